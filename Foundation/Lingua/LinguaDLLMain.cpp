@@ -1,0 +1,9 @@
+#include "Foundation/Lingua/LinguaDLLMain.h"
+
+#include "Platform/Basis/Module.h"
+
+const char* CT_LinguaDLLMain::sqccz_GetModuleName()
+{
+  static const CT_ModulePath so_Path(reinterpret_cast<const void*>(&CT_LinguaDLLMain::sqccz_GetModuleName));
+  return so_Path.qccz_Get();
+}

@@ -1,0 +1,18 @@
+// Entry point of the program. The application shell does not exist yet: the
+// program reports the libraries it was built with and what it cannot do.
+#include "Foundation/Database/DatabaseDLLMain.h"
+#include "Foundation/Interface/InterfaceDLLMain.h"
+#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Text/TextDLLMain.h"
+
+#include <cstdio>
+
+int main()
+{
+  std::printf("Quelix %u.%u\n", CT_LinguaDLLMain::sn_GetVersion(), CT_LinguaDLLMain::sn_GetBuild());
+  std::printf("  %s\n  %s\n  %s\n  %s\n", CT_LinguaDLLMain::sqccz_GetModuleName(),
+              CT_DatabaseDLLMain::sqccz_GetModuleName(), CT_TextDLLMain::sqccz_GetModuleName(),
+              CT_InterfaceDLLMain::sqccz_GetModuleName());
+  std::printf("The application window, translation memories and the word-processor link are not built yet.\n");
+  return 0;
+}

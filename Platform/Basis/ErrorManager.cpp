@@ -1,0 +1,111 @@
+#include "Platform/Basis/ErrorManager.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+namespace
+{
+// The record of the calling thread; empty without an error.
+thread_local std::optional<st_Error> to_Record;
+// The mapped message of the record, kept so qcuz_GetErrorMessage can hand out a pointer.
+thread_local std::u16string to_Message;
+
+std::atomic<CT_ErrorManager::pf_MapFunction> so_MapFunction{nullptr};
+
+std::u16string s_Widen(const char* qccz_Ascii)
+{
+  std::u16string o_Text;
+  for (const char* p = qccz_Ascii; *p != '\0'; ++p)
+    o_Text.push_back(static_cast<char16_t>(static_cast<unsigned char>(*p)));
+  return o_Text;
+}
+}  // namespace
+
+CT_ErrorManager CT_ErrorManager::so_Manager;
+CT_ErrorManager* const CT_ErrorManager::spco_ErrorManager = &CT_ErrorManager::so_Manager;
+
+void CT_ErrorManager::v_SetErrorText(uint32_t n_Code, std::u16string o_Text)
+{
+  if (b_IsPending())
+    return;
+  to_Record.emplace();
+  to_Record->n_Code = n_Code;
+  to_Record->o_Text = std::move(o_Text);
+}
+
+void CT_ErrorManager::v_SetSystemError()
+{
+  const int i_Errno = errno;
+  if (b_IsPending())
+    return;
+  // strerror texts of glibc are ASCII in the C locale the library runs in.
+  char acz_Text[256];
+  const char* qccz_Text = strerror_r(i_Errno, acz_Text, sizeof acz_Text);
+  v_SetErrorText(static_cast<uint32_t>(i_Errno), s_Widen(qccz_Text));
+}
+
+void CT_ErrorManager::v_AddLocation(const char* qccz_File, unsigned n_Line)
+{
+  if (b_IsPending())
+    to_Record->ao_Locations.push_back({qccz_File != nullptr ? qccz_File : "", n_Line});
+}
+
+const st_Error* CT_ErrorManager::pso_GetError() const
+{
+  return to_Record.has_value() && !to_Record->b_Held ? &*to_Record : nullptr;
+}
+
+uint32_t CT_ErrorManager::n_GetErrorCode() const
+{
+  return to_Record.has_value() ? to_Record->n_Code : 0;
+}
+
+const char16_t* CT_ErrorManager::qcuz_GetErrorMessage() const
+{
+  to_Message.clear();
+  if (!to_Record.has_value())
+    return to_Message.c_str();
+  const pf_MapFunction pf_Map = so_MapFunction.load();
+  if (pf_Map == nullptr || !pf_Map(to_Record->n_Code, to_Message))
+    to_Message = to_Record->o_Text;
+  return to_Message.c_str();
+}
+
+void CT_ErrorManager::v_HoldError()
+{
+  if (to_Record.has_value())
+    to_Record->b_Held = true;
+}
+
+bool CT_ErrorManager::b_IsHoldError() const
+{
+  return to_Record.has_value() && to_Record->b_Held;
+}
+
+void CT_ErrorManager::v_ClearError()
+{
+  to_Record.reset();
+}
+
+CT_ErrorManager::pf_MapFunction CT_ErrorManager::v_SetMapFunction(pf_MapFunction pf_Map)
+{
+  return so_MapFunction.exchange(pf_Map);
+}
+
+void CT_ErrorManager::v_Dump() const
+{
+  if (!to_Record.has_value())
+  {
+    std::fprintf(stderr, "no error\n");
+    return;
+  }
+  std::string o_Text;
+  for (char16_t c : to_Record->o_Text)
+    o_Text.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+  std::fprintf(stderr, "error %u%s: %s\n", to_Record->n_Code, to_Record->b_Held ? " (held)" : "", o_Text.c_str());
+  for (const st_ErrorLocation& o_Location : to_Record->ao_Locations)
+    std::fprintf(stderr, "  at %s:%u\n", o_Location.o_File.c_str(), o_Location.n_Line);
+}

@@ -1,0 +1,122 @@
+#include "Platform/Basis/ErrorManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <thread>
+
+namespace
+{
+CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
+
+class ErrorManager : public ::testing::Test
+{
+protected:
+  void SetUp() override { o_Errors.v_ClearError(); }
+  void TearDown() override
+  {
+    o_Errors.v_ClearError();
+    o_Errors.v_SetMapFunction(nullptr);
+  }
+};
+}  // namespace
+
+TEST_F(ErrorManager, FirstErrorWinsAndLocationsAccumulate)
+{
+  EXPECT_EQ(o_Errors.pso_GetError(), nullptr);
+  o_Errors.v_AddLocation("ignored.cpp", 1);  // nothing pending: no record appears
+  EXPECT_EQ(o_Errors.pso_GetError(), nullptr);
+
+  o_Errors.v_SetErrorText(31001, u"first");
+  o_Errors.v_AddLocation("inner.cpp", 10);
+  o_Errors.v_SetErrorText(31002, u"second");
+  o_Errors.v_AddLocation("outer.cpp", 20);
+
+  const st_Error* pso_Error = o_Errors.pso_GetError();
+  ASSERT_NE(pso_Error, nullptr);
+  EXPECT_EQ(pso_Error->n_Code, 31001u);
+  EXPECT_EQ(pso_Error->o_Text, u"first");
+  ASSERT_EQ(pso_Error->ao_Locations.size(), 2u);
+  EXPECT_EQ(pso_Error->ao_Locations[0].o_File, "inner.cpp");
+  EXPECT_EQ(pso_Error->ao_Locations[1].n_Line, 20u);
+}
+
+TEST_F(ErrorManager, HoldKeepsTheErrorReadableButNotPending)
+{
+  o_Errors.v_SetErrorText(32000, u"held");
+  o_Errors.v_HoldError();
+  EXPECT_EQ(o_Errors.pso_GetError(), nullptr);
+  EXPECT_TRUE(o_Errors.b_IsHoldError());
+  EXPECT_EQ(o_Errors.n_GetErrorCode(), 32000u);
+  EXPECT_EQ(std::u16string(o_Errors.qcuz_GetErrorMessage()), u"held");
+
+  o_Errors.v_AddLocation("after-hold.cpp", 1);  // a held error gathers no locations
+  o_Errors.v_SetErrorText(32001, u"replaces the held one");
+  ASSERT_NE(o_Errors.pso_GetError(), nullptr);
+  EXPECT_EQ(o_Errors.n_GetErrorCode(), 32001u);
+  EXPECT_FALSE(o_Errors.b_IsHoldError());
+  EXPECT_TRUE(o_Errors.pso_GetError()->ao_Locations.empty());
+
+  o_Errors.v_ClearError();
+  EXPECT_EQ(o_Errors.n_GetErrorCode(), 0u);
+  EXPECT_EQ(std::u16string(o_Errors.qcuz_GetErrorMessage()), u"");
+}
+
+TEST_F(ErrorManager, OneRecordPerThread)
+{
+  o_Errors.v_SetErrorText(1, u"main thread");
+  uint32_t n_OtherBefore = 99, n_OtherAfter = 0;
+  std::thread o_Other([&] {
+    n_OtherBefore = o_Errors.n_GetErrorCode();
+    o_Errors.v_SetErrorText(2, u"other thread");
+    n_OtherAfter = o_Errors.n_GetErrorCode();
+  });
+  o_Other.join();
+  EXPECT_EQ(n_OtherBefore, 0u);
+  EXPECT_EQ(n_OtherAfter, 2u);
+  EXPECT_EQ(o_Errors.n_GetErrorCode(), 1u);
+}
+
+TEST_F(ErrorManager, MapFunctionGivesTheMessageOfKnownCodes)
+{
+  o_Errors.v_SetMapFunction([](uint32_t n_Code, std::u16string& o_Message) {
+    if (n_Code != 50001)
+      return false;
+    o_Message = u"mapped";
+    return true;
+  });
+  o_Errors.v_SetErrorText(50001, u"own text");
+  EXPECT_EQ(std::u16string(o_Errors.qcuz_GetErrorMessage()), u"mapped");
+  EXPECT_EQ(o_Errors.pso_GetError()->o_Text, u"own text");
+  o_Errors.v_ClearError();
+  o_Errors.v_SetErrorText(50002, u"unmapped");
+  EXPECT_EQ(std::u16string(o_Errors.qcuz_GetErrorMessage()), u"unmapped");
+}
+
+TEST_F(ErrorManager, SystemErrorTakesErrno)
+{
+  errno = ENOENT;
+  o_Errors.v_SetSystemError();
+  ASSERT_NE(o_Errors.pso_GetError(), nullptr);
+  EXPECT_EQ(o_Errors.n_GetErrorCode(), static_cast<uint32_t>(ENOENT));
+  EXPECT_EQ(o_Errors.pso_GetError()->o_Text, u"No such file or directory");
+}
+
+namespace
+{
+int i_Step(bool b_Fail)
+{
+  if (b_Fail)
+    o_Errors.v_SetErrorText(7, u"step failed");
+  QLX_RETURN_IF_ERROR(-1);
+  return 1;
+}
+}  // namespace
+
+TEST_F(ErrorManager, ReturnIfErrorAddsTheLocation)
+{
+  EXPECT_EQ(i_Step(false), 1);
+  EXPECT_EQ(i_Step(true), -1);
+  ASSERT_EQ(o_Errors.pso_GetError()->ao_Locations.size(), 1u);
+  EXPECT_NE(o_Errors.pso_GetError()->ao_Locations[0].o_File.find("ErrorManagerTest.cpp"), std::string::npos);
+}

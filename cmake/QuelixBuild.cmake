@@ -1,0 +1,90 @@
+# Shared build rules for every target of the tree.
+#
+# quelix_library(<name> DEFINE <macro> [LINK <targets>...])
+#     A shared library from every .cpp under the calling folder (sub-folders
+#     named "tests" excluded). Symbols are hidden unless exported through the
+#     library's export macro; <macro> is defined while building it so the
+#     macro expands to "export" there and "import" elsewhere. Linked with
+#     -Bsymbolic so each library binds its own symbols first.
+# quelix_test(<name> SOURCES <files>... LINK <targets>...)
+#     A GoogleTest program registered with CTest.
+# quelix_fuzzer(<name> SOURCE <file> CORPUS <dir> LINK <targets>...)
+#     A fuzz target. With QUELIX_FUZZ it is a libFuzzer program; otherwise it
+#     is linked with a driver that replays every file of its corpus, and the
+#     replay is registered as a test.
+# quelix_bench(<name> SOURCES <files>... LINK <targets>...)
+#     A Google Benchmark program; CTest runs it once, briefly, as a smoke test.
+
+find_program(QUELIX_CCACHE ccache)
+if(QUELIX_CCACHE)
+  set(CMAKE_C_COMPILER_LAUNCHER ${QUELIX_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${QUELIX_CCACHE})
+endif()
+
+set(CMAKE_CXX_VISIBILITY_PRESET hidden)
+set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+
+if(QUELIX_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+function(quelix_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
+                         -Wold-style-cast -Wcast-align -Woverloaded-virtual -Wimplicit-fallthrough)
+  if(QUELIX_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+function(quelix_library name)
+  cmake_parse_arguments(ARG "" "DEFINE" "LINK" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "/tests/")
+  add_library(${name} SHARED ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE ${ARG_DEFINE})
+  target_link_libraries(${name} PUBLIC ${ARG_LINK})
+  target_link_options(${name} PRIVATE -Wl,-Bsymbolic -Wl,--no-undefined)
+  quelix_warnings(${name})
+endfunction()
+
+function(quelix_test name)
+  if(NOT QUELIX_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock GTest::gtest_main)
+  quelix_warnings(${name})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "QUELIX_TEST_DATA=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+function(quelix_fuzzer name)
+  cmake_parse_arguments(ARG "" "SOURCE;CORPUS" "LINK" ${ARGN})
+  add_executable(${name} ${ARG_SOURCE})
+  target_link_libraries(${name} PRIVATE ${ARG_LINK})
+  quelix_warnings(${name})
+  if(QUELIX_FUZZ)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp)
+    if(QUELIX_TESTS)
+      add_test(NAME ${name}.replay COMMAND ${name} ${ARG_CORPUS})
+    endif()
+  endif()
+endfunction()
+
+function(quelix_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LINK} benchmark::benchmark benchmark::benchmark_main)
+  quelix_warnings(${name})
+  if(QUELIX_TESTS)
+    add_test(NAME ${name}.smoke COMMAND ${name} --benchmark_min_time=0.001)
+  endif()
+endfunction()
