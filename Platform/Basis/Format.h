@@ -81,6 +81,46 @@ inline st_FormatArg so_ToFormatArg(const std::string& s) { return so_ToFormatArg
 inline st_FormatArg so_ToFormatArg(const std::u16string& s) { return so_ToFormatArg(s.c_str()); }
 inline st_FormatArg so_ToFormatArg(const void* pv) { st_FormatArg o = so_MakeFormatArg(st_FormatArg::et_Pointer); o.pv_Value = pv; return o; }
 
+// A list of captured arguments: what the "VA" forms of the system take in
+// place of a C va_list (a speaker's notification values, an error's
+// arguments, the values of a string-table text). It only views the array of
+// the call that captured it, so it lives no longer than that call. Readers
+// count from 0; an index past the end, or an argument of another kind, reads
+// as 0 or null, never as stray memory.
+class QLX_BASIS_API CT_ArgList
+{
+public:
+  CT_ArgList() = default;
+  explicit CT_ArgList(std::span<const st_FormatArg> ao_Args) : m_ao_Args(ao_Args) {}
+
+  size_t n_GetCount() const { return m_ao_Args.size(); }
+  std::span<const st_FormatArg> ao_Get() const { return m_ao_Args; }
+
+  // Integers of either signedness, converted as C converts them.
+  int64_t i_GetInteger(size_t n_Index) const;
+  uint64_t n_GetUnsigned(size_t n_Index) const { return static_cast<uint64_t>(i_GetInteger(n_Index)); }
+  double r_GetDouble(size_t n_Index) const;
+  const void* pv_GetPointer(size_t n_Index) const;
+  const char* qccz_GetText8(size_t n_Index) const;
+  const char16_t* qcuz_GetText16(size_t n_Index) const;
+
+private:
+  std::span<const st_FormatArg> m_ao_Args;
+};
+
+// Captures the arguments of a variadic call for as long as it lives:
+//   CT_ArgPack o_Args(n_Count, qcuz_Name);  pco_Forum->vv_SpeakVA(this, 5001, o_Args);
+template <class... A>
+class CT_ArgPack
+{
+public:
+  explicit CT_ArgPack(const A&... args) : m_ao_Args{so_ToFormatArg(args)..., so_ToFormatArg(0)} {}
+  operator CT_ArgList() const { return CT_ArgList(std::span<const st_FormatArg>(m_ao_Args, sizeof...(A))); }
+
+private:
+  st_FormatArg m_ao_Args[sizeof...(A) + 1];  // one spare so an empty pack is a valid array
+};
+
 // Appends the formatted text to `out`. Text arguments of the other width are
 // converted through n_CodePage. Never fails: see docs/formatting.md for what a
 // bad format or argument produces.
@@ -93,17 +133,15 @@ QLX_BASIS_API void v_FormatArgs(std::string& out, const char* qccz_Format, std::
 template <class... A>
 std::u16string s_Format(const char16_t* qcuz_Format, const A&... args)
 {
-  const st_FormatArg ao_Args[sizeof...(A) + 1] = {so_ToFormatArg(args)..., so_ToFormatArg(0)};
   std::u16string o_Out;
-  v_FormatArgs(o_Out, qcuz_Format, std::span<const st_FormatArg>(ao_Args, sizeof...(A)));
+  v_FormatArgs(o_Out, qcuz_Format, CT_ArgList(CT_ArgPack<A...>(args...)).ao_Get());
   return o_Out;
 }
 
 template <class... A>
 std::string s_Format(const char* qccz_Format, const A&... args)
 {
-  const st_FormatArg ao_Args[sizeof...(A) + 1] = {so_ToFormatArg(args)..., so_ToFormatArg(0)};
   std::string o_Out;
-  v_FormatArgs(o_Out, qccz_Format, std::span<const st_FormatArg>(ao_Args, sizeof...(A)));
+  v_FormatArgs(o_Out, qccz_Format, CT_ArgList(CT_ArgPack<A...>(args...)).ao_Get());
   return o_Out;
 }
