@@ -11,8 +11,9 @@ namespace
 {
 std::u16string s_Text(uint32_t n_CodePage)
 {
-  const char16_t* qcuz_Line = n_CodePage == 932 ? u"翻訳メモリは、以前に翻訳した文を検索して再利用します。Segment 42.\r\n"
-                                                : u"Übersetzungsspeicher: déjà vu, naïve café — “quoted” 42 €.\r\n";
+  const char16_t* qcuz_Line = n_CodePage == 932
+                                ? u"翻訳メモリは、以前に翻訳した文を検索して再利用します。Segment 42.\r\n"
+                                : u"Übersetzungsspeicher: déjà vu, naïve café — “quoted” 42 €.\r\n";
   std::u16string o_Text;
   while (o_Text.size() < 4000)
     o_Text += qcuz_Line;

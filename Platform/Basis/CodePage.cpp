@@ -410,8 +410,8 @@ bool CT_CodePage::sb_IsSingleByte(uint32_t n_CodePage)
 bool CT_CodePage::sb_IsLeadByte(uint32_t n_CodePage, uint8_t c)
 {
   const st_DoubleBytePage* pso_Page = spso_FindDoubleByte(sn_Resolve(n_CodePage));
-  return pso_Page != nullptr &&
-         ((c >= pso_Page->n_Lead1 && c <= pso_Page->n_LeadEnd1) || (c >= pso_Page->n_Lead2 && c <= pso_Page->n_LeadEnd2));
+  return pso_Page != nullptr && ((c >= pso_Page->n_Lead1 && c <= pso_Page->n_LeadEnd1) ||
+                                 (c >= pso_Page->n_Lead2 && c <= pso_Page->n_LeadEnd2));
 }
 
 bool CT_CodePage::sb_ToUnicode(uint32_t n_CodePage, const char* qcc_Bytes, size_t n_Length, std::u16string& o_Out)
