@@ -676,7 +676,8 @@ private:
                                   std::pair{so.b_Alt, '#'}, std::pair{so.b_Zero, '0'}})
       if (b_Flag)
         ac_Spec[n_Spec++] = c_Flag;
-    n_Spec += std::snprintf(ac_Spec + n_Spec, sizeof ac_Spec - static_cast<size_t>(n_Spec), "%d", so.n_Width);
+    if (so.n_Width > 0)
+      n_Spec += std::snprintf(ac_Spec + n_Spec, sizeof ac_Spec - static_cast<size_t>(n_Spec), "%d", so.n_Width);
     if (so.n_Precision >= 0)
       n_Spec += std::snprintf(ac_Spec + n_Spec, sizeof ac_Spec - static_cast<size_t>(n_Spec), ".%d", so.n_Precision);
     ac_Spec[n_Spec++] = c_Conv;
