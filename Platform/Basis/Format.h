@@ -8,15 +8,24 @@
 // docs/formatting.md.
 //
 // Conversions: %s is text of the format's own width (UTF-16 in a UTF-16
-// format, 8-bit in an 8-bit format), %S text of the other width; %c a
-// character; %d %i %u %x %X %o integers, with the l, h, ll and I64 size
-// prefixes; %e %E %f %g %G floating point; %p a pointer; %% a percent sign.
-// Flags - + space # 0, widths and precisions, including *, as in C.
+// format, 8-bit in an 8-bit format), %S text of the other width (a text
+// argument's kind still decides how it is read); %c a character of the
+// format's width, %C one of the other width; %d %i %u %x %X %o integers, with
+// the hh, h, l, ll, I64, I32 and I size prefixes (l is 32 bits, as on the
+// system the formats come from); %e %E %f %F %g %G %a %A floating point, with
+// "." as decimal point whatever the locale; %p a pointer as 16 hex digits;
+// %% a percent sign. Flags - + space # 0, widths and precisions, including *,
+// as in C; widths and precisions are capped at 4096.
 //
-// Text of the other width is converted through the code page given to the
-// formatter (the code page of the 8-bit string involved); see CodePage.h.
+// Text of the other width is converted through a code page: an 8-bit
+// argument's own page, else the page given to the formatter; see CodePage.h.
+// Precision on text counts units of the output and never splits a character;
+// with a precision, text is read no further than the output needs.
 //
-// Thread-safe: the functions keep no state.
+// Cost: linear in the output; no allocation beyond the output string except
+// when text changes width or a double needs more than 128 characters.
+// Thread-safe: the functions keep no state. Never fails and never sets the
+// sticky error.
 #pragma once
 
 #include "Platform/Basis/Export.h"
@@ -96,7 +105,8 @@ public:
   size_t n_GetCount() const { return m_ao_Args.size(); }
   std::span<const st_FormatArg> ao_Get() const { return m_ao_Args; }
 
-  // Integers of either signedness, converted as C converts them.
+  // Integers of either signedness, converted as C converts them; every other
+  // reader takes only its own kind.
   int64_t i_GetInteger(size_t n_Index) const;
   uint64_t n_GetUnsigned(size_t n_Index) const { return static_cast<uint64_t>(i_GetInteger(n_Index)); }
   double r_GetDouble(size_t n_Index) const;
