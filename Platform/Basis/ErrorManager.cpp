@@ -1,7 +1,8 @@
 #include "Platform/Basis/ErrorManager.h"
 
-#include <atomic>
 #include <cerrno>
+#include <mutex>
+#include <unistd.h>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -12,8 +13,30 @@ namespace
 thread_local std::optional<st_Error> to_Record;
 // The mapped message of the record, kept so qcuz_GetErrorMessage can hand out a pointer.
 thread_local std::u16string to_Message;
+thread_local bool tb_Ignore = false;
 
-std::atomic<CT_ErrorManager::pf_MapFunction> so_MapFunction{nullptr};
+// The map function and the thread it serves, set together under the mutex.
+std::mutex so_MapMutex;
+CT_ErrorManager::pf_MapFunction spf_Map = nullptr;
+uint64_t sn_MapThread = 0;
+
+uint64_t n_CurrentThreadId()
+{
+  return static_cast<uint64_t>(gettid());
+}
+
+// Copies the arguments into the record, texts included, so they outlive the call.
+void v_KeepArgs(st_Error& o_Record, CT_ArgList o_Args)
+{
+  for (st_FormatArg o_Arg : o_Args.ao_Get())
+  {
+    if (o_Arg.eo_Kind == st_FormatArg::et_Text8 && o_Arg.qccz_Text != nullptr)
+      o_Arg.qccz_Text = o_Record.ao_Texts8.emplace_back(o_Arg.qccz_Text).c_str();
+    else if (o_Arg.eo_Kind == st_FormatArg::et_Text16 && o_Arg.qcuz_Text != nullptr)
+      o_Arg.qcuz_Text = o_Record.ao_Texts16.emplace_back(o_Arg.qcuz_Text).c_str();
+    o_Record.ao_Args.push_back(o_Arg);
+  }
+}
 
 std::u16string s_Widen(const char* qccz_Ascii)
 {
@@ -29,11 +52,26 @@ CT_ErrorManager* const CT_ErrorManager::spco_ErrorManager = &CT_ErrorManager::so
 
 void CT_ErrorManager::v_SetErrorText(uint32_t n_Code, std::u16string o_Text)
 {
-  if (b_IsPending())
+  if (b_IsPending() || tb_Ignore)
     return;
   to_Record.emplace();
   to_Record->n_Code = n_Code;
   to_Record->o_Text = std::move(o_Text);
+}
+
+void CT_ErrorManager::v_SetErrorVA(uint32_t n_Code, const char16_t* qcuz_Format, CT_ArgList o_Args)
+{
+  if (b_IsPending() || tb_Ignore)
+    return;
+  std::u16string o_Text;
+  v_FormatArgs(o_Text, qcuz_Format != nullptr ? qcuz_Format : u"", o_Args.ao_Get());
+  v_SetErrorText(n_Code, std::move(o_Text));
+  v_KeepArgs(*to_Record, o_Args);
+}
+
+void CT_ErrorManager::v_SetIgnoreError(bool b_Ignore)
+{
+  tb_Ignore = b_Ignore;
 }
 
 void CT_ErrorManager::v_SetSystemError()
@@ -68,8 +106,13 @@ const char16_t* CT_ErrorManager::qcuz_GetErrorMessage() const
   to_Message.clear();
   if (!to_Record.has_value())
     return to_Message.c_str();
-  const pf_MapFunction pf_Map = so_MapFunction.load();
-  if (pf_Map == nullptr || !pf_Map(to_Record->n_Code, to_Message))
+  pf_MapFunction pf_Map = nullptr;
+  {
+    std::lock_guard o_Lock(so_MapMutex);
+    if (sn_MapThread == 0 || sn_MapThread == n_CurrentThreadId())
+      pf_Map = spf_Map;
+  }
+  if (pf_Map == nullptr || !pf_Map(to_Message, to_Record->n_Code, to_Record->o_GetArgs()))
     to_Message = to_Record->o_Text;
   return to_Message.c_str();
 }
@@ -90,9 +133,13 @@ void CT_ErrorManager::v_ClearError()
   to_Record.reset();
 }
 
-CT_ErrorManager::pf_MapFunction CT_ErrorManager::v_SetMapFunction(pf_MapFunction pf_Map)
+CT_ErrorManager::pf_MapFunction CT_ErrorManager::v_SetMapFunction(pf_MapFunction pf_Map, uint64_t n_ThreadId)
 {
-  return so_MapFunction.exchange(pf_Map);
+  std::lock_guard o_Lock(so_MapMutex);
+  const pf_MapFunction pf_Previous = spf_Map;
+  spf_Map = pf_Map;
+  sn_MapThread = n_ThreadId;
+  return pf_Previous;
 }
 
 void CT_ErrorManager::v_Dump() const

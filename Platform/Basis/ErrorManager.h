@@ -22,6 +22,7 @@
 #include "Platform/Basis/Format.h"
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -33,29 +34,43 @@ struct st_ErrorLocation
 
 struct st_Error
 {
+  st_Error() = default;
+  st_Error(const st_Error&) = delete;  // the arguments point into the record's own texts
+  st_Error& operator=(const st_Error&) = delete;
+
+  // The arguments the error was set with; texts are the record's own copies.
+  CT_ArgList o_GetArgs() const { return CT_ArgList(ao_Args); }
+
   uint32_t n_Code = 0;
-  std::u16string o_Text;                   // the text given when the error was set
+  std::u16string o_Text;                       // the formatted text given when the error was set
   std::vector<st_ErrorLocation> ao_Locations;  // innermost first
   bool b_Held = false;
+
+  std::vector<st_FormatArg> ao_Args;
+  std::deque<std::string> ao_Texts8;       // deques: appending never moves a kept text
+  std::deque<std::u16string> ao_Texts16;
 };
 
 class QLX_BASIS_API CT_ErrorManager
 {
 public:
-  // Gives the message text of a code; returns false to keep the error's own text.
-  using pf_MapFunction = bool (*)(uint32_t n_Code, std::u16string& o_Message);
+  // Gives the message text of a code from the error's arguments; returns
+  // false when the code is not the map's own (the error's text is used).
+  using pf_MapFunction = bool (*)(std::u16string& o_Message, uint32_t n_Code, CT_ArgList o_Args);
 
   static CT_ErrorManager* const spco_ErrorManager;
 
-  // Sets the error unless one is pending. The text is a format (Format.h)
-  // applied to the arguments.
+  // Sets the error unless one is pending or errors are ignored. The text is
+  // a format (Format.h) applied to the arguments; the record keeps copies of
+  // the arguments for the map function.
   template <class... A>
   void v_SetError(uint32_t n_Code, const char16_t* qcuz_Format, const A&... args)
   {
-    if (!b_IsPending())
-      v_SetErrorText(n_Code, s_Format(qcuz_Format, args...));
+    v_SetErrorVA(n_Code, qcuz_Format, CT_ArgPack<A...>(args...));
   }
-  // Sets the error with a finished text unless one is pending.
+  void v_SetErrorVA(uint32_t n_Code, const char16_t* qcuz_Format, CT_ArgList o_Args);
+  // Sets the error with a finished text (no arguments) unless one is pending
+  // or errors are ignored.
   void v_SetErrorText(uint32_t n_Code, std::u16string o_Text);
   // Sets the error from errno (code = errno, text = its description) unless
   // one is pending; errno 0 gives code 0 with the text "Unknown error 0".
@@ -80,8 +95,15 @@ public:
   // Removes the thread's record.
   void v_ClearError();
 
-  // Installs the map function (null removes it) and returns the previous one.
-  pf_MapFunction v_SetMapFunction(pf_MapFunction pf_Map);
+  // While set, every v_SetError* of the calling thread does nothing: a
+  // map function sets it while it loads texts so that a failure there cannot
+  // replace the error being mapped.
+  void v_SetIgnoreError(bool b_Ignore);
+
+  // Installs the map function (null removes it) and returns the previous
+  // one. With a thread id (gettid()) the map serves only that thread's
+  // messages; 0 serves every thread.
+  pf_MapFunction v_SetMapFunction(pf_MapFunction pf_Map, uint64_t n_ThreadId = 0);
 
   // Writes the thread's record (code, text, locations) to standard error.
   void v_Dump() const;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -79,18 +80,66 @@ TEST_F(ErrorManager, OneRecordPerThread)
 
 TEST_F(ErrorManager, MapFunctionGivesTheMessageOfKnownCodes)
 {
-  o_Errors.v_SetMapFunction([](uint32_t n_Code, std::u16string& o_Message) {
+  o_Errors.v_SetMapFunction([](std::u16string& o_Message, uint32_t n_Code, CT_ArgList o_Args) {
     if (n_Code != 50001)
       return false;
-    o_Message = u"mapped";
+    o_Message = u"mapped: " + std::u16string(o_Args.qcuz_GetText16(0));
     return true;
   });
-  o_Errors.v_SetErrorText(50001, u"own text");
-  EXPECT_EQ(std::u16string(o_Errors.qcuz_GetErrorMessage()), u"mapped");
-  EXPECT_EQ(o_Errors.pso_GetError()->o_Text, u"own text");
+  o_Errors.v_SetError(50001, u"own text %s", u"file.tmq");
+  EXPECT_EQ(std::u16string(o_Errors.qcuz_GetErrorMessage()), u"mapped: file.tmq");
+  EXPECT_EQ(o_Errors.pso_GetError()->o_Text, u"own text file.tmq");
   o_Errors.v_ClearError();
   o_Errors.v_SetErrorText(50002, u"unmapped");
   EXPECT_EQ(std::u16string(o_Errors.qcuz_GetErrorMessage()), u"unmapped");
+}
+
+TEST_F(ErrorManager, KeepsCopiesOfTheArguments)
+{
+  {
+    std::u16string o_Name = u"data.tmq";
+    std::string o_Name8 = "user";
+    o_Errors.v_SetError(31050, u"Not a v2 file: %s (%S, %d)", o_Name, o_Name8, -3);
+    o_Name.assign(u"changed after the call");
+    o_Name8.assign("changed too");
+  }
+  const st_Error* pso_Error = o_Errors.pso_GetError();
+  ASSERT_NE(pso_Error, nullptr);
+  EXPECT_EQ(pso_Error->o_Text, u"Not a v2 file: data.tmq (user, -3)");
+  const CT_ArgList o_Args = pso_Error->o_GetArgs();
+  ASSERT_EQ(o_Args.n_GetCount(), 3u);
+  EXPECT_EQ(std::u16string(o_Args.qcuz_GetText16(0)), u"data.tmq");
+  EXPECT_STREQ(o_Args.qccz_GetText8(1), "user");
+  EXPECT_EQ(o_Args.i_GetInteger(2), -3);
+}
+
+TEST_F(ErrorManager, IgnoredErrorsAreNotSet)
+{
+  o_Errors.v_SetIgnoreError(true);
+  o_Errors.v_SetErrorText(1, u"ignored");
+  o_Errors.v_SetError(2, u"ignored %d", 2);
+  o_Errors.v_SetIgnoreError(false);
+  EXPECT_EQ(o_Errors.n_GetErrorCode(), 0u);
+  o_Errors.v_SetErrorText(3, u"counted");
+  EXPECT_EQ(o_Errors.n_GetErrorCode(), 3u);
+}
+
+TEST_F(ErrorManager, MapFunctionOfAnotherThreadIsNotUsed)
+{
+  o_Errors.v_SetMapFunction([](std::u16string& o_Message, uint32_t, CT_ArgList) {
+    o_Message = u"mapped";
+    return true;
+  }, static_cast<uint64_t>(gettid()));
+  std::u16string o_Other;
+  std::thread o_Thread([&] {
+    o_Errors.v_SetErrorText(9, u"other thread");
+    o_Other = o_Errors.qcuz_GetErrorMessage();
+    o_Errors.v_ClearError();
+  });
+  o_Thread.join();
+  EXPECT_EQ(o_Other, u"other thread");
+  o_Errors.v_SetErrorText(9, u"this thread");
+  EXPECT_EQ(std::u16string(o_Errors.qcuz_GetErrorMessage()), u"mapped");
 }
 
 TEST_F(ErrorManager, SystemErrorTakesErrno)
