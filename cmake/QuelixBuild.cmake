@@ -24,6 +24,11 @@ endif()
 set(CMAKE_CXX_VISIBILITY_PRESET hidden)
 set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+# Executables too are compiled as PIC, not PIE: a PIE program copies the data
+# it reads from a shared library (copy relocations) while the -Bsymbolic
+# library keeps using its own, so one object (a type record) would have two
+# addresses.
+add_compile_options(-fPIC)
 
 if(QUELIX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
