@@ -51,7 +51,12 @@ function(quelix_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE ${ARG_DEFINE})
   target_link_libraries(${name} PUBLIC ${ARG_LINK})
-  target_link_options(${name} PRIVATE -Wl,-Bsymbolic -Wl,--no-undefined)
+  target_link_options(${name} PRIVATE -Wl,-Bsymbolic)
+  # clang links the sanitizer runtime into programs only, so a sanitized
+  # shared library built by clang has undefined runtime symbols by design.
+  if(NOT (QUELIX_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
   quelix_warnings(${name})
 endfunction()
 
