@@ -35,6 +35,11 @@ if(QUELIX_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(QUELIX_FUZZ)
+  # Coverage feedback from every library, not only from the fuzz targets.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 function(quelix_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
                          -Wold-style-cast -Wcast-align -Woverloaded-virtual -Wimplicit-fallthrough)
