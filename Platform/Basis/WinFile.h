@@ -68,8 +68,8 @@ public:
   // Splits raw text: "\" and "/" both separate; a drive letter or a UNC
   // server and share form the drive; the extension is what follows the last
   // dot of the last component (none for "." and "..", none for a name
-  // starting with its only dot, such as ".profile"); trailing dots of the
-  // last component are dropped first.
+  // starting with its only dot, such as ".profile"); trailing dots and
+  // blanks of the last component are dropped first.
   static void sv_SplitPath(std::u16string_view o_Path, st_PathParts* pso_Parts);
   // The UTF-8 path found case-blind, as described above.
   static std::string so_Resolve(const std::string& o_Path);
