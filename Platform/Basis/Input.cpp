@@ -1,6 +1,7 @@
 #include "Platform/Basis/Input.h"
 
 #include "Platform/Basis/ErrorManager.h"
+#include "Platform/Basis/File.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -34,6 +35,11 @@ bool CT_MemoryInput::vb_GetNextBuffer(const uint8_t** ppb_Data, size_t* pn_Size)
 
 CT_FileInput::CT_FileInput(std::string o_Path, size_t n_BlockSize)
   : m_o_Path(std::move(o_Path)), m_n_BlockSize(n_BlockSize != 0 ? n_BlockSize : sn_DefaultBlockSize)
+{
+}
+
+CT_FileInput::CT_FileInput(const CT_File& o_File, size_t n_BlockSize)
+  : CT_FileInput(o_File.o_GetSystemPath(), n_BlockSize)
 {
 }
 

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+class CT_File;
+
 class QLX_BASIS_API CT_Input
 {
   QLX_TYPE_ROOT(CT_Input)
@@ -73,6 +75,8 @@ public:
   static constexpr size_t sn_DefaultBlockSize = 4096;
 
   explicit CT_FileInput(std::string o_Path, size_t n_BlockSize = sn_DefaultBlockSize);
+  // On a file object's name (its system path, found case-blind now).
+  explicit CT_FileInput(const CT_File& o_File, size_t n_BlockSize = sn_DefaultBlockSize);
   // Closes the file.
   ~CT_FileInput() override;
 

@@ -1,6 +1,7 @@
 #include "Platform/Basis/Output.h"
 
 #include "Platform/Basis/ErrorManager.h"
+#include "Platform/Basis/File.h"
 
 #include <cerrno>
 
@@ -21,6 +22,16 @@ void CT_MemoryOutput::vv_Append(const void* pv_Bytes, size_t n_Length)
 
 CT_FileOutput::CT_FileOutput(std::string o_Path, et_Mode eo_Mode) : m_o_Path(std::move(o_Path)), m_eo_Mode(eo_Mode) {}
 
+CT_FileOutput::CT_FileOutput(CT_File* pco_File)
+  : m_o_Path(pco_File->o_GetSystemPath()), m_eo_Mode(et_Append), m_pco_File(pco_File)
+{
+}
+
+bool CT_FileOutput::b_IsOpen() const
+{
+  return m_pco_File != nullptr ? m_pco_File->b_IsOpen() : m_h_File >= 0;
+}
+
 CT_FileOutput::~CT_FileOutput()
 {
   vv_Close();
@@ -37,6 +48,14 @@ bool CT_FileOutput::vb_Open()
 {
   vv_Close();
   m_b_Failed = false;
+  if (m_pco_File != nullptr)
+  {
+    if (m_pco_File->b_IsOpen())
+      return true;
+    errno = EBADF;
+    v_Fail();
+    return false;
+  }
   const int i_Flags = O_WRONLY | O_CREAT | O_CLOEXEC | (m_eo_Mode == et_Append ? O_APPEND : O_TRUNC);
   m_h_File = ::open(m_o_Path.c_str(), i_Flags, 0666);
   if (m_h_File < 0)
@@ -49,6 +68,13 @@ bool CT_FileOutput::vb_Open()
 
 void CT_FileOutput::vv_Close()
 {
+  if (m_pco_File != nullptr)
+  {
+    if (m_pco_File->b_IsOpen())
+      vb_Flush();
+    m_o_Block.clear();
+    return;
+  }
   if (m_h_File < 0)
     return;
   vb_Flush();
@@ -63,7 +89,7 @@ void CT_FileOutput::vv_Append(const void* pv_Bytes, size_t n_Length)
 {
   if (m_b_Failed || n_Length == 0)
     return;
-  if (m_h_File < 0)
+  if (!b_IsOpen())
   {
     errno = EBADF;
     v_Fail();
@@ -97,6 +123,15 @@ bool CT_FileOutput::vb_Flush()
 
 bool CT_FileOutput::b_Write(const uint8_t* pb_Bytes, size_t n_Length)
 {
+  if (m_pco_File != nullptr)
+  {
+    // The file object sets and locates its own errors.
+    m_pco_File->vn_Write(pb_Bytes, static_cast<unsigned>(n_Length));
+    m_b_Failed = CT_ErrorManager::spco_ErrorManager->b_IsPending();
+    if (m_b_Failed)
+      QLX_ADD_LOCATION();
+    return !m_b_Failed;
+  }
   while (n_Length != 0)
   {
     const ssize_t i_Written = ::write(m_h_File, pb_Bytes, n_Length);

@@ -20,6 +20,8 @@
 #include <string>
 #include <string_view>
 
+class CT_File;
+
 class QLX_BASIS_API CT_Output
 {
   QLX_TYPE_ROOT(CT_Output)
@@ -56,6 +58,11 @@ private:
 // call for each run. A write error therefore may surface at a later append,
 // a flush or the close: a writer tests for an error after vv_Close().
 // Appending to an output that is not open is an error (EBADF).
+//
+// Over a file object (CT_File) the output writes through the object at its
+// position: the object is opened and closed by its owner, vb_Open only
+// checks that it is open, and vv_Close writes what is gathered and leaves the
+// object open. The object must outlive the output.
 class QLX_BASIS_API CT_FileOutput : public CT_Output
 {
   QLX_TYPE(CT_FileOutput)
@@ -69,6 +76,7 @@ public:
   static constexpr size_t sn_BlockSize = 65536;
 
   CT_FileOutput(std::string o_Path, et_Mode eo_Mode = et_Create);
+  explicit CT_FileOutput(CT_File* pco_File);
   // Closes the file; a failure of that last write sets the sticky error.
   ~CT_FileOutput() override;
 
@@ -79,7 +87,7 @@ public:
   // Writes what is gathered and closes the file; nothing when it is not open.
   // A failed write or close sets the sticky error.
   virtual void vv_Close();
-  bool b_IsOpen() const { return m_h_File >= 0; }
+  bool b_IsOpen() const;
 
   void vv_Append(const void* pv_Bytes, size_t n_Length) override;
   // Writes what is gathered; false on a failure (now or earlier) with the
@@ -96,6 +104,7 @@ private:
   std::string m_o_Path;
   std::string m_o_Block;  // appended bytes not yet written
   et_Mode m_eo_Mode;
+  CT_File* m_pco_File = nullptr;
   int m_h_File = -1;
   bool m_b_Failed = false;
 };
