@@ -2,8 +2,10 @@
 
 #include "Platform/Basis/ErrorManager.h"
 #include "Platform/Basis/File.h"
+#include "Platform/Basis/String.h"
 
 #include <cerrno>
+#include <cstdint>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,13 +13,46 @@
 QLX_DEFINE_TYPE_ROOT(CT_Output)
 QLX_DEFINE_TYPE(CT_MemoryOutput, CT_Output)
 QLX_DEFINE_TYPE(CT_FileOutput, CT_Output)
+QLX_DEFINE_TYPE(CT_StringOutput, CT_Output)
 
 CT_Output::~CT_Output() = default;
 
 void CT_MemoryOutput::vv_Append(const void* pv_Bytes, size_t n_Length)
 {
-  if (n_Length != 0)
-    m_o_Bytes.append(static_cast<const char*>(pv_Bytes), n_Length);
+  if (m_b_Failed || n_Length == 0)
+    return;
+  if (n_Length > UINT32_MAX - m_o_Bytes.n_GetSize())
+    CT_ErrorManager::spco_ErrorManager->v_SetError(8, u"Not enough memory: a memory output holds at most 4 GiB.");
+  else if (m_o_Bytes.n_Append(pv_Bytes, static_cast<unsigned>(n_Length)) == n_Length)
+    return;
+  QLX_ADD_LOCATION();
+  m_b_Failed = true;
+}
+
+void CT_StringOutput::vv_Append(const void* pv_Bytes, size_t n_Length)
+{
+  if (m_b_Failed || n_Length == 0)
+    return;
+  if (!m_pco_Text)
+  {
+    CT_ErrorManager::spco_ErrorManager->v_SetError(87, u"The parameter is incorrect: a string output without a string.");
+    QLX_ADD_LOCATION();
+    m_b_Failed = true;
+    return;
+  }
+  const size_t n_Before = m_pco_Text->vn_GetLength();
+  const unsigned char* const pb_Bytes = static_cast<const unsigned char*>(pv_Bytes);
+  // Every string is of one of the two widths.
+  if (auto* pco_Bytes = static_cast<CT_CString*>(m_pco_Text->vpv_IsKindOf(CT_CString::spcco_GetType())))
+    pco_Bytes->v_Append(std::string_view(reinterpret_cast<const char*>(pb_Bytes), n_Length));
+  else
+    static_cast<CT_UString*>(m_pco_Text->vpv_IsKindOf(CT_UString::spcco_GetType()))
+      ->v_Append(std::u16string(pb_Bytes, pb_Bytes + n_Length));
+  if (m_pco_Text->vn_GetLength() == n_Before)
+  {
+    QLX_ADD_LOCATION();
+    m_b_Failed = true;
+  }
 }
 
 CT_FileOutput::CT_FileOutput(std::string o_Path, et_Mode eo_Mode) : m_o_Path(std::move(o_Path)), m_eo_Mode(eo_Mode) {}

@@ -2,7 +2,8 @@
 //
 // A writer (an emitter of a document, an exchange-file writer) knows only
 // CT_Output::vv_Append. What happens to the bytes is the output's business:
-// CT_MemoryOutput collects them in memory, CT_FileOutput writes them to a file.
+// CT_MemoryOutput collects them in memory, CT_FileOutput writes them to a
+// file, CT_StringOutput adds them to a string.
 //
 // Failure: an output that cannot take the bytes sets the sticky error
 // (ErrorManager.h) with its location and stays failed: later appends do
@@ -12,6 +13,7 @@
 // Thread-safety: an output belongs to one thread.
 #pragma once
 
+#include "Platform/Basis/Buffer.h"
 #include "Platform/Basis/Export.h"
 #include "Platform/Basis/Type.h"
 
@@ -21,6 +23,7 @@
 #include <string_view>
 
 class CT_File;
+class CT_String;
 
 class QLX_BASIS_API CT_Output
 {
@@ -35,7 +38,9 @@ public:
   virtual void vv_Append(const void* pv_Bytes, size_t n_Length) = 0;
 };
 
-// Collects the appended bytes in memory. Appending costs amortised O(length).
+// Collects the appended bytes in memory, in a CT_Buffer. Appending costs
+// amortised O(length). A buffer holds at most 0xFFFFFFFF bytes: an append
+// past that sets error 8 and fails the output.
 class QLX_BASIS_API CT_MemoryOutput : public CT_Output
 {
   QLX_TYPE(CT_MemoryOutput)
@@ -46,10 +51,43 @@ public:
 
   // The bytes appended so far; the view is valid until the next append or
   // the output's destruction.
-  std::string_view o_GetBytes() const { return m_o_Bytes; }
+  std::string_view o_GetBytes() const
+  {
+    return {static_cast<const char*>(m_o_Bytes.pcv_GetData()), m_o_Bytes.n_GetSize()};
+  }
+  // The same bytes as a buffer (for the clipboard and resource writers). A
+  // copy of it (CT_Buffer::v_Set) shares the bytes and costs O(1); the
+  // pointer is the output's and valid as long as the output.
+  const CT_Buffer* pcco_GetBuffer() const { return &m_o_Bytes; }
 
 private:
-  std::string m_o_Bytes;
+  CT_Buffer m_o_Bytes;
+  bool m_b_Failed = false;
+};
+
+// Appends the bytes to a string that the caller owns and keeps alive while
+// the output is used:
+//   - an 8-bit string (CT_CString and its subclasses) takes the bytes
+//     unchanged, as text in its own code page;
+//   - a UTF-16 string (CT_UString and its subclasses) takes one unit per
+//     byte, of the byte's value (0x00..0xFF). Writers through outputs emit
+//     7-bit text (RTF escapes every other byte as \'xx), which this keeps
+//     exactly, and no multibyte character can be cut between two appends.
+// Appending costs amortised O(length). A string that would pass its longest
+// length sets error 8 and fails the output; so does a null string (87).
+class QLX_BASIS_API CT_StringOutput : public CT_Output
+{
+  QLX_TYPE(CT_StringOutput)
+public:
+  explicit CT_StringOutput(CT_String* pco_Text) : m_pco_Text(pco_Text) {}
+
+  void vv_Append(const void* pv_Bytes, size_t n_Length) override;
+
+  CT_String* pco_GetString() const { return m_pco_Text; }
+
+private:
+  CT_String* m_pco_Text;
+  bool m_b_Failed = false;
 };
 
 // Writes the appended bytes to a file. Appends are gathered in a block of
