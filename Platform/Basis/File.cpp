@@ -22,9 +22,11 @@ CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
 
 constexpr unsigned sn_MinBufferSize = 512;
 
-void v_SetParts(const CT_UString& o_Path, CT_WinFile::st_PathParts* pso_Parts)
+CT_WinFile::st_PathParts so_GetParts(const CT_UString& o_Path)
 {
-  CT_WinFile::sv_SplitPath(o_Path.o_GetText(), pso_Parts);
+  CT_WinFile::st_PathParts so_Parts;
+  CT_WinFile::sv_SplitPath(o_Path.o_GetText(), &so_Parts);
+  return so_Parts;
 }
 
 std::u16string o_Join(const CT_WinFile::st_PathParts& so_Parts)
@@ -90,43 +92,33 @@ void CT_File::vv_Set(const CT_String* pcco_Name, unsigned n_BufferSize)
 
 void CT_File::v_GetDrive(CT_String* pco_Out) const
 {
-  CT_WinFile::st_PathParts so_Parts;
-  v_SetParts(m_o_Path, &so_Parts);
-  v_Put(pco_Out, so_Parts.o_Drive);
+  v_Put(pco_Out, so_GetParts(m_o_Path).o_Drive);
 }
 
 void CT_File::v_GetDirectory(CT_String* pco_Out) const
 {
-  CT_WinFile::st_PathParts so_Parts;
-  v_SetParts(m_o_Path, &so_Parts);
-  v_Put(pco_Out, so_Parts.o_Folder);
+  v_Put(pco_Out, so_GetParts(m_o_Path).o_Folder);
 }
 
 void CT_File::v_GetFolder(CT_String* pco_Out) const
 {
-  CT_WinFile::st_PathParts so_Parts;
-  v_SetParts(m_o_Path, &so_Parts);
+  CT_WinFile::st_PathParts so_Parts = so_GetParts(m_o_Path);
   v_Put(pco_Out, so_Parts.o_Drive + so_Parts.o_Folder);
 }
 
 void CT_File::v_GetName(CT_String* pco_Out) const
 {
-  CT_WinFile::st_PathParts so_Parts;
-  v_SetParts(m_o_Path, &so_Parts);
-  v_Put(pco_Out, so_Parts.o_Name);
+  v_Put(pco_Out, so_GetParts(m_o_Path).o_Name);
 }
 
 void CT_File::v_GetExtension(CT_String* pco_Out) const
 {
-  CT_WinFile::st_PathParts so_Parts;
-  v_SetParts(m_o_Path, &so_Parts);
-  v_Put(pco_Out, so_Parts.o_Extension);
+  v_Put(pco_Out, so_GetParts(m_o_Path).o_Extension);
 }
 
 void CT_File::v_GetFileName(CT_String* pco_Out) const
 {
-  CT_WinFile::st_PathParts so_Parts;
-  v_SetParts(m_o_Path, &so_Parts);
+  CT_WinFile::st_PathParts so_Parts = so_GetParts(m_o_Path);
   so_Parts.o_Drive.clear();
   so_Parts.o_Folder.clear();
   v_Put(pco_Out, o_Join(so_Parts));
@@ -134,23 +126,19 @@ void CT_File::v_GetFileName(CT_String* pco_Out) const
 
 bool CT_File::b_HasExtension() const
 {
-  CT_WinFile::st_PathParts so_Parts;
-  v_SetParts(m_o_Path, &so_Parts);
-  return !so_Parts.o_Extension.empty();
+  return !so_GetParts(m_o_Path).o_Extension.empty();
 }
 
 void CT_File::v_SetDrive(const CT_String& o_Drive)
 {
-  CT_WinFile::st_PathParts so_Parts;
-  v_SetParts(m_o_Path, &so_Parts);
+  CT_WinFile::st_PathParts so_Parts = so_GetParts(m_o_Path);
   so_Parts.o_Drive = CT_WinFile::so_GetText(o_Drive);
   v_SetPath(o_Join(so_Parts));
 }
 
 void CT_File::v_SetDirectory(const CT_String& o_Directory)
 {
-  CT_WinFile::st_PathParts so_Parts;
-  v_SetParts(m_o_Path, &so_Parts);
+  CT_WinFile::st_PathParts so_Parts = so_GetParts(m_o_Path);
   so_Parts.o_Folder = CT_WinFile::so_GetText(o_Directory);
   if (!so_Parts.o_Folder.empty() && so_Parts.o_Folder.back() != u'/' && so_Parts.o_Folder.back() != u'\\')
     so_Parts.o_Folder.push_back(u'/');
@@ -159,24 +147,21 @@ void CT_File::v_SetDirectory(const CT_String& o_Directory)
 
 void CT_File::v_SetName(const CT_String& o_Name)
 {
-  CT_WinFile::st_PathParts so_Parts;
-  v_SetParts(m_o_Path, &so_Parts);
+  CT_WinFile::st_PathParts so_Parts = so_GetParts(m_o_Path);
   so_Parts.o_Name = CT_WinFile::so_GetText(o_Name);
   v_SetPath(o_Join(so_Parts));
 }
 
 void CT_File::v_SetExtension(const CT_String& o_Extension)
 {
-  CT_WinFile::st_PathParts so_Parts;
-  v_SetParts(m_o_Path, &so_Parts);
+  CT_WinFile::st_PathParts so_Parts = so_GetParts(m_o_Path);
   so_Parts.o_Extension = CT_WinFile::so_GetText(o_Extension);
   v_SetPath(o_Join(so_Parts));
 }
 
 void CT_File::v_RemoveExtension()
 {
-  CT_WinFile::st_PathParts so_Parts;
-  v_SetParts(m_o_Path, &so_Parts);
+  CT_WinFile::st_PathParts so_Parts = so_GetParts(m_o_Path);
   so_Parts.o_Extension.clear();
   v_SetPath(o_Join(so_Parts));
 }
