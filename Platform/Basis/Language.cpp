@@ -1,5 +1,7 @@
 #include "Platform/Basis/Language.h"
 
+#include "Platform/Basis/String.h"
+
 #include <utility>
 
 namespace
@@ -438,4 +440,27 @@ CT_Language::et_Sub CT_Language::seo_GetSubAt(unsigned n_Primary, unsigned n_Ind
 bool CT_Language::sb_IsFarEastLanguage(unsigned n_Primary, unsigned)
 {
   return n_Primary == eo_Chinese || n_Primary == eo_Japanese || n_Primary == eo_Korean;
+}
+
+// ---- The same through the foundation's strings (either width).
+
+bool CT_Language::sb_GetLanguages(const CT_String& o_Text, unsigned* pn_Primary, unsigned* pn_Sub)
+{
+  CT_UString o_Wide;
+  o_Wide.v_Set(&o_Text);
+  return sb_GetLanguages(o_Wide.o_GetText(), pn_Primary, pn_Sub);
+}
+
+void CT_Language::sv_MakeLanguageCode(CT_String* pco_Out, unsigned n_Primary, unsigned n_Sub)
+{
+  std::u16string o_Code;
+  sv_MakeLanguageCode(o_Code, n_Primary, n_Sub);
+  pco_Out->v_Set(o_Code.c_str(), o_Code.size());
+}
+
+void CT_Language::sv_MakeLanguageString(CT_String* pco_Out, unsigned n_Primary, unsigned n_Sub)
+{
+  std::u16string o_Name;
+  sv_MakeLanguageString(o_Name, n_Primary, n_Sub);
+  pco_Out->v_Set(o_Name.c_str(), o_Name.size());
 }

@@ -28,6 +28,8 @@
 #include <string>
 #include <string_view>
 
+class CT_String;
+
 class QLX_BASIS_API CT_Language
 {
 public:
@@ -86,6 +88,7 @@ public:
   // left alone, for anything else, three-letter codes included.
   static bool sb_GetLanguages(std::u16string_view qcu_Text, unsigned* pn_Primary, unsigned* pn_Sub);
   static bool sb_GetLanguages(std::string_view qcc_Text, unsigned* pn_Primary, unsigned* pn_Sub);
+  static bool sb_GetLanguages(const CT_String& o_Text, unsigned* pn_Primary, unsigned* pn_Sub);
 
   // The code of a pair: the language code for sub-languages 0..2 and for
   // languages with a single variant ("de", "cs"), the full code of a variant
@@ -93,6 +96,7 @@ public:
   // result replaces the contents of o_Out.
   static void sv_MakeLanguageCode(std::u16string& o_Out, unsigned n_Primary, unsigned n_Sub);
   static void sv_MakeLanguageCode(std::string& o_Out, unsigned n_Primary, unsigned n_Sub);
+  static void sv_MakeLanguageCode(CT_String* pco_Out, unsigned n_Primary, unsigned n_Sub);
 
   // ISO 639-1 code of a primary language ("de"); "" when unknown.
   static const char* sqccz_GetLanguageCode(unsigned n_Primary);
@@ -108,6 +112,7 @@ public:
   // No display name of a variant is the beginning of another one. Empty for
   // an unknown language. Replaces the contents of o_Out.
   static void sv_MakeLanguageString(std::u16string& o_Out, unsigned n_Primary, unsigned n_Sub);
+  static void sv_MakeLanguageString(CT_String* pco_Out, unsigned n_Primary, unsigned n_Sub);
 
   // Enumeration: primary languages are 1..sn_GetPrimaryCount(), with gaps
   // (ask sqccz_GetLanguage for "" to skip them). A language with several

@@ -1,6 +1,7 @@
 #include "Platform/Basis/LocaleInfo.h"
 
 #include "Platform/Basis/LocaleData.h"
+#include "Platform/Basis/String.h"
 
 #include <algorithm>
 #include <atomic>
@@ -282,4 +283,22 @@ std::vector<unsigned> CT_LocaleInfo::sao_GetLocales()
   for (size_t i = 0; i < sn_LocaleRecordCount; ++i)
     ao.push_back(sao_LocaleRecords[i].n_LCID);
   return ao;
+}
+
+// ---- The same through the foundation's strings (either width).
+
+bool CT_LocaleInfo::sb_GetLocaleInfo(unsigned n_Locale, et_Type eo_Type, CT_String* pco_Out)
+{
+  std::u16string o_Value;
+  if (!sb_GetLocaleInfo(n_Locale, eo_Type, o_Value))
+    return false;
+  pco_Out->v_Set(o_Value.c_str(), o_Value.size());
+  return true;
+}
+
+void CT_LocaleInfo::sv_CollectValues(CT_String* pco_Out, et_Type eo_Type, char16_t u_Separator)
+{
+  std::u16string o_Values;
+  sv_CollectValues(o_Values, eo_Type, u_Separator);
+  pco_Out->v_Set(o_Values.c_str(), o_Values.size());
 }

@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+class CT_String;
+
 class QLX_BASIS_API CT_LocaleInfo
 {
 public:
@@ -142,12 +144,14 @@ public:
   // decimal text); the number form answers numeric types only (I...).
   // False when the locale or the type is unknown; the output is then empty / 0.
   static bool sb_GetLocaleInfo(unsigned n_Locale, et_Type eo_Type, std::u16string& o_Out);
+  static bool sb_GetLocaleInfo(unsigned n_Locale, et_Type eo_Type, CT_String* pco_Out);
   static bool sb_GetLocaleInfo(unsigned n_Locale, et_Type eo_Type, unsigned* pn_Out);
 
   // The values of one type over every locale of the tables, in locale-id
   // order, appended to o_Out after emptying it; u_Separator (0: none) goes
   // between two values. Empty values are left out; repeated values are kept.
   static void sv_CollectValues(std::u16string& o_Out, et_Type eo_Type, char16_t u_Separator);
+  static void sv_CollectValues(CT_String* pco_Out, et_Type eo_Type, char16_t u_Separator);
 
   // The Win32 enumerations over the tables; each replaces the contents of
   // o_Out and is false when the locale is unknown (o_Out then empty).

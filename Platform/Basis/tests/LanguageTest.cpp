@@ -1,5 +1,6 @@
 #include "Platform/Basis/Language.h"
 #include "Platform/Basis/LocaleInfo.h"
+#include "Platform/Basis/String.h"
 
 #include <gtest/gtest.h>
 
@@ -258,3 +259,25 @@ TEST(LanguageTest, EnumerationWalksVariantsInWindowsOrder)
   EXPECT_EQ(CT_Language::sn_GetSubCount(54), 2u);
 }
 }  // namespace
+
+TEST(LanguageTest, StringFormsGiveTheSameTextInEitherWidth)
+{
+  CT_CString o_Narrow("to be replaced", SIZE_MAX, 1252);
+  CT_UString o_Wide;
+  CT_Language::sv_MakeLanguageString(&o_Narrow, 7, 24);
+  CT_Language::sv_MakeLanguageString(&o_Wide, 7, 24);
+  EXPECT_EQ(o_Narrow, "German (Switzerland)");
+  EXPECT_EQ(o_Wide, u"German (Switzerland)");
+
+  CT_Language::sv_MakeLanguageCode(&o_Wide, 9, 29);
+  EXPECT_EQ(o_Wide, u"en-GB");
+  unsigned n_Primary = 0, n_Sub = 0;
+  ASSERT_TRUE(CT_Language::sb_GetLanguages(o_Wide, &n_Primary, &n_Sub));
+  EXPECT_EQ(n_Primary, 9u);
+  EXPECT_EQ(n_Sub, 29u);
+
+  CT_CString o_Separator;
+  ASSERT_TRUE(CT_LocaleInfo::sb_GetLocaleInfo(0x0407, CT_LocaleInfo::eo_SDECIMAL, &o_Separator));
+  EXPECT_EQ(o_Separator, ",");
+  EXPECT_FALSE(CT_LocaleInfo::sb_GetLocaleInfo(0x7777, CT_LocaleInfo::eo_SDECIMAL, &o_Separator));
+}
