@@ -56,7 +56,8 @@ bool sb_SameName(std::u16string_view a, std::u16string_view b)
 
 void v_Classify(st_Line& o_Line, std::u16string_view o_Text)
 {
-  o_Text = so_Trim(o_Text);
+  // Names and values travel as terminated texts: a NUL ends the line's content.
+  o_Text = so_Trim(o_Text.substr(0, o_Text.find(u'\0')));
   if (o_Text.empty() || o_Text.front() == u';')
     return;
   if (o_Text.front() == u'[')
