@@ -14,6 +14,10 @@
 #     replay is registered as a test.
 # quelix_bench(<name> SOURCES <files>... LINK <targets>...)
 #     A Google Benchmark program; CTest runs it once, briefly, as a smoke test.
+# quelix_string_table(<target> <file.str>)
+#     Compiles a string table (docs/formats/string-table.md) with
+#     tools/rc-strings into a C++ source of <target>; the table becomes the
+#     string table of the module <target> builds (Platform/Basis/LoadString.h).
 
 find_program(QUELIX_CCACHE ccache)
 if(QUELIX_CCACHE)
@@ -102,4 +106,15 @@ function(quelix_bench name)
   if(QUELIX_TESTS)
     add_test(NAME ${name}.smoke COMMAND ${name} --benchmark_min_time=0.001)
   endif()
+endfunction()
+
+function(quelix_string_table target file)
+  get_filename_component(source ${file} ABSOLUTE)
+  get_filename_component(stem ${file} NAME_WE)
+  set(output ${CMAKE_CURRENT_BINARY_DIR}/${target}-${stem}-strings.cpp)
+  add_custom_command(OUTPUT ${output}
+                     COMMAND qlx-rc-strings ${source} ${output}
+                     DEPENDS qlx-rc-strings ${source}
+                     COMMENT "Compiling string table ${file}" VERBATIM)
+  target_sources(${target} PRIVATE ${output})
 endfunction()

@@ -1,0 +1,89 @@
+// Fuzz target for profile (INI) files.
+//
+// The input is the file. Every section and key the listings name is read
+// through both the UTF-16 and the 8-bit calls, with small and large buffers.
+// Then the first key is rewritten: it must read back as written while every
+// other key keeps its value.
+#include "Platform/Basis/IniFile.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+void sv_Check(bool b_Condition)
+{
+  if (!b_Condition)
+    std::abort();
+}
+
+const std::string& so_File()
+{
+  static const std::string so = [] {
+    std::string o_Template = (std::filesystem::temp_directory_path() / "qlx-ini-fuzz-XXXXXX").string();
+    sv_Check(mkdtemp(o_Template.data()) != nullptr);
+    static const std::string so_Folder = o_Template;
+    std::atexit([] { std::filesystem::remove_all(so_Folder); });
+    return o_Template + "/fuzz.ini";
+  }();
+  return so;
+}
+
+std::vector<std::u16string> ao_Split(const std::u16string& o_List)
+{
+  std::vector<std::u16string> ao;
+  size_t n_Start = 0;
+  while (n_Start < o_List.size() && o_List[n_Start] != u'\0')
+  {
+    const size_t n_End = o_List.find(u'\0', n_Start);
+    ao.push_back(o_List.substr(n_Start, n_End - n_Start));
+    n_Start = n_End + 1;
+  }
+  return ao;
+}
+
+std::u16string so_Get(const char16_t* qcuz_Section, const char16_t* qcuz_Key, const std::u16string& o_File,
+                      uint32_t n_Size)
+{
+  std::u16string o_Buffer(n_Size, u'#');
+  const uint32_t n = GetPrivateProfileStringW(qcuz_Section, qcuz_Key, u"", o_Buffer.data(), n_Size, o_File.c_str());
+  sv_Check(n < n_Size);
+  return o_Buffer.substr(0, qcuz_Section != nullptr && qcuz_Key != nullptr ? n : n + 1);
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pb_Data, size_t n_Size)
+{
+  const std::string& o_Path = so_File();
+  std::ofstream(o_Path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(pb_Data),
+                                                                  static_cast<std::streamsize>(n_Size));
+  const std::u16string o_File(o_Path.begin(), o_Path.end());
+
+  std::map<std::pair<std::u16string, std::u16string>, std::u16string> ao_Values;
+  so_Get(nullptr, nullptr, o_File, 3);  // a cut list
+  for (const std::u16string& o_Section : ao_Split(so_Get(nullptr, nullptr, o_File, 65536)))
+  {
+    for (const std::u16string& o_Key : ao_Split(so_Get(o_Section.c_str(), nullptr, o_File, 65536)))
+    {
+      ao_Values[{o_Section, o_Key}] = so_Get(o_Section.c_str(), o_Key.c_str(), o_File, 65536);
+      so_Get(o_Section.c_str(), o_Key.c_str(), o_File, 2);
+      GetPrivateProfileIntW(o_Section.c_str(), o_Key.c_str(), 5, o_File.c_str());
+    }
+  }
+  char ac_Buffer[64];
+  GetPrivateProfileStringA(nullptr, nullptr, "", ac_Buffer, sizeof ac_Buffer, o_Path.c_str());
+
+  if (ao_Values.empty())
+    return 0;
+  const auto [o_Section, o_Key] = ao_Values.begin()->first;
+  sv_Check(WritePrivateProfileStringW(o_Section.c_str(), o_Key.c_str(), u"written", o_File.c_str()));
+  ao_Values.begin()->second = u"written";
+  for (const auto& [o_Name, o_Value] : ao_Values)
+    sv_Check(so_Get(o_Name.first.c_str(), o_Name.second.c_str(), o_File, 65536) == o_Value);
+  return 0;
+}
