@@ -30,6 +30,7 @@ constexpr unsigned sn_ChunkBits = CT_PageMemory::sn_ChunkBits;
 using at_Chunk = CT_PageMemory::at_Chunk;
 auto& saao_Chunks = CT_PageMemory::saao_Chunks;
 constinit std::mutex so_RegistryMutex;
+constinit std::atomic<int> si_FailAllocations{0};
 
 uint64_t sn_Pack(CT_PageMemory::et_PageUse eo_Use, uint64_t n_Granules, uint64_t n_Committed)
 {
@@ -218,6 +219,8 @@ void* CT_PageMemory::spv_AllocPageMemory(st_MemPool* pso_Pool, uint64_t n_Bytes,
     CT_MemError::si_ReportMemError(pso_Pool, CT_MemError::sn_NoRegionPool);
     return nullptr;
   }
+  if (si_FailAllocations.load(std::memory_order_relaxed) > 0 && si_FailAllocations.fetch_sub(1) > 0)
+    return nullptr;
   uint64_t n_Commit = sn_Round(sn_Limit(n_Bytes, n_Flags), sn_SystemPage);
   if (n_Commit == 0)
     n_Commit = sn_SystemPage;
@@ -344,6 +347,8 @@ bool CT_PageMemory::sb_IsReadable(const void* pv, size_t n_Bytes, unsigned n_Fla
     return n_To <= n_Page + n_Committed;  // our pages are read-write where committed
   return sb_MappingsAllow(n_From, n_To, (n_Flags & 2) != 0, false);
 }
+
+void CT_PageMemory::sv_TestingOnlyFailAllocations(int n_Count) { si_FailAllocations.store(n_Count); }
 
 bool CT_PageMemory::sb_IsCodePointer(const void* pv)
 {

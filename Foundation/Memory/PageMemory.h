@@ -80,6 +80,10 @@ public:
   // True when the address is above 0xFFFF and lies in executable memory.
   static bool sb_IsCodePointer(const void* pv);
 
+  // For the tests of the out-of-memory paths: the next n_Count page
+  // allocations fail as if the system had no memory left.
+  static void sv_TestingOnlyFailAllocations(int n_Count);
+
   // The registry: a two-level table over the 47-bit user address space, one
   // entry per 64 KB granule: bits 0..7 the use, 16..31 the reserved granules,
   // 32..63 the committed bytes. Second-level tables (4 GB of address space

@@ -46,11 +46,11 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
-#define QLX_MEM_RAW __attribute__((no_sanitize_address, noinline))
+#define QLX_MEM_RAW inline __attribute__((no_sanitize_address, noinline))
 #define QLX_MEM_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
 #define QLX_MEM_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
 #else
-#define QLX_MEM_RAW inline
+#define QLX_MEM_RAW inline __attribute__((always_inline))
 #define QLX_MEM_POISON(p, n) ((void)(p), (void)(n))
 #define QLX_MEM_UNPOISON(p, n) ((void)(p), (void)(n))
 #endif
@@ -159,42 +159,36 @@ namespace MemoryLayout
 {
 // ---- raw access to block memory (see the note on poisoning above) ----
 
-QLX_MEM_RAW uint8_t sn_Load8(const void* pv) { return *static_cast<const uint8_t*>(pv); }
-QLX_MEM_RAW void sv_Store8(void* pv, uint8_t n) { *static_cast<uint8_t*>(pv) = n; }
-QLX_MEM_RAW uint16_t sn_Load16(const void* pv)
-{
-  uint16_t n;
-  std::memcpy(&n, pv, 2);
-  return n;
-}
-QLX_MEM_RAW void sv_Store16(void* pv, uint16_t n) { std::memcpy(pv, &n, 2); }
-QLX_MEM_RAW uint32_t sn_Load32(const void* pv)
-{
-  uint32_t n;
-  std::memcpy(&n, pv, 4);
-  return n;
-}
-QLX_MEM_RAW void sv_Store32(void* pv, uint32_t n) { std::memcpy(pv, &n, 4); }
-
-// A 7-byte block link (see above); null for the end of a list.
-QLX_MEM_RAW uint8_t* spn_LoadLink(const void* pv)
+// Byte by byte, little-endian: no call that a sanitizer could intercept.
+QLX_MEM_RAW uint64_t sn_LoadBytes(const void* pv, unsigned n_Count)
 {
   const uint8_t* pn = static_cast<const uint8_t*>(pv);
   uint64_t n = 0;
-  std::memcpy(&n, pn, 4);
-  if (n == 0)
-    return nullptr;
-  uint64_t n_High = 0;
-  std::memcpy(&n_High, pn + 4, 3);
-  return reinterpret_cast<uint8_t*>(n | (n_High << 32));
+  for (unsigned i = 0; i < n_Count; ++i)
+    n |= uint64_t{pn[i]} << (8 * i);
+  return n;
 }
-QLX_MEM_RAW void sv_StoreLink(void* pv, const uint8_t* pn_Target)
+QLX_MEM_RAW void sv_StoreBytes(void* pv, uint64_t n, unsigned n_Count)
 {
-  uint64_t n = reinterpret_cast<uintptr_t>(pn_Target);
-  std::memcpy(pv, &n, 4);
-  uint64_t n_High = n >> 32;
-  std::memcpy(static_cast<uint8_t*>(pv) + 4, &n_High, 3);
+  uint8_t* pn = static_cast<uint8_t*>(pv);
+  for (unsigned i = 0; i < n_Count; ++i)
+    pn[i] = static_cast<uint8_t>(n >> (8 * i));
 }
+
+inline uint8_t sn_Load8(const void* pv) { return static_cast<uint8_t>(sn_LoadBytes(pv, 1)); }
+inline void sv_Store8(void* pv, uint8_t n) { sv_StoreBytes(pv, n, 1); }
+inline uint16_t sn_Load16(const void* pv) { return static_cast<uint16_t>(sn_LoadBytes(pv, 2)); }
+inline void sv_Store16(void* pv, uint16_t n) { sv_StoreBytes(pv, n, 2); }
+inline uint32_t sn_Load32(const void* pv) { return static_cast<uint32_t>(sn_LoadBytes(pv, 4)); }
+inline void sv_Store32(void* pv, uint32_t n) { sv_StoreBytes(pv, n, 4); }
+
+// A 7-byte block link (see above); null for the end of a list.
+inline uint8_t* spn_LoadLink(const void* pv)
+{
+  uint64_t n = sn_LoadBytes(pv, 4);
+  return n ? reinterpret_cast<uint8_t*>(n | (sn_LoadBytes(static_cast<const uint8_t*>(pv) + 4, 3) << 32)) : nullptr;
+}
+inline void sv_StoreLink(void* pv, const uint8_t* pn_Target) { sv_StoreBytes(pv, reinterpret_cast<uintptr_t>(pn_Target), 7); }
 
 inline st_PageHeader* spso_PageOf(const void* pv)
 {
