@@ -10,6 +10,7 @@
 #include <mimalloc.h>
 
 #include <cstdlib>
+#include <type_traits>
 
 namespace
 {
@@ -31,6 +32,12 @@ struct st_Quelix
 {
   static void* spv_Alloc(size_t n) { return CT_Heap::spv_Malloc(n); }
   static void sv_Free(void* pv) { CT_Heap::sv_Free(pv); }
+};
+
+// The same heap with per-thread default pools (the one-processor mode), for
+// comparison: threads then rarely meet on one pool's lock.
+struct st_QuelixPerThread : st_Quelix
+{
 };
 
 // An object of a pooled class, as the libraries declare them.
@@ -60,6 +67,7 @@ struct st_Sizes
 template <class Allocator>
 void sv_Batches(benchmark::State& o_State, const st_Sizes& so_Sizes)
 {
+  CT_Heap::sv_TestingOnlyForceOneProcessor(std::is_same_v<Allocator, st_QuelixPerThread>);
   void* apv[si_Batch];
   for (auto _ : o_State)
   {
@@ -114,9 +122,12 @@ BENCHMARK(BM_ClassPool);
 BENCHMARK_TEMPLATE(BM_Fixed48, st_Glibc)->Threads(1)->Threads(4);
 BENCHMARK_TEMPLATE(BM_Fixed48, st_Mimalloc)->Threads(1)->Threads(4);
 BENCHMARK_TEMPLATE(BM_Fixed48, st_Quelix)->Threads(1)->Threads(4);
+BENCHMARK_TEMPLATE(BM_Fixed48, st_QuelixPerThread)->Threads(4);
 BENCHMARK_TEMPLATE(BM_Small, st_Glibc)->Threads(1)->Threads(4);
 BENCHMARK_TEMPLATE(BM_Small, st_Mimalloc)->Threads(1)->Threads(4);
 BENCHMARK_TEMPLATE(BM_Small, st_Quelix)->Threads(1)->Threads(4);
+BENCHMARK_TEMPLATE(BM_Small, st_QuelixPerThread)->Threads(4);
 BENCHMARK_TEMPLATE(BM_Medium, st_Glibc)->Threads(1)->Threads(4);
 BENCHMARK_TEMPLATE(BM_Medium, st_Mimalloc)->Threads(1)->Threads(4);
 BENCHMARK_TEMPLATE(BM_Medium, st_Quelix)->Threads(1)->Threads(4);
+BENCHMARK_TEMPLATE(BM_Medium, st_QuelixPerThread)->Threads(4);

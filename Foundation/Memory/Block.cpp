@@ -10,7 +10,6 @@ using namespace MemoryLayout;
 
 namespace
 {
-constexpr unsigned sn_SplitTo16 = 0x4000;
 // Pool sizes are 32-bit: no request can be served beyond this.
 constexpr uint64_t sn_MaxRequest = 0xFFFF0000u;
 
@@ -98,7 +97,7 @@ uint8_t* spn_AllocInPage(st_PageHeader* pso_Page, uint32_t n_Block, unsigned n_F
   }
   uint32_t n_Size = sn_Header(pso_Page, n_Found) & sn_SizeMask;
   uint32_t n_Rest = n_Size - n_Block;
-  uint32_t n_MinSplit = (n_Flags & sn_SplitTo16) ? 16 : pso_Page->n_Extra;
+  uint32_t n_MinSplit = pso_Page->n_Extra;
   uint32_t n_Taken;
   if (n_Rest < n_MinSplit)
   {
@@ -270,6 +269,15 @@ void* spv_AllocFixed(st_MemPool* pso_Pool)
 }
 
 // ---- release by kind ----
+
+// Exact for offsets and block sizes below 2^16: n * m >> 32 is n / size.
+inline bool sb_IsFixedBlock(st_PageHeader* pso_Page, uintptr_t n_Offset)
+{
+  const st_MemPool* pso_Pool = pso_Page->pso_Pool;
+  uint64_t n = n_Offset - sn_PageHeaderBytes;
+  uint64_t n_Quotient = (n * pso_Pool->n_FixedReciprocal) >> 32;
+  return n_Offset >= sn_PageHeaderBytes && n_Offset < pso_Page->n_Second && n_Quotient * pso_Pool->n_FixedBlockSize == n;
+}
 
 void sv_FreeMedium(st_PageHeader* pso_Page, uint8_t* pn)
 {
@@ -520,14 +528,7 @@ bool CT_PoolCore::sb_IsBlockAddress(st_PageHeader* pso_Page, const uint8_t* pn)
     uint32_t n_Index = sn_Load8(pn - 1);
     return n_Index < sn_SmallLists && n_Offset + (n_Index + 1) * 8 <= pso_Page->n_First;
   }
-  case eo_Fixed:
-  {
-    // Exact for offsets and block sizes below 2^16: n * m >> 32 is n / size.
-    const st_MemPool* pso_Pool = pso_Page->pso_Pool;
-    uint64_t n = n_Offset - sn_PageHeaderBytes;
-    uint64_t n_Quotient = (n * pso_Pool->n_FixedReciprocal) >> 32;
-    return n_Offset < pso_Page->n_Second && n_Quotient * pso_Pool->n_FixedBlockSize == n;
-  }
+  case eo_Fixed: return sb_IsFixedBlock(pso_Page, n_Offset);
   case eo_Large: return n_Offset == sn_PageHeaderBytes;
   case eo_Medium:
   case eo_Relocatable:
@@ -544,10 +545,16 @@ bool CT_PoolCore::sb_IsBlockAddress(st_PageHeader* pso_Page, const uint8_t* pn)
   }
 }
 
-uint32_t CT_PoolCore::sn_UsableSize(st_PageHeader* pso_Page, const uint8_t* pn) { return sn_Usable(pso_Page, pn); }
-
 bool CT_PoolCore::sb_ReleaseBlock(st_PageHeader* pso_Page, uint8_t* pn)
 {
+  if (sn_KindOf(pso_Page) == eo_Fixed)  // the class pools' path, kept short
+  {
+    uintptr_t n_Offset = static_cast<uintptr_t>(pn - spn_Base(pso_Page));
+    if (!sb_IsFixedBlock(pso_Page, n_Offset))
+      return false;
+    sv_FreeFixed(pso_Page, pn);
+    return true;
+  }
   if (!sb_IsBlockAddress(pso_Page, pn))
     return false;
   switch (sn_KindOf(pso_Page))

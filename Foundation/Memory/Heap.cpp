@@ -206,8 +206,6 @@ void sv_AllDefaultPools(void (*pf)(st_MemPool*, void*), void* pv_Context)
 
 // ---- core: deferred free ----
 
-bool CT_PoolCore::sb_IsOneProcessor() { return sb_OneProcessor(); }
-
 bool CT_PoolCore::sb_OfferDeferred(st_MemPool* pso_Pool, uint8_t* pn_Block)
 {
   if (!sb_OneProcessor() || sb_TryLock(pso_Pool))

@@ -46,21 +46,36 @@ bool sb_TryAcquire(st_PoolLock& o_Lock)
 
 uint32_t* spn_Futex(st_PoolLock& o_Lock) { return reinterpret_cast<uint32_t*>(&o_Lock.n_State); }
 
-void sv_Acquire(st_PoolLock& o_Lock)
+bool sb_SpinFor(st_PoolLock& o_Lock, int i_Rounds)
 {
-  if (sb_TryAcquire(o_Lock))
-    return;
-  for (int i = 0; i < 100; ++i)
+  for (int i = 0; i < i_Rounds; ++i)
   {
     __builtin_ia32_pause();
     if (o_Lock.n_State.load(std::memory_order_relaxed) == 0 && sb_TryAcquire(o_Lock))
+      return true;
+  }
+  return false;
+}
+
+void sv_Acquire(st_PoolLock& o_Lock)
+{
+  if (sb_TryAcquire(o_Lock) || sb_SpinFor(o_Lock, 200))
+    return;
+  // Sleep; n_Waiters counts the sleepers so that a release without any
+  // costs no system call. Registering before the last look pairs with the
+  // release's store-then-look; the nap's time-out covers the window in which
+  // both look before the other's write is visible.
+  const timespec so_Nap{0, 1000000};
+  for (;;)
+  {
+    o_Lock.n_Waiters.fetch_add(1, std::memory_order_seq_cst);
+    bool b_Got = sb_TryAcquire(o_Lock);
+    if (!b_Got)
+      syscall(SYS_futex, spn_Futex(o_Lock), FUTEX_WAIT_PRIVATE, 1, &so_Nap, nullptr, 0);
+    o_Lock.n_Waiters.fetch_sub(1, std::memory_order_relaxed);
+    if (b_Got || sb_TryAcquire(o_Lock) || sb_SpinFor(o_Lock, 50))
       return;
   }
-  o_Lock.n_Waiters.fetch_add(1, std::memory_order_seq_cst);
-  const timespec so_Nap{0, 1000000};
-  while (!sb_TryAcquire(o_Lock))
-    syscall(SYS_futex, spn_Futex(o_Lock), FUTEX_WAIT_PRIVATE, 1, &so_Nap, nullptr, 0);
-  o_Lock.n_Waiters.fetch_sub(1, std::memory_order_relaxed);
 }
 
 void sv_Release(st_PoolLock& o_Lock)

@@ -131,8 +131,9 @@ struct st_PoolLock
 
 struct st_MemPool
 {
+  // The fields every allocation and free reads come first: one cache line.
   MemoryLayout::st_PageDescriptor* apso_Rings[MemoryLayout::eo_Kinds];  // current descriptor per kind
-  MemoryLayout::st_PageDescriptor* pso_FreeDescriptors;
+  std::atomic<st_MemPool*> pso_DefaultRingNext;  // null unless the pool is a default pool
   uint16_t n_Signature;
   uint16_t n_Flags;
   uint16_t n_FixedBlockSize;
@@ -143,8 +144,8 @@ struct st_MemPool
   uint32_t n_Size;
   uint32_t n_Floor;
   uint32_t n_Ceiling;
+  MemoryLayout::st_PageDescriptor* pso_FreeDescriptors;
   st_MemPool* pso_NextPool;
-  std::atomic<st_MemPool*> pso_DefaultRingNext;  // null unless the pool is a default pool
   st_MemPool* pso_PendingNext;      // on the list of destructions waiting for the gate
   MemoryLayout::st_PoolLock o_Lock;
   std::atomic<uintptr_t> n_DeferredHead;  // newest deferred block, 0 when none
@@ -159,7 +160,8 @@ namespace MemoryLayout
 {
 // ---- raw access to block memory (see the note on poisoning above) ----
 
-// Byte by byte, little-endian: no call that a sanitizer could intercept.
+#if defined(__SANITIZE_ADDRESS__)
+// Byte by byte: no call that the sanitizer could intercept and check.
 QLX_MEM_RAW uint64_t sn_LoadBytes(const void* pv, unsigned n_Count)
 {
   const uint8_t* pn = static_cast<const uint8_t*>(pv);
@@ -174,6 +176,16 @@ QLX_MEM_RAW void sv_StoreBytes(void* pv, uint64_t n, unsigned n_Count)
   for (unsigned i = 0; i < n_Count; ++i)
     pn[i] = static_cast<uint8_t>(n >> (8 * i));
 }
+#else
+// Little-endian, unaligned; a constant count makes these single moves.
+QLX_MEM_RAW uint64_t sn_LoadBytes(const void* pv, unsigned n_Count)
+{
+  uint64_t n = 0;
+  std::memcpy(&n, pv, n_Count);
+  return n;
+}
+QLX_MEM_RAW void sv_StoreBytes(void* pv, uint64_t n, unsigned n_Count) { std::memcpy(pv, &n, n_Count); }
+#endif
 
 inline uint8_t sn_Load8(const void* pv) { return static_cast<uint8_t>(sn_LoadBytes(pv, 1)); }
 inline void sv_Store8(void* pv, uint8_t n) { sv_StoreBytes(pv, n, 1); }
@@ -266,7 +278,6 @@ public:
   static bool sb_ReleaseBlock(MemoryLayout::st_PageHeader* pso_Page, uint8_t* pn_Block);
   // True when pn_Block is a plausible block address for its page's layout.
   static bool sb_IsBlockAddress(MemoryLayout::st_PageHeader* pso_Page, const uint8_t* pn_Block);
-  static uint32_t sn_UsableSize(MemoryLayout::st_PageHeader* pso_Page, const uint8_t* pn_Block);
   static void* spv_AllocLocked(st_MemPool* pso_Pool, uint64_t n_Bytes, unsigned n_Flags);
   // One fixed-size block from a pool known to be sound (a class's own pool),
   // taking the pool's lock when it is serialised.
@@ -280,7 +291,6 @@ public:
   // Frees the deferred blocks behind the newest one (the last hold of the
   // pool's lock); answers how many were no live blocks.
   static uint32_t sn_DrainDeferred(st_MemPool* pso_Pool);
-  static bool sb_IsOneProcessor();
 
   // Global lock of the registry record: pool list, error handler, re-entrancy table.
   static void sv_LockGlobal();

@@ -255,3 +255,29 @@ TEST_F(Block, SmallPagesAreCarvedToTheEndAndTheirTailReused)
   EXPECT_TRUE(CT_PoolWalk::sb_CheckPool(pso_Small));
   CT_MemPool::sb_DestroyPool(pso_Small);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+
+TEST_F(Block, FreedBlocksArePoisonedForTheAddressSanitizer)
+{
+  st_MemPool* pso_Fixed = CT_MemPool::spso_CreateMemPool(40, 0, 0);
+  uint8_t* apn[] = {Alloc(10), Alloc(700), static_cast<uint8_t*>(CT_MemPool::spv_AllocFromMemPool(pso_Fixed))};
+  uint8_t* pn_Keep = Alloc(700);  // keeps the medium page
+  for (uint8_t* pn : apn)
+  {
+    uint32_t n_Usable = CT_MemPool::sn_GetBlockSize(pn);
+    EXPECT_EQ(__asan_region_is_poisoned(pn, n_Usable), nullptr) << "the whole usable size is the caller's";
+    EXPECT_TRUE(__asan_address_is_poisoned(pn + n_Usable)) << "the next block's header is not";
+    CT_MemPool::sb_FreeBlock(pn);
+    EXPECT_TRUE(__asan_address_is_poisoned(pn));
+    EXPECT_TRUE(__asan_address_is_poisoned(pn + n_Usable - 1));
+  }
+  uint8_t* pn_Again = Alloc(10);
+  EXPECT_EQ(pn_Again, apn[0]) << "reused from its free list";
+  EXPECT_EQ(__asan_region_is_poisoned(pn_Again, 15), nullptr);
+  CT_MemPool::sb_FreeBlock(pn_Again);
+  CT_MemPool::sb_FreeBlock(pn_Keep);
+  CT_MemPool::sb_DestroyPool(pso_Fixed);
+}
+#endif
