@@ -15,3 +15,12 @@ cmake --build "$build"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"
+
+# The memory manager's cross-thread tests under ThreadSanitizer (only that
+# test program is built there).
+tsan=build/tsan
+cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+  -DQUELIX_TSAN=ON -DQUELIX_WERROR=ON -DQUELIX_TESTS=ON -DQUELIX_BENCH=OFF
+cmake --build "$tsan" --target memory_tests
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  "$tsan/Foundation/Memory/memory_tests" --gtest_filter='CrossThread.*:OneProcessor.*'

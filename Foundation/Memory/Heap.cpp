@@ -1,0 +1,407 @@
+// Default pools, the deferred free, and the allocation entry points.
+#include "Foundation/Memory/Heap.h"
+
+#include "Foundation/Memory/MemoryError.h"
+#include "Foundation/Memory/PoolLayout.h"
+#include "Foundation/Memory/PoolWalk.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <new>
+#include <thread>
+
+using namespace MemoryLayout;
+
+namespace
+{
+constexpr unsigned sn_Slots = 17;
+constexpr unsigned sn_DefaultPoolFlags = 0x8002;
+constexpr uint32_t sn_Marker = 0xFFFFFFFFu;  // a deferred block whose link is still being written
+
+enum et_Mode : int
+{
+  eo_Undecided,
+  eo_Several,
+  eo_One,
+};
+constinit std::atomic<int> si_Mode{eo_Undecided};
+constinit std::atomic<st_MemPool*> spso_Single{nullptr};
+constinit std::atomic<st_MemPool*> sapso_Slots[sn_Slots] = {};
+constinit st_MemPool* spso_RingHead = nullptr;  // guarded by the global lock
+constinit std::atomic<bool> sb_NewMode{false};
+constinit st_PoolWalk so_HeapWalk;  // the heap walk's one record; guarded by the global lock
+
+bool sb_OneProcessor()
+{
+  int i = si_Mode.load(std::memory_order_relaxed);
+  if (i == eo_Undecided)
+  {
+    int i_Decided = std::thread::hardware_concurrency() > 1 ? eo_Several : eo_One;
+    si_Mode.compare_exchange_strong(i, i_Decided, std::memory_order_relaxed);
+    i = si_Mode.load(std::memory_order_relaxed);
+  }
+  return i == eo_One;
+}
+
+uint32_t sn_ThreadId()
+{
+  static thread_local uint32_t tl_n_Id = 0;
+  if (tl_n_Id == 0)
+    tl_n_Id = static_cast<uint32_t>(syscall(SYS_gettid));
+  return tl_n_Id;
+}
+
+// Puts a new default pool into the ring (global lock held).
+void sv_JoinRing(st_MemPool* pso_Pool)
+{
+  if (!spso_RingHead)
+  {
+    spso_RingHead = pso_Pool;
+    pso_Pool->pso_DefaultRingNext.store(pso_Pool, std::memory_order_relaxed);
+  }
+  else
+  {
+    pso_Pool->pso_DefaultRingNext.store(spso_RingHead->pso_DefaultRingNext.load(std::memory_order_relaxed),
+                                        std::memory_order_relaxed);
+    spso_RingHead->pso_DefaultRingNext.store(pso_Pool, std::memory_order_relaxed);
+  }
+}
+
+// Fills an empty place with a new pool; answers the pool in the place.
+st_MemPool* spso_Fill(std::atomic<st_MemPool*>& apso_Place)
+{
+  st_MemPool* pso_New = CT_MemPool::spso_CreatePool(sn_DefaultPoolFlags);
+  if (!pso_New)
+    return apso_Place.load(std::memory_order_acquire);
+  CT_PoolCore::sv_LockGlobal();
+  st_MemPool* pso = apso_Place.load(std::memory_order_acquire);
+  if (!pso)
+  {
+    sv_JoinRing(pso_New);
+    apso_Place.store(pso_New, std::memory_order_release);
+    pso = pso_New;
+  }
+  CT_PoolCore::sv_UnlockGlobal();
+  if (pso != pso_New)
+    CT_MemPool::sb_DestroyPool(pso_New);
+  return pso;
+}
+
+st_MemPool* spso_OneProcessorPool()
+{
+  std::atomic<st_MemPool*>& apso_Slot = sapso_Slots[sn_ThreadId() % sn_Slots];
+  st_MemPool* pso = apso_Slot.load(std::memory_order_acquire);
+  if (pso && CT_PoolCore::sb_TryLock(pso))
+    return pso;
+  if (!pso)
+  {
+    pso = spso_Fill(apso_Slot);
+    if (pso && CT_PoolCore::sb_TryLock(pso))
+      return pso;
+  }
+  // The slot's pool is busy: take any idle default pool instead of waiting.
+  CT_PoolCore::sv_LockGlobal();
+  st_MemPool* pso_Start = pso ? pso->pso_DefaultRingNext.load(std::memory_order_relaxed) : spso_RingHead;
+  st_MemPool* pso_Found = pso_Start;
+  if (pso_Start)
+  {
+    st_MemPool* pso_Try = pso_Start;
+    do
+    {
+      if (CT_PoolCore::sb_TryLock(pso_Try))
+      {
+        pso_Found = pso_Try;
+        break;
+      }
+      pso_Try = pso_Try->pso_DefaultRingNext.load(std::memory_order_relaxed);
+    } while (pso_Try != pso_Start);
+  }
+  CT_PoolCore::sv_UnlockGlobal();
+  return pso_Found;
+}
+
+size_t sn_Round4(size_t n) { return n == 0 ? 4 : (n + 3) & ~size_t{3}; }
+
+// One allocation from the calling thread's default pool, with the pool's own
+// out-of-memory retry; null when no default pool exists.
+void* spv_FromDefault(size_t n_Bytes, unsigned n_Flags)
+{
+  st_MemPool* pso_Pool = CT_Heap::spso_GetDefaultPool();
+  if (!pso_Pool)
+    return nullptr;
+  CT_PoolCore::sb_Lock(pso_Pool);
+  void* pv = CT_PoolCore::spv_AllocLocked(pso_Pool, n_Bytes, n_Flags);
+  CT_PoolCore::sv_Unlock(pso_Pool);
+  return pv;
+}
+
+void* spv_MallocWithRetry(size_t n_Bytes, unsigned n_Flags)
+{
+  for (;;)
+  {
+    if (void* pv = spv_FromDefault(n_Bytes, n_Flags))
+      return pv;
+    std::new_handler pf_Handler = std::get_new_handler();
+    if (!sb_NewMode.load(std::memory_order_relaxed) || !pf_Handler)
+      return nullptr;
+    pf_Handler();
+  }
+}
+
+// ---- the deferred-free list: see PoolLayout.h for the 7-byte links ----
+
+uint32_t* spn_LinkWord(uint8_t* pn) { return reinterpret_cast<uint32_t*>(pn); }
+
+void sv_PushDeferred(st_MemPool* pso_Pool, uint8_t* pn)
+{
+  __atomic_store_n(spn_LinkWord(pn), sn_Marker, __ATOMIC_RELAXED);
+  uintptr_t n_Old = pso_Pool->n_DeferredHead.exchange(reinterpret_cast<uintptr_t>(pn), std::memory_order_acq_rel);
+  uint64_t n_High = uint64_t{n_Old} >> 32;
+  std::memcpy(pn + 4, &n_High, 3);
+  __atomic_store_n(spn_LinkWord(pn), static_cast<uint32_t>(n_Old), __ATOMIC_RELEASE);
+}
+
+// The link of a deferred block: false while it is still being written.
+bool sb_LoadDeferredLink(uint8_t* pn, uint8_t** ppn_Next)
+{
+  uint32_t n_Low = __atomic_load_n(spn_LinkWord(pn), __ATOMIC_ACQUIRE);
+  if (n_Low == sn_Marker)
+    return false;
+  uint64_t n_High = 0;
+  if (n_Low)
+    std::memcpy(&n_High, pn + 4, 3);
+  *ppn_Next = n_Low ? reinterpret_cast<uint8_t*>(uint64_t{n_Low} | (n_High << 32)) : nullptr;
+  return true;
+}
+
+void sv_StoreDeferredLink(uint8_t* pn, uint8_t* pn_Next)
+{
+  uint64_t n = reinterpret_cast<uintptr_t>(pn_Next);
+  uint64_t n_High = n >> 32;
+  std::memcpy(pn + 4, &n_High, 3);
+  __atomic_store_n(spn_LinkWord(pn), static_cast<uint32_t>(n), __ATOMIC_RELEASE);
+}
+
+void sv_AllDefaultPools(void (*pf)(st_MemPool*, void*), void* pv_Context)
+{
+  CT_PoolCore::sv_LockGlobal();
+  st_MemPool* apso[sn_Slots + 1];
+  unsigned n = 0;
+  if (st_MemPool* pso_Head = spso_RingHead)
+  {
+    st_MemPool* pso = pso_Head;
+    do
+    {
+      apso[n++] = pso;
+      pso = pso->pso_DefaultRingNext.load(std::memory_order_relaxed);
+    } while (pso != pso_Head && n < sn_Slots + 1);
+  }
+  CT_PoolCore::sv_UnlockGlobal();
+  for (unsigned i = 0; i < n; ++i)
+    pf(apso[i], pv_Context);
+}
+}  // namespace
+
+// ---- core: deferred free ----
+
+bool CT_PoolCore::sb_OfferDeferred(st_MemPool* pso_Pool, uint8_t* pn_Block)
+{
+  if (!sb_OneProcessor() || sb_TryLock(pso_Pool))
+    return false;
+  sv_PushDeferred(pso_Pool, pn_Block);
+  return true;
+}
+
+uint32_t CT_PoolCore::sn_DrainDeferred(st_MemPool* pso_Pool)
+{
+  // The newest block stays: only pushers change the head, so the drain
+  // works behind it and never races them for it.
+  uint8_t* pn_Newest = reinterpret_cast<uint8_t*>(pso_Pool->n_DeferredHead.load(std::memory_order_acquire));
+  uint8_t* pn_Block = nullptr;
+  if (!pn_Newest || !sb_LoadDeferredLink(pn_Newest, &pn_Block) || !pn_Block)
+    return 0;
+  sv_StoreDeferredLink(pn_Newest, nullptr);
+  uint32_t n_Refused = 0;
+  while (pn_Block)
+  {
+    uint8_t* pn_Next;
+    if (!sb_LoadDeferredLink(pn_Block, &pn_Next))
+    {
+      sv_StoreDeferredLink(pn_Newest, pn_Block);  // its pusher is still at work: later
+      break;
+    }
+    st_PageHeader* pso_Page = spso_FindPage(pn_Block);
+    if (!pso_Page || !sb_ReleaseBlock(pso_Page, pn_Block))
+      ++n_Refused;
+    pn_Block = pn_Next;
+  }
+  return n_Refused;
+}
+
+// ---- public ----
+
+st_MemPool* CT_Heap::spso_GetDefaultPool()
+{
+  if (sb_OneProcessor())
+    return spso_OneProcessorPool();
+  st_MemPool* pso = spso_Single.load(std::memory_order_acquire);
+  return pso ? pso : spso_Fill(spso_Single);
+}
+
+void* CT_Heap::spv_Malloc(size_t n_Bytes)
+{
+  if (n_Bytes > SIZE_MAX - 3)
+    return nullptr;
+  return spv_MallocWithRetry(sn_Round4(n_Bytes), 0);
+}
+
+void* CT_Heap::spv_Calloc(size_t n_Count, size_t n_Bytes)
+{
+  size_t n_Total;
+  if (__builtin_mul_overflow(n_Count, n_Bytes, &n_Total) || n_Total > SIZE_MAX - 3)
+    return nullptr;
+  return spv_MallocWithRetry(sn_Round4(n_Total), CT_MemPool::sn_ZeroFill);
+}
+
+void* CT_Heap::spv_Realloc(void* pv_Block, size_t n_Bytes)
+{
+  if (!pv_Block)
+    return spv_Malloc(n_Bytes);
+  if (n_Bytes == 0)
+  {
+    CT_MemPool::sb_FreeBlock(pv_Block);
+    return nullptr;
+  }
+  if (n_Bytes > SIZE_MAX - 3)
+    return nullptr;
+  return CT_MemPool::spv_ResizeBlock(pv_Block, sn_Round4(n_Bytes), 0);
+}
+
+void CT_Heap::sv_Free(void* pv_Block)
+{
+  if (pv_Block)
+    CT_MemPool::sb_FreeBlock(pv_Block);
+}
+
+void* CT_Heap::spv_Expand(void* pv_Block, size_t n_Bytes)
+{
+  if (n_Bytes > SIZE_MAX - 3)
+    return nullptr;
+  return CT_MemPool::spv_ResizeBlock(pv_Block, sn_Round4(n_Bytes), CT_MemPool::sn_InPlace);
+}
+
+size_t CT_Heap::sn_MSize(const void* pv_Block)
+{
+  uint32_t n = CT_MemPool::sn_GetBlockSize(pv_Block);
+  return n == cn_MemFailure ? SIZE_MAX : n & ~3u;
+}
+
+bool CT_Heap::sb_SetNewMode(bool b_CallNewHandler) { return sb_NewMode.exchange(b_CallNewHandler); }
+
+void* CT_Heap::spv_New(size_t n_Bytes)
+{
+  if (n_Bytes == 0)
+    n_Bytes = 1;
+  for (;;)
+  {
+    if (void* pv = spv_FromDefault(n_Bytes, 0))
+      return pv;
+    std::new_handler pf_Handler = std::get_new_handler();
+    if (!pf_Handler)
+      throw std::bad_alloc();
+    pf_Handler();
+  }
+}
+
+void* CT_Heap::spv_NewNoThrow(size_t n_Bytes) noexcept
+{
+  try
+  {
+    return spv_New(n_Bytes);
+  }
+  catch (...)
+  {
+    return nullptr;
+  }
+}
+
+void CT_Heap::sv_Delete(void* pv_Block) noexcept { sv_Free(pv_Block); }
+
+int CT_Heap::si_HeapCheck()
+{
+  bool b_Sound = true;
+  sv_AllDefaultPools([](st_MemPool* pso, void* pv) { *static_cast<bool*>(pv) &= CT_PoolWalk::sb_CheckPool(pso); },
+                     &b_Sound);
+  return b_Sound ? -2 : -4;
+}
+
+int CT_Heap::si_HeapSet(unsigned n_Fill)
+{
+  (void)n_Fill;
+  return si_HeapCheck();
+}
+
+int CT_Heap::si_HeapWalk(st_HeapInfo* pso_Info)
+{
+  if (!pso_Info)
+    return -6;
+  st_MemPool* pso_Pool = spso_GetDefaultPool();
+  if (!pso_Pool)
+    return -6;
+  CT_PoolCore::sv_LockGlobal();
+  st_PoolWalk so_Walk = so_HeapWalk;
+  CT_PoolCore::sv_UnlockGlobal();
+  if (pso_Info->pv_Entry == nullptr)
+    so_Walk = st_PoolWalk{};
+  else if (pso_Info->pv_Entry != so_Walk.pv_Entry || so_Walk.pso_Pool != pso_Pool)
+  {
+    CT_PoolCore::sb_Lock(pso_Pool);  // takes over a try-lock hold of the lookup
+    CT_PoolCore::sv_Unlock(pso_Pool);
+    return -6;
+  }
+  int i = CT_PoolWalk::si_WalkPool(pso_Pool, &so_Walk);
+  CT_PoolCore::sv_LockGlobal();
+  so_HeapWalk = so_Walk;
+  CT_PoolCore::sv_UnlockGlobal();
+  if (i == 1)
+  {
+    pso_Info->pv_Entry = so_Walk.pv_Entry;
+    pso_Info->n_Size = so_Walk.n_Size;
+    pso_Info->i_InUse = static_cast<int>(so_Walk.n_InUse);
+    return -2;
+  }
+  return i == 0 ? -5 : -4;
+}
+
+size_t CT_Heap::sn_HeapUsed(size_t* pn_Used, size_t* pn_Committed)
+{
+  st_MemPool* pso_Pool = spso_GetDefaultPool();
+  size_t n = pso_Pool ? CT_MemPool::sn_GetPoolSize(pso_Pool) : 0;
+  if (pn_Used)
+    *pn_Used = n;
+  if (pn_Committed)
+    *pn_Committed = n;
+  return n;
+}
+
+int CT_Heap::si_HeapMin()
+{
+  if (st_MemPool* pso_Pool = spso_GetDefaultPool())
+    CT_MemPool::sn_ShrinkPool(pso_Pool);
+  return 0;
+}
+
+int CT_Heap::si_HeapAdd(void* pv_Memory, size_t n_Bytes)
+{
+  (void)pv_Memory, (void)n_Bytes;
+  return -1;
+}
+
+void CT_Heap::sv_TestingOnlyForceOneProcessor(bool b_On)
+{
+  si_Mode.store(b_On ? eo_One : eo_Several, std::memory_order_relaxed);
+}
+
+unsigned CT_Heap::sn_DefaultPoolSlot() { return sn_ThreadId() % sn_Slots; }

@@ -1,0 +1,104 @@
+// Page memory from the operating system, and the registry of the memory
+// manager's own pages.
+//
+// A private page is a reservation of whole 64 KB granules (mmap, aligned to
+// 64 KB) of which only the request rounded up to 4 KB is committed read-write;
+// the rest stays inaccessible and lets the page grow in place up to the end of
+// its reservation. Nothing is cached: every page is a fresh reservation and a
+// release unmaps it.
+//
+// The registry records, for every granule that starts one of our pages, what
+// the page is (a block page or a pool's own page) and how many bytes of it
+// are committed. It answers "is this one of ours" with two loads and no lock,
+// so a foreign pointer is recognised without being read.
+//
+// Threads: every operation is thread-safe; the registry's writers take a
+// mutex, its readers none. Page contents are the caller's to guard.
+//
+// Failure: allocation answers null and release false; the caller reports
+// error 2 when it needs to. Region memory (flags 0x1, 0x10) belongs to pools in
+// a given range, which this manager does not make yet: error 17 and null.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+struct st_MemPool;
+
+class CT_PageMemory
+{
+public:
+  // Page-memory flags.
+  static constexpr unsigned sn_Shared = 0x1;
+  static constexpr unsigned sn_LockPages = 0x4;
+  static constexpr unsigned sn_InRegion = 0x10;
+  static constexpr unsigned sn_Zero = 0x100;
+  static constexpr unsigned sn_Limit64K = 0x1000;  // limit the request to 0xFFFF bytes
+  static constexpr unsigned sn_LargePage = 0x2000;
+
+  // What a registered page is.
+  enum et_PageUse : uint8_t
+  {
+    eo_None = 0,
+    eo_BlockPage = 1,  // starts with a page header; blocks inside
+    eo_PoolPage = 2,   // a pool header
+    eo_DescriptorPage = 3,
+  };
+
+  static void* spv_AllocPageMemory(st_MemPool* pso_Pool, uint64_t n_Bytes, unsigned n_Flags,
+                                   et_PageUse eo_Use);
+  static void v_FreePageMemory(void* pv_Page);
+  // The page resized in place or moved (contents kept up to the smaller
+  // size), or null with the page untouched.
+  static void* spv_ResizePageMemory(st_MemPool* pso_Pool, void* pv_Page, uint64_t n_Bytes, unsigned n_Flags);
+  // True when the page now has the new size (rounded up to 4 KB) at the same place.
+  static bool sb_ResizePageMemoryInPlace(st_MemPool* pso_Pool, void* pv_Page, uint64_t n_Bytes, unsigned n_Flags);
+  // Committed bytes of a registered page; 0 for anything else.
+  static uint32_t sn_GetPageMemorySize(const void* pv_Page);
+
+  // What the registry knows of the granule that holds pv (eo_None when it
+  // starts none of our pages), and the page's committed bytes.
+  static et_PageUse seo_Lookup(const void* pv, uint32_t* pn_Committed = nullptr)
+  {
+    uint64_t n_Entry = sn_Entry(reinterpret_cast<uintptr_t>(pv) & ~(uintptr_t{0xFFFF}));
+    if (pn_Committed)
+      *pn_Committed = static_cast<uint32_t>(n_Entry >> 32);
+    return static_cast<et_PageUse>(n_Entry & 0xFF);
+  }
+
+  // Zero-filled bookkeeping bytes from the process heap.
+  static void* spv_AllocHeapBytes(size_t n_Bytes);
+  // Null behaves as allocation; size 0 frees and answers null.
+  static void* spv_ReallocHeapBytes(void* pv_Bytes, size_t n_Bytes);
+  static void v_FreeHeapBytes(void* pv_Bytes);
+
+  // True when [pv, pv + n) may be used: never below 0x10000; our pages by the
+  // registry (committed part only); other memory by the process's mappings.
+  // Flags: 1 reading is asked, 2 writing as well; 0 counts as reading.
+  static bool sb_IsReadable(const void* pv, size_t n_Bytes, unsigned n_Flags);
+  // True when the address is above 0xFFFF and lies in executable memory.
+  static bool sb_IsCodePointer(const void* pv);
+
+  // For the tests of the out-of-memory paths: the next n_Count page
+  // allocations fail as if the system had no memory left.
+  static void sv_TestingOnlyFailAllocations(int n_Count);
+
+  // The registry: a two-level table over the 47-bit user address space, one
+  // entry per 64 KB granule: bits 0..7 the use, 16..31 the reserved granules,
+  // 32..63 the committed bytes. Second-level tables (4 GB of address space
+  // each) are made on first use and kept.
+  static constexpr unsigned sn_AddressBits = 47;
+  static constexpr unsigned sn_ChunkBits = 16;
+  using at_Chunk = std::atomic<uint64_t>[size_t{1} << sn_ChunkBits];
+  static std::atomic<at_Chunk*> saao_Chunks[size_t{1} << (sn_AddressBits - 16 - sn_ChunkBits)];
+
+  static uint64_t sn_Entry(uintptr_t n_Address)
+  {
+    if (n_Address >> sn_AddressBits)
+      return 0;
+    uintptr_t n_Granule = n_Address >> 16;
+    at_Chunk* pao_Chunk = saao_Chunks[n_Granule >> sn_ChunkBits].load(std::memory_order_acquire);
+    return pao_Chunk ? (*pao_Chunk)[n_Granule & ((size_t{1} << sn_ChunkBits) - 1)].load(std::memory_order_acquire) : 0;
+  }
+};

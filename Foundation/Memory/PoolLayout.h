@@ -1,0 +1,303 @@
+// Internal layout of pools, pages and blocks; shared by the memory manager's
+// own sources only (callers use MemoryPool.h, Heap.h, PoolWalk.h).
+//
+// Pool header (st_MemPool) sits at the start of the pool's own 4 KB page; the
+// rest of that page is carved into page descriptors. Every block page starts
+// on a 64 KB boundary, so the page of a block is its address with the low 16
+// bits cleared, and its first 32 bytes are the page header:
+//
+//   OFFSET SIZE  FIELD
+//      0     8   owning pool
+//      8     8   page descriptor
+//     16     2   blocks in use
+//     18     2   signature: 0xCAD0 + kind
+//     20     4   fixed: free-chain head | small: carving cursor | medium: rover   (page offsets)
+//     24     4   fixed: end of block area | small: end of carving area | medium: end marker
+//     28     2   medium: minimum split remainder | large: flag byte (0 ordinary)
+//     30     2   not part of the header's fields: the first medium block header
+//                (30..31) or the first small slot's size byte (31)
+//
+// Links inside a page are 32-bit page offsets (0 = none). Links that cross
+// pages (the small-block free lists, the deferred-free list) are addresses
+// kept in the first 7 bytes of the block, because the smallest block has 7
+// usable bytes: bytes 0..3 hold the low half (never 0 and never 0xFFFFFFFF for
+// a block, which lies 8-aligned at least 32 bytes into a page), bytes 4..6
+// bits 32..55. An all-zero low half is the end of a list.
+//
+// Medium block: a 2-byte header before the user pointer holds the block size
+// (multiple of 8, up to 65528) with bit 0 "in use" and bit 1 "the block before
+// is in use". A free block keeps next and previous list offsets right after
+// its header and a copy of its size in its last 2 bytes. Sizes use all 16 bits
+// because no relocatable blocks are made: a 64 KB page's free area (65488
+// bytes) would not fit the 15 bits that a relocatable flag would leave.
+//
+// Metadata inside blocks may lie in memory that is poisoned for
+// AddressSanitizer (free blocks, the header of the next block); it is only
+// touched through the raw accessors below, which are not instrumented.
+#pragma once
+
+#include "Foundation/Memory/MemoryPool.h"
+#include "Foundation/Memory/PageMemory.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define QLX_MEM_RAW inline __attribute__((no_sanitize_address, noinline))
+#define QLX_MEM_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define QLX_MEM_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define QLX_MEM_RAW inline __attribute__((always_inline))
+#define QLX_MEM_POISON(p, n) ((void)(p), (void)(n))
+#define QLX_MEM_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+namespace MemoryLayout
+{
+constexpr uint16_t sn_PoolSignature = 0xBEAD;
+constexpr uint16_t sn_PageSignature = 0xCAD0;
+constexpr size_t sn_PageHeaderBytes = 32;
+constexpr uintptr_t sn_GranuleBytes = 0x10000;
+constexpr uint32_t sn_SmallLists = 126;
+constexpr uint32_t sn_SmallPageBytes = 0x10000;
+
+enum et_PageKind : uint32_t
+{
+  eo_Medium = 0,
+  eo_Fixed = 1,
+  eo_Relocatable = 2,  // medium layout; pages made only by preallocation
+  eo_Large = 3,
+  eo_Small = 4,
+  eo_FreeDescriptor = 5,
+  eo_Kinds = 5,
+};
+
+// Pool flags.
+constexpr uint16_t sn_PoolShared = 0x1;
+constexpr uint16_t sn_PoolSerialised = 0x2;
+constexpr uint16_t sn_PoolLockPages = 0x4;
+constexpr uint16_t sn_PoolInRegion = 0x10;
+constexpr uint16_t sn_PoolSerialise = 0x8000;
+
+// Medium header bits.
+constexpr uint16_t sn_InUse = 0x1;
+constexpr uint16_t sn_PrevInUse = 0x2;
+constexpr uint16_t sn_SizeMask = 0xFFFC;
+
+struct st_PageDescriptor
+{
+  uint16_t n_Hint;   // medium: largest free block known; fixed, small: non-zero while blocks can be had
+  uint16_t n_Flags;  // bits 12..14 kind, bit 15 set when the page is added
+  uint32_t n_Unused;
+  uint8_t* pn_Page;  // null in a free descriptor
+  st_PageDescriptor* pso_Next;
+  st_PageDescriptor* pso_Prev;
+};
+static_assert(sizeof(st_PageDescriptor) == 32);
+
+struct st_PageHeader
+{
+  st_MemPool* pso_Pool;
+  st_PageDescriptor* pso_Descriptor;
+  uint16_t n_InUse;
+  uint16_t n_Signature;
+  uint32_t n_First;
+  uint32_t n_Second;
+  uint16_t n_Extra;
+};
+// Bytes 30 and 31 are padding of the struct; they belong to the first block,
+// so the header is only ever written field by field.
+static_assert(offsetof(st_PageHeader, n_Extra) == 28 && sizeof(st_PageHeader) == 32);
+
+// A recursive lock with a nesting depth and a try-lock hold. The holder is
+// named by its thread pointer. n_State is 0 free, 1 held. Taking it is one
+// compare-and-swap; giving it back is a plain store and, when threads sleep
+// on it, a futex wake. A waiter that misses that wake (it counted itself
+// just as the holder looked) sleeps at most one millisecond before it
+// looks again, so the common release needs no read-modify-write.
+struct st_PoolLock
+{
+  std::atomic<uint32_t> n_State{0};
+  std::atomic<uint32_t> n_Waiters{0};
+  std::atomic<uintptr_t> n_Owner{0};
+  int32_t i_Depth = 0;         // holds of the owner
+  int32_t i_TryLockHold = 0;   // 1 while one of those holds came from a try-lock
+};
+
+}  // namespace MemoryLayout
+
+struct st_MemPool
+{
+  // The fields every allocation and free reads come first: one cache line.
+  MemoryLayout::st_PageDescriptor* apso_Rings[MemoryLayout::eo_Kinds];  // current descriptor per kind
+  std::atomic<st_MemPool*> pso_DefaultRingNext;  // null unless the pool is a default pool
+  uint16_t n_Signature;
+  uint16_t n_Flags;
+  uint16_t n_FixedBlockSize;
+  uint16_t n_SmallBlockSize;
+  uint16_t n_PageSize;
+  uint16_t n_LargeBlockSize;
+  uint32_t n_FixedReciprocal;  // 2^32 / fixed block size + 1: block offsets are checked without a division
+  uint32_t n_Size;
+  uint32_t n_Floor;
+  uint32_t n_Ceiling;
+  MemoryLayout::st_PageDescriptor* pso_FreeDescriptors;
+  st_MemPool* pso_NextPool;
+  st_MemPool* pso_PendingNext;      // on the list of destructions waiting for the gate
+  MemoryLayout::st_PoolLock o_Lock;
+  std::atomic<uintptr_t> n_DeferredHead;  // newest deferred block, 0 when none
+  uint8_t* apn_SmallFree[MemoryLayout::sn_SmallLists];
+  uint8_t* pn_DescriptorPages;  // newest descriptor page; its first word links the older ones
+  uint32_t n_HeaderBytes;       // committed bytes of the header's own page
+  uint32_t n_DescriptorPageBytes;
+  bool b_SlotsCarved;
+};
+
+namespace MemoryLayout
+{
+// ---- raw access to block memory (see the note on poisoning above) ----
+
+#if defined(__SANITIZE_ADDRESS__)
+// Byte by byte: no call that the sanitizer could intercept and check.
+QLX_MEM_RAW uint64_t sn_LoadBytes(const void* pv, unsigned n_Count)
+{
+  const uint8_t* pn = static_cast<const uint8_t*>(pv);
+  uint64_t n = 0;
+  for (unsigned i = 0; i < n_Count; ++i)
+    n |= uint64_t{pn[i]} << (8 * i);
+  return n;
+}
+QLX_MEM_RAW void sv_StoreBytes(void* pv, uint64_t n, unsigned n_Count)
+{
+  uint8_t* pn = static_cast<uint8_t*>(pv);
+  for (unsigned i = 0; i < n_Count; ++i)
+    pn[i] = static_cast<uint8_t>(n >> (8 * i));
+}
+#else
+// Little-endian, unaligned; a constant count makes these single moves.
+QLX_MEM_RAW uint64_t sn_LoadBytes(const void* pv, unsigned n_Count)
+{
+  uint64_t n = 0;
+  std::memcpy(&n, pv, n_Count);
+  return n;
+}
+QLX_MEM_RAW void sv_StoreBytes(void* pv, uint64_t n, unsigned n_Count) { std::memcpy(pv, &n, n_Count); }
+#endif
+
+inline uint8_t sn_Load8(const void* pv) { return static_cast<uint8_t>(sn_LoadBytes(pv, 1)); }
+inline void sv_Store8(void* pv, uint8_t n) { sv_StoreBytes(pv, n, 1); }
+inline uint16_t sn_Load16(const void* pv) { return static_cast<uint16_t>(sn_LoadBytes(pv, 2)); }
+inline void sv_Store16(void* pv, uint16_t n) { sv_StoreBytes(pv, n, 2); }
+inline uint32_t sn_Load32(const void* pv) { return static_cast<uint32_t>(sn_LoadBytes(pv, 4)); }
+inline void sv_Store32(void* pv, uint32_t n) { sv_StoreBytes(pv, n, 4); }
+
+// A 7-byte block link (see above); null for the end of a list.
+inline uint8_t* spn_LoadLink(const void* pv)
+{
+  uint64_t n = sn_LoadBytes(pv, 4);
+  return n ? reinterpret_cast<uint8_t*>(n | (sn_LoadBytes(static_cast<const uint8_t*>(pv) + 4, 3) << 32)) : nullptr;
+}
+inline void sv_StoreLink(void* pv, const uint8_t* pn_Target) { sv_StoreBytes(pv, reinterpret_cast<uintptr_t>(pn_Target), 7); }
+
+inline st_PageHeader* spso_PageOf(const void* pv)
+{
+  return reinterpret_cast<st_PageHeader*>(reinterpret_cast<uintptr_t>(pv) & ~(sn_GranuleBytes - 1));
+}
+inline uint8_t* spn_Base(st_PageHeader* pso_Page) { return reinterpret_cast<uint8_t*>(pso_Page); }
+inline uint32_t sn_KindOf(const st_PageHeader* pso_Page) { return pso_Page->n_Signature & 7u; }
+inline uint32_t sn_DescriptorKind(const st_PageDescriptor* pso) { return (pso->n_Flags >> 12) & 7u; }
+
+inline uint32_t sn_RoundUp(uint32_t n, uint32_t n_Unit) { return (n + n_Unit - 1) & ~(n_Unit - 1); }
+inline uint64_t sn_RoundUp64(uint64_t n, uint64_t n_Unit) { return (n + n_Unit - 1) & ~(n_Unit - 1); }
+
+// The thread pointer names the calling thread for the locks.
+inline uintptr_t sn_Self() { return reinterpret_cast<uintptr_t>(__builtin_thread_pointer()); }
+}  // namespace MemoryLayout
+
+// Operations shared between the sources of the memory manager. Every one
+// expects a pool whose signature has been checked.
+class CT_PoolCore
+{
+public:
+  // A pool pointer that lies on a pool header page of this manager and
+  // carries the pool signature. Never dereferences a foreign pointer.
+  static bool sb_IsPool(const st_MemPool* pso_Pool)
+  {
+    return pso_Pool && (reinterpret_cast<uintptr_t>(pso_Pool) & (MemoryLayout::sn_GranuleBytes - 1)) == 0 &&
+           CT_PageMemory::seo_Lookup(pso_Pool) == CT_PageMemory::eo_PoolPage &&
+           pso_Pool->n_Signature == MemoryLayout::sn_PoolSignature;
+  }
+  // The block page that holds pv, or null when pv lies in no block page of
+  // this manager (nothing is dereferenced then).
+  static MemoryLayout::st_PageHeader* spso_FindPage(const void* pv)
+  {
+    if (CT_PageMemory::seo_Lookup(pv) != CT_PageMemory::eo_BlockPage)
+      return nullptr;
+    MemoryLayout::st_PageHeader* pso_Page = MemoryLayout::spso_PageOf(pv);
+    uint16_t n_Signature = pso_Page->n_Signature;
+    if ((n_Signature & 0xFFF8) != MemoryLayout::sn_PageSignature || (n_Signature & 7) >= MemoryLayout::eo_Kinds)
+      return nullptr;
+    return pso_Page;
+  }
+
+  // Pool lock (no-ops for pools that are not serialised).
+  static bool sb_Lock(st_MemPool* pso_Pool)
+  {
+    return (pso_Pool->n_Flags & MemoryLayout::sn_PoolSerialised) == 0 || sb_LockSerialised(pso_Pool);
+  }
+  static void sv_Unlock(st_MemPool* pso_Pool)
+  {
+    if (pso_Pool->n_Flags & MemoryLayout::sn_PoolSerialised)
+      sv_UnlockSerialised(pso_Pool);
+  }
+  static bool sb_LockSerialised(st_MemPool* pso_Pool);
+  static void sv_UnlockSerialised(st_MemPool* pso_Pool);
+  static bool sb_TryLock(st_MemPool* pso_Pool);
+  static bool sb_IsSerialised(const st_MemPool* pso_Pool)
+  {
+    return (pso_Pool->n_Flags & MemoryLayout::sn_PoolSerialised) != 0;
+  }
+  static bool sb_HoldsLock(const st_MemPool* pso_Pool)
+  {
+    return pso_Pool->o_Lock.n_Owner.load(std::memory_order_relaxed) == MemoryLayout::sn_Self();
+  }
+
+  // Pages (under the pool's lock).
+  static uint8_t* spn_NewPage(st_MemPool* pso_Pool, uint32_t n_Kind, uint64_t n_Bytes, bool b_Zero);
+  static bool sb_ReleasePage(MemoryLayout::st_PageHeader* pso_Page, bool b_HonourFloor);
+  static uint32_t sn_Shrink(st_MemPool* pso_Pool);
+  // Sets up a fresh page of a kind; returns the descriptor hint.
+  static uint16_t sn_SetUpPage(st_MemPool* pso_Pool, MemoryLayout::st_PageHeader* pso_Page, uint32_t n_Kind,
+                               uint32_t n_PageBytes);
+
+  // Block release by kind (under the pool's lock); false when the block is
+  // not a live block of its page (nothing changed then).
+  static bool sb_ReleaseBlock(MemoryLayout::st_PageHeader* pso_Page, uint8_t* pn_Block);
+  // True when pn_Block is a plausible block address for its page's layout.
+  static bool sb_IsBlockAddress(MemoryLayout::st_PageHeader* pso_Page, const uint8_t* pn_Block);
+  static void* spv_AllocLocked(st_MemPool* pso_Pool, uint64_t n_Bytes, unsigned n_Flags);
+  // One fixed-size block from a pool known to be sound (a class's own pool),
+  // taking the pool's lock when it is serialised.
+  static void* spv_AllocFixedLocked(st_MemPool* pso_Pool);
+
+  // Deferred free (default pools in the one-processor mode).
+  // Takes the block when its pool is a default pool that another thread
+  // holds; otherwise answers false, and in the one-processor mode the caller
+  // then holds a try-lock hold that its next lock takes over.
+  static bool sb_OfferDeferred(st_MemPool* pso_Pool, uint8_t* pn_Block);
+  // Frees the deferred blocks behind the newest one (the last hold of the
+  // pool's lock); answers how many were no live blocks.
+  static uint32_t sn_DrainDeferred(st_MemPool* pso_Pool);
+
+  // Global lock of the registry record: pool list, error handler, re-entrancy table.
+  static void sv_LockGlobal();
+  static void sv_UnlockGlobal();
+  static st_MemPool* spso_FirstPool();
+
+  // Holds the creation gate as a creator would, for the tests of destruction.
+  static void sv_TestingOnlyEnterPoolCreation();
+  static void sv_TestingOnlyLeavePoolCreation();
+};

@@ -1,0 +1,103 @@
+// Eight threads allocate from their default pools and free each other's
+// blocks, in the one-processor mode so that busy pools are passed over and
+// frees into busy pools are deferred. Run under ThreadSanitizer as well.
+#include "Foundation/Memory/Heap.h"
+#include "Foundation/Memory/MemoryPool.h"
+#include "Foundation/Memory/PoolWalk.h"
+
+#include "MemoryTestSupport.h"
+
+#include <cstring>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace
+{
+class CrossThread : public MemoryTest
+{
+protected:
+  void SetUp() override
+  {
+    MemoryTest::SetUp();
+    CT_Heap::sv_TestingOnlyForceOneProcessor(true);
+  }
+  void TearDown() override
+  {
+    CT_Heap::sv_TestingOnlyForceOneProcessor(false);
+    MemoryTest::TearDown();
+  }
+};
+
+struct st_Handed
+{
+  uint8_t* pn;
+  size_t n_Bytes;
+  uint8_t n_Fill;
+};
+}  // namespace
+
+TEST_F(CrossThread, EightThreadsFreeEachOthersBlocks)
+{
+  constexpr int si_Threads = 8;
+  constexpr int si_Rounds = 6000;
+  std::mutex o_Lock;
+  std::vector<st_Handed> ao_Shared;
+  std::atomic<int> i_Bad{0};
+
+  auto v_Worker = [&](int i_Thread) {
+    std::mt19937 o_Random(i_Thread + 1);
+    for (int i = 0; i < si_Rounds; ++i)
+    {
+      uint32_t n = o_Random() % 100;
+      size_t n_Bytes = n < 70 ? o_Random() % 200 : n < 97 ? 300 + o_Random() % 3000 : 5000 + o_Random() % 20000;
+      uint8_t n_Fill = static_cast<uint8_t>(o_Random());
+      uint8_t* pn = static_cast<uint8_t*>(i % 2 ? CT_Heap::spv_Malloc(n_Bytes) : CT_Heap::spv_New(n_Bytes));
+      std::memset(pn, n_Fill, n_Bytes);
+      st_Handed so_Other{nullptr, 0, 0};
+      {
+        std::lock_guard<std::mutex> o_Guard(o_Lock);
+        ao_Shared.push_back({pn, n_Bytes, n_Fill});
+        if (ao_Shared.size() > 64)
+        {
+          size_t n_At = o_Random() % ao_Shared.size();
+          so_Other = ao_Shared[n_At];
+          ao_Shared[n_At] = ao_Shared.back();
+          ao_Shared.pop_back();
+        }
+      }
+      if (so_Other.pn)
+      {
+        for (size_t k = 0; k < so_Other.n_Bytes; ++k)
+          if (so_Other.pn[k] != so_Other.n_Fill)
+          {
+            ++i_Bad;
+            break;
+          }
+        CT_Heap::sv_Free(so_Other.pn);
+      }
+    }
+  };
+  std::vector<std::thread> ao_Threads;
+  for (int i = 0; i < si_Threads; ++i)
+    ao_Threads.emplace_back(v_Worker, i);
+  for (std::thread& o : ao_Threads)
+    o.join();
+  for (const st_Handed& so : ao_Shared)
+    CT_Heap::sv_Free(so.pn);
+
+  EXPECT_EQ(i_Bad.load(), 0) << "a block was handed to two owners";
+  EXPECT_TRUE(Codes().empty());
+  EXPECT_EQ(CT_Heap::si_HeapCheck(), -2);
+  // What stays in use is at most the newest deferred block of each pool.
+  int i_Pools = 0;
+  uint32_t n_InUse = 0;
+  st_PoolInfo so;
+  for (int i = CT_PoolWalk::si_FirstPoolInfo(&so); i == 1; i = CT_PoolWalk::si_NextPoolInfo(&so))
+  {
+    ++i_Pools;
+    n_InUse += CT_MemPool::sn_GetPoolCount(so.pso_Pool);
+  }
+  EXPECT_LE(n_InUse, static_cast<uint32_t>(i_Pools));
+}

@@ -1,0 +1,288 @@
+#include "Foundation/Memory/ClassPool.h"
+#include "Foundation/Memory/Heap.h"
+#include "Foundation/Memory/PoolLayout.h"
+#include "Foundation/Memory/PoolWalk.h"
+
+#include "MemoryTestSupport.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <thread>
+
+using namespace MemoryLayout;
+
+namespace
+{
+using Heap = MemoryTest;
+
+class CT_Pooled
+{
+  QLX_CLASS_POOL
+public:
+  virtual ~CT_Pooled() = default;
+  uint64_t an_Data[5] = {1, 2, 3, 4, 5};
+};
+QLX_DEFINE_CLASS_POOL(CT_Pooled, 32)
+
+// Larger than its base and without a pool of its own.
+class CT_Bigger : public CT_Pooled
+{
+public:
+  char ac_More[500] = {};
+};
+
+st_MemPool* spso_PoolOf(const void* pv) { return spso_PageOf(pv)->pso_Pool; }
+
+// Lowers the default pool's ceiling to its size so that the next large
+// request fails; the returned value restores it.
+uint32_t sn_CapDefaultPool()
+{
+  st_MemPool* pso = CT_Heap::spso_GetDefaultPool();
+  CT_MemPool::sn_SetPoolFloor(pso, 0);
+  return CT_MemPool::sn_SetPoolCeiling(pso, CT_MemPool::sn_GetPoolSize(pso));
+}
+void sv_UncapDefaultPool() { CT_MemPool::sn_SetPoolCeiling(CT_Heap::spso_GetDefaultPool(), 0xFFFFFFFE); }
+
+int si_NewHandlerCalls = 0;
+void sv_UncappingNewHandler()
+{
+  ++si_NewHandlerCalls;
+  sv_UncapDefaultPool();
+}
+}  // namespace
+
+TEST_F(Heap, MallocFamilyContracts)
+{
+  void* pv_Zero = CT_Heap::spv_Malloc(0);
+  ASSERT_NE(pv_Zero, nullptr);
+  EXPECT_EQ(CT_Heap::sn_MSize(pv_Zero), 4u);
+  EXPECT_EQ(CT_Heap::sn_MSize(CT_Heap::spv_Malloc(10)), 12u) << "usable 15, rounded down to 4";
+
+  uint8_t* pn_Calloc = static_cast<uint8_t*>(CT_Heap::spv_Calloc(0, 100));
+  ASSERT_NE(pn_Calloc, nullptr);
+  EXPECT_EQ(CT_Heap::sn_MSize(pn_Calloc), 4u);
+  uint8_t* pn_Array = static_cast<uint8_t*>(CT_Heap::spv_Calloc(300, 10));
+  for (int i = 0; i < 3000; ++i)
+    ASSERT_EQ(pn_Array[i], 0);
+  EXPECT_EQ(CT_Heap::spv_Calloc(SIZE_MAX / 2, 3), nullptr) << "count * size overflows";
+  EXPECT_EQ(CT_Heap::spv_Calloc(0x100000000ull, 0x100000000ull), nullptr);
+
+  uint8_t* pn = static_cast<uint8_t*>(CT_Heap::spv_Realloc(nullptr, 50));
+  ASSERT_NE(pn, nullptr);
+  std::memset(pn, 0x3C, 50);
+  pn = static_cast<uint8_t*>(CT_Heap::spv_Realloc(pn, 5000));
+  ASSERT_NE(pn, nullptr);
+  EXPECT_EQ(pn[49], 0x3C);
+  st_MemPool* pso = spso_PoolOf(pn);
+  uint32_t n_Count = CT_MemPool::sn_GetPoolCount(pso);
+  EXPECT_EQ(CT_Heap::spv_Realloc(pn, 0), nullptr);
+  EXPECT_EQ(CT_MemPool::sn_GetPoolCount(pso), n_Count - 1) << "realloc to 0 frees";
+
+  void* pv_Small = CT_Heap::spv_Malloc(20);
+  EXPECT_EQ(CT_Heap::spv_Expand(pv_Small, 16), pv_Small);
+  EXPECT_EQ(CT_Heap::spv_Expand(pv_Small, 400), nullptr);
+  EXPECT_EQ(Codes(), std::vector<uint32_t>{5});
+  CT_Heap::sv_Free(nullptr);
+  CT_Heap::sv_Free(pv_Small);
+  CT_Heap::sv_Free(pv_Zero);
+  CT_Heap::sv_Free(pn_Calloc);
+  CT_Heap::sv_Free(pn_Array);
+}
+
+TEST_F(Heap, NewTakesZeroAsOneAndDeleteIgnoresNull)
+{
+  void* pv_A = CT_Heap::spv_New(0);
+  void* pv_B = CT_Heap::spv_New(0);
+  ASSERT_NE(pv_A, nullptr);
+  EXPECT_NE(pv_A, pv_B);
+  EXPECT_GE(CT_Heap::sn_MSize(pv_A), 1u);
+  CT_Heap::sv_Delete(nullptr);
+  CT_Heap::sv_Delete(pv_A);
+  CT_Heap::sv_Delete(pv_B);
+  EXPECT_TRUE(Codes().empty());
+}
+
+TEST_F(Heap, OutOfMemoryAsksTheNewHandlerThenThrows)
+{
+  ASSERT_NE(sn_CapDefaultPool(), cn_MemFailure);
+  EXPECT_THROW(CT_Heap::spv_New(100000), std::bad_alloc);
+  EXPECT_EQ(CT_Heap::spv_NewNoThrow(100000), nullptr);
+  EXPECT_EQ(CT_Heap::spv_Malloc(100000), nullptr);
+
+  si_NewHandlerCalls = 0;
+  std::new_handler pf_Old = std::set_new_handler(&sv_UncappingNewHandler);
+  EXPECT_EQ(CT_Heap::spv_Malloc(100000), nullptr) << "new mode off: malloc does not ask";
+  EXPECT_EQ(si_NewHandlerCalls, 0);
+  void* pv = CT_Heap::spv_New(100000);
+  EXPECT_NE(pv, nullptr);
+  EXPECT_EQ(si_NewHandlerCalls, 1);
+  CT_Heap::sv_Delete(pv);
+
+  sn_CapDefaultPool();
+  EXPECT_FALSE(CT_Heap::sb_SetNewMode(true));
+  pv = CT_Heap::spv_Malloc(100000);
+  EXPECT_NE(pv, nullptr);
+  EXPECT_EQ(si_NewHandlerCalls, 2);
+  CT_Heap::sb_SetNewMode(false);
+  std::set_new_handler(pf_Old);
+  CT_Heap::sv_Free(pv);
+  sv_UncapDefaultPool();
+  for (uint32_t n_Code : Codes())
+    EXPECT_EQ(n_Code, 7u) << "the pool reports each refused page";
+}
+
+TEST_F(Heap, FreeingTheCLibrarysMemoryIsRefusedWithError14)
+{
+  void* pv = malloc(64);
+  CT_Heap::sv_Free(pv);
+  EXPECT_EQ(CT_Heap::spv_Realloc(pv, 128), nullptr);
+  EXPECT_EQ(CT_Heap::sn_MSize(pv), SIZE_MAX);
+  EXPECT_EQ(Codes(), (std::vector<uint32_t>{14, 14, 14}));
+  EXPECT_EQ(st_ErrorLog::sapv_Subjects[0], pv);
+  free(pv);  // still the C library's, untouched
+}
+
+TEST_F(Heap, ClassPoolsServeTheirClassAndHandLargerObjectsToTheHeap)
+{
+  ASSERT_NE(CT_Pooled::spso_GetMemPool(), nullptr) << "made while the program loaded";
+  EXPECT_EQ(CT_Pooled::spso_GetMemPool()->n_FixedBlockSize, 48u);
+  CT_Pooled* po = new CT_Pooled;
+  ASSERT_NE(po, nullptr);
+  EXPECT_EQ(spso_PoolOf(po), CT_Pooled::spso_Pool);
+  EXPECT_EQ(sn_KindOf(spso_PageOf(po)), uint32_t{eo_Fixed});
+  EXPECT_EQ(po->an_Data[4], 5u);
+
+  CT_Pooled* po_Bigger = new CT_Bigger;
+  ASSERT_NE(po_Bigger, nullptr);
+  EXPECT_NE(spso_PoolOf(po_Bigger), CT_Pooled::spso_Pool) << "does not overflow a 48-byte block";
+  std::memset(static_cast<CT_Bigger*>(po_Bigger)->ac_More, 0x77, 500);
+  st_MemPool* pso_Heap = spso_PoolOf(po_Bigger);
+  uint32_t n_Count = CT_MemPool::sn_GetPoolCount(pso_Heap);
+  delete po_Bigger;
+  EXPECT_EQ(CT_MemPool::sn_GetPoolCount(pso_Heap), n_Count - 1);
+  EXPECT_EQ(CT_MemPool::sn_GetPoolCount(CT_Pooled::spso_Pool), 1u);
+  delete po;
+  EXPECT_EQ(CT_MemPool::sn_GetPoolCount(CT_Pooled::spso_Pool), 0u);
+  EXPECT_TRUE(Codes().empty());
+  EXPECT_TRUE(CT_PoolWalk::sb_CheckPool(CT_Pooled::spso_Pool));
+}
+
+TEST_F(Heap, DiagnosticsOverTheDefaultPool)
+{
+  void* pv = CT_Heap::spv_Malloc(100);
+  EXPECT_EQ(CT_Heap::si_HeapCheck(), -2);
+  EXPECT_EQ(CT_Heap::si_HeapSet(0xFE), -2);
+  EXPECT_EQ(CT_Heap::si_HeapWalk(nullptr), -6);
+  st_HeapInfo so{};
+  bool b_Found = false;
+  int i;
+  while ((i = CT_Heap::si_HeapWalk(&so)) == -2)
+    if (so.pv_Entry == pv)
+    {
+      b_Found = true;
+      EXPECT_EQ(so.i_InUse, 1);
+      EXPECT_EQ(so.n_Size, 103u);
+    }
+  EXPECT_EQ(i, -5);
+  EXPECT_TRUE(b_Found);
+  so.pv_Entry = reinterpret_cast<void*>(&so);
+  EXPECT_EQ(CT_Heap::si_HeapWalk(&so), -6);
+
+  size_t n_Used = 0, n_Committed = 0;
+  size_t n = CT_Heap::sn_HeapUsed(&n_Used, &n_Committed);
+  EXPECT_GT(n, 0u);
+  EXPECT_EQ(n_Used, n);
+  EXPECT_EQ(n_Committed, n);
+  EXPECT_EQ(CT_Heap::si_HeapMin(), 0);
+  EXPECT_EQ(CT_Heap::si_HeapAdd(nullptr, 0), -1);
+  CT_Heap::sv_Free(pv);
+}
+
+// ---- the one-processor mode: per-thread default pools and deferred frees ----
+
+namespace
+{
+class OneProcessor : public MemoryTest
+{
+protected:
+  void SetUp() override
+  {
+    MemoryTest::SetUp();
+    CT_Heap::sv_TestingOnlyForceOneProcessor(true);
+  }
+  void TearDown() override
+  {
+    CT_Heap::sv_TestingOnlyForceOneProcessor(false);
+    MemoryTest::TearDown();
+  }
+  // The calling thread's default pool, without the try-lock hold that the
+  // lookup leaves.
+  static st_MemPool* OwnPool()
+  {
+    st_MemPool* pso = CT_Heap::spso_GetDefaultPool();
+    CT_MemPool::sb_UnlockPool(pso);
+    return pso;
+  }
+};
+}  // namespace
+
+TEST_F(OneProcessor, ABusySlotFallsOverToAnotherDefaultPool)
+{
+  st_MemPool* pso_Main = OwnPool();
+  unsigned n_MainSlot = CT_Heap::sn_DefaultPoolSlot();
+  // Threads with other slots first, so that the ring has another pool.
+  bool b_OtherPool = false;
+  for (int i = 0; i < 40 && !b_OtherPool; ++i)
+    std::thread([&] {
+      if (CT_Heap::sn_DefaultPoolSlot() != n_MainSlot)
+        b_OtherPool = OwnPool() != pso_Main;
+    }).join();
+  ASSERT_TRUE(b_OtherPool);
+
+  ASSERT_TRUE(CT_MemPool::sb_LockPool(pso_Main));
+  bool b_Collided = false;
+  st_MemPool* pso_Given = nullptr;
+  for (int i = 0; i < 40 && !b_Collided; ++i)  // thread ids are consecutive: one in 17 shares the slot
+    std::thread([&] {
+      if (CT_Heap::sn_DefaultPoolSlot() == n_MainSlot)
+      {
+        b_Collided = true;
+        pso_Given = OwnPool();
+      }
+    }).join();
+  CT_MemPool::sb_UnlockPool(pso_Main);
+  ASSERT_TRUE(b_Collided);
+  EXPECT_NE(pso_Given, nullptr);
+  EXPECT_NE(pso_Given, pso_Main) << "served by an idle pool instead of waiting";
+}
+
+TEST_F(OneProcessor, AFreeIntoABusyPoolIsDeferredUntilALaterUnlock)
+{
+  st_MemPool* pso = OwnPool();
+  void* pv_Keep = CT_Heap::spv_Malloc(40);  // the page stays
+  void* apv[3];
+  for (void*& pv : apv)
+  {
+    pv = CT_Heap::spv_Malloc(40);
+    ASSERT_EQ(spso_PoolOf(pv), pso);
+  }
+  uint32_t n_Count = CT_MemPool::sn_GetPoolCount(pso);
+
+  ASSERT_TRUE(CT_MemPool::sb_LockPool(pso));
+  std::thread([&] { EXPECT_TRUE(CT_MemPool::sb_FreeBlock(apv[0])); }).join();  // returns at once
+  EXPECT_EQ(CT_MemPool::sn_GetPoolCount(pso), n_Count) << "deferred, still counted";
+  EXPECT_TRUE(CT_MemPool::sb_UnlockPool(pso));
+  EXPECT_EQ(CT_MemPool::sn_GetPoolCount(pso), n_Count) << "a single deferred block stays";
+
+  ASSERT_TRUE(CT_MemPool::sb_LockPool(pso));
+  std::thread([&] {
+    EXPECT_TRUE(CT_MemPool::sb_FreeBlock(apv[1]));
+    EXPECT_TRUE(CT_MemPool::sb_FreeBlock(apv[2]));
+  }).join();
+  EXPECT_TRUE(CT_MemPool::sb_UnlockPool(pso));
+  EXPECT_EQ(CT_MemPool::sn_GetPoolCount(pso), n_Count - 2) << "all but the newest returned";
+  EXPECT_TRUE(CT_PoolWalk::sb_CheckPool(pso));
+  EXPECT_TRUE(Codes().empty());
+  CT_Heap::sv_Free(pv_Keep);
+}

@@ -1,0 +1,133 @@
+// The memory manager against the C library's malloc and mimalloc, in one run:
+// class-pool blocks, small blocks (8 to 256 bytes) and medium blocks (257 to
+// 4096 bytes), single-threaded and with 4 threads. Each iteration allocates a
+// batch of 64 blocks of varying sizes and frees them again, so that free lists
+// and not only one hot slot are exercised; items are allocate+free pairs.
+#include "Foundation/Memory/ClassPool.h"
+#include "Foundation/Memory/Heap.h"
+
+#include <benchmark/benchmark.h>
+#include <mimalloc.h>
+
+#include <cstdlib>
+#include <type_traits>
+
+namespace
+{
+constexpr int si_Batch = 64;
+
+struct st_Glibc
+{
+  static void* spv_Alloc(size_t n) { return malloc(n); }
+  static void sv_Free(void* pv) { free(pv); }
+};
+
+struct st_Mimalloc
+{
+  static void* spv_Alloc(size_t n) { return mi_malloc(n); }
+  static void sv_Free(void* pv) { mi_free(pv); }
+};
+
+struct st_Quelix
+{
+  static void* spv_Alloc(size_t n) { return CT_Heap::spv_Malloc(n); }
+  static void sv_Free(void* pv) { CT_Heap::sv_Free(pv); }
+};
+
+// The same heap with per-thread default pools (the one-processor mode), for
+// comparison: threads then rarely meet on one pool's lock.
+struct st_QuelixPerThread : st_Quelix
+{
+};
+
+// An object of a pooled class, as the libraries declare them.
+class CT_PooledObject
+{
+  QLX_CLASS_POOL
+public:
+  char ac_Payload[48];
+};
+QLX_DEFINE_CLASS_POOL(CT_PooledObject, 64)
+
+// Sizes spread over a range, fixed per run.
+struct st_Sizes
+{
+  size_t an[si_Batch];
+  st_Sizes(size_t n_Min, size_t n_Max)
+  {
+    uint32_t n_Seed = 12345;
+    for (size_t& n : an)
+    {
+      n_Seed = n_Seed * 1103515245u + 12345u;
+      n = n_Min + (n_Seed >> 8) % (n_Max - n_Min + 1);
+    }
+  }
+};
+
+template <class Allocator>
+void sv_Batches(benchmark::State& o_State, const st_Sizes& so_Sizes)
+{
+  CT_Heap::sv_TestingOnlyForceOneProcessor(std::is_same_v<Allocator, st_QuelixPerThread>);
+  void* apv[si_Batch];
+  for (auto _ : o_State)
+  {
+    for (int i = 0; i < si_Batch; ++i)
+      apv[i] = Allocator::spv_Alloc(so_Sizes.an[i]);
+    benchmark::DoNotOptimize(apv);
+    for (int i = 0; i < si_Batch; ++i)
+      Allocator::sv_Free(apv[(i * 7) % si_Batch]);  // not in allocation order
+  }
+  o_State.SetItemsProcessed(o_State.iterations() * si_Batch);
+}
+
+template <class Allocator>
+void BM_Small(benchmark::State& o_State)
+{
+  static const st_Sizes so_Sizes(8, 256);
+  sv_Batches<Allocator>(o_State, so_Sizes);
+}
+
+template <class Allocator>
+void BM_Medium(benchmark::State& o_State)
+{
+  static const st_Sizes so_Sizes(257, 4096);
+  sv_Batches<Allocator>(o_State, so_Sizes);
+}
+
+template <class Allocator>
+void BM_Fixed48(benchmark::State& o_State)
+{
+  static const st_Sizes so_Sizes(48, 48);
+  sv_Batches<Allocator>(o_State, so_Sizes);
+}
+
+// Class pools are not serialised: every thread has its own class here, as
+// one thread owns the objects of a pooled class.
+void BM_ClassPool(benchmark::State& o_State)
+{
+  CT_PooledObject* apo[si_Batch];
+  for (auto _ : o_State)
+  {
+    for (int i = 0; i < si_Batch; ++i)
+      apo[i] = new CT_PooledObject;
+    benchmark::DoNotOptimize(apo);
+    for (int i = 0; i < si_Batch; ++i)
+      delete apo[(i * 7) % si_Batch];
+  }
+  o_State.SetItemsProcessed(o_State.iterations() * si_Batch);
+}
+}  // namespace
+
+BENCHMARK(BM_ClassPool);
+BENCHMARK_TEMPLATE(BM_Fixed48, st_Glibc)->Threads(1)->Threads(4);
+BENCHMARK_TEMPLATE(BM_Fixed48, st_Mimalloc)->Threads(1)->Threads(4);
+BENCHMARK_TEMPLATE(BM_Fixed48, st_Quelix)->Threads(1)->Threads(4);
+BENCHMARK_TEMPLATE(BM_Fixed48, st_QuelixPerThread)->Threads(4);
+BENCHMARK_TEMPLATE(BM_Small, st_Glibc)->Threads(1)->Threads(4);
+BENCHMARK_TEMPLATE(BM_Small, st_Mimalloc)->Threads(1)->Threads(4);
+BENCHMARK_TEMPLATE(BM_Small, st_Quelix)->Threads(1)->Threads(4);
+BENCHMARK_TEMPLATE(BM_Small, st_QuelixPerThread)->Threads(4);
+BENCHMARK_TEMPLATE(BM_Medium, st_Glibc)->Threads(1)->Threads(4);
+BENCHMARK_TEMPLATE(BM_Medium, st_Mimalloc)->Threads(1)->Threads(4);
+BENCHMARK_TEMPLATE(BM_Medium, st_Quelix)->Threads(1)->Threads(4);
+BENCHMARK_TEMPLATE(BM_Medium, st_QuelixPerThread)->Threads(4);
