@@ -145,18 +145,21 @@ void CT_StemmingRule::v_GetRecord(unsigned char* pb) const
 
 bool CT_StemmingRule::b_SetRecord(const unsigned char* pb)
 {
-  const uint32_t n_Valid = sn_ReadU32(pb + sn_AtValid);
-  if (n_Valid > 1)
+  CT_StemmingRule o_Read;
+  o_Read.m_eo_Type = static_cast<et_AffixType>(sn_ReadU32(pb + sn_AtType));
+  o_Read.m_eo_Success = static_cast<et_Continuation>(sn_ReadU32(pb + sn_AtSuccess));
+  o_Read.m_eo_Fail = static_cast<et_Continuation>(sn_ReadU32(pb + sn_AtFail));
+  sv_ReadText(pb + sn_AtAffix, o_Read.m_au_Affix);
+  sv_ReadText(pb + sn_AtReplacement, o_Read.m_au_Replacement);
+  o_Read.m_n_Priority = sn_ReadU32(pb + sn_AtPriority);
+  o_Read.m_n_ContinuationPriority = sn_ReadU32(pb + sn_AtContinuationPriority);
+  o_Read.m_n_Valid = sn_ReadU32(pb + sn_AtValid);
+  // The length follows from type and affix; a stored one that does not is
+  // damage (it would misplace the rule in its set and mislead the stemmer).
+  o_Read.v_ComputeLength();
+  if (o_Read.m_n_Valid > 1 || o_Read.m_n_Length != sn_ReadU32(pb + sn_AtLength))
     return false;
-  m_eo_Type = static_cast<et_AffixType>(sn_ReadU32(pb + sn_AtType));
-  m_eo_Success = static_cast<et_Continuation>(sn_ReadU32(pb + sn_AtSuccess));
-  m_eo_Fail = static_cast<et_Continuation>(sn_ReadU32(pb + sn_AtFail));
-  m_n_Length = sn_ReadU32(pb + sn_AtLength);
-  sv_ReadText(pb + sn_AtAffix, m_au_Affix);
-  sv_ReadText(pb + sn_AtReplacement, m_au_Replacement);
-  m_n_Priority = sn_ReadU32(pb + sn_AtPriority);
-  m_n_ContinuationPriority = sn_ReadU32(pb + sn_AtContinuationPriority);
-  m_n_Valid = n_Valid;
+  *this = o_Read;
   return true;
 }
 

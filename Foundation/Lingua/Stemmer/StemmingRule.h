@@ -78,7 +78,7 @@ public:
   // The stored record (no magic) at pb, sn_RecordSize bytes.
   void v_GetRecord(unsigned char* pb) const;
   // Takes a stored record; false (rule unchanged) when its valid flag is
-  // neither 0 nor 1.
+  // neither 0 nor 1 or its length does not follow from type and affix.
   bool b_SetRecord(const unsigned char* pb);
 
   bool b_IsValid() const { return m_n_Valid != 0; }

@@ -10,7 +10,7 @@
 // size 92, the rule magic and the 88-byte record), little-endian. v_Set
 // checks every byte it relies on: a damaged set (wrong magic, an entry size
 // other than 92, a count that does not match the data, a valid flag other
-// than 0 or 1) sets error 13 and leaves the set as it was. Stored rules
+// than 0 or 1, a length that does not follow from the affix) sets error 13 and leaves the set as it was. Stored rules
 // whose valid flag is 0 are dropped. A set read from bytes writes back the
 // same bytes when its rules were valid and in order.
 //

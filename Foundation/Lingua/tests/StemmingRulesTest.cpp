@@ -216,6 +216,7 @@ TEST_F(StemmingRules, DamagedSetsAreRefusedAndLeaveTheSetAlone)
     {"count past the data", 20, 3},
     {"count short of the data", 20, 1},
     {"valid flag 2", 24 + 8 + 84, 2},
+    {"length not the affix's", 24 + 8 + 12, 2},
     {"cut inside a rule", 24 + 50, -1},
     {"one byte more", ab_Good.size() + 1, -1},
     {"header cut", 23, -1},
