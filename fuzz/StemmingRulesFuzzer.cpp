@@ -7,6 +7,7 @@
 // read as rule text (UTF-8): what is read must write out a text that reads
 // back to the same text.
 #include "Foundation/Lingua/Stemmer/Stemmer.h"
+#include "Foundation/Lingua/Stemmer/StemmingRule.h"
 #include "Foundation/Lingua/Stemmer/StemmingRuleSet.h"
 #include "Foundation/Lingua/Stemmer/StemmingRuleText.h"
 #include "Platform/Basis/Buffer.h"
@@ -41,6 +42,16 @@ CT_UString so_Text(const CT_StemmingRuleSet& o_Set)
 // Text that was written reads back to a set that writes the same text.
 void sv_CheckTextStable(const CT_StemmingRuleSet& o_Set)
 {
+  // The text form gives the rules without a replacement part no texts; a
+  // stored rule of those kinds that has some cannot be carried.
+  for (unsigned n = 1; n <= o_Set.n_GetCount(); ++n)
+  {
+    const CT_StemmingRule* pcco_Rule = o_Set.pcco_GetRule(n);
+    if (pcco_Rule->eo_GetType() >= CT_StemmingRule::es_ToLower &&
+        pcco_Rule->eo_GetType() <= CT_StemmingRule::es_TestOnBaseWord &&
+        (pcco_Rule->qcuz_GetAffix()[0] != 0 || pcco_Rule->qcuz_GetReplacement()[0] != 0))
+      return;
+  }
   const CT_UString o_Text = so_Text(o_Set);
   CT_StemmingRuleSet o_Read;
   if (!CT_StemmingRuleIOAsText::sb_Read(&o_Read, &o_Text))
