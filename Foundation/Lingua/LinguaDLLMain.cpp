@@ -1,6 +1,22 @@
 #include "Foundation/Lingua/LinguaDLLMain.h"
 
+#include "Foundation/Lingua/Tokens/AggregateToken.h"
+#include "Foundation/Lingua/Tokens/Token.h"
+#include "Foundation/Lingua/Tokens/TokenStream.h"
+#include "Platform/Basis/Init.h"
 #include "Platform/Basis/Module.h"
+
+namespace
+{
+// The library's start-up hooks, in the order they must run.
+const st_StartupHook sast_Hooks[] = {
+  {"CT_TokenStreamPosition", &CT_TokenStreamPosition::sv_Init, nullptr},
+  {"CT_Token", &CT_Token::sv_Init, nullptr},
+  {"CT_PredefinedToken", &CT_PredefinedToken::sv_Init, nullptr},
+  {"CT_AggregateToken", &CT_AggregateToken::sv_Init, nullptr},
+};
+CT_ModuleStartup so_Startup("QuelixLingua", sast_Hooks);
+}  // namespace
 
 const char* CT_LinguaDLLMain::sqccz_GetModuleName()
 {

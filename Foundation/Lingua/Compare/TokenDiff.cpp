@@ -1,0 +1,391 @@
+#include "Foundation/Lingua/Compare/TokenDiff.h"
+
+#include "Foundation/Lingua/Compare/WordCompare.h"
+#include "Foundation/Lingua/Tokens/Token.h"
+#include "Foundation/Lingua/Tokens/TokenArray.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace
+{
+// A status is kept as its public value with the upper 16 bits set, so no
+// position (a 32-bit count of tokens) can be mistaken for one.
+constexpr uint32_t sn_StateBits = 0xFFFF0000u;
+constexpr uint32_t sn_FirstState = sn_StateBits | CT_TokenDiff::es_Aligned;
+constexpr uint32_t sn_Free = sn_StateBits | CT_TokenDiff::es_Free;
+constexpr uint32_t sn_Moved = sn_StateBits | CT_TokenDiff::es_Moved;
+constexpr uint32_t sn_Unmatched = sn_StateBits | CT_TokenDiff::es_Unmatched;
+constexpr uint32_t sn_Changed = sn_StateBits | CT_TokenDiff::es_Changed;
+
+// The largest gap whose pair scores are cached (entries of 4 bytes).
+constexpr uint64_t sn_MaxCachedPairs = uint64_t{1} << 22;
+
+bool sb_IsPartner(uint32_t n_Entry)
+{
+  return n_Entry < sn_FirstState;
+}
+
+uint32_t sn_Distance(uint32_t a, uint32_t b)
+{
+  return a > b ? a - b : b - a;
+}
+}  // namespace
+
+void CT_TokenDiff::v_Set(const CT_TokenArray* pcco_Tokens1, const CT_TokenArray* pcco_Tokens2,
+                         const CT_WordTools* pcco_Tools)
+{
+  m_pcco_Tokens1 = pcco_Tokens1;
+  m_pcco_Tokens2 = pcco_Tokens2;
+  m_pcco_Tools = pcco_Tools;
+  const unsigned n1 = pcco_Tokens1 ? pcco_Tokens1->n_GetCount() : 0;
+  const unsigned n2 = pcco_Tokens2 ? pcco_Tokens2->n_GetCount() : 0;
+  m_an_Status1.assign(size_t{n1} + 2, sn_Free);
+  m_an_Status2.assign(size_t{n2} + 2, sn_Free);
+  m_an_Partner.assign(size_t{n1} + 2, 0);
+}
+
+void CT_TokenDiff::v_Set()
+{
+  m_pcco_Tokens1 = nullptr;
+  m_pcco_Tokens2 = nullptr;
+  m_pcco_Tools = nullptr;
+  m_an_Status1.clear();
+  m_an_Status2.clear();
+  m_an_Partner.clear();
+}
+
+const CT_Token* CT_TokenDiff::pcco_Token1(unsigned n_Position) const
+{
+  return m_pcco_Tokens1->pcco_GetAt(n_Position);
+}
+
+const CT_Token* CT_TokenDiff::pcco_Token2(unsigned n_Position) const
+{
+  return m_pcco_Tokens2->pcco_GetAt(n_Position);
+}
+
+bool CT_TokenDiff::b_Equal(const CT_Token* pcco_1, const CT_Token* pcco_2) const
+{
+  return pcco_1 && pcco_2 && pcco_1->vb_IsEqual(pcco_2);
+}
+
+unsigned CT_TokenDiff::n_TokenPenalty(const CT_Token* pcco_Token, bool b_First) const
+{
+  if (pcco_Token)
+  {
+    if (pcco_Token->eo_GetType() == CT_Token::es_Punct)
+      return 1;
+    if (pcco_Token->eo_GetType() == CT_Token::es_Predefined)
+    {
+      const char16_t* qcuz_Class = pcco_Token->qcuz_GetClass();
+      if (qcuz_Class && std::u16string_view(qcuz_Class) == u"TAG")
+        return 2;
+    }
+  }
+  return b_First ? 5 : 7;
+}
+
+unsigned CT_TokenDiff::n_PairScore(unsigned k, unsigned m) const
+{
+  const CT_Token* pcco_1 = pcco_Token1(k);
+  const CT_Token* pcco_2 = pcco_Token2(m);
+  if (!pcco_1 || !pcco_2 || pcco_1->eo_GetType() != pcco_2->eo_GetType())
+    return 0;
+  unsigned n_Score;
+  switch (pcco_1->eo_GetType())
+  {
+  case CT_Token::es_Word:
+    n_Score = CT_WordCompare::sn_Diff(pcco_1->vpcco_GetString(), pcco_2->vpcco_GetString(), m_pcco_Tools);
+    break;
+  case CT_Token::es_Alnum:
+  case CT_Token::es_Unknown:
+    n_Score = CT_WordCompare::sn_Diff(pcco_1->vpcco_GetString(), pcco_2->vpcco_GetString(), nullptr);
+    break;
+  default:
+    return 90;
+  }
+  return n_Score == 0 ? 10 : n_Score;
+}
+
+void CT_TokenDiff::v_Anchor(unsigned n1, unsigned n2)
+{
+  // Each token takes the nearest free equal token of the second array, the
+  // smaller position on a tie. Looking outward from its own position finds
+  // it after as many steps as it is far away, so similar segments anchor in
+  // about linear time.
+  for (unsigned i = 1; i <= n1; ++i)
+  {
+    const CT_Token* pcco_Token = pcco_Token1(i);
+    // A short token away from its own position needs the next token to agree too.
+    const CT_Token* pcco_Context = nullptr;
+    if (i < n1 && pcco_Token && pcco_Token->vpcco_GetString()->vn_GetLength() < 4)
+      pcco_Context = pcco_Token1(i + 1);
+    auto b_Takes = [&](unsigned j) {
+      if (m_an_Status2[j] != sn_Free || !b_Equal(pcco_Token, pcco_Token2(j)))
+        return false;
+      return i == j || !pcco_Context || (j < n2 && b_Equal(pcco_Context, pcco_Token2(j + 1)));
+    };
+    const unsigned n_Reach = std::max(i - 1, n2 > i ? n2 - i : 0);
+    for (unsigned d = 0; d <= n_Reach; ++d)
+    {
+      unsigned j = 0;
+      if (d < i && i - d <= n2 && b_Takes(i - d))
+        j = i - d;
+      else if (d > 0 && i + d <= n2 && b_Takes(i + d))
+        j = i + d;
+      if (j != 0)
+      {
+        m_an_Status1[i] = j;
+        m_an_Partner[i] = j;
+        m_an_Status2[j] = i;
+        break;
+      }
+    }
+  }
+  m_an_Status1[n1 + 1] = n2 + 1;
+}
+
+void CT_TokenDiff::v_ResolveGap(unsigned g, unsigned r, unsigned j, unsigned e, uint64_t& n_PenaltySum)
+{
+  const unsigned n2 = static_cast<unsigned>(m_an_Status2.size() - 2);
+  // Anchors inside the gaps are out of order: they become moves.
+  for (unsigned k = g; k < r; ++k)
+  {
+    const uint32_t n_Entry = m_an_Status1[k];
+    if (sb_IsPartner(n_Entry) && n_Entry != k)
+    {
+      m_an_Status2[n_Entry] = sn_Moved;
+      m_an_Status1[k] = sn_Moved;
+      n_PenaltySum += 2;
+    }
+  }
+  unsigned n_FreeCount = 0;
+  for (unsigned m = j; m < e; ++m)
+  {
+    const uint32_t n_Entry = m_an_Status2[m];
+    if (n_Entry == sn_Free)
+      ++n_FreeCount;
+    else if (sb_IsPartner(n_Entry) && n_Entry != m)
+    {
+      m_an_Status1[n_Entry] = sn_Moved;
+      m_an_Status2[m] = sn_Moved;
+      n_PenaltySum += 2;
+    }
+  }
+
+  // Pair the free tokens of both gaps, best pair first. Scores do not
+  // change while the gap is resolved, so each pair is scored once.
+  const unsigned n_Width = e > j ? e - j : 0;
+  const uint64_t n_Pairs = uint64_t{r - g} * n_Width;
+  std::vector<int32_t> ai_Scores(n_Pairs <= sn_MaxCachedPairs ? n_Pairs : 0, -1);
+  auto n_Score = [&](unsigned k, unsigned m) -> unsigned {
+    if (ai_Scores.empty())
+      return n_PairScore(k, m);
+    int32_t& i_Cached = ai_Scores[size_t{k - g} * n_Width + (m - j)];
+    if (i_Cached < 0)
+      i_Cached = static_cast<int32_t>(n_PairScore(k, m));
+    return static_cast<unsigned>(i_Cached);
+  };
+  for (unsigned k = g; k < r;)
+  {
+    if (m_an_Status1[k] != sn_Free)
+    {
+      ++k;
+      continue;
+    }
+    if (n_FreeCount == 0)
+    {
+      m_an_Status1[k] = sn_Unmatched;
+      n_PenaltySum += n_TokenPenalty(pcco_Token1(k), true);
+      ++k;
+      continue;
+    }
+    --n_FreeCount;
+    bool b_Found = false;
+    unsigned n_BestK = 0;
+    unsigned n_BestM = 0;
+    unsigned n_BestScore = 0;
+    for (unsigned k2 = g; k2 < r; ++k2)
+    {
+      if (m_an_Status1[k2] != sn_Free)
+        continue;
+      for (unsigned m2 = j; m2 < e && m2 <= n2; ++m2)
+      {
+        if (m_an_Status2[m2] != sn_Free)
+          continue;
+        const unsigned n_PairValue = n_Score(k2, m2);
+        if (!b_Found || n_PairValue > n_BestScore)
+        {
+          b_Found = true;
+          n_BestK = k2;
+          n_BestM = m2;
+          n_BestScore = n_PairValue;
+        }
+      }
+    }
+    if (!b_Found)
+      break;  // cannot happen while the free count is right; never loop on it
+    m_an_Partner[n_BestK] = n_BestM;
+    if (n_BestScore == 100)
+    {
+      m_an_Status1[n_BestK] = n_BestM;
+      m_an_Status2[n_BestM] = n_BestK;
+    }
+    else
+    {
+      m_an_Status1[n_BestK] = sn_Changed;
+      m_an_Status2[n_BestM] = sn_Changed;
+      n_PenaltySum += n_BestScore >= 90 ? 2 : (n_BestScore >= 70 ? 3 : 6);
+    }
+    // k is looked at again: it may or may not have been paired.
+  }
+  for (unsigned m = j; m < e; ++m)
+    if (m_an_Status2[m] == sn_Free)
+    {
+      m_an_Status2[m] = sn_Unmatched;
+      n_PenaltySum += n_TokenPenalty(pcco_Token2(m), false);
+    }
+}
+
+void CT_TokenDiff::v_FindMoves(unsigned n1, unsigned n2, uint64_t& n_PenaltySum)
+{
+  for (unsigned i = 1; i <= n1; ++i)
+  {
+    if (m_an_Status1[i] != sn_Unmatched)
+      continue;
+    for (unsigned m = 1; m <= n2; ++m)
+    {
+      if (m_an_Status2[m] != sn_Unmatched || !b_Equal(pcco_Token1(i), pcco_Token2(m)))
+        continue;
+      m_an_Partner[i] = m;
+      m_an_Status1[i] = sn_Moved;
+      m_an_Status2[m] = sn_Moved;
+      // A move costs 2 instead of one missing and one added token.
+      n_PenaltySum = n_PenaltySum + 2 - n_TokenPenalty(pcco_Token1(i), true) - n_TokenPenalty(pcco_Token2(m), false);
+      break;
+    }
+  }
+}
+
+unsigned CT_TokenDiff::n_Diff()
+{
+  const unsigned n1 = static_cast<unsigned>(m_an_Status1.size() >= 2 ? m_an_Status1.size() - 2 : 0);
+  const unsigned n2 = static_cast<unsigned>(m_an_Status2.size() >= 2 ? m_an_Status2.size() - 2 : 0);
+  if (m_an_Status1.empty())
+    return 100;
+  std::fill(m_an_Status1.begin(), m_an_Status1.end(), sn_Free);
+  std::fill(m_an_Status2.begin(), m_an_Status2.end(), sn_Free);
+  std::fill(m_an_Partner.begin(), m_an_Partner.end(), 0);
+  uint64_t n_PenaltySum = 0;
+
+  v_Anchor(n1, n2);
+
+  unsigned i = 1;
+  unsigned j = 1;
+  while (i <= n1)
+  {
+    if (m_an_Status1[i] == sn_Moved)
+    {
+      ++i;
+      continue;
+    }
+    if (m_an_Status1[i] == j)
+    {
+      ++i;
+      ++j;
+      while (j <= n2 && m_an_Status2[j] == sn_Moved)
+        ++j;
+      continue;
+    }
+    // A gap: find where the two arrays follow on again.
+    unsigned r = i;
+    for (; r <= n1; ++r)
+    {
+      const uint32_t s = m_an_Status1[r];
+      if (sb_IsPartner(s) && sn_Distance(s, j) <= n2 / 2 && (n1 < 10 || m_an_Status1[r + 1] == s + 1))
+        break;
+    }
+    const unsigned e = m_an_Status1[r];  // r == n1 + 1 holds n2 + 1
+    v_ResolveGap(i, r, j, e, n_PenaltySum);
+    j = e;
+    i = r;
+  }
+  for (unsigned m = j; m <= n2; ++m)
+    if (m_an_Status2[m] == sn_Free)
+    {
+      m_an_Status2[m] = sn_Unmatched;
+      n_PenaltySum += n_TokenPenalty(pcco_Token2(m), false);
+    }
+  v_FindMoves(n1, n2, n_PenaltySum);
+
+  const uint64_t n_Tokens = uint64_t{n1} + n2;
+  if (n_Tokens == 0)
+    return 100;
+  const uint64_t n_Quotient = 100 * n_PenaltySum / (3 * n_Tokens);
+  if (n_Quotient > 100)
+    return 0;
+  if (n_Quotient == 0 && n_PenaltySum > 0)
+    return 99;
+  return static_cast<unsigned>(100 - n_Quotient);
+}
+
+uint32_t CT_TokenDiff::n_Entry(et_Status eo_Status, unsigned n_Partner) const
+{
+  if (eo_Status == es_Aligned)
+    return n_Partner;
+  if (eo_Status < es_Aligned)
+    return eo_Status;
+  return sn_StateBits | (eo_Status & 0xFFFFu);
+}
+
+CT_TokenDiff::et_Status CT_TokenDiff::seo_Report(uint32_t n_Entry)
+{
+  return sb_IsPartner(n_Entry) ? es_Aligned : static_cast<et_Status>(n_Entry & 0xFFFFu);
+}
+
+CT_TokenDiff::et_Status CT_TokenDiff::eo_GetDiff1At(unsigned n_Position, unsigned* pn_Partner) const
+{
+  if (n_Position == 0 || n_Position + 2 > m_an_Status1.size())
+    return es_Free;
+  if (pn_Partner)
+    *pn_Partner = m_an_Partner[n_Position];
+  return seo_Report(m_an_Status1[n_Position]);
+}
+
+CT_TokenDiff::et_Status CT_TokenDiff::eo_GetDiff2At(unsigned n_Position, unsigned* pn_Partner) const
+{
+  if (n_Position == 0 || n_Position + 2 > m_an_Status2.size())
+    return es_Free;
+  const uint32_t n_Entry = m_an_Status2[n_Position];
+  const et_Status eo_Status = seo_Report(n_Entry);
+  if (!pn_Partner)
+    return eo_Status;
+  if (eo_Status == es_Aligned)
+    *pn_Partner = n_Entry;
+  else if (eo_Status == es_Unmatched)
+    *pn_Partner = 0;
+  else
+    for (size_t i = 1; i + 1 < m_an_Partner.size(); ++i)
+      if (m_an_Partner[i] == n_Position)
+      {
+        *pn_Partner = static_cast<unsigned>(i);
+        break;
+      }
+  return eo_Status;
+}
+
+void CT_TokenDiff::v_SetDiff1At(et_Status eo_Status, unsigned n_Position, unsigned n_Partner)
+{
+  if (n_Position == 0 || n_Position + 2 > m_an_Status1.size())
+    return;
+  m_an_Status1[n_Position] = n_Entry(eo_Status, n_Partner);
+  m_an_Partner[n_Position] = n_Partner;
+}
+
+void CT_TokenDiff::v_SetDiff2At(et_Status eo_Status, unsigned n_Position, unsigned n_Partner)
+{
+  if (n_Position == 0 || n_Position + 2 > m_an_Status2.size())
+    return;
+  m_an_Status2[n_Position] = n_Entry(eo_Status, n_Partner);
+}

@@ -1,0 +1,115 @@
+// CT_TokenDiff: aligns two tokenized segments and rates their similarity
+// from 0 to 100.
+//
+// The first array is normally the document's segment, the second the source
+// segment of a stored translation unit. Every token gets a status: aligned
+// with a partner, moved (an equal partner out of order), unmatched (missing
+// in the other segment, or added), or changed (paired with a different but
+// comparable token). The match value the engine shows and the ranking of
+// every fuzzy hit start from n_Diff's number; the statuses are what the
+// match display colours.
+//
+// How: equal tokens anchor each other (the nearest first; a token shorter
+// than 4 characters away from its own position only when the following
+// tokens agree too). A walk in text order keeps the anchors that follow on,
+// breaks those out of order (2 each), pairs the tokens of each gap by best
+// score (word compare for words, 90 for other equal types; 2, 3 or 6 by
+// score) and marks the rest unmatched (1 for punctuation, 2 for a TAG
+// placeable, 5 in the first array, 7 in the second). Unmatched tokens that
+// are equal across the arrays become moved at a cost of 2. With P the
+// penalty sum and N the number of tokens, the result is 100 - 100 P / 3N
+// (integer division, at least 0), and 99 when any penalty was paid. Two
+// empty arrays rate 100.
+//
+// Tables: positions and partners are 32-bit, so segments of any length keep
+// their statuses apart from positions. The arrays are not owned and must not
+// change between v_Set and the last read of the results.
+// Cost: O(n1 x n2) token comparisons for the anchors at worst (each looks
+// outward from its own position, so similar segments cost about n1), plus O(g1^2 x g2)
+// pair scores per gap of g1 and g2 tokens (each pair is scored once);
+// memory O(n1 + n2) plus the score cache of the largest gap.
+// One object per thread; never fails but allocation.
+#pragma once
+
+#include "Foundation/Lingua/LinguaDLLMain.h"
+
+#include <cstdint>
+#include <vector>
+
+class CT_Token;
+class CT_TokenArray;
+class CT_WordTools;
+
+class QLX_LINGUA_API CT_TokenDiff
+{
+public:
+  // What the accessors report for a token.
+  enum et_Status : uint32_t
+  {
+    es_Aligned = 65520,    // the entry holds a partner position
+    es_Moved = 65530,      // an equal partner, out of order
+    es_Unmatched = 65531,  // no partner: missing in the other segment, or added
+    es_Changed = 65532,    // paired with a different but comparable token
+    es_Free = 65535,       // not decided (before n_Diff, or outside the arrays)
+  };
+
+  CT_TokenDiff() = default;
+  CT_TokenDiff(const CT_TokenArray* pcco_Tokens1, const CT_TokenArray* pcco_Tokens2, const CT_WordTools* pcco_Tools)
+  {
+    v_Set(pcco_Tokens1, pcco_Tokens2, pcco_Tools);
+  }
+  CT_TokenDiff(const CT_TokenDiff&) = delete;
+  CT_TokenDiff& operator=(const CT_TokenDiff&) = delete;
+
+  // Keeps the arrays and the tools (may be null) and sizes the tables for
+  // the arrays' counts now.
+  void v_Set(const CT_TokenArray* pcco_Tokens1, const CT_TokenArray* pcco_Tokens2, const CT_WordTools* pcco_Tools);
+  // Back to the empty state.
+  void v_Set();
+
+  const CT_TokenArray* pcco_GetTokens1() const { return m_pcco_Tokens1; }
+  const CT_TokenArray* pcco_GetTokens2() const { return m_pcco_Tokens2; }
+  const CT_WordTools* pcco_GetLinguisticTool() const { return m_pcco_Tools; }
+
+  // Aligns the arrays, fills the tables and returns the similarity 0..100.
+  unsigned n_Diff();
+
+  // Status of the token at a position of the first array. *pn_Partner (when
+  // given) receives its partner-table entry: the position in the second
+  // array it was related to, 0 when it never had a partner.
+  et_Status eo_GetDiff1At(unsigned n_Position, unsigned* pn_Partner = nullptr) const;
+  // Status of the token at a position p of the second array. For es_Aligned
+  // *pn_Partner receives the partner's position in the first array, for
+  // es_Unmatched 0, otherwise the smallest first-array position whose
+  // partner-table entry is p (unchanged when there is none).
+  et_Status eo_GetDiff2At(unsigned n_Position, unsigned* pn_Partner = nullptr) const;
+
+  // Direct setters for callers that adjust a result. es_Aligned stores the
+  // partner as the entry (a value below es_Aligned is taken as a partner
+  // position too); any other status is stored as it is. Positions outside
+  // the arrays are ignored.
+  void v_SetDiff1At(et_Status eo_Status, unsigned n_Position, unsigned n_Partner);
+  void v_SetDiff2At(et_Status eo_Status, unsigned n_Position, unsigned n_Partner = 0);
+
+private:
+  uint32_t n_Entry(et_Status eo_Status, unsigned n_Partner) const;
+  static et_Status seo_Report(uint32_t n_Entry);
+  unsigned n_TokenPenalty(const CT_Token* pcco_Token, bool b_First) const;
+  unsigned n_PairScore(unsigned k, unsigned m) const;
+  bool b_Equal(const CT_Token* pcco_1, const CT_Token* pcco_2) const;
+  const CT_Token* pcco_Token1(unsigned n_Position) const;
+  const CT_Token* pcco_Token2(unsigned n_Position) const;
+  void v_Anchor(unsigned n1, unsigned n2);
+  // Resolves the gap from g (first array) and j (second array) up to the
+  // resynchronisation point r and its partner e.
+  void v_ResolveGap(unsigned g, unsigned r, unsigned j, unsigned e, uint64_t& n_PenaltySum);
+  void v_FindMoves(unsigned n1, unsigned n2, uint64_t& n_PenaltySum);
+
+  const CT_TokenArray* m_pcco_Tokens1 = nullptr;
+  const CT_TokenArray* m_pcco_Tokens2 = nullptr;
+  // Entries: a partner position, or an internal state (sn_* in the source).
+  std::vector<uint32_t> m_an_Status1;  // n1 + 2 entries, positions 1..n1 and one behind the end
+  std::vector<uint32_t> m_an_Status2;  // n2 + 2 entries
+  std::vector<uint32_t> m_an_Partner;  // n1 + 2 entries: position in the second array, 0 for none
+  const CT_WordTools* m_pcco_Tools = nullptr;
+};

@@ -1,0 +1,229 @@
+#include "Foundation/Lingua/Compare/WordCompare.h"
+
+#include "Foundation/Lingua/Compare/WordTools.h"
+#include "Platform/Basis/CharMappings.h"
+#include "Platform/Basis/String.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+CT_WordTools::~CT_WordTools() = default;
+
+namespace
+{
+// Map entries: a partner position in the other text, or one of these.
+constexpr uint32_t sn_Free = 0xFFFFFFFFu;
+constexpr uint32_t sn_Changed = 0xFFFFFFFDu;
+constexpr uint32_t sn_Unmatched = 0xFFFFFFFCu;
+constexpr uint32_t sn_Moved = 0xFFFFFFFBu;
+constexpr uint32_t sn_FirstState = 0xFFFFFFF0u;
+
+bool sb_IsPartner(uint32_t n_Entry)
+{
+  return n_Entry < sn_FirstState;
+}
+
+unsigned sn_Distance(unsigned a, unsigned b)
+{
+  return a > b ? a - b : b - a;
+}
+
+// 100 for equal characters, 90 for equal after lower-casing and base-letter
+// mapping, else 0.
+unsigned sn_CharScore(char16_t u1, char16_t u2)
+{
+  if (u1 == u2)
+    return 100;
+  const char16_t u_Folded1 = CT_CharMappings::su_ToBase(CT_CharMappings::su_ToLower(u1));
+  const char16_t u_Folded2 = CT_CharMappings::su_ToBase(CT_CharMappings::su_ToLower(u2));
+  return u_Folded1 == u_Folded2 ? 90 : 0;
+}
+
+bool sb_Equal(const CT_UString& o1, const CT_UString& o2)
+{
+  return o1.vi_Compare(o2, 0, -1, 0) == 0;
+}
+}  // namespace
+
+unsigned CT_WordCompare::sn_WeightPenalty(unsigned n_Base, unsigned n_Length, unsigned n_Position)
+{
+  if (n_Length < n_Base)
+    return n_Base - n_Position;
+  const unsigned n_Step = (n_Length + n_Base - 1) / n_Base;
+  const unsigned n_Drop = n_Position / n_Step;
+  return n_Drop + 1 >= n_Base ? 1 : n_Base - n_Drop;
+}
+
+unsigned CT_WordCompare::sn_Align(const char16_t* pcu1, unsigned n1, const char16_t* pcu2, unsigned n2,
+                                  unsigned w)
+{
+  std::vector<uint32_t> an1(n1 + 1, sn_Free);
+  std::vector<uint32_t> an2(n2 + 1, sn_Free);
+  uint64_t n_Penalty = 0;
+  auto n_Weight1 = [=](unsigned p) { return uint64_t{sn_WeightPenalty(w, n1, p)}; };
+  auto n_Weight2 = [=](unsigned p) { return uint64_t{sn_WeightPenalty(w, n2, p)}; };
+
+  // Anchors: each character of the first text takes the nearest free equal
+  // character of the second.
+  for (unsigned a = 0; a < n1; ++a)
+  {
+    bool b_Candidate = false;
+    unsigned c = 0;
+    for (unsigned b = 0; b < n2; ++b)
+    {
+      if (b_Candidate && sn_Distance(a, c) <= sn_Distance(a, b))
+        break;
+      if (an2[b] != sn_Free || pcu1[a] != pcu2[b])
+        continue;
+      if (b_Candidate)
+        an2[c] = sn_Free;
+      an1[a] = b;
+      an2[b] = a;
+      c = b;
+      b_Candidate = true;
+    }
+  }
+  an1[n1] = n2;
+
+  // Walk in order, resolving each gap between two anchors that follow on.
+  unsigned a = 0;
+  unsigned b = 0;
+  while (a < n1)
+  {
+    if (an1[a] == sn_Moved)
+    {
+      ++a;
+      continue;
+    }
+    if (an1[a] == b)
+    {
+      ++a;
+      ++b;
+      while (b < n2 && an2[b] == sn_Moved)
+        ++b;
+      continue;
+    }
+    const unsigned g = a;
+    unsigned r = a;
+    for (; r < n1; ++r)
+    {
+      const uint32_t s = an1[r];
+      if (sb_IsPartner(s) && sn_Distance(s, b) <= n2 / 2 && (n1 < 10 || an1[r + 1] == s + 1))
+        break;
+    }
+    const unsigned e = r < n1 ? an1[r] : n2;
+
+    for (unsigned k = g; k < r; ++k)
+      if (sb_IsPartner(an1[k]))
+      {
+        an2[an1[k]] = sn_Moved;
+        an1[k] = sn_Moved;
+        n_Penalty += 2 * n_Weight1(k);
+      }
+    unsigned n_FreeCount = 0;
+    for (unsigned m = b; m < e; ++m)
+    {
+      if (an2[m] == sn_Free)
+        ++n_FreeCount;
+      else if (sb_IsPartner(an2[m]))
+      {
+        an1[an2[m]] = sn_Moved;
+        an2[m] = sn_Moved;
+        n_Penalty += 2 * n_Weight2(m);
+      }
+    }
+    for (unsigned k = g; k < r; ++k)
+    {
+      if (an1[k] != sn_Free)
+        continue;
+      if (n_FreeCount == 0)
+      {
+        an1[k] = sn_Unmatched;
+        n_Penalty += 4 * n_Weight1(k);
+        continue;
+      }
+      --n_FreeCount;
+      unsigned n_Best = 0;
+      unsigned n_BestScore = 0;
+      bool b_Found = false;
+      for (unsigned m = b; m < e && m < n2; ++m)
+      {
+        if (an2[m] != sn_Free)
+          continue;
+        const unsigned n_Score = sn_CharScore(pcu1[k], pcu2[m]);
+        if (!b_Found || n_Score > n_BestScore)
+        {
+          n_Best = m;
+          n_BestScore = n_Score;
+          b_Found = true;
+        }
+      }
+      if (!b_Found)
+      {
+        an1[k] = sn_Unmatched;
+        n_Penalty += 4 * n_Weight1(k);
+        continue;
+      }
+      if (n_BestScore == 100)
+      {
+        an1[k] = n_Best;
+        an2[n_Best] = k;
+        continue;
+      }
+      an1[k] = sn_Changed;
+      an2[n_Best] = sn_Changed;
+      n_Penalty += (n_BestScore == 90 ? 1 : 6) * n_Weight1(k);
+    }
+    for (unsigned m = b; m < e; ++m)
+      if (an2[m] == sn_Free)
+      {
+        an2[m] = sn_Unmatched;
+        n_Penalty += 4 * n_Weight2(m);
+      }
+    b = e;
+    a = r;
+  }
+  for (unsigned m = b; m < n2; ++m)
+    if (an2[m] == sn_Free)
+    {
+      an2[m] = sn_Unmatched;
+      n_Penalty += 4 * n_Weight2(m);
+    }
+
+  const uint64_t n_Sum = uint64_t{w} * (w + 1) / 2;
+  const uint64_t n_Divisor = 4 * (uint64_t{n1} + n2) * (n_Sum - n1 % w) / w;
+  if (n_Divisor == 0)
+    return 100;
+  const uint64_t n_Quotient = 100 * n_Penalty / n_Divisor;
+  return n_Quotient > 100 ? 0 : static_cast<unsigned>(100 - n_Quotient);
+}
+
+unsigned CT_WordCompare::sn_Diff(const CT_UString* pcco_Word1, const CT_UString* pcco_Word2,
+                                 const CT_WordTools* pcco_Tools)
+{
+  if (sb_Equal(*pcco_Word1, *pcco_Word2))
+    return 100;
+  if (!pcco_Tools)
+    return sn_Align(pcco_Word1->qcuz_GetString(), static_cast<unsigned>(pcco_Word1->vn_GetLength()),
+                    pcco_Word2->qcuz_GetString(), static_cast<unsigned>(pcco_Word2->vn_GetLength()), 5);
+
+  const std::unique_ptr<CT_UString> pco_Stem1(pcco_Tools->vpco_Stem(pcco_Word1));
+  const std::unique_ptr<CT_UString> pco_Stem2(pcco_Tools->vpco_Stem(pcco_Word2));
+  if (!pco_Stem1 || !pco_Stem2)
+    return sn_Align(pcco_Word1->qcuz_GetString(), static_cast<unsigned>(pcco_Word1->vn_GetLength()),
+                    pcco_Word2->qcuz_GetString(), static_cast<unsigned>(pcco_Word2->vn_GetLength()), 5);
+  if (sb_Equal(*pco_Stem1, *pco_Stem2))
+    return 95;
+  const unsigned n_Length1 = static_cast<unsigned>(pco_Stem1->vn_GetLength());
+  const unsigned n_Length2 = static_cast<unsigned>(pco_Stem2->vn_GetLength());
+  const unsigned n_Prefix1 = std::min(pcco_Tools->vn_HasPrefix(pco_Stem1.get()), n_Length1);
+  const unsigned n_Prefix2 = std::min(pcco_Tools->vn_HasPrefix(pco_Stem2.get()), n_Length2);
+  const std::u16string_view o_Rest1 = pco_Stem1->o_GetText().substr(n_Prefix1);
+  const std::u16string_view o_Rest2 = pco_Stem2->o_GetText().substr(n_Prefix2);
+  if ((n_Prefix1 != 0 || n_Prefix2 != 0) && o_Rest1 == o_Rest2)
+    return 85;
+  return sn_Align(o_Rest1.data(), static_cast<unsigned>(o_Rest1.size()), o_Rest2.data(),
+                  static_cast<unsigned>(o_Rest2.size()), 3);
+}

@@ -1,0 +1,45 @@
+// CT_WordCompare: how alike two words are, from 0 (nothing in common) to 100
+// (equal).
+//
+// Token diff uses it to score a word of the document against a differing
+// word of a stored segment; the fuzzy-index encoders use it without tools to
+// rate word matches. Equal words rate 100. With tools, equal stems rate 95
+// and stems equal once a known prefix is cut off rate 85; otherwise the two
+// stems (prefixes cut) are aligned character by character with weight base
+// 3, and without tools the words themselves with weight base 5.
+//
+// The character alignment: equal characters anchor each other, the nearest
+// partner first; the walk in text order breaks anchors that are out of
+// order (moved) and pairs the characters of each gap with their best
+// partner (equal after lower-casing and base-letter mapping costs little,
+// different costs much) or leaves them unmatched. Every difference costs its
+// kind's factor times the weight of its place: the first characters of a
+// word weigh w, the last ones 1, in steps of ceil(length / w) characters.
+// The penalty sum is scaled by the largest sum the two lengths allow.
+// Unlike token diff, a small penalty may still round to 100.
+//
+// Words of any length are rated (the alignment keeps 32-bit positions).
+// Cost: O(n1 x n2) character comparisons at worst, plus two stems and two
+// prefix look-ups with tools; memory O(n1 + n2). Thread-safe as far as the
+// tools are; no state. Never fails.
+#pragma once
+
+#include "Foundation/Lingua/LinguaDLLMain.h"
+
+class CT_UString;
+class CT_WordTools;
+
+class QLX_LINGUA_API CT_WordCompare
+{
+public:
+  // The similarity of the first word to the second, 0 to 100. Tools may be null.
+  static unsigned sn_Diff(const CT_UString* pcco_Word1, const CT_UString* pcco_Word2,
+                          const CT_WordTools* pcco_Tools);
+
+private:
+  // The weight of position n_Position (from 0) in a text of n_Length
+  // characters for weight base n_Base.
+  static unsigned sn_WeightPenalty(unsigned n_Base, unsigned n_Length, unsigned n_Position);
+  static unsigned sn_Align(const char16_t* pcu_Text1, unsigned n_Length1, const char16_t* pcu_Text2,
+                           unsigned n_Length2, unsigned n_Base);
+};

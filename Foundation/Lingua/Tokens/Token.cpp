@@ -1,0 +1,171 @@
+#include "Foundation/Lingua/Tokens/Token.h"
+
+#include "Foundation/Lingua/Tokens/TokenClass.h"
+#include "Foundation/Lingua/Tokens/TokenStream.h"
+#include "Platform/Basis/CharProperties.h"
+
+QLX_DEFINE_TYPE_ROOT(CT_Token)
+QLX_DEFINE_TYPE(CT_PredefinedToken, CT_Token)
+QLX_DEFINE_CLASS_POOL(CT_Token, 128)
+QLX_DEFINE_CLASS_POOL(CT_PredefinedToken, 64)
+
+CT_Token::CT_Token(const CT_UString* pcco_String, CT_TokenStreamPosition* pco_From, CT_TokenStreamPosition* pco_Into)
+  : m_pco_From(pco_From), m_pco_Into(pco_Into)
+{
+  if (pcco_String)
+    m_o_String = *pcco_String;
+}
+
+CT_Token::CT_Token(CT_Type* pco_Type)
+{
+  pco_Type->v_SetPrototype(this);
+}
+
+CT_Token::~CT_Token()
+{
+  if (m_pco_Into != m_pco_From)
+    delete m_pco_Into;
+  delete m_pco_From;
+  delete m_pco_Class;
+}
+
+void CT_Token::sv_Init()
+{
+  static CT_Token so_Prototype(&sco_Type);
+}
+
+bool CT_Token::b_SameTypeAndText(const CT_Token* pcco_Other) const
+{
+  return pcco_Other && vpcco_GetType() == pcco_Other->vpcco_GetType() && m_eo_Type == pcco_Other->m_eo_Type &&
+         vpcco_GetString()->vi_Compare(*pcco_Other->vpcco_GetString(), 0, -1, 0) == 0;
+}
+
+bool CT_Token::vb_IsEqual(const CT_Token* pcco_Other) const
+{
+  return b_SameTypeAndText(pcco_Other);
+}
+
+void CT_Token::v_SetString(const CT_UString* pcco_String)
+{
+  if (pcco_String)
+    m_o_String = *pcco_String;
+  else
+    m_o_String.vv_Clear();
+}
+
+void CT_Token::v_SetClass(const char16_t* qcuz_Class)
+{
+  if (!qcuz_Class || !*qcuz_Class)
+  {
+    delete m_pco_Class;
+    m_pco_Class = nullptr;
+    return;
+  }
+  if (!m_pco_Class)
+    m_pco_Class = new CT_UString(qcuz_Class);
+  else
+    *m_pco_Class = qcuz_Class;
+}
+
+void CT_Token::v_SetClass(const CT_UString* pcco_Class)
+{
+  if (!pcco_Class || pcco_Class->vb_IsEmpty())
+    v_SetClass(static_cast<const char16_t*>(nullptr));
+  else if (!m_pco_Class)
+    m_pco_Class = new CT_UString(*pcco_Class);
+  else
+    *m_pco_Class = *pcco_Class;
+}
+
+const char16_t* CT_Token::qcuz_GetClass() const
+{
+  if (m_pco_Class)
+    return m_pco_Class->qcuz_GetString();
+  return CT_TokenClass::sqcuz_BuiltinGetTransmemName(m_eo_Type);
+}
+
+CT_TokenStreamPosition* CT_Token::pco_GiveFrom()
+{
+  CT_TokenStreamPosition* pco_Given = m_pco_From;
+  if (m_pco_Into == m_pco_From)
+    m_pco_Into = nullptr;
+  m_pco_From = nullptr;
+  return pco_Given;
+}
+
+CT_TokenStreamPosition* CT_Token::pco_GiveInto()
+{
+  CT_TokenStreamPosition* pco_Given = m_pco_Into;
+  if (m_pco_From == m_pco_Into)
+    m_pco_From = nullptr;
+  m_pco_Into = nullptr;
+  return pco_Given;
+}
+
+void CT_Token::v_TakeFrom(CT_TokenStreamPosition* pco_From)
+{
+  if (m_pco_From != m_pco_Into && m_pco_From != pco_From)
+    delete m_pco_From;
+  m_pco_From = pco_From;
+}
+
+void CT_Token::v_TakeInto(CT_TokenStreamPosition* pco_Into)
+{
+  if (m_pco_Into != m_pco_From && m_pco_Into != pco_Into)
+    delete m_pco_Into;
+  m_pco_Into = pco_Into;
+}
+
+bool CT_Token::b_IsCapitalized() const
+{
+  const CT_UString* pcco_String = vpcco_GetString();
+  return pcco_String && !pcco_String->vb_IsEmpty() && CT_CharProperties::sb_IsUpper((*pcco_String)[0]);
+}
+
+CT_PredefinedToken::CT_PredefinedToken(const CT_UString* pcco_String, CT_TokenStreamPosition* pco_From,
+                                       CT_TokenStreamPosition* pco_Into)
+  : CT_Token(pcco_String, pco_From, pco_Into)
+{
+  v_SetType(es_Predefined);
+}
+
+CT_PredefinedToken::CT_PredefinedToken(const CT_UString* pcco_String, CT_TokenStreamPosition* pco_From,
+                                       CT_TokenStreamPosition* pco_Into, const CT_UString* pcco_Class,
+                                       unsigned n_UserType)
+  : CT_Token(pcco_String, pco_From, pco_Into)
+{
+  v_SetType(es_Predefined);
+  v_SetClass(pcco_Class);
+  v_SetUserType(n_UserType);
+}
+
+CT_PredefinedToken::CT_PredefinedToken(CT_Type* pco_Type)
+{
+  pco_Type->v_SetPrototype(this);
+}
+
+CT_PredefinedToken::~CT_PredefinedToken() = default;
+
+void CT_PredefinedToken::sv_Init()
+{
+  static CT_PredefinedToken so_Prototype(&sco_Type);
+}
+
+bool CT_PredefinedToken::vb_IsSimilar(const CT_Token* pcco_Other) const
+{
+  if (!pcco_Other || vpcco_GetType() != pcco_Other->vpcco_GetType() || n_GetUserType() != pcco_Other->n_GetUserType())
+    return false;
+  const char16_t* qcuz_Mine = qcuz_GetClass();
+  const char16_t* qcuz_Theirs = pcco_Other->qcuz_GetClass();
+  if (qcuz_Mine == qcuz_Theirs)
+    return true;
+  if (!qcuz_Mine || !qcuz_Theirs)
+    return false;
+  return std::u16string_view(qcuz_Mine) == std::u16string_view(qcuz_Theirs);
+}
+
+bool CT_PredefinedToken::vb_IsEqual(const CT_Token* pcco_Other) const
+{
+  return vb_IsSimilar(pcco_Other) &&
+         vpcco_GetString()->vi_Compare(*pcco_Other->vpcco_GetString(), 0, -1, 0) == 0;
+}

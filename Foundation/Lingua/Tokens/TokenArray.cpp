@@ -1,0 +1,106 @@
+#include "Foundation/Lingua/Tokens/TokenArray.h"
+
+#include "Foundation/Lingua/Tokens/AggregateToken.h"
+#include "Foundation/Lingua/Tokens/Token.h"
+
+CT_TokenArray::CT_TokenArray(char16_t u_Separator) : m_u_Separator(u_Separator) {}
+
+CT_TokenArray::~CT_TokenArray()
+{
+  v_DeleteAll();
+}
+
+void CT_TokenArray::v_DeleteAll()
+{
+  for (unsigned n = m_apco_Tokens.n_GetCount(); n >= 1; --n)
+    delete m_apco_Tokens.o_GetAt(n);
+  m_apco_Tokens.v_RemoveAll();
+}
+
+void CT_TokenArray::v_Set(char16_t u_Separator)
+{
+  v_DeleteAll();
+  m_o_String.vv_Clear();
+  m_u_Separator = u_Separator;
+}
+
+void CT_TokenArray::v_TakeAt(CT_Token* pco_Token, unsigned n_Position)
+{
+  m_apco_Tokens.v_InsertAt(n_Position, pco_Token);
+}
+
+CT_Token* CT_TokenArray::pco_GiveAt(unsigned n_Position)
+{
+  CT_Token* pco_Token = m_apco_Tokens.o_GetAt(n_Position);
+  if (pco_Token)
+    m_apco_Tokens.v_RemoveAt(n_Position);
+  return pco_Token;
+}
+
+void CT_TokenArray::v_RemoveAt(unsigned n_Position)
+{
+  delete pco_GiveAt(n_Position);
+}
+
+unsigned CT_TokenArray::n_SurfaceForms() const
+{
+  unsigned n_Forms = 0;
+  for (unsigned n = m_apco_Tokens.n_GetCount(); n >= 1; --n)
+  {
+    const CT_Token* pcco_Token = m_apco_Tokens.o_GetAt(n);
+    const void* pv_Aggregate = pcco_Token ? pcco_Token->vpv_IsKindOf(CT_AggregateToken::spcco_GetType()) : nullptr;
+    n_Forms += pv_Aggregate ? static_cast<const CT_AggregateToken*>(pv_Aggregate)->n_SurfaceForms() : 1;
+  }
+  return n_Forms;
+}
+
+void CT_TokenArray::v_Update()
+{
+  m_o_String.vv_Clear();
+  for (unsigned n = 1; n <= m_apco_Tokens.n_GetCount(); ++n)
+  {
+    const CT_Token* pcco_Token = m_apco_Tokens.o_GetAt(n);
+    if (!pcco_Token)
+      continue;
+    if (n > 1 && m_u_Separator != 0)
+      m_o_String.v_Append(m_u_Separator);
+    m_o_String.vv_Append(*pcco_Token->vpcco_GetString());
+  }
+}
+
+bool CT_TokenArray::b_Melt(unsigned n_Position)
+{
+  if (n_Position == 0 || n_Position >= m_apco_Tokens.n_GetCount())
+    return false;
+  CT_Token* pco_First = m_apco_Tokens.o_GetAt(n_Position);
+  CT_Token* pco_Second = m_apco_Tokens.o_GetAt(n_Position + 1);
+  if (!pco_First || !pco_Second)
+    return false;
+  const CT_Type* pcco_Predefined = CT_PredefinedToken::spcco_GetType();
+  if (pco_First->vpv_IsA(pcco_Predefined) || pco_Second->vpv_IsA(pcco_Predefined))
+    return false;
+  for (const CT_Token* pcco : {pco_First, pco_Second})
+    if (pcco->eo_GetType() == CT_Token::es_Predefined || pcco->eo_GetType() == CT_Token::es_UserDefined)
+      return false;
+
+  CT_UString o_Text(*pco_First->vpcco_GetString());
+  if (m_u_Separator != 0)
+    o_Text.v_Append(m_u_Separator);
+  o_Text.vv_Append(*pco_Second->vpcco_GetString());
+  CT_Token* pco_Melted = new CT_Token(&o_Text, nullptr, nullptr);
+  if (!pco_Melted)
+    return false;
+  pco_Melted->v_TakeFrom(pco_First->pco_GiveFrom());
+  pco_Melted->v_TakeInto(pco_Second->pco_GiveInto());
+  pco_Melted->v_SetType(pco_First->eo_GetType());
+  pco_Melted->v_SetUserType(pco_First->n_GetUserType());
+  pco_Melted->v_SetClassificationMethod(pco_First->eo_GetClassificationMethod());
+  pco_Melted->v_SetTokenizationMethod(pco_First->eo_GetTokenizationMethod());
+  pco_Melted->v_SetClass(pco_First->qcuz_GetClass());
+
+  delete pco_First;
+  m_apco_Tokens.v_SetAt(n_Position, pco_Melted);
+  m_apco_Tokens.v_RemoveAt(n_Position + 1);
+  delete pco_Second;
+  return true;
+}

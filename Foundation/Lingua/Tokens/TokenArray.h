@@ -1,0 +1,71 @@
+// CT_TokenArray: the tokens of one segment, in text order, with the
+// segment's surface text and the separator that joins token texts.
+//
+// The tokenizer fills it, the token diff aligns two of them, the fuzzy-index
+// encoders read it and the engine keeps one per segment. It is also the
+// array part of CT_AggregateToken. Positions count from 1.
+//
+// Ownership: the array owns every token in it and deletes them (last to
+// first) when it is emptied or destroyed; pco_GiveAt hands one back.
+// Costs: append and access O(1) amortised; v_TakeAt, pco_GiveAt, v_RemoveAt
+// and b_Melt O(count); v_Update and n_SurfaceForms linear in the tokens'
+// texts (n_SurfaceForms recurses into nested aggregates).
+// An array belongs to one thread at a time. Calls with a position outside
+// the array do nothing (getters give null). Nothing fails but allocation.
+#pragma once
+
+#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Platform/Basis/Array.h"
+#include "Platform/Basis/String.h"
+
+class CT_Token;
+
+class QLX_LINGUA_API CT_TokenArray
+{
+public:
+  // An empty array; a separator 0 joins token texts without one.
+  explicit CT_TokenArray(char16_t u_Separator = u' ');
+  ~CT_TokenArray();
+  CT_TokenArray(const CT_TokenArray&) = delete;
+  CT_TokenArray& operator=(const CT_TokenArray&) = delete;
+
+  // Deletes every token, empties the surface text and sets the separator.
+  void v_Set(char16_t u_Separator);
+  void v_SetTokenSeparator(char16_t u_Separator) { m_u_Separator = u_Separator; }
+  char16_t u_GetTokenSeparator() const { return m_u_Separator; }
+
+  unsigned n_GetCount() const { return m_apco_Tokens.n_GetCount(); }
+  // The surface text as it stands (v_Update rebuilds it).
+  const CT_UString* pcco_GetString() const { return &m_o_String; }
+  void v_Append(char16_t u_Char) { m_o_String.v_Append(u_Char); }
+  void v_Append(const CT_String* pcco_Text) { m_o_String.vv_Append(*pcco_Text); }
+
+  // Appends a token and takes it.
+  void v_Take(CT_Token* pco_Token) { m_apco_Tokens.v_Insert(pco_Token); }
+  // Inserts a token before a position (count + 1 appends) and takes it.
+  void v_TakeAt(CT_Token* pco_Token, unsigned n_Position);
+  // The token at a position; the array keeps it.
+  const CT_Token* pcco_GetAt(unsigned n_Position) const { return m_apco_Tokens.o_GetAt(n_Position); }
+  // Removes the token at a position and hands it to the caller.
+  CT_Token* pco_GiveAt(unsigned n_Position);
+  // Removes the token at a position and deletes it.
+  void v_RemoveAt(unsigned n_Position);
+
+  // Tokens count 1 each, aggregates the surface forms of their own array.
+  unsigned n_SurfaceForms() const;
+  // Rebuilds the surface text: the tokens' texts joined by the separator.
+  void v_Update();
+  // Merges the tokens at n_Position and n_Position + 1 into one plain token
+  // with the first's start, the second's end, the texts joined by the
+  // separator and the first's type, class and methods. Refused (false) at
+  // the last position and next to a predefined or user-class token. The
+  // surface text is not touched.
+  bool b_Melt(unsigned n_Position);
+
+private:
+  void v_DeleteAll();
+
+  CT_Array<CT_Token*> m_apco_Tokens;
+  CT_UString m_o_String;
+  char16_t m_u_Separator;
+};

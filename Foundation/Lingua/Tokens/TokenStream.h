@@ -1,0 +1,101 @@
+// Token streams: where the tokenizer takes its input from.
+//
+// A stream hands out items one at a time, in source order. An item is one
+// character or a token the stream made itself (a placeable of a document),
+// and each comes with a new position object that says where in the source it
+// stands. Positions travel on into the tokens as their start and end, so a
+// caller can map every token back to its place.
+//
+// The contract of vpco_GetNext(pu_Char, ppco_Token), kept by every stream:
+//   - null means the end of the stream; nothing is written then, and every
+//     later call returns null too until the stream is set again;
+//   - otherwise the call returns a new position, owned by the caller, and
+//     writes either a character into *pu_Char and null into *ppco_Token, or
+//     a ready-made token (owned by the caller too) into *ppco_Token, whose
+//     character is then not used; a character 0 without a token is a blank;
+//   - positions of consecutive items need not be comparable.
+//
+// CT_StringTokenStream streams the characters of a string it copies; each
+// call costs O(1) and one position allocation from the position class pool.
+// Streams and positions belong to one thread at a time.
+#pragma once
+
+#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Memory/ClassPool.h"
+#include "Platform/Basis/String.h"
+#include "Platform/Basis/Type.h"
+
+#include <cstdint>
+
+class CT_Token;
+
+// Where an item stands in its source. Derived streams add their own data;
+// the token that holds a position deletes it through the virtual destructor.
+class QLX_LINGUA_API CT_TokenStreamPosition
+{
+  QLX_TYPE_ROOT(CT_TokenStreamPosition)
+public:
+  virtual ~CT_TokenStreamPosition();
+  // The prototype of the type record.
+  explicit CT_TokenStreamPosition(CT_Type* pco_Type);
+  CT_TokenStreamPosition(const CT_TokenStreamPosition&) = delete;
+  CT_TokenStreamPosition& operator=(const CT_TokenStreamPosition&) = delete;
+
+  // Start-up hook: makes the prototype.
+  static void sv_Init();
+
+protected:
+  CT_TokenStreamPosition() = default;
+};
+
+class QLX_LINGUA_API CT_TokenStream
+{
+public:
+  virtual ~CT_TokenStream();
+  // The next item; see the contract above.
+  virtual CT_TokenStreamPosition* vpco_GetNext(char16_t* pu_Char, CT_Token** ppco_Token) = 0;
+
+protected:
+  CT_TokenStream() = default;
+  CT_TokenStream(const CT_TokenStream&) = default;
+  CT_TokenStream& operator=(const CT_TokenStream&) = default;
+};
+
+// The index of a character in the streamed string. It answers the type
+// queries of CT_TokenStreamPosition: it has no type record of its own.
+class QLX_LINGUA_API CT_StringTokenStreamPosition : public CT_TokenStreamPosition
+{
+  QLX_CLASS_POOL
+public:
+  explicit CT_StringTokenStreamPosition(unsigned n_Index) : m_n_Index(n_Index) {}
+  ~CT_StringTokenStreamPosition() override;
+
+  unsigned n_Get() const { return m_n_Index; }
+  void v_Set(unsigned n_Index) { m_n_Index = n_Index; }
+
+private:
+  uint32_t m_n_Index;
+};
+
+class QLX_LINGUA_API CT_StringTokenStream : public CT_TokenStream
+{
+public:
+  // A stream without a string: it delivers nothing until v_Set.
+  CT_StringTokenStream() = default;
+  // Streams a copy of the string (null: nothing) from its first character.
+  explicit CT_StringTokenStream(const CT_UString* pcco_String) { v_Set(pcco_String); }
+  ~CT_StringTokenStream() override;
+
+  // Replaces the streamed string by a copy and rewinds to its first character.
+  void v_Set(const CT_UString* pcco_String);
+
+  // One character per call with a CT_StringTokenStreamPosition of its index.
+  CT_TokenStreamPosition* vpco_GetNext(char16_t* pu_Char, CT_Token** ppco_Token) override;
+
+private:
+  static constexpr uint32_t sn_NoString = 0xFFFFFFFFu;
+
+  uint32_t m_n_Next = sn_NoString;  // index of the next character
+  uint32_t m_n_Length = 0;          // characters in m_o_String
+  CT_UString m_o_String;
+};

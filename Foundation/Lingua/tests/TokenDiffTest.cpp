@@ -1,0 +1,171 @@
+#include "Foundation/Lingua/Compare/TokenDiff.h"
+#include "Foundation/Lingua/Tokens/TokenArray.h"
+#include "Foundation/Lingua/tests/TokenTestSupport.h"
+#include "Foundation/Lingua/tests/WordToolsDouble.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+using et_Status = CT_TokenDiff::et_Status;
+constexpr et_Status A = CT_TokenDiff::es_Aligned;
+constexpr et_Status M = CT_TokenDiff::es_Moved;
+constexpr et_Status U = CT_TokenDiff::es_Unmatched;
+constexpr et_Status C = CT_TokenDiff::es_Changed;
+
+struct st_Result
+{
+  unsigned n_Value = 0;
+  std::vector<et_Status> ao_Status1, ao_Status2;
+  std::vector<unsigned> an_Partner1;
+};
+
+st_Result so_Diff(std::u16string_view o_1, std::u16string_view o_2, const CT_WordTools* pcco_Tools = nullptr)
+{
+  CT_TokenArray o_Tokens1;
+  CT_TokenArray o_Tokens2;
+  sv_FillTokens(&o_Tokens1, o_1);
+  sv_FillTokens(&o_Tokens2, o_2);
+  CT_TokenDiff o_Diff(&o_Tokens1, &o_Tokens2, pcco_Tools);
+  st_Result o_Result;
+  o_Result.n_Value = o_Diff.n_Diff();
+  for (unsigned n = 1; n <= o_Tokens1.n_GetCount(); ++n)
+  {
+    unsigned n_Partner = 0;
+    o_Result.ao_Status1.push_back(o_Diff.eo_GetDiff1At(n, &n_Partner));
+    o_Result.an_Partner1.push_back(n_Partner);
+  }
+  for (unsigned n = 1; n <= o_Tokens2.n_GetCount(); ++n)
+    o_Result.ao_Status2.push_back(o_Diff.eo_GetDiff2At(n));
+  return o_Result;
+}
+
+std::string so_Narrow(std::u16string_view o)
+{
+  return std::string(o.begin(), o.end());
+}
+}  // namespace
+
+TEST(TokenDiff, HandCheckedSegments)
+{
+  struct st_Case
+  {
+    std::u16string_view o_1, o_2;
+    unsigned n_Expected;
+    std::vector<et_Status> ao_Status1, ao_Status2;
+  };
+  const st_Case ao_Cases[] = {
+    {u"The house is very large .", u"The house is very large .", 100, {A, A, A, A, A, A}, {A, A, A, A, A, A}},
+    // The missing full stop costs 1: 100 - 100 / 39.
+    {u"The cat sat on the mat .", u"The cat sat on the mat", 98, {A, A, A, A, A, A, U}, {A, A, A, A, A, A}},
+    // Halves swapped: three anchors broken at 2 each, 100 - 600 / 36.
+    {u"alpha bravo charlie delta echo foxtrot", u"delta echo foxtrot alpha bravo charlie", 84,
+     {A, A, A, M, M, M}, {M, M, M, A, A, A}},
+    // One word added to the second segment costs 7: 100 - 700 / 21.
+    {u"Open the file", u"Open the large file", 67, {A, A, A}, {A, A, U, A}},
+    // A similar word (word compare 91) costs 2, one of another type 6.
+    {u"the red house", u"the red houses", 89, {A, A, C}, {A, A, C}},
+    {u"the red house", u"the red 12", 67, {A, A, C}, {A, A, C}},
+    // A missing tag placeable costs 2.
+    {u"<TAG> Hello world", u"Hello world", 87, {U, A, A}, {A, A}},
+    // A word moved to the end: its anchor is broken at 2.
+    {u"red green blue yellow", u"green blue yellow red", 92, {M, A, A, A}, {A, A, A, M}},
+    // A short word elsewhere anchors only when the next word agrees; here it
+    // does not, so it is missing and added, then found as a move.
+    {u"of apples and pears", u"apples and pears of", 92, {M, A, A, A}, {A, A, A, M}},
+    {u"", u"", 100, {}, {}},
+    {u"", u"one two three", 0, {}, {U, U, U}},
+  };
+  for (const st_Case& o_Case : ao_Cases)
+  {
+    const st_Result o_Result = so_Diff(o_Case.o_1, o_Case.o_2);
+    const std::string o_What = so_Narrow(o_Case.o_1) + " / " + so_Narrow(o_Case.o_2);
+    EXPECT_EQ(o_Result.n_Value, o_Case.n_Expected) << o_What;
+    EXPECT_EQ(o_Result.ao_Status1, o_Case.ao_Status1) << o_What;
+    EXPECT_EQ(o_Result.ao_Status2, o_Case.ao_Status2) << o_What;
+  }
+}
+
+TEST(TokenDiff, PartnersOfAlignedMovedAndChangedTokens)
+{
+  CT_TokenArray o_Tokens1;
+  CT_TokenArray o_Tokens2;
+  sv_FillTokens(&o_Tokens1, u"of apples and red pears");
+  sv_FillTokens(&o_Tokens2, u"apples and red pearls of");
+  CT_TokenDiff o_Diff(&o_Tokens1, &o_Tokens2, nullptr);
+  o_Diff.n_Diff();
+  struct st_Case
+  {
+    unsigned n_Position1;
+    et_Status eo_Status1;
+    unsigned n_Partner;  // partner-table entry
+  };
+  const st_Case ao_Cases[] = {{1, M, 5}, {2, A, 1}, {3, A, 2}, {4, A, 3}, {5, C, 4}};
+  for (const st_Case& o_Case : ao_Cases)
+  {
+    unsigned n_Partner = 99;
+    EXPECT_EQ(o_Diff.eo_GetDiff1At(o_Case.n_Position1, &n_Partner), o_Case.eo_Status1) << o_Case.n_Position1;
+    EXPECT_EQ(n_Partner, o_Case.n_Partner) << o_Case.n_Position1;
+    // The second side names the same pair.
+    unsigned n_Back = 99;
+    o_Diff.eo_GetDiff2At(o_Case.n_Partner, &n_Back);
+    EXPECT_EQ(n_Back, o_Case.n_Position1) << o_Case.n_Position1;
+  }
+  EXPECT_EQ(o_Diff.eo_GetDiff1At(6), CT_TokenDiff::es_Free);
+  EXPECT_EQ(o_Diff.eo_GetDiff2At(0), CT_TokenDiff::es_Free);
+
+  o_Diff.v_SetDiff1At(CT_TokenDiff::es_Unmatched, 5, 0);
+  o_Diff.v_SetDiff2At(CT_TokenDiff::es_Unmatched, 4);
+  unsigned n_Partner = 99;
+  EXPECT_EQ(o_Diff.eo_GetDiff2At(4, &n_Partner), CT_TokenDiff::es_Unmatched);
+  EXPECT_EQ(n_Partner, 0u);
+  o_Diff.v_SetDiff1At(CT_TokenDiff::es_Aligned, 5, 4);
+  EXPECT_EQ(o_Diff.eo_GetDiff1At(5, &n_Partner), CT_TokenDiff::es_Aligned);
+  EXPECT_EQ(n_Partner, 4u);
+}
+
+TEST(TokenDiff, AnyDifferenceKeepsTheValueBelow100)
+{
+  std::u16string o_Long;
+  for (int n = 0; n < 40; ++n)
+    o_Long += u"word" + std::u16string(1, static_cast<char16_t>(u'A' + n % 26)) +
+              std::u16string(1, static_cast<char16_t>(u'a' + n / 26)) + u" ";
+  const st_Result o_Result = so_Diff(o_Long + u".", o_Long);  // 100 - 100 / 237 rounds to 100
+  EXPECT_EQ(o_Result.n_Value, 99u);
+}
+
+TEST(TokenDiff, WordsAreComparedWithTheTools)
+{
+  const CT_WordToolsDouble o_Tools({{u"houses", u"hous"}, {u"housing", u"hous"}}, {});
+  // Without tools the words rate between 70 and 89 and cost 3; with them
+  // their stems are equal (95) and cost 2.
+  EXPECT_EQ(so_Diff(u"the houses", u"the housing").n_Value, 75u);
+  const st_Result o_Result = so_Diff(u"the houses", u"the housing", &o_Tools);
+  EXPECT_EQ(o_Result.n_Value, 84u);
+  EXPECT_EQ(o_Result.ao_Status1, (std::vector<et_Status>{A, C}));
+  EXPECT_GT(o_Tools.n_GetStemCalls(), 0u);
+}
+
+TEST(TokenDiff, LargeSegmentsKeepPositionsApartFromStatuses)
+{
+  // More tokens than a 16-bit table could tell from its status values.
+  CT_TokenArray o_Tokens1;
+  CT_TokenArray o_Tokens2;
+  for (unsigned n = 0; n < 70000; ++n)
+  {
+    const std::u16string o_Word = u"w" + std::u16string(1, static_cast<char16_t>(0x4E00 + n % 20000)) +
+                                  std::u16string(1, static_cast<char16_t>(0x4E00 + n / 20000));
+    o_Tokens1.v_Take(spco_MakeToken(o_Word));
+    o_Tokens2.v_Take(spco_MakeToken(o_Word));
+  }
+  CT_TokenDiff o_Diff(&o_Tokens1, &o_Tokens2, nullptr);
+  EXPECT_EQ(o_Diff.n_Diff(), 100u);
+  unsigned n_Partner = 0;
+  EXPECT_EQ(o_Diff.eo_GetDiff1At(65530, &n_Partner), CT_TokenDiff::es_Aligned);
+  EXPECT_EQ(n_Partner, 65530u);
+  EXPECT_EQ(o_Diff.eo_GetDiff2At(69999, &n_Partner), CT_TokenDiff::es_Aligned);
+  EXPECT_EQ(n_Partner, 69999u);
+}

@@ -1,0 +1,80 @@
+#include "Foundation/Lingua/Compare/WordCompare.h"
+#include "Foundation/Lingua/tests/WordToolsDouble.h"
+#include "Platform/Basis/String.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+unsigned sn_Compare(std::u16string_view o_1, std::u16string_view o_2, const CT_WordTools* pcco_Tools = nullptr)
+{
+  const CT_UString o_Word1(o_1);
+  const CT_UString o_Word2(o_2);
+  return CT_WordCompare::sn_Diff(&o_Word1, &o_Word2, pcco_Tools);
+}
+}  // namespace
+
+TEST(WordCompare, WithoutToolsAlignsCharactersWeightingTheStart)
+{
+  struct st_Case
+  {
+    std::u16string_view o_1, o_2;
+    unsigned n_Expected;
+  };
+  const st_Case ao_Cases[] = {
+    {u"house", u"house", 100},
+    {u"house", u"houses", 91},  // final letter unmatched: P 12, D 132
+    {u"Tree", u"tree", 93},     // first letters pair with 90: P 5, D 70
+    {u"Été", u"été", 92},     // three letters: P 5, D 57
+    {u"abc", u"xabc", 71},      // added first letter: P 20, D 67
+    {u"abc", u"xyz", 0},
+    {u"", u"abc", 0},
+    {u"houses", u"house", 91},
+  };
+  for (const st_Case& o_Case : ao_Cases)
+    EXPECT_EQ(sn_Compare(o_Case.o_1, o_Case.o_2), o_Case.n_Expected)
+      << std::string(o_Case.o_1.begin(), o_Case.o_1.end()) << " / " << std::string(o_Case.o_2.begin(), o_Case.o_2.end());
+}
+
+TEST(WordCompare, WordsLongerThan250CharactersAreRated)
+{
+  const std::u16string o_Long(300, u'a');
+  EXPECT_EQ(sn_Compare(o_Long, o_Long), 100u);
+  const unsigned n_OneMore = sn_Compare(o_Long, o_Long + u"b");
+  EXPECT_GE(n_OneMore, 99u);
+  EXPECT_LE(n_OneMore, 100u);
+  // Every letter changed costs 6 x 900 against a divisor of 7200.
+  std::u16string o_Other(300, u'b');
+  EXPECT_EQ(sn_Compare(o_Long, o_Other), 25u);
+  o_Other.replace(0, 200, 200, u'a');
+  const unsigned n_Partial = sn_Compare(o_Long, o_Other);
+  EXPECT_GT(n_Partial, 0u);
+  EXPECT_LT(n_Partial, 100u);
+}
+
+TEST(WordCompare, WithToolsStemsAndPrefixesComeFirst)
+{
+  const CT_WordToolsDouble o_Tools({{u"houses", u"hous"}, {u"housing", u"hous"}, {u"unhappiness", u"unhappi"},
+                                    {u"happiness", u"happi"}, {u"abcs", u"abc"}, {u"xabcs", u"xabc"}},
+                                   {u"un"});
+  struct st_Case
+  {
+    std::u16string_view o_1, o_2;
+    unsigned n_Expected;
+  };
+  const st_Case ao_Cases[] = {
+    {u"houses", u"houses", 100},
+    {u"houses", u"housing", 95},
+    {u"unhappiness", u"happiness", 85},
+    {u"abcs", u"xabcs", 79},  // stems abc / xabc aligned with base 3: P 12, D 56
+  };
+  for (const st_Case& o_Case : ao_Cases)
+    EXPECT_EQ(sn_Compare(o_Case.o_1, o_Case.o_2, &o_Tools), o_Case.n_Expected)
+      << std::string(o_Case.o_1.begin(), o_Case.o_1.end());
+  // Equal words are rated before any stemming.
+  const unsigned n_Before = o_Tools.n_GetStemCalls();
+  sn_Compare(u"same", u"same", &o_Tools);
+  EXPECT_EQ(o_Tools.n_GetStemCalls(), n_Before);
+}
