@@ -271,7 +271,18 @@ void CT_FSAOps::sv_First(const CT_UncompiledFSA* pcco_Fsa, CT_UncompiledCharSet*
         return;
       }
       else if (CT_FSA::sb_IsCharSetLabel(n_Label))
-        pco_Set->v_Add(pcco_Fsa->pcco_GetCharSet(n_Label - CT_FSA::es_CharSetBase));
+      {
+        const CT_UncompiledCharSet* pcco_Label = pcco_Fsa->pcco_GetCharSet(n_Label - CT_FSA::es_CharSetBase);
+        // Adding a negated set's lists would add what it excludes; such a
+        // label can begin with almost anything, so the first set takes all.
+        if (pcco_Label && pcco_Label->vb_IsNegated())
+        {
+          pco_Set->vv_Set();
+          pco_Set->v_SetNegated(1);
+          return;
+        }
+        pco_Set->v_Add(pcco_Label);
+      }
     }
   }
 }
