@@ -7,33 +7,35 @@ void CT_FSAPrinter::sv_Print(const CT_FSA* pcco_Fsa, CT_UString* pco_Text)
 {
   if (!pcco_Fsa || !pco_Text)
     return;
+  // The counts print through %d as signed 32-bit numbers, as the formats say.
+  const auto i = [](unsigned n) { return static_cast<int>(n); };
   std::u16string o;
   o += s_Format(u"%d states, %d transitions, %d eps transitions, %d inital and %d final states, %d char set labels\n",
-                pcco_Fsa->vn_NumberOfStates(), pcco_Fsa->vn_NumberOfTransitions(0), pcco_Fsa->vn_NumberOfEpsTransitions(0),
-                pcco_Fsa->vn_NumberOfStartStates(), pcco_Fsa->vn_NumberOfFinalStates(),
-                pcco_Fsa->vn_NumberOfCharSetLabels());
+                i(pcco_Fsa->vn_NumberOfStates()), i(pcco_Fsa->vn_NumberOfTransitions(0)),
+                i(pcco_Fsa->vn_NumberOfEpsTransitions(0)), i(pcco_Fsa->vn_NumberOfStartStates()),
+                i(pcco_Fsa->vn_NumberOfFinalStates()), i(pcco_Fsa->vn_NumberOfCharSetLabels()));
   if (pcco_Fsa->veo_GetType() == CT_FSA::ea_Uncompiled)
     o += s_Format(u"Uncompiled. %d deleted states.\n\n",
-                  static_cast<const CT_UncompiledFSA*>(pcco_Fsa)->n_GetDeletedStates());
+                  i(static_cast<const CT_UncompiledFSA*>(pcco_Fsa)->n_GetDeletedStates()));
   else
   {
     const CT_CompiledFSA* pcco = static_cast<const CT_CompiledFSA*>(pcco_Fsa);
     const CT_Buffer* pcco_Buffer = pcco->pcco_GetBuffer();
     o += s_Format(u"Compiled. Transition List Size: %d words. %d complex symbols (list size: %d bytes).\n"
                   u"%d bytes used by automaton.\n\n",
-                  pcco->n_GetTransitionListWords(), pcco->vn_NumberOfCharSetLabels(), pcco->n_GetCharSetDataSize(),
-                  pcco_Buffer ? pcco_Buffer->n_GetSize() : 0u);
+                  i(pcco->n_GetTransitionListWords()), i(pcco->vn_NumberOfCharSetLabels()),
+                  i(pcco->n_GetCharSetDataSize()), i(pcco_Buffer ? pcco_Buffer->n_GetSize() : 0u));
   }
   o += s_Format(u"%Sdeterministic, %Sdeterministic on input, %Scyclic, determinism grade %d\n",
                 pcco_Fsa->vb_IsDeterministic() ? "" : "not ", pcco_Fsa->vb_IsDeterministicOnInput() ? "" : "not ",
-                pcco_Fsa->vb_IsCyclic() ? "" : "not ", pcco_Fsa->vn_DeterminismGrade());
+                pcco_Fsa->vb_IsCyclic() ? "" : "not ", i(pcco_Fsa->vn_DeterminismGrade()));
   for (unsigned n = 1; n <= pcco_Fsa->vn_NumberOfStates(); ++n)
   {
     if (!pcco_Fsa->vb_StateExists(n))
       continue;
-    o += s_Format(u"\nState %4d (%sinitial, %sfinal, %d transitions):\n", n,
+    o += s_Format(u"\nState %4d (%sinitial, %sfinal, %d transitions):\n", i(n),
                   pcco_Fsa->vb_IsInitialState(n) ? u"" : u"not ", pcco_Fsa->vb_IsFinalState(n) ? u"" : u"not ",
-                  pcco_Fsa->vn_GetNrStateTransitions(n));
+                  i(pcco_Fsa->vn_GetNrStateTransitions(n)));
     sv_PrintState(pcco_Fsa, n, &o);
   }
   *pco_Text = o;
@@ -63,7 +65,8 @@ void CT_FSAPrinter::sv_PrintState(const CT_FSA* pcco_Fsa, unsigned n_State, std:
     const CT_FSATransition o = CT_FSATransition::so_Read(pcv_Records, n);
     std::u16string o_Transition;
     sv_PrintTransition(pcco_Fsa, &o, &o_Transition);
-    *pco_Text += s_Format(u"\t#%d\t%s -> %d\n", n + 1, o_Transition, o.n_GetTargetState());
+    *pco_Text += s_Format(u"\t#%d\t%s -> %d\n", static_cast<int>(n + 1), o_Transition,
+                          static_cast<int>(o.n_GetTargetState()));
   }
 }
 
