@@ -149,7 +149,7 @@ void CT_FSAOps::sv_Merge(CT_UncompiledFSA* pco_A, const CT_UncompiledFSA* pcco_B
     else if (pcco_State->b_GetProperty(CT_FSAState::ep_CountingEnd))
       n_Copy = pco_A->n_AddState(CT_FSAState::ep_CountingEnd);
     else
-      n_Copy = pco_A->n_AddState(CT_FSAState::ep_Initial);
+      n_Copy = pco_A->n_AddState();
     if (n_Copy == 0)
       return;
     pco_Map->v_SetAt(n, n_Copy);

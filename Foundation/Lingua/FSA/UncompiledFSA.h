@@ -40,7 +40,7 @@ public:
   // A counting start or end state for those kinds, else a plain state
   // (initial and final are set with v_MakeInitial / v_MakeFinal). Returns
   // its number, 0 on allocation failure.
-  unsigned n_AddState(CT_FSAState::et_Property eo_Kind = CT_FSAState::ep_Initial);
+  unsigned n_AddState(CT_FSAState::et_Property eo_Kind = CT_FSAState::et_Property{});
   // Deletes the state and every record that leads to it.
   void v_DeleteState(unsigned n_State);
   void v_DeleteStates(const CT_BitSet* pcco_States);

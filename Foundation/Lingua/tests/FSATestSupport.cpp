@@ -193,7 +193,7 @@ void sv_RandomFsa(std::mt19937& o_Random, CT_UncompiledFSA* pco_Fsa, bool b_Dele
     const unsigned n_Kind = n_Pick(0, 15);
     pco_Fsa->n_AddState(n_Kind == 0   ? CT_FSAState::ep_CountingStart
                         : n_Kind == 1 ? CT_FSAState::ep_CountingEnd
-                                      : CT_FSAState::ep_Initial);
+                                      : CT_FSAState::et_Property{});
     if (n == 1 || n_Pick(0, 5) == 0)
       pco_Fsa->v_MakeInitial(n, 1);
     if (n_Pick(0, 3) == 0)
