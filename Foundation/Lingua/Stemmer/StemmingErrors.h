@@ -1,7 +1,5 @@
-// The errors the stemming rules raise, with their message texts.
-//
-// Internal to the library. The texts belong in the library's error table;
-// until that table exists they live here, in one place.
+// The errors the stemming rules raise; their texts come from the library's
+// error table (LinguaError.h). Internal to the library.
 #pragma once
 
 #include <cstdint>
