@@ -2,19 +2,14 @@
 // CT_String forms belong to the string classes.
 #include "Platform/Basis/CharMappings.h"
 
+#include "Platform/Basis/TextLength.h"
+
 namespace
 {
 template <char16_t (*pf_Map)(char16_t)>
 void v_MapText(char16_t* qu_Text, size_t n_Length)
 {
-  if (qu_Text == nullptr)
-    return;
-  if (n_Length == SIZE_MAX)
-  {
-    for (; *qu_Text != 0; ++qu_Text)
-      *qu_Text = pf_Map(*qu_Text);
-    return;
-  }
+  n_Length = sn_TextLength(qu_Text, n_Length);
   for (size_t n_At = 0; n_At < n_Length; ++n_At)
     qu_Text[n_At] = pf_Map(qu_Text[n_At]);
 }

@@ -49,8 +49,8 @@ public:
   static char16_t su_ToBase(char16_t u) { return su_Apply(sab_BasePage, san_BaseData, u); }
   static char16_t su_FoldCZone(char16_t u) { return su_Apply(sab_FoldPage, san_FoldData, u); }
 
-  // Map `n_Length` units of a text in place (SIZE_MAX: up to the terminating
-  // 0). A null text is left alone.
+  // Map `n_Length` units of a text in place (SIZE_MAX, or any length from
+  // 2^31 up: up to the terminating 0). A null text is left alone.
   static void sv_ToLower(char16_t* qu_Text, size_t n_Length);
   static void sv_ToUpper(char16_t* qu_Text, size_t n_Length);
   static void sv_ToBase(char16_t* qu_Text, size_t n_Length);

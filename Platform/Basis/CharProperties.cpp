@@ -1,12 +1,15 @@
 // Out-of-line members of CT_CharProperties; the tables are in CharTables.cpp.
 #include "Platform/Basis/CharProperties.h"
 
+#include "Platform/Basis/TextLength.h"
+
 bool CT_CharProperties::sb_IsSequenceOf(const char16_t* qcu_Text, size_t n_Length, bool (*pf_Test)(char16_t))
 {
   if (qcu_Text == nullptr || pf_Test == nullptr)
     return false;
+  n_Length = sn_TextLength(qcu_Text, n_Length);
   size_t n_At = 0;
-  for (; n_Length == SIZE_MAX ? qcu_Text[n_At] != 0 : n_At < n_Length; ++n_At)
+  for (; n_At < n_Length; ++n_At)
     if (!pf_Test(qcu_Text[n_At]))
       return false;
   return n_At > 0;

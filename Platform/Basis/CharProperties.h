@@ -200,7 +200,7 @@ public:
   static bool sb_IsVowel(char16_t u) { return (sn_Entry(u) & sn_Vowel) != 0; }
 
   // True when the text is not empty and every one of its `n_Length` units
-  // (SIZE_MAX: up to the terminating 0) passes `pf_Test`. False for a null
+  // (SIZE_MAX, or any length from 2^31 up: up to the terminating 0) passes `pf_Test`. False for a null
   // text or test. Cost: one test per unit, stopping at the first failure.
   static bool sb_IsSequenceOf(const char16_t* qcu_Text, size_t n_Length, bool (*pf_Test)(char16_t));
 

@@ -4,6 +4,7 @@
 
 #include "Platform/Basis/CodePageTables.h"
 #include "Platform/Basis/ErrorManager.h"
+#include "Platform/Basis/TextLength.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
@@ -353,13 +354,6 @@ void sv_EncodeUtf8(const char16_t* qcu_Text, size_t n_Length, std::string& o_Out
   o_Out.resize(static_cast<size_t>(pc_Out - o_Out.data()));
 }
 
-size_t sn_Length16(const char16_t* qcu_Text)
-{
-  size_t n_Length = 0;
-  while (qcu_Text[n_Length] != 0)
-    ++n_Length;
-  return n_Length;
-}
 }  // namespace
 
 uint32_t CT_CodePage::sn_Resolve(uint32_t n_CodePage)
@@ -421,8 +415,7 @@ bool CT_CodePage::sb_ToUnicode(uint32_t n_CodePage, const char* qcc_Bytes, size_
     sv_SetParameterError();
     return false;
   }
-  if (n_Length == SIZE_MAX)
-    n_Length = std::strlen(qcc_Bytes);
+  n_Length = sn_TextLength(qcc_Bytes, n_Length);
   n_CodePage = sn_Resolve(n_CodePage);
   if (const st_SingleBytePage* pso_Page = spso_FindSingleByte(n_CodePage))
   {
@@ -451,8 +444,7 @@ bool CT_CodePage::sb_FromUnicode(uint32_t n_CodePage, const char16_t* qcu_Text, 
     sv_SetParameterError();
     return false;
   }
-  if (n_Length == SIZE_MAX)
-    n_Length = sn_Length16(qcu_Text);
+  n_Length = sn_TextLength(qcu_Text, n_Length);
   n_CodePage = sn_Resolve(n_CodePage);
   bool b_UsedDefault = false;
   bool b_Done = true;

@@ -65,11 +65,11 @@ public:
   // True when `c` starts a two-byte character in the page (false for single-byte pages).
   static bool sb_IsLeadByte(uint32_t n_CodePage, uint8_t c);
 
-  // Appends the UTF-16 form of `n_Length` bytes (SIZE_MAX: up to the first 0
-  // byte) to `o_Out`. False with error 87 pending for an unsupported page.
+  // Appends the UTF-16 form of `n_Length` bytes (SIZE_MAX, or any length
+  // from 2^31 up: up to the first 0 byte; TextLength.h) to `o_Out`. False with error 87 pending for an unsupported page.
   static bool sb_ToUnicode(uint32_t n_CodePage, const char* qcc_Bytes, size_t n_Length, std::u16string& o_Out);
-  // Appends the page's bytes for `n_Length` UTF-16 units (SIZE_MAX: up to the
-  // first 0) to `o_Out`. *pb_UsedDefault (when given) tells whether some
+  // Appends the page's bytes for `n_Length` UTF-16 units (SIZE_MAX, or any
+  // length from 2^31 up: up to the first 0) to `o_Out`. *pb_UsedDefault (when given) tells whether some
   // character had no mapping. False with error 87 pending for an unsupported page.
   static bool sb_FromUnicode(uint32_t n_CodePage, const char16_t* qcu_Text, size_t n_Length, std::string& o_Out,
                              bool* pb_UsedDefault = nullptr);

@@ -1,5 +1,7 @@
 #include "Platform/Basis/CompList.h"
 
+#include "Platform/Basis/TextLength.h"
+
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
@@ -8,19 +10,6 @@ namespace
 {
 // A block size read from a damaged image must not reserve gigabytes.
 constexpr size_t sn_MaxBlockNodes = 65536;
-
-template <class C>
-size_t sn_Length(const C* pc_Word, size_t n_Length)
-{
-  if (!pc_Word)
-    return 0;
-  if (n_Length != CT_CompList::sn_ToTerminator)
-    return n_Length;
-  size_t n = 0;
-  while (pc_Word[n] != 0)
-    ++n;
-  return n;
-}
 
 template <class C>
 char16_t su_Label(C c_Element)
@@ -131,7 +120,7 @@ bool CT_CompList::b_AddWord(const C* pc_Word, size_t n_Length, unsigned n_Number
 {
   if (sizeof(C) != m_n_ElementSize)
     return false;
-  n_Length = sn_Length(pc_Word, n_Length);
+  n_Length = sn_TextLength(pc_Word, n_Length);
   uint32_t n_Node = 0;
   for (size_t n = 0; n < n_Length; ++n)
   {
@@ -155,7 +144,7 @@ bool CT_CompList::b_SearchWord(const C* pc_Word, size_t n_Length, unsigned* pn_M
   bool b_Held = false;
   if (sizeof(C) == m_n_ElementSize)
   {
-    n_Length = sn_Length(pc_Word, n_Length);
+    n_Length = sn_TextLength(pc_Word, n_Length);
     uint32_t n_Node = 0;
     size_t n = 0;
     for (; n < n_Length; ++n)

@@ -3,8 +3,8 @@
 // Words are strings of 8-bit or 16-bit elements (the element size, 1 or 2,
 // fixed at construction): `const char*` for 8-bit lists, `const char16_t*`
 // for 16-bit lists. A word of the other width never matches and is never
-// added. Word arguments take a length in elements; SIZE_MAX (the default)
-// means "up to the terminating zero". The empty word is a word like any
+// added. Word arguments take a length in elements; SIZE_MAX (the default),
+// or any length from 2^31 up, means "up to the terminating zero". The empty word is a word like any
 // other. Elements compare as unsigned numbers, and that is the list's order.
 //
 // Construction parameters, as callers pass them:

@@ -1,6 +1,7 @@
 #include "Platform/Basis/FileSystem.h"
 
 #include "Platform/Basis/ErrorManager.h"
+#include "Platform/Basis/SettingsFile.h"
 #include "Platform/Basis/ShareLock.h"
 #include "Platform/Basis/WinFile.h"
 
@@ -269,42 +270,20 @@ bool CT_FileSystem::sb_Copy(const CT_String& o_From, const CT_String& o_To, bool
   const int h_From = ::open(o_Source.c_str(), O_RDONLY | O_CLOEXEC);
   if (h_From < 0)
     return b_Fail(errno, o_Source);
-  if (::fstat(h_From, &so_Stat) != 0 || S_ISDIR(so_Stat.st_mode))
+  const bool b_Stat = ::fstat(h_From, &so_Stat) == 0;
+  if (!b_Stat || S_ISDIR(so_Stat.st_mode))
   {
-    const int i_Errno = S_ISDIR(so_Stat.st_mode) ? EISDIR : errno;
+    const int i_Errno = b_Stat ? EISDIR : errno;
     ::close(h_From);
     return b_Fail(i_Errno, o_Source);
   }
   // Written beside the target and renamed over it, so a failed copy leaves
   // no half file under the target's name.
-  CT_UString o_Temporary(CT_WinFile::so_FromUtf8(o_Target));
-  CT_FileSystem::sv_MakeTemporaryName(&o_Temporary, u"$QLX", u"$", 0);
-  if (o_Errors.b_IsPending())
-  {
-    ::close(h_From);
-    QLX_ADD_LOCATION();
-    return false;
-  }
-  const std::string o_TemporaryPath = CT_WinFile::so_ToUtf8(o_Temporary.o_GetText());
-  const int h_To = ::open(o_TemporaryPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  bool b_Ok = h_To >= 0 && b_CopyBytes(h_From, h_To) && ::fchmod(h_To, so_Stat.st_mode & 07777) == 0;
-  int i_Errno = errno;
-  if (h_To >= 0 && ::close(h_To) != 0 && b_Ok)
-  {
-    b_Ok = false;
-    i_Errno = errno;
-  }
+  int i_Errno = 0;
+  const bool b_Ok = CT_SettingsFile::sb_WriteReplacing(
+    o_Target, so_Stat.st_mode, b_FailIfExists, [&](int h_To) { return b_CopyBytes(h_From, h_To); }, &i_Errno);
   ::close(h_From);
-  if (b_Ok)
-  {
-    b_Ok = ::renameat2(AT_FDCWD, o_TemporaryPath.c_str(), AT_FDCWD, o_Target.c_str(),
-                       b_FailIfExists ? RENAME_NOREPLACE : 0) == 0;
-    i_Errno = errno;
-  }
-  if (b_Ok)
-    return true;
-  ::unlink(o_TemporaryPath.c_str());
-  return b_Fail(i_Errno, o_Target);
+  return b_Ok || b_Fail(i_Errno, o_Target);
 }
 
 bool CT_FileSystem::sb_GetSize(const CT_String& o_Name, uint64_t* pn_Size)

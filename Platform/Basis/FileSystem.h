@@ -62,7 +62,8 @@ public:
   static bool sb_RenameReplacing(const CT_String& o_From, const CT_String& o_To);
   // Copies a file's bytes and mode bits. With b_FailIfExists an existing
   // target fails with 80; otherwise it is replaced (atomically, through a
-  // temporary file in its folder).
+  // temporary file in its folder that is flushed to disk before the rename:
+  // CT_SettingsFile::sb_WriteReplacing).
   static bool sb_Copy(const CT_String& o_From, const CT_String& o_To, bool b_FailIfExists);
   // The size of a file in bytes.
   static bool sb_GetSize(const CT_String& o_Name, uint64_t* pn_Size);

@@ -24,6 +24,7 @@ struct st_RegistryState
   CT_RegistryStore o_Store;
   std::string o_LoadedPath;  // the store file o_Store was read from
   st_FileIdentity o_Identity;
+  bool b_Unreadable = false;  // the store file exists but could not be read
   std::string o_Company = "MORVEX";
   std::string o_Application = "Quelix";
 };
@@ -46,7 +47,8 @@ void v_Refresh(st_RegistryState& o_State)
   bool b_Missing = false;
   st_FileIdentity o_Identity;
   o_State.o_Store.v_Clear();
-  if (CT_SettingsFile::sb_Read(o_Path, o_Bytes, &b_Missing, &o_Identity) && !b_Missing)
+  o_State.b_Unreadable = !CT_SettingsFile::sb_Read(o_Path, o_Bytes, &b_Missing, &o_Identity);
+  if (!o_State.b_Unreadable && !b_Missing)
     o_State.o_Store.v_Parse(o_Bytes);
   o_State.o_LoadedPath = o_Path;
   o_State.o_Identity = o_Identity;
@@ -102,6 +104,8 @@ int32_t i_Change(st_RegistryState& o_State, const std::function<int32_t(CT_Regis
     return ERROR_CANTWRITE;
   CT_FolderLock o_Lock(o_Folder);
   v_Refresh(o_State);
+  if (o_State.b_Unreadable)
+    return ERROR_CANTREAD;  // a store made from nothing would replace the user's
   if (o_State.o_Store.b_IsNewer())
     return ERROR_ACCESS_DENIED;  // written by a newer program: not ours to rewrite
   bool b_Changed = false;

@@ -23,7 +23,10 @@
 // profile calls never fail visibly (a read gives the default, a write
 // returns false). A damaged line in the store is skipped; before the first
 // write over a damaged store its old bytes are kept as registry.damaged. A
-// store of a newer version is read but never overwritten.
+// store of a newer version is read but never overwritten. A store that
+// exists but cannot be read (permissions, I/O) reads as empty and every
+// change fails with ERROR_CANTREAD, so it is never replaced by one made from
+// nothing.
 //
 // Handles: opened keys are small objects that stay valid until
 // RegCloseKey; an unknown handle is refused with ERROR_INVALID_HANDLE,
@@ -57,6 +60,7 @@ inline constexpr int32_t ERROR_INVALID_HANDLE = 6;
 inline constexpr int32_t ERROR_INVALID_PARAMETER = 87;
 inline constexpr int32_t ERROR_MORE_DATA = 234;
 inline constexpr int32_t ERROR_NO_MORE_ITEMS = 259;
+inline constexpr int32_t ERROR_CANTREAD = 1012;
 inline constexpr int32_t ERROR_CANTWRITE = 1013;
 inline constexpr int32_t ERROR_KEY_DELETED = 1018;
 

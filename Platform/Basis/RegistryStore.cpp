@@ -1,6 +1,9 @@
 #include "Platform/Basis/RegistryStore.h"
 
 #include "Platform/Basis/CharMappings.h"
+#include "Platform/Basis/CodePage.h"
+
+#include <unicode/utf8.h>
 
 #include <charconv>
 
@@ -14,43 +17,29 @@ bool sb_IsString(uint32_t n_Type) { return n_Type == 1 || n_Type == 2; }
 
 // ---- Quoted text: UTF-8 with the escapes \\ \" \n \r \t and \uXXXX.
 
-void v_AppendUtf8(std::string& o_Out, uint32_t n_Char)
-{
-  if (n_Char < 0x80)
-    o_Out += static_cast<char>(n_Char);
-  else if (n_Char < 0x800)
-  {
-    o_Out += static_cast<char>(0xC0 | (n_Char >> 6));
-    o_Out += static_cast<char>(0x80 | (n_Char & 0x3F));
-  }
-  else if (n_Char < 0x10000)
-  {
-    o_Out += static_cast<char>(0xE0 | (n_Char >> 12));
-    o_Out += static_cast<char>(0x80 | ((n_Char >> 6) & 0x3F));
-    o_Out += static_cast<char>(0x80 | (n_Char & 0x3F));
-  }
-  else
-  {
-    o_Out += static_cast<char>(0xF0 | (n_Char >> 18));
-    o_Out += static_cast<char>(0x80 | ((n_Char >> 12) & 0x3F));
-    o_Out += static_cast<char>(0x80 | ((n_Char >> 6) & 0x3F));
-    o_Out += static_cast<char>(0x80 | (n_Char & 0x3F));
-  }
-}
-
 void v_AppendQuoted(std::string& o_Out, std::u16string_view o_Text)
 {
   static constexpr char sac_Hex[] = "0123456789ABCDEF";
   o_Out += '"';
+  // Runs of units that need no escape go out as UTF-8 in one conversion.
+  size_t n_Run = 0;
+  const auto v_Flush = [&](size_t n_End) {
+    CT_CodePage::sb_FromUnicode(CT_CodePage::sn_Utf8, o_Text.data() + n_Run, n_End - n_Run, o_Out);
+  };
   for (size_t i = 0; i < o_Text.size(); ++i)
   {
     const char16_t u = o_Text[i];
     if (u >= 0xD800 && u < 0xDC00 && i + 1 < o_Text.size() && o_Text[i + 1] >= 0xDC00 && o_Text[i + 1] < 0xE000)
     {
-      v_AppendUtf8(o_Out, 0x10000 + ((u - 0xD800u) << 10) + (o_Text[i + 1] - 0xDC00u));
-      ++i;
+      ++i;  // a surrogate pair is one character of the run
+      continue;
     }
-    else if (u == '\\' || u == '"')
+    const bool b_Plain = u != '\\' && u != '"' && u >= 0x20 && u != 0x7F && (u < 0xD800 || u >= 0xE000);
+    if (b_Plain)
+      continue;
+    v_Flush(i);
+    n_Run = i + 1;
+    if (u == '\\' || u == '"')
     {
       o_Out += '\\';
       o_Out += static_cast<char>(u);
@@ -61,15 +50,14 @@ void v_AppendQuoted(std::string& o_Out, std::u16string_view o_Text)
       o_Out += "\\r";
     else if (u == '\t')
       o_Out += "\\t";
-    else if (u < 0x20 || u == 0x7F || (u >= 0xD800 && u < 0xE000))
+    else
     {
       o_Out += "\\u";
       for (int n_Shift = 12; n_Shift >= 0; n_Shift -= 4)
         o_Out += sac_Hex[(u >> n_Shift) & 0xF];
     }
-    else
-      v_AppendUtf8(o_Out, u);
   }
+  v_Flush(o_Text.size());
   o_Out += '"';
 }
 
@@ -84,38 +72,15 @@ int i_HexDigit(char c)
   return -1;
 }
 
-// Reads one UTF-8 character at o_Text[n_Pos]; false for a malformed one.
+// Reads one UTF-8 character at o_Text[n_Pos]; false for a malformed one
+// (overlong forms, surrogates and values past U+10FFFF included).
 bool b_ReadUtf8(std::string_view o_Text, size_t& n_Pos, uint32_t& n_Char)
 {
-  const auto n_Lead = static_cast<unsigned char>(o_Text[n_Pos]);
-  size_t n_More = 0;
-  uint32_t n_Min = 0;
-  if (n_Lead < 0x80)
-  {
-    n_Char = n_Lead;
-    ++n_Pos;
-    return true;
-  }
-  if ((n_Lead & 0xE0) == 0xC0)
-    n_More = 1, n_Char = n_Lead & 0x1F, n_Min = 0x80;
-  else if ((n_Lead & 0xF0) == 0xE0)
-    n_More = 2, n_Char = n_Lead & 0x0F, n_Min = 0x800;
-  else if ((n_Lead & 0xF8) == 0xF0)
-    n_More = 3, n_Char = n_Lead & 0x07, n_Min = 0x10000;
-  else
+  UChar32 i_Char = 0;
+  U8_NEXT(o_Text.data(), n_Pos, o_Text.size(), i_Char);
+  if (i_Char < 0)
     return false;
-  if (n_Pos + n_More >= o_Text.size())
-    return false;
-  for (size_t i = 1; i <= n_More; ++i)
-  {
-    const auto c = static_cast<unsigned char>(o_Text[n_Pos + i]);
-    if ((c & 0xC0) != 0x80)
-      return false;
-    n_Char = (n_Char << 6) | (c & 0x3F);
-  }
-  if (n_Char < n_Min || n_Char > 0x10FFFF || (n_Char >= 0xD800 && n_Char < 0xE000))
-    return false;
-  n_Pos += n_More + 1;
+  n_Char = static_cast<uint32_t>(i_Char);
   return true;
 }
 

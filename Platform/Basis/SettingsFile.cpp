@@ -1,6 +1,7 @@
 #include "Platform/Basis/SettingsFile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <pwd.h>
@@ -146,17 +147,38 @@ bool CT_SettingsFile::sb_Replace(const std::string& o_Path, const std::string& o
   if (stat(o_Path.c_str(), &o_Stat) == 0)
     n_Mode = o_Stat.st_mode & 07777;
 
-  std::string o_Temp = so_GetFolder(o_Path) + "/.qlx-settings-XXXXXX";
+  return sb_WriteReplacing(o_Path, n_Mode, false, [&](int h_File) { return sb_WriteAll(h_File, o_Bytes); });
+}
+
+bool CT_SettingsFile::sb_WriteReplacing(const std::string& o_Path, unsigned n_Mode, bool b_NoReplace,
+                                        const std::function<bool(int h_File)>& pf_Write, int* pi_Errno)
+{
+  std::string o_Temp = so_GetFolder(o_Path) + "/.qlx-new-XXXXXX";
   const int i_Fd = mkstemp(o_Temp.data());
   if (i_Fd < 0)
-    return false;
-  const bool b_Ok = fchmod(i_Fd, n_Mode) == 0 && sb_WriteAll(i_Fd, o_Bytes) && fdatasync(i_Fd) == 0;
-  if (close(i_Fd) != 0 || !b_Ok || rename(o_Temp.c_str(), o_Path.c_str()) != 0)
   {
-    unlink(o_Temp.c_str());
+    if (pi_Errno != nullptr)
+      *pi_Errno = errno;
     return false;
   }
-  return true;
+  bool b_Ok = fchmod(i_Fd, static_cast<mode_t>(n_Mode & 07777)) == 0 && pf_Write(i_Fd) && fdatasync(i_Fd) == 0;
+  int i_Errno = errno;
+  if (close(i_Fd) != 0 && b_Ok)
+  {
+    b_Ok = false;
+    i_Errno = errno;
+  }
+  if (b_Ok)
+  {
+    b_Ok = renameat2(AT_FDCWD, o_Temp.c_str(), AT_FDCWD, o_Path.c_str(), b_NoReplace ? RENAME_NOREPLACE : 0) == 0;
+    i_Errno = errno;
+  }
+  if (b_Ok)
+    return true;
+  unlink(o_Temp.c_str());
+  if (pi_Errno != nullptr)
+    *pi_Errno = i_Errno;
+  return false;
 }
 
 CT_FolderLock::CT_FolderLock(const std::string& o_Folder)

@@ -8,11 +8,13 @@
 // folder itself), so two processes never lose each other's changes and no
 // lock file is left beside the user's files.
 //
-// Failure: the functions return false and set nothing; the settings APIs
-// above them report failures in their own way. Thread-safe: no state.
+// Failure: the functions return false and set nothing (sb_WriteReplacing
+// hands back the errno); the APIs above them report failures in their own
+// way. Thread-safe: no state.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 struct st_FileIdentity
@@ -48,6 +50,15 @@ public:
   // Writes the bytes to a temporary file beside o_Path and renames it into
   // place. The file keeps the mode bits of the file it replaces.
   static bool sb_Replace(const std::string& o_Path, const std::string& o_Bytes);
+  // The one way the library puts a rewritten file into place: pf_Write fills
+  // a new file (created beside o_Path, mode bits n_Mode) through its
+  // descriptor; the file is flushed to disk and renamed over o_Path, so
+  // o_Path names either the old file or the whole new one, even after a
+  // crash. With b_NoReplace an existing o_Path fails the rename (EEXIST).
+  // On failure the new file is removed, o_Path is untouched and *pi_Errno
+  // (when given) tells why.
+  static bool sb_WriteReplacing(const std::string& o_Path, unsigned n_Mode, bool b_NoReplace,
+                                const std::function<bool(int h_File)>& pf_Write, int* pi_Errno = nullptr);
 };
 
 // An exclusive lock on a folder for one read-modify-write of a file in it.

@@ -3,6 +3,7 @@
 #include "Platform/Basis/CharMappings.h"
 #include "Platform/Basis/CodePage.h"
 #include "Platform/Basis/StringConvert.h"
+#include "Platform/Basis/TextLength.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,10 +14,8 @@ QLX_DEFINE_TYPE_ROOT(CT_String)
 
 namespace
 {
-// Lengths from 2^31 up mean "to the end" (see String.h).
-constexpr size_t sn_Long = 0x80000000u;
-
-size_t n_Clamp(size_t n, size_t n_Max) { return n >= sn_Long || n > n_Max ? n_Max : n; }
+// Lengths from 2^31 up mean "to the end" (see String.h and TextLength.h).
+size_t n_Clamp(size_t n, size_t n_Max) { return n >= sn_TextToTerminator || n > n_Max ? n_Max : n; }
 
 unsigned n_Unit(char c) { return static_cast<unsigned char>(c); }
 unsigned n_Unit(char16_t u) { return u; }
@@ -327,7 +326,7 @@ void CT_String::v_Set(const char* qcc_Text, size_t n_Length, int i_CodePage)
 {
   st_TextView o_Text;
   o_Text.pv_Units = qcc_Text ? qcc_Text : "";
-  o_Text.n_Length = !qcc_Text ? 0 : n_Length >= sn_Long ? std::strlen(qcc_Text) : n_Length;
+  o_Text.n_Length = sn_TextLength(qcc_Text, n_Length);
   const st_TextView o_Own = vo_GetView();
   // The bytes are in the named page, or in the receiver's own one; an 8-bit
   // receiver takes them unchanged and adopts a named page.
@@ -340,9 +339,7 @@ void CT_String::v_Set(const char16_t* qcu_Text, size_t n_Length)
   st_TextView o_Text;
   o_Text.b_Wide = true;
   o_Text.pv_Units = qcu_Text ? qcu_Text : u"";
-  o_Text.n_Length = !qcu_Text                ? 0
-                    : n_Length >= sn_Long ? std::char_traits<char16_t>::length(qcu_Text)
-                                          : n_Length;
+  o_Text.n_Length = sn_TextLength(qcu_Text, n_Length);
   v_SetView(o_Text, si_OwnCodePage);
 }
 

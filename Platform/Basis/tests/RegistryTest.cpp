@@ -341,6 +341,29 @@ TEST_F(Registry, AStoreOfANewerVersionIsNeverOverwritten)
   EXPECT_EQ(o_StoreText(), o_Newer);
 }
 
+TEST_F(Registry, AStoreThatCannotBeReadIsNeverOverwritten)
+{
+  // A store that exists but cannot be read must not be replaced by one made
+  // from nothing: that would wipe every setting the user has.
+  const std::filesystem::path o_Store = m_o_Folder / "registry.txt";
+  std::filesystem::create_symlink("registry.txt", o_Store);  // reading fails with ELOOP
+  EXPECT_FALSE(CT_AppProfile::sb_WriteProfileInt("Options", "MinMatch", 70));
+  HKEY h_Key = nullptr;
+  EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\MORVEX", 0, nullptr, 0, 0, nullptr, &h_Key, nullptr),
+            ERROR_CANTREAD);
+  EXPECT_TRUE(std::filesystem::is_symlink(o_Store));
+
+  if (::geteuid() != 0)  // permissions bind everyone but root
+  {
+    std::filesystem::remove(o_Store);
+    v_WriteStore("Quelix registry 1\n");
+    std::filesystem::permissions(o_Store, std::filesystem::perms::none);
+    EXPECT_FALSE(CT_AppProfile::sb_WriteProfileInt("Options", "MinMatch", 70));
+    std::filesystem::permissions(o_Store, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(o_StoreText(), "Quelix registry 1\n");
+  }
+}
+
 TEST_F(Registry, ConcurrentWriterProcessesLoseNothing)
 {
   constexpr int sn_Writers = 4;
