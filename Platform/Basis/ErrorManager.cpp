@@ -5,12 +5,12 @@
 #include <unistd.h>
 #include <cstdio>
 #include <cstring>
-#include <optional>
+#include <memory>
 
 namespace
 {
 // The record of the calling thread; empty without an error.
-thread_local std::optional<st_Error> to_Record;
+thread_local std::unique_ptr<st_Error> to_Record;
 // The mapped message of the record, kept so qcuz_GetErrorMessage can hand out a pointer.
 thread_local std::u16string to_Message;
 thread_local bool tb_Ignore = false;
@@ -52,21 +52,29 @@ CT_ErrorManager* const CT_ErrorManager::spco_ErrorManager = &CT_ErrorManager::so
 
 void CT_ErrorManager::v_SetErrorText(uint32_t n_Code, std::u16string o_Text)
 {
-  if (b_IsPending() || tb_Ignore)
-    return;
-  to_Record.emplace();
-  to_Record->n_Code = n_Code;
-  to_Record->o_Text = std::move(o_Text);
+  v_SetErrorVA(n_Code, nullptr, CT_ArgList(), &o_Text);
 }
 
 void CT_ErrorManager::v_SetErrorVA(uint32_t n_Code, const char16_t* qcuz_Format, CT_ArgList o_Args)
 {
+  v_SetErrorVA(n_Code, qcuz_Format, o_Args, nullptr);
+}
+
+void CT_ErrorManager::v_SetErrorVA(uint32_t n_Code, const char16_t* qcuz_Format, CT_ArgList o_Args,
+                                   std::u16string* po_Text)
+{
   if (b_IsPending() || tb_Ignore)
     return;
-  std::u16string o_Text;
-  v_FormatArgs(o_Text, qcuz_Format != nullptr ? qcuz_Format : u"", o_Args.ao_Get());
-  v_SetErrorText(n_Code, std::move(o_Text));
-  v_KeepArgs(*to_Record, o_Args);
+  // The new record is complete before the old one goes: its text and
+  // arguments may point into the held record being replaced.
+  auto po_Record = std::make_unique<st_Error>();
+  po_Record->n_Code = n_Code;
+  if (po_Text != nullptr)
+    po_Record->o_Text = std::move(*po_Text);
+  else
+    v_FormatArgs(po_Record->o_Text, qcuz_Format != nullptr ? qcuz_Format : u"", o_Args.ao_Get());
+  v_KeepArgs(*po_Record, o_Args);
+  to_Record = std::move(po_Record);
 }
 
 void CT_ErrorManager::v_SetIgnoreError(bool b_Ignore)
@@ -93,18 +101,18 @@ void CT_ErrorManager::v_AddLocation(const char* qccz_File, unsigned n_Line)
 
 const st_Error* CT_ErrorManager::pso_GetError() const
 {
-  return to_Record.has_value() && !to_Record->b_Held ? &*to_Record : nullptr;
+  return to_Record && !to_Record->b_Held ? to_Record.get() : nullptr;
 }
 
 uint32_t CT_ErrorManager::n_GetErrorCode() const
 {
-  return to_Record.has_value() ? to_Record->n_Code : 0;
+  return to_Record ? to_Record->n_Code : 0;
 }
 
 const char16_t* CT_ErrorManager::qcuz_GetErrorMessage() const
 {
   to_Message.clear();
-  if (!to_Record.has_value())
+  if (!to_Record)
     return to_Message.c_str();
   pf_MapFunction pf_Map = nullptr;
   {
@@ -119,13 +127,13 @@ const char16_t* CT_ErrorManager::qcuz_GetErrorMessage() const
 
 void CT_ErrorManager::v_HoldError()
 {
-  if (to_Record.has_value())
+  if (to_Record)
     to_Record->b_Held = true;
 }
 
 bool CT_ErrorManager::b_IsHoldError() const
 {
-  return to_Record.has_value() && to_Record->b_Held;
+  return to_Record && to_Record->b_Held;
 }
 
 void CT_ErrorManager::v_ClearError()
@@ -144,7 +152,7 @@ CT_ErrorManager::pf_MapFunction CT_ErrorManager::v_SetMapFunction(pf_MapFunction
 
 void CT_ErrorManager::v_Dump() const
 {
-  if (!to_Record.has_value())
+  if (!to_Record)
   {
     std::fprintf(stderr, "no error\n");
     return;

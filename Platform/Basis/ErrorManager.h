@@ -110,6 +110,8 @@ public:
 
 private:
   CT_ErrorManager() = default;
+  // Sets the record from a finished text (po_Text) or from the format.
+  void v_SetErrorVA(uint32_t n_Code, const char16_t* qcuz_Format, CT_ArgList o_Args, std::u16string* po_Text);
   static CT_ErrorManager so_Manager;
 };
 

@@ -169,3 +169,16 @@ TEST_F(ErrorManager, ReturnIfErrorAddsTheLocation)
   ASSERT_EQ(o_Errors.pso_GetError()->ao_Locations.size(), 1u);
   EXPECT_NE(o_Errors.pso_GetError()->ao_Locations[0].o_File.find("ErrorManagerTest.cpp"), std::string::npos);
 }
+
+TEST_F(ErrorManager, ANewErrorMayQuoteTheHeldOne)
+{
+  o_Errors.v_SetError(31001, u"%s", u"data.tmq is busy");
+  const char16_t* qcuz_Arg = o_Errors.pso_GetError()->o_GetArgs().qcuz_GetText16(0);
+  o_Errors.v_HoldError();
+  // The argument points into the held record that the new one replaces.
+  o_Errors.v_SetError(31002, u"Lock failed: %s", qcuz_Arg);
+  const st_Error* pso_Error = o_Errors.pso_GetError();
+  ASSERT_NE(pso_Error, nullptr);
+  EXPECT_EQ(pso_Error->o_Text, u"Lock failed: data.tmq is busy");
+  EXPECT_EQ(std::u16string(pso_Error->o_GetArgs().qcuz_GetText16(0)), u"data.tmq is busy");
+}
