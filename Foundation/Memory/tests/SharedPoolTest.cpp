@@ -3,6 +3,7 @@
 // reads its task from the environment and writes its findings to a pipe.
 #include "Foundation/Memory/MemoryPool.h"
 #include "Foundation/Memory/PoolLayout.h"
+#include "Foundation/Memory/PoolWalk.h"
 #include "Foundation/Memory/RegionPool.h"
 
 #include "MemoryTestSupport.h"
@@ -118,6 +119,7 @@ TEST_F(RegionPool, BlocksComeFromTheRangeAndGoBackOnDestruction)
 
   uint8_t* pn_Small = static_cast<uint8_t*>(CT_MemPool::spv_AllocFromPool(pso_Pool, 40, 0));
   uint8_t* pn_Medium = static_cast<uint8_t*>(CT_MemPool::spv_AllocFromPool(pso_Pool, 2000, 0));
+  uint32_t n_Size = CT_MemPool::sn_GetPoolSize(pso_Pool);
   uint8_t* pn_Large = static_cast<uint8_t*>(CT_MemPool::spv_AllocFromPool(pso_Pool, 100000, 0));
   for (uint8_t* pn : {pn_Small, pn_Medium, pn_Large})
   {
@@ -132,6 +134,7 @@ TEST_F(RegionPool, BlocksComeFromTheRangeAndGoBackOnDestruction)
   ASSERT_NE(pn_Grown, nullptr);
   EXPECT_EQ(pn_Grown[99999], 0x5A);
   EXPECT_GE(CT_MemPool::sn_GetBlockSize(pn_Grown), 5 * sn_Unit);
+  EXPECT_TRUE(CT_PoolWalk::sb_CheckPool(pso_Pool));
 
   // More than the range holds fails; the pool goes on.
   EXPECT_EQ(CT_MemPool::spv_AllocFromPool(pso_Pool, 16 * sn_Unit, 0), nullptr);
@@ -140,7 +143,11 @@ TEST_F(RegionPool, BlocksComeFromTheRangeAndGoBackOnDestruction)
   EXPECT_FALSE(CT_MemPool::sb_FreeBlock(o_Range.pn + 14 * sn_Unit + 64));
   EXPECT_EQ(Codes(), std::vector<uint32_t>{CT_MemError::sn_BadPointer});
 
-  for (uint8_t* pn : {pn_Small, pn_Medium, pn_Grown})
+  // The large page, grown by whole units, counted what it took and gives
+  // all of it back.
+  EXPECT_TRUE(CT_MemPool::sb_FreeBlock(pn_Grown));
+  EXPECT_EQ(CT_MemPool::sn_GetPoolSize(pso_Pool), n_Size);
+  for (uint8_t* pn : {pn_Small, pn_Medium})
     EXPECT_TRUE(CT_MemPool::sb_FreeBlock(pn));
   EXPECT_EQ(CT_MemPool::sn_GetPoolCount(pso_Pool), 0u);
   EXPECT_TRUE(CT_MemPool::sb_DestroyPool(pso_Pool));
@@ -339,6 +346,7 @@ TEST_F(SharedPool, TwoProcessesAllocateAndFreeInOnePool)
   ASSERT_NE(pc_Theirs, nullptr);
   EXPECT_STREQ(pc_Theirs, "from the peer");
   EXPECT_EQ(CT_MemPool::sn_GetPoolCount(pso_Pool), 1u);
+  EXPECT_TRUE(CT_PoolWalk::sb_CheckPool(pso_Pool));
   EXPECT_TRUE(CT_MemPool::sb_FreeBlock(pc_Theirs));
   EXPECT_EQ(CT_MemPool::sn_GetPoolCount(pso_Pool), 0u);
   // The peer has detached; this process still has the pool.
