@@ -443,7 +443,7 @@ et_Resize seo_ResizeLarge(st_PageHeader* pso_Page, uint64_t n_Bytes, unsigned n_
   unsigned n_PageFlags = (n_Flags & CT_MemPool::sn_ZeroFill) ? CT_PageMemory::sn_Zero : 0;
   if (CT_PageMemory::sb_ResizePageMemoryInPlace(pso_Pool, pso_Page, n_New, n_PageFlags))
   {
-    pso_Pool->n_Size = static_cast<uint32_t>(pso_Pool->n_Size - n_Old + n_New);
+    pso_Pool->n_Size = static_cast<uint32_t>(pso_Pool->n_Size - n_Old + CT_PageMemory::sn_GetPageMemorySize(pso_Page));
     return eo_Stays;
   }
   if (!b_MayMove)
@@ -455,7 +455,7 @@ et_Resize seo_ResizeLarge(st_PageHeader* pso_Page, uint64_t n_Bytes, unsigned n_
     {
       st_PageHeader* pso_New = static_cast<st_PageHeader*>(pv_New);
       pso_New->pso_Descriptor->pn_Page = spn_Base(pso_New);
-      pso_Pool->n_Size = static_cast<uint32_t>(pso_Pool->n_Size - n_Old + n_New);
+      pso_Pool->n_Size = static_cast<uint32_t>(pso_Pool->n_Size - n_Old + CT_PageMemory::sn_GetPageMemorySize(pso_New));
       *ppn_Moved = spn_Base(pso_New) + sn_PageHeaderBytes;
       return eo_Moved;
     }

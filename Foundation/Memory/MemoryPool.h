@@ -43,7 +43,9 @@ class CT_MemPool
 {
 public:
   // Pool flags for the create operations.
+  static constexpr unsigned sn_Shared = 0x1;         // shared between processes (RegionPool.h)
   static constexpr unsigned sn_LockPages = 0x4;      // keep the pool's pages in physical memory
+  static constexpr unsigned sn_InRegion = 0x10;      // lives in a range its creator gave (RegionPool.h)
   static constexpr unsigned sn_Serialise = 0x8000;   // take the pool's lock around every operation
 
   // Allocation flags.
@@ -61,13 +63,15 @@ public:
 
   // A private pool: fixed block size 24, small-block threshold 256, page size
   // 16384, large-block threshold 4096, floor 256 KB, no ceiling. Null when no
-  // memory can be had. The shared and region bits (0x1, 0x10) are ignored here.
+  // memory can be had. The shared and region bits (0x1, 0x10) are ignored here;
+  // pools in a range of their own are made by the operations of RegionPool.h.
   static st_MemPool* spso_CreatePool(unsigned n_Flags);
   // A pool of fixed-size blocks of n_BlockSize bytes (rounded up to 8); with a
   // count above 0 fixed-size pages for count * size bytes are added at once.
   // Null (error 3) when the size does not fit a page.
   static st_MemPool* spso_CreateMemPool(size_t n_BlockSize, unsigned n_BlockCount, unsigned n_Flags);
-  // Gives back every page and the header. Waits while pools are being
+  // Gives back every page and the header; a pool in a range of its own is
+  // detached from this process instead (RegionPool.h). Waits while pools are being
   // created; false for a bad pool (error 10). When called from an error
   // handler that runs inside a pool creation, the destruction is queued, done
   // when that creation ends, and the call answers false.

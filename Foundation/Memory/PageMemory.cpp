@@ -1,6 +1,7 @@
 #include "Foundation/Memory/PageMemory.h"
 
 #include "Foundation/Memory/MemoryError.h"
+#include "Foundation/Memory/RegionLayout.h"
 
 #include <sys/mman.h>
 #include <fcntl.h>
@@ -215,9 +216,12 @@ void* CT_PageMemory::spv_AllocPageMemory(st_MemPool* pso_Pool, uint64_t n_Bytes,
 {
   if (n_Flags & (sn_Shared | sn_InRegion))
   {
-    // Units of a pool's own address range; no pool of that kind exists yet.
-    CT_MemError::si_ReportMemError(pso_Pool, CT_MemError::sn_NoRegionPool);
-    return nullptr;
+    if (!pso_Pool)
+    {
+      CT_MemError::si_ReportMemError(pso_Pool, CT_MemError::sn_NoRegionPool);
+      return nullptr;
+    }
+    return CT_RegionMemory::spv_AllocUnits(pso_Pool, nullptr, n_Bytes, n_Flags);
   }
   if (si_FailAllocations.load(std::memory_order_relaxed) > 0 && si_FailAllocations.fetch_sub(1) > 0)
     return nullptr;
@@ -239,8 +243,13 @@ void* CT_PageMemory::spv_AllocPageMemory(st_MemPool* pso_Pool, uint64_t n_Bytes,
   return pn_Page;
 }
 
-void CT_PageMemory::v_FreePageMemory(void* pv_Page)
+void CT_PageMemory::v_FreePageMemory(void* pv_Page, uint64_t n_Bytes)
 {
+  if (st_MemPool* pso_Pool = spso_RegionPoolOf(pv_Page))
+  {
+    CT_RegionMemory::sv_FreeUnits(pso_Pool, static_cast<uint8_t*>(pv_Page), n_Bytes);
+    return;
+  }
   uint64_t n_Entry;
   {
     std::lock_guard<std::mutex> o_Guard(so_RegistryMutex);
@@ -260,7 +269,8 @@ void CT_PageMemory::v_FreePageMemory(void* pv_Page)
 bool CT_PageMemory::sb_ResizePageMemoryInPlace(st_MemPool* pso_Pool, void* pv_Page, uint64_t n_Bytes,
                                                unsigned n_Flags)
 {
-  (void)pso_Pool;
+  if (spso_RegionPoolOf(pv_Page))
+    return CT_RegionMemory::sb_ResizeInPlace(pso_Pool, static_cast<uint8_t*>(pv_Page), n_Bytes, n_Flags);
   uint64_t n_Entry = sn_EntryOf(pv_Page);
   if (n_Entry == 0)
     return false;
@@ -291,6 +301,8 @@ bool CT_PageMemory::sb_ResizePageMemoryInPlace(st_MemPool* pso_Pool, void* pv_Pa
 
 void* CT_PageMemory::spv_ResizePageMemory(st_MemPool* pso_Pool, void* pv_Page, uint64_t n_Bytes, unsigned n_Flags)
 {
+  if (spso_RegionPoolOf(pv_Page))
+    return CT_RegionMemory::spv_Resize(pso_Pool, static_cast<uint8_t*>(pv_Page), n_Bytes, n_Flags);
   if (sb_ResizePageMemoryInPlace(pso_Pool, pv_Page, n_Bytes, n_Flags))
     return pv_Page;
   uint64_t n_Entry = sn_EntryOf(pv_Page);
@@ -312,6 +324,8 @@ uint32_t CT_PageMemory::sn_GetPageMemorySize(const void* pv_Page)
 {
   if (reinterpret_cast<uintptr_t>(pv_Page) & (sn_Granule - 1))
     return 0;
+  if (spso_RegionPoolOf(pv_Page))
+    return CT_RegionMemory::sn_PageBytes(static_cast<const uint8_t*>(pv_Page));
   return sn_CommittedOf(sn_EntryOf(pv_Page));
 }
 
@@ -343,9 +357,37 @@ bool CT_PageMemory::sb_IsReadable(const void* pv, size_t n_Bytes, unsigned n_Fla
     return false;
   uint32_t n_Committed = 0;
   uintptr_t n_Page = n_From & ~(sn_Granule - 1);
-  if (seo_Lookup(pv, &n_Committed) != eo_None)
+  et_PageUse eo_Use = seo_Lookup(pv, &n_Committed);
+  if (eo_Use != eo_None && eo_Use != eo_RegionUnit)
     return n_To <= n_Page + n_Committed;  // our pages are read-write where committed
   return sb_MappingsAllow(n_From, n_To, (n_Flags & 2) != 0, false);
+}
+
+bool CT_PageMemory::sb_RegisterRegion(void* pv_FirstGranule, uint64_t n_Granules, uint32_t n_HeaderOffset)
+{
+  uint8_t* pn = static_cast<uint8_t*>(pv_FirstGranule);
+  std::lock_guard<std::mutex> o_Guard(so_RegistryMutex);
+  for (uint64_t i = 0; i < n_Granules; ++i)
+  {
+    std::atomic<uint64_t>* pn_Slot = spn_Slot(pn + i * sn_Granule, true);
+    if (!pn_Slot)
+    {
+      for (uint64_t j = 0; j < i; ++j)
+        spn_Slot(pn + j * sn_Granule, false)->store(0, std::memory_order_release);
+      return false;
+    }
+    pn_Slot->store(uint64_t{eo_RegionUnit} | (uint64_t{n_HeaderOffset >> 12} << 8) | (i << 32), std::memory_order_release);
+  }
+  return true;
+}
+
+void CT_PageMemory::sv_UnregisterRegion(void* pv_FirstGranule, uint64_t n_Granules)
+{
+  uint8_t* pn = static_cast<uint8_t*>(pv_FirstGranule);
+  std::lock_guard<std::mutex> o_Guard(so_RegistryMutex);
+  for (uint64_t i = 0; i < n_Granules; ++i)
+    if (std::atomic<uint64_t>* pn_Slot = spn_Slot(pn + i * sn_Granule, false))
+      pn_Slot->store(0, std::memory_order_release);
 }
 
 void CT_PageMemory::sv_TestingOnlyFailAllocations(int n_Count) { si_FailAllocations.store(n_Count); }

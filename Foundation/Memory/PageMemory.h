@@ -15,9 +15,14 @@
 // Threads: every operation is thread-safe; the registry's writers take a
 // mutex, its readers none. Page contents are the caller's to guard.
 //
+// Region memory (flags 0x1, 0x10) is cut in 64 KB units from the range of a
+// pool that lives in a range of its own (RegionPool.h, RegionLayout.h); every granule of such
+// a range is registered as a region unit while the pool is open in this
+// process, and the pool's header says which units are pages.
+//
 // Failure: allocation answers null and release false; the caller reports
-// error 2 when it needs to. Region memory (flags 0x1, 0x10) belongs to pools in
-// a given range, which this manager does not make yet: error 17 and null.
+// error 2 when it needs to. Region memory asked for without a pool: error 17
+// and null.
 #pragma once
 
 #include <atomic>
@@ -44,11 +49,13 @@ public:
     eo_BlockPage = 1,  // starts with a page header; blocks inside
     eo_PoolPage = 2,   // a pool header
     eo_DescriptorPage = 3,
+    eo_RegionUnit = 4,  // a granule of a pool's own range
   };
 
   static void* spv_AllocPageMemory(st_MemPool* pso_Pool, uint64_t n_Bytes, unsigned n_Flags,
                                    et_PageUse eo_Use);
-  static void v_FreePageMemory(void* pv_Page);
+  // n_Bytes is the page's size; pages in a pool's own range need it.
+  static void v_FreePageMemory(void* pv_Page, uint64_t n_Bytes = 0);
   // The page resized in place or moved (contents kept up to the smaller
   // size), or null with the page untouched.
   static void* spv_ResizePageMemory(st_MemPool* pso_Pool, void* pv_Page, uint64_t n_Bytes, unsigned n_Flags);
@@ -65,6 +72,26 @@ public:
     if (pn_Committed)
       *pn_Committed = static_cast<uint32_t>(n_Entry >> 32);
     return static_cast<et_PageUse>(n_Entry & 0xFF);
+  }
+
+  // Registers the granules of a pool's own range: n_Granules from the one that
+  // holds the pool header, which lies n_HeaderOffset bytes (a multiple of
+  // 4 KB) into it. False when the registry cannot be extended.
+  static bool sb_RegisterRegion(void* pv_FirstGranule, uint64_t n_Granules, uint32_t n_HeaderOffset);
+  static void sv_UnregisterRegion(void* pv_FirstGranule, uint64_t n_Granules);
+  // The pool header of the range whose registered granule holds pv (nothing
+  // is read), and the granule's index in the range; null when pv lies in no
+  // registered range.
+  static st_MemPool* spso_RegionPoolOf(const void* pv, uint64_t* pn_Index = nullptr)
+  {
+    uintptr_t n_Granule = reinterpret_cast<uintptr_t>(pv) & ~(uintptr_t{0xFFFF});
+    uint64_t n_Entry = sn_Entry(n_Granule);
+    if ((n_Entry & 0xFF) != eo_RegionUnit)
+      return nullptr;
+    uint64_t n_Index = n_Entry >> 32;
+    if (pn_Index)
+      *pn_Index = n_Index;
+    return reinterpret_cast<st_MemPool*>(n_Granule - (n_Index << 16) + (((n_Entry >> 8) & 0xFF) << 12));
   }
 
   // Zero-filled bookkeeping bytes from the process heap.
@@ -86,7 +113,8 @@ public:
 
   // The registry: a two-level table over the 47-bit user address space, one
   // entry per 64 KB granule: bits 0..7 the use, 16..31 the reserved granules,
-  // 32..63 the committed bytes. Second-level tables (4 GB of address space
+  // 32..63 the committed bytes (for a region unit: bits 8..15 the pool
+  // header's offset in 4 KB, 32..63 the granule's index). Second-level tables (4 GB of address space
   // each) are made on first use and kept.
   static constexpr unsigned sn_AddressBits = 47;
   static constexpr unsigned sn_ChunkBits = 16;

@@ -129,15 +129,17 @@ bool sb_GrowDescriptors(st_MemPool* pso_Pool)
       return true;
     if (pso_Pool->n_Size + uint64_t{sn_HeaderPageBytes} <= pso_Pool->n_Ceiling)
     {
-      uint8_t* pn_Page = static_cast<uint8_t*>(
-        CT_PageMemory::spv_AllocPageMemory(pso_Pool, sn_HeaderPageBytes, 0, CT_PageMemory::eo_DescriptorPage));
+      // A pool in a range of its own keeps its descriptors there (a whole unit).
+      uint8_t* pn_Page = static_cast<uint8_t*>(CT_PageMemory::spv_AllocPageMemory(
+        pso_Pool, sn_HeaderPageBytes, pso_Pool->n_Flags & (sn_PoolShared | sn_PoolInRegion), CT_PageMemory::eo_DescriptorPage));
       if (pn_Page)
       {
+        uint32_t n_Bytes = CT_PageMemory::sn_GetPageMemorySize(pn_Page);
         std::memcpy(pn_Page, &pso_Pool->pn_DescriptorPages, sizeof(uint8_t*));
         pso_Pool->pn_DescriptorPages = pn_Page;
-        pso_Pool->n_DescriptorPageBytes = sn_HeaderPageBytes;
-        pso_Pool->n_Size += sn_HeaderPageBytes;
-        sv_CarveDescriptors(pso_Pool, pn_Page + sizeof(st_PageDescriptor), pn_Page + sn_HeaderPageBytes);
+        pso_Pool->n_DescriptorPageBytes = n_Bytes;
+        pso_Pool->n_Size += n_Bytes;
+        sv_CarveDescriptors(pso_Pool, pn_Page + sizeof(st_PageDescriptor), pn_Page + n_Bytes);
         return true;
       }
     }
@@ -148,7 +150,9 @@ bool sb_GrowDescriptors(st_MemPool* pso_Pool)
   }
 }
 
-st_PageDescriptor* spso_TakeDescriptor(st_MemPool* pso_Pool)
+}  // namespace
+
+st_PageDescriptor* CT_PoolCore::spso_TakeDescriptor(st_MemPool* pso_Pool)
 {
   if (!pso_Pool->pso_FreeDescriptors && !sb_GrowDescriptors(pso_Pool))
     return nullptr;
@@ -158,11 +162,14 @@ st_PageDescriptor* spso_TakeDescriptor(st_MemPool* pso_Pool)
   return pso;
 }
 
-void sv_ReturnDescriptor(st_MemPool* pso_Pool, st_PageDescriptor* pso)
+void CT_PoolCore::sv_ReturnDescriptor(st_MemPool* pso_Pool, st_PageDescriptor* pso)
 {
   *pso = {0, static_cast<uint16_t>(eo_FreeDescriptor << 12), 0, nullptr, pso_Pool->pso_FreeDescriptors, nullptr};
   pso_Pool->pso_FreeDescriptors = pso;
 }
+
+namespace
+{
 
 // ---- creation gate ----
 
@@ -228,6 +235,11 @@ bool sb_QueueDestroy(st_MemPool* pso_Pool)
 
 void sv_DestroyNow(st_MemPool* pso_Pool)
 {
+  if (pso_Pool->n_Flags & (sn_PoolShared | sn_PoolInRegion))
+  {
+    CT_PoolCore::sv_DetachRegionPool(pso_Pool);
+    return;
+  }
   CT_PoolCore::sv_LockGlobal();
   for (st_MemPool** ppso = &spso_PoolList; *ppso; ppso = &(*ppso)->pso_NextPool)
     if (*ppso == pso_Pool)
@@ -337,8 +349,33 @@ void CT_PoolCore::sv_LockGlobal() { so_GlobalLock.lock(); }
 void CT_PoolCore::sv_UnlockGlobal() { so_GlobalLock.unlock(); }
 st_MemPool* CT_PoolCore::spso_FirstPool() { return spso_PoolList; }
 
+void CT_PoolCore::sv_LinkPool(st_MemPool* pso_Pool)
+{
+  sv_LockGlobal();
+  pso_Pool->pso_NextPool = spso_PoolList;
+  spso_PoolList = pso_Pool;
+  sv_UnlockGlobal();
+}
+
+void CT_PoolCore::sv_UnlinkPool(st_MemPool* pso_Pool)
+{
+  sv_LockGlobal();
+  for (st_MemPool** ppso = &spso_PoolList; *ppso; ppso = &(*ppso)->pso_NextPool)
+    if (*ppso == pso_Pool)
+    {
+      *ppso = pso_Pool->pso_NextPool;
+      break;
+    }
+  sv_UnlockGlobal();
+}
+
+void CT_PoolCore::sv_EnterPoolCreation() { sb_EnterPoolCreation(); }
+void CT_PoolCore::sv_LeavePoolCreation() { ::sv_LeavePoolCreation(); }
+
 bool CT_PoolCore::sb_LockSerialised(st_MemPool* pso_Pool)
 {
+  if (pso_Pool->n_Flags & sn_PoolShared)
+    return sb_LockShared(pso_Pool);
   st_PoolLock& o_Lock = pso_Pool->o_Lock;
   if (o_Lock.n_Owner.load(std::memory_order_relaxed) != sn_Self())
   {
@@ -354,6 +391,8 @@ bool CT_PoolCore::sb_LockSerialised(st_MemPool* pso_Pool)
 
 void CT_PoolCore::sv_UnlockSerialised(st_MemPool* pso_Pool)
 {
+  if (pso_Pool->n_Flags & sn_PoolShared)
+    return sv_UnlockShared(pso_Pool);
   st_PoolLock& o_Lock = pso_Pool->o_Lock;
   if (o_Lock.i_Depth <= 0 || o_Lock.n_Owner.load(std::memory_order_relaxed) != sn_Self())
     return;
@@ -379,6 +418,8 @@ bool CT_PoolCore::sb_TryLock(st_MemPool* pso_Pool)
 {
   if (!sb_IsSerialised(pso_Pool))
     return true;
+  if (pso_Pool->n_Flags & sn_PoolShared)
+    return sb_TryLockShared(pso_Pool);
   st_PoolLock& o_Lock = pso_Pool->o_Lock;
   if (o_Lock.n_Owner.load(std::memory_order_relaxed) != sn_Self())
   {
@@ -396,7 +437,8 @@ bool CT_PoolCore::sb_TryLock(st_MemPool* pso_Pool)
 uint8_t* CT_PoolCore::spn_NewPage(st_MemPool* pso_Pool, uint32_t n_Kind, uint64_t n_Bytes, bool b_Zero)
 {
   uint64_t n_Limited = n_Kind == eo_Large ? n_Bytes : std::min<uint64_t>(n_Bytes, 0xFFFF);
-  uint64_t n_Counted = sn_RoundUp64(n_Limited, 4096);
+  // A page in a pool's own range takes whole 64 KB units.
+  uint64_t n_Counted = sn_RoundUp64(n_Limited, (pso_Pool->n_Flags & (sn_PoolShared | sn_PoolInRegion)) ? 0x10000 : 4096);
   if (pso_Pool->n_Size + n_Counted > pso_Pool->n_Ceiling)
   {
     CT_MemError::si_ReportMemError(pso_Pool, CT_MemError::sn_ExceededCeiling);
@@ -452,7 +494,7 @@ bool CT_PoolCore::sb_ReleasePage(st_PageHeader* pso_Page, bool b_HonourFloor)
   sv_ReturnDescriptor(pso_Pool, pso);
   pso_Pool->n_Size -= n_Bytes;
   pso_Page->n_Signature = 0;
-  CT_PageMemory::v_FreePageMemory(pso_Page);
+  CT_PageMemory::v_FreePageMemory(pso_Page, n_Bytes);
   return true;
 }
 
@@ -540,7 +582,7 @@ uint32_t CT_MemPool::sn_SetPoolPageSize(st_MemPool* pso_Pool, uint32_t n_Bytes)
   if (!sb_CheckPool(pso_Pool))
     return 0;
   CT_PoolCore::sb_Lock(pso_Pool);
-  uint32_t n_Rounded = sn_RoundPageSize(n_Bytes);
+  uint32_t n_Rounded = (pso_Pool->n_Flags & (sn_PoolShared | sn_PoolInRegion)) ? 0xFFFF : sn_RoundPageSize(n_Bytes);
   uint32_t n_Old = 0;
   if (n_Rounded >= uint32_t{pso_Pool->n_FixedBlockSize} + 32)
   {

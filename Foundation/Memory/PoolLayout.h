@@ -39,6 +39,8 @@
 #include "Foundation/Memory/MemoryPool.h"
 #include "Foundation/Memory/PageMemory.h"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -47,7 +49,7 @@
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 #define QLX_MEM_RAW inline __attribute__((no_sanitize_address, noinline))
-#define QLX_MEM_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define QLX_MEM_POISON(p, n) MemoryLayout::sv_PoisonBlocks((p), (n))
 #define QLX_MEM_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
 #else
 #define QLX_MEM_RAW inline __attribute__((always_inline))
@@ -127,6 +129,22 @@ struct st_PoolLock
   int32_t i_TryLockHold = 0;   // 1 while one of those holds came from a try-lock
 };
 
+// A pool in an address range of its own (a caller's range, or a range shared
+// between processes, RegionPool.h). The range is the header part (the pool
+// header and its descriptor slots, up to the next 64 KB boundary) followed by
+// whole 64 KB units. All of it lives in the range, so in a shared pool every
+// attached process sees the same state; its pointers hold in all of them
+// because they all map the range at one address.
+struct st_RegionFields
+{
+  uint8_t* pn_Base;        // start of the range: the pool header
+  uint64_t n_Usable;       // header part + whole units
+  uint64_t n_CommittedTop; // bytes taken from the base so far
+  char ac_LockName[12];    // "ZVL" + up to 8 hex digits: names the pool's lock file
+  st_PageDescriptor* pso_FreeRanges;  // ring of free ranges: n_Unused units from pn_Page
+  pthread_mutex_t o_Mutex; // shared pools: robust, process-shared, recursive
+};
+
 }  // namespace MemoryLayout
 
 struct st_MemPool
@@ -154,6 +172,7 @@ struct st_MemPool
   uint32_t n_HeaderBytes;       // committed bytes of the header's own page
   uint32_t n_DescriptorPageBytes;
   bool b_SlotsCarved;
+  MemoryLayout::st_RegionFields o_Region;  // pools in a range of their own only
 };
 
 namespace MemoryLayout
@@ -217,6 +236,20 @@ inline uint64_t sn_RoundUp64(uint64_t n, uint64_t n_Unit) { return (n + n_Unit -
 inline uintptr_t sn_Self() { return reinterpret_cast<uintptr_t>(__builtin_thread_pointer()); }
 }  // namespace MemoryLayout
 
+#if defined(__SANITIZE_ADDRESS__)
+namespace MemoryLayout
+{
+// Memory of a shared pool is never poisoned: every process has a shadow of
+// its own, and a block that one process freed may be handed out by another.
+inline void sv_PoisonBlocks(const void* pv, size_t n_Bytes)
+{
+  const st_MemPool* pso_Pool = CT_PageMemory::spso_RegionPoolOf(pv);
+  if (!pso_Pool || !(pso_Pool->n_Flags & sn_PoolShared))
+    ASAN_POISON_MEMORY_REGION(pv, n_Bytes);
+}
+}  // namespace MemoryLayout
+#endif
+
 // Operations shared between the sources of the memory manager. Every one
 // expects a pool whose signature has been checked.
 class CT_PoolCore
@@ -226,16 +259,22 @@ public:
   // carries the pool signature. Never dereferences a foreign pointer.
   static bool sb_IsPool(const st_MemPool* pso_Pool)
   {
-    return pso_Pool && (reinterpret_cast<uintptr_t>(pso_Pool) & (MemoryLayout::sn_GranuleBytes - 1)) == 0 &&
-           CT_PageMemory::seo_Lookup(pso_Pool) == CT_PageMemory::eo_PoolPage &&
+    return pso_Pool &&
+           (((reinterpret_cast<uintptr_t>(pso_Pool) & (MemoryLayout::sn_GranuleBytes - 1)) == 0 &&
+             CT_PageMemory::seo_Lookup(pso_Pool) == CT_PageMemory::eo_PoolPage) ||
+            sb_IsRegionPoolAddress(pso_Pool)) &&
            pso_Pool->n_Signature == MemoryLayout::sn_PoolSignature;
   }
+  // True when the address is where the registry places the header of a pool
+  // in a range of its own (nothing is read).
+  static bool sb_IsRegionPoolAddress(const st_MemPool* pso_Pool);
   // The block page that holds pv, or null when pv lies in no block page of
   // this manager (nothing is dereferenced then).
   static MemoryLayout::st_PageHeader* spso_FindPage(const void* pv)
   {
-    if (CT_PageMemory::seo_Lookup(pv) != CT_PageMemory::eo_BlockPage)
-      return nullptr;
+    CT_PageMemory::et_PageUse eo_Use = CT_PageMemory::seo_Lookup(pv);
+    if (eo_Use != CT_PageMemory::eo_BlockPage)
+      return eo_Use == CT_PageMemory::eo_RegionUnit ? spso_FindRegionPage(pv) : nullptr;
     MemoryLayout::st_PageHeader* pso_Page = MemoryLayout::spso_PageOf(pv);
     uint16_t n_Signature = pso_Page->n_Signature;
     if ((n_Signature & 0xFFF8) != MemoryLayout::sn_PageSignature || (n_Signature & 7) >= MemoryLayout::eo_Kinds)
@@ -262,8 +301,22 @@ public:
   }
   static bool sb_HoldsLock(const st_MemPool* pso_Pool)
   {
-    return pso_Pool->o_Lock.n_Owner.load(std::memory_order_relaxed) == MemoryLayout::sn_Self();
+    return pso_Pool->o_Lock.n_Owner.load(std::memory_order_relaxed) ==
+           ((pso_Pool->n_Flags & MemoryLayout::sn_PoolShared) ? sn_SharedSelf() : MemoryLayout::sn_Self());
   }
+  // Pools in a range of their own (RegionPool.cpp, SharedPool.cpp).
+  // The page of pv in a region unit of this process, checked against its
+  // pool and descriptor; null when pv lies in no live page there.
+  static MemoryLayout::st_PageHeader* spso_FindRegionPage(const void* pv);
+  // The lock of a shared pool: a robust, process-shared mutex in the shared
+  // header. Its holder is named by its kernel thread id, unique across
+  // processes (thread pointers are not: a forked child has its parent's).
+  static bool sb_LockShared(st_MemPool* pso_Pool);
+  static void sv_UnlockShared(st_MemPool* pso_Pool);
+  static bool sb_TryLockShared(st_MemPool* pso_Pool);
+  static uintptr_t sn_SharedSelf();
+  // Detaches a region or shared pool from this process (its destruction).
+  static void sv_DetachRegionPool(st_MemPool* pso_Pool);
 
   // Pages (under the pool's lock).
   static uint8_t* spn_NewPage(st_MemPool* pso_Pool, uint32_t n_Kind, uint64_t n_Bytes, bool b_Zero);
@@ -296,6 +349,17 @@ public:
   static void sv_LockGlobal();
   static void sv_UnlockGlobal();
   static st_MemPool* spso_FirstPool();
+  // The pool list of this process.
+  static void sv_LinkPool(st_MemPool* pso_Pool);
+  static void sv_UnlinkPool(st_MemPool* pso_Pool);
+
+  // The creation gate: creators share it, a destruction takes it alone.
+  static void sv_EnterPoolCreation();
+  static void sv_LeavePoolCreation();
+
+  // Page descriptors (under the pool's lock); null when none can be had.
+  static MemoryLayout::st_PageDescriptor* spso_TakeDescriptor(st_MemPool* pso_Pool);
+  static void sv_ReturnDescriptor(st_MemPool* pso_Pool, MemoryLayout::st_PageDescriptor* pso);
 
   // Holds the creation gate as a creator would, for the tests of destruction.
   static void sv_TestingOnlyEnterPoolCreation();
