@@ -47,8 +47,8 @@ void CT_MeasureToken::vv_SetValue(const CT_UString* pcco_Value, unsigned n_Local
   m_eo_Unit = PU::seo_Find(o_Extra, n_Locale);
   if (m_eo_Unit == PU::es_NoUnit && !o_Extra.empty() && !m_b_Blank)
     m_pco_UnitText = new CT_UString(o_Extra);
-  else
-    v_SetValid(m_eo_Unit != PU::es_NoUnit);
+  else if (m_eo_Unit == PU::es_NoUnit)
+    v_Invalidate();
 }
 
 bool CT_MeasureToken::b_SameKind(const CT_MeasureToken* pcco_Other) const
@@ -192,10 +192,11 @@ void CT_MoneyToken::vv_SetValue(const CT_UString* pcco_Value, unsigned n_Locale)
   const CT_UString o_Number(o_Value.substr(n_NumberStart, n_NumberEnd - n_NumberStart));
   v_ComputeValue(&o_Number, n_Locale);
   v_SetFormat(pcco_Value);
-  const bool b_Valid = b_IsValid() && !m_o_Currency.vb_IsEmpty() && !o_Number.vb_IsEmpty();
-  v_SetValid(b_Valid);
-  if (!b_Valid)
+  if (!b_IsValid() || m_o_Currency.vb_IsEmpty() || o_Number.vb_IsEmpty())
+  {
+    v_Invalidate();
     m_o_Currency.vv_Clear();
+  }
 }
 
 void CT_MoneyToken::vv_Format(unsigned n_Locale, char16_t u_Group, char16_t u_Decimal, CT_UString* pco_Out) const

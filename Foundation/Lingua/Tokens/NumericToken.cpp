@@ -137,21 +137,22 @@ void CT_NumericToken::sv_Init()
 void CT_NumericToken::vv_SetValue(const CT_UString* pcco_Value, unsigned n_Locale)
 {
   v_SetFormat(pcco_Value);
-  if (!pcco_Value)
-  {
-    m_o_Canonical.vv_Clear();
-    m_u_Sign = m_u_Group = m_u_Decimal = 0;
-    v_SetValid(false);
-    return;
-  }
-  v_ComputeValue(pcco_Value, n_Locale);
+  if (pcco_Value)
+    v_ComputeValue(pcco_Value, n_Locale);
+  else
+    v_Invalidate();
+}
+
+void CT_NumericToken::v_Invalidate()
+{
+  m_o_Canonical.vv_Clear();
+  m_u_Sign = m_u_Group = m_u_Decimal = 0;
+  v_SetValid(false);
 }
 
 void CT_NumericToken::v_ComputeValue(const CT_UString* pcco_Text, unsigned n_Locale)
 {
-  m_u_Sign = m_u_Group = m_u_Decimal = 0;
-  m_o_Canonical.vv_Clear();
-  v_SetValid(false);
+  v_Invalidate();
   if (pcco_Text && !pcco_Text->vb_IsEmpty())
     v_ComputeCanonicalFormat(pcco_Text->o_GetText(), n_Locale);
 }

@@ -74,6 +74,8 @@ protected:
   // Works out the value of a number text (empty: invalid).
   void v_ComputeValue(const CT_UString* pcco_Text, unsigned n_Locale);
   char16_t u_GetSign() const { return m_u_Sign; }
+  // Makes the token invalid: no value, no sign, no separators.
+  void v_Invalidate();
 
   static bool sb_ValueIsSimilar(double r_A, double r_B);
   static bool sb_IsSign(char16_t u) { return u == u'-' || u == u'+' || u == u'\u2013' || u == u'\u2212'; }
