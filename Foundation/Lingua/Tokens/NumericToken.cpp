@@ -238,6 +238,11 @@ void CT_NumericToken::v_ComputeCanonicalFormat(std::u16string_view o_Text, unsig
   else if (!b_A && !b_B)
     return;
   m_o_Canonical = b_TakeA ? o_A : o_B;
+  // A number written without its leading zero (".5") keeps one in the
+  // canonical value, so that every canonical value starts with a digit.
+  const size_t n_Point = m_o_Canonical[0] == u'-' ? 1 : 0;
+  if (m_o_Canonical[n_Point] == u'.')
+    m_o_Canonical.v_Insert(n_Point, u'0');
   m_u_Group = b_TakeA ? au_Separator[0] : au_Separator[1];
   m_u_Decimal = b_TakeA ? au_Separator[1] : au_Separator[0];
   v_SetValid(true);

@@ -65,6 +65,8 @@ TEST(NumericToken, WorksOutTheValue)
     {u"07", sn_US, nullptr, 0, 0, 0},
     {u"0", sn_US, u"0", 0, 0, 0},
     {u"0,5", sn_Germany, u"0.5", 0, u',', 0},
+    {u".5", sn_US, u"0.5", 0, u'.', 0},
+    {u"-,5", sn_Germany, u"-0.5", 0, u',', u'-'},
     // Signs.
     {u"- 5", sn_US, u"-5", 0, 0, u'-'},
     {u"+5", sn_US, u"5", 0, 0, u'+'},
