@@ -255,12 +255,18 @@ bool CT_NumericToken::sb_ParseNumber(std::u16string_view o_Text, char16_t u_Grou
     pco_Out->vv_Clear();
   if (pb_ZeroFraction)
     *pb_ZeroFraction = false;
+  // Blanks and one sign; a number with two signs is no number.
   size_t n = 0;
-  while (n < o_Text.size() && (o_Text[n] == u' ' || sb_IsSign(o_Text[n])))
+  bool b_Signed = false;
+  for (; n < o_Text.size() && (o_Text[n] == u' ' || sb_IsSign(o_Text[n])); ++n)
   {
+    if (o_Text[n] == u' ')
+      continue;
+    if (b_Signed)
+      return false;
+    b_Signed = true;
     if (sb_IsMinus(o_Text[n]) && pco_Out)
       pco_Out->v_Append(u'-');
-    ++n;
   }
   bool b_Fraction = u_Decimal != 0 && n < o_Text.size() && o_Text[n] == u_Decimal;
   if (!b_Fraction)

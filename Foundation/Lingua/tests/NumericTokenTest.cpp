@@ -8,7 +8,7 @@
 
 namespace
 {
-constexpr unsigned sn_US = 0x0409, sn_Germany = 0x0407, sn_France = 0x040C;
+constexpr unsigned sn_US = 0x0409, sn_Germany = 0x0407, sn_France = 0x040C, sn_Japan = 0x0411;
 
 template <class T = CT_NumericToken>
 std::unique_ptr<T> spo_Make(std::u16string_view o_Value, unsigned n_Locale = sn_US,
@@ -74,6 +74,7 @@ TEST(NumericToken, WorksOutTheValue)
     {u"\u20131,000.5", sn_US, u"-1000.5", u',', u'.', u'\u2013'},
     {u"", sn_US, nullptr, 0, 0, 0},
     {u"-", sn_US, nullptr, 0, 0, u'-'},
+    {u"\u2013\u221200", sn_Japan, nullptr, 0, 0, u'\u2013'},
     {u"abc", sn_US, nullptr, 0, 0, 0},
   };
   for (const st_Case& o : ao_Cases)
@@ -124,6 +125,7 @@ TEST(NumericToken, ParsesWithGivenSeparators)
     {u"1,2345", u',', u'.', nullptr, false},
     {u"1234,567", u',', u'.', nullptr, false},
     {u"12.", 0, u'.', nullptr, false},
+    {u"--5", 0, u'.', nullptr, false},
     {u"1.2.3", 0, u'.', nullptr, false},
     {u"", u',', u'.', nullptr, false},
   };
