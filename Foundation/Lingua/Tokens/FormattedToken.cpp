@@ -43,7 +43,7 @@ CT_UString so_BuildPicture(const CT_UString& o_Value, const CT_UString& o_Surfac
     else if (u == u'L')
     {
       o_Picture.v_Append(u'\'');
-      for (size_t n_At = n; n_At < n_End; ++n_At)
+      for (size_t n_At = n; n_At < n_End && n_At < o_Surface.vn_GetLength(); ++n_At)
       {
         const char16_t u_Surface = o_Surface[n_At];
         o_Picture.v_Append(u_Surface);
