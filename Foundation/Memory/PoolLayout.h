@@ -42,6 +42,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <sys/single_threaded.h>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -307,9 +308,17 @@ public:
       return true;
     MemoryLayout::st_PoolLock& o_Lock = pso_Pool->o_Lock;
     uint32_t n_Free = 0;
+    // While the process has only this thread (the C library's flag, which
+    // never turns back once a thread is made), nobody can race for the lock:
+    // a plain store takes it. The thread that later starts a second thread
+    // publishes the lock's state to it through thread creation. About 7 ns
+    // of the 17 ns an allocate+free cost here was the compare-and-swap.
     if (__builtin_expect((n_Flags & MemoryLayout::sn_PoolShared) == 0, 1) &&
         o_Lock.n_Owner.load(std::memory_order_relaxed) != MemoryLayout::sn_Self() &&
-        __builtin_expect(o_Lock.n_State.compare_exchange_strong(n_Free, 1, std::memory_order_acquire), 1))
+        __builtin_expect(__libc_single_threaded ? o_Lock.n_State.load(std::memory_order_relaxed) == 0 &&
+                                                     (o_Lock.n_State.store(1, std::memory_order_relaxed), true)
+                                               : o_Lock.n_State.compare_exchange_strong(n_Free, 1, std::memory_order_acquire),
+                         1))
     {
       // A free lock has no holds and no try-lock hold. Both are written,
       // although the second is 0 already: one 8-byte store, which the
