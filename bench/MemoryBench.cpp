@@ -1,6 +1,7 @@
 // The memory manager against the C library's malloc and mimalloc, in one run:
-// class-pool blocks, small blocks (8 to 256 bytes) and medium blocks (257 to
-// 4096 bytes), single-threaded and with 4 threads. Each iteration allocates a
+// class-pool blocks (compared with 48-byte blocks, the pooled objects' size),
+// small blocks (8 to 256 bytes) and medium blocks (257 to 4096 bytes),
+// single-threaded and with 4 threads. Each iteration allocates a
 // batch of 64 blocks of varying sizes and frees them again, so that free lists
 // and not only one hot slot are exercised; items are allocate+free pairs.
 #include "Foundation/Memory/ClassPool.h"
@@ -15,6 +16,17 @@
 namespace
 {
 constexpr int si_Batch = 64;
+
+// The batch's pointers, 2 KB into a 4 KB-aligned area for every allocator.
+// On the stack they would lie wherever the environment's size puts them; at
+// 4 KB offsets 0 to 31 their stores falsely alias the hot fields of page
+// headers and cost 2x in some runs and not in others.
+template <class Pointer>
+struct alignas(4096) st_Slots
+{
+  char ac_Gap[2048];
+  Pointer ap[si_Batch];
+};
 
 struct st_Glibc
 {
@@ -40,14 +52,20 @@ struct st_QuelixPerThread : st_Quelix
 {
 };
 
-// An object of a pooled class, as the libraries declare them.
-class CT_PooledObject
-{
-  QLX_CLASS_POOL
-public:
-  char ac_Payload[48];
-};
-QLX_DEFINE_CLASS_POOL(CT_PooledObject, 64)
+// Objects of pooled classes, as the libraries declare them; one class per
+// benchmark thread, because one thread owns the objects of a pooled class.
+#define QLX_BENCH_POOLED_CLASS(Class)                                                    \
+  class Class                                                                           \
+  {                                                                                     \
+    QLX_CLASS_POOL                                                                      \
+  public:                                                                               \
+    char ac_Payload[48];                                                                \
+  };                                                                                    \
+  QLX_DEFINE_CLASS_POOL(Class, 64)
+QLX_BENCH_POOLED_CLASS(CT_PooledObject0)
+QLX_BENCH_POOLED_CLASS(CT_PooledObject1)
+QLX_BENCH_POOLED_CLASS(CT_PooledObject2)
+QLX_BENCH_POOLED_CLASS(CT_PooledObject3)
 
 // Sizes spread over a range, fixed per run.
 struct st_Sizes
@@ -68,7 +86,8 @@ template <class Allocator>
 void sv_Batches(benchmark::State& o_State, const st_Sizes& so_Sizes)
 {
   CT_Heap::sv_TestingOnlyForceOneProcessor(std::is_same_v<Allocator, st_QuelixPerThread>);
-  void* apv[si_Batch];
+  st_Slots<void*> so_Slots;
+  void** apv = so_Slots.ap;
   for (auto _ : o_State)
   {
     for (int i = 0; i < si_Batch; ++i)
@@ -101,24 +120,36 @@ void BM_Fixed48(benchmark::State& o_State)
   sv_Batches<Allocator>(o_State, so_Sizes);
 }
 
-// Class pools are not serialised: every thread has its own class here, as
-// one thread owns the objects of a pooled class.
-void BM_ClassPool(benchmark::State& o_State)
+template <class Object>
+void sv_ClassBatches(benchmark::State& o_State)
 {
-  CT_PooledObject* apo[si_Batch];
+  st_Slots<Object*> so_Slots;
+  Object** apo = so_Slots.ap;
   for (auto _ : o_State)
   {
     for (int i = 0; i < si_Batch; ++i)
-      apo[i] = new CT_PooledObject;
+      apo[i] = new Object;
     benchmark::DoNotOptimize(apo);
     for (int i = 0; i < si_Batch; ++i)
       delete apo[(i * 7) % si_Batch];
   }
   o_State.SetItemsProcessed(o_State.iterations() * si_Batch);
 }
+
+// Class pools are not serialised: every thread has its own class here.
+void BM_ClassPool(benchmark::State& o_State)
+{
+  switch (o_State.thread_index() % 4)
+  {
+  case 0: sv_ClassBatches<CT_PooledObject0>(o_State); break;
+  case 1: sv_ClassBatches<CT_PooledObject1>(o_State); break;
+  case 2: sv_ClassBatches<CT_PooledObject2>(o_State); break;
+  default: sv_ClassBatches<CT_PooledObject3>(o_State); break;
+  }
+}
 }  // namespace
 
-BENCHMARK(BM_ClassPool);
+BENCHMARK(BM_ClassPool)->Threads(1)->Threads(4);
 BENCHMARK_TEMPLATE(BM_Fixed48, st_Glibc)->Threads(1)->Threads(4);
 BENCHMARK_TEMPLATE(BM_Fixed48, st_Mimalloc)->Threads(1)->Threads(4);
 BENCHMARK_TEMPLATE(BM_Fixed48, st_Quelix)->Threads(1)->Threads(4);

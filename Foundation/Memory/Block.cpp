@@ -193,18 +193,11 @@ void sv_PushSmall(st_MemPool* pso_Pool, uint8_t* pn, uint32_t n_Index)
   pso_Pool->apn_SmallFree[n_Index] = pn;
 }
 
-void* spv_AllocSmall(st_MemPool* pso_Pool, uint64_t n_Bytes, unsigned n_Flags)
+// A small block when its free list is empty: carve it, closing a full
+// carving page and adding a new one as needed.
+__attribute__((noinline)) void* spv_CarveSmall(st_MemPool* pso_Pool, uint64_t n_Bytes, uint32_t n_Index,
+                                                unsigned n_Flags)
 {
-  uint32_t n_Index = static_cast<uint32_t>(std::max<uint64_t>(n_Bytes, 4) / 8);
-  if (uint8_t* pn = pso_Pool->apn_SmallFree[n_Index])
-  {
-    pso_Pool->apn_SmallFree[n_Index] = spn_LoadLink(pn);
-    ++spso_PageOf(pn)->n_InUse;
-    QLX_MEM_UNPOISON(pn, n_Index * 8 + 7);
-    if (n_Flags & CT_MemPool::sn_ZeroFill)
-      sv_Zero(pn, n_Index * 8 + 7);
-    return pn;
-  }
   uint32_t n_Slot = (n_Index + 1) * 8;
   if (st_PageDescriptor* pso = pso_Pool->apso_Rings[eo_Small])
   {
@@ -229,7 +222,23 @@ void* spv_AllocSmall(st_MemPool* pso_Pool, uint64_t n_Bytes, unsigned n_Flags)
   return spv_AllocMedium(pso_Pool, n_Bytes, n_Flags);
 }
 
-void* spv_AllocFixed(st_MemPool* pso_Pool)
+inline void* spv_AllocSmall(st_MemPool* pso_Pool, uint64_t n_Bytes, unsigned n_Flags)
+{
+  uint32_t n_Index = static_cast<uint32_t>(std::max<uint64_t>(n_Bytes, 4) / 8);
+  uint8_t* pn = pso_Pool->apn_SmallFree[n_Index];
+  if (__builtin_expect(!pn, 0))
+    return spv_CarveSmall(pso_Pool, n_Bytes, n_Index, n_Flags);
+  pso_Pool->apn_SmallFree[n_Index] = spn_LoadLink(pn);
+  ++spso_PageOf(pn)->n_InUse;
+  QLX_MEM_UNPOISON(pn, n_Index * 8 + 7);
+  if (n_Flags & CT_MemPool::sn_ZeroFill)
+    sv_Zero(pn, n_Index * 8 + 7);
+  return pn;
+}
+
+// A fixed-size block when the current page has none: the rest of the ring,
+// then a new page, then the error handler.
+__attribute__((noinline)) void* spv_AllocFixedSlow(st_MemPool* pso_Pool)
 {
   for (;;)
   {
@@ -268,16 +277,14 @@ void* spv_AllocFixed(st_MemPool* pso_Pool)
   }
 }
 
-// ---- release by kind ----
-
-// Exact for offsets and block sizes below 2^16: n * m >> 32 is n / size.
-inline bool sb_IsFixedBlock(st_PageHeader* pso_Page, uintptr_t n_Offset)
+inline void* spv_AllocFixed(st_MemPool* pso_Pool)
 {
-  const st_MemPool* pso_Pool = pso_Page->pso_Pool;
-  uint64_t n = n_Offset - sn_PageHeaderBytes;
-  uint64_t n_Quotient = (n * pso_Pool->n_FixedReciprocal) >> 32;
-  return n_Offset >= sn_PageHeaderBytes && n_Offset < pso_Page->n_Second && n_Quotient * pso_Pool->n_FixedBlockSize == n;
+  if (void* pv = CT_PoolCore::spv_PopFixed(pso_Pool))
+    return pv;
+  return spv_AllocFixedSlow(pso_Pool);
 }
+
+// ---- release by kind ----
 
 void sv_FreeMedium(st_PageHeader* pso_Page, uint8_t* pn)
 {
@@ -317,26 +324,6 @@ void sv_FreeMedium(st_PageHeader* pso_Page, uint8_t* pn)
     sv_LinkAfterMarker(pso_Page, n_Start);
   if (--pso_Page->n_InUse == 0)
     CT_PoolCore::sb_ReleasePage(pso_Page, true);
-}
-
-void sv_FreeFixed(st_PageHeader* pso_Page, uint8_t* pn)
-{
-  uint32_t n_Head = pso_Page->n_First;
-  sv_Store32(pn, n_Head);
-  pso_Page->n_First = sn_OffsetOf(pso_Page, pn);
-  if (n_Head == 0)
-    pso_Page->pso_Descriptor->n_Hint = 1;
-  QLX_MEM_POISON(pn, pso_Page->pso_Pool->n_FixedBlockSize);
-  if (--pso_Page->n_InUse == 0)
-    CT_PoolCore::sb_ReleasePage(pso_Page, true);
-}
-
-void sv_FreeSmall(st_PageHeader* pso_Page, uint8_t* pn)
-{
-  uint32_t n_Index = sn_Load8(pn - 1);
-  QLX_MEM_POISON(pn, n_Index * 8 + 7);
-  sv_PushSmall(pso_Page->pso_Pool, pn, n_Index);
-  --pso_Page->n_InUse;
 }
 
 // Usable bytes of a live block; 0 when the block is not one.
@@ -464,6 +451,48 @@ et_Resize seo_ResizeLarge(st_PageHeader* pso_Page, uint64_t n_Bytes, unsigned n_
     // The handler ran without the pool's lock; the page is where it was.
   }
 }
+
+// Medium and large blocks: the full address check, then the release.
+__attribute__((noinline)) bool sb_ReleaseOther(st_PageHeader* pso_Page, uint8_t* pn)
+{
+  if (!CT_PoolCore::sb_IsBlockAddress(pso_Page, pn))
+    return false;
+  if (sn_KindOf(pso_Page) == eo_Large)
+    CT_PoolCore::sb_ReleasePage(pso_Page, false);
+  else
+    sv_FreeMedium(pso_Page, pn);
+  return true;
+}
+
+// Release by kind; the small and fixed-size paths check their block inline.
+inline bool sb_Release(st_PageHeader* pso_Page, uint8_t* pn)
+{
+  switch (sn_KindOf(pso_Page))
+  {
+  case eo_Small:
+  {
+    uint32_t n_Offset = sn_OffsetOf(pso_Page, pn);
+    if (n_Offset < sn_PageHeaderBytes || (n_Offset & 7) != 0 || n_Offset >= pso_Page->n_First)
+      return false;
+    uint32_t n_Index = sn_Load8(pn - 1);
+    if (n_Index >= sn_SmallLists || n_Offset + (n_Index + 1) * 8 > pso_Page->n_First)
+      return false;
+    QLX_MEM_POISON(pn, n_Index * 8 + 7);
+    sv_PushSmall(pso_Page->pso_Pool, pn, n_Index);
+    --pso_Page->n_InUse;
+    return true;
+  }
+  case eo_Fixed: return CT_PoolCore::sb_PushFixed(pso_Page, pn);
+  default: return sb_ReleaseOther(pso_Page, pn);
+  }
+}
+
+// Error 14 for a free of something that is no live block.
+__attribute__((noinline, cold)) bool sb_RefuseFree(void* pv_Block)
+{
+  CT_MemError::si_ReportMemError(pv_Block, CT_MemError::sn_BadPointer);
+  return false;
+}
 }  // namespace
 
 // ---- core ----
@@ -528,7 +557,7 @@ bool CT_PoolCore::sb_IsBlockAddress(st_PageHeader* pso_Page, const uint8_t* pn)
     uint32_t n_Index = sn_Load8(pn - 1);
     return n_Index < sn_SmallLists && n_Offset + (n_Index + 1) * 8 <= pso_Page->n_First;
   }
-  case eo_Fixed: return sb_IsFixedBlock(pso_Page, n_Offset);
+  case eo_Fixed: return CT_PoolCore::sb_IsFixedBlock(pso_Page, n_Offset);
   case eo_Large: return n_Offset == sn_PageHeaderBytes;
   case eo_Medium:
   case eo_Relocatable:
@@ -545,31 +574,11 @@ bool CT_PoolCore::sb_IsBlockAddress(st_PageHeader* pso_Page, const uint8_t* pn)
   }
 }
 
-bool CT_PoolCore::sb_ReleaseBlock(st_PageHeader* pso_Page, uint8_t* pn)
-{
-  if (sn_KindOf(pso_Page) == eo_Fixed)  // the class pools' path, kept short
-  {
-    uintptr_t n_Offset = static_cast<uintptr_t>(pn - spn_Base(pso_Page));
-    if (!sb_IsFixedBlock(pso_Page, n_Offset))
-      return false;
-    sv_FreeFixed(pso_Page, pn);
-    return true;
-  }
-  if (!sb_IsBlockAddress(pso_Page, pn))
-    return false;
-  switch (sn_KindOf(pso_Page))
-  {
-  case eo_Small: sv_FreeSmall(pso_Page, pn); break;
-  case eo_Fixed: sv_FreeFixed(pso_Page, pn); break;
-  case eo_Large: sb_ReleasePage(pso_Page, false); break;
-  default: sv_FreeMedium(pso_Page, pn); break;
-  }
-  return true;
-}
+bool CT_PoolCore::sb_ReleaseBlock(st_PageHeader* pso_Page, uint8_t* pn) { return sb_Release(pso_Page, pn); }
 
 void* CT_PoolCore::spv_AllocLocked(st_MemPool* pso_Pool, uint64_t n_Bytes, unsigned n_Flags)
 {
-  if (n_Bytes <= pso_Pool->n_SmallBlockSize)
+  if (__builtin_expect(n_Bytes <= pso_Pool->n_SmallBlockSize, 1))
     return spv_AllocSmall(pso_Pool, n_Bytes, n_Flags);
   if (n_Bytes <= pso_Pool->n_LargeBlockSize)
     return spv_AllocMedium(pso_Pool, n_Bytes, n_Flags);
@@ -603,6 +612,8 @@ void* CT_MemPool::spv_AllocFromMemPool(st_MemPool* pso_Pool)
 
 void* CT_PoolCore::spv_AllocFixedLocked(st_MemPool* pso_Pool)
 {
+  if (!sb_IsSerialised(pso_Pool))
+    return spv_AllocFixed(pso_Pool);
   CT_PoolCore::sb_Lock(pso_Pool);
   void* pv = spv_AllocFixed(pso_Pool);
   CT_PoolCore::sv_Unlock(pso_Pool);
@@ -613,20 +624,19 @@ bool CT_MemPool::sb_FreeBlock(void* pv_Block)
 {
   uint8_t* pn = static_cast<uint8_t*>(pv_Block);
   st_PageHeader* pso_Page = CT_PoolCore::spso_FindPage(pn);
-  if (!pso_Page)
-  {
-    CT_MemError::si_ReportMemError(pv_Block, CT_MemError::sn_BadPointer);
-    return false;
-  }
+  if (__builtin_expect(!pso_Page, 0))
+    return sb_RefuseFree(pv_Block);
   st_MemPool* pso_Pool = pso_Page->pso_Pool;
-  if (pso_Pool->pso_DefaultRingNext.load(std::memory_order_relaxed) && CT_PoolCore::sb_OfferDeferred(pso_Pool, pn))
+  if (pso_Pool->pso_DefaultRingNext.load(std::memory_order_relaxed) &&
+      CT_PoolCore::si_DefaultMode.load(std::memory_order_relaxed) == CT_PoolCore::eo_OneProcessor &&
+      CT_PoolCore::sb_OfferDeferred(pso_Pool, pn))
     return true;
   CT_PoolCore::sb_Lock(pso_Pool);
-  bool b_Freed = CT_PoolCore::sb_ReleaseBlock(pso_Page, pn);
+  bool b_Freed = sb_Release(pso_Page, pn);
   CT_PoolCore::sv_Unlock(pso_Pool);
-  if (!b_Freed)
-    CT_MemError::si_ReportMemError(pv_Block, CT_MemError::sn_BadPointer);
-  return b_Freed;
+  if (__builtin_expect(!b_Freed, 0))
+    return sb_RefuseFree(pv_Block);
+  return true;
 }
 
 bool CT_MemPool::sb_FreeToMemPool(void* pv_Block)

@@ -20,13 +20,10 @@ constexpr unsigned sn_Slots = 17;
 constexpr unsigned sn_DefaultPoolFlags = 0x8002;
 constexpr uint32_t sn_Marker = 0xFFFFFFFFu;  // a deferred block whose link is still being written
 
-enum et_Mode : int
-{
-  eo_Undecided,
-  eo_Several,
-  eo_One,
-};
-constinit std::atomic<int> si_Mode{eo_Undecided};
+constexpr int eo_Undecided = CT_PoolCore::eo_ModeUndecided;
+constexpr int eo_Several = CT_PoolCore::eo_SeveralProcessors;
+constexpr int eo_One = CT_PoolCore::eo_OneProcessor;
+std::atomic<int>& si_Mode = CT_PoolCore::si_DefaultMode;
 constinit std::atomic<st_MemPool*> spso_Single{nullptr};
 constinit std::atomic<st_MemPool*> sapso_Slots[sn_Slots] = {};
 constinit st_MemPool* spso_RingHead = nullptr;  // guarded by the global lock
@@ -128,7 +125,10 @@ size_t sn_Round4(size_t n) { return n == 0 ? 4 : (n + 3) & ~size_t{3}; }
 // out-of-memory retry; null when no default pool exists.
 void* spv_FromDefault(size_t n_Bytes, unsigned n_Flags)
 {
-  st_MemPool* pso_Pool = CT_Heap::spso_GetDefaultPool();
+  // The shared pool of the several-processor mode, once made, without a call.
+  st_MemPool* pso_Pool = spso_Single.load(std::memory_order_acquire);
+  if (__builtin_expect(!pso_Pool || si_Mode.load(std::memory_order_relaxed) != eo_Several, 0))
+    pso_Pool = CT_Heap::spso_GetDefaultPool();
   if (!pso_Pool)
     return nullptr;
   CT_PoolCore::sb_Lock(pso_Pool);
@@ -137,17 +137,25 @@ void* spv_FromDefault(size_t n_Bytes, unsigned n_Flags)
   return pv;
 }
 
-void* spv_MallocWithRetry(size_t n_Bytes, unsigned n_Flags)
+// The new-handler loop after a failed allocation.
+__attribute__((noinline)) void* spv_MallocRetry(size_t n_Bytes, unsigned n_Flags)
 {
   for (;;)
   {
-    if (void* pv = spv_FromDefault(n_Bytes, n_Flags))
-      return pv;
     std::new_handler pf_Handler = std::get_new_handler();
     if (!sb_NewMode.load(std::memory_order_relaxed) || !pf_Handler)
       return nullptr;
     pf_Handler();
+    if (void* pv = spv_FromDefault(n_Bytes, n_Flags))
+      return pv;
   }
+}
+
+inline void* spv_MallocWithRetry(size_t n_Bytes, unsigned n_Flags)
+{
+  if (void* pv = spv_FromDefault(n_Bytes, n_Flags))
+    return pv;
+  return spv_MallocRetry(n_Bytes, n_Flags);
 }
 
 // ---- the deferred-free list: see PoolLayout.h for the 7-byte links ----

@@ -78,11 +78,13 @@ void sv_Acquire(st_PoolLock& o_Lock)
   }
 }
 
+void sv_Wake(st_PoolLock& o_Lock) { syscall(SYS_futex, spn_Futex(o_Lock), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0); }
+
 void sv_Release(st_PoolLock& o_Lock)
 {
   o_Lock.n_State.store(0, std::memory_order_release);
   if (o_Lock.n_Waiters.load(std::memory_order_relaxed) != 0)
-    syscall(SYS_futex, spn_Futex(o_Lock), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+    sv_Wake(o_Lock);
 }
 
 // ---- descriptors ----
@@ -414,6 +416,8 @@ void CT_PoolCore::sv_UnlockSerialised(st_MemPool* pso_Pool)
     CT_MemError::si_ReportMemError(nullptr, CT_MemError::sn_BadPointer);
 }
 
+void CT_PoolCore::sv_WakeWaiter(st_MemPool* pso_Pool) { sv_Wake(pso_Pool->o_Lock); }
+
 bool CT_PoolCore::sb_TryLock(st_MemPool* pso_Pool)
 {
   if (!sb_IsSerialised(pso_Pool))
@@ -485,9 +489,11 @@ uint8_t* CT_PoolCore::spn_NewPage(st_MemPool* pso_Pool, uint32_t n_Kind, uint64_
 bool CT_PoolCore::sb_ReleasePage(st_PageHeader* pso_Page, bool b_HonourFloor)
 {
   st_MemPool* pso_Pool = pso_Page->pso_Pool;
+  // A pool below its floor keeps the page: decided before the registry is asked.
+  if (b_HonourFloor && int64_t{pso_Pool->n_Size} - 65535 < int64_t{pso_Pool->n_Floor})
+    return false;
   uint32_t n_Bytes = CT_PageMemory::sn_GetPageMemorySize(pso_Page);
-  if (b_HonourFloor && (int64_t{pso_Pool->n_Size} - 65535 < int64_t{pso_Pool->n_Floor} ||
-                        int64_t{pso_Pool->n_Size} - n_Bytes < int64_t{pso_Pool->n_Floor}))
+  if (b_HonourFloor && int64_t{pso_Pool->n_Size} - n_Bytes < int64_t{pso_Pool->n_Floor})
     return false;
   st_PageDescriptor* pso = pso_Page->pso_Descriptor;
   sv_Unlink(pso_Pool, pso, sn_KindOf(pso_Page));

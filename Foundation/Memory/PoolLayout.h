@@ -42,6 +42,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <sys/single_threaded.h>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -216,8 +217,10 @@ inline void sv_Store32(void* pv, uint32_t n) { sv_StoreBytes(pv, n, 4); }
 // A 7-byte block link (see above); null for the end of a list.
 inline uint8_t* spn_LoadLink(const void* pv)
 {
+  // Bytes 3..6 as one load: the high part without a second branch.
   uint64_t n = sn_LoadBytes(pv, 4);
-  return n ? reinterpret_cast<uint8_t*>(n | (sn_LoadBytes(static_cast<const uint8_t*>(pv) + 4, 3) << 32)) : nullptr;
+  uint64_t n_High = sn_LoadBytes(static_cast<const uint8_t*>(pv) + 3, 4) >> 8;
+  return n ? reinterpret_cast<uint8_t*>(n | (n_High << 32)) : nullptr;
 }
 inline void sv_StoreLink(void* pv, const uint8_t* pn_Target) { sv_StoreBytes(pv, reinterpret_cast<uintptr_t>(pn_Target), 7); }
 
@@ -270,30 +273,87 @@ public:
   static bool sb_IsRegionPoolAddress(const st_MemPool* pso_Pool);
   // The block page that holds pv, or null when pv lies in no block page of
   // this manager (nothing is dereferenced then).
+  // Every free and size query starts here, so the common case is the two
+  // registry loads, one load of the page's signature and one branch each.
   static MemoryLayout::st_PageHeader* spso_FindPage(const void* pv)
   {
-    CT_PageMemory::et_PageUse eo_Use = CT_PageMemory::seo_Lookup(pv);
-    if (eo_Use != CT_PageMemory::eo_BlockPage)
+    const CT_PageMemory::et_PageUse eo_Use = CT_PageMemory::seo_Lookup(pv);
+    if (__builtin_expect(eo_Use != CT_PageMemory::eo_BlockPage, 0))
       return eo_Use == CT_PageMemory::eo_RegionUnit ? spso_FindRegionPage(pv) : nullptr;
     MemoryLayout::st_PageHeader* pso_Page = MemoryLayout::spso_PageOf(pv);
-    uint16_t n_Signature = pso_Page->n_Signature;
-    if ((n_Signature & 0xFFF8) != MemoryLayout::sn_PageSignature || (n_Signature & 7) >= MemoryLayout::eo_Kinds)
+    // Signatures 0xCAD0 + kind for the kinds 0 to 4: one unsigned compare.
+    if (__builtin_expect(uint16_t(pso_Page->n_Signature - MemoryLayout::sn_PageSignature) >= MemoryLayout::eo_Kinds, 0))
+      return nullptr;
+    return pso_Page;
+  }
+  // The same for a page of one kind only: one compare of the signature.
+  static MemoryLayout::st_PageHeader* spso_FindPage(const void* pv, MemoryLayout::et_PageKind eo_Kind)
+  {
+    if (__builtin_expect(CT_PageMemory::seo_Lookup(pv) != CT_PageMemory::eo_BlockPage, 0))
+      return nullptr;
+    MemoryLayout::st_PageHeader* pso_Page = MemoryLayout::spso_PageOf(pv);
+    if (__builtin_expect(pso_Page->n_Signature != MemoryLayout::sn_PageSignature + eo_Kind, 0))
       return nullptr;
     return pso_Page;
   }
 
-  // Pool lock (no-ops for pools that are not serialised).
+  // Pool lock (no-ops for pools that are not serialised). A private pool's
+  // uncontended first hold and last release are done here, inline: one
+  // compare-and-swap and one store. Everything else (nesting, try-lock
+  // holds, deferred frees to drain, waiters, shared pools) goes out of line.
   static bool sb_Lock(st_MemPool* pso_Pool)
   {
-    return (pso_Pool->n_Flags & MemoryLayout::sn_PoolSerialised) == 0 || sb_LockSerialised(pso_Pool);
+    uint16_t n_Flags = pso_Pool->n_Flags;
+    if ((n_Flags & MemoryLayout::sn_PoolSerialised) == 0)
+      return true;
+    MemoryLayout::st_PoolLock& o_Lock = pso_Pool->o_Lock;
+    uint32_t n_Free = 0;
+    // While the process has only this thread (the C library's flag, which
+    // never turns back once a thread is made), nobody can race for the lock:
+    // a plain store takes it. The thread that later starts a second thread
+    // publishes the lock's state to it through thread creation. About 7 ns
+    // of the 17 ns an allocate+free cost here was the compare-and-swap.
+    if (__builtin_expect((n_Flags & MemoryLayout::sn_PoolShared) == 0, 1) &&
+        o_Lock.n_Owner.load(std::memory_order_relaxed) != MemoryLayout::sn_Self() &&
+        __builtin_expect(__libc_single_threaded ? o_Lock.n_State.load(std::memory_order_relaxed) == 0 &&
+                                                     (o_Lock.n_State.store(1, std::memory_order_relaxed), true)
+                                               : o_Lock.n_State.compare_exchange_strong(n_Free, 1, std::memory_order_acquire),
+                         1))
+    {
+      // A free lock has no holds and no try-lock hold. Both are written,
+      // although the second is 0 already: one 8-byte store, which the
+      // unlock's 8-byte test of the pair can be forwarded from.
+      o_Lock.n_Owner.store(MemoryLayout::sn_Self(), std::memory_order_relaxed);
+      o_Lock.i_Depth = 1;
+      o_Lock.i_TryLockHold = 0;
+      return true;
+    }
+    return sb_LockSerialised(pso_Pool);
   }
   static void sv_Unlock(st_MemPool* pso_Pool)
   {
-    if (pso_Pool->n_Flags & MemoryLayout::sn_PoolSerialised)
-      sv_UnlockSerialised(pso_Pool);
+    uint16_t n_Flags = pso_Pool->n_Flags;
+    if ((n_Flags & MemoryLayout::sn_PoolSerialised) == 0)
+      return;
+    MemoryLayout::st_PoolLock& o_Lock = pso_Pool->o_Lock;
+    if (__builtin_expect((n_Flags & MemoryLayout::sn_PoolShared) == 0 && o_Lock.i_Depth == 1 &&
+                           o_Lock.i_TryLockHold == 0 && pso_Pool->n_DeferredHead.load(std::memory_order_relaxed) == 0 &&
+                           o_Lock.n_Owner.load(std::memory_order_relaxed) == MemoryLayout::sn_Self(),
+                         1))
+    {
+      o_Lock.i_Depth = 0;
+      o_Lock.n_Owner.store(0, std::memory_order_relaxed);
+      o_Lock.n_State.store(0, std::memory_order_release);
+      if (__builtin_expect(o_Lock.n_Waiters.load(std::memory_order_relaxed) != 0, 0))
+        sv_WakeWaiter(pso_Pool);
+      return;
+    }
+    sv_UnlockSerialised(pso_Pool);
   }
   static bool sb_LockSerialised(st_MemPool* pso_Pool);
   static void sv_UnlockSerialised(st_MemPool* pso_Pool);
+  // Wakes one thread that sleeps on the pool's lock (after its release).
+  static void sv_WakeWaiter(st_MemPool* pso_Pool);
   static bool sb_TryLock(st_MemPool* pso_Pool);
   static bool sb_IsSerialised(const st_MemPool* pso_Pool)
   {
@@ -318,6 +378,25 @@ public:
   // Detaches a region or shared pool from this process (its destruction).
   static void sv_DetachRegionPool(st_MemPool* pso_Pool);
 
+  // The block at the head of the current fixed-size page's free chain, or
+  // null when that page has none (the caller then searches the ring). For a
+  // pool that the caller may use without its lock.
+  static void* spv_PopFixed(st_MemPool* pso_Pool)
+  {
+    MemoryLayout::st_PageDescriptor* pso = pso_Pool->apso_Rings[MemoryLayout::eo_Fixed];
+    if (__builtin_expect(!pso, 0))
+      return nullptr;
+    MemoryLayout::st_PageHeader* pso_Page = reinterpret_cast<MemoryLayout::st_PageHeader*>(pso->pn_Page);
+    uint32_t n_Head = pso_Page->n_First;
+    if (__builtin_expect(!n_Head, 0))
+      return nullptr;
+    uint8_t* pn = MemoryLayout::spn_Base(pso_Page) + n_Head;
+    pso_Page->n_First = MemoryLayout::sn_Load32(pn);
+    ++pso_Page->n_InUse;
+    QLX_MEM_UNPOISON(pn, pso_Pool->n_FixedBlockSize);
+    return pn;
+  }
+
   // Pages (under the pool's lock).
   static uint8_t* spn_NewPage(st_MemPool* pso_Pool, uint32_t n_Kind, uint64_t n_Bytes, bool b_Zero);
   static bool sb_ReleasePage(MemoryLayout::st_PageHeader* pso_Page, bool b_HonourFloor);
@@ -325,6 +404,35 @@ public:
   // Sets up a fresh page of a kind; returns the descriptor hint.
   static uint16_t sn_SetUpPage(st_MemPool* pso_Pool, MemoryLayout::st_PageHeader* pso_Page, uint32_t n_Kind,
                                uint32_t n_PageBytes);
+
+  // A fixed-size block's address check: exact for offsets and block sizes
+  // below 2^16, n * m >> 32 being n / size.
+  static bool sb_IsFixedBlock(MemoryLayout::st_PageHeader* pso_Page, uintptr_t n_Offset)
+  {
+    const st_MemPool* pso_Pool = pso_Page->pso_Pool;
+    uint64_t n = n_Offset - MemoryLayout::sn_PageHeaderBytes;
+    uint64_t n_Quotient = (n * pso_Pool->n_FixedReciprocal) >> 32;
+    return n_Offset >= MemoryLayout::sn_PageHeaderBytes && n_Offset < pso_Page->n_Second &&
+           n_Quotient * pso_Pool->n_FixedBlockSize == n;
+  }
+  // Pushes a fixed-size block back on its page's free chain (under the
+  // pool's lock, or without one for a pool that is not serialised); false,
+  // with nothing changed, when pn is no block address of the page.
+  static bool sb_PushFixed(MemoryLayout::st_PageHeader* pso_Page, uint8_t* pn)
+  {
+    uint32_t n_Offset = static_cast<uint32_t>(pn - MemoryLayout::spn_Base(pso_Page));
+    if (__builtin_expect(!sb_IsFixedBlock(pso_Page, n_Offset), 0))
+      return false;
+    uint32_t n_Head = pso_Page->n_First;
+    MemoryLayout::sv_Store32(pn, n_Head);
+    pso_Page->n_First = n_Offset;
+    if (n_Head == 0)
+      pso_Page->pso_Descriptor->n_Hint = 1;
+    QLX_MEM_POISON(pn, pso_Page->pso_Pool->n_FixedBlockSize);
+    if (__builtin_expect(--pso_Page->n_InUse == 0, 0))
+      sb_ReleasePage(pso_Page, true);
+    return true;
+  }
 
   // Block release by kind (under the pool's lock); false when the block is
   // not a live block of its page (nothing changed then).
@@ -335,6 +443,16 @@ public:
   // One fixed-size block from a pool known to be sound (a class's own pool),
   // taking the pool's lock when it is serialised.
   static void* spv_AllocFixedLocked(st_MemPool* pso_Pool);
+
+  // How default pools are kept, decided on first use: one shared pool, or
+  // (one processor) per-thread pools with deferred frees.
+  enum et_DefaultMode : int
+  {
+    eo_ModeUndecided,
+    eo_SeveralProcessors,
+    eo_OneProcessor,
+  };
+  static inline constinit std::atomic<int> si_DefaultMode{eo_ModeUndecided};
 
   // Deferred free (default pools in the one-processor mode).
   // Takes the block when its pool is a default pool that another thread

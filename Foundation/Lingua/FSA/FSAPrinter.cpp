@@ -2,6 +2,7 @@
 
 #include "Foundation/Lingua/FSA/CompiledFSA.h"
 #include "Foundation/Lingua/FSA/UncompiledFSA.h"
+#include "Platform/Basis/File.h"
 
 void CT_FSAPrinter::sv_Print(const CT_FSA* pcco_Fsa, CT_UString* pco_Text)
 {
@@ -39,6 +40,15 @@ void CT_FSAPrinter::sv_Print(const CT_FSA* pcco_Fsa, CT_UString* pco_Text)
     sv_PrintState(pcco_Fsa, n, &o);
   }
   *pco_Text = o;
+}
+
+void CT_FSAPrinter::sv_Print(const CT_FSA* pcco_Fsa, CT_File* pco_File)
+{
+  if (!pco_File)
+    return;
+  CT_UString o_Text;
+  sv_Print(pcco_Fsa, &o_Text);
+  pco_File->v_WriteLineU(o_Text, 1);
 }
 
 void CT_FSAPrinter::sv_Print(const CT_FSA* pcco_Fsa, FILE* pso_Stream)

@@ -13,11 +13,16 @@
 
 #include <cstdio>
 
+class CT_File;
+
 class QLX_LINGUA_API CT_FSAPrinter
 {
 public:
   // Replaces the text by the dump.
   static void sv_Print(const CT_FSA* pcco_Fsa, CT_UString* pco_Text);
+  // Writes the dump as one UTF-16 line (CT_File::v_WriteLineU, with its
+  // line end) at the file's position; errors are the file's (sticky).
+  static void sv_Print(const CT_FSA* pcco_Fsa, CT_File* pco_File);
   // Writes the dump and a line end to the stream, in the system code page.
   static void sv_Print(const CT_FSA* pcco_Fsa, FILE* pso_Stream);
 

@@ -2,14 +2,18 @@
 
 #include "Foundation/Lingua/FSA/CompiledFSA.h"
 #include "Foundation/Lingua/FSA/FSAPrinter.h"
+#include "Platform/Basis/WinFile.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include <unistd.h>
 
 using namespace lingua_test;
 
@@ -84,4 +88,20 @@ TEST(FSAPrinter, TransitionLines)
     o_Written.push_back(static_cast<char>(c));
   std::fclose(pso_File);
   EXPECT_EQ(o_Written, o_Dump + "\n");
+
+  // A file gets it as one UTF-16 line: the mark, the text, CR LF.
+  const std::filesystem::path o_Path =
+    std::filesystem::temp_directory_path() / ("fsa_dump_" + std::to_string(::getpid()) + ".txt");
+  {
+    CT_WinFile o_File(std::u16string_view(o_Path.u16string()));
+    o_File.vv_Open(CT_File::et_ReadWrite, CT_File::et_CreateAlways, CT_File::et_ShareNone);
+    CT_FSAPrinter::sv_Print(&o_Fsa, &o_File);
+    o_File.vn_Seek(0);
+    EXPECT_TRUE(o_File.b_IsUnicode());
+    EXPECT_EQ(o_File.n_GetSize(), 2 + 2 * (o_Dump.size() + 2));
+    CT_UString o_Line;
+    o_File.n_ReadLineUSequential(&o_Line);
+    EXPECT_EQ(std::string(CT_CString(o_Line).o_GetText()), o_Dump.substr(0, o_Dump.find('\n')));
+  }
+  std::filesystem::remove(o_Path);
 }

@@ -130,7 +130,9 @@ TEST_F(Block, ForeignInteriorAndTwiceFreedPointersAreRefused)
   uint8_t* pn_Medium = Alloc(600);
   uint8_t* pn_Small = Alloc(40);
   uint8_t* pn_Large = Alloc(10000);
-  void* apv_Bad[] = {pv_Glibc, &i_Stack, pn_Medium + 8, pn_Small + 3, pn_Large + 64, reinterpret_cast<void*>(0x20)};
+  uint8_t* pn_Fixed = static_cast<uint8_t*>(CT_MemPool::spv_AllocFromMemPool(pso));
+  void* apv_Bad[] = {pv_Glibc,     &i_Stack,     pn_Medium + 8, pn_Small + 3,
+                     pn_Large + 64, pn_Fixed + 8, reinterpret_cast<void*>(0x20)};
   for (void* pv : apv_Bad)
   {
     ClearCodes();
@@ -151,6 +153,7 @@ TEST_F(Block, ForeignInteriorAndTwiceFreedPointersAreRefused)
   EXPECT_FALSE(CT_MemPool::sb_FreeBlock(pn_Large)) << "its page is gone";
   CT_MemPool::sb_FreeBlock(pn_Keep);
   CT_MemPool::sb_FreeBlock(pn_Small);
+  CT_MemPool::sb_FreeBlock(pn_Fixed);
 }
 
 TEST_F(Block, ResizeCases)

@@ -168,6 +168,26 @@ TEST_F(Heap, ClassPoolsServeTheirClassAndHandLargerObjectsToTheHeap)
   EXPECT_TRUE(CT_PoolWalk::sb_CheckPool(CT_Pooled::spso_Pool));
 }
 
+TEST_F(Heap, ClassDeleteRefusesWhatIsNoBlockOfItsPool)
+{
+  CT_Pooled* po = new CT_Pooled;
+  ASSERT_NE(po, nullptr);
+  uint8_t* pn = reinterpret_cast<uint8_t*>(po);
+  void* pv_Glibc = malloc(48);
+  uint32_t n_Count = CT_MemPool::sn_GetPoolCount(CT_Pooled::spso_Pool);
+  void* apv_Bad[] = {pv_Glibc, pn + 8, pn + 4, spso_PageOf(pn)};  // foreign, interior, unaligned, page header
+  for (void* pv : apv_Bad)
+  {
+    ClearCodes();
+    CT_ClassPool::sv_Delete(pv);
+    EXPECT_EQ(Codes(), std::vector<uint32_t>{14});
+    EXPECT_EQ(CT_MemPool::sn_GetPoolCount(CT_Pooled::spso_Pool), n_Count);
+  }
+  EXPECT_TRUE(CT_PoolWalk::sb_CheckPool(CT_Pooled::spso_Pool));
+  free(pv_Glibc);
+  delete po;
+}
+
 TEST_F(Heap, DiagnosticsOverTheDefaultPool)
 {
   void* pv = CT_Heap::spv_Malloc(100);
@@ -268,12 +288,16 @@ TEST_F(OneProcessor, AFreeIntoABusyPoolIsDeferredUntilALaterUnlock)
     ASSERT_EQ(spso_PoolOf(pv), pso);
   }
   uint32_t n_Count = CT_MemPool::sn_GetPoolCount(pso);
+  // A block that another test's thread deferred into this pool may still
+  // wait on the list (the newest deferred block always does); the first
+  // drain below returns it.
+  uint32_t n_Waiting = pso->n_DeferredHead.load() != 0 ? 1 : 0;
 
   ASSERT_TRUE(CT_MemPool::sb_LockPool(pso));
   std::thread([&] { EXPECT_TRUE(CT_MemPool::sb_FreeBlock(apv[0])); }).join();  // returns at once
   EXPECT_EQ(CT_MemPool::sn_GetPoolCount(pso), n_Count) << "deferred, still counted";
   EXPECT_TRUE(CT_MemPool::sb_UnlockPool(pso));
-  EXPECT_EQ(CT_MemPool::sn_GetPoolCount(pso), n_Count) << "a single deferred block stays";
+  EXPECT_EQ(CT_MemPool::sn_GetPoolCount(pso), n_Count - n_Waiting) << "a single deferred block stays";
 
   ASSERT_TRUE(CT_MemPool::sb_LockPool(pso));
   std::thread([&] {
@@ -281,7 +305,7 @@ TEST_F(OneProcessor, AFreeIntoABusyPoolIsDeferredUntilALaterUnlock)
     EXPECT_TRUE(CT_MemPool::sb_FreeBlock(apv[2]));
   }).join();
   EXPECT_TRUE(CT_MemPool::sb_UnlockPool(pso));
-  EXPECT_EQ(CT_MemPool::sn_GetPoolCount(pso), n_Count - 2) << "all but the newest returned";
+  EXPECT_EQ(CT_MemPool::sn_GetPoolCount(pso), n_Count - n_Waiting - 2) << "all but the newest returned";
   EXPECT_TRUE(CT_PoolWalk::sb_CheckPool(pso));
   EXPECT_TRUE(Codes().empty());
   CT_Heap::sv_Free(pv_Keep);

@@ -1,0 +1,318 @@
+#include "Foundation/Lingua/FSA/FSAInterpreter.h"
+
+#include "Foundation/Lingua/FSA/FSAOps.h"
+
+#include <atomic>
+
+namespace
+{
+std::atomic<bool> sb_HasProvider{false};
+CT_WordTerminators::st_Provider sso_Provider{};
+}  // namespace
+
+CT_WordTerminators::~CT_WordTerminators() = default;
+
+void CT_WordTerminators::sv_SetProvider(const st_Provider* pcso_Provider)
+{
+  sb_HasProvider.store(false);
+  if (pcso_Provider)
+  {
+    sso_Provider = *pcso_Provider;
+    sb_HasProvider.store(true);
+  }
+}
+
+const CT_WordTerminators::st_Provider* CT_WordTerminators::spcso_GetProvider()
+{
+  return sb_HasProvider.load() ? &sso_Provider : nullptr;
+}
+
+CT_FSAInterpreter::CT_FSAInterpreter(const CT_FSA* pcco_Fsa)
+{
+  v_Set(pcco_Fsa);
+}
+
+CT_FSAInterpreter::~CT_FSAInterpreter()
+{
+  v_FireTools();
+}
+
+void CT_FSAInterpreter::v_FireTools()
+{
+  if (m_pcco_Tools && m_pf_Fire)
+    m_pf_Fire(m_pcco_Tools);
+  m_pcco_Tools = nullptr;
+  m_pf_Fire = nullptr;
+}
+
+void CT_FSAInterpreter::v_SetLanguage(CT_Language::et_Primary eo_Primary, CT_Language::et_Sub eo_Sub)
+{
+  if (m_pcco_Tools && eo_Primary == m_eo_Primary && eo_Sub == m_eo_Sub)
+    return;
+  v_FireTools();
+  m_eo_Primary = eo_Primary;
+  m_eo_Sub = eo_Sub;
+  const CT_WordTerminators::st_Provider* pcso = CT_WordTerminators::spcso_GetProvider();
+  if (pcso && pcso->pf_Hire)
+  {
+    m_pcco_Tools = pcso->pf_Hire(eo_Primary, eo_Sub);
+    m_pf_Fire = pcso->pf_Fire;
+  }
+}
+
+void CT_FSAInterpreter::v_ClearTrace()
+{
+  m_o_Trace.v_Set();
+  for (unsigned n : m_an_Mapped)
+    m_an_TraceOf[n - 1] = 0;
+  m_an_Mapped.clear();
+  for (unsigned n : m_an_PreviousMapped)
+    m_an_PreviousTraceOf[n - 1] = 0;
+  m_an_PreviousMapped.clear();
+}
+
+void CT_FSAInterpreter::v_Set()
+{
+  m_pcco_Fsa = nullptr;
+  m_b_CaseIndependent = false;
+  m_ao_Output.v_RemoveAll();
+  m_o_Active.v_Clear();
+  m_b_StartPending = false;
+  v_ClearTrace();
+}
+
+void CT_FSAInterpreter::v_Set(const CT_FSA* pcco_Fsa)
+{
+  if (!pcco_Fsa)
+  {
+    v_Set();
+    return;
+  }
+  v_ClearTrace();
+  m_pcco_Fsa = pcco_Fsa;
+  m_b_CaseIndependent = pcco_Fsa->vb_GetCaseIndependent();
+  m_ao_Output.v_RemoveAll();
+  v_SetContext(0, 0);
+  m_b_StartPending = false;
+  const unsigned n_States = pcco_Fsa->vn_NumberOfStates();
+  if (m_o_Active.n_GetSize() == n_States)
+    m_o_Active.v_Clear();
+  else
+  {
+    m_o_Active.v_SetSize(n_States);
+    m_o_Scratch.v_SetSize(n_States);
+  }
+  m_an_TraceOf.assign(n_States, 0);
+  m_an_PreviousTraceOf.assign(n_States, 0);
+  m_ab_Closing.assign(n_States, 0);
+}
+
+void CT_FSAInterpreter::v_Map(unsigned n_State, uint32_t n_Trace)
+{
+  if (n_State - 1 >= m_an_TraceOf.size())
+    return;
+  if (m_an_TraceOf[n_State - 1] == 0)
+    m_an_Mapped.push_back(n_State);
+  m_an_TraceOf[n_State - 1] = n_Trace;
+}
+
+void CT_FSAInterpreter::vv_Start()
+{
+  v_SetContext(0, 0);
+  m_ao_Output.v_RemoveAll();
+  m_b_Trace = m_b_WantTrace;
+  v_ClearTrace();
+  m_b_StartPending = false;
+  if (!m_pcco_Fsa)
+  {
+    m_o_Active.v_Clear();
+    return;
+  }
+  m_pcco_Fsa->vv_GetInitialStates(&m_o_Active);
+  if (m_o_Scratch.n_GetSize() != m_o_Active.n_GetSize())
+    m_o_Scratch.v_SetSize(m_o_Active.n_GetSize());
+  m_an_Pending.clear();
+  CT_BitSetIterator o_It(&m_o_Active);
+  for (unsigned n = o_It.n_Next(); n != CT_BitSetIterator::sn_End; n = o_It.n_Next())
+  {
+    const unsigned n_State = n + 1;
+    m_an_Pending.push_back(n_State);
+    if (!m_b_Trace)
+      continue;
+    const unsigned n_Trace = m_o_Trace.n_AddState();
+    m_o_Trace.v_MakeInitial(n_Trace, 1);
+    m_o_Trace.v_MakeFinal(n_Trace, m_pcco_Fsa->vb_IsFinalState(n_State));
+    v_Map(n_State, n_Trace);
+  }
+  v_Close(false);
+  m_b_StartPending = true;
+}
+
+void CT_FSAInterpreter::v_AnchorStart(char16_t u_Next)
+{
+  if (!m_b_StartPending)
+    return;
+  m_b_StartPending = false;
+  v_SetContext(m_u_Previous, u_Next);
+  m_an_Pending.clear();
+  CT_BitSetIterator o_It(&m_o_Active);
+  for (unsigned n = o_It.n_Next(); n != CT_BitSetIterator::sn_End; n = o_It.n_Next())
+    m_an_Pending.push_back(n + 1);
+  v_Close(true);
+}
+
+void CT_FSAInterpreter::v_Close(bool b_EndAnchors)
+{
+  const unsigned n_States = m_o_Active.n_GetSize();
+  while (!m_an_Pending.empty())
+  {
+    const unsigned n_State = m_an_Pending.back();
+    m_an_Pending.pop_back();
+    // A state of a deterministic automaton may hold 65536 records and
+    // rarely holds one that a closure follows: look once, remember.
+    uint8_t* pb_Closing = n_State - 1 < m_ab_Closing.size() ? &m_ab_Closing[n_State - 1] : nullptr;
+    if (pb_Closing && *pb_Closing == 2)
+      continue;
+    bool b_Closing = false;
+    const void* pcv_Records = m_pcco_Fsa->vpcv_GetStateTransitions(n_State);
+    for (unsigned n = m_pcco_Fsa->vn_GetNrStateTransitions(n_State); n-- > 0;)
+    {
+      const CT_FSATransition o = CT_FSATransition::so_Read(pcv_Records, n);
+      const uint32_t n_Label = o.n_GetLabel();
+      const bool b_Anchor = CT_FSA::sb_IsAnchor(n_Label);
+      if (n_Label != CT_FSA::es_Epsilon && !b_Anchor)
+        continue;
+      b_Closing = true;
+      if (b_Anchor && !b_EndAnchors && (n_Label == CT_FSA::es_EndOfWord || n_Label == CT_FSA::es_EndOfLine))
+        continue;
+      if (b_Anchor && !vb_AtAnchor(n_Label))
+        continue;
+      const unsigned n_Target = o.n_GetTargetState();
+      if (n_Target == 0 || n_Target > n_States)
+        continue;
+      if (b_Anchor)
+        m_ao_Output.v_Insert(CT_FSA::st_Output{n_State, 0, n_Target});
+      if (m_o_Active.b_TestBit(n_Target - 1))
+        continue;
+      m_o_Active.v_SetBit(n_Target - 1);
+      if (m_b_Trace)
+      {
+        // The state shares the trace state it was reached from: the paths to
+        // it are the paths to that state, extended without input.
+        const uint32_t n_Trace = n_TraceOf(n_State);
+        v_Map(n_Target, n_Trace);
+        if (n_Trace != 0 && m_pcco_Fsa->vb_IsFinalState(n_Target))
+          m_o_Trace.v_MakeFinal(n_Trace, 1);
+      }
+      if (!m_pcco_Fsa->vb_HasStateProperty(n_Target, CT_FSAState::ep_CountingStart) &&
+          !m_pcco_Fsa->vb_HasStateProperty(n_Target, CT_FSAState::ep_CountingEnd))
+        m_an_Pending.push_back(n_Target);
+    }
+    if (pb_Closing)
+      *pb_Closing = b_Closing ? 1 : 2;
+  }
+}
+
+unsigned CT_FSAInterpreter::vb_MakeTransition(char16_t u, char16_t u_Next)
+{
+  if (m_b_StartPending)
+    v_AnchorStart(u);
+  if (!m_pcco_Fsa || m_o_Active.b_IsEmpty())
+  {
+    v_ClearTrace();
+    m_ao_Output.v_RemoveAll();
+    return 0;
+  }
+  // The mapping of the active states becomes the previous one; their trace
+  // states are no longer at the end of the text.
+  for (unsigned n : m_an_PreviousMapped)
+    m_an_PreviousTraceOf[n - 1] = 0;
+  m_an_PreviousMapped.clear();
+  m_an_PreviousTraceOf.swap(m_an_TraceOf);
+  m_an_PreviousMapped.swap(m_an_Mapped);
+  if (m_b_Trace)
+    for (unsigned n : m_an_PreviousMapped)
+      m_o_Trace.v_MakeFinal(m_an_PreviousTraceOf[n - 1], 0);
+
+  m_pcco_Fsa->v_MakeTransition(&m_o_Active, &m_o_Scratch, u, m_b_CaseIndependent, &m_ao_Output, nullptr);
+  v_SetContext(u, u_Next);
+
+  // Every record takes its source from the previous mapping: one character
+  // gives one output per path.
+  const unsigned n_Records = m_ao_Output.n_GetCount();
+  for (unsigned n = 1; m_b_Trace && n <= n_Records; ++n)
+  {
+    const CT_FSA::st_Output so = m_ao_Output.o_GetAt(n);
+    const uint32_t n_Source = so.n_Source - 1 < m_an_PreviousTraceOf.size() ? m_an_PreviousTraceOf[so.n_Source - 1] : 0;
+    uint32_t n_Target = n_TraceOf(so.n_Target);
+    if (n_Target == 0)
+    {
+      n_Target = m_o_Trace.n_AddState();
+      v_Map(so.n_Target, n_Target);
+    }
+    if (m_pcco_Fsa->vb_IsFinalState(so.n_Target))
+      m_o_Trace.v_MakeFinal(n_Target, 1);
+    if (n_Source != 0 && n_Target != 0)
+      m_o_Trace.b_AddTransition(n_Source, so.n_Output, n_Target, CT_FSA::es_Identity);
+  }
+  m_an_Pending.clear();
+  CT_BitSetIterator o_It(&m_o_Active);
+  for (unsigned n = o_It.n_Next(); n != CT_BitSetIterator::sn_End; n = o_It.n_Next())
+    m_an_Pending.push_back(n + 1);
+  v_Close(true);
+  return m_o_Active.n_Count();
+}
+
+bool CT_FSAInterpreter::b_IsInFinalState(uint32_t* pn_Value) const
+{
+  if (!m_pcco_Fsa)
+    return false;
+  CT_BitSetIterator o_It(&m_o_Active);
+  for (unsigned n = o_It.n_Next(); n != CT_BitSetIterator::sn_End; n = o_It.n_Next())
+    if (m_pcco_Fsa->vb_IsFinalState(n + 1))
+    {
+      if (pn_Value)
+        *pn_Value = m_pcco_Fsa->vn_GetFinalStateUserValue(n + 1);
+      return true;
+    }
+  return false;
+}
+
+void CT_FSAInterpreter::v_GetFinalStates(CT_BitSet* pco_States) const
+{
+  if (!pco_States)
+    return;
+  pco_States->v_Set(&m_o_Active);
+  if (!m_pcco_Fsa)
+  {
+    pco_States->v_Clear();
+    return;
+  }
+  CT_BitSetIterator o_It(&m_o_Active);
+  for (unsigned n = o_It.n_Next(); n != CT_BitSetIterator::sn_End; n = o_It.n_Next())
+    if (!m_pcco_Fsa->vb_IsFinalState(n + 1))
+      pco_States->v_ClearBit(n);
+}
+
+bool CT_FSAInterpreter::b_ComputeOutputString(CT_UString* pco_Text) const
+{
+  if (!pco_Text)
+    return false;
+  pco_Text->vv_Clear();
+  if (!b_IsInFinalState(nullptr) || m_o_Trace.vn_NumberOfFinalStates() == 0)
+    return false;
+  return CT_FSAOps::sb_GenerateOutput(&m_o_Trace, pco_Text);
+}
+
+bool CT_FSAInterpreter::vb_AtAnchor(uint32_t n_Label) const
+{
+  switch (n_Label)
+  {
+  case CT_FSA::es_BeginOfLine: return m_u_Previous == 0;
+  case CT_FSA::es_EndOfLine: return m_u_Next == 0;
+  case CT_FSA::es_BeginOfWord:
+    return m_u_Previous == 0 || (m_pcco_Tools && m_pcco_Tools->vb_IsWordTerminator(m_u_Previous));
+  case CT_FSA::es_EndOfWord: return m_u_Next == 0 || (m_pcco_Tools && m_pcco_Tools->vb_IsWordTerminator(m_u_Next));
+  default: return false;
+  }
+}

@@ -1,0 +1,141 @@
+// CT_FSAInterpreter: runs an automaton of either form (FSA.h) over text that
+// arrives one character at a time, and records the paths it takes so that a
+// transducer's output can be read off at the end.
+//
+// A run: v_Set binds the automaton, vv_Start begins, vb_MakeTransition(c,
+// next) consumes c (next is the character after it, 0 at the end of the
+// text), and the queries read the state after the last step.
+//
+// The active set is always closed: after the start and after every step it
+// holds every state reachable over epsilon records and over anchor records
+// whose anchor holds at the position. The position after c sees c as its
+// previous and next as its following character, so begin anchors ("^", "#<")
+// are tested against c and end anchors ("$", "#>") against next; at the
+// start the previous character is 0. End anchors at the very start are
+// tested when the first character arrives (v_AnchorStart does it for an
+// empty text). Closures do not go beyond counting states.
+//
+// Anchors: begin and end of a line hold at the edges of the text only; begin
+// and end of a word hold there too and, when the interpreter holds a
+// language's tools (v_SetLanguage, WordTerminators.h), after and before a
+// word terminator.
+//
+// Trace: an uncompiled automaton of its own with one trace state per active
+// state per step (states reached by closure share the trace state they were
+// reached from), one record per character taken, labelled with its output
+// unit (0 for none). Only the states of the last step are final in it, so
+// b_ComputeOutputString reads the output of a path that consumed the whole
+// text. The trace can be switched off for runs that want no output.
+//
+// Costs: a step O(records of the active states + closure); with the trace,
+// O(1) trace states and records per record taken. Output generation explores
+// the trace's paths (meant for the short texts of tokens). One interpreter
+// per thread; the automaton is not owned and must outlive its use, and a
+// change to it needs a new v_Set (the interpreter learns about its states).
+// Failure: allocation failures leave the sticky error 8 pending.
+#pragma once
+
+#include "Foundation/Lingua/FSA/BitSet.h"
+#include "Foundation/Lingua/FSA/FSA.h"
+#include "Foundation/Lingua/FSA/FSAAnchors.h"
+#include "Foundation/Lingua/FSA/UncompiledFSA.h"
+#include "Foundation/Lingua/FSA/WordTerminators.h"
+#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Platform/Basis/Language.h"
+#include "Platform/Basis/String.h"
+
+#include <cstdint>
+#include <vector>
+
+class QLX_LINGUA_API CT_FSAInterpreter : public CT_FSAAnchors
+{
+public:
+  CT_FSAInterpreter() = default;
+  explicit CT_FSAInterpreter(const CT_FSA* pcco_Fsa);
+  ~CT_FSAInterpreter() override;
+  CT_FSAInterpreter(const CT_FSAInterpreter&) = delete;
+  CT_FSAInterpreter& operator=(const CT_FSAInterpreter&) = delete;
+
+  // No automaton, case-independent flag 0, step records emptied.
+  void v_Set();
+  // Binds the automaton (not owned); the case-independent flag becomes the
+  // automaton's own; the run state is cleared.
+  void v_Set(const CT_FSA* pcco_Fsa);
+  void v_SetCaseIndependent(int b_Set) { m_b_CaseIndependent = b_Set != 0; }
+  bool b_GetCaseIndependent() const { return m_b_CaseIndependent; }
+  const CT_FSA* pcco_GetAutomaton() const { return m_pcco_Fsa; }
+  const CT_BitSet* pcco_GetStates() const { return &m_o_Active; }
+  // The records of the last step: characters taken and anchors followed.
+  const CT_FSA::CT_Outputs* pcco_GetOutput() const { return &m_ao_Output; }
+  // Record the trace (the default) or not; a change takes effect at vv_Start.
+  void v_SetTrace(bool b_Trace) { m_b_WantTrace = b_Trace; }
+  bool b_GetTrace() const { return m_b_WantTrace; }
+
+  // Hires the word terminators of the language through the installed
+  // provider (and gives back those held); nothing when that language is held.
+  void v_SetLanguage(CT_Language::et_Primary eo_Primary, CT_Language::et_Sub eo_Sub);
+
+  // Begins a run at the initial states, closed over epsilon records and the
+  // begin anchors of the start of the text.
+  virtual void vv_Start();
+  // The start of the run is followed by u_Next (0: the text is empty): end
+  // anchors at the start are followed. vb_MakeTransition calls it for the
+  // first character itself.
+  void v_AnchorStart(char16_t u_Next);
+  // Consumes u; u_Next is the character after it (0 at the end). Returns the
+  // number of active states. When no state was active, the trace is emptied
+  // and the result is 0: the run must be started again.
+  virtual unsigned vb_MakeTransition(char16_t u, char16_t u_Next);
+
+  unsigned n_ActiveStates() const { return m_o_Active.n_Count(); }
+  // The first final active state (ascending) stores its user value into
+  // *pn_Value when given; false without an automaton or a final active state.
+  bool b_IsInFinalState(uint32_t* pn_Value) const;
+  // The active final states.
+  void v_GetFinalStates(CT_BitSet* pco_States) const;
+  // The output of a path that consumed the whole text; false (and an empty
+  // text) unless an active state is final and the trace holds such a path.
+  bool b_ComputeOutputString(CT_UString* pco_Text) const;
+
+  // Begin of a line: no previous character; end of a line: no next one;
+  // begin and end of a word: the same, or with tools a terminator there.
+  bool vb_AtAnchor(uint32_t n_Label) const override;
+
+private:
+  void v_FireTools();
+  void v_ClearTrace();
+  // Closes the active set from the states in m_an_Pending over epsilon
+  // records and the anchors that hold now; bEndAnchors false leaves the end
+  // anchors for later (the start of the run, before its first character).
+  void v_Close(bool b_EndAnchors);
+  // The trace state of an automaton state in the current mapping, 0 for none.
+  uint32_t n_TraceOf(unsigned n_State) const
+  {
+    return n_State - 1 < m_an_TraceOf.size() ? m_an_TraceOf[n_State - 1] : 0;
+  }
+  void v_Map(unsigned n_State, uint32_t n_Trace);
+
+  CT_BitSet m_o_Active;
+  CT_BitSet m_o_Scratch;
+  const CT_FSA* m_pcco_Fsa = nullptr;  // not owned
+  bool m_b_CaseIndependent = false;
+  CT_FSA::CT_Outputs m_ao_Output;
+  CT_UncompiledFSA m_o_Trace;
+  bool m_b_WantTrace = true;
+  bool m_b_Trace = true;                 // recording in this run
+  bool m_b_StartPending = false;         // end anchors at the start not yet followed
+  // State mapping: automaton state - 1 -> trace state (0: none), for the
+  // states active after the last step; m_an_Mapped lists them.
+  std::vector<uint32_t> m_an_TraceOf;
+  std::vector<unsigned> m_an_Mapped;
+  std::vector<uint32_t> m_an_PreviousTraceOf;  // the mapping before the step
+  std::vector<unsigned> m_an_PreviousMapped;
+  std::vector<unsigned> m_an_Pending;          // closure work list
+  // By state - 1, learnt on the first visit: 0 not looked at yet, 1 the
+  // state has epsilon or anchor records, 2 it has none (closures skip it).
+  std::vector<uint8_t> m_ab_Closing;
+  const CT_WordTerminators* m_pcco_Tools = nullptr;  // hired, given back through m_pf_Fire
+  void (*m_pf_Fire)(const CT_WordTerminators*) = nullptr;
+  CT_Language::et_Primary m_eo_Primary = CT_Language::eo_PrimaryNeutral;
+  CT_Language::et_Sub m_eo_Sub = CT_Language::eo_SubNeutral;
+};

@@ -1,0 +1,42 @@
+// CT_RX2NFA: from a parsed regular expression (RX.h) to an automaton.
+//
+//   sv_CompileNFA   the nondeterministic automaton with epsilon records,
+//                   built node by node (Thompson's construction) between one
+//                   initial and one final state.
+//   spco_CompileDFA the deterministic automaton: the NFA without epsilon
+//                   records and without set labels, determinised
+//                   (FSADeterminize.h), case-expanded on request.
+//
+// Counted repetitions are written out: X{m,n} becomes m copies of X and then
+// n - m optional copies, X{m,} m copies and then X*, so the automaton
+// accepts exactly what the pattern says without counting at run time. The
+// parser bounds the written-out size (CT_RX::sn_MaxExpansion).
+//
+// Every epsilon record has the output es_Identity. The expression's sets
+// are copied into the automaton in their order, so a set label means the
+// same set in both.
+//
+// Costs: the NFA is linear in the written-out pattern; the DFA can be
+// exponential in it (the subset construction), and a set label becomes one
+// record per member (a negated set: up to 65536). Static members only; they
+// keep no state. Recursion follows parenthesis nesting only.
+#pragma once
+
+#include "Foundation/Lingua/FSA/UncompiledFSA.h"
+#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/Regex/RX.h"
+
+class QLX_LINGUA_API CT_RX2NFA
+{
+public:
+  // Empties the automaton and fills it with the expression's automaton (an
+  // expression without a tree gives an automaton without states).
+  static void sv_CompileNFA(const CT_RX* pcco_RX, CT_UncompiledFSA* pco_Fsa);
+  // A new deterministic automaton of the expression, owned by the caller;
+  // b_CaseIndependent expands every character label to both letter cases.
+  // Null when the expression has no tree or memory ran out.
+  static CT_UncompiledFSA* spco_CompileDFA(const CT_RX* pcco_RX, int b_CaseIndependent);
+  // Parses the pattern (b_Transducer allows "<in:out>") and compiles it as
+  // above; null on a parse error.
+  static CT_UncompiledFSA* spco_CompileDFA(const CT_UString* pcco_Pattern, int b_CaseIndependent, int b_Transducer);
+};

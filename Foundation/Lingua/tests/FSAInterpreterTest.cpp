@@ -1,0 +1,275 @@
+// The interpreter and the matcher: whole-text matching, anchors with and
+// without a language's word terminators, transducer output through the
+// trace, and user values. Pattern cases run on all four forms of the
+// pattern's automaton.
+#include "FSATestSupport.h"
+
+#include "Foundation/Lingua/FSA/CompiledFSA.h"
+#include "Foundation/Lingua/FSA/FSAInterpreter.h"
+#include "Foundation/Lingua/FSA/FSAMatcher.h"
+#include "Foundation/Lingua/FSA/FSAOps.h"
+#include "Foundation/Lingua/Regex/RX.h"
+#include "Foundation/Lingua/Regex/RX2NFA.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+using namespace lingua_test;
+
+namespace
+{
+// A pattern as an NFA with epsilon records, the same without them, its DFA
+// and the DFA's compiled buffer.
+struct st_Forms
+{
+  CT_UncompiledFSA o_Nfa;
+  CT_UncompiledFSA o_EpsFree;
+  std::unique_ptr<CT_UncompiledFSA> po_Dfa;
+  CT_CompiledFSA o_Compiled;
+
+  st_Forms(const char16_t* qcuz_Pattern, int b_Transducer)
+  {
+    CT_RX o_RX;
+    const CT_UString o_Text(qcuz_Pattern);
+    EXPECT_EQ(o_RX.eo_Set(&o_Text, nullptr, b_Transducer), CT_RX::es_OK);
+    CT_RX2NFA::sv_CompileNFA(&o_RX, &o_Nfa);
+    CT_RX2NFA::sv_CompileNFA(&o_RX, &o_EpsFree);
+    CT_FSAOps::sv_EliminateEpsTransitions(&o_EpsFree);
+    po_Dfa.reset(CT_RX2NFA::spco_CompileDFA(&o_RX, 0));
+    EXPECT_TRUE(po_Dfa && o_Compiled.b_Compile(po_Dfa.get()));
+  }
+  std::vector<const CT_FSA*> apcco() const { return {&o_Nfa, &o_EpsFree, po_Dfa.get(), &o_Compiled}; }
+};
+
+const char* const sqccz_Forms[] = {"NFA", "epsilon-free NFA", "DFA", "compiled DFA"};
+
+// Word terminators of a made-up language: blank and comma end words.
+class CT_BlankCommaTerminators : public CT_WordTerminators
+{
+public:
+  bool vb_IsWordTerminator(char16_t u) const override { return u == u' ' || u == u','; }
+};
+
+CT_BlankCommaTerminators so_Terminators;
+int si_Hired = 0;
+
+const CT_WordTerminators* spcco_Hire(CT_Language::et_Primary eo_Primary, CT_Language::et_Sub)
+{
+  if (eo_Primary != CT_Language::eo_English)
+    return nullptr;
+  ++si_Hired;
+  return &so_Terminators;
+}
+void sv_Fire(const CT_WordTerminators*) { --si_Hired; }
+
+// Installs the provider for one test.
+struct st_WithTools
+{
+  st_WithTools()
+  {
+    const CT_WordTerminators::st_Provider so{&spcco_Hire, &sv_Fire};
+    CT_WordTerminators::sv_SetProvider(&so);
+  }
+  ~st_WithTools() { CT_WordTerminators::sv_SetProvider(nullptr); }
+};
+}  // namespace
+
+TEST(FSAMatcher, WholeTextsOnEveryForm)
+{
+  struct st_Case
+  {
+    const char16_t* qcuz_Pattern;
+    const char16_t* qcuz_Text;
+    bool b_Match;
+  };
+  const st_Case aso_Cases[] = {
+    {u"ab", u"ab", true},
+    {u"ab", u"a", false},     // no final state
+    {u"ab", u"abc", false},   // nothing active after c
+    {u"ab", u"", false},
+    {u"a*", u"", true},       // the start is closed over epsilon records
+    {u"(a|b)*c", u"ababc", true},
+    {u"a{2,3}", u"a", false},
+    {u"a{2,3}", u"aa", true},
+    {u"a{2,3}", u"aaa", true},
+    {u"a{2,3}", u"aaaa", false},
+    {u"^ab", u"ab", true},    // begin anchors are followed at the start
+    {u"a^b", u"ab", false},   // and only there (without tools)
+    {u"ab$", u"ab", true},
+    {u"a$b", u"ab", false},
+    {u"^$", u"", true},
+    {u"(^a|b)+", u"ab", true},
+    {u"(^a|b)+", u"ba", false},
+    {u"a#>", u"a", true},     // the end of the text ends a word
+    {u"#<a#>", u"a", true},
+    {u"a#>b", u"ab", false},
+    {u"[^a]b", u"xb", true},
+    {u"[^a]b", u"ab", false},
+    {u".[[:digit:]]", u"x7", true},
+  };
+  for (const st_Case& so : aso_Cases)
+  {
+    const st_Forms o(so.qcuz_Pattern, 0);
+    const auto apcco = o.apcco();
+    for (size_t n = 0; n < apcco.size(); ++n)
+      EXPECT_EQ(CT_FSAMatcher::sb_Match(apcco[n], so.qcuz_Text, nullptr, nullptr, 0, nullptr), so.b_Match)
+        << CT_CString(CT_UString(so.qcuz_Pattern)).qccz_GetString() << " on "
+        << CT_CString(CT_UString(so.qcuz_Text)).qccz_GetString() << " as " << sqccz_Forms[n];
+  }
+}
+
+TEST(FSAMatcher, CaseFlagAndReusedInterpreter)
+{
+  const st_Forms o(u"ab", 0);
+  CT_FSAInterpreter o_Interpreter;
+  for (const CT_FSA* pcco : o.apcco())
+  {
+    const CT_UString o_Upper(u"AB");
+    EXPECT_TRUE(CT_FSAMatcher::sb_Match(pcco, &o_Upper, nullptr, &o_Interpreter, 1, nullptr));
+    EXPECT_FALSE(CT_FSAMatcher::sb_Match(pcco, &o_Upper, nullptr, &o_Interpreter, 0, nullptr));
+    EXPECT_EQ(o_Interpreter.pcco_GetAutomaton(), pcco);
+  }
+  EXPECT_FALSE(CT_FSAMatcher::sb_Match(nullptr, u"", nullptr, nullptr, 0, nullptr));
+}
+
+TEST(FSAMatcher, UserValueIsKept)
+{
+  CT_UncompiledFSA o_Fsa;
+  sv_Make(&o_Fsa, 3, {1}, {2, 3}, {{1, u'a', 2}, {1, u'a', 3}});
+  o_Fsa.v_SetFinalStateUserValue(2, 7);
+  o_Fsa.v_SetFinalStateUserValue(3, 9);
+  uint32_t n_Value = 0;
+  EXPECT_TRUE(CT_FSAMatcher::sb_Match(&o_Fsa, u"a", &n_Value, nullptr, 0, nullptr));
+  EXPECT_EQ(n_Value, 7u);  // the lowest final active state
+  n_Value = 5;
+  EXPECT_FALSE(CT_FSAMatcher::sb_Match(&o_Fsa, u"b", &n_Value, nullptr, 0, nullptr));
+  EXPECT_EQ(n_Value, 5u);  // not written without a match
+}
+
+TEST(FSAMatcher, TransducerOutputs)
+{
+  struct st_Case
+  {
+    const char16_t* qcuz_Pattern;
+    const char16_t* qcuz_Text;
+    const char16_t* qcuz_Output;
+  };
+  const st_Case aso_Cases[] = {
+    {u"<a:x><b:>", u"ab", u"x"},
+    {u"ab", u"ab", u"ab"},              // characters write themselves
+    {u"<a:x>b|<a:y>c", u"ac", u"yc"},
+    {u"(<a:x>)*<b:y>", u"aab", u"xxy"},
+    {u"[0-9]+<.:>", u"12x", u"12"},
+    {u"<[a-c]:X>+", u"abc", u"XXX"},
+    {u"^<a:b>$", u"a", u"b"},
+    {u"<a:1>|<b:2>", u"b", u"2"},
+  };
+  for (const st_Case& so : aso_Cases)
+  {
+    const st_Forms o(so.qcuz_Pattern, 1);
+    const auto apcco = o.apcco();
+    for (size_t n = 0; n < apcco.size(); ++n)
+    {
+      CT_UString o_Output(u"stale");
+      EXPECT_TRUE(CT_FSAMatcher::sb_Match(apcco[n], so.qcuz_Text, nullptr, nullptr, 0, &o_Output)) << sqccz_Forms[n];
+      EXPECT_EQ(o_Output, so.qcuz_Output) << CT_CString(CT_UString(so.qcuz_Pattern)).qccz_GetString() << " as "
+                                          << sqccz_Forms[n];
+    }
+  }
+  // No match: the output is emptied.
+  const st_Forms o(u"<a:x>", 1);
+  CT_UString o_Output(u"stale");
+  EXPECT_FALSE(CT_FSAMatcher::sb_Match(&o.o_Nfa, u"b", nullptr, nullptr, 0, &o_Output));
+  EXPECT_EQ(o_Output, u"");
+}
+
+TEST(FSAInterpreter, OneOutputPerCharacterOnEveryPath)
+{
+  // States 1 and 2 are both active: 1 -a:x-> 2 and 2 -a:y-> 3 are taken in
+  // the same step, and only the second reaches the final state. The output
+  // of "a" is "y", never "xy".
+  CT_UncompiledFSA o_Fsa;
+  sv_Make(&o_Fsa, 3, {1, 2}, {3}, {{1, u'a', 2, u'x'}, {2, u'a', 3, u'y'}});
+  CT_UString o_Output;
+  EXPECT_TRUE(CT_FSAMatcher::sb_Match(&o_Fsa, u"a", nullptr, nullptr, 0, &o_Output));
+  EXPECT_EQ(o_Output, u"y");
+  // A final state passed on the way is no end point: the output covers the
+  // whole text.
+  CT_UncompiledFSA o_Prefix;
+  sv_Make(&o_Prefix, 4, {1}, {2, 4}, {{1, u'a', 2, u'p'}, {1, u'a', 3, u'q'}, {3, u'b', 4, CT_FSA::es_Epsilon}});
+  EXPECT_TRUE(CT_FSAMatcher::sb_Match(&o_Prefix, u"ab", nullptr, nullptr, 0, &o_Output));
+  EXPECT_EQ(o_Output, u"q");
+}
+
+TEST(FSAInterpreter, StepByStep)
+{
+  const st_Forms o(u"ab", 0);
+  CT_FSAInterpreter o_Interpreter(&o.o_Compiled);
+  o_Interpreter.vv_Start();
+  EXPECT_EQ(o_Interpreter.n_ActiveStates(), 1u);
+  EXPECT_FALSE(o_Interpreter.b_IsInFinalState(nullptr));
+  EXPECT_EQ(o_Interpreter.vb_MakeTransition(u'a', u'b'), 1u);
+  EXPECT_EQ(o_Interpreter.pcco_GetOutput()->n_GetCount(), 1u);
+  EXPECT_EQ(o_Interpreter.vb_MakeTransition(u'b', 0), 1u);
+  EXPECT_TRUE(o_Interpreter.b_IsInFinalState(nullptr));
+  CT_BitSet o_Final;
+  o_Interpreter.v_GetFinalStates(&o_Final);
+  EXPECT_EQ(o_Final.n_Count(), 1u);
+  EXPECT_EQ(o_Interpreter.vb_MakeTransition(u'c', 0), 0u);
+  // Once nothing is active, a step empties the trace and answers 0.
+  EXPECT_EQ(o_Interpreter.vb_MakeTransition(u'a', 0), 0u);
+  CT_UString o_Output;
+  EXPECT_FALSE(o_Interpreter.b_ComputeOutputString(&o_Output));
+
+  o_Interpreter.v_Set();
+  EXPECT_EQ(o_Interpreter.pcco_GetAutomaton(), nullptr);
+  o_Interpreter.vv_Start();
+  EXPECT_FALSE(o_Interpreter.b_IsInFinalState(nullptr));
+  EXPECT_EQ(o_Interpreter.vb_MakeTransition(u'a', 0), 0u);
+}
+
+TEST(FSAInterpreter, WordAnchorsWithALanguagesTerminators)
+{
+  struct st_Case
+  {
+    const char16_t* qcuz_Pattern;
+    const char16_t* qcuz_Text;
+    bool b_WithoutTools;
+    bool b_WithTools;
+  };
+  const st_Case aso_Cases[] = {
+    {u"a#>b", u"ab", false, false},     // b ends no word
+    {u"a#> b", u"a b", false, true},
+    {u"a,#<b", u"a,b", false, true},
+    {u"#<a", u"a", true, true},         // the start of the text begins a word
+    {u"a ^b", u"a b", false, false},    // lines do not care for terminators
+  };
+  st_WithTools o_Tools;
+  for (const st_Case& so : aso_Cases)
+  {
+    const st_Forms o(so.qcuz_Pattern, 0);
+    for (const CT_FSA* pcco : o.apcco())
+    {
+      CT_FSAInterpreter o_Plain;
+      CT_FSAInterpreter o_English;
+      o_English.v_SetLanguage(CT_Language::eo_English, CT_Language::eo_EnglishUS);
+      EXPECT_EQ(CT_FSAMatcher::sb_Match(pcco, so.qcuz_Text, nullptr, &o_Plain, 0, nullptr), so.b_WithoutTools);
+      EXPECT_EQ(CT_FSAMatcher::sb_Match(pcco, so.qcuz_Text, nullptr, &o_English, 0, nullptr), so.b_WithTools)
+        << CT_CString(CT_UString(so.qcuz_Pattern)).qccz_GetString();
+    }
+  }
+  // Tools are hired once per language and given back on a change and at the end.
+  {
+    CT_FSAInterpreter o_Interpreter;
+    o_Interpreter.v_SetLanguage(CT_Language::eo_English, CT_Language::eo_EnglishUS);
+    o_Interpreter.v_SetLanguage(CT_Language::eo_English, CT_Language::eo_EnglishUS);
+    EXPECT_EQ(si_Hired, 1);
+    o_Interpreter.v_SetLanguage(CT_Language::eo_German, CT_Language::eo_GermanGermany);
+    EXPECT_EQ(si_Hired, 0);
+    o_Interpreter.v_SetLanguage(CT_Language::eo_English, CT_Language::eo_EnglishUK);
+    EXPECT_EQ(si_Hired, 1);
+  }
+  EXPECT_EQ(si_Hired, 0);
+}
