@@ -1,6 +1,7 @@
 #include "Foundation/Lingua/Locale/DateTimeToRX.h"
 
 #include "Foundation/Lingua/Locale/PatternText.h"
+#include "Foundation/Lingua/Regex/RX.h"
 #include "Platform/Basis/CharMappings.h"
 #include "Platform/Basis/CharProperties.h"
 #include "Platform/Basis/Language.h"
@@ -424,13 +425,27 @@ void CT_DateTimeToRX::sv_TimePatternToRX(CT_UString* pco_Pattern, unsigned n_Loc
       break;
     }
     b_SkipSeparators = b_Drop && pco_Pattern->vb_IsEmpty();
-    if (!b_Drop || n == 0)
+    if (!b_Drop)
+      continue;
+    // A quoted label that follows the dropped field ("ss 's'") is its
+    // unit and goes with it.
+    unsigned n_Next = n + 1;
+    while (n_Next < n_Count && an_Codes[n_Next] < 0x10000u &&
+           CT_CharProperties::sb_IsBlank(static_cast<char16_t>(an_Codes[n_Next])))
+      ++n_Next;
+    if (n_Next < n_Count && an_Codes[n_Next] == es_LiteralStart)
+    {
+      while (n_Next < n_Count && an_Codes[n_Next] != es_LiteralEnd)
+        ++n_Next;
+      n = n_Next;
+    }
+    if (n == 0)
       continue;
     const size_t n_Length = pco_Pattern->vn_GetLength();
     if (n_Length == 0 || !sb_IsTimeSeparator((*pco_Pattern)[n_Length - 1]))
       continue;
     const bool b_Escaped = n_Length >= 2 && (*pco_Pattern)[n_Length - 2] == u'\\' &&
-                           CT_PatternText::sb_IsSpecial((*pco_Pattern)[n_Length - 1]);
+                           CT_RX::sb_IsSpecial((*pco_Pattern)[n_Length - 1]);
     pco_Pattern->vv_Truncate(n_Length - (b_Escaped ? 2 : 1));
   }
 }

@@ -2,16 +2,17 @@
 // pattern builders share.
 //
 // A character is special when the expression notation gives it a meaning
-// of its own: \ ( ) { } [ ] < > | * + - ? . ^ $ #. Escaping puts a
-// backslash before each special character. A transducer pair <x:y> reads
-// one character x and writes y; its x is escaped the same way, so that a
-// full stop in a month name reads a full stop and not any character, and
-// each character of a name stays exactly one input symbol. Inside a pair a
-// colon is escaped as well, since a bare one would end the input side.
+// of its own (CT_RX::sb_IsSpecial); escaping puts a backslash before it.
+// A transducer pair <x:y> reads one character x and writes y; its x is
+// escaped the same way, so that a full stop in a month name reads a full
+// stop and not any character, and each character of a name stays exactly
+// one input symbol. Inside a pair a colon is escaped as well, since a bare
+// one would end the input side.
 //
 // Header-only, stateless, thread-safe; nothing fails.
 #pragma once
 
+#include "Foundation/Lingua/Regex/RX.h"
 #include "Platform/Basis/String.h"
 
 #include <string_view>
@@ -19,15 +20,10 @@
 class CT_PatternText
 {
 public:
-  static bool sb_IsSpecial(char16_t u)
-  {
-    return u != 0 && std::u16string_view(u"\\(){}[]<>|*+-?.^$#").find(u) != std::u16string_view::npos;
-  }
-
   // Appends the character, with a backslash before it when it is special.
   static void sv_AppendEscaped(CT_UString* pco_Pattern, char16_t u)
   {
-    if (sb_IsSpecial(u))
+    if (CT_RX::sb_IsSpecial(u))
       pco_Pattern->v_Append(u'\\');
     pco_Pattern->v_Append(u);
   }
@@ -35,13 +31,6 @@ public:
   {
     for (char16_t u : o_Text)
       sv_AppendEscaped(pco_Pattern, u);
-  }
-  // The text with every special character escaped.
-  static void sv_EscapeSpecial(CT_UString* pco_Text)
-  {
-    const CT_UString o_Text(*pco_Text);
-    pco_Text->vv_Clear();
-    sv_AppendEscaped(pco_Text, o_Text.o_GetText());
   }
 
   // Appends "<x:y>" reading the character (escaped) and writing u_Output

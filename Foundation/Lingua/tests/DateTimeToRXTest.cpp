@@ -135,6 +135,8 @@ TEST(DateTimeToRX, TimePictureVariants)
     {sn_Germany, u"HH:mm:ss", DT::sn_NoMinutes, o_H24 + u":" + o_M + u":" + o_S},
     {sn_Germany, u"HH.mm.ss", DT::sn_NoSeconds, o_H24 + u"\\." + o_M},
     {sn_Germany, u"HH 'h' mm", 0, o_H24 + u" <h:L> " + o_M},
+    // A quoted label after a dropped field is its unit and goes too.
+    {0x0C0C, u"HH 'h' mm 'min' ss 's'", DT::sn_NoSeconds, o_H24 + u" <h:L> " + o_M + u" <m:L><i:L><n:L>"},
     // A designator in front: dropped, it takes its blank along.
     {sn_Korea, u"tt h:mm", DT::sn_NoDesignator, o_H24 + u":" + o_M},
     {sn_Korea, u"tt h:mm", 0, u"(<\uC624:t><\uC804:t>|<\uC624:t><\uD6C4:t>) " + o_H12 + u":" + o_M},
