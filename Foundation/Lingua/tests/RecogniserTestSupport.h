@@ -11,6 +11,7 @@
 #include "Foundation/Lingua/Regex/RX2NFA.h"
 #include "Platform/Basis/String.h"
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -43,19 +44,27 @@ inline void sv_MakeKindPattern(et_RecogniserKind eo_Kind, unsigned n_Locale, CT_
 }
 
 // One compiled recogniser; b_IsValid false when the pattern did not parse
-// or compile (o_Error then tells why).
+// or compile (eo_GetError then tells why). Many locales share a pattern
+// (the same separators), so the automata are kept by pattern text for the
+// rest of the test program.
 class CT_Recogniser
 {
 public:
   CT_Recogniser(et_RecogniserKind eo_Kind, unsigned n_Locale)
   {
     sv_MakeKindPattern(eo_Kind, n_Locale, &m_o_Pattern);
+    static std::map<std::u16string, std::shared_ptr<CT_UncompiledFSA>> so_Compiled;
+    const std::u16string o_Key(m_o_Pattern.o_GetText());
     CT_RX o_RX;
     unsigned n_Position = 0;
     m_eo_Error = o_RX.eo_Set(&m_o_Pattern, &n_Position, 1);
     m_n_ErrorPosition = n_Position;
-    if (m_eo_Error == CT_RX::es_OK)
-      m_po_Automaton.reset(CT_RX2NFA::spco_CompileDFA(&o_RX, 0));
+    if (m_eo_Error != CT_RX::es_OK)
+      return;
+    std::shared_ptr<CT_UncompiledFSA>& po_Cached = so_Compiled[o_Key];
+    if (!po_Cached)
+      po_Cached.reset(CT_RX2NFA::spco_CompileDFA(&o_RX, 0));
+    m_po_Automaton = po_Cached;
     if (m_po_Automaton)
       m_o_Interpreter.v_Set(m_po_Automaton.get());
   }
@@ -76,6 +85,6 @@ private:
   CT_UString m_o_Pattern;
   CT_RX::et_Error m_eo_Error = CT_RX::es_OK;
   unsigned m_n_ErrorPosition = 0;
-  std::unique_ptr<CT_UncompiledFSA> m_po_Automaton;
+  std::shared_ptr<CT_UncompiledFSA> m_po_Automaton;
   CT_FSAInterpreter m_o_Interpreter;
 };
