@@ -5,6 +5,7 @@
 #include "Platform/Basis/CharProperties.h"
 #include "Platform/Basis/LocaleInfo.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -132,11 +133,24 @@ void CT_DatePicture::sv_Write(std::u16string& o_Out, std::u16string_view o_Pictu
   const bool b_DropMinutes = (n_TimeFlags & sn_TIME_NOMINUTESORSECONDS) != 0;
   const bool b_DropSeconds = b_DropMinutes || (n_TimeFlags & sn_TIME_NOSECONDS) != 0;
 
+  // A dropped field takes the separator before it along ("HH:mm:ss"
+  // without seconds is "HH:mm"). When nothing stands before it, it takes the
+  // literal after it instead ("tt h:mm" without the designator is "h:mm").
+  // Where every field has its own unit label, the label after a dropped
+  // field goes with it ("mm 'min' ss 's'" without seconds is "mm 'min'"); a
+  // label of the whole time stays ("H:mm:ss 'ч'." is "H:mm 'ч'.").
+  const size_t n_Start = o_Out.size();
   size_t n_LiteralStart = std::u16string::npos;  // where the last literal began in o_Out
+  bool b_AfterDrop = false, b_DroppedAtStart = false, b_LabelledFields = false;
   for (const st_Piece& o : ao_Pieces)
   {
     if (o.u_Letter == 0)
     {
+      const bool b_Label = std::any_of(o.o_Literal.begin(), o.o_Literal.end(), &CT_CharProperties::sb_IsAlpha);
+      const bool b_Skip = b_AfterDrop && (b_DroppedAtStart || (b_Label && b_LabelledFields));
+      b_AfterDrop = false;
+      if (b_Skip)
+        continue;
       n_LiteralStart = o_Out.size();
       o_Out += o.o_Literal;
       continue;
@@ -145,11 +159,27 @@ void CT_DatePicture::sv_Write(std::u16string& o_Out, std::u16string_view o_Pictu
                         (o.u_Letter == u't' && b_DropMarker);
     if (b_Drop)
     {
+      // The literal before it loses its separator, but keeps the unit
+      // label of the field before ("h" in "HH 'h' mm").
       if (n_LiteralStart != std::u16string::npos)
-        o_Out.erase(n_LiteralStart);
+      {
+        b_LabelledFields = false;
+        size_t n_Cut = n_LiteralStart;
+        for (size_t n = o_Out.size(); n > n_LiteralStart; --n)
+          if (CT_CharProperties::sb_IsAlpha(o_Out[n - 1]))
+          {
+            n_Cut = n;
+            b_LabelledFields = true;
+            break;
+          }
+        o_Out.erase(n_Cut);
+      }
       n_LiteralStart = std::u16string::npos;
+      b_AfterDrop = true;
+      b_DroppedAtStart = o_Out.size() == n_Start;
       continue;
     }
+    b_AfterDrop = false;
     n_LiteralStart = std::u16string::npos;
     const size_t n = o.n_Count;
     switch (o.u_Letter)

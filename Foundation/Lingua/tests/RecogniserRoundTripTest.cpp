@@ -158,16 +158,10 @@ TEST(RecogniserRoundTrip, Times)
         for (unsigned n_Flags : {0u, CT_Time::sn_TIME_NOSECONDS, CT_Time::sn_TIME_FORCE24HOURFORMAT})
           for (unsigned n = 0; n < sn_SamplesPerPicture; ++n)
           {
-            // The writer's variant without seconds keeps what follows them:
-            // asked only of pictures that end with the seconds.
-            if (n_Flags == CT_Time::sn_TIME_NOSECONDS && !o_Picture.ends_with(u's'))
-              continue;
             const unsigned n_Seconds = o_Random() % 86400;
             CT_UString o_Surface;
             const CT_UString o_PictureText(o_Picture);
             CT_Time(n_Seconds).v_GetTime(&o_Surface, &o_PictureText, n_Locale, n_Flags);
-            // A dropped leading designator leaves its blank; it is not part of the token.
-            o_Surface.vv_Strip();
             CT_UString o_Value;
             if (!sb_Recognise(o_Recogniser, n_Locale, std::u16string(o_Surface.o_GetText()), &o_Value))
               continue;

@@ -332,6 +332,13 @@ TEST(TimeTest, WritesTimesWithTheWindowsFlags)
     {u"hh 't' H t", 0, u"10 t 22 P"},
     {u", HH:mm:ss", 0, u", 22:30:15"},
     {u"dd HH", 0, u"dd 22"},  // date letters are literal here
+    // A dropped field takes a unit label after it along, and a dropped
+    // field at the start takes the separator after it.
+    {u"HH 'h' mm 'min' ss 's'", 2, u"22 h 30 min"},
+    {u"HH 'h' mm 'min' ss 's'", 1, u"22 h"},
+    {u"H:mm:ss '\u0447'.", 2, u"22:30 \u0447."},
+    {u"tt h:mm:ss", 8, u"22:30:15"},
+    {u"tt h:mm:ss", 4, u"22:30:15"},
     {nullptr, 0, u"10:30:15 PM"},
   };
   for (const st_Case& o : ao_Cases)
