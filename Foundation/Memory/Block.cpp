@@ -225,15 +225,12 @@ __attribute__((noinline)) void* spv_CarveSmall(st_MemPool* pso_Pool, uint64_t n_
 inline void* spv_AllocSmall(st_MemPool* pso_Pool, uint64_t n_Bytes, unsigned n_Flags)
 {
   uint32_t n_Index = static_cast<uint32_t>(std::max<uint64_t>(n_Bytes, 4) / 8);
-  uint8_t* pn = pso_Pool->apn_SmallFree[n_Index];
-  if (__builtin_expect(!pn, 0))
+  void* pv = CT_PoolCore::spv_PopSmall(pso_Pool, n_Index);
+  if (__builtin_expect(!pv, 0))
     return spv_CarveSmall(pso_Pool, n_Bytes, n_Index, n_Flags);
-  pso_Pool->apn_SmallFree[n_Index] = spn_LoadLink(pn);
-  ++spso_PageOf(pn)->n_InUse;
-  QLX_MEM_UNPOISON(pn, n_Index * 8 + 7);
   if (n_Flags & CT_MemPool::sn_ZeroFill)
-    sv_Zero(pn, n_Index * 8 + 7);
-  return pn;
+    sv_Zero(static_cast<uint8_t*>(pv), n_Index * 8 + 7);
+  return pv;
 }
 
 // A fixed-size block when the current page has none: the rest of the ring,
@@ -469,19 +466,7 @@ inline bool sb_Release(st_PageHeader* pso_Page, uint8_t* pn)
 {
   switch (sn_KindOf(pso_Page))
   {
-  case eo_Small:
-  {
-    uint32_t n_Offset = sn_OffsetOf(pso_Page, pn);
-    if (n_Offset < sn_PageHeaderBytes || (n_Offset & 7) != 0 || n_Offset >= pso_Page->n_First)
-      return false;
-    uint32_t n_Index = sn_Load8(pn - 1);
-    if (n_Index >= sn_SmallLists || n_Offset + (n_Index + 1) * 8 > pso_Page->n_First)
-      return false;
-    QLX_MEM_POISON(pn, n_Index * 8 + 7);
-    sv_PushSmall(pso_Page->pso_Pool, pn, n_Index);
-    --pso_Page->n_InUse;
-    return true;
-  }
+  case eo_Small: return CT_PoolCore::sb_PushSmall(pso_Page, pn);
   case eo_Fixed: return CT_PoolCore::sb_PushFixed(pso_Page, pn);
   default: return sb_ReleaseOther(pso_Page, pn);
   }
@@ -492,6 +477,31 @@ __attribute__((noinline, cold)) bool sb_RefuseFree(void* pv_Block)
 {
   CT_MemError::si_ReportMemError(pv_Block, CT_MemError::sn_BadPointer);
   return false;
+}
+
+// A free of a block in a page of ours: offered for a deferred free, then
+// released under the pool's lock.
+__attribute__((noinline)) bool sb_FreeInPage(st_PageHeader* pso_Page, uint8_t* pn)
+{
+  st_MemPool* pso_Pool = pso_Page->pso_Pool;
+  if (pso_Pool->pso_DefaultRingNext.load(std::memory_order_relaxed) &&
+      CT_PoolCore::si_DefaultMode.load(std::memory_order_relaxed) == CT_PoolCore::eo_OneProcessor &&
+      CT_PoolCore::sb_OfferDeferred(pso_Pool, pn))
+    return true;
+  CT_PoolCore::sb_Lock(pso_Pool);
+  bool b_Freed = sb_Release(pso_Page, pn);
+  CT_PoolCore::sv_Unlock(pso_Pool);
+  if (__builtin_expect(!b_Freed, 0))
+    return sb_RefuseFree(pn);
+  return true;
+}
+
+// A free of a block in a page of a pool in a range of its own, or of
+// something that lies in no page of ours.
+__attribute__((noinline)) bool sb_FreeOutsideBlockPages(uint8_t* pn)
+{
+  st_PageHeader* pso_Page = CT_PoolCore::spso_FindPage(pn);
+  return pso_Page ? sb_FreeInPage(pso_Page, pn) : sb_RefuseFree(pn);
 }
 }  // namespace
 
@@ -623,20 +633,21 @@ void* CT_PoolCore::spv_AllocFixedLocked(st_MemPool* pso_Pool)
 bool CT_MemPool::sb_FreeBlock(void* pv_Block)
 {
   uint8_t* pn = static_cast<uint8_t*>(pv_Block);
-  st_PageHeader* pso_Page = CT_PoolCore::spso_FindPage(pn);
-  if (__builtin_expect(!pso_Page, 0))
+  if (__builtin_expect(CT_PageMemory::seo_Lookup(pn) == CT_PageMemory::eo_BlockPage, 1))
+  {
+    st_PageHeader* pso_Page = spso_PageOf(pn);
+    uint16_t n_Signature = pso_Page->n_Signature;
+    // A small block of a private pool that needs no lock now is pushed here.
+    // The deferred free is not offered: it only takes blocks of a pool that
+    // another thread holds, and here there is no other thread.
+    if (__builtin_expect(n_Signature == sn_PageSignature + eo_Small && CT_PoolCore::sb_MayBypassLock(pso_Page->pso_Pool),
+                         1))
+      return __builtin_expect(CT_PoolCore::sb_PushSmall(pso_Page, pn), 1) || sb_RefuseFree(pv_Block);
+    if (__builtin_expect(uint16_t(n_Signature - sn_PageSignature) < eo_Kinds, 1))
+      return sb_FreeInPage(pso_Page, pn);
     return sb_RefuseFree(pv_Block);
-  st_MemPool* pso_Pool = pso_Page->pso_Pool;
-  if (pso_Pool->pso_DefaultRingNext.load(std::memory_order_relaxed) &&
-      CT_PoolCore::si_DefaultMode.load(std::memory_order_relaxed) == CT_PoolCore::eo_OneProcessor &&
-      CT_PoolCore::sb_OfferDeferred(pso_Pool, pn))
-    return true;
-  CT_PoolCore::sb_Lock(pso_Pool);
-  bool b_Freed = sb_Release(pso_Page, pn);
-  CT_PoolCore::sv_Unlock(pso_Pool);
-  if (__builtin_expect(!b_Freed, 0))
-    return sb_RefuseFree(pv_Block);
-  return true;
+  }
+  return sb_FreeOutsideBlockPages(pn);
 }
 
 bool CT_MemPool::sb_FreeToMemPool(void* pv_Block)

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <new>
 #include <thread>
 
@@ -137,6 +138,14 @@ void* spv_FromDefault(size_t n_Bytes, unsigned n_Flags)
   return pv;
 }
 
+// True when a small block may be popped from the shared default pool here,
+// without a call and without its lock (sb_MayBypassLock). The callers test
+// the size first, so that larger requests leave at once.
+inline bool sb_MayPopSmall(const st_MemPool* pso_Pool)
+{
+  return si_Mode.load(std::memory_order_relaxed) == eo_Several && CT_PoolCore::sb_MayBypassLock(pso_Pool);
+}
+
 // The new-handler loop after a failed allocation.
 __attribute__((noinline)) void* spv_MallocRetry(size_t n_Bytes, unsigned n_Flags)
 {
@@ -151,7 +160,9 @@ __attribute__((noinline)) void* spv_MallocRetry(size_t n_Bytes, unsigned n_Flags
   }
 }
 
-inline void* spv_MallocWithRetry(size_t n_Bytes, unsigned n_Flags)
+// The full path of malloc and calloc: the default pool under its lock, then
+// the new-handler loop.
+__attribute__((noinline)) void* spv_MallocWithRetry(size_t n_Bytes, unsigned n_Flags)
 {
   if (void* pv = spv_FromDefault(n_Bytes, n_Flags))
     return pv;
@@ -260,6 +271,12 @@ st_MemPool* CT_Heap::spso_GetDefaultPool()
 
 void* CT_Heap::spv_Malloc(size_t n_Bytes)
 {
+  // For 0 < n: n rounded up to 4 is small exactly when n is at most the
+  // threshold rounded down to 4; its list is (n + 3) / 8. 0 takes the full path.
+  st_MemPool* pso_Pool = spso_Single.load(std::memory_order_acquire);
+  if (__builtin_expect(pso_Pool && n_Bytes - 1 < (pso_Pool->n_SmallBlockSize & ~3u) && sb_MayPopSmall(pso_Pool), 1))
+    if (void* pv = CT_PoolCore::spv_PopSmall(pso_Pool, static_cast<uint32_t>((n_Bytes + 3) / 8)))
+      return pv;
   if (n_Bytes > SIZE_MAX - 3)
     return nullptr;
   return spv_MallocWithRetry(sn_Round4(n_Bytes), 0);
@@ -270,7 +287,15 @@ void* CT_Heap::spv_Calloc(size_t n_Count, size_t n_Bytes)
   size_t n_Total;
   if (__builtin_mul_overflow(n_Count, n_Bytes, &n_Total) || n_Total > SIZE_MAX - 3)
     return nullptr;
-  return spv_MallocWithRetry(sn_Round4(n_Total), CT_MemPool::sn_ZeroFill);
+  size_t n_Rounded = sn_Round4(n_Total);
+  st_MemPool* pso_Pool = spso_Single.load(std::memory_order_acquire);
+  if (pso_Pool && n_Rounded <= pso_Pool->n_SmallBlockSize && sb_MayPopSmall(pso_Pool))
+    if (void* pv = CT_PoolCore::spv_PopSmall(pso_Pool, static_cast<uint32_t>(n_Rounded / 8)))
+    {
+      std::memset(pv, 0, n_Rounded / 8 * 8 + 7);  // the whole usable size, as the full path zeroes
+      return pv;
+    }
+  return spv_MallocWithRetry(n_Rounded, CT_MemPool::sn_ZeroFill);
 }
 
 void* CT_Heap::spv_Realloc(void* pv_Block, size_t n_Bytes)
@@ -312,6 +337,10 @@ void* CT_Heap::spv_New(size_t n_Bytes)
 {
   if (n_Bytes == 0)
     n_Bytes = 1;
+  st_MemPool* pso_Pool = spso_Single.load(std::memory_order_acquire);
+  if (pso_Pool && n_Bytes <= pso_Pool->n_SmallBlockSize && sb_MayPopSmall(pso_Pool))
+    if (void* pv = CT_PoolCore::spv_PopSmall(pso_Pool, static_cast<uint32_t>(n_Bytes / 8)))
+      return pv;
   for (;;)
   {
     if (void* pv = spv_FromDefault(n_Bytes, 0))

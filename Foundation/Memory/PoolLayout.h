@@ -22,7 +22,9 @@
 // kept in the first 7 bytes of the block, because the smallest block has 7
 // usable bytes: bytes 0..3 hold the low half (never 0 and never 0xFFFFFFFF for
 // a block, which lies 8-aligned at least 32 bytes into a page), bytes 4..6
-// bits 32..55. An all-zero low half is the end of a list.
+// bits 32..55. The end of a list is written as seven zero bytes; a reader of
+// the small-block lists takes all seven, the deferred-free list's reader
+// only the low half.
 //
 // Medium block: a 2-byte header before the user pointer holds the block size
 // (multiple of 8, up to 65528) with bit 0 "in use" and bit 1 "the block before
@@ -214,15 +216,21 @@ inline void sv_Store16(void* pv, uint16_t n) { sv_StoreBytes(pv, n, 2); }
 inline uint32_t sn_Load32(const void* pv) { return static_cast<uint32_t>(sn_LoadBytes(pv, 4)); }
 inline void sv_Store32(void* pv, uint32_t n) { sv_StoreBytes(pv, n, 4); }
 
-// A 7-byte block link (see above); null for the end of a list.
+// A 7-byte block link (see above); null for the end of a list. One 8-byte
+// load and a mask: a linked block is 8-aligned in its page, so byte 7 (the
+// next slot's size byte) lies in the same page; it is dropped. Nothing else
+// stands between one pop of a list and the next.
 inline uint8_t* spn_LoadLink(const void* pv)
 {
-  // Bytes 3..6 as one load: the high part without a second branch.
-  uint64_t n = sn_LoadBytes(pv, 4);
-  uint64_t n_High = sn_LoadBytes(static_cast<const uint8_t*>(pv) + 3, 4) >> 8;
-  return n ? reinterpret_cast<uint8_t*>(n | (n_High << 32)) : nullptr;
+  return reinterpret_cast<uint8_t*>(sn_LoadBytes(pv, 8) & 0x00FFFFFFFFFFFFFFu);
 }
-inline void sv_StoreLink(void* pv, const uint8_t* pn_Target) { sv_StoreBytes(pv, reinterpret_cast<uintptr_t>(pn_Target), 7); }
+// Bytes 0..3 and 3..6 as two stores: a 7-byte copy goes through the stack.
+inline void sv_StoreLink(void* pv, const uint8_t* pn_Target)
+{
+  uint64_t n = reinterpret_cast<uintptr_t>(pn_Target);
+  sv_StoreBytes(pv, n, 4);
+  sv_StoreBytes(static_cast<uint8_t*>(pv) + 3, n >> 24, 4);
+}
 
 inline st_PageHeader* spso_PageOf(const void* pv)
 {
@@ -395,6 +403,56 @@ public:
     ++pso_Page->n_InUse;
     QLX_MEM_UNPOISON(pn, pso_Pool->n_FixedBlockSize);
     return pn;
+  }
+
+  // True when the calling thread may pop or push a small block of a private
+  // pool without its lock. While the process has only this thread (see
+  // sb_Lock), a private pool that nobody holds and that has no deferred frees
+  // waiting for an unlock would go through lock and unlock with no effect
+  // but the lock's own fields. Only list operations that call nothing out
+  // use this: carving, growth and error reports take the lock as before.
+  // The caller knows the pool is not shared: a default pool, or the owner of
+  // a page that the registry lists as a block page (pages of pools in a range
+  // of their own, shared ones among them, are region units there).
+  static bool sb_MayBypassLock(const st_MemPool* pso_Pool)
+  {
+    return __libc_single_threaded && (pso_Pool->o_Lock.n_State.load(std::memory_order_relaxed) |
+                                      pso_Pool->n_DeferredHead.load(std::memory_order_relaxed)) == 0;
+  }
+
+  // The head of a small-block free list, or null when the list is empty (the
+  // caller then carves). Under the pool's lock or sb_MayBypassLock.
+  static void* spv_PopSmall(st_MemPool* pso_Pool, uint32_t n_Index)
+  {
+    uint8_t* pn = pso_Pool->apn_SmallFree[n_Index];
+    if (__builtin_expect(!pn, 0))
+      return nullptr;
+    pso_Pool->apn_SmallFree[n_Index] = MemoryLayout::spn_LoadLink(pn);
+    ++MemoryLayout::spso_PageOf(pn)->n_InUse;
+    QLX_MEM_UNPOISON(pn, n_Index * 8 + 7);
+    return pn;
+  }
+  // Pushes a small block back on its pool's free list (under the pool's lock
+  // or sb_MayBypassLock); false, with nothing changed, when pn is no block
+  // address of the small page: outside its carved part, unaligned, or with a
+  // size byte that does not fit there.
+  static bool sb_PushSmall(MemoryLayout::st_PageHeader* pso_Page, uint8_t* pn)
+  {
+    // Below the header the subtraction wraps into the high bits: one test for
+    // "inside the header or not 8-aligned" (offsets are below 2^16).
+    uint32_t n_Offset = static_cast<uint32_t>(pn - MemoryLayout::spn_Base(pso_Page));
+    if (__builtin_expect(((n_Offset - MemoryLayout::sn_PageHeaderBytes) & 0xFFFF0007u) != 0, 0))
+      return false;
+    // The size byte lies in the page; beyond the carved part the second test fails.
+    uint32_t n_Index = MemoryLayout::sn_Load8(pn - 1);
+    if (__builtin_expect(n_Index >= MemoryLayout::sn_SmallLists || n_Offset + (n_Index + 1) * 8 > pso_Page->n_First, 0))
+      return false;
+    QLX_MEM_POISON(pn, n_Index * 8 + 7);
+    st_MemPool* pso_Pool = pso_Page->pso_Pool;
+    MemoryLayout::sv_StoreLink(pn, pso_Pool->apn_SmallFree[n_Index]);
+    pso_Pool->apn_SmallFree[n_Index] = pn;
+    --pso_Page->n_InUse;
+    return true;
   }
 
   // Pages (under the pool's lock).

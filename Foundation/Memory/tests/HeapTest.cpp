@@ -90,6 +90,71 @@ TEST_F(Heap, MallocFamilyContracts)
   CT_Heap::sv_Free(pn_Array);
 }
 
+// malloc rounds a request up to 4 before it picks a size class, operator new
+// does not. A freed block serves the next request of its class, and calloc
+// clears the whole of it, whatever it held.
+TEST_F(Heap, FreedSmallBlocksServeTheirOwnSizeClass)
+{
+  struct st_Case
+  {
+    bool b_New;
+    size_t n_Bytes;
+    uint32_t n_Usable;
+  };
+  const st_Case ao_Cases[] = {
+    {false, 0, 7},    {false, 4, 7},    {false, 5, 15},  {false, 12, 15}, {false, 13, 23},
+    {false, 256, 263}, {true, 5, 7},    {true, 15, 15},  {true, 16, 23},  {true, 256, 263},
+  };
+  for (const st_Case& o : ao_Cases)
+  {
+    SCOPED_TRACE(testing::Message() << (o.b_New ? "new " : "malloc ") << o.n_Bytes);
+    auto pv_Alloc = [&] { return o.b_New ? CT_Heap::spv_New(o.n_Bytes) : CT_Heap::spv_Malloc(o.n_Bytes); };
+    void* pv = pv_Alloc();
+    ASSERT_NE(pv, nullptr);
+    EXPECT_EQ(CT_MemPool::sn_GetBlockSize(pv), o.n_Usable);
+    std::memset(pv, 0xA5, o.n_Usable);
+    CT_Heap::sv_Free(pv);
+    EXPECT_EQ(pv_Alloc(), pv);
+    EXPECT_EQ(CT_MemPool::sn_GetBlockSize(pv), o.n_Usable);
+    std::memset(pv, 0xA5, o.n_Usable);
+    CT_Heap::sv_Free(pv);
+    if (!o.b_New)
+    {
+      uint8_t* pn = static_cast<uint8_t*>(CT_Heap::spv_Calloc(1, o.n_Bytes));
+      ASSERT_EQ(pn, pv);
+      for (uint32_t i = 0; i < o.n_Usable; ++i)
+        ASSERT_EQ(pn[i], 0) << i;
+      CT_Heap::sv_Free(pn);
+    }
+  }
+  EXPECT_TRUE(Codes().empty());
+}
+
+// The small-block threshold of the default pool is the rounded request's for
+// malloc and the request's own for operator new.
+TEST_F(Heap, TheDefaultPoolsSmallThresholdDecidesThePageKind)
+{
+  st_MemPool* pso = CT_Heap::spso_GetDefaultPool();
+  ASSERT_TRUE(CT_MemPool::sb_SetPoolSmallBlockSize(pso, 250));
+  struct st_Case
+  {
+    bool b_New;
+    size_t n_Bytes;
+    bool b_Small;
+  };
+  const st_Case ao_Cases[] = {{false, 248, true}, {false, 249, false}, {true, 250, true}, {true, 251, false}};
+  for (const st_Case& o : ao_Cases)
+    for (int i_Round = 0; i_Round < 2; ++i_Round)  // carved first, then from the free list
+    {
+      void* pv = o.b_New ? CT_Heap::spv_New(o.n_Bytes) : CT_Heap::spv_Malloc(o.n_Bytes);
+      ASSERT_NE(pv, nullptr);
+      EXPECT_EQ(sn_KindOf(spso_PageOf(pv)) == eo_Small, o.b_Small) << o.n_Bytes << (o.b_New ? " new" : " malloc");
+      CT_Heap::sv_Free(pv);
+    }
+  CT_MemPool::sb_SetPoolSmallBlockSize(pso, 256);
+  EXPECT_TRUE(Codes().empty());
+}
+
 TEST_F(Heap, NewTakesZeroAsOneAndDeleteIgnoresNull)
 {
   void* pv_A = CT_Heap::spv_New(0);
