@@ -318,7 +318,9 @@ TEST_F(OneProcessor, ABusySlotFallsOverToAnotherDefaultPool)
   unsigned n_MainSlot = CT_Heap::sn_DefaultPoolSlot();
   // Threads with other slots first, so that the ring has another pool.
   bool b_OtherPool = false;
-  for (int i = 0; i < 40 && !b_OtherPool; ++i)
+  // Slots follow kernel thread ids, which other processes also take: with
+  // 17 slots, 400 threads miss a given slot with odds below 1 in 10^10.
+  for (int i = 0; i < 400 && !b_OtherPool; ++i)
     std::thread([&] {
       if (CT_Heap::sn_DefaultPoolSlot() != n_MainSlot)
         b_OtherPool = OwnPool() != pso_Main;
@@ -328,7 +330,7 @@ TEST_F(OneProcessor, ABusySlotFallsOverToAnotherDefaultPool)
   ASSERT_TRUE(CT_MemPool::sb_LockPool(pso_Main));
   bool b_Collided = false;
   st_MemPool* pso_Given = nullptr;
-  for (int i = 0; i < 40 && !b_Collided; ++i)  // thread ids are consecutive: one in 17 shares the slot
+  for (int i = 0; i < 400 && !b_Collided; ++i)
     std::thread([&] {
       if (CT_Heap::sn_DefaultPoolSlot() == n_MainSlot)
       {
