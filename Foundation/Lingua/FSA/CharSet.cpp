@@ -171,6 +171,22 @@ void CT_UncompiledCharSet::v_GetMembers(CT_UString* pco_Members) const
   *pco_Members = o_Text;
 }
 
+void CT_UncompiledCharSet::v_GetMembers(CT_UString* pco_Members, int b_CaseIndependent) const
+{
+  if (!b_CaseIndependent)
+  {
+    v_GetMembers(pco_Members);
+    return;
+  }
+  if (!pco_Members)
+    return;
+  std::u16string o_Text;
+  for (unsigned u = 0; u <= 0xFFFF; ++u)
+    if (vb_IsMember(static_cast<char16_t>(u), 1))
+      o_Text.push_back(static_cast<char16_t>(u));
+  *pco_Members = o_Text;
+}
+
 bool CT_UncompiledCharSet::b_InLists(char16_t u) const
 {
   return m_o_Members.o_GetText().find(u) != std::u16string_view::npos;

@@ -110,6 +110,10 @@ public:
   // Every member code unit in ascending order (classes tested without the
   // case-independent flag; a negated set gives the complement).
   void v_GetMembers(CT_UString* pco_Members) const;
+  // With b_CaseIndependent: every unit u for which vb_IsMember(u, 1) holds,
+  // so a negated set leaves out both cases of its letters; without it, as
+  // above.
+  void v_GetMembers(CT_UString* pco_Members, int b_CaseIndependent) const;
 
   bool vb_IsMember(char16_t u, int b_CaseIndependent) const override;
   et_Type veo_GetType() const override { return es_Uncompiled; }

@@ -1,6 +1,7 @@
 #include "Foundation/Lingua/FSA/CompiledFSA.h"
 
 #include "Foundation/Lingua/FSA/CharSet.h"
+#include "Foundation/Lingua/FSA/DeterministicTable.h"
 #include "Foundation/Lingua/FSA/FSACompiler.h"
 #include "Foundation/Lingua/FSA/LittleEndian.h"
 #include "Foundation/Lingua/LinguaError.h"
@@ -120,6 +121,10 @@ bool CT_CompiledFSA::b_SetBuffer(const CT_Buffer* pcco_Buffer)
   m_o_Buffer.v_Set(pcco_Buffer);
   m_pcb_Data = static_cast<const unsigned char*>(m_o_Buffer.pcv_GetData());
   m_so_Layout = so_Layout;
+  m_po_Table.reset();
+  auto po_Table = std::make_unique<CT_DeterministicTable>();
+  if (po_Table->b_Build(this))
+    m_po_Table = std::move(po_Table);
   return true;
 }
 

@@ -16,19 +16,26 @@
 // with the sticky error 34220 and keeps the buffer it had; a refused buffer
 // is never read further, so any byte string is safe to offer.
 //
-// Costs: the check O(size of the buffer); state queries O(1), except
+// Setting a buffer also builds the deterministic step table when the
+// automaton allows one (DeterministicTable.h); the interpreter then runs it
+// one state at a time.
+//
+// Costs: the check O(size of the buffer), the table as its header says;
+// state queries O(1), except
 // vb_IsInitialState / vb_IsFinalState (a scan of the sorted list); a set
 // test O(size of the set). Thread-safety: the const operations may run on
 // several threads at once; setting a buffer or a property needs the object
 // to itself.
 #pragma once
 
+#include "Foundation/Lingua/FSA/DeterministicTable.h"
 #include "Foundation/Lingua/FSA/FSA.h"
 #include "Foundation/Lingua/LinguaDLLMain.h"
 #include "Foundation/Memory/ClassPool.h"
 #include "Platform/Basis/Buffer.h"
 
 #include <cstdint>
+#include <memory>
 
 class CT_UncompiledFSA;
 
@@ -82,6 +89,9 @@ public:
   // The buffer, or null while none is set.
   const CT_Buffer* pcco_GetBuffer() const { return b_IsValid() ? &m_o_Buffer : nullptr; }
   bool b_IsValid() const { return m_pcb_Data != nullptr; }
+  // The step table of the buffer, null when the automaton does not qualify
+  // (or no buffer is set). Valid until the next buffer is set.
+  const CT_DeterministicTable* pcco_GetDeterministicTable() const { return m_po_Table.get(); }
 
   // Header words, 0 without a buffer.
   uint32_t n_GetHeaderWord(unsigned n_Word) const { return m_pcb_Data ? n_Read(4 * n_Word) : 0; }
@@ -154,4 +164,5 @@ private:
   CT_Buffer m_o_Buffer;
   const unsigned char* m_pcb_Data = nullptr;  // the buffer's bytes; null while none is set
   st_Layout m_so_Layout;
+  std::unique_ptr<CT_DeterministicTable> m_po_Table;  // null when the automaton does not qualify
 };

@@ -7,9 +7,11 @@
 // hold a character record beside an es_Any or anchor record (the runner
 // follows both); the result is marked ep_Deterministic all the same. Set
 // labels are replaced by their members first (the source changes on the
-// way). A case-independent source gives every character label its upper-
-// and lower-case forms as well, and the result is marked ep_CaseExpanded
-// (not ep_CaseIndependent: it matches exactly).
+// way; a case-independent source takes the members case-independently, so
+// a negated set leaves out both cases of its letters). A case-independent
+// source gives every character label its upper- and lower-case forms as
+// well, and the result is marked ep_CaseExpanded (not ep_CaseIndependent:
+// it matches exactly).
 //
 // Result states are numbered in the order their subsets are found (state 1
 // is the initial subset). A result state is final when its subset holds a

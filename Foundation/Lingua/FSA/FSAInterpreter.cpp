@@ -1,5 +1,7 @@
 #include "Foundation/Lingua/FSA/FSAInterpreter.h"
 
+#include "Foundation/Lingua/FSA/CompiledFSA.h"
+#include "Foundation/Lingua/FSA/DeterministicTable.h"
 #include "Foundation/Lingua/FSA/FSAOps.h"
 
 #include <atomic>
@@ -77,6 +79,9 @@ void CT_FSAInterpreter::v_Set()
   m_b_CaseIndependent = false;
   m_ao_Output.v_RemoveAll();
   m_o_Active.v_Clear();
+  m_pcco_Table = nullptr;
+  m_n_Current = 0;
+  m_b_Stale = false;
   m_b_StartPending = false;
   v_ClearTrace();
 }
@@ -94,6 +99,9 @@ void CT_FSAInterpreter::v_Set(const CT_FSA* pcco_Fsa)
   m_ao_Output.v_RemoveAll();
   v_SetContext(0, 0);
   m_b_StartPending = false;
+  m_pcco_Table = nullptr;
+  m_n_Current = 0;
+  m_b_Stale = false;
   const unsigned n_States = pcco_Fsa->vn_NumberOfStates();
   if (m_o_Active.n_GetSize() == n_States)
     m_o_Active.v_Clear();
@@ -123,10 +131,27 @@ void CT_FSAInterpreter::vv_Start()
   m_b_Trace = m_b_WantTrace;
   v_ClearTrace();
   m_b_StartPending = false;
+  m_pcco_Table = nullptr;
+  m_n_Current = 0;
+  m_b_Stale = false;
   if (!m_pcco_Fsa)
   {
     m_o_Active.v_Clear();
     return;
+  }
+  // A single-state run: the table's automaton has nothing to close over.
+  if (!m_b_Trace && m_pcco_Fsa->veo_GetType() == CT_FSA::ea_Compiled)
+  {
+    const CT_DeterministicTable* pcco = static_cast<const CT_CompiledFSA*>(m_pcco_Fsa)->pcco_GetDeterministicTable();
+    if (pcco && pcco->n_GetStates() == m_o_Active.n_GetSize())
+    {
+      m_pcco_Table = pcco;
+      m_n_Current = pcco->n_GetInitial();
+      m_so_Last = CT_FSA::st_Output{0, 0, 0};
+      m_b_Stale = true;
+      m_b_StartPending = true;
+      return;
+    }
   }
   m_pcco_Fsa->vv_GetInitialStates(&m_o_Active);
   if (m_o_Scratch.n_GetSize() != m_o_Active.n_GetSize())
@@ -152,6 +177,7 @@ void CT_FSAInterpreter::v_AnchorStart(char16_t u_Next)
 {
   if (!m_b_StartPending)
     return;
+  v_Sync();
   m_b_StartPending = false;
   v_SetContext(m_u_Previous, u_Next);
   m_an_Pending.clear();
@@ -213,8 +239,49 @@ void CT_FSAInterpreter::v_Close(bool b_EndAnchors)
   }
 }
 
+// The general step below, for one active state and at most one matching
+// record; the anchor start is only the context, as nothing follows anchors.
+unsigned CT_FSAInterpreter::n_TableStep(char16_t u, char16_t u_Next)
+{
+  if (m_b_StartPending)
+  {
+    m_b_StartPending = false;
+    v_SetContext(m_u_Previous, u);
+  }
+  m_b_Stale = true;
+  m_so_Last.n_Target = 0;
+  const unsigned n_From = m_n_Current;
+  if (n_From == 0)
+    return 0;
+  const CT_DeterministicTable::st_Step& so = m_pcco_Table->so_Step(n_From, u);
+  m_n_Current = so.n_Target;
+  v_SetContext(u, u_Next);
+  if (so.n_Target == 0)
+    return 0;
+  m_so_Last = CT_FSA::st_Output{n_From, CT_FSA::sn_OutputUnit(so.n_Output, u), so.n_Target};
+  return 1;
+}
+
+void CT_FSAInterpreter::v_Materialise() const
+{
+  m_b_Stale = false;
+  m_o_Active.v_Clear();
+  if (m_n_Current != 0)
+    m_o_Active.v_SetBit(m_n_Current - 1);
+  m_ao_Output.v_RemoveAll();
+  if (m_so_Last.n_Target != 0)
+    m_ao_Output.v_Insert(m_so_Last);
+}
+
 unsigned CT_FSAInterpreter::vb_MakeTransition(char16_t u, char16_t u_Next)
 {
+  if (m_pcco_Table)
+  {
+    if (!m_b_CaseIndependent)
+      return n_TableStep(u, u_Next);
+    v_Sync();
+    m_pcco_Table = nullptr;  // general steps from here on
+  }
   if (m_b_StartPending)
     v_AnchorStart(u);
   if (!m_pcco_Fsa || m_o_Active.b_IsEmpty())
@@ -267,6 +334,14 @@ bool CT_FSAInterpreter::b_IsInFinalState(uint32_t* pn_Value) const
 {
   if (!m_pcco_Fsa)
     return false;
+  if (m_pcco_Table)
+  {
+    if (m_n_Current == 0 || !m_pcco_Table->b_IsFinal(m_n_Current))
+      return false;
+    if (pn_Value)
+      *pn_Value = m_pcco_Table->n_GetUserValue(m_n_Current);
+    return true;
+  }
   CT_BitSetIterator o_It(&m_o_Active);
   for (unsigned n = o_It.n_Next(); n != CT_BitSetIterator::sn_End; n = o_It.n_Next())
     if (m_pcco_Fsa->vb_IsFinalState(n + 1))
@@ -282,6 +357,7 @@ void CT_FSAInterpreter::v_GetFinalStates(CT_BitSet* pco_States) const
 {
   if (!pco_States)
     return;
+  v_Sync();
   pco_States->v_Set(&m_o_Active);
   if (!m_pcco_Fsa)
   {

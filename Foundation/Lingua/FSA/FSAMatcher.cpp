@@ -1,5 +1,7 @@
 #include "Foundation/Lingua/FSA/FSAMatcher.h"
 
+#include <optional>
+
 bool CT_FSAMatcher::sb_Match(const CT_FSA* pcco_Fsa, const CT_UString* pcco_Text, uint32_t* pn_Value,
                              CT_FSAInterpreter* pco_Interpreter, int b_CaseIndependent, CT_UString* pco_Output)
 {
@@ -16,8 +18,10 @@ bool CT_FSAMatcher::sb_Match(const CT_FSA* pcco_Fsa, const char16_t* qcuz_Text, 
     return false;
   if (!qcuz_Text)
     qcuz_Text = u"";
-  CT_FSAInterpreter o_Own;
-  CT_FSAInterpreter* pco = pco_Interpreter ? pco_Interpreter : &o_Own;
+  // A temporary interpreter only when none is given: making one costs more
+  // than matching a short text.
+  std::optional<CT_FSAInterpreter> o_Own;
+  CT_FSAInterpreter* pco = pco_Interpreter ? pco_Interpreter : &o_Own.emplace();
   if (pco->pcco_GetAutomaton() != pcco_Fsa)
     pco->v_Set(pcco_Fsa);
   pco->v_SetCaseIndependent(b_CaseIndependent);

@@ -222,9 +222,14 @@ void CT_UncompiledFSA::v_DeleteCharSetLabels()
   const unsigned n_Sets = m_apco_CharSets.n_GetCount();
   if (n_Sets == 0)
     return;
+  // A case-independent automaton takes the members as a case-independent
+  // run tests them: the complement of a negated set must leave out both
+  // cases of its letters, since every later case expansion (the subset
+  // construction) adds the other case of each member.
+  const int b_CaseIndependent = vb_GetCaseIndependent() ? 1 : 0;
   std::vector<CT_UString> ao_Members(n_Sets + 1);
   for (unsigned n = 1; n <= n_Sets; ++n)
-    m_apco_CharSets.o_GetAt(n)->v_GetMembers(&ao_Members[n]);
+    m_apco_CharSets.o_GetAt(n)->v_GetMembers(&ao_Members[n], b_CaseIndependent);
 
   // A negated set stands for up to 65536 records, so equal records are
   // found through a hash of the state's records rather than by a scan.

@@ -65,7 +65,9 @@ public:
   uint32_t n_AddCharSet(const CT_UncompiledCharSet* pcco_Set);
   const CT_UncompiledCharSet* pcco_GetCharSet(unsigned n_Set) const;
   unsigned n_NumberOfCharSets() const { return m_apco_CharSets.n_GetCount(); }
-  // Replaces every set label by one record per member unit, then drops the sets.
+  // Replaces every set label by one record per member unit, then drops the
+  // sets. In a case-independent automaton the members are the units the set
+  // holds case-independently (CT_UncompiledCharSet::v_GetMembers).
   void v_DeleteCharSetLabels();
 
   unsigned n_GetDeletedStates() const { return m_n_Deleted; }

@@ -1,6 +1,8 @@
 // Differential test of the whole road from pattern to match: random patterns
 // over a small alphabet run as NFA, epsilon-free NFA, DFA and compiled DFA,
-// and each must agree with PCRE2's anchored match of the whole text.
+// and each must agree with PCRE2's anchored match of the whole text, case-
+// sensitively and case-independently (the letters of the alphabet fold one
+// to one, so PCRE2's caseless matching means the same as ours).
 #include "Foundation/Lingua/FSA/CompiledFSA.h"
 #include "Foundation/Lingua/FSA/FSAMatcher.h"
 #include "Foundation/Lingua/FSA/FSAOps.h"
@@ -19,8 +21,18 @@
 
 namespace
 {
-// The alphabet of the texts; the patterns use it too.
-constexpr std::u16string_view so_Alphabet = u"abc1 ";
+// The alphabets of the texts; the patterns use them too.
+constexpr std::u16string_view so_Lower = u"abc1 ";
+constexpr std::u16string_view so_Mixed = u"abcAB1 ";
+
+char16_t su_OtherCase(char16_t u)
+{
+  if (u >= u'a' && u <= u'z')
+    return static_cast<char16_t>(u - u'a' + u'A');
+  if (u >= u'A' && u <= u'Z')
+    return static_cast<char16_t>(u - u'A' + u'a');
+  return u;
+}
 
 // A random pattern written twice: in this system's syntax and in PCRE2's,
 // with a sampler that makes texts the pattern matches.
@@ -47,10 +59,17 @@ struct st_Node
   static constexpr unsigned sn_Open = ~0u;
 };
 
+// Case-independently the texts and the pattern characters come from the
+// mixed alphabet, and a set matches the other case of its members too.
 class CT_PatternMaker
 {
 public:
-  explicit CT_PatternMaker(std::mt19937& o_Random) : m_o_Random(o_Random) {}
+  CT_PatternMaker(std::mt19937& o_Random, bool b_CaseIndependent, unsigned n_NegatedOneIn)
+    : m_o_Random(o_Random), m_o_Alphabet(b_CaseIndependent ? so_Mixed : so_Lower),
+      m_b_CaseIndependent(b_CaseIndependent), m_n_NegatedOneIn(n_NegatedOneIn)
+  {
+  }
+  std::u16string_view o_GetAlphabet() const { return m_o_Alphabet; }
 
   std::unique_ptr<st_Node> po_Expression(unsigned n_Depth)
   {
@@ -72,7 +91,7 @@ public:
     switch (so.eo_Kind)
     {
     case st_Node::ek_Char: *po_Text += so.u; return;
-    case st_Node::ek_Any: *po_Text += so_Alphabet[n_Pick(so_Alphabet.size())]; return;
+    case st_Node::ek_Any: *po_Text += m_o_Alphabet[n_Pick(m_o_Alphabet.size())]; return;
     case st_Node::ek_Set:
       if (!so.o_Members.empty())
         *po_Text += so.o_Members[n_Pick(so.o_Members.size())];
@@ -141,7 +160,7 @@ private:
     if (n_Kind < 9)
       return po_Set();
     auto po = std::make_unique<st_Node>(st_Node::ek_Char);
-    po->u = u"abcab1 "[n_Pick(7)];
+    po->u = (m_b_CaseIndependent ? u"abcAB1 " : u"abcab1 ")[n_Pick(7)];
     return po;
   }
 
@@ -150,7 +169,7 @@ private:
   std::unique_ptr<st_Node> po_Set()
   {
     auto po = std::make_unique<st_Node>(st_Node::ek_Set);
-    const bool b_Negated = n_Pick(1000) == 0;
+    const bool b_Negated = n_Pick(m_n_NegatedOneIn) == 0;
     std::u16string o_Text = b_Negated ? u"[^" : u"[";
     std::u16string o_In;
     const unsigned n_Parts = 1 + n_Pick(2);
@@ -162,15 +181,19 @@ private:
       case 2: o_Text += u"[:space:]"; o_In += u" "; break;
       default:
       {
-        const char16_t u = so_Alphabet[n_Pick(so_Alphabet.size())];
+        const char16_t u = m_o_Alphabet[n_Pick(m_o_Alphabet.size())];
         o_Text += u;
         o_In += u;
       }
       }
     o_Text += u"]";
-    for (char16_t u : so_Alphabet)
-      if ((o_In.find(u) != std::u16string::npos) != b_Negated)
+    for (char16_t u : m_o_Alphabet)
+    {
+      const bool b_In = o_In.find(u) != std::u16string::npos ||
+                        (m_b_CaseIndependent && o_In.find(su_OtherCase(u)) != std::u16string::npos);
+      if (b_In != b_Negated)
         po->o_Members += u;
+    }
     po->o_SetText = o_Text;
     return po;
   }
@@ -222,18 +245,23 @@ private:
   }
 
   std::mt19937& m_o_Random;
+  std::u16string_view m_o_Alphabet;
+  bool m_b_CaseIndependent;
+  unsigned m_n_NegatedOneIn;
 };
 
 // PCRE2's anchored match of the whole text.
 class CT_Pcre
 {
 public:
-  explicit CT_Pcre(const std::u16string& o_Pattern)
+  CT_Pcre(const std::u16string& o_Pattern, bool b_CaseIndependent)
   {
     int i_Error = 0;
     PCRE2_SIZE n_Offset = 0;
-    m_pso_Code = pcre2_compile_16(reinterpret_cast<PCRE2_SPTR16>(o_Pattern.c_str()), o_Pattern.size(),
-                                  PCRE2_ANCHORED | PCRE2_ENDANCHORED | PCRE2_DOTALL, &i_Error, &n_Offset, nullptr);
+    const uint32_t n_Options =
+      PCRE2_ANCHORED | PCRE2_ENDANCHORED | PCRE2_DOTALL | (b_CaseIndependent ? PCRE2_CASELESS : 0u);
+    m_pso_Code = pcre2_compile_16(reinterpret_cast<PCRE2_SPTR16>(o_Pattern.c_str()), o_Pattern.size(), n_Options,
+                                  &i_Error, &n_Offset, nullptr);
     if (m_pso_Code)
       m_pso_Data = pcre2_match_data_create_from_pattern_16(m_pso_Code, nullptr);
   }
@@ -257,22 +285,24 @@ private:
 };
 
 std::string so_Narrow(const std::u16string& o) { return std::string(o.begin(), o.end()); }
-}  // namespace
 
-TEST(RXDifferential, FourFormsAgreeWithPcre2)
+// The four forms of each random pattern against PCRE2. Case-independently
+// the two nondeterministic forms run with the interpreter's case flag and
+// the deterministic ones are built case-expanded and run exactly.
+void sv_CompareWithPcre2(bool b_CaseIndependent, int n_Patterns, unsigned n_NegatedOneIn, uint32_t n_Seed)
 {
-  constexpr int sn_Patterns = 5000;
   constexpr int sn_Texts = 50;
-  std::mt19937 o_Random(20240607);
-  CT_PatternMaker o_Maker(o_Random);
+  std::mt19937 o_Random(n_Seed);
+  CT_PatternMaker o_Maker(o_Random, b_CaseIndependent, n_NegatedOneIn);
+  const std::u16string_view o_Alphabet = o_Maker.o_GetAlphabet();
   CT_FSAInterpreter ao_Interpreters[4];
   int n_Matches = 0;
-  for (int n_Pattern = 0; n_Pattern < sn_Patterns; ++n_Pattern)
+  for (int n_Pattern = 0; n_Pattern < n_Patterns; ++n_Pattern)
   {
     const std::unique_ptr<st_Node> po = o_Maker.po_Expression(0);
     const std::u16string o_Ours = o_Maker.o_Ours(*po);
     const std::u16string o_PcreText = o_Maker.o_Pcre(*po);
-    const CT_Pcre o_Pcre(o_PcreText);
+    const CT_Pcre o_Pcre(o_PcreText, b_CaseIndependent);
     ASSERT_TRUE(o_Pcre.b_IsValid()) << so_Narrow(o_PcreText);
 
     CT_RX o_RX;
@@ -283,11 +313,12 @@ TEST(RXDifferential, FourFormsAgreeWithPcre2)
     CT_UncompiledFSA o_EpsFree;
     CT_RX2NFA::sv_CompileNFA(&o_RX, &o_EpsFree);
     CT_FSAOps::sv_EliminateEpsTransitions(&o_EpsFree);
-    const std::unique_ptr<CT_UncompiledFSA> po_Dfa(CT_RX2NFA::spco_CompileDFA(&o_RX, 0));
+    const std::unique_ptr<CT_UncompiledFSA> po_Dfa(CT_RX2NFA::spco_CompileDFA(&o_RX, b_CaseIndependent));
     ASSERT_TRUE(po_Dfa);
     CT_CompiledFSA o_Compiled;
     ASSERT_TRUE(o_Compiled.b_Compile(po_Dfa.get()));
     const CT_FSA* const apcco[4] = {&o_Nfa, &o_EpsFree, po_Dfa.get(), &o_Compiled};
+    const int ab_CaseFlag[4] = {b_CaseIndependent, b_CaseIndependent, 0, 0};
     // The automata of this round may live where the last round's did.
     for (int n_Form = 0; n_Form < 4; ++n_Form)
       ao_Interpreters[n_Form].v_Set(apcco[n_Form]);
@@ -299,16 +330,84 @@ TEST(RXDifferential, FourFormsAgreeWithPcre2)
         o_Maker.v_Sample(*po, &o_Text);
       else
         for (unsigned n = o_Maker.n_Pick(7); n > 0; --n)
-          o_Text += so_Alphabet[o_Maker.n_Pick(so_Alphabet.size())];
+          o_Text += o_Alphabet[o_Maker.n_Pick(o_Alphabet.size())];
       const bool b_Expected = o_Pcre.b_Match(o_Text);
       n_Matches += b_Expected ? 1 : 0;
       for (int n_Form = 0; n_Form < 4; ++n_Form)
-        ASSERT_EQ(CT_FSAMatcher::sb_Match(apcco[n_Form], o_Text.c_str(), nullptr, &ao_Interpreters[n_Form], 0, nullptr),
+        ASSERT_EQ(CT_FSAMatcher::sb_Match(apcco[n_Form], o_Text.c_str(), nullptr, &ao_Interpreters[n_Form],
+                                          ab_CaseFlag[n_Form], nullptr),
                   b_Expected)
-          << "pattern " << so_Narrow(o_Ours) << " text \"" << so_Narrow(o_Text) << "\" form " << n_Form;
+          << "pattern " << so_Narrow(o_Ours) << " text \"" << so_Narrow(o_Text) << "\" form " << n_Form
+          << (b_CaseIndependent ? " case-independent" : "");
     }
   }
   // The sampler makes sure that both answers are well represented.
-  EXPECT_GT(n_Matches, sn_Patterns * sn_Texts / 4);
-  EXPECT_LT(n_Matches, sn_Patterns * sn_Texts * 3 / 4);
+  EXPECT_GT(n_Matches, n_Patterns * sn_Texts / 4);
+  EXPECT_LT(n_Matches, n_Patterns * sn_Texts * 3 / 4);
+}
+}  // namespace
+
+TEST(RXDifferential, FourFormsAgreeWithPcre2)
+{
+  sv_CompareWithPcre2(false, 5000, 1000, 20240607);
+}
+
+// Negated sets come more often here: their case-independent complement is
+// where the deterministic forms once parted from the others.
+TEST(RXDifferential, FourFormsAgreeWithPcre2CaseIndependently)
+{
+  sv_CompareWithPcre2(true, 1500, 200, 20240608);
+}
+
+// Negated sets under case independence, in every form: a negated letter
+// excludes both of its cases, and nothing else.
+TEST(RXDifferential, NegatedSetsExcludeBothCases)
+{
+  struct st_Case
+  {
+    const char16_t* qcuz_Pattern;
+    const char16_t* qcuz_Text;
+    int b_CaseIndependent;
+    bool b_Match;
+  };
+  const st_Case aso_Cases[] = {
+    {u"[^a]", u"a", 1, false},
+    {u"[^a]", u"A", 1, false},
+    {u"[^a]", u"b", 1, true},
+    {u"[^a]", u"B", 1, true},
+    {u"[^A]", u"a", 1, false},
+    {u"[^a]", u"A", 0, true},
+    {u"[^a]", u"a", 0, false},
+    {u"[^a-c]x", u"Bx", 1, false},
+    {u"[^a-c]x", u"dX", 1, true},
+    {u"[^[:digit:]a]+", u"xY", 1, true},
+    {u"[^[:digit:]a]+", u"xA", 1, false},
+    {u"[^[:digit:]a]+", u"x5", 1, false},
+    {u"[^\u00E9]", u"\u00C9", 1, false},
+    {u"[^\u00E9]", u"e", 1, true},
+    {u"x[^b]*y", u"XaAcY", 1, true},
+    {u"x[^b]*y", u"XaBcY", 1, false},
+  };
+  for (const st_Case& so : aso_Cases)
+  {
+    const CT_UString o_Pattern(so.qcuz_Pattern);
+    CT_RX o_RX;
+    ASSERT_EQ(o_RX.eo_Set(&o_Pattern, nullptr, 0), CT_RX::es_OK);
+    CT_UncompiledFSA o_Nfa;
+    CT_RX2NFA::sv_CompileNFA(&o_RX, &o_Nfa);
+    CT_UncompiledFSA o_EpsFree;
+    CT_RX2NFA::sv_CompileNFA(&o_RX, &o_EpsFree);
+    CT_FSAOps::sv_EliminateEpsTransitions(&o_EpsFree);
+    const std::unique_ptr<CT_UncompiledFSA> po_Dfa(CT_RX2NFA::spco_CompileDFA(&o_RX, so.b_CaseIndependent));
+    ASSERT_TRUE(po_Dfa);
+    CT_CompiledFSA o_Compiled;
+    ASSERT_TRUE(o_Compiled.b_Compile(po_Dfa.get()));
+    const CT_FSA* const apcco[4] = {&o_Nfa, &o_EpsFree, po_Dfa.get(), &o_Compiled};
+    const int ab_CaseFlag[4] = {so.b_CaseIndependent, so.b_CaseIndependent, 0, 0};
+    for (int n_Form = 0; n_Form < 4; ++n_Form)
+      EXPECT_EQ(CT_FSAMatcher::sb_Match(apcco[n_Form], so.qcuz_Text, nullptr, nullptr, ab_CaseFlag[n_Form], nullptr),
+                so.b_Match)
+        << so_Narrow(so.qcuz_Pattern) << " on " << so_Narrow(so.qcuz_Text) << " case flag " << so.b_CaseIndependent
+        << " form " << n_Form;
+  }
 }
