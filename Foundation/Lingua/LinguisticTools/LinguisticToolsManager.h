@@ -98,8 +98,9 @@ public:
   static void sv_Init();
   static void sv_Exit();
   // Uses the resource file at the path from now on (the file beside the
-  // library when null): the automata are loaded anew and every cached set
-  // is flushed; sets still held keep the old data until they are fired.
+  // library when null): the automata are loaded anew and the process-wide
+  // manager is flushed; sets still held, and the sets of other managers,
+  // keep the data they were built on.
   // For tools and tests that bring their own file.
   static void sv_UseResourceFile(const char* qccz_Path);
   // The path of the resource file beside the library.

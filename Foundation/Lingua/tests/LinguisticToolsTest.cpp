@@ -92,6 +92,18 @@ TEST(LinguaModule, RecordsItsModuleDataAndFindsTheResourceFileBesideItself)
   EXPECT_TRUE(o_Module.filename().string().starts_with("libQuelixLingua"));
   EXPECT_EQ(std::filesystem::path(M::so_GetDefaultPath()), o_Module.parent_path() / "MORVEX32.LRC");
   EXPECT_TRUE(std::filesystem::exists(M::so_GetDefaultPath())) << "the build places the file beside the library";
+
+  // The automaton interpreter's word anchors ask the language's tool set.
+  const CT_WordTerminators::st_Provider* pcso = CT_WordTerminators::spcso_GetProvider();
+  ASSERT_NE(pcso, nullptr);
+  const CT_WordTerminators* pcco_Japanese = pcso->pf_Hire(CT_Language::eo_Japanese, CT_Language::eo_SubDefault);
+  const CT_WordTerminators* pcco_English = pcso->pf_Hire(CT_Language::eo_English, CT_Language::eo_SubDefault);
+  EXPECT_TRUE(pcco_Japanese->vb_IsWordTerminator(u'a'));
+  EXPECT_FALSE(pcco_English->vb_IsWordTerminator(u'a'));
+  EXPECT_TRUE(pcco_English->vb_IsWordTerminator(u' '));
+  pcso->pf_Fire(pcco_Japanese);
+  pcso->pf_Fire(pcco_English);
+  EXPECT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
 }
 
 // The built file serves each language what sentence segmentation, word
@@ -194,6 +206,31 @@ TEST_F(LinguisticTools, MissingFileGivesTheMessageThePendingErrorAndAnEmptySet)
   st_Hired o_French(&m_o_Manager, 12, 1);
   EXPECT_EQ(sn_Code(), 13u);
   EXPECT_EQ(CT_MessageBox::sao_GetRecords().size(), 2u);
+}
+
+// The shutdown order: a set that is still held when the shared resources
+// are let go keeps the file and automata it was built on until its last
+// fire; sets built afterwards see the new state.
+TEST_F(LinguisticTools, HeldSetOutlivesTheResourcesItWasBuiltOn)
+{
+  M* pco_Process = M::spco_GetLinguisticToolsManager();
+  CT_LinguisticTools* pco_Held = pco_Process->pco_Hire(CT_Language::eo_German, CT_Language::eo_SubDefault);
+  ASSERT_FALSE(sb_Pending());
+  M::sv_UseResourceFile(o_Path("MORVEX32.LRC").c_str());  // no file there
+  EXPECT_EQ(pco_Process->n_GetCount(), 0u);
+  char ac[256] = {};
+  pco_Held->v_GetMatrixAlphabet(ac);
+  EXPECT_FALSE(sb_Pending());
+  EXPECT_EQ(ac[static_cast<unsigned char>('B')], 'b');
+  EXPECT_TRUE(pco_Held->b_IsAbbreviation(u"z.b."));
+
+  CT_LinguisticTools* pco_New = pco_Process->pco_Hire(CT_Language::eo_German, CT_Language::eo_SubDefault);
+  EXPECT_NE(pco_New, pco_Held);
+  EXPECT_EQ(sn_Code(), 2u);
+  sv_Clear();
+  pco_Process->v_Fire(pco_New);
+  pco_Process->v_Fire(pco_Held);
+  EXPECT_FALSE(sb_Pending());
 }
 
 // A language stored under sub-language 1 serves its other sub-languages; a
