@@ -1,12 +1,15 @@
 // Fuzz target for the linguistic resource file (CT_ResourceImage) and the
 // loads a tool set makes from it.
 //
-// A refused image must leave error 13 pending and the image empty. An
-// accepted one is canonical: written again from its resources it gives the
+// The input is read as it is, then once more with its checksum made right,
+// so that mutations reach the directory and the resources behind the
+// checksum. A refused image must leave error 13 pending and the image
+// empty. An accepted one is canonical: written again from its resources it gives the
 // very same bytes. Every resource is then offered to the reader its number
 // names (word lists, stemming rules, global automata, alphabets), as a tool
 // set would: each must take it or refuse it with an error, never crash.
 #include "Foundation/Lingua/FSA/CompiledFSA.h"
+#include "Foundation/Lingua/FSA/LittleEndian.h"
 #include "Foundation/Lingua/LinguisticTools/LinguisticToolsManager.h"
 #include "Foundation/Lingua/LinguisticTools/ResourceImage.h"
 #include "Foundation/Lingua/Stemmer/StemmingRuleSet.h"
@@ -14,6 +17,7 @@
 #include "Platform/Basis/CompList.h"
 #include "Platform/Basis/ErrorManager.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -27,10 +31,29 @@ void sv_Check(bool b_Condition)
 }
 }  // namespace
 
+namespace
+{
+void sv_Run(const uint8_t* data, size_t size);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   if (size > 65536)
     return 0;
+  sv_Run(data, size);
+  if (size >= CT_ResourceImage::sn_HeaderSize)
+  {
+    std::vector<uint8_t> ab_Sealed(data, data + size);
+    v_WriteU32(ab_Sealed.data() + 20, CT_ResourceImage::sn_Crc32(ab_Sealed.data() + 32, size - 32));
+    sv_Run(ab_Sealed.data(), size);
+  }
+  return 0;
+}
+
+namespace
+{
+void sv_Run(const uint8_t* data, size_t size)
+{
   CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
   o_Errors.v_ClearError();
 
@@ -39,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   {
     sv_Check(o_Errors.n_GetErrorCode() == 13 && o_Image.n_GetCount() == 0);
     o_Errors.v_ClearError();
-    return 0;
+    return;
   }
   sv_Check(!o_Errors.b_IsPending());
 
@@ -76,5 +99,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   std::vector<unsigned char> ab_Again;
   sv_Check(o_Writer.b_Write(&ab_Again));
   sv_Check(ab_Again.size() == size && std::equal(ab_Again.begin(), ab_Again.end(), data));
-  return 0;
 }
+}  // namespace
