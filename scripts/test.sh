@@ -16,11 +16,13 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detec
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"
 
-# The memory manager's cross-thread tests under ThreadSanitizer (only that
-# test program is built there).
+# The cross-thread tests of the memory manager and of the linguistic tools
+# manager under ThreadSanitizer (only those test programs are built there).
 tsan=build/tsan
 cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
   -DQUELIX_TSAN=ON -DQUELIX_WERROR=ON -DQUELIX_TESTS=ON -DQUELIX_BENCH=OFF
-cmake --build "$tsan" --target memory_tests
+cmake --build "$tsan" --target memory_tests lingua_thread_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   "$tsan/Foundation/Memory/memory_tests" --gtest_filter='CrossThread.*:OneProcessor.*'
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  "$tsan/Foundation/Lingua/lingua_thread_tests"

@@ -1,0 +1,191 @@
+#include "Foundation/Lingua/LinguisticTools/ResourceImage.h"
+
+#include "Foundation/Lingua/FSA/LittleEndian.h"
+#include "Platform/Basis/ErrorManager.h"
+
+#include <array>
+#include <cstring>
+#include <string>
+
+namespace
+{
+// Header offsets (docs/formats/lrc.md).
+constexpr unsigned sn_AtVersion = 8;
+constexpr unsigned sn_AtFlags = 10;
+constexpr unsigned sn_AtCount = 12;
+constexpr unsigned sn_AtFileSize = 16;
+constexpr unsigned sn_AtChecksum = 20;
+constexpr unsigned sn_AtReserved = 24;
+
+constexpr std::array<uint32_t, 256> sao_MakeCrcTable()
+{
+  std::array<uint32_t, 256> an{};
+  for (uint32_t i = 0; i < 256; ++i)
+  {
+    uint32_t n = i;
+    for (int k = 0; k < 8; ++k)
+      n = (n & 1) ? 0xEDB88320u ^ (n >> 1) : n >> 1;
+    an[i] = n;
+  }
+  return an;
+}
+constexpr std::array<uint32_t, 256> san_CrcTable = sao_MakeCrcTable();
+
+uint16_t n_ReadU16(const unsigned char* pcb)
+{
+  uint16_t n;
+  std::memcpy(&n, pcb, 2);
+  return n;
+}
+
+void v_AppendU16(std::vector<unsigned char>* pab, uint16_t n)
+{
+  pab->push_back(static_cast<unsigned char>(n));
+  pab->push_back(static_cast<unsigned char>(n >> 8));
+}
+
+void v_AppendU32(std::vector<unsigned char>* pab, uint32_t n)
+{
+  for (int k = 0; k < 4; ++k)
+    pab->push_back(static_cast<unsigned char>(n >> (8 * k)));
+}
+
+bool b_Refuse(const char16_t* qcuz_Fault)
+{
+  CT_ErrorManager::spco_ErrorManager->v_SetErrorText(
+    13, std::u16string(u"The data is invalid: the linguistic resource file is damaged (") + qcuz_Fault + u").");
+  QLX_ADD_LOCATION();
+  return false;
+}
+}  // namespace
+
+uint32_t CT_ResourceImage::sn_Crc32(const unsigned char* pcb_Bytes, size_t n_Size)
+{
+  uint32_t n = 0xFFFFFFFFu;
+  for (size_t i = 0; i < n_Size; ++i)
+    n = san_CrcTable[(n ^ pcb_Bytes[i]) & 0xFF] ^ (n >> 8);
+  return n ^ 0xFFFFFFFFu;
+}
+
+void CT_ResourceImage::v_Clear()
+{
+  m_pcb_Bytes = nullptr;
+  m_ao_Entries.clear();
+}
+
+bool CT_ResourceImage::b_Set(const unsigned char* pcb_Bytes, size_t n_Size)
+{
+  v_Clear();
+  if (!pcb_Bytes || n_Size < sn_HeaderSize)
+    return b_Refuse(u"shorter than its header");
+  if (std::memcmp(pcb_Bytes, sab_Magic, sizeof sab_Magic) != 0)
+    return b_Refuse(u"wrong magic");
+  if (n_ReadU16(pcb_Bytes + sn_AtVersion) != sn_Version)
+    return b_Refuse(u"unknown version");
+  if (n_ReadU16(pcb_Bytes + sn_AtFlags) != 0 || n_ReadU32(pcb_Bytes + sn_AtReserved) != 0 ||
+      n_ReadU32(pcb_Bytes + sn_AtReserved + 4) != 0)
+    return b_Refuse(u"reserved header bytes are not zero");
+  if (n_ReadU32(pcb_Bytes + sn_AtFileSize) != n_Size)
+    return b_Refuse(u"size does not match the header");
+  const uint64_t n_Count = n_ReadU32(pcb_Bytes + sn_AtCount);
+  const uint64_t n_DataStart = sn_HeaderSize + n_Count * sn_EntrySize;
+  if (n_DataStart > n_Size)
+    return b_Refuse(u"directory runs past the end");
+  if (sn_Crc32(pcb_Bytes + sn_HeaderSize, n_Size - sn_HeaderSize) != n_ReadU32(pcb_Bytes + sn_AtChecksum))
+    return b_Refuse(u"checksum mismatch");
+
+  std::vector<st_Entry> ao_Entries;
+  ao_Entries.reserve(static_cast<size_t>(n_Count));
+  uint64_t n_Next = n_DataStart;
+  for (uint64_t i = 0; i < n_Count; ++i)
+  {
+    const unsigned char* pcb = pcb_Bytes + sn_HeaderSize + i * sn_EntrySize;
+    const st_Entry o{static_cast<uint32_t>(n_ReadU16(pcb + 2)) << 16 | n_ReadU16(pcb), n_ReadU32(pcb + 4),
+                     n_ReadU32(pcb + 8)};
+    if (n_ReadU32(pcb + 12) != 0)
+      return b_Refuse(u"reserved directory bytes are not zero");
+    if (!ao_Entries.empty() && o.n_Number <= ao_Entries.back().n_Number)
+      return b_Refuse(u"directory out of order");
+    if (o.n_Offset != n_Next)
+      return b_Refuse(u"resource not where the directory says");
+    n_Next += o.n_Size;
+    if (n_Next > n_Size)
+      return b_Refuse(u"resource runs past the end");
+    ao_Entries.push_back(o);
+  }
+  if (n_Next != n_Size)
+    return b_Refuse(u"bytes after the last resource");
+  m_pcb_Bytes = pcb_Bytes;
+  m_ao_Entries = std::move(ao_Entries);
+  return true;
+}
+
+const unsigned char* CT_ResourceImage::pcb_Find(uint32_t n_Number, uint32_t* pn_Size) const
+{
+  size_t n_Low = 0;
+  size_t n_High = m_ao_Entries.size();
+  while (n_Low < n_High)
+  {
+    const size_t n_Middle = (n_Low + n_High) / 2;
+    if (m_ao_Entries[n_Middle].n_Number < n_Number)
+      n_Low = n_Middle + 1;
+    else
+      n_High = n_Middle;
+  }
+  if (n_Low == m_ao_Entries.size() || m_ao_Entries[n_Low].n_Number != n_Number)
+    return nullptr;
+  if (pn_Size)
+    *pn_Size = m_ao_Entries[n_Low].n_Size;
+  return m_pcb_Bytes + m_ao_Entries[n_Low].n_Offset;
+}
+
+uint32_t CT_ResourceImage::n_GetNumberAt(unsigned n_Position) const
+{
+  return n_Position >= 1 && n_Position <= m_ao_Entries.size() ? m_ao_Entries[n_Position - 1].n_Number : 0;
+}
+
+bool CT_ResourceImageWriter::b_Add(uint32_t n_Number, const void* pv_Bytes, size_t n_Size)
+{
+  if (m_ao_Resources.count(n_Number))
+    return false;
+  const unsigned char* pcb = static_cast<const unsigned char*>(pv_Bytes);
+  m_ao_Resources.emplace(n_Number, std::vector<unsigned char>(pcb, pcb + n_Size));
+  return true;
+}
+
+bool CT_ResourceImageWriter::b_Write(std::vector<unsigned char>* pab_Out) const
+{
+  uint64_t n_Total = CT_ResourceImage::sn_HeaderSize + uint64_t{CT_ResourceImage::sn_EntrySize} * m_ao_Resources.size();
+  for (const auto& [n_Number, ab_Bytes] : m_ao_Resources)
+    n_Total += ab_Bytes.size();
+  if (n_Total > 0xFFFFFFFFu)
+    return false;
+
+  std::vector<unsigned char>& ab = *pab_Out;
+  ab.clear();
+  ab.reserve(static_cast<size_t>(n_Total));
+  ab.insert(ab.end(), std::begin(CT_ResourceImage::sab_Magic), std::end(CT_ResourceImage::sab_Magic));
+  v_AppendU16(&ab, CT_ResourceImage::sn_Version);
+  v_AppendU16(&ab, 0);
+  v_AppendU32(&ab, static_cast<uint32_t>(m_ao_Resources.size()));
+  v_AppendU32(&ab, static_cast<uint32_t>(n_Total));
+  v_AppendU32(&ab, 0);  // checksum, filled in below
+  v_AppendU32(&ab, 0);
+  v_AppendU32(&ab, 0);
+  uint32_t n_Offset = static_cast<uint32_t>(ab.size() + CT_ResourceImage::sn_EntrySize * m_ao_Resources.size());
+  for (const auto& [n_Number, ab_Bytes] : m_ao_Resources)
+  {
+    v_AppendU16(&ab, static_cast<uint16_t>(n_Number));
+    v_AppendU16(&ab, static_cast<uint16_t>(n_Number >> 16));
+    v_AppendU32(&ab, n_Offset);
+    v_AppendU32(&ab, static_cast<uint32_t>(ab_Bytes.size()));
+    v_AppendU32(&ab, 0);
+    n_Offset += static_cast<uint32_t>(ab_Bytes.size());
+  }
+  for (const auto& [n_Number, ab_Bytes] : m_ao_Resources)
+    ab.insert(ab.end(), ab_Bytes.begin(), ab_Bytes.end());
+  v_WriteU32(ab.data() + sn_AtChecksum,
+             CT_ResourceImage::sn_Crc32(ab.data() + CT_ResourceImage::sn_HeaderSize,
+                                        ab.size() - CT_ResourceImage::sn_HeaderSize));
+  return true;
+}

@@ -1,0 +1,74 @@
+// The stored form of the linguistic resource file (docs/formats/lrc.md): a
+// header with magic, version, count, size and checksum, a directory of
+// resources sorted by number (kind in the upper half, language id or other
+// key in the lower half), and the resources back to back.
+//
+// CT_ResourceImage reads that form from bytes in memory; CT_ResourceImageWriter
+// makes it. The writer's output depends only on the resources given (not on
+// the order they were added in), so the same sources give the same bytes.
+//
+// Reading checks every byte it relies on (magic, version, the counts and
+// sizes against the bytes there are, the checksum, the order of the
+// directory, that the resources follow each other without gap or overlap):
+// a damaged image sets the sticky error 13 with the fault and is refused as
+// a whole; a refused image holds nothing, so any byte string is safe to offer.
+//
+// Costs: b_Set O(size) (the checksum); pcb_Find O(log resources). The image
+// does not own the bytes it was set from: they must outlive it. Const
+// members may run on several threads at once; b_Set needs the object to itself.
+#pragma once
+
+#include "Foundation/Lingua/LinguaDLLMain.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+class QLX_LINGUA_API CT_ResourceImage
+{
+public:
+  static constexpr unsigned sn_HeaderSize = 32;
+  static constexpr unsigned sn_EntrySize = 16;
+  static constexpr uint16_t sn_Version = 1;
+  static constexpr unsigned char sab_Magic[8] = {'Q', 'L', 'X', '-', 'L', 'R', 'C', 0x1A};
+
+  // Takes the image in pcb_Bytes[0, n_Size); false (error 13 pending, the
+  // image empty) when it is damaged.
+  bool b_Set(const unsigned char* pcb_Bytes, size_t n_Size);
+  void v_Clear();
+
+  // The bytes of resource n_Number (*pn_Size its length), or null when the
+  // image has none (no error).
+  const unsigned char* pcb_Find(uint32_t n_Number, uint32_t* pn_Size) const;
+  unsigned n_GetCount() const { return static_cast<unsigned>(m_ao_Entries.size()); }
+  // The number of the resource at 1-based position n (ascending); 0 past the end.
+  uint32_t n_GetNumberAt(unsigned n_Position) const;
+
+  // CRC-32 (the reflected polynomial 0xEDB88320, as zip and PNG use it).
+  static uint32_t sn_Crc32(const unsigned char* pcb_Bytes, size_t n_Size);
+
+private:
+  struct st_Entry
+  {
+    uint32_t n_Number;
+    uint32_t n_Offset;
+    uint32_t n_Size;
+  };
+  const unsigned char* m_pcb_Bytes = nullptr;
+  std::vector<st_Entry> m_ao_Entries;  // ascending by number
+};
+
+class QLX_LINGUA_API CT_ResourceImageWriter
+{
+public:
+  // Adds a resource; false (nothing changes) when the number is there already.
+  bool b_Add(uint32_t n_Number, const void* pv_Bytes, size_t n_Size);
+  bool b_Has(uint32_t n_Number) const { return m_ao_Resources.count(n_Number) != 0; }
+  // The image of every resource added; false when it would not fit the
+  // format's 32-bit sizes.
+  bool b_Write(std::vector<unsigned char>* pab_Out) const;
+
+private:
+  std::map<uint32_t, std::vector<unsigned char>> m_ao_Resources;
+};

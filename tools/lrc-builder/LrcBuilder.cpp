@@ -1,0 +1,227 @@
+// qlx-lrc-builder <data folder> <output file>
+//
+// Compiles the linguistic data sources (data/lingua/README.md) into the
+// linguistic resource file (docs/formats/lrc.md). Every folder named by an
+// ISO 639-1 code is a language, stored under sub-language 1:
+//   abbreviations, frequent, prefixes, ordinal-followers .txt -> word lists
+//   stemming.txt -> the binary stemming rule set
+//   alphabet.txt -> merged into the 256-byte alphabet of the language's
+//                   ANSI code page (one table per code page)
+// The output depends only on the sources: the same sources give the same
+// bytes. Any fault in a source stops the builder with the file and the
+// fault, and no output is written.
+#include "Foundation/Lingua/LinguisticTools/LinguisticToolsManager.h"
+#include "Foundation/Lingua/LinguisticTools/ResourceImage.h"
+#include "Foundation/Lingua/Stemmer/StemmingRuleSet.h"
+#include "Foundation/Lingua/Stemmer/StemmingRuleText.h"
+#include "Platform/Basis/Buffer.h"
+#include "Platform/Basis/CodePage.h"
+#include "Platform/Basis/CompList.h"
+#include "Platform/Basis/ErrorManager.h"
+#include "Platform/Basis/Language.h"
+#include "Platform/Basis/LocaleInfo.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+struct st_Fault
+{
+  std::string o_Text;
+};
+
+[[noreturn]] void sv_Fail(const fs::path& o_Path, const std::string& o_Fault)
+{
+  throw st_Fault{o_Path.string() + ": " + o_Fault};
+}
+
+std::string so_Utf8(std::u16string_view o_Text)
+{
+  std::string o_Out;
+  CT_CodePage::sb_FromUnicode(CT_CodePage::sn_Utf8, o_Text.data(), o_Text.size(), o_Out);
+  return o_Out;
+}
+
+// The lines of a UTF-8 source (LF line ends; a final line without one
+// counts too); nullopt when the file does not exist.
+std::optional<std::vector<std::u16string>> so_ReadLines(const fs::path& o_Path)
+{
+  std::ifstream o_File(o_Path, std::ios::binary);
+  if (!o_File)
+    return std::nullopt;
+  std::ostringstream o_Bytes;
+  o_Bytes << o_File.rdbuf();
+  std::u16string o_Text;
+  const std::string o_Raw = o_Bytes.str();
+  if (!CT_CodePage::sb_ToUnicode(CT_CodePage::sn_Utf8, o_Raw.data(), o_Raw.size(), o_Text) ||
+      o_Text.find(u'\uFFFD') != std::u16string::npos || so_Utf8(o_Text) != o_Raw)
+    sv_Fail(o_Path, "not valid UTF-8");
+  std::vector<std::u16string> ao_Lines;
+  size_t n_Start = 0;
+  while (n_Start < o_Text.size())
+  {
+    size_t n_End = o_Text.find(u'\n', n_Start);
+    if (n_End == std::u16string::npos)
+      n_End = o_Text.size();
+    ao_Lines.push_back(o_Text.substr(n_Start, n_End - n_Start));
+    n_Start = n_End + 1;
+  }
+  return ao_Lines;
+}
+
+// A word list: one entry a line, no blank line, no entry twice.
+void sv_AddWordList(CT_ResourceImageWriter* pco_Writer, const fs::path& o_Path, uint32_t n_Number)
+{
+  const std::optional<std::vector<std::u16string>> ao_Lines = so_ReadLines(o_Path);
+  if (!ao_Lines)
+    return;
+  CT_CompList o_List(2, 0, 0, 0, 128, 0);
+  for (size_t i = 0; i < ao_Lines->size(); ++i)
+  {
+    const std::u16string& o_Line = (*ao_Lines)[i];
+    if (o_Line.empty() || o_Line.find_first_of(u" \t\r") != std::u16string::npos)
+      sv_Fail(o_Path, "line " + std::to_string(i + 1) + " is not a single entry");
+    if (!o_List.b_Add(o_Line.c_str(), 0, o_Line.size()))
+      sv_Fail(o_Path, "line " + std::to_string(i + 1) + " repeats an entry");
+  }
+  CT_Buffer o_Image;
+  o_List.v_GetImage(&o_Image);
+  pco_Writer->b_Add(n_Number, o_Image.pcv_GetData(), o_Image.n_GetSize());
+}
+
+void sv_AddStemmingRules(CT_ResourceImageWriter* pco_Writer, const fs::path& o_Path, uint32_t n_Number)
+{
+  if (!fs::exists(o_Path))
+    return;
+  CT_StemmingRuleSet o_Set;
+  if (!CT_StemmingRuleIOAsText::sb_ReadFile(&o_Set, o_Path.c_str()))
+  {
+    const std::u16string o_Message = CT_ErrorManager::spco_ErrorManager->qcuz_GetErrorMessage();
+    sv_Fail(o_Path, so_Utf8(o_Message));
+  }
+  CT_Buffer o_Image;
+  o_Set.v_Get(&o_Image);
+  pco_Writer->b_Add(n_Number, o_Image.pcv_GetData(), o_Image.n_GetSize());
+}
+
+// An alphabet: every character of a line becomes the line's first
+// character, as a byte of the code page. Merged into the page's table; a
+// character that two languages map differently is a fault.
+void sv_MergeAlphabet(std::map<uint32_t, std::array<unsigned char, 256>>* pao_Tables, const fs::path& o_Path,
+                      uint32_t n_CodePage)
+{
+  const std::optional<std::vector<std::u16string>> ao_Lines = so_ReadLines(o_Path);
+  if (!ao_Lines)
+    return;
+  std::array<unsigned char, 256>& ab_Table = (*pao_Tables)[n_CodePage];
+  for (const std::u16string& o_Line : *ao_Lines)
+  {
+    if (o_Line.starts_with(u'#'))
+      continue;
+    std::string o_Bytes;
+    bool b_Default = false;
+    if (o_Line.empty() || !CT_CodePage::sb_FromUnicode(n_CodePage, o_Line.data(), o_Line.size(), o_Bytes, &b_Default) ||
+        b_Default || o_Bytes.size() != o_Line.size())
+      sv_Fail(o_Path, "'" + so_Utf8(o_Line) + "' is empty or not in code page " + std::to_string(n_CodePage));
+    const auto c_Symbol = static_cast<unsigned char>(o_Bytes[0]);
+    for (const char c : o_Bytes)
+    {
+      unsigned char& c_Entry = ab_Table[static_cast<unsigned char>(c)];
+      if (c_Entry != 0 && c_Entry != c_Symbol)
+        sv_Fail(o_Path, "'" + so_Utf8(o_Line) + "' maps a character another language maps otherwise");
+      c_Entry = c_Symbol;
+    }
+  }
+}
+
+void sv_Build(const fs::path& o_Root, std::vector<unsigned char>* pab_Out)
+{
+  std::vector<fs::path> ao_Folders;
+  for (const fs::directory_entry& o_Entry : fs::directory_iterator(o_Root))
+    if (o_Entry.is_directory())
+      ao_Folders.push_back(o_Entry.path());
+  std::sort(ao_Folders.begin(), ao_Folders.end());
+  if (ao_Folders.empty())
+    sv_Fail(o_Root, "no language folder");
+
+  CT_ResourceImageWriter o_Writer;
+  std::map<uint32_t, std::array<unsigned char, 256>> ao_Alphabets;
+  for (const fs::path& o_Folder : ao_Folders)
+  {
+    unsigned n_Primary = 0;
+    unsigned n_Sub = 0;
+    const std::string o_Code = o_Folder.filename().string();
+    if (o_Code.size() != 2 || !CT_Language::sb_GetLanguages(std::string_view(o_Code), &n_Primary, &n_Sub))
+      sv_Fail(o_Folder, "not a language code");
+    using M = CT_LinguisticToolsManager;
+    const auto n_Number = [&](M::et_Resource eo_Kind) { return M::sn_MakeResourceNumber(n_Primary, 1, eo_Kind); };
+    sv_AddWordList(&o_Writer, o_Folder / "abbreviations.txt", n_Number(M::eo_Abbreviations));
+    sv_AddWordList(&o_Writer, o_Folder / "frequent.txt", n_Number(M::eo_FrequentWords));
+    sv_AddWordList(&o_Writer, o_Folder / "prefixes.txt", n_Number(M::eo_Prefixes));
+    sv_AddWordList(&o_Writer, o_Folder / "ordinal-followers.txt", n_Number(M::eo_OrdinalFollowers));
+    sv_AddStemmingRules(&o_Writer, o_Folder / "stemming.txt", n_Number(M::eo_StemmingRules));
+    const uint32_t n_CodePage =
+      CT_LocaleInfo::sn_GetDefaultANSICodePage(CT_Language::sn_MakeLanguageID(n_Primary, 1));
+    sv_MergeAlphabet(&ao_Alphabets, o_Folder / "alphabet.txt", n_CodePage);
+  }
+  for (const auto& [n_CodePage, ab_Table] : ao_Alphabets)
+    o_Writer.b_Add(CT_LinguisticToolsManager::sn_AlphabetBase + n_CodePage, ab_Table.data(), ab_Table.size());
+  if (!o_Writer.b_Write(pab_Out))
+    sv_Fail(o_Root, "the resources do not fit the file format");
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  if (argc != 3)
+  {
+    std::fprintf(stderr, "usage: qlx-lrc-builder <data folder> <output file>\n");
+    return 2;
+  }
+  std::vector<unsigned char> ab_Out;
+  try
+  {
+    sv_Build(argv[1], &ab_Out);
+  }
+  catch (const st_Fault& o_Fault)
+  {
+    std::fprintf(stderr, "qlx-lrc-builder: %s\n", o_Fault.o_Text.c_str());
+    return 1;
+  }
+  catch (const fs::filesystem_error& o_Error)
+  {
+    std::fprintf(stderr, "qlx-lrc-builder: %s\n", o_Error.what());
+    return 1;
+  }
+  // Written under a temporary name and renamed, so a failed run never
+  // leaves a half-written file where the library looks for it.
+  const std::string o_Temporary = std::string(argv[2]) + ".tmp";
+  {
+    std::ofstream o_File(o_Temporary, std::ios::binary | std::ios::trunc);
+    o_File.write(reinterpret_cast<const char*>(ab_Out.data()), static_cast<std::streamsize>(ab_Out.size()));
+    if (!o_File.flush())
+    {
+      std::fprintf(stderr, "qlx-lrc-builder: cannot write %s\n", o_Temporary.c_str());
+      return 1;
+    }
+  }
+  std::error_code o_Error;
+  fs::rename(o_Temporary, argv[2], o_Error);
+  if (o_Error)
+  {
+    std::fprintf(stderr, "qlx-lrc-builder: cannot write %s: %s\n", argv[2], o_Error.message().c_str());
+    return 1;
+  }
+  return 0;
+}
