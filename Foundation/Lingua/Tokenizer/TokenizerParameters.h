@@ -123,7 +123,8 @@ public:
 
   // ---- recognising automata (entries from 1; an entry may be empty)
   // Index 0 appends; another index replaces that entry (deleting an owned
-  // automaton there). v_Set... borrows, v_Take... takes ownership.
+  // automaton there). v_Set... borrows, v_Take... takes ownership; an index
+  // past the last entry changes nothing (an automaton handed over is deleted).
   void v_SetAutomaton(const CT_FSA* pcco_Fsa, unsigned n_Index);
   void v_TakeAutomaton(CT_FSA* pco_Fsa, unsigned n_Index);
   // The automaton of an entry; null for an empty entry or a bad index.
