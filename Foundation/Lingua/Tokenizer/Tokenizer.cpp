@@ -1,0 +1,523 @@
+#include "Foundation/Lingua/Tokenizer/Tokenizer.h"
+
+#include "Foundation/Lingua/FSA/FSA.h"
+#include "Foundation/Lingua/Tokenizer/TokenizerChars.h"
+#include "Foundation/Lingua/Tokenizer/TokenizerDebug.h"
+#include "Foundation/Lingua/Tokenizer/TokenizerParameters.h"
+#include "Foundation/Lingua/Tokens/TokenArray.h"
+#include "Foundation/Lingua/Tokens/TokenStream.h"
+
+#include <string>
+
+QLX_DEFINE_CLASS_POOL(CT_Tokenizer, 64)
+
+namespace
+{
+constexpr unsigned sn_InputStep = 128;
+
+using CT_Chars = CT_TokenizerChars;
+
+// Does any record of the automaton write output on a consumed character?
+bool sb_WritesOutput(const CT_FSA* pcco_Fsa)
+{
+  for (unsigned n_State = 1; n_State <= pcco_Fsa->vn_NumberOfStates(); ++n_State)
+  {
+    const void* pcv_Records = pcco_Fsa->vpcv_GetStateTransitions(n_State);
+    const unsigned n_Records = pcv_Records ? pcco_Fsa->vn_GetNrStateTransitions(n_State) : 0;
+    for (unsigned n = 0; n < n_Records; ++n)
+    {
+      const CT_FSATransition o = CT_FSATransition::so_Read(pcv_Records, n);
+      const uint32_t n_Label = o.n_GetLabel();
+      if (n_Label == CT_FSA::es_Epsilon || CT_FSA::sb_IsAnchor(n_Label))
+        continue;
+      const uint32_t n_Output = o.n_GetOutput();
+      if (n_Output == CT_FSA::es_Identity || (n_Output > 0 && n_Output < CT_FSA::es_None))
+        return true;
+    }
+  }
+  return false;
+}
+
+// The partner a quote at the start of a run waits for; null when the
+// character is no quote.
+bool (*spf_LeadingPartner(char16_t u))(char16_t)
+{
+  if (CT_Chars::sb_IsSingleQuote(u))
+    return &CT_Chars::sb_IsSingleQuote;
+  if (CT_Chars::sb_IsApostrophe(u))
+    return &CT_Chars::sb_IsApostrophe;
+  if (CT_Chars::sb_IsDoubleQuote(u))
+    return &CT_Chars::sb_IsDoubleQuote;
+  if (CT_Chars::sb_IsOpeningQuote(u))
+    return &CT_Chars::sb_IsClosingQuote;
+  return nullptr;
+}
+
+// The partner a quote at the end of a run looks back for.
+bool (*spf_TrailingPartner(char16_t u))(char16_t)
+{
+  if (CT_Chars::sb_IsSingleQuote(u))
+    return &CT_Chars::sb_IsSingleQuote;
+  if (CT_Chars::sb_IsDoubleQuote(u))
+    return &CT_Chars::sb_IsDoubleQuote;
+  if (CT_Chars::sb_IsClosingQuote(u))
+    return &CT_Chars::sb_IsOpeningQuote;
+  if (CT_Chars::sb_IsApostrophe(u))
+    return &CT_Chars::sb_IsApostrophe;
+  return nullptr;
+}
+
+// Trace texts are written as UTF-8.
+std::string so_Utf8(const CT_UString* pcco_Text)
+{
+  return std::string(CT_CString(*pcco_Text, 65001).o_GetText());
+}
+}  // namespace
+
+CT_Tokenizer::CT_Tokenizer()
+{
+  m_aso_Input.reserve(sn_InputStep);
+}
+
+CT_Tokenizer::CT_Tokenizer(CT_TokenizerParameters* pco_Parameters) : CT_Tokenizer()
+{
+  v_Take(pco_Parameters);
+}
+
+CT_Tokenizer::~CT_Tokenizer()
+{
+  v_Drop();
+}
+
+void CT_Tokenizer::v_Drop()
+{
+  v_Reset();
+  for (st_Runner& o : m_aso_Runners)
+    delete o.pco_Interpreter;
+  m_aso_Runners.clear();
+  delete m_pco_Interpreter;
+  m_pco_Interpreter = nullptr;
+  delete m_pco_Parameters;
+  m_pco_Parameters = nullptr;
+  m_n_TypeMask = 0;
+}
+
+void CT_Tokenizer::v_Take(CT_TokenizerParameters* pco_Parameters)
+{
+  v_Drop();
+  m_pco_Parameters = pco_Parameters;
+  if (!pco_Parameters)
+    return;
+  m_pco_Interpreter = new CT_FSAInterpreter;
+  m_pco_Interpreter->v_SetLanguage(pco_Parameters->eo_GetPrimaryLanguage(), pco_Parameters->eo_GetSubLanguage());
+}
+
+void CT_Tokenizer::v_Set(const CT_TokenizerParameters* pcco_Parameters)
+{
+  v_Take(pcco_Parameters ? new CT_TokenizerParameters(pcco_Parameters) : nullptr);
+}
+
+CT_TokenizerParameters* CT_Tokenizer::pco_GiveParameters()
+{
+  CT_TokenizerParameters* pco_Parameters = m_pco_Parameters;
+  m_pco_Parameters = nullptr;
+  // The runners are bound to automata the parameters own.
+  for (st_Runner& o : m_aso_Runners)
+    delete o.pco_Interpreter;
+  m_aso_Runners.clear();
+  return pco_Parameters;
+}
+
+void CT_Tokenizer::v_Reset()
+{
+  for (st_TokenStreamItem& o : m_aso_Input)
+  {
+    delete o.pco_Position;
+    delete o.pco_Token;
+  }
+  m_aso_Input.clear();
+  if (m_aso_Input.capacity() > sn_InputStep)
+  {
+    std::vector<st_TokenStreamItem>().swap(m_aso_Input);
+    m_aso_Input.reserve(sn_InputStep);
+  }
+}
+
+unsigned CT_Tokenizer::n_Tokenize(CT_TokenArray* pco_Tokens, CT_TokenStream* pco_Stream)
+{
+  pco_Tokens->v_Set(u' ');
+  m_pco_Tokens = pco_Tokens;
+  v_ReadInput(pco_Stream);
+  const bool b_Automata = m_pco_Parameters && m_pco_Parameters->n_NrAutomata() > 0;
+  // Every step consumes at least one item (a blank, a ready-made token or
+  // the characters of a token), so the loop ends and nothing is left over.
+  for (unsigned n_Pos = 1; n_Pos <= n_Items();)
+  {
+    if (b_Automata)
+      n_LongestMatch(n_Pos);
+    else
+      n_LongestMatchFallback(0, n_Pos, er_NoAutomata);
+  }
+  if (m_pco_Parameters)
+    m_pco_Parameters->v_FindMWLs(pco_Tokens);
+  v_Classify(pco_Tokens);
+  if (pco_Tokens->n_GetCount() > 1 && m_pco_Parameters && m_pco_Parameters->pcco_GetGroupingAutomaton())
+    v_CombineComplexTokens(pco_Tokens);
+  m_pco_Tokens = nullptr;
+  v_Reset();
+  return pco_Tokens->n_GetCount();
+}
+
+void CT_Tokenizer::v_ReadInput(CT_TokenStream* pco_Stream)
+{
+  m_n_Upper = 0;
+  m_n_Lower = 0;
+  const bool b_Trace = CT_TokenizerDebug::sn_GetLog() != 0;
+  if (b_Trace)
+    CT_TokenizerDebug::sv_Print("Reading...\n");
+  for (;;)
+  {
+    char16_t u = 0;
+    CT_Token* pco_Token = nullptr;
+    CT_TokenStreamPosition* pco_Position = pco_Stream->vpco_GetNext(&u, &pco_Token);
+    if (!pco_Position)
+      break;
+    if (!pco_Token && u == 0)
+      u = u' ';
+    if (m_aso_Input.size() == m_aso_Input.capacity())
+      m_aso_Input.reserve(m_aso_Input.size() + sn_InputStep);
+    m_aso_Input.push_back(st_TokenStreamItem{pco_Position, u, pco_Token});
+    if (b_Trace)
+      CT_TokenizerDebug::sv_Print("ReadInput: [%c (0x%.4x), %s]\n", u >= 0x21 && u <= 0x7E ? static_cast<char>(u) : '?',
+                                  static_cast<unsigned>(u),
+                                  pco_Token ? so_Utf8(pco_Token->vpcco_GetString()).c_str() : "<Z>");
+    if (pco_Token)
+    {
+      m_pco_Tokens->v_Append(pco_Token->vpcco_GetString());
+      continue;
+    }
+    m_pco_Tokens->v_Append(u);
+    if (CT_CharProperties::sb_IsUpper(u))
+      ++m_n_Upper;
+    else if (CT_CharProperties::sb_IsLower(u))
+      ++m_n_Lower;
+  }
+}
+
+void CT_Tokenizer::v_SkipWhiteSpace(unsigned& n_Pos) const
+{
+  while (n_Pos <= n_Items() && !m_aso_Input[n_Pos - 1].pco_Token &&
+         CT_CharProperties::sb_IsBlank(m_aso_Input[n_Pos - 1].u_Char))
+    ++n_Pos;
+}
+
+void CT_Tokenizer::v_AppendReadyMade(unsigned n_Item)
+{
+  st_TokenStreamItem& o = m_aso_Input[n_Item - 1];
+  CT_Token* pco_Token = o.pco_Token;
+  o.pco_Token = nullptr;
+  // The ready-made token keeps the positions it came with; the step's own
+  // position goes with the input.
+  delete o.pco_Position;
+  o.pco_Position = nullptr;
+  v_AddToken(pco_Token);
+}
+
+CT_Tokenizer::st_Runner* CT_Tokenizer::pso_GetRunner(unsigned n_Index)
+{
+  const CT_FSA* pcco_Fsa = m_pco_Parameters->pcco_GetAutomaton(n_Index);
+  if (!pcco_Fsa)
+    return nullptr;
+  if (m_aso_Runners.size() < n_Index)
+    m_aso_Runners.resize(n_Index);
+  st_Runner& o = m_aso_Runners[n_Index - 1];
+  if (o.pcco_Fsa != pcco_Fsa || !o.pco_Interpreter)
+  {
+    if (!o.pco_Interpreter)
+    {
+      o.pco_Interpreter = new CT_FSAInterpreter;
+      o.pco_Interpreter->v_SetLanguage(m_pco_Parameters->eo_GetPrimaryLanguage(),
+                                       m_pco_Parameters->eo_GetSubLanguage());
+    }
+    o.pcco_Fsa = pcco_Fsa;
+    o.pco_Interpreter->v_Set(pcco_Fsa);
+    o.b_Output = sb_WritesOutput(pcco_Fsa);
+  }
+  return &o;
+}
+
+unsigned CT_Tokenizer::n_LongestMatch(unsigned& n_Pos)
+{
+  v_SkipWhiteSpace(n_Pos);
+  const unsigned n_Start = n_Pos;
+  if (n_Start > n_Items())
+    return 0;
+  if (m_aso_Input[n_Start - 1].pco_Token)
+  {
+    v_AppendReadyMade(n_Start);
+    n_Pos = n_Start + 1;
+    return 1;
+  }
+  const char16_t u_First = u_GetCharacterAt(n_Start);
+  unsigned n_Best = 0;
+  unsigned n_BestIndex = 0;
+  unsigned n_Greatest = 0;
+  CT_BitSet o_States;
+  for (unsigned n_Index = 1; n_Index <= m_pco_Parameters->n_NrAutomata(); ++n_Index)
+  {
+    st_Runner* pso = pso_GetRunner(n_Index);
+    if (!pso)
+      continue;
+    const CT_FSA* pcco_Fsa = pso->pcco_Fsa;
+    CT_FSAInterpreter* pco_Run = pso->pco_Interpreter;
+    if (pcco_Fsa->vb_HasFirstSet() && u_First != 0 &&
+        !pcco_Fsa->vb_FirstContains(u_First, pco_Run->b_GetCaseIndependent()))
+      continue;
+    pco_Run->v_SetTrace(pso->b_Output);
+    pco_Run->vv_Start();
+    if (pco_Run->n_ActiveStates() == 0)
+      continue;
+    for (unsigned n_Item = n_Start;; ++n_Item)
+    {
+      const char16_t u = u_GetCharacterAt(n_Item);
+      if (u == 0)
+        break;
+      if (pco_Run->vb_MakeTransition(u, u_GetCharacterAt(n_Item + 1)) == 0)
+        break;
+      const unsigned n_Length = n_Item - n_Start + 1;
+      if (n_Length > n_Greatest)
+        n_Greatest = n_Length;
+      if (n_Length <= n_Best || !pco_Run->b_IsInFinalState(nullptr))
+        continue;
+      pco_Run->v_GetFinalStates(&o_States);
+      if (m_n_TypeMask != 0 && !b_AssignClass(sn_DetermineTokenClass(pcco_Fsa, &o_States)))
+        continue;
+      n_Best = n_Length;
+      n_BestIndex = n_Index;
+      m_o_BestStates = o_States;
+      if (!pso->b_Output || !pco_Run->b_ComputeOutputString(&m_o_BestOutput))
+        m_o_BestOutput.vv_Clear();
+    }
+  }
+  if (n_Best > 0)
+  {
+    const CT_FSA* pcco_Fsa = m_aso_Runners[n_BestIndex - 1].pcco_Fsa;
+    v_AddToken(pco_CreateToken(n_Start, n_Start + n_Best, pcco_Fsa, &m_o_BestStates, CT_Token::es_LongestMatch,
+                               &m_o_BestOutput));
+    n_Pos = n_Start + n_Best;
+    return 1;
+  }
+  et_FallbackReason eo_Reason = er_NoMatch;
+  if (n_Greatest > 0 && n_Start + n_Greatest > n_Items())
+    eo_Reason = er_PastInput;
+  else if (n_Greatest > 0 && m_aso_Input[n_Start + n_Greatest - 1].pco_Token)
+  {
+    eo_Reason = er_ReadyMade;
+    n_Pos = n_Start + n_Greatest;
+  }
+  return n_LongestMatchFallback(n_Start, n_Pos, eo_Reason);
+}
+
+unsigned CT_Tokenizer::n_LongestMatchFallback(unsigned n_Start, unsigned& n_Pos, et_FallbackReason eo_Reason)
+{
+  unsigned n_Limit = 0;
+  if (eo_Reason == er_ReadyMade)
+  {
+    n_Limit = n_Pos;
+    n_Pos = n_Start;
+  }
+  else if (eo_Reason != er_NoAutomata)
+    n_Pos = n_Start;
+  if (n_Limit == 0)
+    v_SkipWhiteSpace(n_Pos);
+  const unsigned n_Begin = n_Pos;
+
+  enum et_Stop
+  {
+    es_End,
+    es_ReadyMade,
+    es_Blank,
+    es_Terminator,
+    es_ScriptChange,
+  } eo_Stop = es_End;
+  CT_CharProperties::et_UnicodeBlock eo_Previous = CT_CharProperties::es_NoBlock;
+  for (;; ++n_Pos)
+  {
+    if ((n_Limit != 0 && n_Pos >= n_Limit) || n_Pos > n_Items())
+    {
+      eo_Stop = es_End;
+      break;
+    }
+    if (m_aso_Input[n_Pos - 1].pco_Token)
+    {
+      eo_Stop = es_ReadyMade;
+      break;
+    }
+    const char16_t u = u_GetCharacterAt(n_Pos);
+    if (u == 0 || u == u' ')
+    {
+      eo_Stop = es_Blank;
+      break;
+    }
+    if (CT_Chars::sb_IsTerminator(u))
+    {
+      eo_Stop = es_Terminator;
+      break;
+    }
+    const CT_CharProperties::et_UnicodeBlock eo_Block = CT_CharProperties::seo_GetUnicodeBlock(u);
+    if (eo_Previous != CT_CharProperties::es_NoBlock && eo_Block != eo_Previous)
+    {
+      const CT_CharProperties::et_Script eo_Script = CT_CharProperties::seo_GetScript(eo_Block);
+      if (eo_Script == CT_CharProperties::es_Symbol || eo_Script != CT_CharProperties::seo_GetScript(eo_Previous))
+      {
+        eo_Stop = es_ScriptChange;
+        break;
+      }
+    }
+    eo_Previous = eo_Block;
+  }
+
+  unsigned n_Made = 0;
+  if (n_Pos > n_Begin)
+  {
+    if (b_SeparatePunctuation(n_Begin, n_Pos))
+    {
+      // The rest of the run is offered to the automata again.
+      n_Pos = n_Begin + 1;
+      return 1;
+    }
+    n_Made = n_SeparatePunctuation(n_Begin, n_Pos);
+  }
+  else if (eo_Stop == es_Terminator)
+  {
+    n_Made = n_SeparatePunctuation(n_Begin, n_Begin + 1);
+    ++n_Pos;
+    return n_Made;
+  }
+  if (eo_Stop == es_ReadyMade)
+  {
+    v_AppendReadyMade(n_Pos);
+    ++n_Pos;
+    ++n_Made;
+  }
+  else if (eo_Stop == es_Blank)
+    ++n_Pos;
+  return n_Made;
+}
+
+bool CT_Tokenizer::b_LookFor(unsigned n_From, unsigned n_To, bool (*pf_Test)(char16_t)) const
+{
+  for (unsigned n = n_From + 1; n < n_To; ++n)
+    if (pf_Test(u_GetCharacterAt(n)))
+      return true;
+  return false;
+}
+
+bool CT_Tokenizer::b_LookFor(unsigned n_From, unsigned n_To, CT_CharProperties::et_UnicodeProperty eo_Category) const
+{
+  for (unsigned n = n_From + 1; n < n_To; ++n)
+    if (CT_CharProperties::seo_GetUnicodeProperty(u_GetCharacterAt(n)) == eo_Category)
+      return true;
+  return false;
+}
+
+bool CT_Tokenizer::b_SeparatePunctuation(unsigned n_From, unsigned n_To)
+{
+  const char16_t u = u_GetCharacterAt(n_From);
+  const unsigned n_Last = n_To - 1;
+  if (bool (*pf_Partner)(char16_t) = spf_LeadingPartner(u))
+  {
+    if (b_LookFor(n_From, n_Last, pf_Partner))
+      return false;
+  }
+  else
+  {
+    const CT_CharProperties::et_UnicodeProperty eo_Category = CT_CharProperties::seo_GetUnicodeProperty(u);
+    if (eo_Category == CT_CharProperties::es_Ps)
+    {
+      if (b_LookFor(n_From, n_Last, CT_CharProperties::es_Pe))
+        return false;
+    }
+    else if (eo_Category < CT_CharProperties::es_Pe || eo_Category > CT_CharProperties::es_So)
+      return false;
+  }
+  v_AddToken(pco_CreateToken(n_From, n_From + 1, CT_Token::es_Punct, CT_Token::es_FallBack, nullptr));
+  return true;
+}
+
+unsigned CT_Tokenizer::n_SeparatePunctuation(unsigned n_From, unsigned n_To)
+{
+  using CP = CT_CharProperties;
+  unsigned n_First = n_From;
+  unsigned n_Last = n_To - 1;
+  unsigned n_Made = 0;
+  for (bool b_Changed = true; b_Changed && n_First < n_Last;)
+  {
+    b_Changed = false;
+    const char16_t u_Lead = u_GetCharacterAt(n_First);
+    bool b_Split = false;
+    if (bool (*pf_Partner)(char16_t) = spf_LeadingPartner(u_Lead))
+      b_Split = !b_LookFor(n_First, n_Last, pf_Partner);
+    else
+    {
+      const CP::et_UnicodeProperty eo_Category = CP::seo_GetUnicodeProperty(u_Lead);
+      if (eo_Category == CP::es_Ps)
+        b_Split = !b_LookFor(n_First, n_Last, CP::es_Pe);
+      else
+        b_Split = eo_Category >= CP::es_Pd && eo_Category <= CP::es_So;
+    }
+    if (b_Split)
+    {
+      v_AddToken(pco_CreateToken(n_First, n_First + 1, CT_Token::es_Punct, CT_Token::es_FallBack, nullptr));
+      ++n_Made;
+      ++n_First;
+      b_Changed = true;
+      continue;
+    }
+
+    const char16_t u_Trail = u_GetCharacterAt(n_Last);
+    bool b_Cut = false;
+    const CP::et_UnicodeProperty eo_Category = CP::seo_GetUnicodeProperty(u_Trail);
+    if (bool (*pf_Partner)(char16_t) = spf_TrailingPartner(u_Trail))
+      b_Cut = !b_LookFor(n_First, n_Last, pf_Partner);
+    else if (eo_Category == CP::es_Pe)
+      b_Cut = !b_LookFor(n_First, n_Last, CP::es_Ps);
+    else if (eo_Category == CP::es_Po && CT_Chars::sb_IsDot(u_Trail))
+    {
+      b_Cut = true;
+      if (!CP::sb_IsPunct(u_GetCharacterAt(n_Last - 1)) && m_pco_Parameters)
+      {
+        // An abbreviation or a number the rules know keeps its dot.
+        v_CreateTokenString(&m_o_Text, n_First, n_Last + 1);
+        unsigned n_Class = 0;
+        const CT_Token::et_Type eo_Type = m_pco_Parameters->eo_Classify(&m_o_Text, &n_Class);
+        b_Cut = eo_Type != CT_Token::es_Abbr && eo_Type != CT_Token::es_Num;
+      }
+    }
+    else if (eo_Category == CP::es_Po)
+      b_Cut = !CT_Chars::sb_IsPercent(u_Trail);
+    else
+      b_Cut = eo_Category >= CP::es_Sm && eo_Category <= CP::es_So;
+    if (b_Cut)
+    {
+      --n_Last;
+      b_Changed = true;
+    }
+  }
+  if (n_First <= n_Last)
+  {
+    v_AddToken(pco_CreateToken(n_First, n_Last + 1, CT_Token::es_Undefined, CT_Token::es_FallBack, nullptr));
+    ++n_Made;
+  }
+  for (unsigned n_Item = n_Last + 1; n_Item < n_To;)
+  {
+    unsigned n_End = n_Item + 1;
+    if (CT_Chars::sb_IsDot(u_GetCharacterAt(n_Item)))
+      while (n_End < n_To && CT_Chars::sb_IsDot(u_GetCharacterAt(n_End)))
+        ++n_End;
+    v_AddToken(pco_CreateToken(n_Item, n_End, CT_Token::es_Punct, CT_Token::es_FallBack, nullptr));
+    ++n_Made;
+    n_Item = n_End;
+  }
+  return n_Made;
+}

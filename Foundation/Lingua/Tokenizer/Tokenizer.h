@@ -1,0 +1,172 @@
+// CT_Tokenizer: cuts the text of a token stream into typed tokens.
+//
+// n_Tokenize reads the whole stream into an input of items (a character or
+// a ready-made token, each with its stream position), then cuts it from the
+// first item to the last:
+//   - blanks (TAB, LF, VT, FF, CR and the space separators) are skipped and
+//     never become tokens; a ready-made token is appended as it is;
+//   - otherwise every recognising automaton of the parameters runs from
+//     the item; the longest accepted run wins (on equal lengths the
+//     automaton listed first), unless the token type mask forbids the type
+//     of its final states; the token carries the class of those states and,
+//     when the automaton is a transducer that wrote something, a formatted
+//     token keeps that output as its value;
+//   - when no automaton accepts (or there are no parameters or automata),
+//     the fall-back rules take the characters up to the next blank,
+//     ready-made token, script change or word terminator (apostrophe,
+//     slash, single quote, hyphen, colon; such a terminator becomes a token
+//     of its own) and split leading and trailing punctuation off them.
+// Every step consumes at least one item, so the whole input is cut: the
+// tokens' texts and the dropped blanks give back the input in order.
+// Afterwards runs of untyped tokens that form a word-list entry are joined,
+// the untyped tokens are classified (the parameters' classifiers, then the
+// built-in default rules; an all-capitals input turns acronyms into words;
+// what nothing types becomes UNKNOWN), and runs of tokens that the grouping
+// automaton accepts become aggregates (never nested, never of one token).
+//
+// Ownership: the tokenizer owns its parameters. It takes over every
+// position and ready-made token the stream delivers: they end up in the
+// tokens of the array (which the caller owns) or are deleted when the call
+// ends. Cost: linear in the input times the automata tried per item (a
+// first-set test skips an automaton that cannot start at a character),
+// plus the classifiers per untyped token. The input array is kept between
+// calls and shrinks back to 128 items after a long segment.
+// A tokenizer is used by one thread at a time. n_Tokenize reports no
+// errors: text no rule understands still becomes tokens.
+#pragma once
+
+#include "Foundation/Lingua/FSA/BitSet.h"
+#include "Foundation/Lingua/FSA/FSAInterpreter.h"
+#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/Tokens/Token.h"
+#include "Foundation/Memory/ClassPool.h"
+#include "Platform/Basis/CharProperties.h"
+#include "Platform/Basis/String.h"
+
+#include <cstdint>
+#include <vector>
+
+class CT_FSA;
+class CT_TokenArray;
+class CT_TokenStream;
+class CT_TokenStreamPosition;
+class CT_TokenizerParameters;
+
+class QLX_LINGUA_API CT_Tokenizer
+{
+  QLX_CLASS_POOL
+public:
+  // Why the automata gave way to the fall-back rules.
+  enum et_FallbackReason : uint32_t
+  {
+    er_PastInput = 1,      // the automata ran past the input
+    er_ReadyMade = 2,      // they ran into a ready-made token
+    er_NoMatch = 5,        // no automaton matched
+    er_NoAutomata = 6,     // the parameters have no automata
+  };
+
+  // One step of the token stream.
+  struct st_TokenStreamItem
+  {
+    CT_TokenStreamPosition* pco_Position;  // owned; null once a token took it
+    char16_t u_Char;
+    CT_Token* pco_Token;                   // a ready-made token, owned until appended
+  };
+
+  // Without parameters: the fall-back rules and the default classifier only.
+  CT_Tokenizer();
+  // Takes the parameters (null allowed).
+  explicit CT_Tokenizer(CT_TokenizerParameters* pco_Parameters);
+  ~CT_Tokenizer();
+  CT_Tokenizer(const CT_Tokenizer&) = delete;
+  CT_Tokenizer& operator=(const CT_Tokenizer&) = delete;
+
+  // Drops the parameters and the mask and takes these (null allowed).
+  void v_Take(CT_TokenizerParameters* pco_Parameters);
+  // v_Take of a deep copy (null: none).
+  void v_Set(const CT_TokenizerParameters* pcco_Parameters);
+  const CT_TokenizerParameters* pcco_GetParameters() const { return m_pco_Parameters; }
+  // Hands the parameters to the caller; the tokenizer has none afterwards.
+  CT_TokenizerParameters* pco_GiveParameters();
+
+  // Bit t set: no recognising automaton may make a token of type t (< 15).
+  void v_SetTokenTypeMask(unsigned n_Mask) { m_n_TypeMask = n_Mask; }
+  unsigned n_GetTokenTypeMask() const { return m_n_TypeMask; }
+
+  // Empties the array, tokenizes the whole stream into it (the array's
+  // separator becomes the blank and its text the stream's text) and
+  // returns the number of tokens.
+  unsigned n_Tokenize(CT_TokenArray* pco_Tokens, CT_TokenStream* pco_Stream);
+  // Deletes what the input still holds and cuts it back to 128 items.
+  void v_Reset();
+
+  // The type the built-in rules give a text (0 when none applies).
+  static CT_Token::et_Type seo_DefaultClassifier(const CT_UString* pcco_Text);
+
+private:
+  // A recognising automaton with its own interpreter, bound once.
+  struct st_Runner
+  {
+    const CT_FSA* pcco_Fsa = nullptr;
+    CT_FSAInterpreter* pco_Interpreter = nullptr;  // owned
+    bool b_Output = false;                         // some record writes output
+  };
+
+  void v_Drop();
+  void v_ReadInput(CT_TokenStream* pco_Stream);
+  unsigned n_Items() const { return static_cast<unsigned>(m_aso_Input.size()); }
+  // The character of item q as the cutting reads it: 0 past the input, for
+  // a taken item or a ready-made token; blanks as 0x20.
+  char16_t u_GetCharacterAt(unsigned n_Item) const
+  {
+    if (n_Item == 0 || n_Item > n_Items())
+      return 0;
+    const st_TokenStreamItem& o = m_aso_Input[n_Item - 1];
+    if (!o.pco_Position || o.pco_Token)
+      return 0;
+    return CT_CharProperties::sb_IsBlank(o.u_Char) ? u' ' : o.u_Char;
+  }
+  void v_SkipWhiteSpace(unsigned& n_Pos) const;
+  unsigned n_LongestMatch(unsigned& n_Pos);
+  unsigned n_LongestMatchFallback(unsigned n_Start, unsigned& n_Pos, et_FallbackReason eo_Reason);
+  bool b_SeparatePunctuation(unsigned n_From, unsigned n_To);
+  unsigned n_SeparatePunctuation(unsigned n_From, unsigned n_To);
+  // Is there an item strictly between from and to whose character passes?
+  bool b_LookFor(unsigned n_From, unsigned n_To, bool (*pf_Test)(char16_t)) const;
+  bool b_LookFor(unsigned n_From, unsigned n_To, CT_CharProperties::et_UnicodeProperty eo_Category) const;
+  // Appends the ready-made token of an item (which gives it up).
+  void v_AppendReadyMade(unsigned n_Item);
+  st_Runner* pso_GetRunner(unsigned n_Index);
+
+  // ---- token creation, classification and grouping
+  CT_Token* pco_CreateToken(unsigned n_From, unsigned n_To, const CT_FSA* pcco_Fsa, const CT_BitSet* pcco_States,
+                            CT_Token::et_TokenizationMethod eo_Method, const CT_UString* pcco_Value);
+  CT_Token* pco_CreateToken(unsigned n_From, unsigned n_To, CT_Token::et_Type eo_Type,
+                            CT_Token::et_TokenizationMethod eo_Method, const CT_UString* pcco_Value);
+  static unsigned sn_DetermineTokenClass(const CT_FSA* pcco_Fsa, const CT_BitSet* pcco_States);
+  void v_CreateTokenString(CT_UString* pco_Text, unsigned n_From, unsigned n_To) const;
+  void v_AddToken(CT_Token* pco_Token);
+  void v_Classify(CT_TokenArray* pco_Tokens);
+  void v_Classify(CT_Token* pco_Token);
+  void v_CombineComplexTokens(CT_TokenArray* pco_Tokens);
+  unsigned n_GroupingLongestMatch(const CT_TokenArray* pcco_Tokens, unsigned n_Start, unsigned* pn_Class);
+  // May a token of this type be made under the mask?
+  bool b_AssignClass(unsigned n_Type) const
+  {
+    return n_Type >= CT_Token::es_UserDefined || (m_n_TypeMask & (1u << n_Type)) == 0;
+  }
+
+  std::vector<st_TokenStreamItem> m_aso_Input;
+  unsigned m_n_TypeMask = 0;
+  unsigned m_n_Upper = 0;
+  unsigned m_n_Lower = 0;
+  CT_TokenArray* m_pco_Tokens = nullptr;            // the array being filled
+  CT_TokenizerParameters* m_pco_Parameters = nullptr;  // owned
+  CT_FSAInterpreter* m_pco_Interpreter = nullptr;   // owned; the grouping runs
+  std::vector<st_Runner> m_aso_Runners;             // by automaton index - 1
+  // Scratch of the longest match.
+  CT_BitSet m_o_BestStates;
+  CT_UString m_o_BestOutput;
+  CT_UString m_o_Output;
+  CT_UString m_o_Text;
+};

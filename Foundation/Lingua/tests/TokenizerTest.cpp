@@ -1,0 +1,265 @@
+#include "Foundation/Lingua/Tokenizer/Tokenizer.h"
+#include "Foundation/Lingua/Tokenizer/TokenizerParameters.h"
+#include "Foundation/Lingua/Tokens/TokenArray.h"
+#include "Foundation/Lingua/tests/TokenizerTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace
+{
+using pf_Build = CT_TokenizerParameters* (*)();
+
+CT_TokenizerParameters* spco_NoRules()
+{
+  return nullptr;
+}
+
+CT_TokenizerParameters* spco_Numbers()
+{
+  auto* pco = new CT_TokenizerParameters;
+  sv_AddRecogniser(pco, u"[0-9]+(\\.[0-9]+)?", CT_Token::es_Num);
+  return pco;
+}
+
+// Numbers only when an x follows: it never accepts "12" alone.
+CT_TokenizerParameters* spco_NumbersBeforeX()
+{
+  auto* pco = new CT_TokenizerParameters;
+  sv_AddRecogniser(pco, u"[0-9]+x", CT_Token::es_Num);
+  return pco;
+}
+
+// Two automata accept "ab": the first as PN, the second as ABBR.
+CT_TokenizerParameters* spco_Tie()
+{
+  auto* pco = new CT_TokenizerParameters;
+  sv_AddRecogniser(pco, u"ab", CT_Token::es_Pn);
+  sv_AddRecogniser(pco, u"ab", CT_Token::es_Abbr);
+  return pco;
+}
+
+// Numbers and slashes; the grouping automaton accepts NUM PUNCT NUM (and a
+// lone NUM, which must never become a group) as NRNG.
+CT_TokenizerParameters* spco_Fractions()
+{
+  auto* pco = new CT_TokenizerParameters;
+  sv_AddRecogniser(pco, u"[0-9]+", CT_Token::es_Num);
+  sv_AddRecogniser(pco, u"/", CT_Token::es_Punct);
+  pco->v_TakeGroupingAutomaton(spco_Automaton(u"U+0006(U+0008U+0006)?", CT_Token::es_Nrng));
+  return pco;
+}
+
+// Eight user classes (33 to 40); the automaton's final states carry 40.
+CT_TokenizerParameters* spco_Colour()
+{
+  auto* pco = new CT_TokenizerParameters;
+  for (const char16_t* qcuz : {u"C1", u"C2", u"C3", u"C4", u"C5", u"C6", u"C7", u"COLOUR"})
+    pco->n_AddClass(qcuz, nullptr);
+  sv_AddRecogniser(pco, u"colou?r", CT_Token::es_UserDefined, 40);
+  return pco;
+}
+
+// Word lists and a classifying automaton.
+CT_TokenizerParameters* spco_Lexicon()
+{
+  auto* pco = new CT_TokenizerParameters;
+  const unsigned n_City = pco->n_AddClass(u"CITY", u"xcity");
+  pco->v_TakeClassifier(spco_List({u"New York City", u"Paris"}), CT_Token::es_Pn, 0);
+  pco->v_TakeClassifier(spco_List({u"Paris", u"etc."}), CT_Token::es_Abbr, 0);
+  pco->v_TakeClassifier(spco_List({u"Rome"}), CT_Token::es_UserDefined, n_City);
+  const CT_UString o_Digits(u"[0-9]+");
+  pco->v_AddClassifier(&o_Digits, CT_Token::es_Num, 0, 0, 0, 0, 1);
+  return pco;
+}
+
+// Tokens "@name" of user class 33; two in a row group into class 34.
+CT_TokenizerParameters* spco_Handles()
+{
+  auto* pco = new CT_TokenizerParameters;
+  const unsigned n_Handle = pco->n_AddClass(u"HANDLE", nullptr);
+  const unsigned n_Pair = pco->n_AddClass(u"PAIR", nullptr);
+  sv_AddRecogniser(pco, u"@[a-z]+", CT_Token::es_UserDefined, n_Handle);
+  // The grouping automaton reads a user-class token as its number + 47.
+  pco->v_TakeGroupingAutomaton(spco_Automaton(u"U+0050U+0050", n_Pair));
+  return pco;
+}
+
+struct st_Example
+{
+  const char* qccz_Name;
+  pf_Build pf_Rules;
+  std::u16string o_Input;
+  std::u16string o_Expected;  // so_Describe of the tokens
+  unsigned n_Mask = 0;
+  bool b_Copy = false;  // the tokenizer gets a copy of the rules (v_Set)
+};
+
+std::unique_ptr<CT_TokenArray> spo_Tokenize(const st_Example& o)
+{
+  std::unique_ptr<CT_TokenizerParameters> po_Rules(o.pf_Rules());
+  CT_Tokenizer o_Tokenizer;
+  if (o.b_Copy)
+    o_Tokenizer.v_Set(po_Rules.get());
+  else
+    o_Tokenizer.v_Take(po_Rules.release());
+  o_Tokenizer.v_SetTokenTypeMask(o.n_Mask);
+  auto po_Tokens = std::make_unique<CT_TokenArray>();
+  CT_MarkupStream o_Stream(o.o_Input);
+  o_Tokenizer.n_Tokenize(po_Tokens.get(), &o_Stream);
+  return po_Tokens;
+}
+
+class TokenizerExamples : public testing::TestWithParam<st_Example>
+{
+};
+
+const st_Example sao_Examples[] = {
+  // Cutting without rules.
+  {"BlanksOnly", spco_NoRules, u" \t\n\u00A0\u3000 ", u""},
+  {"ApostropheIsItsOwnToken", spco_NoRules, u"don't stop.", u"don:2 | ':14 | t:2 | stop:2 | .:8"},
+  {"BracketsSplitOff", spco_NoRules, u"(abc)", u"(:8 | abc:2 | ):8"},
+  {"BracketInsideWordStays", spco_NoRules, u"word(s)", u"word(s):14"},
+  {"DotsBecomeOneToken", spco_NoRules, u"word...", u"word:2 | ...:8"},
+  {"QuotesAroundWord", spco_NoRules, u"\"abc\" \u00ABdef\u00BB", u"\":8 | abc:2 | \":8 | \u00AB:8 | def:2 | \u00BB:8"},
+  {"ScriptChangeStartsToken", spco_NoRules, u"abc\u0430\u0431\u0432", u"abc:2 | \u0430\u0431\u0432:2"},
+  {"SymbolBlockAlwaysChanges", spco_NoRules, u"10\u20AC", u"10:5 | \u20AC:8"},
+  {"LineFeedDoesNotEndSegment", spco_NoRules, u"first\nsecond\r\n\tthird", u"first:2 | second:2 | third:2"},
+  {"ReadyMadeWithoutRules", spco_NoRules, u"see {x} and{y}z", u"see:2 | {x}:1 | and:2 | {y}:1 | z:2"},
+  {"HyphenAndSlashEndWords", spco_NoRules, u"well-known a/b", u"well:2 | -:14 | known:2 | a:2 | /:14 | b:2"},
+  // Classification.
+  {"CapitalsMakeAcronymsWords", spco_NoRules, u"THE UN MET", u"THE:2 | UN:2 | MET:2"},
+  {"AcronymInMixedText", spco_NoRules, u"The UN met", u"The:2 | UN:4 | met:2"},
+  {"NothingTypesIt", spco_NoRules, u"a#b", u"a#b:14"},
+  // Longest match.
+  {"LongestMatchThenFallback", spco_Numbers, u"pi is 3.14.", u"pi:2 | is:2 | 3.14:6 | .:8"},
+  {"ReadyMadeBetweenMatches", spco_Numbers, u"7{x}3.5", u"7:6 | {x}:1 | 3.5:6"},
+  {"AutomatonRunsIntoReadyMade", spco_NumbersBeforeX, u"12{x}", u"12:5 | {x}:1"},
+  {"TieFirstListedWins", spco_Tie, u"ab", u"ab:12"},
+  {"TieMaskedTypeGivesWay", spco_Tie, u"ab", u"ab:3", 1u << CT_Token::es_Pn},
+  {"TieCopyListsAutomataReversed", spco_Tie, u"ab", u"ab:3", 0, true},
+  {"FinalValueIsUserClass", spco_Colour, u"colour", u"colour:15/40"},
+  // Classifiers and multi-word lexemes.
+  {"MultiWordLexeme", spco_Lexicon, u"New York City", u"New York City:12"},
+  {"MultiWordAcrossLineFeed", spco_Lexicon, u"New\nYork  City", u"New York City:12"},
+  {"NoEntryNoMelt", spco_Lexicon, u"New York Town", u"New:2 | York:2 | Town:2"},
+  {"FirstListedListWins", spco_Lexicon, u"Paris", u"Paris:12"},
+  {"AbbreviationKeepsDot", spco_Lexicon, u"etc.", u"etc.:3"},
+  {"UnknownAbbreviationLosesDot", spco_Numbers, u"etc.", u"etc:2 | .:8"},
+  {"UserClassFromList", spco_Lexicon, u"Rome", u"Rome:15/33"},
+  {"ClassifyingAutomaton", spco_Lexicon, u"123", u"123:6"},
+  // Grouping.
+  {"GroupNumPunctNum", spco_Fractions, u"3/4 and 5", u"(3:6 /:8 4:6):7 | and:2 | 5:6"},
+  {"AggregateStopsGroup", spco_Fractions, u"<1>/2", u"(1:6):6 | /:8 | 2:6"},
+  {"UserClassesGroupAsNumberPlus47", spco_Handles, u"@a @b", u"(@a:15/33 @b:15/33):15/34"},
+};
+
+std::string so_Name(const testing::TestParamInfo<st_Example>& o)
+{
+  return o.param.qccz_Name;
+}
+}  // namespace
+
+TEST_P(TokenizerExamples, TokensTypesClassesAndText)
+{
+  const st_Example& o = GetParam();
+  const std::unique_ptr<CT_TokenArray> po_Tokens = spo_Tokenize(o);
+  EXPECT_EQ(so_Describe(po_Tokens.get()), o.o_Expected);
+  // The array's text is the stream's text, ready-made tokens by their surface.
+  std::u16string o_Text;
+  for (char16_t u : o.o_Input)
+    if (u != u'<' && u != u'>')
+      o_Text += u;
+  EXPECT_EQ(po_Tokens->pcco_GetString()->o_GetText(), o_Text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tokenizer, TokenizerExamples, testing::ValuesIn(sao_Examples), so_Name);
+
+TEST(Tokenizer, DefaultClassifier)
+{
+  const struct
+  {
+    const char16_t* qcuz_Text;
+    CT_Token::et_Type eo_Type;
+  } ao_Cases[] = {
+    {u"2024", CT_Token::es_Alnum}, {u"12.", CT_Token::es_Alnum},  {u"UN", CT_Token::es_Acr},
+    {u"U", CT_Token::es_Word},     {u"word", CT_Token::es_Word},  {u"abc123", CT_Token::es_Alnum},
+    {u"e.g.", CT_Token::es_Abbr},  {u"a.b", CT_Token::es_Undefined}, {u"-x", CT_Token::es_Undefined},
+    {u"", CT_Token::es_Undefined},
+  };
+  for (const auto& o : ao_Cases)
+  {
+    const CT_UString o_Text(o.qcuz_Text);
+    EXPECT_EQ(CT_Tokenizer::seo_DefaultClassifier(&o_Text), o.eo_Type) << std::string(CT_CString(o_Text, 65001));
+  }
+}
+
+TEST(Tokenizer, ClassificationMethodsAndClassNames)
+{
+  CT_Tokenizer o_Tokenizer(spco_Lexicon());
+  CT_TokenArray o_Tokens;
+  CT_MarkupStream o_Stream(u"Rome word #");
+  ASSERT_EQ(o_Tokenizer.n_Tokenize(&o_Tokens, &o_Stream), 3u);
+  const CT_Token* pcco_Rome = o_Tokens.pcco_GetAt(1);
+  EXPECT_EQ(pcco_Rome->eo_GetClassificationMethod(), CT_Token::es_ByClassifier);
+  EXPECT_EQ(std::u16string_view(pcco_Rome->qcuz_GetClass()), u"CITY");
+  EXPECT_EQ(o_Tokens.pcco_GetAt(2)->eo_GetClassificationMethod(), CT_Token::es_ByDefault);
+  EXPECT_EQ(o_Tokens.pcco_GetAt(2)->eo_GetTokenizationMethod(), CT_Token::es_FallBack);
+  EXPECT_EQ(o_Tokens.pcco_GetAt(3)->eo_GetType(), CT_Token::es_Punct);  // split off, never classified
+  EXPECT_EQ(o_Tokens.pcco_GetAt(3)->eo_GetClassificationMethod(), CT_Token::es_NotClassified);
+
+  CT_Tokenizer o_Capitals;
+  CT_MarkupStream o_Shouting(u"THE UN MET ?");
+  o_Capitals.n_Tokenize(&o_Tokens, &o_Shouting);
+  EXPECT_EQ(o_Tokens.pcco_GetAt(2)->eo_GetClassificationMethod(), CT_Token::es_ByDefault);
+}
+
+TEST(Tokenizer, AutomatonTokensKeepTheirMethodAndPositions)
+{
+  CT_Tokenizer o_Tokenizer(spco_Numbers());
+  CT_TokenArray o_Tokens;
+  const CT_UString o_Text(u"  3.14 \n pi ");
+  CT_StringTokenStream o_Stream(&o_Text);
+  ASSERT_EQ(o_Tokenizer.n_Tokenize(&o_Tokens, &o_Stream), 2u);
+  EXPECT_EQ(o_Tokens.pcco_GetAt(1)->eo_GetTokenizationMethod(), CT_Token::es_LongestMatch);
+  EXPECT_EQ(so_CheckCoverage(o_Text.o_GetText(), &o_Tokens), "");
+  // The tokenizer is used again: nothing of the first call is left over.
+  const CT_UString o_Second(u"42");
+  o_Stream.v_Set(&o_Second);
+  ASSERT_EQ(o_Tokenizer.n_Tokenize(&o_Tokens, &o_Stream), 1u);
+  EXPECT_EQ(so_CheckCoverage(o_Second.o_GetText(), &o_Tokens), "");
+}
+
+TEST(Tokenizer, LongSegmentGrowsAndShrinksTheInput)
+{
+  std::u16string o_Long;
+  for (int n = 0; n < 500; ++n)
+    o_Long += u"word, ";
+  CT_Tokenizer o_Tokenizer;
+  CT_TokenArray o_Tokens;
+  const CT_UString o_Text(o_Long);
+  CT_StringTokenStream o_Stream(&o_Text);
+  EXPECT_EQ(o_Tokenizer.n_Tokenize(&o_Tokens, &o_Stream), 1000u);
+  EXPECT_EQ(so_CheckCoverage(o_Long, &o_Tokens), "");
+}
+
+TEST(Tokenizer, ParametersAreTakenGivenAndCopied)
+{
+  CT_TokenizerParameters* pco_Rules = spco_Numbers();
+  CT_Tokenizer o_Tokenizer(pco_Rules);
+  EXPECT_EQ(o_Tokenizer.pcco_GetParameters(), pco_Rules);
+  o_Tokenizer.v_SetTokenTypeMask(4);
+  std::unique_ptr<CT_TokenizerParameters> po_Given(o_Tokenizer.pco_GiveParameters());
+  EXPECT_EQ(po_Given.get(), pco_Rules);
+  EXPECT_EQ(o_Tokenizer.pcco_GetParameters(), nullptr);
+  o_Tokenizer.v_Set(po_Given.get());
+  ASSERT_NE(o_Tokenizer.pcco_GetParameters(), nullptr);
+  EXPECT_NE(o_Tokenizer.pcco_GetParameters(), po_Given.get());
+  EXPECT_EQ(o_Tokenizer.n_GetTokenTypeMask(), 0u);
+  CT_TokenArray o_Tokens;
+  CT_MarkupStream o_Stream(u"2.5");
+  o_Tokenizer.n_Tokenize(&o_Tokens, &o_Stream);
+  EXPECT_EQ(so_Describe(&o_Tokens), u"2.5:6");
+}

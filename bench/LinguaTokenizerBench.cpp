@@ -1,0 +1,107 @@
+// Tokens per second of the tokenizer on real messages: the keyboard-layout
+// catalogs of English, German, French and Japanese
+// (Foundation/Lingua/tests/data/gettext-corpus.README.md). One iteration
+// tokenizes every message once; the counter "tokens" is the rate.
+//   NoRules       fall-back rules and the default classifier only
+//   Recognisers   a number automaton and a letter automaton (set labels),
+//                 a word-list classifier of abbreviations
+#include "Foundation/Lingua/Regex/RX.h"
+#include "Foundation/Lingua/Tokenizer/Tokenizer.h"
+#include "Foundation/Lingua/Tokenizer/TokenizerParameters.h"
+#include "Foundation/Lingua/Tokens/TokenArray.h"
+#include "Foundation/Lingua/Tokens/TokenStream.h"
+#include "Platform/Basis/CompList.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::string so_Unescape(std::string_view o)
+{
+  std::string o_Out;
+  for (size_t n = 0; n < o.size(); ++n)
+  {
+    if (o[n] != '\\' || n + 1 == o.size())
+    {
+      o_Out += o[n];
+      continue;
+    }
+    const char c = o[++n];
+    o_Out += c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c;
+  }
+  return o_Out;
+}
+
+const std::vector<CT_UString>& sao_Messages()
+{
+  static const std::vector<CT_UString> sao = [] {
+    std::vector<CT_UString> ao;
+    const std::filesystem::path o_Path = std::filesystem::path(__FILE__).parent_path().parent_path() / "Foundation" /
+                                         "Lingua" / "tests" / "data" / "gettext-corpus.txt";
+    std::ifstream o_File(o_Path);
+    for (std::string o_Line; std::getline(o_File, o_Line);)
+    {
+      const size_t n_Tab = o_Line.find('\t');
+      if (n_Tab != std::string::npos)
+        ao.emplace_back(so_Unescape(std::string_view(o_Line).substr(n_Tab + 1)), 65001);
+    }
+    return ao;
+  }();
+  return sao;
+}
+
+CT_TokenizerParameters* spco_Recognisers()
+{
+  auto* pco = new CT_TokenizerParameters;
+  const CT_UString o_Numbers(u"[0-9]+([.,][0-9]+)?");
+  pco->v_AddClassifier(&o_Numbers, CT_Token::es_Num, 0, 0, 1, 0, 1);
+  const CT_UString o_Letters(u"[[:alpha:]]+");
+  pco->v_AddClassifier(&o_Letters, CT_Token::es_Word, 0, 0, 1, 0, 0);
+  CT_CompList* pco_List = new CT_CompList(2, 0, 0, 0, 128, 0);
+  for (const char16_t* qcuz : {u"e.g.", u"z.B.", u"etc.", u"Ctrl"})
+    pco_List->b_Add(qcuz, 0);
+  pco->v_TakeClassifier(pco_List, CT_Token::es_Abbr, 0);
+  return pco;
+}
+
+void sv_Run(benchmark::State& o_State, CT_TokenizerParameters* pco_Rules)
+{
+  const std::vector<CT_UString>& ao = sao_Messages();
+  if (ao.empty())
+  {
+    o_State.SkipWithError("no corpus");
+    return;
+  }
+  CT_Tokenizer o_Tokenizer(pco_Rules);
+  CT_TokenArray o_Tokens;
+  CT_StringTokenStream o_Stream;
+  size_t n_Tokens = 0;
+  size_t n_Characters = 0;
+  for (auto _ : o_State)
+    for (const CT_UString& o : ao)
+    {
+      o_Stream.v_Set(&o);
+      n_Tokens += o_Tokenizer.n_Tokenize(&o_Tokens, &o_Stream);
+      n_Characters += o.vn_GetLength();
+    }
+  o_State.counters["tokens"] = benchmark::Counter(static_cast<double>(n_Tokens), benchmark::Counter::kIsRate);
+  o_State.counters["chars"] = benchmark::Counter(static_cast<double>(n_Characters), benchmark::Counter::kIsRate);
+}
+
+void BM_TokenizeNoRules(benchmark::State& o_State)
+{
+  sv_Run(o_State, nullptr);
+}
+BENCHMARK(BM_TokenizeNoRules)->Unit(benchmark::kMillisecond);
+
+void BM_TokenizeRecognisers(benchmark::State& o_State)
+{
+  sv_Run(o_State, spco_Recognisers());
+}
+BENCHMARK(BM_TokenizeRecognisers)->Unit(benchmark::kMillisecond);
+}  // namespace
