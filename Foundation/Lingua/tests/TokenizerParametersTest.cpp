@@ -172,3 +172,27 @@ TEST(TokenizerParameters, MultiWordLexemesTakeTheLongestEntry)
   EXPECT_EQ(o_Tokens.pcco_GetAt(1)->vpcco_GetString()->o_GetText(), u"New York");
   EXPECT_EQ(o_Tokens.pcco_GetAt(2)->vpcco_GetString()->o_GetText(), u"City");
 }
+
+TEST(TokenizerParameters, DefaultClassifiersAreLocaleRecognisers)
+{
+  const unsigned n_German = CT_Language::sn_MakeLanguageID(CT_Language::eo_German, CT_Language::eo_GermanGermany);
+  const struct
+  {
+    unsigned n_Language;
+    CT_Token::et_Type eo_Type;
+    bool b_Added;
+  } ao_Cases[] = {
+    {n_German, CT_Token::es_Num, true},      {n_German, CT_Token::es_Date, true},
+    {n_German, CT_Token::es_Time, true},     {n_German, CT_Token::es_Measure, true},
+    {n_German, CT_Token::es_Money, true},    {n_German, CT_Token::es_Word, false},
+    {n_German, CT_Token::es_Nrng, false},    {0x047Eu, CT_Token::es_Num, false},  // no such locale
+  };
+  for (const auto& o : ao_Cases)
+  {
+    CT_TokenizerParameters o_Rules;
+    EXPECT_EQ(o_Rules.b_AddDefaultClassifier(o.n_Language, o.eo_Type, 0, 1), o.b_Added) << o.eo_Type;
+    // A recognising automaton, never a classifier of finished tokens.
+    EXPECT_EQ(o_Rules.n_NrAutomata(), o.b_Added ? 1u : 0u) << o.eo_Type;
+    EXPECT_EQ(o_Rules.n_NrClassifiers(), 0u) << o.eo_Type;
+  }
+}

@@ -1,7 +1,11 @@
 #include "Foundation/Lingua/Tokenizer/Tokenizer.h"
 #include "Foundation/Lingua/Tokenizer/TokenizerParameters.h"
+#include "Foundation/Lingua/Tokens/FormattedToken.h"
+#include "Foundation/Lingua/Tokens/MeasureToken.h"
+#include "Foundation/Lingua/Tokens/NumericToken.h"
 #include "Foundation/Lingua/Tokens/TokenArray.h"
 #include "Foundation/Lingua/tests/TokenizerTestSupport.h"
+#include "Platform/Basis/Language.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +91,78 @@ CT_TokenizerParameters* spco_Handles()
   return pco;
 }
 
+// The language's number, date, time, measure and money recognisers.
+template <CT_Language::et_Primary eo_Primary, CT_Language::et_Sub eo_Sub>
+CT_TokenizerParameters* spco_Locale()
+{
+  auto* pco = new CT_TokenizerParameters;
+  pco->v_SetPrimaryLanguage(eo_Primary);
+  pco->v_SetSubLanguage(eo_Sub);
+  const unsigned n_Language = CT_Language::sn_MakeLanguageID(eo_Primary, eo_Sub);
+  for (CT_Token::et_Type eo : {CT_Token::es_Num, CT_Token::es_Date, CT_Token::es_Time, CT_Token::es_Measure,
+                               CT_Token::es_Money})
+    pco->b_AddDefaultClassifier(n_Language, eo, 0, 1);
+  return pco;
+}
+constexpr pf_Build spco_German = spco_Locale<CT_Language::eo_German, CT_Language::eo_GermanGermany>;
+constexpr pf_Build spco_English = spco_Locale<CT_Language::eo_English, CT_Language::eo_EnglishUS>;
+
+std::string s_Utf8(const CT_UString& o_Text)
+{
+  return std::string(CT_CString(o_Text, 65001).o_GetText());
+}
+
+// The values of the formatted tokens, joined by " | ": a date as
+// yyyy-mm-dd, a time as hh:mm:ss, a number canonically, money with its
+// currency and a measure with its unit after a blank; "invalid" for a
+// token that could not read its value.
+std::string so_DescribeValues(const CT_TokenArray* pcco_Tokens)
+{
+  std::string o_Out;
+  for (unsigned n = 1; n <= pcco_Tokens->n_GetCount(); ++n)
+  {
+    const CT_Token* pcco = pcco_Tokens->pcco_GetAt(n);
+    const auto* pcco_Formatted =
+      static_cast<const CT_FormattedToken*>(pcco->vpv_IsKindOf(CT_FormattedToken::spcco_GetType()));
+    if (!pcco_Formatted)
+      continue;
+    if (!o_Out.empty())
+      o_Out += " | ";
+    CT_UString o_Text;
+    if (!pcco_Formatted->b_IsValid())
+      o_Out += "invalid";
+    else if (const auto* pcco_Date = static_cast<const CT_DateToken*>(pcco->vpv_IsA(CT_DateToken::spcco_GetType())))
+    {
+      CT_Time::sv_Format(&o_Text, pcco_Date->pcco_GetDate()->n_GetTime(), nullptr, CT_Time::sn_FORMAT_DATE);
+      o_Out += s_Utf8(o_Text);
+    }
+    else if (const auto* pcco_Time = static_cast<const CT_TimeToken*>(pcco->vpv_IsA(CT_TimeToken::spcco_GetType())))
+    {
+      CT_Time::sv_Format(&o_Text, pcco_Time->pcco_GetTime()->n_GetTime(), " ",
+                         CT_Time::sn_FORMAT_TIME | CT_Time::sn_FORMAT_SECONDS);
+      o_Out += s_Utf8(o_Text);
+    }
+    else if (const auto* pcco_Number =
+               static_cast<const CT_NumericToken*>(pcco->vpv_IsKindOf(CT_NumericToken::spcco_GetType())))
+    {
+      o_Out += s_Utf8(*pcco_Number->pcco_GetCanonicalValue());
+      if (const auto* pcco_Money = static_cast<const CT_MoneyToken*>(pcco->vpv_IsA(CT_MoneyToken::spcco_GetType())))
+        o_Out += " " + s_Utf8(*pcco_Money->pcco_GetCurrency());
+      if (const auto* pcco_Measure =
+            static_cast<const CT_MeasureToken*>(pcco->vpv_IsA(CT_MeasureToken::spcco_GetType())))
+      {
+        const char16_t* qcuz_Unit = pcco_Measure->qcuz_GetUnitString();
+        if (!qcuz_Unit)
+          qcuz_Unit = CT_PhysicalUnit::sqcuz_GetName(pcco_Measure->eo_GetUnit());
+        o_Out += " " + (qcuz_Unit ? s_Utf8(CT_UString(qcuz_Unit)) : std::string("?"));
+      }
+    }
+    else
+      o_Out += "no value";
+  }
+  return o_Out;
+}
+
 struct st_Example
 {
   const char* qccz_Name;
@@ -95,6 +171,7 @@ struct st_Example
   std::u16string o_Expected;  // so_Describe of the tokens
   unsigned n_Mask = 0;
   bool b_Copy = false;  // the tokenizer gets a copy of the rules (v_Set)
+  const char* qccz_Values = "";  // so_DescribeValues of the tokens
 };
 
 std::unique_ptr<CT_TokenArray> spo_Tokenize(const st_Example& o)
@@ -154,6 +231,17 @@ const st_Example sao_Examples[] = {
   {"GroupNumPunctNum", spco_Fractions, u"3/4 and 5", u"(3:6 /:8 4:6):7 | and:2 | 5:6"},
   {"AggregateStopsGroup", spco_Fractions, u"<1>/2", u"(1:6):6 | /:8 | 2:6"},
   {"UserClassesGroupAsNumberPlus47", spco_Handles, u"@a @b", u"(@a:15/33 @b:15/33):15/34"},
+  // The locale's recognisers: the transducer's output becomes the token's value.
+  {"GermanDateAndMoney", spco_German, u"Am 24.12.2003 kostet es 12,50 DM.",
+   u"Am:2 | 24.12.2003:9 | kostet:2 | es:2 | 12,50 DM:13 | .:8", 0, false, "2003-12-24 | 12.50 DM"},
+  {"GermanTimeMeasureNumber", spco_German, u"Um 12:30 Uhr 5 km und 1.234,5 mehr",
+   u"Um:2 | 12:30:10 | Uhr:2 | 5 km:11 | und:2 | 1.234,5:6 | mehr:2", 0, false, "12:30:00 | 5 kilometer | 1234.5"},
+  {"DateMonthNameInAnyCase", spco_German, u"seit 24. DEZEMBER 2003", u"seit:2 | 24. DEZEMBER 2003:9", 0, false,
+   "2003-12-24"},
+  {"EnglishDateAndMoney", spco_English, u"On 12/24/2003 it costs $12.50.",
+   u"On:2 | 12/24/2003:9 | it:2 | costs:2 | $12.50:13 | .:8", 0, false, "2003-12-24 | 12.50 $"},
+  {"CopiedRecognisersKeepValues", spco_English, u"$3 on 1/2/2004", u"$3:13 | on:2 | 1/2/2004:9", 0, true,
+   "3 $ | 2004-01-02"},
 };
 
 std::string so_Name(const testing::TestParamInfo<st_Example>& o)
@@ -167,6 +255,7 @@ TEST_P(TokenizerExamples, TokensTypesClassesAndText)
   const st_Example& o = GetParam();
   const std::unique_ptr<CT_TokenArray> po_Tokens = spo_Tokenize(o);
   EXPECT_EQ(so_Describe(po_Tokens.get()), o.o_Expected);
+  EXPECT_EQ(so_DescribeValues(po_Tokens.get()), o.qccz_Values);
   // The array's text is the stream's text, ready-made tokens by their surface.
   std::u16string o_Text;
   for (char16_t u : o.o_Input)
