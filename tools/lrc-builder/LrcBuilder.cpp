@@ -5,6 +5,10 @@
 // ISO 639-1 code is a language, stored under sub-language 1:
 //   abbreviations, frequent, prefixes, ordinal-followers .txt -> word lists
 //   stemming.txt -> the binary stemming rule set
+//   tokenizer.txt -> the binary tokenizer rules: the rule file, then a
+//                   recogniser of the abbreviations (so "Dr." is one token)
+//                   and the number, date, time, measure and money
+//                   recognisers of the language's default locale
 //   alphabet.txt -> merged into the 256-byte alphabet of the language's
 //                   ANSI code page (one table per code page)
 // The output depends only on the sources: the same sources give the same
@@ -12,14 +16,20 @@
 // fault, and no output is written.
 #include "Foundation/Lingua/LinguisticTools/LinguisticToolsManager.h"
 #include "Foundation/Lingua/LinguisticTools/ResourceImage.h"
+#include "Foundation/Lingua/LinguisticTools/TokenizerParameterReader.h"
+#include "Foundation/Lingua/Regex/RX.h"
 #include "Foundation/Lingua/Stemmer/StemmingRuleSet.h"
 #include "Foundation/Lingua/Stemmer/StemmingRuleText.h"
+#include "Foundation/Lingua/Tokenizer/TokenizerParameters.h"
+#include "Foundation/Lingua/Tokenizer/TokenizerRules.h"
 #include "Platform/Basis/Buffer.h"
 #include "Platform/Basis/CodePage.h"
 #include "Platform/Basis/CompList.h"
 #include "Platform/Basis/ErrorManager.h"
 #include "Platform/Basis/Language.h"
 #include "Platform/Basis/LocaleInfo.h"
+#include "Platform/Basis/String.h"
+#include "Platform/Basis/WinFile.h"
 
 #include <algorithm>
 #include <array>
@@ -115,6 +125,56 @@ void sv_AddStemmingRules(CT_ResourceImageWriter* pco_Writer, const fs::path& o_P
   pco_Writer->b_Add(n_Number, o_Image.pcv_GetData(), o_Image.n_GetSize());
 }
 
+[[noreturn]] void sv_FailWithError(const fs::path& o_Path)
+{
+  const char16_t* qcuz_Message = CT_ErrorManager::spco_ErrorManager->qcuz_GetErrorMessage();
+  sv_Fail(o_Path, qcuz_Message ? so_Utf8(qcuz_Message) : std::string("cannot be read"));
+}
+
+// An abbreviation is cut whole, in any case ("Dr.", "DR.", "dr."), by one
+// recogniser of every entry of the list.
+void sv_AddAbbreviations(CT_TokenizerParameters* pco_Parameters, const fs::path& o_Path)
+{
+  const std::optional<std::vector<std::u16string>> ao_Lines = so_ReadLines(o_Path);
+  if (!ao_Lines || ao_Lines->empty())
+    return;
+  std::u16string o_Pattern;
+  for (const std::u16string& o_Line : *ao_Lines)
+  {
+    CT_UString o_Entry(o_Line);
+    CT_RX::sv_EscapeSpecial(&o_Entry);
+    o_Pattern += (o_Pattern.empty() ? u"(" : u"|") + std::u16string(o_Entry.o_GetText());
+  }
+  o_Pattern += u")";
+  const CT_UString o_RX(o_Pattern);
+  pco_Parameters->v_AddClassifier(&o_RX, CT_Token::es_Abbr, 0, 0, 1, 1, 1);
+  if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
+    sv_FailWithError(o_Path);
+}
+
+void sv_AddTokenizerRules(CT_ResourceImageWriter* pco_Writer, const fs::path& o_Folder, unsigned n_Primary,
+                          uint32_t n_Number)
+{
+  const fs::path o_Path = o_Folder / "tokenizer.txt";
+  if (!fs::exists(o_Path))
+    return;
+  CT_TokenizerParameters o_Parameters;
+  CT_WinFile o_File(o_Path.c_str());
+  if (!CT_TokenizerParameterReader::sb_Read(&o_File, &o_Parameters))
+    sv_FailWithError(o_Path);
+  o_Parameters.v_SetPrimaryLanguage(static_cast<CT_Language::et_Primary>(n_Primary));
+  o_Parameters.v_SetSubLanguage(static_cast<CT_Language::et_Sub>(1));
+  sv_AddAbbreviations(&o_Parameters, o_Folder / "abbreviations.txt");
+  for (const CT_Token::et_Type eo_Type :
+       {CT_Token::es_Num, CT_Token::es_Date, CT_Token::es_Time, CT_Token::es_Measure, CT_Token::es_Money})
+    o_Parameters.b_AddDefaultClassifier(CT_Language::sn_MakeLanguageID(n_Primary, 1), eo_Type, 0, 1);
+  o_Parameters.v_CompileFSAs();
+  CT_Buffer o_Image;
+  if (!CT_TokenizerParameterBinaryIO::sb_Emit(&o_Parameters, &o_Image))
+    sv_FailWithError(o_Path);
+  pco_Writer->b_Add(n_Number, o_Image.pcv_GetData(), o_Image.n_GetSize());
+}
+
 // An alphabet: every character of a line becomes the line's first
 // character, as a byte of the code page. Merged into the page's table; a
 // character that two languages map differently is a fault.
@@ -171,6 +231,7 @@ void sv_Build(const fs::path& o_Root, std::vector<unsigned char>* pab_Out)
     sv_AddWordList(&o_Writer, o_Folder / "prefixes.txt", n_Number(M::eo_Prefixes));
     sv_AddWordList(&o_Writer, o_Folder / "ordinal-followers.txt", n_Number(M::eo_OrdinalFollowers));
     sv_AddStemmingRules(&o_Writer, o_Folder / "stemming.txt", n_Number(M::eo_StemmingRules));
+    sv_AddTokenizerRules(&o_Writer, o_Folder, n_Primary, n_Number(M::eo_TokenizerRules));
     const uint32_t n_CodePage =
       CT_LocaleInfo::sn_GetDefaultANSICodePage(CT_Language::sn_MakeLanguageID(n_Primary, 1));
     sv_MergeAlphabet(&ao_Alphabets, o_Folder / "alphabet.txt", n_CodePage);

@@ -3,6 +3,9 @@
 #include "Foundation/Lingua/LinguisticTools/LinguisticToolsManager.h"
 #include "Foundation/Lingua/Stemmer/Stemmer.h"
 #include "Foundation/Lingua/Stemmer/StemmingRuleSet.h"
+#include "Foundation/Lingua/Tokenizer/Tokenizer.h"
+#include "Foundation/Lingua/Tokenizer/TokenizerParameters.h"
+#include "Foundation/Lingua/Tokenizer/TokenizerRules.h"
 #include "Platform/Basis/Buffer.h"
 #include "Platform/Basis/CompList.h"
 #include "Platform/Basis/ErrorManager.h"
@@ -13,6 +16,7 @@
 #include "Platform/Basis/WinFile.h"
 
 #include <cstring>
+#include <mutex>
 #include <string>
 
 namespace
@@ -33,6 +37,16 @@ struct st_BaseRange
   unsigned char c_First;
   unsigned char c_Last;
 };
+// Tokenizer parameters and tokenizers live in class pools that are not
+// serialised, while tool sets are loaded, copied from and deleted on any
+// thread: every pooled object a tool set makes or deletes is made or
+// deleted under this lock.
+std::mutex& so_TokenizerPoolLock()
+{
+  static std::mutex so_Lock;
+  return so_Lock;
+}
+
 constexpr st_BaseRange sao_BaseRanges[] = {
   {1251, 224, 255},
   {1253, 225, 249},
@@ -50,7 +64,22 @@ CT_LinguisticTools::CT_LinguisticTools(CT_Language::et_Primary eo_Primary, CT_La
 {
 }
 
-CT_LinguisticTools::~CT_LinguisticTools() = default;
+CT_LinguisticTools::~CT_LinguisticTools()
+{
+  const std::lock_guard<std::mutex> o_Guard(so_TokenizerPoolLock());
+  m_po_TokenizerParameters.reset();
+}
+
+// ---- Tokenizers
+
+CT_Tokenizer* CT_LinguisticTools::pco_CreateTokenizer() const
+{
+  const std::lock_guard<std::mutex> o_Guard(so_TokenizerPoolLock());
+  auto* pco_Tokenizer = new CT_Tokenizer();
+  if (m_po_TokenizerParameters)
+    pco_Tokenizer->v_Set(m_po_TokenizerParameters.get());
+  return pco_Tokenizer;
+}
 
 // ---- Loading
 
@@ -112,6 +141,29 @@ void CT_LinguisticTools::v_LoadResources(const CT_SharedResources& po_Resources)
     else
       m_po_StemmingRules = std::move(po_Set);
   }
+  // The language's own recognisers come first, the global automata of the
+  // resource file (types 2 to 14) after them; rules that cannot be read
+  // leave the set without any.
+  CT_Buffer o_Tokenizer;
+  if (b_LoadResource(&o_Tokenizer, CT_LinguisticToolsManager::eo_TokenizerRules))
+  {
+    const std::lock_guard<std::mutex> o_Guard(so_TokenizerPoolLock());
+    auto po_Parameters = std::make_unique<CT_TokenizerParameters>();
+    if (CT_TokenizerParameterBinaryIO::sb_Read(po_Parameters.get(), &o_Tokenizer))
+    {
+      po_Parameters->v_SetPrimaryLanguage(m_eo_Primary);
+      po_Parameters->v_SetSubLanguage(m_eo_Sub);
+      for (unsigned n_Type = CT_Token::es_Word; n_Type <= CT_Token::es_Unknown; ++n_Type)
+        if (const CT_FSA* pcco_Fsa = m_po_Resources->pcco_GetFSA(n_Type))
+          po_Parameters->v_SetAutomaton(pcco_Fsa, 0);
+      m_po_TokenizerParameters = std::move(po_Parameters);
+    }
+    else
+    {
+      spco_Errors->v_ClearError();
+    }
+  }
+
   if (pcco_GetBaseVocabulary() || pcco_GetPrefixes())
   {
     if (!m_po_StemmingRules)

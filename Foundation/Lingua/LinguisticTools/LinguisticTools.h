@@ -2,7 +2,8 @@
 // word lists (frequent words, abbreviations, prefixes, suffixes, ordinal
 // followers, base vocabulary) and the user's own abbreviation and
 // ordinal-follower lists, the stemming rules with a cache of stems, and the
-// 256-byte fuzzy-index alphabet of its ANSI code page.
+// 256-byte fuzzy-index alphabet of its ANSI code page, and its tokenizer
+// rules with the global automata of the resource file appended after them.
 //
 // Life: made and loaded by the tools manager on the first hire of its
 // language, then shared by every user of the language until it is evicted
@@ -42,6 +43,8 @@ class CT_Buffer;
 class CT_CompList;
 class CT_StemmingRuleSet;
 class CT_String;
+class CT_Tokenizer;
+class CT_TokenizerParameters;
 class CT_UString;
 
 class QLX_LINGUA_API CT_LinguisticTools : public CT_WordTools, public CT_WordTerminators
@@ -70,6 +73,14 @@ public:
   const CT_CompList* pcco_GetUserAbbreviations() const;
   const CT_CompList* pcco_GetUserOrdinalFollowers() const;
   const CT_StemmingRuleSet* pcco_GetStemmingRules() const { return m_po_StemmingRules.get(); }
+  // The tokenizer rules; null when the language has none or they could not
+  // be read.
+  const CT_TokenizerParameters* pcco_GetTokenizerParameters() const { return m_po_TokenizerParameters.get(); }
+  // A new tokenizer, owned by the caller, with a deep copy of the rules (a
+  // copy lists the recognising automata in reverse, so on matches of equal
+  // length a global automaton wins); without rules it cuts by its
+  // fall-back rules only. Only reads the set.
+  CT_Tokenizer* pco_CreateTokenizer() const;
 
   // ---- Word tests (16-bit text; a null word never matches).
   bool b_IsFrequentWord(const char16_t* qcuz_Word) const { return b_FindInLists(qcuz_Word, pcco_GetFrequentWords(), nullptr, nullptr); }
@@ -175,6 +186,7 @@ private:
   const unsigned m_n_LanguageID;
   CT_SharedResources m_po_Resources;  // the file and automata the set was built on
   std::unique_ptr<CT_StemmingRuleSet> m_po_StemmingRules;
+  std::unique_ptr<CT_TokenizerParameters> m_po_TokenizerParameters;
   std::unique_ptr<CT_CompList> m_apco_Lists[el_Lists];
   mutable std::shared_mutex m_o_UserLock;  // guards the two user lists
   std::unique_ptr<CT_CompList> m_po_UserAbbreviations;
