@@ -136,7 +136,7 @@ void sv_ClassBatches(benchmark::State& o_State)
   o_State.SetItemsProcessed(o_State.iterations() * si_Batch);
 }
 
-// Class pools are not serialised: every thread has its own class here.
+// Every thread has its own class here, so the pools' locks are uncontended.
 void BM_ClassPool(benchmark::State& o_State)
 {
   switch (o_State.thread_index() % 4)

@@ -20,8 +20,10 @@
 // operators: a request larger than the pool's block then comes from the
 // owner's default pool instead, and delete frees either kind.
 //
-// Threads: class pools are not serialised; objects of a pooled class are made
-// and deleted on one thread.
+// Threads: class pools are serialised, so objects of a pooled class may be
+// made on one thread and deleted on another (tool sets, automata and tokens
+// are built and dropped on whichever thread needs them). While the process
+// has a single thread the lock is skipped.
 //
 // Failure: operator new is noexcept and answers null when no memory can be
 // had (the new-expression then constructs nothing); delete ignores null.

@@ -37,16 +37,6 @@ struct st_BaseRange
   unsigned char c_First;
   unsigned char c_Last;
 };
-// Tokenizer parameters and tokenizers live in class pools that are not
-// serialised, while tool sets are loaded, copied from and deleted on any
-// thread: every pooled object a tool set makes or deletes is made or
-// deleted under this lock.
-std::mutex& so_TokenizerPoolLock()
-{
-  static std::mutex so_Lock;
-  return so_Lock;
-}
-
 constexpr st_BaseRange sao_BaseRanges[] = {
   {1251, 224, 255},
   {1253, 225, 249},
@@ -64,17 +54,12 @@ CT_LinguisticTools::CT_LinguisticTools(CT_Language::et_Primary eo_Primary, CT_La
 {
 }
 
-CT_LinguisticTools::~CT_LinguisticTools()
-{
-  const std::lock_guard<std::mutex> o_Guard(so_TokenizerPoolLock());
-  m_po_TokenizerParameters.reset();
-}
+CT_LinguisticTools::~CT_LinguisticTools() = default;
 
 // ---- Tokenizers
 
 CT_Tokenizer* CT_LinguisticTools::pco_CreateTokenizer() const
 {
-  const std::lock_guard<std::mutex> o_Guard(so_TokenizerPoolLock());
   auto* pco_Tokenizer = new CT_Tokenizer();
   if (m_po_TokenizerParameters)
     pco_Tokenizer->v_Set(m_po_TokenizerParameters.get());
@@ -147,7 +132,6 @@ void CT_LinguisticTools::v_LoadResources(const CT_SharedResources& po_Resources)
   CT_Buffer o_Tokenizer;
   if (b_LoadResource(&o_Tokenizer, CT_LinguisticToolsManager::eo_TokenizerRules))
   {
-    const std::lock_guard<std::mutex> o_Guard(so_TokenizerPoolLock());
     auto po_Parameters = std::make_unique<CT_TokenizerParameters>();
     if (CT_TokenizerParameterBinaryIO::sb_Read(po_Parameters.get(), &o_Tokenizer))
     {

@@ -1,9 +1,14 @@
-// Eight threads hire, fire and stem at once through one manager with a
-// cache smaller than the languages they ask for, so that sets are built,
-// shared, stemmed through one stem cache, evicted and built again while
-// others hold them. Run under ThreadSanitizer by scripts/test.sh.
+// Eight threads hire, fire, stem and tokenize at once through one manager
+// with a cache smaller than the languages they ask for, so that sets are
+// built, shared, stemmed through one stem cache, evicted and built again
+// while others hold them, and pooled tokenizer objects and tokens are made
+// on one thread and dropped on another. Run under ThreadSanitizer by
+// scripts/test.sh.
 #include "Foundation/Lingua/LinguisticTools/LinguisticTools.h"
 #include "Foundation/Lingua/LinguisticTools/LinguisticToolsManager.h"
+#include "Foundation/Lingua/Tokenizer/Tokenizer.h"
+#include "Foundation/Lingua/Tokens/TokenArray.h"
+#include "Foundation/Lingua/Tokens/TokenStream.h"
 #include "Platform/Basis/ErrorManager.h"
 #include "Platform/Basis/String.h"
 
@@ -14,6 +19,23 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace
+{
+// The text of each token of the sentence, as the set's tokenizer cuts it.
+std::vector<std::u16string> sao_Tokens(const CT_LinguisticTools& o_Tools)
+{
+  const std::unique_ptr<CT_Tokenizer> po_Tokenizer(o_Tools.pco_CreateTokenizer());
+  const CT_UString o_Text(u"On 12/24/2003 it costs $12.50, am 24.12.2003 12,50 DM.");
+  CT_StringTokenStream o_Stream(&o_Text);
+  CT_TokenArray o_Tokens;
+  po_Tokenizer->n_Tokenize(&o_Tokens, &o_Stream);
+  std::vector<std::u16string> ao_Out;
+  for (unsigned n = 1; n <= o_Tokens.n_GetCount(); ++n)
+    ao_Out.emplace_back(o_Tokens.pcco_GetAt(n)->vpcco_GetString()->o_GetText());
+  return ao_Out;
+}
+}  // namespace
 
 TEST(ToolsManagerThreads, EightThreadsHireFireAndStem)
 {
@@ -27,9 +49,11 @@ TEST(ToolsManagerThreads, EightThreadsHireFireAndStem)
 
   // The stems one thread alone gets, to compare with.
   std::vector<std::vector<std::u16string>> aao_Expected;
+  std::vector<std::vector<std::u16string>> aao_ExpectedTokens;
   for (const CT_Language::et_Primary eo : sao_Languages)
   {
     CT_LinguisticTools* pco = o_Manager.pco_Hire(eo, CT_Language::eo_SubDefault);
+    aao_ExpectedTokens.push_back(sao_Tokens(*pco));
     aao_Expected.emplace_back();
     for (const char16_t* qcuz : saqcuz_Words)
     {
@@ -62,6 +86,8 @@ TEST(ToolsManagerThreads, EightThreadsHireFireAndStem)
           ++i_Faults;
         if (i % 7 == 0)
           pco->v_ClearStemmerCache();
+        if (i % 3 == 0 && sao_Tokens(*pco) != aao_ExpectedTokens[n_Language])
+          ++i_Faults;
         if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
           ++i_Faults;
         o_Manager.v_Fire(pco_Again);
@@ -72,6 +98,7 @@ TEST(ToolsManagerThreads, EightThreadsHireFireAndStem)
   for (std::thread& o : ao_Threads)
     o.join();
   EXPECT_EQ(i_Faults.load(), 0);
+  EXPECT_GT(aao_ExpectedTokens[0].size(), 5u);
   EXPECT_LE(o_Manager.n_GetCount(), o_Manager.n_GetMaximum());
   EXPECT_GE(o_Manager.n_GetMaximum(), 4u);
 }
