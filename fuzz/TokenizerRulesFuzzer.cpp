@@ -6,13 +6,11 @@
 // byte (one round trip reverses the order of the recognising automata).
 // The rules read are then used to tokenize a short text, so that foreign
 // automata, word lists and grouping automata run too.
-#include "Foundation/Lingua/Tokenizer/Tokenizer.h"
 #include "Foundation/Lingua/Tokenizer/TokenizerParameters.h"
 #include "Foundation/Lingua/Tokenizer/TokenizerRules.h"
-#include "Foundation/Lingua/Tokens/TokenArray.h"
-#include "Foundation/Lingua/Tokens/TokenStream.h"
 #include "Platform/Basis/Buffer.h"
 #include "Platform/Basis/ErrorManager.h"
+#include "fuzz/TokenizeSample.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -56,12 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pcb_Data, size_t n_Size)
   const CT_Buffer o_Third = so_RoundTrip(o_Second);
   sv_Check(o_Third.b_IsEqual(&o_First));
 
-  CT_Tokenizer o_Tokenizer(po_Rules.release());
-  const CT_UString o_Text(u"On 3.4.1999, the U.N. said: \"50 % of NEW YORK's\nbudget\" \u2014 \u65E5\u672C 12,50 DM.");
-  CT_StringTokenStream o_Stream(&o_Text);
-  CT_TokenArray o_Tokens;
-  o_Tokenizer.n_Tokenize(&o_Tokens, &o_Stream);
-  sv_Check(o_Tokens.n_GetCount() > 0);
+  sv_TokenizeSample(po_Rules.release());
   pco_Errors->v_ClearError();
   return 0;
 }

@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -341,14 +340,9 @@ bool CT_TokenizerParameterReader::sb_ParseList(const std::string& o_Path, unsign
 bool CT_TokenizerParameterReader::sb_ParseTrie(const std::string& o_Path, unsigned n_Class,
                                                CT_TokenizerParameters* pco_Parameters)
 {
-  std::ifstream o_File(o_Path, std::ios::binary);
-  if (!o_File)
-  {
-    spco_Errors->v_SetSystemError();
-    QLX_ADD_LOCATION();
+  std::string o_Bytes;
+  if (!sb_ReadFileBytes(o_Path.c_str(), &o_Bytes))
     return false;
-  }
-  const std::string o_Bytes((std::istreambuf_iterator<char>(o_File)), std::istreambuf_iterator<char>());
   const CT_Buffer o_Image(o_Bytes.data(), static_cast<unsigned>(o_Bytes.size()));
   auto po_List = std::make_unique<CT_CompList>(&o_Image);
   if (spco_Errors->b_IsPending())

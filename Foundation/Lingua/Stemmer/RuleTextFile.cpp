@@ -8,26 +8,54 @@
 #include <cerrno>
 #include <climits>
 #include <fstream>
-#include <iterator>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+bool sb_ReadFileBytes(const char* qccz_Path, std::string* po_Bytes)
+{
+  const int h = ::open(qccz_Path, O_RDONLY | O_CLOEXEC);
+  struct stat o_Stat;
+  bool b_Read = h >= 0 && ::fstat(h, &o_Stat) == 0;
+  if (b_Read && (!S_ISREG(o_Stat.st_mode) || o_Stat.st_size > INT_MAX))
+  {
+    errno = S_ISDIR(o_Stat.st_mode) ? EISDIR : S_ISREG(o_Stat.st_mode) ? EFBIG : EINVAL;
+    b_Read = false;
+  }
+  if (b_Read)
+  {
+    po_Bytes->resize(static_cast<size_t>(o_Stat.st_size));
+    size_t n_Done = 0;
+    while (b_Read && n_Done < po_Bytes->size())
+    {
+      const ssize_t n = ::read(h, po_Bytes->data() + n_Done, po_Bytes->size() - n_Done);
+      if (n > 0)
+        n_Done += static_cast<size_t>(n);
+      else if (n == 0)
+        po_Bytes->resize(n_Done);  // the file shrank while being read
+      else if (errno != EINTR)
+        b_Read = false;
+    }
+  }
+  const int i_Errno = errno;
+  if (h >= 0)
+    ::close(h);
+  if (!b_Read)
+  {
+    errno = i_Errno;
+    CT_ErrorManager::spco_ErrorManager->v_SetSystemError();
+    QLX_ADD_LOCATION();
+  }
+  return b_Read;
+}
 
 bool sb_ReadRuleText(const char* qccz_Path, CT_UString* pco_Text)
 {
-  std::ifstream o_File(qccz_Path, std::ios::binary);
-  if (!o_File)
-  {
-    CT_ErrorManager::spco_ErrorManager->v_SetSystemError();
-    QLX_ADD_LOCATION();
+  std::string o_Bytes;
+  if (!sb_ReadFileBytes(qccz_Path, &o_Bytes))
     return false;
-  }
-  const std::string o_Bytes((std::istreambuf_iterator<char>(o_File)), std::istreambuf_iterator<char>());
-  if (o_File.bad() || o_Bytes.size() > INT_MAX)
-  {
-    errno = o_File.bad() ? EIO : EFBIG;
-    CT_ErrorManager::spco_ErrorManager->v_SetSystemError();
-    QLX_ADD_LOCATION();
-    return false;
-  }
   auto n_Byte = [&o_Bytes](size_t n) { return static_cast<unsigned char>(o_Bytes[n]); };
   const bool b_Little = o_Bytes.size() >= 2 && n_Byte(0) == 0xFF && n_Byte(1) == 0xFE;
   const bool b_Big = o_Bytes.size() >= 2 && n_Byte(0) == 0xFE && n_Byte(1) == 0xFF;

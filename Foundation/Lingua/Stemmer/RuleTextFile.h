@@ -6,7 +6,13 @@
 // return false.
 #pragma once
 
+#include <string>
+
 class CT_UString;
 
+// The bytes of a regular file; a folder (EISDIR), a device or pipe (EINVAL)
+// or a file over 2 GB (EFBIG) is refused, so a wrong name cannot make a
+// read that never ends.
+bool sb_ReadFileBytes(const char* qccz_Path, std::string* po_Bytes);
 bool sb_ReadRuleText(const char* qccz_Path, CT_UString* pco_Text);
 bool sb_WriteRuleText(const char* qccz_Path, const CT_UString& o_Text);

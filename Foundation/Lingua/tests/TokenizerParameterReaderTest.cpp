@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
@@ -129,6 +130,12 @@ TEST_F(TokenizerRuleFile, EveryErrorCode)
     {"define class UNDEFINED", 34207},
     {"#include nowhere.txt", 34211},
     {"#include \"faulty.txt\"", 34204},  // the included file's own error stays
+    // Lists that cannot be read keep the system's error; a folder or a
+    // device is refused before any read, so none of them can hang or throw.
+    {"list WORD nowhere.txt", ENOENT},
+    {"list WORD .", EISDIR},
+    {"trie WORD .", EISDIR},
+    {"trie WORD /dev/zero", EINVAL},
   };
   for (const auto& o : ao_Cases)
   {
