@@ -277,12 +277,26 @@ bool CT_FileSystem::sb_Copy(const CT_String& o_From, const CT_String& o_To, bool
     ::close(h_From);
     return b_Fail(i_Errno, o_Source);
   }
+  // The copy reads the source as an open that shares everything, so a
+  // source open elsewhere without read sharing fails with 32; it replaces
+  // the target, so a target open elsewhere without delete sharing fails
+  // with 32 too and keeps its bytes (its holder would otherwise go on
+  // writing to a file no longer under the name).
+  int h_TargetMark = -1;
+  if (!CT_ShareLock::sb_Acquire(h_From, CT_ShareLock::sn_Read,
+                                CT_ShareLock::sn_Read | CT_ShareLock::sn_Write | CT_ShareLock::sn_Delete, o_Source) ||
+      (!b_FailIfExists && !CT_ShareLock::sb_HoldForDelete(o_Target, &h_TargetMark)))
+  {
+    ::close(h_From);
+    return false;
+  }
   // Written beside the target and renamed over it, so a failed copy leaves
   // no half file under the target's name.
   int i_Errno = 0;
   const bool b_Ok = CT_SettingsFile::sb_WriteReplacing(
     o_Target, so_Stat.st_mode, b_FailIfExists, [&](int h_To) { return b_CopyBytes(h_From, h_To); }, &i_Errno);
   ::close(h_From);
+  v_Release(h_TargetMark);
   return b_Ok || b_Fail(i_Errno, o_Target);
 }
 

@@ -63,7 +63,9 @@ public:
   // Copies a file's bytes and mode bits. With b_FailIfExists an existing
   // target fails with 80; otherwise it is replaced (atomically, through a
   // temporary file in its folder that is flushed to disk before the rename:
-  // CT_SettingsFile::sb_WriteReplacing).
+  // CT_SettingsFile::sb_WriteReplacing). A source open elsewhere without
+  // read sharing, or a target to replace that is open without delete
+  // sharing, fails with 32 and changes nothing.
   static bool sb_Copy(const CT_String& o_From, const CT_String& o_To, bool b_FailIfExists);
   // The size of a file in bytes.
   static bool sb_GetSize(const CT_String& o_Name, uint64_t* pn_Size);

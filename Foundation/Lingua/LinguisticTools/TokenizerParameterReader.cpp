@@ -131,7 +131,8 @@ int CT_TokenizerParameterReader::sb_Read(CT_File* pco_File, CT_TokenizerParamete
 {
   pco_Parameters->v_Set();
   const std::string o_Path = pco_File->o_GetSystemPath();
-  if (!std::filesystem::exists(o_Path))
+  std::error_code o_Error;
+  if (!std::filesystem::exists(o_Path, o_Error))
     return false;
   return sb_ReadFile(o_Path, pco_Parameters, 0);
 }
@@ -156,7 +157,8 @@ bool CT_TokenizerParameterReader::sb_ReadFile(const std::string& o_Path, CT_Toke
       if (o_Name.size() >= 2 && o_Name.front() == u'"' && o_Name.back() == u'"')
         o_Name = o_Name.substr(1, o_Name.size() - 2);
       const std::string o_Included = so_Resolve(o_Folder, o_Name);
-      if (!std::filesystem::is_regular_file(o_Included))
+      std::error_code o_Error;  // a name too long for the system is as missing
+      if (!std::filesystem::is_regular_file(o_Included, o_Error))
         return sb_Fail(34211);
       if (!sb_ReadFile(o_Included, pco_Parameters, n_Depth + 1))
         return sb_Fail(34212);

@@ -112,7 +112,7 @@ TEST_F(TokenizerRuleFile, EveryErrorCode)
   sv_WriteFile(o_Path("faulty.txt"), "frobnicate WORD a\n");
   const struct
   {
-    const char* qccz_Line;
+    std::string o_Line;
     unsigned n_Code;
   } ao_Cases[] = {
     {"rx WORD (ab", 34000},
@@ -129,6 +129,8 @@ TEST_F(TokenizerRuleFile, EveryErrorCode)
     {"define class WORD", 34207},
     {"define class UNDEFINED", 34207},
     {"#include nowhere.txt", 34211},
+    {"#include \"a.txt/b.txt\"", 34211},
+    {"#include " + std::string(5000, 'n'), 34211},  // a name too long for the system
     {"#include \"faulty.txt\"", 34204},  // the included file's own error stays
     // Lists that cannot be read keep the system's error; a folder or a
     // device is refused before any read, so none of them can hang or throw.
@@ -139,9 +141,9 @@ TEST_F(TokenizerRuleFile, EveryErrorCode)
   };
   for (const auto& o : ao_Cases)
   {
-    sv_WriteFile(o_Path("rules.txt"), std::string(o.qccz_Line) + "\n");
-    EXPECT_FALSE(b_Read("rules.txt")) << o.qccz_Line;
-    EXPECT_EQ(sn_Code(), o.n_Code) << o.qccz_Line;
+    sv_WriteFile(o_Path("rules.txt"), o.o_Line + "\n");
+    EXPECT_FALSE(b_Read("rules.txt")) << o.o_Line;
+    EXPECT_EQ(sn_Code(), o.n_Code) << o.o_Line;
     sv_Clear();
   }
 }

@@ -171,6 +171,29 @@ TEST_F(FileSystem, RemoveCopySizeAndReadOnly)
   EXPECT_EQ(so_ReadFile(o_Path("b.txt")), "abcd");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_o_Folder), {}), 2);
 
+  // Share modes of opens elsewhere hold for copies as for removes: a source
+  // that refuses reading, or a target that refuses deleting, fails with 32
+  // and leaves both files as they were.
+  {
+    CT_WinFile o_Held(o_Path("a.txt").c_str());
+    o_Held.vv_Open(CT_File::et_Read, CT_File::et_OpenExisting, CT_File::et_ShareNone);
+    EXPECT_FALSE(CT_FileSystem::sb_Copy(o_A, o_B, false));
+    EXPECT_EQ(sn_Code(), CT_FileSystem::sn_SharingViolation);
+    sv_Clear();
+  }
+  {
+    CT_WinFile o_Held(o_Path("b.txt").c_str());
+    o_Held.vv_Open(CT_File::et_Read, CT_File::et_OpenExisting,
+                   static_cast<CT_File::et_Share>(CT_File::et_ShareRead | CT_File::et_ShareWrite));
+    sv_WriteFile(o_Path("a.txt"), "new");
+    EXPECT_FALSE(CT_FileSystem::sb_Copy(o_A, o_B, false));
+    EXPECT_EQ(sn_Code(), CT_FileSystem::sn_SharingViolation);
+    sv_Clear();
+    EXPECT_EQ(so_ReadFile(o_Path("b.txt")), "abcd");
+  }
+  EXPECT_TRUE(CT_FileSystem::sb_Copy(o_A, o_B, false));
+  EXPECT_EQ(so_ReadFile(o_Path("b.txt")), "new");
+
   // Read-only is judged from the mode bits, whoever runs the test.
   EXPECT_FALSE(CT_FileSystem::sb_IsReadOnly(o_B));
   ::chmod(o_Path("b.txt").c_str(), 0444);
