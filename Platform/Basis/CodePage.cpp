@@ -179,53 +179,91 @@ void U_CALLCONV sv_FromUnicodeDefault(const void* pv_Context, UConverterFromUnic
 }
 
 // ICU converters are not thread-safe; each thread opens its own on first use
-// (ICU shares the table data) and closes them when it ends.
+// (ICU shares the table data) and closes them when it ends. A conversion
+// from a thread-local destructor that runs after the cache's own gets a
+// converter for that conversion alone. The two flags are trivially
+// destructible, so they stay valid until the thread is gone.
+thread_local bool tb_CacheGone = false;
+thread_local bool tb_UsedDefault = false;  // the from-Unicode callback's context
+
 struct st_ConverterCache
 {
   UConverter* ah_Converters[sn_DoubleBytePages] = {};
-  bool b_UsedDefault = false;  // the from-Unicode callback's context
 
   st_ConverterCache() = default;
   st_ConverterCache(const st_ConverterCache&) = delete;
   st_ConverterCache& operator=(const st_ConverterCache&) = delete;
   ~st_ConverterCache()
   {
-    for (UConverter* h_Converter : ah_Converters)
-      if (h_Converter != nullptr)
-        ucnv_close(h_Converter);
+    for (UConverter*& h_Converter : ah_Converters)
+    {
+      ucnv_close(h_Converter);
+      h_Converter = nullptr;
+    }
+    tb_CacheGone = true;
   }
 };
 
 thread_local st_ConverterCache so_Cache;
 
-// The thread's converter of the page, reset; null when ICU cannot open it.
-UConverter* sh_GetConverter(const st_DoubleBytePage& o_Page)
+// A new converter of the page with the system's callbacks; null when ICU
+// cannot open it.
+UConverter* sh_OpenConverter(const st_DoubleBytePage& o_Page)
 {
-  UConverter*& h_Converter = so_Cache.ah_Converters[&o_Page - sao_DoubleBytePages];
-  if (h_Converter != nullptr)
-  {
-    ucnv_reset(h_Converter);
-    return h_Converter;
-  }
   UErrorCode i_Status = U_ZERO_ERROR;
   UConverter* h_New = ucnv_open(o_Page.qccz_Converter, &i_Status);
   ucnv_setToUCallBack(h_New, sv_ToUnicodeReplace, nullptr, nullptr, nullptr, &i_Status);
-  ucnv_setFromUCallBack(h_New, sv_FromUnicodeDefault, &so_Cache.b_UsedDefault, nullptr, nullptr, &i_Status);
+  ucnv_setFromUCallBack(h_New, sv_FromUnicodeDefault, &tb_UsedDefault, nullptr, nullptr, &i_Status);
   if (U_FAILURE(i_Status))
   {
     ucnv_close(h_New);
     return nullptr;
   }
-  h_Converter = h_New;
-  return h_Converter;
+  return h_New;
 }
+
+// The thread's converter of the page for one conversion, reset; null when
+// ICU cannot open it.
+class CT_ConverterUse
+{
+public:
+  explicit CT_ConverterUse(const st_DoubleBytePage& o_Page)
+  {
+    if (tb_CacheGone)
+    {
+      m_h_Converter = sh_OpenConverter(o_Page);
+      m_b_Owned = true;
+      return;
+    }
+    UConverter*& h_Cached = so_Cache.ah_Converters[&o_Page - sao_DoubleBytePages];
+    if (h_Cached != nullptr)
+      ucnv_reset(h_Cached);
+    else
+      h_Cached = sh_OpenConverter(o_Page);
+    m_h_Converter = h_Cached;
+  }
+  ~CT_ConverterUse()
+  {
+    if (m_b_Owned)
+      ucnv_close(m_h_Converter);
+  }
+  CT_ConverterUse(const CT_ConverterUse&) = delete;
+  CT_ConverterUse& operator=(const CT_ConverterUse&) = delete;
+
+  UConverter* h_Get() const { return m_h_Converter; }
+
+private:
+  UConverter* m_h_Converter = nullptr;
+  bool m_b_Owned = false;
+};
 
 bool sb_DecodeDoubleByte(const st_DoubleBytePage& o_Page, const char* qcc_Bytes, size_t n_Length,
                          std::u16string& o_Out)
 {
   if (n_Length == 0)
     return true;
-  UConverter* h_Converter = sh_GetConverter(o_Page);
+  const CT_ConverterUse o_Use(o_Page);
+  UConverter* h_Converter = o_Use.h_Get();
   if (h_Converter == nullptr)
     return false;
   const char* qcc_Source = qcc_Bytes;
@@ -253,10 +291,11 @@ bool sb_EncodeDoubleByte(const st_DoubleBytePage& o_Page, const char16_t* qcu_Te
 {
   if (n_Length == 0)
     return true;
-  UConverter* h_Converter = sh_GetConverter(o_Page);
+  const CT_ConverterUse o_Use(o_Page);
+  UConverter* h_Converter = o_Use.h_Get();
   if (h_Converter == nullptr)
     return false;
-  so_Cache.b_UsedDefault = false;
+  tb_UsedDefault = false;
   const char16_t* qcu_Source = qcu_Text;
   const char16_t* const qcu_End = qcu_Text + n_Length;
   size_t n_Used = o_Out.size();
@@ -273,7 +312,7 @@ bool sb_EncodeDoubleByte(const st_DoubleBytePage& o_Page, const char16_t* qcu_Te
     o_Out.resize(o_Out.size() + 2 * static_cast<size_t>(qcu_End - qcu_Source) + 16);
   }
   o_Out.resize(n_Used);
-  b_UsedDefault = b_UsedDefault || so_Cache.b_UsedDefault;
+  b_UsedDefault = b_UsedDefault || tb_UsedDefault;
   return true;
 }
 

@@ -427,3 +427,35 @@ TEST_F(CodePage, ThreadsConvertAtOnce)
     o_Thread.join();
   EXPECT_EQ(an_Failures, std::vector<int>(an_Failures.size(), 0));
 }
+
+namespace
+{
+// Converts in its destructor, which runs at thread exit after the thread's
+// converters are gone when the object was made before their first use.
+struct st_LateConverter
+{
+  std::string* po_Bytes = nullptr;
+  bool* pb_UsedDefault = nullptr;
+  ~st_LateConverter()
+  {
+    if (po_Bytes)
+      CT_CodePage::sb_FromUnicode(932, u"日\u00E9本", 3, *po_Bytes, pb_UsedDefault);
+  }
+};
+thread_local st_LateConverter to_Late;
+}  // namespace
+
+TEST_F(CodePage, ConversionsFromLateThreadDestructorsStillWork)
+{
+  std::string o_Late;
+  bool b_UsedDefault = false;
+  std::string o_Early;
+  std::thread([&] {
+    to_Late.po_Bytes = &o_Late;  // made before the thread's first double-byte conversion
+    to_Late.pb_UsedDefault = &b_UsedDefault;
+    CT_CodePage::sb_FromUnicode(932, u"日本", 2, o_Early, nullptr);
+  }).join();
+  EXPECT_EQ(o_Early, "\x93\xFA\x96\x7B");
+  EXPECT_EQ(o_Late, "\x93\xFA?\x96\x7B");
+  EXPECT_TRUE(b_UsedDefault);
+}
