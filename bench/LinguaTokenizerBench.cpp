@@ -5,6 +5,11 @@
 //   NoRules       fall-back rules and the default classifier only
 //   Recognisers   a number automaton and a letter automaton (set labels),
 //                 a word-list classifier of abbreviations
+//   ToolSet/<language id>  the tokenizer of the language's tool set, with
+//                 the rules of the linguistic resource file (abbreviations,
+//                 number, date, time, measure and money recognisers)
+#include "Foundation/Lingua/LinguisticTools/LinguisticTools.h"
+#include "Foundation/Lingua/LinguisticTools/LinguisticToolsManager.h"
 #include "Foundation/Lingua/Regex/RX.h"
 #include "Foundation/Lingua/Tokenizer/Tokenizer.h"
 #include "Foundation/Lingua/Tokenizer/TokenizerParameters.h"
@@ -16,6 +21,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -69,7 +75,7 @@ CT_TokenizerParameters* spco_Recognisers()
   return pco;
 }
 
-void sv_Run(benchmark::State& o_State, CT_TokenizerParameters* pco_Rules)
+void sv_Run(benchmark::State& o_State, CT_Tokenizer& o_Tokenizer)
 {
   const std::vector<CT_UString>& ao = sao_Messages();
   if (ao.empty())
@@ -77,7 +83,6 @@ void sv_Run(benchmark::State& o_State, CT_TokenizerParameters* pco_Rules)
     o_State.SkipWithError("no corpus");
     return;
   }
-  CT_Tokenizer o_Tokenizer(pco_Rules);
   CT_TokenArray o_Tokens;
   CT_StringTokenStream o_Stream;
   size_t n_Tokens = 0;
@@ -95,13 +100,27 @@ void sv_Run(benchmark::State& o_State, CT_TokenizerParameters* pco_Rules)
 
 void BM_TokenizeNoRules(benchmark::State& o_State)
 {
-  sv_Run(o_State, nullptr);
+  CT_Tokenizer o_Tokenizer;
+  sv_Run(o_State, o_Tokenizer);
 }
 BENCHMARK(BM_TokenizeNoRules)->Unit(benchmark::kMillisecond);
 
 void BM_TokenizeRecognisers(benchmark::State& o_State)
 {
-  sv_Run(o_State, spco_Recognisers());
+  CT_Tokenizer o_Tokenizer(spco_Recognisers());
+  sv_Run(o_State, o_Tokenizer);
 }
 BENCHMARK(BM_TokenizeRecognisers)->Unit(benchmark::kMillisecond);
+
+void BM_TokenizeToolSet(benchmark::State& o_State)
+{
+  CT_LinguisticToolsManager* pco_Manager = CT_LinguisticToolsManager::spco_GetLinguisticToolsManager();
+  CT_LinguisticTools* pco_Tools = pco_Manager->pco_Hire(static_cast<unsigned>(o_State.range(0)));
+  {
+    const std::unique_ptr<CT_Tokenizer> po_Tokenizer(pco_Tools->pco_CreateTokenizer());
+    sv_Run(o_State, *po_Tokenizer);
+  }
+  pco_Manager->v_Fire(pco_Tools);
+}
+BENCHMARK(BM_TokenizeToolSet)->Arg(0x0409)->Arg(0x0407)->Unit(benchmark::kMillisecond);
 }  // namespace

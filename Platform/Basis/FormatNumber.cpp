@@ -51,7 +51,7 @@ bool CT_FormatString::sb_FormatNumber(std::u16string& o_Out, std::u16string_view
     if (!b_IsDigit(u))
       return b_Fail(o_Out);
   if (o_Int.empty())
-    o_Int = u"0";
+    o_Int.push_back(u'0');
 
   // Round half away from zero at n_Decimals, carrying into the integer part.
   if (o_Frac.size() > n_Decimals)

@@ -429,7 +429,7 @@ icu::UnicodeString Grouping(const icu::DecimalFormat& f)
     return u"0";
   std::string g = std::to_string(p);
   if (s > 0 && s != p)
-    g += ";" + std::to_string(s);
+    g.append(";").append(std::to_string(s));
   g += ";0";
   return icu::UnicodeString::fromUTF8(g);
 }
