@@ -63,6 +63,15 @@ std::string so_Utf8(std::u16string_view o_Text)
   return o_Out;
 }
 
+// A line quoted for a message.
+std::string so_Quoted(std::u16string_view o_Text)
+{
+  std::string o_Out(1, '\'');
+  o_Out += so_Utf8(o_Text);
+  o_Out += '\'';
+  return o_Out;
+}
+
 // The lines of a UTF-8 source (LF line ends; a final line without one
 // counts too); nullopt when the file does not exist.
 std::optional<std::vector<std::u16string>> so_ReadLines(const fs::path& o_Path)
@@ -193,13 +202,13 @@ void sv_MergeAlphabet(std::map<uint32_t, std::array<unsigned char, 256>>* pao_Ta
     bool b_Default = false;
     if (o_Line.empty() || !CT_CodePage::sb_FromUnicode(n_CodePage, o_Line.data(), o_Line.size(), o_Bytes, &b_Default) ||
         b_Default || o_Bytes.size() != o_Line.size())
-      sv_Fail(o_Path, "'" + so_Utf8(o_Line) + "' is empty or not in code page " + std::to_string(n_CodePage));
+      sv_Fail(o_Path, so_Quoted(o_Line) + " is empty or not in code page " + std::to_string(n_CodePage));
     const auto c_Symbol = static_cast<unsigned char>(o_Bytes[0]);
     for (const char c : o_Bytes)
     {
       unsigned char& c_Entry = ab_Table[static_cast<unsigned char>(c)];
       if (c_Entry != 0 && c_Entry != c_Symbol)
-        sv_Fail(o_Path, "'" + so_Utf8(o_Line) + "' maps a character another language maps otherwise");
+        sv_Fail(o_Path, so_Quoted(o_Line) + " maps a character another language maps otherwise");
       c_Entry = c_Symbol;
     }
   }

@@ -236,8 +236,9 @@ bool CT_CompiledCharSet::v_Set(const CT_Buffer* pcco_Bytes)
 
 bool CT_CompiledCharSet::vb_IsMember(char16_t u, int b_CaseIndependent) const
 {
-  return sb_IsMember(static_cast<const unsigned char*>(m_o_Bytes.pcv_GetData()), m_o_Bytes.n_GetSize(), u,
-                     b_CaseIndependent);
+  // The bytes were checked when they were taken.
+  return sb_IsMember(static_cast<const unsigned char*>(m_o_Bytes.pcv_GetData()),
+                     m_o_Bytes.b_IsEmpty() ? 0 : sn_UnknownSize, u, b_CaseIndependent);
 }
 
 bool CT_CompiledCharSet::vb_IsNegated() const
@@ -292,6 +293,12 @@ unsigned CT_CompiledCharSet::sn_CheckedLength(const unsigned char* pcb_Bytes, un
                             4 * uint64_t{n_ReadU32(pcb_Bytes + 5)} + n_ReadU32(pcb_Bytes + 9) + 1;
   if (n_Length > n_Size || pcb_Bytes[n_Length - 1] != sb_End)
     return 0;
+  // Membership searches the single members by halving.
+  const unsigned char* pcb_Members = pcb_Bytes + sn_HeaderSize;
+  const uint32_t n_Members = n_ReadU32(pcb_Bytes + 1);
+  for (uint32_t n = 1; n < n_Members; ++n)
+    if (u_ReadU16(pcb_Members + 2 * size_t{n - 1}) >= u_ReadU16(pcb_Members + 2 * size_t{n}))
+      return 0;
   return static_cast<unsigned>(n_Length);
 }
 
@@ -310,12 +317,25 @@ bool CT_CompiledCharSet::sb_IsMember(const unsigned char* pcb_Bytes, unsigned n_
   const char16_t u_Upper = b_CaseIndependent ? CT_CharMappings::su_ToUpper(u) : u;
   const char16_t u_Lower = b_CaseIndependent ? CT_CharMappings::su_ToLower(u) : u;
 
-  bool b_Found = false;
-  for (uint32_t n = 0; !b_Found && n < n_Members; ++n)
-  {
-    const char16_t u_Member = u_ReadU16(pcb_Members + 2 * size_t{n});
-    b_Found = u_Member == u || (b_CaseIndependent && (u_Member == u_Upper || u_Member == u_Lower));
-  }
+  // The members ascend (checked when the bytes are taken).
+  const auto b_IsSingleMember = [pcb_Members, n_Members](char16_t c) {
+    uint32_t n_Low = 0;
+    uint32_t n_High = n_Members;
+    while (n_Low < n_High)
+    {
+      const uint32_t n_Middle = n_Low + (n_High - n_Low) / 2;
+      const char16_t u_Member = u_ReadU16(pcb_Members + 2 * size_t{n_Middle});
+      if (u_Member == c)
+        return true;
+      if (u_Member < c)
+        n_Low = n_Middle + 1;
+      else
+        n_High = n_Middle;
+    }
+    return false;
+  };
+  bool b_Found = b_IsSingleMember(u) || (b_CaseIndependent && ((u_Upper != u && b_IsSingleMember(u_Upper)) ||
+                                                                (u_Lower != u && b_IsSingleMember(u_Lower))));
   for (uint32_t n = 0; !b_Found && n < n_Ranges; ++n)
   {
     const char16_t u_First = u_ReadU16(pcb_Ranges + 4 * size_t{n});

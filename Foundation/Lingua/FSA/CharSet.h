@@ -155,12 +155,15 @@ public:
   // Empties the buffer and writes the compiled form of the set.
   static void sv_CompileCharSet(const CT_UncompiledCharSet* pcco_Set, CT_Buffer* pco_Bytes);
   // The length of the well-formed compiled set at pcb_Bytes within n_Size
-  // bytes, or 0 when it is damaged (bad flag byte, counts past the end, no
-  // closing byte).
+  // bytes, or 0 when it is damaged (bad flag byte, counts past the end,
+  // single members not strictly ascending, no closing byte). Linear in the
+  // number of members.
   static unsigned sn_CheckedLength(const unsigned char* pcb_Bytes, unsigned n_Size);
   // Membership in compiled bytes. Size 0 is the empty set (no members,
-  // negated or not); sn_UnknownSize trusts the counts; any other size is
-  // checked first and damaged bytes have no members.
+  // negated or not); sn_UnknownSize trusts the bytes (the automaton and the
+  // set objects checked them when they took them); any other size is
+  // checked first and damaged bytes have no members. Trusted bytes cost
+  // O(log members + ranges + classes).
   static bool sb_IsMember(const unsigned char* pcb_Bytes, unsigned n_Size, char16_t u, int b_CaseIndependent);
 
 private:

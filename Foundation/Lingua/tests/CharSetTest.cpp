@@ -215,3 +215,43 @@ TEST(CharSet, Printer)
   CT_CharSetPrinter::sv_Print(&o_Compiled, &o_Text);
   EXPECT_EQ(o_Text.o_GetText(), o_Expected);
 }
+
+// Single members are searched by halving: every member is found, the units
+// between and around them are not, the case-independent test finds the
+// other case, and stored members that do not strictly ascend are refused.
+TEST(CharSet, MembersAreSearchedInOrderAndMustAscend)
+{
+  CT_UncompiledCharSet o_Set;
+  const std::u16string o_Members = u"AMacez\u00E9\u4E00\uFFFF";
+  for (const char16_t u : o_Members)
+    o_Set.v_Add(u);
+  const CT_CompiledCharSet o_Compiled(&o_Set);
+  for (unsigned n = 0; n <= 0xFFFF; ++n)
+  {
+    const auto u = static_cast<char16_t>(n);
+    ASSERT_EQ(o_Compiled.vb_IsMember(u, 0), o_Members.find(u) != std::u16string::npos) << n;
+  }
+  for (const char16_t u : std::u16string(u"amCEZ\u00C9"))
+    EXPECT_TRUE(o_Compiled.vb_IsMember(u, 1)) << static_cast<unsigned>(u);
+  EXPECT_FALSE(o_Compiled.vb_IsMember(u'b', 1));
+
+  const std::vector<unsigned char> ab_Good = sab_Bytes(*o_Compiled.pcco_GetBuffer());
+  for (const auto& [n_First, n_Second] : {std::pair{13, 15}, std::pair{15, 17}})
+  {
+    std::vector<unsigned char> ab_Swapped = ab_Good;
+    std::swap(ab_Swapped[n_First], ab_Swapped[n_Second]);
+    std::swap(ab_Swapped[n_First + 1], ab_Swapped[n_Second + 1]);
+    std::vector<unsigned char> ab_Repeated = ab_Good;
+    ab_Repeated[n_Second] = ab_Good[n_First];
+    ab_Repeated[n_Second + 1] = ab_Good[n_First + 1];
+    for (const std::vector<unsigned char>* pab : {&ab_Swapped, &ab_Repeated})
+    {
+      CT_ErrorManager::spco_ErrorManager->v_ClearError();
+      const CT_Buffer o_Bad(pab->data(), static_cast<unsigned>(pab->size()));
+      CT_CompiledCharSet o_Other;
+      EXPECT_FALSE(o_Other.v_Set(&o_Bad)) << n_First;
+      EXPECT_EQ(CT_ErrorManager::spco_ErrorManager->n_GetErrorCode(), CT_LinguaError::sn_CorruptAutomaton);
+    }
+  }
+  CT_ErrorManager::spco_ErrorManager->v_ClearError();
+}
