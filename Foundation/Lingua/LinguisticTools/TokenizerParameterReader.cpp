@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <iterator>
 #include <memory>
+#include <system_error>
 #include <vector>
 
 namespace
@@ -130,8 +131,11 @@ std::u16string so_Lower(std::u16string o_Word)
 int CT_TokenizerParameterReader::sb_Read(CT_File* pco_File, CT_TokenizerParameters* pco_Parameters)
 {
   pco_Parameters->v_Set();
+  // The error-code forms: a name the system cannot look up (too long, no
+  // permission) counts as missing instead of throwing out of the library.
   const std::string o_Path = pco_File->o_GetSystemPath();
-  if (!std::filesystem::exists(o_Path))
+  std::error_code o_Error;
+  if (!std::filesystem::exists(o_Path, o_Error))
     return false;
   return sb_ReadFile(o_Path, pco_Parameters, 0);
 }
@@ -156,7 +160,8 @@ bool CT_TokenizerParameterReader::sb_ReadFile(const std::string& o_Path, CT_Toke
       if (o_Name.size() >= 2 && o_Name.front() == u'"' && o_Name.back() == u'"')
         o_Name = o_Name.substr(1, o_Name.size() - 2);
       const std::string o_Included = so_Resolve(o_Folder, o_Name);
-      if (!std::filesystem::is_regular_file(o_Included))
+      std::error_code o_Error;
+      if (!std::filesystem::is_regular_file(o_Included, o_Error))
         return sb_Fail(34211);
       if (!sb_ReadFile(o_Included, pco_Parameters, n_Depth + 1))
         return sb_Fail(34212);
