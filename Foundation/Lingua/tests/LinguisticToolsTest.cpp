@@ -314,6 +314,29 @@ TEST_F(LinguisticTools, UserListsIn8BitAndUtf16)
   EXPECT_FALSE(o_German->b_IsOrdinalFollower(u"Brumaire"));
 }
 
+// An 8-bit list file of a double-byte code page: a line longer than one
+// read piece is still one entry, however the piece cuts its characters.
+TEST_F(LinguisticTools, LongUserListLineInADoubleByteCodePage)
+{
+  st_Hired o_Japanese(&m_o_Manager, 17, 1);
+  ASSERT_EQ(o_Japanese->n_GetDefaultCodePage(), 932u);
+  for (const std::string& o_Lead : {std::string(), std::string("x")})  // pieces cut between or inside characters
+  {
+    std::string o_Bytes = o_Lead;
+    for (int i = 0; i < 700; ++i)
+      o_Bytes += "\x82\xA0";  // HIRAGANA LETTER A in code page 932
+    sv_WriteFile(o_Path("sjis.txt"), o_Bytes + "\r\nabc\r\n");
+    const CT_UString o_File(o_Path16("sjis.txt"));
+    o_Japanese->v_LoadUserAbbreviations(&o_File);
+    ASSERT_FALSE(sb_Pending());
+    std::vector<std::u16string> ao_Words;
+    for (CT_CompList::CT_Iterator o_It(o_Japanese->pcco_GetUserAbbreviations()); o_It.b_Next();)
+      ao_Words.emplace_back(o_It.qcuz_GetWord());
+    const std::u16string o_Long = std::u16string(o_Lead.begin(), o_Lead.end()) + std::u16string(700, u'\u3042');
+    EXPECT_EQ(ao_Words, (std::vector<std::u16string>{u"abc", o_Long})) << "lead '" << o_Lead << "'";
+  }
+}
+
 // The stem cache gives the same stems as the stemmer; turned off it keeps
 // nothing and every stem is made anew.
 TEST_F(LinguisticTools, StemCacheOnAndOff)
