@@ -281,7 +281,7 @@ void CT_LinguisticTools::v_LoadWordList(std::unique_ptr<CT_CompList>* ppo_List, 
   CT_CString o_Bytes;
   std::u16string o_Joined;
   std::string o_JoinedBytes;
-  for (;;)
+  for (bool b_End = false; !b_End;)
   {
     unsigned n_Taken;
     unsigned n_PieceLength;
@@ -297,7 +297,10 @@ void CT_LinguisticTools::v_LoadWordList(std::unique_ptr<CT_CompList>* ppo_List, 
       n_PieceLength = o_Bytes.vn_GetLength();
       o_JoinedBytes.append(o_Bytes.qccz_GetString(), n_PieceLength);
     }
-    if (n_Taken == 0)
+    // The end of the file also ends a last line of exactly one piece; a
+    // read error leaves the line it cut off out.
+    b_End = n_Taken == 0;
+    if (b_End && spco_Errors->b_IsPending())
       break;
     if (n_Taken == CT_File::sn_LinePiece && n_PieceLength == CT_File::sn_LinePiece)
       continue;
