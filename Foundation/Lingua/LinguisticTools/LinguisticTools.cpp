@@ -271,34 +271,49 @@ void CT_LinguisticTools::v_LoadWordList(std::unique_ptr<CT_CompList>* ppo_List, 
     return;
   }
 
-  // A line comes in pieces of CT_File::sn_LinePiece characters; the pieces
-  // are joined before the line is added.
+  // A line comes in pieces of CT_File::sn_LinePiece units; the pieces are
+  // joined before the line is added. An 8-bit line is joined as bytes and
+  // converted whole: in a double-byte code page a piece may end inside a
+  // character, and its converted length says nothing about the piece.
   std::unique_ptr<CT_CompList> po_List = spo_NewList();
   const bool b_Unicode = o_File.b_IsUnicode();
   CT_UString o_Line;
+  CT_CString o_Bytes;
   std::u16string o_Joined;
-  for (;;)
+  std::string o_JoinedBytes;
+  for (bool b_End = false; !b_End;)
   {
     unsigned n_Taken;
+    unsigned n_PieceLength;
     if (b_Unicode)
     {
       n_Taken = o_File.n_ReadLineUSequential(&o_Line);
+      n_PieceLength = o_Line.vn_GetLength();
+      o_Joined += o_Line.o_GetText();
     }
     else
     {
-      CT_CString o_Bytes;
       n_Taken = o_File.n_ReadLineCSequential(&o_Bytes);
-      CT_StringConvert::si_MultiToWide(m_n_CodePage, o_Bytes.qccz_GetString(), static_cast<int>(o_Bytes.vn_GetLength()),
-                                       &o_Line);
+      n_PieceLength = o_Bytes.vn_GetLength();
+      o_JoinedBytes.append(o_Bytes.qccz_GetString(), n_PieceLength);
     }
-    if (n_Taken == 0)
+    // The end of the file also ends a last line of exactly one piece; a
+    // read error leaves the line it cut off out.
+    b_End = n_Taken == 0;
+    if (b_End && spco_Errors->b_IsPending())
       break;
-    o_Joined += o_Line.o_GetText();
-    if (n_Taken == CT_File::sn_LinePiece && o_Line.vn_GetLength() == CT_File::sn_LinePiece)
+    if (n_Taken == CT_File::sn_LinePiece && n_PieceLength == CT_File::sn_LinePiece)
       continue;
+    if (!b_Unicode && !o_JoinedBytes.empty())
+    {
+      CT_StringConvert::si_MultiToWide(m_n_CodePage, o_JoinedBytes.data(), static_cast<int>(o_JoinedBytes.size()),
+                                       &o_Line);
+      o_Joined = o_Line.o_GetText();
+    }
     if (!o_Joined.empty())
       po_List->b_Add(o_Joined.c_str(), 0, o_Joined.size());
     o_Joined.clear();
+    o_JoinedBytes.clear();
   }
   o_File.vv_Close();
   if (spco_Errors->b_IsPending())

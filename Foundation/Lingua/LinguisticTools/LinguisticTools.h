@@ -41,6 +41,7 @@
 
 class CT_Buffer;
 class CT_CompList;
+class CT_SpellChecker;
 class CT_StemmingRuleSet;
 class CT_String;
 class CT_Tokenizer;
@@ -146,6 +147,8 @@ public:
   // First and last lower-case base letter of the default code page.
   void v_GetLowerBaseCharRange(char* pc_First, char* pc_Last) const;
   CT_Grammar::et_Gender eo_GuessGender(const char16_t* qcuz_Word) const;
+  // The library has no spell checker: always null, for any word.
+  CT_SpellChecker* pco_GetSpellChecker(const CT_UString*) const { return nullptr; }
 
   // CT_WordTools and CT_WordTerminators.
   CT_UString* vpco_Stem(const CT_UString* pcco_Word) const override { return pco_Stem(pcco_Word); }

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <iterator>
 #include <memory>
+#include <system_error>
 #include <vector>
 
 namespace
@@ -130,6 +131,8 @@ std::u16string so_Lower(std::u16string o_Word)
 int CT_TokenizerParameterReader::sb_Read(CT_File* pco_File, CT_TokenizerParameters* pco_Parameters)
 {
   pco_Parameters->v_Set();
+  // The error-code forms: a name the system cannot look up (too long, no
+  // permission) counts as missing instead of throwing out of the library.
   const std::string o_Path = pco_File->o_GetSystemPath();
   std::error_code o_Error;
   if (!std::filesystem::exists(o_Path, o_Error))

@@ -9,6 +9,7 @@
 #include "Foundation/Lingua/Stemmer/StemmingRuleSet.h"
 #include "Platform/Basis/Buffer.h"
 #include "Platform/Basis/CompList.h"
+#include "Platform/Basis/File.h"
 #include "Platform/Basis/MessageBox.h"
 #include "Platform/Basis/String.h"
 #include "Platform/Basis/tests/FileTestFolder.h"
@@ -312,6 +313,53 @@ TEST_F(LinguisticTools, UserListsIn8BitAndUtf16)
   EXPECT_TRUE(o_German->b_IsOrdinalFollower(u"Januar"));
   o_German->v_SetUserOrdinalFollowers();
   EXPECT_FALSE(o_German->b_IsOrdinalFollower(u"Brumaire"));
+}
+
+// An 8-bit list file of a double-byte code page: a line longer than one
+// read piece is still one entry, however the piece cuts its characters.
+TEST_F(LinguisticTools, LongUserListLineInADoubleByteCodePage)
+{
+  st_Hired o_Japanese(&m_o_Manager, 17, 1);
+  ASSERT_EQ(o_Japanese->n_GetDefaultCodePage(), 932u);
+  for (const std::string& o_Lead : {std::string(), std::string("x")})  // pieces cut between or inside characters
+  {
+    std::string o_Bytes = o_Lead;
+    for (int i = 0; i < 700; ++i)
+      o_Bytes += "\x82\xA0";  // HIRAGANA LETTER A in code page 932
+    sv_WriteFile(o_Path("sjis.txt"), o_Bytes + "\r\nabc\r\n");
+    const CT_UString o_File(o_Path16("sjis.txt"));
+    o_Japanese->v_LoadUserAbbreviations(&o_File);
+    ASSERT_FALSE(sb_Pending());
+    std::vector<std::u16string> ao_Words;
+    for (CT_CompList::CT_Iterator o_It(o_Japanese->pcco_GetUserAbbreviations()); o_It.b_Next();)
+      ao_Words.emplace_back(o_It.qcuz_GetWord());
+    const std::u16string o_Long = std::u16string(o_Lead.begin(), o_Lead.end()) + std::u16string(700, u'\u3042');
+    EXPECT_EQ(ao_Words, (std::vector<std::u16string>{u"abc", o_Long})) << "lead '" << o_Lead << "'";
+  }
+}
+
+// A last line of exactly one read piece, without a line end, is the file's
+// last entry, in 8-bit and in UTF-16 files alike.
+TEST_F(LinguisticTools, LastLineOfExactlyOnePieceIsKept)
+{
+  st_Hired o_German(&m_o_Manager, 7, 1);
+  const std::u16string o_Long(CT_File::sn_LinePiece, u'a');
+  std::string o_Utf16 = std::string("\xFF\xFE" "b\0\r\0\n\0", 8);
+  for (const char16_t u : o_Long)
+    o_Utf16 += {static_cast<char>(u), '\0'};
+  const std::pair<const char*, std::string> ao_Files[] = {
+    {"ansi.txt", "b\r\n" + std::string(o_Long.begin(), o_Long.end())},
+    {"utf16.txt", o_Utf16},
+  };
+  for (const auto& [qccz_Name, o_Bytes] : ao_Files)
+  {
+    sv_WriteFile(o_Path(qccz_Name), o_Bytes);
+    const CT_UString o_File(o_Path16(qccz_Name));
+    o_German->v_LoadUserAbbreviations(&o_File);
+    ASSERT_FALSE(sb_Pending());
+    EXPECT_TRUE(o_German->b_IsAbbreviation(u"b")) << qccz_Name;
+    EXPECT_TRUE(o_German->b_IsAbbreviation(o_Long.c_str())) << qccz_Name;
+  }
 }
 
 // The stem cache gives the same stems as the stemmer; turned off it keeps

@@ -97,6 +97,16 @@ TEST_F(TokenizerRuleFile, IncludesAreRelativeToTheIncludingFileAndNestBoundedly)
 
   EXPECT_FALSE(b_Read("missing.txt"));
   EXPECT_FALSE(sb_Pending()) << "a rule file that does not exist is no error";
+
+  // A name the system cannot even look up (longer than a name may be) is a
+  // file that does not exist, never an exception out of the reader.
+  const std::string o_TooLong(300, 'a');
+  sv_WriteFile(o_Path("long.txt"), "#include " + o_TooLong + "\n");
+  EXPECT_FALSE(b_Read("long.txt"));
+  EXPECT_EQ(sn_Code(), 34211u);
+  sv_Clear();
+  EXPECT_FALSE(b_Read(o_TooLong));
+  EXPECT_FALSE(sb_Pending());
 }
 
 // Every error of the reader, each from the line that causes it.
@@ -130,7 +140,6 @@ TEST_F(TokenizerRuleFile, EveryErrorCode)
     {"define class UNDEFINED", 34207},
     {"#include nowhere.txt", 34211},
     {"#include \"a.txt/b.txt\"", 34211},
-    {"#include " + std::string(5000, 'n'), 34211},  // a name too long for the system
     {"#include \"faulty.txt\"", 34204},  // the included file's own error stays
     // Lists that cannot be read keep the system's error; a folder or a
     // device is refused before any read, so none of them can hang or throw.

@@ -161,6 +161,7 @@ TEST_F(ToolSetTokenizer, DamagedRulesAreDroppedGlobalAutomataComeLast)
   EXPECT_EQ(pco_German->pcco_GetTokenizerParameters(), nullptr);
   EXPECT_FALSE(sb_Pending());
   EXPECT_EQ(so_Tokens(*pco_German, u"ab, cd"), "WORD ab | PUNCT , | WORD cd");
+  EXPECT_EQ(pco_German->pco_GetSpellChecker(nullptr), nullptr);
   m_o_Manager.v_Fire(pco_German);
 
   CT_LinguisticTools* pco_English = pco_Hire(CT_Language::eo_English);
