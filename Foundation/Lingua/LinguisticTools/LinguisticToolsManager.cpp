@@ -100,12 +100,22 @@ CT_LinguisticTools* CT_LinguisticToolsManager::pco_Hire(CT_Language::et_Primary 
   }
 
   // Built and loaded outside the lock. The new set is held (uses 1) before
-  // anyone else can see it.
+  // anyone else can see it. A load that starts while the caller's thread
+  // still has an earlier error pending cannot tell that error from a
+  // failure of its own (the first error stays), so the set it makes serves
+  // this caller only: it is not cached, and goes with its last fire.
+  const bool b_EarlierError = CT_ErrorManager::spco_ErrorManager->b_IsPending();
   auto* pco_Tools = new CT_LinguisticTools(eo_Primary, eo_Sub);
   pco_Tools->m_i_Uses = 1;
   pco_Tools->v_LoadResources(spo_GetResources());
   if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
     QLX_ADD_LOCATION();
+  if (b_EarlierError)
+  {
+    const std::lock_guard<std::mutex> o_Guard(m_o_Lock);
+    m_apco_Orphans.push_back(pco_Tools);
+    return pco_Tools;
+  }
 
   CT_LinguisticTools* pco_Evicted = nullptr;
   {

@@ -78,7 +78,10 @@ public:
 
   // A locked tool set of the language; give it back with v_Fire. Never
   // null. When its resources could not be loaded the error stays pending
-  // and the set is cached and returned all the same.
+  // and the set is cached and returned all the same. A set built while the
+  // calling thread already had an error pending is returned but not cached
+  // (it goes with its last fire), so that error cannot leave an empty set
+  // in the cache for every thread.
   CT_LinguisticTools* pco_Hire(CT_Language::et_Primary eo_Primary, CT_Language::et_Sub eo_Sub);
   // The same for a Windows language id (split with CT_Language::sv_GetLanguages).
   CT_LinguisticTools* pco_Hire(unsigned n_LanguageID);

@@ -16,7 +16,8 @@
 
 bool sb_ReadFileBytes(const char* qccz_Path, std::string* po_Bytes)
 {
-  const int h = ::open(qccz_Path, O_RDONLY | O_CLOEXEC);
+  // Not blocking, so that a named pipe is refused instead of waited for.
+  const int h = ::open(qccz_Path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   struct stat o_Stat;
   bool b_Read = h >= 0 && ::fstat(h, &o_Stat) == 0;
   if (b_Read && (!S_ISREG(o_Stat.st_mode) || o_Stat.st_size > INT_MAX))

@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace
 {
 class TokenizerRuleFile : public FileTestFolder
@@ -120,6 +122,7 @@ TEST_F(TokenizerRuleFile, EveryErrorCode)
     return std::string(static_cast<const char*>(o_Image.pcv_GetData()), o_Image.n_GetSize());
   }());
   sv_WriteFile(o_Path("faulty.txt"), "frobnicate WORD a\n");
+  ASSERT_EQ(::mkfifo(o_Path("pipe").c_str(), 0600), 0);
   const struct
   {
     std::string o_Line;
@@ -147,6 +150,7 @@ TEST_F(TokenizerRuleFile, EveryErrorCode)
     {"list WORD .", EISDIR},
     {"trie WORD .", EISDIR},
     {"trie WORD /dev/zero", EINVAL},
+    {"list WORD pipe", EINVAL},
   };
   for (const auto& o : ao_Cases)
   {

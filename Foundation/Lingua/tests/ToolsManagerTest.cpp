@@ -152,6 +152,29 @@ TEST(ToolsManager, FlushKeepsHeldSetsUntilTheirLastFire)
   o_Errors.v_ClearError();
 }
 
+// An error left pending on the hiring thread makes the load look failed; the
+// set built then must not be what every later hire of the language gets.
+TEST(ToolsManager, SetsBuiltUnderAnEarlierErrorAreNotCached)
+{
+  M o_Manager(8);
+  o_Errors.v_SetError(5, u"left over");
+  CT_LinguisticTools* pco_First = spco_Hire(&o_Manager, CT_Language::eo_German);
+  EXPECT_EQ(o_Errors.n_GetErrorCode(), 5u) << "the earlier error stays the caller's";
+  EXPECT_EQ(o_Manager.n_GetCount(), 0u);
+  o_Errors.v_ClearError();
+
+  CT_LinguisticTools* pco_Second = spco_Hire(&o_Manager, CT_Language::eo_German);
+  EXPECT_NE(pco_Second, pco_First);
+  EXPECT_TRUE(pco_Second->b_IsFrequentWord(u"und"));
+  EXPECT_FALSE(o_Errors.b_IsPending());
+  o_Manager.v_Fire(pco_First);
+  o_Manager.v_Fire(pco_First);
+  EXPECT_EQ(o_Errors.n_GetErrorCode(), 87u) << "the uncached set is gone after its last fire";
+  o_Errors.v_ClearError();
+  o_Manager.v_Fire(pco_Second);
+  EXPECT_EQ(o_Manager.n_GetCount(), 1u);
+}
+
 TEST(ToolsManager, WordTerminatorsAndGender)
 {
   EXPECT_TRUE(M::sb_IsWordTerminator(u'a', CT_Language::eo_Japanese, 1));
