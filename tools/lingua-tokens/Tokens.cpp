@@ -9,7 +9,9 @@
 // by two spaces. The tool set comes from the resource file beside the
 // linguistic library.
 //
-// Exit status 0 on success, 1 for an unknown language, 2 on wrong usage.
+// Exit status 0 on success, 1 for an unknown language or a tool set that
+// could not be loaded (the resource file is missing or damaged), 2 on
+// wrong usage.
 #include "Foundation/Lingua/LinguisticTools/LinguisticTools.h"
 #include "Foundation/Lingua/LinguisticTools/LinguisticToolsManager.h"
 #include "Foundation/Lingua/Tokenizer/Tokenizer.h"
@@ -18,6 +20,7 @@
 #include "Foundation/Lingua/Tokens/TokenClass.h"
 #include "Foundation/Lingua/Tokens/TokenStream.h"
 #include "Platform/Basis/CodePage.h"
+#include "Platform/Basis/ErrorManager.h"
 #include "Platform/Basis/Language.h"
 #include "Platform/Basis/String.h"
 
@@ -70,6 +73,13 @@ int main(int i_Count, char** aqccz_Arguments)
   CT_LinguisticToolsManager* pco_Manager = CT_LinguisticToolsManager::spco_GetLinguisticToolsManager();
   CT_LinguisticTools* pco_Tools = pco_Manager->pco_Hire(static_cast<CT_Language::et_Primary>(n_Primary),
                                                         static_cast<CT_Language::et_Sub>(n_Sub));
+  if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
+  {
+    std::fprintf(stderr, "qlx-tokens: %s\n",
+                 so_Utf8(CT_UString(CT_ErrorManager::spco_ErrorManager->qcuz_GetErrorMessage())).c_str());
+    pco_Manager->v_Fire(pco_Tools);
+    return 1;
+  }
   std::unique_ptr<CT_Tokenizer> po_Tokenizer(pco_Tools->pco_CreateTokenizer());
   const CT_UString o_Sentence(std::string_view(aqccz_Arguments[2]), CT_CodePage::sn_Utf8);
   CT_StringTokenStream o_Stream(&o_Sentence);
