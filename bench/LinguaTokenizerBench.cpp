@@ -8,6 +8,8 @@
 //   ToolSet/<language id>  the tokenizer of the language's tool set, with
 //                 the rules of the linguistic resource file (abbreviations,
 //                 number, date, time, measure and money recognisers)
+// CreateToolSetTokenizer/<language id> times making (and deleting) one
+// tokenizer of a hired tool set, which copies the set's rules.
 #include "Foundation/Lingua/LinguisticTools/LinguisticTools.h"
 #include "Foundation/Lingua/LinguisticTools/LinguisticToolsManager.h"
 #include "Foundation/Lingua/Regex/RX.h"
@@ -123,4 +125,17 @@ void BM_TokenizeToolSet(benchmark::State& o_State)
   pco_Manager->v_Fire(pco_Tools);
 }
 BENCHMARK(BM_TokenizeToolSet)->Arg(0x0409)->Arg(0x0407)->Unit(benchmark::kMillisecond);
+
+void BM_CreateToolSetTokenizer(benchmark::State& o_State)
+{
+  CT_LinguisticToolsManager* pco_Manager = CT_LinguisticToolsManager::spco_GetLinguisticToolsManager();
+  CT_LinguisticTools* pco_Tools = pco_Manager->pco_Hire(static_cast<unsigned>(o_State.range(0)));
+  for (auto _ : o_State)
+  {
+    const std::unique_ptr<CT_Tokenizer> po_Tokenizer(pco_Tools->pco_CreateTokenizer());
+    benchmark::DoNotOptimize(po_Tokenizer.get());
+  }
+  pco_Manager->v_Fire(pco_Tools);
+}
+BENCHMARK(BM_CreateToolSetTokenizer)->Arg(0x0409)->Arg(0x0407)->Unit(benchmark::kMicrosecond);
 }  // namespace

@@ -4,12 +4,18 @@
 #include "Foundation/Lingua/FSA/DeterministicTable.h"
 #include "Foundation/Lingua/FSA/FSACompiler.h"
 #include "Foundation/Lingua/FSA/LittleEndian.h"
+#include "Foundation/Lingua/FSA/SharedTables.h"
 #include "Foundation/Lingua/LinguaError.h"
 #include "Platform/Basis/ErrorManager.h"
 
 QLX_DEFINE_CLASS_POOL(CT_CompiledFSA, 64)
 
 CT_CompiledFSA::~CT_CompiledFSA() = default;
+
+const CT_DeterministicTable* CT_CompiledFSA::pcco_GetDeterministicTable() const
+{
+  return m_po_Table && m_po_Table->o_Table.b_IsBuilt() ? &m_po_Table->o_Table : nullptr;
+}
 
 uint32_t CT_CompiledFSA::n_Read(uint32_t n_Offset) const
 {
@@ -121,10 +127,7 @@ bool CT_CompiledFSA::b_SetBuffer(const CT_Buffer* pcco_Buffer)
   m_o_Buffer.v_Set(pcco_Buffer);
   m_pcb_Data = static_cast<const unsigned char*>(m_o_Buffer.pcv_GetData());
   m_so_Layout = so_Layout;
-  m_po_Table.reset();
-  auto po_Table = std::make_unique<CT_DeterministicTable>();
-  if (po_Table->b_Build(this))
-    m_po_Table = std::move(po_Table);
+  m_po_Table = CT_SharedTables::spo_Get(this);
   return true;
 }
 

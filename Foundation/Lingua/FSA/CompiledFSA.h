@@ -17,10 +17,12 @@
 // is never read further, so any byte string is safe to offer.
 //
 // Setting a buffer also builds the deterministic step table when the
-// automaton allows one (DeterministicTable.h); the interpreter then runs it
-// one state at a time.
+// automaton allows one (DeterministicTable.h), or takes the table another
+// automaton with the same bytes built (SharedTables.h); the interpreter then
+// runs it one state at a time.
 //
-// Costs: the check O(size of the buffer), the table as its header says;
+// Costs: the check O(size of the buffer), the table as its header says
+// (once per distinct buffer in the process);
 // state queries O(1), except
 // vb_IsInitialState / vb_IsFinalState (a scan of the sorted list); a set
 // test O(size of the set). Thread-safety: the const operations may run on
@@ -38,6 +40,7 @@
 #include <memory>
 
 class CT_UncompiledFSA;
+struct st_SharedTable;
 
 class QLX_LINGUA_API CT_CompiledFSA : public CT_FSA
 {
@@ -90,8 +93,9 @@ public:
   const CT_Buffer* pcco_GetBuffer() const { return b_IsValid() ? &m_o_Buffer : nullptr; }
   bool b_IsValid() const { return m_pcb_Data != nullptr; }
   // The step table of the buffer, null when the automaton does not qualify
-  // (or no buffer is set). Valid until the next buffer is set.
-  const CT_DeterministicTable* pcco_GetDeterministicTable() const { return m_po_Table.get(); }
+  // (or no buffer is set). Valid until the next buffer is set. Automata
+  // with equal bytes share one table (SharedTables.h).
+  const CT_DeterministicTable* pcco_GetDeterministicTable() const;
 
   // Header words, 0 without a buffer.
   uint32_t n_GetHeaderWord(unsigned n_Word) const { return m_pcb_Data ? n_Read(4 * n_Word) : 0; }
@@ -164,5 +168,5 @@ private:
   CT_Buffer m_o_Buffer;
   const unsigned char* m_pcb_Data = nullptr;  // the buffer's bytes; null while none is set
   st_Layout m_so_Layout;
-  std::unique_ptr<CT_DeterministicTable> m_po_Table;  // null when the automaton does not qualify
+  std::shared_ptr<const st_SharedTable> m_po_Table;  // null while no buffer is set
 };

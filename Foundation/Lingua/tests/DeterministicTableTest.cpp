@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -189,4 +190,40 @@ TEST(DeterministicTable, SingleStateRunsStepLikeTheGeneralStep)
       ASSERT_EQ(san_States(o_TableFinal), san_States(o_GeneralFinal)) << o_Name;
     }
   }
+}
+
+// Automata set from equal bytes (every tokenizer reads its own copy of the
+// rules) share one table, which outlives the automaton that built it; a
+// change of the bytes gives another table.
+TEST(DeterministicTable, AutomataWithEqualBytesShareOneTable)
+{
+  std::mt19937 o_Random(7);
+  CT_UncompiledFSA o_Fsa;
+  sv_RandomDeterministic(o_Random, &o_Fsa);
+  CT_Buffer o_Bytes;
+  {
+    CT_CompiledFSA o_Compiled;
+    ASSERT_TRUE(o_Compiled.b_Compile(&o_Fsa));
+    o_Bytes.v_Set(o_Compiled.pcco_GetBuffer());
+  }
+  auto po_First = std::make_unique<CT_CompiledFSA>();
+  ASSERT_TRUE(po_First->b_SetBuffer(&o_Bytes));
+  const CT_Buffer o_Copy(o_Bytes.pcv_GetData(), o_Bytes.n_GetSize());  // equal bytes elsewhere
+  CT_CompiledFSA o_Second;
+  ASSERT_TRUE(o_Second.b_SetBuffer(&o_Copy));
+  const CT_DeterministicTable* pcco_Table = po_First->pcco_GetDeterministicTable();
+  ASSERT_NE(pcco_Table, nullptr);
+  EXPECT_EQ(o_Second.pcco_GetDeterministicTable(), pcco_Table);
+  po_First.reset();
+  EXPECT_EQ(o_Second.pcco_GetDeterministicTable(), pcco_Table);
+  EXPECT_EQ(o_Second.pcco_GetDeterministicTable()->n_GetInitial(), 1u);
+  EXPECT_EQ(o_Second.pcco_GetDeterministicTable()->n_GetStates(), o_Fsa.vn_NumberOfStates());
+
+  CT_UncompiledFSA o_Other;
+  sv_Make(&o_Other, 2, {1}, {2}, {});
+  o_Other.b_AddTransition(1, u'q', 2, EPS);
+  CT_CompiledFSA o_Third;
+  ASSERT_TRUE(o_Third.b_Compile(&o_Other));
+  ASSERT_NE(o_Third.pcco_GetDeterministicTable(), nullptr);
+  EXPECT_NE(o_Third.pcco_GetDeterministicTable(), pcco_Table);
 }
