@@ -203,6 +203,25 @@ void sv_StoreDeferredLink(uint8_t* pn, uint8_t* pn_Next)
   __atomic_store_n(spn_LinkWord(pn), static_cast<uint32_t>(n), __ATOMIC_RELEASE);
 }
 
+// True when pn may be a block of its page as far as can be told without the
+// pool's lock, from what stays fixed while the page lives. A deferred free
+// writes its link into the block at once; an address that fails here (in
+// the page header, not 8-aligned, off the block grid) waits for the lock
+// instead and is refused there, so that nothing is written through it.
+bool sb_MayDefer(st_PageHeader* pso_Page, const uint8_t* pn)
+{
+  uintptr_t n_Offset = static_cast<uintptr_t>(pn - spn_Base(pso_Page));
+  if (n_Offset < sn_PageHeaderBytes || (n_Offset & 7) != 0)
+    return false;
+  switch (sn_KindOf(pso_Page))
+  {
+  case eo_Small: return true;  // any 8-aligned offset leaves 7 bytes in the 64 KB page
+  case eo_Fixed: return CT_PoolCore::sb_IsFixedBlock(pso_Page, n_Offset);
+  case eo_Large: return n_Offset == sn_PageHeaderBytes;
+  default: return n_Offset + 14 <= pso_Page->n_Second;  // the smallest medium block before the end marker
+  }
+}
+
 void sv_AllDefaultPools(void (*pf)(st_MemPool*, void*), void* pv_Context)
 {
   CT_PoolCore::sv_LockGlobal();
@@ -227,7 +246,7 @@ void sv_AllDefaultPools(void (*pf)(st_MemPool*, void*), void* pv_Context)
 
 bool CT_PoolCore::sb_OfferDeferred(st_MemPool* pso_Pool, uint8_t* pn_Block)
 {
-  if (!sb_OneProcessor() || sb_TryLock(pso_Pool))
+  if (!sb_OneProcessor() || !sb_MayDefer(spso_PageOf(pn_Block), pn_Block) || sb_TryLock(pso_Pool))
     return false;
   sv_PushDeferred(pso_Pool, pn_Block);
   return true;

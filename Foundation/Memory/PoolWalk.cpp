@@ -124,9 +124,14 @@ int si_EntryInPage(st_PageHeader* pso_Page, const uint8_t* pn_After, st_PoolWalk
     }
     if (n_Block == n_Marker)
       return 0;
+    // Between walk steps the previous entry may have been freed and its
+    // header overwritten: bounds first, so that a stale size is reported as
+    // damage instead of being followed out of the page.
+    if (n_Block > n_Marker)
+      return si_Damaged;
     uint32_t n_Block16 = sn_Load16(spn_At(pso_Page, n_Block));
     uint32_t n_BlockSize = n_Block16 & sn_SizeMask;
-    if (n_Block > n_Marker || n_BlockSize < 16 || n_Block + n_BlockSize > n_Marker)
+    if (n_BlockSize < 16 || n_Block + n_BlockSize > n_Marker)
       return si_Damaged;
     pn = spn_At(pso_Page, n_Block + 2);
     i_InUse = n_Block16 & sn_InUse;
@@ -229,6 +234,10 @@ int si_Step(st_MemPool* pso_Pool, st_PoolWalk* pso_Walk, const st_FreeSet* pso_S
         spso_Page(pso)->pso_Descriptor != pso)
       return 0;
     pn_After = static_cast<const uint8_t*>(pso_Walk->pv_Entry);
+    // The page of the last entry may have gone and its descriptor been taken
+    // by a new page elsewhere: the entry no longer lies in it.
+    if (spso_PageOf(pn_After) != spso_Page(pso))
+      return 0;
   }
   while (pso)
   {

@@ -1,6 +1,7 @@
 // Eight threads allocate from their default pools and free each other's
 // blocks, in the one-processor mode so that busy pools are passed over and
 // frees into busy pools are deferred. Run under ThreadSanitizer as well.
+#include "Foundation/Memory/ClassPool.h"
 #include "Foundation/Memory/Heap.h"
 #include "Foundation/Memory/MemoryPool.h"
 #include "Foundation/Memory/PoolWalk.h"
@@ -29,6 +30,14 @@ protected:
     MemoryTest::TearDown();
   }
 };
+
+class CT_CrossThreadPooled
+{
+  QLX_CLASS_POOL
+public:
+  uint64_t an_Data[6] = {};
+};
+QLX_DEFINE_CLASS_POOL(CT_CrossThreadPooled, 64)
 
 struct st_Handed
 {
@@ -100,4 +109,68 @@ TEST_F(CrossThread, EightThreadsFreeEachOthersBlocks)
     n_InUse += CT_MemPool::sn_GetPoolCount(so.pso_Pool);
   }
   EXPECT_LE(n_InUse, static_cast<uint32_t>(i_Pools));
+}
+
+// Objects of a pooled class are made on one thread and deleted on another
+// while a third walks and checks the class's pool (its lock keeps them apart).
+TEST_F(CrossThread, ClassPoolObjectsChangeThreads)
+{
+  constexpr int si_Threads = 4;
+  constexpr int si_Rounds = 20000;
+  std::mutex o_Lock;
+  std::vector<CT_CrossThreadPooled*> apo_Shared;
+  std::atomic<int> i_Bad{0};
+  std::atomic<bool> b_Done{false};
+
+  auto v_Worker = [&](int i_Thread) {
+    std::mt19937 o_Random(i_Thread + 1);
+    for (int i = 0; i < si_Rounds; ++i)
+    {
+      CT_CrossThreadPooled* po = new CT_CrossThreadPooled;
+      for (uint64_t& n : po->an_Data)
+        n = reinterpret_cast<uintptr_t>(po);
+      CT_CrossThreadPooled* po_Other = nullptr;
+      {
+        std::lock_guard<std::mutex> o_Guard(o_Lock);
+        apo_Shared.push_back(po);
+        if (apo_Shared.size() > 200)
+        {
+          size_t n_At = o_Random() % apo_Shared.size();
+          po_Other = apo_Shared[n_At];
+          apo_Shared[n_At] = apo_Shared.back();
+          apo_Shared.pop_back();
+        }
+      }
+      if (po_Other)
+      {
+        for (uint64_t n : po_Other->an_Data)
+          i_Bad += n != reinterpret_cast<uintptr_t>(po_Other);
+        delete po_Other;
+      }
+    }
+  };
+  std::thread o_Checker([&] {
+    while (!b_Done.load())
+    {
+      i_Bad += CT_PoolWalk::sb_CheckPool(CT_CrossThreadPooled::spso_Pool) ? 0 : 1;
+      st_PoolWalk so{};
+      while (CT_PoolWalk::si_WalkPool(CT_CrossThreadPooled::spso_Pool, &so) == 1)
+      {
+      }
+    }
+  });
+  std::vector<std::thread> ao_Threads;
+  for (int i = 0; i < si_Threads; ++i)
+    ao_Threads.emplace_back(v_Worker, i);
+  for (std::thread& o : ao_Threads)
+    o.join();
+  b_Done = true;
+  o_Checker.join();
+  for (CT_CrossThreadPooled* po : apo_Shared)
+    delete po;
+
+  EXPECT_EQ(i_Bad.load(), 0);
+  EXPECT_TRUE(Codes().empty());
+  EXPECT_EQ(CT_MemPool::sn_GetPoolCount(CT_CrossThreadPooled::spso_Pool), 0u);
+  EXPECT_TRUE(CT_PoolWalk::sb_CheckPool(CT_CrossThreadPooled::spso_Pool));
 }

@@ -5,6 +5,8 @@
 
 #include "MemoryTestSupport.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -376,4 +378,35 @@ TEST_F(OneProcessor, AFreeIntoABusyPoolIsDeferredUntilALaterUnlock)
   EXPECT_TRUE(CT_PoolWalk::sb_CheckPool(pso));
   EXPECT_TRUE(Codes().empty());
   CT_Heap::sv_Free(pv_Keep);
+}
+
+// A deferred free writes its link into the block before any check; what is
+// plainly no block (inside a block, in the page header) must wait for the
+// pool and be refused there, with nothing written through it.
+TEST_F(OneProcessor, AFreeOfNoBlockIntoABusyPoolIsRefusedNotDeferred)
+{
+  st_MemPool* pso = OwnPool();
+  uint8_t* pn = static_cast<uint8_t*>(CT_Heap::spv_Malloc(40));
+  ASSERT_EQ(spso_PoolOf(pn), pso);
+  std::memset(pn, 0x5A, 40);
+  st_PageHeader* pso_Page = spso_PageOf(pn);
+  st_PageDescriptor* pso_Descriptor = pso_Page->pso_Descriptor;
+
+  ASSERT_TRUE(CT_MemPool::sb_LockPool(pso));
+  std::atomic<int> i_Refused{0};
+  std::thread o_Freer([&] {
+    for (uint8_t* pn_No : {pn + 4, reinterpret_cast<uint8_t*>(pso_Page) + 8})
+      i_Refused += CT_MemPool::sb_FreeBlock(pn_No) ? 0 : 1;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the freer meets the busy pool
+  EXPECT_TRUE(CT_MemPool::sb_UnlockPool(pso));
+  o_Freer.join();
+
+  EXPECT_EQ(i_Refused.load(), 2);
+  EXPECT_EQ(Codes(), (std::vector<uint32_t>{14, 14}));
+  for (int i = 0; i < 40; ++i)
+    ASSERT_EQ(pn[i], 0x5A) << "byte " << i;
+  EXPECT_EQ(pso_Page->pso_Descriptor, pso_Descriptor);
+  EXPECT_TRUE(CT_PoolWalk::sb_CheckPool(pso));
+  CT_Heap::sv_Free(pn);
 }

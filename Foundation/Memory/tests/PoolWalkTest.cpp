@@ -4,6 +4,8 @@
 
 #include "MemoryTestSupport.h"
 
+#include <sys/mman.h>
+
 #include <set>
 
 using namespace MemoryLayout;
@@ -158,6 +160,56 @@ TEST_F(PoolWalk, CheckFindsPlantedDamage)
   EXPECT_TRUE(CT_PoolWalk::sb_CheckPool(pso));
   CT_MemPool::sb_FreeBlock(pv_D);
   CT_MemPool::sb_FreeBlock(pn);
+}
+
+// A walk continues from the entry it last reported; between steps that
+// entry may be freed and its memory reused. The next step must report
+// damage or the end, never follow stale bytes out of the page.
+TEST_F(PoolWalk, AStepAfterTheLastEntryChangedStaysInThePage)
+{
+  // Two medium blocks cut from the top of a fresh page: B below A.
+  void* pv_A = CT_MemPool::spv_AllocFromPool(pso, 1000, 0);
+  uint8_t* pn_B = static_cast<uint8_t*>(CT_MemPool::spv_AllocFromPool(pso, 1000, 0));
+  st_PoolWalk so;
+  ASSERT_EQ(CT_PoolWalk::si_WalkPool(pso, &so), 1);  // the free block below B
+  ASSERT_EQ(CT_PoolWalk::si_WalkPool(pso, &so), 1);
+  ASSERT_EQ(so.pv_Entry, pn_B);
+  // B is freed and a larger block covers its old header, which now holds a
+  // size that points far beyond the page's committed part.
+  CT_MemPool::sb_FreeBlock(pn_B);
+  uint8_t* pn_C = static_cast<uint8_t*>(CT_MemPool::spv_AllocFromPool(pso, 2000, 0));
+  ASSERT_TRUE(pn_C < pn_B - 2 && pn_B < pn_C + 2000);
+  sv_Store16(pn_B - 2, 0x8000);
+  EXPECT_EQ(CT_PoolWalk::si_WalkPool(pso, &so), -2);
+  EXPECT_EQ(Codes(), std::vector<uint32_t>{11});
+  CT_MemPool::sb_FreeBlock(pn_C);
+  CT_MemPool::sb_FreeBlock(pv_A);
+  ClearCodes();
+
+  // The page of the last entry is given back and its descriptor taken by a
+  // page elsewhere: the walk is over (the old page's address now holds
+  // memory that cannot be read).
+  void* pv_Large = CT_MemPool::spv_AllocFromPool(pso, 70000, 0);  // lets pages go below the floor
+  ASSERT_NE(CT_MemPool::sn_SetPoolFloor(pso, 0), cn_MemFailure);
+  uint8_t* pn_M = static_cast<uint8_t*>(CT_MemPool::spv_AllocFromPool(pso, 1000, 0));
+  st_PageHeader* pso_Old = spso_PageOf(pn_M);
+  so = st_PoolWalk{};
+  do
+  {
+    ASSERT_EQ(CT_PoolWalk::si_WalkPool(pso, &so), 1);
+  } while (so.pv_Entry != pn_M);
+  uint32_t n_SizeBefore = CT_MemPool::sn_GetPoolSize(pso);
+  CT_MemPool::sb_FreeBlock(pn_M);
+  ASSERT_LT(CT_MemPool::sn_GetPoolSize(pso), n_SizeBefore) << "the page went back";
+  void* pv_Hole = mmap(pso_Old, 0x10000, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+  ASSERT_EQ(pv_Hole, static_cast<void*>(pso_Old));
+  void* pv_New = CT_MemPool::spv_AllocFromPool(pso, 1000, 0);
+  ASSERT_NE(spso_PageOf(pv_New), pso_Old);
+  EXPECT_EQ(CT_PoolWalk::si_WalkPool(pso, &so), 0);
+  EXPECT_TRUE(Codes().empty());
+  munmap(pv_Hole, 0x10000);
+  CT_MemPool::sb_FreeBlock(pv_New);
+  CT_MemPool::sb_FreeBlock(pv_Large);
 }
 
 TEST_F(PoolWalk, PoolEnumeration)
