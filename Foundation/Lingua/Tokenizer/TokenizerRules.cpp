@@ -82,6 +82,35 @@ CT_CompiledFSA* spco_ReadAutomaton(const unsigned char* pcb, uint32_t n_Size)
   delete pco_Fsa;
   return nullptr;
 }
+
+// A word list from its image, or null when the image is damaged (nothing
+// pending from it).
+CT_CompList* spco_ReadWordList(const unsigned char* pcb, uint32_t n_Size)
+{
+  CT_ErrorManager* pco_Errors = CT_ErrorManager::spco_ErrorManager;
+  const bool b_WasPending = pco_Errors->b_IsPending();
+  const CT_Buffer o_Image(pcb, n_Size);
+  CT_CompList* pco_List = new CT_CompList(&o_Image);
+  bool b_Sound = true;
+  if (!b_WasPending)
+  {
+    b_Sound = !pco_Errors->b_IsPending();
+    if (!b_Sound)
+      pco_Errors->v_ClearError();
+  }
+  else if (n_Size > 0)
+  {
+    // The list's own error cannot show under an earlier one; a sound image
+    // writes back byte for byte, a refused one leaves the list empty.
+    CT_Buffer o_Back;
+    pco_List->v_GetImage(&o_Back);
+    b_Sound = o_Back.b_IsEqual(&o_Image);
+  }
+  if (b_Sound)
+    return pco_List;
+  delete pco_List;
+  return nullptr;
+}
 }  // namespace
 
 unsigned CT_TokenizerParameterBinaryIO::sn_Append(CT_Buffer* pco_Buffer, const CT_FSA* pcco_Fsa)
@@ -261,18 +290,11 @@ bool CT_TokenizerParameterBinaryIO::sb_Read(CT_TokenizerParameters* pco_Paramete
           n_Code = 34223;
         break;
       }
-      CT_ErrorManager* pco_Errors = CT_ErrorManager::spco_ErrorManager;
-      const bool b_WasPending = pco_Errors->b_IsPending();
-      const CT_Buffer o_Image(pcb_Data + 8, n_DataSize - 8);
-      CT_CompList* pco_List = new CT_CompList(&o_Image);
-      if (!b_WasPending && pco_Errors->b_IsPending())
-      {
-        pco_Errors->v_ClearError();
-        delete pco_List;
-        n_Code = 34222;
-      }
-      else
+      CT_CompList* pco_List = spco_ReadWordList(pcb_Data + 8, n_DataSize - 8);
+      if (pco_List)
         pco_Parameters->v_TakeClassifier(pco_List, eo_Type, n_Class);
+      else
+        n_Code = 34222;
       break;
     }
     default:

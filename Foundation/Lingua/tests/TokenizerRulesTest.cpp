@@ -267,3 +267,62 @@ TEST(TokenizerRules, WhatTheFormCannotCarryIsRefused)
   EXPECT_EQ(pco_Errors->n_GetErrorCode(), 34225u);
   pco_Errors->v_ClearError();
 }
+
+// A reader that runs while an earlier error is pending cannot see the
+// parts' own errors; damage must still be refused, not read as empty parts.
+TEST(TokenizerRules, DamageIsRefusedUnderAPendingError)
+{
+  const std::vector<uint8_t> ab_Garbage = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  const std::vector<uint8_t> ab_BadList = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  const std::unique_ptr<CT_CompList> po_List(spco_List({u"Paris", u"Rome"}));
+  CT_Buffer o_Image;
+  po_List->v_GetImage(&o_Image);
+  std::vector<uint8_t> ab_CutList = sao_Bytes(o_Image);
+  ab_CutList.pop_back();
+  const struct
+  {
+    const char* qccz_Name;
+    CT_Buffer o_Buffer;
+  } ao_Cases[] = {
+    {"WordList",
+     st_Builder::Header(1).Word(CT_IO::sn_ComponentMarker).Word(3).Word(16).Word(2).Word(0).Bytes(ab_BadList).Seal()},
+    {"CutWordList", st_Builder::Header(1)
+                      .Word(CT_IO::sn_ComponentMarker)
+                      .Word(3)
+                      .Word(static_cast<uint32_t>(ab_CutList.size() + 8))
+                      .Word(2)
+                      .Word(0)
+                      .Bytes(ab_CutList)
+                      .Seal()},
+    {"Automaton",
+     st_Builder::Header(1).Word(CT_IO::sn_ComponentMarker).Word(1).Word(12).Bytes(ab_Garbage).Seal()},
+    {"ClassifyingAutomaton",
+     st_Builder::Header(1).Word(CT_IO::sn_ComponentMarker).Word(4).Word(20).Word(2).Word(0).Bytes(ab_Garbage).Seal()},
+  };
+  CT_ErrorManager* pco_Errors = CT_ErrorManager::spco_ErrorManager;
+  for (const auto& o : ao_Cases)
+  {
+    pco_Errors->v_ClearError();
+    pco_Errors->v_SetErrorText(5, u"an earlier error");
+    CT_TokenizerParameters o_Rules;
+    EXPECT_FALSE(CT_IO::sb_Read(&o_Rules, &o.o_Buffer)) << o.qccz_Name;
+    EXPECT_EQ(o_Rules.n_NrAutomata() + o_Rules.n_NrClassifiers(), 0u) << o.qccz_Name;
+    EXPECT_EQ(pco_Errors->n_GetErrorCode(), 5u) << o.qccz_Name;  // the first error stays
+  }
+  pco_Errors->v_ClearError();
+
+  // A sound word list still reads under a pending error.
+  pco_Errors->v_SetErrorText(5, u"an earlier error");
+  CT_TokenizerParameters o_Sound;
+  const CT_Buffer o_Buffer = st_Builder::Header(1)
+                               .Word(CT_IO::sn_ComponentMarker)
+                               .Word(3)
+                               .Word(static_cast<uint32_t>(o_Image.n_GetSize() + 8))
+                               .Word(2)
+                               .Word(0)
+                               .Bytes(sao_Bytes(o_Image))
+                               .Seal();
+  EXPECT_TRUE(CT_IO::sb_Read(&o_Sound, &o_Buffer));
+  EXPECT_EQ(o_Sound.n_NrClassifiers(), 1u);
+  pco_Errors->v_ClearError();
+}
