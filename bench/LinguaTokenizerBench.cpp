@@ -8,6 +8,8 @@
 //   ToolSet/<language id>  the tokenizer of the language's tool set, with
 //                 the rules of the linguistic resource file (abbreviations,
 //                 number, date, time, measure and money recognisers)
+// LongText tokenizes the whole corpus as one text (fall-back rules), where
+// the tokenizer's input buffer has to grow far beyond a segment.
 // CreateToolSetTokenizer/<language id> times making (and deleting) one
 // tokenizer of a hired tool set, which copies the set's rules.
 #include "Foundation/Lingua/LinguisticTools/LinguisticTools.h"
@@ -125,6 +127,26 @@ void BM_TokenizeToolSet(benchmark::State& o_State)
   pco_Manager->v_Fire(pco_Tools);
 }
 BENCHMARK(BM_TokenizeToolSet)->Arg(0x0409)->Arg(0x0407)->Unit(benchmark::kMillisecond);
+
+void BM_TokenizeLongText(benchmark::State& o_State)
+{
+  std::u16string o_All;
+  for (const CT_UString& o : sao_Messages())
+    o_All.append(o.o_GetText()).push_back(u' ');
+  const CT_UString o_Text(o_All);
+  CT_Tokenizer o_Tokenizer;
+  CT_TokenArray o_Tokens;
+  CT_StringTokenStream o_Stream;
+  for (auto _ : o_State)
+  {
+    o_Stream.v_Set(&o_Text);
+    benchmark::DoNotOptimize(o_Tokenizer.n_Tokenize(&o_Tokens, &o_Stream));
+  }
+  o_State.counters["chars"] =
+    benchmark::Counter(static_cast<double>(o_All.size()) * static_cast<double>(o_State.iterations()),
+                       benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TokenizeLongText)->Unit(benchmark::kMillisecond);
 
 void BM_CreateToolSetTokenizer(benchmark::State& o_State)
 {

@@ -7,6 +7,7 @@
 #include "Foundation/Lingua/Tokens/TokenArray.h"
 #include "Foundation/Lingua/Tokens/TokenStream.h"
 
+#include <algorithm>
 #include <string>
 
 QLX_DEFINE_CLASS_POOL(CT_Tokenizer, 64)
@@ -184,8 +185,10 @@ void CT_Tokenizer::v_ReadInput(CT_TokenStream* pco_Stream)
       break;
     if (!pco_Token && u == 0)
       u = u' ';
+    // Doubling (at least one step): a text far longer than a segment would
+    // otherwise be copied once per step.
     if (m_aso_Input.size() == m_aso_Input.capacity())
-      m_aso_Input.reserve(m_aso_Input.size() + sn_InputStep);
+      m_aso_Input.reserve(m_aso_Input.size() + std::max<size_t>(sn_InputStep, m_aso_Input.size()));
     m_aso_Input.push_back(st_TokenStreamItem{pco_Position, u, pco_Token});
     if (b_Trace)
       CT_TokenizerDebug::sv_Print("ReadInput: [%c (0x%.4x), %s]\n", u >= 0x21 && u <= 0x7E ? static_cast<char>(u) : '?',
