@@ -3,6 +3,7 @@
 #include "Platform/Basis/LocaleInfo.h"
 
 #include <algorithm>
+#include <cmath>
 
 QLX_DEFINE_TYPE(CT_MeasureToken, CT_NumericToken)
 QLX_DEFINE_TYPE(CT_MoneyToken, CT_NumericToken)
@@ -81,7 +82,8 @@ bool CT_MeasureToken::vb_IsSimilar(const CT_Token* pcco_Other) const
 void CT_MeasureToken::v_FormatInternal(unsigned n_Locale, PU::et_Unit eo_Unit, double r_Value, char16_t u_Group,
                                        char16_t u_Decimal, CT_UString* pco_Out) const
 {
-  if (!b_IsValid())
+  // A number too large for a double has no figure to write.
+  if (!b_IsValid() || !std::isfinite(r_Value))
   {
     *pco_Out = *vpcco_GetString();
     return;
