@@ -3,6 +3,7 @@
 #include "Platform/Basis/LocaleInfo.h"
 
 #include <algorithm>
+#include <cmath>
 
 QLX_DEFINE_TYPE(CT_MeasureToken, CT_NumericToken)
 QLX_DEFINE_TYPE(CT_MoneyToken, CT_NumericToken)
@@ -81,7 +82,8 @@ bool CT_MeasureToken::vb_IsSimilar(const CT_Token* pcco_Other) const
 void CT_MeasureToken::v_FormatInternal(unsigned n_Locale, PU::et_Unit eo_Unit, double r_Value, char16_t u_Group,
                                        char16_t u_Decimal, CT_UString* pco_Out) const
 {
-  if (!b_IsValid())
+  // A number too large for a double has no figure to write.
+  if (!b_IsValid() || !std::isfinite(r_Value))
   {
     *pco_Out = *vpcco_GetString();
     return;
@@ -110,7 +112,12 @@ void CT_MeasureToken::v_FormatInternal(unsigned n_Locale, PU::et_Unit eo_Unit, d
   unsigned n_LocaleDigits = 0;
   if (eo_Unit != m_eo_Unit && CT_LocaleInfo::sb_GetLocaleInfo(n_Locale, CT_LocaleInfo::eo_IDIGITS, &n_LocaleDigits))
     n_Digits = std::max(n_Digits, n_LocaleDigits);
-  sv_FormatInternal(r_Value, n_Locale, u_Group, u_Decimal, n_Digits, pco_Out);
+  // A number that keeps its unit is written from its text: through a double
+  // it would lose fraction digits beyond six and digits beyond fifteen.
+  if (eo_Unit == m_eo_Unit && r_Value == r_GetValue())
+    sv_FormatInternal(pcco_GetCanonicalValue()->o_GetText(), n_Locale, u_Group, u_Decimal, n_Digits, pco_Out);
+  else
+    sv_FormatInternal(r_Value, n_Locale, u_Group, u_Decimal, n_Digits, pco_Out);
   if (u_GetSign() == u'+' && r_Value >= 0.0)
     pco_Out->v_Insert(0, u'+');
   if (b_Blank)

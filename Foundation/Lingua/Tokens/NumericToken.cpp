@@ -316,7 +316,13 @@ double CT_NumericToken::r_GetValue() const
   for (char16_t u : m_o_Canonical.o_GetText())
     o_Ascii += static_cast<char>(u);
   double r_Value = 0.0;
-  std::from_chars(o_Ascii.data(), o_Ascii.data() + o_Ascii.size(), r_Value);
+  const std::from_chars_result o_Result = std::from_chars(o_Ascii.data(), o_Ascii.data() + o_Ascii.size(), r_Value);
+  // A value beyond the range of a double leaves r_Value untouched: a long
+  // run of digits would read as 0.0 and be similar to zero. It is infinite
+  // instead when it has a non-zero integer digit, and 0.0 (too small) when not.
+  if (o_Result.ec == std::errc::result_out_of_range &&
+      o_Ascii.find_first_of("123456789") < std::min(o_Ascii.find('.'), o_Ascii.size()))
+    r_Value = b_Negative() ? -HUGE_VAL : HUGE_VAL;
   return r_Value;
 }
 

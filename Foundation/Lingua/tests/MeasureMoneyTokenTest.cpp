@@ -98,6 +98,10 @@ TEST(MeasureToken, FormatsConvertedForALocale)
     {u"10kg", es_Default, sn_US, u"22.05lb"},
     {u"10kg", es_Default, sn_Germany, u"10kg"},
     {u"10kg", es_Keep, sn_US, u"10kg"},
+    // A number that keeps its unit keeps every digit.
+    {u"1.12345678km", es_Keep, sn_Germany, u"1,12345678km"},
+    {u"12345678901234567890m", es_Default, sn_Germany, u"12.345.678.901.234.567.890m"},
+    {u"230.123456789V", es_Default, sn_US, u"230.123456789V"},
     {u"5inches", es_Metric, sn_US, u"12.70cm"},
     {u"1in", es_Metric, sn_US, u"25.40mm"},
     {u"3mi", es_Default, sn_Germany, u"4,83km"},

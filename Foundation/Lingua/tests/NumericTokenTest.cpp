@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -105,6 +106,27 @@ TEST(NumericToken, WorksOutTheValue)
   CT_NumericToken o_Null(nullptr, nullptr, nullptr);
   o_Null.vv_SetValue(static_cast<const CT_UString*>(nullptr), sn_US);
   EXPECT_FALSE(o_Null.b_IsValid());
+}
+
+TEST(NumericToken, ValueBeyondTheRangeOfADouble)
+{
+  // A long run of digits once read as 0.0 and so was similar to zero.
+  const std::u16string o_Huge(400, u'9');
+  EXPECT_EQ(spo_Make(o_Huge)->r_GetValue(), HUGE_VAL);
+  EXPECT_EQ(spo_Make(u"-" + o_Huge)->r_GetValue(), -HUGE_VAL);
+  EXPECT_EQ(spo_Make(u"1" + std::u16string(400, u'0') + u".5")->r_GetValue(), HUGE_VAL);
+  EXPECT_EQ(spo_Make(u"0." + std::u16string(400, u'0') + u"1")->r_GetValue(), 0.0);
+  EXPECT_FALSE(spo_Make(o_Huge)->vb_IsSimilar(spo_Make(u"0").get()));
+  EXPECT_FALSE(spo_Make(o_Huge)->vb_IsSimilar(spo_Make(u"-" + o_Huge).get()));
+  // Its text is still written digit for digit.
+  CT_UString o_Out;
+  spo_Make(o_Huge)->vv_Format(sn_US, 0, u'.', &o_Out);
+  EXPECT_EQ(o_Out, o_Huge);
+  // A measure of it has no figure to convert: the surface stands.
+  auto po_Measure = spo_Make<CT_MeasureToken>(o_Huge + u"km", sn_US, u"huge");
+  ASSERT_TRUE(po_Measure->b_IsValid());
+  po_Measure->vv_Format(sn_US, u',', u'.', &o_Out);
+  EXPECT_EQ(o_Out, u"huge");
 }
 
 TEST(NumericToken, ParsesWithGivenSeparators)
