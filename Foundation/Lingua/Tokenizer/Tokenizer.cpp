@@ -109,6 +109,7 @@ void CT_Tokenizer::v_Take(CT_TokenizerParameters* pco_Parameters)
   m_pco_Parameters = pco_Parameters;
   if (!pco_Parameters)
     return;
+  m_n_Revision = pco_Parameters->n_GetRevision();
   m_pco_Interpreter = new CT_FSAInterpreter;
   m_pco_Interpreter->v_SetLanguage(pco_Parameters->eo_GetPrimaryLanguage(), pco_Parameters->eo_GetSubLanguage());
 }
@@ -144,8 +145,23 @@ void CT_Tokenizer::v_Reset()
   }
 }
 
+// The runners are bound to the automata by address; when the parameters'
+// automata changed since (a replacement may sit at the old address), every
+// runner is bound again before the next use.
+void CT_Tokenizer::v_FollowParameters()
+{
+  if (!m_pco_Parameters || m_pco_Parameters->n_GetRevision() == m_n_Revision)
+    return;
+  m_n_Revision = m_pco_Parameters->n_GetRevision();
+  for (st_Runner& o : m_aso_Runners)
+    o.pcco_Fsa = nullptr;
+  if (m_pco_Interpreter)
+    m_pco_Interpreter->v_Set();
+}
+
 unsigned CT_Tokenizer::n_Tokenize(CT_TokenArray* pco_Tokens, CT_TokenStream* pco_Stream)
 {
+  v_FollowParameters();
   pco_Tokens->v_Set(u' ');
   m_pco_Tokens = pco_Tokens;
   v_ReadInput(pco_Stream);

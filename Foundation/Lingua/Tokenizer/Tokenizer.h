@@ -150,6 +150,7 @@ private:
   void v_Classify(CT_Token* pco_Token);
   void v_CombineComplexTokens(CT_TokenArray* pco_Tokens);
   unsigned n_GroupingLongestMatch(const CT_TokenArray* pcco_Tokens, unsigned n_Start, unsigned* pn_Class);
+  void v_FollowParameters();
   // May a token of this type be made under the mask?
   bool b_AssignClass(unsigned n_Type) const
   {
@@ -164,6 +165,7 @@ private:
   CT_TokenizerParameters* m_pco_Parameters = nullptr;  // owned
   CT_FSAInterpreter* m_pco_Interpreter = nullptr;   // owned; the grouping runs
   std::vector<st_Runner> m_aso_Runners;             // by automaton index - 1
+  uint32_t m_n_Revision = 0;                        // of the parameters the runners were bound for
   // Scratch of the longest match.
   CT_BitSet m_o_BestStates;
   CT_UString m_o_BestOutput;

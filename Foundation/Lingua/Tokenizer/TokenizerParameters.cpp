@@ -54,6 +54,7 @@ void CT_TokenizerParameters::sv_DeleteFsa(const CT_FSA* pcco_Fsa)
 
 void CT_TokenizerParameters::v_Clear()
 {
+  ++m_n_Revision;
   for (unsigned n = 1; n <= m_aso_Classifiers.n_GetCount(); ++n)
   {
     const st_Classifier* pcso = m_aso_Classifiers.pco_GetAt(n);
@@ -91,6 +92,7 @@ void CT_TokenizerParameters::v_Set()
 
 void CT_TokenizerParameters::v_PutAutomaton(const CT_FSA* pcco_Fsa, unsigned n_Index, bool b_Owned)
 {
+  ++m_n_Revision;
   const st_Automaton o_Entry{pcco_Fsa, b_Owned};
   if (n_Index == 0)
   {
@@ -140,6 +142,7 @@ CT_FSA* CT_TokenizerParameters::pco_GiveAutomaton(unsigned n_Index)
 
 void CT_TokenizerParameters::v_SetGroupingAutomaton(const CT_FSA* pcco_Fsa)
 {
+  ++m_n_Revision;
   if (m_b_GroupingOwned && m_pcco_Grouping != pcco_Fsa)
     sv_DeleteFsa(m_pcco_Grouping);
   m_pcco_Grouping = pcco_Fsa;
@@ -343,6 +346,7 @@ CT_UncompiledFSA* spco_Uncompiled(const CT_FSA* pcco_Fsa)
 
 void CT_TokenizerParameters::v_CompileFSAs()
 {
+  ++m_n_Revision;
   for (unsigned n = 1; n <= m_aso_Automata.n_GetCount(); ++n)
   {
     st_Automaton* pso = m_aso_Automata.po_GetAt(n);

@@ -133,6 +133,11 @@ public:
   // borrowed one stays and null is returned.
   CT_FSA* pco_GiveAutomaton(unsigned n_Index);
   unsigned n_NrAutomata() const { return m_aso_Automata.n_GetCount(); }
+  // Changes whenever a recognising or the grouping automaton is put, taken,
+  // replaced, compiled or cleared: a tokenizer that prepared runners for the
+  // automata prepares them again (a replacement can come from the class pool
+  // at the very address of the automaton it replaces).
+  uint32_t n_GetRevision() const { return m_n_Revision; }
 
   // ---- grouping automaton
   void v_SetGroupingAutomaton(const CT_FSA* pcco_Fsa);
@@ -216,6 +221,7 @@ private:
   CT_Array<st_Automaton> m_aso_Automata;
   const CT_FSA* m_pcco_Grouping = nullptr;
   bool m_b_GroupingOwned = false;
+  uint32_t m_n_Revision = 0;
   CT_Language::et_Primary m_eo_Primary = CT_Language::eo_PrimaryNeutral;
   CT_Language::et_Sub m_eo_Sub = CT_Language::eo_SubNeutral;
   CT_Token::et_Type m_aeo_Mapping[16];

@@ -352,3 +352,27 @@ TEST(Tokenizer, ParametersAreTakenGivenAndCopied)
   o_Tokenizer.n_Tokenize(&o_Tokens, &o_Stream);
   EXPECT_EQ(so_Describe(&o_Tokens), u"2.5:6");
 }
+
+// Parameters a tokenizer holds can still be changed through the pointer
+// they were handed over by. A replaced automaton usually comes from the
+// class pool at the very address of the one it replaces, and must be run as
+// the new automaton, not through what was prepared for the old one.
+TEST(Tokenizer, AReplacedAutomatonIsRunAsTheNewOne)
+{
+  auto* pco_Rules = new CT_TokenizerParameters;
+  CT_CompiledFSA* pco_Old = spco_Automaton(u"ab", CT_Token::es_Word);
+  pco_Old->vv_SetProperty(CT_FSA::ep_CaseIndependent, 1);
+  pco_Rules->v_TakeAutomaton(pco_Old, 0);
+  CT_Tokenizer o_Tokenizer(pco_Rules);
+  CT_TokenArray o_Tokens;
+  CT_MarkupStream o_First(u"AB");
+  o_Tokenizer.n_Tokenize(&o_Tokens, &o_First);
+  EXPECT_EQ(so_Describe(&o_Tokens), u"AB:2");
+
+  pco_Rules->v_SetAutomaton(nullptr, 1);  // deletes the owned automaton
+  CT_CompiledFSA* pco_New = spco_Automaton(u"xy", CT_Token::es_Measure);  // exact case
+  pco_Rules->v_TakeAutomaton(pco_New, 1);
+  CT_MarkupStream o_Second(u"XY xy");
+  o_Tokenizer.n_Tokenize(&o_Tokens, &o_Second);
+  EXPECT_EQ(so_Describe(&o_Tokens), u"XY:4 | xy:11");
+}
