@@ -116,7 +116,7 @@ public:
   static void* spv_AllocFromMemPool(st_MemPool* pso_Pool);
   // Frees a block of any kind. Error 14 and false for an address that is not
   // a live block (a foreign pointer, an interior pointer, a medium block freed
-  // twice).
+  // twice; see Heap.h for the one exception, a deferred free).
   static bool sb_FreeBlock(void* pv_Block);
   // Frees a fixed-size block; error 14 and false for any other address.
   static bool sb_FreeToMemPool(void* pv_Block);
