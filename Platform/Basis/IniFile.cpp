@@ -2,12 +2,15 @@
 
 #include "Platform/Basis/CharMappings.h"
 #include "Platform/Basis/CodePage.h"
+#include "Platform/Basis/FileSystem.h"
 #include "Platform/Basis/SettingsFile.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -486,7 +489,15 @@ bool b_Write(const std::optional<std::u16string>& o_Section, const std::optional
     b_Changed = o_Document.b_DeleteKey(*o_Section, *o_Key);
   else
     o_Document.v_SetValue(*o_Section, *o_Key, *o_Value);
-  return !b_Changed || CT_SettingsFile::sb_Replace(o_Path, o_Document.o_Serialise());
+  if (!b_Changed)
+    return true;
+  // The rename that puts a rewrite into place needs no write permission on
+  // the file, so a file its owner made read-only is refused here.
+  struct stat so_Stat;
+  if (::stat(o_Path.c_str(), &so_Stat) == 0 &&
+      CT_FileSystem::sb_IsReadOnlyMode(so_Stat.st_mode, so_Stat.st_uid, so_Stat.st_gid))
+    return false;
+  return CT_SettingsFile::sb_Replace(o_Path, o_Document.o_Serialise());
 }
 }  // namespace
 

@@ -213,6 +213,13 @@ TEST_F(IniFile, WritesChangeOnlyWhatTheyName)
   EXPECT_TRUE(WritePrivateProfileStringA("A", "y", "2", m_o_File.c_str()));
   EXPECT_TRUE(WritePrivateProfileStringA("B", "z", "3", m_o_File.c_str()));
   EXPECT_EQ(o_Read(), "[A]\nx=1\ny=2\n\n[B]\nz=3\n");
+
+  // A read-only file is refused and kept, even for a process that could write it.
+  std::filesystem::permissions(m_o_File, std::filesystem::perms::owner_read);
+  EXPECT_FALSE(WritePrivateProfileStringA("A", "x", "changed", m_o_File.c_str()));
+  EXPECT_FALSE(WritePrivateProfileStringA("A", nullptr, nullptr, m_o_File.c_str()));
+  EXPECT_TRUE(WritePrivateProfileStringA("Absent", nullptr, nullptr, m_o_File.c_str()));
+  EXPECT_EQ(o_Read(), "[A]\nx=1\ny=2\n\n[B]\nz=3\n");
 }
 
 TEST_F(IniFile, BareNamesLiveInTheSettingsFolder)
