@@ -372,16 +372,18 @@ uint64_t CT_File::vn_Seek(int64_t i_Offset, et_Origin eo_Origin)
     i_Base = static_cast<int64_t>(n_GetSize());
     QLX_RETURN_IF_ERROR(m_n_Position);
   }
-  if ((i_Offset < 0 && i_Base + i_Offset < 0) ||
-      static_cast<uint64_t>(i_Base + i_Offset) >= CT_ShareLock::sn_MarkBase)
+  // The base is below 2^62, so only a huge positive offset can overflow.
+  int64_t i_Target = 0;
+  const bool b_Overflow = __builtin_add_overflow(i_Base, i_Offset, &i_Target);
+  if (b_Overflow || i_Target < 0 || static_cast<uint64_t>(i_Target) >= CT_ShareLock::sn_MarkBase)
   {
-    CT_FileSystem::sv_SetWindowsError(i_Base + i_Offset < 0 ? CT_FileSystem::sn_NegativeSeek
-                                                            : CT_FileSystem::sn_InvalidParameter,
+    CT_FileSystem::sv_SetWindowsError(!b_Overflow && i_Target < 0 ? CT_FileSystem::sn_NegativeSeek
+                                                                   : CT_FileSystem::sn_InvalidParameter,
                                       CT_WinFile::so_ToUtf8(m_o_Path.o_GetText()));
     QLX_ADD_LOCATION();
     return m_n_Position;
   }
-  m_n_Position = static_cast<uint64_t>(i_Base + i_Offset);
+  m_n_Position = static_cast<uint64_t>(i_Target);
   return m_n_Position;
 }
 

@@ -200,6 +200,10 @@ TEST_F(File, ReadWriteSeekAndSizeShareOnePosition)
   EXPECT_EQ(o_File.vn_Seek(-11, CT_File::et_End), 10u);
   EXPECT_EQ(sn_Code(), CT_FileSystem::sn_NegativeSeek);
   sv_Clear();
+  // An offset that would overflow the position is refused, the position kept.
+  EXPECT_EQ(o_File.vn_Seek(INT64_MAX, CT_File::et_End), 10u);
+  EXPECT_EQ(sn_Code(), CT_FileSystem::sn_InvalidParameter);
+  sv_Clear();
 
   // Writing past the end leaves a hole of zeros.
   o_File.vn_Seek(12);
