@@ -621,10 +621,14 @@ void CT_File::v_Append(const CT_File* pcco_Source, unsigned n_BlockSize)
   }
   else
     vn_Seek(0, et_End);
+  // The copy takes the source as long as it is now: a source that is this
+  // very file, or one that grows meanwhile, would otherwise never end.
+  const uint64_t n_Size = pcco_Reader->n_GetSize();
   std::vector<uint8_t> ab_Block(n_BlockSize != 0 ? n_BlockSize : 4096);
-  for (uint64_t n_Offset = 0;;)
+  for (uint64_t n_Offset = 0; n_Offset < n_Size;)
   {
-    const ssize_t i_Read = ::pread(pcco_Reader->m_h_File, ab_Block.data(), ab_Block.size(), static_cast<off_t>(n_Offset));
+    const size_t n_Want = static_cast<size_t>(std::min<uint64_t>(ab_Block.size(), n_Size - n_Offset));
+    const ssize_t i_Read = ::pread(pcco_Reader->m_h_File, ab_Block.data(), n_Want, static_cast<off_t>(n_Offset));
     if (i_Read < 0 && errno == EINTR)
       continue;
     if (i_Read < 0)

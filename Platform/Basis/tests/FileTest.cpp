@@ -257,6 +257,15 @@ TEST_F(File, AppendsAnotherFileWhetherOpenOrNot)
   o_Out.vv_Close();
   EXPECT_EQ(so_ReadFile(o_Path("out.rtf")).size(), 7u + 5000 + 1 + 5000);
 
+  // A file appended to itself is doubled, not copied without end.
+  sv_WriteFile(o_Path("twice.txt"), "abc");
+  CT_WinFile o_Twice(o_Path16("twice.txt"));
+  o_Twice.vv_Open(CT_File::et_ReadWrite, CT_File::et_OpenExisting, CT_File::et_ShareRead);
+  o_Twice.v_Append(&o_Twice, 2);
+  o_Twice.vv_Close();
+  EXPECT_FALSE(sb_Pending());
+  EXPECT_EQ(so_ReadFile(o_Path("twice.txt")), "abcabc");
+
   CT_WinFile o_Missing(o_Path16("missing"));
   o_Out.v_Append(&o_Missing);
   EXPECT_EQ(sn_Code(), CT_FileSystem::sn_FileNotFound);
