@@ -251,6 +251,14 @@ TEST_F(IniFile, Utf16FilesAreReadAndWrittenAsUtf16)
     o_Expected += {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
   EXPECT_EQ(o_Read(), o_Expected);
   EXPECT_EQ(GetPrivateProfileStringW(u"Ω", u"more", u"", au_Buffer, 16, o_File.c_str()), 2u);
+
+  // A stray odd byte at the end must not put what is written after it out
+  // of step with the units.
+  v_Write(o_Bytes + "x");
+  ASSERT_TRUE(WritePrivateProfileStringW(u"Next", u"key", u"value", o_File.c_str()));
+  EXPECT_EQ(GetPrivateProfileStringW(u"Next", u"key", u"", au_Buffer, 16, o_File.c_str()), 5u);
+  EXPECT_EQ(std::u16string(au_Buffer), u"value");
+  EXPECT_EQ(GetPrivateProfileStringW(u"Ω", u"name", u"", au_Buffer, 16, o_File.c_str()), 5u);
 }
 
 TEST_F(IniFile, EightBitFilesKeepBytesOutsideTheChangedLine)
