@@ -2,8 +2,8 @@
 //
 // The input is the file. Every section and key the listings name is read
 // through both the UTF-16 and the 8-bit calls, with small and large buffers.
-// Then the first key is rewritten: it must read back as written while every
-// other key keeps its value.
+// Then the first key is rewritten and a section is added at the end: each
+// must read back as written while every other key keeps its value.
 #include "Platform/Basis/IniFile.h"
 
 #include <cstdint>
@@ -83,6 +83,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pb_Data, size_t n_Size)
   const auto [o_Section, o_Key] = ao_Values.begin()->first;
   sv_Check(WritePrivateProfileStringW(o_Section.c_str(), o_Key.c_str(), u"written", o_File.c_str()));
   ao_Values.begin()->second = u"written";
+  for (const auto& [o_Name, o_Value] : ao_Values)
+    sv_Check(so_Get(o_Name.first.c_str(), o_Name.second.c_str(), o_File, 65536) == o_Value);
+
+  // A section added at the end reads back, whatever the file ended with.
+  if (so_Get(u"qlx added", nullptr, o_File, 65536)[0] != u'\0')
+    return 0;  // the input has keys in a section of that name
+  sv_Check(WritePrivateProfileStringW(u"qlx added", u"key", u"added", o_File.c_str()));
+  sv_Check(so_Get(u"qlx added", u"key", o_File, 65536) == u"added");
   for (const auto& [o_Name, o_Value] : ao_Values)
     sv_Check(so_Get(o_Name.first.c_str(), o_Name.second.c_str(), o_File, 65536) == o_Value);
   return 0;

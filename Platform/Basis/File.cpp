@@ -372,16 +372,18 @@ uint64_t CT_File::vn_Seek(int64_t i_Offset, et_Origin eo_Origin)
     i_Base = static_cast<int64_t>(n_GetSize());
     QLX_RETURN_IF_ERROR(m_n_Position);
   }
-  if ((i_Offset < 0 && i_Base + i_Offset < 0) ||
-      static_cast<uint64_t>(i_Base + i_Offset) >= CT_ShareLock::sn_MarkBase)
+  // The base is below 2^62, so only a huge positive offset can overflow.
+  int64_t i_Target = 0;
+  const bool b_Overflow = __builtin_add_overflow(i_Base, i_Offset, &i_Target);
+  if (b_Overflow || i_Target < 0 || static_cast<uint64_t>(i_Target) >= CT_ShareLock::sn_MarkBase)
   {
-    CT_FileSystem::sv_SetWindowsError(i_Base + i_Offset < 0 ? CT_FileSystem::sn_NegativeSeek
-                                                            : CT_FileSystem::sn_InvalidParameter,
+    CT_FileSystem::sv_SetWindowsError(!b_Overflow && i_Target < 0 ? CT_FileSystem::sn_NegativeSeek
+                                                                   : CT_FileSystem::sn_InvalidParameter,
                                       CT_WinFile::so_ToUtf8(m_o_Path.o_GetText()));
     QLX_ADD_LOCATION();
     return m_n_Position;
   }
-  m_n_Position = static_cast<uint64_t>(i_Base + i_Offset);
+  m_n_Position = static_cast<uint64_t>(i_Target);
   return m_n_Position;
 }
 
@@ -619,10 +621,14 @@ void CT_File::v_Append(const CT_File* pcco_Source, unsigned n_BlockSize)
   }
   else
     vn_Seek(0, et_End);
+  // The copy takes the source as long as it is now: a source that is this
+  // very file, or one that grows meanwhile, would otherwise never end.
+  const uint64_t n_Size = pcco_Reader->n_GetSize();
   std::vector<uint8_t> ab_Block(n_BlockSize != 0 ? n_BlockSize : 4096);
-  for (uint64_t n_Offset = 0;;)
+  for (uint64_t n_Offset = 0; n_Offset < n_Size;)
   {
-    const ssize_t i_Read = ::pread(pcco_Reader->m_h_File, ab_Block.data(), ab_Block.size(), static_cast<off_t>(n_Offset));
+    const size_t n_Want = static_cast<size_t>(std::min<uint64_t>(ab_Block.size(), n_Size - n_Offset));
+    const ssize_t i_Read = ::pread(pcco_Reader->m_h_File, ab_Block.data(), n_Want, static_cast<off_t>(n_Offset));
     if (i_Read < 0 && errno == EINTR)
       continue;
     if (i_Read < 0)

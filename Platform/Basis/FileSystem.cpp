@@ -265,8 +265,14 @@ bool CT_FileSystem::sb_Copy(const CT_String& o_From, const CT_String& o_To, bool
   const std::string o_Source = CT_WinFile::so_GetSystemPath(o_From);
   const std::string o_Target = CT_WinFile::so_GetSystemPath(o_To);
   struct stat so_Stat;
-  if (b_FailIfExists && ::lstat(o_Target.c_str(), &so_Stat) == 0)
-    return b_Fail(EEXIST, o_Target);
+  if (::lstat(o_Target.c_str(), &so_Stat) == 0)
+  {
+    if (b_FailIfExists)
+      return b_Fail(EEXIST, o_Target);
+    // The target is replaced as a remove would replace it: not when read-only.
+    if (S_ISREG(so_Stat.st_mode) && sb_IsReadOnlyMode(so_Stat.st_mode, so_Stat.st_uid, so_Stat.st_gid))
+      return b_Fail(EACCES, o_Target);
+  }
   const int h_From = ::open(o_Source.c_str(), O_RDONLY | O_CLOEXEC);
   if (h_From < 0)
     return b_Fail(errno, o_Source);

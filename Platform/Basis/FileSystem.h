@@ -65,7 +65,8 @@ public:
   // temporary file in its folder that is flushed to disk before the rename:
   // CT_SettingsFile::sb_WriteReplacing). A source open elsewhere without
   // read sharing, or a target to replace that is open without delete
-  // sharing, fails with 32 and changes nothing.
+  // sharing, fails with 32 and changes nothing; a target that is read-only
+  // fails with 5, as a remove would.
   static bool sb_Copy(const CT_String& o_From, const CT_String& o_To, bool b_FailIfExists);
   // The size of a file in bytes.
   static bool sb_GetSize(const CT_String& o_Name, uint64_t* pn_Size);

@@ -2,12 +2,15 @@
 
 #include "Platform/Basis/CharMappings.h"
 #include "Platform/Basis/CodePage.h"
+#include "Platform/Basis/FileSystem.h"
 #include "Platform/Basis/SettingsFile.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -308,6 +311,10 @@ private:
     if (m_ao_Lines.empty())
       return;
     std::string& o_Bytes = m_ao_Lines.back().o_Bytes;
+    // A stray odd byte at the end of a UTF-16 file becomes a whole unit, so
+    // that what follows it stays in step with the units.
+    if (m_eo_Encoding == et_Encoding::et_Utf16 && o_Bytes.size() % 2 != 0)
+      o_Bytes.push_back('\0');
     const std::string o_End = so_Encode(u"\n");
     if (o_Bytes.size() < o_End.size() || o_Bytes.compare(o_Bytes.size() - o_End.size(), o_End.size(), o_End) != 0)
       o_Bytes += so_Encode(m_b_CrLf ? u"\r\n" : u"\n");
@@ -486,7 +493,15 @@ bool b_Write(const std::optional<std::u16string>& o_Section, const std::optional
     b_Changed = o_Document.b_DeleteKey(*o_Section, *o_Key);
   else
     o_Document.v_SetValue(*o_Section, *o_Key, *o_Value);
-  return !b_Changed || CT_SettingsFile::sb_Replace(o_Path, o_Document.o_Serialise());
+  if (!b_Changed)
+    return true;
+  // The rename that puts a rewrite into place needs no write permission on
+  // the file, so a file its owner made read-only is refused here.
+  struct stat so_Stat;
+  if (::stat(o_Path.c_str(), &so_Stat) == 0 &&
+      CT_FileSystem::sb_IsReadOnlyMode(so_Stat.st_mode, so_Stat.st_uid, so_Stat.st_gid))
+    return false;
+  return CT_SettingsFile::sb_Replace(o_Path, o_Document.o_Serialise());
 }
 }  // namespace
 

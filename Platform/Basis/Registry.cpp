@@ -113,17 +113,19 @@ int32_t i_Change(st_RegistryState& o_State, const std::function<int32_t(CT_Regis
   if (i_Result != ERROR_SUCCESS || !b_Changed)
     return i_Result;
   const std::string o_Path = so_StorePath();
-  if (o_State.o_Store.b_IsDamaged())
-  {
-    std::string o_Old;
-    if (CT_SettingsFile::sb_Read(o_Path, o_Old))
-      CT_SettingsFile::sb_Replace(o_Folder + "/registry.damaged", o_Old);
-  }
-  const bool b_Written = CT_SettingsFile::sb_Replace(o_Path, o_State.o_Store.o_Write());
   // Re-read next time: after a failure the store must show the file again,
   // after success the re-read clears the damage mark.
   o_State.o_LoadedPath.clear();
-  return b_Written ? ERROR_SUCCESS : ERROR_CANTWRITE;
+  if (o_State.o_Store.b_IsDamaged())
+  {
+    // What could not be parsed survives only in the old bytes: without a
+    // kept copy of them the store is not rewritten.
+    std::string o_Old;
+    if (!CT_SettingsFile::sb_Read(o_Path, o_Old) ||
+        !CT_SettingsFile::sb_Replace(o_Folder + "/registry.damaged", o_Old))
+      return ERROR_CANTWRITE;
+  }
+  return CT_SettingsFile::sb_Replace(o_Path, o_State.o_Store.o_Write()) ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 
 int32_t i_NewHandle(st_RegistryState& o_State, t_RegistryPath ao_Path, HKEY* ph_Result)

@@ -22,7 +22,8 @@
 // below) and leave the sticky error alone, as their callers expect; the
 // profile calls never fail visibly (a read gives the default, a write
 // returns false). A damaged line in the store is skipped; before the first
-// write over a damaged store its old bytes are kept as registry.damaged. A
+// write over a damaged store its old bytes are kept as registry.damaged
+// (when they cannot be, the change fails with ERROR_CANTWRITE). A
 // store of a newer version is read but never overwritten. A store that
 // exists but cannot be read (permissions, I/O) reads as empty and every
 // change fails with ERROR_CANTREAD, so it is never replaced by one made from

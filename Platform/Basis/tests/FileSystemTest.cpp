@@ -202,6 +202,12 @@ TEST_F(FileSystem, RemoveCopySizeAndReadOnly)
   EXPECT_FALSE(CT_FileSystem::sb_Remove(o_B));
   EXPECT_EQ(sn_Code(), CT_FileSystem::sn_AccessDenied);
   sv_Clear();
+  // A copy replaces its target only as a remove would: not a read-only one.
+  sv_WriteFile(o_Path("a.txt"), "other");
+  EXPECT_FALSE(CT_FileSystem::sb_Copy(o_A, o_B, false));
+  EXPECT_EQ(sn_Code(), CT_FileSystem::sn_AccessDenied);
+  sv_Clear();
+  EXPECT_EQ(so_ReadFile(o_Path("b.txt")), "new");
   ::chmod(o_Path("b.txt").c_str(), 0644);
 
   EXPECT_TRUE(CT_FileSystem::sb_Remove(o_B));

@@ -200,6 +200,10 @@ TEST_F(File, ReadWriteSeekAndSizeShareOnePosition)
   EXPECT_EQ(o_File.vn_Seek(-11, CT_File::et_End), 10u);
   EXPECT_EQ(sn_Code(), CT_FileSystem::sn_NegativeSeek);
   sv_Clear();
+  // An offset that would overflow the position is refused, the position kept.
+  EXPECT_EQ(o_File.vn_Seek(INT64_MAX, CT_File::et_End), 10u);
+  EXPECT_EQ(sn_Code(), CT_FileSystem::sn_InvalidParameter);
+  sv_Clear();
 
   // Writing past the end leaves a hole of zeros.
   o_File.vn_Seek(12);
@@ -252,6 +256,15 @@ TEST_F(File, AppendsAnotherFileWhetherOpenOrNot)
   EXPECT_TRUE(o_Out.b_IsOpen());
   o_Out.vv_Close();
   EXPECT_EQ(so_ReadFile(o_Path("out.rtf")).size(), 7u + 5000 + 1 + 5000);
+
+  // A file appended to itself is doubled, not copied without end.
+  sv_WriteFile(o_Path("twice.txt"), "abc");
+  CT_WinFile o_Twice(o_Path16("twice.txt"));
+  o_Twice.vv_Open(CT_File::et_ReadWrite, CT_File::et_OpenExisting, CT_File::et_ShareRead);
+  o_Twice.v_Append(&o_Twice, 2);
+  o_Twice.vv_Close();
+  EXPECT_FALSE(sb_Pending());
+  EXPECT_EQ(so_ReadFile(o_Path("twice.txt")), "abcabc");
 
   CT_WinFile o_Missing(o_Path16("missing"));
   o_Out.v_Append(&o_Missing);

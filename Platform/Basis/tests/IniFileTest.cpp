@@ -213,6 +213,13 @@ TEST_F(IniFile, WritesChangeOnlyWhatTheyName)
   EXPECT_TRUE(WritePrivateProfileStringA("A", "y", "2", m_o_File.c_str()));
   EXPECT_TRUE(WritePrivateProfileStringA("B", "z", "3", m_o_File.c_str()));
   EXPECT_EQ(o_Read(), "[A]\nx=1\ny=2\n\n[B]\nz=3\n");
+
+  // A read-only file is refused and kept, even for a process that could write it.
+  std::filesystem::permissions(m_o_File, std::filesystem::perms::owner_read);
+  EXPECT_FALSE(WritePrivateProfileStringA("A", "x", "changed", m_o_File.c_str()));
+  EXPECT_FALSE(WritePrivateProfileStringA("A", nullptr, nullptr, m_o_File.c_str()));
+  EXPECT_TRUE(WritePrivateProfileStringA("Absent", nullptr, nullptr, m_o_File.c_str()));
+  EXPECT_EQ(o_Read(), "[A]\nx=1\ny=2\n\n[B]\nz=3\n");
 }
 
 TEST_F(IniFile, BareNamesLiveInTheSettingsFolder)
@@ -244,6 +251,14 @@ TEST_F(IniFile, Utf16FilesAreReadAndWrittenAsUtf16)
     o_Expected += {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
   EXPECT_EQ(o_Read(), o_Expected);
   EXPECT_EQ(GetPrivateProfileStringW(u"Ω", u"more", u"", au_Buffer, 16, o_File.c_str()), 2u);
+
+  // A stray odd byte at the end must not put what is written after it out
+  // of step with the units.
+  v_Write(o_Bytes + "x");
+  ASSERT_TRUE(WritePrivateProfileStringW(u"Next", u"key", u"value", o_File.c_str()));
+  EXPECT_EQ(GetPrivateProfileStringW(u"Next", u"key", u"", au_Buffer, 16, o_File.c_str()), 5u);
+  EXPECT_EQ(std::u16string(au_Buffer), u"value");
+  EXPECT_EQ(GetPrivateProfileStringW(u"Ω", u"name", u"", au_Buffer, 16, o_File.c_str()), 5u);
 }
 
 TEST_F(IniFile, EightBitFilesKeepBytesOutsideTheChangedLine)

@@ -330,6 +330,25 @@ TEST_F(Registry, DamagedLinesAreSkippedAndTheOldFileIsKept)
   EXPECT_EQ(CT_AppProfile::sn_GetProfileInt("Options", "MinMatch", 1), 1u);
 }
 
+TEST_F(Registry, ADamagedStoreIsNotRewrittenWhenItsCopyCannotBeKept)
+{
+  // The copy is the only place the unreadable settings survive: when it
+  // cannot be written (here a folder holds its name) the store stays as it is.
+  const std::string o_Damaged = "Quelix registry 1\n"
+                                "key \"HKEY_CURRENT_USER\" \"Software\" \"MORVEX\" \"Quelix\" \"Options\"\n"
+                                "value \"Broken\" dword seventy\n";
+  v_WriteStore(o_Damaged);
+  std::filesystem::create_directory(m_o_Folder / "registry.damaged");
+  EXPECT_FALSE(CT_AppProfile::sb_WriteProfileInt("Options", "MaxHits", 5));
+  HKEY h_Key = nullptr;
+  EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\New", 0, nullptr, 0, 0, nullptr, &h_Key, nullptr),
+            ERROR_CANTWRITE);
+  EXPECT_EQ(o_StoreText(), o_Damaged);
+  // Nor does the refused change show in this process.
+  EXPECT_EQ(CT_AppProfile::sn_GetProfileInt("Options", "MaxHits", 1), 1u);
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\New", 0, 0, &h_Key), ERROR_FILE_NOT_FOUND);
+}
+
 TEST_F(Registry, AStoreOfANewerVersionIsNeverOverwritten)
 {
   const std::string o_Newer = "Quelix registry 2\n"
