@@ -351,6 +351,14 @@ bool CT_FSAOps::sb_GenerateOutput(const CT_FSA* pcco_Fsa, CT_UString* pco_Text)
     std::u16string o_Best;
   };
   std::vector<unsigned char> ab_OnPath(n_States + 1, 0);
+  // Without a cycle the path set never decides a search, so the result of a
+  // state is the same from every path that reaches it and is kept. Without
+  // this, a trace whose steps each hold k states joined to all k of the
+  // next step has k^steps paths.
+  const bool b_Remember = !sb_IsCyclic(pcco_Fsa);
+  enum : unsigned char { es_Unknown, es_Succeeded, es_Failed };
+  std::vector<unsigned char> ab_Known(b_Remember ? n_States + 1 : 0, es_Unknown);
+  std::vector<std::u16string> ao_Known(b_Remember ? n_States + 1 : 0);
 
   for (unsigned n_Start = 1; n_Start <= n_States; ++n_Start)
   {
@@ -363,6 +371,12 @@ bool CT_FSAOps::sb_GenerateOutput(const CT_FSA* pcco_Fsa, CT_UString* pco_Text)
     const auto sb_Enter = [&](unsigned n_State) {
       if (ab_OnPath[n_State])
         return false;  // failure at once
+      if (b_Remember && ab_Known[n_State] != es_Unknown)
+      {
+        b_Result = ab_Known[n_State] == es_Succeeded;
+        o_Result = b_Result ? ao_Known[n_State] : std::u16string();
+        return false;
+      }
       if (pcco_Fsa->vb_IsFinalState(n_State) && pcco_Fsa->vn_GetNrStateTransitions(n_State) == 0)
       {
         b_Result = true;
@@ -401,6 +415,11 @@ bool CT_FSAOps::sb_GenerateOutput(const CT_FSA* pcco_Fsa, CT_UString* pco_Text)
           ab_OnPath[so_Top.n_State] = 0;
           b_Result = so_Top.b_Succeeded;
           o_Result = std::move(so_Top.o_Best);
+          if (b_Remember)
+          {
+            ab_Known[so_Top.n_State] = b_Result ? es_Succeeded : es_Failed;
+            ao_Known[so_Top.n_State] = o_Result;
+          }
           aso_Stack.pop_back();
           b_Returned = true;
           continue;

@@ -11,9 +11,10 @@
 //
 // Costs: elimination O(states x (states + records)) time and states^2 bits
 // for the closures; union and concatenation O(size of b) plus the set
-// comparisons; the others O(states + records), except sb_GenerateOutput,
-// which explores every simple path (meant for the small trace automata of a
-// run). No recursion: the searches keep their own stacks.
+// comparisons; the others O(states + records), except sb_GenerateOutput:
+// on an acyclic automaton (a run's trace) it searches each state once and
+// copies the strings found, on a cyclic one it explores every simple path.
+// No recursion: the searches keep their own stacks.
 // Thread-safety: the operations keep no state; the automata are used by one
 // thread at a time. Allocation failures leave the sticky error 8.
 #pragma once

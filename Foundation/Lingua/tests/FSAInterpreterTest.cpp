@@ -203,6 +203,24 @@ TEST(FSAInterpreter, OneOutputPerCharacterOnEveryPath)
   EXPECT_EQ(o_Output, u"q");
 }
 
+TEST(FSAInterpreter, OutputOfAnAmbiguousTransducerOnALongText)
+{
+  // Every step leaves two active states, each joined to both of the next
+  // step's: the trace holds 2^64 complete paths, and reading one output off
+  // it must not walk them all.
+  const st_Forms o(u"(<a:x>|<a:y>)*", 1);
+  const std::u16string o_Text(64, u'a');
+  const auto apcco = o.apcco();
+  for (size_t n = 0; n < apcco.size(); ++n)
+  {
+    CT_UString o_Output;
+    EXPECT_TRUE(CT_FSAMatcher::sb_Match(apcco[n], o_Text.c_str(), nullptr, nullptr, 0, &o_Output)) << sqccz_Forms[n];
+    const std::u16string_view o_Written = o_Output.o_GetText();
+    EXPECT_EQ(o_Written.size(), o_Text.size()) << sqccz_Forms[n];
+    EXPECT_EQ(o_Written.find_first_not_of(u"xy"), std::u16string_view::npos) << sqccz_Forms[n];
+  }
+}
+
 TEST(FSAInterpreter, StepByStep)
 {
   const st_Forms o(u"ab", 0);
