@@ -105,6 +105,10 @@ unsigned CT_TokenDiff::n_PairScore(unsigned k, unsigned m) const
   default:
     return 90;
   }
+  // Word compare may round a small difference up to 100; only equal tokens
+  // may align, so such a pair counts as changed.
+  if (n_Score == 100 && !b_Equal(pcco_1, pcco_2))
+    return 99;
   return n_Score == 0 ? 10 : n_Score;
 }
 

@@ -14,7 +14,8 @@
 // tokens agree too). A walk in text order keeps the anchors that follow on,
 // breaks those out of order (2 each), pairs the tokens of each gap by best
 // score (word compare for words, 90 for other equal types; 2, 3 or 6 by
-// score) and marks the rest unmatched (1 for punctuation, 2 for a TAG
+// score; only equal tokens align, a word compare that rounds up to 100 for
+// different words counts as 99) and marks the rest unmatched (1 for punctuation, 2 for a TAG
 // placeable, 5 in the first array, 7 in the second). Unmatched tokens that
 // are equal across the arrays become moved at a cost of 2. With P the
 // penalty sum and N the number of tokens, the result is 100 - 100 P / 3N

@@ -135,6 +135,13 @@ TEST(TokenDiff, AnyDifferenceKeepsTheValueBelow100)
               std::u16string(1, static_cast<char16_t>(u'a' + n / 26)) + u" ";
   const st_Result o_Result = so_Diff(o_Long + u".", o_Long);  // 100 - 100 / 237 rounds to 100
   EXPECT_EQ(o_Result.n_Value, 99u);
+
+  // Word compare rates these 100 (a case difference in the last letter of a
+  // long word rounds away); the pair is still a change, not an alignment.
+  const st_Result o_Case = so_Diff(u"the internationalisation", u"the internationalisatioN");
+  EXPECT_EQ(o_Case.n_Value, 84u);
+  EXPECT_EQ(o_Case.ao_Status1, (std::vector<et_Status>{A, C}));
+  EXPECT_EQ(o_Case.ao_Status2, (std::vector<et_Status>{A, C}));
 }
 
 TEST(TokenDiff, WordsAreComparedWithTheTools)
