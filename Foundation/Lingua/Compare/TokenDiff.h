@@ -26,9 +26,10 @@
 // their statuses apart from positions. The arrays are not owned and must not
 // change between v_Set and the last read of the results.
 // Cost: O(n1 x n2) token comparisons for the anchors at worst (each looks
-// outward from its own position, so similar segments cost about n1), plus O(g1^2 x g2)
-// pair scores per gap of g1 and g2 tokens (each pair is scored once);
-// memory O(n1 + n2) plus the score cache of the largest gap.
+// outward from its own position, so similar segments cost about n1), plus
+// g1 x g2 pair scores per gap of g1 and g2 tokens and one O(g1 x g2) pass
+// per score level that occurs; memory O(n1 + n2) plus a byte per pair of
+// the largest gap.
 // One object per thread; never fails but allocation.
 #pragma once
 
