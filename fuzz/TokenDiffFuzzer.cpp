@@ -3,9 +3,9 @@
 // The first byte splits the rest into two arrays; each byte picks a token
 // (its low five bits a text, its high three bits a type). Both runs, with
 // and without word tools, must rate within 0..100, identical arrays 100,
-// and the statuses must name mutual partners: an aligned token's partner
-// points back at it, a moved or changed token's partner carries the same
-// status, an unmatched token has none.
+// only equal tokens may align, and the statuses must name mutual partners:
+// an aligned token's partner points back at it, a moved or changed token's
+// partner carries the same status, an unmatched token has none.
 #include "Foundation/Lingua/Compare/TokenDiff.h"
 #include "Foundation/Lingua/Compare/WordCompare.h"
 #include "Foundation/Lingua/Compare/WordTools.h"
@@ -85,6 +85,8 @@ void sv_CheckDiff(const CT_TokenArray& o_1, const CT_TokenArray& o_2, const CT_W
       unsigned n_Back = 0;
       sv_Check(n_Partner >= 1 && n_Partner <= o_2.n_GetCount());
       sv_Check(o_Diff.eo_GetDiff2At(n_Partner, &n_Back) == CT_TokenDiff::es_Aligned && n_Back == i);
+      // Only equal tokens align: a 100 must mean equal segments.
+      sv_Check(o_1.pcco_GetAt(i)->vb_IsEqual(o_2.pcco_GetAt(n_Partner)));
       break;
     }
     case CT_TokenDiff::es_Moved:

@@ -18,8 +18,8 @@ constexpr uint32_t sn_Moved = sn_StateBits | CT_TokenDiff::es_Moved;
 constexpr uint32_t sn_Unmatched = sn_StateBits | CT_TokenDiff::es_Unmatched;
 constexpr uint32_t sn_Changed = sn_StateBits | CT_TokenDiff::es_Changed;
 
-// The largest gap whose pair scores are cached (entries of 4 bytes).
-constexpr uint64_t sn_MaxCachedPairs = uint64_t{1} << 22;
+// The largest gap whose pair scores are cached (entries of 1 byte).
+constexpr uint64_t sn_MaxCachedPairs = uint64_t{1} << 26;
 
 bool sb_IsPartner(uint32_t n_Entry)
 {
@@ -105,6 +105,10 @@ unsigned CT_TokenDiff::n_PairScore(unsigned k, unsigned m) const
   default:
     return 90;
   }
+  // Word compare may round a small difference up to 100; only equal tokens
+  // may align, so such a pair counts as changed.
+  if (n_Score == 100 && !b_Equal(pcco_1, pcco_2))
+    return 99;
   return n_Score == 0 ? 10 : n_Score;
 }
 
@@ -148,7 +152,6 @@ void CT_TokenDiff::v_Anchor(unsigned n1, unsigned n2)
 
 void CT_TokenDiff::v_ResolveGap(unsigned g, unsigned r, unsigned j, unsigned e, uint64_t& n_PenaltySum)
 {
-  const unsigned n2 = static_cast<unsigned>(m_an_Status2.size() - 2);
   // Anchors inside the gaps are out of order: they become moves.
   for (unsigned k = g; k < r; ++k)
   {
@@ -174,72 +177,75 @@ void CT_TokenDiff::v_ResolveGap(unsigned g, unsigned r, unsigned j, unsigned e, 
     }
   }
 
-  // Pair the free tokens of both gaps, best pair first. Scores do not
-  // change while the gap is resolved, so each pair is scored once.
+  // Pair the free tokens of both gaps, best pair first: the highest score,
+  // then the smallest first position, then the smallest second one. Taking
+  // a pair only removes candidates, so one pass over the first gap per score
+  // level, from the highest down, takes the pairs in exactly that order at
+  // O(levels x g1 x g2) instead of rescanning the whole gap for every pair.
+  // Scores (0..100) are computed once and kept as bytes unless the gap is huge.
+  unsigned n_FreeFirst = 0;
+  for (unsigned k = g; k < r; ++k)
+    n_FreeFirst += m_an_Status1[k] == sn_Free ? 1 : 0;
+  unsigned n_Picks = std::min(n_FreeFirst, n_FreeCount);
   const unsigned n_Width = e > j ? e - j : 0;
   const uint64_t n_Pairs = uint64_t{r - g} * n_Width;
-  std::vector<int32_t> ai_Scores(n_Pairs <= sn_MaxCachedPairs ? n_Pairs : 0, -1);
+  std::vector<uint8_t> an_Scores(n_Picks > 0 && n_Pairs <= sn_MaxCachedPairs ? n_Pairs : 0);
   auto n_Score = [&](unsigned k, unsigned m) -> unsigned {
-    if (ai_Scores.empty())
-      return n_PairScore(k, m);
-    int32_t& i_Cached = ai_Scores[size_t{k - g} * n_Width + (m - j)];
-    if (i_Cached < 0)
-      i_Cached = static_cast<int32_t>(n_PairScore(k, m));
-    return static_cast<unsigned>(i_Cached);
+    if (an_Scores.empty())
+      return std::min(n_PairScore(k, m), 100u);
+    return an_Scores[size_t{k - g} * n_Width + (m - j)];
   };
-  for (unsigned k = g; k < r;)
+  bool ab_Level[101] = {};
+  for (unsigned k = g; k < r && n_Picks > 0; ++k)
   {
     if (m_an_Status1[k] != sn_Free)
-    {
-      ++k;
       continue;
+    for (unsigned m = j; m < e; ++m)
+    {
+      if (m_an_Status2[m] != sn_Free)
+        continue;
+      const unsigned n_Value = std::min(n_PairScore(k, m), 100u);
+      if (!an_Scores.empty())
+        an_Scores[size_t{k - g} * n_Width + (m - j)] = static_cast<uint8_t>(n_Value);
+      ab_Level[n_Value] = true;
     }
-    if (n_FreeCount == 0)
+  }
+  for (unsigned n_Level = 101; n_Level-- > 0 && n_Picks > 0;)
+  {
+    if (!ab_Level[n_Level])
+      continue;
+    for (unsigned k = g; k < r && n_Picks > 0; ++k)
+    {
+      if (m_an_Status1[k] != sn_Free)
+        continue;
+      for (unsigned m = j; m < e; ++m)
+      {
+        if (m_an_Status2[m] != sn_Free || n_Score(k, m) != n_Level)
+          continue;
+        --n_Picks;
+        m_an_Partner[k] = m;
+        if (n_Level == 100)
+        {
+          m_an_Status1[k] = m;
+          m_an_Status2[m] = k;
+        }
+        else
+        {
+          m_an_Status1[k] = sn_Changed;
+          m_an_Status2[m] = sn_Changed;
+          n_PenaltySum += n_Level >= 90 ? 2 : (n_Level >= 70 ? 3 : 6);
+        }
+        break;
+      }
+    }
+  }
+  // What is left of the first gap has no partner.
+  for (unsigned k = g; k < r; ++k)
+    if (m_an_Status1[k] == sn_Free)
     {
       m_an_Status1[k] = sn_Unmatched;
       n_PenaltySum += n_TokenPenalty(pcco_Token1(k), true);
-      ++k;
-      continue;
     }
-    --n_FreeCount;
-    bool b_Found = false;
-    unsigned n_BestK = 0;
-    unsigned n_BestM = 0;
-    unsigned n_BestScore = 0;
-    for (unsigned k2 = g; k2 < r; ++k2)
-    {
-      if (m_an_Status1[k2] != sn_Free)
-        continue;
-      for (unsigned m2 = j; m2 < e && m2 <= n2; ++m2)
-      {
-        if (m_an_Status2[m2] != sn_Free)
-          continue;
-        const unsigned n_PairValue = n_Score(k2, m2);
-        if (!b_Found || n_PairValue > n_BestScore)
-        {
-          b_Found = true;
-          n_BestK = k2;
-          n_BestM = m2;
-          n_BestScore = n_PairValue;
-        }
-      }
-    }
-    if (!b_Found)
-      break;  // cannot happen while the free count is right; never loop on it
-    m_an_Partner[n_BestK] = n_BestM;
-    if (n_BestScore == 100)
-    {
-      m_an_Status1[n_BestK] = n_BestM;
-      m_an_Status2[n_BestM] = n_BestK;
-    }
-    else
-    {
-      m_an_Status1[n_BestK] = sn_Changed;
-      m_an_Status2[n_BestM] = sn_Changed;
-      n_PenaltySum += n_BestScore >= 90 ? 2 : (n_BestScore >= 70 ? 3 : 6);
-    }
-    // k is looked at again: it may or may not have been paired.
-  }
   for (unsigned m = j; m < e; ++m)
     if (m_an_Status2[m] == sn_Free)
     {

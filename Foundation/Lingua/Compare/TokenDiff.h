@@ -14,7 +14,8 @@
 // tokens agree too). A walk in text order keeps the anchors that follow on,
 // breaks those out of order (2 each), pairs the tokens of each gap by best
 // score (word compare for words, 90 for other equal types; 2, 3 or 6 by
-// score) and marks the rest unmatched (1 for punctuation, 2 for a TAG
+// score; only equal tokens align, a word compare that rounds up to 100 for
+// different words counts as 99) and marks the rest unmatched (1 for punctuation, 2 for a TAG
 // placeable, 5 in the first array, 7 in the second). Unmatched tokens that
 // are equal across the arrays become moved at a cost of 2. With P the
 // penalty sum and N the number of tokens, the result is 100 - 100 P / 3N
@@ -25,9 +26,10 @@
 // their statuses apart from positions. The arrays are not owned and must not
 // change between v_Set and the last read of the results.
 // Cost: O(n1 x n2) token comparisons for the anchors at worst (each looks
-// outward from its own position, so similar segments cost about n1), plus O(g1^2 x g2)
-// pair scores per gap of g1 and g2 tokens (each pair is scored once);
-// memory O(n1 + n2) plus the score cache of the largest gap.
+// outward from its own position, so similar segments cost about n1), plus
+// g1 x g2 pair scores per gap of g1 and g2 tokens and one O(g1 x g2) pass
+// per score level that occurs; memory O(n1 + n2) plus a byte per pair of
+// the largest gap.
 // One object per thread; never fails but allocation.
 #pragma once
 

@@ -135,6 +135,13 @@ TEST(TokenDiff, AnyDifferenceKeepsTheValueBelow100)
               std::u16string(1, static_cast<char16_t>(u'a' + n / 26)) + u" ";
   const st_Result o_Result = so_Diff(o_Long + u".", o_Long);  // 100 - 100 / 237 rounds to 100
   EXPECT_EQ(o_Result.n_Value, 99u);
+
+  // Word compare rates these 100 (a case difference in the last letter of a
+  // long word rounds away); the pair is still a change, not an alignment.
+  const st_Result o_Case = so_Diff(u"the internationalisation", u"the internationalisatioN");
+  EXPECT_EQ(o_Case.n_Value, 84u);
+  EXPECT_EQ(o_Case.ao_Status1, (std::vector<et_Status>{A, C}));
+  EXPECT_EQ(o_Case.ao_Status2, (std::vector<et_Status>{A, C}));
 }
 
 TEST(TokenDiff, WordsAreComparedWithTheTools)
@@ -147,6 +154,36 @@ TEST(TokenDiff, WordsAreComparedWithTheTools)
   EXPECT_EQ(o_Result.n_Value, 84u);
   EXPECT_EQ(o_Result.ao_Status1, (std::vector<et_Status>{A, C}));
   EXPECT_GT(o_Tools.n_GetStemCalls(), 0u);
+}
+
+TEST(TokenDiff, LongGapsArePairedInScoreOrder)
+{
+  // Thousands of tokens with nothing in common form one gap; its pairs are
+  // taken best first, the first free tokens first on equal scores.
+  CT_TokenArray o_Tokens1;
+  CT_TokenArray o_Tokens2;
+  const unsigned n_Count = 2500;
+  for (unsigned n = 0; n < n_Count; ++n)
+  {
+    const std::u16string o_Text(1, static_cast<char16_t>(0x4E00 + n));
+    o_Tokens1.v_Take(spco_MakeToken(u"w" + o_Text, CT_Token::es_Word));
+    o_Tokens2.v_Take(spco_MakeToken(u"1" + o_Text, CT_Token::es_Num));
+  }
+  // A word like the first (word compare 77) is paired with it before the
+  // pairs of different types (0) are taken in order.
+  o_Tokens2.v_Take(spco_MakeToken(u"w\x4E00x", CT_Token::es_Word));
+  CT_TokenDiff o_Diff(&o_Tokens1, &o_Tokens2, nullptr);
+  // The similar pair costs 3, 2499 pairs of different types 6 each, the
+  // number left over 7: 100 - 1500400 / 15003 rounds to 0.
+  EXPECT_EQ(o_Diff.n_Diff(), 0u);
+  unsigned n_Partner = 0;
+  EXPECT_EQ(o_Diff.eo_GetDiff1At(1, &n_Partner), C);
+  EXPECT_EQ(n_Partner, n_Count + 1);
+  EXPECT_EQ(o_Diff.eo_GetDiff1At(2, &n_Partner), C);
+  EXPECT_EQ(n_Partner, 1u);
+  EXPECT_EQ(o_Diff.eo_GetDiff1At(n_Count, &n_Partner), C);
+  EXPECT_EQ(n_Partner, n_Count - 1);
+  EXPECT_EQ(o_Diff.eo_GetDiff2At(n_Count), U);
 }
 
 TEST(TokenDiff, LargeSegmentsKeepPositionsApartFromStatuses)
