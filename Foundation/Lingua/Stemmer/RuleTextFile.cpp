@@ -62,6 +62,13 @@ bool sb_ReadRuleText(const char* qccz_Path, CT_UString* pco_Text)
   const bool b_Big = o_Bytes.size() >= 2 && n_Byte(0) == 0xFE && n_Byte(1) == 0xFF;
   if (b_Little || b_Big)
   {
+    if (o_Bytes.size() % 2 != 0)  // a cut UTF-16 text: its last unit is lost
+    {
+      errno = EILSEQ;
+      CT_ErrorManager::spco_ErrorManager->v_SetSystemError();
+      QLX_ADD_LOCATION();
+      return false;
+    }
     std::u16string o_Units;
     for (size_t n = 2; n + 1 < o_Bytes.size(); n += 2)
       o_Units.push_back(static_cast<char16_t>(b_Little ? n_Byte(n) | n_Byte(n + 1) << 8 : n_Byte(n) << 8 | n_Byte(n + 1)));
@@ -86,6 +93,7 @@ bool sb_WriteRuleText(const char* qccz_Path, const CT_UString& o_Text)
     o_Bytes.push_back(static_cast<char>(u & 0xFF));
     o_Bytes.push_back(static_cast<char>(u >> 8));
   }
+  errno = 0;  // a failure below reports its own errno, not an earlier one
   std::ofstream o_File(qccz_Path, std::ios::binary | std::ios::trunc);
   if (o_File)
     o_File.write(o_Bytes.data(), static_cast<std::streamsize>(o_Bytes.size()));

@@ -1,7 +1,8 @@
 // Reading and writing stemming-rule text files. Internal to the library.
 //
 // A rule file is UTF-16 with a byte-order mark (either order) or UTF-8 (with
-// or without its mark); it is written as UTF-16LE with a mark. Read whole
+// or without its mark); it is written as UTF-16LE with a mark. A UTF-16
+// text of an odd number of bytes is cut and refused (EILSEQ). Read whole
 // into memory. Failures set the system error (errno) with the location and
 // return false.
 #pragma once

@@ -111,6 +111,16 @@ TEST_F(TokenizerRuleFile, IncludesAreRelativeToTheIncludingFileAndNestBoundedly)
   EXPECT_FALSE(sb_Pending());
 }
 
+// A UTF-16 rule file cut in the middle of a character is refused, not read
+// without its last character.
+TEST_F(TokenizerRuleFile, CutUtf16FileIsRefused)
+{
+  sv_WriteFile(o_Path("cut.txt"), std::string("\xFF\xFE" "d\0f\0a\0 \0N\0U\0M\0 \0" "1", 19));
+  EXPECT_FALSE(b_Read("cut.txt"));
+  EXPECT_EQ(sn_Code(), static_cast<unsigned>(EILSEQ));
+  sv_Clear();
+}
+
 // Every error of the reader, each from the line that causes it.
 TEST_F(TokenizerRuleFile, EveryErrorCode)
 {
