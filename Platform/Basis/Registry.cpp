@@ -536,6 +536,10 @@ bool sb_GetProfileValue(const char* qccz_Section, const char* qccz_Entry, st_Reg
 
 bool sb_ChangeProfile(const char* qccz_Section, const std::function<bool(CT_RegistryStore&, const t_RegistryPath&)>& pf_Change)
 {
+  // Without a section the change would reach the application's key itself:
+  // a null entry would then delete every setting.
+  if (qccz_Section == nullptr || *qccz_Section == '\0')
+    return false;
   st_RegistryState& o_State = so_State();
   std::lock_guard<std::mutex> o_Lock(o_State.o_Mutex);
   const t_RegistryPath ao_Path = ao_SectionPath(o_State, qccz_Section);

@@ -155,10 +155,11 @@ public:
   static void sv_GetProfileString(CT_String* pco_Out, const char* qccz_Section, const char* qccz_Entry,
                                   const char16_t* qcuz_Default = nullptr);
   // Writes a REG_DWORD value, creating the section. False when the store
-  // cannot be written.
+  // cannot be written, or without a section (null or empty).
   static bool sb_WriteProfileInt(const char* qccz_Section, const char* qccz_Entry, uint32_t n_Value);
   // Writes a REG_SZ value. A null value deletes the entry; a null entry
-  // deletes the whole section.
+  // deletes the whole section. A null or empty section is refused (false,
+  // nothing changed), so no call deletes the application's every setting.
   static bool sb_WriteProfileString(const char* qccz_Section, const char* qccz_Entry, const CT_String* pcco_Value);
 };
 

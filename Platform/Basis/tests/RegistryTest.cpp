@@ -158,6 +158,14 @@ TEST_F(Registry, ProfileGivesDefaultsForMissingOrMistypedValues)
   CT_AppProfile::sv_GetProfileString(&o_Eight, "Options", "ShortDate");
   EXPECT_EQ(o_Eight, "dd.MM.yy");
 
+  // Without a section nothing is written or deleted.
+  for (const char* qccz_Section : {static_cast<const char*>(nullptr), ""})
+  {
+    EXPECT_FALSE(CT_AppProfile::sb_WriteProfileString(qccz_Section, nullptr, nullptr));
+    EXPECT_FALSE(CT_AppProfile::sb_WriteProfileInt(qccz_Section, "MinMatch", 1));
+  }
+  EXPECT_EQ(CT_AppProfile::sn_GetProfileInt("Options", "MinMatch", 7), 70u);
+
   // A null value deletes the entry, a null entry the whole section.
   ASSERT_TRUE(CT_AppProfile::sb_WriteProfileString("Options", "ShortDate", nullptr));
   EXPECT_EQ(so_ProfileString("Options", "ShortDate", u"gone"), u"gone");
