@@ -4,6 +4,7 @@
 #include "Platform/Basis/CodePage.h"
 #include "Platform/Basis/FileSystem.h"
 #include "Platform/Basis/SettingsFile.h"
+#include "Platform/Basis/WinFile.h"
 
 #include <optional>
 #include <string>
@@ -326,10 +327,18 @@ private:
   bool m_b_CrLf = true;
 };
 
+// A bare name ("quelix.ini") lies in the settings folder; a name with a
+// folder part, in either separator or with a drive, names the file there,
+// converted and found case-blind as every other file name.
+bool sb_IsBareName(const std::string& o_File)
+{
+  return o_File.find_first_of("/\\") == std::string::npos && !(o_File.size() >= 2 && o_File[1] == ':');
+}
+
 std::string so_ResolvePath(const std::string& o_File)
 {
-  if (o_File.find('/') != std::string::npos)
-    return o_File;
+  if (!sb_IsBareName(o_File))
+    return CT_WinFile::so_Resolve(CT_WinFile::so_ToUtf8(CT_WinFile::so_ToSystemPath(CT_WinFile::so_FromUtf8(o_File))));
   return CT_SettingsFile::so_GetConfigFolder() + "/" + o_File;
 }
 
@@ -480,7 +489,7 @@ bool b_Write(const std::optional<std::u16string>& o_Section, const std::optional
     return false;
   const std::string o_Path = so_ResolvePath(o_File);
   const std::string o_Folder = CT_SettingsFile::so_GetFolder(o_Path);
-  if (o_File.find('/') == std::string::npos && !CT_SettingsFile::sb_MakeFolders(o_Folder))
+  if (sb_IsBareName(o_File) && !CT_SettingsFile::sb_MakeFolders(o_Folder))
     return false;
   CT_FolderLock o_Lock(o_Folder);
   CT_IniDocument o_Document;

@@ -10,9 +10,10 @@
 // within it gives its first value. Details and the choices made where the
 // original calls are vague: docs/settings.md.
 //
-// Files: a name without '/' lives in the settings folder
-// ($XDG_CONFIG_HOME/MORVEX/Quelix, see Registry.h), where a name with a
-// folder is used as given. A file is 8-bit text in the system ANSI code
+// Files: a bare name lives in the settings folder
+// ($XDG_CONFIG_HOME/MORVEX/Quelix, see Registry.h); a name with a folder
+// part ('/' or '\', or a drive) names that file, converted and found
+// case-blind as every file name (WinFile.h). A file is 8-bit text in the system ANSI code
 // page unless it starts with a byte-order mark: FF FE (UTF-16
 // little-endian) or EF BB BF (UTF-8). A write keeps the file's encoding,
 // its line ends and every line it does not change; a new file is 8-bit with

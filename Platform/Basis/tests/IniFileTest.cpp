@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -229,6 +230,16 @@ TEST_F(IniFile, BareNamesLiveInTheSettingsFolder)
   char ac_Buffer[32];
   EXPECT_EQ(GetPrivateProfileStringA("rtf conversion", "input", "", ac_Buffer, 32, "Quelix.INI"), 10u);
   EXPECT_STREQ(ac_Buffer, "/tmp/a.rtf");
+
+  // A name in Windows form (drive, backslashes, another case) names the file
+  // in its folder, like every other file call, not a file in the settings
+  // folder.
+  std::ofstream(m_o_Folder / "job.ini", std::ios::binary) << "[Settings]\r\nTasks=2\r\n";
+  std::string o_Windows = "C:" + (m_o_Folder / "JOB.INI").string();
+  std::replace(o_Windows.begin(), o_Windows.end(), '/', '\\');
+  EXPECT_EQ(GetPrivateProfileIntA("settings", "tasks", 0, o_Windows.c_str()), 2u);
+  ASSERT_TRUE(WritePrivateProfileStringA("Settings", "Tasks", "3", o_Windows.c_str()));
+  EXPECT_EQ(so_ReadFile(m_o_Folder / "job.ini"), "[Settings]\r\nTasks=3\r\n");
 }
 
 TEST_F(IniFile, Utf16FilesAreReadAndWrittenAsUtf16)
