@@ -19,47 +19,26 @@
 #include "Foundation/Lingua/Tokenizer/TokenizerParameters.h"
 #include "Foundation/Lingua/Tokens/TokenArray.h"
 #include "Foundation/Lingua/Tokens/TokenStream.h"
+#include "Foundation/Lingua/tests/GettextCorpus.h"
 #include "Platform/Basis/CompList.h"
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace
 {
-std::string so_Unescape(std::string_view o)
-{
-  std::string o_Out;
-  for (size_t n = 0; n < o.size(); ++n)
-  {
-    if (o[n] != '\\' || n + 1 == o.size())
-    {
-      o_Out += o[n];
-      continue;
-    }
-    const char c = o[++n];
-    o_Out += c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c;
-  }
-  return o_Out;
-}
-
 const std::vector<CT_UString>& sao_Messages()
 {
   static const std::vector<CT_UString> sao = [] {
-    std::vector<CT_UString> ao;
     const std::filesystem::path o_Path = std::filesystem::path(__FILE__).parent_path().parent_path() / "Foundation" /
                                          "Lingua" / "tests" / "data" / "gettext-corpus.txt";
-    std::ifstream o_File(o_Path);
-    for (std::string o_Line; std::getline(o_File, o_Line);)
-    {
-      const size_t n_Tab = o_Line.find('\t');
-      if (n_Tab != std::string::npos)
-        ao.emplace_back(so_Unescape(std::string_view(o_Line).substr(n_Tab + 1)), 65001);
-    }
+    std::vector<CT_UString> ao;
+    for (const std::u16string& o : sao_ReadGettextExtract(o_Path.string()))
+      ao.emplace_back(o);
     return ao;
   }();
   return sao;

@@ -7,6 +7,7 @@
 #include "Foundation/Lingua/Tokenizer/TokenizerParameters.h"
 #include "Foundation/Lingua/Tokens/TokenArray.h"
 #include "Foundation/Lingua/Tokens/TokenStream.h"
+#include "Foundation/Lingua/tests/GettextCorpus.h"
 #include "Foundation/Lingua/tests/TokenizerTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -21,56 +22,12 @@
 
 namespace
 {
-std::string so_Unescape(std::string_view o)
-{
-  std::string o_Out;
-  for (size_t n = 0; n < o.size(); ++n)
-  {
-    if (o[n] != '\\' || n + 1 == o.size())
-    {
-      o_Out += o[n];
-      continue;
-    }
-    const char c = o[++n];
-    switch (c)
-    {
-    case 'n': o_Out += '\n'; break;
-    case 't': o_Out += '\t'; break;
-    case 'r': o_Out += '\r'; break;
-    case 'a': o_Out += '\a'; break;
-    case 'b': o_Out += '\b'; break;
-    case 'f': o_Out += '\f'; break;
-    case 'v': o_Out += '\v'; break;
-    default:
-      if (c >= '0' && c <= '7')
-      {
-        int i_Value = 0;
-        size_t n_Digits = 0;
-        for (; n_Digits < 3 && n < o.size() && o[n] >= '0' && o[n] <= '7'; ++n_Digits, ++n)
-          i_Value = i_Value * 8 + (o[n] - '0');
-        --n;
-        o_Out += static_cast<char>(i_Value);
-      }
-      else
-        o_Out += c;
-    }
-  }
-  return o_Out;
-}
-
-// The committed extract: "<language> TAB <escaped text>" per line.
+// The committed extract.
 std::vector<std::u16string> sao_ReadExtract()
 {
   const char* qccz_Root = std::getenv("QUELIX_TEST_DATA");
-  std::ifstream o_File(std::string(qccz_Root ? qccz_Root : ".") + "/Foundation/Lingua/tests/data/gettext-corpus.txt");
-  std::vector<std::u16string> ao_Texts;
-  for (std::string o_Line; std::getline(o_File, o_Line);)
-  {
-    const size_t n_Tab = o_Line.find('\t');
-    if (n_Tab != std::string::npos)
-      ao_Texts.emplace_back(CT_UString(so_Unescape(std::string_view(o_Line).substr(n_Tab + 1)), 65001).o_GetText());
-  }
-  return ao_Texts;
+  return sao_ReadGettextExtract(std::string(qccz_Root ? qccz_Root : ".") +
+                                "/Foundation/Lingua/tests/data/gettext-corpus.txt");
 }
 
 // Every msgid, msgid_plural and msgstr of a catalog, through msgunfmt.
