@@ -408,7 +408,7 @@ void CT_NumericToken::sv_FormatInternal(std::u16string_view o_Text, unsigned n_L
     o_Form.o_Decimal = std::u16string(1, u_Decimal);
   else if (!CT_LocaleInfo::sb_GetLocaleInfo(n_Locale, CT_LocaleInfo::eo_SDECIMAL, o_Form.o_Decimal) ||
            o_Form.o_Decimal.empty())
-    o_Form.o_Decimal = u".";
+    o_Form.o_Decimal.assign(1, u'.');
   if (u_Group)
     o_Form.o_Thousand = std::u16string(1, u_Group);
   std::u16string o_Result;
