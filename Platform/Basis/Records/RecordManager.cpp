@@ -87,7 +87,7 @@ void CT_RecordManager::v_Create(unsigned n_RecordHeaderSize, unsigned n_BlockSiz
   v_EncodeHeader(ab_Header);
   if (!b_WriteAt(0, ab_Header, sn_HeaderSize))
   {
-    CT_File::vv_Close();
+    vv_Close();
     return;
   }
   m_ao_Records.clear();
@@ -119,7 +119,7 @@ void CT_RecordManager::v_Open(unsigned n_Mode, int i_Flag)
   if (o_Errors.b_IsPending())  // not a record file, or the file layer failed
   {
     QLX_ADD_LOCATION();
-    CT_File::vv_Close();
+    vv_Close();
     m_n_Mode = 0;
     m_b_TableValid = false;
     return;
@@ -173,7 +173,7 @@ void CT_RecordManager::v_Close(int i_Forget)
     // A failed flush leaves its error pending; the file closes all the same.
     if (b_IsWritable() && !m_b_Damaged && m_i_Flag != 0 && !o_Errors.b_IsPending())
       vv_Flush();
-    CT_File::vv_Close();
+    vv_Close();
   }
   m_n_Mode = 0;
   m_ao_Robust.clear();
