@@ -121,6 +121,7 @@ void CT_RecordManager::v_Open(unsigned n_Mode, int i_Flag)
     QLX_ADD_LOCATION();
     vv_Close();
     m_n_Mode = 0;
+    m_b_Damaged = false;
     m_b_TableValid = false;
     return;
   }
