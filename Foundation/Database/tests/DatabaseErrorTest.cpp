@@ -43,7 +43,7 @@ TEST(DatabaseError, DropsOnlyTheTag)
     {CT_DatabaseError::so_Format(31001, u"/tm/a.tmq"),
      u"the file /tm/a.tmq is in use by another user. Please try again later."},
     {u"Lingua: the word list is damaged.", u"Lingua: the word list is damaged."},  // another layer's text
-    {u"The system cannot find the file specified.", u"The system cannot find the file specified."},
+    {u"Access is denied.", u"Access is denied."},
     {u"Database:no blank", u"Database:no blank"},
     {u"", u""},
   };
