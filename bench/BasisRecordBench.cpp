@@ -1,6 +1,6 @@
 // The record manager: adding, reading by id, walking, and opening a file of
 // many records, with a table kept from an earlier open and without one.
-#include "Platform/Basis/ErrorManager.h"
+#include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Records/RecordManager.h"
 
 #include <benchmark/benchmark.h>

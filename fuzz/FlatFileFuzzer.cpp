@@ -7,7 +7,7 @@
 // end of the file exactly when every record was whole.
 #include "Foundation/Database/Database/DatabaseError.h"
 #include "Foundation/Database/Database/FlatDataFile.h"
-#include "Platform/Basis/ErrorManager.h"
+#include "Platform/Basis/Core/ErrorManager.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -7,8 +7,8 @@
 // must refuse normal reads with 31005 and still walk robustly. Then the
 // file is opened for writing and, when sound, must take a new record and
 // a resource that read back after reopening.
-#include "Platform/Basis/Buffer.h"
-#include "Platform/Basis/ErrorManager.h"
+#include "Platform/Basis/Containers/Buffer.h"
+#include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Records/RecordManager.h"
 
 #include <cstdint>

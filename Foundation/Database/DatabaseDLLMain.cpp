@@ -2,8 +2,8 @@
 
 #include "Foundation/Database/Database/FlatDataFile.h"
 #include "Foundation/Database/Database/MorvexDataFile.h"
-#include "Platform/Basis/Init.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Core/Init.h"
+#include "Platform/Basis/Strings/String.h"
 
 #include <dlfcn.h>
 

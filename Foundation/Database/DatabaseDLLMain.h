@@ -6,7 +6,7 @@
 // afterwards, so every accessor is thread-safe and cheap. Nothing here fails.
 #pragma once
 
-#include "Platform/Basis/Export.h"
+#include "Platform/Basis/Core/Export.h"
 
 #define QLX_DATABASE_API QLX_EXPORT
 

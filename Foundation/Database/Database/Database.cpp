@@ -1,9 +1,9 @@
 #include "Foundation/Database/Database/Database.h"
 
 #include "Foundation/Database/Database/DatabaseError.h"
-#include "Platform/Basis/Clock.h"
-#include "Platform/Basis/ErrorManager.h"
-#include "Platform/Basis/FileSystem.h"
+#include "Platform/Basis/Time/Clock.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Files/FileSystem.h"
 
 QLX_DEFINE_TYPE_ROOT(CT_DatabaseDataFile)
 

@@ -33,10 +33,10 @@
 #pragma once
 
 #include "Foundation/Database/DatabaseDLLMain.h"
-#include "Platform/Basis/Buffer.h"
-#include "Platform/Basis/String.h"
-#include "Platform/Basis/Type.h"
-#include "Platform/Basis/WinFile.h"
+#include "Platform/Basis/Containers/Buffer.h"
+#include "Platform/Basis/Strings/String.h"
+#include "Platform/Basis/Core/Type.h"
+#include "Platform/Basis/Files/WinFile.h"
 
 class QLX_DATABASE_API CT_Database
 {

@@ -13,7 +13,7 @@
 #pragma once
 
 #include "Foundation/Database/DatabaseDLLMain.h"
-#include "Platform/Basis/Format.h"
+#include "Platform/Basis/Text/Format.h"
 
 #include <string>
 #include <string_view>

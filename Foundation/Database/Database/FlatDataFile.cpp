@@ -1,7 +1,7 @@
 #include "Foundation/Database/Database/FlatDataFile.h"
 
 #include "Foundation/Database/Database/DatabaseError.h"
-#include "Platform/Basis/ErrorManager.h"
+#include "Platform/Basis/Core/ErrorManager.h"
 
 QLX_DEFINE_TYPE(CT_FlatDataFile, CT_DatabaseDataFile)
 

@@ -1,6 +1,6 @@
 #include "Foundation/Database/Database/MorvexDataFile.h"
 
-#include "Platform/Basis/ErrorManager.h"
+#include "Platform/Basis/Core/ErrorManager.h"
 
 QLX_DEFINE_TYPE(CT_MorvexDataFile, CT_DatabaseDataFile)
 

@@ -1,7 +1,7 @@
 #include "Foundation/Database/Database/DatabaseError.h"
 
 #include "Foundation/Database/DatabaseDLLMain.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Strings/String.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Foundation/Database/Database/MorvexDataFile.h"
 
 #include "Foundation/Database/Database/DatabaseError.h"
-#include "Platform/Basis/Clock.h"
+#include "Platform/Basis/Time/Clock.h"
 
 #include "Platform/Basis/tests/FileTestFolder.h"
 

@@ -1,8 +1,8 @@
 #include "Platform/Basis/Records/RecordManager.h"
 
-#include "Platform/Basis/ErrorManager.h"
-#include "Platform/Basis/FileSystem.h"
-#include "Platform/Basis/Records/RecordFormat.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Files/FileSystem.h"
+#include "Platform/Basis/Records/RecordFormatInt.h"
 
 #include <cstring>
 #include <random>

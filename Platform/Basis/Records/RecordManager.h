@@ -49,9 +49,9 @@
 // share a file through the open modes above.
 #pragma once
 
-#include "Platform/Basis/Buffer.h"
-#include "Platform/Basis/Export.h"
-#include "Platform/Basis/WinFile.h"
+#include "Platform/Basis/Containers/Buffer.h"
+#include "Platform/Basis/Core/Export.h"
+#include "Platform/Basis/Files/WinFile.h"
 
 #include <cstdint>
 #include <map>

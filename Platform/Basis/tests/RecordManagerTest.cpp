@@ -1,6 +1,6 @@
 #include "Platform/Basis/Records/RecordManager.h"
 
-#include "Platform/Basis/Records/RecordFormat.h"
+#include "Platform/Basis/Records/RecordFormatInt.h"
 
 #include "FileTestFolder.h"
 
