@@ -60,24 +60,24 @@ BENCHMARK(BM_AddRecord);
 
 void BM_GetRecord(benchmark::State& o_State)
 {
-  CT_RecordManager o_File(o_MakeFile(100000).c_str());
+  CT_RecordManager o_File(o_MakeFile(20000).c_str());
   o_File.v_Open(CT_RecordManager::et_ModeRead, 1);
   std::mt19937 o_Random(5);
   CT_Buffer o;
   for (auto _ : o_State)
-    o_File.v_GetRecord(1 + o_Random() % 100000, &o);
+    o_File.v_GetRecord(1 + o_Random() % 20000, &o);
 }
 BENCHMARK(BM_GetRecord);
 
 void BM_WalkRecords(benchmark::State& o_State)
 {
-  CT_RecordManager o_File(o_MakeFile(100000).c_str());
+  CT_RecordManager o_File(o_MakeFile(20000).c_str());
   o_File.v_Open(CT_RecordManager::et_ModeRead, 1);
   CT_Buffer o;
   for (auto _ : o_State)
     for (unsigned n_Id = o_File.n_GetNextRecord(0, &o); n_Id != 0; n_Id = o_File.n_GetNextRecord(n_Id, &o))
       benchmark::DoNotOptimize(n_Id);
-  o_State.SetItemsProcessed(o_State.iterations() * 100000);
+  o_State.SetItemsProcessed(o_State.iterations() * 20000);
 }
 BENCHMARK(BM_WalkRecords)->Unit(benchmark::kMillisecond);
 
@@ -85,7 +85,7 @@ BENCHMARK(BM_WalkRecords)->Unit(benchmark::kMillisecond);
 // for each operation); 0: every open reads the table from the file.
 void BM_OpenFile(benchmark::State& o_State)
 {
-  CT_RecordManager o_File(o_MakeFile(100000).c_str());
+  CT_RecordManager o_File(o_MakeFile(20000).c_str());
   const int i_Forget = o_State.range(0) ? 0 : 1;
   for (auto _ : o_State)
   {

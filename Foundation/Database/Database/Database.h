@@ -25,6 +25,9 @@
 //      when a weaker lock was held before.
 //   4. When every attempt met a sharing violation: error 31001 with the
 //      file's path in its text (cut to 255 units), false.
+//   A stronger lock that fails has closed the file on its way (a file is
+//   reopened, never opened twice), so the level and count then drop to 0:
+//   the weaker lock held before is gone, and later unlocks do nothing.
 //   5. An unlock counts down; at 0 the file closes and the level is 0.
 //
 // Errors are the sticky error of CT_ErrorManager; the defaults of these
@@ -107,6 +110,13 @@ protected:
   }
   // Error 31001 for this file (the lock contract's step 4).
   void v_SetLockError() const;
+  // The state after a failed lock: none when the file was closed; false.
+  bool b_LockFailed()
+  {
+    if (!vb_IsOpen())
+      v_SetLock(et_LockNone, 0);
+    return false;
+  }
   // Whether the pending error is a sharing violation; if so it is cleared.
   static bool sb_TakeSharingViolation();
   static void sv_Sleep(unsigned n_Milliseconds);
@@ -133,11 +143,11 @@ bool CT_DatabaseFile::b_TakeLock(et_Lock eo_Level, unsigned n_Tries, unsigned n_
       return true;
     }
     if (!sb_TakeSharingViolation())
-      return false;
+      return b_LockFailed();
     sv_Sleep(n_Milliseconds);
   }
   v_SetLockError();
-  return false;
+  return b_LockFailed();
 }
 
 template <class F_Close>

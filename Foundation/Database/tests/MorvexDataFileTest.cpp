@@ -5,6 +5,7 @@
 
 #include "Platform/Basis/tests/FileTestFolder.h"
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -25,7 +26,7 @@ using Lock = CT_DatabaseFile::et_Lock;
 
 class MorvexDataFile : public FileTestFolder
 {
-protected:
+public:
   void SetUp() override
   {
     FileTestFolder::SetUp();
@@ -138,28 +139,52 @@ TEST_F(MorvexDataFile, OperationsLockAroundTheirCall)
   EXPECT_FALSE(std::filesystem::exists(o_Path("memory.tmq")));
 }
 
+// Another process that holds the data file at a level until released.
+struct st_Holder
+{
+  st_Holder(MorvexDataFile* pco_Test, Lock eo_Level)
+  {
+    if (::pipe(ai_Ready) != 0 || ::pipe(ai_Done) != 0)
+      std::abort();
+    n_Pid = ::fork();
+    if (n_Pid == 0)
+    {
+      std::unique_ptr<CT_MorvexDataFile> po_Holder = pco_Test->o_MakeFile();
+      char c = po_Holder->vb_Lock(eo_Level, 1, 0) ? 'y' : 'n';
+      if (::write(ai_Ready[1], &c, 1) != 1 || ::read(ai_Done[0], &c, 1) != 1)
+        ::_exit(2);
+      po_Holder->vv_Unlock();
+      ::_exit(0);
+    }
+    char c = 0;
+    b_Holding = ::read(ai_Ready[0], &c, 1) == 1 && c == 'y';
+  }
+  ~st_Holder() { v_Release(); }
+  void v_Release()
+  {
+    if (n_Pid <= 0)
+      return;
+    int i_Status = 0;
+    EXPECT_EQ(::write(ai_Done[1], "x", 1), 1);
+    ::waitpid(n_Pid, &i_Status, 0);
+    EXPECT_EQ(WEXITSTATUS(i_Status), 0);
+    n_Pid = 0;
+    for (int i : {ai_Ready[0], ai_Ready[1], ai_Done[0], ai_Done[1]})
+      ::close(i);
+  }
+
+  int ai_Ready[2] = {-1, -1}, ai_Done[2] = {-1, -1};
+  pid_t n_Pid = 0;
+  bool b_Holding = false;
+};
+
 // Another process holds the file for writing: the lock is tried exactly
 // `tries` times with a sleep after each, then fails with 31001 naming the
 // file; a record operation tries 10 times at 100 ms and does nothing.
 TEST_F(MorvexDataFile, AWriterElsewhereKeepsOthersOut)
 {
-  int ai_Ready[2], ai_Done[2];
-  ASSERT_EQ(::pipe(ai_Ready), 0);
-  ASSERT_EQ(::pipe(ai_Done), 0);
-  const pid_t n_Pid = ::fork();
-  ASSERT_GE(n_Pid, 0);
-  if (n_Pid == 0)
-  {
-    std::unique_ptr<CT_MorvexDataFile> po_Writer = o_MakeFile();
-    char c = po_Writer->vb_Lock(Lock::et_LockWrite, 1, 0) ? 'y' : 'n';
-    if (::write(ai_Ready[1], &c, 1) != 1 || ::read(ai_Done[0], &c, 1) != 1)
-      ::_exit(2);
-    po_Writer->vv_Unlock();
-    ::_exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(::read(ai_Ready[0], &c, 1), 1);
-  ASSERT_EQ(c, 'y');
+  st_Holder o_Holder(this, Lock::et_LockWrite);
+  ASSERT_TRUE(o_Holder.b_Holding);
 
   CT_FakeClock o_Clock;
   CT_ScopedClock o_Scope(&o_Clock);
@@ -178,14 +203,30 @@ TEST_F(MorvexDataFile, AWriterElsewhereKeepsOthersOut)
   EXPECT_EQ(m_po_File->eo_GetLock(), Lock::et_LockNone);
   sv_Clear();
 
-  ASSERT_EQ(::write(ai_Done[1], "x", 1), 1);
-  int i_Status = 0;
-  ::waitpid(n_Pid, &i_Status, 0);
-  EXPECT_EQ(WEXITSTATUS(i_Status), 0);
+  o_Holder.v_Release();
   EXPECT_EQ(m_po_File->vn_GetRecordCount(), 1u);  // closed: the table it last saw
   CT_Buffer o;
   EXPECT_EQ(m_po_File->vn_GetNextRecord(0, &o, 0), m_n_Id);
   EXPECT_EQ(m_po_File->vn_GetNextRecord(m_n_Id, &o, 0), 0u);
+  EXPECT_FALSE(sb_Pending());
+}
+// A reader elsewhere keeps a write lock out; the read lock held before the
+// failed attempt went with the reopening, so the file is closed and unlocked.
+TEST_F(MorvexDataFile, AFailedUpgradeLeavesTheFileUnlocked)
+{
+  st_Holder o_Holder(this, Lock::et_LockRead);
+  ASSERT_TRUE(o_Holder.b_Holding);
+  CT_FakeClock o_Clock;
+  CT_ScopedClock o_Scope(&o_Clock);
+  ASSERT_TRUE(m_po_File->vb_Lock(Lock::et_LockRead, 1, 0));  // readers share
+  EXPECT_FALSE(m_po_File->vb_Lock(Lock::et_LockWrite, 3, 100));
+  EXPECT_EQ(sn_Code(), CT_DatabaseError::sn_LockFailed);
+  EXPECT_EQ(o_Clock.n_GetSleptMilliseconds(), 300u);
+  EXPECT_FALSE(m_po_File->vb_IsOpen());
+  EXPECT_EQ(m_po_File->eo_GetLock(), Lock::et_LockNone);
+  EXPECT_EQ(m_po_File->i_GetLockCount(), 0);
+  sv_Clear();
+  m_po_File->vv_Unlock();  // nothing left to release
   EXPECT_FALSE(sb_Pending());
 }
 }  // namespace
