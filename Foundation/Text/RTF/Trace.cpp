@@ -122,9 +122,11 @@ void CT_RTF_Out::sv_PrintLevel(int i_Level)
 
 namespace
 {
+constexpr size_t cn_DebugBufferSize = 1024;
+
 struct st_DebugLog
 {
-  std::vector<char> ac_Buffer = std::vector<char>(1024);
+  std::vector<char> ac_Buffer = std::vector<char>(cn_DebugBufferSize);
   CT_WinFile* pco_Current = nullptr;    // owned; null is the debugger
   std::vector<CT_WinFile*> apco_Stack;  // owned; earlier current outputs
 };
@@ -205,8 +207,9 @@ void CT_Debug::sv_Close()
 void CT_Debug::sv_Print(unsigned n_Level, const char* qccz_Format, ...)
 {
   st_DebugLog& o = so_Log();
+  // After the exit hook freed it, the buffer comes back at its first size.
   if (o.ac_Buffer.empty())
-    return;
+    o.ac_Buffer.assign(cn_DebugBufferSize, '\0');
   va_list o_Args;
   va_start(o_Args, qccz_Format);
   const int i_Length = vsnprintf(o.ac_Buffer.data(), o.ac_Buffer.size(), qccz_Format, o_Args);
@@ -225,4 +228,5 @@ void CT_Debug::sv_Exit()
   while (o.pco_Current || !o.apco_Stack.empty())
     sv_Close();
   o.ac_Buffer.clear();
+  o.ac_Buffer.shrink_to_fit();
 }

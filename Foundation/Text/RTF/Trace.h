@@ -53,7 +53,8 @@ public:
 class QLX_TEXT_API CT_Debug
 {
 public:
-  // Replaces the formatting buffer (1024 bytes at start).
+  // Replaces the formatting buffer (1024 bytes at start; a size of 0 means
+  // the start size again).
   static void sv_Buffer(unsigned n_Size);
   // Pushes the current output; the debugger becomes current.
   static void sv_OpenScreen();
