@@ -76,13 +76,19 @@ struct st_Dictionary
   std::vector<std::unique_ptr<st_RunTimeWord>> apso_RunTime;
   std::unordered_map<std::string_view, unsigned> o_RunTimeIndex;  // name -> handle
 };
-st_Dictionary so_Dictionary;
+// Made on first use and never destroyed: the start-up and exit hooks run
+// in whatever order the files' statics are made and destroyed.
+st_Dictionary& so_Dictionary()
+{
+  static st_Dictionary& so = *new st_Dictionary;
+  return so;
+}
 
 constexpr unsigned cn_ValueDigits = 11;  // "-2147483648"
 
 void v_AllocateBuffer()
 {
-  so_Dictionary.qc_Buffer.reset(new char[1 + so_Dictionary.n_MaxLength + cn_ValueDigits + 1]);
+  so_Dictionary().qc_Buffer.reset(new char[1 + so_Dictionary().n_MaxLength + cn_ValueDigits + 1]);
 }
 
 unsigned n_KnownMaxLength()
@@ -96,45 +102,45 @@ unsigned n_KnownMaxLength()
 
 void CT_RTF_Control::sv_Init()
 {
-  if (so_Dictionary.b_Ready)
+  if (so_Dictionary().b_Ready)
     return;
-  so_Dictionary.ao_Known.clear();
-  so_Dictionary.ao_Known.reserve(sn_KnownCount);
+  so_Dictionary().ao_Known.clear();
+  so_Dictionary().ao_Known.reserve(sn_KnownCount);
   // The record pointer is writable by type only; spco_GetControl never hands
   // a known word out writable.
   for (const st_Control& so : saso_KnownContent)
-    so_Dictionary.ao_Known.emplace_back(const_cast<st_Control*>(&so));
-  so_Dictionary.n_MaxLength = n_KnownMaxLength();
-  for (const auto& pso : so_Dictionary.apso_RunTime)
-    so_Dictionary.n_MaxLength = std::max(so_Dictionary.n_MaxLength, static_cast<unsigned>(pso->o_Name.size()));
+    so_Dictionary().ao_Known.emplace_back(const_cast<st_Control*>(&so));
+  so_Dictionary().n_MaxLength = n_KnownMaxLength();
+  for (const auto& pso : so_Dictionary().apso_RunTime)
+    so_Dictionary().n_MaxLength = std::max(so_Dictionary().n_MaxLength, static_cast<unsigned>(pso->o_Name.size()));
   v_AllocateBuffer();
-  so_Dictionary.b_Ready = true;
+  so_Dictionary().b_Ready = true;
 }
 
 void CT_RTF_Control::sv_Exit()
 {
-  if (!so_Dictionary.b_Ready)
+  if (!so_Dictionary().b_Ready)
     return;
-  so_Dictionary.ao_Known.clear();
-  so_Dictionary.qc_Buffer.reset();
-  so_Dictionary.o_RunTimeIndex.clear();
-  so_Dictionary.apso_RunTime.clear();
-  so_Dictionary.n_MaxLength = 0;
-  so_Dictionary.b_Ready = false;
+  so_Dictionary().ao_Known.clear();
+  so_Dictionary().qc_Buffer.reset();
+  so_Dictionary().o_RunTimeIndex.clear();
+  so_Dictionary().apso_RunTime.clear();
+  so_Dictionary().n_MaxLength = 0;
+  so_Dictionary().b_Ready = false;
 }
 
 bool CT_RTF_Control::sb_IsReady()
 {
-  return so_Dictionary.b_Ready;
+  return so_Dictionary().b_Ready;
 }
 
 void CT_RTF_Control::sv_ResetRunTimeWords()
 {
-  so_Dictionary.o_RunTimeIndex.clear();
-  so_Dictionary.apso_RunTime.clear();
-  if (so_Dictionary.b_Ready)
+  so_Dictionary().o_RunTimeIndex.clear();
+  so_Dictionary().apso_RunTime.clear();
+  if (so_Dictionary().b_Ready)
   {
-    so_Dictionary.n_MaxLength = n_KnownMaxLength();
+    so_Dictionary().n_MaxLength = n_KnownMaxLength();
     v_AllocateBuffer();
   }
 }
@@ -160,19 +166,19 @@ unsigned CT_RTF_Control::sh_GetKnownControl(const char* qccz_Name)
 
 unsigned CT_RTF_Control::sh_GetControl(const char* qccz_Name)
 {
-  if (!so_Dictionary.b_Ready)
+  if (!so_Dictionary().b_Ready)
     sv_Init();
   if (const unsigned h = sh_GetKnownControl(qccz_Name))
     return h;
-  const auto it = so_Dictionary.o_RunTimeIndex.find(qccz_Name);
-  return it == so_Dictionary.o_RunTimeIndex.end() ? 0 : it->second;
+  const auto it = so_Dictionary().o_RunTimeIndex.find(qccz_Name);
+  return it == so_Dictionary().o_RunTimeIndex.end() ? 0 : it->second;
 }
 
 unsigned CT_RTF_Control::sh_TakeControl(const char* qccz_Name)
 {
-  if (!so_Dictionary.b_Ready)
+  if (!so_Dictionary().b_Ready)
     sv_Init();
-  const unsigned h_New = sn_KnownCount + static_cast<unsigned>(so_Dictionary.apso_RunTime.size()) + 1;
+  const unsigned h_New = sn_KnownCount + static_cast<unsigned>(so_Dictionary().apso_RunTime.size()) + 1;
   if (h_New > sn_MaxHandle)
   {
     CT_ErrorManager::spco_ErrorManager->v_SetError(60001, u"%S", "too many control words");
@@ -180,13 +186,13 @@ unsigned CT_RTF_Control::sh_TakeControl(const char* qccz_Name)
     return 0;
   }
   auto pso_Word = std::make_unique<st_RunTimeWord>(qccz_Name);
-  if (pso_Word->o_Name.size() > so_Dictionary.n_MaxLength)
+  if (pso_Word->o_Name.size() > so_Dictionary().n_MaxLength)
   {
-    so_Dictionary.n_MaxLength = static_cast<unsigned>(pso_Word->o_Name.size());
+    so_Dictionary().n_MaxLength = static_cast<unsigned>(pso_Word->o_Name.size());
     v_AllocateBuffer();
   }
-  so_Dictionary.o_RunTimeIndex.emplace(pso_Word->o_Name, h_New);
-  so_Dictionary.apso_RunTime.push_back(std::move(pso_Word));
+  so_Dictionary().o_RunTimeIndex.emplace(pso_Word->o_Name, h_New);
+  so_Dictionary().apso_RunTime.push_back(std::move(pso_Word));
   return h_New;
 }
 
@@ -195,35 +201,35 @@ const CT_RTF_Control* CT_RTF_Control::spcco_GetControl(unsigned h_Control)
   if (h_Control == 0)
     return nullptr;
   if (h_Control <= sn_KnownCount)
-    return h_Control <= so_Dictionary.ao_Known.size() ? &so_Dictionary.ao_Known[h_Control - 1] : nullptr;
+    return h_Control <= so_Dictionary().ao_Known.size() ? &so_Dictionary().ao_Known[h_Control - 1] : nullptr;
   return spco_GetControl(h_Control);
 }
 
 CT_RTF_Control* CT_RTF_Control::spco_GetControl(unsigned h_Control)
 {
-  if (h_Control <= sn_KnownCount || h_Control - sn_KnownCount > so_Dictionary.apso_RunTime.size())
+  if (h_Control <= sn_KnownCount || h_Control - sn_KnownCount > so_Dictionary().apso_RunTime.size())
     return nullptr;
-  return &so_Dictionary.apso_RunTime[h_Control - sn_KnownCount - 1]->o_Control;
+  return &so_Dictionary().apso_RunTime[h_Control - sn_KnownCount - 1]->o_Control;
 }
 
 unsigned CT_RTF_Control::sn_GetKnownControls()
 {
-  return static_cast<unsigned>(so_Dictionary.ao_Known.size());
+  return static_cast<unsigned>(so_Dictionary().ao_Known.size());
 }
 
 unsigned CT_RTF_Control::sn_GetControls()
 {
-  return sn_GetKnownControls() + static_cast<unsigned>(so_Dictionary.apso_RunTime.size());
+  return sn_GetKnownControls() + static_cast<unsigned>(so_Dictionary().apso_RunTime.size());
 }
 
 unsigned CT_RTF_Control::sn_GetMaxLength()
 {
-  return so_Dictionary.n_MaxLength;
+  return so_Dictionary().n_MaxLength;
 }
 
 const char* CT_RTF_Control::qccz_Format(int i_Value) const
 {
-  if (!so_Dictionary.b_Ready)
+  if (!so_Dictionary().b_Ready)
     sv_Init();
   bool b_WithValue = false;
   switch (eo_GetType())
@@ -238,8 +244,8 @@ const char* CT_RTF_Control::qccz_Format(int i_Value) const
   default:
     break;
   }
-  const size_t n_Size = 1 + so_Dictionary.n_MaxLength + cn_ValueDigits + 1;
-  char* qc = so_Dictionary.qc_Buffer.get();
+  const size_t n_Size = 1 + so_Dictionary().n_MaxLength + cn_ValueDigits + 1;
+  char* qc = so_Dictionary().qc_Buffer.get();
   if (b_WithValue)
     snprintf(qc, n_Size, "\\%s%d", qccz_GetText(), i_Value);
   else

@@ -24,7 +24,13 @@ struct st_TraceChannel
   char acz_Path[CT_RTF_Out::sn_MaxPath] = {};
   std::unique_ptr<char[]> qcz_Buffer;
 };
-st_TraceChannel so_Trace;
+// Made on first use and never destroyed: the library's exit hooks close
+// the channel, and they may run after this file's statics are gone.
+st_TraceChannel& so_TraceChannel()
+{
+  static st_TraceChannel& so = *new st_TraceChannel;
+  return so;
+}
 
 // The temporary folder, ending in "/".
 std::string so_TemporaryFolder()
@@ -47,12 +53,12 @@ void v_ShowMessage(const char* qccz_Format, ...)
 
 void v_WriteAll(const char* qcc_Text, size_t n_Length)
 {
-  if (so_Trace.pso_Out)
+  if (so_TraceChannel().pso_Out)
   {
-    fwrite(qcc_Text, 1, n_Length, so_Trace.pso_Out);
+    fwrite(qcc_Text, 1, n_Length, so_TraceChannel().pso_Out);
     return;
   }
-  const ssize_t i_Written = so_Trace.h_File >= 0 ? ::write(so_Trace.h_File, qcc_Text, n_Length) : -1;
+  const ssize_t i_Written = so_TraceChannel().h_File >= 0 ? ::write(so_TraceChannel().h_File, qcc_Text, n_Length) : -1;
   if (i_Written != static_cast<ssize_t>(n_Length))
     v_ShowMessage("%i %i", static_cast<int>(n_Length), static_cast<int>(i_Written));
 }
@@ -61,8 +67,8 @@ void v_WriteAll(const char* qcc_Text, size_t n_Length)
 void CT_RTF_Out::sv_Init(FILE* pso_Stream)
 {
   sv_Exit();
-  so_Trace.pso_Out = pso_Stream;
-  so_Trace.qcz_Buffer.reset(new char[sn_BufferSize]);
+  so_TraceChannel().pso_Out = pso_Stream;
+  so_TraceChannel().qcz_Buffer.reset(new char[sn_BufferSize]);
 }
 
 void CT_RTF_Out::sv_Init(const char* qccz_Name)
@@ -72,42 +78,42 @@ void CT_RTF_Out::sv_Init(const char* qccz_Name)
   // A longer path is refused rather than cut, so no other file is written.
   if (o_Path.size() < sn_MaxPath)
   {
-    memcpy(so_Trace.acz_Path, o_Path.c_str(), o_Path.size() + 1);
-    so_Trace.h_File = ::open(so_Trace.acz_Path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    memcpy(so_TraceChannel().acz_Path, o_Path.c_str(), o_Path.size() + 1);
+    so_TraceChannel().h_File = ::open(so_TraceChannel().acz_Path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   }
-  if (so_Trace.h_File < 0)
+  if (so_TraceChannel().h_File < 0)
     v_ShowMessage("Can't open file '%s'", o_Path.c_str());
-  so_Trace.qcz_Buffer.reset(new char[sn_BufferSize]);
+  so_TraceChannel().qcz_Buffer.reset(new char[sn_BufferSize]);
 }
 
 void CT_RTF_Out::sv_Exit()
 {
-  if (so_Trace.pso_Out)
-    fclose(so_Trace.pso_Out);
-  if (so_Trace.h_File >= 0)
-    ::close(so_Trace.h_File);
-  so_Trace.pso_Out = nullptr;
-  so_Trace.h_File = -1;
-  so_Trace.acz_Path[0] = '\0';
-  so_Trace.qcz_Buffer.reset();
+  if (so_TraceChannel().pso_Out)
+    fclose(so_TraceChannel().pso_Out);
+  if (so_TraceChannel().h_File >= 0)
+    ::close(so_TraceChannel().h_File);
+  so_TraceChannel().pso_Out = nullptr;
+  so_TraceChannel().h_File = -1;
+  so_TraceChannel().acz_Path[0] = '\0';
+  so_TraceChannel().qcz_Buffer.reset();
 }
 
 const char* CT_RTF_Out::sqccz_GetPath()
 {
-  return so_Trace.acz_Path;
+  return so_TraceChannel().acz_Path;
 }
 
 void CT_RTF_Out::sv_Output(const char* qccz_Format, ...)
 {
-  if (!so_Trace.qcz_Buffer)
+  if (!so_TraceChannel().qcz_Buffer)
     return;
   va_list o_Args;
   va_start(o_Args, qccz_Format);
-  const int i_Length = vsnprintf(so_Trace.qcz_Buffer.get(), sn_BufferSize, qccz_Format, o_Args);
+  const int i_Length = vsnprintf(so_TraceChannel().qcz_Buffer.get(), sn_BufferSize, qccz_Format, o_Args);
   va_end(o_Args);
   if (i_Length < 0)
     return;
-  v_WriteAll(so_Trace.qcz_Buffer.get(), std::min<size_t>(static_cast<size_t>(i_Length), sn_BufferSize - 1));
+  v_WriteAll(so_TraceChannel().qcz_Buffer.get(), std::min<size_t>(static_cast<size_t>(i_Length), sn_BufferSize - 1));
 }
 
 void CT_RTF_Out::sv_PrintLevel(int i_Level)
@@ -130,9 +136,10 @@ struct st_DebugLog
   CT_WinFile* pco_Current = nullptr;    // owned; null is the debugger
   std::vector<CT_WinFile*> apco_Stack;  // owned; earlier current outputs
 };
+// Never destroyed, for the same reason as the trace channel.
 st_DebugLog& so_Log()
 {
-  static st_DebugLog so;
+  static st_DebugLog& so = *new st_DebugLog;
   return so;
 }
 
