@@ -3,8 +3,8 @@
 #include "Foundation/Text/RTF/Controls.h"
 #include "Foundation/Text/RTF/Text.h"
 #include "Foundation/Text/RTF/Trace.h"
-#include "Platform/Basis/Init.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Core/Init.h"
+#include "Platform/Basis/Strings/String.h"
 
 #include <dlfcn.h>
 

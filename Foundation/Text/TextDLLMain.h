@@ -9,7 +9,7 @@
 // fails.
 #pragma once
 
-#include "Platform/Basis/Export.h"
+#include "Platform/Basis/Core/Export.h"
 
 #include <cstddef>
 

@@ -1,8 +1,8 @@
 #include "Foundation/Text/RTF/Controls.h"
 
 #include "Foundation/Text/RTF/Trace.h"
-#include "Platform/Basis/ErrorManager.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Strings/String.h"
 
 #include <cstdio>
 #include <cstring>

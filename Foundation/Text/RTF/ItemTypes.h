@@ -7,7 +7,7 @@
 #pragma once
 
 #include "Foundation/Text/TextDLLMain.h"
-#include "Platform/Basis/Type.h"
+#include "Platform/Basis/Core/Type.h"
 
 struct QLX_TEXT_API CT_RTF_ItemTypes
 {

@@ -42,7 +42,7 @@
 
 #include "Foundation/Memory/ClassPool.h"
 #include "Foundation/Text/TextDLLMain.h"
-#include "Platform/Basis/Type.h"
+#include "Platform/Basis/Core/Type.h"
 
 #include <cstdint>
 #include <initializer_list>

@@ -1,9 +1,9 @@
 #include "Foundation/Text/RTF/Trace.h"
 
-#include "Platform/Basis/ErrorManager.h"
-#include "Platform/Basis/FileSystem.h"
-#include "Platform/Basis/MessageBox.h"
-#include "Platform/Basis/WinFile.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Files/FileSystem.h"
+#include "Platform/Basis/Services/MessageBox.h"
+#include "Platform/Basis/Files/WinFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 #include "Foundation/Text/RTF/Controls.h"
-#include "Platform/Basis/ErrorManager.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Strings/String.h"
 
 #include <gtest/gtest.h>
 

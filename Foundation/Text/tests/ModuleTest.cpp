@@ -1,8 +1,8 @@
 #include "Foundation/Text/RTF/Controls.h"
 #include "Foundation/Text/RTF/Text.h"
 #include "Foundation/Text/TextDLLMain.h"
-#include "Platform/Basis/Init.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Core/Init.h"
+#include "Platform/Basis/Strings/String.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "Foundation/Text/RTF/Controls.h"
 #include "Foundation/Text/RTF/Trace.h"
 #include "Foundation/Text/tests/TextFixture.h"
-#include "Platform/Basis/ErrorManager.h"
-#include "Platform/Basis/MessageBox.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Services/MessageBox.h"
 
 #include <gtest/gtest.h>
 
