@@ -36,7 +36,12 @@ public:
   {
     return pco_Type->pv_CastTo(const_cast<CT_StandIn*>(this), pcco);
   }
-  CT_RTF_Item* vpco_Copy() const override { return new CT_StandIn(*this); }
+  CT_RTF_Item* vpco_Copy() const override
+  {
+    auto* pco = new CT_StandIn;
+    pco->v_Copy(this);
+    return pco;
+  }
 };
 using CT_TestUnit = CT_StandIn<&CT_RTF_ItemTypes::sco_Unit>;
 using CT_TestParagraph = CT_StandIn<&CT_RTF_ItemTypes::sco_Paragraph>;

@@ -241,8 +241,31 @@ TEST(TextModel, UnboundedMarkOrdersPositionsAndOwnsThem)
   EXPECT_EQ(so_Describe(o), "2 a2 4 a3");
   EXPECT_EQ(pco_Mark->pco_InGetPosition(1, -1), o.pco_AtGetPosition(1)) << "found past the emptied slot";
   EXPECT_EQ(pco_Mark->n_InGetPosition(-1), 4u);
+  // The emptied first slot must not take a position behind slot 2's.
+  o.v_InTakeItem(0, new CT_RTF_Position);
+  EXPECT_FALSE(pco_Mark->b_IsValidAtPosition(1, o.pco_AtGetPosition(3)));
+  EXPECT_TRUE(pco_Mark->b_IsValidAtPosition(4, o.pco_AtGetPosition(3)));
   delete pco_Mark;
-  EXPECT_EQ(so_Describe(o), "2 4");
+  EXPECT_EQ(so_Describe(o), "2 4 .");
+}
+
+// A bounded mark keeps its slot count: a position taken in order fills the
+// room an empty last slot leaves, and a full mark takes nothing.
+TEST(TextModel, BoundedMarkTakesInOrderWithinItsSlots)
+{
+  CT_RTF_Text o;
+  v_Build(&o, ". 2 . 4 .");
+  auto* pco_Mark = new CT_RTF_Mark(2);
+  pco_Mark->v_TakePosition(o.pco_AtGetPosition(2));
+  EXPECT_EQ(so_Describe(o), ". 2 A1 4 .");
+  pco_Mark->v_TakePosition(o.pco_AtGetPosition(1));
+  EXPECT_EQ(so_Describe(o), "A1 2 A2 4 .");
+  pco_Mark->v_TakePosition(o.pco_AtGetPosition(3));
+  EXPECT_EQ(so_Describe(o), "A1 2 A2 4 .") << "full";
+  EXPECT_EQ(pco_Mark->n_GetSlots(), 2u);
+  delete pco_Mark->pco_InGivePosition(-1);
+  pco_Mark->v_TakePosition(o.pco_AtGetPosition(2));
+  EXPECT_EQ(so_Describe(o), "A1 2 4 A2");
 }
 
 // The marks are walked in the order of their first positions, each once,
