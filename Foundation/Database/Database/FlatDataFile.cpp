@@ -2,6 +2,7 @@
 
 #include "Foundation/Database/Database/DatabaseError.h"
 #include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Files/FileSystem.h"
 
 QLX_DEFINE_TYPE(CT_FlatDataFile, CT_DatabaseDataFile)
 
@@ -96,10 +97,12 @@ unsigned CT_FlatDataFile::vn_AddRecord(const CT_Buffer* pcco_Record)
 {
   const uint64_t n_End = m_o_File.vn_Seek(0, CT_File::et_End);
   QLX_RETURN_IF_ERROR(0);
-  // Ids are 32-bit offsets: a record must start below 4 GiB.
+  // Ids are 32-bit offsets: a record must start below 4 GiB, or its id
+  // would name another record.
   if (n_End > 0xFFFFFFFFu)
   {
-    v_SetDamaged(m_o_File);
+    CT_FileSystem::sv_SetWindowsError(CT_FileSystem::sn_InvalidParameter, m_o_File.o_GetSystemPath());
+    QLX_ADD_LOCATION();
     return 0;
   }
   const uint32_t n_Length = pcco_Record->n_GetSize();

@@ -52,7 +52,8 @@ public:
   void vv_Open(et_Lock eo_Level, int) override;
   void vv_Create(unsigned, unsigned, unsigned) override;
   // Appends the record at the end of the file; its id, or 0 with the error
-  // pending on failure (0 is also the first record's id).
+  // pending on failure (0 is also the first record's id). A file that has
+  // reached 4 GiB takes no more records (87): the id would not fit.
   unsigned vn_AddRecord(const CT_Buffer* pcco_Record) override;
   // Reads the record whose length field is at offset n_Id.
   void vv_GetRecord(unsigned n_Id, CT_Buffer* pco_Out) override;
