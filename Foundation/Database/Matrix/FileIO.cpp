@@ -85,7 +85,7 @@ void CT_FileIO::v_LoadPage(st_CachePage* pso_Page, uint32_t n_PageOffset)
 void CT_FileIO::v_WritePage(st_CachePage* pso_Page)
 {
   if (si_FailPageWritesAfter == 0)
-    v_ThrowErrno(EIO);
+    v_ThrowErrno(ENOSPC);
   if (si_FailPageWritesAfter > 0)
     --si_FailPageWritesAfter;
   v_WriteFile(pso_Page->n_Offset, pso_Page->ab_Data, sn_PageSize);

@@ -54,7 +54,8 @@ public:
   void v_Close() override;
 
   // Test hook: after n more pages written back, every page write fails with
-  // EIO until the hook is set to -1 again (the default). Process-wide.
+  // ENOSPC (a full disk, code 112) until the hook is set to -1 again (the
+  // default). Process-wide.
   static void TESTING_ONLY_sv_FailPageWritesAfter(int i_Pages);
 
 private:
