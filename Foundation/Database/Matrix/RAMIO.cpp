@@ -82,7 +82,13 @@ uint8_t* CT_RAMIO::pv_Write(uint32_t n_Offset)
   const uint64_t n_PageEnd = n_Offset - n_Offset % sn_PageSize + sn_PageSize;
   if (n_PageEnd > m_n_Capacity)
     v_Reserve(n_Offset, sn_PageSize - n_Offset % sn_PageSize);
-  m_n_DataLength = std::max(m_n_DataLength, n_PageEnd);
+  if (n_PageEnd > m_n_DataLength)
+  {
+    m_n_DataLength = n_PageEnd;
+    m_b_LengthChanged = true;
+  }
+  m_n_ChangedFrom = std::min<uint64_t>(m_n_ChangedFrom, n_PageEnd - sn_PageSize);
+  m_n_ChangedTo = std::max(m_n_ChangedTo, n_PageEnd);
   return m_pb_Buffer + n_Offset;
 }
 
@@ -93,10 +99,27 @@ void CT_RAMIO::v_Reset()
   if (m_n_DataLength > sn_PageSize)
     std::memset(m_pb_Buffer + sn_PageSize, 0, m_n_DataLength - sn_PageSize);
   m_n_DataLength = 0;
+  m_b_LengthChanged = true;
+}
+
+void CT_RAMIO::v_Flush()
+{
+  if (n_GetMode() == et_Read || !b_IsOpen())
+    return;
+  if (m_n_ChangedFrom < std::min(m_n_ChangedTo, m_n_DataLength))
+    v_WriteFile(m_n_ChangedFrom, m_pb_Buffer + m_n_ChangedFrom, std::min(m_n_ChangedTo, m_n_DataLength) - m_n_ChangedFrom);
+  if (m_b_LengthChanged)
+    v_TruncateFile(m_n_DataLength);
+  if (m_n_ChangedFrom != UINT64_MAX || m_b_LengthChanged)
+    v_SyncFile();
+  m_n_ChangedFrom = UINT64_MAX;
+  m_n_ChangedTo = 0;
+  m_b_LengthChanged = false;
 }
 
 void CT_RAMIO::v_WriteThrough(uint32_t n_Offset, const void* pv_Bytes, uint32_t n_Length)
 {
+  // The bytes go to the file now and again with the next write-back.
   std::memcpy(pv_Write(n_Offset), pv_Bytes, n_Length);
   v_WriteFile(n_Offset, pv_Bytes, n_Length);
   v_SyncFile();
@@ -110,12 +133,7 @@ void CT_RAMIO::v_Close()
   std::exception_ptr o_First;
   try
   {
-    if (n_GetMode() != et_Read && b_IsOpen())
-    {
-      v_WriteFile(0, m_pb_Buffer, m_n_DataLength);
-      v_TruncateFile(m_n_DataLength);
-      v_SyncFile();
-    }
+    v_Flush();
     v_CloseFile();
   }
   catch (...)

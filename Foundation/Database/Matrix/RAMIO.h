@@ -9,11 +9,14 @@
 // buffer see zeros.
 //
 // The file stays open, with the share mode of the open mode, from
-// construction to close; the lock operations do nothing, and v_Flush does
-// nothing either: the bytes reach the file when the cache is closed.
+// construction to close; the lock operations do nothing. Changed bytes reach
+// the file only through v_Flush (the range of pages changed since the last
+// one, then the length, then fdatasync) and v_Close, which flushes.
 #pragma once
 
 #include "Foundation/Database/Matrix/Cache.h"
+
+#include <cstdint>
 
 class QLX_DATABASE_API CT_RAMIO : public CT_Cache
 {
@@ -25,7 +28,7 @@ public:
 
   void v_Invalidate() override {}
   void v_Reset() override;
-  void v_Flush() override {}
+  void v_Flush() override;
   void v_FlushAndReopen() override {}
   const uint8_t* pv_Read(uint32_t n_Offset) override
   {
@@ -48,5 +51,9 @@ private:
   uint8_t* m_pb_Buffer = nullptr;
   uint64_t m_n_Capacity = 0;  // a multiple of 1 MB
   uint64_t m_n_DataLength = 0;
+  // Pages changed since the last write-back: [m_n_ChangedFrom, m_n_ChangedTo).
+  uint64_t m_n_ChangedFrom = UINT64_MAX;
+  uint64_t m_n_ChangedTo = 0;
+  bool m_b_LengthChanged = false;
   bool m_b_Closed = false;
 };
