@@ -48,14 +48,16 @@ void sv_RemoveFolder()
   ::rmdir(so_FolderPath.c_str());
 }
 
-// A private folder for the pair, removed when the process ends.
+// A private folder for the pair, removed when the process ends; in memory
+// where the system has /dev/shm, since every write-back waits for the disk.
 const std::string& so_Folder()
 {
   if (so_FolderPath.empty())
   {
-    char ac_Template[] = "/tmp/matrix-fuzz-XXXXXX";
-    sv_Check(::mkdtemp(ac_Template) != nullptr);
-    so_FolderPath = ac_Template;
+    std::string o_Template =
+        ::access("/dev/shm", W_OK) == 0 ? "/dev/shm/matrix-fuzz-XXXXXX" : "/tmp/matrix-fuzz-XXXXXX";
+    sv_Check(::mkdtemp(o_Template.data()) != nullptr);
+    so_FolderPath = o_Template;
     std::atexit(sv_RemoveFolder);
   }
   return so_FolderPath;
