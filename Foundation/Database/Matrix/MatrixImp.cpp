@@ -36,7 +36,7 @@ void CT_MatrixImp::v_InitHeader(uint32_t n_Columns, uint32_t n_UserRecordSize)
   const uint64_t n_Start = sn_BlockSpaceStart(n_Columns);
   if (n_Start >= sn_OffsetLimit || sn_RowRecordSize(n_UserRecordSize) * 2 > sn_OffsetLimit)
     sv_ThrowMatrix(CT_ExcBase::sn_BadArgument);
-  v_MarkChanging();
+  v_BeginChange();
   m_n_Columns = n_Columns;
   m_n_UserRecordSize = n_UserRecordSize;
   m_n_RowRecordSize = static_cast<uint32_t>(sn_RowRecordSize(n_UserRecordSize));
@@ -52,7 +52,7 @@ void CT_MatrixImp::v_InitHeader(uint32_t n_Columns, uint32_t n_UserRecordSize)
 
 void CT_MatrixImp::v_WriteHeader()
 {
-  v_MarkChanging();
+  v_BeginChange();
   st_Header so_Header;
   so_Header.n_Magic = sn_Magic;
   std::memcpy(so_Header.ac_Letters, sac_Letters, 4);
@@ -168,7 +168,7 @@ void CT_MatrixImp::v_WriteRowRecord(uint32_t n_Row, uint32_t n_WeightSum, const 
 {
   if (n_Row > m_n_Rows)
     sv_ThrowMatrix(CT_ExcBase::sn_ListEnds);
-  v_MarkChanging();
+  v_BeginChange();
   const uint32_t n_Offset = n_Row * m_n_RowRecordSize;
   m_pco_Table->v_Reserve(n_Offset, m_n_RowRecordSize);
   m_pco_Table->v_WriteBytes(n_Offset, &n_WeightSum, 4);

@@ -16,8 +16,7 @@
 // pair was last whole, the mark is set on the disk (CT_Cache::v_WriteThrough);
 // v_FlushFiles writes the table file, then the data file, back and clears it.
 // A pair found marked by v_ReadHeader was left in the middle of a change and
-// is refused with 32002. Callers change the pair only through this class, so
-// the mark covers every change.
+// is refused with 32002.
 //
 // Pointers from the caches are never kept across a call on a cache: every
 // call that may allocate (and so remap, move or replace a page) is followed
@@ -80,6 +79,14 @@ public:
   bool b_IsHeaderChanged() const { return m_b_HeaderChanged; }
 
   // ---- Pair
+  // Sets the change mark on the disk unless it is set: every change of
+  // either file passes here first (this class's own changes do; a caller
+  // writing through a cache itself, as the user block is written, calls it).
+  void v_BeginChange()
+  {
+    if (!m_b_Marked)
+      v_SetMark();
+  }
   // Writes back the table file, then the data file, and clears the change
   // mark. Nothing but the caches' own flushes when nothing changed.
   void v_FlushFiles();
@@ -96,10 +103,10 @@ public:
   // The row record: weight sum and the U bytes of the user record.
   void v_WriteRowRecord(uint32_t n_Row, uint32_t n_WeightSum, const void* pv_UserRecord);
   void v_ReadRowRecord(uint32_t n_Row, uint32_t* pn_WeightSum, void* pv_UserRecord);
-  // Appends n_Row to the lists of the columns (features distinct, below the
-  // column count; 22 otherwise would be a caller's fault and is checked),
-  // counting and storing each list; returns the weight sum: the widths of
-  // the lists as they were when the row went in.
+  // Appends n_Row to the lists of the columns (each below the column count,
+  // else 22; distinct, which is the caller's duty), counting and storing each
+  // list; returns the weight sum: the widths of the lists as they were when
+  // the row went in.
   uint32_t n_IndexRow(const uint32_t* pn_Columns, unsigned n_Count, uint32_t n_Row);
   // Turns n_Row's posting in the column's list into a deleted one and
   // lowers the list's count: 22 when the column has no list, 32004 when
@@ -143,12 +150,6 @@ public:
   bool b_Verify();
 
 private:
-  // Sets the change mark on the disk before the first change.
-  void v_MarkChanging()
-  {
-    if (!m_b_Marked)
-      v_SetMark();
-  }
   void v_SetMark();
   // Throws 32002 unless [n_Offset, n_Offset + n_Bytes) is a block of that
   // size inside the block space.

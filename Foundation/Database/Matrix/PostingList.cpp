@@ -86,7 +86,7 @@ uint32_t CT_MatrixImp::n_AllocateBlock(uint32_t n_Size)
     n_Block = n_End;
     n_End += n_Bytes;
   };
-  v_MarkChanging();
+  v_BeginChange();
   if (n_Size >= sn_PageSize)
     v_TakeAtEnd(n_Size);
   else if (m_an_Slots[n_Log] != 0)
@@ -226,7 +226,7 @@ void CT_MatrixImp::v_StoreCursor(const st_ColumnCursor& so_Cursor, uint32_t n_Co
   const uint32_t n_First = n_GetListStart(n_Column);
   if (n_First == 0)
     sv_ThrowMatrix(CT_ExcBase::sn_BadArgument);
-  v_MarkChanging();
+  v_BeginChange();
   const uint32_t n_BlockBits = sn_BlockBits(so_Cursor);
   const uint32_t n_BitInBlock = so_Cursor.n_BitPosition % n_BlockBits;
   uint8_t* pb_Block = m_pco_Data->pv_Write(n_First);
@@ -301,7 +301,7 @@ void CT_MatrixImp::v_AppendRow(st_ColumnCursor& so_Cursor, uint32_t n_Row)
   // A base above the row would advance without end: the list is damaged.
   if (n_Row < so_Cursor.n_Base)
     sv_ThrowMatrix(CT_ExcBase::sn_Corrupt);
-  v_MarkChanging();
+  v_BeginChange();
   for (;;)
   {
     if (so_Cursor.n_BitPosition == n_BlockBits)
@@ -353,7 +353,7 @@ uint32_t CT_MatrixImp::n_NextRow(st_ColumnCursor& so_Cursor, uint32_t* pn_Block,
 
 void CT_MatrixImp::v_ClearPosting(st_ColumnCursor& so_Cursor)
 {
-  v_MarkChanging();
+  v_BeginChange();
   ++so_Cursor.n_BitPosition;
   v_PutValue(so_Cursor, 0, false);
 }
