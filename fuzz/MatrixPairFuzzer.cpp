@@ -19,7 +19,7 @@
 #include "Foundation/Database/Matrix/MatrixImp.h"
 #include "Foundation/Database/Matrix/MemIO.h"
 #include "Foundation/Database/Matrix/RAMIO.h"
-#include "Platform/Basis/ErrorManager.h"
+#include "Platform/Basis/Core/ErrorManager.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,9 +1,9 @@
 #include "Foundation/Database/Matrix/Cache.h"
 
 #include "Foundation/Database/Matrix/ExcBase.h"
-#include "Platform/Basis/Clock.h"
-#include "Platform/Basis/ErrorManager.h"
-#include "Platform/Basis/FileSystem.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Files/FileSystem.h"
+#include "Platform/Basis/Time/Clock.h"
 
 #include <algorithm>
 #include <cerrno>

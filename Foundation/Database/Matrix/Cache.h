@@ -32,7 +32,7 @@
 #pragma once
 
 #include "Foundation/Database/DatabaseDLLMain.h"
-#include "Platform/Basis/WinFile.h"
+#include "Platform/Basis/Files/WinFile.h"
 
 #include <cstdint>
 #include <string>

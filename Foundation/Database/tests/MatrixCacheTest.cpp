@@ -1,7 +1,7 @@
 // The file caches of the fuzzy index: budgets, reads and writes past the
 // end, write-back, sharing between opens and the lock retries.
 #include "Foundation/Database/tests/MatrixTestSupport.h"
-#include "Platform/Basis/Clock.h"
+#include "Platform/Basis/Time/Clock.h"
 
 #include <filesystem>
 
