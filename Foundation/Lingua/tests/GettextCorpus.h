@@ -4,7 +4,7 @@
 // machine, read through msgunfmt.
 #pragma once
 
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Strings/String.h"
 
 #include <cstdio>
 #include <filesystem>
