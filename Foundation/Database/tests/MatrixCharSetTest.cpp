@@ -4,7 +4,7 @@
 // back to, and copies of a character set.
 #include "Foundation/Database/Matrix/Encoders/MatrixCharSet.h"
 #include "Foundation/Database/Matrix/Encoders/NGramMatrixEncoder.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Strings/String.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include "Foundation/Lingua/LinguisticTools/LinguisticToolsManager.h"
 #include "Foundation/Lingua/Tokens/Token.h"
 #include "Foundation/Lingua/Tokens/TokenArray.h"
-#include "Platform/Basis/ErrorManager.h"
-#include "Platform/Basis/MessageBox.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Services/MessageBox.h"
+#include "Platform/Basis/Strings/String.h"
 #include "Platform/Basis/tests/FileTestFolder.h"
 
 #include <gtest/gtest.h>

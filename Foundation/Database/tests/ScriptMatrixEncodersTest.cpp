@@ -5,7 +5,7 @@
 // catalogs of the four languages.
 #include "Foundation/Database/Matrix/Encoders/ScriptMatrixEncoders.h"
 #include "Foundation/Lingua/tests/GettextCorpus.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Strings/String.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "Foundation/Lingua/Tokens/Token.h"
 #include "Foundation/Lingua/Tokens/TokenArray.h"
 #include "Foundation/Memory/Heap.h"
-#include "Platform/Basis/Compare.h"
-#include "Platform/Basis/ErrorManager.h"
+#include "Platform/Basis/Containers/Compare.h"
+#include "Platform/Basis/Core/ErrorManager.h"
 
 #include <algorithm>
 #include <vector>

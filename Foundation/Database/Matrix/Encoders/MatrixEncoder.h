@@ -29,9 +29,9 @@
 #pragma once
 
 #include "Foundation/Database/DatabaseDLLMain.h"
-#include "Platform/Basis/Array.h"
-#include "Platform/Basis/Language.h"
-#include "Platform/Basis/Type.h"
+#include "Platform/Basis/Containers/Array.h"
+#include "Platform/Basis/Core/Type.h"
+#include "Platform/Basis/Locale/Language.h"
 
 #include <cstddef>
 

@@ -1,6 +1,6 @@
 #include "Foundation/Database/Matrix/Encoders/NGramMatrixEncoder.h"
 
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Strings/String.h"
 
 QLX_DEFINE_TYPE(CT_NGramMatrixEncoder, CT_MatrixEncoder)
 

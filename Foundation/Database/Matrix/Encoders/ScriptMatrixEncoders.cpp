@@ -1,7 +1,7 @@
 #include "Foundation/Database/Matrix/Encoders/ScriptMatrixEncoders.h"
 
-#include "Platform/Basis/CharMappings.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Strings/String.h"
+#include "Platform/Basis/Text/CharMappings.h"
 
 #include <string_view>
 
