@@ -227,6 +227,11 @@ struct st_CatalogLanguage
   std::vector<const char*> ao_Locales;
 };
 
+void PrintTo(const st_CatalogLanguage& o, std::ostream* po_Out)
+{
+  *po_Out << o.ao_Locales[0];
+}
+
 class ScriptEncoderCatalogs : public ::testing::TestWithParam<st_CatalogLanguage>
 {
 };
