@@ -49,15 +49,16 @@ inline std::string so_Unescape(std::string_view o)
   return o_Out;
 }
 
-// The messages of the extract at o_Path, or none when it cannot be read.
-inline std::vector<std::u16string> sao_ReadGettextExtract(const std::string& o_Path)
+// The messages of the extract at o_Path (those of one language when
+// o_Language is given, e.g. "de"), or none when it cannot be read.
+inline std::vector<std::u16string> sao_ReadGettextExtract(const std::string& o_Path, std::string_view o_Language = {})
 {
   std::ifstream o_File(o_Path);
   std::vector<std::u16string> ao_Texts;
   for (std::string o_Line; std::getline(o_File, o_Line);)
   {
     const size_t n_Tab = o_Line.find('\t');
-    if (n_Tab != std::string::npos)
+    if (n_Tab != std::string::npos && (o_Language.empty() || std::string_view(o_Line).substr(0, n_Tab) == o_Language))
       ao_Texts.emplace_back(CT_UString(so_Unescape(std::string_view(o_Line).substr(n_Tab + 1)), 65001).o_GetText());
   }
   return ao_Texts;
