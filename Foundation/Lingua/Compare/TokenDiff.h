@@ -15,8 +15,9 @@
 // breaks those out of order (2 each), pairs the tokens of each gap by best
 // score (word compare for words, 90 for other equal types; 2, 3 or 6 by
 // score; only equal tokens align, a word compare that rounds up to 100 for
-// different words counts as 99) and marks the rest unmatched (1 for punctuation, 2 for a TAG
-// placeable, 5 in the first array, 7 in the second). Unmatched tokens that
+// different words counts as 99; a pair aligned across another pair of the
+// gap counts as moved, 2) and marks the rest unmatched (1 for punctuation, 2
+// for a TAG placeable, 5 in the first array, 7 in the second). Unmatched tokens that
 // are equal across the arrays become moved at a cost of 2. With P the
 // penalty sum and N the number of tokens, the result is 100 - 100 P / 3N
 // (integer division, at least 0), and 99 when any penalty was paid. Two
@@ -25,11 +26,13 @@
 // Tables: positions and partners are 32-bit, so segments of any length keep
 // their statuses apart from positions. The arrays are not owned and must not
 // change between v_Set and the last read of the results.
+// Equal tokens must have equal surface texts (CT_Token::vb_IsEqual): a hash
+// of the texts tells most unequal tokens apart without comparing them.
 // Cost: O(n1 x n2) token comparisons for the anchors at worst (each looks
 // outward from its own position, so similar segments cost about n1), plus
-// g1 x g2 pair scores per gap of g1 and g2 tokens and one O(g1 x g2) pass
-// per score level that occurs; memory O(n1 + n2) plus a byte per pair of
-// the largest gap.
+// one stem per word and g1 x g2 pair scores per gap of g1 and g2 tokens;
+// memory O(n1 + n2) plus five bytes per pair of the largest gap (a huge gap
+// is scored again in one pass per score level instead).
 // One object per thread; never fails but allocation.
 #pragma once
 

@@ -118,7 +118,8 @@ std::vector<std::u16string> so_Lines(const std::u16string& o_Text)
 // Reads a word list and checks the file conventions every list shares:
 // UTF-8 without a byte-order mark, LF line ends with the last line ended,
 // one entry a line, no blank or padded entry, no white space inside an
-// entry, no comment, no entry twice.
+// entry (but the one blank between the parts of an abbreviation), no
+// comment, no entry twice.
 std::vector<std::u16string> so_ReadWordList(const std::string& o_Language, const char* qccz_Kind)
 {
   const std::string o_Path = so_Path(o_Language, qccz_Kind);
@@ -146,8 +147,14 @@ std::vector<std::u16string> so_ReadWordList(const std::string& o_Language, const
     const std::string o_Where = o_Path + ":" + std::to_string(i + 1) + " '" + so_Utf8(o_Entry) + "'";
     EXPECT_FALSE(o_Entry.empty()) << o_Where << " blank entry";
     EXPECT_FALSE(o_Entry.starts_with(u'#')) << o_Where << " lists have no comments";
-    for (const char16_t u : o_Entry)
-      EXPECT_FALSE(CT_CharProperties::sb_IsSpace(u)) << o_Where << " has white space";
+    // Only an abbreviation written in parts holds a blank, single, between
+    // two parts ("z. b.").
+    const bool b_Parts = std::string_view(qccz_Kind) == "abbreviations";
+    for (size_t n = 0; n < o_Entry.size(); ++n)
+      EXPECT_FALSE(CT_CharProperties::sb_IsSpace(o_Entry[n]) &&
+                   !(b_Parts && o_Entry[n] == u' ' && n > 0 && o_Entry[n - 1] == u'.' && n + 1 < o_Entry.size() &&
+                     o_Entry[n + 1] != u' '))
+        << o_Where << " has white space";
     EXPECT_TRUE(ao_Seen.insert(o_Entry).second) << o_Where << " is listed twice";
   }
   return ao_Lines;
@@ -217,7 +224,7 @@ TEST_F(LinguaData, AbbreviationsHaveTheFormSegmentationAsksFor)
       EXPECT_TRUE(o_Entry.size() >= 2) << o_Where;
       for (const char16_t u : o_Entry)
       {
-        EXPECT_TRUE(u == u'.' || CT_CharProperties::sb_IsAlpha(u)) << o_Where;
+        EXPECT_TRUE(u == u'.' || u == u' ' || CT_CharProperties::sb_IsAlpha(u)) << o_Where;
         EXPECT_EQ(CT_CharMappings::su_ToLower(u), u) << o_Where;
       }
     }
