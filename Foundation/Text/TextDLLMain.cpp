@@ -1,6 +1,6 @@
 #include "Foundation/Text/TextDLLMain.h"
 
-#include "Platform/Basis/Module.h"
+#include "Platform/Basis/Core/Module.h"
 
 const char* CT_TextDLLMain::sqccz_GetModuleName()
 {

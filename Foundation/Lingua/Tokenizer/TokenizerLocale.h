@@ -12,7 +12,7 @@
 
 #include "Foundation/Lingua/LinguaDLLMain.h"
 #include "Foundation/Lingua/Tokens/Token.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Strings/String.h"
 
 class CT_TokenStreamPosition;
 
