@@ -21,7 +21,7 @@
 #include "Foundation/Lingua/Tokens/TokenArray.h"
 #include "Foundation/Lingua/Tokens/TokenStream.h"
 #include "Foundation/Lingua/tests/GettextCorpus.h"
-#include "Platform/Basis/Language.h"
+#include "Platform/Basis/Locale/Language.h"
 
 #include <benchmark/benchmark.h>
 #include <unicode/brkiter.h>
