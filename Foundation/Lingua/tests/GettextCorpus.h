@@ -1,10 +1,13 @@
 // The committed extract of gettext catalogs that tokenizer tests and
 // benchmarks run on (data/gettext-corpus.README.md): one message a line,
-// "<language> TAB <text escaped as in a C string>".
+// "<language> TAB <text escaped as in a C string>"; and the reader of the
+// catalogs installed on the machine.
 #pragma once
 
 #include "Platform/Basis/Strings/String.h"
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -62,4 +65,67 @@ inline std::vector<std::u16string> sao_ReadGettextExtract(const std::string& o_P
       ao_Texts.emplace_back(CT_UString(so_Unescape(std::string_view(o_Line).substr(n_Tab + 1)), 65001).o_GetText());
   }
   return ao_Texts;
+}
+
+// Which messages of a catalog sb_ReadCatalog appends.
+enum et_CatalogPart
+{
+  ek_AllMessages,   // msgid, msgid_plural and msgstr
+  ek_Originals,     // msgid and msgid_plural (the English sources)
+  ek_Translations,  // msgstr
+};
+
+// Messages of an installed catalog, through msgunfmt (package gettext); the
+// catalog header is left out. False when msgunfmt cannot read the file.
+inline bool sb_ReadCatalog(const std::filesystem::path& o_Path, std::vector<std::u16string>* pao_Texts,
+                           et_CatalogPart eo_Part)
+{
+  const std::string o_Command = "msgunfmt --no-wrap '" + o_Path.string() + "' 2>/dev/null";
+  std::FILE* po_Pipe = popen(o_Command.c_str(), "r");
+  if (!po_Pipe)
+    return false;
+  std::string o_Po;
+  char ac[65536];
+  for (size_t n; (n = std::fread(ac, 1, sizeof ac, po_Pipe)) > 0;)
+    o_Po.append(ac, n);
+  if (pclose(po_Pipe) != 0)
+    return false;
+  std::string o_Current;
+  bool b_Message = false;
+  bool b_Original = false;
+  bool b_Header = false;  // the last msgid was empty: its msgstr is the header
+  auto v_Flush = [&]() {
+    if (b_Original)
+      b_Header = o_Current.empty();
+    else if (b_Message && b_Header)
+      b_Message = false;
+    if (b_Message && !o_Current.empty())
+      pao_Texts->emplace_back(CT_UString(o_Current, 65001).o_GetText());
+    o_Current.clear();
+    b_Message = false;
+  };
+  size_t n_Start = 0;
+  while (n_Start < o_Po.size())
+  {
+    size_t n_End = o_Po.find('\n', n_Start);
+    if (n_End == std::string::npos)
+      n_End = o_Po.size();
+    const std::string_view o_Line(o_Po.data() + n_Start, n_End - n_Start);
+    n_Start = n_End + 1;
+    const size_t n_Quote = o_Line.find('"');
+    if (o_Line.empty() || o_Line[0] == '#' || n_Quote == std::string_view::npos || o_Line.back() != '"')
+      continue;
+    const std::string_view o_Body = o_Line.substr(n_Quote + 1, o_Line.size() - n_Quote - 2);
+    if (n_Quote != 0)
+    {
+      v_Flush();
+      b_Original = o_Line.starts_with("msgid");
+      const bool b_Translation = o_Line.starts_with("msgstr");
+      b_Message = eo_Part == ek_AllMessages ? b_Original || b_Translation
+                                            : (eo_Part == ek_Originals ? b_Original : b_Translation);
+    }
+    o_Current += so_Unescape(o_Body);
+  }
+  v_Flush();
+  return true;
 }

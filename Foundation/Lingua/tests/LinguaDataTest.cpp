@@ -387,6 +387,13 @@ TEST_F(LinguaData, StemmingConflatesInflectedForms)
     {"ru", u"сложн", {u"сложный", u"сложность", u"сложности"}},
     {"ru", u"решен", {u"решение", u"решения"}},
     {"ru", u"елк", {u"ёлка", u"елка", u"Ёлки"}},
+    {"en", u"locale", {u"locale", u"locales"}},
+    {"en", u"locat", {u"location", u"locations", u"located"}},
+    {"en", u"operator", {u"operator", u"operators"}},
+    {"de", u"aender", {u"Änderung", u"Änderungen", u"geändert"}},
+    {"es", u"estar", {u"está", u"estar", u"estoy"}},
+    {"es", u"estad", {u"estado", u"estados"}},
+    {"fr", u"commit", {u"commit", u"commits"}},
   };
   std::map<std::string, std::unique_ptr<CT_StemmingRuleSet>> ao_Sets;
   for (const st_Group& o_Group : ao_Groups)
@@ -397,6 +404,32 @@ TEST_F(LinguaData, StemmingConflatesInflectedForms)
     for (const std::u16string& o_Word : o_Group.ao_Words)
       EXPECT_EQ(so_Utf8(so_Stem(*po_Set, o_Word)), so_Utf8(o_Group.o_Stem))
         << o_Group.qccz_Language << " '" << so_Utf8(o_Word) << "'";
+  }
+}
+
+// Frequent words of software text that look alike keep stems of their own:
+// equal stems would make their fuzzy features equal.
+TEST_F(LinguaData, StemmingKeepsFrequentLookAlikesApart)
+{
+  struct st_Group
+  {
+    const char* qccz_Language;
+    std::vector<std::u16string> ao_Words;  // each with a stem of its own
+  };
+  const st_Group ao_Groups[] = {
+    {"en", {u"local", u"locale", u"location"}},
+    {"en", {u"operator", u"operation"}},
+    {"de", {u"Änderungen", u"anderen"}},
+    {"es", {u"está", u"este", u"estado"}},
+    {"fr", {u"comme", u"commit"}},
+  };
+  for (const st_Group& o_Group : ao_Groups)
+  {
+    const std::unique_ptr<CT_StemmingRuleSet> po_Set = spo_ReadRules(o_Group.qccz_Language);
+    std::set<std::u16string> ao_Stems;
+    for (const std::u16string& o_Word : o_Group.ao_Words)
+      EXPECT_TRUE(ao_Stems.insert(so_Stem(*po_Set, o_Word)).second)
+        << o_Group.qccz_Language << " '" << so_Utf8(o_Word) << "' stems as another word of its group";
   }
 }
 
