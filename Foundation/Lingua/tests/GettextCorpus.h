@@ -1,7 +1,7 @@
-// The committed extract of gettext catalogs that tokenizer tests and
-// benchmarks run on (data/gettext-corpus.README.md): one message a line,
-// "<language> TAB <text escaped as in a C string>"; and the reader of the
-// catalogs installed on the machine.
+// Gettext text for tests and benchmarks: the committed extract of catalogs
+// (data/gettext-corpus.README.md: one message a line, "<language> TAB
+// <text escaped as in a C string>"), and the catalogs installed on the
+// machine, read through msgunfmt.
 #pragma once
 
 #include "Platform/Basis/Strings/String.h"
@@ -67,7 +67,7 @@ inline std::vector<std::u16string> sao_ReadGettextExtract(const std::string& o_P
   return ao_Texts;
 }
 
-// Which messages of a catalog sb_ReadCatalog appends.
+// Which messages of a catalog sb_ReadGettextCatalog appends.
 enum et_CatalogPart
 {
   ek_AllMessages,   // msgid, msgid_plural and msgstr
@@ -77,8 +77,8 @@ enum et_CatalogPart
 
 // Messages of an installed catalog, through msgunfmt (package gettext); the
 // catalog header is left out. False when msgunfmt cannot read the file.
-inline bool sb_ReadCatalog(const std::filesystem::path& o_Path, std::vector<std::u16string>* pao_Texts,
-                           et_CatalogPart eo_Part)
+inline bool sb_ReadGettextCatalog(const std::filesystem::path& o_Path, std::vector<std::u16string>* pao_Texts,
+                                  et_CatalogPart eo_Part = ek_AllMessages)
 {
   const std::string o_Command = "msgunfmt --no-wrap '" + o_Path.string() + "' 2>/dev/null";
   std::FILE* po_Pipe = popen(o_Command.c_str(), "r");
@@ -128,4 +128,18 @@ inline bool sb_ReadCatalog(const std::filesystem::path& o_Path, std::vector<std:
   }
   v_Flush();
   return true;
+}
+
+// Reads every catalog of a locale folder name ("ja", "zh_CN") installed
+// under /usr/share/locale; returns the number of catalogs read.
+inline size_t sn_ReadInstalledCatalogs(const char* qccz_Locale, std::vector<std::u16string>* pao_Texts,
+                                       et_CatalogPart eo_Part = ek_AllMessages)
+{
+  const std::filesystem::path o_Folder = std::filesystem::path("/usr/share/locale") / qccz_Locale / "LC_MESSAGES";
+  std::error_code o_Error;
+  size_t n_Catalogs = 0;
+  for (const auto& o_Entry : std::filesystem::directory_iterator(o_Folder, o_Error))
+    if (o_Entry.path().extension() == ".mo" && sb_ReadGettextCatalog(o_Entry.path(), pao_Texts, eo_Part))
+      ++n_Catalogs;
+  return n_Catalogs;
 }

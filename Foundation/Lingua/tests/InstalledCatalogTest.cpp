@@ -18,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -132,14 +131,9 @@ TEST_P(InstalledCatalogs, AreCoveredWithPlaceholdersWhole)
   if (std::system("msgunfmt --version >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "msgunfmt is not installed";
   std::vector<std::u16string> ao_Texts;
-  const std::filesystem::path o_Folder =
-    std::filesystem::path("/usr/share/locale") / o_Language.qccz_Folder / "LC_MESSAGES";
-  std::error_code o_Error;
-  for (const auto& o_Entry : std::filesystem::directory_iterator(o_Folder, o_Error))
-    if (o_Entry.path().extension() == ".mo")
-      sb_ReadCatalog(o_Entry.path(), &ao_Texts, o_Language.eo_Part);
+  sn_ReadInstalledCatalogs(o_Language.qccz_Folder, &ao_Texts, o_Language.eo_Part);
   if (ao_Texts.empty())
-    GTEST_SKIP() << "no catalogs in " << o_Folder;
+    GTEST_SKIP() << "no catalogs of " << o_Language.qccz_Folder << " are installed";
   // A language with catalogs at all has a good many messages.
   EXPECT_GE(ao_Texts.size(), 1000u);
 

@@ -13,8 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,7 +65,7 @@ std::string so_CheckAll(const std::vector<std::u16string>& ao_Texts)
 TEST(TokenizerCorpus, CommittedExtractIsCoveredWhole)
 {
   std::vector<std::u16string> ao_Texts = sao_ReadExtract();
-  ASSERT_GT(ao_Texts.size(), 6000u);
+  ASSERT_GT(ao_Texts.size(), 7000u);
   // Segments with line feeds and other blanks inside and at both ends.
   ao_Texts.push_back(u"First line\nsecond line\n\nthird\u3000line.\n");
   ao_Texts.push_back(u"\n\t Ende.\r\n");
@@ -82,13 +80,7 @@ TEST(TokenizerCorpus, InstalledCatalogsAreCoveredWhole)
   std::vector<std::u16string> ao_Texts;
   size_t n_Catalogs = 0;
   for (const char* qccz_Language : {"en", "en_GB", "de", "fr", "ja"})
-  {
-    const std::filesystem::path o_Folder = std::filesystem::path("/usr/share/locale") / qccz_Language / "LC_MESSAGES";
-    std::error_code o_Error;
-    for (const auto& o_Entry : std::filesystem::directory_iterator(o_Folder, o_Error))
-      if (o_Entry.path().extension() == ".mo" && sb_ReadCatalog(o_Entry.path(), &ao_Texts, ek_AllMessages))
-        ++n_Catalogs;
-  }
+    n_Catalogs += sn_ReadInstalledCatalogs(qccz_Language, &ao_Texts);
   if (n_Catalogs == 0)
     GTEST_SKIP() << "no catalogs of these languages are installed";
   EXPECT_EQ(so_CheckAll(ao_Texts), "") << n_Catalogs << " catalogs";
