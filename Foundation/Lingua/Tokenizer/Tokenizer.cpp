@@ -43,6 +43,8 @@ bool sb_WritesOutput(const CT_FSA* pcco_Fsa)
 // character is no quote.
 bool (*spf_LeadingPartner(char16_t u))(char16_t)
 {
+  if (CT_Chars::sb_IsGuillemet(u))
+    return &CT_Chars::sb_IsGuillemet;
   if (CT_Chars::sb_IsSingleQuote(u))
     return &CT_Chars::sb_IsSingleQuote;
   if (CT_Chars::sb_IsApostrophe(u))
@@ -57,6 +59,8 @@ bool (*spf_LeadingPartner(char16_t u))(char16_t)
 // The partner a quote at the end of a run looks back for.
 bool (*spf_TrailingPartner(char16_t u))(char16_t)
 {
+  if (CT_Chars::sb_IsGuillemet(u))
+    return &CT_Chars::sb_IsGuillemet;
   if (CT_Chars::sb_IsSingleQuote(u))
     return &CT_Chars::sb_IsSingleQuote;
   if (CT_Chars::sb_IsDoubleQuote(u))

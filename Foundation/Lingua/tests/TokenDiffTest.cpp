@@ -144,6 +144,37 @@ TEST(TokenDiff, AnyDifferenceKeepsTheValueBelow100)
   EXPECT_EQ(o_Case.ao_Status2, (std::vector<et_Status>{A, C}));
 }
 
+TEST(TokenDiff, TokensThatTradePlacesAreMoved)
+{
+  // Short words that trade places anchor nowhere (their neighbours differ),
+  // and the gap pairs them crosswise as equal: one of each crossing pair is
+  // moved (2), so different segments never rate 100.
+  struct st_Case
+  {
+    std::u16string_view o_1, o_2;
+    unsigned n_Expected;
+    std::vector<et_Status> ao_Status1, ao_Status2;
+  };
+  const st_Case ao_Cases[] = {
+    // 100 - 200 / 24.
+    {u"where it is stored", u"where is it stored", 92, {A, M, A, A}, {A, A, M, A}},
+    {u"Wenn Sie es nicht wissen", u"Wenn es Sie nicht wissen", 94, {A, M, A, A, A}, {A, A, M, A, A}},
+    {u"ne le lui a", u"ne lui le a", 92, {A, M, A, A}, {A, A, M, A}},
+    {u"if it is so", u"if is it so", 92, {A, M, A, A}, {A, A, M, A}},
+    // Three words in reverse: two of them cross the one that stays.
+    {u"a b c d", u"a d c b", 84, {A, M, A, M}, {A, M, A, M}},
+  };
+  for (const st_Case& o_Case : ao_Cases)
+  {
+    const st_Result o_Result = so_Diff(o_Case.o_1, o_Case.o_2);
+    const std::string o_What = so_Narrow(o_Case.o_1) + " / " + so_Narrow(o_Case.o_2);
+    EXPECT_LT(o_Result.n_Value, 100u) << o_What;
+    EXPECT_EQ(o_Result.n_Value, o_Case.n_Expected) << o_What;
+    EXPECT_EQ(o_Result.ao_Status1, o_Case.ao_Status1) << o_What;
+    EXPECT_EQ(o_Result.ao_Status2, o_Case.ao_Status2) << o_What;
+  }
+}
+
 TEST(TokenDiff, WordsAreComparedWithTheTools)
 {
   const CT_WordToolsDouble o_Tools({{u"houses", u"hous"}, {u"housing", u"hous"}}, {});

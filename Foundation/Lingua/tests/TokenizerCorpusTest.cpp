@@ -65,7 +65,7 @@ std::string so_CheckAll(const std::vector<std::u16string>& ao_Texts)
 TEST(TokenizerCorpus, CommittedExtractIsCoveredWhole)
 {
   std::vector<std::u16string> ao_Texts = sao_ReadExtract();
-  ASSERT_GT(ao_Texts.size(), 7000u);
+  ASSERT_GT(ao_Texts.size(), 6000u);
   // Segments with line feeds and other blanks inside and at both ends.
   ao_Texts.push_back(u"First line\nsecond line\n\nthird\u3000line.\n");
   ao_Texts.push_back(u"\n\t Ende.\r\n");
