@@ -37,7 +37,7 @@
 #include "Foundation/Lingua/FSA/FSABudget.h"
 #include "Foundation/Lingua/LinguaDLLMain.h"
 #include "Foundation/Memory/ClassPool.h"
-#include "Platform/Basis/Buffer.h"
+#include "Platform/Basis/Containers/Buffer.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "Foundation/Lingua/FSA/FSABudget.h"
 
 #include "Foundation/Lingua/LinguaError.h"
-#include "Platform/Basis/ErrorManager.h"
+#include "Platform/Basis/Core/ErrorManager.h"
 
 const CT_FSABudget::st_Limits CT_FSABudget::so_Default{};
 

@@ -23,8 +23,8 @@
 #include "Foundation/Lingua/FSA/FSABudget.h"
 #include "Foundation/Lingua/FSA/UncompiledFSA.h"
 #include "Foundation/Lingua/LinguaDLLMain.h"
-#include "Platform/Basis/Array.h"
-#include "Platform/Basis/Buffer.h"
+#include "Platform/Basis/Containers/Array.h"
+#include "Platform/Basis/Containers/Buffer.h"
 
 #include <cstdint>
 

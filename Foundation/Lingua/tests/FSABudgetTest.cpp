@@ -10,9 +10,9 @@
 #include "Foundation/Lingua/LinguisticTools/TokenizerParameterReader.h"
 #include "Foundation/Lingua/Regex/RX2NFA.h"
 #include "Foundation/Lingua/Tokenizer/TokenizerParameters.h"
-#include "Platform/Basis/ErrorManager.h"
-#include "Platform/Basis/String.h"
-#include "Platform/Basis/WinFile.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Strings/String.h"
+#include "Platform/Basis/Files/WinFile.h"
 #include "Platform/Basis/tests/FileTestFolder.h"
 
 #include <gtest/gtest.h>
