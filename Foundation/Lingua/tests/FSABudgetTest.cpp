@@ -52,8 +52,10 @@ struct st_Hostile
 };
 
 const st_Hostile aso_Hostile[] = {
-  {u"(a|b){32768}", true, 0, so_Repeat(u"ab", 16384), so_Repeat(u"ab", 16383) + u"a"},
-  {u"(a|b){32768}", false, 0, so_Repeat(u"ba", 16384), so_Repeat(u"ab", 16384) + u"a"},
+  {u"(a|b){32768}", true, sn_Construction, u"", u""},
+  {u"(a|b){32768}", false, sn_Construction, u"", u""},
+  {u"(a|b){4096}", true, 0, so_Repeat(u"ab", 2048), so_Repeat(u"ab", 2047) + u"a"},
+  {u"(a|b){4096}", false, 0, so_Repeat(u"ba", 2048), so_Repeat(u"ab", 2048) + u"a"},
   {u"(a|b)*a(a|b){20}", true, sn_Determinization, u"", u""},
   {u"(a|b)*a(a|b){8}", true, 0, u"bbba" + so_Repeat(u"b", 8), u"bbbb" + so_Repeat(u"b", 8)},
   {u"[^a]{1024}", true, sn_ParseError, u"", u""},
