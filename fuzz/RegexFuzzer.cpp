@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pb_Data, size_t n_Size)
   if (eo_Error == CT_RX::es_OK)
   {
     CT_UncompiledFSA o_Nfa;
-    CT_RX2NFA::sv_CompileNFA(&o_RX, &o_Nfa);
+    CT_RX2NFA::sb_CompileNFA(&o_RX, &o_Nfa);
     if (o_Nfa.vn_NumberOfStates() > sn_MaxNfa)
     {
       CT_ErrorManager::spco_ErrorManager->v_ClearError();
@@ -83,8 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pb_Data, size_t n_Size)
     CT_UString o_Output;
     const bool b_Nfa = sb_Match(&o_Nfa, o_Text, b_Case, &o_Output);
     CT_UncompiledFSA o_EpsFree;
-    CT_RX2NFA::sv_CompileNFA(&o_RX, &o_EpsFree);
-    CT_FSAOps::sv_EliminateEpsTransitions(&o_EpsFree);
+    CT_RX2NFA::sb_CompileNFA(&o_RX, &o_EpsFree);
+    CT_FSAOps::sb_EliminateEpsTransitions(&o_EpsFree);
     sv_Check(sb_Match(&o_EpsFree, o_Text, b_Case, nullptr) == b_Nfa);
     CT_UString o_Dump;
     CT_FSAPrinter::sv_Print(&o_EpsFree, &o_Dump);
@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pb_Data, size_t n_Size)
     CT_RX o_Literal;
     sv_Check(o_Literal.eo_Set(&o_Escaped, nullptr, 0) == CT_RX::es_OK);
     CT_UncompiledFSA o_Fsa;
-    CT_RX2NFA::sv_CompileNFA(&o_Literal, &o_Fsa);
+    CT_RX2NFA::sb_CompileNFA(&o_Literal, &o_Fsa);
     sv_Check(sb_Match(&o_Fsa, o_Pattern, 0, nullptr));
   }
   return 0;

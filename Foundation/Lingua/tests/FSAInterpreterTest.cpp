@@ -34,9 +34,9 @@ struct st_Forms
     CT_RX o_RX;
     const CT_UString o_Text(qcuz_Pattern);
     EXPECT_EQ(o_RX.eo_Set(&o_Text, nullptr, b_Transducer), CT_RX::es_OK);
-    CT_RX2NFA::sv_CompileNFA(&o_RX, &o_Nfa);
-    CT_RX2NFA::sv_CompileNFA(&o_RX, &o_EpsFree);
-    CT_FSAOps::sv_EliminateEpsTransitions(&o_EpsFree);
+    CT_RX2NFA::sb_CompileNFA(&o_RX, &o_Nfa);
+    CT_RX2NFA::sb_CompileNFA(&o_RX, &o_EpsFree);
+    CT_FSAOps::sb_EliminateEpsTransitions(&o_EpsFree);
     po_Dfa.reset(CT_RX2NFA::spco_CompileDFA(&o_RX, 0));
     EXPECT_TRUE(po_Dfa && o_Compiled.b_Compile(po_Dfa.get()));
   }

@@ -124,7 +124,7 @@ TEST(UncompiledFSA, CharSetsAreSharedAndReplacedByMembers)
   o_Fsa.b_AddTransition(1, u'e', 2, EPS);
   EXPECT_FALSE(o_Fsa.vb_IsDeterministic());
 
-  o_Fsa.v_DeleteCharSetLabels();
+  o_Fsa.b_DeleteCharSetLabels();
   EXPECT_EQ(o_Fsa.n_NumberOfCharSets(), 0u);
   EXPECT_EQ(o_Fsa.vn_NumberOfTransitions(1), 5u);  // 'e' once
   EXPECT_TRUE(o_Fsa.vb_IsDeterministic());
@@ -137,7 +137,7 @@ TEST(UncompiledFSA, CharSetsAreSharedAndReplacedByMembers)
   pco_NotA->v_Add(u'a');
   pco_NotA->v_SetNegated(1);
   o_Not.b_AddTransition(1, o_Not.n_AddCharSet(pco_NotA), 2, EPS);
-  o_Not.v_DeleteCharSetLabels();
+  o_Not.b_DeleteCharSetLabels();
   EXPECT_EQ(o_Not.vn_NumberOfTransitions(1), 65535u);
   EXPECT_FALSE(sb_Run(o_Not, u"a", 0));
   EXPECT_TRUE(sb_Run(o_Not, u"\xFFFF", 0));
