@@ -1,11 +1,15 @@
 // Page memory from the operating system, and the registry of the memory
 // manager's own pages.
 //
-// A private page is a reservation of whole 64 KB granules (mmap, aligned to
-// 64 KB) of which only the request rounded up to 4 KB is committed read-write;
-// the rest stays inaccessible and lets the page grow in place up to the end of
-// its reservation. Nothing is cached: every page is a fresh reservation and a
-// release unmaps it.
+// A private page is a reservation of whole 64 KB granules, aligned to 64 KB,
+// of which only the request rounded up to 4 KB is committed (counted as the
+// page's size); it grows in place up to the end of its reservation. Pages of
+// one granule are cut from large shared extents, so the process's mapping
+// count does not grow with the number of pages; their uncommitted part is
+// mapped but never touched. Larger pages are mappings of their own whose
+// uncommitted rest is inaccessible. A released page's memory goes back to
+// the system at once; its address is reused only after many other releases,
+// so that a stale pointer into it finds no page.
 //
 // The registry records, for every granule that starts one of our pages, what
 // the page is (a block page or a pool's own page) and how many bytes of it
@@ -50,6 +54,7 @@ public:
     eo_PoolPage = 2,   // a pool header
     eo_DescriptorPage = 3,
     eo_RegionUnit = 4,  // a granule of a pool's own range
+    eo_Released = 5,    // a granule of an extent whose page was given back
   };
 
   static void* spv_AllocPageMemory(st_MemPool* pso_Pool, uint64_t n_Bytes, unsigned n_Flags,

@@ -477,8 +477,8 @@ uint8_t* CT_PoolCore::spn_NewPage(st_MemPool* pso_Pool, uint32_t n_Kind, uint64_
   pso_Page->pso_Descriptor = pso;
   pso_Page->n_InUse = 0;
   pso_Page->n_Signature = static_cast<uint16_t>(sn_PageSignature + n_Kind);
-  pso_Page->n_First = pso_Page->n_Second = 0;
-  pso_Page->n_Extra = 0;
+  pso_Page->n_KindWord0 = pso_Page->n_KindWord1 = 0;
+  pso_Page->n_KindHalf = 0;
   pso->pn_Page = pn_Page;
   pso->n_Hint = sn_SetUpPage(pso_Pool, pso_Page, n_Kind, static_cast<uint32_t>(n_Limited));
   pso->n_Flags = static_cast<uint16_t>(0x8000 + (n_Kind << 12));
@@ -550,24 +550,25 @@ bool CT_MemPool::sb_DestroyPool(st_MemPool* pso_Pool)
 {
   if (!sb_CheckPool(pso_Pool))
     return false;
-  if (tl_i_InCreation > 0)
-  {
-    // The gate is ours in shared mode; waiting for it alone would never end.
-    sb_QueueDestroy(pso_Pool);
-    return false;
-  }
   std::shared_timed_mutex& o_Gate = so_Gate();
-  if (o_Gate.try_lock_for(std::chrono::milliseconds(1000)))
-    sv_DestroyNow(pso_Pool);
-  else
+  // Inside a creation (an error handler that runs there) the gate is ours in
+  // shared mode: waiting for it alone would never end.
+  if (tl_i_InCreation == 0 && o_Gate.try_lock_for(std::chrono::milliseconds(1000)))
   {
-    // Creations keep the gate: the pool waits in the queue, which the last
-    // creator or the next destruction empties; this call waits for that.
-    sb_QueueDestroy(pso_Pool);
-    o_Gate.lock();
+    sv_DestroyNow(pso_Pool);
+    sv_DrainPendingDestroys();
+    o_Gate.unlock();
+    return true;
   }
-  sv_DrainPendingDestroys();
-  o_Gate.unlock();
+  // Creations keep the gate: the pool waits in the queue, which the last
+  // creator or the next destruction empties. When the creations ended while
+  // this call queued it, nobody else may come: empty the queue here.
+  sb_QueueDestroy(pso_Pool);
+  if (tl_i_InCreation == 0 && o_Gate.try_lock())
+  {
+    sv_DrainPendingDestroys();
+    o_Gate.unlock();
+  }
   return true;
 }
 
@@ -725,17 +726,24 @@ uint32_t CT_MemPool::sn_PreallocatePool(st_MemPool* pso_Pool, uint32_t n_Bytes, 
     CT_PoolCore::sv_Unlock(pso_Pool);
     return cn_MemFailure;
   }
-  uint32_t n_Before = pso_Pool->n_Size;
   st_PageDescriptor* pso_Current = pso_Pool->apso_Rings[n_Kind];
-  while (pso_Pool->n_Size - n_Before < n_Bytes &&
-         CT_PoolCore::spn_NewPage(pso_Pool, n_Kind, pso_Pool->n_PageSize, false))
+  uint64_t n_Added = 0;
+  while (n_Added < n_Bytes)
   {
+    uint8_t* pn_Page = CT_PoolCore::spn_NewPage(pso_Pool, n_Kind, pso_Pool->n_PageSize, false);
+    if (!pn_Page)
+      break;
+    // Counted by the page itself: an error handler that ran inside the call
+    // (without the lock) may have given other pages back meanwhile.
+    n_Added += CT_PageMemory::sn_GetPageMemorySize(pn_Page);
   }
-  if (pso_Current)
+  // The search start from before, unless that page went while the error
+  // handler ran: then its descriptor is free or serves another page.
+  if (pso_Current && pso_Current->pn_Page && sn_DescriptorKind(pso_Current) == n_Kind &&
+      reinterpret_cast<st_PageHeader*>(pso_Current->pn_Page)->pso_Descriptor == pso_Current)
     pso_Pool->apso_Rings[n_Kind] = pso_Current;
-  uint32_t n_Added = pso_Pool->n_Size - n_Before;
   CT_PoolCore::sv_Unlock(pso_Pool);
-  return n_Added;
+  return static_cast<uint32_t>(std::min<uint64_t>(n_Added, 0xFFFFFFFE));
 }
 
 bool CT_MemPool::sb_LockPool(st_MemPool* pso_Pool) { return sb_CheckPool(pso_Pool) && CT_PoolCore::sb_Lock(pso_Pool); }

@@ -109,13 +109,60 @@ struct st_PageHeader
   st_PageDescriptor* pso_Descriptor;
   uint16_t n_InUse;
   uint16_t n_Signature;
-  uint32_t n_First;
-  uint32_t n_Second;
-  uint16_t n_Extra;
+  // Kind-dependent words: read and written through the accessors below only.
+  uint32_t n_KindWord0;
+  uint32_t n_KindWord1;
+  uint16_t n_KindHalf;
+
+  // Fixed-size pages: head of the free chain; end of the block area.
+  uint32_t& n_FreeHead() { return n_KindWord0; }
+  uint32_t& n_BlockEnd() { return n_KindWord1; }
+  // Small-block pages: carving cursor (the next user pointer); end of the
+  // carving area (where the live map begins).
+  uint32_t& n_Cursor() { return n_KindWord0; }
+  uint32_t& n_CarveEnd() { return n_KindWord1; }
+  // Medium pages: search rover; end marker block; minimum split remainder.
+  uint32_t& n_Rover() { return n_KindWord0; }
+  uint32_t& n_Marker() { return n_KindWord1; }
+  uint16_t& n_MinSplit() { return n_KindHalf; }
+  // Large pages: flag byte (0 ordinary).
+  uint16_t& n_LargeFlags() { return n_KindHalf; }
 };
 // Bytes 30 and 31 are padding of the struct; they belong to the first block,
 // so the header is only ever written field by field.
-static_assert(offsetof(st_PageHeader, n_Extra) == 28 && sizeof(st_PageHeader) == 32);
+static_assert(offsetof(st_PageHeader, n_KindHalf) == 28 && sizeof(st_PageHeader) == 32);
+
+// A small-block page ends in its live map: one bit per 8 bytes of the page,
+// set while a block starts there and is in use. A free is accepted only for
+// an address whose bit is set, so an interior pointer or a second free is
+// refused before anything of the block is read or written. The bits are
+// changed with atomic operations: a deferred free clears one without the
+// pool's lock.
+constexpr uint32_t sn_SmallMapBytes = sn_SmallPageBytes / 64;
+constexpr uint32_t sn_SmallCarveEnd = sn_SmallPageBytes - sn_SmallMapBytes;
+
+inline uint64_t* spn_SmallMapWord(st_PageHeader* pso_Page, uint32_t n_Offset)
+{
+  return reinterpret_cast<uint64_t*>(reinterpret_cast<uint8_t*>(pso_Page) + sn_SmallCarveEnd) + (n_Offset >> 9);
+}
+inline uint64_t sn_SmallMapBit(uint32_t n_Offset) { return uint64_t{1} << ((n_Offset >> 3) & 63); }
+inline void sv_MarkLive(st_PageHeader* pso_Page, uint32_t n_Offset)
+{
+  __atomic_fetch_or(spn_SmallMapWord(pso_Page, n_Offset), sn_SmallMapBit(n_Offset), __ATOMIC_RELAXED);
+}
+inline bool sb_IsLive(st_PageHeader* pso_Page, uint32_t n_Offset)
+{
+  return (__atomic_load_n(spn_SmallMapWord(pso_Page, n_Offset), __ATOMIC_RELAXED) & sn_SmallMapBit(n_Offset)) != 0;
+}
+// Clears the bit; true when it was set (the block was live).
+inline bool sb_ClearLive(st_PageHeader* pso_Page, uint32_t n_Offset)
+{
+  uint64_t n_Bit = sn_SmallMapBit(n_Offset);
+  return (__atomic_fetch_and(spn_SmallMapWord(pso_Page, n_Offset), ~n_Bit, __ATOMIC_RELAXED) & n_Bit) != 0;
+}
+
+// The free mark in the second word of a free fixed-size block.
+constexpr uint32_t sn_FixedFreeMark = 0xF3EEB10Cu;
 
 // A recursive lock with a nesting depth and a try-lock hold. The holder is
 // named by its thread pointer. n_State is 0 free, 1 held. Taking it is one
@@ -395,11 +442,12 @@ public:
     if (__builtin_expect(!pso, 0))
       return nullptr;
     MemoryLayout::st_PageHeader* pso_Page = reinterpret_cast<MemoryLayout::st_PageHeader*>(pso->pn_Page);
-    uint32_t n_Head = pso_Page->n_First;
+    uint32_t n_Head = pso_Page->n_FreeHead();
     if (__builtin_expect(!n_Head, 0))
       return nullptr;
     uint8_t* pn = MemoryLayout::spn_Base(pso_Page) + n_Head;
-    pso_Page->n_First = MemoryLayout::sn_Load32(pn);
+    pso_Page->n_FreeHead() = MemoryLayout::sn_Load32(pn);
+    MemoryLayout::sv_Store32(pn + 4, 0);  // no longer marked free
     ++pso_Page->n_InUse;
     QLX_MEM_UNPOISON(pn, pso_Pool->n_FixedBlockSize);
     return pn;
@@ -428,25 +476,27 @@ public:
     if (__builtin_expect(!pn, 0))
       return nullptr;
     pso_Pool->apn_SmallFree[n_Index] = MemoryLayout::spn_LoadLink(pn);
-    ++MemoryLayout::spso_PageOf(pn)->n_InUse;
+    MemoryLayout::st_PageHeader* pso_Page = MemoryLayout::spso_PageOf(pn);
+    MemoryLayout::sv_MarkLive(pso_Page, static_cast<uint32_t>(pn - MemoryLayout::spn_Base(pso_Page)));
+    ++pso_Page->n_InUse;
     QLX_MEM_UNPOISON(pn, n_Index * 8 + 7);
     return pn;
   }
   // Pushes a small block back on its pool's free list (under the pool's lock
-  // or sb_MayBypassLock); false, with nothing changed, when pn is no block
-  // address of the small page: outside its carved part, unaligned, or with a
-  // size byte that does not fit there.
+  // or sb_MayBypassLock); false, with nothing changed, when pn is not the
+  // start of a live block of the small page: unaligned, in the header or
+  // beyond the carved part, inside a block, or a block that is free already.
+  // Nothing is read from the block before its live mark says it is one.
   static bool sb_PushSmall(MemoryLayout::st_PageHeader* pso_Page, uint8_t* pn)
   {
     // Below the header the subtraction wraps into the high bits: one test for
     // "inside the header or not 8-aligned" (offsets are below 2^16).
     uint32_t n_Offset = static_cast<uint32_t>(pn - MemoryLayout::spn_Base(pso_Page));
-    if (__builtin_expect(((n_Offset - MemoryLayout::sn_PageHeaderBytes) & 0xFFFF0007u) != 0, 0))
+    if (__builtin_expect(((n_Offset - MemoryLayout::sn_PageHeaderBytes) & 0xFFFF0007u) != 0 ||
+                           n_Offset >= pso_Page->n_Cursor() || !MemoryLayout::sb_ClearLive(pso_Page, n_Offset),
+                         0))
       return false;
-    // The size byte lies in the page; beyond the carved part the second test fails.
     uint32_t n_Index = MemoryLayout::sn_Load8(pn - 1);
-    if (__builtin_expect(n_Index >= MemoryLayout::sn_SmallLists || n_Offset + (n_Index + 1) * 8 > pso_Page->n_First, 0))
-      return false;
     QLX_MEM_POISON(pn, n_Index * 8 + 7);
     st_MemPool* pso_Pool = pso_Page->pso_Pool;
     MemoryLayout::sv_StoreLink(pn, pso_Pool->apn_SmallFree[n_Index]);
@@ -470,20 +520,28 @@ public:
     const st_MemPool* pso_Pool = pso_Page->pso_Pool;
     uint64_t n = n_Offset - MemoryLayout::sn_PageHeaderBytes;
     uint64_t n_Quotient = (n * pso_Pool->n_FixedReciprocal) >> 32;
-    return n_Offset >= MemoryLayout::sn_PageHeaderBytes && n_Offset < pso_Page->n_Second &&
+    return n_Offset >= MemoryLayout::sn_PageHeaderBytes && n_Offset < pso_Page->n_BlockEnd() &&
            n_Quotient * pso_Pool->n_FixedBlockSize == n;
   }
+  // True when the fixed-size block at n_Offset is on its page's free chain.
+  static bool sb_OnFixedChain(MemoryLayout::st_PageHeader* pso_Page, uint32_t n_Offset);
   // Pushes a fixed-size block back on its page's free chain (under the
   // pool's lock, or without one for a pool that is not serialised); false,
-  // with nothing changed, when pn is no block address of the page.
+  // with nothing changed, when pn is no block address of the page or a block
+  // that is free already. A free block carries the free mark in its second
+  // word; only a block that carries it is looked for on the chain.
   static bool sb_PushFixed(MemoryLayout::st_PageHeader* pso_Page, uint8_t* pn)
   {
     uint32_t n_Offset = static_cast<uint32_t>(pn - MemoryLayout::spn_Base(pso_Page));
     if (__builtin_expect(!sb_IsFixedBlock(pso_Page, n_Offset), 0))
       return false;
-    uint32_t n_Head = pso_Page->n_First;
+    if (__builtin_expect(MemoryLayout::sn_Load32(pn + 4) == MemoryLayout::sn_FixedFreeMark, 0) &&
+        sb_OnFixedChain(pso_Page, n_Offset))
+      return false;
+    uint32_t n_Head = pso_Page->n_FreeHead();
     MemoryLayout::sv_Store32(pn, n_Head);
-    pso_Page->n_First = n_Offset;
+    MemoryLayout::sv_Store32(pn + 4, MemoryLayout::sn_FixedFreeMark);
+    pso_Page->n_FreeHead() = n_Offset;
     if (n_Head == 0)
       pso_Page->pso_Descriptor->n_Hint = 1;
     QLX_MEM_POISON(pn, pso_Page->pso_Pool->n_FixedBlockSize);

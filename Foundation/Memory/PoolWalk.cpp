@@ -31,7 +31,7 @@ bool sb_IsSmallSlot(st_MemPool* pso_Pool, const uint8_t* pn)
   if (!pso_Page || pso_Page->pso_Pool != pso_Pool || sn_KindOf(pso_Page) != eo_Small)
     return false;
   uintptr_t n_Offset = static_cast<uintptr_t>(pn - spn_Base(pso_Page));
-  return n_Offset >= sn_PageHeaderBytes && (n_Offset & 7) == 0 && n_Offset < pso_Page->n_First;
+  return n_Offset >= sn_PageHeaderBytes && (n_Offset & 7) == 0 && n_Offset < pso_Page->n_Cursor();
 }
 
 // Follows one small free list; false when it leaves the pool's small pages or
@@ -68,12 +68,12 @@ bool sb_FollowSmallList(st_MemPool* pso_Pool, uint32_t n_Index, st_FreeSet* pso_
 bool sb_FollowFixedChain(st_PageHeader* pso_Page, st_FreeSet* pso_Set, const uint8_t* pn_Target, bool* pb_Found)
 {
   uint32_t n_BlockSize = pso_Page->pso_Pool->n_FixedBlockSize;
-  uint32_t n_End = pso_Page->n_Second;
+  uint32_t n_End = pso_Page->n_BlockEnd();
   if (n_BlockSize == 0 || n_End > CT_PageMemory::sn_GetPageMemorySize(pso_Page))
     return false;
   uint32_t n_Capacity = (n_End - uint32_t{sn_PageHeaderBytes}) / n_BlockSize;
   uint32_t n_Seen = 0;
-  for (uint32_t n = pso_Page->n_First; n; n = sn_Load32(spn_At(pso_Page, n)))
+  for (uint32_t n = pso_Page->n_FreeHead(); n; n = sn_Load32(spn_At(pso_Page, n)))
   {
     if (n < sn_PageHeaderBytes || n >= n_End || (n - sn_PageHeaderBytes) % n_BlockSize != 0 || ++n_Seen > n_Capacity)
       return false;
@@ -113,7 +113,7 @@ int si_EntryInPage(st_PageHeader* pso_Page, const uint8_t* pn_After, st_PoolWalk
   case eo_Medium:
   case eo_Relocatable:
   {
-    uint32_t n_Marker = pso_Page->n_Second;
+    uint32_t n_Marker = pso_Page->n_Marker();
     if (n_Marker + 10 > n_Committed)
       return si_Damaged;
     uint32_t n_Block = sn_PageHeaderBytes - 2;
@@ -142,9 +142,9 @@ int si_EntryInPage(st_PageHeader* pso_Page, const uint8_t* pn_After, st_PoolWalk
   {
     uint32_t n_BlockSize = pso_Page->pso_Pool->n_FixedBlockSize;
     const uint8_t* pn_Next = pn_After ? pn_After + n_BlockSize : pn_Base + sn_PageHeaderBytes;
-    if (n_BlockSize == 0 || pso_Page->n_Second > n_Committed)
+    if (n_BlockSize == 0 || pso_Page->n_BlockEnd() > n_Committed)
       return si_Damaged;
-    if (pn_Next + n_BlockSize > pn_Base + pso_Page->n_Second)
+    if (pn_Next + n_BlockSize > pn_Base + pso_Page->n_BlockEnd())
       return 0;
     pn = pn_Next;
     n_Size = n_BlockSize;
@@ -154,15 +154,15 @@ int si_EntryInPage(st_PageHeader* pso_Page, const uint8_t* pn_After, st_PoolWalk
   case eo_Large:
     if (pn_After)
       return 0;
-    if ((pso_Page->n_Extra & 0xFF) != 0 && (pso_Page->n_Extra & 0xFF) != 2)
+    if ((pso_Page->n_LargeFlags() & 0xFF) != 0 && (pso_Page->n_LargeFlags() & 0xFF) != 2)
       return si_Damaged;
     pn = pn_Base + sn_PageHeaderBytes;
     n_Size = n_Committed - uint32_t{sn_PageHeaderBytes};
     break;
   case eo_Small:
   {
-    uint32_t n_Cursor = pso_Page->n_First;
-    uint32_t n_End = pso_Page->n_Second;
+    uint32_t n_Cursor = pso_Page->n_Cursor();
+    uint32_t n_End = pso_Page->n_CarveEnd();
     if (n_Cursor > n_End || n_End > n_Committed)
       return si_Damaged;
     uint32_t n_Next = sn_PageHeaderBytes;
@@ -253,12 +253,12 @@ int si_Step(st_MemPool* pso_Pool, st_PoolWalk* pso_Walk, const st_FreeSet* pso_S
 
 bool sb_MediumListSound(st_PageHeader* pso_Page)
 {
-  uint32_t n_Marker = pso_Page->n_Second;
+  uint32_t n_Marker = pso_Page->n_Marker();
   uint16_t n_MarkerHeader = sn_Load16(spn_At(pso_Page, n_Marker));
   if ((n_MarkerHeader & sn_SizeMask) != 0 || !(n_MarkerHeader & sn_InUse))
     return false;
   uint32_t n_Limit = (n_Marker - (sn_PageHeaderBytes - 2)) / 16 + 1;
-  bool b_RoverSeen = pso_Page->n_First == n_Marker;
+  bool b_RoverSeen = pso_Page->n_Rover() == n_Marker;
   uint32_t n_At = n_Marker;
   for (uint32_t n_Steps = 0;; ++n_Steps)
   {
@@ -274,7 +274,7 @@ bool sb_MediumListSound(st_PageHeader* pso_Page)
     if ((n_Header & sn_InUse) || !(n_Header & sn_PrevInUse) || n_Size < 16 || n_Next + n_Size > n_Marker ||
         sn_Load16(spn_At(pso_Page, n_Next + n_Size - 2)) != n_Size)
       return false;
-    b_RoverSeen = b_RoverSeen || pso_Page->n_First == n_Next;
+    b_RoverSeen = b_RoverSeen || pso_Page->n_Rover() == n_Next;
     n_At = n_Next;
   }
 }
@@ -386,7 +386,7 @@ int CT_PoolWalk::si_CheckPointer(st_MemPool* pso_Pool, const void* pv_Address)
     while (si_EntryInPage(pso_Page, pn_After, &so_Walk, nullptr) != 0)
     {
       const uint8_t* pn_Entry = static_cast<const uint8_t*>(so_Walk.pv_Entry);
-      if (pn_Entry == pn && !(sn_KindOf(pso_Page) == eo_Small && pn == spn_At(pso_Page, pso_Page->n_First)))
+      if (pn_Entry == pn && !(sn_KindOf(pso_Page) == eo_Small && pn == spn_At(pso_Page, pso_Page->n_Cursor())))
       {
         i_Result = so_Walk.n_InUse ? 1 : -1;
         break;

@@ -245,14 +245,15 @@ TEST_F(Block, ResizeWithZeroFillClearsTheGrownPart)
 
 TEST_F(Block, SmallPagesAreCarvedToTheEndAndTheirTailReused)
 {
-  // 64 KB of 1000-byte slots leaves a tail that becomes a free block of its own index.
+  // 63 KB of 1000-byte slots (the last 1 KB of the page is its live map)
+  // leaves a tail that becomes a free block of its own index.
   st_MemPool* pso_Small = CT_MemPool::spso_CreatePool(0);
   CT_MemPool::sb_SetPoolSmallBlockSize(pso_Small, 1000);
   std::vector<void*> apv;
   for (int i = 0; i < 70; ++i)
     apv.push_back(CT_MemPool::spv_AllocFromPool(pso_Small, 1000, 0));
   EXPECT_EQ(CT_MemPool::sn_GetPoolSize(pso_Small), 4096u + 2 * 65536u);
-  uint32_t n_Tail = (65536 - 32) % 1008;
+  uint32_t n_Tail = (65536 - 1024 - 32) % 1008;
   void* pv_Tail = CT_MemPool::spv_AllocFromPool(pso_Small, (n_Tail - 8) / 8 * 8, 0);
   EXPECT_EQ(spso_PageOf(pv_Tail), spso_PageOf(apv[0])) << "the closed page's tail serves its size";
   EXPECT_TRUE(CT_PoolWalk::sb_CheckPool(pso_Small));
