@@ -237,34 +237,34 @@ inline void* spv_AllocSmall(st_MemPool* pso_Pool, uint64_t n_Bytes, unsigned n_F
   return pv;
 }
 
-// A fixed-size block when the current page has none: the rest of the ring,
-// then a new page, then the error handler.
+// A fixed-size block when the current page has none. The ring keeps the
+// pages that have free blocks in one run from its current descriptor on, and
+// the full ones behind them (a page that gets a block back moves to just
+// after the current one): so the exhausted current page is left behind by
+// one step, and when the next page has nothing either, no page has, and a
+// new one is added. No search walks over full pages.
 __attribute__((noinline)) void* spv_AllocFixedSlow(st_MemPool* pso_Pool)
 {
   for (;;)
   {
-    if (st_PageDescriptor* pso_Ring = pso_Pool->apso_Rings[eo_Fixed])
+    if (st_PageDescriptor* pso = pso_Pool->apso_Rings[eo_Fixed])
     {
-      st_PageDescriptor* pso = pso_Ring;
-      do
+      for (int i = 0; i < 2; ++i, pso = pso->pso_Next)
       {
-        if (pso->n_Hint)
+        st_PageHeader* pso_Page = reinterpret_cast<st_PageHeader*>(pso->pn_Page);
+        if (uint32_t n_Head = pso_Page->n_FreeHead())
         {
-          st_PageHeader* pso_Page = reinterpret_cast<st_PageHeader*>(pso->pn_Page);
-          if (uint32_t n_Head = pso_Page->n_FreeHead())
-          {
-            uint8_t* pn = spn_At(pso_Page, n_Head);
-            pso_Page->n_FreeHead() = sn_Load32(pn);
-            sv_Store32(pn + 4, 0);
-            ++pso_Page->n_InUse;
-            pso_Pool->apso_Rings[eo_Fixed] = pso;
-            QLX_MEM_UNPOISON(pn, pso_Pool->n_FixedBlockSize);
-            return pn;
-          }
-          pso->n_Hint = 0;
+          uint8_t* pn = spn_At(pso_Page, n_Head);
+          pso_Page->n_FreeHead() = sn_Load32(pn);
+          sv_Store32(pn + 4, 0);
+          ++pso_Page->n_InUse;
+          pso->n_Hint = 1;
+          pso_Pool->apso_Rings[eo_Fixed] = pso;
+          QLX_MEM_UNPOISON(pn, pso_Pool->n_FixedBlockSize);
+          return pn;
         }
-        pso = pso->pso_Next;
-      } while (pso != pso_Ring);
+        pso->n_Hint = 0;
+      }
     }
     if (pso_Pool->n_FixedBlockSize == 0)
     {
@@ -588,6 +588,21 @@ bool CT_PoolCore::sb_IsBlockAddress(st_PageHeader* pso_Page, const uint8_t* pn)
   }
   default: return false;
   }
+}
+
+void CT_PoolCore::sv_FixedPageRefilled(st_PageHeader* pso_Page)
+{
+  st_PageDescriptor* pso = pso_Page->pso_Descriptor;
+  pso->n_Hint = 1;
+  st_PageDescriptor* pso_Current = pso_Page->pso_Pool->apso_Rings[eo_Fixed];
+  if (pso == pso_Current || pso == pso_Current->pso_Next)
+    return;
+  pso->pso_Prev->pso_Next = pso->pso_Next;
+  pso->pso_Next->pso_Prev = pso->pso_Prev;
+  pso->pso_Prev = pso_Current;
+  pso->pso_Next = pso_Current->pso_Next;
+  pso_Current->pso_Next->pso_Prev = pso;
+  pso_Current->pso_Next = pso;
 }
 
 bool CT_PoolCore::sb_OnFixedChain(st_PageHeader* pso_Page, uint32_t n_Offset)

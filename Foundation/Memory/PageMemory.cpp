@@ -55,7 +55,8 @@ std::atomic<uint64_t>* spn_Slot(const void* pv, bool b_Create)
       return nullptr;
     // Only writers create, and they hold the registry mutex. The table is
     // never given back: it describes address space, not pages.
-    void* pv_Table = mmap(nullptr, sizeof(at_Chunk), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // The entries, then the owning pools (CT_PageMemory::spso_OwnerOf).
+    void* pv_Table = mmap(nullptr, 2 * sizeof(at_Chunk), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (pv_Table == MAP_FAILED)
       return nullptr;
     pao_Chunk = static_cast<at_Chunk*>(pv_Table);
@@ -64,12 +65,20 @@ std::atomic<uint64_t>* spn_Slot(const void* pv, bool b_Create)
   return &(*pao_Chunk)[n_Granule & ((size_t{1} << sn_ChunkBits) - 1)];
 }
 
-bool sb_Register(void* pv_Page, CT_PageMemory::et_PageUse eo_Use, uint64_t n_Granules, uint64_t n_Committed)
+// The owner slot that goes with an entry slot.
+std::atomic<uint64_t>* spn_OwnerSlot(std::atomic<uint64_t>* pn_Slot)
+{
+  return pn_Slot + (size_t{1} << sn_ChunkBits);
+}
+
+bool sb_Register(void* pv_Page, CT_PageMemory::et_PageUse eo_Use, uint64_t n_Granules, uint64_t n_Committed,
+                 st_MemPool* pso_Owner)
 {
   std::lock_guard<std::mutex> o_Guard(so_RegistryMutex);
   std::atomic<uint64_t>* pn_Slot = spn_Slot(pv_Page, true);
   if (!pn_Slot)
     return false;
+  spn_OwnerSlot(pn_Slot)->store(reinterpret_cast<uintptr_t>(pso_Owner), std::memory_order_relaxed);
   pn_Slot->store(sn_Pack(eo_Use, n_Granules, n_Committed), std::memory_order_release);
   return true;
 }
@@ -336,7 +345,7 @@ void* CT_PageMemory::spv_AllocPageMemory(st_MemPool* pso_Pool, uint64_t n_Bytes,
   if (!pn_Page)
     return nullptr;
   if (!sb_Commit(pn_Page, n_Commit, n_Flags, b_InExtent) ||
-      !sb_Register(pn_Page, eo_Use, n_Reserve / sn_Granule, n_Commit))
+      !sb_Register(pn_Page, eo_Use, n_Reserve / sn_Granule, n_Commit, pso_Pool))
   {
     if (b_InExtent)
     {
@@ -370,6 +379,7 @@ void CT_PageMemory::v_FreePageMemory(void* pv_Page, uint64_t n_Bytes)
       return;
     // A granule of an extent stays known as ours: the probe refuses it.
     pn_Slot->store(sn_GranulesOf(n_Entry) == 1 ? sn_Pack(eo_Released, 1, 0) : 0, std::memory_order_release);
+    spn_OwnerSlot(pn_Slot)->store(0, std::memory_order_relaxed);
   }
   uint8_t* pn_Page = static_cast<uint8_t*>(pv_Page);
   sv_WatchRoots(pn_Page, static_cast<et_PageUse>(n_Entry & 0xFF), sn_CommittedOf(n_Entry), false);

@@ -79,6 +79,23 @@ public:
     return static_cast<et_PageUse>(n_Entry & 0xFF);
   }
 
+  // The pool that took the private page holding pv (registry only, nothing
+  // is read); null for anything else. Written before the page's entry, so a
+  // reader that found the page by seo_Lookup finds its owner too.
+  static st_MemPool* spso_OwnerOf(const void* pv)
+  {
+    uintptr_t n_Address = reinterpret_cast<uintptr_t>(pv);
+    if (n_Address >> sn_AddressBits)
+      return nullptr;
+    uintptr_t n_Granule = n_Address >> 16;
+    at_Chunk* pao_Chunk = saao_Chunks[n_Granule >> sn_ChunkBits].load(std::memory_order_acquire);
+    if (!pao_Chunk)
+      return nullptr;
+    const std::atomic<uint64_t>* pn_Owners = *pao_Chunk + (size_t{1} << sn_ChunkBits);
+    return reinterpret_cast<st_MemPool*>(
+      pn_Owners[n_Granule & ((size_t{1} << sn_ChunkBits) - 1)].load(std::memory_order_acquire));
+  }
+
   // Registers the granules of a pool's own range: n_Granules from the one that
   // holds the pool header, which lies n_HeaderOffset bytes (a multiple of
   // 4 KB) into it. False when the registry cannot be extended.
@@ -120,7 +137,8 @@ public:
   // entry per 64 KB granule: bits 0..7 the use, 16..31 the reserved granules,
   // 32..63 the committed bytes (for a region unit: bits 8..15 the pool
   // header's offset in 4 KB, 32..63 the granule's index). Second-level tables (4 GB of address space
-  // each) are made on first use and kept.
+  // each) are made on first use and kept; behind each lie the owners of its
+  // granules' pages.
   static constexpr unsigned sn_AddressBits = 47;
   static constexpr unsigned sn_ChunkBits = 16;
   using at_Chunk = std::atomic<uint64_t>[size_t{1} << sn_ChunkBits];

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <new>
 #include <shared_mutex>
+#include <thread>
 
 using namespace MemoryLayout;
 
@@ -175,11 +176,14 @@ namespace
 
 // ---- creation gate ----
 
+// Nested entries (an error handler that runs inside a creation and creates
+// or inspects pools) hold the gate through the outermost one.
 bool sb_EnterPoolCreation()
 {
+  if (tl_i_InCreation++ > 0)
+    return true;
   so_Gate().lock_shared();
   si_Creators.fetch_add(1, std::memory_order_relaxed);
-  ++tl_i_InCreation;
   return true;
 }
 
@@ -203,7 +207,8 @@ void sv_DrainPendingDestroys()
 
 void sv_LeavePoolCreation()
 {
-  --tl_i_InCreation;
+  if (--tl_i_InCreation > 0)
+    return;
   so_Gate().unlock_shared();
   if (si_Creators.fetch_sub(1, std::memory_order_acq_rel) != 1)
     return;
@@ -216,6 +221,22 @@ void sv_LeavePoolCreation()
   {
     sv_DrainPendingDestroys();
     so_Gate().unlock();
+  }
+}
+
+// Takes the gate alone within the time, trying in short steps (the timed
+// lock of the C++ library goes through a call that the thread checker does
+// not know, which would hide the order it sets up).
+bool sb_TakeGateAlone(std::shared_timed_mutex& o_Gate, std::chrono::milliseconds o_Limit)
+{
+  auto o_End = std::chrono::steady_clock::now() + o_Limit;
+  for (;;)
+  {
+    if (o_Gate.try_lock())
+      return true;
+    if (std::chrono::steady_clock::now() >= o_End)
+      return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
 }
 
@@ -553,7 +574,7 @@ bool CT_MemPool::sb_DestroyPool(st_MemPool* pso_Pool)
   std::shared_timed_mutex& o_Gate = so_Gate();
   // Inside a creation (an error handler that runs there) the gate is ours in
   // shared mode: waiting for it alone would never end.
-  if (tl_i_InCreation == 0 && o_Gate.try_lock_for(std::chrono::milliseconds(1000)))
+  if (tl_i_InCreation == 0 && sb_TakeGateAlone(o_Gate, std::chrono::milliseconds(1000)))
   {
     sv_DestroyNow(pso_Pool);
     sv_DrainPendingDestroys();

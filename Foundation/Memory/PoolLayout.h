@@ -430,6 +430,10 @@ public:
   static void sv_UnlockShared(st_MemPool* pso_Pool);
   static bool sb_TryLockShared(st_MemPool* pso_Pool);
   static uintptr_t sn_SharedSelf();
+  // The shared pools open in this process, for the enumeration of pools
+  // (their list links live in the process registry): the first one after
+  // pso_After (null: the first of all); null at the end.
+  static st_MemPool* spso_NextOpenRegionPool(const st_MemPool* pso_After);
   // Detaches a region or shared pool from this process (its destruction).
   static void sv_DetachRegionPool(st_MemPool* pso_Pool);
 
@@ -523,6 +527,9 @@ public:
     return n_Offset >= MemoryLayout::sn_PageHeaderBytes && n_Offset < pso_Page->n_BlockEnd() &&
            n_Quotient * pso_Pool->n_FixedBlockSize == n;
   }
+  // A full fixed-size page got a block back: it joins the pages with free
+  // blocks, right after the ring's current page (Block.cpp).
+  static void sv_FixedPageRefilled(MemoryLayout::st_PageHeader* pso_Page);
   // True when the fixed-size block at n_Offset is on its page's free chain.
   static bool sb_OnFixedChain(MemoryLayout::st_PageHeader* pso_Page, uint32_t n_Offset);
   // Pushes a fixed-size block back on its page's free chain (under the
@@ -542,8 +549,8 @@ public:
     MemoryLayout::sv_Store32(pn, n_Head);
     MemoryLayout::sv_Store32(pn + 4, MemoryLayout::sn_FixedFreeMark);
     pso_Page->n_FreeHead() = n_Offset;
-    if (n_Head == 0)
-      pso_Page->pso_Descriptor->n_Hint = 1;
+    if (__builtin_expect(n_Head == 0, 0))
+      sv_FixedPageRefilled(pso_Page);
     QLX_MEM_POISON(pn, pso_Page->pso_Pool->n_FixedBlockSize);
     if (__builtin_expect(--pso_Page->n_InUse == 0, 0))
       sb_ReleasePage(pso_Page, true);

@@ -279,6 +279,17 @@ bool sb_MediumListSound(st_PageHeader* pso_Page)
   }
 }
 
+// The pool after pso_Pool in the enumeration; null at its end.
+st_MemPool* sn_NextInEnumeration(st_MemPool* pso_Pool)
+{
+  if (pso_Pool->n_Flags & sn_PoolShared)
+    return CT_PoolCore::spso_NextOpenRegionPool(pso_Pool);
+  CT_PoolCore::sv_LockGlobal();
+  st_MemPool* pso_Next = pso_Pool->pso_NextPool;
+  CT_PoolCore::sv_UnlockGlobal();
+  return pso_Next ? pso_Next : CT_PoolCore::spso_NextOpenRegionPool(nullptr);
+}
+
 void sv_Fill(st_MemPool* pso_Pool, st_PoolInfo* pso_Info)
 {
   CT_PoolCore::sb_Lock(pso_Pool);
@@ -292,9 +303,53 @@ void sv_Fill(st_MemPool* pso_Pool, st_PoolInfo* pso_Info)
   pso_Info->n_Ceiling = pso_Pool->n_Ceiling;
   pso_Info->n_Flags = pso_Pool->n_Flags;
   CT_PoolCore::sv_Unlock(pso_Pool);
-  CT_PoolCore::sv_LockGlobal();
-  pso_Info->pso_Next = pso_Pool->pso_NextPool;
-  CT_PoolCore::sv_UnlockGlobal();
+  pso_Info->pso_Next = sn_NextInEnumeration(pso_Pool);
+}
+
+// Keeps every pool alive while a diagnostic runs: destructions wait for the
+// creation gate, which this holds as a creator does.
+struct st_PoolsStay
+{
+  st_PoolsStay() { CT_PoolCore::sv_EnterPoolCreation(); }
+  ~st_PoolsStay() { CT_PoolCore::sv_LeavePoolCreation(); }
+  st_PoolsStay(const st_PoolsStay&) = delete;
+  st_PoolsStay& operator=(const st_PoolsStay&) = delete;
+};
+
+// The page that holds pv, with its pool's lock taken (the caller unlocks
+// *ppso_Owner); null when pv lies in no live page. Pages are given back
+// only under their pool's lock, so the page is found from the registry
+// alone, its owner locked, and the registry asked again before anything of
+// the page is read. Pools in a range of their own are found by their range.
+// The caller holds st_PoolsStay.
+st_PageHeader* spso_LockedPageOf(const void* pv, st_MemPool** ppso_Owner)
+{
+  st_MemPool* pso_Owner = CT_PageMemory::spso_OwnerOf(pv);
+  if (!pso_Owner)
+  {
+    if (CT_PageMemory::seo_Lookup(pv) != CT_PageMemory::eo_RegionUnit)
+      return nullptr;
+    st_PageHeader* pso_Page = CT_PoolCore::spso_FindRegionPage(pv);
+    if (!pso_Page)
+      return nullptr;
+    pso_Owner = pso_Page->pso_Pool;
+    CT_PoolCore::sb_Lock(pso_Owner);
+    *ppso_Owner = pso_Owner;
+    return pso_Page;
+  }
+  if (!CT_PoolCore::sb_IsPool(pso_Owner))
+    return nullptr;
+  CT_PoolCore::sb_Lock(pso_Owner);
+  st_PageHeader* pso_Page = nullptr;
+  if (CT_PageMemory::spso_OwnerOf(pv) == pso_Owner)
+    pso_Page = CT_PoolCore::spso_FindPage(pv);
+  if (!pso_Page || pso_Page->pso_Pool != pso_Owner)
+  {
+    CT_PoolCore::sv_Unlock(pso_Owner);
+    return nullptr;
+  }
+  *ppso_Owner = pso_Owner;
+  return pso_Page;
 }
 
 bool sb_CheckArgument(st_MemPool* pso_Pool)
@@ -374,28 +429,29 @@ bool CT_PoolWalk::sb_CheckPool(st_MemPool* pso_Pool)
 int CT_PoolWalk::si_CheckPointer(st_MemPool* pso_Pool, const void* pv_Address)
 {
   const uint8_t* pn = static_cast<const uint8_t*>(pv_Address);
-  st_PageHeader* pso_Page = CT_PoolCore::spso_FindPage(pn);
   int i_Result = 0;
-  if (pso_Page && (!pso_Pool || pso_Page->pso_Pool == pso_Pool))
   {
-    st_MemPool* pso_Owner = pso_Page->pso_Pool;
-    CT_PoolCore::sb_Lock(pso_Owner);
-    // Only a block's own address counts: find it by walking its page.
-    st_PoolWalk so_Walk;
-    const uint8_t* pn_After = nullptr;
-    while (si_EntryInPage(pso_Page, pn_After, &so_Walk, nullptr) != 0)
+    st_PoolsStay o_Stay;
+    st_MemPool* pso_Owner = nullptr;
+    if (st_PageHeader* pso_Page = spso_LockedPageOf(pn, &pso_Owner))
     {
-      const uint8_t* pn_Entry = static_cast<const uint8_t*>(so_Walk.pv_Entry);
-      if (pn_Entry == pn && !(sn_KindOf(pso_Page) == eo_Small && pn == spn_At(pso_Page, pso_Page->n_Cursor())))
+      // Only a block's own address counts: find it by walking its page.
+      st_PoolWalk so_Walk;
+      const uint8_t* pn_After = nullptr;
+      while ((!pso_Pool || pso_Owner == pso_Pool) && si_EntryInPage(pso_Page, pn_After, &so_Walk, nullptr) != 0)
       {
-        i_Result = so_Walk.n_InUse ? 1 : -1;
-        break;
+        const uint8_t* pn_Entry = static_cast<const uint8_t*>(so_Walk.pv_Entry);
+        if (pn_Entry == pn && !(sn_KindOf(pso_Page) == eo_Small && pn == spn_At(pso_Page, pso_Page->n_Cursor())))
+        {
+          i_Result = so_Walk.n_InUse ? 1 : -1;
+          break;
+        }
+        if (pn_Entry >= pn)
+          break;
+        pn_After = pn_Entry;
       }
-      if (pn_Entry >= pn)
-        break;
-      pn_After = pn_Entry;
+      CT_PoolCore::sv_Unlock(pso_Owner);
     }
-    CT_PoolCore::sv_Unlock(pso_Owner);
   }
   if (i_Result == 0)
     CT_MemError::si_ReportMemError(const_cast<void*>(pv_Address), CT_MemError::sn_BadPointer);
@@ -406,15 +462,18 @@ bool CT_PoolWalk::sb_GetPoolInfo(st_MemPool* pso_Pool, const void* pv_Block, st_
 {
   if (!pso_Info)
     return false;
+  st_PoolsStay o_Stay;
   if (pv_Block)
   {
-    st_PageHeader* pso_Page = CT_PoolCore::spso_FindPage(pv_Block);
-    if (!pso_Page || (pso_Pool && pso_Page->pso_Pool != pso_Pool))
+    st_MemPool* pso_Owner = nullptr;
+    if (spso_LockedPageOf(pv_Block, &pso_Owner))
+      CT_PoolCore::sv_Unlock(pso_Owner);
+    if (!pso_Owner || (pso_Pool && pso_Owner != pso_Pool))
     {
       CT_MemError::si_ReportMemError(const_cast<void*>(pv_Block), CT_MemError::sn_BadPointer);
       return false;
     }
-    pso_Pool = pso_Page->pso_Pool;
+    pso_Pool = pso_Owner;
   }
   if (!sb_CheckArgument(pso_Pool))
     return false;
@@ -422,13 +481,20 @@ bool CT_PoolWalk::sb_GetPoolInfo(st_MemPool* pso_Pool, const void* pv_Block, st_
   return true;
 }
 
+// Enumeration: private pools from the pool list, then the pools in a range
+// of their own that this process has open (RegionPool.h), whose links live in
+// the process registry. Each step holds the pools alive, so the record's pool
+// is either still alive or found gone (then the enumeration is over).
 int CT_PoolWalk::si_FirstPoolInfo(st_PoolInfo* pso_Info)
 {
   if (!pso_Info)
     return -1;
+  st_PoolsStay o_Stay;
   CT_PoolCore::sv_LockGlobal();
   st_MemPool* pso_Pool = CT_PoolCore::spso_FirstPool();
   CT_PoolCore::sv_UnlockGlobal();
+  if (!pso_Pool)
+    pso_Pool = CT_PoolCore::spso_NextOpenRegionPool(nullptr);
   if (!pso_Pool)
     return 0;
   sv_Fill(pso_Pool, pso_Info);
@@ -437,11 +503,12 @@ int CT_PoolWalk::si_FirstPoolInfo(st_PoolInfo* pso_Info)
 
 int CT_PoolWalk::si_NextPoolInfo(st_PoolInfo* pso_Info)
 {
-  if (!pso_Info || !CT_PoolCore::sb_IsPool(pso_Info->pso_Pool))
+  if (!pso_Info)
     return -1;
-  CT_PoolCore::sv_LockGlobal();
-  st_MemPool* pso_Pool = pso_Info->pso_Pool->pso_NextPool;
-  CT_PoolCore::sv_UnlockGlobal();
+  st_PoolsStay o_Stay;
+  if (!CT_PoolCore::sb_IsPool(pso_Info->pso_Pool))
+    return -1;
+  st_MemPool* pso_Pool = sn_NextInEnumeration(pso_Info->pso_Pool);
   if (!pso_Pool)
     return 0;
   sv_Fill(pso_Pool, pso_Info);
