@@ -1,7 +1,7 @@
 // Speed of the character tables on the tokenizer's hot path: per-unit tests
 // and block look-ups, and in-place case mapping of a text.
-#include "Platform/Basis/CharMappings.h"
-#include "Platform/Basis/CharProperties.h"
+#include "Platform/Basis/Text/CharMappings.h"
+#include "Platform/Basis/Text/CharProperties.h"
 
 #include <benchmark/benchmark.h>
 

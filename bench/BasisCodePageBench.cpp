@@ -1,7 +1,7 @@
 // Throughput of code page conversion, both ways, for a single-byte page
 // (1252, by table) and a double-byte page (932, through ICU), on about 6 KB
 // of text each.
-#include "Platform/Basis/CodePage.h"
+#include "Platform/Basis/Text/CodePage.h"
 
 #include <benchmark/benchmark.h>
 

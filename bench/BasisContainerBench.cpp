@@ -1,8 +1,8 @@
 // Speed of the container hot paths: word list search (called per token),
 // word list restore from its image, byte appends and hash look-ups.
-#include "Platform/Basis/Buffer.h"
-#include "Platform/Basis/CompList.h"
-#include "Platform/Basis/HashTable.h"
+#include "Platform/Basis/Containers/Buffer.h"
+#include "Platform/Basis/Containers/CompList.h"
+#include "Platform/Basis/Containers/HashTable.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Formatting speed: a typical status message and an export line, in both
 // output widths. The output string is reused, as callers with a scratch
 // string do.
-#include "Platform/Basis/Format.h"
+#include "Platform/Basis/Text/Format.h"
 
 #include <benchmark/benchmark.h>
 

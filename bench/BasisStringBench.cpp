@@ -1,6 +1,6 @@
 // Figures for the string classes: compare, shared copies, append growth and
 // code-page conversion. Run build/bench/basis_bench --benchmark_filter=String.
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Strings/String.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,8 +9,8 @@
 #include "Foundation/Lingua/Compare/WordCompare.h"
 #include "Foundation/Lingua/Tokens/Token.h"
 #include "Foundation/Lingua/Tokens/TokenArray.h"
-#include "Platform/Basis/CharProperties.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Strings/String.h"
+#include "Platform/Basis/Text/CharProperties.h"
 
 #include <benchmark/benchmark.h>
 

@@ -20,7 +20,7 @@
 #include "Foundation/Lingua/Tokens/TokenArray.h"
 #include "Foundation/Lingua/Tokens/TokenStream.h"
 #include "Foundation/Lingua/tests/GettextCorpus.h"
-#include "Platform/Basis/CompList.h"
+#include "Platform/Basis/Containers/CompList.h"
 
 #include <benchmark/benchmark.h>
 

@@ -17,7 +17,7 @@
 # quelix_string_table(<target> <file.str>)
 #     Compiles a string table (docs/formats/string-table.md) with
 #     tools/rc-strings into a C++ source of <target>; the table becomes the
-#     string table of the module <target> builds (Platform/Basis/LoadString.h).
+#     string table of the module <target> builds (Platform/Basis/Services/LoadString.h).
 
 find_program(QUELIX_CCACHE ccache)
 if(QUELIX_CCACHE)

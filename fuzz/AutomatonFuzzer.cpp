@@ -10,8 +10,8 @@
 #include "Foundation/Lingua/FSA/FSAAnchors.h"
 #include "Foundation/Lingua/FSA/FSAPrinter.h"
 #include "Foundation/Lingua/LinguaError.h"
-#include "Platform/Basis/Buffer.h"
-#include "Platform/Basis/ErrorManager.h"
+#include "Platform/Basis/Containers/Buffer.h"
+#include "Platform/Basis/Core/ErrorManager.h"
 
 #include <cstdint>
 #include <cstdlib>

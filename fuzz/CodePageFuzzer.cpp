@@ -1,8 +1,8 @@
 // Decodes arbitrary bytes in one of the supported code pages (picked by the
 // first byte) and encodes the result again. Single-byte Windows pages must
 // give the input back unchanged; every page must stay within its buffers.
-#include "Platform/Basis/CodePage.h"
-#include "Platform/Basis/ErrorManager.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Text/CodePage.h"
 
 #include <cstdint>
 #include <cstdlib>

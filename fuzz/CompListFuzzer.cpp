@@ -5,9 +5,9 @@
 // byte (the reader takes only the canonical form), every word it yields must
 // be found with its number, and searches of cut and extended words must keep
 // the `matched` rules.
-#include "Platform/Basis/Buffer.h"
-#include "Platform/Basis/CompList.h"
-#include "Platform/Basis/ErrorManager.h"
+#include "Platform/Basis/Containers/Buffer.h"
+#include "Platform/Basis/Containers/CompList.h"
+#include "Platform/Basis/Core/ErrorManager.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // arguments of every kind, so bad directives, missing and wrong-kind
 // arguments and huge widths are exercised. The formatter must never read
 // past its arguments or its buffers.
-#include "Platform/Basis/Format.h"
+#include "Platform/Basis/Text/Format.h"
 
 #include <cstdint>
 #include <string>

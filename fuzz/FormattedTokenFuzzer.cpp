@@ -11,7 +11,7 @@
 #include "Foundation/Lingua/Tokens/FormattedToken.h"
 #include "Foundation/Lingua/Tokens/MeasureToken.h"
 #include "Foundation/Lingua/Tokens/NumericToken.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Strings/String.h"
 
 #include <cstdint>
 #include <cstdlib>

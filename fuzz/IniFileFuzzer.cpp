@@ -4,7 +4,7 @@
 // through both the UTF-16 and the 8-bit calls, with small and large buffers.
 // Then the first key is rewritten and a section is added at the end: each
 // must read back as written while every other key keeps its value.
-#include "Platform/Basis/IniFile.h"
+#include "Platform/Basis/Settings/IniFile.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -3,8 +3,8 @@
 // must give a line of at most 1024 characters, take at least as many
 // characters as it returns, return 0 only at the end, and together the calls
 // must take the whole file (less a byte-order mark and an odd last byte).
-#include "Platform/Basis/ErrorManager.h"
-#include "Platform/Basis/WinFile.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Files/WinFile.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -15,7 +15,7 @@
 #include "Foundation/Lingua/FSA/FSAPrinter.h"
 #include "Foundation/Lingua/Regex/RX.h"
 #include "Foundation/Lingua/Regex/RX2NFA.h"
-#include "Platform/Basis/ErrorManager.h"
+#include "Platform/Basis/Core/ErrorManager.h"
 
 #include <cstdint>
 #include <cstdlib>

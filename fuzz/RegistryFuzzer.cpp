@@ -5,7 +5,7 @@
 // rewrites the store from what was read; every key and value must read the
 // same afterwards (a damaged line is dropped on the first reading, so the
 // rewritten file says exactly what the calls saw).
-#include "Platform/Basis/Registry.h"
+#include "Platform/Basis/Settings/Registry.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -5,9 +5,9 @@
 // byte (the image has one form only), both look-ups must answer with the
 // first entry of each text and of each number, and appending the image to
 // the map must double it.
-#include "Platform/Basis/Buffer.h"
-#include "Platform/Basis/ErrorManager.h"
-#include "Platform/Basis/StringMaps.h"
+#include "Platform/Basis/Containers/Buffer.h"
+#include "Platform/Basis/Containers/StringMaps.h"
+#include "Platform/Basis/Core/ErrorManager.h"
 
 #include <cstdint>
 #include <cstdlib>

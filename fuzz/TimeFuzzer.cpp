@@ -3,10 +3,10 @@
 // reads the program's own form. Texts come from exchange files and from
 // users; pictures from settings and from the tokenizer. Input: a selector
 // byte, then the picture and the text as UTF-16LE separated by a 0 unit.
-#include "Platform/Basis/Calendar.h"
-#include "Platform/Basis/DatePicture.h"
-#include "Platform/Basis/String.h"
-#include "Platform/Basis/Time.h"
+#include "Platform/Basis/Strings/String.h"
+#include "Platform/Basis/Time/Calendar.h"
+#include "Platform/Basis/Time/DatePicture.h"
+#include "Platform/Basis/Time/Time.h"
 
 #include <cstdint>
 #include <string>

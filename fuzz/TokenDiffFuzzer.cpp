@@ -11,7 +11,7 @@
 #include "Foundation/Lingua/Compare/WordTools.h"
 #include "Foundation/Lingua/Tokens/Token.h"
 #include "Foundation/Lingua/Tokens/TokenArray.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Strings/String.h"
 
 #include <cstdint>
 #include <cstdlib>

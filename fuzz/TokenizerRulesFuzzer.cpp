@@ -8,8 +8,8 @@
 // automata, word lists and grouping automata run too.
 #include "Foundation/Lingua/Tokenizer/TokenizerParameters.h"
 #include "Foundation/Lingua/Tokenizer/TokenizerRules.h"
-#include "Platform/Basis/Buffer.h"
-#include "Platform/Basis/ErrorManager.h"
+#include "Platform/Basis/Containers/Buffer.h"
+#include "Platform/Basis/Core/ErrorManager.h"
 #include "fuzz/TokenizeSample.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "Foundation/Database/DatabaseDLLMain.h"
 
-#include "Platform/Basis/Module.h"
+#include "Platform/Basis/Core/Module.h"
 
 const char* CT_DatabaseDLLMain::sqccz_GetModuleName()
 {

@@ -1,6 +1,6 @@
 #include "Foundation/Interface/InterfaceDLLMain.h"
 
-#include "Platform/Basis/Module.h"
+#include "Platform/Basis/Core/Module.h"
 
 const char* CT_InterfaceDLLMain::sqccz_GetModuleName()
 {

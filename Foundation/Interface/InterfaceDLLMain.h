@@ -4,7 +4,7 @@
 // every accessor is thread-safe and cheap.
 #pragma once
 
-#include "Platform/Basis/Export.h"
+#include "Platform/Basis/Core/Export.h"
 
 #define QLX_INTERFACE_API QLX_EXPORT
 

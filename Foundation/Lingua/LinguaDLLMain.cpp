@@ -7,8 +7,8 @@
 #include "Foundation/Lingua/Tokens/NumericToken.h"
 #include "Foundation/Lingua/Tokens/Token.h"
 #include "Foundation/Lingua/Tokens/TokenStream.h"
-#include "Platform/Basis/Init.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Core/Init.h"
+#include "Platform/Basis/Strings/String.h"
 
 #include <dlfcn.h>
 

@@ -9,7 +9,7 @@
 // resource file is reported by the first tool-set load.
 #pragma once
 
-#include "Platform/Basis/Export.h"
+#include "Platform/Basis/Core/Export.h"
 
 #define QLX_LINGUA_API QLX_EXPORT
 

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "Foundation/Lingua/LinguaDLLMain.h"
-#include "Platform/Basis/Format.h"
+#include "Platform/Basis/Text/Format.h"
 
 class QLX_LINGUA_API CT_LinguaError
 {

@@ -1,10 +1,10 @@
 // qlx-basis-probe: shows what the foundation library does, by example.
-#include "Platform/Basis/CharMappings.h"
-#include "Platform/Basis/CharProperties.h"
-#include "Platform/Basis/CodePage.h"
-#include "Platform/Basis/ErrorManager.h"
-#include "Platform/Basis/Format.h"
-#include "Platform/Basis/Forum.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Core/Forum.h"
+#include "Platform/Basis/Text/CharMappings.h"
+#include "Platform/Basis/Text/CharProperties.h"
+#include "Platform/Basis/Text/CodePage.h"
+#include "Platform/Basis/Text/Format.h"
 
 #include <cstdio>
 #include <string>

@@ -3,8 +3,8 @@
 //
 //   qlx-gen-chartables <source root>
 //
-// writes <root>/Platform/Basis/CharTables.cpp (the property, mapping and block
-// tables) and <root>/Platform/Basis/CharBlocks.inc (the block enumerators).
+// writes <root>/Platform/Basis/Text/CharTables.cpp (the property, mapping and block
+// tables) and <root>/Platform/Basis/Text/CharBlocks.inc (the block enumerators).
 // The build compiles this program but never runs it: the tables are checked
 // in so that the library answers the same whatever ICU is installed. Run it
 // by hand with ICU 72 only, and review the difference like code: stored data
@@ -430,8 +430,8 @@ int main(int argc, char** argv)
   std::ostringstream tables;
   tables << kStamp
          << "// The character property, mapping and block tables (see CharProperties.h and CharMappings.h).\n"
-         << "#include \"Platform/Basis/CharMappings.h\"\n"
-         << "#include \"Platform/Basis/CharProperties.h\"\n";
+         << "#include \"Platform/Basis/Text/CharMappings.h\"\n"
+         << "#include \"Platform/Basis/Text/CharProperties.h\"\n";
   WriteTable(tables, "CT_CharProperties", "sab_PropertyPage", "san_PropertyData", Compress(properties, "properties"));
   WriteTable(tables, "CT_CharProperties", "sab_BlockPage", "sab_BlockData", Compress(blockNumbers, "blocks"));
   tables << "\nconst size_t CT_CharProperties::sn_BlockCount = " << blocks.size() << ";\n"
@@ -446,7 +446,7 @@ int main(int argc, char** argv)
   WriteTable(tables, "CT_CharMappings", "sab_FoldPage", "san_FoldData", Compress(Deltas(fold), "fold"));
 
   std::string root = argv[1];
-  WriteFile(root + "/Platform/Basis/CharBlocks.inc", enums.str());
-  WriteFile(root + "/Platform/Basis/CharTables.cpp", tables.str());
+  WriteFile(root + "/Platform/Basis/Text/CharBlocks.inc", enums.str());
+  WriteFile(root + "/Platform/Basis/Text/CharTables.cpp", tables.str());
   return 0;
 }

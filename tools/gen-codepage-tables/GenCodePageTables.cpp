@@ -1,8 +1,8 @@
-// qlx-gen-codepage-tables: writes Platform/Basis/CodePageTables.cpp, the
+// qlx-gen-codepage-tables: writes Platform/Basis/Text/CodePageTables.cpp, the
 // byte-to-UTF-16 tables of the single-byte code pages, from ICU's converters
 // patched to what Windows does.
 //
-// Usage: qlx-gen-codepage-tables > Platform/Basis/CodePageTables.cpp
+// Usage: qlx-gen-codepage-tables > Platform/Basis/Text/CodePageTables.cpp
 //
 // Where ICU's table and Windows differ:
 //   - ICU's IBM tables of the OEM pages swap 0x1A, 0x1C and 0x7F (0x1A is
@@ -142,7 +142,7 @@ int main()
               "//\n"
               "// Byte-to-UTF-16 tables of the single-byte code pages; U+FFFD marks a byte\n"
               "// the page leaves undefined.\n"
-              "#include \"Platform/Basis/CodePageTables.h\"\n\n"
+              "#include \"Platform/Basis/Text/CodePageTablesInt.h\"\n\n"
               "const st_SingleBytePage st_SingleBytePage::sao_Pages[] = {\n",
               U_ICU_VERSION);
   for (const st_Page& o_Page : s_aoPages)

@@ -22,10 +22,10 @@
 #include "Foundation/Lingua/Tokens/FormattedToken.h"
 #include "Foundation/Lingua/Tokens/MeasureToken.h"
 #include "Foundation/Lingua/Tokens/NumericToken.h"
-#include "Platform/Basis/CodePage.h"
-#include "Platform/Basis/Language.h"
-#include "Platform/Basis/LocaleInfo.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Locale/Language.h"
+#include "Platform/Basis/Locale/LocaleInfo.h"
+#include "Platform/Basis/Strings/String.h"
+#include "Platform/Basis/Text/CodePage.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -19,10 +19,10 @@
 #include "Foundation/Lingua/Tokens/TokenArray.h"
 #include "Foundation/Lingua/Tokens/TokenClass.h"
 #include "Foundation/Lingua/Tokens/TokenStream.h"
-#include "Platform/Basis/CodePage.h"
-#include "Platform/Basis/ErrorManager.h"
-#include "Platform/Basis/Language.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Locale/Language.h"
+#include "Platform/Basis/Strings/String.h"
+#include "Platform/Basis/Text/CodePage.h"
 
 #include <cstdio>
 #include <memory>

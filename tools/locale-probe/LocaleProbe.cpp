@@ -7,8 +7,8 @@
 // "German"). Prints the language's numbers, names and codes, its code pages
 // and character set, and the locale's date, time, number and currency data.
 // Exit status 1 when the argument names no language, 2 on wrong usage.
-#include "Platform/Basis/Language.h"
-#include "Platform/Basis/LocaleInfo.h"
+#include "Platform/Basis/Locale/Language.h"
+#include "Platform/Basis/Locale/LocaleInfo.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -22,14 +22,14 @@
 #include "Foundation/Lingua/Stemmer/StemmingRuleText.h"
 #include "Foundation/Lingua/Tokenizer/TokenizerParameters.h"
 #include "Foundation/Lingua/Tokenizer/TokenizerRules.h"
-#include "Platform/Basis/Buffer.h"
-#include "Platform/Basis/CodePage.h"
-#include "Platform/Basis/CompList.h"
-#include "Platform/Basis/ErrorManager.h"
-#include "Platform/Basis/Language.h"
-#include "Platform/Basis/LocaleInfo.h"
-#include "Platform/Basis/String.h"
-#include "Platform/Basis/WinFile.h"
+#include "Platform/Basis/Containers/Buffer.h"
+#include "Platform/Basis/Containers/CompList.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Files/WinFile.h"
+#include "Platform/Basis/Locale/Language.h"
+#include "Platform/Basis/Locale/LocaleInfo.h"
+#include "Platform/Basis/Strings/String.h"
+#include "Platform/Basis/Text/CodePage.h"
 
 #include <algorithm>
 #include <array>

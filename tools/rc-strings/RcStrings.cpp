@@ -4,7 +4,7 @@
 //
 // The input format is docs/formats/string-table.md. The output defines the
 // table and an object that registers it with CT_LoadString when the module
-// that links it starts (Platform/Basis/LoadString.h). On a fault in the
+// that links it starts (Platform/Basis/Services/LoadString.h). On a fault in the
 // input the program names the file, line and fault on standard error, writes
 // nothing and exits with 1, so the build stops there.
 #include <cstdint>
@@ -245,7 +245,7 @@ std::string o_Generate(const std::map<uint32_t, st_Entry>& ao_Entries, const std
     o_SourceLiteral += c;
   }
   o_Out << "// Compiled by qlx-rc-strings from " << o_Source << "; do not edit.\n"
-        << "#include \"Platform/Basis/LoadString.h\"\n\nnamespace\n{\n";
+        << "#include \"Platform/Basis/Services/LoadString.h\"\n\nnamespace\n{\n";
   o_Out << "const st_StringTableEntry sao_Entries[] = {\n";
   for (const auto& [n_Id, o_Entry] : ao_Entries)
   {

@@ -1,8 +1,8 @@
 #include "Foundation/Lingua/Compare/WordCompare.h"
 
 #include "Foundation/Lingua/Compare/WordTools.h"
-#include "Platform/Basis/CharMappings.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Strings/String.h"
+#include "Platform/Basis/Text/CharMappings.h"
 
 #include <algorithm>
 #include <cstdint>

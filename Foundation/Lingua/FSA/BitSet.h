@@ -18,7 +18,7 @@
 #pragma once
 
 #include "Foundation/Lingua/LinguaDLLMain.h"
-#include "Platform/Basis/Buffer.h"
+#include "Platform/Basis/Containers/Buffer.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 #include "Foundation/Lingua/FSA/CharClass.h"
 
-#include "Platform/Basis/CharMappings.h"
-#include "Platform/Basis/CharProperties.h"
-#include "Platform/Basis/Compare.h"
-#include "Platform/Basis/HashFunction.h"
+#include "Platform/Basis/Containers/Compare.h"
+#include "Platform/Basis/Containers/HashFunction.h"
+#include "Platform/Basis/Text/CharMappings.h"
+#include "Platform/Basis/Text/CharProperties.h"
 
 QLX_DEFINE_CLASS_POOL(CT_StandardCharClass, 64)
 QLX_DEFINE_CLASS_POOL(CT_UserDefinedCharClass, 64)

@@ -19,8 +19,8 @@
 
 #include "Foundation/Lingua/LinguaDLLMain.h"
 #include "Foundation/Memory/ClassPool.h"
-#include "Platform/Basis/HashTable.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Containers/HashTable.h"
+#include "Platform/Basis/Strings/String.h"
 
 #include <cstdint>
 

@@ -3,8 +3,8 @@
 #include "Foundation/Lingua/FSA/BitSet.h"
 #include "Foundation/Lingua/FSA/LittleEndian.h"
 #include "Foundation/Lingua/LinguaError.h"
-#include "Platform/Basis/CharMappings.h"
-#include "Platform/Basis/ErrorManager.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Text/CharMappings.h"
 
 #include <algorithm>
 

@@ -27,10 +27,10 @@
 #include "Foundation/Lingua/FSA/CharClass.h"
 #include "Foundation/Lingua/LinguaDLLMain.h"
 #include "Foundation/Memory/ClassPool.h"
-#include "Platform/Basis/Array.h"
-#include "Platform/Basis/Buffer.h"
-#include "Platform/Basis/SortedArray.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Containers/Array.h"
+#include "Platform/Basis/Containers/Buffer.h"
+#include "Platform/Basis/Containers/SortedArray.h"
+#include "Platform/Basis/Strings/String.h"
 
 #include <cstdint>
 

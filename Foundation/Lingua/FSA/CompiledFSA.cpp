@@ -6,7 +6,7 @@
 #include "Foundation/Lingua/FSA/LittleEndian.h"
 #include "Foundation/Lingua/FSA/SharedTables.h"
 #include "Foundation/Lingua/LinguaError.h"
-#include "Platform/Basis/ErrorManager.h"
+#include "Platform/Basis/Core/ErrorManager.h"
 
 QLX_DEFINE_CLASS_POOL(CT_CompiledFSA, 64)
 

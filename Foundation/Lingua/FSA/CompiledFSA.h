@@ -34,7 +34,7 @@
 #include "Foundation/Lingua/FSA/FSA.h"
 #include "Foundation/Lingua/LinguaDLLMain.h"
 #include "Foundation/Memory/ClassPool.h"
-#include "Platform/Basis/Buffer.h"
+#include "Platform/Basis/Containers/Buffer.h"
 
 #include <cstdint>
 #include <memory>

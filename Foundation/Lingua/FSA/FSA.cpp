@@ -1,7 +1,7 @@
 #include "Foundation/Lingua/FSA/FSA.h"
 
 #include "Foundation/Lingua/FSA/FSAAnchors.h"
-#include "Platform/Basis/CharMappings.h"
+#include "Platform/Basis/Text/CharMappings.h"
 
 #include <vector>
 

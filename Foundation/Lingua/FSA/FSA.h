@@ -32,7 +32,7 @@
 #include "Foundation/Lingua/FSA/FSAState.h"
 #include "Foundation/Lingua/FSA/FSATransition.h"
 #include "Foundation/Lingua/LinguaDLLMain.h"
-#include "Platform/Basis/Array.h"
+#include "Platform/Basis/Containers/Array.h"
 
 #include <cstdint>
 

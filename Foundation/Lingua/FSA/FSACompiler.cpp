@@ -2,7 +2,7 @@
 
 #include "Foundation/Lingua/FSA/CharSet.h"
 #include "Foundation/Lingua/FSA/FSAOps.h"
-#include "Platform/Basis/ErrorManager.h"
+#include "Platform/Basis/Core/ErrorManager.h"
 
 #include <algorithm>
 #include <vector>

@@ -20,8 +20,8 @@
 #include "Foundation/Lingua/FSA/CompiledFSA.h"
 #include "Foundation/Lingua/FSA/UncompiledFSA.h"
 #include "Foundation/Lingua/LinguaDLLMain.h"
-#include "Platform/Basis/Array.h"
-#include "Platform/Basis/Buffer.h"
+#include "Platform/Basis/Containers/Array.h"
+#include "Platform/Basis/Containers/Buffer.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "Foundation/Lingua/FSA/FSADeterminize.h"
 
-#include "Platform/Basis/CharMappings.h"
+#include "Platform/Basis/Text/CharMappings.h"
 
 #include <algorithm>
 

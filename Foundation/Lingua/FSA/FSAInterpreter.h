@@ -51,8 +51,8 @@
 #include "Foundation/Lingua/FSA/UncompiledFSA.h"
 #include "Foundation/Lingua/FSA/WordTerminators.h"
 #include "Foundation/Lingua/LinguaDLLMain.h"
-#include "Platform/Basis/Language.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Locale/Language.h"
+#include "Platform/Basis/Strings/String.h"
 
 #include <cstdint>
 #include <vector>

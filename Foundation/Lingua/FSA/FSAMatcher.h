@@ -16,7 +16,7 @@
 #include "Foundation/Lingua/FSA/FSA.h"
 #include "Foundation/Lingua/FSA/FSAInterpreter.h"
 #include "Foundation/Lingua/LinguaDLLMain.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Strings/String.h"
 
 #include <cstdint>
 

@@ -22,8 +22,8 @@
 #include "Foundation/Lingua/FSA/CharSet.h"
 #include "Foundation/Lingua/FSA/UncompiledFSA.h"
 #include "Foundation/Lingua/LinguaDLLMain.h"
-#include "Platform/Basis/Array.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Containers/Array.h"
+#include "Platform/Basis/Strings/String.h"
 
 class QLX_LINGUA_API CT_FSAOps
 {

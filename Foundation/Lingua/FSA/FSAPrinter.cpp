@@ -2,7 +2,7 @@
 
 #include "Foundation/Lingua/FSA/CompiledFSA.h"
 #include "Foundation/Lingua/FSA/UncompiledFSA.h"
-#include "Platform/Basis/File.h"
+#include "Platform/Basis/Files/File.h"
 
 void CT_FSAPrinter::sv_Print(const CT_FSA* pcco_Fsa, CT_UString* pco_Text)
 {

@@ -9,7 +9,7 @@
 
 #include "Foundation/Lingua/FSA/FSA.h"
 #include "Foundation/Lingua/LinguaDLLMain.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Strings/String.h"
 
 #include <cstdio>
 

@@ -19,7 +19,7 @@
 #include "Foundation/Lingua/FSA/FSATransition.h"
 #include "Foundation/Lingua/LinguaDLLMain.h"
 #include "Foundation/Memory/ClassPool.h"
-#include "Platform/Basis/Array.h"
+#include "Platform/Basis/Containers/Array.h"
 
 #include <cstdint>
 

@@ -15,7 +15,7 @@
 #pragma once
 
 #include "Foundation/Lingua/FSA/DeterministicTable.h"
-#include "Platform/Basis/Buffer.h"
+#include "Platform/Basis/Containers/Buffer.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "Foundation/Lingua/FSA/UncompiledFSA.h"
 
 #include "Foundation/Lingua/FSA/FSAOps.h"
-#include "Platform/Basis/ErrorManager.h"
+#include "Platform/Basis/Core/ErrorManager.h"
 
 #include <array>
 #include <unordered_set>

@@ -13,7 +13,7 @@
 #pragma once
 
 #include "Foundation/Lingua/LinguaDLLMain.h"
-#include "Platform/Basis/Language.h"
+#include "Platform/Basis/Locale/Language.h"
 
 class QLX_LINGUA_API CT_WordTerminators
 {

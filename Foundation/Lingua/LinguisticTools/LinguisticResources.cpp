@@ -1,8 +1,8 @@
 #include "Foundation/Lingua/LinguisticTools/LinguisticResources.h"
 
 #include "Foundation/Lingua/FSA/CompiledFSA.h"
-#include "Platform/Basis/Buffer.h"
-#include "Platform/Basis/ErrorManager.h"
+#include "Platform/Basis/Containers/Buffer.h"
+#include "Platform/Basis/Core/ErrorManager.h"
 
 CT_LinguisticResources::CT_LinguisticResources(std::string o_Path)
   : m_po_File(std::make_unique<CT_ResourceFile>(std::move(o_Path)))

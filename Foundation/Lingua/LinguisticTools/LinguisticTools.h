@@ -32,8 +32,8 @@
 #include "Foundation/Lingua/LinguaDLLMain.h"
 #include "Foundation/Lingua/LinguisticTools/Grammar.h"
 #include "Foundation/Lingua/LinguisticTools/LinguisticResources.h"
-#include "Platform/Basis/Language.h"
-#include "Platform/Basis/StringCache.h"
+#include "Platform/Basis/Locale/Language.h"
+#include "Platform/Basis/Strings/StringCache.h"
 
 #include <memory>
 #include <mutex>

@@ -2,9 +2,9 @@
 
 #include "Foundation/Lingua/LinguaDLLMain.h"
 #include "Foundation/Lingua/LinguisticTools/LinguisticTools.h"
-#include "Platform/Basis/CharProperties.h"
-#include "Platform/Basis/ErrorManager.h"
-#include "Platform/Basis/FileSystem.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Files/FileSystem.h"
+#include "Platform/Basis/Text/CharProperties.h"
 
 #include <algorithm>
 #include <string_view>

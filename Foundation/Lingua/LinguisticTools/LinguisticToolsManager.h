@@ -36,7 +36,7 @@
 #include "Foundation/Lingua/LinguaDLLMain.h"
 #include "Foundation/Lingua/LinguisticTools/Grammar.h"
 #include "Foundation/Lingua/LinguisticTools/LinguisticResources.h"
-#include "Platform/Basis/Language.h"
+#include "Platform/Basis/Locale/Language.h"
 
 #include <cstdint>
 #include <mutex>

@@ -1,8 +1,8 @@
 #include "Foundation/Lingua/LinguisticTools/ResourceFile.h"
 
-#include "Platform/Basis/Buffer.h"
-#include "Platform/Basis/ErrorManager.h"
-#include "Platform/Basis/WinFile.h"
+#include "Platform/Basis/Containers/Buffer.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Files/WinFile.h"
 
 CT_ResourceFile::CT_ResourceFile(std::string o_Path) : m_o_Path(std::move(o_Path)) {}
 

@@ -1,7 +1,7 @@
 #include "Foundation/Lingua/LinguisticTools/ResourceImage.h"
 
 #include "Foundation/Lingua/FSA/LittleEndian.h"
-#include "Platform/Basis/ErrorManager.h"
+#include "Platform/Basis/Core/ErrorManager.h"
 
 #include <array>
 #include <cstring>

@@ -9,13 +9,13 @@
 #include "Foundation/Lingua/Stemmer/RuleTextFile.h"
 #include "Foundation/Lingua/Tokenizer/TokenizerParameters.h"
 #include "Foundation/Lingua/Tokens/Token.h"
-#include "Platform/Basis/Buffer.h"
-#include "Platform/Basis/CharProperties.h"
-#include "Platform/Basis/CodePage.h"
-#include "Platform/Basis/CompList.h"
-#include "Platform/Basis/ErrorManager.h"
-#include "Platform/Basis/File.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Containers/Buffer.h"
+#include "Platform/Basis/Containers/CompList.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Files/File.h"
+#include "Platform/Basis/Strings/String.h"
+#include "Platform/Basis/Text/CharProperties.h"
+#include "Platform/Basis/Text/CodePage.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "Foundation/Lingua/Locale/Currency.h"
 
 #include "Foundation/Lingua/Locale/PatternText.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Strings/String.h"
 
 #include <string_view>
 

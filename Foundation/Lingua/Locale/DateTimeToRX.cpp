@@ -2,12 +2,12 @@
 
 #include "Foundation/Lingua/Locale/PatternText.h"
 #include "Foundation/Lingua/Regex/RX.h"
-#include "Platform/Basis/CharMappings.h"
-#include "Platform/Basis/CharProperties.h"
-#include "Platform/Basis/Language.h"
-#include "Platform/Basis/LocaleInfo.h"
-#include "Platform/Basis/String.h"
-#include "Platform/Basis/StringMaps.h"
+#include "Platform/Basis/Containers/StringMaps.h"
+#include "Platform/Basis/Locale/Language.h"
+#include "Platform/Basis/Locale/LocaleInfo.h"
+#include "Platform/Basis/Strings/String.h"
+#include "Platform/Basis/Text/CharMappings.h"
+#include "Platform/Basis/Text/CharProperties.h"
 
 #include <string>
 #include <vector>

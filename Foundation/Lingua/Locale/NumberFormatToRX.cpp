@@ -3,8 +3,8 @@
 #include "Foundation/Lingua/Locale/Currency.h"
 #include "Foundation/Lingua/Locale/PatternText.h"
 #include "Foundation/Lingua/Locale/PhysicalUnit.h"
-#include "Platform/Basis/LocaleInfo.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Locale/LocaleInfo.h"
+#include "Platform/Basis/Strings/String.h"
 
 #include <string>
 

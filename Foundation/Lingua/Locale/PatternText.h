@@ -13,7 +13,7 @@
 #pragma once
 
 #include "Foundation/Lingua/Regex/RX.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Strings/String.h"
 
 #include <string_view>
 

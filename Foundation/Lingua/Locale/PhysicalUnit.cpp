@@ -1,8 +1,8 @@
 #include "Foundation/Lingua/Locale/PhysicalUnit.h"
 
 #include "Foundation/Lingua/Locale/PatternText.h"
-#include "Platform/Basis/LocaleInfo.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Locale/LocaleInfo.h"
+#include "Platform/Basis/Strings/String.h"
 
 using U = CT_PhysicalUnit;
 

@@ -32,8 +32,8 @@
 #include "Foundation/Lingua/FSA/CharSet.h"
 #include "Foundation/Lingua/LinguaDLLMain.h"
 #include "Foundation/Lingua/Regex/RXNode.h"
-#include "Platform/Basis/Array.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Containers/Array.h"
+#include "Platform/Basis/Strings/String.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "Foundation/Lingua/Regex/RXParser.h"
 
 #include "Foundation/Lingua/FSA/FSA.h"
-#include "Platform/Basis/ErrorManager.h"
+#include "Platform/Basis/Core/ErrorManager.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
 #include "Foundation/Lingua/Stemmer/RuleTextFile.h"
 
-#include "Platform/Basis/CodePage.h"
-#include "Platform/Basis/ErrorManager.h"
-#include "Platform/Basis/String.h"
-#include "Platform/Basis/StringConvert.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Strings/String.h"
+#include "Platform/Basis/Strings/StringConvert.h"
+#include "Platform/Basis/Text/CodePage.h"
 
 #include <cerrno>
 #include <climits>

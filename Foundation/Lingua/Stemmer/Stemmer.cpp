@@ -2,10 +2,10 @@
 
 #include "Foundation/Lingua/Stemmer/StemmingRule.h"
 #include "Foundation/Lingua/Stemmer/StemmingRuleSet.h"
-#include "Platform/Basis/CharMappings.h"
-#include "Platform/Basis/CharProperties.h"
-#include "Platform/Basis/CompList.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Containers/CompList.h"
+#include "Platform/Basis/Strings/String.h"
+#include "Platform/Basis/Text/CharMappings.h"
+#include "Platform/Basis/Text/CharProperties.h"
 
 #include <algorithm>
 #include <string_view>

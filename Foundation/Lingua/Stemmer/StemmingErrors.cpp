@@ -1,7 +1,7 @@
 #include "Foundation/Lingua/Stemmer/StemmingErrors.h"
 
 #include "Foundation/Lingua/LinguaError.h"
-#include "Platform/Basis/ErrorManager.h"
+#include "Platform/Basis/Core/ErrorManager.h"
 
 void v_SetStemmingError(et_StemmingError eo_Code, const char* qccz_File, unsigned n_Line)
 {

@@ -2,9 +2,9 @@
 
 #include "Foundation/Lingua/Stemmer/StemmingBytes.h"
 #include "Foundation/Lingua/Stemmer/StemmingErrors.h"
-#include "Platform/Basis/Buffer.h"
-#include "Platform/Basis/ErrorManager.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Containers/Buffer.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Strings/String.h"
 
 #include <cstring>
 #include <string_view>

@@ -3,7 +3,7 @@
 #include "Foundation/Lingua/Stemmer/StemmingBytes.h"
 #include "Foundation/Lingua/Stemmer/StemmingErrors.h"
 #include "Foundation/Lingua/Stemmer/StemmingRule.h"
-#include "Platform/Basis/Buffer.h"
+#include "Platform/Basis/Containers/Buffer.h"
 
 #include <memory>
 #include <vector>

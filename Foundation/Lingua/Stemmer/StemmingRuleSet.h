@@ -20,7 +20,7 @@
 #pragma once
 
 #include "Foundation/Lingua/LinguaDLLMain.h"
-#include "Platform/Basis/SortedArray.h"
+#include "Platform/Basis/Containers/SortedArray.h"
 
 #include <cstdint>
 

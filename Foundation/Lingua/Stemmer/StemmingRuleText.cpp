@@ -4,10 +4,10 @@
 #include "Foundation/Lingua/Stemmer/StemmingErrors.h"
 #include "Foundation/Lingua/Stemmer/StemmingRule.h"
 #include "Foundation/Lingua/Stemmer/StemmingRuleSet.h"
-#include "Platform/Basis/CharMappings.h"
-#include "Platform/Basis/CharProperties.h"
-#include "Platform/Basis/ErrorManager.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Strings/String.h"
+#include "Platform/Basis/Text/CharMappings.h"
+#include "Platform/Basis/Text/CharProperties.h"
 
 #include <cstdint>
 #include <string>

@@ -40,8 +40,8 @@
 #include "Foundation/Lingua/LinguaDLLMain.h"
 #include "Foundation/Lingua/Tokens/Token.h"
 #include "Foundation/Memory/ClassPool.h"
-#include "Platform/Basis/CharProperties.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Strings/String.h"
+#include "Platform/Basis/Text/CharProperties.h"
 
 #include <cstdint>
 #include <vector>

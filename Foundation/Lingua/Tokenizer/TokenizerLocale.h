@@ -9,7 +9,7 @@
 #pragma once
 
 #include "Foundation/Lingua/Tokens/Token.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Strings/String.h"
 
 class CT_TokenStreamPosition;
 

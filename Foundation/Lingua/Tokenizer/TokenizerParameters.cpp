@@ -10,9 +10,9 @@
 #include "Foundation/Lingua/Tokenizer/TokenizerLocale.h"
 #include "Foundation/Lingua/Tokenizer/TokenizerRules.h"
 #include "Foundation/Lingua/Tokens/TokenArray.h"
-#include "Platform/Basis/Buffer.h"
-#include "Platform/Basis/CompList.h"
-#include "Platform/Basis/LocaleInfo.h"
+#include "Platform/Basis/Containers/Buffer.h"
+#include "Platform/Basis/Containers/CompList.h"
+#include "Platform/Basis/Locale/LocaleInfo.h"
 
 QLX_DEFINE_CLASS_POOL(CT_TokenizerParameters, 64)
 

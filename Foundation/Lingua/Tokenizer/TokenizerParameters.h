@@ -39,9 +39,9 @@
 #include "Foundation/Lingua/Tokens/Token.h"
 #include "Foundation/Lingua/Tokens/TokenClass.h"
 #include "Foundation/Memory/ClassPool.h"
-#include "Platform/Basis/Array.h"
-#include "Platform/Basis/Language.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Containers/Array.h"
+#include "Platform/Basis/Locale/Language.h"
+#include "Platform/Basis/Strings/String.h"
 
 #include <cstdint>
 

@@ -4,9 +4,9 @@
 #include "Foundation/Lingua/FSA/LittleEndian.h"
 #include "Foundation/Lingua/LinguaError.h"
 #include "Foundation/Lingua/Tokenizer/TokenizerParameters.h"
-#include "Platform/Basis/Buffer.h"
-#include "Platform/Basis/CompList.h"
-#include "Platform/Basis/ErrorManager.h"
+#include "Platform/Basis/Containers/Buffer.h"
+#include "Platform/Basis/Containers/CompList.h"
+#include "Platform/Basis/Core/ErrorManager.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "Foundation/Lingua/Tokens/FormattedToken.h"
 
-#include "Platform/Basis/Language.h"
-#include "Platform/Basis/LocaleInfo.h"
+#include "Platform/Basis/Locale/Language.h"
+#include "Platform/Basis/Locale/LocaleInfo.h"
 
 QLX_DEFINE_TYPE(CT_FormattedToken, CT_Token)
 QLX_DEFINE_TYPE(CT_DateToken, CT_FormattedToken)

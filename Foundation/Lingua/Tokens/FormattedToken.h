@@ -27,8 +27,8 @@
 #include "Foundation/Lingua/LinguaDLLMain.h"
 #include "Foundation/Lingua/Tokens/Token.h"
 #include "Foundation/Memory/ClassPool.h"
-#include "Platform/Basis/String.h"
-#include "Platform/Basis/Time.h"
+#include "Platform/Basis/Strings/String.h"
+#include "Platform/Basis/Time/Time.h"
 
 class QLX_LINGUA_API CT_FormattedToken : public CT_Token
 {

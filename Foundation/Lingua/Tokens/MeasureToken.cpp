@@ -1,6 +1,6 @@
 #include "Foundation/Lingua/Tokens/MeasureToken.h"
 
-#include "Platform/Basis/LocaleInfo.h"
+#include "Platform/Basis/Locale/LocaleInfo.h"
 
 #include <algorithm>
 #include <cmath>

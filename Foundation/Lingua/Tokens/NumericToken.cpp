@@ -1,8 +1,8 @@
 #include "Foundation/Lingua/Tokens/NumericToken.h"
 
-#include "Platform/Basis/CharProperties.h"
-#include "Platform/Basis/Language.h"
-#include "Platform/Basis/LocaleInfo.h"
+#include "Platform/Basis/Locale/Language.h"
+#include "Platform/Basis/Locale/LocaleInfo.h"
+#include "Platform/Basis/Text/CharProperties.h"
 
 #include <algorithm>
 #include <charconv>

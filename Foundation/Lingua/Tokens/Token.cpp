@@ -2,7 +2,7 @@
 
 #include "Foundation/Lingua/Tokens/TokenClass.h"
 #include "Foundation/Lingua/Tokens/TokenStream.h"
-#include "Platform/Basis/CharProperties.h"
+#include "Platform/Basis/Text/CharProperties.h"
 
 QLX_DEFINE_TYPE_ROOT(CT_Token)
 QLX_DEFINE_TYPE(CT_PredefinedToken, CT_Token)

@@ -24,8 +24,8 @@
 
 #include "Foundation/Lingua/LinguaDLLMain.h"
 #include "Foundation/Memory/ClassPool.h"
-#include "Platform/Basis/String.h"
-#include "Platform/Basis/Type.h"
+#include "Platform/Basis/Core/Type.h"
+#include "Platform/Basis/Strings/String.h"
 
 #include <cstdint>
 

@@ -15,8 +15,8 @@
 #pragma once
 
 #include "Foundation/Lingua/LinguaDLLMain.h"
-#include "Platform/Basis/Array.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Containers/Array.h"
+#include "Platform/Basis/Strings/String.h"
 
 class CT_Token;
 

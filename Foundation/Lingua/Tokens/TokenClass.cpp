@@ -1,7 +1,7 @@
 #include "Foundation/Lingua/Tokens/TokenClass.h"
 
-#include "Platform/Basis/Buffer.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Containers/Buffer.h"
+#include "Platform/Basis/Strings/String.h"
 
 #include <cstring>
 #include <string>

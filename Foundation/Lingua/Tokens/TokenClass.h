@@ -22,7 +22,7 @@
 #pragma once
 
 #include "Foundation/Lingua/LinguaDLLMain.h"
-#include "Platform/Basis/Array.h"
+#include "Platform/Basis/Containers/Array.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "Foundation/Lingua/FSA/CharSet.h"
 #include "Foundation/Lingua/LinguaError.h"
-#include "Platform/Basis/ErrorManager.h"
+#include "Platform/Basis/Core/ErrorManager.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "Foundation/Lingua/FSA/CompiledFSA.h"
 #include "Foundation/Lingua/FSA/FSACompiler.h"
 #include "Foundation/Lingua/LinguaError.h"
-#include "Platform/Basis/ErrorManager.h"
+#include "Platform/Basis/Core/ErrorManager.h"
 
 #include <gtest/gtest.h>
 

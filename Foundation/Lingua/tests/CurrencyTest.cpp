@@ -1,5 +1,5 @@
 #include "Foundation/Lingua/Locale/Currency.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Strings/String.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "Foundation/Lingua/FSA/CompiledFSA.h"
 #include "Foundation/Lingua/FSA/FSAPrinter.h"
-#include "Platform/Basis/WinFile.h"
+#include "Platform/Basis/Files/WinFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Foundation/Lingua/Tokens/FormattedToken.h"
 #include "Foundation/Lingua/Tokens/MeasureToken.h"
 #include "Foundation/Lingua/Tokens/NumericToken.h"
-#include "Platform/Basis/Language.h"
+#include "Platform/Basis/Locale/Language.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // "<language> TAB <text escaped as in a C string>".
 #pragma once
 
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Strings/String.h"
 
 #include <fstream>
 #include <string>

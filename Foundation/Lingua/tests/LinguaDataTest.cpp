@@ -6,12 +6,12 @@
 #include "Foundation/Lingua/Stemmer/StemmingRule.h"
 #include "Foundation/Lingua/Stemmer/StemmingRuleSet.h"
 #include "Foundation/Lingua/Stemmer/StemmingRuleText.h"
-#include "Platform/Basis/CharMappings.h"
-#include "Platform/Basis/CharProperties.h"
-#include "Platform/Basis/CodePage.h"
-#include "Platform/Basis/CompList.h"
-#include "Platform/Basis/ErrorManager.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Containers/CompList.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Strings/String.h"
+#include "Platform/Basis/Text/CharMappings.h"
+#include "Platform/Basis/Text/CharProperties.h"
+#include "Platform/Basis/Text/CodePage.h"
 
 #include <gtest/gtest.h>
 

@@ -7,11 +7,11 @@
 #include "Foundation/Lingua/LinguisticTools/LinguisticToolsManager.h"
 #include "Foundation/Lingua/LinguisticTools/ResourceImage.h"
 #include "Foundation/Lingua/Stemmer/StemmingRuleSet.h"
-#include "Platform/Basis/Buffer.h"
-#include "Platform/Basis/CompList.h"
-#include "Platform/Basis/File.h"
-#include "Platform/Basis/MessageBox.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Containers/Buffer.h"
+#include "Platform/Basis/Containers/CompList.h"
+#include "Platform/Basis/Files/File.h"
+#include "Platform/Basis/Services/MessageBox.h"
+#include "Platform/Basis/Strings/String.h"
 #include "Platform/Basis/tests/FileTestFolder.h"
 
 #include <gtest/gtest.h>

@@ -9,9 +9,9 @@
 #include "Foundation/Lingua/Tokens/MeasureToken.h"
 #include "Foundation/Lingua/Tokens/NumericToken.h"
 #include "Foundation/Lingua/tests/RecogniserTestSupport.h"
-#include "Platform/Basis/FormatNumber.h"
-#include "Platform/Basis/LocaleInfo.h"
-#include "Platform/Basis/Time.h"
+#include "Platform/Basis/Locale/LocaleInfo.h"
+#include "Platform/Basis/Text/FormatNumber.h"
+#include "Platform/Basis/Time/Time.h"
 
 #include <gtest/gtest.h>
 

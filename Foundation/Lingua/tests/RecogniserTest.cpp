@@ -2,7 +2,7 @@
 // compiles, and tables of texts each kind accepts (with what it writes) or
 // refuses.
 #include "Foundation/Lingua/tests/RecogniserTestSupport.h"
-#include "Platform/Basis/LocaleInfo.h"
+#include "Platform/Basis/Locale/LocaleInfo.h"
 
 #include <memory>
 

@@ -9,7 +9,7 @@
 #include "Foundation/Lingua/Locale/NumberFormatToRX.h"
 #include "Foundation/Lingua/Regex/RX.h"
 #include "Foundation/Lingua/Regex/RX2NFA.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Strings/String.h"
 
 #include <map>
 #include <memory>

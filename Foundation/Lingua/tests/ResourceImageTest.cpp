@@ -3,7 +3,7 @@
 // and every kind of damage is refused as a whole with error 13.
 #include "Foundation/Lingua/FSA/LittleEndian.h"
 #include "Foundation/Lingua/LinguisticTools/ResourceImage.h"
-#include "Platform/Basis/ErrorManager.h"
+#include "Platform/Basis/Core/ErrorManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "Foundation/Lingua/Stemmer/Stemmer.h"
 #include "Foundation/Lingua/Stemmer/StemmingRule.h"
 #include "Foundation/Lingua/Stemmer/StemmingRuleSet.h"
-#include "Platform/Basis/CompList.h"
-#include "Platform/Basis/ErrorManager.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Containers/CompList.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Strings/String.h"
 
 #include <gtest/gtest.h>
 

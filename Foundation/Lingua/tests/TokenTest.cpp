@@ -4,7 +4,7 @@
 #include "Foundation/Lingua/Tokens/TokenClass.h"
 #include "Foundation/Lingua/Tokens/TokenStream.h"
 #include "Foundation/Lingua/tests/TokenTestSupport.h"
-#include "Platform/Basis/Buffer.h"
+#include "Platform/Basis/Containers/Buffer.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "Foundation/Lingua/FSA/FSAMatcher.h"
 #include "Foundation/Lingua/LinguisticTools/TokenizerParameterReader.h"
 #include "Foundation/Lingua/Tokenizer/TokenizerParameters.h"
-#include "Platform/Basis/Buffer.h"
-#include "Platform/Basis/CompList.h"
-#include "Platform/Basis/WinFile.h"
+#include "Platform/Basis/Containers/Buffer.h"
+#include "Platform/Basis/Containers/CompList.h"
+#include "Platform/Basis/Files/WinFile.h"
 #include "Platform/Basis/tests/FileTestFolder.h"
 
 #include <gtest/gtest.h>

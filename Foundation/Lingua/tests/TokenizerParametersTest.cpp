@@ -4,7 +4,7 @@
 #include "Foundation/Lingua/Tokenizer/TokenizerRules.h"
 #include "Foundation/Lingua/Tokens/TokenArray.h"
 #include "Foundation/Lingua/tests/TokenizerTestSupport.h"
-#include "Platform/Basis/ErrorManager.h"
+#include "Platform/Basis/Core/ErrorManager.h"
 
 #include <gtest/gtest.h>
 

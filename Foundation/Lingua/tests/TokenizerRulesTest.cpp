@@ -3,8 +3,8 @@
 #include "Foundation/Lingua/Tokenizer/TokenizerParameters.h"
 #include "Foundation/Lingua/Tokenizer/TokenizerRules.h"
 #include "Foundation/Lingua/tests/TokenizerTestSupport.h"
-#include "Platform/Basis/Buffer.h"
-#include "Platform/Basis/ErrorManager.h"
+#include "Platform/Basis/Containers/Buffer.h"
+#include "Platform/Basis/Core/ErrorManager.h"
 
 #include <gtest/gtest.h>
 

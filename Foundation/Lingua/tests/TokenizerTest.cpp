@@ -5,7 +5,7 @@
 #include "Foundation/Lingua/Tokens/NumericToken.h"
 #include "Foundation/Lingua/Tokens/TokenArray.h"
 #include "Foundation/Lingua/tests/TokenizerTestSupport.h"
-#include "Platform/Basis/Language.h"
+#include "Platform/Basis/Locale/Language.h"
 
 #include <gtest/gtest.h>
 

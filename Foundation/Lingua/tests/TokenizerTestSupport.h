@@ -10,8 +10,8 @@
 #include "Foundation/Lingua/Tokens/Token.h"
 #include "Foundation/Lingua/Tokens/TokenArray.h"
 #include "Foundation/Lingua/Tokens/TokenStream.h"
-#include "Platform/Basis/CharProperties.h"
-#include "Platform/Basis/CompList.h"
+#include "Platform/Basis/Containers/CompList.h"
+#include "Platform/Basis/Text/CharProperties.h"
 
 #include <initializer_list>
 #include <memory>

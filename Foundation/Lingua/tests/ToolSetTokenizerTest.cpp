@@ -12,9 +12,9 @@
 #include "Foundation/Lingua/Tokens/TokenArray.h"
 #include "Foundation/Lingua/Tokens/TokenClass.h"
 #include "Foundation/Lingua/Tokens/TokenStream.h"
-#include "Platform/Basis/Buffer.h"
-#include "Platform/Basis/CodePage.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Containers/Buffer.h"
+#include "Platform/Basis/Strings/String.h"
+#include "Platform/Basis/Text/CodePage.h"
 #include "Platform/Basis/tests/FileTestFolder.h"
 
 #include <gtest/gtest.h>

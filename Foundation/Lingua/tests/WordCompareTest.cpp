@@ -1,6 +1,6 @@
 #include "Foundation/Lingua/Compare/WordCompare.h"
 #include "Foundation/Lingua/tests/WordToolsDouble.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Strings/String.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "Foundation/Lingua/Compare/WordTools.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Strings/String.h"
 
 #include <map>
 #include <string>

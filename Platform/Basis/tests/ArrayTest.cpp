@@ -1,5 +1,5 @@
-#include "Platform/Basis/Array.h"
-#include "Platform/Basis/SortedArray.h"
+#include "Platform/Basis/Containers/Array.h"
+#include "Platform/Basis/Containers/SortedArray.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Platform/Basis/Buffer.h"
-#include "Platform/Basis/ErrorManager.h"
+#include "Platform/Basis/Containers/Buffer.h"
+#include "Platform/Basis/Core/ErrorManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The frozen character tables against ICU over the whole BMP, plus hand-picked
 // cases that pin the documented decisions.
-#include "Platform/Basis/CharMappings.h"
-#include "Platform/Basis/CharProperties.h"
+#include "Platform/Basis/Text/CharMappings.h"
+#include "Platform/Basis/Text/CharProperties.h"
 
 #include <gtest/gtest.h>
 #include <unicode/uchar.h>

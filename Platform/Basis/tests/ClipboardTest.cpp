@@ -1,6 +1,6 @@
-#include "Platform/Basis/Clipboard.h"
-#include "Platform/Basis/ErrorManager.h"
-#include "Platform/Basis/OS.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Core/OS.h"
+#include "Platform/Basis/Services/Clipboard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Platform/Basis/Clock.h"
-#include "Platform/Basis/Time.h"
+#include "Platform/Basis/Time/Clock.h"
+#include "Platform/Basis/Time/Time.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Platform/Basis/CodePage.h"
-#include "Platform/Basis/ErrorManager.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Text/CodePage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "Platform/Basis/Buffer.h"
-#include "Platform/Basis/CompList.h"
-#include "Platform/Basis/ErrorManager.h"
+#include "Platform/Basis/Containers/Buffer.h"
+#include "Platform/Basis/Containers/CompList.h"
+#include "Platform/Basis/Core/ErrorManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "Platform/Basis/Compare.h"
-#include "Platform/Basis/HashFunction.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Containers/Compare.h"
+#include "Platform/Basis/Containers/HashFunction.h"
+#include "Platform/Basis/Strings/String.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Platform/Basis/ErrorManager.h"
+#include "Platform/Basis/Core/ErrorManager.h"
 
 #include <gtest/gtest.h>
 

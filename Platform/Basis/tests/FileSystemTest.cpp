@@ -1,7 +1,7 @@
-#include "Platform/Basis/FileSystem.h"
+#include "Platform/Basis/Files/FileSystem.h"
 
-#include "Platform/Basis/CodePage.h"
-#include "Platform/Basis/WinFile.h"
+#include "Platform/Basis/Files/WinFile.h"
+#include "Platform/Basis/Text/CodePage.h"
 
 #include "FileTestFolder.h"
 

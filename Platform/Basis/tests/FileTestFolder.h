@@ -2,7 +2,7 @@
 // helpers to put bytes into files and read them back.
 #pragma once
 
-#include "Platform/Basis/ErrorManager.h"
+#include "Platform/Basis/Core/ErrorManager.h"
 
 #include <gtest/gtest.h>
 

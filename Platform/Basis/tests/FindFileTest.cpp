@@ -1,6 +1,6 @@
-#include "Platform/Basis/FindFile.h"
+#include "Platform/Basis/Files/FindFile.h"
 
-#include "Platform/Basis/FileSystem.h"
+#include "Platform/Basis/Files/FileSystem.h"
 
 #include "FileTestFolder.h"
 

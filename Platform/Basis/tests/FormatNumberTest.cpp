@@ -1,5 +1,5 @@
-#include "Platform/Basis/ErrorManager.h"
-#include "Platform/Basis/FormatNumber.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Text/FormatNumber.h"
 
 #include <gtest/gtest.h>
 

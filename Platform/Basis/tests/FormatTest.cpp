@@ -1,6 +1,6 @@
-#include "Platform/Basis/Format.h"
+#include "Platform/Basis/Text/Format.h"
 
-#include "Platform/Basis/ErrorManager.h"
+#include "Platform/Basis/Core/ErrorManager.h"
 
 #include <gtest/gtest.h>
 

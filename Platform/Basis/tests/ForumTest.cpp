@@ -1,5 +1,5 @@
-#include "Platform/Basis/Counter.h"
-#include "Platform/Basis/Forum.h"
+#include "Platform/Basis/Core/Counter.h"
+#include "Platform/Basis/Core/Forum.h"
 
 #include <gtest/gtest.h>
 

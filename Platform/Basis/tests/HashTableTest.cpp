@@ -1,4 +1,4 @@
-#include "Platform/Basis/HashTable.h"
+#include "Platform/Basis/Containers/HashTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Platform/Basis/IniFile.h"
-#include "Platform/Basis/Registry.h"
+#include "Platform/Basis/Settings/IniFile.h"
+#include "Platform/Basis/Settings/Registry.h"
 
 #include <gtest/gtest.h>
 

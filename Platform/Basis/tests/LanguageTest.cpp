@@ -1,6 +1,6 @@
-#include "Platform/Basis/Language.h"
-#include "Platform/Basis/LocaleInfo.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Locale/Language.h"
+#include "Platform/Basis/Locale/LocaleInfo.h"
+#include "Platform/Basis/Strings/String.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Platform/Basis/LoadString.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Services/LoadString.h"
+#include "Platform/Basis/Strings/String.h"
 
 #include <gtest/gtest.h>
 

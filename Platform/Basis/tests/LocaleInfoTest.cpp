@@ -1,4 +1,4 @@
-#include "Platform/Basis/LocaleInfo.h"
+#include "Platform/Basis/Locale/LocaleInfo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Platform/Basis/MessageBox.h"
+#include "Platform/Basis/Services/MessageBox.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Platform/Basis/Registry.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Settings/Registry.h"
+#include "Platform/Basis/Strings/String.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "Platform/Basis/ShareLock.h"
+#include "Platform/Basis/Files/ShareLock.h"
 
-#include "Platform/Basis/File.h"
-#include "Platform/Basis/FileSystem.h"
-#include "Platform/Basis/WinFile.h"
+#include "Platform/Basis/Files/File.h"
+#include "Platform/Basis/Files/FileSystem.h"
+#include "Platform/Basis/Files/WinFile.h"
 
 #include "FileTestFolder.h"
 

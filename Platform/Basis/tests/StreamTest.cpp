@@ -1,6 +1,6 @@
-#include "Platform/Basis/ErrorManager.h"
-#include "Platform/Basis/Input.h"
-#include "Platform/Basis/Output.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Streams/Input.h"
+#include "Platform/Basis/Streams/Output.h"
 
 #include <gtest/gtest.h>
 

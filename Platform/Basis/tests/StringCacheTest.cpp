@@ -1,4 +1,4 @@
-#include "Platform/Basis/StringCache.h"
+#include "Platform/Basis/Strings/StringCache.h"
 
 #include <gtest/gtest.h>
 

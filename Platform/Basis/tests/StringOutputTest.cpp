@@ -1,7 +1,7 @@
-#include "Platform/Basis/Buffer.h"
-#include "Platform/Basis/ErrorManager.h"
-#include "Platform/Basis/Output.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Containers/Buffer.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Streams/Output.h"
+#include "Platform/Basis/Strings/String.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "Platform/Basis/ErrorManager.h"
-#include "Platform/Basis/String.h"
-#include "Platform/Basis/StringScanner.h"
-#include "Platform/Basis/StringTools.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Strings/String.h"
+#include "Platform/Basis/Strings/StringScanner.h"
+#include "Platform/Basis/Strings/StringTools.h"
 
 #include <gtest/gtest.h>
 

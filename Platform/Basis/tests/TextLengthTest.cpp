@@ -3,12 +3,12 @@
 // SIZE_MAX and the string classes' sn_ToEnd do. The texts live in heap
 // blocks exactly as long as the text and its 0, so a reader that takes the
 // length literally runs off the block under AddressSanitizer.
-#include "Platform/Basis/CharMappings.h"
-#include "Platform/Basis/CharProperties.h"
-#include "Platform/Basis/CodePage.h"
-#include "Platform/Basis/CompList.h"
-#include "Platform/Basis/ErrorManager.h"
-#include "Platform/Basis/String.h"
+#include "Platform/Basis/Containers/CompList.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Strings/String.h"
+#include "Platform/Basis/Text/CharMappings.h"
+#include "Platform/Basis/Text/CharProperties.h"
+#include "Platform/Basis/Text/CodePage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "Platform/Basis/Calendar.h"
-#include "Platform/Basis/Clock.h"
-#include "Platform/Basis/LocaleInfo.h"
-#include "Platform/Basis/String.h"
-#include "Platform/Basis/Time.h"
+#include "Platform/Basis/Locale/LocaleInfo.h"
+#include "Platform/Basis/Strings/String.h"
+#include "Platform/Basis/Time/Calendar.h"
+#include "Platform/Basis/Time/Clock.h"
+#include "Platform/Basis/Time/Time.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Platform/Basis/Init.h"
-#include "Platform/Basis/Type.h"
+#include "Platform/Basis/Core/Init.h"
+#include "Platform/Basis/Core/Type.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Platform/Basis/WinFile.h"
+#include "Platform/Basis/Files/WinFile.h"
 
 #include "FileTestFolder.h"
 

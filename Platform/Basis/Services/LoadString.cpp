@@ -1,0 +1,123 @@
+#include "Platform/Basis/Services/LoadString.h"
+
+#include "Platform/Basis/Strings/String.h"
+
+#include <algorithm>
+#include <dlfcn.h>
+#include <link.h>
+#include <mutex>
+#include <sys/auxv.h>
+#include <vector>
+
+namespace
+{
+struct st_Registered
+{
+  HINSTANCE h_Module;
+  const st_StringTable* pso_Table;
+};
+
+struct st_Tables
+{
+  std::mutex o_Mutex;
+  std::vector<st_Registered> ao_Tables;  // in registration order
+};
+
+// Never destroyed: modules withdraw their tables from their own static
+// destructors, which may run after this library's.
+st_Tables& so_Tables()
+{
+  static st_Tables* pso_Tables = new st_Tables;
+  return *pso_Tables;
+}
+
+const st_StringTableEntry* pso_Find(const st_StringTable* pso_Table, unsigned n_Id)
+{
+  const st_StringTableEntry* pso_End = pso_Table->pso_Entries + pso_Table->n_Count;
+  const st_StringTableEntry* pso_Entry = std::lower_bound(
+    pso_Table->pso_Entries, pso_End, n_Id, [](const st_StringTableEntry& o, unsigned n) { return o.n_Id < n; });
+  return pso_Entry != pso_End && pso_Entry->n_Id == n_Id ? pso_Entry : nullptr;
+}
+}  // namespace
+
+HINSTANCE CT_LoadString::sh_GetModuleOfAddress(const void* pv_Address)
+{
+  Dl_info o_Info{};
+  if (pv_Address == nullptr || dladdr(pv_Address, &o_Info) == 0)
+    return nullptr;
+  return static_cast<HINSTANCE>(o_Info.dli_fbase);
+}
+
+HINSTANCE CT_LoadString::sh_GetProgramModule()
+{
+  // The program's own program headers lie in its first mapped page.
+  static const HINSTANCE sh_Program = sh_GetModuleOfAddress(reinterpret_cast<const void*>(getauxval(AT_PHDR)));
+  return sh_Program;
+}
+
+HINSTANCE CT_LoadString::sh_GetModuleOfHandle(void* pv_DlHandle)
+{
+  link_map* pso_Map = nullptr;
+  if (pv_DlHandle == nullptr || dlinfo(pv_DlHandle, RTLD_DI_LINKMAP, &pso_Map) != 0 || pso_Map == nullptr)
+    return nullptr;
+  // The dynamic section lies inside the module's image.
+  return sh_GetModuleOfAddress(pso_Map->l_ld);
+}
+
+void CT_LoadString::sv_RegisterTable(const st_StringTable* pso_Table)
+{
+  const HINSTANCE h_Module = sh_GetModuleOfAddress(pso_Table);
+  st_Tables& o_Tables = so_Tables();
+  std::lock_guard<std::mutex> o_Lock(o_Tables.o_Mutex);
+  o_Tables.ao_Tables.push_back({h_Module, pso_Table});
+}
+
+void CT_LoadString::sv_UnregisterTable(const st_StringTable* pso_Table)
+{
+  st_Tables& o_Tables = so_Tables();
+  std::lock_guard<std::mutex> o_Lock(o_Tables.o_Mutex);
+  std::erase_if(o_Tables.ao_Tables, [&](const st_Registered& o) { return o.pso_Table == pso_Table; });
+}
+
+const char16_t* CT_LoadString::sqcuz_FindString(HINSTANCE h_Module, unsigned n_Id, uint32_t* pn_Length)
+{
+  if (h_Module == nullptr)
+    h_Module = sh_GetProgramModule();
+  st_Tables& o_Tables = so_Tables();
+  std::lock_guard<std::mutex> o_Lock(o_Tables.o_Mutex);
+  for (const st_Registered& o : o_Tables.ao_Tables)
+  {
+    if (o.h_Module != h_Module)
+      continue;
+    if (const st_StringTableEntry* pso_Entry = pso_Find(o.pso_Table, n_Id))
+    {
+      if (pn_Length != nullptr)
+        *pn_Length = pso_Entry->n_Length;
+      return pso_Entry->qcuz_Text;
+    }
+  }
+  return nullptr;
+}
+
+void CT_LoadString::sv_LoadString(CT_String* pco_Out, HINSTANCE h_Module, unsigned n_Id)
+{
+  if (pco_Out == nullptr)
+    return;
+  uint32_t n_Length = 0;
+  const char16_t* qcuz_Text = sqcuz_FindString(h_Module, n_Id, &n_Length);
+  if (qcuz_Text == nullptr)
+    pco_Out->vv_Clear();
+  else
+    pco_Out->v_Set(qcuz_Text, n_Length);
+}
+
+void CT_LoadString::sv_LoadStringVaList(CT_String* pco_Out, HINSTANCE h_Module, unsigned n_Id, CT_ArgList o_Args)
+{
+  if (pco_Out == nullptr)
+    return;
+  const char16_t* qcuz_Text = sqcuz_FindString(h_Module, n_Id);
+  if (qcuz_Text == nullptr)
+    pco_Out->vv_Clear();
+  else
+    pco_Out->vv_FormatArgs(qcuz_Text, o_Args);
+}
