@@ -1,8 +1,8 @@
 // Blocks: small, medium, large and fixed-size allocation, release, resize
-// and block sizes. Layouts: PoolLayout.h.
+// and block sizes. Layouts: PoolLayoutInt.h.
 #include "Foundation/Memory/MemoryError.h"
-#include "Foundation/Memory/PageMemory.h"
-#include "Foundation/Memory/PoolLayout.h"
+#include "Foundation/Memory/PageMemoryInt.h"
+#include "Foundation/Memory/PoolLayoutInt.h"
 
 #include <algorithm>
 
@@ -634,11 +634,8 @@ void* CT_PoolCore::spv_AllocLocked(st_MemPool* pso_Pool, uint64_t n_Bytes, unsig
 
 void* CT_MemPool::spv_AllocFromPool(st_MemPool* pso_Pool, size_t n_Bytes, unsigned n_Flags)
 {
-  if (!CT_PoolCore::sb_IsPool(pso_Pool))
-  {
-    CT_MemError::si_ReportMemError(nullptr, CT_MemError::sn_BadPool);
+  if (!CT_PoolCore::sb_AcceptPool(pso_Pool))
     return nullptr;
-  }
   CT_PoolCore::sb_Lock(pso_Pool);
   void* pv = CT_PoolCore::spv_AllocLocked(pso_Pool, n_Bytes, n_Flags & ~sn_InPlace);
   CT_PoolCore::sv_Unlock(pso_Pool);
@@ -647,11 +644,8 @@ void* CT_MemPool::spv_AllocFromPool(st_MemPool* pso_Pool, size_t n_Bytes, unsign
 
 void* CT_MemPool::spv_AllocFromMemPool(st_MemPool* pso_Pool)
 {
-  if (!CT_PoolCore::sb_IsPool(pso_Pool))
-  {
-    CT_MemError::si_ReportMemError(nullptr, CT_MemError::sn_BadPool);
+  if (!CT_PoolCore::sb_AcceptPool(pso_Pool))
     return nullptr;
-  }
   return CT_PoolCore::spv_AllocFixedLocked(pso_Pool);
 }
 

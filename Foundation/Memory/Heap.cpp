@@ -2,7 +2,7 @@
 #include "Foundation/Memory/Heap.h"
 
 #include "Foundation/Memory/MemoryError.h"
-#include "Foundation/Memory/PoolLayout.h"
+#include "Foundation/Memory/PoolLayoutInt.h"
 #include "Foundation/Memory/PoolWalk.h"
 
 #include <sys/syscall.h>
@@ -169,7 +169,7 @@ __attribute__((noinline)) void* spv_MallocWithRetry(size_t n_Bytes, unsigned n_F
   return spv_MallocRetry(n_Bytes, n_Flags);
 }
 
-// ---- the deferred-free list: see PoolLayout.h for the 7-byte links ----
+// ---- the deferred-free list: see PoolLayoutInt.h for the 7-byte links ----
 
 uint32_t* spn_LinkWord(uint8_t* pn) { return reinterpret_cast<uint32_t*>(pn); }
 

@@ -1,7 +1,7 @@
-#include "Foundation/Memory/PageMemory.h"
+#include "Foundation/Memory/PageMemoryInt.h"
 
 #include "Foundation/Memory/MemoryError.h"
-#include "Foundation/Memory/RegionLayout.h"
+#include "Foundation/Memory/RegionLayoutInt.h"
 
 #include <sys/mman.h>
 #include <fcntl.h>

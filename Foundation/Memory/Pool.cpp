@@ -1,8 +1,8 @@
 // Pools: creation and destruction behind the creation gate, settings, the
 // pool lock, page descriptors, adding and releasing pages.
 #include "Foundation/Memory/MemoryError.h"
-#include "Foundation/Memory/PageMemory.h"
-#include "Foundation/Memory/PoolLayout.h"
+#include "Foundation/Memory/PageMemoryInt.h"
+#include "Foundation/Memory/PoolLayoutInt.h"
 
 #include <linux/futex.h>
 #include <sys/syscall.h>
@@ -343,14 +343,6 @@ st_MemPool* spso_InitMemPool(uint32_t n_BlockSize, unsigned n_BlockCount, unsign
   return pso_Pool;
 }
 
-// Checks the pool for an operation: error 10 for a bad one.
-bool sb_CheckPool(st_MemPool* pso_Pool)
-{
-  if (CT_PoolCore::sb_IsPool(pso_Pool))
-    return true;
-  CT_MemError::si_ReportMemError(nullptr, CT_MemError::sn_BadPool);
-  return false;
-}
 
 void sv_Unlink(st_MemPool* pso_Pool, st_PageDescriptor* pso, uint32_t n_Kind)
 {
@@ -367,6 +359,14 @@ void sv_Unlink(st_MemPool* pso_Pool, st_PageDescriptor* pso, uint32_t n_Kind)
 }  // namespace
 
 // ---- core ----
+
+bool CT_PoolCore::sb_AcceptPool(st_MemPool* pso_Pool)
+{
+  if (sb_IsPool(pso_Pool))
+    return true;
+  CT_MemError::si_ReportMemError(nullptr, CT_MemError::sn_BadPool);
+  return false;
+}
 
 void CT_PoolCore::sv_LockGlobal() { so_GlobalLock.lock(); }
 void CT_PoolCore::sv_UnlockGlobal() { so_GlobalLock.unlock(); }
@@ -569,7 +569,7 @@ st_MemPool* CT_MemPool::spso_CreateMemPool(size_t n_BlockSize, unsigned n_BlockC
 
 bool CT_MemPool::sb_DestroyPool(st_MemPool* pso_Pool)
 {
-  if (!sb_CheckPool(pso_Pool))
+  if (!CT_PoolCore::sb_AcceptPool(pso_Pool))
     return false;
   std::shared_timed_mutex& o_Gate = so_Gate();
   // Inside a creation (an error handler that runs there) the gate is ours in
@@ -607,7 +607,7 @@ uint32_t CT_MemPool::sn_RoundPageSize(uint32_t n_Bytes)
 
 uint32_t CT_MemPool::sn_SetPoolPageSize(st_MemPool* pso_Pool, uint32_t n_Bytes)
 {
-  if (!sb_CheckPool(pso_Pool))
+  if (!CT_PoolCore::sb_AcceptPool(pso_Pool))
     return 0;
   CT_PoolCore::sb_Lock(pso_Pool);
   uint32_t n_Rounded = (pso_Pool->n_Flags & (sn_PoolShared | sn_PoolInRegion)) ? 0xFFFF : sn_RoundPageSize(n_Bytes);
@@ -624,7 +624,7 @@ uint32_t CT_MemPool::sn_SetPoolPageSize(st_MemPool* pso_Pool, uint32_t n_Bytes)
 
 bool CT_MemPool::sb_SetPoolBlockSize(st_MemPool* pso_Pool, uint32_t n_Bytes)
 {
-  if (!sb_CheckPool(pso_Pool))
+  if (!CT_PoolCore::sb_AcceptPool(pso_Pool))
     return false;
   uint64_t n_Rounded = sn_RoundUp64(n_Bytes, 8);
   CT_PoolCore::sb_Lock(pso_Pool);
@@ -643,7 +643,7 @@ bool CT_MemPool::sb_SetPoolBlockSize(st_MemPool* pso_Pool, uint32_t n_Bytes)
 
 bool CT_MemPool::sb_SetPoolSmallBlockSize(st_MemPool* pso_Pool, uint32_t n_Bytes)
 {
-  if (!sb_CheckPool(pso_Pool))
+  if (!CT_PoolCore::sb_AcceptPool(pso_Pool))
     return false;
   if (n_Bytes > 1000)
   {
@@ -658,7 +658,7 @@ bool CT_MemPool::sb_SetPoolSmallBlockSize(st_MemPool* pso_Pool, uint32_t n_Bytes
 
 uint32_t CT_MemPool::sn_SetPoolFloor(st_MemPool* pso_Pool, uint32_t n_Bytes)
 {
-  if (!sb_CheckPool(pso_Pool))
+  if (!CT_PoolCore::sb_AcceptPool(pso_Pool))
     return cn_MemFailure;
   CT_PoolCore::sb_Lock(pso_Pool);
   uint32_t n_Old = cn_MemFailure;
@@ -673,7 +673,7 @@ uint32_t CT_MemPool::sn_SetPoolFloor(st_MemPool* pso_Pool, uint32_t n_Bytes)
 
 uint32_t CT_MemPool::sn_SetPoolCeiling(st_MemPool* pso_Pool, uint32_t n_Bytes)
 {
-  if (!sb_CheckPool(pso_Pool))
+  if (!CT_PoolCore::sb_AcceptPool(pso_Pool))
     return cn_MemFailure;
   if (n_Bytes == 0xFFFFFFFF)
     n_Bytes = 0xFFFFFFFE;
@@ -690,7 +690,7 @@ uint32_t CT_MemPool::sn_SetPoolCeiling(st_MemPool* pso_Pool, uint32_t n_Bytes)
 
 uint32_t CT_MemPool::sn_GetPoolSize(st_MemPool* pso_Pool)
 {
-  if (!sb_CheckPool(pso_Pool))
+  if (!CT_PoolCore::sb_AcceptPool(pso_Pool))
     return cn_MemFailure;
   CT_PoolCore::sb_Lock(pso_Pool);
   uint32_t n_Size = pso_Pool->n_Size;
@@ -700,7 +700,7 @@ uint32_t CT_MemPool::sn_GetPoolSize(st_MemPool* pso_Pool)
 
 uint32_t CT_MemPool::sn_GetPoolCount(st_MemPool* pso_Pool)
 {
-  if (!sb_CheckPool(pso_Pool))
+  if (!CT_PoolCore::sb_AcceptPool(pso_Pool))
     return cn_MemFailure;
   CT_PoolCore::sb_Lock(pso_Pool);
   uint32_t n_Count = 0;
@@ -720,7 +720,7 @@ uint32_t CT_MemPool::sn_GetPoolCount(st_MemPool* pso_Pool)
 
 uint32_t CT_MemPool::sn_ShrinkPool(st_MemPool* pso_Pool)
 {
-  if (!sb_CheckPool(pso_Pool))
+  if (!CT_PoolCore::sb_AcceptPool(pso_Pool))
     return cn_MemFailure;
   CT_PoolCore::sb_Lock(pso_Pool);
   uint32_t n_Freed = CT_PoolCore::sn_Shrink(pso_Pool);
@@ -730,7 +730,7 @@ uint32_t CT_MemPool::sn_ShrinkPool(st_MemPool* pso_Pool)
 
 uint32_t CT_MemPool::sn_PreallocatePool(st_MemPool* pso_Pool, uint32_t n_Bytes, unsigned n_Selector)
 {
-  if (!sb_CheckPool(pso_Pool))
+  if (!CT_PoolCore::sb_AcceptPool(pso_Pool))
     return cn_MemFailure;
   uint32_t n_Kind;
   switch (n_Selector)
@@ -767,11 +767,11 @@ uint32_t CT_MemPool::sn_PreallocatePool(st_MemPool* pso_Pool, uint32_t n_Bytes, 
   return static_cast<uint32_t>(std::min<uint64_t>(n_Added, 0xFFFFFFFE));
 }
 
-bool CT_MemPool::sb_LockPool(st_MemPool* pso_Pool) { return sb_CheckPool(pso_Pool) && CT_PoolCore::sb_Lock(pso_Pool); }
+bool CT_MemPool::sb_LockPool(st_MemPool* pso_Pool) { return CT_PoolCore::sb_AcceptPool(pso_Pool) && CT_PoolCore::sb_Lock(pso_Pool); }
 
 bool CT_MemPool::sb_UnlockPool(st_MemPool* pso_Pool)
 {
-  if (!sb_CheckPool(pso_Pool))
+  if (!CT_PoolCore::sb_AcceptPool(pso_Pool))
     return false;
   if (!CT_PoolCore::sb_IsSerialised(pso_Pool) || !CT_PoolCore::sb_HoldsLock(pso_Pool) || pso_Pool->o_Lock.i_Depth <= 0)
     return false;

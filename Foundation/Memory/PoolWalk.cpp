@@ -1,8 +1,8 @@
 #include "Foundation/Memory/PoolWalk.h"
 
 #include "Foundation/Memory/MemoryError.h"
-#include "Foundation/Memory/PageMemory.h"
-#include "Foundation/Memory/PoolLayout.h"
+#include "Foundation/Memory/PageMemoryInt.h"
+#include "Foundation/Memory/PoolLayoutInt.h"
 
 #include <unordered_set>
 
@@ -352,13 +352,6 @@ st_PageHeader* spso_LockedPageOf(const void* pv, st_MemPool** ppso_Owner)
   return pso_Page;
 }
 
-bool sb_CheckArgument(st_MemPool* pso_Pool)
-{
-  if (CT_PoolCore::sb_IsPool(pso_Pool))
-    return true;
-  CT_MemError::si_ReportMemError(nullptr, CT_MemError::sn_BadPool);
-  return false;
-}
 
 void sv_ReportDamage(st_MemPool* pso_Pool, int i_Result)
 {
@@ -371,7 +364,7 @@ void sv_ReportDamage(st_MemPool* pso_Pool, int i_Result)
 
 int CT_PoolWalk::si_WalkPool(st_MemPool* pso_Pool, st_PoolWalk* pso_Walk)
 {
-  if (!sb_CheckArgument(pso_Pool) || !pso_Walk)
+  if (!CT_PoolCore::sb_AcceptPool(pso_Pool) || !pso_Walk)
     return 0;
   CT_PoolCore::sb_Lock(pso_Pool);
   int i = si_Step(pso_Pool, pso_Walk, nullptr);
@@ -382,7 +375,7 @@ int CT_PoolWalk::si_WalkPool(st_MemPool* pso_Pool, st_PoolWalk* pso_Walk)
 
 bool CT_PoolWalk::sb_CheckPool(st_MemPool* pso_Pool)
 {
-  if (!sb_CheckArgument(pso_Pool))
+  if (!CT_PoolCore::sb_AcceptPool(pso_Pool))
     return false;
   bool b_BadBlock = false;
   bool b_BadList = false;
@@ -475,7 +468,7 @@ bool CT_PoolWalk::sb_GetPoolInfo(st_MemPool* pso_Pool, const void* pv_Block, st_
     }
     pso_Pool = pso_Owner;
   }
-  if (!sb_CheckArgument(pso_Pool))
+  if (!CT_PoolCore::sb_AcceptPool(pso_Pool))
     return false;
   sv_Fill(pso_Pool, pso_Info);
   return true;

@@ -4,7 +4,7 @@
 #include "Foundation/Memory/RegionPool.h"
 
 #include "Foundation/Memory/MemoryError.h"
-#include "Foundation/Memory/RegionLayout.h"
+#include "Foundation/Memory/RegionLayoutInt.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -18,20 +18,7 @@
 
 namespace
 {
-class CrossThread : public MemoryTest
-{
-protected:
-  void SetUp() override
-  {
-    MemoryTest::SetUp();
-    CT_Heap::sv_TestingOnlyForceOneProcessor(true);
-  }
-  void TearDown() override
-  {
-    CT_Heap::sv_TestingOnlyForceOneProcessor(false);
-    MemoryTest::TearDown();
-  }
-};
+using CrossThread = MemoryTestWith<eo_OneProcessor>;
 
 class CT_CrossThreadPooled
 {

@@ -1,4 +1,4 @@
-#include "Foundation/Memory/PageMemory.h"
+#include "Foundation/Memory/PageMemoryInt.h"
 
 #include "MemoryTestSupport.h"
 

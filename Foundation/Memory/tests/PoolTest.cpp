@@ -1,5 +1,5 @@
 #include "Foundation/Memory/MemoryPool.h"
-#include "Foundation/Memory/PoolLayout.h"
+#include "Foundation/Memory/PoolLayoutInt.h"
 #include "Foundation/Memory/PoolWalk.h"
 
 #include "MemoryTestSupport.h"

@@ -2,7 +2,7 @@
 // this program again (fork and exec), limited to the peer test below, which
 // reads its task from the environment and writes its findings to a pipe.
 #include "Foundation/Memory/MemoryPool.h"
-#include "Foundation/Memory/PoolLayout.h"
+#include "Foundation/Memory/PoolLayoutInt.h"
 #include "Foundation/Memory/PoolWalk.h"
 #include "Foundation/Memory/RegionPool.h"
 

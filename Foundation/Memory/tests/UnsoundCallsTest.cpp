@@ -3,7 +3,7 @@
 // byte the manager does not own is written.
 #include "Foundation/Memory/ClassPool.h"
 #include "Foundation/Memory/Heap.h"
-#include "Foundation/Memory/PoolLayout.h"
+#include "Foundation/Memory/PoolLayoutInt.h"
 #include "Foundation/Memory/PoolWalk.h"
 
 #include "MemoryTestSupport.h"

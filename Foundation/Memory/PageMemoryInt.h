@@ -1,4 +1,4 @@
-// Page memory from the operating system, and the registry of the memory
+// Internal: page memory from the operating system, and the registry of the memory
 // manager's own pages.
 //
 // A private page is a reservation of whole 64 KB granules, aligned to 64 KB,
@@ -20,7 +20,7 @@
 // mutex, its readers none. Page contents are the caller's to guard.
 //
 // Region memory (flags 0x1, 0x10) is cut in 64 KB units from the range of a
-// pool that lives in a range of its own (RegionPool.h, RegionLayout.h); every granule of such
+// pool that lives in a range of its own (RegionPool.h, RegionLayoutInt.h); every granule of such
 // a range is registered as a region unit while the pool is open in this
 // process, and the pool's header says which units are pages.
 //

@@ -39,7 +39,7 @@
 #pragma once
 
 #include "Foundation/Memory/MemoryPool.h"
-#include "Foundation/Memory/PageMemory.h"
+#include "Foundation/Memory/PageMemoryInt.h"
 
 #include <pthread.h>
 
@@ -323,6 +323,10 @@ public:
             sb_IsRegionPoolAddress(pso_Pool)) &&
            pso_Pool->n_Signature == MemoryLayout::sn_PoolSignature;
   }
+  // Accepts a pool argument: true for a live pool, otherwise error 10 (bad
+  // pool) is reported and false answered. (CT_PoolWalk::sb_CheckPool is
+  // another matter: the check of a whole pool's structure.)
+  static bool sb_AcceptPool(st_MemPool* pso_Pool);
   // True when the address is where the registry places the header of a pool
   // in a range of its own (nothing is read).
   static bool sb_IsRegionPoolAddress(const st_MemPool* pso_Pool);
