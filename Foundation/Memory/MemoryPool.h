@@ -116,8 +116,8 @@ public:
   // One fixed-size block, or null (error 4 when the pool has no fixed size).
   static void* spv_AllocFromMemPool(st_MemPool* pso_Pool);
   // Frees a block of any kind. Error 14 and false for an address that is not
-  // a live block (a foreign pointer, an interior pointer, a medium block freed
-  // twice; see Heap.h for the one exception, a deferred free).
+  // a live block (a foreign pointer, an interior pointer, a block freed
+  // twice, a large block whose page is gone), with nothing written.
   static bool sb_FreeBlock(void* pv_Block);
   // Frees a fixed-size block; error 14 and false for any other address.
   static bool sb_FreeToMemPool(void* pv_Block);

@@ -177,7 +177,7 @@ namespace
 // ---- creation gate ----
 
 // Nested entries (an error handler that runs inside a creation and creates
-// or inspects pools) hold the gate through the outermost one.
+// or examines pools) hold the gate through the outermost one.
 bool sb_EnterPoolCreation()
 {
   if (tl_i_InCreation++ > 0)

@@ -136,8 +136,9 @@ static_assert(offsetof(st_PageHeader, n_KindHalf) == 28 && sizeof(st_PageHeader)
 // set while a block starts there and is in use. A free is accepted only for
 // an address whose bit is set, so an interior pointer or a second free is
 // refused before anything of the block is read or written. The bits are
-// changed with atomic operations: a deferred free clears one without the
-// pool's lock.
+// changed under the pool's lock; only where a deferred free may clear one
+// without it (default pools in the one-processor mode) with read-modify-write
+// instructions, which cost as much again as the rest of a small allocation.
 constexpr uint32_t sn_SmallMapBytes = sn_SmallPageBytes / 64;
 constexpr uint32_t sn_SmallCarveEnd = sn_SmallPageBytes - sn_SmallMapBytes;
 
@@ -146,9 +147,15 @@ inline uint64_t* spn_SmallMapWord(st_PageHeader* pso_Page, uint32_t n_Offset)
   return reinterpret_cast<uint64_t*>(reinterpret_cast<uint8_t*>(pso_Page) + sn_SmallCarveEnd) + (n_Offset >> 9);
 }
 inline uint64_t sn_SmallMapBit(uint32_t n_Offset) { return uint64_t{1} << ((n_Offset >> 3) & 63); }
+// True when deferred frees may change the map of the pool's pages.
+inline bool sb_MapShared(const st_MemPool* pso_Pool);
 inline void sv_MarkLive(st_PageHeader* pso_Page, uint32_t n_Offset)
 {
-  __atomic_fetch_or(spn_SmallMapWord(pso_Page, n_Offset), sn_SmallMapBit(n_Offset), __ATOMIC_RELAXED);
+  uint64_t* pn_Word = spn_SmallMapWord(pso_Page, n_Offset);
+  if (__builtin_expect(sb_MapShared(pso_Page->pso_Pool), 0))
+    __atomic_fetch_or(pn_Word, sn_SmallMapBit(n_Offset), __ATOMIC_RELAXED);
+  else
+    __atomic_store_n(pn_Word, __atomic_load_n(pn_Word, __ATOMIC_RELAXED) | sn_SmallMapBit(n_Offset), __ATOMIC_RELAXED);
 }
 inline bool sb_IsLive(st_PageHeader* pso_Page, uint32_t n_Offset)
 {
@@ -158,7 +165,12 @@ inline bool sb_IsLive(st_PageHeader* pso_Page, uint32_t n_Offset)
 inline bool sb_ClearLive(st_PageHeader* pso_Page, uint32_t n_Offset)
 {
   uint64_t n_Bit = sn_SmallMapBit(n_Offset);
-  return (__atomic_fetch_and(spn_SmallMapWord(pso_Page, n_Offset), ~n_Bit, __ATOMIC_RELAXED) & n_Bit) != 0;
+  uint64_t* pn_Word = spn_SmallMapWord(pso_Page, n_Offset);
+  if (__builtin_expect(sb_MapShared(pso_Page->pso_Pool), 0))
+    return (__atomic_fetch_and(pn_Word, ~n_Bit, __ATOMIC_RELAXED) & n_Bit) != 0;
+  uint64_t n_Word = __atomic_load_n(pn_Word, __ATOMIC_RELAXED);
+  __atomic_store_n(pn_Word, n_Word & ~n_Bit, __ATOMIC_RELAXED);
+  return (n_Word & n_Bit) != 0;
 }
 
 // The free mark in the second word of a free fixed-size block.
@@ -610,3 +622,9 @@ public:
   static void sv_TestingOnlyEnterPoolCreation();
   static void sv_TestingOnlyLeavePoolCreation();
 };
+
+inline bool MemoryLayout::sb_MapShared(const st_MemPool* pso_Pool)
+{
+  return pso_Pool->pso_DefaultRingNext.load(std::memory_order_relaxed) &&
+         CT_PoolCore::si_DefaultMode.load(std::memory_order_relaxed) == CT_PoolCore::eo_OneProcessor;
+}
