@@ -3,6 +3,7 @@
 #include "Foundation/Lingua/Compare/WordCompare.h"
 #include "Foundation/Lingua/Tokens/Token.h"
 #include "Foundation/Lingua/Tokens/TokenArray.h"
+#include "Platform/Basis/Core/Assert.h"
 
 #include <algorithm>
 #include <string_view>
@@ -430,6 +431,7 @@ unsigned CT_TokenDiff::n_Diff()
       n_PenaltySum += n_TokenPenalty(pcco_Token2(m), false);
     }
   v_FindMoves(n1, n2, n_PenaltySum);
+  QLX_ASSERT(b_IsValid());
 
   const uint64_t n_Tokens = uint64_t{n1} + n2;
   if (n_Tokens == 0)
@@ -440,6 +442,50 @@ unsigned CT_TokenDiff::n_Diff()
   if (n_Quotient == 0 && n_PenaltySum > 0)
     return 99;
   return static_cast<unsigned>(100 - n_Quotient);
+}
+
+bool CT_TokenDiff::b_IsValid() const
+{
+  const unsigned n1 = static_cast<unsigned>(m_an_Status1.size() >= 2 ? m_an_Status1.size() - 2 : 0);
+  const unsigned n2 = static_cast<unsigned>(m_an_Status2.size() >= 2 ? m_an_Status2.size() - 2 : 0);
+  for (unsigned i = 1; i <= n1; ++i)
+  {
+    unsigned n_Partner = 0;
+    const et_Status eo_Status = eo_GetDiff1At(i, &n_Partner);
+    const bool b_InRange = n_Partner >= 1 && n_Partner <= n2;
+    switch (eo_Status)
+    {
+    case es_Aligned:
+    {
+      unsigned n_Back = 0;
+      if (!b_InRange || eo_GetDiff2At(n_Partner, &n_Back) != es_Aligned || n_Back != i ||
+          !b_Equal(pcco_Token1(i), pcco_Token2(n_Partner)))
+        return false;
+      break;
+    }
+    case es_Moved:
+    case es_Changed:
+      if (!b_InRange || eo_GetDiff2At(n_Partner) != eo_Status)
+        return false;
+      break;
+    case es_Unmatched:
+      if (n_Partner != 0)
+        return false;
+      break;
+    default:
+      return false;
+    }
+  }
+  for (unsigned m = 1; m <= n2; ++m)
+  {
+    const uint32_t n_Entry = m_an_Status2[m];
+    const et_Status eo_Status = seo_Report(n_Entry);
+    if (eo_Status == es_Free)
+      return false;
+    if (eo_Status == es_Aligned && (n_Entry > n1 || seo_Report(m_an_Status1[n_Entry]) != es_Aligned))
+      return false;
+  }
+  return true;
 }
 
 uint32_t CT_TokenDiff::n_Entry(et_Status eo_Status, unsigned n_Partner) const

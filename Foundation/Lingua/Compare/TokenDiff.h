@@ -97,6 +97,13 @@ public:
   void v_SetDiff1At(et_Status eo_Status, unsigned n_Position, unsigned n_Partner);
   void v_SetDiff2At(et_Status eo_Status, unsigned n_Position, unsigned n_Partner = 0);
 
+  // Checks a decided result (after n_Diff, or as a caller adjusted it):
+  // every token of both arrays has a status other than es_Free; an aligned
+  // token's partner lies in the other array, holds an equal token and names
+  // it back; a moved or changed token's partner carries the same status; an
+  // unmatched token of the first array has no partner. O(n1 + n2).
+  bool b_IsValid() const;
+
 private:
   // A token of one of the arrays with what comparing it needs, by position.
   struct st_PreparedToken

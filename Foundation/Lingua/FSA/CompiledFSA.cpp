@@ -3,10 +3,10 @@
 #include "Foundation/Lingua/FSA/CharSet.h"
 #include "Foundation/Lingua/FSA/DeterministicTable.h"
 #include "Foundation/Lingua/FSA/FSACompiler.h"
-#include "Foundation/Lingua/FSA/LittleEndian.h"
 #include "Foundation/Lingua/FSA/SharedTables.h"
 #include "Foundation/Lingua/LinguaError.h"
 #include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Core/LittleEndian.h"
 
 QLX_DEFINE_CLASS_POOL(CT_CompiledFSA, 64)
 

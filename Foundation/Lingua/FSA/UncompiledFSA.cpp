@@ -223,6 +223,48 @@ uint32_t CT_UncompiledFSA::n_AddCharSet(const CT_UncompiledCharSet* pcco_Set)
   return n_AddCharSet(pco_Copy);
 }
 
+bool CT_UncompiledFSA::b_IsValid() const
+{
+  for (unsigned n_State = 1; n_State <= m_apco_States.n_GetCount(); ++n_State)
+  {
+    CT_FSAState* pco_State = pco_GetState(n_State);
+    if (!pco_State)
+      continue;
+    unsigned n_Epsilon = 0;
+    for (unsigned n = 1; n <= pco_State->n_NumberOfTransitions(); ++n)
+    {
+      const CT_FSATransition o = pco_State->o_GetTransition(n);
+      if (!vb_StateExists(o.n_GetTargetState()))
+        return false;
+      if (o.n_GetLabel() >= es_CharSetBase && !pcco_GetCharSet(o.n_GetLabel() - es_CharSetBase))
+        return false;
+      n_Epsilon += o.n_GetLabel() == es_Epsilon;
+      for (unsigned m = 1; m < n; ++m)
+        if (pco_State->o_GetTransition(m).b_IsEqual(o.n_GetLabel(), o.n_GetTargetState(), o.n_GetOutput()))
+          return false;
+    }
+    if (n_Epsilon != pco_State->n_NumberOfEpsTransitions())
+      return false;
+    if (pco_State->b_GetProperty(CT_FSAState::ep_CountingStart))
+    {
+      const auto* pcco_Start = dynamic_cast<const CT_FSACountingStartState*>(pco_State);
+      const auto* pcco_End =
+        pcco_Start ? dynamic_cast<const CT_FSACountingEndState*>(pco_GetState(pcco_Start->n_GetEndState())) : nullptr;
+      if (!pcco_End || pcco_End->n_GetStartState() != n_State)
+        return false;
+    }
+    if (pco_State->b_GetProperty(CT_FSAState::ep_CountingEnd))
+    {
+      const auto* pcco_End = dynamic_cast<const CT_FSACountingEndState*>(pco_State);
+      const auto* pcco_Start =
+        pcco_End ? dynamic_cast<const CT_FSACountingStartState*>(pco_GetState(pcco_End->n_GetStartState())) : nullptr;
+      if (!pcco_Start || pcco_Start->n_GetEndState() != n_State)
+        return false;
+    }
+  }
+  return true;
+}
+
 const CT_UncompiledCharSet* CT_UncompiledFSA::pcco_GetCharSet(unsigned n_Set) const
 {
   return m_apco_CharSets.o_GetAt(n_Set);

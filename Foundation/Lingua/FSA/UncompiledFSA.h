@@ -88,6 +88,14 @@ public:
   // The states from which a final state can be reached.
   void v_ProductiveStates(CT_BitSet* pco_States) const;
 
+  // Checks the whole automaton, changes made directly on state objects
+  // included: every record leads to an existing state, and a set label
+  // names an existing set; no state holds two equal records; each state's
+  // epsilon count matches its records; a counting start names an existing
+  // counting end that names it back (and the other way round).
+  // O(states + records x the state's records).
+  bool b_IsValid() const;
+
   // ---- CT_FSA
   et_AutomatonType veo_GetType() const override { return ea_Uncompiled; }
   bool vb_HasProperty(et_Property eo_Property) const override { return (m_n_Flags & eo_Property) != 0; }

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 using namespace lingua_test;
@@ -64,15 +65,22 @@ const CT_WordTerminators* spcco_Hire(CT_Language::et_Primary eo_Primary, CT_Lang
 }
 void sv_Fire(const CT_WordTerminators*) { --si_Hired; }
 
-// Installs the provider for one test.
+// Installs the provider for one test and puts back the one installed before
+// (the library's own, when the tools manager has run in this process).
 struct st_WithTools
 {
   st_WithTools()
   {
+    if (const CT_WordTerminators::st_Provider* pcso = CT_WordTerminators::spcso_GetProvider())
+      o_Saved = *pcso;
     const CT_WordTerminators::st_Provider so{&spcco_Hire, &sv_Fire};
     CT_WordTerminators::sv_SetProvider(&so);
   }
-  ~st_WithTools() { CT_WordTerminators::sv_SetProvider(nullptr); }
+  ~st_WithTools() { CT_WordTerminators::sv_SetProvider(o_Saved ? &*o_Saved : nullptr); }
+  st_WithTools(const st_WithTools&) = delete;
+  st_WithTools& operator=(const st_WithTools&) = delete;
+
+  std::optional<CT_WordTerminators::st_Provider> o_Saved;
 };
 }  // namespace
 

@@ -237,3 +237,52 @@ TEST(TokenDiff, LargeSegmentsKeepPositionsApartFromStatuses)
   EXPECT_EQ(o_Diff.eo_GetDiff2At(69999, &n_Partner), CT_TokenDiff::es_Aligned);
   EXPECT_EQ(n_Partner, 69999u);
 }
+
+// The result's own check: a decided result passes, and each way a caller's
+// adjustment can break the pairing is caught.
+TEST(TokenDiff, ValidityCheckCatchesBrokenPairings)
+{
+  CT_TokenArray o_Tokens1;
+  CT_TokenArray o_Tokens2;
+  sv_FillTokens(&o_Tokens1, u"of apples and red pears");
+  sv_FillTokens(&o_Tokens2, u"apples and red pearls of");
+  {
+    CT_TokenDiff o_Diff(&o_Tokens1, &o_Tokens2, nullptr);
+    EXPECT_FALSE(o_Diff.b_IsValid());  // nothing decided yet
+    o_Diff.n_Diff();
+    EXPECT_TRUE(o_Diff.b_IsValid());
+  }
+  struct st_Damage
+  {
+    const char* qccz_What;
+    bool b_First;
+    et_Status eo_Status;
+    unsigned n_Position, n_Partner;
+  };
+  // After the diff: 1 M->5, 2 A->1, 3 A->2, 4 A->3, 5 C->4.
+  const st_Damage ao_Damages[] = {
+    {"aligned with a changed token", true, A, 2, 4},
+    {"aligned partner outside the second array", true, A, 2, 6},
+    {"aligned partner that does not name it back", false, A, 1, 3},
+    {"moved partner with another status", true, M, 5, 4},
+    {"changed partner outside the second array", true, C, 5, 0},
+    {"unmatched token that keeps a partner", true, U, 3, 2},
+    {"undecided token", false, CT_TokenDiff::es_Free, 5, 0},
+  };
+  for (const st_Damage& o_Damage : ao_Damages)
+  {
+    CT_TokenDiff o_Diff(&o_Tokens1, &o_Tokens2, nullptr);
+    o_Diff.n_Diff();
+    if (o_Damage.b_First)
+      o_Diff.v_SetDiff1At(o_Damage.eo_Status, o_Damage.n_Position, o_Damage.n_Partner);
+    else
+      o_Diff.v_SetDiff2At(o_Damage.eo_Status, o_Damage.n_Position, o_Damage.n_Partner);
+    EXPECT_FALSE(o_Diff.b_IsValid()) << o_Damage.qccz_What;
+  }
+  // Paired both ways, but the tokens differ ("pears", "pearls").
+  CT_TokenDiff o_Diff(&o_Tokens1, &o_Tokens2, nullptr);
+  o_Diff.n_Diff();
+  o_Diff.v_SetDiff1At(A, 5, 4);
+  o_Diff.v_SetDiff2At(A, 4, 5);
+  EXPECT_FALSE(o_Diff.b_IsValid());
+}
