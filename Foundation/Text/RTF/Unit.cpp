@@ -144,6 +144,12 @@ CT_RTF_Section::CT_RTF_Section(const CT_RTF_Section* pcco_Other) : CT_RTF_Unit(p
   v_SetContent(sh_Reset, sh_Style, pcco_GetContent());
 }
 
+void CT_RTF_Section::vv_Set()
+{
+  CT_RTF_Unit::vv_Set();
+  v_SetFixed(sh_Style, "DS");
+}
+
 CT_RTF_Item* CT_RTF_Section::vpco_Copy() const
 {
   return new CT_RTF_Section(this);
@@ -195,6 +201,13 @@ CT_RTF_Paragraph::CT_RTF_Paragraph(const CT_RTF_Paragraph* pcco_Other)
 {
   v_SetFixed(sh_Style, "S");
   v_SetContent(sh_Reset, sh_Style, pcco_GetContent());
+}
+
+void CT_RTF_Paragraph::vv_Set()
+{
+  CT_RTF_Unit::vv_Set();
+  v_SetFixed(sh_Style, "S");
+  m_n_ListLevel = 0;
 }
 
 CT_RTF_Item* CT_RTF_Paragraph::vpco_Copy() const

@@ -16,8 +16,8 @@
 // style word). Naming neither leaves the flag clear.
 //
 // A unit's control word and ID are fixed (\s and "S", \ds and "DS"):
-// vv_SetControl and vv_SetID change nothing. Any two units of one class are
-// similar, whatever their styles and contents.
+// vv_SetControl and vv_SetID change nothing, and vv_Set keeps them. Any
+// two units of one class are similar, whatever their styles and contents.
 //
 // Paragraphs and sections take their objects from pools of their own. Nothing
 // is reported. Threads: as for the document model.
@@ -81,6 +81,8 @@ public:
   CT_RTF_Section(const CT_RTF_Section&) = delete;
   CT_RTF_Section& operator=(const CT_RTF_Section&) = delete;
 
+  // The group reset; the control word and ID stay.
+  void vv_Set() override;
   CT_RTF_Item* vpco_Copy() const override;
   // The group print, then "<section:N> " or "<section> ".
   void vv_Print(unsigned n_Level) const override;
@@ -111,6 +113,8 @@ public:
   CT_RTF_Paragraph(const CT_RTF_Paragraph&) = delete;
   CT_RTF_Paragraph& operator=(const CT_RTF_Paragraph&) = delete;
 
+  // The group reset and list level 0; the control word and ID stay.
+  void vv_Set() override;
   CT_RTF_Item* vpco_Copy() const override;
   // The group print, then "<paragraph:N [L]> " or "<paragraph> [L]".
   void vv_Print(unsigned n_Level) const override;

@@ -366,4 +366,15 @@ TEST(Marker, FixedWordsSimilarityAndCopies)
   EXPECT_EQ(o_Style(*pco_Copy), "3");
   EXPECT_EQ(pco_Copy->pcco_GetContent()->pco_GetGroup(), pco_Copy);
   EXPECT_EQ(o_DescribeControls(*pco_Copy->pcco_GetContent()), "pard s3 qc | X");
+
+  // Emptied, a marker is still a marker of its kind.
+  pco_Copy->vv_Set();
+  o_Section.vv_Set();
+  EXPECT_EQ(pco_Copy->pcco_GetContent()->n_GetItems(), 0u);
+  EXPECT_EQ(o_Style(*pco_Copy), "-");
+  EXPECT_EQ(pco_Copy->n_GetListLevel(), 0u);
+  EXPECT_EQ(pco_Copy->h_GetControl(), h("s"));
+  EXPECT_STREQ(pco_Copy->qccz_GetID(), "S");
+  EXPECT_EQ(o_Section.h_GetControl(), h("ds"));
+  EXPECT_STREQ(o_Section.qccz_GetID(), "DS");
 }
