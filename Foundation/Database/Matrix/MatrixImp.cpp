@@ -1,0 +1,185 @@
+// The header, the change mark and the row records of the file pair.
+#include "Foundation/Database/Matrix/MatrixImp.h"
+
+#include "Foundation/Database/Matrix/ExcBase.h"
+
+#include <cstring>
+#include <exception>
+
+using namespace MatrixFormat;
+
+namespace
+{
+// R for a user-record size: the smallest power of two >= U + 4.
+uint64_t sn_RowRecordSize(uint64_t n_UserRecordSize)
+{
+  return std::bit_ceil(n_UserRecordSize + 4);
+}
+}  // namespace
+
+CT_MatrixImp::CT_MatrixImp(std::unique_ptr<CT_Cache> pco_Data, std::unique_ptr<CT_Cache> pco_Table)
+    : m_pco_Data(std::move(pco_Data)), m_pco_Table(std::move(pco_Table))
+{
+}
+
+CT_MatrixImp::~CT_MatrixImp() = default;
+
+void CT_MatrixImp::v_SetMark()
+{
+  const uint32_t n_One = 1;
+  m_pco_Data->v_WriteThrough(sn_ChangeMarkOffset, &n_One, 4);
+  m_b_Marked = true;
+}
+
+void CT_MatrixImp::v_InitHeader(uint32_t n_Columns, uint32_t n_UserRecordSize)
+{
+  const uint64_t n_Start = sn_BlockSpaceStart(n_Columns);
+  if (n_Start >= sn_OffsetLimit || sn_RowRecordSize(n_UserRecordSize) * 2 > sn_OffsetLimit)
+    sv_ThrowMatrix(CT_ExcBase::sn_BadArgument);
+  v_BeginChange();
+  m_n_Columns = n_Columns;
+  m_n_UserRecordSize = n_UserRecordSize;
+  m_n_RowRecordSize = static_cast<uint32_t>(sn_RowRecordSize(n_UserRecordSize));
+  m_n_Rows = 0;
+  m_n_BlockSpaceStart = static_cast<uint32_t>(n_Start);
+  std::memset(m_an_Slots, 0, sizeof m_an_Slots);
+  m_an_Slots[sn_EndSlot] = m_n_BlockSpaceStart;
+  for (uint32_t n_Page = sn_PageSize; n_Page < m_n_BlockSpaceStart; n_Page += sn_PageSize)
+    std::memset(m_pco_Data->pv_Write(n_Page), 0, sn_PageSize);
+  v_WriteHeader();
+  v_FlushFiles();
+}
+
+void CT_MatrixImp::v_WriteHeader()
+{
+  v_BeginChange();
+  st_Header so_Header;
+  so_Header.n_Magic = sn_Magic;
+  std::memcpy(so_Header.ac_Letters, sac_Letters, 4);
+  so_Header.n_Version = sn_Version;
+  std::memset(so_Header.ac_Signature, ' ', sizeof so_Header.ac_Signature);
+  static_assert(sizeof sac_Signature - 1 <= sizeof so_Header.ac_Signature);
+  std::memcpy(so_Header.ac_Signature, sac_Signature, sizeof sac_Signature - 1);
+  so_Header.n_Columns = m_n_Columns;
+  so_Header.n_RowRecordSize = m_n_RowRecordSize;
+  so_Header.n_UserRecordSize = m_n_UserRecordSize;
+  so_Header.n_Rows = m_n_Rows;
+  so_Header.n_StampLow = static_cast<uint32_t>(m_n_Stamp);
+  so_Header.n_StampHigh = static_cast<uint32_t>(m_n_Stamp >> 32);
+  std::memcpy(so_Header.an_Slots, m_an_Slots, sizeof m_an_Slots);
+  std::memcpy(m_pco_Data->pv_Write(0), &so_Header, sizeof so_Header);
+  m_b_HeaderChanged = false;
+}
+
+void CT_MatrixImp::v_ReadHeader()
+{
+  st_Header so_Header;
+  uint32_t n_Mark;
+  const uint8_t* pcb_Page = m_pco_Data->pv_Read(0);
+  std::memcpy(&so_Header, pcb_Page, sizeof so_Header);
+  std::memcpy(&n_Mark, pcb_Page + sn_ChangeMarkOffset, 4);
+
+  if (so_Header.n_Magic != sn_Magic || std::memcmp(so_Header.ac_Letters, sac_Letters, 4) != 0)
+    sv_ThrowMatrix(CT_ExcBase::sn_BadMagic);
+  if (so_Header.n_Version > sn_Version)
+    sv_ThrowMatrix(CT_ExcBase::sn_BadVersion);
+  const uint64_t n_Start = sn_BlockSpaceStart(so_Header.n_Columns);
+  const uint64_t n_RowRecordSize = sn_RowRecordSize(so_Header.n_UserRecordSize);
+  const uint32_t n_End = so_Header.an_Slots[sn_EndSlot];
+  bool b_Sound = n_Start < sn_OffsetLimit && so_Header.n_RowRecordSize == n_RowRecordSize &&
+                 (uint64_t(so_Header.n_Rows) + 1) * n_RowRecordSize <= sn_OffsetLimit && n_Start <= n_End &&
+                 n_End < sn_OffsetLimit && n_End % sn_PageSize == 0 && (n_Mark == 0 || m_b_Marked);
+  for (unsigned n_Slot = 0; b_Sound && n_Slot < sn_FreeSlots; ++n_Slot)
+  {
+    const uint32_t n_Block = so_Header.an_Slots[n_Slot];
+    const uint32_t n_Size = uint32_t(1) << n_Slot;
+    b_Sound = n_Block == 0 || (n_Block % n_Size == 0 && n_Block >= n_Start && uint64_t(n_Block) + n_Size <= n_End);
+  }
+  for (unsigned n_Slot = sn_EndSlot + 1; b_Sound && n_Slot < sn_SlotCount; ++n_Slot)
+    b_Sound = so_Header.an_Slots[n_Slot] == 0;
+  if (!b_Sound)
+    sv_ThrowMatrix(CT_ExcBase::sn_Corrupt);
+
+  m_n_Columns = so_Header.n_Columns;
+  m_n_RowRecordSize = so_Header.n_RowRecordSize;
+  m_n_UserRecordSize = so_Header.n_UserRecordSize;
+  m_n_Rows = so_Header.n_Rows;
+  m_n_BlockSpaceStart = static_cast<uint32_t>(n_Start);
+  std::memcpy(m_an_Slots, so_Header.an_Slots, sizeof m_an_Slots);
+  m_n_Stamp = uint64_t(so_Header.n_StampHigh) << 32 | so_Header.n_StampLow;
+  m_b_HeaderChanged = false;
+}
+
+void CT_MatrixImp::v_FlushFiles()
+{
+  m_pco_Table->v_Flush();
+  m_pco_Data->v_Flush();
+  if (!m_b_Marked)
+    return;
+  const uint32_t n_Zero = 0;
+  m_pco_Data->v_WriteThrough(sn_ChangeMarkOffset, &n_Zero, 4);
+  m_b_Marked = false;
+}
+
+void CT_MatrixImp::v_UnlockFiles()
+{
+  v_FlushFiles();
+  m_pco_Data->v_Unlock();
+  m_pco_Table->v_Unlock();
+}
+
+void CT_MatrixImp::v_Close()
+{
+  std::exception_ptr o_First;
+  try
+  {
+    if (m_b_HeaderChanged)
+      v_WriteHeader();
+    v_FlushFiles();
+  }
+  catch (...)
+  {
+    o_First = std::current_exception();
+  }
+  for (CT_Cache* pco_Cache : {m_pco_Table.get(), m_pco_Data.get()})
+  {
+    try
+    {
+      pco_Cache->v_Close();
+    }
+    catch (...)
+    {
+      if (!o_First)
+        o_First = std::current_exception();
+    }
+  }
+  if (o_First)
+    std::rethrow_exception(o_First);
+}
+
+uint32_t CT_MatrixImp::n_TakeRow()
+{
+  if ((uint64_t(m_n_Rows) + 2) * m_n_RowRecordSize > sn_OffsetLimit)
+    throw CT_ExcCache(112, m_pco_Table->o_GetName());
+  return ++m_n_Rows;
+}
+
+void CT_MatrixImp::v_WriteRowRecord(uint32_t n_Row, uint32_t n_WeightSum, const void* pv_UserRecord)
+{
+  if (n_Row > m_n_Rows)
+    sv_ThrowMatrix(CT_ExcBase::sn_ListEnds);
+  v_BeginChange();
+  const uint32_t n_Offset = n_Row * m_n_RowRecordSize;
+  m_pco_Table->v_Reserve(n_Offset, m_n_RowRecordSize);
+  m_pco_Table->v_WriteBytes(n_Offset, &n_WeightSum, 4);
+  m_pco_Table->v_WriteBytes(n_Offset + 4, pv_UserRecord, m_n_UserRecordSize);
+}
+
+void CT_MatrixImp::v_ReadRowRecord(uint32_t n_Row, uint32_t* pn_WeightSum, void* pv_UserRecord)
+{
+  if (n_Row > m_n_Rows)
+    sv_ThrowMatrix(CT_ExcBase::sn_ListEnds);
+  const uint32_t n_Offset = n_Row * m_n_RowRecordSize;
+  m_pco_Table->v_ReadBytes(n_Offset, pn_WeightSum, 4);
+  m_pco_Table->v_ReadBytes(n_Offset + 4, pv_UserRecord, m_n_UserRecordSize);
+}

@@ -1,0 +1,179 @@
+// CT_MatrixImp: the fuzzy index's file pair as the engine sees it.
+//
+// It owns the caches of the data file (mdf) and the table file (mtf), keeps
+// the data file's header in memory and works on the format of
+// MatrixFormat.h: header, row records, the block allocator and the
+// bit-packed posting lists with their cursors.
+//
+// Reading is checked: every header field, directory entry, list header,
+// append position and block link is tested against the format before it is
+// used, and damage throws CT_ExcBase 32002 (32000 a wrong magic, 32001 a
+// newer version). Nothing stored can make the engine touch bytes outside a
+// page, mapping or buffer, or walk a chain of blocks without end: a chain is
+// never followed for more blocks than the block space holds.
+//
+// Writing is guarded by the change mark: before the first change after the
+// pair was last whole, the mark is set on the disk (CT_Cache::v_WriteThrough);
+// v_FlushFiles writes the table file, then the data file, back and clears it.
+// A pair found marked by v_ReadHeader was left in the middle of a change and
+// is refused with 32002.
+//
+// Pointers from the caches are never kept across a call on a cache: every
+// call that may allocate (and so remap, move or replace a page) is followed
+// by a fresh pv_Read / pv_Write.
+//
+// Costs: an append is amortised constant (the cursor is restored from the
+// list header); reading is one bit test per code bit. Thread-safety: one
+// thread at a time. Failures throw CT_ExcBase or CT_ExcCache (ExcBase.h);
+// after a failure a cursor is undefined.
+#pragma once
+
+#include "Foundation/Database/Matrix/Cache.h"
+#include "Foundation/Database/Matrix/MatrixFormat.h"
+
+#include <cstdint>
+#include <memory>
+
+// A position in one column's posting list.
+struct st_ColumnCursor
+{
+  uint32_t n_Block = 0;       // offset of the block the position is in
+  uint32_t n_Base = 0;        // base of the code stream at the position
+  uint32_t n_Count = 0;       // live postings, from and for the list header
+  uint16_t n_BitPosition = 0; // 152..B in a first block, 32..B in others; B when full
+  uint8_t n_Width = 0;        // code width w
+  uint8_t n_BlockCode = 0;    // log2 of the block size in bits
+  uint32_t n_Blocks = 0;      // blocks entered through links; bounded by the block space
+};
+
+class QLX_DATABASE_API CT_MatrixImp
+{
+public:
+  // Takes both caches. Nothing is read yet: v_InitHeader or v_ReadHeader next.
+  CT_MatrixImp(std::unique_ptr<CT_Cache> pco_Data, std::unique_ptr<CT_Cache> pco_Table);
+  ~CT_MatrixImp();
+  CT_MatrixImp(const CT_MatrixImp&) = delete;
+  CT_MatrixImp& operator=(const CT_MatrixImp&) = delete;
+
+  CT_Cache& o_GetDataCache() { return *m_pco_Data; }
+  CT_Cache& o_GetTableCache() { return *m_pco_Table; }
+
+  // ---- Header
+  // A new, empty pair: columns and U as given (22 when the directory or a
+  // row record could not be addressed), R from U, no rows, block space empty,
+  // user block and directory zero; written and flushed.
+  void v_InitHeader(uint32_t n_Columns, uint32_t n_UserRecordSize);
+  // Writes the header (and the stamp) at offset 0; clears header-changed.
+  void v_WriteHeader();
+  // Reads and checks the header; on failure nothing is taken over.
+  void v_ReadHeader();
+
+  uint32_t n_GetColumns() const { return m_n_Columns; }
+  uint32_t n_GetRowRecordSize() const { return m_n_RowRecordSize; }
+  uint32_t n_GetUserRecordSize() const { return m_n_UserRecordSize; }
+  uint32_t n_GetRows() const { return m_n_Rows; }
+  uint32_t n_GetSlot(unsigned n_Slot) const { return m_an_Slots[n_Slot]; }
+  uint32_t n_GetBlockSpaceStart() const { return m_n_BlockSpaceStart; }
+  uint64_t n_GetStamp() const { return m_n_Stamp; }
+  void v_SetStamp(uint64_t n_Stamp) { m_n_Stamp = n_Stamp; }
+  bool b_IsHeaderChanged() const { return m_b_HeaderChanged; }
+
+  // ---- Pair
+  // Sets the change mark on the disk unless it is set: every change of
+  // either file passes here first (this class's own changes do; a caller
+  // writing through a cache itself, as the user block is written, calls it).
+  void v_BeginChange()
+  {
+    if (!m_b_Marked)
+      v_SetMark();
+  }
+  // Writes back the table file, then the data file, and clears the change
+  // mark. Nothing but the caches' own flushes when nothing changed.
+  void v_FlushFiles();
+  // v_FlushFiles, then both caches unlock (the file caches close their files).
+  void v_UnlockFiles();
+  // Writes the header when it changed, flushes the pair and closes both
+  // caches; the first failure is thrown after everything is closed.
+  void v_Close();
+
+  // ---- Rows
+  // Hands out the next row number (the row count grows by one); 112 when
+  // its record would lie past 2^31.
+  uint32_t n_TakeRow();
+  // The row record: weight sum and the U bytes of the user record.
+  void v_WriteRowRecord(uint32_t n_Row, uint32_t n_WeightSum, const void* pv_UserRecord);
+  void v_ReadRowRecord(uint32_t n_Row, uint32_t* pn_WeightSum, void* pv_UserRecord);
+  // Appends n_Row to the lists of the columns (each below the column count,
+  // else 22; distinct, which is the caller's duty), counting and storing each
+  // list; returns the weight sum: the widths of the lists as they were when
+  // the row went in.
+  uint32_t n_IndexRow(const uint32_t* pn_Columns, unsigned n_Count, uint32_t n_Row);
+  // Turns n_Row's posting in the column's list into a deleted one and
+  // lowers the list's count: 22 when the column has no list, 32004 when
+  // the list lacks the row.
+  void v_RemovePosting(uint32_t n_Column, uint32_t n_Row);
+
+  // ---- Block allocator
+  // Replaces n_Size by the smallest power of two 2^k >= it and returns k
+  // (0 stays 0).
+  static unsigned sn_RoundUpPow2(uint32_t& n_Size);
+  // A new block of the rounded size (32 to 2048 bytes from the engine; larger
+  // sizes are taken whole at the end), its link set to 0.
+  uint32_t n_AllocateBlock(uint32_t n_Size);
+
+  // ---- Posting lists
+  // The column's directory entry (checked), 0 when it has no list.
+  uint32_t n_GetListStart(uint32_t n_Column);
+  // The cursor at the end of the column's list; a new list when it has none.
+  void v_OpenAppendCursor(st_ColumnCursor& so_Cursor, uint32_t n_Column);
+  // A new list for a column without one: blocks of 2^(code - 3) bytes,
+  // width w (22 outside 8..14 and 2..16, or when the column has a list). The
+  // list header is written by the caller's v_StoreCursor.
+  void v_StartList(st_ColumnCursor& so_Cursor, uint32_t n_Column, unsigned n_Width, unsigned n_BlockCode);
+  // Mode 0: at the start (with a row: on that row's posting, 32004 when the
+  // list lacks it; returns row / (2^w - 1)); mode 2: at the append
+  // position (returns the base); other modes take the header fields only.
+  uint32_t n_OpenCursor(st_ColumnCursor& so_Cursor, uint32_t n_FirstBlock, unsigned n_Mode, uint32_t n_Row);
+  // Writes count and append position into the list header of the column.
+  void v_StoreCursor(const st_ColumnCursor& so_Cursor, uint32_t n_Column);
+  // Appends a posting for n_Row (above every row the list holds).
+  void v_AppendRow(st_ColumnCursor& so_Cursor, uint32_t n_Row);
+  // The next live row after the cursor; where its code starts when asked.
+  // 32003 when the chain ends first.
+  uint32_t n_NextRow(st_ColumnCursor& so_Cursor, uint32_t* pn_Block = nullptr, uint16_t* pn_Bit = nullptr);
+  // The cursor stands on a posting's 1 bit: its value bits are cleared.
+  void v_ClearPosting(st_ColumnCursor& so_Cursor);
+
+  // True when the block space is covered exactly, without gap or overlap,
+  // by the free blocks of slots 0 to 10 and the blocks of every list, each at
+  // a multiple of its size, up to slot 11. Never throws for damage.
+  bool b_Verify();
+
+private:
+  void v_SetMark();
+  // Throws 32002 unless [n_Offset, n_Offset + n_Bytes) is a block of that
+  // size inside the block space.
+  void v_CheckBlock(uint32_t n_Offset, uint32_t n_Bytes) const;
+  // Reads a list header into a cursor at the list's start (checked).
+  void v_ReadListHeader(st_ColumnCursor& so_Cursor, uint32_t n_FirstBlock, uint32_t* pn_AppendBase,
+                        uint32_t* pn_AppendAt, unsigned* pn_BitIndex);
+  // Moves the cursor to the next block of the chain at bit 32: with
+  // b_Extend a missing block is allocated and linked, otherwise 32003.
+  void v_NextBlock(st_ColumnCursor& so_Cursor, bool b_Extend);
+  // Writes the w-bit value at the cursor (moving on to the next block as
+  // needed) and advances past it.
+  void v_PutValue(st_ColumnCursor& so_Cursor, uint32_t n_Value, bool b_Extend);
+  uint32_t n_GetValue(st_ColumnCursor& so_Cursor);
+
+  std::unique_ptr<CT_Cache> m_pco_Data;
+  std::unique_ptr<CT_Cache> m_pco_Table;
+  uint32_t m_n_Columns = 0;
+  uint32_t m_n_RowRecordSize = 0;
+  uint32_t m_n_UserRecordSize = 0;
+  uint32_t m_n_Rows = 0;
+  uint32_t m_an_Slots[MatrixFormat::sn_SlotCount] = {};
+  uint32_t m_n_BlockSpaceStart = 0;  // S, from the column count
+  uint64_t m_n_Stamp = 0;
+  bool m_b_HeaderChanged = false;
+  bool m_b_Marked = false;  // the change mark is set on the disk
+};

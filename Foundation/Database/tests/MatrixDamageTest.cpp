@@ -1,0 +1,278 @@
+// Damaged pairs, interrupted write-backs and killed writers: the engine
+// refuses what it cannot trust and never reads outside its pages.
+#include "Foundation/Database/tests/MatrixTestSupport.h"
+
+#include <random>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+void sv_Put(std::string& o_Bytes, size_t n_Offset, uint32_t n_Value, unsigned n_Width)
+{
+  for (unsigned i = 0; i < n_Width; ++i)
+    o_Bytes[n_Offset + i] = static_cast<char>(n_Value >> (8 * i));
+}
+
+uint32_t sn_Get32(const std::string& o_Bytes, size_t n_Offset)
+{
+  uint32_t n = 0;
+  for (int i = 3; i >= 0; --i)
+    n = n << 8 | static_cast<uint8_t>(o_Bytes[n_Offset + i]);
+  return n;
+}
+
+// Walks every list of the pair, opens its append position and checks the
+// block space: the code of the first refusal (32002 for a block space that
+// does not check), 0 when everything reads.
+uint32_t sn_WalkAll(CT_MatrixImp& o_Imp)
+{
+  return sn_CodeOf([&] {
+    for (uint32_t n_Column = 0; n_Column < o_Imp.n_GetColumns(); ++n_Column)
+    {
+      sao_ReadList(o_Imp, n_Column);
+      if (const uint32_t n_First = o_Imp.n_GetListStart(n_Column))
+      {
+        st_ColumnCursor so_Cursor;
+        o_Imp.n_OpenCursor(so_Cursor, n_First, 2, 0);
+      }
+    }
+    if (!o_Imp.b_Verify())
+      throw CT_ExcBase(CT_ExcBase::sn_Corrupt);
+  });
+}
+
+// A deterministic stream of appends and deletions over a few columns; the
+// model holds every list as it should read.
+struct st_Workload
+{
+  explicit st_Workload(uint32_t n_Seed) : o_Random(n_Seed) {}
+
+  void v_Step(CT_MatrixImp* pco_Imp)
+  {
+    const uint32_t n_Column = o_Random() % 8;
+    if (o_Random() % 4 != 0 || aan_Model[n_Column].empty())
+    {
+      const uint32_t n_Row = ++n_Rows;
+      if (pco_Imp)
+      {
+        pco_Imp->n_TakeRow();
+        const uint32_t n_Weight = pco_Imp->n_IndexRow(&n_Column, 1, n_Row);
+        pco_Imp->v_WriteRowRecord(n_Row, n_Weight, &n_Row);
+      }
+      aan_Model[n_Column].push_back(n_Row);
+      return;
+    }
+    auto it = aan_Model[n_Column].begin() + o_Random() % aan_Model[n_Column].size();
+    if (pco_Imp)
+      pco_Imp->v_RemovePosting(n_Column, *it);
+    aan_Model[n_Column].erase(it);
+  }
+
+  std::mt19937 o_Random;
+  uint32_t n_Rows = 0;
+  std::vector<std::vector<uint32_t>> aan_Model = std::vector<std::vector<uint32_t>>(8);
+};
+}  // namespace
+
+class MatrixDamageTest : public MatrixPairTest
+{
+protected:
+  // A sound pair: lists of several block sizes and widths, some over many
+  // blocks. Column 0 has 32-byte blocks and a chain of several.
+  void SetUp() override
+  {
+    MatrixPairTest::SetUp();
+    auto pco_Imp = Create(et_Source::RAM, 8, 4);
+    const unsigned an_Codes[] = {8, 11, 14, 9};
+    const unsigned an_Widths[] = {2, 8, 16, 5};
+    for (uint32_t n_Column = 0; n_Column < 4; ++n_Column)
+    {
+      st_ColumnCursor so_Cursor;
+      pco_Imp->v_StartList(so_Cursor, n_Column, an_Widths[n_Column], an_Codes[n_Column]);
+      pco_Imp->v_StoreCursor(so_Cursor, n_Column);
+    }
+    for (uint32_t n_Row = 1; n_Row <= 200; ++n_Row)
+    {
+      pco_Imp->n_TakeRow();
+      const uint32_t an_Columns[] = {0, 1 + n_Row % 3};
+      pco_Imp->v_WriteRowRecord(n_Row, pco_Imp->n_IndexRow(an_Columns, 2, n_Row), &n_Row);
+    }
+    m_n_FirstBlock = pco_Imp->n_GetListStart(0);
+    pco_Imp->v_WriteHeader();
+    pco_Imp->v_Close();
+    m_o_Sound = DataBytes();
+    m_o_SoundTable = TableBytes();
+  }
+
+  uint32_t m_n_FirstBlock = 0;
+  std::string m_o_Sound, m_o_SoundTable;
+};
+
+TEST_F(MatrixDamageTest, DamagedListsAreRefused)
+{
+  const uint32_t n_First = m_n_FirstBlock;
+  const uint32_t n_Second = sn_Get32(m_o_Sound, n_First);
+  ASSERT_NE(n_Second, 0u);
+  const uint32_t n_End = sn_Get32(m_o_Sound, 76 + 44);
+  struct st_Case
+  {
+    const char* qccz_Name;
+    size_t n_Offset;
+    uint32_t n_Value;
+    unsigned n_Width;
+    uint32_t n_Code;
+  };
+  const st_Case aso_Cases[] = {
+      {"sound", 0, 0xFAB1ECAB, 4, 0},
+      {"directory entry misaligned", 4096, n_First + 4, 4, 32002},
+      {"directory entry past the end", 4096, n_End, 4, 32002},
+      {"directory entry in the directory", 4096, 4096, 4, 32002},
+      {"block code 7", n_First + 16, 7, 1, 32002},
+      {"block code 15", n_First + 16, 15, 1, 32002},
+      {"block code larger than the block's alignment", n_First + 16, 14, 1, 32002},
+      {"width 1", n_First + 18, 1, 1, 32002},
+      {"width 17", n_First + 18, 17, 1, 32002},
+      {"bit index 8", n_First + 17, 8, 1, 32002},
+      {"append position in the header", n_First + 8, n_First | 4, 4, 32002},
+      {"append position past the end", n_First + 8, n_End, 4, 32002},
+      {"link misaligned", n_First, n_Second + 8, 4, 32002},
+      {"link past the end", n_First, n_End, 4, 32002},
+      {"link into the directory", n_First, 4096, 4, 32002},
+      {"cycle", n_Second, n_First, 4, 32002},
+      {"count beyond the chain", n_First + 12, 100000, 4, 32003},
+      {"chain cut short", n_Second, 0, 4, 32003},
+  };
+  for (const st_Case& so_Case : aso_Cases)
+  {
+    SCOPED_TRACE(so_Case.qccz_Name);
+    std::string o_Bytes = m_o_Sound;
+    sv_Put(o_Bytes, so_Case.n_Offset, so_Case.n_Value, so_Case.n_Width);
+    sv_WriteFile(o_Path("pair.mdf"), o_Bytes);
+    for (et_Source eo_Source : sae_Sources)
+    {
+      SCOPED_TRACE(sqccz_SourceName(eo_Source));
+      auto pco_Imp = Open(eo_Source, true);
+      EXPECT_EQ(sn_WalkAll(*pco_Imp), so_Case.n_Code);
+    }
+  }
+}
+
+TEST_F(MatrixDamageTest, CutFilesReadAsZeros)
+{
+  for (size_t n_Length : {size_t(0), size_t(100), size_t(4096), size_t(m_n_FirstBlock), m_o_Sound.size() - 2048})
+  {
+    SCOPED_TRACE(n_Length);
+    sv_WriteFile(o_Path("pair.mdf"), m_o_Sound.substr(0, n_Length));
+    sv_WriteFile(o_Path("pair.mtf"), m_o_SoundTable.substr(0, 40));
+    for (et_Source eo_Source : sae_Sources)
+    {
+      SCOPED_TRACE(sqccz_SourceName(eo_Source));
+      const uint32_t n_Code = sn_CodeOf([&] {
+        auto pco_Imp = Open(eo_Source, true);
+        const uint32_t n_Walk = sn_WalkAll(*pco_Imp);
+        if (n_Walk != 0)
+          throw CT_ExcBase(n_Walk);
+        uint32_t n_Weight = 1, n_User = 1;
+        pco_Imp->v_ReadRowRecord(100, &n_Weight, &n_User);  // past the cut: zeros
+        EXPECT_EQ(n_Weight, 0u);
+        EXPECT_EQ(n_User, 0u);
+      });
+      EXPECT_EQ(n_Code, n_Length == 0 ? 32000u : 32002u);
+      EXPECT_EQ(std::filesystem::file_size(o_Path("pair.mdf")), n_Length);
+    }
+  }
+}
+
+// A write-back that stops after any page leaves the mark set, and the pair
+// is refused; a complete one clears it.
+TEST_F(MatrixDamageTest, InterruptedWriteBackLeavesTheMark)
+{
+  for (int i_Pages = 0;; ++i_Pages)
+  {
+    SCOPED_TRACE(i_Pages);
+    sv_WriteFile(o_Path("pair.mdf"), m_o_Sound);
+    sv_WriteFile(o_Path("pair.mtf"), m_o_SoundTable);
+    auto pco_Imp = Open(et_Source::FilePages);
+    for (uint32_t n_Row = 201; n_Row <= 400; ++n_Row)
+    {
+      pco_Imp->n_TakeRow();
+      const uint32_t an_Columns[] = {n_Row % 8, 4 + n_Row % 4};
+      pco_Imp->v_WriteRowRecord(n_Row, pco_Imp->n_IndexRow(an_Columns, 2, n_Row), &n_Row);
+    }
+    pco_Imp->v_RemovePosting(0, 7);
+    pco_Imp->v_WriteHeader();
+    CT_FileIO::TESTING_ONLY_sv_FailPageWritesAfter(i_Pages);
+    const uint32_t n_Code = sn_CodeOf([&] { pco_Imp->v_FlushFiles(); });
+    CT_FileIO::TESTING_ONLY_sv_FailPageWritesAfter(-1);
+    pco_Imp.reset();
+    if (n_Code == 0)
+    {
+      EXPECT_GT(i_Pages, 3);
+      EXPECT_EQ(sn_Get32(DataBytes(), 196), 0u);
+      auto pco_Again = Open(et_Source::RAM, true);
+      EXPECT_EQ(sn_WalkAll(*pco_Again), 0u);
+      EXPECT_TRUE(pco_Again->b_Verify());
+      EXPECT_EQ(pco_Again->n_GetRows(), 400u);
+      break;
+    }
+    EXPECT_EQ(n_Code, 112u);
+    EXPECT_EQ(sn_Get32(DataBytes(), 196), 1u);
+    EXPECT_EQ(sn_CodeOf([&] { Open(et_Source::RAM, true); }), 32002u);
+  }
+}
+
+// A writer killed at any point leaves a pair that is refused (a change was
+// in progress) or reads exactly as at its last flush.
+TEST_F(MatrixDamageTest, KilledWriterNeverLeavesAWrongPair)
+{
+  std::mt19937 o_Points(5);
+  for (et_Source eo_Source : sae_Sources)
+    for (int i_Try = 0; i_Try < 6; ++i_Try)
+    {
+      const unsigned n_KillAt = o_Points() % 400;
+      SCOPED_TRACE(std::string(sqccz_SourceName(eo_Source)) + " kill at " + std::to_string(n_KillAt));
+      Create(eo_Source, 8, 4)->v_Close();
+      const pid_t i_Child = ::fork();
+      ASSERT_GE(i_Child, 0);
+      if (i_Child == 0)
+      {
+        auto pco_Imp = Open(eo_Source);
+        st_Workload o_Work(n_KillAt);
+        for (unsigned n_Step = 0;; ++n_Step)
+        {
+          if (n_Step == n_KillAt)
+            ::raise(SIGKILL);
+          o_Work.v_Step(pco_Imp.get());
+          if (n_Step % 50 == 49)
+          {
+            pco_Imp->v_WriteHeader();
+            pco_Imp->v_FlushFiles();
+          }
+        }
+      }
+      int i_Status = 0;
+      ASSERT_EQ(::waitpid(i_Child, &i_Status, 0), i_Child);
+      ASSERT_TRUE(WIFSIGNALED(i_Status));
+
+      // The model as it was at the last flush before the kill.
+      st_Workload o_Model(n_KillAt);
+      for (unsigned n_Step = 0; n_Step < n_KillAt / 50 * 50; ++n_Step)
+        o_Model.v_Step(nullptr);
+      std::unique_ptr<CT_MatrixImp> pco_Imp;
+      const uint32_t n_Code = sn_CodeOf([&] { pco_Imp = Open(eo_Source, true); });
+      if (n_Code != 0)
+      {
+        EXPECT_EQ(n_Code, 32002u);
+        EXPECT_NE(n_KillAt % 50, 0u);  // a change had begun
+        continue;
+      }
+      EXPECT_EQ(n_KillAt % 50, 0u);
+      EXPECT_TRUE(pco_Imp->b_Verify());
+      EXPECT_EQ(pco_Imp->n_GetRows(), o_Model.n_Rows);
+      for (uint32_t n_Column = 0; n_Column < 8; ++n_Column)
+        EXPECT_EQ(sao_ReadList(*pco_Imp, n_Column), o_Model.aan_Model[n_Column]);
+    }
+}

@@ -1,0 +1,196 @@
+// Fuzz target for the fuzzy index's file pair (data file and table file).
+//
+// Input: byte 0 chooses how the files are held (file cache with one page,
+// file cache with 31 pages, mapping, heap image); bytes 1-2 give the length
+// L of the table file, which follows; the rest is the data file, packed:
+// its first 200 bytes are the header page's start, the next 4 x columns
+// bytes (as far as they go) the column directory at 4096, and what remains
+// the block space from its start S (the column count comes from the packed
+// header). Everything else of the data file is zero.
+//
+// The pair is opened read-only; every list is walked, its append position
+// opened and the block space checked. A pair that reads whole and checks is
+// then opened for writing, a row is appended to a few lists and each is
+// read back. Refusals (CT_ExcBase) are expected; a crash, a sanitizer
+// report, any other exception or a sticky error left behind is a finding.
+#include "Foundation/Database/Matrix/ExcBase.h"
+#include "Foundation/Database/Matrix/FileIO.h"
+#include "Foundation/Database/Matrix/MatrixFormat.h"
+#include "Foundation/Database/Matrix/MatrixImp.h"
+#include "Foundation/Database/Matrix/MemIO.h"
+#include "Foundation/Database/Matrix/RAMIO.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace
+{
+void sv_Check(bool b_Condition)
+{
+  if (!b_Condition)
+    std::abort();
+}
+
+std::string so_FolderPath;
+
+void sv_RemoveFolder()
+{
+  ::unlink((so_FolderPath + "/pair.mdf").c_str());
+  ::unlink((so_FolderPath + "/pair.mtf").c_str());
+  ::rmdir(so_FolderPath.c_str());
+}
+
+// A private folder for the pair, removed when the process ends; in memory
+// where the system has /dev/shm, since every write-back waits for the disk.
+const std::string& so_Folder()
+{
+  if (so_FolderPath.empty())
+  {
+    std::string o_Template =
+        ::access("/dev/shm", W_OK) == 0 ? "/dev/shm/matrix-fuzz-XXXXXX" : "/tmp/matrix-fuzz-XXXXXX";
+    sv_Check(::mkdtemp(o_Template.data()) != nullptr);
+    so_FolderPath = o_Template;
+    std::atexit(sv_RemoveFolder);
+  }
+  return so_FolderPath;
+}
+
+void sv_WriteAt(int h_File, uint64_t n_Offset, const uint8_t* pcb, size_t n_Length)
+{
+  sv_Check(::pwrite(h_File, pcb, n_Length, static_cast<off_t>(n_Offset)) == static_cast<ssize_t>(n_Length));
+}
+
+std::unique_ptr<CT_Cache> spco_Cache(unsigned n_Source, const std::string& o_Path, unsigned n_Mode)
+{
+  const std::u16string o_Name(o_Path.begin(), o_Path.end());
+  switch (n_Source)
+  {
+  case 0:
+    return std::make_unique<CT_FileIO>(o_Name, n_Mode, CT_FileIO::sn_MinBudget, true);
+  case 1:
+    return std::make_unique<CT_FileIO>(o_Name, n_Mode, 65536, true);
+  case 2:
+    return std::make_unique<CT_MemIO>(o_Name, n_Mode);
+  default:
+    return std::make_unique<CT_RAMIO>(o_Name, n_Mode);
+  }
+}
+
+std::unique_ptr<CT_MatrixImp> spco_Open(unsigned n_Source, const std::string& o_Data, const std::string& o_Table,
+                                        unsigned n_Mode)
+{
+  auto pco_Imp = std::make_unique<CT_MatrixImp>(spco_Cache(n_Source, o_Data, n_Mode),
+                                                spco_Cache(n_Source, o_Table, n_Mode));
+  pco_Imp->v_ReadHeader();
+  return pco_Imp;
+}
+
+// Every list read by its count, every append position opened, the block
+// space checked; false when the block space does not check.
+bool sb_WalkAll(CT_MatrixImp& o_Imp)
+{
+  for (uint32_t n_Column = 0; n_Column < o_Imp.n_GetColumns() && n_Column < 4096; ++n_Column)
+  {
+    const uint32_t n_First = o_Imp.n_GetListStart(n_Column);
+    if (n_First == 0)
+      continue;
+    st_ColumnCursor so_Cursor;
+    o_Imp.n_OpenCursor(so_Cursor, n_First, 0, 0);
+    for (uint32_t n = 0; n < so_Cursor.n_Count && n < 100000; ++n)
+      o_Imp.n_NextRow(so_Cursor);
+    o_Imp.n_OpenCursor(so_Cursor, n_First, 2, 0);
+  }
+  uint32_t n_Weight;
+  std::vector<uint8_t> ab_User(o_Imp.n_GetUserRecordSize() < 65536 ? o_Imp.n_GetUserRecordSize() : 0);
+  if (!ab_User.empty())
+    o_Imp.v_ReadRowRecord(o_Imp.n_GetRows(), &n_Weight, ab_User.data());
+  return o_Imp.b_Verify();
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+  if (size < 3 || size > 65536)
+    return 0;
+  CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
+  const unsigned n_Source = data[0] % 4;
+  const size_t n_TableLength = std::min<size_t>(data[1] | data[2] << 8, size - 3);
+  const uint8_t* pcb_Table = data + 3;
+  const uint8_t* pcb_Data = pcb_Table + n_TableLength;
+  size_t n_Left = size - 3 - n_TableLength;
+
+  const std::string o_DataPath = so_Folder() + "/pair.mdf";
+  const std::string o_TablePath = so_Folder() + "/pair.mtf";
+  const int h_Data = ::open(o_DataPath.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+  const int h_Table = ::open(o_TablePath.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+  sv_Check(h_Data >= 0 && h_Table >= 0);
+  sv_WriteAt(h_Table, 0, pcb_Table, n_TableLength);
+  const size_t n_Head = std::min<size_t>(n_Left, 200);
+  sv_WriteAt(h_Data, 0, pcb_Data, n_Head);
+  pcb_Data += n_Head;
+  n_Left -= n_Head;
+  uint32_t n_Columns = 0;
+  if (n_Head >= 56)
+    std::memcpy(&n_Columns, data + 3 + n_TableLength + 52, 4);
+  const size_t n_Directory = std::min<size_t>(n_Left, 4 * uint64_t(n_Columns));
+  uint64_t n_FileSize = n_Head;
+  if (n_Left > 0 && n_Head == 200)
+  {
+    // A sparse file: only the given bytes take room.
+    sv_Check(::ftruncate(h_Data, MatrixFormat::sn_DirectoryOffset) == 0);
+    sv_WriteAt(h_Data, MatrixFormat::sn_DirectoryOffset, pcb_Data, n_Directory);
+    const uint64_t n_Start = MatrixFormat::sn_BlockSpaceStart(n_Columns);
+    n_FileSize = n_Start + (n_Left - n_Directory);
+    if (n_FileSize < (uint64_t(1) << 31))
+    {
+      sv_Check(::ftruncate(h_Data, static_cast<off_t>(n_Start)) == 0);
+      sv_WriteAt(h_Data, n_Start, pcb_Data + n_Directory, n_Left - n_Directory);
+    }
+  }
+  ::close(h_Data);
+  ::close(h_Table);
+  // Images and mappings of whole files: keep them small.
+  const unsigned n_UseSource = n_FileSize > (uint64_t(16) << 20) ? 1 : n_Source;
+
+  bool b_Whole = false;
+  try
+  {
+    auto pco_Imp = spco_Open(n_UseSource, o_DataPath, o_TablePath, CT_Cache::et_Read);
+    b_Whole = sb_WalkAll(*pco_Imp);
+    pco_Imp->v_Close();
+  }
+  catch (const CT_ExcBase&)
+  {
+  }
+  sv_Check(!o_Errors.b_IsPending());
+  if (!b_Whole)
+    return 0;
+
+  try
+  {
+    auto pco_Imp = spco_Open(n_UseSource, o_DataPath, o_TablePath, CT_Cache::et_ReadWrite);
+    const uint32_t n_Row = pco_Imp->n_TakeRow();
+    for (uint32_t n_Column = 0; n_Column < pco_Imp->n_GetColumns() && n_Column < 3; ++n_Column)
+    {
+      pco_Imp->n_IndexRow(&n_Column, 1, n_Row);
+      st_ColumnCursor so_Cursor;
+      pco_Imp->n_OpenCursor(so_Cursor, pco_Imp->n_GetListStart(n_Column), 0, n_Row);
+    }
+    pco_Imp->v_WriteHeader();
+    sb_WalkAll(*pco_Imp);
+    pco_Imp->v_Close();
+  }
+  catch (const CT_ExcBase&)
+  {
+  }
+  sv_Check(!o_Errors.b_IsPending());
+  return 0;
+}
