@@ -16,9 +16,8 @@
 #include <benchmark/benchmark.h>
 #include <mimalloc.h>
 
-#include <condition_variable>
 #include <cstdlib>
-#include <mutex>
+#include <unistd.h>
 #include <thread>
 #include <type_traits>
 
@@ -27,13 +26,13 @@ namespace
 constexpr int si_Batch = 64;
 
 // A thread that sleeps until the process ends, started before the first
-// benchmark runs.
+// benchmark runs. It waits in pause(), not on a static condition variable:
+// exit destroys statics while the thread still waits, and destroying a
+// condition variable with a waiter blocks for ever.
 const bool sb_SecondThread = [] {
   std::thread([] {
-    static std::mutex so_Mutex;
-    static std::condition_variable so_Never;
-    std::unique_lock<std::mutex> o_Lock(so_Mutex);
-    so_Never.wait(o_Lock, [] { return false; });
+    for (;;)
+      pause();
   }).detach();
   return true;
 }();
