@@ -74,11 +74,11 @@ TEST(TokenizerCorpus, CommittedExtractIsCoveredWhole)
 }
 
 // One test per language, so that CTest runs the languages in parallel.
-class InstalledCatalogs : public testing::TestWithParam<const char*>
+class InstalledCatalogTexts : public testing::TestWithParam<const char*>
 {
 };
 
-TEST_P(InstalledCatalogs, AreCoveredWhole)
+TEST_P(InstalledCatalogTexts, AreCoveredWhole)
 {
   if (std::system("msgunfmt --version >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "msgunfmt is not installed";
@@ -89,7 +89,7 @@ TEST_P(InstalledCatalogs, AreCoveredWhole)
   EXPECT_EQ(so_CheckAll(ao_Texts), "") << n_Catalogs << " catalogs";
 }
 
-INSTANTIATE_TEST_SUITE_P(TokenizerCorpus, InstalledCatalogs, testing::Values("en", "en_GB", "de", "fr", "ja"),
+INSTANTIATE_TEST_SUITE_P(TokenizerCorpus, InstalledCatalogTexts, testing::Values("en", "en_GB", "de", "fr", "ja"),
                          [](const testing::TestParamInfo<const char*>& o) {
                            std::string o_Name = o.param;
                            std::erase(o_Name, '_');
