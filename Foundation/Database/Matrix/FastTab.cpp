@@ -1,20 +1,23 @@
-// The block decoders: one routine per code width, each byte of a block
-// decoded by one lookup in a table made at compile time.
+// The block decoders: one routine per code width.
 //
-// The table of width w has a row for each number of value bits pending when
-// a byte begins (0 to w) and an entry for each byte value. An entry says what
-// the byte does: whether it finishes the code carried in (and which value
-// bits it adds to it), which whole codes inside it give rows (at most two,
-// since a code takes w + 1 >= 3 bits), how far the base advances, and what is
-// left pending for the next byte. The entries are made by reading the byte
+// Narrow widths (2 and 3), where a byte holds up to two whole codes, go by
+// table: the table of width w has a row for each number of value bits
+// pending when a byte begins (0 to w) and an entry for each byte value. An
+// entry says what the byte does: whether it finishes the code carried in
+// (and which value bits it adds to it), which whole codes inside it give
+// rows (at most two, since a code takes w + 1 >= 3 bits), how far the base
+// advances, and what is left pending for the next byte. The entries are made by reading the byte
 // bit by bit exactly as the stream is defined, so decoding by the table
-// equals decoding bit by bit.
+// equals decoding bit by bit. Wider codes go by 64-bit words, a step per
+// code (see sn_WordWidth).
 #include "Foundation/Database/Matrix/FastTab.h"
 
 #include "Foundation/Database/Matrix/ExcBase.h"
 #include "Foundation/Database/Matrix/MatrixFormat.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -24,17 +27,19 @@ namespace KVTMatrix
 {
 namespace
 {
+// Every field fits a byte for the widths decoded by table (at most 3): a
+// whole byte of advances adds 8 x 7, a row lies below 8 x 7 + 8.
 struct st_Step
 {
-  uint32_t n_BaseAdd;   // advance of the base over the whole byte
-  uint32_t an_Row[2];   // rows of whole codes in the byte, from the base at the byte's start
-  uint32_t n_Carry;     // value bits the byte adds to the code carried in
-  uint32_t n_Partial;   // value bits of a code left unfinished at the byte's end
-  uint32_t n_KeepMask;  // all ones: the carried code goes on past the byte (n_Partial adds to it)
+  uint8_t n_BaseAdd;    // advance of the base over the whole byte
+  uint8_t an_Row[2];    // rows of whole codes in the byte, from the base at the byte's start
+  uint8_t n_Carry;      // value bits the byte adds to the code carried in
+  uint8_t n_Partial;    // value bits of a code left unfinished at the byte's end
   uint8_t n_Rows;       // entries of an_Row that are rows
-  uint8_t n_Pending;    // value bits still missing after the byte
   uint8_t n_CarryDone;  // 1: the byte finishes the code carried in
+  uint8_t n_Pending;    // value bits still missing after the byte
 };
+static_assert(sizeof(st_Step) == 8);
 
 template <unsigned W>
 struct st_Table
@@ -45,6 +50,7 @@ struct st_Table
 template <unsigned W>
 constexpr st_Table<W> so_MakeTable()
 {
+  static_assert(W <= 3, "a byte's advances and rows must fit the entry's bytes");
   constexpr uint32_t n_Advance = (uint32_t(1) << W) - 1;
   st_Table<W> so_Table{};
   for (unsigned n_Pending = 0; n_Pending <= W; ++n_Pending)
@@ -56,18 +62,9 @@ constexpr st_Table<W> so_MakeTable()
       {
         // The code carried in takes the byte's first bits, above the value
         // bits it already has.
-        const unsigned n_Take = n_Pending < 8 ? n_Pending : 8;
-        const uint32_t n_Bits = n_Byte & ((1u << n_Take) - 1);
-        if (n_Pending > 8)
-        {
-          so.n_Partial = n_Bits << (W - n_Pending);
-          so.n_KeepMask = ~uint32_t(0);
-          so.n_Pending = static_cast<uint8_t>(n_Pending - 8);
-          continue;
-        }
-        so.n_Carry = n_Bits << (W - n_Pending);
+        so.n_Carry = static_cast<uint8_t>((n_Byte & ((1u << n_Pending) - 1)) << (W - n_Pending));
         so.n_CarryDone = 1;
-        n_Bit = n_Take;
+        n_Bit = n_Pending;
       }
       // Codes starting inside the byte.
       uint32_t n_Base = 0;
@@ -85,20 +82,25 @@ constexpr st_Table<W> so_MakeTable()
         n_Bit += n_Here;
         if (n_Here < W)
         {
-          so.n_Partial = n_Value;
+          so.n_Partial = static_cast<uint8_t>(n_Value);
           so.n_Pending = static_cast<uint8_t>(W - n_Here);
           break;
         }
         if (n_Value != 0)
-          so.an_Row[so.n_Rows++] = n_Base + n_Value - 1;
+          so.an_Row[so.n_Rows++] = static_cast<uint8_t>(n_Base + n_Value - 1);
       }
-      so.n_BaseAdd = n_Base;
+      so.n_BaseAdd = static_cast<uint8_t>(n_Base);
     }
   return so_Table;
 }
 
 template <unsigned W>
 constexpr st_Table<W> sso_Table = so_MakeTable<W>();
+
+// From this width on a code never shares a byte with another whole one, and
+// the byte tables lose to reading whole codes from 64-bit words: a step per
+// code, the position advanced by a constant for a posting.
+constexpr unsigned sn_WordWidth = 4;
 
 // A list of width 2 whose stream starts 1 0 1 1 1 1 0 0 (byte 0x3D) gives
 // rows 1 and 2 and advances the base by 3 twice.
@@ -118,6 +120,15 @@ public:
 protected:
   void v_Refill(const uint8_t* pcb_First, const uint8_t* pcb_End) override
   {
+    if constexpr (W >= sn_WordWidth)
+      v_RefillByWords(pcb_First, pcb_End);
+    else
+      v_RefillByBytes(pcb_First, pcb_End);
+  }
+
+private:
+  void v_RefillByBytes(const uint8_t* pcb_First, const uint8_t* pcb_End)
+  {
     const auto& aso_Step = sso_Table<W>.aso_Step;
     uint32_t* pn_Out = m_pn_Rows.get() + m_n_End;
     uint32_t n_Base = m_n_Base;
@@ -133,7 +144,7 @@ protected:
       pn_Out[0] = n_Base + so.an_Row[0];
       pn_Out[1] = n_Base + so.an_Row[1];
       pn_Out += so.n_Rows;
-      n_Partial = (n_Partial & so.n_KeepMask) + so.n_Partial;
+      n_Partial = so.n_Partial;
       n_Pending = so.n_Pending;
       n_Base += so.n_BaseAdd;
     }
@@ -142,6 +153,82 @@ protected:
     m_n_Partial = n_Partial;
     m_n_Pending = n_Pending;
   }
+
+  // 64 bits of the padded copy from bit n_Bit on; at least 57 of them real
+  // stream bits or padding zeros.
+  static uint64_t sn_BitsAt(const uint8_t* pcb, uint64_t n_Bit)
+  {
+    uint64_t n;
+    std::memcpy(&n, pcb + n_Bit / 8, 8);
+    return n >> (n_Bit % 8);
+  }
+
+  void v_RefillByWords(const uint8_t* pcb_First, const uint8_t* pcb_End)
+  {
+    constexpr uint32_t n_Advance = (uint32_t(1) << W) - 1;
+    const size_t n_Bytes = static_cast<size_t>(pcb_End - pcb_First);
+    // A copy with eight zero bytes behind it, so that every word read stays
+    // inside it.
+    std::memcpy(m_ab_Padded, pcb_First, n_Bytes);
+    std::memset(m_ab_Padded + n_Bytes, 0, 8);
+    const uint8_t* pcb = m_ab_Padded;
+    const uint64_t n_Bits = uint64_t(n_Bytes) * 8;
+    uint32_t* pn_Out = m_pn_Rows.get() + m_n_End;
+    uint32_t n_Base = m_n_Base;
+    uint64_t n_Bit = 0;
+    if (m_n_Pending != 0)
+    {
+      // The code carried in from the previous block.
+      const uint64_t n_Take = std::min<uint64_t>(m_n_Pending, n_Bits);
+      m_n_Partial |= static_cast<uint32_t>(sn_BitsAt(pcb, 0) & ((uint64_t(1) << n_Take) - 1))
+                     << (W - m_n_Pending);
+      m_n_Pending -= static_cast<uint32_t>(n_Take);
+      n_Bit = n_Take;
+      if (m_n_Pending == 0)
+      {
+        *pn_Out = n_Base + m_n_Partial - 1;
+        pn_Out += m_n_Partial != 0;
+        m_n_Partial = 0;
+      }
+    }
+    // Whole codes, one per step: a posting, or a run of advances.
+    while (n_Bit + W + 1 <= n_Bits)
+    {
+      const uint64_t n_Word = sn_BitsAt(pcb, n_Bit);
+      if ((n_Word & 1) != 0)
+      {
+        const uint32_t n_Value = static_cast<uint32_t>(n_Word >> 1) & n_Advance;
+        *pn_Out = n_Base + n_Value - 1;
+        pn_Out += n_Value != 0;
+        n_Bit += W + 1;
+      }
+      else
+      {
+        const uint64_t n_Zeros = std::min<uint64_t>(n_Word != 0 ? std::countr_zero(n_Word) : 57, n_Bits - n_Bit);
+        n_Base += static_cast<uint32_t>(n_Zeros) * n_Advance;
+        n_Bit += n_Zeros;
+      }
+    }
+    // The block's last bits: advances, and perhaps a code the next block ends.
+    while (m_n_Pending == 0 && n_Bit < n_Bits)
+    {
+      const uint64_t n_Word = sn_BitsAt(pcb, n_Bit++);
+      if ((n_Word & 1) == 0)
+      {
+        n_Base += n_Advance;
+        continue;
+      }
+      const uint64_t n_Have = n_Bits - n_Bit;
+      m_n_Partial = static_cast<uint32_t>((n_Word >> 1) & ((uint64_t(1) << n_Have) - 1));
+      m_n_Pending = static_cast<uint32_t>(W - n_Have);
+      n_Bit = n_Bits;
+    }
+    m_n_End = static_cast<uint32_t>(pn_Out - m_pn_Rows.get());
+    m_n_Base = n_Base;
+  }
+
+  // Room for a whole block and the padding of v_RefillByWords.
+  uint8_t m_ab_Padded[W >= sn_WordWidth ? sn_PageSize + 8 : 1];
 };
 
 using pfn_Make = std::unique_ptr<ct_FastTab> (*)(uint32_t, uint32_t, uint32_t);
