@@ -1,10 +1,13 @@
-// The committed extract of gettext catalogs that tokenizer tests and
-// benchmarks run on (data/gettext-corpus.README.md): one message a line,
-// "<language> TAB <text escaped as in a C string>".
+// Gettext text for tests and benchmarks: the committed extract of catalogs
+// (data/gettext-corpus.README.md: one message a line, "<language> TAB
+// <text escaped as in a C string>"), and the catalogs installed on the
+// machine, read through msgunfmt.
 #pragma once
 
 #include "Platform/Basis/Strings/String.h"
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -61,4 +64,61 @@ inline std::vector<std::u16string> sao_ReadGettextExtract(const std::string& o_P
       ao_Texts.emplace_back(CT_UString(so_Unescape(std::string_view(o_Line).substr(n_Tab + 1)), 65001).o_GetText());
   }
   return ao_Texts;
+}
+
+// Every msgid, msgid_plural and msgstr of a catalog, through msgunfmt.
+inline bool sb_ReadGettextCatalog(const std::filesystem::path& o_Path, std::vector<std::u16string>* pao_Texts)
+{
+  const std::string o_Command = "msgunfmt --no-wrap '" + o_Path.string() + "' 2>/dev/null";
+  std::FILE* po_Pipe = popen(o_Command.c_str(), "r");
+  if (!po_Pipe)
+    return false;
+  std::string o_Po;
+  char ac[65536];
+  for (size_t n; (n = std::fread(ac, 1, sizeof ac, po_Pipe)) > 0;)
+    o_Po.append(ac, n);
+  if (pclose(po_Pipe) != 0)
+    return false;
+  std::string o_Current;
+  bool b_Message = false;
+  auto v_Flush = [&]() {
+    if (b_Message && !o_Current.empty())
+      pao_Texts->emplace_back(CT_UString(o_Current, 65001).o_GetText());
+    o_Current.clear();
+    b_Message = false;
+  };
+  size_t n_Start = 0;
+  while (n_Start < o_Po.size())
+  {
+    size_t n_End = o_Po.find('\n', n_Start);
+    if (n_End == std::string::npos)
+      n_End = o_Po.size();
+    const std::string_view o_Line(o_Po.data() + n_Start, n_End - n_Start);
+    n_Start = n_End + 1;
+    const size_t n_Quote = o_Line.find('"');
+    if (o_Line.empty() || o_Line[0] == '#' || n_Quote == std::string_view::npos || o_Line.back() != '"')
+      continue;
+    const std::string_view o_Body = o_Line.substr(n_Quote + 1, o_Line.size() - n_Quote - 2);
+    if (n_Quote != 0)
+    {
+      v_Flush();
+      b_Message = o_Line.starts_with("msgid") || o_Line.starts_with("msgstr");
+    }
+    o_Current += so_Unescape(o_Body);
+  }
+  v_Flush();
+  return true;
+}
+
+// Reads every catalog of a locale folder name ("ja", "zh_CN") installed
+// under /usr/share/locale; returns the number of catalogs read.
+inline size_t sn_ReadInstalledCatalogs(const char* qccz_Locale, std::vector<std::u16string>* pao_Texts)
+{
+  const std::filesystem::path o_Folder = std::filesystem::path("/usr/share/locale") / qccz_Locale / "LC_MESSAGES";
+  std::error_code o_Error;
+  size_t n_Catalogs = 0;
+  for (const auto& o_Entry : std::filesystem::directory_iterator(o_Folder, o_Error))
+    if (o_Entry.path().extension() == ".mo" && sb_ReadGettextCatalog(o_Entry.path(), pao_Texts))
+      ++n_Catalogs;
+  return n_Catalogs;
 }

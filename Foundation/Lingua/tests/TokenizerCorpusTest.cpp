@@ -12,10 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,50 +25,6 @@ std::vector<std::u16string> sao_ReadExtract()
   const char* qccz_Root = std::getenv("QUELIX_TEST_DATA");
   return sao_ReadGettextExtract(std::string(qccz_Root ? qccz_Root : ".") +
                                 "/Foundation/Lingua/tests/data/gettext-corpus.txt");
-}
-
-// Every msgid, msgid_plural and msgstr of a catalog, through msgunfmt.
-bool sb_ReadCatalog(const std::filesystem::path& o_Path, std::vector<std::u16string>* pao_Texts)
-{
-  const std::string o_Command = "msgunfmt --no-wrap '" + o_Path.string() + "' 2>/dev/null";
-  std::FILE* po_Pipe = popen(o_Command.c_str(), "r");
-  if (!po_Pipe)
-    return false;
-  std::string o_Po;
-  char ac[65536];
-  for (size_t n; (n = std::fread(ac, 1, sizeof ac, po_Pipe)) > 0;)
-    o_Po.append(ac, n);
-  if (pclose(po_Pipe) != 0)
-    return false;
-  std::string o_Current;
-  bool b_Message = false;
-  auto v_Flush = [&]() {
-    if (b_Message && !o_Current.empty())
-      pao_Texts->emplace_back(CT_UString(o_Current, 65001).o_GetText());
-    o_Current.clear();
-    b_Message = false;
-  };
-  size_t n_Start = 0;
-  while (n_Start < o_Po.size())
-  {
-    size_t n_End = o_Po.find('\n', n_Start);
-    if (n_End == std::string::npos)
-      n_End = o_Po.size();
-    const std::string_view o_Line(o_Po.data() + n_Start, n_End - n_Start);
-    n_Start = n_End + 1;
-    const size_t n_Quote = o_Line.find('"');
-    if (o_Line.empty() || o_Line[0] == '#' || n_Quote == std::string_view::npos || o_Line.back() != '"')
-      continue;
-    const std::string_view o_Body = o_Line.substr(n_Quote + 1, o_Line.size() - n_Quote - 2);
-    if (n_Quote != 0)
-    {
-      v_Flush();
-      b_Message = o_Line.starts_with("msgid") || o_Line.starts_with("msgstr");
-    }
-    o_Current += so_Unescape(o_Body);
-  }
-  v_Flush();
-  return true;
 }
 
 CT_TokenizerParameters* spco_Rules()
@@ -127,13 +80,7 @@ TEST(TokenizerCorpus, InstalledCatalogsAreCoveredWhole)
   std::vector<std::u16string> ao_Texts;
   size_t n_Catalogs = 0;
   for (const char* qccz_Language : {"en", "en_GB", "de", "fr", "ja"})
-  {
-    const std::filesystem::path o_Folder = std::filesystem::path("/usr/share/locale") / qccz_Language / "LC_MESSAGES";
-    std::error_code o_Error;
-    for (const auto& o_Entry : std::filesystem::directory_iterator(o_Folder, o_Error))
-      if (o_Entry.path().extension() == ".mo" && sb_ReadCatalog(o_Entry.path(), &ao_Texts))
-        ++n_Catalogs;
-  }
+    n_Catalogs += sn_ReadInstalledCatalogs(qccz_Language, &ao_Texts);
   if (n_Catalogs == 0)
     GTEST_SKIP() << "no catalogs of these languages are installed";
   EXPECT_EQ(so_CheckAll(ao_Texts), "") << n_Catalogs << " catalogs";

@@ -1,0 +1,127 @@
+// CT_MatrixEncoder: turns a sentence into the features under which the fuzzy
+// index stores and finds it: unsigned 32-bit numbers, each a column of the
+// matrix, sorted ascending and free of repeats when the caller asks for it.
+//
+// This is the base of the encoder family and its common interface:
+//   - the key of a sentence (vn_ComputeKey) from its surface text or its
+//     token array; each encoder supplies vn_Encode, its raw feature list
+//     (unsorted, possibly with repeats, at most maxFeatures long);
+//   - the size of the encoder's feature space (vn_GetUsedFeatures): every
+//     feature it makes lies below it;
+//   - the default match table, which marks the tokens of a target sentence
+//     that match a source sentence (vn_MakeMatchTable);
+//   - the factory that picks the encoder of a language
+//     (spco_CreateCompatibleEncoder).
+// The base itself encodes nothing: vn_Encode gives 0 features. Slots for an
+// encoder's own files, its linguistic tools and its recycle count do
+// nothing here and are overridden by encoders that have them.
+//
+// Stored features: a fuzzy index reproduces its features only with the same
+// encoder over the same language data (data/lingua), so the constants of
+// every encoder are stored behaviour; a change that changes features must
+// say so.
+//
+// Ownership: the factory's encoder belongs to the caller (delete it). Class
+// operator new and delete are the library's own heap; new answers null when
+// no memory can be had.
+// Threads: one thread per encoder. Failure: see each member; errors travel
+// as the sticky error of CT_ErrorManager.
+#pragma once
+
+#include "Foundation/Database/DatabaseDLLMain.h"
+#include "Platform/Basis/Containers/Array.h"
+#include "Platform/Basis/Core/Type.h"
+#include "Platform/Basis/Locale/Language.h"
+
+#include <cstddef>
+
+class CT_LinguisticTools;
+class CT_String;
+class CT_TokenArray;
+
+class QLX_DATABASE_API CT_MatrixEncoder
+{
+  QLX_TYPE_ROOT(CT_MatrixEncoder)
+public:
+  // The `n_Limit` of a key that means no limit.
+  static constexpr unsigned sn_NoLimit = 0xFFFFFFFFu;
+  // Error: the factory could not make an encoder.
+  static constexpr unsigned sn_ErrorNoEncoder = 32011;
+
+  static void* operator new(size_t n_Bytes) noexcept;
+  static void operator delete(void* pv_Block) noexcept;
+
+  CT_MatrixEncoder() = default;
+  virtual ~CT_MatrixEncoder();
+
+  // The key of a sentence from its token array: the surface text
+  // (CT_TokenArray::pcco_GetString) through the text form. Null tokens
+  // give 0.
+  virtual unsigned vn_ComputeKey(const CT_TokenArray* pcco_Tokens, unsigned* pn_Features, unsigned n_MaxFeatures,
+                                 unsigned n_Limit, int i_SortUnique);
+  // The key of a sentence from its text: n = vn_Encode(...), then, when
+  // i_SortUnique is nonzero, sorted ascending and collapsed
+  // (sn_SortAndUniqueKey). Returns the number of features written, at most
+  // n_MaxFeatures. `n_Limit` (sn_NoLimit: none) is the encoder's own: a
+  // limit on characters for the script encoders, on strings for the word
+  // encoders; the character n-gram encoder ignores it.
+  virtual unsigned vn_ComputeKey(const CT_String* pcco_Text, unsigned* pn_Features, unsigned n_MaxFeatures,
+                                 unsigned n_Limit, int i_SortUnique);
+  // The size of the encoder's feature space; 0 here.
+  virtual unsigned vn_GetUsedFeatures() { return 0; }
+
+  // The encoder's own files; only encoders with a word list have any.
+  virtual void vv_DeleteFiles() {}
+  virtual void vv_RenameFiles(const CT_String* pcco_NewName) { (void)pcco_NewName; }
+  virtual void vv_Close() {}
+  virtual void vv_Flush() {}
+
+  // Marks the target tokens that match the source sentence and returns
+  // their match value (see MatrixEncoder.cpp for the scoring): the table is
+  // emptied and receives the 1-based positions, ascending, of the target
+  // tokens that reach both the value and n_Minimum. 0 and an empty table
+  // when either sentence is empty or nothing reaches the minimum. Token
+  // texts compare exactly, case-blind for the Japanese encoder alone.
+  virtual unsigned vn_MakeMatchTable(CT_Array<unsigned>* pco_Table, unsigned n_Minimum,
+                                     const CT_TokenArray* pcco_Source, const CT_TokenArray* pcco_Target);
+
+  // The linguistic tools the encoder may borrow (the word encoders keep them).
+  virtual void vv_SetLingTool(const CT_LinguisticTools* pcco_Tools) { (void)pcco_Tools; }
+  // How often the feature space was folded back (the word encoders keep it).
+  virtual unsigned vn_GetRecycled() { return 0; }
+  virtual void vv_SetRecycled(unsigned n_Recycled) { (void)n_Recycled; }
+
+  // Whether encoders whose features grow with the vocabulary may make new
+  // ones (1 after construction); the key of a find turns it off.
+  bool b_GetNewFeaturesAllowed() const { return m_i_NewFeaturesAllowed != 0; }
+  void v_SetNewFeaturesAllowed(int i_Allowed) { m_i_NewFeaturesAllowed = i_Allowed; }
+
+  // Sorts n values ascending and collapses equal neighbours; returns the
+  // new count. Fewer than 2 values are returned as they are.
+  static unsigned sn_SortAndUniqueKey(unsigned* pn_Values, unsigned n);
+  // Orders two values descending: > 0 when b is larger, < 0 when a is.
+  static int si_CompareN(unsigned a, unsigned b) { return (b > a) - (b < a); }
+
+  // A new encoder for the language, owned by the caller; the sub-language
+  // does not choose it:
+  //   Chinese (4), Japanese (0x11), Korean (0x12), Thai (0x1E): the script
+  //     encoder of the language (ScriptMatrixEncoders.h), no language data;
+  //   any other: a character-bigram encoder (n 2, no leading boundary, no
+  //     overlap) over the language's matrix alphabet from its linguistic
+  //     tools. A code page without an alphabet in the resource file, or an
+  //     alphabet that cannot be read, gives the built-in mapping (byte AND
+  //     31; CT_NGramMatrixEncoder::v_SetMapping) and no error.
+  // Null when the language's tools cannot be hired (their error stays
+  // pending) or the encoder cannot be made (error 32011 unless one is
+  // pending).
+  static CT_MatrixEncoder* spco_CreateCompatibleEncoder(CT_Language::et_Primary eo_Primary,
+                                                        CT_Language::et_Sub eo_Sub);
+
+protected:
+  // The encoder's raw features of the text (see above); 0 here.
+  virtual unsigned vn_Encode(const CT_String* pcco_Text, unsigned* pn_Features, unsigned n_MaxFeatures,
+                             unsigned n_Limit);
+
+private:
+  int m_i_NewFeaturesAllowed = 1;
+};
