@@ -2,8 +2,9 @@
 //
 // The fast find reads many lists side by side, row by row. Reading the code
 // stream bit by bit (CT_MatrixImp::n_NextRow) costs a test per bit; a block
-// decoder turns one whole block into an array of row numbers at once, one
-// table lookup per byte, with a routine made for the list's code width.
+// decoder turns one whole block into an array of row numbers at once, with
+// a routine made for the list's code width (a table lookup per byte for the
+// narrowest codes, a step per code read from 64-bit words for the others).
 //
 // Use: pco_CreateFastTab reads the list header and decodes the first block;
 // take rows from pn_Begin() to pn_End(), then b_NextBlock(), until it returns
