@@ -1,21 +1,42 @@
 // The memory manager against the C library's malloc and mimalloc, in one run:
 // class-pool blocks (compared with 48-byte blocks, the pooled objects' size),
 // small blocks (8 to 256 bytes) and medium blocks (257 to 4096 bytes),
-// single-threaded and with 4 threads. Each iteration allocates a
-// batch of 64 blocks of varying sizes and frees them again, so that free lists
-// and not only one hot slot are exercised; items are allocate+free pairs.
+// single-threaded and with 4 threads, the 4 threads on one pool and on a pool
+// each. Each iteration allocates a batch of 64 blocks of varying sizes and
+// frees them again, so that free lists and not only one hot slot are
+// exercised; items are allocate+free pairs.
+//
+// Every figure is taken in a process that already has a second thread, as
+// every real program has (the window toolkit starts threads): allocators
+// that skip their locks while a process has one thread would otherwise show
+// figures no program sees.
 #include "Foundation/Memory/ClassPool.h"
 #include "Foundation/Memory/Heap.h"
 
 #include <benchmark/benchmark.h>
 #include <mimalloc.h>
 
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 #include <type_traits>
 
 namespace
 {
 constexpr int si_Batch = 64;
+
+// A thread that sleeps until the process ends, started before the first
+// benchmark runs.
+const bool sb_SecondThread = [] {
+  std::thread([] {
+    static std::mutex so_Mutex;
+    static std::condition_variable so_Never;
+    std::unique_lock<std::mutex> o_Lock(so_Mutex);
+    so_Never.wait(o_Lock, [] { return false; });
+  }).detach();
+  return true;
+}();
 
 // The batch's pointers, 2 KB into a 4 KB-aligned area for every allocator.
 // On the stack they would lie wherever the environment's size puts them; at
@@ -136,6 +157,9 @@ void sv_ClassBatches(benchmark::State& o_State)
   o_State.SetItemsProcessed(o_State.iterations() * si_Batch);
 }
 
+// All threads on one class pool.
+void BM_ClassPoolShared(benchmark::State& o_State) { sv_ClassBatches<CT_PooledObject0>(o_State); }
+
 // Every thread has its own class here, so the pools' locks are uncontended.
 void BM_ClassPool(benchmark::State& o_State)
 {
@@ -150,6 +174,7 @@ void BM_ClassPool(benchmark::State& o_State)
 }  // namespace
 
 BENCHMARK(BM_ClassPool)->Threads(1)->Threads(4);
+BENCHMARK(BM_ClassPoolShared)->Threads(4);
 BENCHMARK_TEMPLATE(BM_Fixed48, st_Glibc)->Threads(1)->Threads(4);
 BENCHMARK_TEMPLATE(BM_Fixed48, st_Mimalloc)->Threads(1)->Threads(4);
 BENCHMARK_TEMPLATE(BM_Fixed48, st_Quelix)->Threads(1)->Threads(4);

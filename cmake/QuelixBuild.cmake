@@ -6,8 +6,15 @@
 #     library's export macro; <macro> is defined while building it so the
 #     macro expands to "export" there and "import" elsewhere. Linked with
 #     -Bsymbolic so each library binds its own symbols first.
-# quelix_test(<name> SOURCES <files>... LINK <targets>...)
-#     A GoogleTest program registered with CTest.
+# quelix_test(<name> SOURCES <files>... LINK <targets>...
+#             [HEAVY <files>...] [ALONE <gtest filter>])
+#     A GoogleTest program registered with CTest twice over: each test as an
+#     entry of its own (so CTest runs them in parallel), and the whole program
+#     as one process (<name>.one-process), which catches a test that leaves
+#     process-wide state behind for the next. The tests matched by ALONE (the
+#     longest ones) run only on their own entries. In the Debug build test
+#     sources are compiled at -Og for a faster build, except the HEAVY ones,
+#     whose own code does the heavy work (models, reference engines).
 # quelix_fuzzer(<name> SOURCE <file> CORPUS <dir> LINK <targets>...)
 #     A fuzz target. With QUELIX_FUZZ it is a libFuzzer program; otherwise it
 #     is linked with a driver that replays every file of its corpus, and the
@@ -77,12 +84,23 @@ function(quelix_test name)
   if(NOT QUELIX_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  cmake_parse_arguments(ARG "" "ALONE" "SOURCES;LINK;HEAVY" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES} ${ARG_HEAVY})
   target_link_libraries(${name} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock GTest::gtest_main)
   quelix_warnings(${name})
+  if(ARG_SOURCES)
+    set_source_files_properties(${ARG_SOURCES} TARGET_DIRECTORY ${name}
+                                PROPERTIES COMPILE_OPTIONS "$<$<CONFIG:Debug>:-Og>")
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "QUELIX_TEST_DATA=${PROJECT_SOURCE_DIR}")
+  set(filter)
+  if(ARG_ALONE)
+    set(filter "--gtest_filter=-${ARG_ALONE}")
+  endif()
+  add_test(NAME ${name}.one-process COMMAND ${name} ${filter})
+  # Started first: it is among the longest entries.
+  set_tests_properties(${name}.one-process PROPERTIES ENVIRONMENT "QUELIX_TEST_DATA=${PROJECT_SOURCE_DIR}" COST 1000)
 endfunction()
 
 function(quelix_fuzzer name)

@@ -52,11 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     sv_Check(o_Errors.n_GetErrorCode() == 13);
     CT_Buffer o_After;
     o_List.v_GetImage(&o_After);
-    sv_Check(o_After.b_IsEqual(&o_Before));
+    sv_Check(o_After.b_IsEqual(&o_Before) && o_List.b_IsValid());
     o_Errors.v_ClearError();
     return 0;
   }
 
+  sv_Check(o_List.b_IsValid());
   CT_Buffer o_Image;
   o_List.v_GetImage(&o_Image);
   if (size > 0)

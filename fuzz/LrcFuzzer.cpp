@@ -9,13 +9,13 @@
 // names (word lists, stemming rules, global automata, alphabets), as a tool
 // set would: each must take it or refuse it with an error, never crash.
 #include "Foundation/Lingua/FSA/CompiledFSA.h"
-#include "Foundation/Lingua/FSA/LittleEndian.h"
 #include "Foundation/Lingua/LinguisticTools/LinguisticToolsManager.h"
 #include "Foundation/Lingua/LinguisticTools/ResourceImage.h"
 #include "Foundation/Lingua/Stemmer/StemmingRuleSet.h"
 #include "Platform/Basis/Containers/Buffer.h"
 #include "Platform/Basis/Containers/CompList.h"
 #include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Core/LittleEndian.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -73,25 +73,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pb_Data, size_t n_Size)
   if (eo_Error == CT_RX::es_OK)
   {
     CT_UncompiledFSA o_Nfa;
-    CT_RX2NFA::sv_CompileNFA(&o_RX, &o_Nfa);
+    CT_RX2NFA::sb_CompileNFA(&o_RX, &o_Nfa);
     if (o_Nfa.vn_NumberOfStates() > sn_MaxNfa)
     {
       CT_ErrorManager::spco_ErrorManager->v_ClearError();
       return 0;
     }
+    sv_Check(o_Nfa.b_IsValid());
     o_Nfa.vv_SetCaseIndependent(b_Case);
     CT_UString o_Output;
     const bool b_Nfa = sb_Match(&o_Nfa, o_Text, b_Case, &o_Output);
     CT_UncompiledFSA o_EpsFree;
-    CT_RX2NFA::sv_CompileNFA(&o_RX, &o_EpsFree);
-    CT_FSAOps::sv_EliminateEpsTransitions(&o_EpsFree);
+    CT_RX2NFA::sb_CompileNFA(&o_RX, &o_EpsFree);
+    if (!CT_FSAOps::sb_EliminateEpsTransitions(&o_EpsFree))
+    {
+      // Over its budget: a refusal with an error is the sound answer.
+      CT_ErrorManager::spco_ErrorManager->v_ClearError();
+      return 0;
+    }
+    sv_Check(o_EpsFree.b_IsValid());
     sv_Check(sb_Match(&o_EpsFree, o_Text, b_Case, nullptr) == b_Nfa);
     CT_UString o_Dump;
     CT_FSAPrinter::sv_Print(&o_EpsFree, &o_Dump);
     if (o_EpsFree.vn_NumberOfStates() <= sn_MaxDfaSource)
     {
       const std::unique_ptr<CT_UncompiledFSA> po_Dfa(CT_RX2NFA::spco_CompileDFA(&o_RX, b_Case));
-      sv_Check(po_Dfa != nullptr);
+      sv_Check(po_Dfa != nullptr && po_Dfa->b_IsValid());
       CT_CompiledFSA o_Compiled;
       sv_Check(o_Compiled.b_Compile(po_Dfa.get()));
       // The DFA matches exactly what the case-expanded labels say; sets
@@ -114,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pb_Data, size_t n_Size)
     CT_RX o_Literal;
     sv_Check(o_Literal.eo_Set(&o_Escaped, nullptr, 0) == CT_RX::es_OK);
     CT_UncompiledFSA o_Fsa;
-    CT_RX2NFA::sv_CompileNFA(&o_Literal, &o_Fsa);
+    CT_RX2NFA::sb_CompileNFA(&o_Literal, &o_Fsa);
     sv_Check(sb_Match(&o_Fsa, o_Pattern, 0, nullptr));
   }
   return 0;

@@ -50,6 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   if (size > 0)
     sv_Check(o_Image.b_IsEqual(&o_Input));
 
+  sv_Check(o_Map.b_IsValid());
   for (unsigned n = 1; n <= o_Map.n_GetCount(); ++n)
   {
     const CT_UString* pcco_Text = o_Map.pcco_GetTextAt(n);
@@ -63,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
   const unsigned n_Count = o_Map.n_GetCount();
   o_Map.v_Buffer2Map(&o_Image, CT_StringNumberMap::sn_Append);
-  sv_Check(!o_Errors.b_IsPending() && o_Map.n_GetCount() == 2 * n_Count);
+  sv_Check(!o_Errors.b_IsPending() && o_Map.n_GetCount() == 2 * n_Count && o_Map.b_IsValid());
   for (unsigned n = 1; n <= n_Count; ++n)
     sv_Check(*o_Map.pcco_GetTextAt(n) == o_Map.pcco_GetTextAt(n + n_Count)->o_GetText() &&
              o_Map.n_GetNumberAt(n) == o_Map.n_GetNumberAt(n + n_Count));

@@ -3,9 +3,8 @@
 // The first byte splits the rest into two arrays; each byte picks a token
 // (its low five bits a text, its high three bits a type). Both runs, with
 // and without word tools, must rate within 0..100, identical arrays 100,
-// only equal tokens may align, and the statuses must name mutual partners:
-// an aligned token's partner points back at it, a moved or changed token's
-// partner carries the same status, an unmatched token has none.
+// and the statuses must pass the result's own check (CT_TokenDiff::b_IsValid:
+// every token decided, only equal tokens aligned, partners named both ways).
 #include "Foundation/Lingua/Compare/TokenDiff.h"
 #include "Foundation/Lingua/Compare/WordCompare.h"
 #include "Foundation/Lingua/Compare/WordTools.h"
@@ -74,41 +73,7 @@ void sv_CheckDiff(const CT_TokenArray& o_1, const CT_TokenArray& o_2, const CT_W
   sv_Check(n_Value <= 100);
   if (b_Same)
     sv_Check(n_Value == 100);
-  for (unsigned i = 1; i <= o_1.n_GetCount(); ++i)
-  {
-    unsigned n_Partner = 0xFFFF;
-    const CT_TokenDiff::et_Status eo_Status = o_Diff.eo_GetDiff1At(i, &n_Partner);
-    switch (eo_Status)
-    {
-    case CT_TokenDiff::es_Aligned:
-    {
-      unsigned n_Back = 0;
-      sv_Check(n_Partner >= 1 && n_Partner <= o_2.n_GetCount());
-      sv_Check(o_Diff.eo_GetDiff2At(n_Partner, &n_Back) == CT_TokenDiff::es_Aligned && n_Back == i);
-      // Only equal tokens align: a 100 must mean equal segments.
-      sv_Check(o_1.pcco_GetAt(i)->vb_IsEqual(o_2.pcco_GetAt(n_Partner)));
-      break;
-    }
-    case CT_TokenDiff::es_Moved:
-    case CT_TokenDiff::es_Changed:
-      sv_Check(n_Partner >= 1 && n_Partner <= o_2.n_GetCount());
-      sv_Check(o_Diff.eo_GetDiff2At(n_Partner) == eo_Status);
-      break;
-    case CT_TokenDiff::es_Unmatched:
-      sv_Check(n_Partner == 0);
-      break;
-    default:
-      sv_Check(false);  // every token is decided
-    }
-  }
-  for (unsigned m = 1; m <= o_2.n_GetCount(); ++m)
-  {
-    unsigned n_Partner = 0;
-    const CT_TokenDiff::et_Status eo_Status = o_Diff.eo_GetDiff2At(m, &n_Partner);
-    sv_Check(eo_Status != CT_TokenDiff::es_Free);
-    if (eo_Status == CT_TokenDiff::es_Aligned)
-      sv_Check(o_Diff.eo_GetDiff1At(n_Partner) == CT_TokenDiff::es_Aligned);
-  }
+  sv_Check(o_Diff.b_IsValid());
 }
 }  // namespace
 

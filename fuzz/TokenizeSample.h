@@ -11,7 +11,8 @@
 
 #include <cstdlib>
 
-// Takes the parameters; aborts when the text gives no token at all.
+// Takes the parameters; aborts when the text gives no token at all or the
+// token array fails its own check.
 inline void sv_TokenizeSample(CT_TokenizerParameters* po_Parameters)
 {
   CT_Tokenizer o_Tokenizer(po_Parameters);
@@ -20,6 +21,6 @@ inline void sv_TokenizeSample(CT_TokenizerParameters* po_Parameters)
   CT_StringTokenStream o_Stream(&o_Text);
   CT_TokenArray o_Tokens;
   o_Tokenizer.n_Tokenize(&o_Tokens, &o_Stream);
-  if (o_Tokens.n_GetCount() == 0)
+  if (o_Tokens.n_GetCount() == 0 || !o_Tokens.b_IsValid())
     std::abort();
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything (release with debug information) and runs the program.
-# Until the application window exists it also runs the foundation probe, a
-# short demonstration of what the libraries already do.
+# The application window does not exist yet, so after the program this shows
+# what the libraries already do, and says what is still missing. Nothing here
+# waits for a person: CI runs it headless (.ci/run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -11,4 +12,24 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELIX_TESTS
 cmake --build "$build"
 
 "$build/GUI/quelix" "$@"
-"$build/tools/qlx-basis-probe"
+
+echo
+echo "== The foundation library at work"
+"$build/tools/basis-probe/qlx-basis-probe"
+
+echo
+echo "== The tokens of a sentence, as a language's tool set cuts it"
+"$build/tools/lingua-tokens/qlx-tokens" de "Am 24.12.2003 kostet es 12,50 DM."
+"$build/tools/lingua-tokens/qlx-tokens" en "On 12/24/2003 Dr. Smith paid \$12.50."
+
+echo
+echo "== How an English date is recognised"
+"$build/tools/lingua-recognise/qlx-recognise" en date "12/24/2003"
+
+cat <<'TEXT'
+
+== Not there yet
+Quelix cannot yet be used for translation: there is no translation-memory
+database, no fuzzy matching, no RTF handling, no application window, no
+word-processor link and no import or export of exchange formats.
+TEXT

@@ -12,16 +12,29 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DQUELIX_SANITIZE=ON -DQUELIX_WERROR=ON -DQUELIX_TESTS=ON -DQUELIX_BENCH=ON
 cmake --build "$build"
 
+# The cross-thread tests of the memory manager and of the linguistic tools
+# manager run under ThreadSanitizer (only those test programs are built
+# there). That build runs beside the sanitizer tests, whose last minutes keep
+# few cores busy; its output is shown when it fails.
+tsan=build/tsan
+tsan_log=$(mktemp)
+# setsid: its own process group, so that an early exit stops the whole build.
+setsid bash -c '
+  cmake -S . -B "$0" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+    -DQUELIX_TSAN=ON -DQUELIX_WERROR=ON -DQUELIX_TESTS=ON -DQUELIX_BENCH=OFF &&
+    nice cmake --build "$0" --target memory_tests lingua_thread_tests' "$tsan" > "$tsan_log" 2>&1 &
+tsan_build=$!
+trap 'kill -- -"$tsan_build" 2>/dev/null || true; rm -f "$tsan_log"' EXIT
+
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"
 
-# The cross-thread tests of the memory manager and of the linguistic tools
-# manager under ThreadSanitizer (only those test programs are built there).
-tsan=build/tsan
-cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
-  -DQUELIX_TSAN=ON -DQUELIX_WERROR=ON -DQUELIX_TESTS=ON -DQUELIX_BENCH=OFF
-cmake --build "$tsan" --target memory_tests lingua_thread_tests
+if ! wait "$tsan_build"; then
+  cat "$tsan_log"
+  echo "the ThreadSanitizer build failed" >&2
+  exit 1
+fi
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   "$tsan/Foundation/Memory/memory_tests" --gtest_filter='CrossThread.*:OneProcessor.*'
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \

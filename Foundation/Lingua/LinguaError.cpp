@@ -33,6 +33,11 @@ const CT_LinguaError::st_ErrorMessage CT_LinguaError::saso_ErrorMessage[] = {
   {34224, u"Tokenizer Rule: corrupt data (illegal component type)"},
   {34225, u"Tokenizer Rule: cannot emit this type of automaton"},
   {34226, u"Tokenizer Rule: cannot emit this type of classifier"},
+  {34231, u"Automaton too large: construction from the regular expression"},
+  {34232, u"Automaton too large: epsilon elimination"},
+  {34233, u"Automaton too large: expansion of character sets"},
+  {34234, u"Automaton too large: determinisation"},
+  {34235, u"Automaton too large: compilation"},
   {34300, u"Spell Checker not ready"},
   {0, nullptr},
 };

@@ -5,7 +5,7 @@
 // table, unless an error is pending:
 //   CT_ErrorManager::spco_ErrorManager->v_SetError(n, CT_LinguaError::sqcuz_GetErrorMessage(n, 0));
 // The table is constant data: every member is thread-safe, costs one walk of
-// at most 31 rows, and never fails. An unknown code is not an error: it has
+// at most 36 rows, and never fails. An unknown code is not an error: it has
 // no text (null) or, when formatted, the fall-back text
 // "Unspecified Lingua Error".
 #pragma once

@@ -1,8 +1,8 @@
 // Blocks: small, medium, large and fixed-size allocation, release, resize
-// and block sizes. Layouts: PoolLayout.h.
+// and block sizes. Layouts: PoolLayoutInt.h.
 #include "Foundation/Memory/MemoryError.h"
-#include "Foundation/Memory/PageMemory.h"
-#include "Foundation/Memory/PoolLayout.h"
+#include "Foundation/Memory/PageMemoryInt.h"
+#include "Foundation/Memory/PoolLayoutInt.h"
 
 #include <algorithm>
 
@@ -37,13 +37,13 @@ void sv_UnlinkFree(st_PageHeader* pso_Page, uint32_t n_Block)
   uint32_t n_Prev = sn_Prev(pso_Page, n_Block);
   sv_SetNext(pso_Page, n_Prev, n_Next);
   sv_SetPrev(pso_Page, n_Next, n_Prev);
-  if (pso_Page->n_First == n_Block)
-    pso_Page->n_First = n_Next;
+  if (pso_Page->n_Rover() == n_Block)
+    pso_Page->n_Rover() = n_Next;
 }
 
 void sv_LinkAfterMarker(st_PageHeader* pso_Page, uint32_t n_Block)
 {
-  uint32_t n_Marker = pso_Page->n_Second;
+  uint32_t n_Marker = pso_Page->n_Marker();
   uint32_t n_Next = sn_Next(pso_Page, n_Marker);
   sv_SetNext(pso_Page, n_Block, n_Next);
   sv_SetPrev(pso_Page, n_Block, n_Marker);
@@ -71,8 +71,8 @@ uint32_t sn_MediumBlock(uint64_t n_Bytes) { return static_cast<uint32_t>(std::ma
 // handed out so that the free block keeps its place in the list.
 uint8_t* spn_AllocInPage(st_PageHeader* pso_Page, uint32_t n_Block, unsigned n_Flags)
 {
-  uint32_t n_Rover = pso_Page->n_First;
-  uint32_t n_Marker = pso_Page->n_Second;
+  uint32_t n_Rover = pso_Page->n_Rover();
+  uint32_t n_Marker = pso_Page->n_Marker();
   uint32_t n_Largest = 0;
   uint32_t n_Found = 0;
   uint32_t n_At = n_Rover;
@@ -97,11 +97,11 @@ uint8_t* spn_AllocInPage(st_PageHeader* pso_Page, uint32_t n_Block, unsigned n_F
   }
   uint32_t n_Size = sn_Header(pso_Page, n_Found) & sn_SizeMask;
   uint32_t n_Rest = n_Size - n_Block;
-  uint32_t n_MinSplit = pso_Page->n_Extra;
+  uint32_t n_MinSplit = pso_Page->n_MinSplit();
   uint32_t n_Taken;
   if (n_Rest < n_MinSplit)
   {
-    pso_Page->n_First = sn_Next(pso_Page, n_Found);
+    pso_Page->n_Rover() = sn_Next(pso_Page, n_Found);
     sv_UnlinkFree(pso_Page, n_Found);
     sv_SetHeader(pso_Page, n_Found, static_cast<uint16_t>(sn_Header(pso_Page, n_Found) | sn_InUse));
     n_Taken = n_Found;
@@ -112,7 +112,7 @@ uint8_t* spn_AllocInPage(st_PageHeader* pso_Page, uint32_t n_Block, unsigned n_F
     sv_MakeFree(pso_Page, n_Found, n_Rest);
     n_Taken = n_Found + n_Rest;
     sv_SetHeader(pso_Page, n_Taken, static_cast<uint16_t>(n_Block | sn_InUse));
-    pso_Page->n_First = sn_Next(pso_Page, n_Found);
+    pso_Page->n_Rover() = sn_Next(pso_Page, n_Found);
   }
   uint32_t n_After = n_Taken + n_Block;
   sv_SetHeader(pso_Page, n_After, static_cast<uint16_t>(sn_Header(pso_Page, n_After) | sn_PrevInUse));
@@ -177,9 +177,11 @@ void* spv_AllocMedium(st_MemPool* pso_Pool, uint64_t n_Bytes, unsigned n_Flags)
 
 uint8_t* spn_Carve(st_PageHeader* pso_Page, uint32_t n_Index, unsigned n_Flags)
 {
-  uint8_t* pn = spn_At(pso_Page, pso_Page->n_First);
+  uint32_t n_Offset = pso_Page->n_Cursor();
+  uint8_t* pn = spn_At(pso_Page, n_Offset);
   sv_Store8(pn - 1, static_cast<uint8_t>(n_Index));
-  pso_Page->n_First += (n_Index + 1) * 8;
+  sv_MarkLive(pso_Page, n_Offset);
+  pso_Page->n_Cursor() += (n_Index + 1) * 8;
   ++pso_Page->n_InUse;
   QLX_MEM_UNPOISON(pn, n_Index * 8 + 7);
   if (n_Flags & CT_MemPool::sn_ZeroFill)
@@ -189,6 +191,8 @@ uint8_t* spn_Carve(st_PageHeader* pso_Page, uint32_t n_Index, unsigned n_Flags)
 
 void sv_PushSmall(st_MemPool* pso_Pool, uint8_t* pn, uint32_t n_Index)
 {
+  st_PageHeader* pso_Page = spso_PageOf(pn);
+  sb_ClearLive(pso_Page, sn_OffsetOf(pso_Page, pn));
   sv_StoreLink(pn, pso_Pool->apn_SmallFree[n_Index]);
   pso_Pool->apn_SmallFree[n_Index] = pn;
 }
@@ -202,10 +206,10 @@ __attribute__((noinline)) void* spv_CarveSmall(st_MemPool* pso_Pool, uint64_t n_
   if (st_PageDescriptor* pso = pso_Pool->apso_Rings[eo_Small])
   {
     st_PageHeader* pso_Page = reinterpret_cast<st_PageHeader*>(pso->pn_Page);
-    if (pso->n_Hint && pso_Page->n_First + n_Slot <= pso_Page->n_Second)
+    if (pso->n_Hint && pso_Page->n_Cursor() + n_Slot <= pso_Page->n_CarveEnd())
       return spn_Carve(pso_Page, n_Index, n_Flags);
     // Close the page: its tail becomes one free block when it can hold one.
-    uint32_t n_Rest = pso_Page->n_Second - pso_Page->n_First;
+    uint32_t n_Rest = pso_Page->n_CarveEnd() - pso_Page->n_Cursor();
     if (pso->n_Hint && n_Rest >= 12)
     {
       uint32_t n_RestIndex = (n_Rest - 8) / 8;
@@ -233,33 +237,34 @@ inline void* spv_AllocSmall(st_MemPool* pso_Pool, uint64_t n_Bytes, unsigned n_F
   return pv;
 }
 
-// A fixed-size block when the current page has none: the rest of the ring,
-// then a new page, then the error handler.
+// A fixed-size block when the current page has none. The ring keeps the
+// pages that have free blocks in one run from its current descriptor on, and
+// the full ones behind them (a page that gets a block back moves to just
+// after the current one): so the exhausted current page is left behind by
+// one step, and when the next page has nothing either, no page has, and a
+// new one is added. No search walks over full pages.
 __attribute__((noinline)) void* spv_AllocFixedSlow(st_MemPool* pso_Pool)
 {
   for (;;)
   {
-    if (st_PageDescriptor* pso_Ring = pso_Pool->apso_Rings[eo_Fixed])
+    if (st_PageDescriptor* pso = pso_Pool->apso_Rings[eo_Fixed])
     {
-      st_PageDescriptor* pso = pso_Ring;
-      do
+      for (int i = 0; i < 2; ++i, pso = pso->pso_Next)
       {
-        if (pso->n_Hint)
+        st_PageHeader* pso_Page = reinterpret_cast<st_PageHeader*>(pso->pn_Page);
+        if (uint32_t n_Head = pso_Page->n_FreeHead())
         {
-          st_PageHeader* pso_Page = reinterpret_cast<st_PageHeader*>(pso->pn_Page);
-          if (uint32_t n_Head = pso_Page->n_First)
-          {
-            uint8_t* pn = spn_At(pso_Page, n_Head);
-            pso_Page->n_First = sn_Load32(pn);
-            ++pso_Page->n_InUse;
-            pso_Pool->apso_Rings[eo_Fixed] = pso;
-            QLX_MEM_UNPOISON(pn, pso_Pool->n_FixedBlockSize);
-            return pn;
-          }
-          pso->n_Hint = 0;
+          uint8_t* pn = spn_At(pso_Page, n_Head);
+          pso_Page->n_FreeHead() = sn_Load32(pn);
+          sv_Store32(pn + 4, 0);
+          ++pso_Page->n_InUse;
+          pso->n_Hint = 1;
+          pso_Pool->apso_Rings[eo_Fixed] = pso;
+          QLX_MEM_UNPOISON(pn, pso_Pool->n_FixedBlockSize);
+          return pn;
         }
-        pso = pso->pso_Next;
-      } while (pso != pso_Ring);
+        pso->n_Hint = 0;
+      }
     }
     if (pso_Pool->n_FixedBlockSize == 0)
     {
@@ -305,8 +310,8 @@ void sv_FreeMedium(st_PageHeader* pso_Page, uint8_t* pn)
   uint16_t n_NextHeader = sn_Header(pso_Page, n_Next);
   if (!(n_NextHeader & sn_InUse))
   {
-    if (pso_Page->n_First == n_Next)
-      pso_Page->n_First = n_Start;
+    if (pso_Page->n_Rover() == n_Next)
+      pso_Page->n_Rover() = n_Start;
     uint32_t n_NextNext = sn_Next(pso_Page, n_Next);
     uint32_t n_NextPrev = sn_Prev(pso_Page, n_Next);
     sv_SetNext(pso_Page, n_NextPrev, n_NextNext);
@@ -346,7 +351,7 @@ bool sb_ResizeMediumInPlace(st_PageHeader* pso_Page, uint8_t* pn, uint64_t n_Byt
   uint16_t n_Header = sn_Header(pso_Page, n_Block);
   uint32_t n_Size = n_Header & sn_SizeMask;
   uint32_t n_Want = sn_MediumBlock(n_Bytes);
-  uint32_t n_MinSplit = pso_Page->n_Extra;
+  uint32_t n_MinSplit = pso_Page->n_MinSplit();
   uint16_t n_Bits = n_Header & (sn_InUse | sn_PrevInUse);
   if (n_Want > n_Size)
   {
@@ -382,8 +387,8 @@ bool sb_ResizeMediumInPlace(st_PageHeader* pso_Page, uint8_t* pn, uint64_t n_Byt
   uint16_t n_NextHeader = sn_Header(pso_Page, n_Next);
   if (!(n_NextHeader & sn_InUse))
   {
-    if (pso_Page->n_First == n_Next)
-      pso_Page->n_First = n_Tail;
+    if (pso_Page->n_Rover() == n_Next)
+      pso_Page->n_Rover() = n_Tail;
     sv_UnlinkFree(pso_Page, n_Next);
     sv_SetHeader(pso_Page, n_Next, static_cast<uint16_t>(n_NextHeader & ~sn_InUse));
     n_TailSize += n_NextHeader & sn_SizeMask;
@@ -513,9 +518,11 @@ uint16_t CT_PoolCore::sn_SetUpPage(st_MemPool* pso_Pool, st_PageHeader* pso_Page
   switch (n_Kind)
   {
   case eo_Small:
-    pso_Page->n_First = sn_PageHeaderBytes;
-    pso_Page->n_Second = sn_SmallPageBytes;
-    QLX_MEM_POISON(pn_Base + sn_PageHeaderBytes, sn_SmallPageBytes - sn_PageHeaderBytes);
+    pso_Page->n_Cursor() = sn_PageHeaderBytes;
+    pso_Page->n_CarveEnd() = sn_SmallCarveEnd;
+    // Units of a shared range come back with their old contents.
+    std::memset(pn_Base + sn_SmallCarveEnd, 0, sn_SmallMapBytes);
+    QLX_MEM_POISON(pn_Base + sn_PageHeaderBytes, sn_SmallCarveEnd - sn_PageHeaderBytes);
     return 1;
   case eo_Fixed:
   {
@@ -523,9 +530,12 @@ uint16_t CT_PoolCore::sn_SetUpPage(st_MemPool* pso_Pool, st_PageHeader* pso_Page
     uint32_t n_Count = (n_PageBytes - uint32_t{sn_PageHeaderBytes}) / n_BlockSize;
     uint32_t n_End = sn_PageHeaderBytes + n_Count * n_BlockSize;
     for (uint32_t n = sn_PageHeaderBytes; n < n_End; n += n_BlockSize)
+    {
       sv_Store32(pn_Base + n, n + n_BlockSize < n_End ? n + n_BlockSize : 0);
-    pso_Page->n_First = n_Count ? uint32_t{sn_PageHeaderBytes} : 0;
-    pso_Page->n_Second = n_End;
+      sv_Store32(pn_Base + n + 4, sn_FixedFreeMark);
+    }
+    pso_Page->n_FreeHead() = n_Count ? uint32_t{sn_PageHeaderBytes} : 0;
+    pso_Page->n_BlockEnd() = n_End;
     QLX_MEM_POISON(pn_Base + sn_PageHeaderBytes, n_PageBytes - sn_PageHeaderBytes);
     return n_Count ? 1 : 0;
   }
@@ -541,10 +551,10 @@ uint16_t CT_PoolCore::sn_SetUpPage(st_MemPool* pso_Pool, st_PageHeader* pso_Page
     sv_SetPrev(pso_Page, n_Marker, n_First);
     sv_SetNext(pso_Page, n_First, n_Marker);
     sv_SetPrev(pso_Page, n_First, n_Marker);
-    pso_Page->n_First = n_First;
-    pso_Page->n_Second = n_Marker;
+    pso_Page->n_Rover() = n_First;
+    pso_Page->n_Marker() = n_Marker;
     uint32_t n_Small = pso_Pool->n_SmallBlockSize;
-    pso_Page->n_Extra = static_cast<uint16_t>(n_Kind == eo_Medium && n_Small > 67 ? ((n_Small / 4) + 7) & ~7u : 16);
+    pso_Page->n_MinSplit() = static_cast<uint16_t>(n_Kind == eo_Medium && n_Small > 67 ? ((n_Small / 4) + 7) & ~7u : 16);
     QLX_MEM_POISON(pn_Base + sn_PageHeaderBytes, n_PageBytes - sn_PageHeaderBytes);
     return static_cast<uint16_t>(n_Area);
   }
@@ -560,28 +570,53 @@ bool CT_PoolCore::sb_IsBlockAddress(st_PageHeader* pso_Page, const uint8_t* pn)
     return false;
   switch (sn_KindOf(pso_Page))
   {
-  case eo_Small:
-  {
-    if (n_Offset >= pso_Page->n_First)
-      return false;
-    uint32_t n_Index = sn_Load8(pn - 1);
-    return n_Index < sn_SmallLists && n_Offset + (n_Index + 1) * 8 <= pso_Page->n_First;
-  }
-  case eo_Fixed: return CT_PoolCore::sb_IsFixedBlock(pso_Page, n_Offset);
+  case eo_Small: return n_Offset < pso_Page->n_Cursor() && sb_IsLive(pso_Page, static_cast<uint32_t>(n_Offset));
+  case eo_Fixed:
+    return CT_PoolCore::sb_IsFixedBlock(pso_Page, n_Offset) &&
+           !(sn_Load32(pn + 4) == sn_FixedFreeMark && sb_OnFixedChain(pso_Page, static_cast<uint32_t>(n_Offset)));
   case eo_Large: return n_Offset == sn_PageHeaderBytes;
   case eo_Medium:
   case eo_Relocatable:
   {
     uint32_t n_Block = static_cast<uint32_t>(n_Offset) - 2;
-    if (n_Block >= pso_Page->n_Second)
+    if (n_Block >= pso_Page->n_Marker())
       return false;
     uint16_t n_Header = sn_Header(pso_Page, n_Block);
     uint32_t n_Size = n_Header & sn_SizeMask;
-    return (n_Header & sn_InUse) && n_Size >= 16 && n_Block + n_Size <= pso_Page->n_Second &&
+    return (n_Header & sn_InUse) && n_Size >= 16 && n_Block + n_Size <= pso_Page->n_Marker() &&
            (sn_Header(pso_Page, n_Block + n_Size) & sn_PrevInUse);
   }
   default: return false;
   }
+}
+
+void CT_PoolCore::sv_FixedPageRefilled(st_PageHeader* pso_Page)
+{
+  st_PageDescriptor* pso = pso_Page->pso_Descriptor;
+  pso->n_Hint = 1;
+  st_PageDescriptor* pso_Current = pso_Page->pso_Pool->apso_Rings[eo_Fixed];
+  if (pso == pso_Current || pso == pso_Current->pso_Next)
+    return;
+  pso->pso_Prev->pso_Next = pso->pso_Next;
+  pso->pso_Next->pso_Prev = pso->pso_Prev;
+  pso->pso_Prev = pso_Current;
+  pso->pso_Next = pso_Current->pso_Next;
+  pso_Current->pso_Next->pso_Prev = pso;
+  pso_Current->pso_Next = pso;
+}
+
+bool CT_PoolCore::sb_OnFixedChain(st_PageHeader* pso_Page, uint32_t n_Offset)
+{
+  // At most the page's capacity of steps: a damaged chain cannot hold us.
+  uint32_t n_Steps = pso_Page->n_BlockEnd() / 8;
+  for (uint32_t n = pso_Page->n_FreeHead(); n && n_Steps--; n = sn_Load32(spn_At(pso_Page, n)))
+  {
+    if (n == n_Offset)
+      return true;
+    if (n < sn_PageHeaderBytes || n >= pso_Page->n_BlockEnd())
+      return false;
+  }
+  return false;
 }
 
 bool CT_PoolCore::sb_ReleaseBlock(st_PageHeader* pso_Page, uint8_t* pn) { return sb_Release(pso_Page, pn); }
@@ -599,11 +634,8 @@ void* CT_PoolCore::spv_AllocLocked(st_MemPool* pso_Pool, uint64_t n_Bytes, unsig
 
 void* CT_MemPool::spv_AllocFromPool(st_MemPool* pso_Pool, size_t n_Bytes, unsigned n_Flags)
 {
-  if (!CT_PoolCore::sb_IsPool(pso_Pool))
-  {
-    CT_MemError::si_ReportMemError(nullptr, CT_MemError::sn_BadPool);
+  if (!CT_PoolCore::sb_AcceptPool(pso_Pool))
     return nullptr;
-  }
   CT_PoolCore::sb_Lock(pso_Pool);
   void* pv = CT_PoolCore::spv_AllocLocked(pso_Pool, n_Bytes, n_Flags & ~sn_InPlace);
   CT_PoolCore::sv_Unlock(pso_Pool);
@@ -612,11 +644,8 @@ void* CT_MemPool::spv_AllocFromPool(st_MemPool* pso_Pool, size_t n_Bytes, unsign
 
 void* CT_MemPool::spv_AllocFromMemPool(st_MemPool* pso_Pool)
 {
-  if (!CT_PoolCore::sb_IsPool(pso_Pool))
-  {
-    CT_MemError::si_ReportMemError(nullptr, CT_MemError::sn_BadPool);
+  if (!CT_PoolCore::sb_AcceptPool(pso_Pool))
     return nullptr;
-  }
   return CT_PoolCore::spv_AllocFixedLocked(pso_Pool);
 }
 

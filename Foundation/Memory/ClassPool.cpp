@@ -1,7 +1,7 @@
 #include "Foundation/Memory/ClassPool.h"
 
 #include "Foundation/Memory/Heap.h"
-#include "Foundation/Memory/PoolLayout.h"
+#include "Foundation/Memory/PoolLayoutInt.h"
 
 st_MemPool* CT_ClassPool::spso_Create(size_t n_ObjectSize, unsigned n_BlockCount)
 {

@@ -2,7 +2,7 @@
 #include "Foundation/Memory/Heap.h"
 
 #include "Foundation/Memory/MemoryError.h"
-#include "Foundation/Memory/PoolLayout.h"
+#include "Foundation/Memory/PoolLayoutInt.h"
 #include "Foundation/Memory/PoolWalk.h"
 
 #include <sys/syscall.h>
@@ -169,7 +169,7 @@ __attribute__((noinline)) void* spv_MallocWithRetry(size_t n_Bytes, unsigned n_F
   return spv_MallocRetry(n_Bytes, n_Flags);
 }
 
-// ---- the deferred-free list: see PoolLayout.h for the 7-byte links ----
+// ---- the deferred-free list: see PoolLayoutInt.h for the 7-byte links ----
 
 uint32_t* spn_LinkWord(uint8_t* pn) { return reinterpret_cast<uint32_t*>(pn); }
 
@@ -203,22 +203,26 @@ void sv_StoreDeferredLink(uint8_t* pn, uint8_t* pn_Next)
   __atomic_store_n(spn_LinkWord(pn), static_cast<uint32_t>(n), __ATOMIC_RELEASE);
 }
 
-// True when pn may be a block of its page as far as can be told without the
-// pool's lock, from what stays fixed while the page lives. A deferred free
-// writes its link into the block at once; an address that fails here (in
-// the page header, not 8-aligned, off the block grid) waits for the lock
-// instead and is refused there, so that nothing is written through it.
-bool sb_MayDefer(st_PageHeader* pso_Page, const uint8_t* pn)
+// Claims pn for a deferred free, as far as can be told without the pool's
+// lock; false when the free must wait for the lock instead (and is refused
+// there when pn is no live block). A deferred free writes its link into the
+// block at once, so nothing is written until the block is known: a small
+// block by its live mark, which the claim clears, so that a second free of
+// it is refused; a fixed-size block by its place on the page's grid and the
+// absence of the free mark. Medium and large blocks always wait: their
+// headers may change under the lock's holder.
+bool sb_ClaimForDefer(st_PageHeader* pso_Page, const uint8_t* pn)
 {
   uintptr_t n_Offset = static_cast<uintptr_t>(pn - spn_Base(pso_Page));
   if (n_Offset < sn_PageHeaderBytes || (n_Offset & 7) != 0)
     return false;
   switch (sn_KindOf(pso_Page))
   {
-  case eo_Small: return true;  // any 8-aligned offset leaves 7 bytes in the 64 KB page
-  case eo_Fixed: return CT_PoolCore::sb_IsFixedBlock(pso_Page, n_Offset);
-  case eo_Large: return n_Offset == sn_PageHeaderBytes;
-  default: return n_Offset + 14 <= pso_Page->n_Second;  // the smallest medium block before the end marker
+  case eo_Small: return sb_ClearLive(pso_Page, static_cast<uint32_t>(n_Offset));
+  case eo_Fixed:
+    return CT_PoolCore::sb_IsFixedBlock(pso_Page, n_Offset) &&
+           __atomic_load_n(reinterpret_cast<const uint32_t*>(pn + 4), __ATOMIC_RELAXED) != sn_FixedFreeMark;
+  default: return false;
   }
 }
 
@@ -246,7 +250,7 @@ void sv_AllDefaultPools(void (*pf)(st_MemPool*, void*), void* pv_Context)
 
 bool CT_PoolCore::sb_OfferDeferred(st_MemPool* pso_Pool, uint8_t* pn_Block)
 {
-  if (!sb_OneProcessor() || !sb_MayDefer(spso_PageOf(pn_Block), pn_Block) || sb_TryLock(pso_Pool))
+  if (!sb_OneProcessor() || sb_TryLock(pso_Pool) || !sb_ClaimForDefer(spso_PageOf(pn_Block), pn_Block))
     return false;
   sv_PushDeferred(pso_Pool, pn_Block);
   return true;
@@ -271,6 +275,9 @@ uint32_t CT_PoolCore::sn_DrainDeferred(st_MemPool* pso_Pool)
       break;
     }
     st_PageHeader* pso_Page = spso_FindPage(pn_Block);
+    // The claim cleared a small block's live mark; the release takes it again.
+    if (pso_Page && sn_KindOf(pso_Page) == eo_Small)
+      sv_MarkLive(pso_Page, static_cast<uint32_t>(pn_Block - spn_Base(pso_Page)));
     if (!pso_Page || !sb_ReleaseBlock(pso_Page, pn_Block))
       ++n_Refused;
     pn_Block = pn_Next;

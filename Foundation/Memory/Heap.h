@@ -9,9 +9,9 @@
 // pools chosen by thread id, where a thread falls over to any idle pool
 // instead of waiting, and a free into a pool that another thread holds is put
 // on the pool's deferred-free list without waiting (it is returned to its
-// page by a later unlock of that pool). Such a free is checked only as far
-// as it can be without the lock: a medium or small block freed a second
-// time while its pool is held is not recognised and damages the pool.
+// page by a later unlock of that pool). Only small and fixed-size blocks are
+// deferred, and only once known as live blocks (a small block by its live
+// mark, which the deferral clears); anything else waits for the pool.
 //
 // Cost: one pool lookup and one lock per call, then the block operation
 // (MemoryPool.h).

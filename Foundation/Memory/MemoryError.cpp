@@ -1,7 +1,7 @@
 #include "Foundation/Memory/MemoryError.h"
 
-#include "Foundation/Memory/PageMemory.h"
-#include "Foundation/Memory/PoolLayout.h"
+#include "Foundation/Memory/PageMemoryInt.h"
+#include "Foundation/Memory/PoolLayoutInt.h"
 
 #include <sys/syscall.h>
 #include <unistd.h>

@@ -71,10 +71,11 @@ public:
   // Null (error 3) when the size does not fit a page.
   static st_MemPool* spso_CreateMemPool(size_t n_BlockSize, unsigned n_BlockCount, unsigned n_Flags);
   // Gives back every page and the header; a pool in a range of its own is
-  // detached from this process instead (RegionPool.h). Waits while pools are being
-  // created; false for a bad pool (error 10). When called from an error
-  // handler that runs inside a pool creation, the destruction is queued, done
-  // when that creation ends, and the call answers false.
+  // detached from this process instead (RegionPool.h). While pools are being
+  // created it waits at most a second; then (and at once when called from an
+  // error handler that runs inside a creation) the destruction is queued, done
+  // when the creations end, and the call answers true. False for a bad pool
+  // (error 10).
   static bool sb_DestroyPool(st_MemPool* pso_Pool);
 
   // Page size rounded to 4096, 8192, 16384, 32768 or 0xFFFF (a whole 64 KB
@@ -115,8 +116,8 @@ public:
   // One fixed-size block, or null (error 4 when the pool has no fixed size).
   static void* spv_AllocFromMemPool(st_MemPool* pso_Pool);
   // Frees a block of any kind. Error 14 and false for an address that is not
-  // a live block (a foreign pointer, an interior pointer, a medium block freed
-  // twice; see Heap.h for the one exception, a deferred free).
+  // a live block (a foreign pointer, an interior pointer, a block freed
+  // twice, a large block whose page is gone), with nothing written.
   static bool sb_FreeBlock(void* pv_Block);
   // Frees a fixed-size block; error 14 and false for any other address.
   static bool sb_FreeToMemPool(void* pv_Block);

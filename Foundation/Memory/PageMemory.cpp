@@ -1,7 +1,7 @@
-#include "Foundation/Memory/PageMemory.h"
+#include "Foundation/Memory/PageMemoryInt.h"
 
 #include "Foundation/Memory/MemoryError.h"
-#include "Foundation/Memory/RegionLayout.h"
+#include "Foundation/Memory/RegionLayoutInt.h"
 
 #include <sys/mman.h>
 #include <fcntl.h>
@@ -10,7 +10,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <mutex>
+#include <utility>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -53,7 +55,8 @@ std::atomic<uint64_t>* spn_Slot(const void* pv, bool b_Create)
       return nullptr;
     // Only writers create, and they hold the registry mutex. The table is
     // never given back: it describes address space, not pages.
-    void* pv_Table = mmap(nullptr, sizeof(at_Chunk), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // The entries, then the owning pools (CT_PageMemory::spso_OwnerOf).
+    void* pv_Table = mmap(nullptr, 2 * sizeof(at_Chunk), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (pv_Table == MAP_FAILED)
       return nullptr;
     pao_Chunk = static_cast<at_Chunk*>(pv_Table);
@@ -62,12 +65,20 @@ std::atomic<uint64_t>* spn_Slot(const void* pv, bool b_Create)
   return &(*pao_Chunk)[n_Granule & ((size_t{1} << sn_ChunkBits) - 1)];
 }
 
-bool sb_Register(void* pv_Page, CT_PageMemory::et_PageUse eo_Use, uint64_t n_Granules, uint64_t n_Committed)
+// The owner slot that goes with an entry slot.
+std::atomic<uint64_t>* spn_OwnerSlot(std::atomic<uint64_t>* pn_Slot)
+{
+  return pn_Slot + (size_t{1} << sn_ChunkBits);
+}
+
+bool sb_Register(void* pv_Page, CT_PageMemory::et_PageUse eo_Use, uint64_t n_Granules, uint64_t n_Committed,
+                 st_MemPool* pso_Owner)
 {
   std::lock_guard<std::mutex> o_Guard(so_RegistryMutex);
   std::atomic<uint64_t>* pn_Slot = spn_Slot(pv_Page, true);
   if (!pn_Slot)
     return false;
+  spn_OwnerSlot(pn_Slot)->store(reinterpret_cast<uintptr_t>(pso_Owner), std::memory_order_relaxed);
   pn_Slot->store(sn_Pack(eo_Use, n_Granules, n_Committed), std::memory_order_release);
   return true;
 }
@@ -98,11 +109,42 @@ void sv_WatchRoots(void* pv_Page, CT_PageMemory::et_PageUse eo_Use, uint64_t n_C
 #endif
 }
 
-// A reservation of n_Reserve bytes on a 64 KB boundary, inaccessible.
-uint8_t* spn_Reserve(uint64_t n_Reserve)
+// ---- extents ----
+//
+// Pages of one granule (every pool header, descriptor page, small, medium and
+// fixed-size page, and large pages up to 64 KB) are cut from extents: large
+// read-write mappings that the kernel backs only where they are touched. A
+// whole extent is one mapping, so the process's mapping count stays small
+// however many pages the pools hold (a mapping per page reaches the system's
+// limit after some 32,000 pages). A released granule gives its memory back
+// at once but its address waits: it is handed out again only after
+// sn_QuarantineGranules other granules were released, so that a stale
+// pointer into it (a second free of a large block) meets no page instead of
+// somebody else's. Larger pages keep mappings of their own; their released
+// reservations wait in the same way, inaccessible, before they are unmapped.
+constexpr uint64_t sn_ExtentBytes = uint64_t{256} << 20;
+constexpr size_t sn_QuarantineGranules = 4096;
+constexpr size_t sn_QuarantineMappings = 64;
+
+struct st_Extents
 {
-  uint64_t n_Map = n_Reserve + sn_Granule - sn_SystemPage;
-  void* pv = mmap(nullptr, n_Map, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  std::mutex o_Mutex;
+  uint8_t* pn_Cursor = nullptr;
+  uint8_t* pn_End = nullptr;
+  std::deque<uint8_t*> o_Released;                         // granules, oldest first
+  std::deque<std::pair<uint8_t*, uint64_t>> o_Mappings;    // released own mappings, oldest first
+};
+st_Extents& so_Extents()
+{
+  static st_Extents* pso = new st_Extents;  // outlives every static destructor that frees pages
+  return *pso;
+}
+
+// A mapping of n_Bytes on a 64 KB boundary with the given protection.
+uint8_t* spn_MapAligned(uint64_t n_Bytes, int i_Protection)
+{
+  uint64_t n_Map = n_Bytes + sn_Granule - sn_SystemPage;
+  void* pv = mmap(nullptr, n_Map, i_Protection, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (pv == MAP_FAILED)
     return nullptr;
   uintptr_t n_Start = reinterpret_cast<uintptr_t>(pv);
@@ -110,20 +152,81 @@ uint8_t* spn_Reserve(uint64_t n_Reserve)
   if (n_Aligned > n_Start)
     munmap(pv, n_Aligned - n_Start);
   uintptr_t n_End = n_Start + n_Map;
-  if (n_End > n_Aligned + n_Reserve)
-    munmap(reinterpret_cast<void*>(n_Aligned + n_Reserve), n_End - (n_Aligned + n_Reserve));
+  if (n_End > n_Aligned + n_Bytes)
+    munmap(reinterpret_cast<void*>(n_Aligned + n_Bytes), n_End - (n_Aligned + n_Bytes));
   return reinterpret_cast<uint8_t*>(n_Aligned);
 }
 
-bool sb_Commit(uint8_t* pn_From, uint64_t n_Bytes, unsigned n_Flags)
+uint8_t* spn_TakeGranule()
+{
+  st_Extents& so = so_Extents();
+  std::lock_guard<std::mutex> o_Guard(so.o_Mutex);
+  if (so.o_Released.size() > sn_QuarantineGranules)
+  {
+    uint8_t* pn = so.o_Released.front();
+    so.o_Released.pop_front();
+    return pn;
+  }
+  if (so.pn_Cursor == so.pn_End)
+  {
+    uint8_t* pn_Extent = spn_MapAligned(sn_ExtentBytes, PROT_READ | PROT_WRITE);
+    if (!pn_Extent)
+    {
+      // No address space for a new extent: reuse what waits, oldest first.
+      if (so.o_Released.empty())
+        return nullptr;
+      uint8_t* pn = so.o_Released.front();
+      so.o_Released.pop_front();
+      return pn;
+    }
+    so.pn_Cursor = pn_Extent;
+    so.pn_End = pn_Extent + sn_ExtentBytes;
+  }
+  uint8_t* pn = so.pn_Cursor;
+  so.pn_Cursor += sn_Granule;
+  return pn;
+}
+
+void sv_GiveGranule(uint8_t* pn)
+{
+  st_Extents& so = so_Extents();
+  std::lock_guard<std::mutex> o_Guard(so.o_Mutex);
+  so.o_Released.push_back(pn);
+}
+
+// A released own mapping: inaccessible and without memory until it is unmapped.
+void sv_RetireMapping(uint8_t* pn, uint64_t n_Bytes)
+{
+  mmap(pn, n_Bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1, 0);
+  std::pair<uint8_t*, uint64_t> o_Oldest{nullptr, 0};
+  {
+    st_Extents& so = so_Extents();
+    std::lock_guard<std::mutex> o_Guard(so.o_Mutex);
+    so.o_Mappings.emplace_back(pn, n_Bytes);
+    if (so.o_Mappings.size() > sn_QuarantineMappings)
+    {
+      o_Oldest = so.o_Mappings.front();
+      so.o_Mappings.pop_front();
+    }
+  }
+  if (o_Oldest.first)
+    munmap(o_Oldest.first, o_Oldest.second);
+}
+
+// A reservation of n_Reserve bytes on a 64 KB boundary, inaccessible.
+uint8_t* spn_Reserve(uint64_t n_Reserve) { return spn_MapAligned(n_Reserve, PROT_NONE); }
+
+// Pages of one granule lie in an extent: readable and writable already.
+bool sb_Commit(uint8_t* pn_From, uint64_t n_Bytes, unsigned n_Flags, bool b_InExtent)
 {
   if (n_Bytes == 0)
     return true;
-  if (mprotect(pn_From, n_Bytes, PROT_READ | PROT_WRITE) != 0)
+  if (!b_InExtent && mprotect(pn_From, n_Bytes, PROT_READ | PROT_WRITE) != 0)
     return false;
   if ((n_Flags & CT_PageMemory::sn_LockPages) && mlock(pn_From, n_Bytes) != 0)
   {
-    mprotect(pn_From, n_Bytes, PROT_NONE);
+    if (!b_InExtent)
+      mprotect(pn_From, n_Bytes, PROT_NONE);
     return false;
   }
   return true;
@@ -131,12 +234,18 @@ bool sb_Commit(uint8_t* pn_From, uint64_t n_Bytes, unsigned n_Flags)
 
 // Gives the pages back to the system but keeps the address space reserved;
 // committing them again yields zero-filled memory.
-void sv_Decommit(uint8_t* pn_From, uint64_t n_Bytes)
+void sv_Decommit(uint8_t* pn_From, uint64_t n_Bytes, bool b_InExtent)
 {
   if (n_Bytes == 0)
     return;
   QLX_DECOMMIT_UNPOISON(pn_From, n_Bytes);
-  mmap(pn_From, n_Bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1, 0);
+  if (b_InExtent)
+  {
+    munlock(pn_From, n_Bytes);  // pages of a pool that locks them; a no-op for others
+    madvise(pn_From, n_Bytes, MADV_DONTNEED);
+  }
+  else
+    mmap(pn_From, n_Bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1, 0);
 }
 
 uint64_t sn_Limit(uint64_t n_Bytes, unsigned n_Flags)
@@ -231,12 +340,20 @@ void* CT_PageMemory::spv_AllocPageMemory(st_MemPool* pso_Pool, uint64_t n_Bytes,
   uint64_t n_Reserve = sn_Round(n_Commit, sn_Granule);
   if (n_Commit > 0xFFFFFFFFu || n_Reserve / sn_Granule > 0xFFFF)
     return nullptr;
-  uint8_t* pn_Page = spn_Reserve(n_Reserve);
+  bool b_InExtent = n_Reserve == sn_Granule;
+  uint8_t* pn_Page = b_InExtent ? spn_TakeGranule() : spn_Reserve(n_Reserve);
   if (!pn_Page)
     return nullptr;
-  if (!sb_Commit(pn_Page, n_Commit, n_Flags) || !sb_Register(pn_Page, eo_Use, n_Reserve / sn_Granule, n_Commit))
+  if (!sb_Commit(pn_Page, n_Commit, n_Flags, b_InExtent) ||
+      !sb_Register(pn_Page, eo_Use, n_Reserve / sn_Granule, n_Commit, pso_Pool))
   {
-    munmap(pn_Page, n_Reserve);
+    if (b_InExtent)
+    {
+      sv_Decommit(pn_Page, n_Commit, true);
+      sv_GiveGranule(pn_Page);
+    }
+    else
+      munmap(pn_Page, n_Reserve);
     return nullptr;
   }
   sv_WatchRoots(pn_Page, eo_Use, n_Commit, true);
@@ -256,14 +373,24 @@ void CT_PageMemory::v_FreePageMemory(void* pv_Page, uint64_t n_Bytes)
     std::atomic<uint64_t>* pn_Slot = spn_Slot(pv_Page, false);
     if (!pn_Slot)
       return;
-    n_Entry = pn_Slot->exchange(0, std::memory_order_acq_rel);
+    n_Entry = pn_Slot->load(std::memory_order_relaxed);
+    et_PageUse eo_Was = static_cast<et_PageUse>(n_Entry & 0xFF);
+    if (eo_Was == eo_None || eo_Was == eo_Released)
+      return;
+    // A granule of an extent stays known as ours: the probe refuses it.
+    pn_Slot->store(sn_GranulesOf(n_Entry) == 1 ? sn_Pack(eo_Released, 1, 0) : 0, std::memory_order_release);
+    spn_OwnerSlot(pn_Slot)->store(0, std::memory_order_relaxed);
   }
-  if (n_Entry == 0)
-    return;
   uint8_t* pn_Page = static_cast<uint8_t*>(pv_Page);
   sv_WatchRoots(pn_Page, static_cast<et_PageUse>(n_Entry & 0xFF), sn_CommittedOf(n_Entry), false);
   QLX_DECOMMIT_UNPOISON(pn_Page, sn_CommittedOf(n_Entry));
-  munmap(pn_Page, uint64_t{sn_GranulesOf(n_Entry)} * sn_Granule);
+  if (sn_GranulesOf(n_Entry) == 1)
+  {
+    sv_Decommit(pn_Page, sn_CommittedOf(n_Entry), true);
+    sv_GiveGranule(pn_Page);
+  }
+  else
+    sv_RetireMapping(pn_Page, uint64_t{sn_GranulesOf(n_Entry)} * sn_Granule);
 }
 
 bool CT_PageMemory::sb_ResizePageMemoryInPlace(st_MemPool* pso_Pool, void* pv_Page, uint64_t n_Bytes,
@@ -272,7 +399,7 @@ bool CT_PageMemory::sb_ResizePageMemoryInPlace(st_MemPool* pso_Pool, void* pv_Pa
   if (spso_RegionPoolOf(pv_Page))
     return CT_RegionMemory::sb_ResizeInPlace(pso_Pool, static_cast<uint8_t*>(pv_Page), n_Bytes, n_Flags);
   uint64_t n_Entry = sn_EntryOf(pv_Page);
-  if (n_Entry == 0)
+  if (n_Entry == 0 || (n_Entry & 0xFF) == eo_Released)
     return false;
   uint8_t* pn_Page = static_cast<uint8_t*>(pv_Page);
   uint64_t n_Limited = sn_Limit(n_Bytes, n_Flags);
@@ -282,12 +409,12 @@ bool CT_PageMemory::sb_ResizePageMemoryInPlace(st_MemPool* pso_Pool, void* pv_Pa
   et_PageUse eo_Use = static_cast<et_PageUse>(n_Entry & 0xFF);
   if (n_New > n_Old)
   {
-    if (n_New > n_Reserved || !sb_Commit(pn_Page + n_Old, n_New - n_Old, n_Flags))
+    if (n_New > n_Reserved || !sb_Commit(pn_Page + n_Old, n_New - n_Old, n_Flags, n_Reserved == sn_Granule))
       return false;
   }
   else if (n_New < n_Old)
   {
-    sv_Decommit(pn_Page + n_New, n_Old - n_New);
+    sv_Decommit(pn_Page + n_New, n_Old - n_New, n_Reserved == sn_Granule);
     if (n_Flags & sn_Zero)
       std::memset(pn_Page + n_Limited, 0, n_New - n_Limited);
   }
@@ -306,7 +433,7 @@ void* CT_PageMemory::spv_ResizePageMemory(st_MemPool* pso_Pool, void* pv_Page, u
   if (sb_ResizePageMemoryInPlace(pso_Pool, pv_Page, n_Bytes, n_Flags))
     return pv_Page;
   uint64_t n_Entry = sn_EntryOf(pv_Page);
-  if (n_Entry == 0)
+  if (n_Entry == 0 || (n_Entry & 0xFF) == eo_Released)
     return nullptr;
   void* pv_New = spv_AllocPageMemory(pso_Pool, n_Bytes, n_Flags, static_cast<et_PageUse>(n_Entry & 0xFF));
   if (!pv_New)

@@ -1,8 +1,8 @@
 // Pools: creation and destruction behind the creation gate, settings, the
 // pool lock, page descriptors, adding and releasing pages.
 #include "Foundation/Memory/MemoryError.h"
-#include "Foundation/Memory/PageMemory.h"
-#include "Foundation/Memory/PoolLayout.h"
+#include "Foundation/Memory/PageMemoryInt.h"
+#include "Foundation/Memory/PoolLayoutInt.h"
 
 #include <linux/futex.h>
 #include <sys/syscall.h>
@@ -15,6 +15,7 @@
 #include <mutex>
 #include <new>
 #include <shared_mutex>
+#include <thread>
 
 using namespace MemoryLayout;
 
@@ -175,11 +176,14 @@ namespace
 
 // ---- creation gate ----
 
+// Nested entries (an error handler that runs inside a creation and creates
+// or examines pools) hold the gate through the outermost one.
 bool sb_EnterPoolCreation()
 {
+  if (tl_i_InCreation++ > 0)
+    return true;
   so_Gate().lock_shared();
   si_Creators.fetch_add(1, std::memory_order_relaxed);
-  ++tl_i_InCreation;
   return true;
 }
 
@@ -203,7 +207,8 @@ void sv_DrainPendingDestroys()
 
 void sv_LeavePoolCreation()
 {
-  --tl_i_InCreation;
+  if (--tl_i_InCreation > 0)
+    return;
   so_Gate().unlock_shared();
   if (si_Creators.fetch_sub(1, std::memory_order_acq_rel) != 1)
     return;
@@ -216,6 +221,22 @@ void sv_LeavePoolCreation()
   {
     sv_DrainPendingDestroys();
     so_Gate().unlock();
+  }
+}
+
+// Takes the gate alone within the time, trying in short steps (the timed
+// lock of the C++ library goes through a call that the thread checker does
+// not know, which would hide the order it sets up).
+bool sb_TakeGateAlone(std::shared_timed_mutex& o_Gate, std::chrono::milliseconds o_Limit)
+{
+  auto o_End = std::chrono::steady_clock::now() + o_Limit;
+  for (;;)
+  {
+    if (o_Gate.try_lock())
+      return true;
+    if (std::chrono::steady_clock::now() >= o_End)
+      return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
 }
 
@@ -322,14 +343,6 @@ st_MemPool* spso_InitMemPool(uint32_t n_BlockSize, unsigned n_BlockCount, unsign
   return pso_Pool;
 }
 
-// Checks the pool for an operation: error 10 for a bad one.
-bool sb_CheckPool(st_MemPool* pso_Pool)
-{
-  if (CT_PoolCore::sb_IsPool(pso_Pool))
-    return true;
-  CT_MemError::si_ReportMemError(nullptr, CT_MemError::sn_BadPool);
-  return false;
-}
 
 void sv_Unlink(st_MemPool* pso_Pool, st_PageDescriptor* pso, uint32_t n_Kind)
 {
@@ -346,6 +359,14 @@ void sv_Unlink(st_MemPool* pso_Pool, st_PageDescriptor* pso, uint32_t n_Kind)
 }  // namespace
 
 // ---- core ----
+
+bool CT_PoolCore::sb_AcceptPool(st_MemPool* pso_Pool)
+{
+  if (sb_IsPool(pso_Pool))
+    return true;
+  CT_MemError::si_ReportMemError(nullptr, CT_MemError::sn_BadPool);
+  return false;
+}
 
 void CT_PoolCore::sv_LockGlobal() { so_GlobalLock.lock(); }
 void CT_PoolCore::sv_UnlockGlobal() { so_GlobalLock.unlock(); }
@@ -477,8 +498,8 @@ uint8_t* CT_PoolCore::spn_NewPage(st_MemPool* pso_Pool, uint32_t n_Kind, uint64_
   pso_Page->pso_Descriptor = pso;
   pso_Page->n_InUse = 0;
   pso_Page->n_Signature = static_cast<uint16_t>(sn_PageSignature + n_Kind);
-  pso_Page->n_First = pso_Page->n_Second = 0;
-  pso_Page->n_Extra = 0;
+  pso_Page->n_KindWord0 = pso_Page->n_KindWord1 = 0;
+  pso_Page->n_KindHalf = 0;
   pso->pn_Page = pn_Page;
   pso->n_Hint = sn_SetUpPage(pso_Pool, pso_Page, n_Kind, static_cast<uint32_t>(n_Limited));
   pso->n_Flags = static_cast<uint16_t>(0x8000 + (n_Kind << 12));
@@ -548,26 +569,27 @@ st_MemPool* CT_MemPool::spso_CreateMemPool(size_t n_BlockSize, unsigned n_BlockC
 
 bool CT_MemPool::sb_DestroyPool(st_MemPool* pso_Pool)
 {
-  if (!sb_CheckPool(pso_Pool))
+  if (!CT_PoolCore::sb_AcceptPool(pso_Pool))
     return false;
-  if (tl_i_InCreation > 0)
-  {
-    // The gate is ours in shared mode; waiting for it alone would never end.
-    sb_QueueDestroy(pso_Pool);
-    return false;
-  }
   std::shared_timed_mutex& o_Gate = so_Gate();
-  if (o_Gate.try_lock_for(std::chrono::milliseconds(1000)))
-    sv_DestroyNow(pso_Pool);
-  else
+  // Inside a creation (an error handler that runs there) the gate is ours in
+  // shared mode: waiting for it alone would never end.
+  if (tl_i_InCreation == 0 && sb_TakeGateAlone(o_Gate, std::chrono::milliseconds(1000)))
   {
-    // Creations keep the gate: the pool waits in the queue, which the last
-    // creator or the next destruction empties; this call waits for that.
-    sb_QueueDestroy(pso_Pool);
-    o_Gate.lock();
+    sv_DestroyNow(pso_Pool);
+    sv_DrainPendingDestroys();
+    o_Gate.unlock();
+    return true;
   }
-  sv_DrainPendingDestroys();
-  o_Gate.unlock();
+  // Creations keep the gate: the pool waits in the queue, which the last
+  // creator or the next destruction empties. When the creations ended while
+  // this call queued it, nobody else may come: empty the queue here.
+  sb_QueueDestroy(pso_Pool);
+  if (tl_i_InCreation == 0 && o_Gate.try_lock())
+  {
+    sv_DrainPendingDestroys();
+    o_Gate.unlock();
+  }
   return true;
 }
 
@@ -585,7 +607,7 @@ uint32_t CT_MemPool::sn_RoundPageSize(uint32_t n_Bytes)
 
 uint32_t CT_MemPool::sn_SetPoolPageSize(st_MemPool* pso_Pool, uint32_t n_Bytes)
 {
-  if (!sb_CheckPool(pso_Pool))
+  if (!CT_PoolCore::sb_AcceptPool(pso_Pool))
     return 0;
   CT_PoolCore::sb_Lock(pso_Pool);
   uint32_t n_Rounded = (pso_Pool->n_Flags & (sn_PoolShared | sn_PoolInRegion)) ? 0xFFFF : sn_RoundPageSize(n_Bytes);
@@ -602,7 +624,7 @@ uint32_t CT_MemPool::sn_SetPoolPageSize(st_MemPool* pso_Pool, uint32_t n_Bytes)
 
 bool CT_MemPool::sb_SetPoolBlockSize(st_MemPool* pso_Pool, uint32_t n_Bytes)
 {
-  if (!sb_CheckPool(pso_Pool))
+  if (!CT_PoolCore::sb_AcceptPool(pso_Pool))
     return false;
   uint64_t n_Rounded = sn_RoundUp64(n_Bytes, 8);
   CT_PoolCore::sb_Lock(pso_Pool);
@@ -621,7 +643,7 @@ bool CT_MemPool::sb_SetPoolBlockSize(st_MemPool* pso_Pool, uint32_t n_Bytes)
 
 bool CT_MemPool::sb_SetPoolSmallBlockSize(st_MemPool* pso_Pool, uint32_t n_Bytes)
 {
-  if (!sb_CheckPool(pso_Pool))
+  if (!CT_PoolCore::sb_AcceptPool(pso_Pool))
     return false;
   if (n_Bytes > 1000)
   {
@@ -636,7 +658,7 @@ bool CT_MemPool::sb_SetPoolSmallBlockSize(st_MemPool* pso_Pool, uint32_t n_Bytes
 
 uint32_t CT_MemPool::sn_SetPoolFloor(st_MemPool* pso_Pool, uint32_t n_Bytes)
 {
-  if (!sb_CheckPool(pso_Pool))
+  if (!CT_PoolCore::sb_AcceptPool(pso_Pool))
     return cn_MemFailure;
   CT_PoolCore::sb_Lock(pso_Pool);
   uint32_t n_Old = cn_MemFailure;
@@ -651,7 +673,7 @@ uint32_t CT_MemPool::sn_SetPoolFloor(st_MemPool* pso_Pool, uint32_t n_Bytes)
 
 uint32_t CT_MemPool::sn_SetPoolCeiling(st_MemPool* pso_Pool, uint32_t n_Bytes)
 {
-  if (!sb_CheckPool(pso_Pool))
+  if (!CT_PoolCore::sb_AcceptPool(pso_Pool))
     return cn_MemFailure;
   if (n_Bytes == 0xFFFFFFFF)
     n_Bytes = 0xFFFFFFFE;
@@ -668,7 +690,7 @@ uint32_t CT_MemPool::sn_SetPoolCeiling(st_MemPool* pso_Pool, uint32_t n_Bytes)
 
 uint32_t CT_MemPool::sn_GetPoolSize(st_MemPool* pso_Pool)
 {
-  if (!sb_CheckPool(pso_Pool))
+  if (!CT_PoolCore::sb_AcceptPool(pso_Pool))
     return cn_MemFailure;
   CT_PoolCore::sb_Lock(pso_Pool);
   uint32_t n_Size = pso_Pool->n_Size;
@@ -678,7 +700,7 @@ uint32_t CT_MemPool::sn_GetPoolSize(st_MemPool* pso_Pool)
 
 uint32_t CT_MemPool::sn_GetPoolCount(st_MemPool* pso_Pool)
 {
-  if (!sb_CheckPool(pso_Pool))
+  if (!CT_PoolCore::sb_AcceptPool(pso_Pool))
     return cn_MemFailure;
   CT_PoolCore::sb_Lock(pso_Pool);
   uint32_t n_Count = 0;
@@ -698,7 +720,7 @@ uint32_t CT_MemPool::sn_GetPoolCount(st_MemPool* pso_Pool)
 
 uint32_t CT_MemPool::sn_ShrinkPool(st_MemPool* pso_Pool)
 {
-  if (!sb_CheckPool(pso_Pool))
+  if (!CT_PoolCore::sb_AcceptPool(pso_Pool))
     return cn_MemFailure;
   CT_PoolCore::sb_Lock(pso_Pool);
   uint32_t n_Freed = CT_PoolCore::sn_Shrink(pso_Pool);
@@ -708,7 +730,7 @@ uint32_t CT_MemPool::sn_ShrinkPool(st_MemPool* pso_Pool)
 
 uint32_t CT_MemPool::sn_PreallocatePool(st_MemPool* pso_Pool, uint32_t n_Bytes, unsigned n_Selector)
 {
-  if (!sb_CheckPool(pso_Pool))
+  if (!CT_PoolCore::sb_AcceptPool(pso_Pool))
     return cn_MemFailure;
   uint32_t n_Kind;
   switch (n_Selector)
@@ -725,24 +747,31 @@ uint32_t CT_MemPool::sn_PreallocatePool(st_MemPool* pso_Pool, uint32_t n_Bytes, 
     CT_PoolCore::sv_Unlock(pso_Pool);
     return cn_MemFailure;
   }
-  uint32_t n_Before = pso_Pool->n_Size;
   st_PageDescriptor* pso_Current = pso_Pool->apso_Rings[n_Kind];
-  while (pso_Pool->n_Size - n_Before < n_Bytes &&
-         CT_PoolCore::spn_NewPage(pso_Pool, n_Kind, pso_Pool->n_PageSize, false))
+  uint64_t n_Added = 0;
+  while (n_Added < n_Bytes)
   {
+    uint8_t* pn_Page = CT_PoolCore::spn_NewPage(pso_Pool, n_Kind, pso_Pool->n_PageSize, false);
+    if (!pn_Page)
+      break;
+    // Counted by the page itself: an error handler that ran inside the call
+    // (without the lock) may have given other pages back meanwhile.
+    n_Added += CT_PageMemory::sn_GetPageMemorySize(pn_Page);
   }
-  if (pso_Current)
+  // The search start from before, unless that page went while the error
+  // handler ran: then its descriptor is free or serves another page.
+  if (pso_Current && pso_Current->pn_Page && sn_DescriptorKind(pso_Current) == n_Kind &&
+      reinterpret_cast<st_PageHeader*>(pso_Current->pn_Page)->pso_Descriptor == pso_Current)
     pso_Pool->apso_Rings[n_Kind] = pso_Current;
-  uint32_t n_Added = pso_Pool->n_Size - n_Before;
   CT_PoolCore::sv_Unlock(pso_Pool);
-  return n_Added;
+  return static_cast<uint32_t>(std::min<uint64_t>(n_Added, 0xFFFFFFFE));
 }
 
-bool CT_MemPool::sb_LockPool(st_MemPool* pso_Pool) { return sb_CheckPool(pso_Pool) && CT_PoolCore::sb_Lock(pso_Pool); }
+bool CT_MemPool::sb_LockPool(st_MemPool* pso_Pool) { return CT_PoolCore::sb_AcceptPool(pso_Pool) && CT_PoolCore::sb_Lock(pso_Pool); }
 
 bool CT_MemPool::sb_UnlockPool(st_MemPool* pso_Pool)
 {
-  if (!sb_CheckPool(pso_Pool))
+  if (!CT_PoolCore::sb_AcceptPool(pso_Pool))
     return false;
   if (!CT_PoolCore::sb_IsSerialised(pso_Pool) || !CT_PoolCore::sb_HoldsLock(pso_Pool) || pso_Pool->o_Lock.i_Depth <= 0)
     return false;

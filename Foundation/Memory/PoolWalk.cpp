@@ -1,8 +1,8 @@
 #include "Foundation/Memory/PoolWalk.h"
 
 #include "Foundation/Memory/MemoryError.h"
-#include "Foundation/Memory/PageMemory.h"
-#include "Foundation/Memory/PoolLayout.h"
+#include "Foundation/Memory/PageMemoryInt.h"
+#include "Foundation/Memory/PoolLayoutInt.h"
 
 #include <unordered_set>
 
@@ -31,7 +31,7 @@ bool sb_IsSmallSlot(st_MemPool* pso_Pool, const uint8_t* pn)
   if (!pso_Page || pso_Page->pso_Pool != pso_Pool || sn_KindOf(pso_Page) != eo_Small)
     return false;
   uintptr_t n_Offset = static_cast<uintptr_t>(pn - spn_Base(pso_Page));
-  return n_Offset >= sn_PageHeaderBytes && (n_Offset & 7) == 0 && n_Offset < pso_Page->n_First;
+  return n_Offset >= sn_PageHeaderBytes && (n_Offset & 7) == 0 && n_Offset < pso_Page->n_Cursor();
 }
 
 // Follows one small free list; false when it leaves the pool's small pages or
@@ -68,12 +68,12 @@ bool sb_FollowSmallList(st_MemPool* pso_Pool, uint32_t n_Index, st_FreeSet* pso_
 bool sb_FollowFixedChain(st_PageHeader* pso_Page, st_FreeSet* pso_Set, const uint8_t* pn_Target, bool* pb_Found)
 {
   uint32_t n_BlockSize = pso_Page->pso_Pool->n_FixedBlockSize;
-  uint32_t n_End = pso_Page->n_Second;
+  uint32_t n_End = pso_Page->n_BlockEnd();
   if (n_BlockSize == 0 || n_End > CT_PageMemory::sn_GetPageMemorySize(pso_Page))
     return false;
   uint32_t n_Capacity = (n_End - uint32_t{sn_PageHeaderBytes}) / n_BlockSize;
   uint32_t n_Seen = 0;
-  for (uint32_t n = pso_Page->n_First; n; n = sn_Load32(spn_At(pso_Page, n)))
+  for (uint32_t n = pso_Page->n_FreeHead(); n; n = sn_Load32(spn_At(pso_Page, n)))
   {
     if (n < sn_PageHeaderBytes || n >= n_End || (n - sn_PageHeaderBytes) % n_BlockSize != 0 || ++n_Seen > n_Capacity)
       return false;
@@ -113,7 +113,7 @@ int si_EntryInPage(st_PageHeader* pso_Page, const uint8_t* pn_After, st_PoolWalk
   case eo_Medium:
   case eo_Relocatable:
   {
-    uint32_t n_Marker = pso_Page->n_Second;
+    uint32_t n_Marker = pso_Page->n_Marker();
     if (n_Marker + 10 > n_Committed)
       return si_Damaged;
     uint32_t n_Block = sn_PageHeaderBytes - 2;
@@ -142,9 +142,9 @@ int si_EntryInPage(st_PageHeader* pso_Page, const uint8_t* pn_After, st_PoolWalk
   {
     uint32_t n_BlockSize = pso_Page->pso_Pool->n_FixedBlockSize;
     const uint8_t* pn_Next = pn_After ? pn_After + n_BlockSize : pn_Base + sn_PageHeaderBytes;
-    if (n_BlockSize == 0 || pso_Page->n_Second > n_Committed)
+    if (n_BlockSize == 0 || pso_Page->n_BlockEnd() > n_Committed)
       return si_Damaged;
-    if (pn_Next + n_BlockSize > pn_Base + pso_Page->n_Second)
+    if (pn_Next + n_BlockSize > pn_Base + pso_Page->n_BlockEnd())
       return 0;
     pn = pn_Next;
     n_Size = n_BlockSize;
@@ -154,15 +154,15 @@ int si_EntryInPage(st_PageHeader* pso_Page, const uint8_t* pn_After, st_PoolWalk
   case eo_Large:
     if (pn_After)
       return 0;
-    if ((pso_Page->n_Extra & 0xFF) != 0 && (pso_Page->n_Extra & 0xFF) != 2)
+    if ((pso_Page->n_LargeFlags() & 0xFF) != 0 && (pso_Page->n_LargeFlags() & 0xFF) != 2)
       return si_Damaged;
     pn = pn_Base + sn_PageHeaderBytes;
     n_Size = n_Committed - uint32_t{sn_PageHeaderBytes};
     break;
   case eo_Small:
   {
-    uint32_t n_Cursor = pso_Page->n_First;
-    uint32_t n_End = pso_Page->n_Second;
+    uint32_t n_Cursor = pso_Page->n_Cursor();
+    uint32_t n_End = pso_Page->n_CarveEnd();
     if (n_Cursor > n_End || n_End > n_Committed)
       return si_Damaged;
     uint32_t n_Next = sn_PageHeaderBytes;
@@ -253,12 +253,12 @@ int si_Step(st_MemPool* pso_Pool, st_PoolWalk* pso_Walk, const st_FreeSet* pso_S
 
 bool sb_MediumListSound(st_PageHeader* pso_Page)
 {
-  uint32_t n_Marker = pso_Page->n_Second;
+  uint32_t n_Marker = pso_Page->n_Marker();
   uint16_t n_MarkerHeader = sn_Load16(spn_At(pso_Page, n_Marker));
   if ((n_MarkerHeader & sn_SizeMask) != 0 || !(n_MarkerHeader & sn_InUse))
     return false;
   uint32_t n_Limit = (n_Marker - (sn_PageHeaderBytes - 2)) / 16 + 1;
-  bool b_RoverSeen = pso_Page->n_First == n_Marker;
+  bool b_RoverSeen = pso_Page->n_Rover() == n_Marker;
   uint32_t n_At = n_Marker;
   for (uint32_t n_Steps = 0;; ++n_Steps)
   {
@@ -274,9 +274,20 @@ bool sb_MediumListSound(st_PageHeader* pso_Page)
     if ((n_Header & sn_InUse) || !(n_Header & sn_PrevInUse) || n_Size < 16 || n_Next + n_Size > n_Marker ||
         sn_Load16(spn_At(pso_Page, n_Next + n_Size - 2)) != n_Size)
       return false;
-    b_RoverSeen = b_RoverSeen || pso_Page->n_First == n_Next;
+    b_RoverSeen = b_RoverSeen || pso_Page->n_Rover() == n_Next;
     n_At = n_Next;
   }
+}
+
+// The pool after pso_Pool in the enumeration; null at its end.
+st_MemPool* sn_NextInEnumeration(st_MemPool* pso_Pool)
+{
+  if (pso_Pool->n_Flags & sn_PoolShared)
+    return CT_PoolCore::spso_NextOpenRegionPool(pso_Pool);
+  CT_PoolCore::sv_LockGlobal();
+  st_MemPool* pso_Next = pso_Pool->pso_NextPool;
+  CT_PoolCore::sv_UnlockGlobal();
+  return pso_Next ? pso_Next : CT_PoolCore::spso_NextOpenRegionPool(nullptr);
 }
 
 void sv_Fill(st_MemPool* pso_Pool, st_PoolInfo* pso_Info)
@@ -292,18 +303,55 @@ void sv_Fill(st_MemPool* pso_Pool, st_PoolInfo* pso_Info)
   pso_Info->n_Ceiling = pso_Pool->n_Ceiling;
   pso_Info->n_Flags = pso_Pool->n_Flags;
   CT_PoolCore::sv_Unlock(pso_Pool);
-  CT_PoolCore::sv_LockGlobal();
-  pso_Info->pso_Next = pso_Pool->pso_NextPool;
-  CT_PoolCore::sv_UnlockGlobal();
+  pso_Info->pso_Next = sn_NextInEnumeration(pso_Pool);
 }
 
-bool sb_CheckArgument(st_MemPool* pso_Pool)
+// Keeps every pool alive while a diagnostic runs: destructions wait for the
+// creation gate, which this holds as a creator does.
+struct st_PoolsStay
 {
-  if (CT_PoolCore::sb_IsPool(pso_Pool))
-    return true;
-  CT_MemError::si_ReportMemError(nullptr, CT_MemError::sn_BadPool);
-  return false;
+  st_PoolsStay() { CT_PoolCore::sv_EnterPoolCreation(); }
+  ~st_PoolsStay() { CT_PoolCore::sv_LeavePoolCreation(); }
+  st_PoolsStay(const st_PoolsStay&) = delete;
+  st_PoolsStay& operator=(const st_PoolsStay&) = delete;
+};
+
+// The page that holds pv, with its pool's lock taken (the caller unlocks
+// *ppso_Owner); null when pv lies in no live page. Pages are given back
+// only under their pool's lock, so the page is found from the registry
+// alone, its owner locked, and the registry asked again before anything of
+// the page is read. Pools in a range of their own are found by their range.
+// The caller holds st_PoolsStay.
+st_PageHeader* spso_LockedPageOf(const void* pv, st_MemPool** ppso_Owner)
+{
+  st_MemPool* pso_Owner = CT_PageMemory::spso_OwnerOf(pv);
+  if (!pso_Owner)
+  {
+    if (CT_PageMemory::seo_Lookup(pv) != CT_PageMemory::eo_RegionUnit)
+      return nullptr;
+    st_PageHeader* pso_Page = CT_PoolCore::spso_FindRegionPage(pv);
+    if (!pso_Page)
+      return nullptr;
+    pso_Owner = pso_Page->pso_Pool;
+    CT_PoolCore::sb_Lock(pso_Owner);
+    *ppso_Owner = pso_Owner;
+    return pso_Page;
+  }
+  if (!CT_PoolCore::sb_IsPool(pso_Owner))
+    return nullptr;
+  CT_PoolCore::sb_Lock(pso_Owner);
+  st_PageHeader* pso_Page = nullptr;
+  if (CT_PageMemory::spso_OwnerOf(pv) == pso_Owner)
+    pso_Page = CT_PoolCore::spso_FindPage(pv);
+  if (!pso_Page || pso_Page->pso_Pool != pso_Owner)
+  {
+    CT_PoolCore::sv_Unlock(pso_Owner);
+    return nullptr;
+  }
+  *ppso_Owner = pso_Owner;
+  return pso_Page;
 }
+
 
 void sv_ReportDamage(st_MemPool* pso_Pool, int i_Result)
 {
@@ -316,7 +364,7 @@ void sv_ReportDamage(st_MemPool* pso_Pool, int i_Result)
 
 int CT_PoolWalk::si_WalkPool(st_MemPool* pso_Pool, st_PoolWalk* pso_Walk)
 {
-  if (!sb_CheckArgument(pso_Pool) || !pso_Walk)
+  if (!CT_PoolCore::sb_AcceptPool(pso_Pool) || !pso_Walk)
     return 0;
   CT_PoolCore::sb_Lock(pso_Pool);
   int i = si_Step(pso_Pool, pso_Walk, nullptr);
@@ -327,7 +375,7 @@ int CT_PoolWalk::si_WalkPool(st_MemPool* pso_Pool, st_PoolWalk* pso_Walk)
 
 bool CT_PoolWalk::sb_CheckPool(st_MemPool* pso_Pool)
 {
-  if (!sb_CheckArgument(pso_Pool))
+  if (!CT_PoolCore::sb_AcceptPool(pso_Pool))
     return false;
   bool b_BadBlock = false;
   bool b_BadList = false;
@@ -374,28 +422,29 @@ bool CT_PoolWalk::sb_CheckPool(st_MemPool* pso_Pool)
 int CT_PoolWalk::si_CheckPointer(st_MemPool* pso_Pool, const void* pv_Address)
 {
   const uint8_t* pn = static_cast<const uint8_t*>(pv_Address);
-  st_PageHeader* pso_Page = CT_PoolCore::spso_FindPage(pn);
   int i_Result = 0;
-  if (pso_Page && (!pso_Pool || pso_Page->pso_Pool == pso_Pool))
   {
-    st_MemPool* pso_Owner = pso_Page->pso_Pool;
-    CT_PoolCore::sb_Lock(pso_Owner);
-    // Only a block's own address counts: find it by walking its page.
-    st_PoolWalk so_Walk;
-    const uint8_t* pn_After = nullptr;
-    while (si_EntryInPage(pso_Page, pn_After, &so_Walk, nullptr) != 0)
+    st_PoolsStay o_Stay;
+    st_MemPool* pso_Owner = nullptr;
+    if (st_PageHeader* pso_Page = spso_LockedPageOf(pn, &pso_Owner))
     {
-      const uint8_t* pn_Entry = static_cast<const uint8_t*>(so_Walk.pv_Entry);
-      if (pn_Entry == pn && !(sn_KindOf(pso_Page) == eo_Small && pn == spn_At(pso_Page, pso_Page->n_First)))
+      // Only a block's own address counts: find it by walking its page.
+      st_PoolWalk so_Walk;
+      const uint8_t* pn_After = nullptr;
+      while ((!pso_Pool || pso_Owner == pso_Pool) && si_EntryInPage(pso_Page, pn_After, &so_Walk, nullptr) != 0)
       {
-        i_Result = so_Walk.n_InUse ? 1 : -1;
-        break;
+        const uint8_t* pn_Entry = static_cast<const uint8_t*>(so_Walk.pv_Entry);
+        if (pn_Entry == pn && !(sn_KindOf(pso_Page) == eo_Small && pn == spn_At(pso_Page, pso_Page->n_Cursor())))
+        {
+          i_Result = so_Walk.n_InUse ? 1 : -1;
+          break;
+        }
+        if (pn_Entry >= pn)
+          break;
+        pn_After = pn_Entry;
       }
-      if (pn_Entry >= pn)
-        break;
-      pn_After = pn_Entry;
+      CT_PoolCore::sv_Unlock(pso_Owner);
     }
-    CT_PoolCore::sv_Unlock(pso_Owner);
   }
   if (i_Result == 0)
     CT_MemError::si_ReportMemError(const_cast<void*>(pv_Address), CT_MemError::sn_BadPointer);
@@ -406,29 +455,39 @@ bool CT_PoolWalk::sb_GetPoolInfo(st_MemPool* pso_Pool, const void* pv_Block, st_
 {
   if (!pso_Info)
     return false;
+  st_PoolsStay o_Stay;
   if (pv_Block)
   {
-    st_PageHeader* pso_Page = CT_PoolCore::spso_FindPage(pv_Block);
-    if (!pso_Page || (pso_Pool && pso_Page->pso_Pool != pso_Pool))
+    st_MemPool* pso_Owner = nullptr;
+    if (spso_LockedPageOf(pv_Block, &pso_Owner))
+      CT_PoolCore::sv_Unlock(pso_Owner);
+    if (!pso_Owner || (pso_Pool && pso_Owner != pso_Pool))
     {
       CT_MemError::si_ReportMemError(const_cast<void*>(pv_Block), CT_MemError::sn_BadPointer);
       return false;
     }
-    pso_Pool = pso_Page->pso_Pool;
+    pso_Pool = pso_Owner;
   }
-  if (!sb_CheckArgument(pso_Pool))
+  if (!CT_PoolCore::sb_AcceptPool(pso_Pool))
     return false;
   sv_Fill(pso_Pool, pso_Info);
   return true;
 }
 
+// Enumeration: private pools from the pool list, then the pools in a range
+// of their own that this process has open (RegionPool.h), whose links live in
+// the process registry. Each step holds the pools alive, so the record's pool
+// is either still alive or found gone (then the enumeration is over).
 int CT_PoolWalk::si_FirstPoolInfo(st_PoolInfo* pso_Info)
 {
   if (!pso_Info)
     return -1;
+  st_PoolsStay o_Stay;
   CT_PoolCore::sv_LockGlobal();
   st_MemPool* pso_Pool = CT_PoolCore::spso_FirstPool();
   CT_PoolCore::sv_UnlockGlobal();
+  if (!pso_Pool)
+    pso_Pool = CT_PoolCore::spso_NextOpenRegionPool(nullptr);
   if (!pso_Pool)
     return 0;
   sv_Fill(pso_Pool, pso_Info);
@@ -437,11 +496,12 @@ int CT_PoolWalk::si_FirstPoolInfo(st_PoolInfo* pso_Info)
 
 int CT_PoolWalk::si_NextPoolInfo(st_PoolInfo* pso_Info)
 {
-  if (!pso_Info || !CT_PoolCore::sb_IsPool(pso_Info->pso_Pool))
+  if (!pso_Info)
     return -1;
-  CT_PoolCore::sv_LockGlobal();
-  st_MemPool* pso_Pool = pso_Info->pso_Pool->pso_NextPool;
-  CT_PoolCore::sv_UnlockGlobal();
+  st_PoolsStay o_Stay;
+  if (!CT_PoolCore::sb_IsPool(pso_Info->pso_Pool))
+    return -1;
+  st_MemPool* pso_Pool = sn_NextInEnumeration(pso_Info->pso_Pool);
   if (!pso_Pool)
     return 0;
   sv_Fill(pso_Pool, pso_Info);

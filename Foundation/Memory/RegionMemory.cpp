@@ -1,6 +1,6 @@
 // Page memory inside a pool's own range: units, free ranges, the region
 // header, and the lookup of a region page from any address in it.
-#include "Foundation/Memory/RegionLayout.h"
+#include "Foundation/Memory/RegionLayoutInt.h"
 
 #include <sys/mman.h>
 
@@ -37,7 +37,7 @@ bool sb_Commit(bool b_Shared, uint8_t* pn, uint64_t n_Bytes, unsigned n_Flags)
 }
 
 // Returns a private region's memory to the system; the mapping stays
-// readable (zeroes), see RegionLayout.h. Shared memory is never given back.
+// readable (zeroes), see RegionLayoutInt.h. Shared memory is never given back.
 void sv_Decommit(const st_MemPool* pso_Pool, uint8_t* pn, uint64_t n_Bytes)
 {
   if (sb_IsShared(pso_Pool))

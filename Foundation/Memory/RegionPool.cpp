@@ -2,7 +2,7 @@
 // in a range of its own shares (opening the header, the granule registration).
 #include "Foundation/Memory/RegionPool.h"
 
-#include "Foundation/Memory/RegionLayout.h"
+#include "Foundation/Memory/RegionLayoutInt.h"
 
 #include <sys/mman.h>
 

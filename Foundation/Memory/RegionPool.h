@@ -19,7 +19,7 @@
 // it blocks nobody: the next locker takes it over (the dead holder's
 // operation may have been cut short; the pool is used as it is). The header
 // also keeps the pool's lock name "ZVL<hex>", which names its lock file in the
-// lock folder ($XDG_RUNTIME_DIR/quelix, else /tmp/quelix-<uid>): every
+// lock folder (/tmp/quelix-<uid>, one per user whatever the environment): every
 // process with the pool open holds a shared lock on it, and the process that
 // detaches last removes the object and the file, as a mapping vanishes with
 // its last view. Creating, opening and removing those objects, and the first
@@ -78,4 +78,8 @@ public:
   // that address is taken here). Without a name, pv_Pool may also be a region
   // pool in a range that this process maps itself.
   static st_MemPool* spso_AttachSharedPool(void* pv_Pool, const char* qccz_Name);
+
+  // For the tests: lock files in <folder>/quelix instead of the user's lock
+  // folder (null: the user's again).
+  static void sv_TestingOnlyUseLockFolder(const char* qccz_Folder);
 };

@@ -4,7 +4,7 @@
 #include "Foundation/Memory/RegionPool.h"
 
 #include "Foundation/Memory/MemoryError.h"
-#include "Foundation/Memory/RegionLayout.h"
+#include "Foundation/Memory/RegionLayoutInt.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -86,12 +86,15 @@ st_PoolEntry* spso_FindEntry(const st_MemPool* pso_Pool)
 }
 
 // The lock folder, made (owner only) when missing. False when it cannot be
-// had or a folder of that name belongs to someone else.
+// had or a folder of that name belongs to someone else. One per user,
+// whatever the environment: every process of the user that opens a pool
+// must meet the others there.
+char sac_TestingFolder[256];  // guarded by the registry lock
+
 bool sb_LockFolder(char* pc_Path, size_t n_Size)
 {
-  const char* qccz_Runtime = getenv("XDG_RUNTIME_DIR");
-  int i = qccz_Runtime && *qccz_Runtime ? snprintf(pc_Path, n_Size, "%s/quelix", qccz_Runtime)
-                                        : snprintf(pc_Path, n_Size, "/tmp/quelix-%u", static_cast<unsigned>(getuid()));
+  int i = sac_TestingFolder[0] ? snprintf(pc_Path, n_Size, "%s/quelix", sac_TestingFolder)
+                               : snprintf(pc_Path, n_Size, "/tmp/quelix-%u", static_cast<unsigned>(getuid()));
   if (i < 0 || static_cast<size_t>(i) >= n_Size)
     return false;
   if (mkdir(pc_Path, 0700) != 0 && errno != EEXIST)
@@ -427,6 +430,34 @@ void CT_RegionCore::sv_UnlockProcesses()
   so_RegistryLock().unlock();
 }
 
+namespace
+{
+// A forked child inherits the parent's lock files with their open file
+// descriptions, and with them the parent's shared locks: its detach would
+// find no other holder and remove a pool the parent still uses. The child
+// takes use marks of its own instead. (The registry lock is not taken around
+// the fork: the child's thread could not give a recursive lock back that
+// its parent's thread took.)
+void sv_ChildAfterFork()
+{
+  if (st_PoolEntry* pso = spso_Entries)
+    do
+    {
+      if (pso->i_LockFile >= 0)
+      {
+        close(pso->i_LockFile);
+        pso->i_LockFile = si_OpenLockFile(pso->pso_Pool);
+      }
+      pso = pso->pso_Next;
+    } while (pso != spso_Entries);
+  if (si_ProcessLockFile >= 0 && si_ProcessLockDepth == 0)
+  {
+    close(si_ProcessLockFile);
+    si_ProcessLockFile = -1;  // opened again when next needed
+  }
+}
+}  // namespace
+
 bool CT_RegionCore::sb_AddEntry(st_MemPool* pso_Pool, int i_Mapping, int i_LockFile, const char* qccz_Object)
 {
   st_PoolEntry* pso = static_cast<st_PoolEntry*>(CT_PageMemory::spv_AllocHeapBytes(sizeof(st_PoolEntry)));
@@ -440,6 +471,8 @@ bool CT_RegionCore::sb_AddEntry(st_MemPool* pso_Pool, int i_Mapping, int i_LockF
   pso->i_LockFile = i_LockFile;
   if (qccz_Object)
     std::memcpy(pso->ac_Object, qccz_Object, strnlen(qccz_Object, sn_MaxName + 1) + 1);
+  static const bool sb_ForkHandled = pthread_atfork(nullptr, nullptr, sv_ChildAfterFork) == 0;
+  (void)sb_ForkHandled;
   sv_LockProcesses();
   if (!spso_Entries)
     pso->pso_Next = pso->pso_Prev = spso_Entries = pso;
@@ -458,6 +491,30 @@ bool CT_RegionCore::sb_IsOpen(const st_MemPool* pso_Pool)
 {
   std::lock_guard<std::recursive_mutex> o_Guard(so_RegistryLock());
   return spso_FindEntry(pso_Pool) != nullptr;
+}
+
+st_MemPool* CT_PoolCore::spso_NextOpenRegionPool(const st_MemPool* pso_After)
+{
+  std::lock_guard<std::recursive_mutex> o_Guard(so_RegistryLock());
+  st_PoolEntry* pso = spso_Entries;
+  if (!pso)
+    return nullptr;
+  if (pso_After)
+  {
+    st_PoolEntry* pso_Entry = spso_FindEntry(pso_After);
+    if (!pso_Entry || pso_Entry->pso_Next == spso_Entries)
+      return nullptr;
+    pso = pso_Entry->pso_Next;
+  }
+  // Region pools that are not shared are on the pool list already.
+  for (;;)
+  {
+    if (pso->i_Mapping >= 0)
+      return pso->pso_Pool;
+    pso = pso->pso_Next;
+    if (pso == spso_Entries)
+      return nullptr;
+  }
 }
 
 // ---- the shared pool's mutex ----
@@ -678,4 +735,10 @@ st_MemPool* CT_RegionPool::spso_AttachSharedPool(void* pv_Pool, const char* qccz
   }
   errno = i_Error;
   return pso_Open;
+}
+
+void CT_RegionPool::sv_TestingOnlyUseLockFolder(const char* qccz_Folder)
+{
+  std::lock_guard<std::recursive_mutex> o_Guard(so_RegistryLock());
+  snprintf(sac_TestingFolder, sizeof sac_TestingFolder, "%s", qccz_Folder ? qccz_Folder : "");
 }

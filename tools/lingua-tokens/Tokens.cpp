@@ -1,10 +1,11 @@
 // qlx-tokens: prints the tokens of a sentence as the tool set of a
 // language cuts and classifies it.
 //
-//   qlx-tokens <language> <sentence>
+//   qlx-tokens <language> [<sentence>]
 //
 // <language> is anything CT_Language::sb_GetLanguages reads ("de",
-// "de-CH", "German"); the sentence is UTF-8. Each token is one line: its
+// "de-CH", "German"); the sentence is UTF-8, read from standard input
+// (all of it, line ends included) when it is not given. Each token is one line: its
 // type name, a tab and its text; the tokens of a group follow it, indented
 // by two spaces. The tool set comes from the resource file beside the
 // linguistic library.
@@ -36,6 +37,15 @@ std::string so_Utf8(const CT_UString& o_Text)
   return std::string(o_Bytes.o_GetText());
 }
 
+std::string so_ReadInput()
+{
+  std::string o_Text;
+  char ac_Block[65536];
+  for (size_t n; (n = std::fread(ac_Block, 1, sizeof ac_Block, stdin)) > 0;)
+    o_Text.append(ac_Block, n);
+  return o_Text;
+}
+
 std::string so_TypeName(const CT_Token& o_Token)
 {
   if (o_Token.eo_GetType() == CT_Token::es_UserDefined)
@@ -59,9 +69,9 @@ void sv_Print(const CT_TokenArray& o_Tokens, const std::string& o_Indent)
 
 int main(int i_Count, char** aqccz_Arguments)
 {
-  if (i_Count != 3)
+  if (i_Count != 2 && i_Count != 3)
   {
-    std::fprintf(stderr, "usage: qlx-tokens <language> <sentence>\n");
+    std::fprintf(stderr, "usage: qlx-tokens <language> [<sentence>]\n");
     return 2;
   }
   unsigned n_Primary = 0, n_Sub = 0;
@@ -81,7 +91,7 @@ int main(int i_Count, char** aqccz_Arguments)
     return 1;
   }
   std::unique_ptr<CT_Tokenizer> po_Tokenizer(pco_Tools->pco_CreateTokenizer());
-  const CT_UString o_Sentence(std::string_view(aqccz_Arguments[2]), CT_CodePage::sn_Utf8);
+  const CT_UString o_Sentence(i_Count == 3 ? std::string(aqccz_Arguments[2]) : so_ReadInput(), CT_CodePage::sn_Utf8);
   CT_StringTokenStream o_Stream(&o_Sentence);
   CT_TokenArray o_Tokens;
   po_Tokenizer->n_Tokenize(&o_Tokens, &o_Stream);

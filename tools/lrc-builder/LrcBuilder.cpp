@@ -2,7 +2,8 @@
 //
 // Compiles the linguistic data sources (data/lingua/README.md) into the
 // linguistic resource file (docs/formats/lrc.md). Every folder named by an
-// ISO 639-1 code is a language, stored under sub-language 1:
+// ISO 639-1 code is a language, stored under sub-language 1 (the tokenizer
+// rules also under each variant whose locale formats differ):
 //   abbreviations, frequent, prefixes, ordinal-followers .txt -> word lists
 //   stemming.txt -> the binary stemming rule set
 //   tokenizer.txt -> the binary tokenizer rules: the rule file, then a
@@ -20,6 +21,7 @@
 #include "Foundation/Lingua/Regex/RX.h"
 #include "Foundation/Lingua/Stemmer/StemmingRuleSet.h"
 #include "Foundation/Lingua/Stemmer/StemmingRuleText.h"
+#include "Foundation/Lingua/Tokenizer/TokenizerLocale.h"
 #include "Foundation/Lingua/Tokenizer/TokenizerParameters.h"
 #include "Foundation/Lingua/Tokenizer/TokenizerRules.h"
 #include "Platform/Basis/Containers/Buffer.h"
@@ -99,8 +101,20 @@ std::optional<std::vector<std::u16string>> so_ReadLines(const fs::path& o_Path)
   return ao_Lines;
 }
 
+// An entry of a word list: not empty, no tab or CR, and a blank only
+// between two parts ("z. b."), single, when the list allows blanks.
+bool sb_IsEntry(std::u16string_view o_Line, bool b_Blanks)
+{
+  if (o_Line.empty() || o_Line.find_first_of(u"\t\r") != std::u16string_view::npos)
+    return false;
+  if (!b_Blanks)
+    return o_Line.find(u' ') == std::u16string_view::npos;
+  return o_Line.front() != u' ' && o_Line.back() != u' ' && o_Line.find(u"  ") == std::u16string_view::npos;
+}
+
 // A word list: one entry a line, no blank line, no entry twice.
-void sv_AddWordList(CT_ResourceImageWriter* pco_Writer, const fs::path& o_Path, uint32_t n_Number)
+void sv_AddWordList(CT_ResourceImageWriter* pco_Writer, const fs::path& o_Path, uint32_t n_Number,
+                    bool b_Blanks = false)
 {
   const std::optional<std::vector<std::u16string>> ao_Lines = so_ReadLines(o_Path);
   if (!ao_Lines)
@@ -109,7 +123,7 @@ void sv_AddWordList(CT_ResourceImageWriter* pco_Writer, const fs::path& o_Path, 
   for (size_t i = 0; i < ao_Lines->size(); ++i)
   {
     const std::u16string& o_Line = (*ao_Lines)[i];
-    if (o_Line.empty() || o_Line.find_first_of(u" \t\r") != std::u16string::npos)
+    if (!sb_IsEntry(o_Line, b_Blanks))
       sv_Fail(o_Path, "line " + std::to_string(i + 1) + " is not a single entry");
     if (!o_List.b_Add(o_Line.c_str(), 0, o_Line.size()))
       sv_Fail(o_Path, "line " + std::to_string(i + 1) + " repeats an entry");
@@ -141,7 +155,8 @@ void sv_AddStemmingRules(CT_ResourceImageWriter* pco_Writer, const fs::path& o_P
 }
 
 // An abbreviation is cut whole, in any case ("Dr.", "DR.", "dr."), by one
-// recogniser of every entry of the list.
+// recogniser of every entry of the list, and only where a word ends after
+// it: "dir.c" and "fr.po" are file names, not "dir." and "fr." and a letter.
 void sv_AddAbbreviations(CT_TokenizerParameters* pco_Parameters, const fs::path& o_Path)
 {
   const std::optional<std::vector<std::u16string>> ao_Lines = so_ReadLines(o_Path);
@@ -154,15 +169,32 @@ void sv_AddAbbreviations(CT_TokenizerParameters* pco_Parameters, const fs::path&
     CT_RX::sv_EscapeSpecial(&o_Entry);
     o_Pattern += (o_Pattern.empty() ? u"(" : u"|") + std::u16string(o_Entry.o_GetText());
   }
-  o_Pattern += u")";
+  o_Pattern += u")#>";
   const CT_UString o_RX(o_Pattern);
   pco_Parameters->v_AddClassifier(&o_RX, CT_Token::es_Abbr, 0, 0, 1, 1, 1);
   if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
     sv_FailWithError(o_Path);
 }
 
+constexpr CT_Token::et_Type sao_LocaleTypes[] = {CT_Token::es_Num, CT_Token::es_Date, CT_Token::es_Time,
+                                                  CT_Token::es_Measure, CT_Token::es_Money};
+
+// The locale recognisers' patterns of a language variant, in one text.
+std::u16string so_LocalePatterns(unsigned n_Primary, unsigned n_Sub)
+{
+  const unsigned n_Locale = CT_LocaleInfo::sn_MakeLocaleID(CT_Language::sn_MakeLanguageID(n_Primary, n_Sub), 0);
+  std::u16string o_All;
+  for (const CT_Token::et_Type eo_Type : sao_LocaleTypes)
+  {
+    CT_UString o_Pattern;
+    CT_TokenizerLocale::sb_GetPattern(eo_Type, n_Locale, &o_Pattern);
+    o_All.append(o_Pattern.o_GetText()).push_back(u'\n');
+  }
+  return o_All;
+}
+
 void sv_AddTokenizerRules(CT_ResourceImageWriter* pco_Writer, const fs::path& o_Folder, unsigned n_Primary,
-                          uint32_t n_Number)
+                          unsigned n_Sub)
 {
   const fs::path o_Path = o_Folder / "tokenizer.txt";
   if (!fs::exists(o_Path))
@@ -172,16 +204,34 @@ void sv_AddTokenizerRules(CT_ResourceImageWriter* pco_Writer, const fs::path& o_
   if (!CT_TokenizerParameterReader::sb_Read(&o_File, &o_Parameters))
     sv_FailWithError(o_Path);
   o_Parameters.v_SetPrimaryLanguage(static_cast<CT_Language::et_Primary>(n_Primary));
-  o_Parameters.v_SetSubLanguage(static_cast<CT_Language::et_Sub>(1));
+  o_Parameters.v_SetSubLanguage(static_cast<CT_Language::et_Sub>(n_Sub));
   sv_AddAbbreviations(&o_Parameters, o_Folder / "abbreviations.txt");
-  for (const CT_Token::et_Type eo_Type :
-       {CT_Token::es_Num, CT_Token::es_Date, CT_Token::es_Time, CT_Token::es_Measure, CT_Token::es_Money})
-    o_Parameters.b_AddDefaultClassifier(CT_Language::sn_MakeLanguageID(n_Primary, 1), eo_Type, 0, 1);
+  for (const CT_Token::et_Type eo_Type : sao_LocaleTypes)
+    o_Parameters.b_AddDefaultClassifier(CT_Language::sn_MakeLanguageID(n_Primary, n_Sub), eo_Type, 0, 1);
   o_Parameters.v_CompileFSAs();
   CT_Buffer o_Image;
   if (!CT_TokenizerParameterBinaryIO::sb_Emit(&o_Parameters, &o_Image))
     sv_FailWithError(o_Path);
-  pco_Writer->b_Add(n_Number, o_Image.pcv_GetData(), o_Image.n_GetSize());
+  pco_Writer->b_Add(
+    CT_LinguisticToolsManager::sn_MakeResourceNumber(n_Primary, n_Sub, CT_LinguisticToolsManager::eo_TokenizerRules),
+    o_Image.pcv_GetData(), o_Image.n_GetSize());
+}
+
+// The tokenizer rules of the language (sub-language 1, which every variant
+// falls back to) and of each variant whose number, date, time, measure or
+// money formats differ from sub-language 1's: en-GB writes 24/12/2003,
+// de-CH 1'234.50, es-MX $1,234.50, zh-CN (2) other patterns than zh-TW (1).
+void sv_AddTokenizerVariants(CT_ResourceImageWriter* pco_Writer, const fs::path& o_Folder, unsigned n_Primary)
+{
+  sv_AddTokenizerRules(pco_Writer, o_Folder, n_Primary, 1);
+  const std::u16string o_First = so_LocalePatterns(n_Primary, 1);
+  for (unsigned n_Index = 1; n_Index <= CT_Language::sn_GetSubCount(n_Primary); ++n_Index)
+  {
+    const unsigned n_Sub = CT_Language::seo_GetSubAt(n_Primary, n_Index);
+    const unsigned n_Locale = CT_LocaleInfo::sn_MakeLocaleID(CT_Language::sn_MakeLanguageID(n_Primary, n_Sub), 0);
+    if (n_Sub > 1 && CT_LocaleInfo::sb_LocaleIsInstalled(n_Locale) && so_LocalePatterns(n_Primary, n_Sub) != o_First)
+      sv_AddTokenizerRules(pco_Writer, o_Folder, n_Primary, n_Sub);
+  }
 }
 
 // An alphabet: every character of a line becomes the line's first
@@ -235,12 +285,12 @@ void sv_Build(const fs::path& o_Root, std::vector<unsigned char>* pab_Out)
       sv_Fail(o_Folder, "not a language code");
     using M = CT_LinguisticToolsManager;
     const auto n_Number = [&](M::et_Resource eo_Kind) { return M::sn_MakeResourceNumber(n_Primary, 1, eo_Kind); };
-    sv_AddWordList(&o_Writer, o_Folder / "abbreviations.txt", n_Number(M::eo_Abbreviations));
+    sv_AddWordList(&o_Writer, o_Folder / "abbreviations.txt", n_Number(M::eo_Abbreviations), true);
     sv_AddWordList(&o_Writer, o_Folder / "frequent.txt", n_Number(M::eo_FrequentWords));
     sv_AddWordList(&o_Writer, o_Folder / "prefixes.txt", n_Number(M::eo_Prefixes));
     sv_AddWordList(&o_Writer, o_Folder / "ordinal-followers.txt", n_Number(M::eo_OrdinalFollowers));
     sv_AddStemmingRules(&o_Writer, o_Folder / "stemming.txt", n_Number(M::eo_StemmingRules));
-    sv_AddTokenizerRules(&o_Writer, o_Folder, n_Primary, n_Number(M::eo_TokenizerRules));
+    sv_AddTokenizerVariants(&o_Writer, o_Folder, n_Primary);
     const uint32_t n_CodePage =
       CT_LocaleInfo::sn_GetDefaultANSICodePage(CT_Language::sn_MakeLanguageID(n_Primary, 1));
     sv_MergeAlphabet(&ao_Alphabets, o_Folder / "alphabet.txt", n_CodePage);

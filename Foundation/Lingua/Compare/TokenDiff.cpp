@@ -3,6 +3,7 @@
 #include "Foundation/Lingua/Compare/WordCompare.h"
 #include "Foundation/Lingua/Tokens/Token.h"
 #include "Foundation/Lingua/Tokens/TokenArray.h"
+#include "Platform/Basis/Core/Assert.h"
 
 #include <algorithm>
 #include <string_view>
@@ -43,6 +44,9 @@ void CT_TokenDiff::v_Set(const CT_TokenArray* pcco_Tokens1, const CT_TokenArray*
   m_an_Status1.assign(size_t{n1} + 2, sn_Free);
   m_an_Status2.assign(size_t{n2} + 2, sn_Free);
   m_an_Partner.assign(size_t{n1} + 2, 0);
+  // The prepared words keep their strings' storage for the next pair.
+  m_ao_Prepared1.resize(size_t{n1} + 2);
+  m_ao_Prepared2.resize(size_t{n2} + 2);
 }
 
 void CT_TokenDiff::v_Set()
@@ -57,17 +61,42 @@ void CT_TokenDiff::v_Set()
 
 const CT_Token* CT_TokenDiff::pcco_Token1(unsigned n_Position) const
 {
-  return m_pcco_Tokens1->pcco_GetAt(n_Position);
+  return m_ao_Prepared1[n_Position].pcco_Token;
 }
 
 const CT_Token* CT_TokenDiff::pcco_Token2(unsigned n_Position) const
 {
-  return m_pcco_Tokens2->pcco_GetAt(n_Position);
+  return m_ao_Prepared2[n_Position].pcco_Token;
 }
 
-bool CT_TokenDiff::b_Equal(const CT_Token* pcco_1, const CT_Token* pcco_2) const
+bool CT_TokenDiff::b_Equal(unsigned n_Position1, unsigned n_Position2) const
 {
-  return pcco_1 && pcco_2 && pcco_1->vb_IsEqual(pcco_2);
+  // Equal tokens have equal surface texts: tokens whose texts differ in
+  // their hash are told apart without the virtual comparison.
+  const st_PreparedToken& cso_1 = m_ao_Prepared1[n_Position1];
+  const st_PreparedToken& cso_2 = m_ao_Prepared2[n_Position2];
+  return cso_1.pcco_Token && cso_2.pcco_Token && cso_1.n_Hash == cso_2.n_Hash &&
+         cso_1.pcco_Token->vb_IsEqual(cso_2.pcco_Token);
+}
+
+void CT_TokenDiff::sv_PrepareTokens(const CT_TokenArray* pcco_Tokens, unsigned n_Count,
+                                    std::vector<st_PreparedToken>& ao_Prepared)
+{
+  for (unsigned n = 0; n < ao_Prepared.size(); ++n)
+  {
+    st_PreparedToken& so = ao_Prepared[n];
+    so.b_Ready = false;
+    so.pcco_Token = n >= 1 && n <= n_Count ? pcco_Tokens->pcco_GetAt(n) : nullptr;
+    so.n_Hash = 0;
+    if (so.pcco_Token)
+    {
+      // FNV-1a of the surface text.
+      uint32_t n_Hash = 2166136261u;
+      for (const char16_t u : so.pcco_Token->vpcco_GetString()->o_GetText())
+        n_Hash = (n_Hash ^ u) * 16777619u;
+      so.n_Hash = n_Hash;
+    }
+  }
 }
 
 unsigned CT_TokenDiff::n_TokenPenalty(const CT_Token* pcco_Token, bool b_First) const
@@ -96,20 +125,34 @@ unsigned CT_TokenDiff::n_PairScore(unsigned k, unsigned m) const
   switch (pcco_1->eo_GetType())
   {
   case CT_Token::es_Word:
-    n_Score = CT_WordCompare::sn_Diff(pcco_1->vpcco_GetString(), pcco_2->vpcco_GetString(), m_pcco_Tools);
-    break;
   case CT_Token::es_Alnum:
   case CT_Token::es_Unknown:
-    n_Score = CT_WordCompare::sn_Diff(pcco_1->vpcco_GetString(), pcco_2->vpcco_GetString(), nullptr);
+    n_Score = CT_WordCompare::sn_Diff(cso_Prepared(m_ao_Prepared1, k, pcco_1), cso_Prepared(m_ao_Prepared2, m, pcco_2));
     break;
   default:
     return 90;
   }
   // Word compare may round a small difference up to 100; only equal tokens
   // may align, so such a pair counts as changed.
-  if (n_Score == 100 && !b_Equal(pcco_1, pcco_2))
+  if (n_Score == 100 && !b_Equal(k, m))
     return 99;
   return n_Score == 0 ? 10 : n_Score;
+}
+
+const CT_WordCompare::st_Prepared& CT_TokenDiff::cso_Prepared(std::vector<st_PreparedToken>& ao_Prepared,
+                                                              unsigned n_Position, const CT_Token* pcco_Token) const
+{
+  // Words are compared with the tools (stems, prefixes), alphanumerics and
+  // unknown tokens character by character. Each token is prepared once per
+  // n_Diff, not once for every pair it is scored in.
+  st_PreparedToken& so = ao_Prepared[n_Position];
+  if (!so.b_Ready)
+  {
+    CT_WordCompare::sv_Prepare(pcco_Token->vpcco_GetString(),
+                               pcco_Token->eo_GetType() == CT_Token::es_Word ? m_pcco_Tools : nullptr, &so.so_Word);
+    so.b_Ready = true;
+  }
+  return so.so_Word;
 }
 
 void CT_TokenDiff::v_Anchor(unsigned n1, unsigned n2)
@@ -122,13 +165,11 @@ void CT_TokenDiff::v_Anchor(unsigned n1, unsigned n2)
   {
     const CT_Token* pcco_Token = pcco_Token1(i);
     // A short token away from its own position needs the next token to agree too.
-    const CT_Token* pcco_Context = nullptr;
-    if (i < n1 && pcco_Token && pcco_Token->vpcco_GetString()->vn_GetLength() < 4)
-      pcco_Context = pcco_Token1(i + 1);
+    const bool b_Context = i < n1 && pcco_Token && pcco_Token->vpcco_GetString()->vn_GetLength() < 4;
     auto b_Takes = [&](unsigned j) {
-      if (m_an_Status2[j] != sn_Free || !b_Equal(pcco_Token, pcco_Token2(j)))
+      if (m_an_Status2[j] != sn_Free || !b_Equal(i, j))
         return false;
-      return i == j || !pcco_Context || (j < n2 && b_Equal(pcco_Context, pcco_Token2(j + 1)));
+      return i == j || !b_Context || (j < n2 && b_Equal(i + 1, j + 1));
     };
     const unsigned n_Reach = std::max(i - 1, n2 > i ? n2 - i : 0);
     for (unsigned d = 0; d <= n_Reach; ++d)
@@ -179,66 +220,85 @@ void CT_TokenDiff::v_ResolveGap(unsigned g, unsigned r, unsigned j, unsigned e, 
 
   // Pair the free tokens of both gaps, best pair first: the highest score,
   // then the smallest first position, then the smallest second one. Taking
-  // a pair only removes candidates, so one pass over the first gap per score
-  // level, from the highest down, takes the pairs in exactly that order at
-  // O(levels x g1 x g2) instead of rescanning the whole gap for every pair.
-  // Scores (0..100) are computed once and kept as bytes unless the gap is huge.
+  // a pair only removes candidates, so going once through all pairs in that
+  // order and taking each whose two tokens are still free gives the same
+  // pairs as rescanning the gap for the best pair after every take. The
+  // scores (0..100) are computed once and sorted by counting into levels;
+  // a huge gap keeps no table and takes one pass per level instead.
   unsigned n_FreeFirst = 0;
   for (unsigned k = g; k < r; ++k)
     n_FreeFirst += m_an_Status1[k] == sn_Free ? 1 : 0;
   unsigned n_Picks = std::min(n_FreeFirst, n_FreeCount);
+  if (n_Picks == 0)
+  {
+    v_MoveCrossedPairs(g, r, n_PenaltySum);
+    v_LeaveUnmatched(g, r, j, e, n_PenaltySum);
+    return;
+  }
+  auto b_Take = [&](unsigned k, unsigned m, unsigned n_Level) {
+    if (m_an_Status1[k] != sn_Free || m_an_Status2[m] != sn_Free)
+      return false;
+    --n_Picks;
+    m_an_Partner[k] = m;
+    if (n_Level == 100)
+    {
+      m_an_Status1[k] = m;
+      m_an_Status2[m] = k;
+    }
+    else
+    {
+      m_an_Status1[k] = sn_Changed;
+      m_an_Status2[m] = sn_Changed;
+      n_PenaltySum += n_Level >= 90 ? 2 : (n_Level >= 70 ? 3 : 6);
+    }
+    return true;
+  };
   const unsigned n_Width = e > j ? e - j : 0;
   const uint64_t n_Pairs = uint64_t{r - g} * n_Width;
-  std::vector<uint8_t> an_Scores(n_Picks > 0 && n_Pairs <= sn_MaxCachedPairs ? n_Pairs : 0);
-  auto n_Score = [&](unsigned k, unsigned m) -> unsigned {
-    if (an_Scores.empty())
-      return std::min(n_PairScore(k, m), 100u);
-    return an_Scores[size_t{k - g} * n_Width + (m - j)];
-  };
-  bool ab_Level[101] = {};
-  for (unsigned k = g; k < r && n_Picks > 0; ++k)
+  if (n_Pairs <= sn_MaxCachedPairs)
   {
-    if (m_an_Status1[k] != sn_Free)
-      continue;
-    for (unsigned m = j; m < e; ++m)
+    // Pair numbers (k - g) * width + (m - j) by level, the highest first.
+    std::vector<uint8_t>& an_Scores = m_an_Scores;
+    an_Scores.assign(n_Pairs, 0xFF);
+    unsigned an_Start[102] = {};
+    for (unsigned k = g; k < r; ++k)
+      if (m_an_Status1[k] == sn_Free)
+        for (unsigned m = j; m < e; ++m)
+          if (m_an_Status2[m] == sn_Free)
+          {
+            const unsigned n_Value = std::min(n_PairScore(k, m), 100u);
+            an_Scores[size_t{k - g} * n_Width + (m - j)] = static_cast<uint8_t>(n_Value);
+            ++an_Start[101 - n_Value];
+          }
+    for (unsigned n = 1; n < 102; ++n)
+      an_Start[n] += an_Start[n - 1];
+    std::vector<uint32_t>& an_Order = m_an_Order;
+    an_Order.resize(an_Start[101]);
+    unsigned an_Next[101];
+    std::copy(an_Start, an_Start + 101, an_Next);
+    for (uint32_t n_Pair = 0; n_Pair < n_Pairs; ++n_Pair)
+      if (an_Scores[n_Pair] != 0xFF)
+        an_Order[an_Next[100 - an_Scores[n_Pair]]++] = n_Pair;
+    for (size_t n = 0; n < an_Order.size() && n_Picks > 0; ++n)
     {
-      if (m_an_Status2[m] != sn_Free)
-        continue;
-      const unsigned n_Value = std::min(n_PairScore(k, m), 100u);
-      if (!an_Scores.empty())
-        an_Scores[size_t{k - g} * n_Width + (m - j)] = static_cast<uint8_t>(n_Value);
-      ab_Level[n_Value] = true;
+      const uint32_t n_Pair = an_Order[n];
+      b_Take(g + n_Pair / n_Width, j + n_Pair % n_Width, an_Scores[n_Pair]);
     }
   }
-  for (unsigned n_Level = 101; n_Level-- > 0 && n_Picks > 0;)
+  else
   {
-    if (!ab_Level[n_Level])
-      continue;
-    for (unsigned k = g; k < r && n_Picks > 0; ++k)
-    {
-      if (m_an_Status1[k] != sn_Free)
-        continue;
-      for (unsigned m = j; m < e; ++m)
-      {
-        if (m_an_Status2[m] != sn_Free || n_Score(k, m) != n_Level)
-          continue;
-        --n_Picks;
-        m_an_Partner[k] = m;
-        if (n_Level == 100)
-        {
-          m_an_Status1[k] = m;
-          m_an_Status2[m] = k;
-        }
-        else
-        {
-          m_an_Status1[k] = sn_Changed;
-          m_an_Status2[m] = sn_Changed;
-          n_PenaltySum += n_Level >= 90 ? 2 : (n_Level >= 70 ? 3 : 6);
-        }
-        break;
-      }
-    }
+    for (unsigned n_Level = 101; n_Level-- > 0 && n_Picks > 0;)
+      for (unsigned k = g; k < r && n_Picks > 0; ++k)
+        for (unsigned m = j; m < e && m_an_Status1[k] == sn_Free; ++m)
+          if (m_an_Status2[m] == sn_Free && std::min(n_PairScore(k, m), 100u) == n_Level)
+            b_Take(k, m, n_Level);
   }
+  v_MoveCrossedPairs(g, r, n_PenaltySum);
+  v_LeaveUnmatched(g, r, j, e, n_PenaltySum);
+}
+
+void CT_TokenDiff::v_LeaveUnmatched(unsigned g, unsigned r, unsigned j, unsigned e, uint64_t& n_PenaltySum)
+{
   // What is left of the first gap has no partner.
   for (unsigned k = g; k < r; ++k)
     if (m_an_Status1[k] == sn_Free)
@@ -254,6 +314,51 @@ void CT_TokenDiff::v_ResolveGap(unsigned g, unsigned r, unsigned j, unsigned e, 
     }
 }
 
+void CT_TokenDiff::v_MoveCrossedPairs(unsigned g, unsigned r, uint64_t& n_PenaltySum)
+{
+  // The aligned pairs of the gap in first-array order. Those outside the
+  // longest run whose partners ascend too are aligned across another pair:
+  // they count as moved (2 each), so two tokens that trade places never
+  // leave different segments rated 100.
+  std::vector<unsigned>& an_Pairs = m_an_Scratch;
+  an_Pairs.clear();
+  for (unsigned k = g; k < r; ++k)
+    if (sb_IsPartner(m_an_Status1[k]))
+      an_Pairs.push_back(k);
+  if (an_Pairs.size() < 2)
+    return;
+  // Longest ascending run of partners: an_Tail[l] is the pair ending the
+  // best run of length l + 1 found so far, an_Before the pair before each.
+  std::vector<unsigned> an_Tail;
+  std::vector<unsigned> an_Before(an_Pairs.size(), UINT32_MAX);
+  for (unsigned p = 0; p < an_Pairs.size(); ++p)
+  {
+    const uint32_t n_Partner = m_an_Status1[an_Pairs[p]];
+    const auto it = std::lower_bound(an_Tail.begin(), an_Tail.end(), n_Partner,
+                                     [&](unsigned q, uint32_t n) { return m_an_Status1[an_Pairs[q]] < n; });
+    if (it != an_Tail.begin())
+      an_Before[p] = *(it - 1);
+    if (it == an_Tail.end())
+      an_Tail.push_back(p);
+    else
+      *it = p;
+  }
+  std::vector<bool> ab_Kept(an_Pairs.size(), false);
+  for (unsigned p = an_Tail.back(); p != UINT32_MAX; p = an_Before[p])
+    ab_Kept[p] = true;
+  for (unsigned p = 0; p < an_Pairs.size(); ++p)
+  {
+    if (ab_Kept[p])
+      continue;
+    const unsigned k = an_Pairs[p];
+    const uint32_t m = m_an_Status1[k];
+    m_an_Partner[k] = m;
+    m_an_Status1[k] = sn_Moved;
+    m_an_Status2[m] = sn_Moved;
+    n_PenaltySum += 2;
+  }
+}
+
 void CT_TokenDiff::v_FindMoves(unsigned n1, unsigned n2, uint64_t& n_PenaltySum)
 {
   for (unsigned i = 1; i <= n1; ++i)
@@ -262,7 +367,7 @@ void CT_TokenDiff::v_FindMoves(unsigned n1, unsigned n2, uint64_t& n_PenaltySum)
       continue;
     for (unsigned m = 1; m <= n2; ++m)
     {
-      if (m_an_Status2[m] != sn_Unmatched || !b_Equal(pcco_Token1(i), pcco_Token2(m)))
+      if (m_an_Status2[m] != sn_Unmatched || !b_Equal(i, m))
         continue;
       m_an_Partner[i] = m;
       m_an_Status1[i] = sn_Moved;
@@ -283,6 +388,8 @@ unsigned CT_TokenDiff::n_Diff()
   std::fill(m_an_Status1.begin(), m_an_Status1.end(), sn_Free);
   std::fill(m_an_Status2.begin(), m_an_Status2.end(), sn_Free);
   std::fill(m_an_Partner.begin(), m_an_Partner.end(), 0);
+  sv_PrepareTokens(m_pcco_Tokens1, n1, m_ao_Prepared1);
+  sv_PrepareTokens(m_pcco_Tokens2, n2, m_ao_Prepared2);
   uint64_t n_PenaltySum = 0;
 
   v_Anchor(n1, n2);
@@ -324,6 +431,7 @@ unsigned CT_TokenDiff::n_Diff()
       n_PenaltySum += n_TokenPenalty(pcco_Token2(m), false);
     }
   v_FindMoves(n1, n2, n_PenaltySum);
+  QLX_ASSERT(b_IsValid());
 
   const uint64_t n_Tokens = uint64_t{n1} + n2;
   if (n_Tokens == 0)
@@ -334,6 +442,50 @@ unsigned CT_TokenDiff::n_Diff()
   if (n_Quotient == 0 && n_PenaltySum > 0)
     return 99;
   return static_cast<unsigned>(100 - n_Quotient);
+}
+
+bool CT_TokenDiff::b_IsValid() const
+{
+  const unsigned n1 = static_cast<unsigned>(m_an_Status1.size() >= 2 ? m_an_Status1.size() - 2 : 0);
+  const unsigned n2 = static_cast<unsigned>(m_an_Status2.size() >= 2 ? m_an_Status2.size() - 2 : 0);
+  for (unsigned i = 1; i <= n1; ++i)
+  {
+    unsigned n_Partner = 0;
+    const et_Status eo_Status = eo_GetDiff1At(i, &n_Partner);
+    const bool b_InRange = n_Partner >= 1 && n_Partner <= n2;
+    switch (eo_Status)
+    {
+    case es_Aligned:
+    {
+      unsigned n_Back = 0;
+      if (!b_InRange || eo_GetDiff2At(n_Partner, &n_Back) != es_Aligned || n_Back != i ||
+          !b_Equal(pcco_Token1(i), pcco_Token2(n_Partner)))
+        return false;
+      break;
+    }
+    case es_Moved:
+    case es_Changed:
+      if (!b_InRange || eo_GetDiff2At(n_Partner) != eo_Status)
+        return false;
+      break;
+    case es_Unmatched:
+      if (n_Partner != 0)
+        return false;
+      break;
+    default:
+      return false;
+    }
+  }
+  for (unsigned m = 1; m <= n2; ++m)
+  {
+    const uint32_t n_Entry = m_an_Status2[m];
+    const et_Status eo_Status = seo_Report(n_Entry);
+    if (eo_Status == es_Free)
+      return false;
+    if (eo_Status == es_Aligned && (n_Entry > n1 || seo_Report(m_an_Status1[n_Entry]) != es_Aligned))
+      return false;
+  }
+  return true;
 }
 
 uint32_t CT_TokenDiff::n_Entry(et_Status eo_Status, unsigned n_Partner) const

@@ -15,8 +15,9 @@
 // breaks those out of order (2 each), pairs the tokens of each gap by best
 // score (word compare for words, 90 for other equal types; 2, 3 or 6 by
 // score; only equal tokens align, a word compare that rounds up to 100 for
-// different words counts as 99) and marks the rest unmatched (1 for punctuation, 2 for a TAG
-// placeable, 5 in the first array, 7 in the second). Unmatched tokens that
+// different words counts as 99; a pair aligned across another pair of the
+// gap counts as moved, 2) and marks the rest unmatched (1 for punctuation, 2
+// for a TAG placeable, 5 in the first array, 7 in the second). Unmatched tokens that
 // are equal across the arrays become moved at a cost of 2. With P the
 // penalty sum and N the number of tokens, the result is 100 - 100 P / 3N
 // (integer division, at least 0), and 99 when any penalty was paid. Two
@@ -25,14 +26,17 @@
 // Tables: positions and partners are 32-bit, so segments of any length keep
 // their statuses apart from positions. The arrays are not owned and must not
 // change between v_Set and the last read of the results.
+// Equal tokens must have equal surface texts (CT_Token::vb_IsEqual): a hash
+// of the texts tells most unequal tokens apart without comparing them.
 // Cost: O(n1 x n2) token comparisons for the anchors at worst (each looks
 // outward from its own position, so similar segments cost about n1), plus
-// g1 x g2 pair scores per gap of g1 and g2 tokens and one O(g1 x g2) pass
-// per score level that occurs; memory O(n1 + n2) plus a byte per pair of
-// the largest gap.
+// one stem per word and g1 x g2 pair scores per gap of g1 and g2 tokens;
+// memory O(n1 + n2) plus five bytes per pair of the largest gap (a huge gap
+// is scored again in one pass per score level instead).
 // One object per thread; never fails but allocation.
 #pragma once
 
+#include "Foundation/Lingua/Compare/WordCompare.h"
 #include "Foundation/Lingua/LinguaDLLMain.h"
 
 #include <cstdint>
@@ -93,18 +97,44 @@ public:
   void v_SetDiff1At(et_Status eo_Status, unsigned n_Position, unsigned n_Partner);
   void v_SetDiff2At(et_Status eo_Status, unsigned n_Position, unsigned n_Partner = 0);
 
+  // Checks a decided result (after n_Diff, or as a caller adjusted it):
+  // every token of both arrays has a status other than es_Free; an aligned
+  // token's partner lies in the other array, holds an equal token and names
+  // it back; a moved or changed token's partner carries the same status; an
+  // unmatched token of the first array has no partner. O(n1 + n2).
+  bool b_IsValid() const;
+
 private:
+  // A token of one of the arrays with what comparing it needs, by position.
+  struct st_PreparedToken
+  {
+    const CT_Token* pcco_Token = nullptr;
+    uint32_t n_Hash = 0;  // of the surface text
+    bool b_Ready = false;  // so_Word holds (prepared when first scored)
+    CT_WordCompare::st_Prepared so_Word;
+  };
+
+  static void sv_PrepareTokens(const CT_TokenArray* pcco_Tokens, unsigned n_Count,
+                               std::vector<st_PreparedToken>& ao_Prepared);
+
+  const CT_WordCompare::st_Prepared& cso_Prepared(std::vector<st_PreparedToken>& ao_Prepared, unsigned n_Position,
+                                                  const CT_Token* pcco_Token) const;
   uint32_t n_Entry(et_Status eo_Status, unsigned n_Partner) const;
   static et_Status seo_Report(uint32_t n_Entry);
   unsigned n_TokenPenalty(const CT_Token* pcco_Token, bool b_First) const;
   unsigned n_PairScore(unsigned k, unsigned m) const;
-  bool b_Equal(const CT_Token* pcco_1, const CT_Token* pcco_2) const;
+  // The tokens at a position of the first and one of the second array are equal.
+  bool b_Equal(unsigned n_Position1, unsigned n_Position2) const;
   const CT_Token* pcco_Token1(unsigned n_Position) const;
   const CT_Token* pcco_Token2(unsigned n_Position) const;
   void v_Anchor(unsigned n1, unsigned n2);
   // Resolves the gap from g (first array) and j (second array) up to the
   // resynchronisation point r and its partner e.
   void v_ResolveGap(unsigned g, unsigned r, unsigned j, unsigned e, uint64_t& n_PenaltySum);
+  // What is still free in the gaps has no partner.
+  void v_LeaveUnmatched(unsigned g, unsigned r, unsigned j, unsigned e, uint64_t& n_PenaltySum);
+  // Turns the aligned pairs of the first gap g..r-1 that cross another pair into moves.
+  void v_MoveCrossedPairs(unsigned g, unsigned r, uint64_t& n_PenaltySum);
   void v_FindMoves(unsigned n1, unsigned n2, uint64_t& n_PenaltySum);
 
   const CT_TokenArray* m_pcco_Tokens1 = nullptr;
@@ -114,4 +144,11 @@ private:
   std::vector<uint32_t> m_an_Status2;  // n2 + 2 entries
   std::vector<uint32_t> m_an_Partner;  // n1 + 2 entries: position in the second array, 0 for none
   const CT_WordTools* m_pcco_Tools = nullptr;
+  // Work tables of a gap, kept for their storage.
+  std::vector<unsigned> m_an_Scratch;
+  std::vector<uint8_t> m_an_Scores;
+  std::vector<uint32_t> m_an_Order;
+  // Words prepared for word compare, by position (filled as pairs are scored).
+  mutable std::vector<st_PreparedToken> m_ao_Prepared1;
+  mutable std::vector<st_PreparedToken> m_ao_Prepared2;
 };

@@ -59,8 +59,15 @@ unsigned CT_WordCompare::sn_WeightPenalty(unsigned n_Base, unsigned n_Length, un
 unsigned CT_WordCompare::sn_Align(const char16_t* pcu1, unsigned n1, const char16_t* pcu2, unsigned n2,
                                   unsigned w)
 {
-  std::vector<uint32_t> an1(n1 + 1, sn_Free);
-  std::vector<uint32_t> an2(n2 + 1, sn_Free);
+  // Both maps in one block, on the stack for words of ordinary length (word
+  // compare runs for every pair of a token diff's gap).
+  constexpr size_t sn_Small = 128;
+  uint32_t an_Small[sn_Small];
+  std::vector<uint32_t> an_Large;
+  const size_t n_Entries = size_t{n1} + n2 + 2;
+  uint32_t* const an1 = n_Entries <= sn_Small ? an_Small : (an_Large.resize(n_Entries), an_Large.data());
+  uint32_t* const an2 = an1 + n1 + 1;
+  std::fill(an1, an1 + n_Entries, sn_Free);
   uint64_t n_Penalty = 0;
   auto n_Weight1 = [=](unsigned p) { return uint64_t{sn_WeightPenalty(w, n1, p)}; };
   auto n_Weight2 = [=](unsigned p) { return uint64_t{sn_WeightPenalty(w, n2, p)}; };
@@ -200,30 +207,49 @@ unsigned CT_WordCompare::sn_Align(const char16_t* pcu1, unsigned n1, const char1
   return n_Quotient > 100 ? 0 : static_cast<unsigned>(100 - n_Quotient);
 }
 
+void CT_WordCompare::sv_Prepare(const CT_UString* pcco_Word, const CT_WordTools* pcco_Tools, st_Prepared* pso_Out)
+{
+  pso_Out->o_Word.assign(pcco_Word->o_GetText());
+  pso_Out->b_Stemmed = false;
+  pso_Out->n_Prefix = 0;
+  pso_Out->o_Stem.clear();
+  if (!pcco_Tools)
+    return;
+  const std::unique_ptr<CT_UString> pco_Stem(pcco_Tools->vpco_Stem(pcco_Word));
+  if (!pco_Stem)
+    return;
+  pso_Out->o_Stem.assign(pco_Stem->o_GetText());
+  pso_Out->n_Prefix = std::min(pcco_Tools->vn_HasPrefix(pco_Stem.get()), static_cast<unsigned>(pso_Out->o_Stem.size()));
+  pso_Out->b_Stemmed = true;
+}
+
+unsigned CT_WordCompare::sn_Diff(const st_Prepared& cso_Word1, const st_Prepared& cso_Word2)
+{
+  const std::u16string_view o_Word1(cso_Word1.o_Word);
+  const std::u16string_view o_Word2(cso_Word2.o_Word);
+  if (o_Word1 == o_Word2)
+    return 100;
+  if (!cso_Word1.b_Stemmed || !cso_Word2.b_Stemmed)
+    return sn_Align(o_Word1.data(), static_cast<unsigned>(o_Word1.size()), o_Word2.data(),
+                    static_cast<unsigned>(o_Word2.size()), 5);
+  if (cso_Word1.o_Stem == cso_Word2.o_Stem)
+    return 95;
+  const std::u16string_view o_Rest1 = std::u16string_view(cso_Word1.o_Stem).substr(cso_Word1.n_Prefix);
+  const std::u16string_view o_Rest2 = std::u16string_view(cso_Word2.o_Stem).substr(cso_Word2.n_Prefix);
+  if ((cso_Word1.n_Prefix != 0 || cso_Word2.n_Prefix != 0) && o_Rest1 == o_Rest2)
+    return 85;
+  return sn_Align(o_Rest1.data(), static_cast<unsigned>(o_Rest1.size()), o_Rest2.data(),
+                  static_cast<unsigned>(o_Rest2.size()), 3);
+}
+
 unsigned CT_WordCompare::sn_Diff(const CT_UString* pcco_Word1, const CT_UString* pcco_Word2,
                                  const CT_WordTools* pcco_Tools)
 {
   if (sb_Equal(*pcco_Word1, *pcco_Word2))
     return 100;
-  if (!pcco_Tools)
-    return sn_Align(pcco_Word1->qcuz_GetString(), static_cast<unsigned>(pcco_Word1->vn_GetLength()),
-                    pcco_Word2->qcuz_GetString(), static_cast<unsigned>(pcco_Word2->vn_GetLength()), 5);
-
-  const std::unique_ptr<CT_UString> pco_Stem1(pcco_Tools->vpco_Stem(pcco_Word1));
-  const std::unique_ptr<CT_UString> pco_Stem2(pcco_Tools->vpco_Stem(pcco_Word2));
-  if (!pco_Stem1 || !pco_Stem2)
-    return sn_Align(pcco_Word1->qcuz_GetString(), static_cast<unsigned>(pcco_Word1->vn_GetLength()),
-                    pcco_Word2->qcuz_GetString(), static_cast<unsigned>(pcco_Word2->vn_GetLength()), 5);
-  if (sb_Equal(*pco_Stem1, *pco_Stem2))
-    return 95;
-  const unsigned n_Length1 = static_cast<unsigned>(pco_Stem1->vn_GetLength());
-  const unsigned n_Length2 = static_cast<unsigned>(pco_Stem2->vn_GetLength());
-  const unsigned n_Prefix1 = std::min(pcco_Tools->vn_HasPrefix(pco_Stem1.get()), n_Length1);
-  const unsigned n_Prefix2 = std::min(pcco_Tools->vn_HasPrefix(pco_Stem2.get()), n_Length2);
-  const std::u16string_view o_Rest1 = pco_Stem1->o_GetText().substr(n_Prefix1);
-  const std::u16string_view o_Rest2 = pco_Stem2->o_GetText().substr(n_Prefix2);
-  if ((n_Prefix1 != 0 || n_Prefix2 != 0) && o_Rest1 == o_Rest2)
-    return 85;
-  return sn_Align(o_Rest1.data(), static_cast<unsigned>(o_Rest1.size()), o_Rest2.data(),
-                  static_cast<unsigned>(o_Rest2.size()), 3);
+  st_Prepared so_Word1;
+  st_Prepared so_Word2;
+  sv_Prepare(pcco_Word1, pcco_Tools, &so_Word1);
+  sv_Prepare(pcco_Word2, pcco_Tools, &so_Word2);
+  return sn_Diff(so_Word1, so_Word2);
 }

@@ -26,15 +26,32 @@
 
 #include "Foundation/Lingua/LinguaDLLMain.h"
 
+#include <string>
+
 class CT_UString;
 class CT_WordTools;
 
 class QLX_LINGUA_API CT_WordCompare
 {
 public:
+  // A word with what comparing it needs of the tools (its stem and the
+  // length of a known prefix of the stem), worked out once, for a caller that
+  // compares one word with many (token diff scores every pair of a gap).
+  struct st_Prepared
+  {
+    std::u16string o_Word;
+    std::u16string o_Stem;
+    unsigned n_Prefix = 0;  // leading characters of o_Stem that form a known prefix
+    bool b_Stemmed = false;  // o_Stem and n_Prefix hold (prepared with tools)
+  };
+
   // The similarity of the first word to the second, 0 to 100. Tools may be null.
   static unsigned sn_Diff(const CT_UString* pcco_Word1, const CT_UString* pcco_Word2,
                           const CT_WordTools* pcco_Tools);
+  // Prepares a word for sn_Diff of prepared words; tools may be null.
+  static void sv_Prepare(const CT_UString* pcco_Word, const CT_WordTools* pcco_Tools, st_Prepared* pso_Out);
+  // As sn_Diff of the two words with the tools both were prepared with.
+  static unsigned sn_Diff(const st_Prepared& cso_Word1, const st_Prepared& cso_Word2);
 
 private:
   // The weight of position n_Position (from 0) in a text of n_Length

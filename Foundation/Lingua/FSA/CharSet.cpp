@@ -1,9 +1,9 @@
 #include "Foundation/Lingua/FSA/CharSet.h"
 
 #include "Foundation/Lingua/FSA/BitSet.h"
-#include "Foundation/Lingua/FSA/LittleEndian.h"
 #include "Foundation/Lingua/LinguaError.h"
 #include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Core/LittleEndian.h"
 #include "Platform/Basis/Text/CharMappings.h"
 
 #include <algorithm>

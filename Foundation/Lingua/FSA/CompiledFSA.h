@@ -12,9 +12,12 @@
 // the flag word, so copies that share them never see the change.
 //
 // Failure: b_SetBuffer refuses a damaged buffer (too short, wrong magic, a
-// total size, count, offset, state number or set label that does not fit)
-// with the sticky error 34220 and keeps the buffer it had; a refused buffer
-// is never read further, so any byte string is safe to offer.
+// total size, count, offset, state number or set label that does not fit,
+// state blocks that are not laid one after the other as the compiler writes
+// them, state flags that disagree with the state lists) with the sticky
+// error 34220, whose text names the fault and its byte offset, and keeps
+// the buffer it had; a refused buffer is never read further, so any byte
+// string is safe to offer.
 //
 // Setting a buffer also builds the deterministic step table when the
 // automaton allows one (DeterministicTable.h), or takes the table another
@@ -23,8 +26,7 @@
 //
 // Costs: the check O(size of the buffer), the table as its header says
 // (once per distinct buffer in the process);
-// state queries O(1), except
-// vb_IsInitialState / vb_IsFinalState (a scan of the sorted list); a set
+// state queries O(1) (initial and final by the state's flags); a set
 // test O(size of the set). Thread-safety: the const operations may run on
 // several threads at once; setting a buffer or a property needs the object
 // to itself.
@@ -32,6 +34,7 @@
 
 #include "Foundation/Lingua/FSA/DeterministicTable.h"
 #include "Foundation/Lingua/FSA/FSA.h"
+#include "Foundation/Lingua/FSA/FSABudget.h"
 #include "Foundation/Lingua/LinguaDLLMain.h"
 #include "Foundation/Memory/ClassPool.h"
 #include "Platform/Basis/Containers/Buffer.h"
@@ -87,8 +90,8 @@ public:
   // Checks the bytes and shares them; false (error 34220 pending, the
   // automaton unchanged) for a damaged buffer.
   bool b_SetBuffer(const CT_Buffer* pcco_Buffer);
-  // Compiles the automaton and takes the result.
-  bool b_Compile(const CT_UncompiledFSA* pcco_Fsa);
+  // Compiles the automaton (within the budget, FSABudget.h) and takes the result.
+  bool b_Compile(const CT_UncompiledFSA* pcco_Fsa, const CT_FSABudget::st_Limits* pcso_Limits = nullptr);
   // The buffer, or null while none is set.
   const CT_Buffer* pcco_GetBuffer() const { return b_IsValid() ? &m_o_Buffer : nullptr; }
   bool b_IsValid() const { return m_pcb_Data != nullptr; }
@@ -155,14 +158,19 @@ private:
   };
 
   bool vb_SetContains(unsigned n_Set, char16_t u, int b_CaseIndependent) const override;
+  // What is wrong with a buffer and where; no reason for a sound one.
+  struct st_Fault
+  {
+    const char16_t* qcuz_Reason = nullptr;
+    uint64_t n_Offset = 0;
+  };
   // Checks a buffer; fills the layout when it is sound.
-  static bool sb_CheckIntegrity(const CT_Buffer* pcco_Buffer, st_Layout* pso_Layout);
+  static st_Fault sso_CheckIntegrity(const CT_Buffer* pcco_Buffer, st_Layout* pso_Layout);
   uint32_t n_Read(uint32_t n_Offset) const;
   uint32_t n_Entry(unsigned n_State, et_Entry eo_Word) const
   {
     return n_Read(m_so_Layout.n_Entries + (n_State - 1) * sn_EntrySize + 4 * eo_Word);
   }
-  bool b_InList(uint32_t n_List, unsigned n_Count, unsigned n_State) const;
   void v_FillFromList(uint32_t n_List, unsigned n_Count, CT_BitSet* pco_States) const;
 
   CT_Buffer m_o_Buffer;

@@ -3,6 +3,7 @@
 #include "Foundation/Lingua/FSA/CompiledFSA.h"
 
 #include <algorithm>
+#include <new>
 #include <unordered_map>
 
 namespace
@@ -95,6 +96,20 @@ void CT_DeterministicTable::v_Clear()
 // every state sends all units of an interval along one record; intervals
 // whose columns (the records of all states) are equal become one class.
 bool CT_DeterministicTable::b_Build(const CT_CompiledFSA* pcco_Fsa)
+{
+  try
+  {
+    if (b_BuildTable(pcco_Fsa))
+      return true;
+  }
+  catch (const std::bad_alloc&)
+  {
+  }
+  v_Clear();
+  return false;
+}
+
+bool CT_DeterministicTable::b_BuildTable(const CT_CompiledFSA* pcco_Fsa)
 {
   v_Clear();
   if (!pcco_Fsa || !pcco_Fsa->b_IsValid())
@@ -208,11 +223,13 @@ bool CT_DeterministicTable::b_Build(const CT_CompiledFSA* pcco_Fsa)
 
   m_ab_Final.assign(n_States + 1, 0);
   m_an_UserValue.assign(n_States + 1, 0);
+  // The entries' flags agree with the lists (the buffer check sees to it),
+  // so no state is looked up in a list.
   for (unsigned n_State = 1; n_State <= n_States; ++n_State)
   {
-    m_ab_Final[n_State] = pcco_Fsa->vb_IsFinalState(n_State) ? 1 : 0;
+    m_ab_Final[n_State] = pcco_Fsa->vb_HasStateProperty(n_State, CT_FSAState::ep_Final) ? 1 : 0;
     m_an_UserValue[n_State] = pcco_Fsa->vn_GetFinalStateUserValue(n_State);
-    if (pcco_Fsa->vb_IsInitialState(n_State))
+    if (pcco_Fsa->vb_HasStateProperty(n_State, CT_FSAState::ep_Initial))
       m_n_Initial = n_State;
   }
   m_n_States = n_States;

@@ -30,8 +30,8 @@
 // distinct block and 1 KiB of block offsets. An automaton whose table would
 // exceed sn_MaxEntries entries gets none (the general step serves it).
 // Read-only after the build: any number of threads may read one table.
-// Allocation failure while building: the standard containers throw; the
-// owner catches nothing, as everywhere in this library.
+// Allocation failure while building: no table (the automaton runs on the
+// general step, as one too large for a table does); nothing escapes.
 #pragma once
 
 #include "Foundation/Lingua/LinguaDLLMain.h"
@@ -77,6 +77,8 @@ public:
   uint32_t n_GetUserValue(unsigned n_State) const { return m_an_UserValue[n_State]; }
 
 private:
+  bool b_BuildTable(const CT_CompiledFSA* pcco_Fsa);
+
   unsigned m_n_States = 0;
   unsigned m_n_Classes = 0;  // 0: no table
   unsigned m_n_Initial = 0;

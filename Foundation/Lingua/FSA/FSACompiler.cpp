@@ -1,10 +1,12 @@
 #include "Foundation/Lingua/FSA/FSACompiler.h"
 
 #include "Foundation/Lingua/FSA/CharSet.h"
+#include "Foundation/Lingua/FSA/EpsClosures.h"
 #include "Foundation/Lingua/FSA/FSAOps.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 static_assert(sizeof(uint32_t[6]) == CT_CompiledFSA::sn_EntrySize);
@@ -65,11 +67,12 @@ int CT_FSACompiler::si_Compare(const void* pv_A, const void* pv_B)
   return 0;
 }
 
-void CT_FSACompiler::v_ComputeTransitions()
+bool CT_FSACompiler::b_ComputeTransitions(CT_FSABudget* pco_Budget)
 {
   const unsigned n_States = m_pcco_Source->vn_NumberOfStates();
-  CT_BitSet o_Closure(n_States);
-  CT_BitSet o_Work(n_States);
+  CT_EpsClosures o_Closures;
+  if (!o_Closures.b_Compute(m_pcco_Source, pco_Budget))
+    return false;
   std::vector<CT_FSATransition> ao_Records;
   for (unsigned n = 1; n <= n_States; ++n)
   {
@@ -78,14 +81,9 @@ void CT_FSACompiler::v_ComputeTransitions()
       continue;
     st_Entry* pso_Entry = m_aso_Entries.po_GetAt(m_an_Mapping.o_GetAt(n));
     pso_Entry->an_Word[CT_CompiledFSA::ee_Offset] = m_an_Transitions.n_GetCount();
-
-    o_Closure.v_Clear();
-    o_Closure.v_SetBit(n - 1);
-    m_pcco_Source->vv_Closure(&o_Closure, &o_Work, 1, 0, 0);
     uint32_t n_ClosureSize = 0;
-    CT_BitSetIterator o_It(&o_Closure);
-    for (unsigned n_Bit = o_It.n_Next(); n_Bit != CT_BitSetIterator::sn_End; n_Bit = o_It.n_Next())
-      if (const uint32_t n_Number = m_an_Mapping.o_GetAt(n_Bit + 1))
+    for (unsigned n_Member : o_Closures.an_Get(n))
+      if (const uint32_t n_Number = m_an_Mapping.o_GetAt(n_Member))
       {
         m_an_Transitions.v_Insert(n_Number);
         ++n_ClosureSize;
@@ -120,12 +118,35 @@ void CT_FSACompiler::v_ComputeTransitions()
     m_n_Transitions += static_cast<uint32_t>(ao_Records.size());
     m_n_EpsTransitions += n_Eps;
   }
+  return true;
 }
 
-bool CT_FSACompiler::b_Compile(const CT_UncompiledFSA* pcco_Fsa, CT_Buffer* pco_Buffer)
+bool CT_FSACompiler::b_Compile(const CT_UncompiledFSA* pcco_Fsa, CT_Buffer* pco_Buffer,
+                               const CT_FSABudget::st_Limits* pcso_Limits)
 {
   if (!pcco_Fsa || !pco_Buffer)
     return false;
+  CT_FSABudget o_Budget(CT_FSABudget::es_Compilation, pcso_Limits);
+  bool b_Done = false;
+  try
+  {
+    b_Done = o_Budget.b_SetSize(pcco_Fsa->vn_NumberOfStates(), pcco_Fsa->vn_NumberOfTransitions(0)) &&
+             b_Write(pcco_Fsa, pco_Buffer, &o_Budget);
+  }
+  catch (const std::bad_alloc&)
+  {
+    o_Budget.b_Fail();
+  }
+  m_pcco_Source = nullptr;
+  if (o_Budget.b_Finish() && b_Done)
+    return true;
+  pco_Buffer->v_Clear();
+  v_Reset();
+  return false;
+}
+
+bool CT_FSACompiler::b_Write(const CT_UncompiledFSA* pcco_Fsa, CT_Buffer* pco_Buffer, CT_FSABudget* pco_Budget)
+{
   v_Reset();
   m_pcco_Source = pcco_Fsa;
   v_ComputeStateMappings();
@@ -136,7 +157,8 @@ bool CT_FSACompiler::b_Compile(const CT_UncompiledFSA* pcco_Fsa, CT_Buffer* pco_
     CT_CompiledCharSet::sv_CompileCharSet(pcco_Fsa->pcco_GetCharSet(n), &o_Set);
     m_o_SetData.v_Append(o_Set.pcv_GetData(), o_Set.n_GetSize());
   }
-  v_ComputeTransitions();
+  if (!b_ComputeTransitions(pco_Budget))
+    return false;
 
   CT_UncompiledCharSet o_First;
   CT_FSAOps::sv_First(pcco_Fsa, &o_First);
@@ -159,13 +181,8 @@ bool CT_FSACompiler::b_Compile(const CT_UncompiledFSA* pcco_Fsa, CT_Buffer* pco_
   const uint32_t W = m_an_Transitions.n_GetCount();
   const uint64_t n_Total = uint64_t{CT_CompiledFSA::sn_HeaderSize} + 4ull * I + 4ull * L +
                            uint64_t{CT_CompiledFSA::sn_EntrySize} * N + F + 4ull * K + B + 4ull * W;
-  if (n_Total > 0xFFFFFFFFull)
-  {
-    CT_ErrorManager::spco_ErrorManager->v_SetError(8, u"Not enough memory");
-    QLX_ADD_LOCATION();
-    m_pcco_Source = nullptr;
-    return false;
-  }
+  if (n_Total > 0xFFFFFFFFull || !pco_Budget->b_Charge(n_Total, 0))
+    return pco_Budget->b_Fail();
   m_an_Header[CT_CompiledFSA::eh_Magic] = CT_CompiledFSA::sn_Magic;
   m_an_Header[CT_CompiledFSA::eh_TotalSize] = static_cast<uint32_t>(n_Total);
   m_an_Header[CT_CompiledFSA::eh_States] = N;
@@ -190,11 +207,5 @@ bool CT_FSACompiler::b_Compile(const CT_UncompiledFSA* pcco_Fsa, CT_Buffer* pco_
   pco_Buffer->v_Append(m_an_SetOffsets.pco_GetData(), 4 * K);
   pco_Buffer->v_Append(m_o_SetData.pcv_GetData(), B);
   pco_Buffer->v_Append(m_an_Transitions.pco_GetData(), 4 * W);
-  m_pcco_Source = nullptr;
-  if (pco_Buffer->n_GetSize() != n_Total)
-  {
-    QLX_ADD_LOCATION();
-    return false;
-  }
-  return true;
+  return pco_Buffer->n_GetSize() == n_Total;
 }

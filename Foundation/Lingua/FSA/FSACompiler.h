@@ -12,12 +12,15 @@
 // state's records (the source's records change order, not content).
 // Compiling an unchanged automaton twice gives identical bytes.
 //
-// Costs: O(states x (states + records)) for the closures, O(size) for the
-// rest. A compiler object serves one compilation at a time on one thread.
-// Failure: false when an allocation failed (sticky error 8 pending).
+// Costs: O(states + records + closure members): closures by work list
+// (EpsClosures.h). A compiler object serves one compilation at a time on
+// one thread. Failure: false, an empty buffer and the compilation's error
+// when the automaton or its buffer passes the budget (FSABudget.h) or an
+// allocation failed.
 #pragma once
 
 #include "Foundation/Lingua/FSA/CompiledFSA.h"
+#include "Foundation/Lingua/FSA/FSABudget.h"
 #include "Foundation/Lingua/FSA/UncompiledFSA.h"
 #include "Foundation/Lingua/LinguaDLLMain.h"
 #include "Platform/Basis/Containers/Array.h"
@@ -33,7 +36,8 @@ public:
   CT_FSACompiler& operator=(const CT_FSACompiler&) = delete;
 
   // Replaces the buffer's content by the compiled automaton.
-  bool b_Compile(const CT_UncompiledFSA* pcco_Fsa, CT_Buffer* pco_Buffer);
+  bool b_Compile(const CT_UncompiledFSA* pcco_Fsa, CT_Buffer* pco_Buffer,
+                 const CT_FSABudget::st_Limits* pcso_Limits = nullptr);
 
 private:
   struct st_Entry
@@ -43,7 +47,8 @@ private:
 
   void v_Reset();
   void v_ComputeStateMappings();
-  void v_ComputeTransitions();
+  bool b_Write(const CT_UncompiledFSA* pcco_Fsa, CT_Buffer* pco_Buffer, CT_FSABudget* pco_Budget);
+  bool b_ComputeTransitions(CT_FSABudget* pco_Budget);
   // Epsilon records first, then ascending target.
   static int si_Compare(const void* pv_A, const void* pv_B);
 

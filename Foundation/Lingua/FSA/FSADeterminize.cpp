@@ -3,86 +3,45 @@
 #include "Platform/Basis/Text/CharMappings.h"
 
 #include <algorithm>
+#include <new>
 
 void CT_FSADeterminize::v_Reset()
 {
-  m_o_Final = CT_BitSet();
-  m_ao_Closures.clear();
-  m_ao_Subsets.clear();
+  m_ab_Final.clear();
+  m_o_Closures = CT_EpsClosures();
+  m_aan_Subsets.clear();
   m_o_SubsetIndex.clear();
   m_aso_Instructions.clear();
   m_o_InstructionIndex.clear();
   m_o_TargetIndex.clear();
 }
 
-size_t CT_FSADeterminize::st_TargetsHash::operator()(const std::vector<unsigned>& an) const
+CT_UncompiledFSA* CT_FSADeterminize::pco_Determinize(CT_UncompiledFSA* pco_Source,
+                                                     const CT_FSABudget::st_Limits* pcso_Limits)
 {
-  uint64_t n_Hash = 0xCBF29CE484222325ull;
-  for (unsigned n : an)
-    n_Hash = (n_Hash ^ n) * 0x100000001B3ull;
-  return static_cast<size_t>(n_Hash);
-}
-
-CT_UncompiledFSA* CT_FSADeterminize::pco_Determinize(CT_UncompiledFSA* pco_Source)
-{
-  if (!pco_Source)
+  if (!pco_Source || !pco_Source->b_DeleteCharSetLabels(pcso_Limits))
     return nullptr;
   v_Reset();
+  CT_FSABudget o_Budget(CT_FSABudget::es_Determinization, pcso_Limits);
+  m_pco_Budget = &o_Budget;
   m_pco_Source = pco_Source;
-  pco_Source->v_DeleteCharSetLabels();
-  m_b_CaseIndependent = pco_Source->vb_GetCaseIndependent();
-  m_b_HasEpsilon = pco_Source->vb_HasEpsTransitions();
-  if (m_b_HasEpsilon)
-    v_PrecomputeEpsClosure();
-
-  CT_BitSet o_Start;
-  pco_Source->vv_GetInitialStates(&o_Start);
-  pco_Source->vv_GetFinalStates(&m_o_Final);
-  m_pco_Result = new CT_UncompiledFSA();
-  if (!m_pco_Result)
-    return nullptr;
-  m_pco_Result->vv_SetProperty(CT_FSA::ep_CaseExpanded, m_b_CaseIndependent);
-  if (m_b_HasEpsilon)
-    v_EpsClosure(&o_Start);
-
-  bool b_New = false;
-  bool b_Failed = n_AddState(&o_Start, &b_New) == 0;
-  for (unsigned n_State = 1; !b_Failed && n_State <= m_ao_Subsets.size(); ++n_State)
+  m_n_Records = 0;
+  bool b_Done = false;
+  try
   {
-    const CT_BitSet o_Subset = m_ao_Subsets[n_State - 1];
-    v_ComputeInstructions(&o_Subset);
-    // Instructions are distinct pairs of label and output, so their records
-    // are appended without a search for an equal one.
-    for (st_Instruction& so : m_aso_Instructions)
-    {
-      std::sort(so.an_Targets.begin(), so.an_Targets.end());
-      so.an_Targets.erase(std::unique(so.an_Targets.begin(), so.an_Targets.end()), so.an_Targets.end());
-      unsigned& n_Target = m_o_TargetIndex[so.an_Targets];
-      if (n_Target == 0)
-      {
-        CT_BitSet o_Target(m_pco_Source->vn_NumberOfStates());
-        for (unsigned n : so.an_Targets)
-          o_Target.v_SetBit(n - 1);
-        if (m_b_HasEpsilon)
-          v_EpsClosure(&o_Target);
-        n_Target = n_AddState(&o_Target, &b_New);
-      }
-      if (n_Target == 0)
-      {
-        b_Failed = true;
-        break;
-      }
-      m_pco_Result->pco_GetState(n_State)->v_AppendTransition(CT_FSATransition(so.n_Label, n_Target, so.n_Output));
-    }
-    m_aso_Instructions.clear();
-    m_o_InstructionIndex.clear();
-    m_o_TargetIndex.clear();
+    m_pco_Result = new CT_UncompiledFSA();
+    b_Done = b_Construct();
+  }
+  catch (const std::bad_alloc&)
+  {
+    o_Budget.b_Fail();
   }
   CT_UncompiledFSA* pco_Result = m_pco_Result;
   m_pco_Result = nullptr;
   m_pco_Source = nullptr;
+  m_pco_Budget = nullptr;
   v_Reset();
-  if (b_Failed)
+  if (!o_Budget.b_Finish() || !b_Done)
   {
     delete pco_Result;
     return nullptr;
@@ -94,30 +53,68 @@ CT_UncompiledFSA* CT_FSADeterminize::pco_Determinize(CT_UncompiledFSA* pco_Sourc
   return pco_Result;
 }
 
-void CT_FSADeterminize::v_PrecomputeEpsClosure()
+bool CT_FSADeterminize::b_Construct()
 {
+  m_b_CaseIndependent = m_pco_Source->vb_GetCaseIndependent();
+  m_b_HasEpsilon = m_pco_Source->vb_HasEpsTransitions();
+  if (m_b_HasEpsilon && !m_o_Closures.b_Compute(m_pco_Source, m_pco_Budget))
+    return false;
+
   const unsigned n_States = m_pco_Source->vn_NumberOfStates();
-  m_ao_Closures.assign(n_States, CT_BitSet());
-  CT_BitSet o_Work(n_States);
-  for (unsigned n = n_States; n >= 1; --n)
+  m_ab_Final.assign(size_t{n_States} + 1, 0);
+  std::vector<unsigned> an_Start;
+  for (unsigned n = 1; n <= n_States; ++n)
   {
-    const CT_FSAState* pcco_State = m_pco_Source->pco_GetState(n);
-    if (!pcco_State || pcco_State->n_NumberOfEpsTransitions() == 0)
-      continue;
-    CT_BitSet& o_Closure = m_ao_Closures[n - 1];
-    o_Closure.v_SetSize(n_States);
-    o_Closure.v_SetBit(n - 1);
-    m_pco_Source->vv_Closure(&o_Closure, &o_Work, 1, 1, 0);
+    m_ab_Final[n] = m_pco_Source->vb_IsFinalState(n) ? 1 : 0;
+    if (m_pco_Source->vb_IsInitialState(n))
+      an_Start.push_back(n);
   }
+  m_pco_Result->vv_SetProperty(CT_FSA::ep_CaseExpanded, m_b_CaseIndependent);
+  if (m_b_HasEpsilon)
+    v_EpsClosure(&an_Start);
+
+  if (n_AddState(std::move(an_Start)) == 0)
+    return false;
+  for (unsigned n_State = 1; n_State <= m_aan_Subsets.size(); ++n_State)
+  {
+    v_ComputeInstructions(m_aan_Subsets[n_State - 1]);
+    if (m_pco_Budget->b_Failed())
+      return false;
+    // Instructions are distinct pairs of label and output, so their records
+    // are appended without a search for an equal one.
+    for (st_Instruction& so : m_aso_Instructions)
+    {
+      std::sort(so.an_Targets.begin(), so.an_Targets.end());
+      so.an_Targets.erase(std::unique(so.an_Targets.begin(), so.an_Targets.end()), so.an_Targets.end());
+      unsigned& n_Target = m_o_TargetIndex[so.an_Targets];
+      if (n_Target == 0)
+      {
+        std::vector<unsigned> an_Subset = so.an_Targets;
+        if (m_b_HasEpsilon)
+          v_EpsClosure(&an_Subset);
+        n_Target = n_AddState(std::move(an_Subset));
+      }
+      if (n_Target == 0 || !m_pco_Budget->b_SetSize(m_aan_Subsets.size(), ++m_n_Records))
+        return false;
+      m_pco_Result->pco_GetState(n_State)->v_AppendTransition(CT_FSATransition(so.n_Label, n_Target, so.n_Output));
+    }
+    m_aso_Instructions.clear();
+    m_o_InstructionIndex.clear();
+    m_o_TargetIndex.clear();
+  }
+  return true;
 }
 
-void CT_FSADeterminize::v_EpsClosure(CT_BitSet* pco_Subset) const
+void CT_FSADeterminize::v_EpsClosure(std::vector<unsigned>* pan_Subset) const
 {
-  const CT_BitSet o_Members = *pco_Subset;
-  CT_BitSetIterator o_It(&o_Members);
-  for (unsigned n = o_It.n_Next(); n != CT_BitSetIterator::sn_End; n = o_It.n_Next())
-    if (n < m_ao_Closures.size() && m_ao_Closures[n].n_GetSize() == pco_Subset->n_GetSize())
-      pco_Subset->v_Or(&m_ao_Closures[n]);
+  const size_t n_Members = pan_Subset->size();
+  for (size_t n = 0; n < n_Members; ++n)
+  {
+    const std::span<const unsigned> an_Closure = m_o_Closures.an_Get((*pan_Subset)[n]);
+    pan_Subset->insert(pan_Subset->end(), an_Closure.begin(), an_Closure.end());
+  }
+  std::sort(pan_Subset->begin(), pan_Subset->end());
+  pan_Subset->erase(std::unique(pan_Subset->begin(), pan_Subset->end()), pan_Subset->end());
 }
 
 void CT_FSADeterminize::v_AddInstruction(uint32_t n_Label, uint32_t n_Output, unsigned n_Target)
@@ -129,14 +126,15 @@ void CT_FSADeterminize::v_AddInstruction(uint32_t n_Label, uint32_t n_Output, un
   m_aso_Instructions[it->second].an_Targets.push_back(n_Target);
 }
 
-void CT_FSADeterminize::v_ComputeInstructions(const CT_BitSet* pcco_Subset)
+void CT_FSADeterminize::v_ComputeInstructions(const std::vector<unsigned>& an_Subset)
 {
-  CT_BitSetIterator o_It(pcco_Subset);
-  for (unsigned n_Bit = o_It.n_Next(); n_Bit != CT_BitSetIterator::sn_End; n_Bit = o_It.n_Next())
+  for (const unsigned n_Member : an_Subset)
   {
-    const CT_FSAState* pcco_State = m_pco_Source->pco_GetState(n_Bit + 1);
+    const CT_FSAState* pcco_State = m_pco_Source->pco_GetState(n_Member);
     if (!pcco_State)
       continue;
+    if (!m_pco_Budget->b_Charge(0, uint64_t{pcco_State->n_NumberOfTransitions()} * (m_b_CaseIndependent ? 3 : 1)))
+      return;
     const CT_FSATransition* pcco_Records = pcco_State->qcco_GetTransitions();
     for (unsigned n = 0; n < pcco_State->n_NumberOfTransitions(); ++n)
     {
@@ -158,44 +156,35 @@ void CT_FSADeterminize::v_ComputeInstructions(const CT_BitSet* pcco_Subset)
   }
 }
 
-size_t CT_FSADeterminize::sn_Hash(const CT_BitSet* pcco_Subset)
+size_t CT_FSADeterminize::st_SubsetHash::operator()(const std::vector<unsigned>& an) const
 {
   uint64_t n_Hash = 0xCBF29CE484222325ull;
-  const uint32_t* pcn = pcco_Subset->pcn_GetWords();
-  for (unsigned n = 0; n < pcco_Subset->n_GetWords(); ++n)
-    n_Hash = (n_Hash ^ pcn[n]) * 0x100000001B3ull;
+  for (unsigned n : an)
+    n_Hash = (n_Hash ^ n) * 0x100000001B3ull;
   return static_cast<size_t>(n_Hash);
 }
 
-unsigned CT_FSADeterminize::n_Find(const CT_BitSet* pcco_Subset, size_t n_Hash) const
+unsigned CT_FSADeterminize::n_AddState(std::vector<unsigned>&& an_Subset)
 {
+  const size_t n_Hash = st_SubsetHash()(an_Subset);
   const auto [it_First, it_Last] = m_o_SubsetIndex.equal_range(n_Hash);
   for (auto it = it_First; it != it_Last; ++it)
-    if (m_ao_Subsets[it->second - 1].b_IsEqual(pcco_Subset))
+    if (m_aan_Subsets[it->second - 1] == an_Subset)
       return it->second;
-  return 0;
-}
-
-unsigned CT_FSADeterminize::n_AddState(const CT_BitSet* pcco_Subset, bool* pb_New)
-{
-  const size_t n_Hash = sn_Hash(pcco_Subset);
-  if (const unsigned n_Found = n_Find(pcco_Subset, n_Hash))
-  {
-    *pb_New = false;
-    return n_Found;
-  }
+  if (!m_pco_Budget->b_SetSize(m_aan_Subsets.size() + 1, m_n_Records) ||
+      !m_pco_Budget->b_Charge(4 * an_Subset.size(), an_Subset.size()))
+    return 0;
   const unsigned n_State = m_pco_Result->n_AddState();
   if (n_State == 0)
     return 0;
   // The highest value of the subset's final states (0 when none is final).
   bool b_Final = false;
   uint32_t n_Value = 0;
-  CT_BitSetIterator o_It(pcco_Subset);
-  for (unsigned n = o_It.n_Next(); n != CT_BitSetIterator::sn_End; n = o_It.n_Next())
-    if (m_o_Final.b_TestBit(n))
+  for (unsigned n : an_Subset)
+    if (m_ab_Final[n])
     {
       b_Final = true;
-      const uint32_t n_StateValue = m_pco_Source->vn_GetFinalStateUserValue(n + 1);
+      const uint32_t n_StateValue = m_pco_Source->vn_GetFinalStateUserValue(n);
       n_Value = n_StateValue > n_Value ? n_StateValue : n_Value;
     }
   if (b_Final)
@@ -203,8 +192,7 @@ unsigned CT_FSADeterminize::n_AddState(const CT_BitSet* pcco_Subset, bool* pb_Ne
     m_pco_Result->v_MakeFinal(n_State, 1);
     m_pco_Result->v_SetFinalStateUserValue(n_State, n_Value);
   }
-  m_ao_Subsets.push_back(*pcco_Subset);
+  m_aan_Subsets.push_back(std::move(an_Subset));
   m_o_SubsetIndex.emplace(n_Hash, n_State);
-  *pb_New = true;
   return n_State;
 }

@@ -21,13 +21,16 @@
 // Costs: O(result states x instructions) hash-map work, where a state's
 // instructions are the distinct (label, output) pairs of its subset's
 // records; each distinct target list of an expansion is closed and looked
-// up once, and subsets are found again through a hash of their bits. Memory:
-// one bit set of source states per result state. Exponential in the worst
-// case, as any subset construction. One object determinises on one thread
-// at a time. On an allocation failure the result is null (error 8 pending).
+// up once, and subsets are found again through a hash of their members.
+// Memory: the list of source states of each result state. Exponential in
+// the worst case, as any subset construction. One object determinises on
+// one thread at a time. The construction works within a budget (FSABudget.h) of result
+// states, records, bytes of subsets and records visited; past it, or when
+// memory runs out, the result is null and the stage's error is set.
 #pragma once
 
-#include "Foundation/Lingua/FSA/BitSet.h"
+#include "Foundation/Lingua/FSA/EpsClosures.h"
+#include "Foundation/Lingua/FSA/FSABudget.h"
 #include "Foundation/Lingua/FSA/UncompiledFSA.h"
 #include "Foundation/Lingua/LinguaDLLMain.h"
 
@@ -42,8 +45,10 @@ public:
   CT_FSADeterminize(const CT_FSADeterminize&) = delete;
   CT_FSADeterminize& operator=(const CT_FSADeterminize&) = delete;
 
-  // A new automaton owned by the caller, or null after an allocation failure.
-  CT_UncompiledFSA* pco_Determinize(CT_UncompiledFSA* pco_Source);
+  // A new automaton owned by the caller, or null when a budget of the set
+  // expansion or of the construction was passed or memory ran out (the
+  // stage's error is set; the source may then have been emptied).
+  CT_UncompiledFSA* pco_Determinize(CT_UncompiledFSA* pco_Source, const CT_FSABudget::st_Limits* pcso_Limits = nullptr);
 
 private:
   struct st_Instruction
@@ -52,34 +57,34 @@ private:
     uint32_t n_Output;
     std::vector<unsigned> an_Targets;  // source states, before the closure
   };
-  struct st_TargetsHash
+  struct st_SubsetHash
   {
     size_t operator()(const std::vector<unsigned>& an) const;
   };
 
   void v_Reset();
-  void v_PrecomputeEpsClosure();
-  // The subset gains the epsilon closure of each of its states.
-  void v_EpsClosure(CT_BitSet* pco_Subset) const;
-  void v_ComputeInstructions(const CT_BitSet* pcco_Subset);
+  // The subset construction into m_pco_Result; false past the budget.
+  bool b_Construct();
+  // The subset (ascending) gains the epsilon closure of each of its states.
+  void v_EpsClosure(std::vector<unsigned>* pan_Subset) const;
+  void v_ComputeInstructions(const std::vector<unsigned>& an_Subset);
   void v_AddInstruction(uint32_t n_Label, uint32_t n_Output, unsigned n_Target);
-  // The result state of an equal subset, 0 when none.
-  unsigned n_Find(const CT_BitSet* pcco_Subset, size_t n_Hash) const;
-  // The result state of the subset, made when new; 0 on failure.
-  unsigned n_AddState(const CT_BitSet* pcco_Subset, bool* pb_New);
-  static size_t sn_Hash(const CT_BitSet* pcco_Subset);
+  // The result state of the subset (ascending), made when new; 0 on failure.
+  unsigned n_AddState(std::vector<unsigned>&& an_Subset);
 
   CT_UncompiledFSA* m_pco_Source = nullptr;
   CT_UncompiledFSA* m_pco_Result = nullptr;
+  CT_FSABudget* m_pco_Budget = nullptr;
+  uint64_t m_n_Records = 0;  // of the result
   bool m_b_CaseIndependent = false;
   bool m_b_HasEpsilon = false;
-  CT_BitSet m_o_Final;                              // final source states
-  std::vector<CT_BitSet> m_ao_Closures;             // by source state - 1; empty without epsilon records
-  std::vector<CT_BitSet> m_ao_Subsets;              // by result state - 1
+  std::vector<unsigned char> m_ab_Final;            // by source state
+  CT_EpsClosures m_o_Closures;                      // of the source, with epsilon records only
+  std::vector<std::vector<unsigned>> m_aan_Subsets; // by result state - 1, ascending source states
   std::unordered_multimap<size_t, unsigned> m_o_SubsetIndex;  // hash -> result state
   std::vector<st_Instruction> m_aso_Instructions;   // in the order they were made
   std::unordered_map<uint64_t, unsigned> m_o_InstructionIndex;  // label:output -> index
   // Within one expansion: target lists already turned into result states
   // (a negated set gives 65535 instructions with a handful of lists).
-  std::unordered_map<std::vector<unsigned>, unsigned, st_TargetsHash> m_o_TargetIndex;
+  std::unordered_map<std::vector<unsigned>, unsigned, st_SubsetHash> m_o_TargetIndex;
 };

@@ -1,6 +1,13 @@
 #include "Foundation/Lingua/FSA/FSAOps.h"
 
+#include "Foundation/Lingua/FSA/EpsClosures.h"
+
+#include <algorithm>
+#include <array>
+#include <new>
+#include <span>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -18,25 +25,50 @@ bool sb_IsCounting(const CT_FSAState* pcco_State)
 // record s -x-> t gains the twins s -x-> u for u in E(t). Final marks are
 // not passed on: a final s does not make E(s) final, since that would accept
 // words that reach E(s) without passing through s.
-void CT_FSAOps::sv_EliminateEpsTransitions(CT_UncompiledFSA* pco_Fsa)
+bool CT_FSAOps::sb_EliminateEpsTransitions(CT_UncompiledFSA* pco_Fsa, const CT_FSABudget::st_Limits* pcso_Limits)
 {
   if (!pco_Fsa || !pco_Fsa->vb_HasEpsTransitions())
-    return;
+    return true;
+  CT_FSABudget o_Budget(CT_FSABudget::es_EpsElimination, pcso_Limits);
+  try
+  {
+    if (sb_Eliminate(pco_Fsa, &o_Budget) && o_Budget.b_Finish())
+      return true;
+  }
+  catch (const std::bad_alloc&)
+  {
+    o_Budget.b_Fail();
+  }
+  // Half-eliminated is a different language: nothing of it is kept.
+  pco_Fsa->v_Set();
+  return false;
+}
+
+bool CT_FSAOps::sb_Eliminate(CT_UncompiledFSA* pco_Fsa, CT_FSABudget* pco_Budget)
+{
   const unsigned n_States = pco_Fsa->vn_NumberOfStates();
-  std::vector<CT_BitSet> ao_Closures(n_States + 1, CT_BitSet(n_States));
-  CT_BitSet o_Work(n_States);
+  CT_EpsClosures o_Closures;
+  if (!o_Closures.b_Compute(pco_Fsa, pco_Budget))
+    return false;
   for (unsigned n = 1; n <= n_States; ++n)
   {
     const CT_FSAState* pcco_State = pco_Fsa->pco_GetState(n);
-    if (!pcco_State)
-      continue;
-    CT_BitSet& o_Closure = ao_Closures[n];
-    o_Closure.v_SetBit(n - 1);
-    pco_Fsa->vv_Closure(&o_Closure, &o_Work, 1, 0, 0);
-    if (!o_Closure.b_IsEmpty() && !sb_IsCounting(pcco_State) && pcco_State->b_GetProperty(CT_FSAState::ep_Initial))
-      pco_Fsa->v_MakeInitial(&o_Closure, 1);
+    if (pcco_State && !sb_IsCounting(pcco_State) && pcco_State->b_GetProperty(CT_FSAState::ep_Initial))
+      for (unsigned n_Member : o_Closures.an_Get(n))
+        pco_Fsa->v_MakeInitial(n_Member, 1);
   }
 
+  uint64_t n_Records = pco_Fsa->vn_NumberOfTransitions(0);
+  // The state's records, to refuse duplicate twins without a scan.
+  using CT_Key = std::array<uint32_t, 3>;
+  struct st_KeyHash
+  {
+    size_t operator()(const CT_Key& a) const
+    {
+      return std::hash<uint64_t>()(((uint64_t{a[0]} << 32) | a[1]) * 0x9E3779B97F4A7C15ull + a[2]);
+    }
+  };
+  std::unordered_set<CT_Key, st_KeyHash> ao_Held;
   for (unsigned n = 1; n <= n_States; ++n)
   {
     CT_FSAState* pco_State = pco_Fsa->pco_GetState(n);
@@ -45,40 +77,77 @@ void CT_FSAOps::sv_EliminateEpsTransitions(CT_UncompiledFSA* pco_Fsa)
     if (pco_State->b_GetProperty(CT_FSAState::ep_CountingStart))
     {
       const unsigned n_End = static_cast<CT_FSACountingStartState*>(pco_State)->n_GetEndState();
-      if (n_End >= 1 && ao_Closures[n].b_TestBit(n_End - 1))
-        pco_State->b_AddTransition(CT_FSA::es_Epsilon, n_End, CT_FSA::es_Identity);
+      const std::span<const unsigned> an_Closure = o_Closures.an_Get(n);
+      if (n_End >= 1 && std::binary_search(an_Closure.begin(), an_Closure.end(), n_End) &&
+          pco_State->b_AddTransition(CT_FSA::es_Epsilon, n_End, CT_FSA::es_Identity))
+        ++n_Records;
       continue;
     }
     if (pco_State->b_GetProperty(CT_FSAState::ep_CountingEnd))
       continue;
+    ao_Held.clear();
+    for (unsigned n_Record = 1; n_Record <= pco_State->n_NumberOfTransitions(); ++n_Record)
+    {
+      const CT_FSATransition o = pco_State->o_GetTransition(n_Record);
+      ao_Held.insert(CT_Key{o.n_GetLabel(), o.n_GetTargetState(), o.n_GetOutput()});
+    }
     for (unsigned n_Record = pco_State->n_NumberOfTransitions(); n_Record >= 1; --n_Record)
     {
       const CT_FSATransition o = pco_State->o_GetTransition(n_Record);
       if (o.n_GetLabel() == CT_FSA::es_Epsilon)
       {
         pco_State->v_DeleteTransition(n_Record);
+        --n_Records;
         continue;
       }
       const unsigned n_Target = o.n_GetTargetState();
       if (n_Target < 1 || n_Target > n_States)
         continue;
-      CT_BitSetIterator o_It(&ao_Closures[n_Target]);
-      for (unsigned n_Bit = o_It.n_Next(); n_Bit != CT_BitSetIterator::sn_End; n_Bit = o_It.n_Next())
-        pco_State->b_AddTransition(o.n_GetLabel(), n_Bit + 1, o.n_GetOutput());
+      const std::span<const unsigned> an_Closure = o_Closures.an_Get(n_Target);
+      if (!pco_Budget->b_Charge(0, an_Closure.size()))
+        return false;
+      for (unsigned n_Member : an_Closure)
+        if (ao_Held.insert(CT_Key{o.n_GetLabel(), n_Member, o.n_GetOutput()}).second)
+        {
+          if (!pco_Budget->b_SetSize(n_States, ++n_Records))
+            return false;
+          pco_State->v_AppendTransition(CT_FSATransition(o.n_GetLabel(), n_Member, o.n_GetOutput()));
+        }
     }
   }
 
-  CT_BitSet o_Keep;
-  pco_Fsa->v_ProductiveStates(&o_Keep);
+  // Only what is reachable from an initial state through productive states
+  // is kept, dropped in one pass.
+  CT_BitSet o_Productive;
+  pco_Fsa->v_ProductiveStates(&o_Productive);
+  CT_BitSet o_Keep(n_States);
+  std::vector<unsigned> an_Pending;
+  for (unsigned n = 1; n <= n_States; ++n)
+    if (o_Productive.b_TestBit(n - 1) && pco_Fsa->vb_IsInitialState(n))
+    {
+      o_Keep.v_SetBit(n - 1);
+      an_Pending.push_back(n);
+    }
+  while (!an_Pending.empty())
+  {
+    const CT_FSAState* pcco_State = pco_Fsa->pco_GetState(an_Pending.back());
+    an_Pending.pop_back();
+    for (unsigned n_Record = 1; n_Record <= pcco_State->n_NumberOfTransitions(); ++n_Record)
+    {
+      const unsigned n_Target = pcco_State->o_GetTransition(n_Record).n_GetTargetState();
+      if (n_Target < 1 || n_Target > n_States || o_Keep.b_TestBit(n_Target - 1) ||
+          !o_Productive.b_TestBit(n_Target - 1))
+        continue;
+      o_Keep.v_SetBit(n_Target - 1);
+      an_Pending.push_back(n_Target);
+    }
+  }
   CT_BitSet o_Drop;
   o_Drop.v_Complement(&o_Keep);
   pco_Fsa->v_DeleteStates(&o_Drop);
-  pco_Fsa->v_InitialReachableStates(&o_Keep);
-  o_Drop.v_Complement(&o_Keep);
-  pco_Fsa->v_DeleteStates(&o_Drop);
-  ao_Closures.clear();
   sv_Renumber(pco_Fsa);
   pco_Fsa->v_MarkChanged();
+  return true;
 }
 
 // ---- Renumbering
@@ -335,11 +404,120 @@ bool CT_FSAOps::sb_IsCyclic(const CT_FSA* pcco_Fsa)
 
 // ---- Output generation
 
-// The search of every simple path from a state: a frame per state on the
-// path, holding the best string found below it so far.
+namespace
+{
+// The label character a record adds to the output, 0 for none.
+uint32_t sn_LabelUnits(uint32_t n_Label)
+{
+  return n_Label >= 1 && n_Label <= 0xFFFF ? 1 : 0;
+}
+}  // namespace
+
 bool CT_FSAOps::sb_GenerateOutput(const CT_FSA* pcco_Fsa, CT_UString* pco_Text)
 {
   pco_Text->vv_Clear();
+  return sb_IsCyclic(pcco_Fsa) ? sb_GenerateOnPaths(pcco_Fsa, pco_Text) : sb_GenerateAcyclic(pcco_Fsa, pco_Text);
+}
+
+// Without a cycle the path set never decides a search, so each state's
+// result is the same from every path that reaches it and is found once:
+// whether it succeeds, the length of its string and the record it takes.
+// The one string is then read along the records taken. Memory: a few words
+// per state, whatever the lengths of the strings.
+bool CT_FSAOps::sb_GenerateAcyclic(const CT_FSA* pcco_Fsa, CT_UString* pco_Text)
+{
+  const unsigned n_States = pcco_Fsa->vn_NumberOfStates();
+  enum : unsigned char { es_Unknown, es_Open, es_Succeeded, es_Failed };
+  struct st_Result
+  {
+    unsigned char n_Status = es_Unknown;
+    unsigned n_Next = 0;    // next record to try while open
+    unsigned n_Record = 0;  // the record taken, from 1
+    size_t n_Length = 0;    // of the string
+  };
+  std::vector<st_Result> aso_Results(size_t{n_States} + 1);
+  std::vector<unsigned> an_Stack;
+  const auto sb_Ends = [pcco_Fsa](unsigned n) {
+    return pcco_Fsa->vb_IsFinalState(n) && pcco_Fsa->vn_GetNrStateTransitions(n) == 0;
+  };
+  for (unsigned n_Start = 1; n_Start <= n_States; ++n_Start)
+  {
+    if (!pcco_Fsa->vb_IsInitialState(n_Start))
+      continue;
+    if (aso_Results[n_Start].n_Status == es_Unknown)
+    {
+      aso_Results[n_Start].n_Status = sb_Ends(n_Start) ? es_Succeeded : es_Open;
+      if (aso_Results[n_Start].n_Status == es_Open)
+        an_Stack.push_back(n_Start);
+    }
+    while (!an_Stack.empty())
+    {
+      const unsigned n_State = an_Stack.back();
+      st_Result& so = aso_Results[n_State];
+      const unsigned n_Records = pcco_Fsa->vn_GetNrStateTransitions(n_State);
+      const void* pcv_Records = pcco_Fsa->vpcv_GetStateTransitions(n_State);
+      bool b_Descended = false;
+      while (so.n_Next < n_Records && !b_Descended)
+      {
+        const CT_FSATransition o = CT_FSATransition::so_Read(pcv_Records, so.n_Next);
+        const unsigned n_Target = o.n_GetTargetState();
+        if (n_Target < 1 || n_Target > n_States)
+        {
+          ++so.n_Next;
+          continue;
+        }
+        st_Result& so_Target = aso_Results[n_Target];
+        if (so_Target.n_Status == es_Unknown)
+        {
+          so_Target.n_Status = sb_Ends(n_Target) ? es_Succeeded : es_Open;
+          if (so_Target.n_Status == es_Open)
+          {
+            an_Stack.push_back(n_Target);
+            b_Descended = true;  // this record is weighed when the target is done
+            continue;
+          }
+        }
+        // Ties go to the later record; the comparison leaves out the label.
+        if (so_Target.n_Status == es_Succeeded && (so.n_Record == 0 || so_Target.n_Length >= so.n_Length))
+        {
+          so.n_Record = so.n_Next + 1;
+          so.n_Length = so_Target.n_Length;
+        }
+        ++so.n_Next;
+      }
+      if (b_Descended)
+        continue;
+      if (so.n_Record != 0)
+      {
+        so.n_Status = es_Succeeded;
+        so.n_Length += sn_LabelUnits(CT_FSATransition::so_Read(pcv_Records, so.n_Record - 1).n_GetLabel());
+      }
+      else
+        so.n_Status = es_Failed;
+      an_Stack.pop_back();
+    }
+    if (aso_Results[n_Start].n_Status != es_Succeeded)
+      continue;
+    std::u16string o_Text;
+    o_Text.reserve(aso_Results[n_Start].n_Length);
+    for (unsigned n = n_Start; aso_Results[n].n_Record != 0;)
+    {
+      const CT_FSATransition o =
+        CT_FSATransition::so_Read(pcco_Fsa->vpcv_GetStateTransitions(n), aso_Results[n].n_Record - 1);
+      if (sn_LabelUnits(o.n_GetLabel()))
+        o_Text.push_back(static_cast<char16_t>(o.n_GetLabel()));
+      n = o.n_GetTargetState();
+    }
+    *pco_Text = o_Text;
+    return true;
+  }
+  return false;
+}
+
+// The search of every simple path from a state: a frame per state on the
+// path, holding the best string found below it so far.
+bool CT_FSAOps::sb_GenerateOnPaths(const CT_FSA* pcco_Fsa, CT_UString* pco_Text)
+{
   const unsigned n_States = pcco_Fsa->vn_NumberOfStates();
   struct st_Frame
   {
@@ -351,15 +529,6 @@ bool CT_FSAOps::sb_GenerateOutput(const CT_FSA* pcco_Fsa, CT_UString* pco_Text)
     std::u16string o_Best;
   };
   std::vector<unsigned char> ab_OnPath(n_States + 1, 0);
-  // Without a cycle the path set never decides a search, so the result of a
-  // state is the same from every path that reaches it and is kept. Without
-  // this, a trace whose steps each hold k states joined to all k of the
-  // next step has k^steps paths.
-  const bool b_Remember = !sb_IsCyclic(pcco_Fsa);
-  enum : unsigned char { es_Unknown, es_Succeeded, es_Failed };
-  std::vector<unsigned char> ab_Known(b_Remember ? n_States + 1 : 0, es_Unknown);
-  std::vector<std::u16string> ao_Known(b_Remember ? n_States + 1 : 0);
-
   for (unsigned n_Start = 1; n_Start <= n_States; ++n_Start)
   {
     if (!pcco_Fsa->vb_IsInitialState(n_Start))
@@ -371,12 +540,6 @@ bool CT_FSAOps::sb_GenerateOutput(const CT_FSA* pcco_Fsa, CT_UString* pco_Text)
     const auto sb_Enter = [&](unsigned n_State) {
       if (ab_OnPath[n_State])
         return false;  // failure at once
-      if (b_Remember && ab_Known[n_State] != es_Unknown)
-      {
-        b_Result = ab_Known[n_State] == es_Succeeded;
-        o_Result = b_Result ? ao_Known[n_State] : std::u16string();
-        return false;
-      }
       if (pcco_Fsa->vb_IsFinalState(n_State) && pcco_Fsa->vn_GetNrStateTransitions(n_State) == 0)
       {
         b_Result = true;
@@ -403,7 +566,7 @@ bool CT_FSAOps::sb_GenerateOutput(const CT_FSA* pcco_Fsa, CT_UString* pco_Text)
           {
             so_Top.n_Best = o_Result.size();
             so_Top.o_Best.clear();
-            if (so_Top.n_Label >= 1 && so_Top.n_Label <= 0xFFFF)
+            if (sn_LabelUnits(so_Top.n_Label))
               so_Top.o_Best.push_back(static_cast<char16_t>(so_Top.n_Label));
             so_Top.o_Best += o_Result;
           }
@@ -415,11 +578,6 @@ bool CT_FSAOps::sb_GenerateOutput(const CT_FSA* pcco_Fsa, CT_UString* pco_Text)
           ab_OnPath[so_Top.n_State] = 0;
           b_Result = so_Top.b_Succeeded;
           o_Result = std::move(so_Top.o_Best);
-          if (b_Remember)
-          {
-            ab_Known[so_Top.n_State] = b_Result ? es_Succeeded : es_Failed;
-            ao_Known[so_Top.n_State] = o_Result;
-          }
           aso_Stack.pop_back();
           b_Returned = true;
           continue;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <string_view>
 #include <unordered_map>
 
@@ -44,16 +45,31 @@ std::shared_ptr<const st_SharedTable> CT_SharedTables::spo_Get(const CT_Compiled
       if (std::shared_ptr<const st_SharedTable> po = it->second.lock(); po && so_View(po->o_Bytes) == o_Key)
         return po;
   }
-  auto po_New = std::make_shared<st_SharedTable>();
+  std::shared_ptr<st_SharedTable> po_New;
+  try
+  {
+    po_New = std::make_shared<st_SharedTable>();
+  }
+  catch (const std::bad_alloc&)
+  {
+    return nullptr;  // the automaton runs without a table
+  }
   po_New->o_Bytes.v_Set(&o_Bytes);
   po_New->o_Table.b_Build(pcco_Fsa);
 
   const std::lock_guard<std::mutex> o_Guard(o.o_Lock);
-  if (o.o_Tables.size() >= o.n_SweepAt)
+  try
   {
-    std::erase_if(o.o_Tables, [](const auto& o_Entry) { return o_Entry.second.expired(); });
-    o.n_SweepAt = std::max<size_t>(64, 2 * o.o_Tables.size());
+    if (o.o_Tables.size() >= o.n_SweepAt)
+    {
+      std::erase_if(o.o_Tables, [](const auto& o_Entry) { return o_Entry.second.expired(); });
+      o.n_SweepAt = std::max<size_t>(64, 2 * o.o_Tables.size());
+    }
+    o.o_Tables.emplace(n_Hash, po_New);
   }
-  o.o_Tables.emplace(n_Hash, po_New);
+  catch (const std::bad_alloc&)
+  {
+    // Not shared, still used by this automaton.
+  }
   return po_New;
 }

@@ -4,6 +4,7 @@
 #include "Platform/Basis/Core/ErrorManager.h"
 
 #include <array>
+#include <new>
 #include <unordered_set>
 #include <vector>
 
@@ -79,29 +80,39 @@ unsigned CT_UncompiledFSA::n_AddState(CT_FSAState::et_Property eo_Kind)
 
 void CT_UncompiledFSA::v_DeleteState(unsigned n_State)
 {
-  CT_FSAState* pco_State = pco_GetState(n_State);
-  if (!pco_State)
+  if (!pco_GetState(n_State))
     return;
-  delete pco_State;
-  m_apco_States.v_SetAt(n_State, nullptr);
-  ++m_n_Deleted;
-  m_b_Changed = true;
-  for (unsigned n = 1; n <= m_apco_States.n_GetCount(); ++n)
+  CT_BitSet o_States(vn_NumberOfStates());
+  o_States.v_SetBit(n_State - 1);
+  v_DeleteStates(&o_States);
+}
+
+// One pass over the records, whatever the number of states deleted.
+void CT_UncompiledFSA::v_DeleteStates(const CT_BitSet* pcco_States)
+{
+  const unsigned n_States = m_apco_States.n_GetCount();
+  const auto sb_Deleted = [pcco_States, n_States](unsigned n) {
+    return n >= 1 && n <= n_States && n <= pcco_States->n_GetSize() && pcco_States->b_TestBit(n - 1);
+  };
+  for (unsigned n = 1; n <= n_States; ++n)
+  {
+    CT_FSAState* pco = m_apco_States.o_GetAt(n);
+    if (!pco || !sb_Deleted(n))
+      continue;
+    delete pco;
+    m_apco_States.v_SetAt(n, nullptr);
+    ++m_n_Deleted;
+    m_b_Changed = true;
+  }
+  for (unsigned n = 1; n <= n_States; ++n)
   {
     CT_FSAState* pco = m_apco_States.o_GetAt(n);
     if (!pco)
       continue;
     for (unsigned n_Record = pco->n_NumberOfTransitions(); n_Record >= 1; --n_Record)
-      if (pco->o_GetTransition(n_Record).n_GetTargetState() == n_State)
+      if (sb_Deleted(pco->o_GetTransition(n_Record).n_GetTargetState()))
         pco->v_DeleteTransition(n_Record);
   }
-}
-
-void CT_UncompiledFSA::v_DeleteStates(const CT_BitSet* pcco_States)
-{
-  CT_BitSetIterator o_It(pcco_States);
-  for (unsigned n = o_It.n_Next(); n != CT_BitSetIterator::sn_End; n = o_It.n_Next())
-    v_DeleteState(n + 1);
 }
 
 bool CT_UncompiledFSA::b_AddTransition(unsigned n_From, uint32_t n_Label, unsigned n_Target, uint32_t n_Output)
@@ -212,16 +223,74 @@ uint32_t CT_UncompiledFSA::n_AddCharSet(const CT_UncompiledCharSet* pcco_Set)
   return n_AddCharSet(pco_Copy);
 }
 
+bool CT_UncompiledFSA::b_IsValid() const
+{
+  for (unsigned n_State = 1; n_State <= m_apco_States.n_GetCount(); ++n_State)
+  {
+    CT_FSAState* pco_State = pco_GetState(n_State);
+    if (!pco_State)
+      continue;
+    unsigned n_Epsilon = 0;
+    for (unsigned n = 1; n <= pco_State->n_NumberOfTransitions(); ++n)
+    {
+      const CT_FSATransition o = pco_State->o_GetTransition(n);
+      if (!vb_StateExists(o.n_GetTargetState()))
+        return false;
+      if (o.n_GetLabel() >= es_CharSetBase && !pcco_GetCharSet(o.n_GetLabel() - es_CharSetBase))
+        return false;
+      n_Epsilon += o.n_GetLabel() == es_Epsilon;
+      for (unsigned m = 1; m < n; ++m)
+        if (pco_State->o_GetTransition(m).b_IsEqual(o.n_GetLabel(), o.n_GetTargetState(), o.n_GetOutput()))
+          return false;
+    }
+    if (n_Epsilon != pco_State->n_NumberOfEpsTransitions())
+      return false;
+    if (pco_State->b_GetProperty(CT_FSAState::ep_CountingStart))
+    {
+      const auto* pcco_Start = dynamic_cast<const CT_FSACountingStartState*>(pco_State);
+      const auto* pcco_End =
+        pcco_Start ? dynamic_cast<const CT_FSACountingEndState*>(pco_GetState(pcco_Start->n_GetEndState())) : nullptr;
+      if (!pcco_End || pcco_End->n_GetStartState() != n_State)
+        return false;
+    }
+    if (pco_State->b_GetProperty(CT_FSAState::ep_CountingEnd))
+    {
+      const auto* pcco_End = dynamic_cast<const CT_FSACountingEndState*>(pco_State);
+      const auto* pcco_Start =
+        pcco_End ? dynamic_cast<const CT_FSACountingStartState*>(pco_GetState(pcco_End->n_GetStartState())) : nullptr;
+      if (!pcco_Start || pcco_Start->n_GetEndState() != n_State)
+        return false;
+    }
+  }
+  return true;
+}
+
 const CT_UncompiledCharSet* CT_UncompiledFSA::pcco_GetCharSet(unsigned n_Set) const
 {
   return m_apco_CharSets.o_GetAt(n_Set);
 }
 
-void CT_UncompiledFSA::v_DeleteCharSetLabels()
+bool CT_UncompiledFSA::b_DeleteCharSetLabels(const CT_FSABudget::st_Limits* pcso_Limits)
+{
+  if (m_apco_CharSets.n_GetCount() == 0)
+    return true;
+  CT_FSABudget o_Budget(CT_FSABudget::es_SetExpansion, pcso_Limits);
+  try
+  {
+    if (b_ExpandCharSetLabels(&o_Budget) && o_Budget.b_Finish())
+      return true;
+  }
+  catch (const std::bad_alloc&)
+  {
+    o_Budget.b_Fail();
+  }
+  v_Set();
+  return false;
+}
+
+bool CT_UncompiledFSA::b_ExpandCharSetLabels(CT_FSABudget* pco_Budget)
 {
   const unsigned n_Sets = m_apco_CharSets.n_GetCount();
-  if (n_Sets == 0)
-    return;
   // A case-independent automaton takes the members as a case-independent
   // run tests them: the complement of a negated set must leave out both
   // cases of its letters, since every later case expansion (the subset
@@ -230,6 +299,19 @@ void CT_UncompiledFSA::v_DeleteCharSetLabels()
   std::vector<CT_UString> ao_Members(n_Sets + 1);
   for (unsigned n = 1; n <= n_Sets; ++n)
     m_apco_CharSets.o_GetAt(n)->v_GetMembers(&ao_Members[n], b_CaseIndependent);
+  // The records the expansion makes at most, known before it begins.
+  uint64_t n_Records = 0;
+  for (unsigned n_State = 1; n_State <= vn_NumberOfStates(); ++n_State)
+    if (const CT_FSAState* pcco_State = pco_GetState(n_State))
+      for (unsigned n = 1; n <= pcco_State->n_NumberOfTransitions(); ++n)
+      {
+        const uint32_t n_Label = pcco_State->o_GetTransition(n).n_GetLabel();
+        n_Records += n_Label > es_CharSetBase && n_Label - es_CharSetBase <= n_Sets
+                       ? ao_Members[n_Label - es_CharSetBase].vn_GetLength()
+                       : 1;
+      }
+  if (!pco_Budget->b_SetSize(vn_NumberOfStates(), n_Records) || !pco_Budget->b_Charge(12 * n_Records, n_Records))
+    return false;
 
   // A negated set stands for up to 65536 records, so equal records are
   // found through a hash of the state's records rather than by a scan.
@@ -273,6 +355,7 @@ void CT_UncompiledFSA::v_DeleteCharSetLabels()
   }
   v_DeleteCharSets();
   m_b_Changed = true;
+  return true;
 }
 
 bool CT_UncompiledFSA::b_StateReachable(unsigned n_State) const

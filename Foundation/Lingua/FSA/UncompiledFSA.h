@@ -13,7 +13,7 @@
 //
 // Costs: adding a state O(1) amortised (O(states) when a gap is re-used);
 // deleting one O(all records); adding a record O(the state's records);
-// reachable and productive states O(states + records); v_DeleteCharSetLabels
+// reachable and productive states O(states + records); b_DeleteCharSetLabels
 // O(65536 x sets + records written). Thread-safety: one thread at a time,
 // queries included (they may recompute the properties).
 // Failure: a state or set that cannot be allocated leaves the sticky error 8
@@ -22,6 +22,7 @@
 
 #include "Foundation/Lingua/FSA/CharSet.h"
 #include "Foundation/Lingua/FSA/FSA.h"
+#include "Foundation/Lingua/FSA/FSABudget.h"
 #include "Foundation/Lingua/LinguaDLLMain.h"
 #include "Foundation/Memory/ClassPool.h"
 
@@ -67,8 +68,10 @@ public:
   unsigned n_NumberOfCharSets() const { return m_apco_CharSets.n_GetCount(); }
   // Replaces every set label by one record per member unit, then drops the
   // sets. In a case-independent automaton the members are the units the set
-  // holds case-independently (CT_UncompiledCharSet::v_GetMembers).
-  void v_DeleteCharSetLabels();
+  // holds case-independently (CT_UncompiledCharSet::v_GetMembers). When the
+  // records it would make pass the budget, or memory runs out, the
+  // automaton is emptied and the result is false with the stage's error.
+  bool b_DeleteCharSetLabels(const CT_FSABudget::st_Limits* pcso_Limits = nullptr);
 
   unsigned n_GetDeletedStates() const { return m_n_Deleted; }
   CT_FSAState* pco_GetState(unsigned n_State) const { return m_apco_States.o_GetAt(n_State); }
@@ -84,6 +87,14 @@ public:
   void v_InitialReachableStates(CT_BitSet* pco_States) const;
   // The states from which a final state can be reached.
   void v_ProductiveStates(CT_BitSet* pco_States) const;
+
+  // Checks the whole automaton, changes made directly on state objects
+  // included: every record leads to an existing state, and a set label
+  // names an existing set; no state holds two equal records; each state's
+  // epsilon count matches its records; a counting start names an existing
+  // counting end that names it back (and the other way round).
+  // O(states + records x the state's records).
+  bool b_IsValid() const;
 
   // ---- CT_FSA
   et_AutomatonType veo_GetType() const override { return ea_Uncompiled; }
@@ -111,6 +122,7 @@ public:
 private:
   bool vb_SetContains(unsigned n_Set, char16_t u, int b_CaseIndependent) const override;
   void v_Recompute() const;
+  bool b_ExpandCharSetLabels(CT_FSABudget* pco_Budget);
   void v_DeleteCharSets();
 
   CT_Array<CT_FSAState*> m_apco_States;              // owned; null for a deleted state

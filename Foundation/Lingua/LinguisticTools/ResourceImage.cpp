@@ -1,7 +1,7 @@
 #include "Foundation/Lingua/LinguisticTools/ResourceImage.h"
 
-#include "Foundation/Lingua/FSA/LittleEndian.h"
 #include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Core/LittleEndian.h"
 
 #include <array>
 #include <cstring>
@@ -30,25 +30,6 @@ constexpr std::array<uint32_t, 256> sao_MakeCrcTable()
   return an;
 }
 constexpr std::array<uint32_t, 256> san_CrcTable = sao_MakeCrcTable();
-
-uint16_t n_ReadU16(const unsigned char* pcb)
-{
-  uint16_t n;
-  std::memcpy(&n, pcb, 2);
-  return n;
-}
-
-void v_AppendU16(std::vector<unsigned char>* pab, uint16_t n)
-{
-  pab->push_back(static_cast<unsigned char>(n));
-  pab->push_back(static_cast<unsigned char>(n >> 8));
-}
-
-void v_AppendU32(std::vector<unsigned char>* pab, uint32_t n)
-{
-  for (int k = 0; k < 4; ++k)
-    pab->push_back(static_cast<unsigned char>(n >> (8 * k)));
-}
 
 bool b_Refuse(const char16_t* qcuz_Fault)
 {

@@ -259,7 +259,8 @@ bool CT_TokenizerParameterReader::sb_ParseAutomaton(std::u16string_view o_Expres
   if (o_RX.eo_Set(&o_Pattern, &n_Position, 0) != CT_RX::es_OK)
     return sb_Fail(34000);
   auto po_Fsa = std::make_unique<CT_UncompiledFSA>();
-  CT_RX2NFA::sv_CompileNFA(&o_RX, po_Fsa.get());
+  if (!CT_RX2NFA::sb_CompileNFA(&o_RX, po_Fsa.get()))
+    return sb_Fail(34000);
   po_Fsa->v_SetFinalStatesUserValue(n_Class);
   if (b_Grouping)
   {
@@ -275,8 +276,9 @@ bool CT_TokenizerParameterReader::sb_ParseAutomaton(std::u16string_view o_Expres
       delete pco_Old;
     }
   }
-  CT_FSAOps::sv_EliminateEpsTransitions(po_Fsa.get());
-  if (b_Deterministic)
+  if (!CT_FSAOps::sb_EliminateEpsTransitions(po_Fsa.get()))
+    po_Fsa.reset();
+  else if (b_Deterministic)
     po_Fsa.reset(CT_FSADeterminize().pco_Determinize(po_Fsa.get()));
   if (!po_Fsa)
     return sb_Fail(34000);

@@ -5,7 +5,9 @@
 #include "Foundation/Lingua/Locale/PhysicalUnit.h"
 #include "Platform/Basis/Locale/LocaleInfo.h"
 #include "Platform/Basis/Strings/String.h"
+#include "Platform/Basis/Text/CharProperties.h"
 
+#include <set>
 #include <string>
 
 namespace
@@ -17,7 +19,8 @@ constexpr std::u16string_view so_Sign = u"(-|<+:>|<U+2013:->|<U+2212:->)";
 // What may stand between a number and its symbol or unit; written as nothing.
 constexpr std::u16string_view so_OptionalBlank = u"<[ U+00A0U+202F]:>?";
 // Electrical and physical units outside the unit table, with a prefix.
-constexpr std::u16string_view so_OtherUnits = u"|([mMkKG]?(V|Hz|A|J|PS|N|Nm|K|cal|B)))#>";
+// No bare K: "64K" is a size, not a temperature.
+constexpr std::u16string_view so_OtherUnits = u"|([mMkKG]?(V|Hz|A|J|PS|N|Nm|cal|B)))#>";
 
 bool sb_IsSpaceLike(char16_t u)
 {
@@ -184,11 +187,53 @@ void CT_NumberFormatToRX::sv_NumberFormatToRX(CT_UString* pco_Pattern, unsigned 
     pco_Pattern->v_Append(u"#>");
 }
 
+namespace
+{
+// The currency symbols of the table, escaped, as three alternations: signs
+// that hold a currency sign ($, €, £, J$, IR£), symbols of several letters
+// (DM, CHF, kr, SFr., the ISO codes and EUR, the euro's code in texts) and
+// single letters (R, Q, L). A single letter stands only after the amount and
+// a blank (but where its own locale writes it), so that "C99" or "R2" are
+// not read as money.
+struct st_Symbols
+{
+  CT_UString o_Signs, o_Words, o_Letters;
+};
+
+st_Symbols sso_SplitSymbols()
+{
+  st_Symbols so;
+  std::set<std::u16string> ao_Seen;
+  auto v_Add = [&](std::u16string_view o_Symbol) {
+    if (o_Symbol.empty() || !ao_Seen.emplace(o_Symbol).second)
+      return;
+    bool b_Sign = false;
+    for (const char16_t u : o_Symbol)
+      b_Sign = b_Sign || CT_CharProperties::seo_GetUnicodeProperty(u) == CT_CharProperties::es_Sc;
+    CT_UString& o_List = b_Sign ? so.o_Signs : (o_Symbol.size() == 1 ? so.o_Letters : so.o_Words);
+    o_List.v_Append(o_List.vb_IsEmpty() ? u'(' : u'|');
+    CT_PatternText::sv_AppendEscaped(&o_List, o_Symbol);
+  };
+  for (unsigned n = 1; n <= CT_Currency::sn_NrCurrencies(); ++n)
+  {
+    const char16_t* qcuz_International = nullptr;
+    const char16_t* qcuz_Local = nullptr;
+    CT_Currency::sv_GetAt(n, nullptr, &qcuz_International, &qcuz_Local);
+    v_Add(qcuz_International ? qcuz_International : u"");
+    v_Add(qcuz_Local ? qcuz_Local : u"");
+  }
+  v_Add(u"EUR");
+  for (CT_UString* pco : {&so.o_Signs, &so.o_Words, &so.o_Letters})
+    if (!pco->vb_IsEmpty())
+      pco->v_Append(u')');
+  return so;
+}
+}  // namespace
+
 void CT_NumberFormatToRX::sv_CurrencyFormatToRX(CT_UString* pco_Pattern, unsigned n_Locale)
 {
   pco_Pattern->vv_Clear();
-  CT_UString o_Symbols;
-  CT_Currency::sv_GetSymbolsRX(&o_Symbols, true, true);
+  const st_Symbols so_Symbols = sso_SplitSymbols();
   std::u16string o_Decimal, o_Thousand, o_Grouping, o_Positive, o_Negative;
   unsigned n_Digits = 0, n_IntlDigits = 0, n_Position = 0, n_NegativeOrder = 0;
   if (!L::sb_LocaleIsSupported(n_Locale) || !sb_ReadText(n_Locale, L::eo_SMONDECIMALSEP, &o_Decimal) ||
@@ -208,16 +253,33 @@ void CT_NumberFormatToRX::sv_CurrencyFormatToRX(CT_UString* pco_Pattern, unsigne
   if (b_Grouping)
     o_A += u"|[0-9]([0-9][0-9]?)?(" + o_T + u"[0-9][0-9][0-9])*";
   o_A += u")(" + o_D + u"[0-9]+)?";
-  const std::u16string o_S(o_Symbols.o_GetText());
+  const std::u16string o_Signs(so_Symbols.o_Signs.o_GetText());
+  const std::u16string o_Words(so_Symbols.o_Words.o_GetText());
+  const std::u16string o_Letters(so_Symbols.o_Letters.o_GetText());
   const std::u16string o_Blank(so_OptionalBlank);
-  pco_Pattern->v_Append(u"(" + o_S + o_Blank + u"-?" + o_A + u"|-?" + o_A + o_Blank + o_S + u")#>");
+  const std::u16string o_Space(so_OptionalBlank.substr(0, so_OptionalBlank.size() - 1));
+  std::u16string o_Money = o_Signs + o_Blank + u"-?" + o_A + u"|-?" + o_A + o_Blank + o_Signs;
+  if (!o_Words.empty())
+    o_Money += u"|" + o_Words + o_Blank + u"-?" + o_A + u"|-?" + o_A + o_Blank + o_Words;
+  if (!o_Letters.empty())
+    o_Money += u"|-?" + o_A + o_Space + o_Letters;
+  // The locale's own symbol stands where the locale writes it, a single
+  // letter too (en-ZA R 1,234.56): before the amount for positions 0 and 2,
+  // after it for 1 and 3.
+  CT_UString o_Own;
+  if (const char16_t* qcuz_Own = CT_Currency::sqcuz_GetLocalSymbol(n_Locale); qcuz_Own && *qcuz_Own)
+    CT_PatternText::sv_AppendEscaped(&o_Own, std::u16string_view(qcuz_Own));
+  const std::u16string o_OwnText(o_Own.o_GetText());
+  if (!o_OwnText.empty())
+    o_Money += n_Position % 2 == 0 ? u"|" + o_OwnText + o_Blank + u"-?" + o_A : u"|-?" + o_A + o_Blank + o_OwnText;
+  pco_Pattern->v_Append(u"(" + o_Money + u")#>");
 }
 
 void CT_NumberFormatToRX::sv_MeasureFormatToRX(CT_UString* pco_Pattern, unsigned n_Locale)
 {
   sv_NumberFormatToRX(pco_Pattern, n_Locale, false);
   CT_UString o_Units;
-  CT_PhysicalUnit::sv_GetUnitsRX(&o_Units);
+  CT_PhysicalUnit::sv_GetUnitsRX(&o_Units, false);
   pco_Pattern->v_Append(u"((" + std::u16string(so_OptionalBlank) + std::u16string(o_Units.o_GetText()) + u")" +
                         std::u16string(so_OtherUnits));
 }

@@ -31,10 +31,13 @@ class QLX_LINGUA_API CT_NumberFormatToRX
 public:
   // Numbers of the locale; with b_EndOfWord followed by the end-of-word anchor.
   static void sv_NumberFormatToRX(CT_UString* pco_Pattern, unsigned n_Locale, bool b_EndOfWord);
-  // Amounts with a currency symbol of the currency table before or after.
+  // Amounts with a currency symbol of the currency table (or EUR) before or
+  // after, with an optional blank; a single letter (R) only after the amount
+  // and a blank, or where the locale's own symbol stands.
   static void sv_CurrencyFormatToRX(CT_UString* pco_Pattern, unsigned n_Locale);
-  // Numbers followed by a unit of the unit table (after an optional blank)
-  // or by an electrical or physical unit with an optional prefix (directly).
+  // Numbers followed by a unit of the unit table (after an optional blank;
+  // not the units that are common words, "a" and "in") or by an electrical
+  // or physical unit with an optional prefix (directly; no bare K).
   static void sv_MeasureFormatToRX(CT_UString* pco_Pattern, unsigned n_Locale);
 
   static void sv_GetCanonicalNumberFormat(CT_UString* pco_Pattern, bool b_EndOfWord);

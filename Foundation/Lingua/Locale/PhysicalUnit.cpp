@@ -4,6 +4,9 @@
 #include "Platform/Basis/Locale/LocaleInfo.h"
 #include "Platform/Basis/Strings/String.h"
 
+#include <algorithm>
+#include <string_view>
+
 using U = CT_PhysicalUnit;
 
 // The order of the rows matters: the corresponding-unit search walks runs of
@@ -348,8 +351,12 @@ CT_PhysicalUnit::et_Unit CT_PhysicalUnit::seo_Find(std::u16string_view o_Text, u
   return seo_Find(o_Text, seo_DefaultSystem(es_Volume, n_Locale ? n_Locale : CT_LocaleInfo::sn_GetUserDefaultLCID()));
 }
 
-void CT_PhysicalUnit::sv_GetUnitsRX(CT_UString* pco_Pattern)
+void CT_PhysicalUnit::sv_GetUnitsRX(CT_UString* pco_Pattern, bool b_WithWords)
 {
+  // Abbreviations that are also common words of running text: "a" (are)
+  // in French, Spanish, Italian and Portuguese, "in" (inch) in English,
+  // German, Italian and Dutch.
+  auto b_IsWord = [](std::u16string_view o) { return o == u"a" || o == u"in"; };
   pco_Pattern->vv_Clear();
   pco_Pattern->v_Append(u'(');
   bool b_First = true;
@@ -357,16 +364,20 @@ void CT_PhysicalUnit::sv_GetUnitsRX(CT_UString* pco_Pattern)
   {
     if (!pcso->qcuz_Abbreviations)
       continue;
-    if (!b_First)
-      pco_Pattern->v_Append(u'|');
-    b_First = false;
     // The bars of the list are alternatives of the expression, not text.
-    for (const char16_t* qcu = pcso->qcuz_Abbreviations; *qcu; ++qcu)
+    std::u16string_view o_List(pcso->qcuz_Abbreviations);
+    while (!o_List.empty())
     {
-      if (*qcu == u'|')
+      const size_t n_Bar = std::min(o_List.find(u'|'), o_List.size());
+      const std::u16string_view o_One = o_List.substr(0, n_Bar);
+      o_List.remove_prefix(std::min(n_Bar + 1, o_List.size()));
+      if (o_One.empty() || (!b_WithWords && b_IsWord(o_One)))
+        continue;
+      if (!b_First)
         pco_Pattern->v_Append(u'|');
-      else
-        CT_PatternText::sv_AppendEscaped(pco_Pattern, *qcu);
+      b_First = false;
+      for (const char16_t u : o_One)
+        CT_PatternText::sv_AppendEscaped(pco_Pattern, u);
     }
   }
   pco_Pattern->v_Append(u')');

@@ -124,8 +124,11 @@ public:
   static et_Unit seo_Find(std::u16string_view o_Text, unsigned n_Locale);
 
   // Replaces *pco_Pattern by "(" every abbreviation list in table order,
-  // joined by "|", ")"; special characters escaped, repeats kept.
-  static void sv_GetUnitsRX(CT_UString* pco_Pattern);
+  // joined by "|", ")"; special characters escaped, repeats kept. Without
+  // b_WithWords the abbreviations that are common words of running text
+  // ("a" the are, "in" the inch) are left out, so that a recogniser does not
+  // read "4 in order" or "de 1 a 3" as measures.
+  static void sv_GetUnitsRX(CT_UString* pco_Pattern, bool b_WithWords = true);
 
   // The table, for tools and tests; the end row (es_NoUnit) closes it.
   static const st_Unit saso_Units[];

@@ -19,8 +19,10 @@
 //
 // Limits that keep a pattern from foreign text harmless: parentheses nest at
 // most sn_MaxDepth deep (deeper: es_BadPattern), and counted repetitions may
-// expand the pattern to at most sn_MaxExpansion symbols (more:
-// es_InvalidBrace), since the automaton builder writes out every copy.
+// expand the pattern to at most sn_MaxExpansion symbols and sn_MaxRecords
+// records, a set counting as many records as it has members (more:
+// es_InvalidBrace), since the automaton builder writes out every copy and
+// every set label becomes one record per member.
 //
 // Ownership: the expression owns its tree and its sets. Costs: parsing is
 // linear in the pattern (a bracket also compares its set with the sets
@@ -67,6 +69,7 @@ public:
 
   static constexpr unsigned sn_MaxDepth = 256;
   static constexpr uint32_t sn_MaxExpansion = 65536;
+  static constexpr uint32_t sn_MaxRecords = uint32_t{1} << 22;
 
   CT_RX() = default;
   ~CT_RX();

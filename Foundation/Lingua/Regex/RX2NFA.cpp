@@ -3,6 +3,7 @@
 #include "Foundation/Lingua/FSA/FSADeterminize.h"
 #include "Foundation/Lingua/FSA/FSAOps.h"
 
+#include <new>
 #include <vector>
 
 namespace
@@ -13,10 +14,14 @@ namespace
 class CT_ThompsonBuilder
 {
 public:
-  explicit CT_ThompsonBuilder(CT_UncompiledFSA* pco_Fsa) : m_pco_Fsa(pco_Fsa) {}
+  CT_ThompsonBuilder(CT_UncompiledFSA* pco_Fsa, CT_FSABudget* pco_Budget) : m_pco_Fsa(pco_Fsa), m_pco_Budget(pco_Budget)
+  {
+  }
 
   void v_Build(const CT_RXNode* pcco_Node, unsigned* pn_Start, unsigned* pn_End)
   {
+    if (m_pco_Budget->b_Failed())
+      return;
     switch (pcco_Node->eo_GetType())
     {
     case CT_RXNode::en_Char:
@@ -24,7 +29,7 @@ public:
       const CT_RXCharNode* pcco = static_cast<const CT_RXCharNode*>(pcco_Node);
       v_Need(pn_Start);
       v_Need(pn_End);
-      m_pco_Fsa->b_AddTransition(*pn_Start, pcco->n_GetLabel(), *pn_End, pcco->n_GetOutput());
+      v_Add(*pn_Start, pcco->n_GetLabel(), *pn_End, pcco->n_GetOutput());
       return;
     }
     case CT_RXNode::en_Concatenation: v_Concatenation(pcco_Node, pn_Start, pn_End); return;
@@ -38,13 +43,19 @@ public:
 private:
   void v_Need(unsigned* pn_State)
   {
+    if (*pn_State != 0 || !m_pco_Budget->b_SetSize(m_pco_Fsa->vn_NumberOfStates() + 1, m_n_Records))
+      return;
+    *pn_State = m_pco_Fsa->n_AddState();
     if (*pn_State == 0)
-      *pn_State = m_pco_Fsa->n_AddState();
+      m_pco_Budget->b_Fail();
   }
-  void v_Epsilon(unsigned n_From, unsigned n_To)
+  void v_Add(unsigned n_From, uint32_t n_Label, unsigned n_To, uint32_t n_Output)
   {
-    m_pco_Fsa->b_AddTransition(n_From, CT_FSA::es_Epsilon, n_To, CT_FSA::es_Identity);
+    if (m_pco_Budget->b_SetSize(m_pco_Fsa->vn_NumberOfStates(), m_n_Records + 1) && n_From != 0 && n_To != 0 &&
+        m_pco_Fsa->b_AddTransition(n_From, n_Label, n_To, n_Output))
+      ++m_n_Records;
   }
+  void v_Epsilon(unsigned n_From, unsigned n_To) { v_Add(n_From, CT_FSA::es_Epsilon, n_To, CT_FSA::es_Identity); }
 
   // The operands of a chain of equal binary nodes, left to right. Chains
   // grow to the left (a|b|c is (a|b)|c), so they are walked in a loop.
@@ -159,44 +170,63 @@ private:
   }
 
   CT_UncompiledFSA* m_pco_Fsa;
+  CT_FSABudget* m_pco_Budget;
+  uint64_t m_n_Records = 0;
 };
 }  // namespace
 
-void CT_RX2NFA::sv_CompileNFA(const CT_RX* pcco_RX, CT_UncompiledFSA* pco_Fsa)
+bool CT_RX2NFA::sb_CompileNFA(const CT_RX* pcco_RX, CT_UncompiledFSA* pco_Fsa,
+                              const CT_FSABudget::st_Limits* pcso_Limits)
 {
   if (!pco_Fsa)
-    return;
+    return false;
   pco_Fsa->v_Set();
   if (!pcco_RX)
-    return;
-  for (unsigned n = 1; n <= pcco_RX->n_NrSets(); ++n)
-    pco_Fsa->n_AddCharSet(pcco_RX->pcco_GetSet(n));
-  if (!pcco_RX->pcco_GetTree())
-    return;
-  unsigned n_Start = 0;
-  unsigned n_End = 0;
-  CT_ThompsonBuilder(pco_Fsa).v_Build(pcco_RX->pcco_GetTree(), &n_Start, &n_End);
-  pco_Fsa->v_MakeInitial(n_Start, 1);
-  pco_Fsa->v_MakeFinal(n_End, 1);
+    return true;
+  CT_FSABudget o_Budget(CT_FSABudget::es_Construction, pcso_Limits);
+  try
+  {
+    for (unsigned n = 1; n <= pcco_RX->n_NrSets(); ++n)
+      pco_Fsa->n_AddCharSet(pcco_RX->pcco_GetSet(n));
+    if (pcco_RX->pcco_GetTree())
+    {
+      unsigned n_Start = 0;
+      unsigned n_End = 0;
+      CT_ThompsonBuilder(pco_Fsa, &o_Budget).v_Build(pcco_RX->pcco_GetTree(), &n_Start, &n_End);
+      pco_Fsa->v_MakeInitial(n_Start, 1);
+      pco_Fsa->v_MakeFinal(n_End, 1);
+    }
+  }
+  catch (const std::bad_alloc&)
+  {
+    o_Budget.b_Fail();
+  }
+  if (o_Budget.b_Finish())
+    return true;
+  pco_Fsa->v_Set();
+  return false;
 }
 
-CT_UncompiledFSA* CT_RX2NFA::spco_CompileDFA(const CT_RX* pcco_RX, int b_CaseIndependent)
+CT_UncompiledFSA* CT_RX2NFA::spco_CompileDFA(const CT_RX* pcco_RX, int b_CaseIndependent,
+                                             const CT_FSABudget::st_Limits* pcso_Limits)
 {
   if (!pcco_RX || !pcco_RX->pcco_GetTree())
     return nullptr;
   CT_UncompiledFSA o_Nfa;
-  sv_CompileNFA(pcco_RX, &o_Nfa);
+  if (!sb_CompileNFA(pcco_RX, &o_Nfa, pcso_Limits))
+    return nullptr;
   o_Nfa.vv_SetCaseIndependent(b_CaseIndependent);
-  CT_FSAOps::sv_EliminateEpsTransitions(&o_Nfa);
-  o_Nfa.v_DeleteCharSetLabels();
+  if (!CT_FSAOps::sb_EliminateEpsTransitions(&o_Nfa, pcso_Limits))
+    return nullptr;
   CT_FSADeterminize o_Determinize;
-  return o_Determinize.pco_Determinize(&o_Nfa);
+  return o_Determinize.pco_Determinize(&o_Nfa, pcso_Limits);
 }
 
-CT_UncompiledFSA* CT_RX2NFA::spco_CompileDFA(const CT_UString* pcco_Pattern, int b_CaseIndependent, int b_Transducer)
+CT_UncompiledFSA* CT_RX2NFA::spco_CompileDFA(const CT_UString* pcco_Pattern, int b_CaseIndependent, int b_Transducer,
+                                             const CT_FSABudget::st_Limits* pcso_Limits)
 {
   CT_RX o_RX;
   if (o_RX.eo_Set(pcco_Pattern, nullptr, b_Transducer) != CT_RX::es_OK)
     return nullptr;
-  return spco_CompileDFA(&o_RX, b_CaseIndependent);
+  return spco_CompileDFA(&o_RX, b_CaseIndependent, pcso_Limits);
 }

@@ -147,11 +147,11 @@ CT_RX::et_Error CT_RXParser::eo_Parse(unsigned* pn_Position)
 CT_RXParser::st_Part CT_RXParser::so_Join(CT_RXNode::et_Type eo_Type, st_Part so_Left, st_Part so_Right)
 {
   if (m_eo_Error == CT_RX::es_OK && so_Left.pco_Node && so_Right.pco_Node &&
-      b_CheckWeight(so_Left.n_Weight + so_Right.n_Weight))
+      b_CheckWeight(so_Left.n_Weight + so_Right.n_Weight, so_Left.n_Records + so_Right.n_Records))
   {
     CT_RXNode* pco = new CT_RXBinaryNode(eo_Type, so_Left.pco_Node, so_Right.pco_Node);
     if (pco)
-      return {pco, so_Left.n_Weight + so_Right.n_Weight};
+      return {pco, so_Left.n_Weight + so_Right.n_Weight, so_Left.n_Records + so_Right.n_Records};
     sv_OutOfMemory();
     v_SetError(CT_RX::es_BadPattern);
   }
@@ -160,23 +160,39 @@ CT_RXParser::st_Part CT_RXParser::so_Join(CT_RXNode::et_Type eo_Type, st_Part so
   return {};
 }
 
-bool CT_RXParser::b_CheckWeight(uint64_t n_Weight)
+bool CT_RXParser::b_CheckWeight(uint64_t n_Weight, uint64_t n_Records)
 {
-  if (n_Weight <= CT_RX::sn_MaxExpansion)
+  if (n_Weight <= CT_RX::sn_MaxExpansion && n_Records <= CT_RX::sn_MaxRecords)
     return true;
   v_SetError(CT_RX::es_InvalidBrace);
   return false;
 }
 
-CT_RXNode* CT_RXParser::pco_Char(uint32_t n_Label, uint32_t n_Output)
+CT_RXParser::st_Part CT_RXParser::so_Char(uint32_t n_Label, uint32_t n_Output)
 {
+  uint64_t n_Records = 1;
+  const CT_UncompiledCharSet* pcco_Set =
+    CT_FSA::sb_IsCharSetLabel(n_Label) ? m_pco_RX->pcco_GetSet(n_Label - CT_FSA::es_CharSetBase) : nullptr;
+  if (pcco_Set)
+  {
+    // Equal brackets share a label, so each set is counted once.
+    const auto [it, b_New] = m_o_SetRecords.try_emplace(n_Label, 1);
+    if (b_New)
+    {
+      CT_UString o_Members;
+      pcco_Set->v_GetMembers(&o_Members);
+      it->second = o_Members.vn_GetLength() > 0 ? o_Members.vn_GetLength() : 1;
+    }
+    n_Records = it->second;
+  }
   CT_RXNode* pco = new CT_RXCharNode(n_Label, n_Output);
   if (!pco)
   {
     sv_OutOfMemory();
     v_SetError(CT_RX::es_BadPattern);
+    return {};
   }
-  return pco;
+  return {pco, 1, n_Records};
 }
 
 CT_RXParser::st_Part CT_RXParser::so_Expression(unsigned n_Depth)
@@ -237,7 +253,8 @@ CT_RXParser::st_Part CT_RXParser::so_Factor(unsigned n_Depth)
   const bool b_Unbounded = n_Max == CT_RXRepetitiveNode::sn_Unbounded;
   const uint64_t n_Copies = b_Unbounded ? uint64_t{n_Min} + 1 : n_Max;
   const uint64_t n_Weight = so.n_Weight * (n_Copies == 0 ? 1 : n_Copies);
-  if (!b_CheckWeight(n_Weight))
+  const uint64_t n_Records = so.n_Records * (n_Copies == 0 ? 1 : n_Copies);
+  if (!b_CheckWeight(n_Weight, n_Records))
   {
     delete so.pco_Node;
     return {};
@@ -250,7 +267,7 @@ CT_RXParser::st_Part CT_RXParser::so_Factor(unsigned n_Depth)
     delete so.pco_Node;
     return {};
   }
-  return {pco, n_Weight};
+  return {pco, n_Weight, n_Records};
 }
 
 bool CT_RXParser::b_Bounds(uint32_t* pn_Min, uint32_t* pn_Max)
@@ -348,12 +365,12 @@ CT_RXParser::st_Part CT_RXParser::so_Atom(unsigned n_Depth)
     n_Label = n_Bracket();
     if (n_Label == 0)
       return {};
-    return {pco_Char(n_Label, n_CharOutput), 1};
+    return so_Char(n_Label, n_CharOutput);
   case ek_End: v_SetError(CT_RX::es_PrematureEnd); return {};
   default: v_SetError(CT_RX::es_BadPattern); return {};
   }
   v_Scan();
-  return {pco_Char(n_Label, n_Output), 1};
+  return so_Char(n_Label, n_Output);
 }
 
 uint32_t CT_RXParser::n_Bracket()
@@ -503,7 +520,7 @@ CT_RXParser::st_Part CT_RXParser::so_TransducerSymbol()
   if (m_eo_Error != CT_RX::es_OK)
     return {};
   v_Scan();
-  return {pco_Char(n_Input, n_Output), 1};
+  return so_Char(n_Input, n_Output);
 }
 
 bool CT_RXParser::b_TransducerLabel(uint32_t* pn_Label)

@@ -16,6 +16,7 @@
 #include "Foundation/Lingua/Regex/RX.h"
 
 #include <cstdint>
+#include <unordered_map>
 
 class CT_RXParser
 {
@@ -52,11 +53,14 @@ private:
     ek_EndOfWord,
   };
 
-  // A node with the weight of its written-out automaton.
+  // A node with the weight of its written-out automaton: its symbols, and
+  // the records they become once every set label is written out as one
+  // record per member (a negated set: up to 65536).
   struct st_Part
   {
     CT_RXNode* pco_Node = nullptr;
     uint64_t n_Weight = 0;
+    uint64_t n_Records = 0;
   };
 
   void v_Scan();
@@ -80,8 +84,9 @@ private:
   bool b_TransducerLabel(uint32_t* pn_Label);
   // A part of two parts (either may be null after an error).
   st_Part so_Join(CT_RXNode::et_Type eo_Type, st_Part so_Left, st_Part so_Right);
-  bool b_CheckWeight(uint64_t n_Weight);
-  CT_RXNode* pco_Char(uint32_t n_Label, uint32_t n_Output);
+  bool b_CheckWeight(uint64_t n_Weight, uint64_t n_Records);
+  // The character node of a label, with its weight.
+  st_Part so_Char(uint32_t n_Label, uint32_t n_Output);
 
   CT_RX* m_pco_RX;
   const char16_t* m_qcu_Pattern;
@@ -92,4 +97,5 @@ private:
   bool m_b_Escaped = false;   // the character came after a backslash
   bool m_b_Transducer;
   CT_RX::et_Error m_eo_Error = CT_RX::es_OK;
+  std::unordered_map<uint32_t, uint64_t> m_o_SetRecords;  // set label -> its members
 };

@@ -1,9 +1,9 @@
 #include "Foundation/Lingua/Stemmer/StemmingRule.h"
 
-#include "Foundation/Lingua/Stemmer/StemmingBytes.h"
 #include "Foundation/Lingua/Stemmer/StemmingErrors.h"
 #include "Platform/Basis/Containers/Buffer.h"
 #include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Core/LittleEndian.h"
 #include "Platform/Basis/Strings/String.h"
 
 #include <cstring>
@@ -132,32 +132,32 @@ void CT_StemmingRule::v_Set(const CT_StemmingRule* pcco_Other)
 
 void CT_StemmingRule::v_GetRecord(unsigned char* pb) const
 {
-  sv_WriteU32(pb + sn_AtType, m_eo_Type);
-  sv_WriteU32(pb + sn_AtSuccess, m_eo_Success);
-  sv_WriteU32(pb + sn_AtFail, m_eo_Fail);
-  sv_WriteU32(pb + sn_AtLength, m_n_Length);
+  v_WriteU32(pb + sn_AtType, m_eo_Type);
+  v_WriteU32(pb + sn_AtSuccess, m_eo_Success);
+  v_WriteU32(pb + sn_AtFail, m_eo_Fail);
+  v_WriteU32(pb + sn_AtLength, m_n_Length);
   sv_WriteText(pb + sn_AtAffix, m_au_Affix);
   sv_WriteText(pb + sn_AtReplacement, m_au_Replacement);
-  sv_WriteU32(pb + sn_AtPriority, m_n_Priority);
-  sv_WriteU32(pb + sn_AtContinuationPriority, m_n_ContinuationPriority);
-  sv_WriteU32(pb + sn_AtValid, m_n_Valid);
+  v_WriteU32(pb + sn_AtPriority, m_n_Priority);
+  v_WriteU32(pb + sn_AtContinuationPriority, m_n_ContinuationPriority);
+  v_WriteU32(pb + sn_AtValid, m_n_Valid);
 }
 
 bool CT_StemmingRule::b_SetRecord(const unsigned char* pb)
 {
   CT_StemmingRule o_Read;
-  o_Read.m_eo_Type = static_cast<et_AffixType>(sn_ReadU32(pb + sn_AtType));
-  o_Read.m_eo_Success = static_cast<et_Continuation>(sn_ReadU32(pb + sn_AtSuccess));
-  o_Read.m_eo_Fail = static_cast<et_Continuation>(sn_ReadU32(pb + sn_AtFail));
+  o_Read.m_eo_Type = static_cast<et_AffixType>(n_ReadU32(pb + sn_AtType));
+  o_Read.m_eo_Success = static_cast<et_Continuation>(n_ReadU32(pb + sn_AtSuccess));
+  o_Read.m_eo_Fail = static_cast<et_Continuation>(n_ReadU32(pb + sn_AtFail));
   sv_ReadText(pb + sn_AtAffix, o_Read.m_au_Affix);
   sv_ReadText(pb + sn_AtReplacement, o_Read.m_au_Replacement);
-  o_Read.m_n_Priority = sn_ReadU32(pb + sn_AtPriority);
-  o_Read.m_n_ContinuationPriority = sn_ReadU32(pb + sn_AtContinuationPriority);
-  o_Read.m_n_Valid = sn_ReadU32(pb + sn_AtValid);
+  o_Read.m_n_Priority = n_ReadU32(pb + sn_AtPriority);
+  o_Read.m_n_ContinuationPriority = n_ReadU32(pb + sn_AtContinuationPriority);
+  o_Read.m_n_Valid = n_ReadU32(pb + sn_AtValid);
   // The length follows from type and affix; a stored one that does not is
   // damage (it would misplace the rule in its set and mislead the stemmer).
   o_Read.v_ComputeLength();
-  if (o_Read.m_n_Valid > 1 || o_Read.m_n_Length != sn_ReadU32(pb + sn_AtLength))
+  if (o_Read.m_n_Valid > 1 || o_Read.m_n_Length != n_ReadU32(pb + sn_AtLength))
     return false;
   *this = o_Read;
   return true;
@@ -166,14 +166,14 @@ bool CT_StemmingRule::b_SetRecord(const unsigned char* pb)
 void CT_StemmingRule::v_Set(const CT_Buffer* pcco_Buffer)
 {
   const unsigned char* pb = pcco_Buffer ? static_cast<const unsigned char*>(pcco_Buffer->pcv_GetData()) : nullptr;
-  if (!pb || pcco_Buffer->n_GetSize() != sn_StoredSize || sn_ReadU32(pb) != sn_Magic || !b_SetRecord(pb + 4))
+  if (!pb || pcco_Buffer->n_GetSize() != sn_StoredSize || n_ReadU32(pb) != sn_Magic || !b_SetRecord(pb + 4))
     QLX_DATA_ERROR();
 }
 
 void CT_StemmingRule::v_Get(CT_Buffer* pco_Buffer) const
 {
   unsigned char ab[sn_StoredSize];
-  sv_WriteU32(ab, sn_Magic);
+  v_WriteU32(ab, sn_Magic);
   v_GetRecord(ab + 4);
   pco_Buffer->v_Set(ab, sn_StoredSize, pco_Buffer->n_GetGrowth());
 }

@@ -1,9 +1,9 @@
 #include "Foundation/Lingua/Stemmer/StemmingRuleSet.h"
 
-#include "Foundation/Lingua/Stemmer/StemmingBytes.h"
 #include "Foundation/Lingua/Stemmer/StemmingErrors.h"
 #include "Foundation/Lingua/Stemmer/StemmingRule.h"
 #include "Platform/Basis/Containers/Buffer.h"
+#include "Platform/Basis/Core/LittleEndian.h"
 
 #include <memory>
 #include <vector>
@@ -63,12 +63,12 @@ void CT_StemmingRuleSet::v_Set(const CT_Buffer* pcco_Buffer)
 {
   const unsigned char* pb = pcco_Buffer ? static_cast<const unsigned char*>(pcco_Buffer->pcv_GetData()) : nullptr;
   const unsigned n_Size = pcco_Buffer ? pcco_Buffer->n_GetSize() : 0;
-  if (!pb || n_Size < sn_HeaderSize || sn_ReadU32(pb) != sn_Magic)
+  if (!pb || n_Size < sn_HeaderSize || n_ReadU32(pb) != sn_Magic)
   {
     QLX_DATA_ERROR();
     return;
   }
-  const uint32_t n_Count = sn_ReadU32(pb + 20);
+  const uint32_t n_Count = n_ReadU32(pb + 20);
   if (uint64_t{n_Size} != sn_HeaderSize + uint64_t{n_Count} * sn_EntrySize)
   {
     QLX_DATA_ERROR();
@@ -81,7 +81,7 @@ void CT_StemmingRuleSet::v_Set(const CT_Buffer* pcco_Buffer)
   {
     const unsigned char* pb_Entry = pb + sn_HeaderSize + size_t{n} * sn_EntrySize;
     auto pco_Rule = std::make_unique<CT_StemmingRule>();
-    if (sn_ReadU32(pb_Entry) != CT_StemmingRule::sn_StoredSize || sn_ReadU32(pb_Entry + 4) != CT_StemmingRule::sn_Magic ||
+    if (n_ReadU32(pb_Entry) != CT_StemmingRule::sn_StoredSize || n_ReadU32(pb_Entry + 4) != CT_StemmingRule::sn_Magic ||
         !pco_Rule->b_SetRecord(pb_Entry + 8))
     {
       QLX_DATA_ERROR();
@@ -93,10 +93,10 @@ void CT_StemmingRuleSet::v_Set(const CT_Buffer* pcco_Buffer)
   v_DeleteRules();
   m_pcco_BaseVocabulary = nullptr;
   m_pcco_PrefixList = nullptr;
-  m_n_MinWordLength = sn_ReadU32(pb + 4);
-  m_n_MinStemLength = sn_ReadU32(pb + 8);
-  m_n_MinStemPercentage = sn_ReadU32(pb + 12);
-  m_n_MaxRuleApplications = sn_ReadU32(pb + 16);
+  m_n_MinWordLength = n_ReadU32(pb + 4);
+  m_n_MinStemLength = n_ReadU32(pb + 8);
+  m_n_MinStemPercentage = n_ReadU32(pb + 12);
+  m_n_MaxRuleApplications = n_ReadU32(pb + 16);
   for (std::unique_ptr<CT_StemmingRule>& pco_Rule : apco_Read)
     v_TakeRule(pco_Rule.release());
   m_b_Valid = true;
@@ -106,17 +106,17 @@ void CT_StemmingRuleSet::v_Get(CT_Buffer* pco_Buffer) const
 {
   const unsigned n_Count = m_apco_Rules.n_GetCount();
   std::vector<unsigned char> ab(sn_HeaderSize + size_t{n_Count} * sn_EntrySize);
-  sv_WriteU32(ab.data(), sn_Magic);
-  sv_WriteU32(ab.data() + 4, m_n_MinWordLength);
-  sv_WriteU32(ab.data() + 8, m_n_MinStemLength);
-  sv_WriteU32(ab.data() + 12, m_n_MinStemPercentage);
-  sv_WriteU32(ab.data() + 16, m_n_MaxRuleApplications);
-  sv_WriteU32(ab.data() + 20, n_Count);
+  v_WriteU32(ab.data(), sn_Magic);
+  v_WriteU32(ab.data() + 4, m_n_MinWordLength);
+  v_WriteU32(ab.data() + 8, m_n_MinStemLength);
+  v_WriteU32(ab.data() + 12, m_n_MinStemPercentage);
+  v_WriteU32(ab.data() + 16, m_n_MaxRuleApplications);
+  v_WriteU32(ab.data() + 20, n_Count);
   for (unsigned n = 0; n < n_Count; ++n)
   {
     unsigned char* pb_Entry = ab.data() + sn_HeaderSize + size_t{n} * sn_EntrySize;
-    sv_WriteU32(pb_Entry, CT_StemmingRule::sn_StoredSize);
-    sv_WriteU32(pb_Entry + 4, CT_StemmingRule::sn_Magic);
+    v_WriteU32(pb_Entry, CT_StemmingRule::sn_StoredSize);
+    v_WriteU32(pb_Entry + 4, CT_StemmingRule::sn_Magic);
     pcco_GetRule(n + 1)->v_GetRecord(pb_Entry + 8);
   }
   pco_Buffer->v_Set(ab.data(), static_cast<unsigned>(ab.size()), pco_Buffer->n_GetGrowth());

@@ -43,6 +43,8 @@ bool sb_WritesOutput(const CT_FSA* pcco_Fsa)
 // character is no quote.
 bool (*spf_LeadingPartner(char16_t u))(char16_t)
 {
+  if (CT_Chars::sb_IsGuillemet(u))
+    return &CT_Chars::sb_IsGuillemet;
   if (CT_Chars::sb_IsSingleQuote(u))
     return &CT_Chars::sb_IsSingleQuote;
   if (CT_Chars::sb_IsApostrophe(u))
@@ -57,6 +59,8 @@ bool (*spf_LeadingPartner(char16_t u))(char16_t)
 // The partner a quote at the end of a run looks back for.
 bool (*spf_TrailingPartner(char16_t u))(char16_t)
 {
+  if (CT_Chars::sb_IsGuillemet(u))
+    return &CT_Chars::sb_IsGuillemet;
   if (CT_Chars::sb_IsSingleQuote(u))
     return &CT_Chars::sb_IsSingleQuote;
   if (CT_Chars::sb_IsDoubleQuote(u))
@@ -314,7 +318,19 @@ unsigned CT_Tokenizer::n_LongestMatch(unsigned& n_Pos)
       n_Best = n_Length;
       n_BestIndex = n_Index;
       m_o_BestStates = o_States;
-      if (!pso->b_Output || !pco_Run->b_ComputeOutputString(&m_o_BestOutput))
+    }
+    // The output is read once, for the match kept: reading it at every
+    // longer match would make a long run quadratic. The trace then ends at
+    // the match's last character, so the run is made again up to there.
+    if (n_BestIndex != n_Index)
+      continue;
+    m_o_BestOutput.vv_Clear();
+    if (pso->b_Output)
+    {
+      pco_Run->vv_Start();
+      for (unsigned n_Item = n_Start; n_Item < n_Start + n_Best; ++n_Item)
+        pco_Run->vb_MakeTransition(u_GetCharacterAt(n_Item), u_GetCharacterAt(n_Item + 1));
+      if (!pco_Run->b_ComputeOutputString(&m_o_BestOutput))
         m_o_BestOutput.vv_Clear();
     }
   }

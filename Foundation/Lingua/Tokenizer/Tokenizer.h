@@ -14,8 +14,9 @@
 //   - when no automaton accepts (or there are no parameters or automata),
 //     the fall-back rules take the characters up to the next blank,
 //     ready-made token, script change or word terminator (apostrophe,
-//     slash, single quote, hyphen, colon; such a terminator becomes a token
-//     of its own) and split leading and trailing punctuation off them.
+//     slash, single quote, hyphen, colon, the punctuation of Chinese and
+//     Japanese such as 、 。 「 」; such a terminator becomes a token of its
+//     own) and split leading and trailing punctuation off them.
 // Every step consumes at least one item, so the whole input is cut: the
 // tokens' texts and the dropped blanks give back the input in order.
 // Afterwards runs of untyped tokens that form a word-list entry are joined,

@@ -22,6 +22,12 @@ public:
   {
     return u == u'"' || (u >= u'\u201C' && u <= u'\u201F') || u == u'\uFF02';
   }
+  // « and », which German writes either way round (»Datei« as well as
+  // «fichier»): each closes the other and itself.
+  static bool sb_IsGuillemet(char16_t u)
+  {
+    return u == u'\u00AB' || u == u'\u00BB';
+  }
   static bool sb_IsOpeningQuote(char16_t u)
   {
     return u == u'\u00AB' || u == u'\u300C' || u == u'\u300E' || u == u'\u301D' || u == u'\uFE41' ||
@@ -52,9 +58,20 @@ public:
   {
     return u == u'/';
   }
+  // The punctuation of the CJK Symbols and Punctuation block: ideographic
+  // comma and full stop, ditto mark, the angle, corner, lenticular and
+  // tortoise-shell brackets, wave dash and the double prime quotes. The
+  // block's other characters (iteration mark, closing mark, ideographic
+  // zero) are written inside Han words.
+  static bool sb_IsCjkPunctuation(char16_t u)
+  {
+    return (u >= u'\u3001' && u <= u'\u3003') || (u >= u'\u3008' && u <= u'\u3011') ||
+           (u >= u'\u3014' && u <= u'\u301F');
+  }
   // Ends a word in the fall-back rules without being consumed by it.
   static bool sb_IsTerminator(char16_t u)
   {
-    return sb_IsApostrophe(u) || sb_IsSlash(u) || sb_IsSingleQuote(u) || sb_IsHyphen(u) || sb_IsColon(u);
+    return sb_IsApostrophe(u) || sb_IsSlash(u) || sb_IsSingleQuote(u) || sb_IsHyphen(u) || sb_IsColon(u) ||
+           sb_IsCjkPunctuation(u);
   }
 };

@@ -3,17 +3,20 @@
 // times, measures or money, and the token that keeps the value a
 // recognising transducer wrote.
 //
-// Internal to the library. Static members only; thread-safe (no state).
+// Used by the library and by the resource builder (which stores the
+// recognisers of every language variant whose patterns differ from its
+// language's first). Static members only; thread-safe (no state).
 // Costs: building a pattern is linear in the locale's formats; making a
 // token is one allocation plus the value's own parsing.
 #pragma once
 
+#include "Foundation/Lingua/LinguaDLLMain.h"
 #include "Foundation/Lingua/Tokens/Token.h"
 #include "Platform/Basis/Strings/String.h"
 
 class CT_TokenStreamPosition;
 
-class CT_TokenizerLocale
+class QLX_LINGUA_API CT_TokenizerLocale
 {
 public:
   // The locale's pattern for type 6, 9, 10, 11 or 13 into *pco_Pattern;

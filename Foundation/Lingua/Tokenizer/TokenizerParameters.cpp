@@ -217,8 +217,11 @@ void CT_TokenizerParameters::v_AddClassifier(const CT_UString* pcco_Pattern, CT_
   else
   {
     pco_Fsa = new CT_UncompiledFSA;
-    CT_RX2NFA::sv_CompileNFA(&o_RX, pco_Fsa);
-    CT_FSAOps::sv_EliminateEpsTransitions(pco_Fsa);
+    if (!CT_RX2NFA::sb_CompileNFA(&o_RX, pco_Fsa) || !CT_FSAOps::sb_EliminateEpsTransitions(pco_Fsa))
+    {
+      delete pco_Fsa;
+      return;
+    }
   }
   if (!pco_Fsa)
     return;
@@ -313,7 +316,8 @@ namespace
 // An epsilon-free deterministic copy compiled; null when a step fails.
 CT_CompiledFSA* spco_CompileDeterministic(CT_UncompiledFSA* pco_Fsa)
 {
-  CT_FSAOps::sv_EliminateEpsTransitions(pco_Fsa);
+  if (!CT_FSAOps::sb_EliminateEpsTransitions(pco_Fsa))
+    return nullptr;
   CT_FSADeterminize o_Determinize;
   CT_UncompiledFSA* pco_Deterministic = o_Determinize.pco_Determinize(pco_Fsa);
   if (!pco_Deterministic)

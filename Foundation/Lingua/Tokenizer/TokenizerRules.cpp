@@ -1,12 +1,12 @@
 #include "Foundation/Lingua/Tokenizer/TokenizerRules.h"
 
 #include "Foundation/Lingua/FSA/CompiledFSA.h"
-#include "Foundation/Lingua/FSA/LittleEndian.h"
 #include "Foundation/Lingua/LinguaError.h"
 #include "Foundation/Lingua/Tokenizer/TokenizerParameters.h"
 #include "Platform/Basis/Containers/Buffer.h"
 #include "Platform/Basis/Containers/CompList.h"
 #include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Core/LittleEndian.h"
 
 namespace
 {

@@ -39,6 +39,10 @@ CT_Token* CT_Tokenizer::pco_CreateToken(unsigned n_From, unsigned n_To, const CT
     return pco_CreateToken(n_From, n_To, static_cast<CT_Token::et_Type>(n_Class), eo_Method, pcco_Value);
   CT_Token* pco_Token = pco_CreateToken(n_From, n_To, CT_Token::es_UserDefined, eo_Method, pcco_Value);
   pco_Token->v_SetUserType(n_Class);
+  // The class name, as a classifier gives it: tokens of one user class
+  // (placeholders, addresses) then compare as one kind.
+  if (const char16_t* qcuz_Name = m_pco_Parameters ? m_pco_Parameters->qcuz_FindName(n_Class) : nullptr)
+    pco_Token->v_SetClass(qcuz_Name);
   return pco_Token;
 }
 

@@ -3,6 +3,8 @@
 #include "Foundation/Lingua/Tokens/AggregateToken.h"
 #include "Foundation/Lingua/Tokens/Token.h"
 
+#include <unordered_set>
+
 CT_TokenArray::CT_TokenArray(char16_t u_Separator) : m_u_Separator(u_Separator) {}
 
 CT_TokenArray::~CT_TokenArray()
@@ -52,6 +54,35 @@ unsigned CT_TokenArray::n_SurfaceForms() const
     n_Forms += pv_Aggregate ? static_cast<const CT_AggregateToken*>(pv_Aggregate)->n_SurfaceForms() : 1;
   }
   return n_Forms;
+}
+
+namespace
+{
+// Adds the array's tokens (and the arrays of its aggregates) to the seen
+// set; false at the first fault.
+bool sb_Check(const CT_TokenArray& o_Array, std::unordered_set<const void*>* po_Seen)
+{
+  for (unsigned n = 1; n <= o_Array.n_GetCount(); ++n)
+  {
+    const CT_Token* pcco_Token = o_Array.pcco_GetAt(n);
+    if (!pcco_Token || pcco_Token->eo_GetType() > CT_Token::es_UserDefined || !po_Seen->insert(pcco_Token).second)
+      return false;
+    // An aggregate is known by its token part and by its array part.
+    const void* pv_Aggregate = pcco_Token->vpv_IsKindOf(CT_AggregateToken::spcco_GetType());
+    if (!pv_Aggregate)
+      continue;
+    const CT_TokenArray* pcco_Array = static_cast<const CT_AggregateToken*>(pv_Aggregate);
+    if (!po_Seen->insert(pcco_Array).second || !sb_Check(*pcco_Array, po_Seen))
+      return false;
+  }
+  return true;
+}
+}  // namespace
+
+bool CT_TokenArray::b_IsValid() const
+{
+  std::unordered_set<const void*> o_Seen{this};
+  return sb_Check(*this, &o_Seen);
 }
 
 void CT_TokenArray::v_Update()

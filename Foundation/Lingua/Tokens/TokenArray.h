@@ -62,6 +62,12 @@ public:
   // surface text is not touched.
   bool b_Melt(unsigned n_Position);
 
+  // Checks the array and the arrays of the aggregates in it: every slot
+  // holds a token, no token is held twice (anywhere in the nesting, which
+  // also rules out an aggregate inside itself), and every type is one of
+  // et_Type. O(tokens, nested ones included).
+  bool b_IsValid() const;
+
 private:
   void v_DeleteAll();
 

@@ -4,11 +4,13 @@
 #include "Foundation/Lingua/FSA/FSACompiler.h"
 #include "Foundation/Lingua/LinguaError.h"
 #include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Strings/String.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 using namespace lingua_test;
@@ -181,31 +183,42 @@ TEST_F(CompiledFSA, DamagedBuffersAreRefused)
   };
   // Byte offsets in the small golden buffer.
   const size_t n_Entry1 = 72, n_Entry2 = 96, n_FirstSet = 120, n_Offsets = 137, n_SetData = 141, n_Records = 156;
+  CT_Bytes ab_Longer = so_Patch2(8, 200, 48, 11);
+  ab_Longer.insert(ab_Longer.end(), 4, 0);
+  // Each refusal names what is wrong and the byte offset where it is.
   struct
   {
     const char* qccz_Name;
     CT_Bytes ab;
+    const char* qccz_Reason;
+    size_t n_Offset;
   } const aso_Cases[] = {
-    {"63 bytes", CT_Bytes(ab_Good.begin(), ab_Good.begin() + 63)},
-    {"truncated", CT_Bytes(ab_Good.begin(), ab_Good.end() - 1)},
-    {"bad magic", so_Patch(0, 0x0130BAFE)},
-    {"size one more than the length", so_Patch(8, 197)},
-    {"counts do not add up", so_Patch(12, 3)},
-    {"counts add up, tables shifted", so_Patch2(40, 2, 44, 11)},
-    {"initial state 0", so_Patch(64, 0)},
-    {"final state past the end", so_Patch(68, 3)},
-    {"record block past the list", so_Patch(n_Entry2 + 20, 8)},
-    {"too many records", so_Patch(n_Entry1, 3)},
-    {"epsilon count wrong", so_Patch(n_Entry2 + 4, 0)},
-    {"closure entry past the end", so_Patch(n_Records + 24, 3)},
-    {"target 0", so_Patch(n_Records, 0)},
-    {"target past the end", so_Patch(n_Records + 12, 3)},
-    {"set label without a set", so_Patch(n_Records + 16, 0x20002)},
-    {"bare set base label", so_Patch(n_Records + 16, 0x20000)},
-    {"set offset past the data", so_Patch(n_Offsets, 15)},
-    {"set without its closing byte", so_PatchByte(n_SetData + 14, 0)},
-    {"first set count too big", so_Patch(n_FirstSet + 1, 2)},
-    {"header transition total wrong", so_Patch(16, 4)},
+    {"63 bytes", CT_Bytes(ab_Good.begin(), ab_Good.begin() + 63), "shorter than its header", 63},
+    {"truncated", CT_Bytes(ab_Good.begin(), ab_Good.end() - 1), "total size differs from the buffer's size", 8},
+    {"bad magic", so_Patch(0, 0x0130BAFE), "wrong magic number", 0},
+    {"size one more than the length", so_Patch(8, 197), "total size differs from the buffer's size", 8},
+    {"counts do not add up", so_Patch(12, 3), "the table sizes do not add up to the total size", 12},
+    {"counts add up, tables shifted", so_Patch2(40, 2, 44, 11), "bad character set", n_Offsets},
+    {"initial state 0", so_Patch(64, 0), "bad initial state list", 64},
+    {"final state past the end", so_Patch(68, 3), "bad final state list", 68},
+    {"initial flag on a state not listed", so_Patch(n_Entry2 + 12, 3), "state flags disagree with the state lists",
+     n_Entry2 + 12},
+    {"final flag missing on a listed state", so_Patch(n_Entry2 + 12, 0), "state flags disagree with the state lists",
+     n_Entry2 + 12},
+    {"record block past the list", so_Patch(n_Entry2 + 20, 8), "state block out of place", n_Entry2 + 20},
+    {"blocks overlap", so_Patch(n_Entry2 + 20, 0), "state block out of place", n_Entry2 + 20},
+    {"too many records", so_Patch(n_Entry1, 3), "state block out of place", n_Entry2 + 20},
+    {"words after the last block", ab_Longer, "transition list longer than its blocks", n_Records + 40},
+    {"epsilon count wrong", so_Patch(n_Entry2 + 4, 0), "wrong epsilon count", n_Entry2 + 4},
+    {"closure entry past the end", so_Patch(n_Records + 24, 3), "bad state in a closure list", n_Records + 24},
+    {"target 0", so_Patch(n_Records, 0), "bad target state", n_Records},
+    {"target past the end", so_Patch(n_Records + 12, 3), "bad target state", n_Records + 12},
+    {"set label without a set", so_Patch(n_Records + 16, 0x20002), "bad character set label", n_Records + 16},
+    {"bare set base label", so_Patch(n_Records + 16, 0x20000), "bad character set label", n_Records + 16},
+    {"set offset past the data", so_Patch(n_Offsets, 15), "bad character set", n_Offsets},
+    {"set without its closing byte", so_PatchByte(n_SetData + 14, 0), "bad character set", n_Offsets},
+    {"first set count too big", so_Patch(n_FirstSet + 1, 2), "bad first set", n_FirstSet},
+    {"header transition total wrong", so_Patch(16, 4), "wrong transition count", 16},
   };
   CT_CompiledFSA o_Fsa;
   CT_UncompiledFSA o_Previous;
@@ -218,6 +231,11 @@ TEST_F(CompiledFSA, DamagedBuffersAreRefused)
     const CT_Buffer o_Bad(so.ab.data(), static_cast<unsigned>(so.ab.size()));
     EXPECT_FALSE(o_Fsa.b_SetBuffer(&o_Bad)) << so.qccz_Name;
     EXPECT_EQ(CT_ErrorManager::spco_ErrorManager->n_GetErrorCode(), CT_LinguaError::sn_CorruptAutomaton) << so.qccz_Name;
+    const std::string o_Message =
+      CT_CString(CT_UString(CT_ErrorManager::spco_ErrorManager->qcuz_GetErrorMessage())).qccz_GetString();
+    EXPECT_NE(o_Message.find(std::string(": ") + so.qccz_Reason + " at byte offset " + std::to_string(so.n_Offset)),
+              std::string::npos)
+      << so.qccz_Name << ": " << o_Message;
     ASSERT_NE(o_Fsa.pcco_GetBuffer(), nullptr);
     EXPECT_EQ(sab_Bytes(*o_Fsa.pcco_GetBuffer()), ab_Previous) << so.qccz_Name;
   }

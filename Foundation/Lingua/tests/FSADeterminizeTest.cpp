@@ -48,7 +48,7 @@ void sv_Pattern(const char16_t* qcuz_Pattern, uint32_t n_Value, CT_UncompiledFSA
   CT_RX o_RX;
   const CT_UString o_Text(qcuz_Pattern);
   ASSERT_EQ(o_RX.eo_Set(&o_Text, nullptr, 0), CT_RX::es_OK);
-  CT_RX2NFA::sv_CompileNFA(&o_RX, pco_Fsa);
+  CT_RX2NFA::sb_CompileNFA(&o_RX, pco_Fsa);
   pco_Fsa->v_SetFinalStatesUserValue(n_Value);
 }
 }  // namespace
@@ -115,7 +115,7 @@ TEST(FSADeterminize, UnitedValuedPatternsKeepTheirValues)
   sv_Pattern(u"[0-9a-f]+h", 3, &o_Hex);
   CT_FSAOps::sv_Union(&o_Words, &o_Numbers);
   CT_FSAOps::sv_Union(&o_Words, &o_Hex);
-  CT_FSAOps::sv_EliminateEpsTransitions(&o_Words);
+  CT_FSAOps::sb_EliminateEpsTransitions(&o_Words);
   auto po = spo_Determinize(&o_Words);
   ASSERT_TRUE(po);
   CT_CompiledFSA o_Compiled;

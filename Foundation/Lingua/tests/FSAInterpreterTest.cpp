@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 using namespace lingua_test;
@@ -34,9 +35,9 @@ struct st_Forms
     CT_RX o_RX;
     const CT_UString o_Text(qcuz_Pattern);
     EXPECT_EQ(o_RX.eo_Set(&o_Text, nullptr, b_Transducer), CT_RX::es_OK);
-    CT_RX2NFA::sv_CompileNFA(&o_RX, &o_Nfa);
-    CT_RX2NFA::sv_CompileNFA(&o_RX, &o_EpsFree);
-    CT_FSAOps::sv_EliminateEpsTransitions(&o_EpsFree);
+    CT_RX2NFA::sb_CompileNFA(&o_RX, &o_Nfa);
+    CT_RX2NFA::sb_CompileNFA(&o_RX, &o_EpsFree);
+    CT_FSAOps::sb_EliminateEpsTransitions(&o_EpsFree);
     po_Dfa.reset(CT_RX2NFA::spco_CompileDFA(&o_RX, 0));
     EXPECT_TRUE(po_Dfa && o_Compiled.b_Compile(po_Dfa.get()));
   }
@@ -64,15 +65,22 @@ const CT_WordTerminators* spcco_Hire(CT_Language::et_Primary eo_Primary, CT_Lang
 }
 void sv_Fire(const CT_WordTerminators*) { --si_Hired; }
 
-// Installs the provider for one test.
+// Installs the provider for one test and puts back the one installed before
+// (the library's own, when the tools manager has run in this process).
 struct st_WithTools
 {
   st_WithTools()
   {
+    if (const CT_WordTerminators::st_Provider* pcso = CT_WordTerminators::spcso_GetProvider())
+      o_Saved = *pcso;
     const CT_WordTerminators::st_Provider so{&spcco_Hire, &sv_Fire};
     CT_WordTerminators::sv_SetProvider(&so);
   }
-  ~st_WithTools() { CT_WordTerminators::sv_SetProvider(nullptr); }
+  ~st_WithTools() { CT_WordTerminators::sv_SetProvider(o_Saved ? &*o_Saved : nullptr); }
+  st_WithTools(const st_WithTools&) = delete;
+  st_WithTools& operator=(const st_WithTools&) = delete;
+
+  std::optional<CT_WordTerminators::st_Provider> o_Saved;
 };
 }  // namespace
 

@@ -47,7 +47,7 @@ TEST(FSAOps, EliminateEpsilonChain)
 {
   CT_UncompiledFSA o_Fsa;
   sv_Make(&o_Fsa, 3, {1}, {3}, {{1, EPS, 2}, {2, u'a', 3}});
-  CT_FSAOps::sv_EliminateEpsTransitions(&o_Fsa);
+  CT_FSAOps::sb_EliminateEpsTransitions(&o_Fsa);
   EXPECT_FALSE(o_Fsa.vb_HasEpsTransitions());
   EXPECT_EQ(o_Fsa.vn_NumberOfEpsTransitions(0), 0u);
   EXPECT_TRUE(sb_NoGaps(o_Fsa));
@@ -65,7 +65,7 @@ TEST(FSAOps, EliminationDoesNotPassFinalMarksForward)
   // "c" reaches 3, which must not become final because 2 is.
   CT_UncompiledFSA o_Fsa;
   sv_Make(&o_Fsa, 4, {1}, {2, 4}, {{1, u'a', 2}, {2, EPS, 3}, {3, u'b', 4}, {1, u'c', 3}});
-  CT_FSAOps::sv_EliminateEpsTransitions(&o_Fsa);
+  CT_FSAOps::sb_EliminateEpsTransitions(&o_Fsa);
   for (const auto& [o_Text, b_Accepted] :
        std::vector<std::pair<std::u16string, bool>>{{u"a", true}, {u"ab", true}, {u"cb", true}, {u"c", false}, {u"", false}})
     EXPECT_EQ(sb_Run(o_Fsa, o_Text, 0), b_Accepted) << std::string(o_Text.begin(), o_Text.end());
@@ -76,7 +76,7 @@ TEST(FSAOps, EliminationLeavesAutomataWithoutEpsilonAlone)
   CT_UncompiledFSA o_Fsa;
   sv_Make(&o_Fsa, 3, {1}, {2}, {{1, u'a', 2}});
   o_Fsa.v_DeleteState(3);
-  CT_FSAOps::sv_EliminateEpsTransitions(&o_Fsa);
+  CT_FSAOps::sb_EliminateEpsTransitions(&o_Fsa);
   EXPECT_FALSE(o_Fsa.vb_StateExists(3));
   EXPECT_EQ(o_Fsa.n_GetDeletedStates(), 1u);  // no renumbering, nothing dropped
   EXPECT_EQ(o_Fsa.vn_NumberOfStates(), 3u);
@@ -96,7 +96,7 @@ TEST(FSAOps, CountingStartGetsADirectEdgeToItsEnd)
   o_Fsa.b_AddTransition(n_S, u'x', n_A, EPS);
   o_Fsa.b_AddTransition(n_A, EPS, n_M, CT_FSA::es_Identity);
   o_Fsa.b_AddTransition(n_M, EPS, n_B, CT_FSA::es_Identity);
-  CT_FSAOps::sv_EliminateEpsTransitions(&o_Fsa);
+  CT_FSAOps::sb_EliminateEpsTransitions(&o_Fsa);
   // M lost its only record and went as unproductive; B moved up to 3.
   const CT_FSAState* pcco_A = o_Fsa.pco_GetState(n_A);
   ASSERT_NE(pcco_A, nullptr);
@@ -276,8 +276,8 @@ TEST(FSAOps, LanguageLawsOnRandomAutomata)
     o_RefA.v_Build(&o_Concat);
     CT_FSAOps::sv_Compose(&o_Concat, &o_B);
     o_RefA.v_Build(&o_Eliminated);
-    CT_FSAOps::sv_EliminateEpsTransitions(&o_Eliminated);
-    CT_FSAOps::sv_EliminateEpsTransitions(&o_Union);
+    CT_FSAOps::sb_EliminateEpsTransitions(&o_Eliminated);
+    CT_FSAOps::sb_EliminateEpsTransitions(&o_Union);
     ASSERT_EQ(o_Eliminated.vn_NumberOfEpsTransitions(0), 0u);
     ASSERT_EQ(o_Union.vn_NumberOfEpsTransitions(0), 0u);
     for (int n_Word = 0; n_Word < 60; ++n_Word)

@@ -52,22 +52,33 @@ inline std::string so_Unescape(std::string_view o)
   return o_Out;
 }
 
-// The messages of the extract at o_Path, or none when it cannot be read.
-inline std::vector<std::u16string> sao_ReadGettextExtract(const std::string& o_Path)
+// The messages of the extract at o_Path (those of one language when
+// o_Language is given, e.g. "de"), or none when it cannot be read.
+inline std::vector<std::u16string> sao_ReadGettextExtract(const std::string& o_Path, std::string_view o_Language = {})
 {
   std::ifstream o_File(o_Path);
   std::vector<std::u16string> ao_Texts;
   for (std::string o_Line; std::getline(o_File, o_Line);)
   {
     const size_t n_Tab = o_Line.find('\t');
-    if (n_Tab != std::string::npos)
+    if (n_Tab != std::string::npos && (o_Language.empty() || std::string_view(o_Line).substr(0, n_Tab) == o_Language))
       ao_Texts.emplace_back(CT_UString(so_Unescape(std::string_view(o_Line).substr(n_Tab + 1)), 65001).o_GetText());
   }
   return ao_Texts;
 }
 
-// Every msgid, msgid_plural and msgstr of a catalog, through msgunfmt.
-inline bool sb_ReadGettextCatalog(const std::filesystem::path& o_Path, std::vector<std::u16string>* pao_Texts)
+// Which messages of a catalog sb_ReadGettextCatalog appends.
+enum et_CatalogPart
+{
+  ek_AllMessages,   // msgid, msgid_plural and msgstr
+  ek_Originals,     // msgid and msgid_plural (the English sources)
+  ek_Translations,  // msgstr
+};
+
+// Messages of an installed catalog, through msgunfmt (package gettext); the
+// catalog header is left out. False when msgunfmt cannot read the file.
+inline bool sb_ReadGettextCatalog(const std::filesystem::path& o_Path, std::vector<std::u16string>* pao_Texts,
+                                  et_CatalogPart eo_Part = ek_AllMessages)
 {
   const std::string o_Command = "msgunfmt --no-wrap '" + o_Path.string() + "' 2>/dev/null";
   std::FILE* po_Pipe = popen(o_Command.c_str(), "r");
@@ -81,7 +92,13 @@ inline bool sb_ReadGettextCatalog(const std::filesystem::path& o_Path, std::vect
     return false;
   std::string o_Current;
   bool b_Message = false;
+  bool b_Original = false;
+  bool b_Header = false;  // the last msgid was empty: its msgstr is the header
   auto v_Flush = [&]() {
+    if (b_Original)
+      b_Header = o_Current.empty();
+    else if (b_Message && b_Header)
+      b_Message = false;
     if (b_Message && !o_Current.empty())
       pao_Texts->emplace_back(CT_UString(o_Current, 65001).o_GetText());
     o_Current.clear();
@@ -102,7 +119,10 @@ inline bool sb_ReadGettextCatalog(const std::filesystem::path& o_Path, std::vect
     if (n_Quote != 0)
     {
       v_Flush();
-      b_Message = o_Line.starts_with("msgid") || o_Line.starts_with("msgstr");
+      b_Original = o_Line.starts_with("msgid");
+      const bool b_Translation = o_Line.starts_with("msgstr");
+      b_Message = eo_Part == ek_AllMessages ? b_Original || b_Translation
+                                            : (eo_Part == ek_Originals ? b_Original : b_Translation);
     }
     o_Current += so_Unescape(o_Body);
   }
@@ -112,13 +132,14 @@ inline bool sb_ReadGettextCatalog(const std::filesystem::path& o_Path, std::vect
 
 // Reads every catalog of a locale folder name ("ja", "zh_CN") installed
 // under /usr/share/locale; returns the number of catalogs read.
-inline size_t sn_ReadInstalledCatalogs(const char* qccz_Locale, std::vector<std::u16string>* pao_Texts)
+inline size_t sn_ReadInstalledCatalogs(const char* qccz_Locale, std::vector<std::u16string>* pao_Texts,
+                                       et_CatalogPart eo_Part = ek_AllMessages)
 {
   const std::filesystem::path o_Folder = std::filesystem::path("/usr/share/locale") / qccz_Locale / "LC_MESSAGES";
   std::error_code o_Error;
   size_t n_Catalogs = 0;
   for (const auto& o_Entry : std::filesystem::directory_iterator(o_Folder, o_Error))
-    if (o_Entry.path().extension() == ".mo" && sb_ReadGettextCatalog(o_Entry.path(), pao_Texts))
+    if (o_Entry.path().extension() == ".mo" && sb_ReadGettextCatalog(o_Entry.path(), pao_Texts, eo_Part))
       ++n_Catalogs;
   return n_Catalogs;
 }

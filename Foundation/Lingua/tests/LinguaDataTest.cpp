@@ -118,7 +118,8 @@ std::vector<std::u16string> so_Lines(const std::u16string& o_Text)
 // Reads a word list and checks the file conventions every list shares:
 // UTF-8 without a byte-order mark, LF line ends with the last line ended,
 // one entry a line, no blank or padded entry, no white space inside an
-// entry, no comment, no entry twice.
+// entry (but the one blank between the parts of an abbreviation), no
+// comment, no entry twice.
 std::vector<std::u16string> so_ReadWordList(const std::string& o_Language, const char* qccz_Kind)
 {
   const std::string o_Path = so_Path(o_Language, qccz_Kind);
@@ -146,8 +147,14 @@ std::vector<std::u16string> so_ReadWordList(const std::string& o_Language, const
     const std::string o_Where = o_Path + ":" + std::to_string(i + 1) + " '" + so_Utf8(o_Entry) + "'";
     EXPECT_FALSE(o_Entry.empty()) << o_Where << " blank entry";
     EXPECT_FALSE(o_Entry.starts_with(u'#')) << o_Where << " lists have no comments";
-    for (const char16_t u : o_Entry)
-      EXPECT_FALSE(CT_CharProperties::sb_IsSpace(u)) << o_Where << " has white space";
+    // Only an abbreviation written in parts holds a blank, single, between
+    // two parts ("z. b.").
+    const bool b_Parts = std::string_view(qccz_Kind) == "abbreviations";
+    for (size_t n = 0; n < o_Entry.size(); ++n)
+      EXPECT_FALSE(CT_CharProperties::sb_IsSpace(o_Entry[n]) &&
+                   !(b_Parts && o_Entry[n] == u' ' && n > 0 && o_Entry[n - 1] == u'.' && n + 1 < o_Entry.size() &&
+                     o_Entry[n + 1] != u' '))
+        << o_Where << " has white space";
     EXPECT_TRUE(ao_Seen.insert(o_Entry).second) << o_Where << " is listed twice";
   }
   return ao_Lines;
@@ -217,7 +224,7 @@ TEST_F(LinguaData, AbbreviationsHaveTheFormSegmentationAsksFor)
       EXPECT_TRUE(o_Entry.size() >= 2) << o_Where;
       for (const char16_t u : o_Entry)
       {
-        EXPECT_TRUE(u == u'.' || CT_CharProperties::sb_IsAlpha(u)) << o_Where;
+        EXPECT_TRUE(u == u'.' || u == u' ' || CT_CharProperties::sb_IsAlpha(u)) << o_Where;
         EXPECT_EQ(CT_CharMappings::su_ToLower(u), u) << o_Where;
       }
     }
@@ -380,6 +387,13 @@ TEST_F(LinguaData, StemmingConflatesInflectedForms)
     {"ru", u"сложн", {u"сложный", u"сложность", u"сложности"}},
     {"ru", u"решен", {u"решение", u"решения"}},
     {"ru", u"елк", {u"ёлка", u"елка", u"Ёлки"}},
+    {"en", u"locale", {u"locale", u"locales"}},
+    {"en", u"locat", {u"location", u"locations", u"located"}},
+    {"en", u"operator", {u"operator", u"operators"}},
+    {"de", u"aender", {u"Änderung", u"Änderungen", u"geändert"}},
+    {"es", u"estar", {u"está", u"estar", u"estoy"}},
+    {"es", u"estad", {u"estado", u"estados"}},
+    {"fr", u"commit", {u"commit", u"commits"}},
   };
   std::map<std::string, std::unique_ptr<CT_StemmingRuleSet>> ao_Sets;
   for (const st_Group& o_Group : ao_Groups)
@@ -390,6 +404,32 @@ TEST_F(LinguaData, StemmingConflatesInflectedForms)
     for (const std::u16string& o_Word : o_Group.ao_Words)
       EXPECT_EQ(so_Utf8(so_Stem(*po_Set, o_Word)), so_Utf8(o_Group.o_Stem))
         << o_Group.qccz_Language << " '" << so_Utf8(o_Word) << "'";
+  }
+}
+
+// Frequent words of software text that look alike keep stems of their own:
+// equal stems would make their fuzzy features equal.
+TEST_F(LinguaData, StemmingKeepsFrequentLookAlikesApart)
+{
+  struct st_Group
+  {
+    const char* qccz_Language;
+    std::vector<std::u16string> ao_Words;  // each with a stem of its own
+  };
+  const st_Group ao_Groups[] = {
+    {"en", {u"local", u"locale", u"location"}},
+    {"en", {u"operator", u"operation"}},
+    {"de", {u"Änderungen", u"anderen"}},
+    {"es", {u"está", u"este", u"estado"}},
+    {"fr", {u"comme", u"commit"}},
+  };
+  for (const st_Group& o_Group : ao_Groups)
+  {
+    const std::unique_ptr<CT_StemmingRuleSet> po_Set = spo_ReadRules(o_Group.qccz_Language);
+    std::set<std::u16string> ao_Stems;
+    for (const std::u16string& o_Word : o_Group.ao_Words)
+      EXPECT_TRUE(ao_Stems.insert(so_Stem(*po_Set, o_Word)).second)
+        << o_Group.qccz_Language << " '" << so_Utf8(o_Word) << "' stems as another word of its group";
   }
 }
 

@@ -30,7 +30,7 @@ TEST(LinguaError, LooksUpTexts)
   unsigned n_Rows = 0;
   while (CT_LinguaError::saso_ErrorMessage[n_Rows].n_Code != 0)
     ++n_Rows;
-  EXPECT_EQ(n_Rows, 31u);
+  EXPECT_EQ(n_Rows, 36u);
 }
 
 TEST(LinguaError, FormatsIntoABoundedBuffer)

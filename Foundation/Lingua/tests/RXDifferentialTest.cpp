@@ -309,10 +309,10 @@ void sv_CompareWithPcre2(bool b_CaseIndependent, int n_Patterns, unsigned n_Nega
     const CT_UString o_Pattern(o_Ours);
     ASSERT_EQ(o_RX.eo_Set(&o_Pattern, nullptr, 0), CT_RX::es_OK) << so_Narrow(o_Ours);
     CT_UncompiledFSA o_Nfa;
-    CT_RX2NFA::sv_CompileNFA(&o_RX, &o_Nfa);
+    CT_RX2NFA::sb_CompileNFA(&o_RX, &o_Nfa);
     CT_UncompiledFSA o_EpsFree;
-    CT_RX2NFA::sv_CompileNFA(&o_RX, &o_EpsFree);
-    CT_FSAOps::sv_EliminateEpsTransitions(&o_EpsFree);
+    CT_RX2NFA::sb_CompileNFA(&o_RX, &o_EpsFree);
+    CT_FSAOps::sb_EliminateEpsTransitions(&o_EpsFree);
     const std::unique_ptr<CT_UncompiledFSA> po_Dfa(CT_RX2NFA::spco_CompileDFA(&o_RX, b_CaseIndependent));
     ASSERT_TRUE(po_Dfa);
     CT_CompiledFSA o_Compiled;
@@ -394,10 +394,10 @@ TEST(RXDifferential, NegatedSetsExcludeBothCases)
     CT_RX o_RX;
     ASSERT_EQ(o_RX.eo_Set(&o_Pattern, nullptr, 0), CT_RX::es_OK);
     CT_UncompiledFSA o_Nfa;
-    CT_RX2NFA::sv_CompileNFA(&o_RX, &o_Nfa);
+    CT_RX2NFA::sb_CompileNFA(&o_RX, &o_Nfa);
     CT_UncompiledFSA o_EpsFree;
-    CT_RX2NFA::sv_CompileNFA(&o_RX, &o_EpsFree);
-    CT_FSAOps::sv_EliminateEpsTransitions(&o_EpsFree);
+    CT_RX2NFA::sb_CompileNFA(&o_RX, &o_EpsFree);
+    CT_FSAOps::sb_EliminateEpsTransitions(&o_EpsFree);
     const std::unique_ptr<CT_UncompiledFSA> po_Dfa(CT_RX2NFA::spco_CompileDFA(&o_RX, so.b_CaseIndependent));
     ASSERT_TRUE(po_Dfa);
     CT_CompiledFSA o_Compiled;

@@ -293,7 +293,7 @@ TEST(RX, EscapingSpecialCharacters)
     CT_RX o_RX;
     ASSERT_EQ(o_RX.eo_Set(&o_Pattern, nullptr, 0), CT_RX::es_OK);
     CT_UncompiledFSA o_Fsa;
-    CT_RX2NFA::sv_CompileNFA(&o_RX, &o_Fsa);
+    CT_RX2NFA::sb_CompileNFA(&o_RX, &o_Fsa);
     EXPECT_TRUE(sb_Accepts(o_Fsa, o_Literal));
     EXPECT_FALSE(sb_Accepts(o_Fsa, u"A"));
   }
@@ -327,7 +327,7 @@ TEST(RX2NFA, StateCountsOfTheConstruction)
     const CT_UString o_Text(so_U(so.qccz_Pattern));
     ASSERT_EQ(o_RX.eo_Set(&o_Text, nullptr, 0), CT_RX::es_OK);
     CT_UncompiledFSA o_Fsa;
-    CT_RX2NFA::sv_CompileNFA(&o_RX, &o_Fsa);
+    CT_RX2NFA::sb_CompileNFA(&o_RX, &o_Fsa);
     EXPECT_EQ(o_Fsa.vn_NumberOfStates(), so.n_States) << so.qccz_Pattern;
     EXPECT_EQ(o_Fsa.vn_NumberOfTransitions(0), so.n_Transitions) << so.qccz_Pattern;
     EXPECT_EQ(o_Fsa.vn_NumberOfEpsTransitions(0), so.n_Eps) << so.qccz_Pattern;
@@ -345,7 +345,7 @@ TEST(RX2NFA, StateCountsOfTheConstruction)
     const CT_UString o_Text(u"a");
     ASSERT_EQ(o_RX.eo_Set(&o_Text, nullptr, b_Transducer), CT_RX::es_OK);
     CT_UncompiledFSA o_Fsa;
-    CT_RX2NFA::sv_CompileNFA(&o_RX, &o_Fsa);
+    CT_RX2NFA::sb_CompileNFA(&o_RX, &o_Fsa);
     EXPECT_TRUE(o_Fsa.vb_IsInitialState(1u));
     EXPECT_TRUE(o_Fsa.vb_IsFinalState(2u));
     const CT_FSATransition o = o_Fsa.pco_GetState(1)->o_GetTransition(1);
@@ -357,7 +357,7 @@ TEST(RX2NFA, StateCountsOfTheConstruction)
   const CT_UString o_Text(u"a|b");
   ASSERT_EQ(o_RX.eo_Set(&o_Text, nullptr, 0), CT_RX::es_OK);
   CT_UncompiledFSA o_Fsa;
-  CT_RX2NFA::sv_CompileNFA(&o_RX, &o_Fsa);
+  CT_RX2NFA::sb_CompileNFA(&o_RX, &o_Fsa);
   EXPECT_TRUE(o_Fsa.vb_IsInitialState(5u));
   EXPECT_TRUE(o_Fsa.vb_IsFinalState(6u));
   EXPECT_TRUE(o_Fsa.pco_GetState(5)->b_HasTransition(CT_FSA::es_Epsilon, 1, CT_FSA::es_Identity));
@@ -384,7 +384,7 @@ TEST(RX2NFA, CountedRepetitionAcceptsExactlyItsBounds)
     const CT_UString o_Text(so_U(so.qccz_Pattern));
     ASSERT_EQ(o_RX.eo_Set(&o_Text, nullptr, 0), CT_RX::es_OK);
     CT_UncompiledFSA o_Nfa;
-    CT_RX2NFA::sv_CompileNFA(&o_RX, &o_Nfa);
+    CT_RX2NFA::sb_CompileNFA(&o_RX, &o_Nfa);
     std::unique_ptr<CT_UncompiledFSA> po_Dfa(CT_RX2NFA::spco_CompileDFA(&o_RX, 0));
     ASSERT_TRUE(po_Dfa);
     for (unsigned n = 0; n <= 9; ++n)

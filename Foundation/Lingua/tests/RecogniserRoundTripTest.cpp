@@ -10,6 +10,7 @@
 #include "Foundation/Lingua/Tokens/NumericToken.h"
 #include "Foundation/Lingua/tests/RecogniserTestSupport.h"
 #include "Platform/Basis/Locale/LocaleInfo.h"
+#include "Platform/Basis/Text/CharProperties.h"
 #include "Platform/Basis/Text/FormatNumber.h"
 #include "Platform/Basis/Time/Time.h"
 
@@ -225,7 +226,10 @@ TEST(RecogniserRoundTrip, Amounts)
       {
         const std::u16string o_Canonical = so_RandomNumber(o_Random, n_Digits);
         const std::u16string o_Amount = so_Write(o_Canonical, n % 2 ? o_Group : u"", o_Decimal);
-        const unsigned n_Form = n % 4 == 3 ? (n_Position + 1) % 4 : n_Position; // mostly the locale's own
+        // Mostly the locale's own form; a single-letter symbol only in it
+        // (elsewhere "C99" or "R2" would be money).
+        const bool b_Letter = o_Symbol.size() == 1 && CT_CharProperties::sb_IsAlpha(o_Symbol[0]);
+        const unsigned n_Form = n % 4 == 3 && !b_Letter ? (n_Position + 1) % 4 : n_Position;
         const std::u16string o_Blank = n_Form >= 2 ? u" " : u"";
         const bool b_SymbolFirst = n_Form % 2 == 0;
         const std::u16string o_Surface = b_SymbolFirst ? o_Symbol + o_Blank + o_Amount : o_Amount + o_Blank + o_Symbol;
@@ -257,7 +261,9 @@ TEST(RecogniserRoundTrip, Measures)
         for (std::u16string_view o_List = pcso->qcuz_Abbreviations ? pcso->qcuz_Abbreviations : u""; !o_List.empty();)
         {
           const size_t n_Bar = std::min(o_List.find(u'|'), o_List.size());
-          ao_Abbreviations.emplace_back(o_List.substr(0, n_Bar));
+          // "a" (are) and "in" (inch) are words of running text, no units.
+          if (o_List.substr(0, n_Bar) != u"a" && o_List.substr(0, n_Bar) != u"in")
+            ao_Abbreviations.emplace_back(o_List.substr(0, n_Bar));
           o_List.remove_prefix(std::min(n_Bar + 1, o_List.size()));
         }
       for (unsigned n = 0; n < 4 * sn_SamplesPerPicture; ++n)

@@ -1,9 +1,11 @@
 // The stored form of the linguistic resource file: what the writer makes
 // reads back, the bytes do not depend on the order resources were added in,
 // and every kind of damage is refused as a whole with error 13.
-#include "Foundation/Lingua/FSA/LittleEndian.h"
 #include "Foundation/Lingua/LinguisticTools/ResourceImage.h"
+#include "Platform/Basis/Containers/Buffer.h"
+#include "Platform/Basis/Containers/CompList.h"
 #include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Core/LittleEndian.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +71,26 @@ TEST(ResourceImage, WrittenResourcesReadBackInAnyOrderOfAdding)
   EXPECT_EQ(ab_Empty.size(), CT_ResourceImage::sn_HeaderSize);
   EXPECT_TRUE(o_Image.b_Set(ab_Empty.data(), ab_Empty.size()));
   EXPECT_EQ(o_Image.n_GetCount(), 0u);
+}
+
+// The worked example of docs/formats/lrc.md, byte for byte: one empty German
+// abbreviation list.
+TEST(ResourceImage, WorkedExampleBytes)
+{
+  CT_Buffer o_List;
+  CT_CompList().v_GetImage(&o_List);
+  const std::string o_ListBytes(static_cast<const char*>(o_List.pcv_GetData()), o_List.n_GetSize());
+  const std::vector<unsigned char> ab_Expected = {
+    0x51, 0x4C, 0x58, 0x2D, 0x4C, 0x52, 0x43, 0x1A, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,  // magic, version, flags, N
+    0x4C, 0x00, 0x00, 0x00, 0x69, 0x94, 0xEC, 0x8D, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // size, CRC-32, reserved
+    0x07, 0x04, 0x0A, 0x00, 0x30, 0x00, 0x00, 0x00, 0x1C, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // directory entry
+    0x51, 0x58, 0x43, 0x4C, 0x01, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x00, 0x00, 0x00,  // the word list
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+  };
+  EXPECT_EQ(sab_Image({{0x0A0407, o_ListBytes}}), ab_Expected);
+  CT_ResourceImage o_Image;
+  ASSERT_TRUE(o_Image.b_Set(ab_Expected.data(), ab_Expected.size()));
+  EXPECT_EQ(so_Find(o_Image, 0x0A0407), o_ListBytes);
 }
 
 TEST(ResourceImage, RefusesEveryKindOfDamage)

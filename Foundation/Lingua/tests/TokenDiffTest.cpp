@@ -144,6 +144,37 @@ TEST(TokenDiff, AnyDifferenceKeepsTheValueBelow100)
   EXPECT_EQ(o_Case.ao_Status2, (std::vector<et_Status>{A, C}));
 }
 
+TEST(TokenDiff, TokensThatTradePlacesAreMoved)
+{
+  // Short words that trade places anchor nowhere (their neighbours differ),
+  // and the gap pairs them crosswise as equal: one of each crossing pair is
+  // moved (2), so different segments never rate 100.
+  struct st_Case
+  {
+    std::u16string_view o_1, o_2;
+    unsigned n_Expected;
+    std::vector<et_Status> ao_Status1, ao_Status2;
+  };
+  const st_Case ao_Cases[] = {
+    // 100 - 200 / 24.
+    {u"where it is stored", u"where is it stored", 92, {A, M, A, A}, {A, A, M, A}},
+    {u"Wenn Sie es nicht wissen", u"Wenn es Sie nicht wissen", 94, {A, M, A, A, A}, {A, A, M, A, A}},
+    {u"ne le lui a", u"ne lui le a", 92, {A, M, A, A}, {A, A, M, A}},
+    {u"if it is so", u"if is it so", 92, {A, M, A, A}, {A, A, M, A}},
+    // Three words in reverse: two of them cross the one that stays.
+    {u"a b c d", u"a d c b", 84, {A, M, A, M}, {A, M, A, M}},
+  };
+  for (const st_Case& o_Case : ao_Cases)
+  {
+    const st_Result o_Result = so_Diff(o_Case.o_1, o_Case.o_2);
+    const std::string o_What = so_Narrow(o_Case.o_1) + " / " + so_Narrow(o_Case.o_2);
+    EXPECT_LT(o_Result.n_Value, 100u) << o_What;
+    EXPECT_EQ(o_Result.n_Value, o_Case.n_Expected) << o_What;
+    EXPECT_EQ(o_Result.ao_Status1, o_Case.ao_Status1) << o_What;
+    EXPECT_EQ(o_Result.ao_Status2, o_Case.ao_Status2) << o_What;
+  }
+}
+
 TEST(TokenDiff, WordsAreComparedWithTheTools)
 {
   const CT_WordToolsDouble o_Tools({{u"houses", u"hous"}, {u"housing", u"hous"}}, {});
@@ -205,4 +236,53 @@ TEST(TokenDiff, LargeSegmentsKeepPositionsApartFromStatuses)
   EXPECT_EQ(n_Partner, 65530u);
   EXPECT_EQ(o_Diff.eo_GetDiff2At(69999, &n_Partner), CT_TokenDiff::es_Aligned);
   EXPECT_EQ(n_Partner, 69999u);
+}
+
+// The result's own check: a decided result passes, and each way a caller's
+// adjustment can break the pairing is caught.
+TEST(TokenDiff, ValidityCheckCatchesBrokenPairings)
+{
+  CT_TokenArray o_Tokens1;
+  CT_TokenArray o_Tokens2;
+  sv_FillTokens(&o_Tokens1, u"of apples and red pears");
+  sv_FillTokens(&o_Tokens2, u"apples and red pearls of");
+  {
+    CT_TokenDiff o_Diff(&o_Tokens1, &o_Tokens2, nullptr);
+    EXPECT_FALSE(o_Diff.b_IsValid());  // nothing decided yet
+    o_Diff.n_Diff();
+    EXPECT_TRUE(o_Diff.b_IsValid());
+  }
+  struct st_Damage
+  {
+    const char* qccz_What;
+    bool b_First;
+    et_Status eo_Status;
+    unsigned n_Position, n_Partner;
+  };
+  // After the diff: 1 M->5, 2 A->1, 3 A->2, 4 A->3, 5 C->4.
+  const st_Damage ao_Damages[] = {
+    {"aligned with a changed token", true, A, 2, 4},
+    {"aligned partner outside the second array", true, A, 2, 6},
+    {"aligned partner that does not name it back", false, A, 1, 3},
+    {"moved partner with another status", true, M, 5, 4},
+    {"changed partner outside the second array", true, C, 5, 0},
+    {"unmatched token that keeps a partner", true, U, 3, 2},
+    {"undecided token", false, CT_TokenDiff::es_Free, 5, 0},
+  };
+  for (const st_Damage& o_Damage : ao_Damages)
+  {
+    CT_TokenDiff o_Diff(&o_Tokens1, &o_Tokens2, nullptr);
+    o_Diff.n_Diff();
+    if (o_Damage.b_First)
+      o_Diff.v_SetDiff1At(o_Damage.eo_Status, o_Damage.n_Position, o_Damage.n_Partner);
+    else
+      o_Diff.v_SetDiff2At(o_Damage.eo_Status, o_Damage.n_Position, o_Damage.n_Partner);
+    EXPECT_FALSE(o_Diff.b_IsValid()) << o_Damage.qccz_What;
+  }
+  // Paired both ways, but the tokens differ ("pears", "pearls").
+  CT_TokenDiff o_Diff(&o_Tokens1, &o_Tokens2, nullptr);
+  o_Diff.n_Diff();
+  o_Diff.v_SetDiff1At(A, 5, 4);
+  o_Diff.v_SetDiff2At(A, 4, 5);
+  EXPECT_FALSE(o_Diff.b_IsValid());
 }

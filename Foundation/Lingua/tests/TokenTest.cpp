@@ -318,6 +318,40 @@ TEST(TokenArray, SurfaceFormsCountInsideAggregates)
   EXPECT_EQ(o_Array.n_SurfaceForms(), 5u);
 }
 
+// The array's own check: sound arrays (nested ones too) pass; a missing
+// token, a token held twice, an aggregate inside itself and a type outside
+// the list are caught. Each damage is undone before the arrays delete their
+// tokens.
+TEST(TokenArray, ValidityCheckCatchesDamagedArrays)
+{
+  CT_TokenArray o_Array;
+  sv_FillTokens(&o_Array, u"one two");
+  CT_AggregateToken* pco_Group = new CT_AggregateToken();
+  sv_FillTokens(pco_Group, u"12 May");
+  o_Array.v_Take(pco_Group);
+  EXPECT_TRUE(o_Array.b_IsValid());
+
+  CT_Token* pco_One = const_cast<CT_Token*>(o_Array.pcco_GetAt(1));
+  pco_Group->v_Take(pco_One);
+  EXPECT_FALSE(o_Array.b_IsValid()) << "a token held twice";
+  pco_Group->pco_GiveAt(pco_Group->n_GetCount());
+
+  pco_Group->v_Take(pco_Group);
+  EXPECT_FALSE(o_Array.b_IsValid()) << "an aggregate inside itself";
+  pco_Group->pco_GiveAt(pco_Group->n_GetCount());
+
+  pco_One->v_SetType(static_cast<CT_Token::et_Type>(CT_Token::es_UserDefined + 1));
+  EXPECT_FALSE(o_Array.b_IsValid()) << "a type outside the list";
+  pco_One->v_SetType(CT_Token::es_Word);
+  EXPECT_TRUE(o_Array.b_IsValid());
+
+  // A slot without a token stays (nothing gives it back); the array is
+  // destroyed with it.
+  CT_TokenArray o_WithHole;
+  o_WithHole.v_Take(nullptr);
+  EXPECT_FALSE(o_WithHole.b_IsValid()) << "a slot without a token";
+}
+
 TEST(AggregateToken, PositionsTextAndEquality)
 {
   CT_AggregateToken o_Empty;

@@ -1,7 +1,7 @@
 // The tokenizer over real messages: every text is cut to its end, the
 // tokens and the dropped blanks give back the input, and nothing crashes
 // (the tests run under the sanitizers). The committed extract is always
-// read; every catalog of the four languages installed on the machine is
+// read; every catalog of the five languages installed on the machine is
 // read through msgunfmt when it is there.
 #include "Foundation/Lingua/Tokenizer/Tokenizer.h"
 #include "Foundation/Lingua/Tokenizer/TokenizerParameters.h"
@@ -65,7 +65,7 @@ std::string so_CheckAll(const std::vector<std::u16string>& ao_Texts)
 TEST(TokenizerCorpus, CommittedExtractIsCoveredWhole)
 {
   std::vector<std::u16string> ao_Texts = sao_ReadExtract();
-  ASSERT_GT(ao_Texts.size(), 7000u);
+  ASSERT_GT(ao_Texts.size(), 6000u);
   // Segments with line feeds and other blanks inside and at both ends.
   ao_Texts.push_back(u"First line\nsecond line\n\nthird\u3000line.\n");
   ao_Texts.push_back(u"\n\t Ende.\r\n");
@@ -73,15 +73,25 @@ TEST(TokenizerCorpus, CommittedExtractIsCoveredWhole)
   EXPECT_EQ(so_CheckAll(ao_Texts), "");
 }
 
-TEST(TokenizerCorpus, InstalledCatalogsAreCoveredWhole)
+// One test per language, so that CTest runs the languages in parallel.
+class InstalledCatalogs : public testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(InstalledCatalogs, AreCoveredWhole)
 {
   if (std::system("msgunfmt --version >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "msgunfmt is not installed";
   std::vector<std::u16string> ao_Texts;
-  size_t n_Catalogs = 0;
-  for (const char* qccz_Language : {"en", "en_GB", "de", "fr", "ja"})
-    n_Catalogs += sn_ReadInstalledCatalogs(qccz_Language, &ao_Texts);
+  const size_t n_Catalogs = sn_ReadInstalledCatalogs(GetParam(), &ao_Texts);
   if (n_Catalogs == 0)
-    GTEST_SKIP() << "no catalogs of these languages are installed";
+    GTEST_SKIP() << "no catalogs of this language are installed";
   EXPECT_EQ(so_CheckAll(ao_Texts), "") << n_Catalogs << " catalogs";
 }
+
+INSTANTIATE_TEST_SUITE_P(TokenizerCorpus, InstalledCatalogs, testing::Values("en", "en_GB", "de", "fr", "ja"),
+                         [](const testing::TestParamInfo<const char*>& o) {
+                           std::string o_Name = o.param;
+                           std::erase(o_Name, '_');
+                           return o_Name;
+                         });

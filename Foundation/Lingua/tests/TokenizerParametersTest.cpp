@@ -136,7 +136,7 @@ TEST(TokenizerParameters, CompileFSAsCompilesOwnedAutomata)
     CT_RX o_RX;
     o_RX.eo_Set(&o_Pattern, nullptr, 0);
     CT_UncompiledFSA* pco = new CT_UncompiledFSA;
-    CT_RX2NFA::sv_CompileNFA(&o_RX, pco);
+    CT_RX2NFA::sb_CompileNFA(&o_RX, pco);
     pco->v_SetFinalStatesUserValue(n_Value);
     return pco;
   };

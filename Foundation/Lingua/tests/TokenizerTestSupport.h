@@ -133,6 +133,8 @@ inline std::u16string so_Describe(const CT_TokenArray* pcco_Tokens)
 // text when that holds, else what went wrong.
 inline std::string so_CheckCoverage(std::u16string_view o_Input, const CT_TokenArray* pcco_Tokens)
 {
+  if (!pcco_Tokens->b_IsValid())
+    return "the token array fails its own check";
   size_t n_Next = 0;
   auto b_Blanks = [&o_Input](size_t n_From, size_t n_To) {
     for (size_t n = n_From; n < n_To; ++n)

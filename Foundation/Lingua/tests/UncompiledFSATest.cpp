@@ -88,6 +88,56 @@ TEST(UncompiledFSA, StatesAreDeletedAndReused)
   EXPECT_TRUE(o_Fsa.pco_GetState(1)->b_HasTransition(u'x', 2, EPS));  // anchor output became epsilon
 }
 
+// The automaton's own check: what the automaton's calls build passes;
+// changes made directly on states that break a rule are caught.
+TEST(UncompiledFSA, ValidityCheckCatchesDamageMadeOnStates)
+{
+  const auto o_Sound = [](CT_UncompiledFSA* pco_Fsa) {
+    sv_Make(pco_Fsa, 3, {1}, {3}, {{1, u'a', 2}, {2, EPS, 3}});
+    const unsigned n_Start = pco_Fsa->n_AddState(CT_FSAState::ep_CountingStart);
+    const unsigned n_End = pco_Fsa->n_AddState(CT_FSAState::ep_CountingEnd);
+    static_cast<CT_FSACountingStartState*>(pco_Fsa->pco_GetState(n_Start))->v_SetEndState(n_End);
+    static_cast<CT_FSACountingEndState*>(pco_Fsa->pco_GetState(n_End))->v_SetStartState(n_Start);
+    pco_Fsa->v_DeleteState(3);
+    pco_Fsa->n_AddState();  // fills the gap again
+  };
+  {
+    CT_UncompiledFSA o_Fsa;
+    o_Sound(&o_Fsa);
+    EXPECT_TRUE(o_Fsa.b_IsValid());
+  }
+  struct st_Damage
+  {
+    const char* qccz_What;
+    void (*pf_Damage)(CT_UncompiledFSA*);
+  };
+  const st_Damage ao_Damages[] = {
+    {"a record into a missing state", [](CT_UncompiledFSA* p) { p->pco_GetState(1)->v_AppendTransition({u'b', 9, EPS}); }},
+    {"a record into a deleted state",
+     [](CT_UncompiledFSA* p) {
+       p->pco_GetState(1)->v_AppendTransition({u'b', 3, EPS});
+       p->pco_GetStateTable()->v_SetAt(3, nullptr);
+     }},
+    {"a set label without its set",
+     [](CT_UncompiledFSA* p) { p->pco_GetState(1)->v_AppendTransition({CT_FSA::es_CharSetBase + 1, 2, EPS}); }},
+    {"two equal records", [](CT_UncompiledFSA* p) { p->pco_GetState(1)->v_AppendTransition({u'a', 2, EPS}); }},
+    {"a counting start whose end names another start",
+     [](CT_UncompiledFSA* p) { static_cast<CT_FSACountingEndState*>(p->pco_GetState(5))->v_SetStartState(1); }},
+    {"a counting mark on a plain state",
+     [](CT_UncompiledFSA* p) { p->pco_GetState(2)->v_SetProperty(CT_FSAState::ep_CountingEnd, 1); }},
+  };
+  for (const st_Damage& o_Damage : ao_Damages)
+  {
+    CT_UncompiledFSA o_Fsa;
+    o_Sound(&o_Fsa);
+    CT_FSAState* pco_Third = o_Fsa.pco_GetState(3);
+    o_Damage.pf_Damage(&o_Fsa);
+    EXPECT_FALSE(o_Fsa.b_IsValid()) << o_Damage.qccz_What;
+    if (!o_Fsa.pco_GetState(3))
+      o_Fsa.pco_GetStateTable()->v_SetAt(3, pco_Third);  // handed back for deletion
+  }
+}
+
 TEST(UncompiledFSA, FinalMarksAndValues)
 {
   CT_UncompiledFSA o_Fsa;
@@ -124,7 +174,7 @@ TEST(UncompiledFSA, CharSetsAreSharedAndReplacedByMembers)
   o_Fsa.b_AddTransition(1, u'e', 2, EPS);
   EXPECT_FALSE(o_Fsa.vb_IsDeterministic());
 
-  o_Fsa.v_DeleteCharSetLabels();
+  o_Fsa.b_DeleteCharSetLabels();
   EXPECT_EQ(o_Fsa.n_NumberOfCharSets(), 0u);
   EXPECT_EQ(o_Fsa.vn_NumberOfTransitions(1), 5u);  // 'e' once
   EXPECT_TRUE(o_Fsa.vb_IsDeterministic());
@@ -137,7 +187,7 @@ TEST(UncompiledFSA, CharSetsAreSharedAndReplacedByMembers)
   pco_NotA->v_Add(u'a');
   pco_NotA->v_SetNegated(1);
   o_Not.b_AddTransition(1, o_Not.n_AddCharSet(pco_NotA), 2, EPS);
-  o_Not.v_DeleteCharSetLabels();
+  o_Not.b_DeleteCharSetLabels();
   EXPECT_EQ(o_Not.vn_NumberOfTransitions(1), 65535u);
   EXPECT_FALSE(sb_Run(o_Not, u"a", 0));
   EXPECT_TRUE(sb_Run(o_Not, u"\xFFFF", 0));

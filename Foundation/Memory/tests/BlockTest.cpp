@@ -1,5 +1,5 @@
 #include "Foundation/Memory/MemoryPool.h"
-#include "Foundation/Memory/PoolLayout.h"
+#include "Foundation/Memory/PoolLayoutInt.h"
 #include "Foundation/Memory/PoolWalk.h"
 
 #include "MemoryTestSupport.h"
@@ -11,29 +11,9 @@ using namespace MemoryLayout;
 
 namespace
 {
-class Block : public MemoryTest
-{
-protected:
-  void SetUp() override
-  {
-    MemoryTest::SetUp();
-    pso = CT_MemPool::spso_CreatePool(0);
-    ASSERT_NE(pso, nullptr);
-  }
-  void TearDown() override
-  {
-    EXPECT_TRUE(CT_PoolWalk::sb_CheckPool(pso));
-    CT_MemPool::sb_DestroyPool(pso);
-    MemoryTest::TearDown();
-  }
-  uint8_t* Alloc(size_t n, unsigned n_Flags = 0)
-  {
-    return static_cast<uint8_t*>(CT_MemPool::spv_AllocFromPool(pso, n, n_Flags));
-  }
-  static uint32_t KindOf(const void* pv) { return sn_KindOf(spso_PageOf(pv)); }
+using Block = MemoryTestWith<eo_OwnPool | eo_SoundAtEnd>;
 
-  st_MemPool* pso = nullptr;
-};
+uint32_t KindOf(const void* pv) { return sn_KindOf(spso_PageOf(pv)); }
 }  // namespace
 
 TEST_F(Block, RequestToUsableSize)
@@ -109,7 +89,7 @@ TEST_F(Block, NeighbouringMediumBlocksMergeInEitherOrder)
     EXPECT_TRUE(CT_MemPool::sb_FreeBlock(b_LowFirst ? pn_B : pn_A));
     st_PoolWalk so;
     bool b_Found = false;
-    while (CT_PoolWalk::si_WalkPool(pso, &so) == 1)
+    while (CT_PoolWalk::si_WalkPool(pso_Own, &so) == 1)
       if (so.pv_Entry == pn_Low)
       {
         b_Found = true;
@@ -117,7 +97,7 @@ TEST_F(Block, NeighbouringMediumBlocksMergeInEitherOrder)
         EXPECT_EQ(so.n_Size, n_A + n_B - 2);
       }
     EXPECT_TRUE(b_Found);
-    EXPECT_TRUE(CT_PoolWalk::sb_CheckPool(pso));
+    EXPECT_TRUE(CT_PoolWalk::sb_CheckPool(pso_Own));
     CT_MemPool::sb_FreeBlock(pn_After);
     CT_MemPool::sb_FreeBlock(pn_Guard);
   }
@@ -130,7 +110,7 @@ TEST_F(Block, ForeignInteriorAndTwiceFreedPointersAreRefused)
   uint8_t* pn_Medium = Alloc(600);
   uint8_t* pn_Small = Alloc(40);
   uint8_t* pn_Large = Alloc(10000);
-  uint8_t* pn_Fixed = static_cast<uint8_t*>(CT_MemPool::spv_AllocFromMemPool(pso));
+  uint8_t* pn_Fixed = static_cast<uint8_t*>(CT_MemPool::spv_AllocFromMemPool(pso_Own));
   void* apv_Bad[] = {pv_Glibc,     &i_Stack,     pn_Medium + 8, pn_Small + 3,
                      pn_Large + 64, pn_Fixed + 8, reinterpret_cast<void*>(0x20)};
   for (void* pv : apv_Bad)
@@ -148,7 +128,7 @@ TEST_F(Block, ForeignInteriorAndTwiceFreedPointersAreRefused)
   EXPECT_TRUE(CT_MemPool::sb_FreeBlock(pn_Medium));
   EXPECT_FALSE(CT_MemPool::sb_FreeBlock(pn_Medium)) << "second free of a medium block";
   EXPECT_EQ(Codes(), std::vector<uint32_t>{14});
-  EXPECT_TRUE(CT_PoolWalk::sb_CheckPool(pso));
+  EXPECT_TRUE(CT_PoolWalk::sb_CheckPool(pso_Own));
   EXPECT_TRUE(CT_MemPool::sb_FreeBlock(pn_Large));
   EXPECT_FALSE(CT_MemPool::sb_FreeBlock(pn_Large)) << "its page is gone";
   CT_MemPool::sb_FreeBlock(pn_Keep);
@@ -222,7 +202,7 @@ TEST_F(Block, ResizeCases)
     for (size_t i = 0; i < o_Case.n_Kept; ++i)
       ASSERT_EQ(pn_Check[i], static_cast<uint8_t>(i * 7)) << i;
     EXPECT_EQ(Codes(), o_Case.n_Error ? std::vector<uint32_t>{o_Case.n_Error} : std::vector<uint32_t>{});
-    EXPECT_TRUE(CT_PoolWalk::sb_CheckPool(pso));
+    EXPECT_TRUE(CT_PoolWalk::sb_CheckPool(pso_Own));
     CT_MemPool::sb_FreeBlock(pn_Check);
     CT_MemPool::sb_FreeBlock(pn_Next);
     if (pn_Above)
@@ -245,14 +225,15 @@ TEST_F(Block, ResizeWithZeroFillClearsTheGrownPart)
 
 TEST_F(Block, SmallPagesAreCarvedToTheEndAndTheirTailReused)
 {
-  // 64 KB of 1000-byte slots leaves a tail that becomes a free block of its own index.
+  // 63 KB of 1000-byte slots (the last 1 KB of the page is its live map)
+  // leaves a tail that becomes a free block of its own index.
   st_MemPool* pso_Small = CT_MemPool::spso_CreatePool(0);
   CT_MemPool::sb_SetPoolSmallBlockSize(pso_Small, 1000);
   std::vector<void*> apv;
   for (int i = 0; i < 70; ++i)
     apv.push_back(CT_MemPool::spv_AllocFromPool(pso_Small, 1000, 0));
   EXPECT_EQ(CT_MemPool::sn_GetPoolSize(pso_Small), 4096u + 2 * 65536u);
-  uint32_t n_Tail = (65536 - 32) % 1008;
+  uint32_t n_Tail = (65536 - 1024 - 32) % 1008;
   void* pv_Tail = CT_MemPool::spv_AllocFromPool(pso_Small, (n_Tail - 8) / 8 * 8, 0);
   EXPECT_EQ(spso_PageOf(pv_Tail), spso_PageOf(apv[0])) << "the closed page's tail serves its size";
   EXPECT_TRUE(CT_PoolWalk::sb_CheckPool(pso_Small));

@@ -8,6 +8,8 @@
 
 #include "MemoryTestSupport.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <random>
@@ -16,20 +18,7 @@
 
 namespace
 {
-class CrossThread : public MemoryTest
-{
-protected:
-  void SetUp() override
-  {
-    MemoryTest::SetUp();
-    CT_Heap::sv_TestingOnlyForceOneProcessor(true);
-  }
-  void TearDown() override
-  {
-    CT_Heap::sv_TestingOnlyForceOneProcessor(false);
-    MemoryTest::TearDown();
-  }
-};
+using CrossThread = MemoryTestWith<eo_OneProcessor>;
 
 class CT_CrossThreadPooled
 {
@@ -173,4 +162,49 @@ TEST_F(CrossThread, ClassPoolObjectsChangeThreads)
   EXPECT_TRUE(Codes().empty());
   EXPECT_EQ(CT_MemPool::sn_GetPoolCount(CT_CrossThreadPooled::spso_Pool), 0u);
   EXPECT_TRUE(CT_PoolWalk::sb_CheckPool(CT_CrossThreadPooled::spso_Pool));
+}
+
+// The diagnostics look pages and pools up while another thread gives them
+// back: every answer is a sound one, and nothing is read that is gone.
+TEST_F(CrossThread, DiagnosticsRunWhilePoolsAndLargeBlocksComeAndGo)
+{
+  std::atomic<void*> apv_Published[2] = {};
+  std::atomic<bool> b_Done{false};
+  std::thread o_Churn([&] {
+    for (int i = 0; i < 10000; ++i)
+    {
+      st_MemPool* pso = CT_MemPool::spso_CreatePool(CT_MemPool::sn_Serialise);
+      void* pv_Large = CT_MemPool::spv_AllocFromPool(pso, 20000 + (i % 3) * 70000, 0);
+      void* pv_Small = CT_MemPool::spv_AllocFromPool(pso, 40, 0);
+      apv_Published[0].store(pv_Large);
+      apv_Published[1].store(pv_Small);
+      CT_MemPool::sb_FreeBlock(pv_Large);
+      if (i % 2)
+        CT_MemPool::sb_FreeBlock(pv_Small);
+      CT_MemPool::sb_DestroyPool(pso);
+    }
+    b_Done = true;
+  });
+  CT_MemError::spf_SetMemErrorHandler(nullptr);  // error 14 is an expected answer here
+  size_t n_Rounds = 0;
+  while (!b_Done)
+  {
+    for (std::atomic<void*>& apv : apv_Published)
+    {
+      int i = CT_PoolWalk::si_CheckPointer(nullptr, apv.load());
+      EXPECT_TRUE(i == 1 || i == -1 || i == 0) << i;
+      st_PoolInfo so;
+      CT_PoolWalk::sb_GetPoolInfo(nullptr, apv.load(), &so);
+    }
+    st_PoolInfo so_Info;
+    for (int i = CT_PoolWalk::si_FirstPoolInfo(&so_Info); i == 1; i = CT_PoolWalk::si_NextPoolInfo(&so_Info))
+    {
+    }
+    ++n_Rounds;
+    // Destructions take the gate that each diagnostic holds shared: leave
+    // them room, as callers that are not a loop like this one do.
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  o_Churn.join();
+  EXPECT_GT(n_Rounds, 0u);
 }

@@ -1,6 +1,6 @@
 #include "Foundation/Memory/ClassPool.h"
 #include "Foundation/Memory/Heap.h"
-#include "Foundation/Memory/PoolLayout.h"
+#include "Foundation/Memory/PoolLayoutInt.h"
 #include "Foundation/Memory/PoolWalk.h"
 
 #include "MemoryTestSupport.h"
@@ -290,28 +290,16 @@ TEST_F(Heap, DiagnosticsOverTheDefaultPool)
 
 namespace
 {
-class OneProcessor : public MemoryTest
+using OneProcessor = MemoryTestWith<eo_OneProcessor>;
+
+// The calling thread's default pool, without the try-lock hold that the
+// lookup leaves.
+st_MemPool* OwnPool()
 {
-protected:
-  void SetUp() override
-  {
-    MemoryTest::SetUp();
-    CT_Heap::sv_TestingOnlyForceOneProcessor(true);
-  }
-  void TearDown() override
-  {
-    CT_Heap::sv_TestingOnlyForceOneProcessor(false);
-    MemoryTest::TearDown();
-  }
-  // The calling thread's default pool, without the try-lock hold that the
-  // lookup leaves.
-  static st_MemPool* OwnPool()
-  {
-    st_MemPool* pso = CT_Heap::spso_GetDefaultPool();
-    CT_MemPool::sb_UnlockPool(pso);
-    return pso;
-  }
-};
+  st_MemPool* pso = CT_Heap::spso_GetDefaultPool();
+  CT_MemPool::sb_UnlockPool(pso);
+  return pso;
+}
 }  // namespace
 
 TEST_F(OneProcessor, ABusySlotFallsOverToAnotherDefaultPool)

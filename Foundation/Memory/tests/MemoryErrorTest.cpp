@@ -1,6 +1,6 @@
 #include "Foundation/Memory/Heap.h"
 #include "Foundation/Memory/MemoryPool.h"
-#include "Foundation/Memory/PageMemory.h"
+#include "Foundation/Memory/PageMemoryInt.h"
 
 #include "MemoryTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "Foundation/Memory/PageMemory.h"
+#include "Foundation/Memory/PageMemoryInt.h"
 
 #include "MemoryTestSupport.h"
 
@@ -30,7 +30,8 @@ TEST_F(PageMemory, ReservesWholeGranulesAndCommitsOnlyTheRequest)
   EXPECT_FALSE(CT_PageMemory::sb_IsReadable(pn + 16000, 1000, 1));
 
   CT_PageMemory::v_FreePageMemory(pn);
-  EXPECT_EQ(CT_PageMemory::seo_Lookup(pn), CT_PageMemory::eo_None);
+  EXPECT_EQ(CT_PageMemory::seo_Lookup(pn), CT_PageMemory::eo_Released) << "no page, its address still ours";
+  EXPECT_FALSE(CT_PageMemory::sb_IsReadable(pn, 1, 1));
   EXPECT_EQ(CT_PageMemory::sn_GetPageMemorySize(pn), 0u);
 }
 
@@ -53,8 +54,9 @@ TEST_F(PageMemory, GrowsInPlaceUpToItsReservationThenMoves)
   EXPECT_NE(pn_Moved, pn);
   EXPECT_EQ(pn_Moved[100], 42);
   EXPECT_EQ(CT_PageMemory::sn_GetPageMemorySize(pn_Moved), 73728u);
-  EXPECT_EQ(CT_PageMemory::seo_Lookup(pn), CT_PageMemory::eo_None);
+  EXPECT_EQ(CT_PageMemory::seo_Lookup(pn), CT_PageMemory::eo_Released);
   CT_PageMemory::v_FreePageMemory(pn_Moved);
+  EXPECT_EQ(CT_PageMemory::seo_Lookup(pn_Moved), CT_PageMemory::eo_None) << "a page of its own goes entirely";
 }
 
 TEST_F(PageMemory, ProbeRefusesLowAndUnmappedAddresses)

@@ -1,5 +1,5 @@
 #include "Foundation/Memory/MemoryPool.h"
-#include "Foundation/Memory/PoolLayout.h"
+#include "Foundation/Memory/PoolLayoutInt.h"
 #include "Foundation/Memory/PoolWalk.h"
 
 #include "MemoryTestSupport.h"
@@ -201,31 +201,41 @@ TEST_F(Pool, LockHoldsNestAndUnlockRefusesWhatIsNotHeld)
   EXPECT_FALSE(CT_MemPool::sb_UnlockPool(o_Plain.pso));
 }
 
-TEST_F(Pool, DestructionWaitsForCreationsInProgress)
+TEST_F(Pool, DestructionWaitsForCreationsAtMostASecondThenIsQueued)
 {
+  // A short creation: the destruction waits for it and happens at once.
   st_MemPool* pso = CT_MemPool::spso_CreatePool(0);
   CT_PoolCore::sv_TestingOnlyEnterPoolCreation();
   std::atomic<bool> b_Done{false};
-  bool b_Result = false;
   std::thread o_Destroyer([&] {
-    b_Result = CT_MemPool::sb_DestroyPool(pso);
+    EXPECT_TRUE(CT_MemPool::sb_DestroyPool(pso));
     b_Done = true;
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_FALSE(b_Done) << "no success before the destruction happened";
+  EXPECT_FALSE(b_Done) << "waits for the creation";
   CT_PoolCore::sv_TestingOnlyLeavePoolCreation();
   o_Destroyer.join();
-  EXPECT_TRUE(b_Result);
   EXPECT_FALSE(CT_PoolCore::sb_IsPool(pso));
+
+  // A creation that outlasts the second: the destruction is queued, the call
+  // answers true, and the pool goes when the creation ends.
+  pso = CT_MemPool::spso_CreatePool(0);
+  CT_PoolCore::sv_TestingOnlyEnterPoolCreation();
+  auto o_Start = std::chrono::steady_clock::now();
+  std::thread([&] { EXPECT_TRUE(CT_MemPool::sb_DestroyPool(pso)); }).join();
+  EXPECT_LT(std::chrono::steady_clock::now() - o_Start, std::chrono::seconds(3)) << "no wait without limit";
+  EXPECT_TRUE(CT_PoolCore::sb_IsPool(pso)) << "queued";
+  CT_PoolCore::sv_TestingOnlyLeavePoolCreation();
+  EXPECT_FALSE(CT_PoolCore::sb_IsPool(pso)) << "the last creator finished it";
 }
 
 TEST_F(Pool, DestructionFromInsideACreationIsQueuedUntilItEnds)
 {
   st_MemPool* pso = CT_MemPool::spso_CreatePool(0);
   CT_PoolCore::sv_TestingOnlyEnterPoolCreation();
-  EXPECT_FALSE(CT_MemPool::sb_DestroyPool(pso)) << "not destroyed yet";
-  EXPECT_TRUE(CT_PoolCore::sb_IsPool(pso));
-  EXPECT_FALSE(CT_MemPool::sb_DestroyPool(pso)) << "queued once only";
+  EXPECT_TRUE(CT_MemPool::sb_DestroyPool(pso)) << "queued";
+  EXPECT_TRUE(CT_PoolCore::sb_IsPool(pso)) << "not destroyed yet";
+  EXPECT_TRUE(CT_MemPool::sb_DestroyPool(pso)) << "queued once only";
   CT_PoolCore::sv_TestingOnlyLeavePoolCreation();
   EXPECT_FALSE(CT_PoolCore::sb_IsPool(pso)) << "the last creator finished it";
 }

@@ -2,7 +2,7 @@
 // this program again (fork and exec), limited to the peer test below, which
 // reads its task from the environment and writes its findings to a pipe.
 #include "Foundation/Memory/MemoryPool.h"
-#include "Foundation/Memory/PoolLayout.h"
+#include "Foundation/Memory/PoolLayoutInt.h"
 #include "Foundation/Memory/PoolWalk.h"
 #include "Foundation/Memory/RegionPool.h"
 
@@ -199,14 +199,16 @@ protected:
     char ac_Folder[] = "/tmp/qlx-shared-XXXXXX";
     ASSERT_NE(mkdtemp(ac_Folder), nullptr);
     m_s_Runtime = ac_Folder;
-    setenv("XDG_RUNTIME_DIR", ac_Folder, 1);
+    CT_RegionPool::sv_TestingOnlyUseLockFolder(ac_Folder);
+    setenv("QLX_PEER_LOCKS", ac_Folder, 1);  // the peers use it too
   }
   void TearDown() override
   {
     for (const std::string& s : m_as_Names)
       shm_unlink(("/" + s).c_str());
     std::filesystem::remove_all(m_s_Runtime);
-    unsetenv("XDG_RUNTIME_DIR");
+    CT_RegionPool::sv_TestingOnlyUseLockFolder(nullptr);
+    unsetenv("QLX_PEER_LOCKS");
     MemoryTest::TearDown();
   }
   std::string Name()
@@ -385,6 +387,45 @@ TEST_F(SharedPool, AHolderThatDiesBlocksNoOne)
   EXPECT_FALSE(sb_ObjectExists(s_Name));
 }
 
+TEST_F(SharedPool, AForkedChildThatDetachesLeavesThePoolToItsParent)
+{
+  std::string s_Name = Name();
+  st_MemPool* pso_Pool = CT_RegionPool::spso_CreateSharedPool(s_Name.c_str(), 0x80000, 0);
+  ASSERT_NE(pso_Pool, nullptr);
+  void* pv_Before = CT_MemPool::spv_AllocFromPool(pso_Pool, 200, 0);
+  pid_t i_Child = fork();
+  if (i_Child == 0)
+  {
+    // The child has the pool open through its parent's registry.
+    bool b_Ok = CT_RegionPool::spso_AttachSharedPool(nullptr, s_Name.c_str()) == pso_Pool;
+    void* pv = CT_MemPool::spv_AllocFromPool(pso_Pool, 300, 0);
+    b_Ok = b_Ok && pv && CT_MemPool::sb_FreeBlock(pv) && CT_MemPool::sb_DestroyPool(pso_Pool);
+    _exit(b_Ok ? 0 : 1);
+  }
+  int i_Status = 0;
+  ASSERT_EQ(waitpid(i_Child, &i_Status, 0), i_Child);
+  EXPECT_TRUE(WIFEXITED(i_Status) && WEXITSTATUS(i_Status) == 0);
+
+  EXPECT_TRUE(sb_ObjectExists(s_Name)) << "the parent still uses it";
+  EXPECT_EQ(PoolLockFiles(), 1u);
+  void* pv_After = CT_MemPool::spv_AllocFromPool(pso_Pool, 500, 0);
+  ASSERT_NE(pv_After, nullptr);
+  EXPECT_TRUE(CT_MemPool::sb_FreeBlock(pv_After));
+  EXPECT_TRUE(CT_MemPool::sb_FreeBlock(pv_Before));
+  // The enumeration of pools shows it.
+  bool b_Listed = false;
+  st_PoolInfo so_Info;
+  for (int i = CT_PoolWalk::si_FirstPoolInfo(&so_Info); i == 1; i = CT_PoolWalk::si_NextPoolInfo(&so_Info))
+    b_Listed = b_Listed || so_Info.pso_Pool == pso_Pool;
+  EXPECT_TRUE(b_Listed);
+
+  // A process with another runtime folder in its environment meets it too.
+  EXPECT_EQ(Wait(Spawn("elsewhere", s_Name, pso_Pool)), 0);
+  EXPECT_TRUE(CT_MemPool::sb_DestroyPool(pso_Pool));
+  EXPECT_FALSE(sb_ObjectExists(s_Name));
+  EXPECT_EQ(PoolLockFiles(), 0u);
+}
+
 // The second process of the tests above; skipped (disabled) in a normal run.
 TEST(SharedPoolPeer, DISABLED_Run)
 {
@@ -396,6 +437,13 @@ TEST(SharedPoolPeer, DISABLED_Run)
   void* pv_Pool = reinterpret_cast<void*>(std::strtoull(getenv("QLX_PEER_POOL"), nullptr, 16));
   FILE* pso_Out = fdopen(std::atoi(getenv("QLX_PEER_OUT")), "w");
   ASSERT_NE(pso_Out, nullptr);
+  CT_RegionPool::sv_TestingOnlyUseLockFolder(getenv("QLX_PEER_LOCKS"));
+  if (s_Action == "elsewhere")
+  {
+    // Another runtime folder in the environment changes nothing.
+    setenv("XDG_RUNTIME_DIR", "/tmp/qlx-another-runtime-folder", 1);
+    s_Action = "use";
+  }
 
   if (s_Action == "taken")
   {

@@ -73,6 +73,47 @@ uint32_t CT_CompList::n_Child(uint32_t n_Node, char16_t u_Label) const
   return m_an_Children[static_cast<size_t>(pu_Hit - m_au_Labels.data())];
 }
 
+bool CT_CompList::b_IsValid() const
+{
+  const size_t n_Nodes = m_ao_Nodes.size();
+  const size_t n_Slots = m_au_Labels.size();
+  if (n_Nodes == 0 || m_an_Children.size() != n_Slots || (m_n_ElementSize != 1 && m_n_ElementSize != 2))
+    return false;
+  std::vector<bool> ab_SlotTaken(n_Slots, false);
+  std::vector<uint8_t> an_Parents(n_Nodes, 0);
+  size_t n_Words = 0;
+  for (const st_Node& o_Node : m_ao_Nodes)
+  {
+    if (o_Node.n_EdgeCount > o_Node.n_EdgeCapacity || size_t{o_Node.n_FirstEdge} + o_Node.n_EdgeCapacity > n_Slots)
+      return false;
+    for (uint32_t n = o_Node.n_FirstEdge; n < o_Node.n_FirstEdge + o_Node.n_EdgeCapacity; ++n)
+    {
+      if (ab_SlotTaken[n])
+        return false;
+      ab_SlotTaken[n] = true;
+    }
+    for (uint32_t n = o_Node.n_FirstEdge; n < o_Node.n_FirstEdge + o_Node.n_EdgeCount; ++n)
+    {
+      const uint32_t n_Child = m_an_Children[n];
+      if (n_Child == 0 || n_Child >= n_Nodes || ++an_Parents[n_Child] > 1)
+        return false;
+      if ((n > o_Node.n_FirstEdge && m_au_Labels[n - 1] >= m_au_Labels[n]) ||
+          (m_n_ElementSize == 1 && m_au_Labels[n] > 0xFF))
+        return false;
+    }
+    if (o_Node.b_Terminal)
+      ++n_Words;
+    else if (o_Node.n_EdgeCount == 0 && &o_Node != &m_ao_Nodes[0])
+      return false;  // a path that ends without a word
+    if (!m_b_KeepNumbers && o_Node.n_Number != 0)
+      return false;
+  }
+  for (size_t n = 1; n < n_Nodes; ++n)
+    if (an_Parents[n] != 1)
+      return false;
+  return n_Words == m_n_Count;
+}
+
 uint32_t CT_CompList::n_AddChild(uint32_t n_Node, char16_t u_Label)
 {
   if (m_ao_Nodes.size() == m_ao_Nodes.capacity())

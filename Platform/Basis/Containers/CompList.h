@@ -101,6 +101,13 @@ public:
   unsigned n_GetBlockSize() const { return m_n_BlockSize; }
   unsigned n_GetCodePage() const { return m_n_CodePage; }
 
+  // Checks the whole trie: every edge run inside the edge arrays, within its
+  // node's room and apart from every other node's room, sorted by element
+  // (8-bit lists: elements up to 0xFF); every node but the root the child of
+  // exactly one edge; every leaf a word; the count the number of words; no
+  // numbers in a list that keeps none. O(nodes + edge storage).
+  bool b_IsValid() const;
+
   // Replaces the buffer's contents by the list's image.
   void v_GetImage(CT_Buffer* pco_Image) const;
   // Appends the list's image; returns the number of bytes appended.
@@ -148,6 +155,7 @@ private:
 
   friend class CT_Iterator;
   friend struct st_CompListImage;
+  friend struct st_CompListTestAccess;  // defined by the tests only, to damage a list
 
   template <class C>
   bool b_AddWord(const C* pc_Word, size_t n_Length, unsigned n_Number);

@@ -2,7 +2,9 @@
 // The layout is documented in docs/formats/complist.md; keep the two in step.
 #include "Platform/Basis/Containers/Buffer.h"
 #include "Platform/Basis/Containers/CompList.h"
+#include "Platform/Basis/Core/Assert.h"
 #include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Core/LittleEndian.h"
 
 #include <algorithm>
 #include <string>
@@ -17,18 +19,6 @@ constexpr unsigned sn_Version = 1;
 constexpr size_t sn_HeaderSize = 28;
 constexpr unsigned sn_FlagKeepNumbers = 1;
 constexpr unsigned sn_FlagListFlag = 2;
-
-void sv_Put32(unsigned char* pb, uint32_t n)
-{
-  for (int i = 0; i < 4; ++i)
-    pb[i] = static_cast<unsigned char>(n >> (8 * i));
-}
-
-uint32_t sn_Get32(const unsigned char* pb)
-{
-  return static_cast<uint32_t>(pb[0]) | static_cast<uint32_t>(pb[1]) << 8 | static_cast<uint32_t>(pb[2]) << 16 |
-         static_cast<uint32_t>(pb[3]) << 24;
-}
 
 // Unsigned LEB128: seven bits a byte, low bits first, high bit = more follows.
 void sv_PutVarint(std::vector<unsigned char>& ab_Out, uint32_t n)
@@ -106,10 +96,10 @@ void st_CompListImage::sv_Write(const CT_CompList& o_List, std::vector<unsigned 
   ab_Out[6] = static_cast<unsigned char>(o_List.m_n_ElementSize);
   ab_Out[7] = static_cast<unsigned char>((o_List.m_b_KeepNumbers ? sn_FlagKeepNumbers : 0) |
                                          (o_List.m_b_Flag ? sn_FlagListFlag : 0));
-  sv_Put32(&ab_Out[8], o_List.m_n_Parameter);
-  sv_Put32(&ab_Out[12], o_List.m_n_BlockSize);
-  sv_Put32(&ab_Out[16], o_List.m_n_CodePage);
-  sv_Put32(&ab_Out[20], o_List.m_n_Count);
+  v_WriteU32(&ab_Out[8], o_List.m_n_Parameter);
+  v_WriteU32(&ab_Out[12], o_List.m_n_BlockSize);
+  v_WriteU32(&ab_Out[16], o_List.m_n_CodePage);
+  v_WriteU32(&ab_Out[20], o_List.m_n_Count);
 
   // Front coding: each word says how many elements it shares with the word
   // before it and spells out the rest.
@@ -133,7 +123,7 @@ void st_CompListImage::sv_Write(const CT_CompList& o_List, std::vector<unsigned 
       sv_PutVarint(ab_Out, o_It.n_GetNumber());
     o_Previous.assign(au_Word);
   }
-  sv_Put32(&ab_Out[24], static_cast<uint32_t>(ab_Out.size() - sn_HeaderSize));
+  v_WriteU32(&ab_Out[24], static_cast<uint32_t>(ab_Out.size() - sn_HeaderSize));
 }
 
 bool st_CompListImage::sb_Read(const unsigned char* pb_Image, size_t n_Size, CT_CompList* pco_Out,
@@ -143,7 +133,7 @@ bool st_CompListImage::sb_Read(const unsigned char* pb_Image, size_t n_Size, CT_
     return CT_ImageReader::b_Fault(pqcuz_Fault, u"the header is cut short");
   if (!std::equal(std::begin(sab_Magic), std::end(sab_Magic), pb_Image))
     return CT_ImageReader::b_Fault(pqcuz_Fault, u"it is not a word list image");
-  if (static_cast<unsigned>(pb_Image[4] | pb_Image[5] << 8) != sn_Version)
+  if (n_ReadU16(pb_Image + 4) != sn_Version)
     return CT_ImageReader::b_Fault(pqcuz_Fault, u"its version is unknown");
   const unsigned n_ElementSize = pb_Image[6];
   if (n_ElementSize != 1 && n_ElementSize != 2)
@@ -151,13 +141,13 @@ bool st_CompListImage::sb_Read(const unsigned char* pb_Image, size_t n_Size, CT_
   const unsigned n_Flags = pb_Image[7];
   if (n_Flags & ~(sn_FlagKeepNumbers | sn_FlagListFlag))
     return CT_ImageReader::b_Fault(pqcuz_Fault, u"it has unknown flags");
-  const uint32_t n_Count = sn_Get32(pb_Image + 20);
-  if (sn_Get32(pb_Image + 24) != n_Size - sn_HeaderSize)
+  const uint32_t n_Count = n_ReadU32(pb_Image + 20);
+  if (n_ReadU32(pb_Image + 24) != n_Size - sn_HeaderSize)
     return CT_ImageReader::b_Fault(pqcuz_Fault, u"its data size does not match its length");
 
   CT_CompList& o_List = *pco_Out;
-  o_List.v_Init(n_ElementSize, sn_Get32(pb_Image + 8), (n_Flags & sn_FlagKeepNumbers) != 0,
-                (n_Flags & sn_FlagListFlag) != 0, sn_Get32(pb_Image + 12), sn_Get32(pb_Image + 16));
+  o_List.v_Init(n_ElementSize, n_ReadU32(pb_Image + 8), (n_Flags & sn_FlagKeepNumbers) != 0,
+                (n_Flags & sn_FlagListFlag) != 0, n_ReadU32(pb_Image + 12), n_ReadU32(pb_Image + 16));
 
   // Words come in strictly rising order with the longest shared start, so
   // each one only adds nodes below the path of the word before it.
@@ -176,7 +166,7 @@ bool st_CompListImage::sb_Read(const unsigned char* pb_Image, size_t n_Size, CT_
       return CT_ImageReader::b_Fault(pqcuz_Fault, u"an entry runs past the end");
     const unsigned char* pb_Rest = o_Reader.pb_Take(static_cast<size_t>(n_Rest) * n_ElementSize);
     const auto su_Element = [&](uint32_t n) -> char16_t {
-      return n_ElementSize == 1 ? pb_Rest[n] : static_cast<char16_t>(pb_Rest[2 * n] | pb_Rest[2 * n + 1] << 8);
+      return n_ElementSize == 1 ? pb_Rest[n] : u_ReadU16(pb_Rest + 2 * n);
     };
     if (n_Entry > 0)
     {
@@ -235,5 +225,6 @@ void CT_CompList::v_Set(const CT_Buffer* pco_Image)
       13, std::u16string(u"The data is invalid: the word list image is damaged (") + qcuz_Fault + u").");
     return;
   }
+  QLX_ASSERT_EXPENSIVE(o_Read.b_IsValid());
   *this = std::move(o_Read);
 }

@@ -1,5 +1,7 @@
 #include "Platform/Basis/Containers/HashTable.h"
 
+#include "Platform/Basis/Core/Assert.h"
+
 CT_VoidHashTable::CT_VoidHashTable(pf_Hash pf_HashKey, pf_Compare pf_CompareKeys, unsigned n_Buckets)
   : m_an_Buckets(n_Buckets == 0 ? 1 : n_Buckets, 0), m_pf_Hash(pf_HashKey), m_pf_Compare(pf_CompareKeys)
 {
@@ -37,7 +39,10 @@ unsigned* CT_VoidHashTable::pn_LinkTo(unsigned n_Target)
 {
   unsigned* pn_Link = &m_an_Buckets[m_ao_Entries[n_Target - 1].n_Hash % m_an_Buckets.size()];
   while (*pn_Link != n_Target)
+  {
+    QLX_ASSERT(*pn_Link != 0);  // every entry is on the chain of its bucket
     pn_Link = &m_ao_Entries[*pn_Link - 1].n_Next;
+  }
   return pn_Link;
 }
 
@@ -62,6 +67,7 @@ bool CT_VoidHashTable::b_Insert(void* pv_Key, void* pv_Value)
   n_Head = static_cast<unsigned>(m_ao_Entries.size());
   if (m_ao_Entries.size() > m_an_Buckets.size())
     v_Rehash(static_cast<unsigned>(m_an_Buckets.size() * 2 + 1));
+  QLX_ASSERT_EXPENSIVE(b_IsValid());
   return true;
 }
 
@@ -122,4 +128,31 @@ void* CT_VoidHashTable::pv_GetKeyAt(unsigned n_Position) const
 void* CT_VoidHashTable::pv_GetValueAt(unsigned n_Position) const
 {
   return n_Position == 0 || n_Position > m_ao_Entries.size() ? nullptr : m_ao_Entries[n_Position - 1].pv_Value;
+}
+
+bool CT_VoidHashTable::b_IsValid() const
+{
+  const size_t n_Count = m_ao_Entries.size();
+  if (m_an_Buckets.empty() || n_Count > m_an_Buckets.size())
+    return false;
+  std::vector<bool> ab_Seen(n_Count, false);
+  size_t n_Seen = 0;
+  for (size_t n_Bucket = 0; n_Bucket < m_an_Buckets.size(); ++n_Bucket)
+    for (unsigned n = m_an_Buckets[n_Bucket]; n != 0; n = m_ao_Entries[n - 1].n_Next)
+    {
+      if (n > n_Count || ab_Seen[n - 1])
+        return false;  // a link out of range, or a cycle or shared chain
+      ab_Seen[n - 1] = true;
+      ++n_Seen;
+      const st_Entry& o_Entry = m_ao_Entries[n - 1];
+      if (o_Entry.n_Hash % m_an_Buckets.size() != n_Bucket || o_Entry.n_Hash != n_Hash(&o_Entry.pv_Key))
+        return false;
+    }
+  if (n_Seen != n_Count)
+    return false;
+  // Unique keys: the first entry the look-up finds for a key is its own.
+  for (unsigned n = 1; n <= n_Count; ++n)
+    if (n_Locate(m_ao_Entries[n - 1].pv_Key, m_ao_Entries[n - 1].n_Hash) != n)
+      return false;
+  return true;
 }

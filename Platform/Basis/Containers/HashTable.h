@@ -60,6 +60,12 @@ public:
   void* pv_GetKeyAt(unsigned n_Position) const;
   void* pv_GetValueAt(unsigned n_Position) const;
 
+  // Checks the whole structure: no more entries than buckets, every entry
+  // on exactly one chain, the chain of its bucket, with the hash its key
+  // has now, and no two keys equal. A table whose keys point at objects
+  // that changed after insertion fails here. O(count x chain length).
+  bool b_IsValid() const;
+
 private:
   struct st_Entry
   {
@@ -98,6 +104,7 @@ public:
   }
 
   using CT_VoidHashTable::b_IsEmpty;
+  using CT_VoidHashTable::b_IsValid;
   using CT_VoidHashTable::n_GetBucketCount;
   using CT_VoidHashTable::n_GetCount;
   using CT_VoidHashTable::v_RemoveAll;

@@ -63,6 +63,44 @@ public:
     }
   }
 
+  // Checks the index against the n_Count entries it serves, given the hash
+  // of the entry at a position and a test whether two positions hold the
+  // same key: a power-of-two table at most half full whose used count is
+  // right; every slot names a position 1..n_Count with that entry's hash and
+  // is reached from its home slot without crossing a free slot; and every
+  // entry's key is found at a position no later than its own, so the index
+  // answers with the first. O(count) on average.
+  template <class H, class S>
+  bool b_IsValid(uint32_t n_Count, H&& f_HashAt, S&& f_SameKey) const
+  {
+    const size_t n_Size = m_ao_Slots.size();
+    if ((n_Size & (n_Size - 1)) != 0 || 2 * m_n_Used > n_Size)
+      return false;
+    size_t n_Used = 0;
+    for (size_t n = 0; n < n_Size; ++n)
+    {
+      const st_Slot& o_Slot = m_ao_Slots[n];
+      if (o_Slot.n_Position == 0)
+        continue;
+      ++n_Used;
+      if (o_Slot.n_Position > n_Count || o_Slot.n_Hash != f_HashAt(o_Slot.n_Position))
+        return false;
+      for (size_t k = o_Slot.n_Hash & (n_Size - 1); k != n; k = (k + 1) & (n_Size - 1))
+        if (m_ao_Slots[k].n_Position == 0)
+          return false;
+    }
+    if (n_Used != m_n_Used)
+      return false;
+    for (uint32_t n_Position = 1; n_Position <= n_Count; ++n_Position)
+    {
+      const uint32_t n_Found =
+        n_Find(f_HashAt(n_Position), [&](uint32_t n) { return f_SameKey(n, n_Position); });
+      if (n_Found == 0 || n_Found > n_Position)
+        return false;
+    }
+    return true;
+  }
+
   // Forgets every position; the table keeps its size.
   void v_Clear()
   {

@@ -75,6 +75,14 @@ unsigned CT_StringOrdinalMap::n_Get(const CT_String* pcco_Text) const
   return so_WithWide(pcco_Text, 0u, [&](std::u16string_view o_Text) { return n_Get(o_Text); });
 }
 
+bool CT_StringOrdinalMap::b_IsValid() const
+{
+  const auto o_TextAt = [&](uint32_t n) { return m_ao_Entries[n - 1].o_GetText(); };
+  return m_o_Index.b_IsValid(
+    n_GetCount(), [&](uint32_t n) { return sn_HashText(o_TextAt(n)); },
+    [&](uint32_t a, uint32_t b) { return o_TextAt(a) == o_TextAt(b); });
+}
+
 void CT_StringOrdinalMap::v_Append(std::u16string_view o_Text)
 {
   // The text is copied before the array may move: it may be one of ours.
@@ -205,6 +213,18 @@ void CT_StringNumberMap::v_Set(unsigned n_Growth)
   m_n_Growth = n_Growth;
 }
 
+bool CT_StringNumberMap::b_IsValid() const
+{
+  const auto o_TextAt = [&](uint32_t n) { return m_ao_Entries[n - 1].o_Text.o_GetText(); };
+  const auto n_NumberAt = [&](uint32_t n) { return m_ao_Entries[n - 1].n_Number; };
+  return m_o_TextIndex.b_IsValid(
+           n_GetCount(), [&](uint32_t n) { return sn_HashText(o_TextAt(n)); },
+           [&](uint32_t a, uint32_t b) { return o_TextAt(a) == o_TextAt(b); }) &&
+         m_o_NumberIndex.b_IsValid(
+           n_GetCount(), [&](uint32_t n) { return sn_HashNumber(n_NumberAt(n)); },
+           [&](uint32_t a, uint32_t b) { return n_NumberAt(a) == n_NumberAt(b); });
+}
+
 void CT_StringNumberMap::v_Append(std::u16string_view o_Text, uint32_t n_Number)
 {
   // The text is copied before the array may move: it may be one of ours.
@@ -326,6 +346,14 @@ void CT_StringStringMap::v_Set(unsigned n_Growth)
   m_ao_Entries.clear();
   m_o_Index.v_Clear();
   m_n_Growth = n_Growth;
+}
+
+bool CT_StringStringMap::b_IsValid() const
+{
+  const auto o_KeyAt = [&](uint32_t n) { return m_ao_Entries[n - 1].o_Key.o_GetText(); };
+  return m_o_Index.b_IsValid(
+    n_GetCount(), [&](uint32_t n) { return sn_HashText(o_KeyAt(n)); },
+    [&](uint32_t a, uint32_t b) { return o_KeyAt(a) == o_KeyAt(b); });
 }
 
 unsigned CT_StringStringMap::n_Find(std::u16string_view o_Key) const

@@ -54,6 +54,8 @@ public:
 
   unsigned n_GetCount() const { return static_cast<unsigned>(m_ao_Entries.size()); }
   bool b_IsEmpty() const { return m_ao_Entries.empty(); }
+  // Checks the look-up index against the entries (CT_PositionIndex::b_IsValid).
+  bool b_IsValid() const;
   unsigned n_GetGrowth() const { return m_n_Growth; }
 
   // The ordinal of the first entry holding the text, 0 when none does.
@@ -111,6 +113,8 @@ public:
 
   unsigned n_GetCount() const { return static_cast<unsigned>(m_ao_Entries.size()); }
   bool b_IsEmpty() const { return m_ao_Entries.empty(); }
+  // Checks the look-up index against the entries (CT_PositionIndex::b_IsValid).
+  bool b_IsValid() const;
   unsigned n_GetGrowth() const { return m_n_Growth; }
 
   // Appends the pair. Texts and numbers may repeat: several texts may share
@@ -174,6 +178,8 @@ public:
 
   unsigned n_GetCount() const { return static_cast<unsigned>(m_ao_Entries.size()); }
   bool b_IsEmpty() const { return m_ao_Entries.empty(); }
+  // Checks the look-up index against the entries (CT_PositionIndex::b_IsValid).
+  bool b_IsValid() const;
 
   // Gives the key the value: a new entry at the end, or a new value for a
   // key that is held (its place stays).

@@ -3,6 +3,7 @@
 #include "Platform/Basis/Containers/Buffer.h"
 #include "Platform/Basis/Containers/StringMaps.h"
 #include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Core/LittleEndian.h"
 
 #include <cstring>
 #include <string>
@@ -15,28 +16,6 @@ constexpr unsigned sn_Version = 1;
 constexpr size_t sn_HeaderSize = 16;
 constexpr size_t sn_EntryFixedSize = 10;  // number, length, terminator
 
-void sv_Put16(unsigned char* pb, uint32_t n)
-{
-  pb[0] = static_cast<unsigned char>(n);
-  pb[1] = static_cast<unsigned char>(n >> 8);
-}
-
-void sv_Put32(unsigned char* pb, uint32_t n)
-{
-  for (int i = 0; i < 4; ++i)
-    pb[i] = static_cast<unsigned char>(n >> (8 * i));
-}
-
-uint32_t sn_Get16(const unsigned char* pb)
-{
-  return static_cast<uint32_t>(pb[0]) | static_cast<uint32_t>(pb[1]) << 8;
-}
-
-uint32_t sn_Get32(const unsigned char* pb)
-{
-  return sn_Get16(pb) | sn_Get16(pb + 2) << 16;
-}
-
 // Reads an image into o_Map (appending); on a fault names it and returns false.
 bool sb_Read(const unsigned char* pb, size_t n_Size, CT_StringNumberMap& o_Map, const char16_t** pqcuz_Fault)
 {
@@ -48,12 +27,12 @@ bool sb_Read(const unsigned char* pb, size_t n_Size, CT_StringNumberMap& o_Map, 
     return b_Fault(u"shorter than its header");
   if (std::memcmp(pb, sab_Magic, sizeof sab_Magic) != 0)
     return b_Fault(u"wrong magic");
-  if (sn_Get16(pb + 4) != sn_Version)
+  if (n_ReadU16(pb + 4) != sn_Version)
     return b_Fault(u"unknown version");
-  if (sn_Get16(pb + 6) != 0)
+  if (n_ReadU16(pb + 6) != 0)
     return b_Fault(u"unknown flags");
-  const uint32_t n_Count = sn_Get32(pb + 8);
-  if (sn_Get32(pb + 12) != n_Size - sn_HeaderSize)
+  const uint32_t n_Count = n_ReadU32(pb + 8);
+  if (n_ReadU32(pb + 12) != n_Size - sn_HeaderSize)
     return b_Fault(u"data size does not match the image size");
   // Every entry takes at least its fixed part: a count that cannot fit is
   // refused before anything is allocated for it.
@@ -68,16 +47,16 @@ bool sb_Read(const unsigned char* pb, size_t n_Size, CT_StringNumberMap& o_Map, 
     const size_t n_Left = static_cast<size_t>(pb_End - pb_At);
     if (n_Left < sn_EntryFixedSize)
       return b_Fault(u"an entry runs past the end");
-    const uint32_t n_Number = sn_Get32(pb_At);
-    const uint32_t n_Length = sn_Get32(pb_At + 4);
+    const uint32_t n_Number = n_ReadU32(pb_At);
+    const uint32_t n_Length = n_ReadU32(pb_At + 4);
     if (n_Length > CT_String::sn_MaxLength || n_Length > (n_Left - sn_EntryFixedSize) / 2)
       return b_Fault(u"a text runs past the end");
     const unsigned char* const pb_Units = pb_At + 8;
-    if (sn_Get16(pb_Units + 2 * size_t{n_Length}) != 0)
+    if (n_ReadU16(pb_Units + 2 * size_t{n_Length}) != 0)
       return b_Fault(u"a text lacks its terminator");
     o_Text.resize(n_Length);
     for (size_t n = 0; n < n_Length; ++n)
-      o_Text[n] = static_cast<char16_t>(sn_Get16(pb_Units + 2 * n));
+      o_Text[n] = static_cast<char16_t>(n_ReadU16(pb_Units + 2 * n));
     o_Map.v_Insert(o_Text, n_Number);
     pb_At = pb_Units + 2 * size_t{n_Length} + 2;
   }
@@ -109,23 +88,23 @@ void CT_StringNumberMap::v_Map2Buffer(CT_Buffer* pco_Buffer) const
     return;
   }
   std::memcpy(pb, sab_Magic, sizeof sab_Magic);
-  sv_Put16(pb + 4, sn_Version);
-  sv_Put16(pb + 6, 0);
-  sv_Put32(pb + 8, n_GetCount());
-  sv_Put32(pb + 12, static_cast<uint32_t>(n_Size - sn_HeaderSize));
+  v_WriteU16(pb + 4, sn_Version);
+  v_WriteU16(pb + 6, 0);
+  v_WriteU32(pb + 8, n_GetCount());
+  v_WriteU32(pb + 12, static_cast<uint32_t>(n_Size - sn_HeaderSize));
   pb += sn_HeaderSize;
   for (const st_Entry& o_Entry : m_ao_Entries)
   {
     const std::u16string_view o_Text = o_Entry.o_Text.o_GetText();
-    sv_Put32(pb, o_Entry.n_Number);
-    sv_Put32(pb + 4, static_cast<uint32_t>(o_Text.size()));
+    v_WriteU32(pb, o_Entry.n_Number);
+    v_WriteU32(pb + 4, static_cast<uint32_t>(o_Text.size()));
     pb += 8;
     for (const char16_t u : o_Text)
     {
-      sv_Put16(pb, u);
+      v_WriteU16(pb, u);
       pb += 2;
     }
-    sv_Put16(pb, 0);
+    v_WriteU16(pb, 0);
     pb += 2;
   }
   *pco_Buffer = std::move(o_Image);

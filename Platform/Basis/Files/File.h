@@ -160,6 +160,8 @@ public:
   bool b_UnlockRange(uint64_t n_Offset, uint64_t n_Length);
   // The descriptor, -1 when closed (for mapping the file; the object keeps it).
   int h_GetHandle() const { return m_h_File; }
+  // The access the file is open with (et_Access), 0 when closed.
+  unsigned n_GetAccess() const { return b_IsOpen() ? m_n_Access : 0; }
 
   // ---- Text lines
   // True when the file starts with a UTF-16 byte-order mark. Opens the file

@@ -103,7 +103,10 @@ CT_WinFile::CT_WinFile(const char* qccz_Name, unsigned n_BufferSize)
   CT_File::vv_Set(&o_Text, n_BufferSize);
 }
 
-CT_WinFile::~CT_WinFile() = default;
+CT_WinFile::~CT_WinFile()
+{
+  v_Unmap();
+}
 
 std::u16string CT_WinFile::so_ToSystemPath(std::u16string_view o_Path)
 {

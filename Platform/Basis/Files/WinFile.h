@@ -56,12 +56,39 @@ public:
   explicit CT_WinFile(const char* qccz_Name, unsigned n_BufferSize = sn_DefaultBufferSize);
   // Copies name and buffer size; the copy is not open.
   CT_WinFile(const CT_WinFile& o) : CT_File(o) {}
+  // Copies name and buffer size (dropping this object's view with its file).
   CT_WinFile& operator=(const CT_WinFile& o)
   {
     CT_File::operator=(o);
     return *this;
   }
   ~CT_WinFile() override;
+
+  // ---- Mapping (WinFileMap.cpp)
+  // A shared view of the whole open file: what is written through the view
+  // reaches the file and every other open, and what vn_Write writes shows in
+  // the view. For a file open for writing, a file shorter than n_Size is
+  // first extended to n_Size with zeros, so the view has room to write in; a
+  // file open only for reading is mapped as it is and never extended. The
+  // view follows the file: a vn_Write that makes the file longer than the
+  // view lengthens the view, which may move it, so callers take pv_GetMap()
+  // again after a write. Mapping a mapped object maps it anew. Errors: the
+  // object is not open (6), the system refuses the mapping (its error).
+  void v_CreateMap(uint64_t n_Size);
+  // Drops the view; a file open for writing is then cut to n_End bytes, one
+  // open only for reading keeps its size. Nothing without a view.
+  void v_CloseMap(uint64_t n_End);
+  // Writes the view's changed pages to the device (msync).
+  void v_FlushMap();
+  bool b_IsMapped() const { return m_b_Mapped; }
+  // The view (null while the file is empty or nothing is mapped) and its length.
+  void* pv_GetMap() const { return m_pv_Map; }
+  uint64_t n_GetMapSize() const { return m_n_MapSize; }
+
+  // Closing drops the view without cutting the file.
+  void vv_Close() override;
+  // Writes as CT_File does, then lengthens the view when the file grew past it.
+  unsigned vn_Write(const void* pv_Bytes, unsigned n_Length) override;
 
   // ---- Path rules (no file-system access except so_Resolve)
   static std::u16string so_ToSystemPath(std::u16string_view o_Path);
@@ -80,4 +107,13 @@ public:
   static std::u16string so_FromUtf8(std::string_view o_Text);
   // The system path of any name: converted, UTF-8, found case-blind.
   static std::string so_GetSystemPath(const CT_String& o_Name);
+
+private:
+  // Maps (or remaps) the view to the file's current size.
+  bool b_Remap(uint64_t n_Size);
+  void v_Unmap();
+
+  bool m_b_Mapped = false;
+  void* m_pv_Map = nullptr;
+  uint64_t m_n_MapSize = 0;
 };

@@ -204,6 +204,21 @@ t_RegistryPath ao_SectionPath(const st_RegistryState& o_State, const char* qccz_
   v_AppendSubKey(ao_Path, so_Wide(qccz_Section).c_str());
   return ao_Path;
 }
+
+// The preamble of every call on an open key: takes the mutex, reloads the
+// store when the file changed, resolves the handle to its path and runs
+// f_Call(state, path) under the mutex; a bad handle's error otherwise.
+template <class F>
+int32_t i_OnKey(HKEY hKey, F&& f_Call)
+{
+  st_RegistryState& o_State = so_State();
+  std::lock_guard<std::mutex> o_Lock(o_State.o_Mutex);
+  v_Refresh(o_State);
+  t_RegistryPath ao_Path;
+  if (const int32_t i = i_PathOf(o_State, hKey, ao_Path); i != ERROR_SUCCESS)
+    return i;
+  return f_Call(o_State, ao_Path);
+}
 }  // namespace
 
 // ---- Keys
@@ -212,16 +227,12 @@ int32_t RegOpenKeyExW(HKEY hKey, const char16_t* qcuz_SubKey, uint32_t, uint32_t
 {
   if (ph_Result == nullptr)
     return ERROR_INVALID_PARAMETER;
-  st_RegistryState& o_State = so_State();
-  std::lock_guard<std::mutex> o_Lock(o_State.o_Mutex);
-  v_Refresh(o_State);
-  t_RegistryPath ao_Path;
-  if (const int32_t i = i_PathOf(o_State, hKey, ao_Path); i != ERROR_SUCCESS)
-    return i;
-  v_AppendSubKey(ao_Path, qcuz_SubKey);
-  if (!o_State.o_Store.b_HasKey(ao_Path))
-    return ERROR_FILE_NOT_FOUND;
-  return i_NewHandle(o_State, std::move(ao_Path), ph_Result);
+  return i_OnKey(hKey, [&](st_RegistryState& o_State, t_RegistryPath& ao_Path) -> int32_t {
+    v_AppendSubKey(ao_Path, qcuz_SubKey);
+    if (!o_State.o_Store.b_HasKey(ao_Path))
+      return ERROR_FILE_NOT_FOUND;
+    return i_NewHandle(o_State, std::move(ao_Path), ph_Result);
+  });
 }
 
 int32_t RegOpenKeyExA(HKEY hKey, const char* qccz_SubKey, uint32_t n_Options, uint32_t n_Access, HKEY* ph_Result)
@@ -234,26 +245,22 @@ int32_t RegCreateKeyExW(HKEY hKey, const char16_t* qcuz_SubKey, uint32_t, const 
 {
   if (ph_Result == nullptr)
     return ERROR_INVALID_PARAMETER;
-  st_RegistryState& o_State = so_State();
-  std::lock_guard<std::mutex> o_Lock(o_State.o_Mutex);
-  v_Refresh(o_State);
-  t_RegistryPath ao_Path;
-  if (const int32_t i = i_PathOf(o_State, hKey, ao_Path); i != ERROR_SUCCESS)
-    return i;
-  v_AppendSubKey(ao_Path, qcuz_SubKey);
-  bool b_New = false;
-  const int32_t i_Result = i_Change(o_State, [&](CT_RegistryStore& o_Store, bool& b_Changed) {
-    b_New = !o_Store.b_HasKey(ao_Path);
-    if (b_New)
-      o_Store.b_CreateKey(ao_Path);
-    b_Changed = b_New;
-    return ERROR_SUCCESS;
+  return i_OnKey(hKey, [&](st_RegistryState& o_State, t_RegistryPath& ao_Path) -> int32_t {
+    v_AppendSubKey(ao_Path, qcuz_SubKey);
+    bool b_New = false;
+    const int32_t i_Result = i_Change(o_State, [&](CT_RegistryStore& o_Store, bool& b_Changed) {
+      b_New = !o_Store.b_HasKey(ao_Path);
+      if (b_New)
+        o_Store.b_CreateKey(ao_Path);
+      b_Changed = b_New;
+      return ERROR_SUCCESS;
+    });
+    if (i_Result != ERROR_SUCCESS)
+      return i_Result;
+    if (pn_Disposition != nullptr)
+      *pn_Disposition = b_New ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+    return i_NewHandle(o_State, std::move(ao_Path), ph_Result);
   });
-  if (i_Result != ERROR_SUCCESS)
-    return i_Result;
-  if (pn_Disposition != nullptr)
-    *pn_Disposition = b_New ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-  return i_NewHandle(o_State, std::move(ao_Path), ph_Result);
 }
 
 int32_t RegCreateKeyExA(HKEY hKey, const char* qccz_SubKey, uint32_t n_Reserved, const char*, uint32_t n_Options,
@@ -278,24 +285,20 @@ int32_t RegCloseKey(HKEY hKey)
 
 int32_t RegDeleteKeyW(HKEY hKey, const char16_t* qcuz_SubKey)
 {
-  st_RegistryState& o_State = so_State();
-  std::lock_guard<std::mutex> o_Lock(o_State.o_Mutex);
-  v_Refresh(o_State);
-  t_RegistryPath ao_Path;
-  if (const int32_t i = i_PathOf(o_State, hKey, ao_Path); i != ERROR_SUCCESS)
-    return i;
-  const size_t n_Depth = ao_Path.size();
-  v_AppendSubKey(ao_Path, qcuz_SubKey);
-  if (ao_Path.size() == n_Depth)
-    return ERROR_INVALID_PARAMETER;  // a key is deleted through its parent
-  return i_Change(o_State, [&](CT_RegistryStore& o_Store, bool& b_Changed) {
-    if (!o_Store.b_HasKey(ao_Path))
-      return ERROR_FILE_NOT_FOUND;
-    if (!o_Store.apso_GetSubKeys(ao_Path).empty())
-      return ERROR_ACCESS_DENIED;
-    o_Store.v_DeleteTree(ao_Path);
-    b_Changed = true;
-    return ERROR_SUCCESS;
+  return i_OnKey(hKey, [&](st_RegistryState& o_State, t_RegistryPath& ao_Path) -> int32_t {
+    const size_t n_Depth = ao_Path.size();
+    v_AppendSubKey(ao_Path, qcuz_SubKey);
+    if (ao_Path.size() == n_Depth)
+      return ERROR_INVALID_PARAMETER;  // a key is deleted through its parent
+    return i_Change(o_State, [&](CT_RegistryStore& o_Store, bool& b_Changed) {
+      if (!o_Store.b_HasKey(ao_Path))
+        return ERROR_FILE_NOT_FOUND;
+      if (!o_Store.apso_GetSubKeys(ao_Path).empty())
+        return ERROR_ACCESS_DENIED;
+      o_Store.v_DeleteTree(ao_Path);
+      b_Changed = true;
+      return ERROR_SUCCESS;
+    });
   });
 }
 
@@ -308,50 +311,38 @@ namespace
 // Reads a value under the mutex; the value is copied out.
 int32_t i_GetValue(HKEY hKey, std::u16string_view o_Name, st_RegistryValue& o_Value)
 {
-  st_RegistryState& o_State = so_State();
-  std::lock_guard<std::mutex> o_Lock(o_State.o_Mutex);
-  v_Refresh(o_State);
-  t_RegistryPath ao_Path;
-  if (const int32_t i = i_PathOf(o_State, hKey, ao_Path); i != ERROR_SUCCESS)
-    return i;
-  const st_RegistryValue* pso_Value = o_State.o_Store.pso_GetValue(ao_Path, o_Name);
-  if (pso_Value == nullptr)
-    return ERROR_FILE_NOT_FOUND;
-  o_Value = *pso_Value;
-  return ERROR_SUCCESS;
+  return i_OnKey(hKey, [&](st_RegistryState& o_State, t_RegistryPath& ao_Path) -> int32_t {
+    const st_RegistryValue* pso_Value = o_State.o_Store.pso_GetValue(ao_Path, o_Name);
+    if (pso_Value == nullptr)
+      return ERROR_FILE_NOT_FOUND;
+    o_Value = *pso_Value;
+    return ERROR_SUCCESS;
+  });
 }
 
 int32_t i_SetValue(HKEY hKey, const t_RegistryPath& ao_Below, std::u16string_view o_Name, uint32_t n_Type,
                    std::string o_Data, bool b_CreateKey)
 {
-  st_RegistryState& o_State = so_State();
-  std::lock_guard<std::mutex> o_Lock(o_State.o_Mutex);
-  v_Refresh(o_State);
-  t_RegistryPath ao_Path;
-  if (const int32_t i = i_PathOf(o_State, hKey, ao_Path); i != ERROR_SUCCESS)
-    return i;
-  ao_Path.insert(ao_Path.end(), ao_Below.begin(), ao_Below.end());
-  return i_Change(o_State, [&](CT_RegistryStore& o_Store, bool& b_Changed) {
-    if (b_CreateKey)
-      o_Store.b_CreateKey(ao_Path);
-    if (!o_Store.b_SetValue(ao_Path, o_Name, n_Type, std::move(o_Data)))
-      return ERROR_KEY_DELETED;
-    b_Changed = true;
-    return ERROR_SUCCESS;
+  return i_OnKey(hKey, [&](st_RegistryState& o_State, t_RegistryPath& ao_Path) -> int32_t {
+    ao_Path.insert(ao_Path.end(), ao_Below.begin(), ao_Below.end());
+    return i_Change(o_State, [&](CT_RegistryStore& o_Store, bool& b_Changed) {
+      if (b_CreateKey)
+        o_Store.b_CreateKey(ao_Path);
+      if (!o_Store.b_SetValue(ao_Path, o_Name, n_Type, std::move(o_Data)))
+        return ERROR_KEY_DELETED;
+      b_Changed = true;
+      return ERROR_SUCCESS;
+    });
   });
 }
 
 int32_t i_DeleteValue(HKEY hKey, std::u16string_view o_Name)
 {
-  st_RegistryState& o_State = so_State();
-  std::lock_guard<std::mutex> o_Lock(o_State.o_Mutex);
-  v_Refresh(o_State);
-  t_RegistryPath ao_Path;
-  if (const int32_t i = i_PathOf(o_State, hKey, ao_Path); i != ERROR_SUCCESS)
-    return i;
-  return i_Change(o_State, [&](CT_RegistryStore& o_Store, bool& b_Changed) {
-    b_Changed = o_Store.b_DeleteValue(ao_Path, o_Name);
-    return b_Changed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+  return i_OnKey(hKey, [&](st_RegistryState& o_State, t_RegistryPath& ao_Path) -> int32_t {
+    return i_Change(o_State, [&](CT_RegistryStore& o_Store, bool& b_Changed) {
+      b_Changed = o_Store.b_DeleteValue(ao_Path, o_Name);
+      return b_Changed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    });
   });
 }
 
@@ -417,32 +408,24 @@ namespace
 // The n-th sub-key's name, or the n-th value, copied out under the mutex.
 int32_t i_GetSubKeyName(HKEY hKey, uint32_t n_Index, std::u16string& o_Name)
 {
-  st_RegistryState& o_State = so_State();
-  std::lock_guard<std::mutex> o_Lock(o_State.o_Mutex);
-  v_Refresh(o_State);
-  t_RegistryPath ao_Path;
-  if (const int32_t i = i_PathOf(o_State, hKey, ao_Path); i != ERROR_SUCCESS)
-    return i;
-  const auto apso_Keys = o_State.o_Store.apso_GetSubKeys(ao_Path);
-  if (n_Index >= apso_Keys.size())
-    return ERROR_NO_MORE_ITEMS;
-  o_Name = apso_Keys[n_Index]->ao_Path.back();
-  return ERROR_SUCCESS;
+  return i_OnKey(hKey, [&](st_RegistryState& o_State, t_RegistryPath& ao_Path) -> int32_t {
+    const auto apso_Keys = o_State.o_Store.apso_GetSubKeys(ao_Path);
+    if (n_Index >= apso_Keys.size())
+      return ERROR_NO_MORE_ITEMS;
+    o_Name = apso_Keys[n_Index]->ao_Path.back();
+    return ERROR_SUCCESS;
+  });
 }
 
 int32_t i_GetValueAt(HKEY hKey, uint32_t n_Index, st_RegistryValue& o_Value)
 {
-  st_RegistryState& o_State = so_State();
-  std::lock_guard<std::mutex> o_Lock(o_State.o_Mutex);
-  v_Refresh(o_State);
-  t_RegistryPath ao_Path;
-  if (const int32_t i = i_PathOf(o_State, hKey, ao_Path); i != ERROR_SUCCESS)
-    return i;
-  const st_RegistryKeyData* pso_Key = o_State.o_Store.pso_GetKey(ao_Path);
-  if (pso_Key == nullptr || n_Index >= pso_Key->ao_Values.size())
-    return ERROR_NO_MORE_ITEMS;
-  o_Value = pso_Key->ao_Values[n_Index];
-  return ERROR_SUCCESS;
+  return i_OnKey(hKey, [&](st_RegistryState& o_State, t_RegistryPath& ao_Path) -> int32_t {
+    const st_RegistryKeyData* pso_Key = o_State.o_Store.pso_GetKey(ao_Path);
+    if (pso_Key == nullptr || n_Index >= pso_Key->ao_Values.size())
+      return ERROR_NO_MORE_ITEMS;
+    o_Value = pso_Key->ao_Values[n_Index];
+    return ERROR_SUCCESS;
+  });
 }
 
 template <class T>

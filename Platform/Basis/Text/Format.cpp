@@ -263,7 +263,7 @@ locale_t h_CLocale()
   return sh_Locale;
 }
 
-struct st_Spec
+struct st_Directive
 {
   bool b_Left = false;
   bool b_Plus = false;
@@ -352,7 +352,7 @@ private:
   void v_Marker() { v_AppendAscii(sac_Marker, sizeof sac_Marker - 1); }
 
   // Pads what was appended after `n_From` to the width.
-  void v_Pad(size_t n_From, const st_Spec& so)
+  void v_Pad(size_t n_From, const st_Directive& so)
   {
     size_t n_Len = m_o_Out.size() - n_From;
     size_t n_Width = static_cast<size_t>(so.n_Width);
@@ -369,7 +369,7 @@ private:
   {
     const C* q = q_Start + 1;
     size_t n_FirstArg = m_n_Next;
-    st_Spec so;
+    st_Directive so;
     for (;; ++q)
     {
       if (*q == '-')
@@ -469,7 +469,7 @@ private:
     return q;
   }
 
-  static const C* q_SizePrefix(const C* q, st_Spec& so)
+  static const C* q_SizePrefix(const C* q, st_Directive& so)
   {
     switch (*q)
     {
@@ -554,7 +554,7 @@ private:
     n_Magnitude = n_Bits == 32 && b_Fits32 ? n_Raw & 0xFFFFFFFFu : n_Raw;
   }
 
-  void v_Integer(const st_Spec& so, char c_Conv)
+  void v_Integer(const st_Directive& so, char c_Conv)
   {
     const st_FormatArg* pso = pso_Next();
     if (pso == nullptr)
@@ -600,7 +600,7 @@ private:
     v_Pad(n_From, so);
   }
 
-  void v_Char(const st_Spec& so, bool b_OtherWidth)
+  void v_Char(const st_Directive& so, bool b_OtherWidth)
   {
     const st_FormatArg* pso = pso_Next();
     if (pso == nullptr)
@@ -629,7 +629,7 @@ private:
     v_Pad(n_From, so);
   }
 
-  void v_Text(const st_Spec& so)
+  void v_Text(const st_Directive& so)
   {
     const st_FormatArg* pso = pso_Next();
     if (pso == nullptr)
@@ -659,7 +659,7 @@ private:
     v_Pad(n_From, so);
   }
 
-  void v_Double(const st_Spec& so, char c_Conv)
+  void v_Double(const st_Directive& so, char c_Conv)
   {
     const st_FormatArg* pso = pso_Next();
     if (pso == nullptr)
@@ -704,7 +704,7 @@ private:
     v_AppendAscii(ac_Large.data(), static_cast<size_t>(n_Len));
   }
 
-  void v_Pointer(const st_Spec& so)
+  void v_Pointer(const st_Directive& so)
   {
     const st_FormatArg* pso = pso_Next();
     if (pso == nullptr)

@@ -62,6 +62,21 @@ unsigned sn_ReferenceMatched(const std::map<S, unsigned>& o_Reference, const S& 
 }
 }  // namespace
 
+// Reaches into a list to damage it.
+struct st_CompListTestAccess
+{
+  static auto& ao_Nodes(CT_CompList& o) { return o.m_ao_Nodes; }
+  static auto& au_Labels(CT_CompList& o) { return o.m_au_Labels; }
+  static auto& an_Children(CT_CompList& o) { return o.m_an_Children; }
+  static auto& n_Count(CT_CompList& o) { return o.m_n_Count; }
+};
+
+// Where the root's edges ("a" and "b" in the test below) begin.
+static size_t sn_Root(CT_CompList& o)
+{
+  return st_CompListTestAccess::ao_Nodes(o)[0].n_FirstEdge;
+}
+
 TEST_F(CompList, SearchReportsHowFarTheWordGoes)
 {
   CT_CompList o_List(2, 0, 1, 0, 128, 0);
@@ -224,6 +239,7 @@ TEST_F(CompList, MatchesTheReferenceAndSurvivesItsImage)
     };
     v_Check(o_List);
     EXPECT_EQ(o_List.n_GetCount(), o_Reference.size());
+    EXPECT_TRUE(o_List.b_IsValid());
 
     const std::vector<unsigned char> ab_First = ab_Image(o_List);
     CT_Buffer o_Stored = o_Buffer(ab_First);
@@ -231,6 +247,7 @@ TEST_F(CompList, MatchesTheReferenceAndSurvivesItsImage)
     EXPECT_FALSE(o_Errors.b_IsPending());
     EXPECT_EQ(o_Restored.n_GetElementSize(), n_ElementSize);
     v_Check(o_Restored);
+    EXPECT_TRUE(o_Restored.b_IsValid());
     EXPECT_EQ(ab_Image(o_Restored), ab_First);  // byte for byte
   }
 }
@@ -306,5 +323,38 @@ TEST_F(CompList, DamagedImagesAreRefusedAndChangeNothing)
     EXPECT_EQ(o_Errors.n_GetErrorCode(), 13u) << n;
     EXPECT_TRUE(o_List.b_IsEmpty());
     o_Errors.v_ClearError();
+  }
+}
+
+// The trie's own check: a sound list passes, each kind of damage is caught.
+TEST_F(CompList, ValidityCheckCatchesADamagedTrie)
+{
+  using A = st_CompListTestAccess;
+  const auto o_Sound = [] {
+    CT_CompList o_List(2, 0, 0, 0, 128, 0);
+    for (const char16_t* qcuz : {u"", u"ab", u"ac", u"b"})
+      o_List.b_Add(qcuz, 0);
+    return o_List;
+  };
+  EXPECT_TRUE(o_Sound().b_IsValid());
+  struct st_Damage
+  {
+    const char* qccz_What;
+    void (*pf_Damage)(CT_CompList&);
+  };
+  const st_Damage ao_Damages[] = {
+    {"edges out of order", [](CT_CompList& o) { std::swap(A::au_Labels(o)[sn_Root(o)], A::au_Labels(o)[sn_Root(o) + 1]); }},
+    {"a child out of range", [](CT_CompList& o) { A::an_Children(o)[sn_Root(o)] = 99; }},
+    {"a child reached twice", [](CT_CompList& o) { A::an_Children(o)[sn_Root(o) + 1] = A::an_Children(o)[sn_Root(o)]; }},
+    {"a run past the edge arrays", [](CT_CompList& o) { A::ao_Nodes(o)[0].n_EdgeCapacity = 1000; }},
+    {"a path that ends without a word", [](CT_CompList& o) { A::ao_Nodes(o).back().b_Terminal = false; }},
+    {"a wrong count", [](CT_CompList& o) { ++A::n_Count(o); }},
+    {"a number kept by a list without numbers", [](CT_CompList& o) { A::ao_Nodes(o).back().n_Number = 5; }},
+  };
+  for (const st_Damage& o_Damage : ao_Damages)
+  {
+    CT_CompList o_List = o_Sound();
+    o_Damage.pf_Damage(o_List);
+    EXPECT_FALSE(o_List.b_IsValid()) << o_Damage.qccz_What;
   }
 }

@@ -3,7 +3,7 @@
 #include "Platform/Basis/Files/WinFile.h"
 #include "Platform/Basis/Text/CodePage.h"
 
-#include "FileTestFolder.h"
+#include "Platform/Basis/tests/FileTestFolder.h"
 
 #include <filesystem>
 #include <set>

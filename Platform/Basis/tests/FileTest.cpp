@@ -4,7 +4,7 @@
 #include "Platform/Basis/Files/WinFile.h"
 #include "Platform/Basis/Streams/Output.h"
 
-#include "FileTestFolder.h"
+#include "Platform/Basis/tests/FileTestFolder.h"
 
 #include <filesystem>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "Platform/Basis/Files/FileSystem.h"
 
-#include "FileTestFolder.h"
+#include "Platform/Basis/tests/FileTestFolder.h"
 
 #include <filesystem>
 #include <vector>

@@ -54,7 +54,12 @@ TEST(HashTable, MatchesTheReferenceOnRandomData)
       unsigned n_Found = 0;
       EXPECT_EQ(o_Table.b_Find(n_Probe, &n_Found), o_At != o_Reference.end());
       EXPECT_EQ(o_Table.o_Get(n_Probe), o_At != o_Reference.end() ? o_At->second : 0u);
+      if (i % 100 == 0)
+      {
+        ASSERT_TRUE(o_Table.b_IsValid()) << i;
+      }
     }
+    EXPECT_TRUE(o_Table.b_IsValid());
     ASSERT_EQ(o_Table.n_GetCount(), o_Reference.size());
     // Iteration visits each pair once.
     std::unordered_map<unsigned, unsigned> o_Seen;
@@ -82,4 +87,21 @@ TEST(HashTable, KeysComparedThroughTheirObjects)
   o_Table.v_RemoveAll();
   EXPECT_TRUE(o_Table.b_IsEmpty());
   EXPECT_EQ(o_Table.o_GetKeyAt(1), nullptr);
+}
+
+// The keys' objects must not change while they are in the table: the check
+// finds a key whose hash moved and two keys that became equal.
+TEST(HashTable, ValidityCheckCatchesKeysChangedInPlace)
+{
+  std::u16string ao_Texts[3] = {u"red", u"green", u"blue"};
+  for (int n_Damage = 0; n_Damage < 2; ++n_Damage)
+  {
+    std::u16string ao_Keys[3] = {ao_Texts[0], ao_Texts[1], ao_Texts[2]};
+    CT_HashTable<std::u16string*, int> o_Table(n_Damage == 0 ? &sn_HashText : &sn_HashAlike, &si_CompareText, 13);
+    for (std::u16string& o_Key : ao_Keys)
+      ASSERT_TRUE(o_Table.b_Insert(&o_Key, 1));
+    EXPECT_TRUE(o_Table.b_IsValid());
+    ao_Keys[1] = u"blue";  // a new hash for the built-in hash; a twin of key 3 for the colliding one
+    EXPECT_FALSE(o_Table.b_IsValid()) << n_Damage;
+  }
 }

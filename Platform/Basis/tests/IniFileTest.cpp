@@ -1,5 +1,6 @@
 #include "Platform/Basis/Settings/IniFile.h"
 #include "Platform/Basis/Settings/Registry.h"
+#include "Platform/Basis/tests/FileTestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,30 +12,24 @@
 
 namespace
 {
-class IniFile : public ::testing::Test
+// A job file in the test's folder, and a settings folder of its own.
+class IniFile : public FileTestFolder
 {
 protected:
   void SetUp() override
   {
-    std::string o_Template = ::testing::TempDir() + "ini-XXXXXX";
-    ASSERT_NE(::mkdtemp(o_Template.data()), nullptr);
-    m_o_Folder = o_Template;
+    FileTestFolder::SetUp();
     m_o_File = (m_o_Folder / "job.ini").string();
     CT_Registry::sv_SetConfigFolder((m_o_Folder / "config").c_str());
   }
   void TearDown() override
   {
     CT_Registry::sv_SetConfigFolder(nullptr);
-    std::filesystem::remove_all(m_o_Folder);
+    FileTestFolder::TearDown();
   }
 
-  void v_Write(const std::string& o_Bytes) const { std::ofstream(m_o_File, std::ios::binary) << o_Bytes; }
+  void v_Write(const std::string& o_Bytes) const { sv_WriteFile(m_o_File, o_Bytes); }
   std::string o_Read() const { return so_ReadFile(m_o_File); }
-  static std::string so_ReadFile(const std::filesystem::path& o_Path)
-  {
-    std::ifstream o_In(o_Path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(o_In), std::istreambuf_iterator<char>()};
-  }
   std::string o_Get(const char* qccz_Section, const char* qccz_Key, const char* qccz_Default = "",
                     uint32_t n_Size = 512, uint32_t* pn_Result = nullptr) const
   {
@@ -47,7 +42,6 @@ protected:
     return o_Buffer.substr(0, n);
   }
 
-  std::filesystem::path m_o_Folder;
   std::string m_o_File;
 };
 

@@ -1,5 +1,6 @@
 #include "Platform/Basis/Settings/Registry.h"
 #include "Platform/Basis/Strings/String.h"
+#include "Platform/Basis/tests/FileTestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,21 +18,19 @@ extern char** environ;
 
 namespace
 {
-// A private settings folder per test, removed afterwards.
-class Registry : public ::testing::Test
+// The test's folder is the settings folder.
+class Registry : public FileTestFolder
 {
 protected:
   void SetUp() override
   {
-    std::string o_Template = ::testing::TempDir() + "registry-XXXXXX";
-    ASSERT_NE(::mkdtemp(o_Template.data()), nullptr);
-    m_o_Folder = o_Template;
+    FileTestFolder::SetUp();
     CT_Registry::sv_SetConfigFolder(m_o_Folder.c_str());
   }
   void TearDown() override
   {
     CT_Registry::sv_SetConfigFolder(nullptr);
-    std::filesystem::remove_all(m_o_Folder);
+    FileTestFolder::TearDown();
   }
 
   std::string o_StoreText() const
@@ -43,8 +42,6 @@ protected:
   {
     std::ofstream(m_o_Folder / "registry.txt", std::ios::binary) << o_Text;
   }
-
-  std::filesystem::path m_o_Folder;
 };
 
 std::u16string so_ProfileString(const char* qccz_Section, const char* qccz_Entry, const char16_t* qcuz_Default)

@@ -4,7 +4,7 @@
 #include "Platform/Basis/Files/FileSystem.h"
 #include "Platform/Basis/Files/WinFile.h"
 
-#include "FileTestFolder.h"
+#include "Platform/Basis/tests/FileTestFolder.h"
 
 #include <filesystem>
 

@@ -1,6 +1,7 @@
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Streams/Input.h"
 #include "Platform/Basis/Streams/Output.h"
+#include "Platform/Basis/tests/FileTestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,36 +18,8 @@ namespace
 {
 CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
 
-// A private folder for the files of one test, removed afterwards.
-class Stream : public ::testing::Test
+class Stream : public FileTestFolder
 {
-protected:
-  void SetUp() override
-  {
-    o_Errors.v_ClearError();
-    std::string o_Template = ::testing::TempDir() + "stream-XXXXXX";
-    ASSERT_NE(::mkdtemp(o_Template.data()), nullptr);
-    m_o_Folder = o_Template;
-  }
-  void TearDown() override
-  {
-    o_Errors.v_ClearError();
-    std::filesystem::remove_all(m_o_Folder);
-  }
-
-  std::string o_Path(const char* qccz_Name) const { return (m_o_Folder / qccz_Name).string(); }
-
-  static std::string so_ReadFile(const std::string& o_File)
-  {
-    std::ifstream o_In(o_File, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(o_In), {});
-  }
-  static void sv_WriteFile(const std::string& o_File, const std::string& o_Bytes)
-  {
-    std::ofstream(o_File, std::ios::binary) << o_Bytes;
-  }
-
-  std::filesystem::path m_o_Folder;
 };
 
 // Bytes of every value, longer than two default blocks and not a multiple of 3.

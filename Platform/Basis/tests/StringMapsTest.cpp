@@ -1,4 +1,5 @@
 #include "Platform/Basis/Containers/Buffer.h"
+#include "Platform/Basis/Containers/StringMapIndexInt.h"
 #include "Platform/Basis/Containers/StringMaps.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 
@@ -93,6 +94,7 @@ TEST_F(StringMaps, OrdinalMapNumbersFromOneAndFindsTheFirstEntry)
   EXPECT_EQ(o_Map.n_Get(u"z"), 1u);
   o_Map.v_SetAt(9, u"ignored");
   EXPECT_EQ(o_Map.n_GetCount(), 5u);
+  EXPECT_TRUE(o_Map.b_IsValid());
 
   o_Map.v_Set(4);
   EXPECT_TRUE(o_Map.b_IsEmpty());
@@ -259,6 +261,7 @@ TEST_F(StringMaps, NumberMapLooksUpBothWays)
   o_Map.v_RemoveAt(0);
   o_Map.v_RemoveAt(9);
   EXPECT_EQ(o_Map.n_GetCount(), 4u);
+  EXPECT_TRUE(o_Map.b_IsValid());
   EXPECT_EQ(o_Map.pcco_GetTextAt(5), nullptr);
   EXPECT_EQ(o_Map.n_GetNumberAt(5), 0u);
 
@@ -430,7 +433,35 @@ TEST_F(StringMaps, StringStringMapKeysAreUnique)
   EXPECT_EQ(o_Map.pcco_Get(u"Helv"), nullptr);
   EXPECT_EQ(*o_Map.pcco_Get(u"Tms Rmn"), u"Times");
   EXPECT_EQ(*o_Map.pcco_GetKeyAt(1), u"Tms Rmn");
+  EXPECT_TRUE(o_Map.b_IsValid());
 
   o_Map.v_Set(4);
   EXPECT_TRUE(o_Map.b_IsEmpty());
+}
+
+// ---- CT_PositionIndex
+
+// The index's own check over a small key array: a sound index passes; an
+// entry added under a wrong hash, an entry never added, and a later
+// duplicate recorded in place of the first are each caught.
+TEST(PositionIndex, ValidityCheckCatchesAWrongIndex)
+{
+  const std::vector<uint32_t> an_Keys = {7, 3, 7, 12};  // positions 1..4
+  const auto n_HashAt = [&](uint32_t n) { return an_Keys[n - 1] * 2654435761u; };
+  const auto b_Same = [&](uint32_t a, uint32_t b) { return an_Keys[a - 1] == an_Keys[b - 1]; };
+  const auto o_Build = [&](uint32_t n_Skip, uint32_t n_BadHash, bool b_LaterFirst) {
+    CT_PositionIndex o_Index;
+    for (uint32_t n = 1; n <= an_Keys.size(); ++n)
+    {
+      const uint32_t n_Position = b_LaterFirst && n <= 3 ? 4 - n : n;  // 3, 2, 1, 4
+      if (n_Position != n_Skip)
+        o_Index.n_Add(n_HashAt(n_Position) + (n_Position == n_BadHash), n_Position,
+                      [&](uint32_t m) { return b_Same(m, n_Position); });
+    }
+    return o_Index.b_IsValid(static_cast<uint32_t>(an_Keys.size()), n_HashAt, b_Same);
+  };
+  EXPECT_TRUE(o_Build(0, 0, false));
+  EXPECT_FALSE(o_Build(0, 2, false)) << "wrong hash";
+  EXPECT_FALSE(o_Build(4, 0, false)) << "entry missing";
+  EXPECT_FALSE(o_Build(0, 0, true)) << "a later duplicate stands for the first";
 }

@@ -39,7 +39,7 @@
 #pragma once
 
 #include "Foundation/Memory/MemoryPool.h"
-#include "Foundation/Memory/PageMemory.h"
+#include "Foundation/Memory/PageMemoryInt.h"
 
 #include <pthread.h>
 
@@ -109,13 +109,72 @@ struct st_PageHeader
   st_PageDescriptor* pso_Descriptor;
   uint16_t n_InUse;
   uint16_t n_Signature;
-  uint32_t n_First;
-  uint32_t n_Second;
-  uint16_t n_Extra;
+  // Kind-dependent words: read and written through the accessors below only.
+  uint32_t n_KindWord0;
+  uint32_t n_KindWord1;
+  uint16_t n_KindHalf;
+
+  // Fixed-size pages: head of the free chain; end of the block area.
+  uint32_t& n_FreeHead() { return n_KindWord0; }
+  uint32_t& n_BlockEnd() { return n_KindWord1; }
+  // Small-block pages: carving cursor (the next user pointer); end of the
+  // carving area (where the live map begins).
+  uint32_t& n_Cursor() { return n_KindWord0; }
+  uint32_t& n_CarveEnd() { return n_KindWord1; }
+  // Medium pages: search rover; end marker block; minimum split remainder.
+  uint32_t& n_Rover() { return n_KindWord0; }
+  uint32_t& n_Marker() { return n_KindWord1; }
+  uint16_t& n_MinSplit() { return n_KindHalf; }
+  // Large pages: flag byte (0 ordinary).
+  uint16_t& n_LargeFlags() { return n_KindHalf; }
 };
 // Bytes 30 and 31 are padding of the struct; they belong to the first block,
 // so the header is only ever written field by field.
-static_assert(offsetof(st_PageHeader, n_Extra) == 28 && sizeof(st_PageHeader) == 32);
+static_assert(offsetof(st_PageHeader, n_KindHalf) == 28 && sizeof(st_PageHeader) == 32);
+
+// A small-block page ends in its live map: one bit per 8 bytes of the page,
+// set while a block starts there and is in use. A free is accepted only for
+// an address whose bit is set, so an interior pointer or a second free is
+// refused before anything of the block is read or written. The bits are
+// changed under the pool's lock; only where a deferred free may clear one
+// without it (default pools in the one-processor mode) with read-modify-write
+// instructions, which cost as much again as the rest of a small allocation.
+constexpr uint32_t sn_SmallMapBytes = sn_SmallPageBytes / 64;
+constexpr uint32_t sn_SmallCarveEnd = sn_SmallPageBytes - sn_SmallMapBytes;
+
+inline uint64_t* spn_SmallMapWord(st_PageHeader* pso_Page, uint32_t n_Offset)
+{
+  return reinterpret_cast<uint64_t*>(reinterpret_cast<uint8_t*>(pso_Page) + sn_SmallCarveEnd) + (n_Offset >> 9);
+}
+inline uint64_t sn_SmallMapBit(uint32_t n_Offset) { return uint64_t{1} << ((n_Offset >> 3) & 63); }
+// True when deferred frees may change the map of the pool's pages.
+inline bool sb_MapShared(const st_MemPool* pso_Pool);
+inline void sv_MarkLive(st_PageHeader* pso_Page, uint32_t n_Offset)
+{
+  uint64_t* pn_Word = spn_SmallMapWord(pso_Page, n_Offset);
+  if (__builtin_expect(sb_MapShared(pso_Page->pso_Pool), 0))
+    __atomic_fetch_or(pn_Word, sn_SmallMapBit(n_Offset), __ATOMIC_RELAXED);
+  else
+    __atomic_store_n(pn_Word, __atomic_load_n(pn_Word, __ATOMIC_RELAXED) | sn_SmallMapBit(n_Offset), __ATOMIC_RELAXED);
+}
+inline bool sb_IsLive(st_PageHeader* pso_Page, uint32_t n_Offset)
+{
+  return (__atomic_load_n(spn_SmallMapWord(pso_Page, n_Offset), __ATOMIC_RELAXED) & sn_SmallMapBit(n_Offset)) != 0;
+}
+// Clears the bit; true when it was set (the block was live).
+inline bool sb_ClearLive(st_PageHeader* pso_Page, uint32_t n_Offset)
+{
+  uint64_t n_Bit = sn_SmallMapBit(n_Offset);
+  uint64_t* pn_Word = spn_SmallMapWord(pso_Page, n_Offset);
+  if (__builtin_expect(sb_MapShared(pso_Page->pso_Pool), 0))
+    return (__atomic_fetch_and(pn_Word, ~n_Bit, __ATOMIC_RELAXED) & n_Bit) != 0;
+  uint64_t n_Word = __atomic_load_n(pn_Word, __ATOMIC_RELAXED);
+  __atomic_store_n(pn_Word, n_Word & ~n_Bit, __ATOMIC_RELAXED);
+  return (n_Word & n_Bit) != 0;
+}
+
+// The free mark in the second word of a free fixed-size block.
+constexpr uint32_t sn_FixedFreeMark = 0xF3EEB10Cu;
 
 // A recursive lock with a nesting depth and a try-lock hold. The holder is
 // named by its thread pointer. n_State is 0 free, 1 held. Taking it is one
@@ -276,6 +335,10 @@ public:
             sb_IsRegionPoolAddress(pso_Pool)) &&
            pso_Pool->n_Signature == MemoryLayout::sn_PoolSignature;
   }
+  // Accepts a pool argument: true for a live pool, otherwise error 10 (bad
+  // pool) is reported and false answered. (CT_PoolWalk::sb_CheckPool is
+  // another matter: the check of a whole pool's structure.)
+  static bool sb_AcceptPool(st_MemPool* pso_Pool);
   // True when the address is where the registry places the header of a pool
   // in a range of its own (nothing is read).
   static bool sb_IsRegionPoolAddress(const st_MemPool* pso_Pool);
@@ -383,6 +446,10 @@ public:
   static void sv_UnlockShared(st_MemPool* pso_Pool);
   static bool sb_TryLockShared(st_MemPool* pso_Pool);
   static uintptr_t sn_SharedSelf();
+  // The shared pools open in this process, for the enumeration of pools
+  // (their list links live in the process registry): the first one after
+  // pso_After (null: the first of all); null at the end.
+  static st_MemPool* spso_NextOpenRegionPool(const st_MemPool* pso_After);
   // Detaches a region or shared pool from this process (its destruction).
   static void sv_DetachRegionPool(st_MemPool* pso_Pool);
 
@@ -395,11 +462,12 @@ public:
     if (__builtin_expect(!pso, 0))
       return nullptr;
     MemoryLayout::st_PageHeader* pso_Page = reinterpret_cast<MemoryLayout::st_PageHeader*>(pso->pn_Page);
-    uint32_t n_Head = pso_Page->n_First;
+    uint32_t n_Head = pso_Page->n_FreeHead();
     if (__builtin_expect(!n_Head, 0))
       return nullptr;
     uint8_t* pn = MemoryLayout::spn_Base(pso_Page) + n_Head;
-    pso_Page->n_First = MemoryLayout::sn_Load32(pn);
+    pso_Page->n_FreeHead() = MemoryLayout::sn_Load32(pn);
+    MemoryLayout::sv_Store32(pn + 4, 0);  // no longer marked free
     ++pso_Page->n_InUse;
     QLX_MEM_UNPOISON(pn, pso_Pool->n_FixedBlockSize);
     return pn;
@@ -428,25 +496,27 @@ public:
     if (__builtin_expect(!pn, 0))
       return nullptr;
     pso_Pool->apn_SmallFree[n_Index] = MemoryLayout::spn_LoadLink(pn);
-    ++MemoryLayout::spso_PageOf(pn)->n_InUse;
+    MemoryLayout::st_PageHeader* pso_Page = MemoryLayout::spso_PageOf(pn);
+    MemoryLayout::sv_MarkLive(pso_Page, static_cast<uint32_t>(pn - MemoryLayout::spn_Base(pso_Page)));
+    ++pso_Page->n_InUse;
     QLX_MEM_UNPOISON(pn, n_Index * 8 + 7);
     return pn;
   }
   // Pushes a small block back on its pool's free list (under the pool's lock
-  // or sb_MayBypassLock); false, with nothing changed, when pn is no block
-  // address of the small page: outside its carved part, unaligned, or with a
-  // size byte that does not fit there.
+  // or sb_MayBypassLock); false, with nothing changed, when pn is not the
+  // start of a live block of the small page: unaligned, in the header or
+  // beyond the carved part, inside a block, or a block that is free already.
+  // Nothing is read from the block before its live mark says it is one.
   static bool sb_PushSmall(MemoryLayout::st_PageHeader* pso_Page, uint8_t* pn)
   {
     // Below the header the subtraction wraps into the high bits: one test for
     // "inside the header or not 8-aligned" (offsets are below 2^16).
     uint32_t n_Offset = static_cast<uint32_t>(pn - MemoryLayout::spn_Base(pso_Page));
-    if (__builtin_expect(((n_Offset - MemoryLayout::sn_PageHeaderBytes) & 0xFFFF0007u) != 0, 0))
+    if (__builtin_expect(((n_Offset - MemoryLayout::sn_PageHeaderBytes) & 0xFFFF0007u) != 0 ||
+                           n_Offset >= pso_Page->n_Cursor() || !MemoryLayout::sb_ClearLive(pso_Page, n_Offset),
+                         0))
       return false;
-    // The size byte lies in the page; beyond the carved part the second test fails.
     uint32_t n_Index = MemoryLayout::sn_Load8(pn - 1);
-    if (__builtin_expect(n_Index >= MemoryLayout::sn_SmallLists || n_Offset + (n_Index + 1) * 8 > pso_Page->n_First, 0))
-      return false;
     QLX_MEM_POISON(pn, n_Index * 8 + 7);
     st_MemPool* pso_Pool = pso_Page->pso_Pool;
     MemoryLayout::sv_StoreLink(pn, pso_Pool->apn_SmallFree[n_Index]);
@@ -470,22 +540,33 @@ public:
     const st_MemPool* pso_Pool = pso_Page->pso_Pool;
     uint64_t n = n_Offset - MemoryLayout::sn_PageHeaderBytes;
     uint64_t n_Quotient = (n * pso_Pool->n_FixedReciprocal) >> 32;
-    return n_Offset >= MemoryLayout::sn_PageHeaderBytes && n_Offset < pso_Page->n_Second &&
+    return n_Offset >= MemoryLayout::sn_PageHeaderBytes && n_Offset < pso_Page->n_BlockEnd() &&
            n_Quotient * pso_Pool->n_FixedBlockSize == n;
   }
+  // A full fixed-size page got a block back: it joins the pages with free
+  // blocks, right after the ring's current page (Block.cpp).
+  static void sv_FixedPageRefilled(MemoryLayout::st_PageHeader* pso_Page);
+  // True when the fixed-size block at n_Offset is on its page's free chain.
+  static bool sb_OnFixedChain(MemoryLayout::st_PageHeader* pso_Page, uint32_t n_Offset);
   // Pushes a fixed-size block back on its page's free chain (under the
   // pool's lock, or without one for a pool that is not serialised); false,
-  // with nothing changed, when pn is no block address of the page.
+  // with nothing changed, when pn is no block address of the page or a block
+  // that is free already. A free block carries the free mark in its second
+  // word; only a block that carries it is looked for on the chain.
   static bool sb_PushFixed(MemoryLayout::st_PageHeader* pso_Page, uint8_t* pn)
   {
     uint32_t n_Offset = static_cast<uint32_t>(pn - MemoryLayout::spn_Base(pso_Page));
     if (__builtin_expect(!sb_IsFixedBlock(pso_Page, n_Offset), 0))
       return false;
-    uint32_t n_Head = pso_Page->n_First;
+    if (__builtin_expect(MemoryLayout::sn_Load32(pn + 4) == MemoryLayout::sn_FixedFreeMark, 0) &&
+        sb_OnFixedChain(pso_Page, n_Offset))
+      return false;
+    uint32_t n_Head = pso_Page->n_FreeHead();
     MemoryLayout::sv_Store32(pn, n_Head);
-    pso_Page->n_First = n_Offset;
-    if (n_Head == 0)
-      pso_Page->pso_Descriptor->n_Hint = 1;
+    MemoryLayout::sv_Store32(pn + 4, MemoryLayout::sn_FixedFreeMark);
+    pso_Page->n_FreeHead() = n_Offset;
+    if (__builtin_expect(n_Head == 0, 0))
+      sv_FixedPageRefilled(pso_Page);
     QLX_MEM_POISON(pn, pso_Page->pso_Pool->n_FixedBlockSize);
     if (__builtin_expect(--pso_Page->n_InUse == 0, 0))
       sb_ReleasePage(pso_Page, true);
@@ -541,3 +622,9 @@ public:
   static void sv_TestingOnlyEnterPoolCreation();
   static void sv_TestingOnlyLeavePoolCreation();
 };
+
+inline bool MemoryLayout::sb_MapShared(const st_MemPool* pso_Pool)
+{
+  return pso_Pool->pso_DefaultRingNext.load(std::memory_order_relaxed) &&
+         CT_PoolCore::si_DefaultMode.load(std::memory_order_relaxed) == CT_PoolCore::eo_OneProcessor;
+}

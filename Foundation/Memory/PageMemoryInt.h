@@ -1,11 +1,15 @@
-// Page memory from the operating system, and the registry of the memory
+// Internal: page memory from the operating system, and the registry of the memory
 // manager's own pages.
 //
-// A private page is a reservation of whole 64 KB granules (mmap, aligned to
-// 64 KB) of which only the request rounded up to 4 KB is committed read-write;
-// the rest stays inaccessible and lets the page grow in place up to the end of
-// its reservation. Nothing is cached: every page is a fresh reservation and a
-// release unmaps it.
+// A private page is a reservation of whole 64 KB granules, aligned to 64 KB,
+// of which only the request rounded up to 4 KB is committed (counted as the
+// page's size); it grows in place up to the end of its reservation. Pages of
+// one granule are cut from large shared extents, so the process's mapping
+// count does not grow with the number of pages; their uncommitted part is
+// mapped but never touched. Larger pages are mappings of their own whose
+// uncommitted rest is inaccessible. A released page's memory goes back to
+// the system at once; its address is reused only after many other releases,
+// so that a stale pointer into it finds no page.
 //
 // The registry records, for every granule that starts one of our pages, what
 // the page is (a block page or a pool's own page) and how many bytes of it
@@ -16,7 +20,7 @@
 // mutex, its readers none. Page contents are the caller's to guard.
 //
 // Region memory (flags 0x1, 0x10) is cut in 64 KB units from the range of a
-// pool that lives in a range of its own (RegionPool.h, RegionLayout.h); every granule of such
+// pool that lives in a range of its own (RegionPool.h, RegionLayoutInt.h); every granule of such
 // a range is registered as a region unit while the pool is open in this
 // process, and the pool's header says which units are pages.
 //
@@ -50,6 +54,7 @@ public:
     eo_PoolPage = 2,   // a pool header
     eo_DescriptorPage = 3,
     eo_RegionUnit = 4,  // a granule of a pool's own range
+    eo_Released = 5,    // a granule of an extent whose page was given back
   };
 
   static void* spv_AllocPageMemory(st_MemPool* pso_Pool, uint64_t n_Bytes, unsigned n_Flags,
@@ -72,6 +77,23 @@ public:
     if (pn_Committed)
       *pn_Committed = static_cast<uint32_t>(n_Entry >> 32);
     return static_cast<et_PageUse>(n_Entry & 0xFF);
+  }
+
+  // The pool that took the private page holding pv (registry only, nothing
+  // is read); null for anything else. Written before the page's entry, so a
+  // reader that found the page by seo_Lookup finds its owner too.
+  static st_MemPool* spso_OwnerOf(const void* pv)
+  {
+    uintptr_t n_Address = reinterpret_cast<uintptr_t>(pv);
+    if (n_Address >> sn_AddressBits)
+      return nullptr;
+    uintptr_t n_Granule = n_Address >> 16;
+    at_Chunk* pao_Chunk = saao_Chunks[n_Granule >> sn_ChunkBits].load(std::memory_order_acquire);
+    if (!pao_Chunk)
+      return nullptr;
+    const std::atomic<uint64_t>* pn_Owners = *pao_Chunk + (size_t{1} << sn_ChunkBits);
+    return reinterpret_cast<st_MemPool*>(
+      pn_Owners[n_Granule & ((size_t{1} << sn_ChunkBits) - 1)].load(std::memory_order_acquire));
   }
 
   // Registers the granules of a pool's own range: n_Granules from the one that
@@ -115,7 +137,8 @@ public:
   // entry per 64 KB granule: bits 0..7 the use, 16..31 the reserved granules,
   // 32..63 the committed bytes (for a region unit: bits 8..15 the pool
   // header's offset in 4 KB, 32..63 the granule's index). Second-level tables (4 GB of address space
-  // each) are made on first use and kept.
+  // each) are made on first use and kept; behind each lie the owners of its
+  // granules' pages.
   static constexpr unsigned sn_AddressBits = 47;
   static constexpr unsigned sn_ChunkBits = 16;
   using at_Chunk = std::atomic<uint64_t>[size_t{1} << sn_ChunkBits];

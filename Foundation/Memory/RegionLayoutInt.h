@@ -10,7 +10,7 @@
 // fault.
 #pragma once
 
-#include "Foundation/Memory/PoolLayout.h"
+#include "Foundation/Memory/PoolLayoutInt.h"
 
 #include <cstdint>
 

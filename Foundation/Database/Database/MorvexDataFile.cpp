@@ -1,0 +1,187 @@
+#include "Foundation/Database/Database/MorvexDataFile.h"
+
+#include "Platform/Basis/Core/ErrorManager.h"
+
+QLX_DEFINE_TYPE(CT_MorvexDataFile, CT_DatabaseDataFile)
+
+namespace
+{
+CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
+
+}  // namespace
+
+CT_MorvexDatabase::CT_MorvexDatabase(const CT_WinFile* pcco_Name, unsigned n_Value, int i_Value)
+  : CT_Database(pcco_Name, n_Value, i_Value)
+{
+}
+
+CT_MorvexDatabase::~CT_MorvexDatabase() = default;
+
+CT_MorvexDataFile::CT_MorvexDataFile(CT_MorvexDatabase* pco_Database, const CT_String* pcco_Extension)
+  : CT_DatabaseFile(pco_Database), CT_DatabaseDataFile(pco_Database), m_pco_Records(new CT_RecordManager())
+{
+  m_pco_Records->vv_Set(pco_Database->pcco_GetFile());
+  m_pco_Records->v_SetExtension(*pcco_Extension);
+}
+
+CT_MorvexDataFile::CT_MorvexDataFile(CT_Type* pco_Type)
+  : CT_DatabaseFile(nullptr), CT_DatabaseDataFile(static_cast<CT_Database*>(nullptr)), m_pco_Records(new CT_RecordManager())
+{
+  pco_Type->v_SetPrototype(this);
+}
+
+CT_MorvexDataFile::~CT_MorvexDataFile() = default;
+
+bool CT_MorvexDataFile::b_OpenAt(et_Lock eo_Level)
+{
+  switch (eo_Level)
+  {
+  case et_LockRead:
+    m_pco_Records->v_Open(CT_RecordManager::et_ModeRead, 1);
+    break;
+  case et_LockWrite:
+    m_pco_Records->v_Open(CT_RecordManager::et_ModeWrite, 0);
+    break;
+  case et_LockExclusive:
+    m_pco_Records->v_Open(CT_RecordManager::et_ModeWrite, 1);
+    break;
+  default:
+    return true;
+  }
+  return !o_Errors.b_IsPending();
+}
+
+bool CT_MorvexDataFile::vb_Lock(et_Lock eo_Level, unsigned n_Tries, unsigned n_Milliseconds)
+{
+  return b_TakeLock(eo_Level, n_Tries, n_Milliseconds, [this](et_Lock eo) { return b_OpenAt(eo); });
+}
+
+void CT_MorvexDataFile::vv_Unlock()
+{
+  v_ReleaseLock([this] { m_pco_Records->v_Close(0); });
+}
+
+template <class F>
+auto CT_MorvexDataFile::o_Locked(et_Lock eo_Level, F f) -> decltype(f())
+{
+  if (!vb_Lock(eo_Level, sn_LockTries, sn_LockWaitMs))
+  {
+    QLX_ADD_LOCATION();
+    return decltype(f())();
+  }
+  if constexpr (std::is_void_v<decltype(f())>)
+  {
+    f();
+    vv_Unlock();
+  }
+  else
+  {
+    const auto o_Result = f();
+    vv_Unlock();
+    return o_Result;
+  }
+}
+
+void CT_MorvexDataFile::vv_Open(et_Lock eo_Level, int)
+{
+  vb_Lock(eo_Level, sn_LockTries, sn_LockWaitMs);
+}
+
+void CT_MorvexDataFile::vv_Create(unsigned n_RecordHeaderSize, unsigned n_BlockSize, unsigned n_ResourceMaxCount)
+{
+  m_pco_Records->v_Create(n_RecordHeaderSize, n_BlockSize, n_ResourceMaxCount);
+  QLX_RETURN_IF_ERROR();
+  v_SetLock(et_LockExclusive, 1);
+}
+
+void CT_MorvexDataFile::vv_Close(int i_Value)
+{
+  if (m_pco_Records->b_IsOpen())
+    m_pco_Records->v_Close(i_Value);
+  v_SetLock(et_LockNone, 0);
+}
+
+void CT_MorvexDataFile::vv_Flush()
+{
+  if (m_pco_Records->b_IsOpen())
+    m_pco_Records->v_Flush();
+}
+
+void CT_MorvexDataFile::vv_Delete()
+{
+  m_pco_Records->vv_Remove();
+}
+
+void CT_MorvexDataFile::vv_Rename(const CT_String* pcco_Name)
+{
+  CT_WinFile o_Target(*pcco_Name);
+  CT_UString o_Extension;
+  m_pco_Records->v_GetExtension(&o_Extension);
+  o_Target.v_SetExtension(o_Extension);
+  m_pco_Records->vv_Rename(&o_Target.o_GetPath());
+}
+
+uint64_t CT_MorvexDataFile::vn_GetSize()
+{
+  if (!m_pco_Records->b_IsOpen())
+    return 0;
+  return m_pco_Records->n_GetSize();
+}
+
+unsigned CT_MorvexDataFile::vn_AddRecord(const CT_Buffer* pcco_Record)
+{
+  return o_Locked(et_LockWrite, [&] { return m_pco_Records->n_AddRecord(pcco_Record); });
+}
+
+void CT_MorvexDataFile::vv_GetRecord(unsigned n_Id, CT_Buffer* pco_Out)
+{
+  o_Locked(et_LockRead, [&] { m_pco_Records->v_GetRecord(n_Id, pco_Out); });
+}
+
+void CT_MorvexDataFile::vv_UpdateRecord(unsigned n_Id, const CT_Buffer* pcco_Record)
+{
+  o_Locked(et_LockWrite, [&] { m_pco_Records->v_UpdateRecord(n_Id, pcco_Record); });
+}
+
+void CT_MorvexDataFile::vv_UpdateRecordHeader(unsigned n_Id, const CT_Buffer* pcco_Header)
+{
+  o_Locked(et_LockWrite, [&] { m_pco_Records->v_UpdateRecordHeader(n_Id, pcco_Header); });
+}
+
+void CT_MorvexDataFile::vv_DeleteRecord(unsigned n_Id)
+{
+  o_Locked(et_LockWrite, [&] { m_pco_Records->v_DeleteRecord(n_Id); });
+}
+
+void CT_MorvexDataFile::vv_AddResource(unsigned n_Number, const CT_Buffer* pcco_Resource)
+{
+  o_Locked(et_LockWrite, [&] { m_pco_Records->v_AddResource(n_Number, pcco_Resource); });
+}
+
+void CT_MorvexDataFile::vv_GetResource(unsigned n_Number, CT_Buffer* pco_Out)
+{
+  o_Locked(et_LockRead, [&] { m_pco_Records->v_GetResource(n_Number, pco_Out); });
+}
+
+void CT_MorvexDataFile::vv_UpdateResource(unsigned n_Number, const CT_Buffer* pcco_Resource)
+{
+  o_Locked(et_LockWrite, [&] { m_pco_Records->v_UpdateResource(n_Number, pcco_Resource); });
+}
+
+void CT_MorvexDataFile::vv_DeleteResource(unsigned n_Number)
+{
+  o_Locked(et_LockWrite, [&] { m_pco_Records->v_DeleteResource(n_Number); });
+}
+
+unsigned CT_MorvexDataFile::vn_GetNextRecord(unsigned n_Id, CT_Buffer* pco_Out, int i_Robust)
+{
+  return o_Locked(et_LockRead, [&] {
+    return i_Robust != 0 ? m_pco_Records->n_GetNextRecordRobust(n_Id, pco_Out)
+                         : m_pco_Records->n_GetNextRecord(n_Id, pco_Out);
+  });
+}
+
+void CT_MorvexDataFile::sv_Init()
+{
+  static CT_MorvexDataFile so_Prototype(&sco_Type);
+}

@@ -1,0 +1,99 @@
+// The record database of a translation memory and its data file.
+//
+// CT_MorvexDatabase holds the base name of a TM's file set; its files are
+// deleted and renamed one by one by their owner, so its own vv_Delete and
+// vv_Rename do nothing.
+//
+// CT_MorvexDataFile is the TM data file (extension "tmq"): a CT_RecordManager
+// under the lock contract of Database.h, so that several processes share one
+// TM. A file is opened by taking a lock and closed when the last lock is
+// released:
+//
+//   level        record manager opened with
+//   1 read       v_Open(1, 1): read-only, shared with readers
+//   2 write      v_Open(2, 0): read and write, shared with no one; every
+//                committed write reaches the device before it returns
+//   3 exclusive  v_Open(2, 1): as write, the device flushed at close
+//
+// (any other level opens nothing and counts as opened). Every record and
+// resource operation takes the lock it needs (read for reading, write for
+// changing) with 10 tries at 100 ms and releases it afterwards; a lock held
+// already at that level or above only counts. When the lock cannot be had
+// the operation does nothing and returns 0 with the error pending (31001
+// when the file stayed in use by others). Errors of the record manager stay
+// as it set them; the lock is released all the same.
+//
+// Ownership: the data file owns its record manager; closing is the owner's
+// duty (the destructor deletes without closing). One thread at a time.
+#pragma once
+
+#include "Foundation/Database/Database/Database.h"
+#include "Platform/Basis/Records/RecordManager.h"
+
+#include <memory>
+
+class QLX_DATABASE_API CT_MorvexDatabase : public CT_Database
+{
+public:
+  CT_MorvexDatabase(const CT_WinFile* pcco_Name, unsigned n_Value, int i_Value);
+  ~CT_MorvexDatabase() override;
+  void vv_Delete() override {}
+  void vv_Rename(const CT_String*) override {}
+};
+
+class QLX_DATABASE_API CT_MorvexDataFile : public CT_DatabaseDataFile
+{
+  QLX_TYPE(CT_MorvexDataFile)
+public:
+  static constexpr unsigned sn_LockTries = 10;
+  static constexpr unsigned sn_LockWaitMs = 100;
+
+  // The database's name with `extension` in place of its own; nothing opens.
+  CT_MorvexDataFile(CT_MorvexDatabase* pco_Database, const CT_String* pcco_Extension);
+  // The type's prototype, made once by sv_Init (the module's start-up).
+  explicit CT_MorvexDataFile(CT_Type* pco_Type);
+  static void sv_Init();
+  ~CT_MorvexDataFile() override;
+
+  CT_RecordManager* pcco_GetRecordManager() const { return m_pco_Records.get(); }
+
+  // ---- CT_DatabaseFile
+  bool vb_IsOpen() const override { return m_pco_Records->b_IsOpen(); }
+  void vv_Close(int i_Value) override;
+  void vv_Flush() override;
+  bool vb_Lock(et_Lock eo_Level, unsigned n_Tries, unsigned n_Milliseconds) override;
+  void vv_Unlock() override;
+  void vv_Delete() override;
+  // Renames the file to `name` with this file's extension.
+  void vv_Rename(const CT_String* pcco_Name) override;
+  const CT_WinFile* vpcco_GetFile() const override { return m_pco_Records.get(); }
+  uint64_t vn_GetSize() override;
+
+  // ---- CT_DatabaseDataFile
+  void vv_Open(et_Lock eo_Level, int) override;
+  // Creates the file anew; it stays open at level 3 with count 1.
+  void vv_Create(unsigned n_RecordHeaderSize, unsigned n_BlockSize, unsigned n_ResourceMaxCount) override;
+  unsigned vn_AddRecord(const CT_Buffer* pcco_Record) override;
+  void vv_GetRecord(unsigned n_Id, CT_Buffer* pco_Out) override;
+  void vv_UpdateRecord(unsigned n_Id, const CT_Buffer* pcco_Record) override;
+  void vv_UpdateRecordHeader(unsigned n_Id, const CT_Buffer* pcco_Header) override;
+  void vv_DeleteRecord(unsigned n_Id) override;
+  void vv_AddResource(unsigned n_Number, const CT_Buffer* pcco_Resource) override;
+  void vv_GetResource(unsigned n_Number, CT_Buffer* pco_Out) override;
+  void vv_UpdateResource(unsigned n_Number, const CT_Buffer* pcco_Resource) override;
+  void vv_DeleteResource(unsigned n_Number) override;
+  unsigned vn_GetNextRecord(unsigned n_Id, CT_Buffer* pco_Out, int i_Robust) override;
+  unsigned vn_GetRecordHeaderSize() override { return m_pco_Records->n_GetRecordHeaderSize(); }
+  unsigned vn_GetBlockSize() override { return m_pco_Records->n_GetBlockSize(); }
+  unsigned vn_GetResourceMaxCount() override { return m_pco_Records->n_GetResourceMaxCount(); }
+  unsigned vn_GetRecordCount() override { return m_pco_Records->n_GetRecordCount(); }
+  unsigned vn_GetResourceCount() override { return m_pco_Records->n_GetResourceCount(); }
+
+private:
+  // Runs f under a lock of the level; 0 (or nothing) when the lock fails.
+  template <class F>
+  auto o_Locked(et_Lock eo_Level, F f) -> decltype(f());
+  bool b_OpenAt(et_Lock eo_Level);
+
+  std::unique_ptr<CT_RecordManager> m_pco_Records;
+};

@@ -1,0 +1,809 @@
+#include "Platform/Basis/Records/RecordManager.h"
+
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Files/FileSystem.h"
+#include "Platform/Basis/Records/RecordFormatInt.h"
+
+#include <cstring>
+#include <random>
+
+#include <sys/random.h>
+
+QLX_DEFINE_TYPE(CT_RecordManager, CT_WinFile)
+
+using namespace RecordFormat;
+
+namespace
+{
+CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
+
+constexpr unsigned sn_MaxBlockSize = 0x100000;
+// Snapshots are written once the entries after the last one hold this many
+// times the bytes of a new snapshot (and at least sn_SnapshotFloor bytes),
+// so their cost stays a fixed share of the writes.
+constexpr uint64_t sn_SnapshotFactor = 4;
+constexpr uint64_t sn_SnapshotFloor = 0x10000;
+}  // namespace
+
+CT_RecordManager::~CT_RecordManager()
+{
+  v_Close(1);
+}
+
+const char16_t* CT_RecordManager::sqcuz_GetErrorFormat(uint32_t n_Code)
+{
+  switch (n_Code)
+  {
+  case sn_ErrorDamaged:
+    return u"Database: the file %s is damaged.";
+  case sn_ErrorNotRecordFile:
+    return u"Database: the file %s is not a record file of this program.";
+  case sn_ErrorNoRecord:
+    return u"Database: the file %s has no record at this reference.";
+  default:
+    return nullptr;
+  }
+}
+
+void CT_RecordManager::v_SetError(uint32_t n_Code) const
+{
+  if (const char16_t* qcuz_Format = sqcuz_GetErrorFormat(n_Code))
+    o_Errors.v_SetError(n_Code, qcuz_Format, std::u16string(o_GetPath().o_GetText()));
+  else
+    CT_FileSystem::sv_SetWindowsError(n_Code, o_GetSystemPath());
+}
+
+uint64_t CT_RecordManager::sn_NewFileId()
+{
+  uint64_t n_Id = 0;
+  if (::getrandom(&n_Id, sizeof n_Id, 0) != static_cast<ssize_t>(sizeof n_Id))
+    n_Id = std::random_device()() | uint64_t(std::random_device()()) << 32;
+  return n_Id | 1;  // never 0
+}
+
+// ---- Opening and closing
+
+void CT_RecordManager::v_Create(unsigned n_RecordHeaderSize, unsigned n_BlockSize, unsigned n_ResourceMaxCount)
+{
+  v_Close(1);
+  if (n_BlockSize == 0 || n_BlockSize > sn_MaxBlockSize)
+  {
+    v_SetError(CT_FileSystem::sn_InvalidParameter);
+    QLX_ADD_LOCATION();
+    return;
+  }
+  vv_Open(et_ReadWrite, et_CreateAlways, et_ShareNone);
+  QLX_RETURN_IF_ERROR();
+  m_n_Mode = et_ModeWrite;
+  m_i_Flag = 1;
+  m_b_Damaged = false;
+  m_so_Header = st_Header{};
+  m_so_Header.n_RecordHeaderSize = n_RecordHeaderSize;
+  m_so_Header.n_BlockSize = n_BlockSize;
+  m_so_Header.n_ResourceMax = n_ResourceMaxCount;
+  m_so_Header.n_FileId = sn_NewFileId();
+  m_so_Header.n_LogEnd = sn_HeaderSize;
+  unsigned char ab_Header[sn_HeaderSize];
+  v_EncodeHeader(ab_Header);
+  if (!b_WriteAt(0, ab_Header, sn_HeaderSize))
+  {
+    vv_Close();
+    return;
+  }
+  m_ao_Records.clear();
+  m_ao_Resources.clear();
+  m_b_TableValid = true;
+}
+
+void CT_RecordManager::v_Open(unsigned n_Mode, int i_Flag)
+{
+  v_Close();
+  m_ao_Robust.clear();
+  m_b_RobustBuilt = false;
+  if (n_Mode != et_ModeRead && n_Mode != et_ModeWrite)
+  {
+    v_SetError(CT_FileSystem::sn_InvalidParameter);
+    QLX_ADD_LOCATION();
+    return;
+  }
+  if (n_Mode == et_ModeRead)
+    vv_Open(et_Read, et_OpenExisting, et_ShareRead);
+  else
+    vv_Open(et_ReadWrite, et_OpenExisting, et_ShareNone);
+  QLX_RETURN_IF_ERROR();
+  m_n_Mode = n_Mode;
+  m_i_Flag = i_Flag;
+
+  const st_Header so_Cached = m_so_Header;
+  m_b_Damaged = !b_ReadHeader();
+  if (o_Errors.b_IsPending())  // not a record file, or the file layer failed
+  {
+    QLX_ADD_LOCATION();
+    vv_Close();
+    m_n_Mode = 0;
+    m_b_Damaged = false;
+    m_b_TableValid = false;
+    return;
+  }
+  if (m_b_Damaged)
+  {
+    m_b_TableValid = false;
+    m_ao_Records.clear();
+    m_ao_Resources.clear();
+    return;
+  }
+  // The table still stands when the file is the one it was built from and
+  // has only grown since.
+  if (m_b_TableValid && so_Cached.n_FileId == m_so_Header.n_FileId &&
+      so_Cached.n_LogEnd <= m_so_Header.n_LogEnd && so_Cached.n_ChangeCounter <= m_so_Header.n_ChangeCounter &&
+      (so_Cached.n_LogEnd < m_so_Header.n_LogEnd) == (so_Cached.n_ChangeCounter < m_so_Header.n_ChangeCounter))
+  {
+    if (b_Replay(so_Cached.n_LogEnd))
+      return;
+  }
+  else
+  {
+    m_ao_Records.clear();
+    m_ao_Resources.clear();
+    uint64_t n_From = sn_HeaderSize;
+    if (m_so_Header.n_Snapshot != 0)
+    {
+      if (!b_LoadSnapshot())
+        n_From = 0;
+      else
+        n_From = m_so_Header.n_Snapshot;  // the replay steps over the snapshot itself
+    }
+    if (n_From != 0 && b_Replay(n_From))
+    {
+      m_b_TableValid = true;
+      return;
+    }
+  }
+  // Damage in the log: the file stays open for the robust walk.
+  o_Errors.v_ClearError();
+  m_b_Damaged = true;
+  m_b_TableValid = false;
+  m_ao_Records.clear();
+  m_ao_Resources.clear();
+}
+
+void CT_RecordManager::v_Close(int i_Forget)
+{
+  if (b_IsOpen())
+  {
+    // A failed flush leaves its error pending; the file closes all the same.
+    if (b_IsWritable() && !m_b_Damaged && m_i_Flag != 0 && !o_Errors.b_IsPending())
+      vv_Flush();
+    vv_Close();
+  }
+  m_n_Mode = 0;
+  m_ao_Robust.clear();
+  m_b_RobustBuilt = false;
+  if (i_Forget != 0)
+  {
+    m_b_TableValid = false;
+    m_ao_Records.clear();
+    m_ao_Resources.clear();
+  }
+}
+
+void CT_RecordManager::v_Flush()
+{
+  if (b_IsWritable())
+    vv_Flush();
+}
+
+// ---- Header
+
+void CT_RecordManager::v_EncodeHeader(unsigned char* pb) const
+{
+  std::memset(pb, 0, sn_HeaderSize);
+  std::memcpy(pb + sn_OffMagic, sab_Magic, sizeof sab_Magic);
+  sv_Put16(pb + sn_OffVersion, sn_Version);
+  sv_Put32(pb + sn_OffRecordHeaderSize, m_so_Header.n_RecordHeaderSize);
+  sv_Put32(pb + sn_OffBlockSize, m_so_Header.n_BlockSize);
+  sv_Put32(pb + sn_OffResourceMax, m_so_Header.n_ResourceMax);
+  sv_Put32(pb + sn_OffNextId, m_so_Header.n_NextId);
+  sv_Put64(pb + sn_OffFileId, m_so_Header.n_FileId);
+  sv_Put64(pb + sn_OffChangeCounter, m_so_Header.n_ChangeCounter);
+  sv_Put64(pb + sn_OffLogEnd, m_so_Header.n_LogEnd);
+  sv_Put64(pb + sn_OffSnapshot, m_so_Header.n_Snapshot);
+  sv_Put32(pb + sn_OffHeaderCrc, sn_Crc32(0, pb, sn_OffHeaderCrc));
+}
+
+// False for a header that is damaged; a pending error for a file that is
+// not a record file (or cannot be read).
+bool CT_RecordManager::b_ReadHeader()
+{
+  const uint64_t n_Size = n_GetSize();
+  QLX_RETURN_IF_ERROR(false);
+  unsigned char ab[sn_HeaderSize] = {};
+  const unsigned n_Have = n_Size < sn_HeaderSize ? static_cast<unsigned>(n_Size) : sn_HeaderSize;
+  if (!b_ReadAt(0, ab, n_Have))
+    return false;
+  if (n_Have < sizeof sab_Magic || std::memcmp(ab, sab_Magic, sizeof sab_Magic) != 0 ||
+      (n_Have >= sn_OffVersion + 2 && sn_Get16(ab + sn_OffVersion) > sn_Version))
+  {
+    v_SetError(sn_ErrorNotRecordFile);
+    QLX_ADD_LOCATION();
+    return false;
+  }
+  st_Header so;
+  so.n_RecordHeaderSize = sn_Get32(ab + sn_OffRecordHeaderSize);
+  so.n_BlockSize = sn_Get32(ab + sn_OffBlockSize);
+  so.n_ResourceMax = sn_Get32(ab + sn_OffResourceMax);
+  so.n_NextId = sn_Get32(ab + sn_OffNextId);
+  so.n_FileId = sn_Get64(ab + sn_OffFileId);
+  so.n_ChangeCounter = sn_Get64(ab + sn_OffChangeCounter);
+  so.n_LogEnd = sn_Get64(ab + sn_OffLogEnd);
+  so.n_Snapshot = sn_Get64(ab + sn_OffSnapshot);
+  const bool b_Sound = n_Have == sn_HeaderSize && sn_Get16(ab + sn_OffVersion) == sn_Version &&
+                       sn_Get16(ab + sn_OffReserved1) == 0 && sn_Get32(ab + sn_OffReserved2) == 0 &&
+                       sn_Get32(ab + sn_OffReserved3) == 0 &&
+                       sn_Get32(ab + sn_OffHeaderCrc) == sn_Crc32(0, ab, sn_OffHeaderCrc) && so.n_BlockSize != 0 &&
+                       so.n_BlockSize <= sn_MaxBlockSize && so.n_NextId != 0 && so.n_FileId != 0 &&
+                       so.n_LogEnd >= sn_HeaderSize && so.n_LogEnd <= n_Size && so.n_LogEnd % sn_Alignment == 0 &&
+                       (so.n_Snapshot == 0 || (so.n_Snapshot >= sn_HeaderSize && so.n_Snapshot < so.n_LogEnd &&
+                                               so.n_Snapshot % sn_Alignment == 0));
+  if (!b_Sound)
+  {
+    m_so_Header = st_Header{};
+    return false;
+  }
+  m_so_Header = so;
+  return true;
+}
+
+// ---- Reading entries
+
+bool CT_RecordManager::b_ReadAt(uint64_t n_Offset, void* pv, unsigned n_Length)
+{
+  vn_Seek(static_cast<int64_t>(n_Offset));
+  QLX_RETURN_IF_ERROR(false);
+  const unsigned n_Read = vn_Read(pv, n_Length);
+  QLX_RETURN_IF_ERROR(false);
+  if (n_Read != n_Length)
+  {
+    v_SetError(sn_ErrorDamaged);
+    QLX_ADD_LOCATION();
+    return false;
+  }
+  return true;
+}
+
+bool CT_RecordManager::b_ReadEntry(uint64_t n_Offset, uint64_t n_Limit, uint8_t* pn_Kind, uint32_t* pn_Key,
+                                   uint32_t* pn_Length, std::vector<unsigned char>* pao_Payload, bool b_Quiet)
+{
+  const auto b_Damaged = [&] {
+    if (!b_Quiet)
+    {
+      v_SetError(sn_ErrorDamaged);
+      QLX_ADD_LOCATION();
+    }
+    return false;
+  };
+  if (n_Offset % sn_Alignment != 0 || n_Offset < sn_HeaderSize || n_Limit < n_Offset ||
+      n_Limit - n_Offset < sn_EntryHeaderSize)
+    return b_Damaged();
+  unsigned char ab[sn_EntryHeaderSize];
+  if (!b_ReadAt(n_Offset, ab, sn_EntryHeaderSize))
+  {
+    if (b_Quiet)
+      o_Errors.v_ClearError();
+    return false;
+  }
+  const uint8_t n_Kind = ab[sn_OffEntryKind];
+  const uint32_t n_Length = sn_Get32(ab + sn_OffEntryLength);
+  if (std::memcmp(ab + sn_OffEntryMark, sab_EntryMark, sizeof sab_EntryMark) != 0 || n_Kind < et_RecordPut ||
+      n_Kind > et_Snapshot || ab[sn_OffEntryZero] != 0 || sn_EntrySize(n_Length) > n_Limit - n_Offset)
+    return b_Damaged();
+  // The payload and its padding are read whole, checked, and only then
+  // handed out; the size was bounded by the file above.
+  const unsigned n_Padded = static_cast<unsigned>(sn_EntrySize(n_Length) - sn_EntryHeaderSize);
+  std::vector<unsigned char> ao_Local;
+  std::vector<unsigned char>& ao = pao_Payload ? *pao_Payload : ao_Local;
+  ao.resize(n_Padded);
+  if (n_Padded != 0 && !b_ReadAt(n_Offset + sn_EntryHeaderSize, ao.data(), n_Padded))
+  {
+    if (b_Quiet)
+      o_Errors.v_ClearError();
+    return false;
+  }
+  uint32_t n_Crc = sn_Crc32(0, ab, sn_OffEntryCrc);
+  n_Crc = sn_Crc32(n_Crc, ao.data(), n_Length);
+  if (n_Crc != sn_Get32(ab + sn_OffEntryCrc))
+    return b_Damaged();
+  for (unsigned n = n_Length; n < n_Padded; ++n)
+    if (ao[n] != 0)
+      return b_Damaged();
+  ao.resize(n_Length);
+  *pn_Kind = n_Kind;
+  *pn_Key = sn_Get32(ab + sn_OffEntryKey);
+  *pn_Length = n_Length;
+  return true;
+}
+
+bool CT_RecordManager::b_ReadPut(uint64_t n_Offset, uint8_t n_Kind, uint32_t n_Key, CT_Buffer* pco_Out)
+{
+  uint8_t n_Found = 0;
+  uint32_t n_FoundKey = 0, n_Length = 0;
+  std::vector<unsigned char> ao;
+  if (!b_ReadEntry(n_Offset, m_so_Header.n_LogEnd, &n_Found, &n_FoundKey, &n_Length, &ao, false))
+    return false;
+  if (n_Found != n_Kind || n_FoundKey != n_Key)
+  {
+    v_SetError(sn_ErrorDamaged);
+    QLX_ADD_LOCATION();
+    return false;
+  }
+  if (pco_Out)
+  {
+    pco_Out->v_Set(ao.data(), n_Length, pco_Out->n_GetGrowth());
+    QLX_RETURN_IF_ERROR(false);
+  }
+  return true;
+}
+
+// ---- The table
+
+bool CT_RecordManager::b_Apply(uint8_t n_Kind, uint32_t n_Key, uint64_t n_Offset)
+{
+  switch (n_Kind)
+  {
+  case et_RecordPut:
+    if (n_Key == 0 || n_Key >= m_so_Header.n_NextId)
+      return false;
+    m_ao_Records[n_Key] = n_Offset;
+    return true;
+  case et_RecordDelete:
+    return m_ao_Records.erase(n_Key) == 1;
+  case et_ResourcePut:
+    m_ao_Resources[n_Key] = n_Offset;
+    return m_ao_Resources.size() <= m_so_Header.n_ResourceMax;
+  case et_ResourceDelete:
+    return m_ao_Resources.erase(n_Key) == 1;
+  case et_Snapshot:
+    return true;  // the state it records is the state the log already gave
+  default:
+    return false;
+  }
+}
+
+bool CT_RecordManager::b_Replay(uint64_t n_From)
+{
+  uint64_t n_At = n_From;
+  std::vector<unsigned char> ao;
+  while (n_At < m_so_Header.n_LogEnd)
+  {
+    uint8_t n_Kind = 0;
+    uint32_t n_Key = 0, n_Length = 0;
+    if (!b_ReadEntry(n_At, m_so_Header.n_LogEnd, &n_Kind, &n_Key, &n_Length, &ao, false))
+      return false;
+    if (!b_Apply(n_Kind, n_Key, n_At))
+    {
+      v_SetError(sn_ErrorDamaged);
+      QLX_ADD_LOCATION();
+      return false;
+    }
+    n_At += sn_EntrySize(n_Length);
+  }
+  return n_At == m_so_Header.n_LogEnd;
+}
+
+bool CT_RecordManager::b_LoadSnapshot()
+{
+  const uint64_t n_At = m_so_Header.n_Snapshot;
+  uint8_t n_Kind = 0;
+  uint32_t n_Key = 0, n_Length = 0;
+  std::vector<unsigned char> ao;
+  if (!b_ReadEntry(n_At, m_so_Header.n_LogEnd, &n_Kind, &n_Key, &n_Length, &ao, false))
+    return false;
+  if (n_Kind != et_Snapshot || n_Key != 0 || n_Length < sn_SnapshotHead)
+    return false;
+  const uint64_t n_Records = sn_Get32(ao.data()), n_Resources = sn_Get32(ao.data() + 4);
+  if (n_Length != sn_SnapshotHead + (n_Records + n_Resources) * sn_SnapshotItem ||
+      n_Resources > m_so_Header.n_ResourceMax)
+    return false;
+  const unsigned char* pb = ao.data() + sn_SnapshotHead;
+  // Keys strictly ascending; offsets aligned entries before the snapshot.
+  const auto b_Load = [&](uint64_t n_Count, t_Table* pao_Table, bool b_Record) {
+    uint32_t n_Last = 0;
+    for (uint64_t n = 0; n < n_Count; ++n, pb += sn_SnapshotItem)
+    {
+      const uint32_t n_Item = sn_Get32(pb);
+      const uint64_t n_Offset = sn_Get64(pb + 4);
+      if ((n != 0 && n_Item <= n_Last) || (b_Record && (n_Item == 0 || n_Item >= m_so_Header.n_NextId)) ||
+          n_Offset < sn_HeaderSize || n_Offset >= n_At || n_Offset % sn_Alignment != 0)
+        return false;
+      pao_Table->emplace_hint(pao_Table->end(), n_Item, n_Offset);
+      n_Last = n_Item;
+    }
+    return true;
+  };
+  return b_Load(n_Records, &m_ao_Records, true) && b_Load(n_Resources, &m_ao_Resources, false);
+}
+
+// ---- Writing
+
+bool CT_RecordManager::b_CheckReadable() const
+{
+  if (!b_IsOpen())
+  {
+    CT_FileSystem::sv_SetWindowsError(CT_FileSystem::sn_InvalidHandle, o_GetSystemPath());
+    QLX_ADD_LOCATION();
+    return false;
+  }
+  if (m_b_Damaged)
+  {
+    v_SetError(sn_ErrorDamaged);
+    QLX_ADD_LOCATION();
+    return false;
+  }
+  return true;
+}
+
+bool CT_RecordManager::b_CheckWritable()
+{
+  if (!b_CheckReadable())
+    return false;
+  if (m_n_Mode != et_ModeWrite)
+  {
+    v_SetError(CT_FileSystem::sn_AccessDenied);
+    QLX_ADD_LOCATION();
+    return false;
+  }
+  return true;
+}
+
+bool CT_RecordManager::b_WriteAt(uint64_t n_Offset, const void* pv, size_t n_Length)
+{
+  vn_Seek(static_cast<int64_t>(n_Offset));
+  QLX_RETURN_IF_ERROR(false);
+  vn_Write(pv, static_cast<unsigned>(n_Length));
+  QLX_RETURN_IF_ERROR(false);
+  return true;
+}
+
+// The entry goes past the log end first; the header that moves the log end
+// over it is the commit. A crash between the two leaves the entry outside
+// the log, where the next write overwrites it.
+bool CT_RecordManager::b_Commit(uint8_t n_Kind, uint32_t n_Key, const void* pv_Payload, uint32_t n_Length,
+                                uint64_t* pn_Offset)
+{
+  if (n_Length > 0xFFFFFFFFu - sn_EntryHeaderSize - sn_Alignment)
+  {
+    v_SetError(CT_FileSystem::sn_InvalidParameter);
+    QLX_ADD_LOCATION();
+    return false;
+  }
+  const uint64_t n_Size = sn_EntrySize(n_Length);
+  std::vector<unsigned char> ab(n_Size, 0);
+  std::memcpy(ab.data() + sn_OffEntryMark, sab_EntryMark, sizeof sab_EntryMark);
+  ab[sn_OffEntryKind] = n_Kind;
+  sv_Put32(ab.data() + sn_OffEntryKey, n_Key);
+  sv_Put32(ab.data() + sn_OffEntryLength, n_Length);
+  if (n_Length != 0)
+    std::memcpy(ab.data() + sn_EntryHeaderSize, pv_Payload, n_Length);
+  uint32_t n_Crc = sn_Crc32(0, ab.data(), sn_OffEntryCrc);
+  n_Crc = sn_Crc32(n_Crc, ab.data() + sn_EntryHeaderSize, n_Length);
+  sv_Put32(ab.data() + sn_OffEntryCrc, n_Crc);
+
+  const st_Header so_Before = m_so_Header;
+  const uint64_t n_Offset = m_so_Header.n_LogEnd;
+  if (!b_WriteAt(n_Offset, ab.data(), ab.size()))
+    return false;
+  if (m_i_Flag == 0)
+  {
+    vv_Flush();
+    QLX_RETURN_IF_ERROR(false);
+  }
+  m_so_Header.n_LogEnd += n_Size;
+  m_so_Header.n_ChangeCounter += 1;
+  if (n_Kind == et_Snapshot)
+    m_so_Header.n_Snapshot = n_Offset;
+  unsigned char ab_Header[sn_HeaderSize];
+  v_EncodeHeader(ab_Header);
+  if (!b_WriteAt(0, ab_Header, sn_HeaderSize))
+  {
+    m_so_Header = so_Before;
+    return false;
+  }
+  if (m_i_Flag == 0)
+  {
+    vv_Flush();
+    QLX_RETURN_IF_ERROR(false);
+  }
+  *pn_Offset = n_Offset;
+  m_ao_Robust.clear();
+  m_b_RobustBuilt = false;
+  return true;
+}
+
+void CT_RecordManager::v_MaybeSnapshot()
+{
+  const uint64_t n_Items = m_ao_Records.size() + m_ao_Resources.size();
+  const uint64_t n_Bytes = sn_EntrySize(static_cast<uint32_t>(sn_SnapshotHead + n_Items * sn_SnapshotItem));
+  const uint64_t n_Since = m_so_Header.n_Snapshot == 0 ? sn_HeaderSize : m_so_Header.n_Snapshot;
+  const uint64_t n_Tail = m_so_Header.n_LogEnd - n_Since;
+  if (n_Tail < sn_SnapshotFloor || n_Tail < n_Bytes * sn_SnapshotFactor ||
+      n_Bytes - sn_EntryHeaderSize > 0xFFFFFFF0u)
+    return;
+  std::vector<unsigned char> ab(n_Bytes - sn_EntryHeaderSize);
+  sv_Put32(ab.data(), static_cast<uint32_t>(m_ao_Records.size()));
+  sv_Put32(ab.data() + 4, static_cast<uint32_t>(m_ao_Resources.size()));
+  unsigned char* pb = ab.data() + sn_SnapshotHead;
+  for (const t_Table* pao : {&m_ao_Records, &m_ao_Resources})
+    for (const auto& [n_Key, n_Offset] : *pao)
+    {
+      sv_Put32(pb, n_Key);
+      sv_Put64(pb + 4, n_Offset);
+      pb += sn_SnapshotItem;
+    }
+  uint64_t n_Offset = 0;
+  b_Commit(et_Snapshot, 0, ab.data(), static_cast<uint32_t>(pb - ab.data()), &n_Offset);
+  // A snapshot that could not be written costs only replay time later; the
+  // write that came before it has returned already.
+  o_Errors.v_HoldError();
+}
+
+unsigned CT_RecordManager::n_AddRecord(const CT_Buffer* pcco_Record)
+{
+  if (!b_CheckWritable())
+    return 0;
+  if (m_so_Header.n_NextId == 0xFFFFFFFFu)
+  {
+    v_SetError(CT_FileSystem::sn_InvalidParameter);
+    QLX_ADD_LOCATION();
+    return 0;
+  }
+  const uint32_t n_Id = m_so_Header.n_NextId;
+  m_so_Header.n_NextId += 1;
+  uint64_t n_Offset = 0;
+  if (!b_Commit(et_RecordPut, n_Id, pcco_Record->pcv_GetData(), pcco_Record->n_GetSize(), &n_Offset))
+  {
+    m_so_Header.n_NextId = n_Id;
+    QLX_ADD_LOCATION();
+    return 0;
+  }
+  m_ao_Records.emplace_hint(m_ao_Records.end(), n_Id, n_Offset);
+  v_MaybeSnapshot();
+  return n_Id;
+}
+
+void CT_RecordManager::v_GetRecord(unsigned n_Id, CT_Buffer* pco_Out)
+{
+  if (!b_CheckReadable())
+    return;
+  const auto it = m_ao_Records.find(n_Id);
+  if (it == m_ao_Records.end())
+  {
+    v_SetError(sn_ErrorNoRecord);
+    QLX_ADD_LOCATION();
+    return;
+  }
+  if (!b_ReadPut(it->second, et_RecordPut, n_Id, pco_Out))
+    QLX_ADD_LOCATION();
+}
+
+void CT_RecordManager::v_UpdateRecord(unsigned n_Id, const CT_Buffer* pcco_Record)
+{
+  if (!b_CheckWritable())
+    return;
+  const auto it = m_ao_Records.find(n_Id);
+  if (it == m_ao_Records.end())
+  {
+    v_SetError(sn_ErrorNoRecord);
+    QLX_ADD_LOCATION();
+    return;
+  }
+  uint64_t n_Offset = 0;
+  if (!b_Commit(et_RecordPut, n_Id, pcco_Record->pcv_GetData(), pcco_Record->n_GetSize(), &n_Offset))
+  {
+    QLX_ADD_LOCATION();
+    return;
+  }
+  it->second = n_Offset;
+  v_MaybeSnapshot();
+}
+
+void CT_RecordManager::v_UpdateRecordHeader(unsigned n_Id, const CT_Buffer* pcco_Header)
+{
+  if (!b_CheckWritable())
+    return;
+  const auto it = m_ao_Records.find(n_Id);
+  if (it == m_ao_Records.end())
+  {
+    v_SetError(sn_ErrorNoRecord);
+    QLX_ADD_LOCATION();
+    return;
+  }
+  CT_Buffer o_Record;
+  if (!b_ReadPut(it->second, et_RecordPut, n_Id, &o_Record))
+  {
+    QLX_ADD_LOCATION();
+    return;
+  }
+  const unsigned n_Header = m_so_Header.n_RecordHeaderSize;
+  if (pcco_Header->n_GetSize() < n_Header || o_Record.n_GetSize() < n_Header)
+  {
+    v_SetError(CT_FileSystem::sn_InvalidParameter);
+    QLX_ADD_LOCATION();
+    return;
+  }
+  if (n_Header != 0)
+    std::memcpy(o_Record.pv_GetData(), pcco_Header->pcv_GetData(), n_Header);
+  uint64_t n_Offset = 0;
+  if (!b_Commit(et_RecordPut, n_Id, o_Record.pcv_GetData(), o_Record.n_GetSize(), &n_Offset))
+  {
+    QLX_ADD_LOCATION();
+    return;
+  }
+  it->second = n_Offset;
+  v_MaybeSnapshot();
+}
+
+void CT_RecordManager::v_DeleteRecord(unsigned n_Id)
+{
+  if (!b_CheckWritable())
+    return;
+  const auto it = m_ao_Records.find(n_Id);
+  if (it == m_ao_Records.end())
+  {
+    v_SetError(sn_ErrorNoRecord);
+    QLX_ADD_LOCATION();
+    return;
+  }
+  uint64_t n_Offset = 0;
+  if (!b_Commit(et_RecordDelete, n_Id, nullptr, 0, &n_Offset))
+  {
+    QLX_ADD_LOCATION();
+    return;
+  }
+  m_ao_Records.erase(it);
+  v_MaybeSnapshot();
+}
+
+unsigned CT_RecordManager::n_GetNextRecord(unsigned n_Id, CT_Buffer* pco_Out)
+{
+  pco_Out->v_Clear();
+  if (!b_CheckReadable())
+    return 0;
+  const auto it = m_ao_Records.upper_bound(n_Id);
+  if (it == m_ao_Records.end())
+    return 0;
+  if (!b_ReadPut(it->second, et_RecordPut, it->first, pco_Out))
+  {
+    QLX_ADD_LOCATION();
+    return 0;
+  }
+  return it->first;
+}
+
+// Walks the entries from the first, taking each sound one and stepping over
+// anything else eight bytes at a time until the next sound entry. The log
+// end of a sound header bounds the walk (an entry past it was never
+// committed); a damaged header leaves the whole file to walk.
+void CT_RecordManager::v_BuildRobustTable()
+{
+  m_ao_Robust.clear();
+  m_b_RobustBuilt = true;
+  const uint64_t n_End = m_so_Header.n_LogEnd != 0 ? m_so_Header.n_LogEnd : n_GetSize();
+  if (o_Errors.b_IsPending())
+    return;
+  std::vector<unsigned char> ao;
+  for (uint64_t n_At = sn_HeaderSize; n_At < n_End;)
+  {
+    uint8_t n_Kind = 0;
+    uint32_t n_Key = 0, n_Length = 0;
+    if (!b_ReadEntry(n_At, n_End, &n_Kind, &n_Key, &n_Length, &ao, true))
+    {
+      n_At += sn_Alignment;
+      continue;
+    }
+    if (n_Kind == et_RecordPut && n_Key != 0)
+      m_ao_Robust[n_Key] = n_At;
+    else if (n_Kind == et_RecordDelete)
+      m_ao_Robust.erase(n_Key);
+    n_At += sn_EntrySize(n_Length);
+  }
+}
+
+unsigned CT_RecordManager::n_GetNextRecordRobust(unsigned n_Id, CT_Buffer* pco_Out)
+{
+  pco_Out->v_Clear();
+  if (!b_IsOpen())
+  {
+    CT_FileSystem::sv_SetWindowsError(CT_FileSystem::sn_InvalidHandle, o_GetSystemPath());
+    QLX_ADD_LOCATION();
+    return 0;
+  }
+  if (!m_b_RobustBuilt)
+    v_BuildRobustTable();
+  QLX_RETURN_IF_ERROR(0);
+  const auto it = m_ao_Robust.upper_bound(n_Id);
+  if (it == m_ao_Robust.end())
+    return 0;
+  const uint64_t n_LogEnd = m_so_Header.n_LogEnd;
+  if (n_LogEnd == 0)
+    m_so_Header.n_LogEnd = n_GetSize();  // no sound header: b_ReadPut bounds by the file
+  const bool b_Read = b_ReadPut(it->second, et_RecordPut, it->first, pco_Out);
+  m_so_Header.n_LogEnd = n_LogEnd;
+  if (!b_Read)
+  {
+    QLX_ADD_LOCATION();
+    return 0;
+  }
+  return it->first;
+}
+
+// ---- Resources
+
+void CT_RecordManager::v_AddResource(unsigned n_Number, const CT_Buffer* pcco_Resource)
+{
+  if (!b_CheckWritable())
+    return;
+  const bool b_New = m_ao_Resources.find(n_Number) == m_ao_Resources.end();
+  if (b_New && m_ao_Resources.size() >= m_so_Header.n_ResourceMax)
+  {
+    v_SetError(CT_FileSystem::sn_InvalidParameter);
+    QLX_ADD_LOCATION();
+    return;
+  }
+  uint64_t n_Offset = 0;
+  if (!b_Commit(et_ResourcePut, n_Number, pcco_Resource->pcv_GetData(), pcco_Resource->n_GetSize(), &n_Offset))
+  {
+    QLX_ADD_LOCATION();
+    return;
+  }
+  m_ao_Resources[n_Number] = n_Offset;
+  v_MaybeSnapshot();
+}
+
+void CT_RecordManager::v_GetResource(unsigned n_Number, CT_Buffer* pco_Out)
+{
+  if (!b_CheckReadable())
+    return;
+  const auto it = m_ao_Resources.find(n_Number);
+  if (it == m_ao_Resources.end())
+  {
+    v_SetError(sn_ErrorNoRecord);
+    QLX_ADD_LOCATION();
+    return;
+  }
+  if (!b_ReadPut(it->second, et_ResourcePut, n_Number, pco_Out))
+    QLX_ADD_LOCATION();
+}
+
+void CT_RecordManager::v_UpdateResource(unsigned n_Number, const CT_Buffer* pcco_Resource)
+{
+  if (!b_CheckWritable())
+    return;
+  if (m_ao_Resources.find(n_Number) == m_ao_Resources.end())
+  {
+    v_SetError(sn_ErrorNoRecord);
+    QLX_ADD_LOCATION();
+    return;
+  }
+  v_AddResource(n_Number, pcco_Resource);
+}
+
+void CT_RecordManager::v_DeleteResource(unsigned n_Number)
+{
+  if (!b_CheckWritable())
+    return;
+  const auto it = m_ao_Resources.find(n_Number);
+  if (it == m_ao_Resources.end())
+  {
+    v_SetError(sn_ErrorNoRecord);
+    QLX_ADD_LOCATION();
+    return;
+  }
+  uint64_t n_Offset = 0;
+  if (!b_Commit(et_ResourceDelete, n_Number, nullptr, 0, &n_Offset))
+  {
+    QLX_ADD_LOCATION();
+    return;
+  }
+  m_ao_Resources.erase(it);
+  v_MaybeSnapshot();
+}

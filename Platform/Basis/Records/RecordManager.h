@@ -1,0 +1,184 @@
+// CT_RecordManager: a file of numbered records and numbered resources, the
+// store behind a TM's data file.
+//
+// Records get ids from 1 upwards, in the order they are added, and an id is
+// never given twice, not even after its record is deleted (a stale
+// reference meets error 31051, never another record). Resources are side
+// records under numbers the caller chooses (any 32-bit value, sparse); a
+// file holds at most the resource count it was created with. Contents are
+// bytes in CT_Buffers and come back byte for byte.
+//
+// The byte layout is docs/formats/record-file.md: a header and a log of
+// entries that is only ever appended to. A write appends its entry and then
+// rewrites the header's log end, which commits it; so a process killed at
+// any moment leaves a file that opens without repair, holding every write
+// that returned, and the write in flight either whole or not at all. Space
+// of replaced and deleted records is given back only by rewriting the file
+// (a TM reorganisation).
+//
+// Opening: v_Open(1, flag) reads, sharing the file with other readers;
+// v_Open(2, flag) reads and writes and shares the file with no one (a
+// sharing conflict leaves error 32, as every open of the file layer does).
+// The flag matters for writing only: 0 forces every committed write to the
+// device before it returns (it survives a power cut, not only a crash of the
+// process), nonzero leaves that to v_Flush and v_Close (a bulk session).
+// v_Create makes the file anew and leaves it open for writing with flag 1.
+//
+// Costs: the object keeps a table of ids and resource numbers in memory
+// (std::map), so a lookup and n_GetNextRecord cost O(log n) plus the read
+// of one entry. The table outlives v_Close: the next v_Open checks the
+// header's file id, change counter and log end, and when the file only grew
+// (the usual case for a TM that several users share and that is reopened
+// for every operation) replays just the new entries. A fresh object loads
+// the last snapshot of the table that the file holds and replays the
+// entries after it; snapshots are written after writes, when the entries
+// after the last one outweigh the table.
+//
+// Checks: every stored byte that is read is checked: header and entries
+// carry CRC-32s, entries their kind, key and length, snapshots their order.
+// A file that does not start with the magic of a record file (or whose
+// version this code does not read) is refused with 31050 and closed.
+// Damage found on opening leaves the file open but damaged: every normal
+// operation then fails with 31005 and writes nothing, while
+// n_GetNextRecordRobust still returns every complete record it can find.
+// A record id that is not in the file gives 31051, as does a missing
+// resource. Errors are the sticky error of CT_ErrorManager with the path in
+// the text; every failing call adds its location and returns 0 or nothing.
+//
+// Thread-safety: one object is used by one thread at a time; processes
+// share a file through the open modes above.
+#pragma once
+
+#include "Platform/Basis/Containers/Buffer.h"
+#include "Platform/Basis/Core/Export.h"
+#include "Platform/Basis/Files/WinFile.h"
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+class QLX_BASIS_API CT_RecordManager : public CT_WinFile
+{
+  QLX_TYPE(CT_RecordManager)
+public:
+  enum et_Mode : unsigned
+  {
+    et_ModeRead = 1,
+    et_ModeWrite = 2,
+  };
+  static constexpr uint32_t sn_ErrorDamaged = 31005;
+  static constexpr uint32_t sn_ErrorNotRecordFile = 31050;
+  static constexpr uint32_t sn_ErrorNoRecord = 31051;
+
+  CT_RecordManager() = default;
+  explicit CT_RecordManager(const CT_String& o_Name) : CT_WinFile(o_Name) {}
+  explicit CT_RecordManager(const char* qccz_Name) : CT_WinFile(qccz_Name) {}
+  ~CT_RecordManager() override;
+
+  // The message format (one %s for the path) of the three codes above;
+  // null for any other code.
+  static const char16_t* sqcuz_GetErrorFormat(uint32_t n_Code);
+
+  // ---- The file
+  // Creates the file anew (an existing one is emptied, as the file layer's
+  // create mode 2 does). The record-header size is the part of a record
+  // that v_UpdateRecordHeader replaces; the block size is kept for the
+  // callers (it must be 1 to 0x100000); the resource count is the most
+  // resources the file will hold. Bad values: error 87, nothing created.
+  void v_Create(unsigned n_RecordHeaderSize, unsigned n_BlockSize, unsigned n_ResourceMaxCount);
+  // Opens the existing file (see the header comment); an open object is
+  // closed first. A mode other than 1 or 2: error 87.
+  void v_Open(unsigned n_Mode, int i_Flag);
+  // Closes the file; a nonzero argument also forgets the table (the next
+  // open reads it from the file again). Nothing when not open.
+  void v_Close(int i_Forget = 0);
+  // Forces every committed write to the device.
+  void v_Flush();
+  bool b_IsDamaged() const { return m_b_Damaged; }
+  bool b_IsWritable() const { return b_IsOpen() && m_n_Mode == et_ModeWrite; }
+
+  // ---- Records
+  // Appends a record; its new id, 0 on failure.
+  unsigned n_AddRecord(const CT_Buffer* pcco_Record);
+  void v_GetRecord(unsigned n_Id, CT_Buffer* pco_Out);
+  void v_UpdateRecord(unsigned n_Id, const CT_Buffer* pcco_Record);
+  // Replaces the first record-header-size bytes of the record with the
+  // first as many bytes of the buffer; the rest of the record stays. A
+  // buffer or record shorter than the record header: error 87.
+  void v_UpdateRecordHeader(unsigned n_Id, const CT_Buffer* pcco_Header);
+  void v_DeleteRecord(unsigned n_Id);
+  // The record with the next greater id than n_Id (0: the first) into
+  // pco_Out; its id, or 0 after the last (pco_Out emptied).
+  unsigned n_GetNextRecord(unsigned n_Id, CT_Buffer* pco_Out);
+  // As n_GetNextRecord, over every complete record found by walking the
+  // entries themselves, past any damage, ignoring the table. The walk is
+  // made once per open; it serves a damaged file too.
+  unsigned n_GetNextRecordRobust(unsigned n_Id, CT_Buffer* pco_Out);
+
+  // ---- Resources (a missing number gives 31051)
+  // Adds the resource, or replaces it when the number is there already. A
+  // new number past the file's resource count: error 87.
+  void v_AddResource(unsigned n_Number, const CT_Buffer* pcco_Resource);
+  void v_GetResource(unsigned n_Number, CT_Buffer* pco_Out);
+  void v_UpdateResource(unsigned n_Number, const CT_Buffer* pcco_Resource);
+  void v_DeleteResource(unsigned n_Number);
+
+  // ---- Parameters and counts of the open file (0 when it never was open)
+  unsigned n_GetRecordHeaderSize() const { return m_so_Header.n_RecordHeaderSize; }
+  unsigned n_GetBlockSize() const { return m_so_Header.n_BlockSize; }
+  unsigned n_GetResourceMaxCount() const { return m_so_Header.n_ResourceMax; }
+  unsigned n_GetRecordCount() const { return static_cast<unsigned>(m_ao_Records.size()); }
+  unsigned n_GetResourceCount() const { return static_cast<unsigned>(m_ao_Resources.size()); }
+
+private:
+  struct st_Header
+  {
+    uint32_t n_RecordHeaderSize = 0;
+    uint32_t n_BlockSize = 0;
+    uint32_t n_ResourceMax = 0;
+    uint32_t n_NextId = 1;
+    uint64_t n_FileId = 0;
+    uint64_t n_ChangeCounter = 0;
+    uint64_t n_LogEnd = 0;
+    uint64_t n_Snapshot = 0;
+  };
+  using t_Table = std::map<uint32_t, uint64_t>;  // key -> offset of its put entry
+
+  void v_SetError(uint32_t n_Code) const;
+  bool b_CheckWritable();
+  bool b_CheckReadable() const;
+  // Reads exactly n_Length bytes at n_Offset; false (error pending) when the
+  // file ends first or the file layer fails.
+  bool b_ReadAt(uint64_t n_Offset, void* pv, unsigned n_Length);
+  // Reads and checks the entry at n_Offset, which must end by n_Limit. Its
+  // kind and key, and its payload into pco_Payload when given. False with
+  // 31005 pending (unless b_Quiet) when it is not a sound entry.
+  bool b_ReadEntry(uint64_t n_Offset, uint64_t n_Limit, uint8_t* pn_Kind, uint32_t* pn_Key, uint32_t* pn_Length,
+                   std::vector<unsigned char>* pao_Payload, bool b_Quiet);
+  // Reads the entry of a table hit; 31005 when it is not the put entry of
+  // the key in n_Kind.
+  bool b_ReadPut(uint64_t n_Offset, uint8_t n_Kind, uint32_t n_Key, CT_Buffer* pco_Out);
+  bool b_ReadHeader();
+  void v_EncodeHeader(unsigned char* pb) const;
+  // Applies the entries from n_From to the log end to the table; false at
+  // the first unsound one.
+  bool b_Replay(uint64_t n_From);
+  bool b_LoadSnapshot();
+  bool b_Apply(uint8_t n_Kind, uint32_t n_Key, uint64_t n_Offset);
+  // Appends one entry and commits it; its offset in *pn_Offset.
+  bool b_Commit(uint8_t n_Kind, uint32_t n_Key, const void* pv_Payload, uint32_t n_Length, uint64_t* pn_Offset);
+  void v_MaybeSnapshot();
+  bool b_WriteAt(uint64_t n_Offset, const void* pv, size_t n_Length);
+  void v_BuildRobustTable();
+  static uint64_t sn_NewFileId();
+
+  st_Header m_so_Header;
+  t_Table m_ao_Records;
+  t_Table m_ao_Resources;
+  bool m_b_TableValid = false;   // the table matches m_so_Header's file id, counter and log end
+  bool m_b_Damaged = false;
+  unsigned m_n_Mode = 0;
+  int m_i_Flag = 0;
+  t_Table m_ao_Robust;
+  bool m_b_RobustBuilt = false;
+};

@@ -1,0 +1,531 @@
+#include "Platform/Basis/Records/RecordManager.h"
+
+#include "Platform/Basis/Records/RecordFormatInt.h"
+
+#include "FileTestFolder.h"
+
+#include <cstring>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+using RecordManager = FileTestFolder;
+
+// Bytes for a call that takes a const CT_Buffer*.
+struct st_Bytes
+{
+  explicit st_Bytes(const std::string& o_Bytes) : o(o_Bytes.data(), static_cast<unsigned>(o_Bytes.size())) {}
+  operator const CT_Buffer*() const { return &o; }
+  CT_Buffer o;
+};
+st_Bytes o_Buf(const std::string& o_Bytes)
+{
+  return st_Bytes(o_Bytes);
+}
+std::string o_Str(const CT_Buffer& o)
+{
+  return std::string(static_cast<const char*>(o.pcv_GetData()), o.n_GetSize());
+}
+std::string o_Record(CT_RecordManager& o_File, unsigned n_Id)
+{
+  CT_Buffer o;
+  o_File.v_GetRecord(n_Id, &o);
+  return o_Str(o);
+}
+
+// The file of docs/formats/record-file.md's example: header size 4, block
+// size 64, at most 8 resources; records 1 "ABCDEFGHIJ" and 2 "xy", resource
+// 0x40001 "R"; file id 0x0123456789ABCDEF.
+const unsigned char sab_Golden[] = {
+  // header
+  'Q', 'L', 'X', 'R', 'E', 'C', 0x1A, 0x00, 0x01, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00,  //
+  0x40, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  //
+  0xEF, 0xCD, 0xAB, 0x89, 0x67, 0x45, 0x23, 0x01, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  //
+  0x98, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  //
+  0x61, 0x07, 0x88, 0xA6, 0x00, 0x00, 0x00, 0x00,
+  // record 1 at 72
+  'Q', 'e', 0x01, 0x00, 0x01, 0x00, 0x00, 0x00, 0x0A, 0x00, 0x00, 0x00, 0xE5, 0x01, 0x24, 0xBB,  //
+  'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 0, 0, 0, 0, 0, 0,
+  // record 2 at 104
+  'Q', 'e', 0x01, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x5E, 0x3D, 0xC4, 0x64,  //
+  'x', 'y', 0, 0, 0, 0, 0, 0,
+  // resource 0x40001 at 128; the log ends at 152
+  'Q', 'e', 0x03, 0x00, 0x01, 0x00, 0x04, 0x00, 0x01, 0x00, 0x00, 0x00, 0x57, 0xFC, 0x4A, 0xA9,  //
+  'R', 0, 0, 0, 0, 0, 0, 0,
+};
+
+TEST_F(RecordManager, WritesAndReadsTheDocumentedBytes)
+{
+  const std::string o_Golden(reinterpret_cast<const char*>(sab_Golden), sizeof sab_Golden);
+  {
+    CT_RecordManager o_File(o_Path("new.tmq").c_str());
+    o_File.v_Create(4, 64, 8);
+    EXPECT_EQ(o_File.n_AddRecord(o_Buf("ABCDEFGHIJ")), 1u);
+    EXPECT_EQ(o_File.n_AddRecord(o_Buf("xy")), 2u);
+    o_File.v_AddResource(0x40001, o_Buf("R"));
+    o_File.v_Close();
+    ASSERT_FALSE(sb_Pending());
+  }
+  // The file id is random and the header's checksum covers it.
+  std::string o_Written = so_ReadFile(o_Path("new.tmq"));
+  ASSERT_EQ(o_Written.size(), o_Golden.size());
+  for (unsigned n = 0; n < o_Golden.size(); ++n)
+  {
+    if ((n < 32 || n >= 40) && (n < 64 || n >= 68))
+    {
+      EXPECT_EQ(static_cast<unsigned char>(o_Written[n]), sab_Golden[n]) << "byte " << n;
+    }
+  }
+
+  sv_WriteFile(o_Path("golden.tmq"), o_Golden);
+  CT_RecordManager o_File(o_Path("golden.tmq").c_str());
+  o_File.v_Open(CT_RecordManager::et_ModeRead, 1);
+  ASSERT_FALSE(sb_Pending());
+  EXPECT_FALSE(o_File.b_IsDamaged());
+  EXPECT_EQ(o_File.n_GetRecordHeaderSize(), 4u);
+  EXPECT_EQ(o_File.n_GetBlockSize(), 64u);
+  EXPECT_EQ(o_File.n_GetResourceMaxCount(), 8u);
+  EXPECT_EQ(o_File.n_GetRecordCount(), 2u);
+  EXPECT_EQ(o_File.n_GetResourceCount(), 1u);
+  EXPECT_EQ(o_Record(o_File, 1), "ABCDEFGHIJ");
+  EXPECT_EQ(o_Record(o_File, 2), "xy");
+  CT_Buffer o;
+  o_File.v_GetResource(0x40001, &o);
+  EXPECT_EQ(o_Str(o), "R");
+  EXPECT_FALSE(sb_Pending());
+}
+
+// Every byte of the golden file matters: changing any one of them is either
+// refused (31050 for the magic and a newer version) or found as damage, and
+// never gives other contents.
+TEST_F(RecordManager, EveryChangedByteIsRefused)
+{
+  for (unsigned n = 0; n < sizeof sab_Golden; ++n)
+  {
+    std::string o_Bytes(reinterpret_cast<const char*>(sab_Golden), sizeof sab_Golden);
+    o_Bytes[n] = static_cast<char>(o_Bytes[n] ^ 0x10);
+    sv_WriteFile(o_Path("bent.tmq"), o_Bytes);
+    CT_RecordManager o_File(o_Path("bent.tmq").c_str());
+    o_File.v_Open(CT_RecordManager::et_ModeRead, 1);
+    if (sb_Pending())
+    {
+      EXPECT_EQ(sn_Code(), CT_RecordManager::sn_ErrorNotRecordFile) << "byte " << n;
+      EXPECT_FALSE(o_File.b_IsOpen());
+      EXPECT_LT(n, 10u);
+      sv_Clear();
+      continue;
+    }
+    CT_Buffer o1, o2, oR;
+    o_File.v_GetRecord(1, &o1);
+    const uint32_t n_Code1 = sn_Code();
+    sv_Clear();
+    o_File.v_GetRecord(2, &o2);
+    const uint32_t n_Code2 = sn_Code();
+    sv_Clear();
+    o_File.v_GetResource(0x40001, &oR);
+    const uint32_t n_CodeR = sn_Code();
+    sv_Clear();
+    const bool b_AllSound = n_Code1 == 0 && n_Code2 == 0 && n_CodeR == 0;
+    EXPECT_FALSE(b_AllSound) << "byte " << n;
+    for (uint32_t n_Code : {n_Code1, n_Code2, n_CodeR})
+      EXPECT_TRUE(n_Code == 0 || n_Code == CT_RecordManager::sn_ErrorDamaged ||
+                  n_Code == CT_RecordManager::sn_ErrorNoRecord)
+        << "byte " << n << " code " << n_Code;
+    EXPECT_EQ(o_Str(o1), n_Code1 == 0 ? "ABCDEFGHIJ" : "") << "byte " << n;
+    EXPECT_EQ(o_Str(o2), n_Code2 == 0 ? "xy" : "") << "byte " << n;
+    EXPECT_EQ(o_Str(oR), n_CodeR == 0 ? "R" : "") << "byte " << n;
+  }
+}
+
+TEST_F(RecordManager, RefusesWhatItCannotServe)
+{
+  sv_WriteFile(o_Path("text.tmq"), "just some text that is long enough to be a header of a record file....");
+  CT_RecordManager o_Text(o_Path("text.tmq").c_str());
+  o_Text.v_Open(CT_RecordManager::et_ModeRead, 1);
+  EXPECT_EQ(sn_Code(), CT_RecordManager::sn_ErrorNotRecordFile);
+  EXPECT_NE(std::u16string(CT_ErrorManager::spco_ErrorManager->qcuz_GetErrorMessage()).find(o_Path16("text.tmq")),
+            std::u16string::npos);
+  EXPECT_FALSE(o_Text.b_IsOpen());
+  sv_Clear();
+
+  CT_RecordManager o_File(o_Path("tm.tmq").c_str());
+  o_File.v_Create(4, 64, 2);
+  const unsigned n_Id = o_File.n_AddRecord(o_Buf("0123456789"));
+  struct st_Case
+  {
+    const char* qccz_What;
+    std::function<void()> pf_Do;
+    uint32_t n_Code;
+  };
+  const st_Case aso_Cases[] = {
+    {"no such record", [&] { o_Record(o_File, n_Id + 1); }, CT_RecordManager::sn_ErrorNoRecord},
+    {"record 0", [&] { o_Record(o_File, 0); }, CT_RecordManager::sn_ErrorNoRecord},
+    {"update of a missing record", [&] { o_File.v_UpdateRecord(7, o_Buf("x")); }, CT_RecordManager::sn_ErrorNoRecord},
+    {"missing resource", [&] {
+       CT_Buffer o;
+       o_File.v_GetResource(5, &o);
+     }, CT_RecordManager::sn_ErrorNoRecord},
+    {"header update shorter than the header", [&] { o_File.v_UpdateRecordHeader(n_Id, o_Buf("ab")); }, 87},
+    {"a third resource", [&] {
+       o_File.v_AddResource(1, o_Buf("a"));
+       o_File.v_AddResource(0xFFFFFFFF, o_Buf("b"));
+       o_File.v_AddResource(1, o_Buf("c"));  // replacing needs no room
+       o_File.v_AddResource(3, o_Buf("d"));
+     }, 87},
+  };
+  for (const st_Case& so_Case : aso_Cases)
+  {
+    sv_Clear();
+    so_Case.pf_Do();
+    EXPECT_EQ(sn_Code(), so_Case.n_Code) << so_Case.qccz_What;
+  }
+  sv_Clear();
+  o_File.v_UpdateRecordHeader(n_Id, o_Buf("ABCDEFG"));
+  EXPECT_EQ(o_Record(o_File, n_Id), "ABCD456789");
+  o_File.v_Close();
+
+  o_File.v_Open(CT_RecordManager::et_ModeRead, 1);
+  o_File.v_DeleteRecord(n_Id);
+  EXPECT_EQ(sn_Code(), 5u);  // read-only open
+  sv_Clear();
+  EXPECT_EQ(o_Record(o_File, n_Id), "ABCD456789");
+  CT_Buffer o;
+  o_File.v_GetResource(1, &o);
+  EXPECT_EQ(o_Str(o), "c");
+  EXPECT_FALSE(sb_Pending());
+}
+
+// Damage in the middle of the log: normal reads refuse the file with 31005;
+// the robust walk returns every record around it.
+TEST_F(RecordManager, RobustWalkStepsOverDamage)
+{
+  {
+    CT_RecordManager o_File(o_Path("tm.tmq").c_str());
+    o_File.v_Create(0, 64, 4);
+    for (int n = 1; n <= 5; ++n)
+      o_File.n_AddRecord(o_Buf(std::string(n * 5, static_cast<char>('a' + n))));
+    o_File.v_DeleteRecord(4);
+    o_File.v_Close();
+  }
+  std::string o_Bytes = so_ReadFile(o_Path("tm.tmq"));
+  // Record 2's entry: after the header and record 1's 16 + 5 (+3) bytes.
+  o_Bytes[RecordFormat::sn_HeaderSize + 24 + 20] ^= 1;
+  sv_WriteFile(o_Path("tm.tmq"), o_Bytes);
+
+  CT_RecordManager o_File(o_Path("tm.tmq").c_str());
+  o_File.v_Open(CT_RecordManager::et_ModeRead, 1);
+  EXPECT_FALSE(sb_Pending());
+  EXPECT_TRUE(o_File.b_IsDamaged());
+  o_Record(o_File, 1);
+  EXPECT_EQ(sn_Code(), CT_RecordManager::sn_ErrorDamaged);
+  sv_Clear();
+  std::vector<unsigned> an_Ids;
+  CT_Buffer o;
+  for (unsigned n_Id = o_File.n_GetNextRecordRobust(0, &o); n_Id != 0; n_Id = o_File.n_GetNextRecordRobust(n_Id, &o))
+  {
+    an_Ids.push_back(n_Id);
+    EXPECT_EQ(o_Str(o), std::string(n_Id * 5, static_cast<char>('a' + n_Id)));
+  }
+  EXPECT_EQ(an_Ids, (std::vector<unsigned>{1, 3, 5}));
+  EXPECT_FALSE(sb_Pending());
+
+  // A damaged header leaves the entries to walk.
+  o_Bytes[RecordFormat::sn_OffLogEnd] ^= 1;
+  sv_WriteFile(o_Path("tm.tmq"), o_Bytes);
+  o_File.v_Open(CT_RecordManager::et_ModeWrite, 0);
+  EXPECT_TRUE(o_File.b_IsDamaged());
+  o_File.n_AddRecord(o_Buf("lost"));
+  EXPECT_EQ(sn_Code(), CT_RecordManager::sn_ErrorDamaged);
+  sv_Clear();
+  an_Ids.clear();
+  for (unsigned n_Id = o_File.n_GetNextRecordRobust(0, &o); n_Id != 0; n_Id = o_File.n_GetNextRecordRobust(n_Id, &o))
+    an_Ids.push_back(n_Id);
+  EXPECT_EQ(an_Ids, (std::vector<unsigned>{1, 3, 5}));
+}
+
+// Random adds, gets, updates, header updates and deletes of records and of
+// sparse resources against std::map, with the file closed and reopened
+// between rounds, by this object (its table is kept and caught up) and by a
+// fresh one (the table comes from the file's snapshot and log).
+TEST_F(RecordManager, BehavesAsAMapAcrossReopening)
+{
+  constexpr unsigned sn_HeaderBytes = 6, sn_Rounds = 40, sn_Steps = 2600;
+  std::mt19937 o_Random(19);
+  std::map<unsigned, std::string> ao_Records;
+  std::map<unsigned, std::string> ao_Resources;
+  unsigned n_LastId = 0;
+  const auto o_Bytes = [&](unsigned n_Max) {
+    std::string o(o_Random() % (n_Max + 1), '\0');
+    for (char& c : o)
+      c = static_cast<char>(o_Random());
+    return o;
+  };
+  const auto n_Resource = [&] {
+    static const unsigned san_Bases[] = {0x40000, 0x60000, 0xD0000, 0xFFFFFF00};
+    return static_cast<unsigned>(san_Bases[o_Random() % 4] + o_Random() % 40);
+  };
+  // A key of the map, or now and then (always for an empty map) one that is
+  // mostly missing. Resources keep to 160 sparse numbers, below the file's 512.
+  const auto n_Pick = [&](const std::map<unsigned, std::string>& ao_Map) {
+    if (ao_Map.empty() || o_Random() % 8 == 0)
+      return &ao_Map == &ao_Resources ? n_Resource() : static_cast<unsigned>(o_Random() % (n_LastId + 3));
+    auto it = ao_Map.begin();
+    std::advance(it, o_Random() % ao_Map.size());
+    return it->first;
+  };
+
+  CT_RecordManager o_File(o_Path("model.tmq").c_str());
+  o_File.v_Create(sn_HeaderBytes, 256, 512);
+  for (unsigned n_Round = 0; n_Round < sn_Rounds; ++n_Round)
+  {
+    for (unsigned n_Step = 0; n_Step < sn_Steps; ++n_Step)
+    {
+      CT_Buffer o;
+      const unsigned n_Op = o_Random() % 10;
+      if (n_Op < 3)
+      {
+        const std::string o_New = o_Bytes(n_Op == 0 ? 3000 : 40);
+        const unsigned n_Id = o_File.n_AddRecord(o_Buf(o_New));
+        ASSERT_GT(n_Id, n_LastId);
+        n_LastId = n_Id;
+        ao_Records[n_Id] = o_New;
+        continue;
+      }
+      const bool b_Resource = n_Op >= 8;
+      auto& ao_Map = b_Resource ? ao_Resources : ao_Records;
+      const unsigned n_Key = n_Pick(ao_Map);
+      const auto it = ao_Map.find(n_Key);
+      const bool b_There = it != ao_Map.end();
+      const unsigned n_Kind = o_Random() % 4;
+      std::string o_New = o_Bytes(60);
+      if (b_Resource)
+      {
+        if (n_Kind == 0)
+        {
+          o_File.v_AddResource(n_Key, o_Buf(o_New));
+          ao_Resources[n_Key] = o_New;
+        }
+        else if (n_Kind == 1)
+        {
+          o_File.v_GetResource(n_Key, &o);
+          EXPECT_EQ(o_Str(o), b_There ? it->second : "");
+        }
+        else if (n_Kind == 2)
+        {
+          o_File.v_UpdateResource(n_Key, o_Buf(o_New));
+          if (b_There)
+            it->second = o_New;
+        }
+        else
+        {
+          o_File.v_DeleteResource(n_Key);
+          if (b_There)
+            ao_Resources.erase(it);
+        }
+        ASSERT_EQ(sn_Code(), (b_There || n_Kind == 0) ? 0u : CT_RecordManager::sn_ErrorNoRecord);
+        sv_Clear();
+        continue;
+      }
+      bool b_Refused = !b_There;
+      if (n_Kind == 0)
+      {
+        o_File.v_GetRecord(n_Key, &o);
+        EXPECT_EQ(o_Str(o), b_There ? it->second : "");
+      }
+      else if (n_Kind == 1)
+      {
+        o_File.v_UpdateRecord(n_Key, o_Buf(o_New));
+        if (b_There)
+          it->second = o_New;
+      }
+      else if (n_Kind == 2)
+      {
+        o_New.resize(sn_HeaderBytes + o_Random() % 3, 'h');
+        o_File.v_UpdateRecordHeader(n_Key, o_Buf(o_New));
+        if (b_There && it->second.size() >= sn_HeaderBytes)
+          it->second.replace(0, sn_HeaderBytes, o_New, 0, sn_HeaderBytes);
+        else if (b_There)
+          b_Refused = true;  // the record is shorter than its header
+      }
+      else
+      {
+        o_File.v_DeleteRecord(n_Key);
+        if (b_There)
+          ao_Records.erase(it);
+      }
+      if (b_Refused)
+      {
+        ASSERT_TRUE(sb_Pending());
+        ASSERT_EQ(sn_Code(), b_There ? 87u : CT_RecordManager::sn_ErrorNoRecord);
+      }
+      else
+      {
+        ASSERT_FALSE(sb_Pending()) << sn_Code();
+      }
+      sv_Clear();
+    }
+    o_File.v_Close();
+    ASSERT_FALSE(sb_Pending());
+
+    // A fresh reader sees the same records in id order and the resources.
+    CT_RecordManager o_Reader(o_Path("model.tmq").c_str());
+    o_Reader.v_Open(CT_RecordManager::et_ModeRead, 1);
+    ASSERT_FALSE(sb_Pending());
+    ASSERT_EQ(o_Reader.n_GetRecordCount(), ao_Records.size());
+    ASSERT_EQ(o_Reader.n_GetResourceCount(), ao_Resources.size());
+    CT_Buffer o;
+    auto it = ao_Records.begin();
+    for (unsigned n_Id = o_Reader.n_GetNextRecord(0, &o); n_Id != 0; n_Id = o_Reader.n_GetNextRecord(n_Id, &o), ++it)
+    {
+      ASSERT_NE(it, ao_Records.end());
+      ASSERT_EQ(n_Id, it->first);
+      ASSERT_EQ(o_Str(o), it->second);
+    }
+    ASSERT_EQ(it, ao_Records.end());
+    for (const auto& [n_Number, o_Text] : ao_Resources)
+    {
+      o_Reader.v_GetResource(n_Number, &o);
+      ASSERT_EQ(o_Str(o), o_Text);
+    }
+    ASSERT_FALSE(sb_Pending());
+    // Every third round the reader writes, so that the writer's kept table
+    // must catch up with another object's entries.
+    if (n_Round % 3 == 2)
+    {
+      o_Reader.v_Open(CT_RecordManager::et_ModeWrite, 1);
+      const std::string o_New = o_Bytes(100);
+      n_LastId = o_Reader.n_AddRecord(o_Buf(o_New));
+      ao_Records[n_LastId] = o_New;
+      if (!ao_Records.empty() && ao_Records.begin()->first != n_LastId)
+      {
+        o_Reader.v_DeleteRecord(ao_Records.begin()->first);
+        ao_Records.erase(ao_Records.begin());
+      }
+    }
+    o_Reader.v_Close();
+    o_File.v_Open(CT_RecordManager::et_ModeWrite, 1);
+    ASSERT_FALSE(sb_Pending()) << sn_Code();
+  }
+  // The snapshots kept the file's table small to load: the whole history
+  // is far longer than what a fresh open replays.
+  o_File.v_Close();
+}
+
+// A child writes records and resources and reports each write that
+// returned; it is killed at a random moment. The file must open without
+// repair, hold every reported write byte for byte, hold the write in flight
+// whole or not at all, and give every record to the robust walk too.
+TEST_F(RecordManager, KillAtAnyMomentLosesNoReturnedWrite)
+{
+  constexpr unsigned sn_Kills = 24;
+  std::mt19937 o_Random(1919);
+  const auto o_Content = [](unsigned n_Seq) {
+    std::string o((n_Seq * 37) % 700 + 1, '\0');
+    for (size_t n = 0; n < o.size(); ++n)
+      o[n] = static_cast<char>(n_Seq * 131 + n);
+    return o;
+  };
+  // Write n (from 1): odd n add a record, even n update record n/2 (which
+  // an earlier odd write added) and every fourth also puts a resource.
+  for (unsigned n_Kill = 0; n_Kill < sn_Kills; ++n_Kill)
+  {
+    const std::string o_Name = o_Path("kill" + std::to_string(n_Kill) + ".tmq");
+    int ai_Pipe[2];
+    ASSERT_EQ(::pipe(ai_Pipe), 0);
+    const pid_t n_Pid = ::fork();
+    ASSERT_GE(n_Pid, 0);
+    if (n_Pid == 0)
+    {
+      ::close(ai_Pipe[0]);
+      CT_RecordManager o_File(o_Name.c_str());
+      o_File.v_Create(8, 64, 1000);
+      o_File.v_Close();
+      o_File.v_Open(CT_RecordManager::et_ModeWrite, n_Kill % 2);
+      for (unsigned n_Seq = 1;; ++n_Seq)
+      {
+        const CT_Buffer o = o_Buf(o_Content(n_Seq)).o;
+        if (n_Seq % 2 == 1)
+          o_File.n_AddRecord(&o);
+        else if (n_Seq % 8 == 0)
+          o_File.v_AddResource(0x60000 + n_Seq % 800, &o);
+        else
+          o_File.v_UpdateRecord(n_Seq / 2, &o);
+        if (CT_ErrorManager::spco_ErrorManager->b_IsPending() || ::write(ai_Pipe[1], &n_Seq, sizeof n_Seq) != 4)
+          ::_exit(3);
+      }
+    }
+    ::close(ai_Pipe[1]);
+    // Let the child run for a random time, then kill it mid-write.
+    unsigned n_Acked = 0, n_Seq = 0;
+    // Odd rounds do not sync each write, so they get further.
+    const unsigned n_Wait = n_Kill % 2 ? 50 + o_Random() % 1500 : 5 + o_Random() % 100;
+    while (n_Acked < n_Wait && ::read(ai_Pipe[0], &n_Seq, sizeof n_Seq) == 4)
+      n_Acked = n_Seq;
+    ::usleep(o_Random() % 300);
+    ::kill(n_Pid, SIGKILL);
+    while (::read(ai_Pipe[0], &n_Seq, sizeof n_Seq) == 4)
+      n_Acked = n_Seq;
+    ::close(ai_Pipe[0]);
+    int i_Status = 0;
+    ::waitpid(n_Pid, &i_Status, 0);
+    ASSERT_TRUE(WIFSIGNALED(i_Status)) << "the child stopped on its own";
+
+    // What the reported writes left, and what the one in flight may add.
+    std::map<unsigned, std::string> ao_Records, ao_Resources;
+    for (unsigned n = 1; n <= n_Acked; ++n)
+      if (n % 2 == 1)
+        ao_Records[(n + 1) / 2] = o_Content(n);
+      else if (n % 8 == 0)
+        ao_Resources[0x60000 + n % 800] = o_Content(n);
+      else
+        ao_Records[n / 2] = o_Content(n);
+    const unsigned n_Flight = n_Acked + 1;
+
+    CT_RecordManager o_File(o_Name.c_str());
+    o_File.v_Open(CT_RecordManager::et_ModeRead, 1);
+    ASSERT_FALSE(sb_Pending()) << "kill " << n_Kill;
+    ASSERT_FALSE(o_File.b_IsDamaged());
+    for (bool b_Robust : {false, true})
+    {
+      CT_Buffer o;
+      auto it = ao_Records.begin();
+      const auto n_Next = [&](unsigned n_Id) {
+        return b_Robust ? o_File.n_GetNextRecordRobust(n_Id, &o) : o_File.n_GetNextRecord(n_Id, &o);
+      };
+      for (unsigned n_Id = n_Next(0); n_Id != 0; n_Id = n_Next(n_Id))
+      {
+        if (n_Flight % 2 == 1 && n_Id == (n_Flight + 1) / 2 && it == ao_Records.end())
+        {
+          EXPECT_EQ(o_Str(o), o_Content(n_Flight));  // the add in flight, done
+          continue;
+        }
+        ASSERT_NE(it, ao_Records.end()) << "kill " << n_Kill << " id " << n_Id;
+        ASSERT_EQ(n_Id, it->first);
+        if (n_Flight % 2 == 0 && n_Flight % 8 != 0 && n_Id == n_Flight / 2 && o_Str(o) == o_Content(n_Flight))
+          ++it;  // the update in flight, done
+        else
+          EXPECT_EQ(o_Str(o), (it++)->second) << "kill " << n_Kill << " id " << n_Id;
+      }
+      EXPECT_EQ(it, ao_Records.end()) << "kill " << n_Kill;
+    }
+    for (const auto& [n_Number, o_Text] : ao_Resources)
+    {
+      CT_Buffer o;
+      o_File.v_GetResource(n_Number, &o);
+      if (n_Flight % 8 == 0 && n_Number == 0x60000 + n_Flight % 800 && o_Str(o) == o_Content(n_Flight))
+        continue;
+      EXPECT_EQ(o_Str(o), o_Text) << "kill " << n_Kill;
+    }
+    EXPECT_FALSE(sb_Pending());
+  }
+}
+}  // namespace

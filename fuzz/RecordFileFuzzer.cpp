@@ -1,0 +1,140 @@
+// Fuzz target for the record file (CT_RecordManager).
+//
+// The input is a record file. Opening must either refuse it (31050, file
+// closed) or open it, damaged or not. An undamaged file must walk its
+// records in ascending id order and give each one again by id, and both
+// walks keep ascending ids; a damaged one
+// must refuse normal reads with 31005 and still walk robustly. Then the
+// file is opened for writing and, when sound, must take a new record and
+// a resource that read back after reopening.
+#include "Platform/Basis/Containers/Buffer.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Records/RecordManager.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include <stdlib.h>
+
+namespace
+{
+CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
+
+void sv_Check(bool b_Condition)
+{
+  if (!b_Condition)
+    std::abort();
+}
+
+const std::string& so_File()
+{
+  static const std::string so = [] {
+    std::string o_Template = (std::filesystem::temp_directory_path() / "qlx-record-fuzz-XXXXXX").string();
+    sv_Check(mkdtemp(o_Template.data()) != nullptr);
+    static const std::string so_Folder = o_Template;
+    std::atexit([] { std::filesystem::remove_all(so_Folder); });
+    return o_Template + "/fuzz.tmq";
+  }();
+  return so;
+}
+
+std::string o_Str(const CT_Buffer& o)
+{
+  return std::string(static_cast<const char*>(o.pcv_GetData()), o.n_GetSize());
+}
+
+std::map<unsigned, std::string> ao_Walk(CT_RecordManager& o_File, bool b_Robust)
+{
+  std::map<unsigned, std::string> ao;
+  CT_Buffer o;
+  unsigned n_Last = 0;
+  for (unsigned n_Id = 0;;)
+  {
+    n_Id = b_Robust ? o_File.n_GetNextRecordRobust(n_Id, &o) : o_File.n_GetNextRecord(n_Id, &o);
+    if (n_Id == 0)
+      break;
+    sv_Check(n_Id > n_Last);
+    n_Last = n_Id;
+    ao[n_Id] = o_Str(o);
+  }
+  return ao;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pb_Data, size_t n_Size)
+{
+  const std::string& o_Path = so_File();
+  std::ofstream(o_Path, std::ios::binary | std::ios::trunc)
+    .write(reinterpret_cast<const char*>(pb_Data), static_cast<std::streamsize>(n_Size));
+  o_Errors.v_ClearError();
+
+  CT_RecordManager o_File(o_Path.c_str());
+  o_File.v_Open(CT_RecordManager::et_ModeRead, 1);
+  if (o_Errors.b_IsPending())
+  {
+    sv_Check(o_Errors.n_GetErrorCode() == CT_RecordManager::sn_ErrorNotRecordFile);
+    sv_Check(!o_File.b_IsOpen());
+    o_Errors.v_ClearError();
+    return 0;
+  }
+  CT_Buffer o;
+  if (o_File.b_IsDamaged())
+  {
+    o_File.v_GetRecord(1, &o);
+    sv_Check(o_Errors.n_GetErrorCode() == CT_RecordManager::sn_ErrorDamaged);
+    o_Errors.v_ClearError();
+    ao_Walk(o_File, true);
+    o_Errors.v_ClearError();
+    return 0;
+  }
+  const std::map<unsigned, std::string> ao_Records = ao_Walk(o_File, false);
+  const bool b_Sound = !o_Errors.b_IsPending();  // an entry that fails its check is 31005
+  o_Errors.v_ClearError();
+  if (b_Sound)
+  {
+    sv_Check(ao_Records.size() == o_File.n_GetRecordCount());
+    for (const auto& [n_Id, o_Bytes] : ao_Records)
+    {
+      o_File.v_GetRecord(n_Id, &o);
+      sv_Check(!o_Errors.b_IsPending() && o_Str(o) == o_Bytes);
+    }
+  }
+  // A snapshot may name entries the walk of the log steps over, so the
+  // robust walk is held only to its order.
+  ao_Walk(o_File, true);
+  o_Errors.v_ClearError();
+  o_File.v_GetResource(0x40001, &o);
+  o_Errors.v_ClearError();
+
+  o_File.v_Open(CT_RecordManager::et_ModeWrite, 1);
+  if (o_Errors.b_IsPending() || !b_Sound)
+  {
+    o_Errors.v_ClearError();
+    return 0;
+  }
+  const unsigned n_Id = o_File.n_AddRecord(&o);
+  o_File.v_AddResource(0x60001, &o);
+  const bool b_Added = !o_Errors.b_IsPending();
+  o_Errors.v_ClearError();
+  o_File.v_Close(1);
+  o_File.v_Open(CT_RecordManager::et_ModeRead, 1);
+  if (n_Id != 0)
+  {
+    CT_Buffer o_Back;
+    o_File.v_GetRecord(n_Id, &o_Back);
+    sv_Check(!o_Errors.b_IsPending() && o_Back.b_IsEqual(&o));
+  }
+  if (b_Added)
+  {
+    CT_Buffer o_Back;
+    o_File.v_GetResource(0x60001, &o_Back);
+    sv_Check(!o_Errors.b_IsPending() && o_Back.b_IsEqual(&o));
+  }
+  o_Errors.v_ClearError();
+  return 0;
+}
