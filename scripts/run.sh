@@ -29,7 +29,10 @@ echo "== How an English date is recognised"
 cat <<'TEXT'
 
 == Not there yet
-Quelix cannot yet be used for translation: there is no translation-memory
-database, no fuzzy matching, no RTF handling, no application window, no
-word-processor link and no import or export of exchange formats.
+Quelix cannot yet be used for translation. The record files, the fuzzy
+index's file pair, the sentence encoders and the RTF document model exist as
+libraries with their tests, but there is no TM to open or search yet (no key
+index, fuzzy find or matrix database), no RTF reading or writing, no
+application window, no word-processor link and no import or export of
+exchange formats.
 TEXT

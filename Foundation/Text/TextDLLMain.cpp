@@ -1,8 +1,11 @@
 #include "Foundation/Text/TextDLLMain.h"
 
 #include "Foundation/Text/RTF/Controls.h"
+#include "Foundation/Text/RTF/Formatting.h"
+#include "Foundation/Text/RTF/Items.h"
 #include "Foundation/Text/RTF/Text.h"
 #include "Foundation/Text/RTF/Trace.h"
+#include "Foundation/Text/RTF/Unit.h"
 #include "Platform/Basis/Core/Init.h"
 #include "Platform/Basis/Strings/String.h"
 
@@ -33,6 +36,14 @@ void sv_InitPools()
 {
   CT_RTF_Position::spso_GetMemPool();
   CT_RTF_Mark::spso_GetMemPool();
+  CT_RTF_Formatting::spso_GetMemPool();
+  CT_RTF_ControlItem::spso_GetMemPool();
+  CT_RTF_FormattingItem::spso_GetMemPool();
+  CT_RTF_StringItem::spso_GetMemPool();
+  CT_RTF_SpecialItem::spso_GetMemPool();
+  CT_RTF_Group::spso_GetMemPool();
+  CT_RTF_Section::spso_GetMemPool();
+  CT_RTF_Paragraph::spso_GetMemPool();
 }
 
 // The library's start-up hooks, in the order they must run; the exit
@@ -45,6 +56,15 @@ const st_StartupHook sast_Hooks[] = {
   {"CT_RTF_Item", &CT_RTF_Item::sv_Init, nullptr},
   {"CT_RTF_Position", &CT_RTF_Position::sv_Init, nullptr},
   {"CT_RTF_Mark", &CT_RTF_Mark::sv_Init, nullptr},
+  {"CT_RTF_Formatting", &CT_RTF_Formatting::sv_Init, &CT_RTF_Formatting::sv_Exit},
+  {"CT_RTF_ControlItem", &CT_RTF_ControlItem::sv_Init, nullptr},
+  {"CT_RTF_FormattingItem", &CT_RTF_FormattingItem::sv_Init, nullptr},
+  {"CT_RTF_StringItem", &CT_RTF_StringItem::sv_Init, nullptr},
+  {"CT_RTF_SpecialItem", &CT_RTF_SpecialItem::sv_Init, nullptr},
+  {"CT_RTF_Group", &CT_RTF_Group::sv_Init, nullptr},
+  {"CT_RTF_Unit", &CT_RTF_Unit::sv_Init, nullptr},
+  {"CT_RTF_Section", &CT_RTF_Section::sv_Init, nullptr},
+  {"CT_RTF_Paragraph", &CT_RTF_Paragraph::sv_Init, nullptr},
   {"pools", &sv_InitPools, nullptr},
   {"CT_TextDLLMain", &CT_TextDLLMain::sv_Attach, nullptr},
 };

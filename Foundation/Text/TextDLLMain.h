@@ -2,8 +2,9 @@
 // name, version and build, and the table of its start-up hooks.
 //
 // While the library loads, its start-up table runs in this order: the
-// control-word dictionary, the type records' prototypes, the class pools,
-// and last the module data (sv_Attach). Unloading runs the exit hooks in
+// control-word dictionary, the type records' prototypes with the tables of
+// the formatting side effects, special characters and marker words, the
+// class pools, and last the module data (sv_Attach). Unloading runs the exit hooks in
 // the reverse order, so the developer outputs close last. The data never
 // changes afterwards: every accessor is thread-safe and cheap. Nothing here
 // fails.

@@ -459,7 +459,7 @@ bool CT_TokenDiff::b_IsValid() const
     {
       unsigned n_Back = 0;
       if (!b_InRange || eo_GetDiff2At(n_Partner, &n_Back) != es_Aligned || n_Back != i ||
-          !b_Equal(pcco_Token1(i), pcco_Token2(n_Partner)))
+          !b_Equal(i, n_Partner))
         return false;
       break;
     }

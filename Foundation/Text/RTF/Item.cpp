@@ -1,29 +1,9 @@
-#include "Foundation/Text/RTF/ItemTypes.h"
 #include "Foundation/Text/RTF/Text.h"
 #include "Foundation/Text/RTF/Trace.h"
 
 QLX_DEFINE_TYPE_ROOT(CT_RTF_Item)
 QLX_DEFINE_TYPE(CT_RTF_Position, CT_RTF_Item)
 QLX_DEFINE_CLASS_POOL(CT_RTF_Position, 32)
-
-namespace
-{
-// Every class of the chain derives singly from the one before, so an object
-// has the same address as each of its bases.
-void* pv_SameObject(void* pv_Object)
-{
-  return pv_Object;
-}
-}  // namespace
-
-// The object sizes are the classes' own; 0 until they exist.
-constinit CT_Type CT_RTF_ItemTypes::sco_FormattingItem{"CT_RTF_FormattingItem", 0, &CT_RTF_Item::sco_Type,
-                                                       &pv_SameObject};
-constinit CT_Type CT_RTF_ItemTypes::sco_Group{"CT_RTF_Group", 0, &CT_RTF_ItemTypes::sco_FormattingItem,
-                                              &pv_SameObject};
-constinit CT_Type CT_RTF_ItemTypes::sco_Unit{"CT_RTF_Unit", 0, &CT_RTF_ItemTypes::sco_Group, &pv_SameObject};
-constinit CT_Type CT_RTF_ItemTypes::sco_Paragraph{"CT_RTF_Paragraph", 0, &CT_RTF_ItemTypes::sco_Unit,
-                                                  &pv_SameObject};
 
 // ---- CT_RTF_Item ----
 

@@ -1,6 +1,6 @@
-#include "Foundation/Text/RTF/ItemTypes.h"
 #include "Foundation/Text/RTF/Text.h"
 #include "Foundation/Text/RTF/Trace.h"
+#include "Foundation/Text/RTF/Unit.h"
 
 QLX_DEFINE_TYPE_ROOT(CT_RTF_Mark)
 QLX_DEFINE_CLASS_POOL(CT_RTF_Mark, 32)
@@ -167,7 +167,7 @@ bool CT_RTF_Mark::b_IsEmpty() const
   for (unsigned n = n_First + 1; n < n_Second; ++n)
   {
     const CT_RTF_Item* pcco = m_pco_Text->pco_AtGetItem(n);
-    if (!pcco->vpv_IsA(CT_RTF_Position::spcco_GetType()) && !pcco->vpv_IsKindOf(&CT_RTF_ItemTypes::sco_Unit))
+    if (!pcco->vpv_IsA(CT_RTF_Position::spcco_GetType()) && !pcco->vpv_IsKindOf(CT_RTF_Unit::spcco_GetType()))
       return false;
   }
   return true;

@@ -1,6 +1,6 @@
 #include "Foundation/Text/RTF/Text.h"
 
-#include "Foundation/Text/RTF/ItemTypes.h"
+#include "Foundation/Text/RTF/Unit.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -284,9 +284,9 @@ CT_RTF_Item* CT_RTF_Text::pco_GetParagraph() const
 {
   for (CT_RTF_Item* pco : m_apco_Items)
   {
-    if (!pco->vpv_IsKindOf(&CT_RTF_ItemTypes::sco_Unit))
+    if (!pco->vpv_IsKindOf(CT_RTF_Unit::spcco_GetType()))
       return nullptr;
-    if (pco->vpv_IsA(&CT_RTF_ItemTypes::sco_Paragraph))
+    if (pco->vpv_IsA(CT_RTF_Paragraph::spcco_GetType()))
       return pco;
   }
   return nullptr;

@@ -48,6 +48,8 @@
 #include <initializer_list>
 #include <vector>
 
+template <class T>
+class CT_Array;
 class CT_RTF_Group;
 class CT_RTF_Item;
 class CT_RTF_Mark;
@@ -147,6 +149,14 @@ public:
   // paragraph, as long as every item before it is a unit group; else null.
   CT_RTF_Item* pco_GetParagraph() const;
 
+  // The first group along a path of destination words: a group of the
+  // range from..to (In-indices) whose control is the path's first handle,
+  // and inside its content (all of it) one whose control is the next, and so
+  // on; the group of the last handle is the answer. A group that matches a
+  // handle but holds no match for the rest is passed over. Null when none
+  // matches or the path is empty.
+  CT_RTF_Group* pco_GetGroup(int i_From, int i_To, std::initializer_list<unsigned> o_Path) const;
+
   // The n-th position after (n > 0) or before (n < 0) the given one in the
   // position list; without a position n is an In-index of the list. Null
   // outside the list.
@@ -181,6 +191,10 @@ private:
   friend class CT_RTF_Position;
   friend class CT_RTF_Mark;
 
+  // The path search from level n_Level (1-based) of the path over the
+  // plain range from..to.
+  CT_RTF_Group* pco_GetGroup(unsigned n_From, unsigned n_To, const CT_Array<unsigned>* pcco_Path,
+                             unsigned n_Level) const;
   // Sets every item's text and index to its place and rebuilds the position
   // list from the items.
   void v_UpdateItemPositionIndex();

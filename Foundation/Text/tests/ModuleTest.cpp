@@ -1,4 +1,5 @@
 #include "Foundation/Text/RTF/Controls.h"
+#include "Foundation/Text/RTF/Unit.h"
 #include "Foundation/Text/RTF/Text.h"
 #include "Foundation/Text/TextDLLMain.h"
 #include "Platform/Basis/Core/Init.h"
@@ -16,7 +17,7 @@ namespace
 {
 // A spy table: each entry records its name and then calls the library's own
 // hook at the same place.
-constexpr size_t cn_MaxHooks = 16;
+constexpr size_t cn_MaxHooks = 24;
 const st_StartupHook* spcso_Hooks = nullptr;
 size_t sn_Hooks = 0;
 std::vector<std::string> sao_Trace;
@@ -53,8 +54,11 @@ TEST(TextModule, HooksRunInTableOrderAndExitInReverse)
 {
   spcso_Hooks = CT_TextDLLMain::spcso_GetStartupHooks(&sn_Hooks);
   ASSERT_LE(sn_Hooks, cn_MaxHooks);
-  const std::vector<std::string> ao_Names = {"CT_Debug",    "CT_RTF_Out",  "CT_RTF_Control", "CT_RTF_Item",
-                                             "CT_RTF_Position", "CT_RTF_Mark", "pools",          "CT_TextDLLMain"};
+  const std::vector<std::string> ao_Names = {
+    "CT_Debug",          "CT_RTF_Out",         "CT_RTF_Control",        "CT_RTF_Item",       "CT_RTF_Position",
+    "CT_RTF_Mark",       "CT_RTF_Formatting",  "CT_RTF_ControlItem",    "CT_RTF_FormattingItem",
+    "CT_RTF_StringItem", "CT_RTF_SpecialItem", "CT_RTF_Group",          "CT_RTF_Unit",       "CT_RTF_Section",
+    "CT_RTF_Paragraph",  "pools",              "CT_TextDLLMain"};
   const std::vector<st_StartupHook> ao_Spy = ao_SpyTable(std::make_index_sequence<cn_MaxHooks>());
   std::vector<std::string> ao_Init, ao_Exit;
   for (const std::string& o : ao_Names)
@@ -70,6 +74,9 @@ TEST(TextModule, HooksRunInTableOrderAndExitInReverse)
   }
   EXPECT_EQ(sao_Trace, ao_Exit);
   EXPECT_FALSE(CT_RTF_Control::sb_IsReady()) << "the exit hooks tore the dictionary down";
+  EXPECT_FALSE(CT_RTF_Formatting::sb_IsReady()) << "and the side-effect table";
+  EXPECT_NE(CT_RTF_Formatting::spmfeo_GetSideEffects(CT_RTF_Control::sh_GetKnownControl("up")), nullptr)
+    << "which builds again on demand";
   EXPECT_EQ(CT_RTF_Control::sh_GetControl("St"), 1u) << "and it builds again on demand";
   EXPECT_TRUE(CT_RTF_Control::sb_IsReady());
 }
@@ -97,4 +104,13 @@ TEST(TextModule, LoadingRecordsTheModuleAndBuildsTheStatics)
   EXPECT_NE(CT_RTF_Mark::spcco_GetType()->pv_GetPrototype(), nullptr);
   EXPECT_NE(CT_RTF_Position::spso_Pool, nullptr);
   EXPECT_NE(CT_RTF_Mark::spso_Pool, nullptr);
+  for (const CT_Type* pcco : {CT_RTF_ControlItem::spcco_GetType(), CT_RTF_FormattingItem::spcco_GetType(),
+                              CT_RTF_StringItem::spcco_GetType(), CT_RTF_SpecialItem::spcco_GetType(),
+                              CT_RTF_Group::spcco_GetType(), CT_RTF_Unit::spcco_GetType(),
+                              CT_RTF_Section::spcco_GetType(), CT_RTF_Paragraph::spcco_GetType()})
+    EXPECT_NE(pcco->pv_GetPrototype(), nullptr) << pcco->qccz_GetName();
+  EXPECT_TRUE(CT_RTF_Formatting::sb_IsReady());
+  EXPECT_NE(CT_RTF_Formatting::spso_Pool, nullptr);
+  EXPECT_NE(CT_RTF_Group::spso_Pool, nullptr);
+  EXPECT_NE(CT_RTF_Paragraph::spso_Pool, nullptr);
 }

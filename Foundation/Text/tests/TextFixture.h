@@ -1,6 +1,5 @@
 // Test helpers for the document model: texts built from a compact layout
-// and described back in the same form, and stand-in items for the group
-// kinds the model tests for by type.
+// and described back in the same form.
 //
 // Layout: tokens separated by blanks. A number is a plain item whose data
 // pointer is that number; "." is a position without mark; a letter and a
@@ -11,7 +10,6 @@
 // text "b".
 #pragma once
 
-#include "Foundation/Text/RTF/ItemTypes.h"
 #include "Foundation/Text/RTF/Text.h"
 
 #include <cctype>
@@ -22,30 +20,6 @@
 
 namespace text_test
 {
-// An item that answers with another class's type record.
-template <CT_Type* pco_Type>
-class CT_StandIn : public CT_RTF_Item
-{
-public:
-  const CT_Type* vpcco_GetType() const override { return pco_Type; }
-  void* vpv_IsA(const CT_Type* pcco) const override
-  {
-    return pcco == pco_Type ? const_cast<CT_StandIn*>(this) : nullptr;
-  }
-  void* vpv_IsKindOf(const CT_Type* pcco) const override
-  {
-    return pco_Type->pv_CastTo(const_cast<CT_StandIn*>(this), pcco);
-  }
-  CT_RTF_Item* vpco_Copy() const override
-  {
-    auto* pco = new CT_StandIn;
-    pco->v_Copy(this);
-    return pco;
-  }
-};
-using CT_TestUnit = CT_StandIn<&CT_RTF_ItemTypes::sco_Unit>;
-using CT_TestParagraph = CT_StandIn<&CT_RTF_ItemTypes::sco_Paragraph>;
-
 inline void* pv_Tag(uintptr_t n)
 {
   return reinterpret_cast<void*>(n);

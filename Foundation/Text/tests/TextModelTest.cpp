@@ -1,7 +1,11 @@
 // Random operations on three texts, checked after every step against a
 // plain reference model (vectors of items and slot lists) and against the
 // model's own invariant checker. The reference is written from the
-// operations' contracts, not from their code.
+// operations' contracts, not from their code. The items are of every kind:
+// plain items, strings, special characters, control items and groups whose
+// content holds marked positions and a nested group with a mark of its own,
+// so copies and moves must be deep and keep every content's owner.
+#include "Foundation/Text/RTF/Group.h"
 #include "Foundation/Text/RTF/Text.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +22,109 @@ namespace
 constexpr int cn_Texts = 3;
 constexpr int cn_MaxItems = 40;
 
+enum et_Kind
+{
+  ek_Plain,
+  ek_String,
+  ek_Special,
+  ek_Control,
+  ek_Group,
+  ek_Kinds
+};
+
+const CT_Type* pcco_KindType(int n_Kind)
+{
+  switch (n_Kind)
+  {
+  case ek_String: return CT_RTF_StringItem::spcco_GetType();
+  case ek_Special: return CT_RTF_SpecialItem::spcco_GetType();
+  case ek_Control: return CT_RTF_ControlItem::spcco_GetType();
+  case ek_Group: return CT_RTF_Group::spcco_GetType();
+  default: return CT_RTF_Item::spcco_GetType();
+  }
+}
+
+// A group's content, the same for equal tags: "g<tag>" a1 <tab> {B1 "in" B2} a2,
+// with an unbounded mark a and a bounded mark B inside the nested group.
+void v_FillGroup(CT_RTF_Group* pco_Group, uintptr_t n_Tag)
+{
+  pco_Group->vv_SetControl(CT_RTF_Control::sh_GetControl("fldrslt"));
+  CT_RTF_Text* pco_Content = pco_Group->pcco_GetContent();
+  auto* pco_String = new CT_RTF_StringItem;
+  *pco_String->pco_GetString() = CT_UString("g" + std::to_string(n_Tag));
+  pco_Content->v_InTakeItem(0, pco_String);
+  auto* pco_First = new CT_RTF_Position;
+  pco_Content->v_InTakeItem(0, pco_First);
+  auto* pco_Tab = new CT_RTF_SpecialItem;
+  pco_Tab->v_SetID(CT_RTF_SpecialItem::es_Tab);
+  pco_Content->v_InTakeItem(0, pco_Tab);
+  auto* pco_Nested = new CT_RTF_Group;
+  CT_RTF_Text* pco_Inner = pco_Nested->pcco_GetContent();
+  auto* pco_Bounded = new CT_RTF_Mark(2u);
+  pco_Inner->v_InTakeItem(0, new CT_RTF_Position);
+  pco_Inner->v_InTakeItem(0, new CT_RTF_StringItem);
+  pco_Inner->v_InTakeItem(0, new CT_RTF_Position);
+  pco_Bounded->v_AtTakePosition(1, pco_Inner->pco_AtGetPosition(1));
+  pco_Bounded->v_AtTakePosition(2, pco_Inner->pco_AtGetPosition(2));
+  pco_Content->v_InTakeItem(0, pco_Nested);
+  auto* pco_Last = new CT_RTF_Position;
+  pco_Content->v_InTakeItem(0, pco_Last);
+  auto* pco_Mark = new CT_RTF_Mark(0u);
+  pco_Mark->v_TakePosition(pco_First);
+  pco_Mark->v_TakePosition(pco_Last);
+}
+
+CT_RTF_Item* pco_NewItem(int n_Kind, uintptr_t n_Tag)
+{
+  CT_RTF_Item* pco = nullptr;
+  switch (n_Kind)
+  {
+  case ek_String:
+  {
+    auto* pco_String = new CT_RTF_StringItem;
+    *pco_String->pco_GetString() = CT_UString(std::to_string(n_Tag));
+    pco = pco_String;
+    break;
+  }
+  case ek_Special:
+  {
+    auto* pco_Special = new CT_RTF_SpecialItem;
+    pco_Special->v_SetCharacterCode(static_cast<int>(n_Tag % 128));
+    pco = pco_Special;
+    break;
+  }
+  case ek_Control:
+  {
+    auto* pco_Controls = new CT_RTF_ControlItem;
+    pco_Controls->pco_GetControls()->v_AtTakeItem(0, CT_RTF_Control::sh_GetControl("li"), static_cast<int>(n_Tag));
+    pco = pco_Controls;
+    break;
+  }
+  case ek_Group:
+  {
+    auto* pco_Group = new CT_RTF_Group;
+    v_FillGroup(pco_Group, n_Tag);
+    pco = pco_Group;
+    break;
+  }
+  default: pco = new CT_RTF_Item; break;
+  }
+  pco->v_SetData(reinterpret_cast<void*>(n_Tag));
+  return pco;
+}
+
+// Every group in the text and below owns its content and every content is sound.
+bool b_ContentsSound(const CT_RTF_Text& o_Text)
+{
+  for (unsigned n = 1; n <= o_Text.n_GetItems(); ++n)
+    if (const auto* pcco = static_cast<const CT_RTF_Group*>(
+          o_Text.pco_AtGetItem(n)->vpv_IsKindOf(CT_RTF_Group::spcco_GetType())))
+      if (pcco->pcco_GetContent()->pco_GetGroup() != pcco || !pcco->pcco_GetContent()->b_IsValid() ||
+          !b_ContentsSound(*pcco->pcco_GetContent()))
+        return false;
+  return true;
+}
+
 struct st_RItem
 {
   int n_Id;        // unique per reference item
@@ -25,6 +132,7 @@ struct st_RItem
   bool b_Position;
   int n_Mark;      // 0: none
   unsigned n_Slot; // 0: none
+  int n_Kind;      // et_Kind of an item that is no position
 };
 
 struct st_RMark
@@ -85,6 +193,8 @@ public:
       const auto& ao = m_aao_Ref[t];
       if (!o.b_IsValid())
         return "invariants broken in text " + std::to_string(t);
+      if (!b_ContentsSound(o))
+        return "a group content is broken in text " + std::to_string(t);
       if (o.n_GetItems() != ao.size())
         return "item count of text " + std::to_string(t);
       for (unsigned k = 1; k <= o.n_GetItems(); ++k)
@@ -96,7 +206,20 @@ public:
         if (b_Position != so.b_Position || reinterpret_cast<uintptr_t>(pcco->pv_GetData()) != so.n_Tag)
           return "item differs" + o_Where;
         if (!b_Position)
+        {
+          if (pcco->vpcco_GetType() != pcco_KindType(so.n_Kind))
+            return "item kind differs" + o_Where;
+          if (so.n_Kind == ek_Group)
+          {
+            // A deep copy: the same content as a group made anew for the tag.
+            CT_RTF_Group o_Expected;
+            v_FillGroup(&o_Expected, so.n_Tag);
+            const auto* pcco_Group = static_cast<const CT_RTF_Group*>(pcco);
+            if (!pcco_Group->pcco_GetContent()->b_IsSimilar(o_Expected.pcco_GetContent(), CT_RTF_Text::es_CompareAll))
+              return "group content differs" + o_Where;
+          }
           continue;
+        }
         const auto* pcco_Position = static_cast<const CT_RTF_Position*>(pcco);
         const CT_RTF_Mark* pcco_Mark = pcco_Position->pco_GetMark();
         if ((pcco_Mark != nullptr) != (so.n_Mark != 0))
@@ -162,17 +285,18 @@ private:
     return {n_First, n_Last};
   }
 
-  st_RItem so_New(uintptr_t n_Tag, bool b_Position) { return {++m_n_LastId, n_Tag, b_Position, 0, 0}; }
+  st_RItem so_New(uintptr_t n_Tag, bool b_Position, int n_Kind) { return {++m_n_LastId, n_Tag, b_Position, 0, 0, n_Kind}; }
 
   void v_TakeNew(int t, bool b_Position)
   {
     const int i = n_AnyInsertIndex(m_aao_Ref[t].size());
     const uintptr_t n_Tag = ++m_n_LastTag;
-    CT_RTF_Item* pco = b_Position ? new CT_RTF_Position : new CT_RTF_Item;
+    const int n_Kind = b_Position ? ek_Plain : n_Pick(0, ek_Kinds - 1);
+    CT_RTF_Item* pco = b_Position ? new CT_RTF_Position : pco_NewItem(n_Kind, n_Tag);
     pco->v_SetData(reinterpret_cast<void*>(n_Tag));
     m_ao_Texts[t].v_InTakeItem(i, pco);
     const int k = n_Resolve(i, m_aao_Ref[t].size());
-    m_aao_Ref[t].insert(m_aao_Ref[t].begin() + (k - 1), so_New(n_Tag, b_Position));
+    m_aao_Ref[t].insert(m_aao_Ref[t].begin() + (k - 1), so_New(n_Tag, b_Position, n_Kind));
   }
 
   // Gives out an item that is no marked position.

@@ -1,3 +1,4 @@
+#include "Foundation/Text/RTF/Unit.h"
 #include "Foundation/Text/tests/TextFixture.h"
 
 #include <gtest/gtest.h>
@@ -135,12 +136,12 @@ TEST(TextModel, CopiedMarkIsANewMarkOfTheSameClass)
 TEST(TextModel, TypedSearchTriesEachTypeAndParagraphIsFoundAtTheHead)
 {
   CT_RTF_Text o;
-  o.v_InTakeItem(0, new CT_TestUnit);
+  o.v_InTakeItem(0, new CT_RTF_Section);
   o.v_InTakeItem(0, new CT_RTF_Position);
-  o.v_InTakeItem(0, new CT_TestParagraph);
+  o.v_InTakeItem(0, new CT_RTF_Paragraph);
   o.v_InTakeItem(0, pco_Plain(4));
-  const CT_Type* pcco_Paragraph = &CT_RTF_ItemTypes::sco_Paragraph;
-  const CT_Type* pcco_Group = &CT_RTF_ItemTypes::sco_Group;
+  const CT_Type* pcco_Paragraph = CT_RTF_Paragraph::spcco_GetType();
+  const CT_Type* pcco_Group = CT_RTF_Group::spcco_GetType();
   const CT_Type* pcco_Position = CT_RTF_Position::spcco_GetType();
 
   // The position matches only the second type asked for.
@@ -211,7 +212,7 @@ TEST(TextModel, MarkSlotsAndPositionLookups)
 
   // Only positions and unit groups between the two slots: empty.
   delete o.pco_InGiveItem(2);
-  o.v_InTakeItem(2, new CT_TestUnit);
+  o.v_InTakeItem(2, new CT_RTF_Section);
   EXPECT_TRUE(pco_Mark->b_IsEmpty());
 
   // Giving a slot keeps it; the mark forgets its text with its last position.
@@ -221,7 +222,7 @@ TEST(TextModel, MarkSlotsAndPositionLookups)
   EXPECT_EQ(pco_Mark->n_GivePosition(pco_First), 0u);
   EXPECT_EQ(pco_Mark->n_GivePosition(o.pco_AtGetPosition(2)), 2u);
   EXPECT_EQ(pco_Mark->pco_GetText(), nullptr);
-  EXPECT_EQ(so_Describe(o), ". 0 . 4 .") << "the stand-in's data is null";
+  EXPECT_EQ(so_Describe(o), ". 0 . 4 .") << "a section carries no data";
   delete pco_Mark;
 }
 

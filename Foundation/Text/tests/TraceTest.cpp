@@ -1,5 +1,6 @@
 #include "Foundation/Text/RTF/Controls.h"
 #include "Foundation/Text/RTF/Trace.h"
+#include "Foundation/Text/RTF/Unit.h"
 #include "Foundation/Text/tests/TextFixture.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Services/MessageBox.h"
@@ -90,6 +91,70 @@ TEST_F(Trace, SmallTextPrintsAsTheGoldenFile)
   o_Controls.v_Print();
   CT_RTF_Out::sv_Output("|\n");
   EXPECT_EQ(o_Close(), so_ReadFile(QUELIX_TEXT_TEST_DATA "/small-text.trace"));
+}
+
+// Every item kind: control, formatting, string and special items (named by
+// ID, by ID with a value, by control word with and without a value, by code
+// inside and outside 32..127), a group with an empty ID and nested content,
+// a marked ignorable destination, and paragraph and section markers with
+// and without style.
+TEST_F(Trace, EveryItemKindPrintsAsTheGoldenFile)
+{
+  const auto h = [](const char* qccz) { return CT_RTF_Control::sh_GetControl(qccz); };
+  CT_RTF_Text o_Text;
+  auto* pco_Controls = new CT_RTF_ControlItem;
+  pco_Controls->pco_GetControls()->v_AtTakeItem(0, h("sectd"), 0);
+  pco_Controls->pco_GetControls()->v_AtTakeItem(0, h("cols"), 2);
+  o_Text.v_InTakeItem(0, pco_Controls);
+  auto* pco_Formatting = new CT_RTF_FormattingItem;
+  pco_Formatting->pco_GetFormatting()->n_TakeItem(h("b"), 1, nullptr);
+  o_Text.v_InTakeItem(0, pco_Formatting);
+  auto* pco_String = new CT_RTF_StringItem;
+  *pco_String->pco_GetString() = u"Caf\u00e9";
+  pco_String->pco_GetFormatting()->n_TakeItem(h("i"), 1, nullptr);
+  pco_String->pco_GetFormatting()->n_TakeItem(h("fs"), 20, nullptr);
+  o_Text.v_InTakeItem(0, pco_String);
+  const auto v_Special = [&](void (*pf_Set)(CT_RTF_SpecialItem*)) {
+    auto* pco = new CT_RTF_SpecialItem;
+    pf_Set(pco);
+    o_Text.v_InTakeItem(0, pco);
+  };
+  v_Special([](CT_RTF_SpecialItem* p) { p->v_SetID(CT_RTF_SpecialItem::es_Tab); });
+  v_Special([](CT_RTF_SpecialItem* p) {
+    p->v_SetID(CT_RTF_SpecialItem::es_NoteReference);
+    p->v_SetValue(2);
+  });
+  v_Special([](CT_RTF_SpecialItem* p) { p->v_SetControl(CT_RTF_Control::sh_GetControl("b")); });
+  v_Special([](CT_RTF_SpecialItem* p) {
+    p->v_SetControl(CT_RTF_Control::sh_GetControl("b"));
+    p->v_SetValue(-1);
+  });
+  v_Special([](CT_RTF_SpecialItem* p) { p->v_SetCharacterCode(7); });
+  v_Special([](CT_RTF_SpecialItem* p) { p->v_SetCharacterCode(233); });
+  v_Special([](CT_RTF_SpecialItem* p) { p->v_SetCharacterCode(33); });
+
+  auto* pco_Group = new CT_RTF_Group;
+  auto* pco_Inner = new CT_RTF_Group;
+  pco_Inner->vv_SetControl(h("pict"));
+  pco_Inner->vv_SetValue(3);
+  pco_Inner->v_SetIgnoreUnknown(1);
+  pco_Inner->vv_SetID("P", 1);
+  pco_Inner->pcco_GetContent()->v_InTakeItem(0, new CT_RTF_StringItem);
+  pco_Group->pcco_GetContent()->v_InTakeItem(0, new CT_RTF_Position);
+  pco_Group->pcco_GetContent()->v_InTakeItem(0, pco_Inner);
+  o_Text.v_InTakeItem(0, pco_Group);
+
+  auto* pco_Paragraph = new CT_RTF_Paragraph;
+  pco_Paragraph->vv_SetValue(4);
+  pco_Paragraph->v_SetListLevel(1);
+  o_Text.v_InTakeItem(0, pco_Paragraph);
+  o_Text.v_InTakeItem(0, new CT_RTF_Paragraph);
+  o_Text.v_InTakeItem(0, new CT_RTF_Section);
+
+  v_Open();
+  o_Text.v_Print(1);
+  CT_RTF_Out::sv_Output("|\n");
+  EXPECT_EQ(o_Close(), so_ReadFile(QUELIX_TEXT_TEST_DATA "/item-kinds.trace"));
 }
 
 TEST_F(Trace, PrintLevelWritesALineBreakAndOneMarkPerLevel)
