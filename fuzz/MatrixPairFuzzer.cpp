@@ -8,12 +8,14 @@
 // the block space from its start S (the column count comes from the packed
 // header). Everything else of the data file is zero.
 //
-// The pair is opened read-only; every list is walked, its append position
-// opened and the block space checked. A pair that reads whole and checks is
+// The pair is opened read-only; every list is walked, by the bitwise reader
+// and by the block decoders, which must agree, its append position opened
+// and the block space checked. A pair that reads whole and checks is
 // then opened for writing, a row is appended to a few lists and each is
 // read back. Refusals (CT_ExcBase) are expected; a crash, a sanitizer
 // report, any other exception or a sticky error left behind is a finding.
 #include "Foundation/Database/Matrix/ExcBase.h"
+#include "Foundation/Database/Matrix/FastTab.h"
 #include "Foundation/Database/Matrix/FileIO.h"
 #include "Foundation/Database/Matrix/MatrixFormat.h"
 #include "Foundation/Database/Matrix/MatrixImp.h"
@@ -104,8 +106,19 @@ bool sb_WalkAll(CT_MatrixImp& o_Imp)
       continue;
     st_ColumnCursor so_Cursor;
     o_Imp.n_OpenCursor(so_Cursor, n_First, 0, 0);
+    std::vector<uint32_t> an_Rows;
     for (uint32_t n = 0; n < so_Cursor.n_Count && n < 100000; ++n)
-      o_Imp.n_NextRow(so_Cursor);
+      an_Rows.push_back(o_Imp.n_NextRow(so_Cursor));
+    // The block decoders give the same rows first.
+    auto pco_Tab = KVTMatrix::pco_CreateFastTab(o_Imp.o_GetDataCache(), n_First, o_Imp.n_GetBlockSpaceStart(),
+                                                o_Imp.n_GetSlot(MatrixFormat::sn_EndSlot));
+    sv_Check(pco_Tab->n_Remaining() == so_Cursor.n_Count);
+    size_t n_Taken = 0;
+    do
+      for (const uint32_t* pn = pco_Tab->pn_Begin(); pn != pco_Tab->pn_End() && n_Taken < an_Rows.size(); ++pn)
+        sv_Check(*pn == an_Rows[n_Taken++]);
+    while (n_Taken < an_Rows.size() && pco_Tab->b_NextBlock(o_Imp.o_GetDataCache()));
+    sv_Check(n_Taken == an_Rows.size());
     o_Imp.n_OpenCursor(so_Cursor, n_First, 2, 0);
   }
   uint32_t n_Weight;

@@ -37,6 +37,10 @@ public:
   static constexpr uint32_t sn_Corrupt = 32002;
   static constexpr uint32_t sn_ListEnds = 32003;
   static constexpr uint32_t sn_RowMissing = 32004;
+  static constexpr uint32_t sn_WrongState = 32005;
+  static constexpr uint32_t sn_ReadOnly = 32006;
+  static constexpr uint32_t sn_LockTooLow = 32009;
+  static constexpr uint32_t sn_UserBlockTooLong = 32010;
 
 private:
   uint32_t m_n_Code;

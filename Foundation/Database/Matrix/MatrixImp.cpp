@@ -183,3 +183,50 @@ void CT_MatrixImp::v_ReadRowRecord(uint32_t n_Row, uint32_t* pn_WeightSum, void*
   m_pco_Table->v_ReadBytes(n_Offset, pn_WeightSum, 4);
   m_pco_Table->v_ReadBytes(n_Offset + 4, pv_UserRecord, m_n_UserRecordSize);
 }
+
+void CT_MatrixImp::v_LockFilesRead(unsigned n_Tries)
+{
+  m_pco_Data->v_LockRead(n_Tries);
+  try
+  {
+    m_pco_Table->v_LockRead(n_Tries);
+  }
+  catch (...)
+  {
+    m_pco_Data->v_Unlock();
+    throw;
+  }
+}
+
+void CT_MatrixImp::v_LockFilesWrite(unsigned n_Tries)
+{
+  m_pco_Data->v_LockWrite(n_Tries);
+  try
+  {
+    m_pco_Table->v_LockWrite(n_Tries);
+  }
+  catch (...)
+  {
+    m_pco_Data->v_Unlock();
+    throw;
+  }
+}
+
+uint64_t CT_MatrixImp::n_ReadStamp()
+{
+  const uint8_t* pcb_Page = m_pco_Data->pv_Read(0);
+  uint32_t n_Low, n_High, n_Mark;
+  std::memcpy(&n_Low, pcb_Page + offsetof(st_Header, n_StampLow), 4);
+  std::memcpy(&n_High, pcb_Page + offsetof(st_Header, n_StampHigh), 4);
+  std::memcpy(&n_Mark, pcb_Page + sn_ChangeMarkOffset, 4);
+  if (n_Mark != 0 && !m_b_Marked)
+    sv_ThrowMatrix(CT_ExcBase::sn_Corrupt);
+  return uint64_t(n_High) << 32 | n_Low;
+}
+
+void CT_MatrixImp::v_WriteStamp()
+{
+  v_BeginChange();
+  const uint32_t an_Stamp[2] = {static_cast<uint32_t>(m_n_Stamp), static_cast<uint32_t>(m_n_Stamp >> 32)};
+  std::memcpy(m_pco_Data->pv_Write(0) + offsetof(st_Header, n_StampLow), an_Stamp, sizeof an_Stamp);
+}

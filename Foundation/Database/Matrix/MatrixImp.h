@@ -96,6 +96,23 @@ public:
   // caches; the first failure is thrown after everything is closed.
   void v_Close();
 
+  // ---- Life of the engine's handle (CT_KVTMatrix keeps its state here)
+  // 0 while a factory builds the pair, 1 open; the statistics and learning
+  // passes add theirs.
+  unsigned n_State = 0;
+  bool b_ReadOnly = false;
+  unsigned n_Lock = 0;  // 0 none, 1 read, 2 and 3 write
+
+  // Both caches lock for reading (writing); when the table cache fails, the
+  // data cache is unlocked again and the failure passed on.
+  void v_LockFilesRead(unsigned n_Tries);
+  void v_LockFilesWrite(unsigned n_Tries);
+  // The stamp as stored in the data file's header. A pair marked as changed
+  // by somebody else (a writer that died in a change) is refused with 32002.
+  uint64_t n_ReadStamp();
+  // Puts the stamp held in memory into the header (marks the pair changed).
+  void v_WriteStamp();
+
   // ---- Rows
   // Hands out the next row number (the row count grows by one); 112 when
   // its record would lie past 2^31.
@@ -120,6 +137,12 @@ public:
   // A new block of the rounded size (32 to 2048 bytes from the engine; larger
   // sizes are taken whole at the end), its link set to 0.
   uint32_t n_AllocateBlock(uint32_t n_Size);
+  // n_AllocateBlock in two steps, so that a block is taken only when what
+  // refers to it has been written: the block is chosen, made addressable and
+  // its link set to 0, with the allocator's slots as they will be after it
+  // left in an_Slots; v_CommitSlots takes them over.
+  uint32_t n_PlanBlock(uint32_t n_Size, uint32_t (&an_Slots)[MatrixFormat::sn_SlotCount]);
+  void v_CommitSlots(const uint32_t (&an_Slots)[MatrixFormat::sn_SlotCount]);
 
   // ---- Posting lists
   // The column's directory entry (checked), 0 when it has no list.
@@ -127,8 +150,8 @@ public:
   // The cursor at the end of the column's list; a new list when it has none.
   void v_OpenAppendCursor(st_ColumnCursor& so_Cursor, uint32_t n_Column);
   // A new list for a column without one: blocks of 2^(code - 3) bytes,
-  // width w (22 outside 8..14 and 2..16, or when the column has a list). The
-  // list header is written by the caller's v_StoreCursor.
+  // width w (22 outside 8..14 and 2..16, or when the column has a list),
+  // entered with an empty list header.
   void v_StartList(st_ColumnCursor& so_Cursor, uint32_t n_Column, unsigned n_Width, unsigned n_BlockCode);
   // Mode 0: at the start (with a row: on that row's posting, 32004 when the
   // list lacks it; returns row / (2^w - 1)); mode 2: at the append
@@ -136,6 +159,8 @@ public:
   uint32_t n_OpenCursor(st_ColumnCursor& so_Cursor, uint32_t n_FirstBlock, unsigned n_Mode, uint32_t n_Row);
   // Writes count and append position into the list header of the column.
   void v_StoreCursor(const st_ColumnCursor& so_Cursor, uint32_t n_Column);
+  // The same into the list header in the block at n_First.
+  void v_WriteListHeader(const st_ColumnCursor& so_Cursor, uint32_t n_First);
   // Appends a posting for n_Row (above every row the list holds).
   void v_AppendRow(st_ColumnCursor& so_Cursor, uint32_t n_Row);
   // The next live row after the cursor; where its code starts when asked.

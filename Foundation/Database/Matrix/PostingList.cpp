@@ -75,10 +75,25 @@ unsigned CT_MatrixImp::sn_RoundUpPow2(uint32_t& n_Size)
 
 uint32_t CT_MatrixImp::n_AllocateBlock(uint32_t n_Size)
 {
+  uint32_t an_Slots[sn_SlotCount];
+  const uint32_t n_Block = n_PlanBlock(n_Size, an_Slots);
+  v_CommitSlots(an_Slots);
+  return n_Block;
+}
+
+void CT_MatrixImp::v_CommitSlots(const uint32_t (&an_Slots)[sn_SlotCount])
+{
+  std::memcpy(m_an_Slots, an_Slots, sizeof m_an_Slots);
+  m_b_HeaderChanged = true;
+}
+
+uint32_t CT_MatrixImp::n_PlanBlock(uint32_t n_Size, uint32_t (&an_Slots)[sn_SlotCount])
+{
   if (n_Size == 0 || n_Size > sn_OffsetLimit / 2)
     sv_ThrowMatrix(CT_ExcBase::sn_BadArgument);
   const unsigned n_Log = sn_RoundUpPow2(n_Size);
-  uint32_t& n_End = m_an_Slots[sn_EndSlot];
+  std::memcpy(an_Slots, m_an_Slots, sizeof m_an_Slots);
+  uint32_t& n_End = an_Slots[sn_EndSlot];
   uint32_t n_Block;
   const auto v_TakeAtEnd = [&](uint32_t n_Bytes) {
     if (uint64_t(n_End) + n_Bytes >= sn_OffsetLimit)
@@ -89,28 +104,27 @@ uint32_t CT_MatrixImp::n_AllocateBlock(uint32_t n_Size)
   v_BeginChange();
   if (n_Size >= sn_PageSize)
     v_TakeAtEnd(n_Size);
-  else if (m_an_Slots[n_Log] != 0)
+  else if (an_Slots[n_Log] != 0)
   {
-    n_Block = m_an_Slots[n_Log];
-    m_an_Slots[n_Log] = 0;
+    n_Block = an_Slots[n_Log];
+    an_Slots[n_Log] = 0;
   }
   else
   {
     unsigned n_Found = n_Log + 1;
-    while (n_Found < sn_FreeSlots && m_an_Slots[n_Found] == 0)
+    while (n_Found < sn_FreeSlots && an_Slots[n_Found] == 0)
       ++n_Found;
     if (n_Found < sn_FreeSlots)
     {
-      n_Block = m_an_Slots[n_Found];
-      m_an_Slots[n_Found] = 0;
+      n_Block = an_Slots[n_Found];
+      an_Slots[n_Found] = 0;
     }
     else
       v_TakeAtEnd(sn_PageSize);
     // The upper halves of the pieces split off go to the empty slots below.
     for (unsigned n_Slot = n_Log; n_Slot < n_Found; ++n_Slot)
-      m_an_Slots[n_Slot] = n_Block + (uint32_t(1) << n_Slot);
+      an_Slots[n_Slot] = n_Block + (uint32_t(1) << n_Slot);
   }
-  m_b_HeaderChanged = true;
   m_pco_Data->v_Reserve(n_Block, n_Size);
   sv_Store32(m_pco_Data->pv_Write(n_Block), 0);
   return n_Block;
@@ -212,13 +226,17 @@ void CT_MatrixImp::v_StartList(st_ColumnCursor& so_Cursor, uint32_t n_Column, un
   if (n_GetListStart(n_Column) != 0 || n_Width < sn_MinWidth || n_Width > sn_MaxWidth ||
       n_BlockCode < sn_MinBlockCode || n_BlockCode > sn_MaxBlockCode)
     sv_ThrowMatrix(CT_ExcBase::sn_BadArgument);
+  // The block is taken only once the list is whole and entered: a failure
+  // on the way leaves the block free and the column without a list.
+  uint32_t an_Slots[sn_SlotCount];
   so_Cursor = st_ColumnCursor{};
-  so_Cursor.n_Block = n_AllocateBlock(uint32_t(1) << (n_BlockCode - 3));
+  so_Cursor.n_Block = n_PlanBlock(uint32_t(1) << (n_BlockCode - 3), an_Slots);
   so_Cursor.n_BitPosition = sn_FirstCodeBit;
   so_Cursor.n_Width = static_cast<uint8_t>(n_Width);
   so_Cursor.n_BlockCode = static_cast<uint8_t>(n_BlockCode);
+  v_WriteListHeader(so_Cursor, so_Cursor.n_Block);
   sv_Store32(m_pco_Data->pv_Write(sn_DirectoryOffset + 4 * n_Column), so_Cursor.n_Block);
-  m_b_HeaderChanged = true;
+  v_CommitSlots(an_Slots);
 }
 
 void CT_MatrixImp::v_StoreCursor(const st_ColumnCursor& so_Cursor, uint32_t n_Column)
@@ -226,6 +244,11 @@ void CT_MatrixImp::v_StoreCursor(const st_ColumnCursor& so_Cursor, uint32_t n_Co
   const uint32_t n_First = n_GetListStart(n_Column);
   if (n_First == 0)
     sv_ThrowMatrix(CT_ExcBase::sn_BadArgument);
+  v_WriteListHeader(so_Cursor, n_First);
+}
+
+void CT_MatrixImp::v_WriteListHeader(const st_ColumnCursor& so_Cursor, uint32_t n_First)
+{
   v_BeginChange();
   const uint32_t n_BlockBits = sn_BlockBits(so_Cursor);
   const uint32_t n_BitInBlock = so_Cursor.n_BitPosition % n_BlockBits;
@@ -246,9 +269,12 @@ void CT_MatrixImp::v_NextBlock(st_ColumnCursor& so_Cursor, bool b_Extend)
   {
     if (!b_Extend)
       sv_ThrowMatrix(CT_ExcBase::sn_ListEnds);
-    n_Next = n_AllocateBlock(n_BlockBytes);
-    // The allocation may have moved or replaced the page of the link.
+    uint32_t an_Slots[sn_SlotCount];
+    n_Next = n_PlanBlock(n_BlockBytes, an_Slots);
+    // The allocation may have moved or replaced the page of the link. The
+    // block is taken once it is linked.
     sv_Store32(m_pco_Data->pv_Write(so_Cursor.n_Block) + sn_ListLink, n_Next);
+    v_CommitSlots(an_Slots);
   }
   else
   {

@@ -1,0 +1,262 @@
+// The engine shared between processes: the update stamp makes another
+// process reload, a held lock keeps it out, and a writer killed at any point
+// leaves a pair that is refused or holds exactly what it had unlocked.
+#include "Foundation/Database/Matrix/KVTMatrix.h"
+#include "Foundation/Database/tests/MatrixTestSupport.h"
+#include "Platform/Basis/Time/Clock.h"
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <set>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+class KVTMatrixProcessTest : public MatrixPairTest
+{
+protected:
+  CT_KVTMatrix Open(bool b_Mapped, bool b_ReadOnly = false)
+  {
+    return b_Mapped ? CT_KVTMatrix::sco_MemOpen(DataName(), TableName(), b_ReadOnly)
+                    : CT_KVTMatrix::sco_FileOpen(DataName(), TableName(), b_ReadOnly, 8192, 8192);
+  }
+};
+
+void sv_Write(int h, char c)
+{
+  ASSERT_EQ(::write(h, &c, 1), 1);
+}
+
+char sc_Read(int h)
+{
+  char c = 0;
+  return ::read(h, &c, 1) == 1 ? c : '\0';
+}
+}  // namespace
+
+TEST_F(KVTMatrixProcessTest, StampAndLocksBetweenProcesses)
+{
+  CT_KVTMatrix o_Matrix = CT_KVTMatrix::sco_FileCreate(DataName(), TableName(), 8, 8192, 8192, 4);
+  o_Matrix.v_Lock(1, 1);
+  EXPECT_EQ(o_Matrix.n4_QueryRows(), 0u);
+  EXPECT_EQ(o_Matrix.n_GetUsedColumns(), 0u);  // the directory page is now held
+  o_Matrix.v_Lock(0, 1);
+  uint32_t n_Low, n_High;
+  o_Matrix.v_QueryStamp(n_Low, n_High);
+
+  int ah_ToChild[2], ah_ToParent[2];
+  ASSERT_EQ(::pipe(ah_ToChild), 0);
+  ASSERT_EQ(::pipe(ah_ToParent), 0);
+  const pid_t i_Child = ::fork();
+  ASSERT_GE(i_Child, 0);
+  if (i_Child == 0)
+  {
+    int i_Exit = 1;
+    try
+    {
+      CT_KVTMatrix o_Other = Open(false);
+      o_Other.v_Lock(2, 10);
+      const uint32_t n_User = 5;
+      uint32_t an_Features[] = {2, 6};
+      for (int n = 0; n < 3; ++n)
+        o_Other.n4_Add(an_Features, 2, &n_User);
+      o_Other.v_Lock(0, 10);
+      // Hold a lock until the parent has tried for it.
+      o_Other.v_Lock(3, 10);
+      sv_Write(ah_ToParent[1], 'L');
+      sc_Read(ah_ToChild[0]);
+      o_Other.v_Lock(0, 10);
+      o_Other.v_Close();
+      i_Exit = 0;
+    }
+    catch (...)
+    {
+    }
+    ::_exit(i_Exit);
+  }
+  ASSERT_EQ(sc_Read(ah_ToParent[0]), 'L');
+  {
+    CT_FakeClock o_Clock;
+    CT_ScopedClock o_Scope(&o_Clock);
+    EXPECT_EQ(sn_CodeOf([&] { o_Matrix.v_Lock(1, 10); }), 32u);
+    EXPECT_EQ(o_Clock.n_GetSleptMilliseconds(), 9u * 500);
+    EXPECT_EQ(o_Matrix.eo_GetLock(), CT_KVTMatrix::et_LockNone);
+  }
+  sv_Write(ah_ToChild[1], 'G');
+  int i_Status = 0;
+  ASSERT_EQ(::waitpid(i_Child, &i_Status, 0), i_Child);
+  ASSERT_TRUE(WIFEXITED(i_Status) && WEXITSTATUS(i_Status) == 0);
+
+  // The other process wrote twice: the stamp went up by 2, and this one
+  // reloads the header and drops the pages it held.
+  o_Matrix.v_Lock(1, 1);
+  uint32_t n_NewLow;
+  o_Matrix.v_QueryStamp(n_NewLow, n_High);
+  EXPECT_EQ(n_NewLow, n_Low + 2);
+  EXPECT_EQ(o_Matrix.n4_QueryRows(), 3u);
+  EXPECT_EQ(o_Matrix.n_GetUsedColumns(), 2u);
+  EXPECT_EQ(sao_ReadList(*o_Matrix.pcco_GetMatrixImp(), 6), (std::vector<uint32_t>{1, 2, 3}));
+  o_Matrix.v_Lock(0, 1);
+  o_Matrix.v_Close();
+  for (int h : {ah_ToChild[0], ah_ToChild[1], ah_ToParent[0], ah_ToParent[1]})
+    ::close(h);
+}
+
+namespace
+{
+// The child's work, the same for a given seed: rounds of a write lock, one
+// to four adds or deletes, and an unlock.
+struct st_Work
+{
+  explicit st_Work(unsigned n_Seed) : o_Random(n_Seed) {}
+
+  // One round on the matrix (or, without one, on the model only).
+  void v_Round(CT_KVTMatrix* pco_Matrix)
+  {
+    if (pco_Matrix)
+      pco_Matrix->v_Lock(2, 10);
+    const unsigned n_Ops = 1 + o_Random() % 4;
+    for (unsigned n = 0; n < n_Ops; ++n)
+    {
+      if (!aan_Live.empty() && o_Random() % 3 == 0)
+      {
+        auto it = aan_Live.begin();
+        std::advance(it, o_Random() % aan_Live.size());
+        std::vector<uint32_t> an_Features = it->second;
+        if (pco_Matrix)
+          pco_Matrix->v_Delete(an_Features.data(), static_cast<unsigned>(an_Features.size()), it->first);
+        aan_Live.erase(it);
+        continue;
+      }
+      std::vector<uint32_t> an_Features;
+      for (uint32_t n_Column = 0; n_Column < 8; ++n_Column)
+        if (o_Random() % 3 == 0)
+          an_Features.push_back(n_Column);
+      if (an_Features.empty())
+        an_Features.push_back(o_Random() % 8);
+      const uint32_t n_User = n_Rows + 1;
+      ++n_Rows;
+      if (pco_Matrix)
+        pco_Matrix->n4_Add(an_Features.data(), static_cast<unsigned>(an_Features.size()), &n_User);
+      aan_Live[n_Rows] = an_Features;
+    }
+    if (pco_Matrix)
+      pco_Matrix->v_Lock(0, 10);
+  }
+
+  std::vector<uint32_t> an_List(uint32_t n_Column) const
+  {
+    std::vector<uint32_t> an;
+    for (const auto& [n_Row, an_Features] : aan_Live)
+      if (std::find(an_Features.begin(), an_Features.end(), n_Column) != an_Features.end())
+        an.push_back(n_Row);
+    return an;
+  }
+
+  std::mt19937 o_Random;
+  uint32_t n_Rows = 0;
+  std::map<uint32_t, std::vector<uint32_t>> aan_Live;
+};
+
+// True when the matrix holds exactly the model's rows and lists.
+bool sb_Matches(CT_KVTMatrix& o_Matrix, const st_Work& o_Model)
+{
+  if (o_Matrix.n4_QueryRows() != o_Model.n_Rows)
+    return false;
+  for (uint32_t n_Row = 1; n_Row <= o_Model.n_Rows; ++n_Row)
+    if (o_Matrix.b_RowExists(n_Row) != (o_Model.aan_Live.count(n_Row) != 0))
+      return false;
+  for (uint32_t n_Column = 0; n_Column < 8; ++n_Column)
+    if (sao_ReadList(*o_Matrix.pcco_GetMatrixImp(), n_Column) != o_Model.an_List(n_Column))
+      return false;
+  return true;
+}
+}  // namespace
+
+TEST_F(KVTMatrixProcessTest, KilledWriterLosesNothingUnlocked)
+{
+  std::mt19937 o_Points(9);
+  for (bool b_Mapped : {false, true})
+  {
+    unsigned n_Refused = 0, n_Checked = 0;
+    for (int i_Try = 0; i_Try < 12; ++i_Try)
+    {
+      const unsigned n_Seed = o_Points();
+      const unsigned n_DelayMicroseconds = o_Points() % 40000;
+      SCOPED_TRACE(std::string(b_Mapped ? "mapped" : "file cache") + ", kill after " +
+                   std::to_string(n_DelayMicroseconds) + " us");
+      if (b_Mapped)
+        CT_KVTMatrix::sco_MemCreate(DataName(), TableName(), 8, 4).v_Close();
+      else
+        CT_KVTMatrix::sco_FileCreate(DataName(), TableName(), 8, 8192, 8192, 4).v_Close();
+      int ah_Pipe[2];
+      ASSERT_EQ(::pipe(ah_Pipe), 0);
+      const pid_t i_Child = ::fork();
+      ASSERT_GE(i_Child, 0);
+      if (i_Child == 0)
+      {
+        ::close(ah_Pipe[0]);
+        try
+        {
+          CT_KVTMatrix o_Matrix = Open(b_Mapped);
+          st_Work o_Work(n_Seed);
+          for (;;)
+          {
+            o_Work.v_Round(&o_Matrix);
+            sv_Write(ah_Pipe[1], 'U');  // one more round unlocked
+          }
+        }
+        catch (...)
+        {
+        }
+        ::_exit(1);
+      }
+      ::close(ah_Pipe[1]);
+      ::usleep(n_DelayMicroseconds);
+      ::kill(i_Child, SIGKILL);
+      int i_Status = 0;
+      ASSERT_EQ(::waitpid(i_Child, &i_Status, 0), i_Child);
+      ASSERT_TRUE(WIFSIGNALED(i_Status)) << "the child stopped by itself";
+      unsigned n_Unlocked = 0;
+      while (sc_Read(ah_Pipe[0]) == 'U')
+        ++n_Unlocked;
+      ::close(ah_Pipe[0]);
+
+      CT_KVTMatrix o_Matrix;
+      const uint32_t n_Code = sn_CodeOf([&] {
+        o_Matrix = Open(b_Mapped);
+        o_Matrix.v_Lock(3, 1);
+      });
+      if (n_Code != 0)
+      {
+        EXPECT_EQ(n_Code, 32002u);
+        ++n_Refused;
+        if (!o_Matrix.b_IsEmpty())
+          o_Matrix.v_Close();
+        continue;
+      }
+      ++n_Checked;
+      EXPECT_TRUE(o_Matrix.b_Verify());
+      // The last round reported, or the one after it when the kill came
+      // between its unlock and its report.
+      st_Work o_Model(n_Seed);
+      for (unsigned n = 0; n < n_Unlocked; ++n)
+        o_Model.v_Round(nullptr);
+      bool b_Match = sb_Matches(o_Matrix, o_Model);
+      if (!b_Match)
+      {
+        o_Model.v_Round(nullptr);
+        b_Match = sb_Matches(o_Matrix, o_Model);
+      }
+      EXPECT_TRUE(b_Match) << n_Unlocked << " rounds unlocked";
+      o_Matrix.v_Lock(0, 1);
+      o_Matrix.v_Close();
+    }
+    // Some kills must leave a pair that is checked, not only refused ones.
+    EXPECT_GT(n_Checked, 0u) << n_Refused << " refused";
+  }
+}
