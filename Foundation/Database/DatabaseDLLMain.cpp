@@ -3,26 +3,16 @@
 #include "Foundation/Database/Database/FlatDataFile.h"
 #include "Foundation/Database/Database/MorvexDataFile.h"
 #include "Platform/Basis/Core/Init.h"
+#include "Platform/Basis/Services/ModuleData.h"
 #include "Platform/Basis/Strings/String.h"
-
-#include <dlfcn.h>
-
-#include <atomic>
 
 namespace
 {
-// The module data: written once by the start-up, read by anyone after.
-struct st_Module
+// The module data: written once by the start-up, read by anyone after (also
+// by exit hooks while statics are torn down, so it is never destroyed).
+CT_ModuleData& so_Module()
 {
-  std::atomic<const void*> h_Instance{nullptr};
-  std::atomic<unsigned> n_Version{0};
-  std::atomic<unsigned> n_Build{0};
-};
-st_Module so_Module;
-
-CT_CString& so_ModuleName()
-{
-  static CT_CString* const spco = new CT_CString;  // read by exit hooks too: never destroyed
+  static CT_ModuleData* const spco = new CT_ModuleData;
   return *spco;
 }
 
@@ -38,45 +28,40 @@ CT_ModuleStartup so_Startup("QuelixDatabase", sast_Hooks);
 
 const void* CT_DatabaseDLLMain::sh_GetInstance()
 {
-  return so_Module.h_Instance.load();
+  return so_Module().h_GetInstance();
 }
 
 void CT_DatabaseDLLMain::sv_SetInstance(const void* h_Instance)
 {
-  so_Module.h_Instance.store(h_Instance);
+  so_Module().v_SetInstance(h_Instance);
 }
 
 const CT_CString* CT_DatabaseDLLMain::spcco_GetModuleName()
 {
-  return &so_ModuleName();
+  return so_Module().pcco_GetName();
 }
 
 const char* CT_DatabaseDLLMain::sqccz_GetModuleName()
 {
-  return so_ModuleName().qccz_GetString();
+  return so_Module().pcco_GetName()->qccz_GetString();
 }
 
 void CT_DatabaseDLLMain::sv_SetModuleName(const char* qccz_Path)
 {
-  so_ModuleName() = qccz_Path ? qccz_Path : "";
-  so_Module.n_Version.store(2);
-  so_Module.n_Build.store(78);
+  so_Module().v_SetName(qccz_Path);
 }
 
 unsigned CT_DatabaseDLLMain::sn_GetVersion()
 {
-  return so_Module.n_Version.load();
+  return so_Module().n_GetVersion();
 }
 
 unsigned CT_DatabaseDLLMain::sn_GetBuild()
 {
-  return so_Module.n_Build.load();
+  return so_Module().n_GetBuild();
 }
 
 void CT_DatabaseDLLMain::sv_Attach()
 {
-  Dl_info so_Info{};
-  const bool b_Found = dladdr(reinterpret_cast<const void*>(&CT_DatabaseDLLMain::sv_Attach), &so_Info) != 0;
-  sv_SetModuleName(b_Found && so_Info.dli_fname ? so_Info.dli_fname : "");
-  sv_SetInstance(b_Found ? so_Info.dli_fbase : nullptr);
+  so_Module().v_Attach(reinterpret_cast<const void*>(&CT_DatabaseDLLMain::sv_Attach));
 }

@@ -7,26 +7,16 @@
 #include "Foundation/Text/RTF/Trace.h"
 #include "Foundation/Text/RTF/Unit.h"
 #include "Platform/Basis/Core/Init.h"
+#include "Platform/Basis/Services/ModuleData.h"
 #include "Platform/Basis/Strings/String.h"
-
-#include <dlfcn.h>
-
-#include <atomic>
 
 namespace
 {
-// The module data: written once by the start-up, read by anyone after.
-struct st_Module
+// The module data: written once by the start-up, read by anyone after (also
+// by exit hooks while statics are torn down, so it is never destroyed).
+CT_ModuleData& so_Module()
 {
-  std::atomic<const void*> h_Instance{nullptr};
-  std::atomic<unsigned> n_Version{0};
-  std::atomic<unsigned> n_Build{0};
-};
-st_Module so_Module;
-
-CT_CString& so_ModuleName()
-{
-  static CT_CString* const spco = new CT_CString;  // read by exit hooks too: never destroyed
+  static CT_ModuleData* const spco = new CT_ModuleData;
   return *spco;
 }
 
@@ -73,39 +63,37 @@ CT_ModuleStartup so_Startup("QuelixText", sast_Hooks);
 
 const void* CT_TextDLLMain::sh_GetInstance()
 {
-  return so_Module.h_Instance.load();
+  return so_Module().h_GetInstance();
 }
 
 void CT_TextDLLMain::sv_SetInstance(const void* h_Instance)
 {
-  so_Module.h_Instance.store(h_Instance);
+  so_Module().v_SetInstance(h_Instance);
 }
 
 const CT_CString* CT_TextDLLMain::spcco_GetModuleName()
 {
-  return &so_ModuleName();
+  return so_Module().pcco_GetName();
 }
 
 const char* CT_TextDLLMain::sqccz_GetModuleName()
 {
-  return so_ModuleName().qccz_GetString();
+  return so_Module().pcco_GetName()->qccz_GetString();
 }
 
 void CT_TextDLLMain::sv_SetModuleName(const char* qccz_Path)
 {
-  so_ModuleName() = qccz_Path ? qccz_Path : "";
-  so_Module.n_Version.store(2);
-  so_Module.n_Build.store(78);
+  so_Module().v_SetName(qccz_Path);
 }
 
 unsigned CT_TextDLLMain::sn_GetVersion()
 {
-  return so_Module.n_Version.load();
+  return so_Module().n_GetVersion();
 }
 
 unsigned CT_TextDLLMain::sn_GetBuild()
 {
-  return so_Module.n_Build.load();
+  return so_Module().n_GetBuild();
 }
 
 const st_StartupHook* CT_TextDLLMain::spcso_GetStartupHooks(size_t* pn_Count)
@@ -116,8 +104,5 @@ const st_StartupHook* CT_TextDLLMain::spcso_GetStartupHooks(size_t* pn_Count)
 
 void CT_TextDLLMain::sv_Attach()
 {
-  Dl_info so_Info{};
-  const bool b_Found = dladdr(reinterpret_cast<const void*>(&CT_TextDLLMain::sv_Attach), &so_Info) != 0;
-  sv_SetModuleName(b_Found && so_Info.dli_fname ? so_Info.dli_fname : "");
-  sv_SetInstance(b_Found ? so_Info.dli_fbase : nullptr);
+  so_Module().v_Attach(reinterpret_cast<const void*>(&CT_TextDLLMain::sv_Attach));
 }
