@@ -644,22 +644,29 @@ void CT_RecordManager::v_UpdateRecordHeader(unsigned n_Id, const CT_Buffer* pcco
 
 void CT_RecordManager::v_DeleteRecord(unsigned n_Id)
 {
+  v_DeleteEntry(&m_ao_Records, et_RecordDelete, n_Id);
+}
+
+// A delete of a record or a resource: the entry must exist; its delete entry
+// is committed to the log before it leaves the table.
+void CT_RecordManager::v_DeleteEntry(t_Table* pao_Table, uint8_t n_Kind, unsigned n_Key)
+{
   if (!b_CheckWritable())
     return;
-  const auto it = m_ao_Records.find(n_Id);
-  if (it == m_ao_Records.end())
+  const auto it = pao_Table->find(n_Key);
+  if (it == pao_Table->end())
   {
     v_SetError(sn_ErrorNoRecord);
     QLX_ADD_LOCATION();
     return;
   }
   uint64_t n_Offset = 0;
-  if (!b_Commit(et_RecordDelete, n_Id, nullptr, 0, &n_Offset))
+  if (!b_Commit(n_Kind, n_Key, nullptr, 0, &n_Offset))
   {
     QLX_ADD_LOCATION();
     return;
   }
-  m_ao_Records.erase(it);
+  pao_Table->erase(it);
   v_MaybeSnapshot();
 }
 
@@ -789,21 +796,5 @@ void CT_RecordManager::v_UpdateResource(unsigned n_Number, const CT_Buffer* pcco
 
 void CT_RecordManager::v_DeleteResource(unsigned n_Number)
 {
-  if (!b_CheckWritable())
-    return;
-  const auto it = m_ao_Resources.find(n_Number);
-  if (it == m_ao_Resources.end())
-  {
-    v_SetError(sn_ErrorNoRecord);
-    QLX_ADD_LOCATION();
-    return;
-  }
-  uint64_t n_Offset = 0;
-  if (!b_Commit(et_ResourceDelete, n_Number, nullptr, 0, &n_Offset))
-  {
-    QLX_ADD_LOCATION();
-    return;
-  }
-  m_ao_Resources.erase(it);
-  v_MaybeSnapshot();
+  v_DeleteEntry(&m_ao_Resources, et_ResourceDelete, n_Number);
 }

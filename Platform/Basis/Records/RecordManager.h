@@ -167,6 +167,8 @@ private:
   bool b_Apply(uint8_t n_Kind, uint32_t n_Key, uint64_t n_Offset);
   // Appends one entry and commits it; its offset in *pn_Offset.
   bool b_Commit(uint8_t n_Kind, uint32_t n_Key, const void* pv_Payload, uint32_t n_Length, uint64_t* pn_Offset);
+  // Deletes a record or a resource (n_Kind says which entry the log gets).
+  void v_DeleteEntry(t_Table* pao_Table, uint8_t n_Kind, unsigned n_Key);
   void v_MaybeSnapshot();
   bool b_WriteAt(uint64_t n_Offset, const void* pv, size_t n_Length);
   void v_BuildRobustTable();
