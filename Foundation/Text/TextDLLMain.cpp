@@ -2,6 +2,7 @@
 
 #include "Foundation/Text/RTF/Controls.h"
 #include "Foundation/Text/RTF/Formatting.h"
+#include "Foundation/Text/RTF/Header.h"
 #include "Foundation/Text/RTF/Items.h"
 #include "Foundation/Text/RTF/Text.h"
 #include "Foundation/Text/RTF/Trace.h"
@@ -34,6 +35,7 @@ void sv_InitPools()
   CT_RTF_Group::spso_GetMemPool();
   CT_RTF_Section::spso_GetMemPool();
   CT_RTF_Paragraph::spso_GetMemPool();
+  CT_RTF_Font::spso_GetMemPool();
 }
 
 // The library's start-up hooks, in the order they must run; the exit
