@@ -32,6 +32,10 @@ struct st_Words
   unsigned h_Loch = h("loch");
   unsigned h_Hich = h("hich");
   unsigned h_Dbch = h("dbch");
+  // Words dropped without an item: font choices for other scripts, and the
+  // ids writers use to track editing sessions.
+  unsigned ah_Dropped[11] = {h_AF,         h_Loch,       h_Hich,      h_Dbch,      h("insrsid"), h("charrsid"),
+                             h("delrsid"), h("pararsid"), h("sectrsid"), h("tblrsid"), h("styrsid")};
 };
 const st_Words& so_Words()
 {
@@ -282,7 +286,7 @@ bool CT_RTF_ParseText::vb_BuildControl(const st_Token* pcso)
 {
   const st_Words& so = so_Words();
   const unsigned h_Control = pcso->h_Control;
-  if (h_Control == so.h_AF || h_Control == so.h_Loch || h_Control == so.h_Hich || h_Control == so.h_Dbch)
+  if (std::find(std::begin(so.ah_Dropped), std::end(so.ah_Dropped), h_Control) != std::end(so.ah_Dropped))
     return true;
   if (h_Control == so.h_F)
     v_SetFont(pcso->i_Value);

@@ -5,7 +5,8 @@
 //     group's items; a group that builds no item is skipped whole;
 //   - control items for control words, one per run of words of one scope;
 //     \f and \lang also set the parser's font and language; \af, \loch,
-//     \hich and \dbch are dropped;
+//     \hich, \dbch and the editing-session ids (\insrsid, \charrsid,
+//     \delrsid, \pararsid, \sectrsid, \tblrsid, \styrsid) are dropped;
 //   - special-character items for symbols, symbol words, inline destinations
 //     ({\emspace}) and character codes below 32 (\'09 is a tab);
 //   - string items for text: data, \'hh, \\, \{, \} and \uN, converted to

@@ -191,6 +191,27 @@ TEST_F(RTFParseTextTest, ItemsOfSmallInputs)
     EXPECT_EQ(o_Parse(so.o_Rtf), so.qccz_Items) << so.o_Rtf;
 }
 
+TEST_F(RTFParseTextTest, WordsOfTodaysWritersAreRegistered)
+{
+  // Session ids leave no item; the other words land in the control item of
+  // their scope.
+  EXPECT_EQ(o_Parse(R"(\insrsid5977403\charrsid1 x\pararsid2\sectrsid3\tblrsid4\styrsid5\delrsid6)"), R"("x")");
+  EXPECT_EQ(o_Parse(R"(\fcs0\langfe1033\langnp1033\langfenp1033\noproof\ulc2 x)"),
+            R"([c:\fcs0 \langfe1033 \langnp1033 \langfenp1033 \noproof1 \ulc2] "x")");
+  EXPECT_EQ(o_Parse(R"(\rin0\lin0\itap0\wrapdefault\tql\brdrnone\trpaddl108\clpadfl3 x)"),
+            R"([p:\rin0 \lin0 \itap0 \wrapdefault0 \tql0 \brdrnone0 \trpaddl108 \clpadfl3] "x")");
+  EXPECT_EQ(o_Parse(R"({\*\rsidtbl \rsid1913478}{\*\generator Writer;})"),
+            R"({\rsidtbl *: [h:\rsid1913478]} {\generator *: "Writer;"})");
+
+  // They follow the known words, and a reset keeps them.
+  const unsigned h_Fcs = h("fcs");
+  EXPECT_GT(h_Fcs, CT_RTF_Control::sn_GetKnownControls());
+  EXPECT_LE(h_Fcs, CT_RTF_Control::sn_GetRegisteredControls());
+  CT_RTF_Control::sv_ResetRunTimeWords();
+  EXPECT_EQ(h("fcs"), h_Fcs);
+  EXPECT_EQ(CT_RTF_Control::spcco_GetControl(h_Fcs)->eo_GetScope(), CT_RTF_Control::es_ScopeCharacter);
+}
+
 TEST_F(RTFParseTextTest, StringsSplitByChunksMergeIntoOne)
 {
   EXPECT_EQ(o_Parse(R"(abc\\def\'41ghi)", nullptr, false, 2), R"("abc\defAghi")");
