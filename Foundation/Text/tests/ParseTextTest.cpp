@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 
 using namespace rtf_read_test;
@@ -202,6 +203,27 @@ TEST_F(RTFParseTextTest, WordsOfTodaysWritersAreRegistered)
             R"([p:\rin0 \lin0 \itap0 \wrapdefault0 \tql0 \brdrnone0 \trpaddl108 \clpadfl3] "x")");
   EXPECT_EQ(o_Parse(R"({\*\rsidtbl \rsid1913478}{\*\generator Writer;})"),
             R"({\rsidtbl *: [h:\rsid1913478]} {\generator *: "Writer;"})");
+
+  // Every one of them: a control item of its scope, a group of its own
+  // when it opens a destination, nothing for the session ids.
+  const std::set<std::string> ao_Dropped = {"insrsid", "charrsid", "delrsid", "pararsid", "sectrsid", "tblrsid",
+                                            "styrsid"};
+  for (unsigned h_Word = CT_RTF_Control::sn_GetKnownControls() + 1;
+       h_Word <= CT_RTF_Control::sn_GetRegisteredControls(); ++h_Word)
+  {
+    const CT_RTF_Control* pcco = CT_RTF_Control::spcco_GetControl(h_Word);
+    const std::string o_Name = pcco->qccz_GetText();
+    if (pcco->eo_GetType() == CT_RTF_Control::es_TypeDestination)
+    {
+      EXPECT_EQ(o_Parse("{\\*\\" + o_Name + " x}"), "{\\" + o_Name + " *: \"x\"}");
+      continue;
+    }
+    const std::string o_Items = o_Parse("\\" + o_Name + "7 x");
+    if (ao_Dropped.contains(o_Name))
+      EXPECT_EQ(o_Items, "\"x\"");
+    else
+      EXPECT_EQ(o_Items, std::string("[") + static_cast<char>(pcco->eo_GetScope()) + ":\\" + o_Name + "7] \"x\"");
+  }
 
   // They follow the known words, and a reset keeps them.
   const unsigned h_Fcs = h("fcs");

@@ -1,5 +1,6 @@
 // The RTF scanner: tokens, values, group state, push-back, \bin, nesting
 // depth, and tokens that do not depend on the input's chunk size.
+#include "Foundation/Text/RTF/Trace.h"
 #include "Foundation/Text/tests/RtfReadFixture.h"
 
 #include <gtest/gtest.h>
@@ -212,4 +213,47 @@ TEST_F(RTFScannerTest, TokensDoNotDependOnChunkSize)
   }
   // A data run split by a chunk boundary comes in two tokens.
   EXPECT_EQ(o_Join(so_Scan("abcd", 2, false).ao_Tokens), "<ab> <cd>");
+}
+
+// The trace form of tokens and of a font table, for developers reading a
+// scan: one golden text.
+TEST_F(RTFScannerTest, TraceOfTokensAndFonts)
+{
+  char* qc_Memory = nullptr;
+  size_t n_Memory = 0;
+  CT_RTF_Out::sv_Init(open_memstream(&qc_Memory, &n_Memory));
+  const std::string o_Rtf = R"({\*\fonttbl{\f1\fcharset238 Arial CE;}}\'e9\~)";
+  CT_MemoryInput o_Input(o_Rtf.data(), o_Rtf.size());
+  CT_RTF_Scanner o_Scanner;
+  o_Scanner.v_SetInput(&o_Input);
+  while (o_Scanner.pcso_GetNextToken())
+  {
+    o_Scanner.v_PrintToken();
+    CT_RTF_Out::sv_Output("\n");
+  }
+  CT_RTF_FontTable o_Table;
+  auto* pco_Font = new CT_RTF_Font;
+  pco_Font->v_SetNumber(1);
+  pco_Font->v_SetName(u"Arial CE", 8);
+  pco_Font->v_SetCharacterSet(238);
+  o_Table.v_AtTakeFont(0, pco_Font);
+  o_Table.v_Print(0);
+  CT_RTF_Out::sv_Exit();
+  const std::string o_Trace(qc_Memory, n_Memory);
+  free(qc_Memory);
+  const unsigned h_Fonts = CT_RTF_Control::sh_GetControl("fonttbl");
+  const unsigned h_F = CT_RTF_Control::sh_GetControl("f");
+  const std::string o_Expected =
+    "t[l:0, d:-, dl:0, c:p] { \\* " + std::to_string(h_Fonts) + "'\\fonttbl{' [0..10] \n" +
+    "t[l:1, d:fonttbl, dl:1, c:t] { [11..11] \n" +
+    "t[l:2, d:fonttbl, dl:1, c:t] " + std::to_string(h_F) + "'\\f1\\' [12..14] \n" +
+    "t[l:2, d:fonttbl, dl:1, c:t] " + std::to_string(CT_RTF_Control::sh_GetControl("fcharset")) +
+    "'\\fcharset238 ' [15..26] \n" +
+    "t[l:2, d:fonttbl, dl:1, c:t] <Arial CE;> [28..36] \n" +
+    "t[l:1, d:fonttbl, dl:1, c:t] } [11..37] \n" +
+    "t[l:0, d:-, dl:0, c:p] " + std::to_string(h_Fonts) + "'\\fonttbl ' \\* } [0..38] \n" +
+    "t[l:0, d:-, dl:0, c:p] \\('.')e9 [39..42] \n" +
+    "t[l:0, d:-, dl:0, c:p] \\~ [43..44] \n" +
+    "\n[fonttbl]\n+ [f:1 \"Arial CE\" cs:238 cp:1250]\r\n";
+  EXPECT_EQ(o_Trace, o_Expected);
 }
