@@ -25,17 +25,25 @@ std::string o_Nested(int n_Groups)
   return std::string(static_cast<size_t>(n_Groups), '{') + "x" + std::string(static_cast<size_t>(n_Groups), '}');
 }
 
+std::string o_ReadFile(const std::filesystem::path& o_Path)
+{
+  std::ifstream o_In(o_Path, std::ios::binary);
+  std::ostringstream o_Bytes;
+  o_Bytes << o_In.rdbuf();
+  return o_Bytes.str();
+}
+
+// The document fixtures and the reader fuzzer's corpus (whose first byte is
+// the fuzzer's own and is left out).
 std::vector<std::string> ao_Documents()
 {
   std::vector<std::string> ao;
   for (const auto& o : std::filesystem::directory_iterator(QUELIX_TEXT_TEST_DATA "/documents"))
     if (o.path().extension() == ".rtf")
-    {
-      std::ifstream o_In(o.path(), std::ios::binary);
-      std::ostringstream o_Bytes;
-      o_Bytes << o_In.rdbuf();
-      ao.push_back(o_Bytes.str());
-    }
+      ao.push_back(o_ReadFile(o.path()));
+  for (const auto& o : std::filesystem::directory_iterator(QUELIX_TEXT_TEST_DATA "/../../../../fuzz/corpus/rtf_reader_fuzzer"))
+    if (const std::string o_Bytes = o_ReadFile(o.path()); !o_Bytes.empty())
+      ao.push_back(o_Bytes.substr(1));
   return ao;
 }
 }  // namespace
