@@ -1,7 +1,6 @@
 #include "Foundation/Text/RTF/Field.h"
 
 #include "Foundation/Text/RTF/Trace.h"
-#include "Foundation/Text/RTF/Unit.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Text/CharMappings.h"
 
@@ -55,11 +54,16 @@ CT_RTF_Group* pco_PlainGroup(CT_RTF_Item* pco_Item, unsigned h_Control)
 // marker at the head of the content (or the first item) to the last. The
 // scan moves, takes out and deletes items as it goes, so it walks a copy of
 // the list rather than indices.
-std::vector<CT_RTF_Item*> ao_ScanItems(const CT_RTF_Text* pcco_Content)
+unsigned n_ScanStart(const CT_RTF_Text* pcco_Content)
 {
   const CT_RTF_Item* pcco_Paragraph = pcco_Content->pco_GetParagraph();
+  return pcco_Paragraph ? pcco_Paragraph->n_GetTextItem() + 1 : 1;
+}
+
+std::vector<CT_RTF_Item*> ao_ScanItems(const CT_RTF_Text* pcco_Content)
+{
   std::vector<CT_RTF_Item*> ao;
-  for (unsigned n = pcco_Paragraph ? pcco_Paragraph->n_GetTextItem() + 1 : 1; n <= pcco_Content->n_GetItems(); ++n)
+  for (unsigned n = n_ScanStart(pcco_Content); n <= pcco_Content->n_GetItems(); ++n)
     ao.push_back(pcco_Content->pco_AtGetItem(n));
   return ao;
 }
@@ -373,9 +377,11 @@ void CT_RTF_Field::vv_SetContent(const CT_RTF_Text* pcco_Text)
         pco_Content->v_DeleteItemsMarks(n, n);
         continue;
       }
+      // First after the head: a controls item before a paragraph marker
+      // would hide the marker from every later reading of the content.
       m_pco_Controls = pco_Controls;
-      if (n != 1)
-        pco_Content->v_InMoveItems(1, n, n, nullptr);
+      if (const int n_First = static_cast<int>(n_ScanStart(pco_Content)); n != n_First)
+        pco_Content->v_InMoveItems(n_First, n, n, nullptr);
     }
     else if (CT_RTF_Group* pco = pco_PlainGroup(pco_Item, so_Words().h_Instruction))
     {
@@ -399,9 +405,7 @@ CT_RTF_ControlItem* CT_RTF_Field::pco_NeedControls()
   if (!pco)
     return nullptr;
   CT_RTF_Text* pco_Content = pcco_GetContent();
-  const bool b_AfterParagraph =
-    pco_Content->n_GetItems() > 0 && pco_Content->pco_AtGetItem(1)->vpv_IsA(CT_RTF_Paragraph::spcco_GetType());
-  pco_Content->v_InTakeItem(b_AfterParagraph ? 2 : 1, pco);
+  pco_Content->v_InTakeItem(static_cast<int>(n_ScanStart(pco_Content)), pco);
   m_pco_Controls = pco;
   return pco;
 }

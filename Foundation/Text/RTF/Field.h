@@ -14,8 +14,9 @@
 // vv_SetContent sorts the content once, so that clients find the
 // translatable stretches by item ranges: the control items of an entry are
 // merged into one controls item, which goes to the end of the content (for
-// a field it stays in the content, first); an index entry's \txe and \rxe
-// groups go to the end before it. The ranges and pointers refer to the
+// a field it goes first, after a paragraph marker at the head, so that
+// reading the sorted content again changes nothing); an index entry's \txe
+// and \rxe groups go to the end before it. The ranges and pointers refer to the
 // group's own content and stay valid while the content changes only through
 // vv_SetContent; copies rebuild them. The scan starts after a paragraph
 // marker at the head of the content. vv_SetControl and vv_SetID change
@@ -139,7 +140,8 @@ public:
   void vv_SetControl(unsigned) override {}
   void vv_SetID(const char*, unsigned) override {}
   // Sorts the content: the first control item becomes the controls item
-  // and goes first, later ones are merged into it; the last \fldinst group
+  // and goes first (after a head paragraph marker), later ones are merged
+  // into it; the last \fldinst group
   // is the instruction (its type word names the field, and a \fldalt in it
   // moves to the controls item), the last \fldrslt group the result;
   // earlier ones are deleted.

@@ -12,6 +12,7 @@
 //   {}  {xe}       a plain group, a group with its destination word
 //   {fldinst:a|b}  the same with content
 //   ^  ^[pard]     a paragraph marker, empty or holding one control item
+//   %              an empty section marker
 // Descriptions write marks by their letters in the layout (a copy's marks
 // are lettered in order of first appearance).
 #pragma once
@@ -118,6 +119,11 @@ inline void v_Build(CT_RTF_Text* pco_Text, const std::string& o_Layout, std::map
       pco_Text->v_InTakeItem(0, pco_Controls(o.substr(1, o.size() - 2)));
       continue;
     }
+    if (o == "%")
+    {
+      pco_Text->v_InTakeItem(0, new CT_RTF_Section);
+      continue;
+    }
     if (!o.empty() && o[0] == '^')
     {
       auto* pco_Paragraph = new CT_RTF_Paragraph;
@@ -216,6 +222,11 @@ inline std::string o_Describe(const CT_RTF_Text& o_Text)
     if (const auto* pcco = static_cast<const CT_RTF_Paragraph*>(pco->vpv_IsA(CT_RTF_Paragraph::spcco_GetType())))
     {
       o_Out += "^" + o_Describe(*pcco->pcco_GetContent());
+      continue;
+    }
+    if (pco->vpv_IsA(CT_RTF_Section::spcco_GetType()))
+    {
+      o_Out += "%";
       continue;
     }
     if (const auto* pcco = static_cast<const CT_RTF_Group*>(pco->vpv_IsKindOf(CT_RTF_Group::spcco_GetType())))
