@@ -379,3 +379,168 @@ TEST(TextGive, FormattingByHandleAndValue)
   EXPECT_TRUE(o_Text.b_GiveFormatting(1, -1, h("cs"), 4));
   EXPECT_EQ(o_Describe(o_Text), "a|[pard]|b/i|c/b,cf3|d");
 }
+
+namespace
+{
+// What a text shows: strings, the display texts of special items (an
+// optional hyphen shows nothing) and "|" for every other item but positions.
+// For each item the offset where it starts in that text.
+std::u16string o_Shown(const CT_RTF_Text& o_Text, std::vector<size_t>* pao_Starts = nullptr)
+{
+  std::u16string o;
+  for (unsigned n = 1; n <= o_Text.n_GetItems(); ++n)
+  {
+    const CT_RTF_Item* pcco = o_Text.pco_AtGetItem(n);
+    if (pao_Starts)
+      pao_Starts->push_back(o.size());
+    if (const auto* pcco_String = static_cast<const CT_RTF_StringItem*>(pcco->vpv_IsA(CT_RTF_StringItem::spcco_GetType())))
+      o += pcco_String->pco_GetString()->o_GetText();
+    else if (const auto* pcco_Special = static_cast<const CT_RTF_SpecialItem*>(pcco->vpv_IsA(CT_RTF_SpecialItem::spcco_GetType())))
+    {
+      if (pcco_Special->eo_GetID() != CT_RTF_SpecialItem::es_OptionalHyphen)
+        o += CT_RTF_SpecialItem::sqcuz_GetDisplay(pcco_Special->eo_GetID());
+    }
+    else if (!pcco->vpv_IsA(CT_RTF_Position::spcco_GetType()))
+      o += u'|';
+  }
+  return o;
+}
+
+// The search written the slow, obvious way: after each item of a run the
+// whole run is searched from its start, and each occurrence is tested
+// against the items it touches.
+st_Found so_ReferenceFind(const CT_RTF_Text& o_Text, const std::u16string& o_Wanted)
+{
+  st_Found so;
+  if (o_Wanted.empty())
+    return so;
+  std::vector<std::pair<CT_RTF_Item*, std::u16string>> ao_Run;
+  for (unsigned n = 1; n <= o_Text.n_GetItems(); ++n)
+  {
+    CT_RTF_Item* pco = o_Text.pco_AtGetItem(n);
+    std::u16string o_Item;
+    if (auto* pcco_String = static_cast<CT_RTF_StringItem*>(pco->vpv_IsA(CT_RTF_StringItem::spcco_GetType())))
+      o_Item = pcco_String->pco_GetString()->o_GetText();
+    else if (auto* pcco_Special = static_cast<CT_RTF_SpecialItem*>(pco->vpv_IsA(CT_RTF_SpecialItem::spcco_GetType())))
+    {
+      if (pcco_Special->eo_GetID() == CT_RTF_SpecialItem::es_OptionalHyphen)
+        continue;
+      o_Item = CT_RTF_SpecialItem::sqcuz_GetDisplay(pcco_Special->eo_GetID());
+    }
+    else if (!pco->vpv_IsA(CT_RTF_Position::spcco_GetType()))
+    {
+      ao_Run.clear();
+      continue;
+    }
+    ao_Run.emplace_back(pco, o_Item);
+    std::u16string o_Run;
+    for (const auto& o : ao_Run)
+      o_Run += o.second;
+    for (size_t d = o_Run.find(o_Wanted); d != std::u16string::npos; d = o_Run.find(o_Wanted, d + 1))
+    {
+      const size_t e = d + o_Wanted.size();
+      bool b_Cut = false;
+      size_t n_Start = 0;
+      for (const auto& o : ao_Run)
+      {
+        const size_t n_End = n_Start + o.second.size();
+        const bool b_Special = o.first->vpv_IsA(CT_RTF_SpecialItem::spcco_GetType()) && o.second.size() > 1;
+        if (b_Special && ((d > n_Start && d < n_End) || (e > n_Start && e < n_End)))
+          b_Cut = true;
+        if (!so.pco_First && n_End > d)
+        {
+          so.pco_First = o.first;
+          so.n_FirstOffset = static_cast<unsigned>(d - n_Start);
+        }
+        if (!so.pco_Last && n_End >= e)
+        {
+          so.pco_Last = o.first;
+          so.n_LastOffset = static_cast<unsigned>(e - n_Start);
+        }
+        n_Start = n_End;
+      }
+      if (!b_Cut)
+      {
+        so.b_Found = true;
+        so.n_First = so.pco_First->n_GetTextItem();
+        so.n_Last = so.pco_Last->n_GetTextItem();
+        return so;
+      }
+      so = st_Found();
+    }
+  }
+  return so;
+}
+}  // namespace
+
+// Random texts over a small alphabet with special items of one and several
+// characters, optional hyphens, positions and control items: the search
+// agrees with the slow reference; replacing changes exactly the occurrence
+// in what the text shows; formatting reaches exactly the occurrence.
+TEST(TextFindRandom, FindReplaceAndFormatAgainstAReference)
+{
+  const char* const aqccz_Pieces[] = {"a", "b", "ab", " a", "ba ", "<Tab>", "<EmSpace>", "<EnSpace>",
+                                      "<OptionalHyphen>", "<AnnotationReference>", "@", "[pard]", "n"};
+  const std::u16string ao_Alphabet[] = {u"a", u"b", u" ", u"\t", u"n"};
+  std::mt19937 o_Random(106);
+  const auto n_Pick = [&o_Random](size_t n) { return static_cast<size_t>(o_Random() % n); };
+  CT_RTF_Formatting o_Bold;
+  o_Bold.n_TakeItem(h("b"), 1, nullptr);
+  unsigned n_Found = 0;
+  for (int n_Round = 0; n_Round < 6000; ++n_Round)
+  {
+    std::string o_Layout;
+    for (size_t n = 1 + n_Pick(8); n > 0; --n)
+      o_Layout += (o_Layout.empty() ? "" : "|") + std::string(aqccz_Pieces[n_Pick(std::size(aqccz_Pieces))]);
+    std::u16string o_Wanted;
+    for (size_t n = 1 + n_Pick(4); n > 0; --n)
+      o_Wanted += ao_Alphabet[n_Pick(std::size(ao_Alphabet))];
+    SCOPED_TRACE(o_Layout + " / " + std::string(CT_CString(o_Wanted, 0).o_GetText()));
+
+    CT_RTF_Text o_Text;
+    v_Build(&o_Text, o_Layout);
+    const st_Found so = so_Find(o_Text, o_Wanted);
+    const st_Found so_Expected = so_ReferenceFind(o_Text, o_Wanted);
+    ASSERT_EQ(so.b_Found, so_Expected.b_Found);
+    if (!so.b_Found)
+      continue;
+    ++n_Found;
+    ASSERT_EQ(so.n_First, so_Expected.n_First);
+    ASSERT_EQ(so.n_FirstOffset, so_Expected.n_FirstOffset);
+    ASSERT_EQ(so.n_Last, so_Expected.n_Last);
+    ASSERT_EQ(so.n_LastOffset, so_Expected.n_LastOffset);
+
+    std::vector<size_t> ao_Starts;
+    const std::u16string o_Before = o_Shown(o_Text, &ao_Starts);
+    const size_t d = ao_Starts[so.n_First - 1] + so.n_FirstOffset;
+    ASSERT_EQ(o_Before.substr(d, o_Wanted.size()), o_Wanted);
+
+    CT_RTF_Text o_Formatted;
+    v_Build(&o_Formatted, o_Layout);
+    const st_Found so_Again = so_Find(o_Formatted, o_Wanted);
+    o_Formatted.v_Format(&o_Bold, so_Again.pco_First, so_Again.n_FirstOffset, so_Again.pco_Last, so_Again.n_LastOffset);
+    std::vector<size_t> ao_FormattedStarts;
+    ASSERT_EQ(o_Shown(o_Formatted, &ao_FormattedStarts), o_Before);
+    ASSERT_TRUE(o_Formatted.b_IsValid());
+    for (unsigned n = 1; n <= o_Formatted.n_GetItems(); ++n)
+    {
+      const size_t n_Start = ao_FormattedStarts[n - 1];
+      const size_t n_End = n < o_Formatted.n_GetItems() ? ao_FormattedStarts[n] : o_Before.size();
+      const auto* pcco = pco_FormattingItem(o_Formatted, n);
+      if (!pcco || n_End == n_Start)
+        continue;
+      const bool b_Inside = n_Start >= d && n_End <= d + o_Wanted.size();
+      EXPECT_EQ(pcco->pco_GetFormatting()->pcco_GetControls()->n_GetItems() != 0, b_Inside) << "item " << n;
+      if (!b_Inside)
+      {
+        EXPECT_TRUE(n_End <= d || n_Start >= d + o_Wanted.size()) << "item " << n << " cut";
+      }
+    }
+
+    const CT_UString o_Replacement(u"XY");
+    o_Text.v_Replace(&o_Replacement, so.pco_First, so.n_FirstOffset, so.pco_Last, so.n_LastOffset);
+    ASSERT_TRUE(o_Text.b_IsValid());
+    EXPECT_EQ(o_Shown(o_Text), o_Before.substr(0, d) + u"XY" + o_Before.substr(d + o_Wanted.size()));
+  }
+  EXPECT_GT(n_Found, 500u) << "the generator finds enough";
+}
