@@ -149,10 +149,10 @@ void CT_RTF_Text::v_GiveTask(CT_RTF_Control::et_Task eo_Task)
   CT_RTF_Text* pco_Content = static_cast<CT_RTF_Group*>(pco_Paragraph)->pcco_GetContent();
   for (unsigned n = 1; n <= pco_Content->n_GetItems(); ++n)
     if (CT_RTF_ControlItem* pco = pco_AsControlItem(pco_Content->pco_AtGetItem(n)))
-      sv_GiveTask(pco, eo_Task);
+      v_GiveTask(pco, eo_Task);
 }
 
-void CT_RTF_Text::sv_GiveTask(CT_RTF_ControlItem* pco_Item, CT_RTF_Control::et_Task eo_Task)
+void CT_RTF_Text::v_GiveTask(CT_RTF_ControlItem* pco_Item, CT_RTF_Control::et_Task eo_Task)
 {
   if (eo_Task == CT_RTF_Control::es_TaskNoLetter)
     return;

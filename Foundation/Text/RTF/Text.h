@@ -236,8 +236,7 @@ public:
   // letter matches none) from the control items of the head paragraph's
   // content, or from one control item, keeping the order of the rest.
   void v_GiveTask(CT_RTF_Control::et_Task eo_Task);
-  static void sv_GiveTask(CT_RTF_ControlItem* pco_Item, CT_RTF_Control::et_Task eo_Task);
-  void v_GiveTask(CT_RTF_ControlItem* pco_Item, CT_RTF_Control::et_Task eo_Task) { sv_GiveTask(pco_Item, eo_Task); }
+  void v_GiveTask(CT_RTF_ControlItem* pco_Item, CT_RTF_Control::et_Task eo_Task);
   // Removes the word from the formatting of every formatting item of
   // from..to (with its side effect); true when any item had it. With a
   // value, only where the word's last pair has that value (that pair goes).
