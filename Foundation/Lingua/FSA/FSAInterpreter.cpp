@@ -382,6 +382,44 @@ unsigned CT_FSAInterpreter::vb_MakeTransition(char16_t u, char16_t u_Next)
   return m_o_Active.n_Count();
 }
 
+bool CT_FSAInterpreter::b_LongestMatch(std::u16string_view o_Text, size_t* pn_Length)
+{
+  vv_Start();
+  bool b_Found = b_IsInFinalState(nullptr);
+  size_t n_Best = 0;
+  if (m_pcco_Table && !m_b_CaseIndependent)
+  {
+    const CT_DeterministicTable& o_Table = *m_pcco_Table;
+    for (size_t n = 0, n_State = m_n_Current; n < o_Text.size() && n_State != 0; ++n)
+    {
+      n_State = o_Table.so_Step(static_cast<unsigned>(n_State), o_Text[n]).n_Target;
+      if (n_State != 0 && o_Table.b_IsFinal(static_cast<unsigned>(n_State)))
+      {
+        b_Found = true;
+        n_Best = n + 1;
+      }
+    }
+    // No run is left; what is read afterwards is an empty one.
+    m_n_Current = 0;
+    m_so_Last.n_Target = 0;
+    m_b_Stale = true;
+    m_b_StartPending = false;
+  }
+  else
+    for (size_t n = 0; n < o_Text.size(); ++n)
+    {
+      if (vb_MakeTransition(o_Text[n], n + 1 < o_Text.size() ? o_Text[n + 1] : 0) == 0)
+        break;
+      if (b_IsInFinalState(nullptr))
+      {
+        b_Found = true;
+        n_Best = n + 1;
+      }
+    }
+  *pn_Length = n_Best;
+  return b_Found;
+}
+
 bool CT_FSAInterpreter::b_IsInFinalState(uint32_t* pn_Value) const
 {
   if (!m_pcco_Fsa)

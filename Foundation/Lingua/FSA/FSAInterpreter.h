@@ -56,7 +56,9 @@
 #include "Platform/Basis/Locale/Language.h"
 #include "Platform/Basis/Strings/String.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 class CT_DeterministicTable;
@@ -108,6 +110,14 @@ public:
   // number of active states. When no state was active, the trace is emptied
   // and the result is 0: the run must be started again.
   virtual unsigned vb_MakeTransition(char16_t u, char16_t u_Next);
+
+  // A whole scan: the length of the longest prefix of the text that the
+  // automaton accepts, from a fresh start (anchors see the text's units
+  // around each step, the end of the view as the end of the text). False
+  // when no prefix, the empty one included, is accepted. On a step table
+  // without the case flag it reads the table directly, with no call per
+  // unit. The run is used up: vv_Start begins the next one.
+  bool b_LongestMatch(std::u16string_view o_Text, size_t* pn_Length);
 
   unsigned n_ActiveStates() const
   {

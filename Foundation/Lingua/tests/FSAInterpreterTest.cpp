@@ -275,6 +275,49 @@ TEST(FSAInterpreter, CaseFlagSetDuringARunKeepsTheOutputSoFar)
   }
 }
 
+TEST(FSAInterpreter, LongestMatchOnEveryFormAndCase)
+{
+  struct st_Case
+  {
+    const char16_t* qcuz_Pattern;
+    const char16_t* qcuz_Text;
+    int b_Case;
+    bool b_Found;
+    size_t n_Length;
+  };
+  const st_Case aso_Cases[] = {
+    {u"[a-z]+", u"abc def", 0, true, 3},
+    {u"[a-z]+", u"ABC def", 0, false, 0},
+    {u"[a-z]+", u"ABC def", 1, true, 3},       // the case flag: the general step
+    {u"[0-9]+(,[0-9]+)?", u"12,x", 0, true, 2}, // the longest accepted prefix, not the longest run
+    {u"[0-9]+(,[0-9]+)?", u"12,345", 0, true, 6},
+    {u"a*", u"bbb", 0, true, 0},               // the empty prefix
+    {u"ab#>", u"ab", 0, true, 2},               // an end anchor holds at the end of the view
+    {u"ab#>", u"abc", 0, false, 0},             // and not before a letter
+    {u"ab", u"", 0, false, 0},
+  };
+  CT_FSAInterpreter o_Interpreter;
+  for (const st_Case& so : aso_Cases)
+  {
+    const st_Forms o(so.qcuz_Pattern, 0);
+    const auto apcco = o.apcco();
+    for (size_t n = 0; n < apcco.size(); ++n)
+    {
+      o_Interpreter.v_Set(apcco[n]);
+      o_Interpreter.v_SetTrace(false);
+      o_Interpreter.v_SetCaseIndependent(so.b_Case);
+      size_t n_Length = 99;
+      EXPECT_EQ(o_Interpreter.b_LongestMatch(so.qcuz_Text, &n_Length), so.b_Found)
+        << CT_CString(CT_UString(so.qcuz_Pattern)).qccz_GetString() << " as " << sqccz_Forms[n];
+      EXPECT_EQ(n_Length, so.n_Length) << CT_CString(CT_UString(so.qcuz_Pattern)).qccz_GetString() << " as "
+                                       << sqccz_Forms[n];
+      // The run is used up, and the next one starts afresh.
+      o_Interpreter.vv_Start();
+      EXPECT_GT(o_Interpreter.n_ActiveStates(), 0u);
+    }
+  }
+}
+
 TEST(FSAInterpreter, StepByStep)
 {
   const st_Forms o(u"ab", 0);
