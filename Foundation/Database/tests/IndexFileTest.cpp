@@ -405,6 +405,48 @@ TEST_F(IndexFileTest, BadKeysAndParametersAreRefused)
   EXPECT_EQ(o.n_GetKey(&o_Out), 0xFFFFFFu);
 }
 
+// String keys sort under the locale's collator, which ignores hyphens and
+// apostrophes: such keys collide without duplicates.
+TEST_F(IndexFileTest, StringKeysFollowTheCollator)
+{
+  const CT_WinFile o_File = o_Name();
+  CT_IndexFile o(&o_File);
+  o.v_Create(CT_IndexFile::et_KeyNarrow, 0, 0);
+  ASSERT_FALSE(sb_Pending());
+  o.v_Close();
+  // The default locale is recorded as the user's.
+  EXPECT_EQ(n_Word(so_ReadFile(o_Path("keys.iix")), sn_AtLocale), 0x0409u);
+  EXPECT_EQ(n_Word(so_ReadFile(o_Path("keys.iix")), sn_AtCodePage), 1252u);
+  o.v_Open(CT_IndexFile::et_ModeWrite, nullptr, 0);
+  const char* aqcc_Keys[] = {"f", "coop", "B", "\xE9", "e", "a", "A"};
+  for (unsigned n = 0; n < std::size(aqcc_Keys); ++n)
+  {
+    const CT_Buffer o_Key = o_NarrowKey(aqcc_Keys[n]);
+    o.v_AddKey(&o_Key, n + 1);
+  }
+  ASSERT_FALSE(sb_Pending());
+  for (const char* qcc : {"co-op", "c'oop"})
+  {
+    const CT_Buffer o_Key = o_NarrowKey(qcc);
+    o.v_AddKey(&o_Key, 99);
+    EXPECT_EQ(sn_Code(), 31104u) << qcc;
+    sv_Clear();
+  }
+  // a, A, B, coop, e, e acute, f
+  EXPECT_EQ(san_Walk(o), (std::vector<unsigned>{6, 7, 3, 2, 5, 4, 1}));
+  CT_Buffer o_Key = o_NarrowKey("co-op");
+  EXPECT_EQ(o.n_GetKey(&o_Key), 2u);
+  EXPECT_EQ(o_Bytes(o_Key), std::string("coop", 5));
+  o.v_Close();
+
+  std::string o_Bytes = so_ReadFile(o_Path("keys.iix"));
+  v_SetWord(o_Bytes, sn_AtLocale, 0x0999);
+  sv_WriteFile(o_Path("keys.iix"), o_Bytes);
+  o.v_Open(CT_IndexFile::et_ModeRead, nullptr, 0);
+  EXPECT_EQ(sn_Code(), 31106u);
+  EXPECT_FALSE(o.b_IsOpen());
+}
+
 // 4000 full pages: the next key that needs a page is refused and the file
 // stays byte for byte as it was.
 TEST_F(IndexFileTest, FullIndexRefusesAPageMore)
