@@ -61,27 +61,6 @@ void CT_MorvexIndexFile::vv_Unlock()
   v_ReleaseLock([this] { m_pco_Index->v_Close(0); });
 }
 
-template <class F>
-auto CT_MorvexIndexFile::o_Locked(et_Lock eo_Level, F f) -> decltype(f())
-{
-  if (!vb_Lock(eo_Level, sn_LockTries, sn_LockWaitMs))
-  {
-    QLX_ADD_LOCATION();
-    return decltype(f())();
-  }
-  if constexpr (std::is_void_v<decltype(f())>)
-  {
-    f();
-    vv_Unlock();
-  }
-  else
-  {
-    const auto o_Result = f();
-    vv_Unlock();
-    return o_Result;
-  }
-}
-
 void CT_MorvexIndexFile::vv_Create(et_KeyType eo_Type, unsigned n_Locale, int i_Duplicates)
 {
   m_pco_Index->v_Create(static_cast<CT_IndexFile::et_KeyType>(eo_Type), n_Locale, i_Duplicates);

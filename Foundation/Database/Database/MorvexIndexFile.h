@@ -30,9 +30,6 @@ class QLX_DATABASE_API CT_MorvexIndexFile : public CT_DatabaseIndexFile
 {
   QLX_TYPE_ROOT(CT_MorvexIndexFile)
 public:
-  static constexpr unsigned sn_LockTries = 10;
-  static constexpr unsigned sn_LockWaitMs = 100;
-
   // The database's name with `extension` in place of its own; nothing opens.
   CT_MorvexIndexFile(CT_MorvexDatabase* pco_Database, const CT_String* pcco_Extension, pf_Compare pf);
   // The type's prototype, made once by sv_Init (the module's start-up).
@@ -68,9 +65,6 @@ public:
   unsigned vn_GetKeyCount() override;
 
 private:
-  // Runs f under a lock of the level; 0 (or nothing) when the lock fails.
-  template <class F>
-  auto o_Locked(et_Lock eo_Level, F f) -> decltype(f());
   bool b_OpenAt(et_Lock eo_Level);
 
   std::unique_ptr<CT_IndexFile> m_pco_Index;

@@ -70,7 +70,7 @@ void CT_IdentityMap::v_Flush()
 
 void CT_IdentityMap::v_Lock(CT_DatabaseFile::et_Lock eo_Level)
 {
-  m_pco_Index->vb_Lock(eo_Level, sn_LockTries, sn_LockWaitMs);
+  m_pco_Index->vb_Lock(eo_Level, CT_DatabaseFile::sn_LockTries, CT_DatabaseFile::sn_LockWaitMs);
 }
 
 void CT_IdentityMap::v_Unlock()
@@ -96,7 +96,7 @@ unsigned CT_IdentityMap::n_Search(CT_MatrixHits* pco_Hits, const CT_String* pcco
   const uint32_t n_Hash = n_MakeKey(pcco_Text);
   // One lock around the walk: a lock per call would reopen the index and
   // lose its place after the first hit.
-  if (!m_pco_Index->vb_Lock(CT_DatabaseFile::et_LockRead, sn_LockTries, sn_LockWaitMs))
+  if (!m_pco_Index->vb_Lock(CT_DatabaseFile::et_LockRead, CT_DatabaseFile::sn_LockTries, CT_DatabaseFile::sn_LockWaitMs))
   {
     QLX_ADD_LOCATION();
     return 0;

@@ -30,9 +30,6 @@
 class QLX_DATABASE_API CT_IdentityMap
 {
 public:
-  static constexpr unsigned sn_LockTries = 10;
-  static constexpr unsigned sn_LockWaitMs = 100;
-
   // Takes ownership of the index; nothing is opened. The index should
   // compare with si_Compare.
   explicit CT_IdentityMap(CT_DatabaseIndexFile* pco_Index);
