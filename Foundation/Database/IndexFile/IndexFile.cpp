@@ -45,6 +45,15 @@ void CT_IndexFile::v_SetError(uint32_t n_Code) const
     CT_FileSystem::sv_SetWindowsError(n_Code, m_o_File.o_GetSystemPath());
 }
 
+bool CT_IndexFile::b_CanChange() const
+{
+  if (!b_IsOpen())
+    v_SetError(CT_FileSystem::sn_InvalidHandle);
+  else if (!m_b_Writable)
+    v_SetError(CT_FileSystem::sn_AccessDenied);
+  return b_IsOpen() && m_b_Writable;
+}
+
 bool CT_IndexFile::b_Damaged() const
 {
   v_SetError(sn_ErrorDamaged);
@@ -163,6 +172,8 @@ void CT_IndexFile::v_Open(et_OpenMode eo_Mode, pf_Compare pf, int)
   {
     QLX_ADD_LOCATION();
     m_o_File.vv_Close();
+    m_an_Pages.clear();
+    m_so_Header = {};
     return;
   }
   m_b_Writable = b_Writable;

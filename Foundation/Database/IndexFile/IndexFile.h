@@ -46,7 +46,8 @@
 // a wrong magic gives 31100 and the file is closed. b_IsValid checks
 // everything (a test and dump aid).
 //
-// Errors: the sticky error with the path in the text; 31102 bad key, 31101
+// Errors: the sticky error with the path in the text; 6 for a call on a
+// closed index, 5 for a change of one opened for reading; 31102 bad key, 31101
 // narrow reference past 24 bits, 31103 full, 31104 duplicate, 31105 not
 // there, 31106 locale not in the locale tables, 87 a bad create parameter;
 // the file layer's own errors otherwise. Thread-safety: one object, one
@@ -184,6 +185,8 @@ private:
   bool b_OpenCollator();
   void v_SetError(uint32_t n_Code) const;
   bool b_Damaged() const;
+  // Open for writing; else false with 6 (closed) or 5 (read only).
+  bool b_CanChange() const;
   unsigned char* pb_Map() const { return static_cast<unsigned char*>(m_o_File.pv_GetMap()); }
   // Marks the file as being changed; v_Commit writes page table and header
   // and clears the mark.

@@ -243,7 +243,7 @@ unsigned CT_IndexFile::n_GetLastKey(CT_Buffer* pco_Key)
 void CT_IndexFile::v_AddKey(const CT_Buffer* pcco_Key, unsigned n_Reference)
 {
   st_Key so_Key;
-  if (!b_IsOpen() || !b_TakeKey(pcco_Key, &so_Key))
+  if (!b_CanChange() || !b_TakeKey(pcco_Key, &so_Key))
   {
     QLX_ADD_LOCATION();
     return;
@@ -439,7 +439,7 @@ void CT_IndexFile::v_Remove(const st_Place& so_Place, unsigned n_Length)
 void CT_IndexFile::v_DeleteKey(const CT_Buffer* pcco_Key, unsigned n_Reference)
 {
   st_Key so_Key;
-  if (!b_IsOpen() || !b_TakeKey(pcco_Key, &so_Key))
+  if (!b_CanChange() || !b_TakeKey(pcco_Key, &so_Key))
   {
     QLX_ADD_LOCATION();
     return;

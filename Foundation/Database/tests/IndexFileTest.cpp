@@ -403,6 +403,23 @@ TEST_F(IndexFileTest, BadKeysAndParametersAreRefused)
   EXPECT_FALSE(sb_Pending());
   CT_Buffer o_Out = o_Key;
   EXPECT_EQ(o.n_GetKey(&o_Out), 0xFFFFFFu);
+
+  // Opened for reading, or closed, the index takes no change.
+  o.v_Close();
+  const std::string o_Before = so_ReadFile(o_Path("keys.iix"));
+  for (bool b_Open : {true, false})
+  {
+    if (b_Open)
+      o.v_Open(CT_IndexFile::et_ModeRead, nullptr, 0);
+    o.v_AddKey(&o_Key, 5);
+    EXPECT_EQ(sn_Code(), b_Open ? 5u : 6u);
+    sv_Clear();
+    o.v_DeleteKey(&o_Key, 0xFFFFFF);
+    EXPECT_EQ(sn_Code(), b_Open ? 5u : 6u);
+    sv_Clear();
+    o.v_Close();
+  }
+  EXPECT_EQ(so_ReadFile(o_Path("keys.iix")), o_Before);
 }
 
 // String keys sort under the locale's collator, which ignores hyphens and
