@@ -137,6 +137,8 @@ public:
 
   // Read-only views for tests and dump tools.
   et_KeyType eo_GetKeyType() const { return static_cast<et_KeyType>(m_so_Header.n_KeyType); }
+  // The code page narrow keys are text in.
+  unsigned n_GetCodePage() const { return m_so_Header.n_CodePage; }
   unsigned n_GetPageCount() const { return static_cast<unsigned>(m_an_Pages.size()); }
   // The file offset of page n (from 1) and its used bytes.
   uint32_t n_GetPageOffset(unsigned n_Page) const { return m_an_Pages[n_Page - 1]; }
