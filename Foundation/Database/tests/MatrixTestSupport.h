@@ -5,6 +5,7 @@
 
 #include "Foundation/Database/Matrix/ExcBase.h"
 #include "Foundation/Database/Matrix/FileIO.h"
+#include "Foundation/Database/Matrix/KVTMatrix.h"
 #include "Foundation/Database/Matrix/MatrixImp.h"
 #include "Foundation/Database/Matrix/MemIO.h"
 #include "Foundation/Database/Matrix/RAMIO.h"
@@ -58,6 +59,43 @@ inline std::unique_ptr<CT_Cache> spco_MakeCache(et_Source eo_Source, const std::
     return std::make_unique<CT_RAMIO>(o_Name, n_Mode);
   }
   return nullptr;
+}
+
+// A new engine matrix over the source, open at lock level 0.
+inline CT_KVTMatrix so_NewMatrix(et_Source eo_Source, const std::u16string& o_Data, const std::u16string& o_Table,
+                                 unsigned n_Columns, unsigned n_UserRecordSize)
+{
+  switch (eo_Source)
+  {
+  case et_Source::FileOnePage:
+    return CT_KVTMatrix::sco_FileCreate(o_Data, o_Table, n_Columns, CT_FileIO::sn_MinBudget, CT_FileIO::sn_MinBudget,
+                                        n_UserRecordSize);
+  case et_Source::FilePages:
+    return CT_KVTMatrix::sco_FileCreate(o_Data, o_Table, n_Columns, 65536, 65536, n_UserRecordSize);
+  case et_Source::Mapped:
+    return CT_KVTMatrix::sco_MemCreate(o_Data, o_Table, n_Columns, n_UserRecordSize);
+  case et_Source::RAM:
+    return CT_KVTMatrix::sco_RAMCreate(o_Data, o_Table, n_Columns, n_UserRecordSize);
+  }
+  return {};
+}
+
+// The same matrix opened again.
+inline CT_KVTMatrix so_OpenMatrix(et_Source eo_Source, const std::u16string& o_Data, const std::u16string& o_Table,
+                                  bool b_ReadOnly)
+{
+  switch (eo_Source)
+  {
+  case et_Source::FileOnePage:
+    return CT_KVTMatrix::sco_FileOpen(o_Data, o_Table, b_ReadOnly, CT_FileIO::sn_MinBudget, CT_FileIO::sn_MinBudget);
+  case et_Source::FilePages:
+    return CT_KVTMatrix::sco_FileOpen(o_Data, o_Table, b_ReadOnly, 65536, 65536);
+  case et_Source::Mapped:
+    return CT_KVTMatrix::sco_MemOpen(o_Data, o_Table, b_ReadOnly);
+  case et_Source::RAM:
+    return CT_KVTMatrix::sco_RAMOpen(o_Data, o_Table, b_ReadOnly);
+  }
+  return {};
 }
 
 class MatrixPairTest : public FileTestFolder
