@@ -4,6 +4,7 @@
 #include "Foundation/Database/tests/MatrixTestSupport.h"
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <random>
 #include <set>
@@ -12,31 +13,9 @@ namespace
 {
 using t_Rows = std::vector<std::vector<uint32_t>>;
 
-class MatrixFindTest : public MatrixPairTest
+class MatrixFindTest : public MatrixEngineTest
 {
 protected:
-  void TearDown() override
-  {
-    Close();
-    MatrixPairTest::TearDown();
-  }
-  void Close()
-  {
-    if (m_o_Matrix.b_IsEmpty())
-      return;
-    m_o_Matrix.v_Lock(CT_KVTMatrix::et_LockNone, 1);
-    m_o_Matrix.v_Close();
-  }
-  // A matrix of 4-byte user records (the row's number), locked for
-  // writing; the test's one matrix, closed at its end.
-  CT_KVTMatrix& New(et_Source eo_Source, unsigned n_Columns)
-  {
-    Close();
-    m_o_Matrix = so_NewMatrix(eo_Source, DataName(), TableName(), n_Columns, 4);
-    m_o_Matrix.v_Lock(CT_KVTMatrix::et_LockExclusive, 1);
-    return m_o_Matrix;
-  }
-  CT_KVTMatrix m_o_Matrix;
   // The rows rebuilt by the two passes, numbered from 1.
   static void Learn(CT_KVTMatrix& o_Matrix, const t_Rows& aan_Rows)
   {

@@ -5,29 +5,8 @@
 
 namespace
 {
-class MatrixLearnTest : public MatrixPairTest
+class MatrixLearnTest : public MatrixEngineTest
 {
-protected:
-  void TearDown() override
-  {
-    Close();
-    MatrixPairTest::TearDown();
-  }
-  void Close()
-  {
-    if (m_o_Matrix.b_IsEmpty())
-      return;
-    m_o_Matrix.v_Lock(CT_KVTMatrix::et_LockNone, 1);
-    m_o_Matrix.v_Close();
-  }
-  CT_KVTMatrix& New(et_Source eo_Source, unsigned n_Columns = 16)
-  {
-    Close();
-    m_o_Matrix = so_NewMatrix(eo_Source, DataName(), TableName(), n_Columns, 4);
-    m_o_Matrix.v_Lock(CT_KVTMatrix::et_LockExclusive, 1);
-    return m_o_Matrix;
-  }
-  CT_KVTMatrix m_o_Matrix;
 };
 
 uint32_t sn_AddLearn(CT_KVTMatrix& o_Matrix, std::vector<uint32_t> an_Features, uint32_t n_User)
@@ -87,16 +66,17 @@ TEST_F(MatrixLearnTest, RebuildOnEverySource)
     uint32_t n_User = 0;
     o_Matrix.n4_Add(an_Old, 1, &n_User);
     // 64 rows: feature 1 in every row, 2 in every 8th, 3 in row 5 only.
+    const auto an_Row = [](uint32_t n_Row) {
+      std::vector<uint32_t> an = {1};
+      if (n_Row % 8 == 0)
+        an.push_back(2);
+      if (n_Row == 5)
+        an.push_back(3);
+      return an;
+    };
     o_Matrix.v_StartStatistics();
     for (uint32_t n_Row = 1; n_Row <= 64; ++n_Row)
-    {
-      std::vector<uint32_t> an_Row = {1};
-      if (n_Row % 8 == 0)
-        an_Row.push_back(2);
-      if (n_Row == 5)
-        an_Row.push_back(3);
-      sv_AddStatistic(o_Matrix, an_Row);
-    }
+      sv_AddStatistic(o_Matrix, an_Row(n_Row));
     uint32_t n_Rows = 0;
     std::vector<uint32_t> an_Counts(16);
     o_Matrix.v_GetCounts(n_Rows, an_Counts.data());
@@ -107,14 +87,7 @@ TEST_F(MatrixLearnTest, RebuildOnEverySource)
     EXPECT_EQ(an_Counts[9], 0u);
     o_Matrix.v_StartLearn();
     for (uint32_t n_Row = 1; n_Row <= 64; ++n_Row)
-    {
-      std::vector<uint32_t> an_Row = {1};
-      if (n_Row % 8 == 0)
-        an_Row.push_back(2);
-      if (n_Row == 5)
-        an_Row.push_back(3);
-      ASSERT_EQ(sn_AddLearn(o_Matrix, an_Row, n_Row * 10), n_Row);
-    }
+      ASSERT_EQ(sn_AddLearn(o_Matrix, an_Row(n_Row), n_Row * 10), n_Row);
     EXPECT_EQ(o_Matrix.dt_EndLearn(), 3u);
     EXPECT_EQ(o_Matrix.n4_QueryRows(), 64u);
     EXPECT_EQ(o_Matrix.n_GetWeight(1), 2u);

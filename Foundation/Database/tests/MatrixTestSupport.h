@@ -151,3 +151,31 @@ uint32_t sn_CodeOf(F&& f)
   }
   return 0;
 }
+
+// A test with one engine matrix of 4-byte user records at a time, over the
+// pair of MatrixPairTest, closed when the next is made and at the end.
+class MatrixEngineTest : public MatrixPairTest
+{
+protected:
+  void TearDown() override
+  {
+    Close();
+    MatrixPairTest::TearDown();
+  }
+  void Close()
+  {
+    if (m_o_Matrix.b_IsEmpty())
+      return;
+    m_o_Matrix.v_Lock(CT_KVTMatrix::et_LockNone, 1);
+    m_o_Matrix.v_Close();
+  }
+  // A new matrix, locked at level 3.
+  CT_KVTMatrix& New(et_Source eo_Source, unsigned n_Columns = 16)
+  {
+    Close();
+    m_o_Matrix = so_NewMatrix(eo_Source, DataName(), TableName(), n_Columns, 4);
+    m_o_Matrix.v_Lock(CT_KVTMatrix::et_LockExclusive, 1);
+    return m_o_Matrix;
+  }
+  CT_KVTMatrix m_o_Matrix;
+};
