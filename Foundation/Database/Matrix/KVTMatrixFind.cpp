@@ -20,8 +20,9 @@
 // weight stays below T. With required features, a single required list
 // generating serves as well (every hit is in it); the cheaper choice wins.
 //
-// Before the checkers are consulted, a candidate is dropped when even all
-// of them could not lift it to the threshold or into a full top-N heap;
+// The checkers are consulted heaviest first, and a candidate is dropped as
+// soon as the checkers left could not lift it to the threshold or into a
+// full top-N heap;
 // before the row weight Rw is read (a table-file read), when the score's
 // bound without Rw (10000 in mode 1, (10000 + S / D) >> 1 in mode 2,
 // 2 S / (D + S / 10000) in mode 3) says the same. The pruning changes no
@@ -178,9 +179,9 @@ private:
   CT_TopHits m_o_Top;
   std::vector<st_List> m_aso_Lists;
   std::vector<unsigned> m_an_Generators;
-  std::vector<unsigned> m_an_Checkers;
+  std::vector<unsigned> m_an_Checkers;     // heaviest first
+  std::vector<uint64_t> m_an_RestWeight;   // [n]: the weight of checkers n and after
   uint64_t m_n_D = 0;
-  uint64_t m_n_CheckerWeight = 0;
   unsigned m_n_Required = 0;
 };
 
@@ -265,15 +266,13 @@ bool CT_FastFind::b_ChooseGenerators()
       ab_Checker[n] = n != n_Alone;
 
   for (unsigned n = 0; n < m_aso_Lists.size(); ++n)
-  {
-    if (ab_Checker[n])
-    {
-      m_an_Checkers.push_back(n);
-      m_n_CheckerWeight += m_aso_Lists[n].n_Weight;
-    }
-    else
-      m_an_Generators.push_back(n);
-  }
+    (ab_Checker[n] ? m_an_Checkers : m_an_Generators).push_back(n);
+  std::stable_sort(m_an_Checkers.begin(), m_an_Checkers.end(),
+                   [&](unsigned a, unsigned b) { return m_aso_Lists[a].n_Weight > m_aso_Lists[b].n_Weight; });
+  m_an_RestWeight.resize(m_an_Checkers.size());
+  uint64_t n_Rest = 0;
+  for (size_t n = m_an_Checkers.size(); n-- > 0;)
+    m_an_RestWeight[n] = n_Rest += m_aso_Lists[m_an_Checkers[n]].n_Weight;
   return true;
 }
 
@@ -345,19 +344,18 @@ void CT_FastFind::v_Complete(uint32_t n_Row, uint64_t n_S, unsigned n_Matched, f
 {
   if constexpr (b_Count)
     ++pso_Statistics->n_Candidates;
-  if (!m_an_Checkers.empty())
+  // The heaviest checkers first: after each, the candidate is dropped as
+  // soon as the ones left could not lift it far enough.
+  for (size_t n = 0; n < m_an_Checkers.size(); ++n)
   {
-    if (!b_CanEnter(sn_Bound(m_n_Mode, n_S + m_n_CheckerWeight, m_n_D)))
+    if (!b_CanEnter(sn_Bound(m_n_Mode, n_S + m_an_RestWeight[n], m_n_D)))
       return;
-    for (unsigned n : m_an_Checkers)
+    st_List& so_Checker = m_aso_Lists[m_an_Checkers[n]];
+    v_Advance<b_Count>(so_Checker, n_Row, pso_Statistics);
+    if (so_Checker.n_Row == n_Row)
     {
-      st_List& so_Checker = m_aso_Lists[n];
-      v_Advance<b_Count>(so_Checker, n_Row, pso_Statistics);
-      if (so_Checker.n_Row == n_Row)
-      {
-        n_S += so_Checker.n_Weight;
-        n_Matched += so_Checker.b_Required;
-      }
+      n_S += so_Checker.n_Weight;
+      n_Matched += so_Checker.b_Required;
     }
   }
   if (n_Matched != m_n_Required)
