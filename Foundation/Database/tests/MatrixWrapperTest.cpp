@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+
+#include <sys/resource.h>
 
 namespace
 {
@@ -280,6 +283,27 @@ TEST_F(MatrixWrapperTest, FailuresStopTheRebuild)
          EXPECT_EQ(o_Matrix.n_AddCombined(an, 1, &n), 0u);
        },
        32014},
+      {"the spill file cannot grow",
+       [&](CT_Matrix& o_Matrix) {
+         o_Matrix.v_StartCombined();
+         // Files may not grow past 8 KB: the first 16 KB of records fail.
+         ::signal(SIGXFSZ, SIG_IGN);
+         rlimit so_Old;
+         ::getrlimit(RLIMIT_FSIZE, &so_Old);
+         rlimit so_Small = so_Old;
+         so_Small.rlim_cur = 8192;
+         ::setrlimit(RLIMIT_FSIZE, &so_Small);
+         uint32_t n_Spilled = 1;
+         for (uint32_t n = 1; n <= 2000 && n_Spilled != 0; ++n)
+         {
+           const uint32_t an[] = {n % 7, 10 + n % 3};
+           n_Spilled = o_Matrix.n_AddCombined(an, 2, &n);
+         }
+         ::setrlimit(RLIMIT_FSIZE, &so_Old);
+         ::signal(SIGXFSZ, SIG_DFL);
+         EXPECT_EQ(n_Spilled, 0u);
+       },
+       27},  // EFBIG, as the file layer passes it on
       {"a damaged spill file",
        [&](CT_Matrix& o_Matrix) {
          o_Matrix.v_StartCombined();
