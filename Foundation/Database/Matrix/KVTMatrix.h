@@ -137,8 +137,9 @@ public:
   // untouched). Features: distinct, below the column count (else 22). A
   // mode above 3 is refused with 22. Rows above the row count, and rows
   // whose weight sum is below the weight they share with the query (which
-  // only a damaged table file holds), are never hits. A list whose rows come
-  // out of order gives 32002.
+  // only a damaged table file holds), are never hits. A list found giving
+  // its rows out of order (damage) gives 32002; damage the find does not
+  // meet on its way may give wrong hits, never a read outside the pair.
   // Cost: the lists of the query are decoded once; rows that cannot reach
   // the threshold are never scored (see KVTMatrixFind.cpp).
   uint32_t dt_FastFind(const uint32_t* pn_Features, const int* pi_Required, unsigned n_Count,
