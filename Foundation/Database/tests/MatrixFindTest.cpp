@@ -317,7 +317,7 @@ TEST_F(MatrixFindTest, DifferentialAgainstBruteForce)
 
     for (unsigned n_Query = 0; n_Query < 50; ++n_Query)
     {
-      // Part of a stored row and a few other features, some without a list.
+      // Some of a stored row's features and a few others, some without a list.
       std::set<uint32_t> ao_Features;
       const auto& an_Base = aan_Rows[n_Below(unsigned(aan_Rows.size()))];
       for (uint32_t n : an_Base)
