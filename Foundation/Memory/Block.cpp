@@ -3,6 +3,7 @@
 #include "Foundation/Memory/MemoryError.h"
 #include "Foundation/Memory/PageMemoryInt.h"
 #include "Foundation/Memory/PoolLayoutInt.h"
+#include "Foundation/Memory/ThreadCacheInt.h"
 
 #include <algorithm>
 
@@ -12,6 +13,9 @@ namespace
 {
 // Pool sizes are 32-bit: no request can be served beyond this.
 constexpr uint64_t sn_MaxRequest = 0xFFFF0000u;
+// Empty medium pages a pool keeps when blocks are freed (sn_ShrinkPool gives
+// them back).
+constexpr uint16_t sn_KeptEmptyMedium = 16;
 
 uint8_t* spn_At(st_PageHeader* pso_Page, uint32_t n_Offset) { return spn_Base(pso_Page) + n_Offset; }
 uint32_t sn_OffsetOf(st_PageHeader* pso_Page, const uint8_t* pn)
@@ -116,7 +120,8 @@ uint8_t* spn_AllocInPage(st_PageHeader* pso_Page, uint32_t n_Block, unsigned n_F
   }
   uint32_t n_After = n_Taken + n_Block;
   sv_SetHeader(pso_Page, n_After, static_cast<uint16_t>(sn_Header(pso_Page, n_After) | sn_PrevInUse));
-  ++pso_Page->n_InUse;
+  if (pso_Page->n_InUse++ == 0)
+    --pso_Page->pso_Pool->n_EmptyMedium;
   uint8_t* pn_User = spn_At(pso_Page, n_Taken + 2);
   QLX_MEM_UNPOISON(pn_User, n_Block - 2);
   if (n_Flags & CT_MemPool::sn_ZeroFill)
@@ -324,7 +329,10 @@ void sv_FreeMedium(st_PageHeader* pso_Page, uint8_t* pn)
   sv_SetHeader(pso_Page, n_After, static_cast<uint16_t>(sn_Header(pso_Page, n_After) & ~sn_PrevInUse));
   if (b_New)
     sv_LinkAfterMarker(pso_Page, n_Start);
-  if (--pso_Page->n_InUse == 0)
+  // Empty pages stay up to a few: a program that frees its medium blocks
+  // and allocates them again would otherwise give back and take a page each
+  // time once its pool is above the floor.
+  if (--pso_Page->n_InUse == 0 && ++pso_Page->pso_Pool->n_EmptyMedium > sn_KeptEmptyMedium)
     CT_PoolCore::sb_ReleasePage(pso_Page, true);
 }
 
@@ -477,6 +485,19 @@ inline bool sb_Release(st_PageHeader* pso_Page, uint8_t* pn)
   }
 }
 
+// A block address of a live block (under the pool's lock): one that
+// carries the cached mark is looked at again once the pool's caches are
+// back in the pool.
+bool sb_IsLiveBlock(st_PageHeader* pso_Page, const uint8_t* pn)
+{
+  if (!CT_PoolCore::sb_IsBlockAddress(pso_Page, pn))
+    return false;
+  if (!CT_ThreadCache::sb_BearsMark(pso_Page, pn))
+    return true;
+  CT_ThreadCache::sv_ReturnAll(pso_Page->pso_Pool);
+  return CT_PoolCore::sb_IsBlockAddress(pso_Page, pn);
+}
+
 // Error 14 for a free of something that is no live block.
 __attribute__((noinline, cold)) bool sb_RefuseFree(void* pv_Block)
 {
@@ -542,6 +563,7 @@ uint16_t CT_PoolCore::sn_SetUpPage(st_MemPool* pso_Pool, st_PageHeader* pso_Page
   case eo_Medium:
   case eo_Relocatable:
   {
+    ++pso_Pool->n_EmptyMedium;
     uint32_t n_Area = (n_PageBytes - 40) & ~7u;
     uint32_t n_First = sn_PageHeaderBytes - 2;
     uint32_t n_Marker = n_First + n_Area;
@@ -621,6 +643,21 @@ bool CT_PoolCore::sb_OnFixedChain(st_PageHeader* pso_Page, uint32_t n_Offset)
 
 bool CT_PoolCore::sb_ReleaseBlock(st_PageHeader* pso_Page, uint8_t* pn) { return sb_Release(pso_Page, pn); }
 
+uint8_t* CT_PoolCore::spn_TakeSmallQuick(st_MemPool* pso_Pool, uint32_t n_Index)
+{
+  if (void* pv = spv_PopSmall(pso_Pool, n_Index))
+    return static_cast<uint8_t*>(pv);
+  st_PageDescriptor* pso = pso_Pool->apso_Rings[eo_Small];
+  if (!pso || !pso->n_Hint)
+    return nullptr;
+  st_PageHeader* pso_Page = reinterpret_cast<st_PageHeader*>(pso->pn_Page);
+  if (pso_Page->n_Cursor() + (n_Index + 1) * 8 > pso_Page->n_CarveEnd())
+    return nullptr;
+  return spn_Carve(pso_Page, n_Index, 0);
+}
+
+void* CT_PoolCore::spv_AllocFixedHeld(st_MemPool* pso_Pool) { return spv_AllocFixed(pso_Pool); }
+
 void* CT_PoolCore::spv_AllocLocked(st_MemPool* pso_Pool, uint64_t n_Bytes, unsigned n_Flags)
 {
   if (__builtin_expect(n_Bytes <= pso_Pool->n_SmallBlockSize, 1))
@@ -636,6 +673,23 @@ void* CT_MemPool::spv_AllocFromPool(st_MemPool* pso_Pool, size_t n_Bytes, unsign
 {
   if (!CT_PoolCore::sb_AcceptPool(pso_Pool))
     return nullptr;
+  if (pso_Pool->n_CacheSlot && n_Bytes - 1 < pso_Pool->n_SmallBlockSize)
+  {
+    uint32_t n_Index = static_cast<uint32_t>(std::max<uint64_t>(n_Bytes, 4) / 8);
+    if (n_Index < sn_CacheSmallClasses)
+    {
+      if (uint8_t* pn = CT_ThreadCache::spn_Pop(pso_Pool, n_Index, n_Index * 8 + 7))
+      {
+        if (n_Flags & sn_ZeroFill)
+          sv_Zero(pn, n_Index * 8 + 7);
+        return pn;
+      }
+      bool b_Done;
+      void* pv = CT_ThreadCache::spv_AllocSmall(pso_Pool, n_Bytes, n_Index, n_Flags & ~sn_InPlace, &b_Done);
+      if (b_Done)
+        return pv;
+    }
+  }
   CT_PoolCore::sb_Lock(pso_Pool);
   void* pv = CT_PoolCore::spv_AllocLocked(pso_Pool, n_Bytes, n_Flags & ~sn_InPlace);
   CT_PoolCore::sv_Unlock(pso_Pool);
@@ -653,6 +707,15 @@ void* CT_PoolCore::spv_AllocFixedLocked(st_MemPool* pso_Pool)
 {
   if (!sb_IsSerialised(pso_Pool))
     return spv_AllocFixed(pso_Pool);
+  if (pso_Pool->n_CacheSlot)
+  {
+    if (uint8_t* pn = CT_ThreadCache::spn_Pop(pso_Pool, sn_CacheFixedClass, pso_Pool->n_FixedBlockSize))
+      return pn;
+    bool b_Done;
+    void* pv = CT_ThreadCache::spv_AllocFixed(pso_Pool, &b_Done);
+    if (b_Done)
+      return pv;
+  }
   CT_PoolCore::sb_Lock(pso_Pool);
   void* pv = spv_AllocFixed(pso_Pool);
   CT_PoolCore::sv_Unlock(pso_Pool);
@@ -669,9 +732,15 @@ bool CT_MemPool::sb_FreeBlock(void* pv_Block)
     // A small block of a private pool that needs no lock now is pushed here.
     // The deferred free is not offered: it only takes blocks of a pool that
     // another thread holds, and here there is no other thread.
-    if (__builtin_expect(n_Signature == sn_PageSignature + eo_Small && CT_PoolCore::sb_MayBypassLock(pso_Page->pso_Pool),
-                         1))
+    st_MemPool* pso_Pool = pso_Page->pso_Pool;
+    if (__builtin_expect(n_Signature == sn_PageSignature + eo_Small && CT_PoolCore::sb_MayBypassLock(pso_Pool), 1))
       return __builtin_expect(CT_PoolCore::sb_PushSmall(pso_Page, pn), 1) || sb_RefuseFree(pv_Block);
+    // Small and fixed-size blocks of a pool with caches go to the calling
+    // thread's cache, or the slow way there; never to the deferred free.
+    if (pso_Pool->n_CacheSlot && (n_Signature == sn_PageSignature + eo_Small || n_Signature == sn_PageSignature + eo_Fixed))
+      return (n_Signature == sn_PageSignature + eo_Small ? CT_ThreadCache::sb_PushSmall(pso_Page, pn)
+                                                         : CT_ThreadCache::sb_PushFixed(pso_Page, pn)) ||
+             CT_ThreadCache::sb_FreeSlow(pso_Page, pn);
     if (__builtin_expect(uint16_t(n_Signature - sn_PageSignature) < eo_Kinds, 1))
       return sb_FreeInPage(pso_Page, pn);
     return sb_RefuseFree(pv_Block);
@@ -699,7 +768,7 @@ uint32_t CT_MemPool::sn_GetBlockSize(const void* pv_Block)
   {
     st_MemPool* pso_Pool = pso_Page->pso_Pool;
     CT_PoolCore::sb_Lock(pso_Pool);
-    if (CT_PoolCore::sb_IsBlockAddress(pso_Page, pn))
+    if (sb_IsLiveBlock(pso_Page, pn))
       n_Size = sn_Usable(pso_Page, pn);
     CT_PoolCore::sv_Unlock(pso_Pool);
   }
@@ -719,7 +788,7 @@ void* CT_MemPool::spv_ResizeBlock(void* pv_Block, size_t n_Bytes, unsigned n_Fla
   }
   st_MemPool* pso_Pool = pso_Page->pso_Pool;
   CT_PoolCore::sb_Lock(pso_Pool);
-  if (!CT_PoolCore::sb_IsBlockAddress(pso_Page, pn))
+  if (!sb_IsLiveBlock(pso_Page, pn))
   {
     CT_PoolCore::sv_Unlock(pso_Pool);
     CT_MemError::si_ReportMemError(pv_Block, CT_MemError::sn_BadPointer);

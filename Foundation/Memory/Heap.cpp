@@ -4,6 +4,7 @@
 #include "Foundation/Memory/MemoryError.h"
 #include "Foundation/Memory/PoolLayoutInt.h"
 #include "Foundation/Memory/PoolWalk.h"
+#include "Foundation/Memory/ThreadCacheInt.h"
 
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -67,12 +68,16 @@ void sv_JoinRing(st_MemPool* pso_Pool)
   }
 }
 
-// Fills an empty place with a new pool; answers the pool in the place.
+// Fills an empty place with a new pool; answers the pool in the place. The
+// pools of the one-processor mode have no thread caches: their threads
+// spread over them, and frees into a busy one are deferred instead.
 st_MemPool* spso_Fill(std::atomic<st_MemPool*>& apso_Place)
 {
   st_MemPool* pso_New = CT_MemPool::spso_CreatePool(sn_DefaultPoolFlags);
   if (!pso_New)
     return apso_Place.load(std::memory_order_acquire);
+  if (&apso_Place != &spso_Single)
+    CT_ThreadCache::sv_DropPool(pso_New);
   CT_PoolCore::sv_LockGlobal();
   st_MemPool* pso = apso_Place.load(std::memory_order_acquire);
   if (!pso)
@@ -132,18 +137,34 @@ void* spv_FromDefault(size_t n_Bytes, unsigned n_Flags)
     pso_Pool = CT_Heap::spso_GetDefaultPool();
   if (!pso_Pool)
     return nullptr;
+  // The shared pool refills the calling thread's cache on the way.
+  if (pso_Pool->n_CacheSlot && n_Bytes <= pso_Pool->n_SmallBlockSize && n_Bytes / 8 < sn_CacheSmallClasses)
+  {
+    bool b_Done;
+    void* pv = CT_ThreadCache::spv_AllocSmall(pso_Pool, n_Bytes, static_cast<uint32_t>(n_Bytes / 8), n_Flags, &b_Done);
+    if (b_Done)
+      return pv;
+  }
   CT_PoolCore::sb_Lock(pso_Pool);
   void* pv = CT_PoolCore::spv_AllocLocked(pso_Pool, n_Bytes, n_Flags);
   CT_PoolCore::sv_Unlock(pso_Pool);
   return pv;
 }
 
-// True when a small block may be popped from the shared default pool here,
-// without a call and without its lock (sb_MayBypassLock). The callers test
-// the size first, so that larger requests leave at once.
-inline bool sb_MayPopSmall(const st_MemPool* pso_Pool)
+// A small block of list n_Index from the shared default pool without a call
+// and without its lock: while the process has one thread straight from the
+// pool's list (sb_MayBypassLock), afterwards from the calling thread's
+// cache. Null when neither has one. The callers test the size first, so
+// that larger requests leave at once.
+inline void* spv_PopSmall(st_MemPool* pso_Pool, uint32_t n_Index)
 {
-  return si_Mode.load(std::memory_order_relaxed) == eo_Several && CT_PoolCore::sb_MayBypassLock(pso_Pool);
+  if (si_Mode.load(std::memory_order_relaxed) != eo_Several)
+    return nullptr;
+  if (CT_PoolCore::sb_MayBypassLock(pso_Pool))
+    return CT_PoolCore::spv_PopSmall(pso_Pool, n_Index);
+  if (n_Index >= sn_CacheSmallClasses)
+    return nullptr;
+  return CT_ThreadCache::spn_Pop(pso_Pool, n_Index, n_Index * 8 + 7);
 }
 
 // The new-handler loop after a failed allocation.
@@ -300,8 +321,8 @@ void* CT_Heap::spv_Malloc(size_t n_Bytes)
   // For 0 < n: n rounded up to 4 is small exactly when n is at most the
   // threshold rounded down to 4; its list is (n + 3) / 8. 0 takes the full path.
   st_MemPool* pso_Pool = spso_Single.load(std::memory_order_acquire);
-  if (__builtin_expect(pso_Pool && n_Bytes - 1 < (pso_Pool->n_SmallBlockSize & ~3u) && sb_MayPopSmall(pso_Pool), 1))
-    if (void* pv = CT_PoolCore::spv_PopSmall(pso_Pool, static_cast<uint32_t>((n_Bytes + 3) / 8)))
+  if (__builtin_expect(pso_Pool && n_Bytes - 1 < (pso_Pool->n_SmallBlockSize & ~3u), 1))
+    if (void* pv = spv_PopSmall(pso_Pool, static_cast<uint32_t>((n_Bytes + 3) / 8)))
       return pv;
   if (n_Bytes > SIZE_MAX - 3)
     return nullptr;
@@ -315,8 +336,8 @@ void* CT_Heap::spv_Calloc(size_t n_Count, size_t n_Bytes)
     return nullptr;
   size_t n_Rounded = sn_Round4(n_Total);
   st_MemPool* pso_Pool = spso_Single.load(std::memory_order_acquire);
-  if (pso_Pool && n_Rounded <= pso_Pool->n_SmallBlockSize && sb_MayPopSmall(pso_Pool))
-    if (void* pv = CT_PoolCore::spv_PopSmall(pso_Pool, static_cast<uint32_t>(n_Rounded / 8)))
+  if (pso_Pool && n_Rounded <= pso_Pool->n_SmallBlockSize)
+    if (void* pv = spv_PopSmall(pso_Pool, static_cast<uint32_t>(n_Rounded / 8)))
     {
       std::memset(pv, 0, n_Rounded / 8 * 8 + 7);  // the whole usable size, as the full path zeroes
       return pv;
@@ -364,8 +385,8 @@ void* CT_Heap::spv_New(size_t n_Bytes)
   if (n_Bytes == 0)
     n_Bytes = 1;
   st_MemPool* pso_Pool = spso_Single.load(std::memory_order_acquire);
-  if (pso_Pool && n_Bytes <= pso_Pool->n_SmallBlockSize && sb_MayPopSmall(pso_Pool))
-    if (void* pv = CT_PoolCore::spv_PopSmall(pso_Pool, static_cast<uint32_t>(n_Bytes / 8)))
+  if (pso_Pool && n_Bytes <= pso_Pool->n_SmallBlockSize)
+    if (void* pv = spv_PopSmall(pso_Pool, static_cast<uint32_t>(n_Bytes / 8)))
       return pv;
   for (;;)
   {

@@ -173,6 +173,8 @@ inline bool sb_ClearLive(st_PageHeader* pso_Page, uint32_t n_Offset)
   return (n_Word & n_Bit) != 0;
 }
 
+struct st_PoolCache;  // ThreadCacheInt.h
+
 // The free mark in the second word of a free fixed-size block.
 constexpr uint32_t sn_FixedFreeMark = 0xF3EEB10Cu;
 
@@ -234,6 +236,9 @@ struct st_MemPool
   uint32_t n_HeaderBytes;       // committed bytes of the header's own page
   uint32_t n_DescriptorPageBytes;
   bool b_SlotsCarved;
+  uint16_t n_EmptyMedium;  // medium-layout pages without a block in use
+  uint16_t n_CacheSlot;  // the pool's place in the threads' cache sets; 0 when it has no caches (ThreadCacheInt.h)
+  MemoryLayout::st_PoolCache* pso_Caches;  // the threads' caches of this pool (ThreadCacheInt.h)
   MemoryLayout::st_RegionFields o_Region;  // pools in a range of their own only
 };
 
@@ -552,8 +557,9 @@ public:
   // pool's lock, or without one for a pool that is not serialised); false,
   // with nothing changed, when pn is no block address of the page or a block
   // that is free already. A free block carries the free mark in its second
-  // word; only a block that carries it is looked for on the chain.
-  static bool sb_PushFixed(MemoryLayout::st_PageHeader* pso_Page, uint8_t* pn)
+  // word; only a block that carries it is looked for on the chain. A page
+  // left empty is given back (above the floor) unless b_KeepPage.
+  static bool sb_PushFixed(MemoryLayout::st_PageHeader* pso_Page, uint8_t* pn, bool b_KeepPage = false)
   {
     uint32_t n_Offset = static_cast<uint32_t>(pn - MemoryLayout::spn_Base(pso_Page));
     if (__builtin_expect(!sb_IsFixedBlock(pso_Page, n_Offset), 0))
@@ -568,7 +574,7 @@ public:
     if (__builtin_expect(n_Head == 0, 0))
       sv_FixedPageRefilled(pso_Page);
     QLX_MEM_POISON(pn, pso_Page->pso_Pool->n_FixedBlockSize);
-    if (__builtin_expect(--pso_Page->n_InUse == 0, 0))
+    if (__builtin_expect(--pso_Page->n_InUse == 0, 0) && !b_KeepPage)
       sb_ReleasePage(pso_Page, true);
     return true;
   }
@@ -579,6 +585,12 @@ public:
   // True when pn_Block is a plausible block address for its page's layout.
   static bool sb_IsBlockAddress(MemoryLayout::st_PageHeader* pso_Page, const uint8_t* pn_Block);
   static void* spv_AllocLocked(st_MemPool* pso_Pool, uint64_t n_Bytes, unsigned n_Flags);
+  // A small block of list n_Index without growth or error reports: the head
+  // of the list, or carved from the current carving page; null when neither
+  // has one (under the pool's lock).
+  static uint8_t* spn_TakeSmallQuick(st_MemPool* pso_Pool, uint32_t n_Index);
+  // One fixed-size block under the pool's lock, adding a page when needed.
+  static void* spv_AllocFixedHeld(st_MemPool* pso_Pool);
   // One fixed-size block from a pool known to be sound (a class's own pool),
   // taking the pool's lock when it is serialised.
   static void* spv_AllocFixedLocked(st_MemPool* pso_Pool);
