@@ -122,6 +122,7 @@ uint8_t* spn_AllocInPage(st_PageHeader* pso_Page, uint32_t n_Block, unsigned n_F
   sv_SetHeader(pso_Page, n_After, static_cast<uint16_t>(sn_Header(pso_Page, n_After) | sn_PrevInUse));
   if (pso_Page->n_InUse++ == 0)
     --pso_Page->pso_Pool->n_EmptyMedium;
+  sv_SetMediumLive(pso_Page, n_Taken + 2, true);
   uint8_t* pn_User = spn_At(pso_Page, n_Taken + 2);
   QLX_MEM_UNPOISON(pn_User, n_Block - 2);
   if (n_Flags & CT_MemPool::sn_ZeroFill)
@@ -299,6 +300,7 @@ void sv_FreeMedium(st_PageHeader* pso_Page, uint8_t* pn)
   uint16_t n_Header = sn_Header(pso_Page, n_Block);
   uint32_t n_Size = n_Header & sn_SizeMask;
   QLX_MEM_POISON(pn, n_Size - 2);
+  sv_SetMediumLive(pso_Page, n_Block + 2, false);
   uint32_t n_Start = n_Block;
   uint32_t n_Merged = n_Size;
   bool b_New = (n_Header & sn_PrevInUse) != 0;
@@ -564,9 +566,13 @@ uint16_t CT_PoolCore::sn_SetUpPage(st_MemPool* pso_Pool, st_PageHeader* pso_Page
   case eo_Relocatable:
   {
     ++pso_Pool->n_EmptyMedium;
-    uint32_t n_Area = (n_PageBytes - 40) & ~7u;
+    // The live map takes the page's last bytes; the end marker's header and
+    // links (10 bytes) stand right before it.
+    uint32_t n_MapStart = (n_PageBytes - sn_MediumMapBytes(n_PageBytes)) & ~7u;
+    uint32_t n_Area = n_MapStart - 40;
     uint32_t n_First = sn_PageHeaderBytes - 2;
     uint32_t n_Marker = n_First + n_Area;
+    std::memset(pn_Base + n_MapStart, 0, n_PageBytes - n_MapStart);
     sv_MakeFree(pso_Page, n_First, n_Area);
     sv_SetHeader(pso_Page, n_Marker, sn_InUse);
     sv_SetNext(pso_Page, n_Marker, n_First);
@@ -577,7 +583,7 @@ uint16_t CT_PoolCore::sn_SetUpPage(st_MemPool* pso_Pool, st_PageHeader* pso_Page
     pso_Page->n_Marker() = n_Marker;
     uint32_t n_Small = pso_Pool->n_SmallBlockSize;
     pso_Page->n_MinSplit() = static_cast<uint16_t>(n_Kind == eo_Medium && n_Small > 67 ? ((n_Small / 4) + 7) & ~7u : 16);
-    QLX_MEM_POISON(pn_Base + sn_PageHeaderBytes, n_PageBytes - sn_PageHeaderBytes);
+    QLX_MEM_POISON(pn_Base + sn_PageHeaderBytes, n_MapStart - sn_PageHeaderBytes);
     return static_cast<uint16_t>(n_Area);
   }
   default:
@@ -601,7 +607,7 @@ bool CT_PoolCore::sb_IsBlockAddress(st_PageHeader* pso_Page, const uint8_t* pn)
   case eo_Relocatable:
   {
     uint32_t n_Block = static_cast<uint32_t>(n_Offset) - 2;
-    if (n_Block >= pso_Page->n_Marker())
+    if (n_Block >= pso_Page->n_Marker() || !sb_IsMediumLive(pso_Page, static_cast<uint32_t>(n_Offset)))
       return false;
     uint16_t n_Header = sn_Header(pso_Page, n_Block);
     uint32_t n_Size = n_Header & sn_SizeMask;

@@ -26,6 +26,9 @@
 // the small-block lists takes all seven, the deferred-free list's reader
 // only the low half.
 //
+// Medium-layout page: blocks from byte 30 to the end marker block, then the
+// page's live map (spn_MediumMapWord), which tells block starts from
+// interior pointers without reading the blocks.
 // Medium block: a 2-byte header before the user pointer holds the block size
 // (multiple of 8, up to 65528) with bit 0 "in use" and bit 1 "the block before
 // is in use". A free block keeps next and previous list offsets right after
@@ -174,6 +177,29 @@ inline bool sb_ClearLive(st_PageHeader* pso_Page, uint32_t n_Offset)
 }
 
 struct st_PoolCache;  // ThreadCacheInt.h
+
+// A medium-layout page ends in a live map of the same kind: one bit per 8
+// bytes of the page, set while a block's user pointer is there and the block
+// is in use, right after the end marker block (its header and links). Its
+// bits change under the pool's lock only.
+inline uint64_t* spn_MediumMapWord(st_PageHeader* pso_Page, uint32_t n_Offset)
+{
+  uint32_t n_Map = (pso_Page->n_Marker() + 10 + 7) & ~7u;
+  return reinterpret_cast<uint64_t*>(reinterpret_cast<uint8_t*>(pso_Page) + n_Map) + (n_Offset >> 9);
+}
+// Bytes of the map for a page of n_PageBytes.
+inline uint32_t sn_MediumMapBytes(uint32_t n_PageBytes) { return ((n_PageBytes + 511) / 512) * 8; }
+inline void sv_SetMediumLive(st_PageHeader* pso_Page, uint32_t n_Offset, bool b_Live)
+{
+  uint64_t* pn_Word = spn_MediumMapWord(pso_Page, n_Offset);
+  uint64_t n_Word = __atomic_load_n(pn_Word, __ATOMIC_RELAXED);
+  __atomic_store_n(pn_Word, b_Live ? n_Word | sn_SmallMapBit(n_Offset) : n_Word & ~sn_SmallMapBit(n_Offset),
+                   __ATOMIC_RELAXED);
+}
+inline bool sb_IsMediumLive(st_PageHeader* pso_Page, uint32_t n_Offset)
+{
+  return (__atomic_load_n(spn_MediumMapWord(pso_Page, n_Offset), __ATOMIC_RELAXED) & sn_SmallMapBit(n_Offset)) != 0;
+}
 
 // The free mark in the second word of a free fixed-size block.
 constexpr uint32_t sn_FixedFreeMark = 0xF3EEB10Cu;
