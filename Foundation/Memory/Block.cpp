@@ -32,8 +32,8 @@ uint32_t sn_Next(st_PageHeader* pso_Page, uint32_t n_Block) { return sn_Load32(s
 uint32_t sn_Prev(st_PageHeader* pso_Page, uint32_t n_Block) { return sn_Load32(spn_At(pso_Page, n_Block + 6)); }
 void sv_SetNext(st_PageHeader* pso_Page, uint32_t n_Block, uint32_t n) { sv_Store32(spn_At(pso_Page, n_Block + 2), n); }
 void sv_SetPrev(st_PageHeader* pso_Page, uint32_t n_Block, uint32_t n) { sv_Store32(spn_At(pso_Page, n_Block + 6), n); }
-uint16_t sn_Header(st_PageHeader* pso_Page, uint32_t n_Block) { return sn_Load16(spn_At(pso_Page, n_Block)); }
-void sv_SetHeader(st_PageHeader* pso_Page, uint32_t n_Block, uint16_t n) { sv_Store16(spn_At(pso_Page, n_Block), n); }
+uint16_t sn_Header(st_PageHeader* pso_Page, uint32_t n_Block) { return sn_LoadHeader(spn_At(pso_Page, n_Block)); }
+void sv_SetHeader(st_PageHeader* pso_Page, uint32_t n_Block, uint16_t n) { sv_StoreHeader(spn_At(pso_Page, n_Block), n); }
 
 void sv_UnlinkFree(st_PageHeader* pso_Page, uint32_t n_Block)
 {
@@ -294,7 +294,7 @@ inline void* spv_AllocFixed(st_MemPool* pso_Pool)
 
 // ---- release by kind ----
 
-void sv_FreeMedium(st_PageHeader* pso_Page, uint8_t* pn)
+void sv_FreeMedium(st_PageHeader* pso_Page, uint8_t* pn, bool b_KeepPage)
 {
   uint32_t n_Block = sn_OffsetOf(pso_Page, pn) - 2;
   uint16_t n_Header = sn_Header(pso_Page, n_Block);
@@ -334,7 +334,7 @@ void sv_FreeMedium(st_PageHeader* pso_Page, uint8_t* pn)
   // Empty pages stay up to a few: a program that frees its medium blocks
   // and allocates them again would otherwise give back and take a page each
   // time once its pool is above the floor.
-  if (--pso_Page->n_InUse == 0 && ++pso_Page->pso_Pool->n_EmptyMedium > sn_KeptEmptyMedium)
+  if (--pso_Page->n_InUse == 0 && ++pso_Page->pso_Pool->n_EmptyMedium > sn_KeptEmptyMedium && !b_KeepPage)
     CT_PoolCore::sb_ReleasePage(pso_Page, true);
 }
 
@@ -465,25 +465,25 @@ et_Resize seo_ResizeLarge(st_PageHeader* pso_Page, uint64_t n_Bytes, unsigned n_
 }
 
 // Medium and large blocks: the full address check, then the release.
-__attribute__((noinline)) bool sb_ReleaseOther(st_PageHeader* pso_Page, uint8_t* pn)
+__attribute__((noinline)) bool sb_ReleaseOther(st_PageHeader* pso_Page, uint8_t* pn, bool b_KeepPage)
 {
   if (!CT_PoolCore::sb_IsBlockAddress(pso_Page, pn))
     return false;
   if (sn_KindOf(pso_Page) == eo_Large)
     CT_PoolCore::sb_ReleasePage(pso_Page, false);
   else
-    sv_FreeMedium(pso_Page, pn);
+    sv_FreeMedium(pso_Page, pn, b_KeepPage);
   return true;
 }
 
 // Release by kind; the small and fixed-size paths check their block inline.
-inline bool sb_Release(st_PageHeader* pso_Page, uint8_t* pn)
+inline bool sb_Release(st_PageHeader* pso_Page, uint8_t* pn, bool b_KeepPage = false)
 {
   switch (sn_KindOf(pso_Page))
   {
   case eo_Small: return CT_PoolCore::sb_PushSmall(pso_Page, pn);
-  case eo_Fixed: return CT_PoolCore::sb_PushFixed(pso_Page, pn);
-  default: return sb_ReleaseOther(pso_Page, pn);
+  case eo_Fixed: return CT_PoolCore::sb_PushFixed(pso_Page, pn, b_KeepPage);
+  default: return sb_ReleaseOther(pso_Page, pn, b_KeepPage);
   }
 }
 
@@ -647,7 +647,10 @@ bool CT_PoolCore::sb_OnFixedChain(st_PageHeader* pso_Page, uint32_t n_Offset)
   return false;
 }
 
-bool CT_PoolCore::sb_ReleaseBlock(st_PageHeader* pso_Page, uint8_t* pn) { return sb_Release(pso_Page, pn); }
+bool CT_PoolCore::sb_ReleaseBlock(st_PageHeader* pso_Page, uint8_t* pn, bool b_KeepPage)
+{
+  return sb_Release(pso_Page, pn, b_KeepPage);
+}
 
 uint8_t* CT_PoolCore::spn_TakeSmallQuick(st_MemPool* pso_Pool, uint32_t n_Index)
 {
@@ -679,17 +682,18 @@ void* CT_MemPool::spv_AllocFromPool(st_MemPool* pso_Pool, size_t n_Bytes, unsign
 {
   if (!CT_PoolCore::sb_AcceptPool(pso_Pool))
     return nullptr;
-  if (pso_Pool->n_CacheSlot && n_Bytes - 1 < pso_Pool->n_SmallBlockSize)
+  if (pso_Pool->n_CacheSlot && n_Bytes != 0)
   {
-    uint32_t n_Index = static_cast<uint32_t>(std::max<uint64_t>(n_Bytes, 4) / 8);
-    if (n_Index < sn_CacheSmallClasses)
+    uint32_t n_Usable;
+    if (uint8_t* pn = CT_ThreadCache::spn_PopFor(pso_Pool, n_Bytes, &n_Usable))
     {
-      if (uint8_t* pn = CT_ThreadCache::spn_Pop(pso_Pool, n_Index, n_Index * 8 + 7))
-      {
-        if (n_Flags & sn_ZeroFill)
-          sv_Zero(pn, n_Index * 8 + 7);
-        return pn;
-      }
+      if (n_Flags & sn_ZeroFill)
+        sv_Zero(pn, n_Usable);
+      return pn;
+    }
+    uint32_t n_Index = static_cast<uint32_t>(std::max<uint64_t>(n_Bytes, 4) / 8);
+    if (n_Bytes <= pso_Pool->n_SmallBlockSize && n_Index < sn_CacheSmallClasses)
+    {
       bool b_Done;
       void* pv = CT_ThreadCache::spv_AllocSmall(pso_Pool, n_Bytes, n_Index, n_Flags & ~sn_InPlace, &b_Done);
       if (b_Done)
@@ -741,12 +745,17 @@ bool CT_MemPool::sb_FreeBlock(void* pv_Block)
     st_MemPool* pso_Pool = pso_Page->pso_Pool;
     if (__builtin_expect(n_Signature == sn_PageSignature + eo_Small && CT_PoolCore::sb_MayBypassLock(pso_Pool), 1))
       return __builtin_expect(CT_PoolCore::sb_PushSmall(pso_Page, pn), 1) || sb_RefuseFree(pv_Block);
-    // Small and fixed-size blocks of a pool with caches go to the calling
-    // thread's cache, or the slow way there; never to the deferred free.
-    if (pso_Pool->n_CacheSlot && (n_Signature == sn_PageSignature + eo_Small || n_Signature == sn_PageSignature + eo_Fixed))
-      return (n_Signature == sn_PageSignature + eo_Small ? CT_ThreadCache::sb_PushSmall(pso_Page, pn)
-                                                         : CT_ThreadCache::sb_PushFixed(pso_Page, pn)) ||
-             CT_ThreadCache::sb_FreeSlow(pso_Page, pn);
+    // Small, fixed-size and medium blocks of a pool with caches go to the
+    // calling thread's cache, or the slow way there; never to the deferred
+    // free.
+    if (pso_Pool->n_CacheSlot)
+      switch (n_Signature - sn_PageSignature)
+      {
+      case eo_Small: return CT_ThreadCache::sb_PushSmall(pso_Page, pn) || CT_ThreadCache::sb_FreeSlow(pso_Page, pn);
+      case eo_Fixed: return CT_ThreadCache::sb_PushFixed(pso_Page, pn) || CT_ThreadCache::sb_FreeSlow(pso_Page, pn);
+      case eo_Medium: return CT_ThreadCache::sb_PushMedium(pso_Page, pn) || CT_ThreadCache::sb_FreeSlow(pso_Page, pn);
+      default: break;
+      }
     if (__builtin_expect(uint16_t(n_Signature - sn_PageSignature) < eo_Kinds, 1))
       return sb_FreeInPage(pso_Page, pn);
     return sb_RefuseFree(pv_Block);

@@ -151,20 +151,21 @@ void* spv_FromDefault(size_t n_Bytes, unsigned n_Flags)
   return pv;
 }
 
-// A small block of list n_Index from the shared default pool without a call
-// and without its lock: while the process has one thread straight from the
-// pool's list (sb_MayBypassLock), afterwards from the calling thread's
-// cache. Null when neither has one. The callers test the size first, so
-// that larger requests leave at once.
-inline void* spv_PopSmall(st_MemPool* pso_Pool, uint32_t n_Index)
+// A block for n_Bytes (as spv_AllocLocked takes them) from the shared
+// default pool without a call and without its lock: while the process has
+// one thread a small one straight from the pool's list (sb_MayBypassLock),
+// afterwards from the calling thread's cache. Null when neither has one.
+inline void* spv_PopFast(st_MemPool* pso_Pool, size_t n_Bytes, uint32_t* pn_Usable)
 {
   if (si_Mode.load(std::memory_order_relaxed) != eo_Several)
     return nullptr;
-  if (CT_PoolCore::sb_MayBypassLock(pso_Pool))
+  if (n_Bytes <= pso_Pool->n_SmallBlockSize && CT_PoolCore::sb_MayBypassLock(pso_Pool))
+  {
+    uint32_t n_Index = static_cast<uint32_t>(n_Bytes / 8);
+    *pn_Usable = n_Index * 8 + 7;
     return CT_PoolCore::spv_PopSmall(pso_Pool, n_Index);
-  if (n_Index >= sn_CacheSmallClasses)
-    return nullptr;
-  return CT_ThreadCache::spn_Pop(pso_Pool, n_Index, n_Index * 8 + 7);
+  }
+  return CT_ThreadCache::spn_PopFor(pso_Pool, n_Bytes, pn_Usable);
 }
 
 // The new-handler loop after a failed allocation.
@@ -318,11 +319,11 @@ st_MemPool* CT_Heap::spso_GetDefaultPool()
 
 void* CT_Heap::spv_Malloc(size_t n_Bytes)
 {
-  // For 0 < n: n rounded up to 4 is small exactly when n is at most the
-  // threshold rounded down to 4; its list is (n + 3) / 8. 0 takes the full path.
+  // 0 and requests beyond a medium block take the full path.
   st_MemPool* pso_Pool = spso_Single.load(std::memory_order_acquire);
-  if (__builtin_expect(pso_Pool && n_Bytes - 1 < (pso_Pool->n_SmallBlockSize & ~3u), 1))
-    if (void* pv = spv_PopSmall(pso_Pool, static_cast<uint32_t>((n_Bytes + 3) / 8)))
+  uint32_t n_Usable;
+  if (__builtin_expect(pso_Pool && n_Bytes - 1 < 0xFFFF, 1))
+    if (void* pv = spv_PopFast(pso_Pool, (n_Bytes + 3) & ~size_t{3}, &n_Usable))
       return pv;
   if (n_Bytes > SIZE_MAX - 3)
     return nullptr;
@@ -336,10 +337,11 @@ void* CT_Heap::spv_Calloc(size_t n_Count, size_t n_Bytes)
     return nullptr;
   size_t n_Rounded = sn_Round4(n_Total);
   st_MemPool* pso_Pool = spso_Single.load(std::memory_order_acquire);
-  if (pso_Pool && n_Rounded <= pso_Pool->n_SmallBlockSize)
-    if (void* pv = spv_PopSmall(pso_Pool, static_cast<uint32_t>(n_Rounded / 8)))
+  uint32_t n_Usable;
+  if (pso_Pool && n_Rounded <= 0xFFFF)
+    if (void* pv = spv_PopFast(pso_Pool, n_Rounded, &n_Usable))
     {
-      std::memset(pv, 0, n_Rounded / 8 * 8 + 7);  // the whole usable size, as the full path zeroes
+      std::memset(pv, 0, n_Usable);  // the whole usable size, as the full path zeroes
       return pv;
     }
   return spv_MallocWithRetry(n_Rounded, CT_MemPool::sn_ZeroFill);
@@ -385,8 +387,9 @@ void* CT_Heap::spv_New(size_t n_Bytes)
   if (n_Bytes == 0)
     n_Bytes = 1;
   st_MemPool* pso_Pool = spso_Single.load(std::memory_order_acquire);
-  if (pso_Pool && n_Bytes <= pso_Pool->n_SmallBlockSize)
-    if (void* pv = spv_PopSmall(pso_Pool, static_cast<uint32_t>(n_Bytes / 8)))
+  uint32_t n_Usable;
+  if (pso_Pool && n_Bytes <= 0xFFFF)
+    if (void* pv = spv_PopFast(pso_Pool, n_Bytes, &n_Usable))
       return pv;
   for (;;)
   {

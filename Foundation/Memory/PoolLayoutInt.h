@@ -299,6 +299,18 @@ QLX_MEM_RAW uint64_t sn_LoadBytes(const void* pv, unsigned n_Count)
 QLX_MEM_RAW void sv_StoreBytes(void* pv, uint64_t n, unsigned n_Count) { std::memcpy(pv, &n, n_Count); }
 #endif
 
+// A medium block header (2-aligned). Without the address sanitizer it is an
+// atomic 16-bit access: a thread's cache reads the header of its own block
+// without the pool's lock while a neighbour's free changes that header's
+// "block before in use" bit under it.
+#if defined(__SANITIZE_ADDRESS__)
+inline uint16_t sn_LoadHeader(const void* pv) { return static_cast<uint16_t>(sn_LoadBytes(pv, 2)); }
+inline void sv_StoreHeader(void* pv, uint16_t n) { sv_StoreBytes(pv, n, 2); }
+#else
+inline uint16_t sn_LoadHeader(const void* pv) { return __atomic_load_n(static_cast<const uint16_t*>(pv), __ATOMIC_RELAXED); }
+inline void sv_StoreHeader(void* pv, uint16_t n) { __atomic_store_n(static_cast<uint16_t*>(pv), n, __ATOMIC_RELAXED); }
+#endif
+
 inline uint8_t sn_Load8(const void* pv) { return static_cast<uint8_t>(sn_LoadBytes(pv, 1)); }
 inline void sv_Store8(void* pv, uint8_t n) { sv_StoreBytes(pv, n, 1); }
 inline uint16_t sn_Load16(const void* pv) { return static_cast<uint16_t>(sn_LoadBytes(pv, 2)); }
@@ -607,7 +619,8 @@ public:
 
   // Block release by kind (under the pool's lock); false when the block is
   // not a live block of its page (nothing changed then).
-  static bool sb_ReleaseBlock(MemoryLayout::st_PageHeader* pso_Page, uint8_t* pn_Block);
+  // A medium page left empty stays when b_KeepPage, as a fixed-size one does.
+  static bool sb_ReleaseBlock(MemoryLayout::st_PageHeader* pso_Page, uint8_t* pn_Block, bool b_KeepPage = false);
   // True when pn_Block is a plausible block address for its page's layout.
   static bool sb_IsBlockAddress(MemoryLayout::st_PageHeader* pso_Page, const uint8_t* pn_Block);
   static void* spv_AllocLocked(st_MemPool* pso_Pool, uint64_t n_Bytes, unsigned n_Flags);

@@ -58,18 +58,24 @@ uint32_t sn_Limit(uint32_t n_BlockBytes)
   return n_BlockBytes <= 64 ? sn_CacheDepth : n_BlockBytes <= 128 ? sn_CacheDepth / 2 : sn_CacheDepth / 4;
 }
 
-// The class, made on first use; null when no memory can be had for it.
-st_CacheClass* spso_ClassOf(st_PoolCache* pso_Cache, const st_MemPool* pso_Pool, uint32_t n_Class)
+st_CacheClass* spso_Made(st_CacheClass*& pso, uint32_t n_BlockBytes)
 {
-  st_CacheClass*& pso = pso_Cache->apso_Classes[n_Class];
   if (!pso)
   {
     pso = new (std::nothrow) st_CacheClass;
     if (pso)
-      pso->n_Limit = sn_Limit(n_Class == sn_CacheFixedClass ? pso_Pool->n_FixedBlockSize : n_Class * 8 + 8);
+      pso->n_Limit = sn_Limit(n_BlockBytes);
   }
   return pso;
 }
+
+// The class, made on first use; null when no memory can be had for it.
+st_CacheClass* spso_ClassOf(st_PoolCache* pso_Cache, const st_MemPool* pso_Pool, uint32_t n_Class)
+{
+  return spso_Made(pso_Cache->apso_Classes[n_Class],
+                   n_Class == sn_CacheFixedClass ? pso_Pool->n_FixedBlockSize : n_Class * 8 + 8);
+}
+
 
 // Gives the oldest n_Count blocks of a class back to their pages (under the
 // pool's lock), oldest first: the pool's lists then hand out the most
@@ -79,29 +85,64 @@ void sv_GiveBack(st_CacheClass* pso_Class, uint32_t n_Count, bool b_KeepPages)
 {
   for (uint32_t i = 0; i < n_Count; ++i)
   {
+    // Unmarked first: a medium block that merges with a free block before
+    // it keeps its first bytes, which a later block may start with.
     uint8_t* pn = pso_Class->apn[i];
     st_PageHeader* pso_Page = spso_PageOf(pn);
-    if (sn_KindOf(pso_Page) == eo_Fixed)
-      CT_PoolCore::sb_PushFixed(pso_Page, pn, b_KeepPages);
-    else
-      CT_PoolCore::sb_ReleaseBlock(pso_Page, pn);
+    sv_Store32(sn_KindOf(pso_Page) == eo_Fixed ? pn + 4 : pn, 0);
+    CT_PoolCore::sb_ReleaseBlock(pso_Page, pn, b_KeepPages);
   }
   pso_Class->n_Count -= n_Count;
   std::memmove(pso_Class->apn, pso_Class->apn + n_Count, pso_Class->n_Count * sizeof(uint8_t*));
 }
 
-void sv_Empty(st_PoolCache* pso_Cache, bool b_KeepPages)
+// The medium class of blocks of n_Block bytes, made on first use, with room
+// for one more block (under the pool's lock): a full class gives its older
+// half back, and when the cache's medium bytes would exceed their bound the
+// whole class goes back; null when that is not enough or no memory can be
+// had. The cache's medium bytes count the block that will come.
+st_CacheClass* spso_MediumSpace(st_PoolCache* pso_Cache, uint32_t n_Block, uint32_t* pn_Usable)
+{
+  if (!pso_Cache->apso_Medium)
+    pso_Cache->apso_Medium = new (std::nothrow) st_CacheClass*[sn_CacheMediumClasses]();
+  st_CacheClass* pso_Class = pso_Cache->apso_Medium ? spso_Made(pso_Cache->apso_Medium[n_Block / 8], n_Block) : nullptr;
+  if (!pso_Class)
+    return nullptr;
+  uint32_t n_Out = pso_Class->n_Count == pso_Class->n_Limit ? pso_Class->n_Limit / 2 : 0;
+  if (pso_Cache->n_MediumBytes - n_Out * n_Block + n_Block > sn_CacheMediumBytes)
+    n_Out = pso_Class->n_Count;
+  sv_GiveBack(pso_Class, n_Out, false);
+  pso_Cache->n_MediumBytes -= n_Out * n_Block;
+  if (pso_Cache->n_MediumBytes + n_Block > sn_CacheMediumBytes)
+    return nullptr;
+  pso_Cache->n_MediumBytes += n_Block;
+  *pn_Usable = n_Block - 2;
+  return pso_Class;
+}
+
+// Every class of a cache, small, fixed and medium, with f(class).
+template <class F>
+void sv_EachClass(st_PoolCache* pso_Cache, F f)
 {
   for (st_CacheClass* pso_Class : pso_Cache->apso_Classes)
     if (pso_Class)
-      sv_GiveBack(pso_Class, pso_Class->n_Count, b_KeepPages);
+      f(pso_Class);
+  if (pso_Cache->apso_Medium)
+    for (uint32_t n = 0; n < sn_CacheMediumClasses; ++n)
+      if (st_CacheClass* pso_Class = pso_Cache->apso_Medium[n])
+        f(pso_Class);
+}
+
+void sv_Empty(st_PoolCache* pso_Cache, bool b_KeepPages)
+{
+  sv_EachClass(pso_Cache, [=](st_CacheClass* pso_Class) { sv_GiveBack(pso_Class, pso_Class->n_Count, b_KeepPages); });
+  pso_Cache->n_MediumBytes = 0;
 }
 
 void sv_Forget(st_PoolCache* pso_Cache)
 {
-  for (st_CacheClass* pso_Class : pso_Cache->apso_Classes)
-    if (pso_Class)
-      pso_Class->n_Count = 0;
+  sv_EachClass(pso_Cache, [](st_CacheClass* pso_Class) { pso_Class->n_Count = 0; });
+  pso_Cache->n_MediumBytes = 0;
   pso_Cache->pso_Pool.store(nullptr, std::memory_order_relaxed);
   pso_Cache->pso_NextOfPool = nullptr;
 }
@@ -118,8 +159,8 @@ void sv_Unlink(st_MemPool* pso_Pool, st_PoolCache* pso_Cache)
 
 void sv_FreeCache(st_PoolCache* pso_Cache)
 {
-  for (st_CacheClass* pso_Class : pso_Cache->apso_Classes)
-    delete pso_Class;
+  sv_EachClass(pso_Cache, [](st_CacheClass* pso_Class) { delete pso_Class; });
+  delete[] pso_Cache->apso_Medium;
   delete pso_Cache;
 }
 
@@ -262,9 +303,9 @@ uint8_t* spn_Take(st_CacheClass* pso_Class, uint32_t n_Class, uint32_t n_Usable)
 }
 
 // Marks a block that enters a cache under the pool's lock and puts it there.
-void sv_Keep(st_CacheClass* pso_Class, uint32_t n_Class, uint8_t* pn, uint32_t n_Usable)
+void sv_Keep(st_CacheClass* pso_Class, bool b_Fixed, uint8_t* pn, uint32_t n_Usable)
 {
-  if (n_Class == sn_CacheFixedClass)
+  if (b_Fixed)
     sv_Store32(pn + 4, sn_FixedCachedMark);
   else
     sv_Store32(pn, sn_SmallCachedMark);
@@ -344,15 +385,26 @@ bool CT_ThreadCache::sb_FreeSlow(st_PageHeader* pso_Page, uint8_t* pn)
   }
   if (b_Live)
   {
-    bool b_Fixed = sn_KindOf(pso_Page) == eo_Fixed;
-    uint32_t n_Class = b_Fixed ? sn_CacheFixedClass : sn_Load8(pn - 1);
-    st_CacheClass* pso_Class =
-      pso_Cache && (b_Fixed || n_Class < sn_CacheSmallClasses) ? spso_ClassOf(pso_Cache, pso_Pool, n_Class) : nullptr;
+    uint32_t n_Kind = sn_KindOf(pso_Page);
+    st_CacheClass* pso_Class = nullptr;
+    uint32_t n_Usable = 0;
+    if (pso_Cache && n_Kind == eo_Fixed)
+    {
+      n_Usable = pso_Pool->n_FixedBlockSize;
+      pso_Class = spso_ClassOf(pso_Cache, pso_Pool, sn_CacheFixedClass);
+    }
+    else if (pso_Cache && n_Kind == eo_Small && sn_Load8(pn - 1) < sn_CacheSmallClasses)
+    {
+      n_Usable = sn_Load8(pn - 1) * 8u + 7;
+      pso_Class = spso_ClassOf(pso_Cache, pso_Pool, sn_Load8(pn - 1));
+    }
+    else if (pso_Cache && n_Kind == eo_Medium && (sn_LoadHeader(pn - 2) & sn_SizeMask) <= sn_CacheMediumMax)
+      pso_Class = spso_MediumSpace(pso_Cache, sn_LoadHeader(pn - 2) & sn_SizeMask, &n_Usable);
     if (pso_Class)
     {
       if (pso_Class->n_Count == pso_Class->n_Limit)
         sv_GiveBack(pso_Class, pso_Class->n_Limit / 2, false);
-      sv_Keep(pso_Class, n_Class, pn, b_Fixed ? pso_Pool->n_FixedBlockSize : n_Class * 8 + 7);
+      sv_Keep(pso_Class, n_Kind == eo_Fixed, pn, n_Usable);
     }
     else
       CT_PoolCore::sb_ReleaseBlock(pso_Page, pn);
@@ -389,7 +441,7 @@ void* CT_ThreadCache::spv_AllocSmall(st_MemPool* pso_Pool, uint64_t n_Bytes, uin
       uint8_t* pn = CT_PoolCore::spn_TakeSmallQuick(pso_Pool, n_Index);
       if (!pn)
         break;
-      sv_Keep(pso_Class, n_Index, pn, n_Index * 8 + 7);
+      sv_Keep(pso_Class, false, pn, n_Index * 8 + 7);
     }
   CT_PoolCore::sv_Unlock(pso_Pool);
   return pv;
@@ -418,7 +470,7 @@ void* CT_ThreadCache::spv_AllocFixed(st_MemPool* pso_Pool, bool* pb_Done)
       uint8_t* pn = static_cast<uint8_t*>(CT_PoolCore::spv_PopFixed(pso_Pool));
       if (!pn)
         break;
-      sv_Keep(pso_Class, sn_CacheFixedClass, pn, pso_Pool->n_FixedBlockSize);
+      sv_Keep(pso_Class, true, pn, pso_Pool->n_FixedBlockSize);
     }
   CT_PoolCore::sv_Unlock(pso_Pool);
   return pv;

@@ -50,7 +50,12 @@ constexpr uint32_t sn_CacheSmallClasses = 33;  // small lists 0 to 32: blocks up
 constexpr uint32_t sn_CacheFixedClass = sn_CacheSmallClasses;
 constexpr uint32_t sn_CacheClasses = sn_CacheSmallClasses + 1;
 constexpr uint32_t sn_CacheDepth = 64;
-// In the first word of a cached small block.
+// Medium blocks up to this size (header included) are cached, in classes of
+// one block size each (size / 8), up to sn_CacheMediumBytes per cache.
+constexpr uint32_t sn_CacheMediumMax = 4104;
+constexpr uint32_t sn_CacheMediumClasses = sn_CacheMediumMax / 8 + 1;
+constexpr uint32_t sn_CacheMediumBytes = 256 * 1024;
+// In the first word of a cached small or medium block.
 constexpr uint32_t sn_SmallCachedMark = 0xCAC4EB10u;
 // In the second word of a cached fixed-size block: the free mark with bit 0
 // set, so that one compare finds either.
@@ -71,6 +76,8 @@ struct st_PoolCache
   std::atomic<st_MemPool*> pso_Pool{nullptr};  // null when the cache belongs to no pool
   st_PoolCache* pso_NextOfPool = nullptr;      // the pool's list of caches
   st_CacheClass* apso_Classes[sn_CacheClasses] = {};  // made on first use
+  st_CacheClass** apso_Medium = nullptr;  // sn_CacheMediumClasses, made on first use
+  uint32_t n_MediumBytes = 0;             // bytes of the cached medium blocks
 };
 
 // The caches of one thread, by the pools' cache slots.
@@ -126,6 +133,57 @@ public:
     return pn;
   }
 
+  // A cached medium block of n_Block bytes (header included; at most
+  // sn_CacheMediumMax), or null.
+  static uint8_t* spn_PopMedium(st_MemPool* pso_Pool, uint32_t n_Block)
+  {
+    MemoryLayout::st_ThreadCaches* pso_Set = tl_pso_Caches;
+    if (__builtin_expect(!pso_Set, 0))
+      return nullptr;
+    MemoryLayout::st_PoolCache* pso_Cache = pso_Set->apso[pso_Pool->n_CacheSlot];
+    if (__builtin_expect(!pso_Cache || pso_Cache->pso_Pool.load(std::memory_order_relaxed) != pso_Pool ||
+                           !pso_Cache->apso_Medium,
+                         0))
+      return nullptr;
+    MemoryLayout::st_CacheClass* pso_Class = pso_Cache->apso_Medium[n_Block / 8];
+    if (!pso_Class)
+      return nullptr;
+    uint8_t* pn = nullptr;
+    pso_Cache->n_Busy.store(1, std::memory_order_relaxed);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (__builtin_expect(pso_Cache->n_Revoked.load(std::memory_order_acquire) == 0 && pso_Class->n_Count != 0, 1))
+    {
+      pn = pso_Class->apn[--pso_Class->n_Count];
+      pso_Cache->n_MediumBytes -= n_Block;
+    }
+    pso_Cache->n_Busy.store(0, std::memory_order_release);
+    if (pn)
+    {
+      QLX_MEM_UNPOISON(pn, n_Block - 2);
+      MemoryLayout::sv_Store32(pn, 0);
+    }
+    return pn;
+  }
+
+  // A cached block for a request of n_Bytes (1 or more) as the pool would
+  // serve it (a small or medium block of the same size), with its usable
+  // bytes; null when the cache has none.
+  static uint8_t* spn_PopFor(st_MemPool* pso_Pool, uint64_t n_Bytes, uint32_t* pn_Usable)
+  {
+    if (n_Bytes <= pso_Pool->n_SmallBlockSize)
+    {
+      uint32_t n_Index = static_cast<uint32_t>((n_Bytes < 4 ? 4 : n_Bytes) / 8);
+      *pn_Usable = n_Index * 8 + 7;
+      return n_Index < MemoryLayout::sn_CacheSmallClasses ? spn_Pop(pso_Pool, n_Index, *pn_Usable) : nullptr;
+    }
+    uint32_t n_Block = static_cast<uint32_t>((n_Bytes + 2 + 7) & ~uint64_t{7});
+    if (n_Bytes > pso_Pool->n_LargeBlockSize || n_Block > MemoryLayout::sn_CacheMediumMax)
+      return nullptr;
+    n_Block = n_Block < 16 ? 16 : n_Block;
+    *pn_Usable = n_Block - 2;
+    return spn_PopMedium(pso_Pool, n_Block);
+  }
+
   // Puts a block of a small page whose pool has a cache slot into the
   // calling thread's cache; false when it must take the slow way
   // (sb_FreeSlow): no cache, a full class, a revoked cache, a block that
@@ -159,6 +217,48 @@ public:
                    pso_Pool->n_FixedBlockSize);
   }
 
+  // The same for a block of a medium page.
+  static bool sb_PushMedium(MemoryLayout::st_PageHeader* pso_Page, uint8_t* pn)
+  {
+    uint32_t n_Offset = static_cast<uint32_t>(pn - MemoryLayout::spn_Base(pso_Page));
+    if (__builtin_expect(((n_Offset - MemoryLayout::sn_PageHeaderBytes) & 0xFFFF0007u) != 0 ||
+                           !MemoryLayout::sb_IsMediumLive(pso_Page, n_Offset),
+                         0))
+      return false;
+    uint32_t n_Block = MemoryLayout::sn_LoadHeader(pn - 2) & MemoryLayout::sn_SizeMask;
+    if (n_Block > MemoryLayout::sn_CacheMediumMax || MemoryLayout::sn_Load32(pn) == MemoryLayout::sn_SmallCachedMark)
+      return false;
+    MemoryLayout::st_ThreadCaches* pso_Set = tl_pso_Caches;
+    st_MemPool* pso_Pool = pso_Page->pso_Pool;
+    MemoryLayout::st_PoolCache* pso_Cache = pso_Set ? pso_Set->apso[pso_Pool->n_CacheSlot] : nullptr;
+    if (!pso_Cache || pso_Cache->pso_Pool.load(std::memory_order_relaxed) != pso_Pool || !pso_Cache->apso_Medium)
+      return false;
+    MemoryLayout::st_CacheClass* pso_Class = pso_Cache->apso_Medium[n_Block / 8];
+    if (!pso_Class)
+      return false;
+    MemoryLayout::sv_Store32(pn, MemoryLayout::sn_SmallCachedMark);
+    QLX_MEM_POISON(pn, n_Block - 2);
+    bool b_Pushed = false;
+    pso_Cache->n_Busy.store(1, std::memory_order_relaxed);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (__builtin_expect(pso_Cache->n_Revoked.load(std::memory_order_acquire) == 0 &&
+                           pso_Class->n_Count < pso_Class->n_Limit &&
+                           pso_Cache->n_MediumBytes + n_Block <= MemoryLayout::sn_CacheMediumBytes,
+                         1))
+    {
+      pso_Class->apn[pso_Class->n_Count++] = pn;
+      pso_Cache->n_MediumBytes += n_Block;
+      b_Pushed = true;
+    }
+    pso_Cache->n_Busy.store(0, std::memory_order_release);
+    if (__builtin_expect(!b_Pushed, 0))
+    {
+      QLX_MEM_UNPOISON(pn, n_Block - 2);
+      MemoryLayout::sv_Store32(pn, 0);
+    }
+    return b_Pushed;
+  }
+
   // The slow ways, under the pool's lock.
   // A free that the cache did not take: a block with the cached mark first
   // brings every cache of the pool back; the block is then freed (or refused
@@ -185,7 +285,8 @@ public:
   {
     switch (MemoryLayout::sn_KindOf(pso_Page))
     {
-    case MemoryLayout::eo_Small: return MemoryLayout::sn_Load32(pn) == MemoryLayout::sn_SmallCachedMark;
+    case MemoryLayout::eo_Small:
+    case MemoryLayout::eo_Medium: return MemoryLayout::sn_Load32(pn) == MemoryLayout::sn_SmallCachedMark;
     case MemoryLayout::eo_Fixed: return MemoryLayout::sn_Load32(pn + 4) == MemoryLayout::sn_FixedCachedMark;
     default: return false;
     }

@@ -102,7 +102,10 @@ const st_Kind sao_Kinds[] = {
    CT_MemPool::sb_FreeBlock},
   {"fixed-size block of a serialised pool", [](st_MemPool* pso) { return CT_MemPool::spv_AllocFromMemPool(pso); },
    CT_MemPool::sb_FreeToMemPool},
+  {"medium block of a serialised pool", [](st_MemPool* pso) { return CT_MemPool::spv_AllocFromPool(pso, 1000, 0); },
+   CT_MemPool::sb_FreeBlock},
   {"small block of the default heap", [](st_MemPool*) { return CT_Heap::spv_Malloc(40); }, CT_MemPool::sb_FreeBlock},
+  {"medium block of the default heap", [](st_MemPool*) { return CT_Heap::spv_Malloc(3000); }, CT_MemPool::sb_FreeBlock},
 };
 }  // namespace
 
@@ -160,6 +163,7 @@ TEST_F(ThreadCache, DiagnosticsSeeAnotherThreadsCachedBlocksFree)
     for (int i = 0; i < 20; ++i)
     {
       apv.push_back(CT_MemPool::spv_AllocFromPool(pso_Pool, 24 + i % 3 * 40, 0));
+      apv.push_back(CT_MemPool::spv_AllocFromPool(pso_Pool, 300 + i % 4 * 900, 0));
       apv.push_back(CT_MemPool::spv_AllocFromMemPool(pso_Pool));
     }
     for (void* pv : apv)
@@ -173,11 +177,14 @@ TEST_F(ThreadCache, DiagnosticsSeeAnotherThreadsCachedBlocksFree)
     EXPECT_EQ(so_Walk.n_InUse, 0u) << so_Walk.pv_Entry;
     ao_Free.insert(so_Walk.pv_Entry);
   }
-  for (void* pv : apv)
-  {
-    EXPECT_EQ(ao_Free.count(pv), 1u) << pv;
-    EXPECT_EQ(CT_PoolWalk::si_CheckPointer(pso_Pool, pv), -1) << pv;
-  }
+  // Freed medium blocks merge with their free neighbours: only the small and
+  // fixed-size ones keep their own entries.
+  for (size_t i = 0; i < apv.size(); i += 3)
+    for (void* pv : {apv[i], apv[i + 2]})
+    {
+      EXPECT_EQ(ao_Free.count(pv), 1u) << pv;
+      EXPECT_EQ(CT_PoolWalk::si_CheckPointer(pso_Pool, pv), -1) << pv;
+    }
   ClearCodes();
   EXPECT_EQ(CT_MemPool::sn_GetBlockSize(apv[0]), cn_MemFailure);
   EXPECT_EQ(Codes(), std::vector<uint32_t>{14});
@@ -269,8 +276,9 @@ TEST_F(ThreadCache, ThreadsShareAPoolWhileDiagnosticsTakeTheirCaches)
     for (int i = 0; i < si_Rounds; ++i)
     {
       n_Seed = n_Seed * 1103515245u + 12345u;
+      size_t n_Bytes = n_Seed & 0x200 ? 8 + (n_Seed >> 20) % 200 : 257 + (n_Seed >> 20) % 3800;
       uint64_t* pn = static_cast<uint64_t*>(n_Seed & 0x100 ? CT_MemPool::spv_AllocFromMemPool(pso_Pool)
-                                                            : CT_MemPool::spv_AllocFromPool(pso_Pool, 8 + (n_Seed >> 20) % 200, 0));
+                                                            : CT_MemPool::spv_AllocFromPool(pso_Pool, n_Bytes, 0));
       if (!pn)
       {
         ++i_Bad;
