@@ -1,18 +1,22 @@
-// Per-thread caches of free small and fixed-size blocks in front of the
-// serialised private pools (the default pool, the class pools, pools made
-// with the serialise flag); shared by the memory manager's own sources only.
+// Per-thread caches of free small, fixed-size and medium blocks in front of
+// the serialised private pools (the several-processor mode's default pool,
+// the class pools, pools made with the serialise flag); shared by the memory
+// manager's own sources only.
 //
 // Why: a serialised pool takes its lock around every operation, and once a
 // process has a second thread that lock costs several times an allocation,
 // and threads that meet on one pool wait for each other. A thread keeps the
 // blocks it frees in a cache of its own per pool and hands them out again
-// without the lock; the pool's lock is taken only to refill an empty class
-// or to give back half of a full one.
+// without the lock; the pool's lock is taken only to refill an empty small or
+// fixed-size class with half a class, or to give back the older half of a
+// full class. Medium blocks are only reused, one class per block size, so a
+// cached block is exactly the block the pool would have cut.
 //
 // What the pool sees: a cached block stays a block in use for its page (its
-// live mark or its place off the free chain), so pages holding one are never
-// given back. Its first word (small blocks) or second word (fixed-size
-// blocks) carries the cached mark, so that a second free of it is noticed:
+// live-map bit or its place off the free chain), so pages holding one are
+// never given back. Its first word (small and medium blocks) or second word
+// (fixed-size blocks) carries the cached mark, so that a second free of it
+// is noticed:
 // a free that meets the mark returns every cache of the pool to the pool and
 // then frees under the lock, where the block is found free and refused with
 // error 14. The mark is only a hint (a live block may hold the same bytes by
