@@ -517,7 +517,10 @@ __attribute__((noinline)) bool sb_FreeInPage(st_PageHeader* pso_Page, uint8_t* p
       CT_PoolCore::sb_OfferDeferred(pso_Pool, pn))
     return true;
   CT_PoolCore::sb_Lock(pso_Pool);
-  bool b_Freed = sb_Release(pso_Page, pn);
+  // A fixed-size block of a default pool may wait on its deferred list.
+  bool b_Freed = !(sn_KindOf(pso_Page) == eo_Fixed && sb_MapShared(pso_Pool) &&
+                   CT_PoolCore::sb_IsDeferredFixed(pso_Pool, pso_Page, pn)) &&
+                 sb_Release(pso_Page, pn);
   CT_PoolCore::sv_Unlock(pso_Pool);
   if (__builtin_expect(!b_Freed, 0))
     return sb_RefuseFree(pn);

@@ -21,6 +21,12 @@ namespace
 constexpr unsigned sn_Slots = 17;
 constexpr unsigned sn_DefaultPoolFlags = 0x8002;
 constexpr uint32_t sn_Marker = 0xFFFFFFFFu;  // a deferred block whose link is still being written
+// In the third word of a fixed-size block from its claim for a deferred free
+// until the free is done: the claim is one compare-and-swap there, so that of
+// two frees of the block only one is deferred.
+constexpr uint32_t sn_DeferMark = 0xDEFE3B10u;
+
+uint32_t* spn_DeferWord(uint8_t* pn) { return reinterpret_cast<uint32_t*>(pn + 8); }
 
 constexpr int eo_Undecided = CT_PoolCore::eo_ModeUndecided;
 constexpr int eo_Several = CT_PoolCore::eo_SeveralProcessors;
@@ -230,10 +236,12 @@ void sv_StoreDeferredLink(uint8_t* pn, uint8_t* pn_Next)
 // there when pn is no live block). A deferred free writes its link into the
 // block at once, so nothing is written until the block is known: a small
 // block by its live mark, which the claim clears, so that a second free of
-// it is refused; a fixed-size block by its place on the page's grid and the
-// absence of the free mark. Medium and large blocks always wait: their
-// headers may change under the lock's holder.
-bool sb_ClaimForDefer(st_PageHeader* pso_Page, const uint8_t* pn)
+// it is refused; a fixed-size block of 16 bytes or more by its place on the
+// page's grid, the absence of the free mark and the defer mark that the
+// claim sets (a second free then waits for the lock and is refused there).
+// Medium and large blocks always wait: their headers may change under the
+// lock's holder.
+bool sb_ClaimForDefer(st_PageHeader* pso_Page, uint8_t* pn)
 {
   uintptr_t n_Offset = static_cast<uintptr_t>(pn - spn_Base(pso_Page));
   if (n_Offset < sn_PageHeaderBytes || (n_Offset & 7) != 0)
@@ -242,8 +250,14 @@ bool sb_ClaimForDefer(st_PageHeader* pso_Page, const uint8_t* pn)
   {
   case eo_Small: return sb_ClearLive(pso_Page, static_cast<uint32_t>(n_Offset));
   case eo_Fixed:
-    return CT_PoolCore::sb_IsFixedBlock(pso_Page, n_Offset) &&
-           __atomic_load_n(reinterpret_cast<const uint32_t*>(pn + 4), __ATOMIC_RELAXED) != sn_FixedFreeMark;
+  {
+    if (!CT_PoolCore::sb_IsFixedBlock(pso_Page, n_Offset) || pso_Page->pso_Pool->n_FixedBlockSize < 16 ||
+        __atomic_load_n(reinterpret_cast<const uint32_t*>(pn + 4), __ATOMIC_RELAXED) == sn_FixedFreeMark)
+      return false;
+    uint32_t n_Word = __atomic_load_n(spn_DeferWord(pn), __ATOMIC_RELAXED);
+    return n_Word != sn_DeferMark && __atomic_compare_exchange_n(spn_DeferWord(pn), &n_Word, sn_DeferMark, false,
+                                                                 __ATOMIC_RELAXED, __ATOMIC_RELAXED);
+  }
   default: return false;
   }
 }
@@ -297,14 +311,35 @@ uint32_t CT_PoolCore::sn_DrainDeferred(st_MemPool* pso_Pool)
       break;
     }
     st_PageHeader* pso_Page = spso_FindPage(pn_Block);
-    // The claim cleared a small block's live mark; the release takes it again.
+    // The claim cleared a small block's live mark, which the release takes
+    // again, or set a fixed-size block's defer mark, which goes.
     if (pso_Page && sn_KindOf(pso_Page) == eo_Small)
       sv_MarkLive(pso_Page, static_cast<uint32_t>(pn_Block - spn_Base(pso_Page)));
+    else if (pso_Page && sn_KindOf(pso_Page) == eo_Fixed)
+      __atomic_store_n(spn_DeferWord(pn_Block), 0, __ATOMIC_RELAXED);
     if (!pso_Page || !sb_ReleaseBlock(pso_Page, pn_Block))
       ++n_Refused;
     pn_Block = pn_Next;
   }
   return n_Refused;
+}
+
+bool CT_PoolCore::sb_IsDeferredFixed(st_MemPool* pso_Pool, st_PageHeader* pso_Page, uint8_t* pn)
+{
+  uintptr_t n_Offset = static_cast<uintptr_t>(pn - spn_Base(pso_Page));
+  if (!sb_IsFixedBlock(pso_Page, n_Offset) || pso_Pool->n_FixedBlockSize < 16 ||
+      __atomic_load_n(spn_DeferWord(pn), __ATOMIC_RELAXED) != sn_DeferMark)
+    return false;
+  // Only pushers change the list, at its head; the drain runs under the lock.
+  uint8_t* pn_At = reinterpret_cast<uint8_t*>(pso_Pool->n_DeferredHead.load(std::memory_order_acquire));
+  while (pn_At && pn_At != pn)
+  {
+    uint8_t* pn_Next;
+    while (!sb_LoadDeferredLink(pn_At, &pn_Next))
+      std::this_thread::yield();  // its pusher is writing the link
+    pn_At = pn_Next;
+  }
+  return pn_At == pn;
 }
 
 // ---- public ----

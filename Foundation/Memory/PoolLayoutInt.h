@@ -652,6 +652,9 @@ public:
   // Frees the deferred blocks behind the newest one (the last hold of the
   // pool's lock); answers how many were no live blocks.
   static uint32_t sn_DrainDeferred(st_MemPool* pso_Pool);
+  // True when the fixed-size block at pn waits on the pool's deferred-free
+  // list (under the pool's lock): a free of it now is a second free.
+  static bool sb_IsDeferredFixed(st_MemPool* pso_Pool, MemoryLayout::st_PageHeader* pso_Page, uint8_t* pn);
 
   // Global lock of the registry record: pool list, error handler, re-entrancy table.
   static void sv_LockGlobal();
