@@ -76,11 +76,10 @@ st_CacheClass* spso_ClassOf(st_PoolCache* pso_Cache, const st_MemPool* pso_Pool,
                    n_Class == sn_CacheFixedClass ? pso_Pool->n_FixedBlockSize : n_Class * 8 + 8);
 }
 
-
 // Gives the oldest n_Count blocks of a class back to their pages (under the
 // pool's lock), oldest first: the pool's lists then hand out the most
-// recently freed first, as the cache would have. Fixed-size pages left
-// empty stay when b_KeepPages: a diagnostic then goes on reading them.
+// recently freed first, as the cache would have. Pages left empty stay when
+// b_KeepPages: a diagnostic then goes on reading them.
 void sv_GiveBack(st_CacheClass* pso_Class, uint32_t n_Count, bool b_KeepPages)
 {
   for (uint32_t i = 0; i < n_Count; ++i)
