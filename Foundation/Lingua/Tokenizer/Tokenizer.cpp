@@ -265,6 +265,7 @@ CT_Tokenizer::st_Runner* CT_Tokenizer::pso_GetRunner(unsigned n_Index)
     o.pcco_Fsa = pcco_Fsa;
     o.pco_Interpreter->v_Set(pcco_Fsa);
     o.b_Output = sb_WritesOutput(pcco_Fsa);
+    o.o_Filter.v_Build(pcco_Fsa, o.pco_Interpreter->b_GetCaseIndependent());
   }
   return &o;
 }
@@ -286,6 +287,10 @@ unsigned CT_Tokenizer::n_LongestMatch(unsigned& n_Pos)
   unsigned n_BestIndex = 0;
   unsigned n_Greatest = 0;
   CT_BitSet o_States;
+  // The character after the start's alphanumeric stretch, looked for when a
+  // prefilter first asks.
+  bool b_After = false;
+  char16_t u_After = 0;
   for (unsigned n_Index = 1; n_Index <= m_pco_Parameters->n_NrAutomata(); ++n_Index)
   {
     st_Runner* pso = pso_GetRunner(n_Index);
@@ -296,6 +301,19 @@ unsigned CT_Tokenizer::n_LongestMatch(unsigned& n_Pos)
     if (pcco_Fsa->vb_HasFirstSet() && u_First != 0 &&
         !pcco_Fsa->vb_FirstContains(u_First, pco_Run->b_GetCaseIndependent()))
       continue;
+    if (pso->o_Filter.b_NeedsOther())
+    {
+      if (!b_After)
+      {
+        unsigned n_Item = n_Start;
+        while (CT_RecogniserPrefilter::sb_IsAlnum(u_GetCharacterAt(n_Item)))
+          ++n_Item;
+        u_After = u_GetCharacterAt(n_Item);
+        b_After = true;
+      }
+      if (pso->o_Filter.b_Skips(u_After))
+        continue;
+    }
     pco_Run->v_SetTrace(pso->b_Output);
     pco_Run->vv_Start();
     if (pco_Run->n_ActiveStates() == 0)

@@ -31,7 +31,11 @@
 // ends. Cost: linear in the input times the automata tried per item (a
 // first-set test skips an automaton that cannot start at a character),
 // plus the classifiers per untyped token. The input array is kept between
-// calls and shrinks back to 128 items after a long segment.
+// calls and shrinks back to 128 items after a long segment. An automaton
+// that can accept only runs holding a character outside [A-Za-z0-9] is not
+// run from a position whose alphanumeric stretch is followed by a character
+// it cannot read (RecogniserPrefilter.h): ordinary words run no such
+// automaton.
 // A tokenizer is used by one thread at a time. n_Tokenize reports no
 // errors: text no rule understands still becomes tokens.
 #pragma once
@@ -39,6 +43,7 @@
 #include "Foundation/Lingua/FSA/BitSet.h"
 #include "Foundation/Lingua/FSA/FSAInterpreter.h"
 #include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/Tokenizer/RecogniserPrefilter.h"
 #include "Foundation/Lingua/Tokens/Token.h"
 #include "Foundation/Memory/ClassPool.h"
 #include "Platform/Basis/Strings/String.h"
@@ -111,6 +116,7 @@ private:
     const CT_FSA* pcco_Fsa = nullptr;
     CT_FSAInterpreter* pco_Interpreter = nullptr;  // owned
     bool b_Output = false;                         // some record writes output
+    CT_RecogniserPrefilter o_Filter;               // where it cannot accept
   };
 
   void v_Drop();
