@@ -4,56 +4,66 @@
 
 #include <algorithm>
 #include <utility>
-#include <vector>
 
 namespace
 {
-// Can a record of this label read an ASCII letter or digit?
-bool sb_ReadsAlnum(const CT_FSA* pcco_Fsa, uint32_t n_Label)
+bool sb_IsAlnum(unsigned u)
 {
-  if (n_Label == CT_FSA::es_Any)
-    return true;
-  if (n_Label < CT_FSA::es_None)
-    return CT_RecogniserPrefilter::sb_IsAlnum(static_cast<char16_t>(n_Label));
-  if (!CT_FSA::sb_IsCharSetLabel(n_Label))
-    return false;
-  for (char16_t u = u'0'; u <= u'z'; ++u)
-    if (CT_RecogniserPrefilter::sb_IsAlnum(u) && pcco_Fsa->b_SymbolContains(n_Label, u, 0))
-      return true;
-  return false;
+  return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
 }
 }  // namespace
 
 void CT_RecogniserPrefilter::v_Build(const CT_FSA* pcco_Fsa, bool b_CaseIndependent)
 {
-  m_b_NeedsOther = false;
-  std::fill(std::begin(m_an_Reads), std::end(m_an_Reads), 0);
+  m_o_Reads = st_Set{};
+  m_n_Sets = 0;
+  v_Restart();
   if (!pcco_Fsa || b_CaseIndependent)
     return;
   const unsigned n_States = pcco_Fsa->vn_NumberOfStates();
-  std::vector<uint8_t> ab_Reached(n_States + 1, 0);
-  std::vector<unsigned> an_Pending;
-  for (unsigned n_State = 1; n_State <= n_States; ++n_State)
-    if (pcco_Fsa->vb_IsInitialState(n_State))
-    {
-      ab_Reached[n_State] = 1;
-      an_Pending.push_back(n_State);
-    }
-  std::vector<uint32_t> an_SetLabels;
-  // Every state is visited for the readable characters; the reachability
-  // over alphanumeric records runs alongside from the initial states.
-  bool b_AlnumPathAccepts = false;
-  // Set labels repeat across states: each is tested once.
-  std::vector<std::pair<uint32_t, bool>> ao_SetReadsAlnum;
-  auto b_ReadsAlnum = [&](uint32_t n_Label) {
-    if (!CT_FSA::sb_IsCharSetLabel(n_Label))
-      return sb_ReadsAlnum(pcco_Fsa, n_Label);
-    for (const auto& [n_Known, b_Reads] : ao_SetReadsAlnum)
+
+  // What each set label can read below sn_Known (it may read anything
+  // above), worked out once per label.
+  std::vector<std::pair<uint32_t, st_Set>> ao_SetLabels;
+  auto pcso_SetReads = [&](uint32_t n_Label) -> const st_Set& {
+    for (const auto& [n_Known, so] : ao_SetLabels)
       if (n_Known == n_Label)
-        return b_Reads;
-    ao_SetReadsAlnum.emplace_back(n_Label, sb_ReadsAlnum(pcco_Fsa, n_Label));
-    return ao_SetReadsAlnum.back().second;
+        return so;
+    st_Set so{};
+    for (unsigned u = 0; u < sn_Known; ++u)
+      if (pcco_Fsa->b_SymbolContains(n_Label, static_cast<char16_t>(u), 0))
+        so.an_Low[u >> 6] |= uint64_t{1} << (u & 63);
+    so.b_High = true;
+    ao_SetLabels.emplace_back(n_Label, so);
+    return ao_SetLabels.back().second;
   };
+  // Can a record of the label read a character outside the set?
+  auto b_ReadsOutside = [&](uint32_t n_Label, const st_Set& so_Set) {
+    if (n_Label < CT_FSA::es_None)
+      return !so_Set.b_Holds(static_cast<char16_t>(n_Label));
+    if (n_Label == CT_FSA::es_Any)
+      return true;
+    if (!CT_FSA::sb_IsCharSetLabel(n_Label))
+      return false;
+    const st_Set& so = pcso_SetReads(n_Label);
+    bool b_Outside = !so_Set.b_High;
+    for (unsigned k = 0; !b_Outside && k < sn_Known / 64; ++k)
+      b_Outside = (so.an_Low[k] & ~so_Set.an_Low[k]) != 0;
+    return b_Outside;
+  };
+
+  // The candidates: outside [A-Za-z0-9], the digits, and each single
+  // character label that is no letter or digit.
+  std::vector<st_Set> ao_Candidates(2);
+  ao_Candidates[0].b_High = ao_Candidates[1].b_High = true;
+  for (unsigned u = 0; u < sn_Known; ++u)
+  {
+    if (!sb_IsAlnum(u))
+      ao_Candidates[0].an_Low[u >> 6] |= uint64_t{1} << (u & 63);
+    if (u >= '0' && u <= '9')
+      ao_Candidates[1].an_Low[u >> 6] |= uint64_t{1} << (u & 63);
+  }
+  std::vector<uint8_t> ab_Single(sn_Known, 0);
   for (unsigned n_State = 1; n_State <= n_States; ++n_State)
   {
     const void* pcv_Records = pcco_Fsa->vpcv_GetStateTransitions(n_State);
@@ -61,45 +71,99 @@ void CT_RecogniserPrefilter::v_Build(const CT_FSA* pcco_Fsa, bool b_CaseIndepend
     for (unsigned n = 0; n < n_Records; ++n)
     {
       const uint32_t n_Label = CT_FSATransition::so_Read(pcv_Records, n).n_GetLabel();
+      if (n_Label == CT_FSA::es_Epsilon || CT_FSA::sb_IsAnchor(n_Label))
+        continue;
       if (n_Label < sn_Known)
-        m_an_Reads[n_Label >> 6] |= uint64_t{1} << (n_Label & 63);
+        m_o_Reads.an_Low[n_Label >> 6] |= uint64_t{1} << (n_Label & 63);
       else if (n_Label == CT_FSA::es_Any)
-        std::fill(std::begin(m_an_Reads), std::end(m_an_Reads), ~uint64_t{0});
+        std::fill(std::begin(m_o_Reads.an_Low), std::end(m_o_Reads.an_Low), ~uint64_t{0});
       else if (CT_FSA::sb_IsCharSetLabel(n_Label))
-        an_SetLabels.push_back(n_Label);
+      {
+        const st_Set& so = pcso_SetReads(n_Label);
+        for (unsigned k = 0; k < sn_Known / 64; ++k)
+          m_o_Reads.an_Low[k] |= so.an_Low[k];
+      }
+      if (n_Label < sn_Known && !sb_IsAlnum(n_Label) && !ab_Single[n_Label])
+      {
+        ab_Single[n_Label] = 1;
+        st_Set so_One{};
+        so_One.an_Low[n_Label >> 6] |= uint64_t{1} << (n_Label & 63);
+        ao_Candidates.push_back(so_One);
+      }
     }
   }
-  while (!an_Pending.empty() && !b_AlnumPathAccepts)
+  m_o_Reads.b_High = true;
+
+  // Does every accepting path read a member of the set?
+  std::vector<uint8_t> ab_Reached;
+  std::vector<unsigned> an_Pending;
+  auto b_Must = [&](const st_Set& so_Set) {
+    ab_Reached.assign(n_States + 1, 0);
+    an_Pending.clear();
+    for (unsigned n_State = 1; n_State <= n_States; ++n_State)
+      if (pcco_Fsa->vb_IsInitialState(n_State))
+      {
+        ab_Reached[n_State] = 1;
+        an_Pending.push_back(n_State);
+      }
+    while (!an_Pending.empty())
+    {
+      const unsigned n_State = an_Pending.back();
+      an_Pending.pop_back();
+      if (pcco_Fsa->vb_IsFinalState(n_State))
+        return false;
+      const void* pcv_Records = pcco_Fsa->vpcv_GetStateTransitions(n_State);
+      const unsigned n_Records = pcv_Records ? pcco_Fsa->vn_GetNrStateTransitions(n_State) : 0;
+      for (unsigned n = 0; n < n_Records; ++n)
+      {
+        const CT_FSATransition o = CT_FSATransition::so_Read(pcv_Records, n);
+        const unsigned n_Target = o.n_GetTargetState();
+        if (n_Target == 0 || n_Target > n_States || ab_Reached[n_Target])
+          continue;
+        // Followed when the record can read a character outside the set.
+        const uint32_t n_Label = o.n_GetLabel();
+        if (n_Label != CT_FSA::es_Epsilon && !CT_FSA::sb_IsAnchor(n_Label) && !b_ReadsOutside(n_Label, so_Set))
+          continue;
+        ab_Reached[n_Target] = 1;
+        an_Pending.push_back(n_Target);
+      }
+    }
+    return true;
+  };
+  // The two wide sets, then the first single character that holds.
+  for (size_t n = 0; n < ao_Candidates.size(); ++n)
   {
-    const unsigned n_State = an_Pending.back();
-    an_Pending.pop_back();
-    if (pcco_Fsa->vb_IsFinalState(n_State))
-    {
-      b_AlnumPathAccepts = true;
+    if (!b_Must(ao_Candidates[n]))
+      continue;
+    m_ao_Must[m_n_Sets++] = ao_Candidates[n];
+    if (n >= 2)
       break;
-    }
-    const void* pcv_Records = pcco_Fsa->vpcv_GetStateTransitions(n_State);
-    const unsigned n_Records = pcv_Records ? pcco_Fsa->vn_GetNrStateTransitions(n_State) : 0;
-    for (unsigned n = 0; n < n_Records; ++n)
-    {
-      const CT_FSATransition o = CT_FSATransition::so_Read(pcv_Records, n);
-      const uint32_t n_Label = o.n_GetLabel();
-      const unsigned n_Target = o.n_GetTargetState();
-      if (n_Target == 0 || n_Target > n_States || ab_Reached[n_Target])
-        continue;
-      if (n_Label != CT_FSA::es_Epsilon && !CT_FSA::sb_IsAnchor(n_Label) && !b_ReadsAlnum(n_Label))
-        continue;
-      ab_Reached[n_Target] = 1;
-      an_Pending.push_back(n_Target);
-    }
   }
-  if (b_AlnumPathAccepts)
-    return;
-  std::sort(an_SetLabels.begin(), an_SetLabels.end());
-  an_SetLabels.erase(std::unique(an_SetLabels.begin(), an_SetLabels.end()), an_SetLabels.end());
-  for (const uint32_t n_Label : an_SetLabels)
-    for (unsigned u = 0; u < sn_Known; ++u)
-      if (pcco_Fsa->b_SymbolContains(n_Label, static_cast<char16_t>(u), 0))
-        m_an_Reads[u >> 6] |= uint64_t{1} << (u & 63);
-  m_b_NeedsOther = true;
+}
+
+bool CT_RecogniserPrefilter::b_Skips(unsigned n_Start, pf_CharAt pf_At, const void* pcv_Context)
+{
+  if (m_n_Sets == 0)
+    return false;
+  if (m_n_Unreadable < n_Start)
+  {
+    m_n_Unreadable = n_Start;
+    while (b_Readable(pf_At(pcv_Context, m_n_Unreadable)))
+      ++m_n_Unreadable;
+  }
+  for (unsigned k = 0; k < m_n_Sets; ++k)
+  {
+    unsigned& n_Must = m_an_Must[k];
+    if (n_Must < n_Start)
+    {
+      // Past the first unreadable item the set does not matter.
+      n_Must = n_Start;
+      for (char16_t u = pf_At(pcv_Context, n_Must); u != 0 && !m_ao_Must[k].b_Holds(u) && n_Must < m_n_Unreadable;
+           u = pf_At(pcv_Context, n_Must))
+        ++n_Must;
+    }
+    if (n_Must >= m_n_Unreadable)
+      return true;
+  }
+  return false;
 }

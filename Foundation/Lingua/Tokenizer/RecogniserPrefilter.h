@@ -1,55 +1,79 @@
 // CT_RecogniserPrefilter: tells, before a recogniser runs from a position,
 // that it cannot accept there, so that the tokenizer does not run it.
 //
-// Most recognisers (e-mail addresses, file names, URLs, abbreviations,
-// contractions, dates) accept only runs that hold a character outside
-// [A-Za-z0-9]: a dot, an @, a blank, an apostrophe. A run that starts at a
-// position consists of that position's alphanumeric stretch and then the
-// character after it, so such a recogniser can accept only when it can read
-// that character at all. On ordinary words (alphanumeric stretch, then a
-// blank) it is skipped without a step.
+// Most recognisers accept only runs that hold a character of some small
+// set: e-mail addresses an @, file names a dot, numbers, dates, measures and
+// money a digit, and nearly all of them a character outside [A-Za-z0-9]. A
+// run starts at its position and ends before the first character the
+// automaton cannot read at all; when no character of such a "must" set lies
+// before that one, the automaton cannot accept from the position. On
+// ordinary words no recogniser but the word rules then takes a step.
 //
-// b_Build works the two facts out of the automaton: whether every accepting
-// path reads a character outside [A-Za-z0-9] (no final state is reachable
-// over records that can read an ASCII letter or digit, over epsilon and
-// anchor records), and which characters below U+0400 any record can read;
-// characters from U+0400 on count as readable. A case-independent automaton
-// gets no filter (b_Skips is then always false). Sound by construction:
-// the filter only skips runs the automaton would not accept.
+// b_Build works the facts out of the automaton: which characters any record
+// can read (those from U+0400 on always count as readable), and which of
+// three kinds of must set holds (every accepting path reads one of its
+// characters: no final state is reachable from an initial one over the
+// records that can read a character outside the set, and over epsilon and
+// anchor records): the characters outside [A-Za-z0-9], the digits, or one
+// single character that is not a letter or digit. The characters from
+// U+0400 on belong to the first two sets, so that any record reading them
+// keeps its path. A case-independent automaton gets no filter.
 //
-// Costs: building O(records + distinct set labels x 1024); a query O(1).
-// Read-only after the build.
+// A query (b_Skips) asks from a start item; the cursors it keeps are
+// positions found at an earlier start of the same text, so a text costs one
+// pass per set over its items however many starts ask (v_Restart at every
+// new text; starts must not go back within a text).
+//
+// Costs: building O(records x sets + distinct set labels x 1024); a text
+// O(items) per automaton at most. Sound by construction: only runs the
+// automaton would not accept are skipped.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class CT_FSA;
 
 class CT_RecogniserPrefilter
 {
 public:
-  // The characters that end an alphanumeric stretch.
-  static bool sb_IsAlnum(char16_t u)
-  {
-    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9');
-  }
-
-  void v_Build(const CT_FSA* pcco_Fsa, bool b_CaseIndependent);
-  // u_After is the character after the start's alphanumeric stretch (0: the
-  // input ends there): true when the automaton cannot accept from the start.
-  bool b_Skips(char16_t u_After) const
-  {
-    if (!m_b_NeedsOther)
-      return false;
-    if (u_After == 0)
-      return true;
-    return u_After < sn_Known && ((m_an_Reads[u_After >> 6] >> (u_After & 63)) & 1) == 0;
-  }
-  bool b_NeedsOther() const { return m_b_NeedsOther; }
-
-private:
+  // Characters below this are told apart; those above count as any.
   static constexpr unsigned sn_Known = 0x400;
 
-  bool m_b_NeedsOther = false;
-  uint64_t m_an_Reads[sn_Known / 64] = {};
+  // Reads the character of an item (0: the run cannot go on there).
+  using pf_CharAt = char16_t (*)(const void* pcv_Context, unsigned n_Item);
+
+  void v_Build(const CT_FSA* pcco_Fsa, bool b_CaseIndependent);
+  bool b_HasFilter() const { return m_n_Sets != 0; }
+  // Forgets the cursors: a new text follows.
+  void v_Restart()
+  {
+    m_n_Unreadable = 0;
+    for (unsigned& n : m_an_Must)
+      n = 0;
+  }
+  // Cannot the automaton accept a run starting at item n_Start?
+  bool b_Skips(unsigned n_Start, pf_CharAt pf_At, const void* pcv_Context);
+
+private:
+  struct st_Set
+  {
+    uint64_t an_Low[sn_Known / 64];
+    bool b_High;  // the characters from sn_Known on are members
+    bool b_Holds(char16_t u) const
+    {
+      return u >= sn_Known ? b_High : ((an_Low[u >> 6] >> (u & 63)) & 1) != 0;
+    }
+  };
+
+  bool b_Readable(char16_t u) const { return u != 0 && m_o_Reads.b_Holds(u); }
+
+  st_Set m_o_Reads{};
+  st_Set m_ao_Must[3]{};
+  unsigned m_n_Sets = 0;
+  // Per text: the first item at or after the last start that the automaton
+  // cannot read, and that holds a character of each must set (0: not
+  // looked for yet; past the text when there is none).
+  unsigned m_n_Unreadable = 0;
+  unsigned m_an_Must[3] = {};
 };

@@ -169,6 +169,8 @@ unsigned CT_Tokenizer::n_Tokenize(CT_TokenArray* pco_Tokens, CT_TokenStream* pco
   pco_Tokens->v_Set(u' ');
   m_pco_Tokens = pco_Tokens;
   v_ReadInput(pco_Stream);
+  for (st_Runner& o : m_aso_Runners)
+    o.o_Filter.v_Restart();
   const bool b_Automata = m_pco_Parameters && m_pco_Parameters->n_NrAutomata() > 0;
   // Every step consumes at least one item (a blank, a ready-made token or
   // the characters of a token), so the loop ends and nothing is left over.
@@ -287,10 +289,6 @@ unsigned CT_Tokenizer::n_LongestMatch(unsigned& n_Pos)
   unsigned n_BestIndex = 0;
   unsigned n_Greatest = 0;
   CT_BitSet o_States;
-  // The character after the start's alphanumeric stretch, looked for when a
-  // prefilter first asks.
-  bool b_After = false;
-  char16_t u_After = 0;
   for (unsigned n_Index = 1; n_Index <= m_pco_Parameters->n_NrAutomata(); ++n_Index)
   {
     st_Runner* pso = pso_GetRunner(n_Index);
@@ -301,20 +299,11 @@ unsigned CT_Tokenizer::n_LongestMatch(unsigned& n_Pos)
     if (pcco_Fsa->vb_HasFirstSet() && u_First != 0 &&
         !pcco_Fsa->vb_FirstContains(u_First, pco_Run->b_GetCaseIndependent()))
       continue;
-    if (pso->o_Filter.b_NeedsOther())
-    {
-      if (!b_After)
-      {
-        unsigned n_Item = n_Start;
-        while (CT_RecogniserPrefilter::sb_IsAlnum(u_GetCharacterAt(n_Item)))
-          ++n_Item;
-        u_After = u_GetCharacterAt(n_Item);
-        b_After = true;
-      }
-      if (pso->o_Filter.b_Skips(u_After))
-        continue;
-    }
-    pco_Run->v_SetTrace(pso->b_Output);
+    if (pso->o_Filter.b_Skips(n_Start, &CT_Tokenizer::su_CharAt, this))
+      continue;
+    // Lengths and final states need no trace; the match kept is run again
+    // with it below when its output is wanted.
+    pco_Run->v_SetTrace(false);
     pco_Run->vv_Start();
     if (pco_Run->n_ActiveStates() == 0)
       continue;
@@ -338,13 +327,14 @@ unsigned CT_Tokenizer::n_LongestMatch(unsigned& n_Pos)
       m_o_BestStates = o_States;
     }
     // The output is read once, for the match kept: reading it at every
-    // longer match would make a long run quadratic. The trace then ends at
-    // the match's last character, so the run is made again up to there.
+    // longer match would make a long run quadratic. The run is made again
+    // with the trace, up to the match's last character.
     if (n_BestIndex != n_Index)
       continue;
     m_o_BestOutput.vv_Clear();
     if (pso->b_Output)
     {
+      pco_Run->v_SetTrace(true);
       pco_Run->vv_Start();
       for (unsigned n_Item = n_Start; n_Item < n_Start + n_Best; ++n_Item)
         pco_Run->vb_MakeTransition(u_GetCharacterAt(n_Item), u_GetCharacterAt(n_Item + 1));

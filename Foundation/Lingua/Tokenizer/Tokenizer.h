@@ -32,10 +32,10 @@
 // first-set test skips an automaton that cannot start at a character),
 // plus the classifiers per untyped token. The input array is kept between
 // calls and shrinks back to 128 items after a long segment. An automaton
-// that can accept only runs holding a character outside [A-Za-z0-9] is not
-// run from a position whose alphanumeric stretch is followed by a character
-// it cannot read (RecogniserPrefilter.h): ordinary words run no such
-// automaton.
+// whose every match holds a character of a small set (a digit, an @, a
+// character outside [A-Za-z0-9]) is not run from a position where no such
+// character comes before the first one it cannot read
+// (RecogniserPrefilter.h): ordinary words run no such automaton.
 // A tokenizer is used by one thread at a time. n_Tokenize reports no
 // errors: text no rule understands still becomes tokens.
 #pragma once
@@ -132,6 +132,10 @@ private:
     if (!o.pco_Position || o.pco_Token)
       return 0;
     return CT_CharProperties::sb_IsBlank(o.u_Char) ? u' ' : o.u_Char;
+  }
+  static char16_t su_CharAt(const void* pcv_Tokenizer, unsigned n_Item)
+  {
+    return static_cast<const CT_Tokenizer*>(pcv_Tokenizer)->u_GetCharacterAt(n_Item);
   }
   void v_SkipWhiteSpace(unsigned& n_Pos) const;
   unsigned n_LongestMatch(unsigned& n_Pos);
