@@ -141,14 +141,12 @@ void CT_RecogniserPrefilter::v_Build(const CT_FSA* pcco_Fsa, bool b_CaseIndepend
   }
 }
 
-bool CT_RecogniserPrefilter::b_Skips(unsigned n_Start, pf_CharAt pf_At, const void* pcv_Context)
+bool CT_RecogniserPrefilter::b_SkipsSlow(unsigned n_Start, const char16_t* pcu_Items)
 {
-  if (m_n_Sets == 0)
-    return false;
   if (m_n_Unreadable < n_Start)
   {
     m_n_Unreadable = n_Start;
-    while (b_Readable(pf_At(pcv_Context, m_n_Unreadable)))
+    while (b_Readable(pcu_Items[m_n_Unreadable]))
       ++m_n_Unreadable;
   }
   for (unsigned k = 0; k < m_n_Sets; ++k)
@@ -158,8 +156,7 @@ bool CT_RecogniserPrefilter::b_Skips(unsigned n_Start, pf_CharAt pf_At, const vo
     {
       // Past the first unreadable item the set does not matter.
       n_Must = n_Start;
-      for (char16_t u = pf_At(pcv_Context, n_Must); u != 0 && !m_ao_Must[k].b_Holds(u) && n_Must < m_n_Unreadable;
-           u = pf_At(pcv_Context, n_Must))
+      while (n_Must < m_n_Unreadable && !m_ao_Must[k].b_Holds(pcu_Items[n_Must]))
         ++n_Must;
     }
     if (n_Must >= m_n_Unreadable)

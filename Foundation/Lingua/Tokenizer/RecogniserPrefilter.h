@@ -40,9 +40,6 @@ public:
   // Characters below this are told apart; those above count as any.
   static constexpr unsigned sn_Known = 0x400;
 
-  // Reads the character of an item (0: the run cannot go on there).
-  using pf_CharAt = char16_t (*)(const void* pcv_Context, unsigned n_Item);
-
   void v_Build(const CT_FSA* pcco_Fsa, bool b_CaseIndependent);
   bool b_HasFilter() const { return m_n_Sets != 0; }
   // Forgets the cursors: a new text follows.
@@ -52,8 +49,13 @@ public:
     for (unsigned& n : m_an_Must)
       n = 0;
   }
-  // Cannot the automaton accept a run starting at item n_Start?
-  bool b_Skips(unsigned n_Start, pf_CharAt pf_At, const void* pcv_Context);
+  // Cannot the automaton accept a run starting at item n_Start? pcu_Items
+  // holds the characters of the text by item, a 0 where a run cannot go on
+  // (a ready-made token) and after the last item.
+  bool b_Skips(unsigned n_Start, const char16_t* pcu_Items)
+  {
+    return m_n_Sets != 0 && b_SkipsSlow(n_Start, pcu_Items);
+  }
 
 private:
   struct st_Set
@@ -66,6 +68,7 @@ private:
     }
   };
 
+  bool b_SkipsSlow(unsigned n_Start, const char16_t* pcu_Items);
   bool b_Readable(char16_t u) const { return u != 0 && m_o_Reads.b_Holds(u); }
 
   st_Set m_o_Reads{};

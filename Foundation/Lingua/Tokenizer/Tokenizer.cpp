@@ -147,6 +147,8 @@ void CT_Tokenizer::v_Reset()
     std::vector<st_TokenStreamItem>().swap(m_aso_Input);
     m_aso_Input.reserve(sn_InputStep);
   }
+  if (m_au_Items.capacity() > sn_InputStep + 2)
+    std::vector<char16_t>().swap(m_au_Items);
 }
 
 // The runners are bound to the automata by address; when the parameters'
@@ -195,6 +197,7 @@ void CT_Tokenizer::v_ReadInput(CT_TokenStream* pco_Stream)
 {
   m_n_Upper = 0;
   m_n_Lower = 0;
+  m_au_Items.assign(1, 0);
   const bool b_Trace = CT_TokenizerDebug::sn_GetLog() != 0;
   if (b_Trace)
     CT_TokenizerDebug::sv_Print("Reading...\n");
@@ -212,6 +215,7 @@ void CT_Tokenizer::v_ReadInput(CT_TokenStream* pco_Stream)
     if (m_aso_Input.size() == m_aso_Input.capacity())
       m_aso_Input.reserve(m_aso_Input.size() + std::max<size_t>(sn_InputStep, m_aso_Input.size()));
     m_aso_Input.push_back(st_TokenStreamItem{pco_Position, u, pco_Token});
+    m_au_Items.push_back(pco_Token ? 0 : CT_CharProperties::sb_IsBlank(u) ? u' ' : u);
     if (b_Trace)
       CT_TokenizerDebug::sv_Print("ReadInput: [%c (0x%.4x), %s]\n", u >= 0x21 && u <= 0x7E ? static_cast<char>(u) : '?',
                                   static_cast<unsigned>(u),
@@ -227,6 +231,7 @@ void CT_Tokenizer::v_ReadInput(CT_TokenStream* pco_Stream)
     else if (CT_CharProperties::sb_IsLower(u))
       ++m_n_Lower;
   }
+  m_au_Items.push_back(0);
 }
 
 void CT_Tokenizer::v_SkipWhiteSpace(unsigned& n_Pos) const
@@ -299,7 +304,7 @@ unsigned CT_Tokenizer::n_LongestMatch(unsigned& n_Pos)
     if (pcco_Fsa->vb_HasFirstSet() && u_First != 0 &&
         !pcco_Fsa->vb_FirstContains(u_First, pco_Run->b_GetCaseIndependent()))
       continue;
-    if (pso->o_Filter.b_Skips(n_Start, &CT_Tokenizer::su_CharAt, this))
+    if (pso->o_Filter.b_Skips(n_Start, m_au_Items.data()))
       continue;
     // Lengths and final states need no trace; the match kept is run again
     // with it below when its output is wanted.

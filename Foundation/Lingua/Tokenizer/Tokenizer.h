@@ -133,10 +133,6 @@ private:
       return 0;
     return CT_CharProperties::sb_IsBlank(o.u_Char) ? u' ' : o.u_Char;
   }
-  static char16_t su_CharAt(const void* pcv_Tokenizer, unsigned n_Item)
-  {
-    return static_cast<const CT_Tokenizer*>(pcv_Tokenizer)->u_GetCharacterAt(n_Item);
-  }
   void v_SkipWhiteSpace(unsigned& n_Pos) const;
   unsigned n_LongestMatch(unsigned& n_Pos);
   unsigned n_LongestMatchFallback(unsigned n_Start, unsigned& n_Pos, et_FallbackReason eo_Reason);
@@ -169,6 +165,9 @@ private:
   }
 
   std::vector<st_TokenStreamItem> m_aso_Input;
+  // By item (from 1): the character as the automata read it, 0 for a
+  // ready-made token and after the last item; what the prefilters scan.
+  std::vector<char16_t> m_au_Items;
   unsigned m_n_TypeMask = 0;
   unsigned m_n_Upper = 0;
   unsigned m_n_Lower = 0;
