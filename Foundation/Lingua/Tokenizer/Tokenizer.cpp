@@ -100,6 +100,7 @@ void CT_Tokenizer::v_Drop()
   for (st_Runner& o : m_aso_Runners)
     delete o.pco_Interpreter;
   m_aso_Runners.clear();
+  m_an_Starters.clear();
   delete m_pco_Interpreter;
   m_pco_Interpreter = nullptr;
   delete m_pco_Parameters;
@@ -131,6 +132,7 @@ CT_TokenizerParameters* CT_Tokenizer::pco_GiveParameters()
   for (st_Runner& o : m_aso_Runners)
     delete o.pco_Interpreter;
   m_aso_Runners.clear();
+  m_an_Starters.clear();
   return pco_Parameters;
 }
 
@@ -148,7 +150,10 @@ void CT_Tokenizer::v_Reset()
     m_aso_Input.reserve(sn_InputStep);
   }
   if (m_au_Items.capacity() > sn_InputStep + 2)
+  {
     std::vector<char16_t>().swap(m_au_Items);
+    std::u16string().swap(m_o_Read);
+  }
 }
 
 // The runners are bound to the automata by address; when the parameters'
@@ -161,6 +166,7 @@ void CT_Tokenizer::v_FollowParameters()
   m_n_Revision = m_pco_Parameters->n_GetRevision();
   for (st_Runner& o : m_aso_Runners)
     o.pcco_Fsa = nullptr;
+  m_an_Starters.clear();
   if (m_pco_Interpreter)
     m_pco_Interpreter->v_Set();
 }
@@ -198,6 +204,7 @@ void CT_Tokenizer::v_ReadInput(CT_TokenStream* pco_Stream)
   m_n_Upper = 0;
   m_n_Lower = 0;
   m_au_Items.assign(1, 0);
+  m_o_Read.clear();
   const bool b_Trace = CT_TokenizerDebug::sn_GetLog() != 0;
   if (b_Trace)
     CT_TokenizerDebug::sv_Print("Reading...\n");
@@ -222,16 +229,19 @@ void CT_Tokenizer::v_ReadInput(CT_TokenStream* pco_Stream)
                                   pco_Token ? so_Utf8(pco_Token->vpcco_GetString()).c_str() : "<Z>");
     if (pco_Token)
     {
-      m_pco_Tokens->v_Append(pco_Token->vpcco_GetString());
+      m_o_Read.append(pco_Token->vpcco_GetString()->o_GetText());
       continue;
     }
-    m_pco_Tokens->v_Append(u);
+    m_o_Read.push_back(u);
     if (CT_CharProperties::sb_IsUpper(u))
       ++m_n_Upper;
     else if (CT_CharProperties::sb_IsLower(u))
       ++m_n_Lower;
   }
   m_au_Items.push_back(0);
+  const CT_UString o_Read(m_o_Read);
+  m_pco_Tokens->v_Append(&o_Read);
+  m_o_Read.clear();
 }
 
 void CT_Tokenizer::v_SkipWhiteSpace(unsigned& n_Pos) const
@@ -277,6 +287,26 @@ CT_Tokenizer::st_Runner* CT_Tokenizer::pso_GetRunner(unsigned n_Index)
   return &o;
 }
 
+uint64_t CT_Tokenizer::n_StartersOf(char16_t u)
+{
+  constexpr uint64_t n_Known = uint64_t{1} << 63;
+  if (m_an_Starters.empty())
+    m_an_Starters.assign(0x400, 0);
+  uint64_t& n_Starters = m_an_Starters[u];
+  if ((n_Starters & n_Known) == 0)
+  {
+    n_Starters = n_Known;
+    for (unsigned n_Index = 1; n_Index <= m_pco_Parameters->n_NrAutomata(); ++n_Index)
+    {
+      const st_Runner* pcso = pso_GetRunner(n_Index);
+      if (pcso && (!pcso->pcco_Fsa->vb_HasFirstSet() ||
+                   pcso->pcco_Fsa->vb_FirstContains(u, pcso->pco_Interpreter->b_GetCaseIndependent())))
+        n_Starters |= uint64_t{1} << (n_Index - 1);
+    }
+  }
+  return n_Starters;
+}
+
 unsigned CT_Tokenizer::n_LongestMatch(unsigned& n_Pos)
 {
   v_SkipWhiteSpace(n_Pos);
@@ -293,15 +323,22 @@ unsigned CT_Tokenizer::n_LongestMatch(unsigned& n_Pos)
   unsigned n_Best = 0;
   unsigned n_BestIndex = 0;
   unsigned n_Greatest = 0;
-  CT_BitSet o_States;
-  for (unsigned n_Index = 1; n_Index <= m_pco_Parameters->n_NrAutomata(); ++n_Index)
+  CT_BitSet& o_States = m_o_States;
+  // The automata whose first set holds the first character, looked up once
+  // per character for the usual few automata and characters.
+  const unsigned n_Automata = m_pco_Parameters->n_NrAutomata();
+  const bool b_Starters = n_Automata <= 63 && u_First != 0 && u_First < 0x400;
+  const uint64_t n_Starters = b_Starters ? n_StartersOf(u_First) : 0;
+  for (unsigned n_Index = 1; n_Index <= n_Automata; ++n_Index)
   {
+    if (b_Starters && ((n_Starters >> (n_Index - 1)) & 1) == 0)
+      continue;
     st_Runner* pso = pso_GetRunner(n_Index);
     if (!pso)
       continue;
     const CT_FSA* pcco_Fsa = pso->pcco_Fsa;
     CT_FSAInterpreter* pco_Run = pso->pco_Interpreter;
-    if (pcco_Fsa->vb_HasFirstSet() && u_First != 0 &&
+    if (!b_Starters && pcco_Fsa->vb_HasFirstSet() && u_First != 0 &&
         !pcco_Fsa->vb_FirstContains(u_First, pco_Run->b_GetCaseIndependent()))
       continue;
     if (pso->o_Filter.b_Skips(n_Start, m_au_Items.data()))

@@ -50,6 +50,7 @@
 #include "Platform/Basis/Text/CharProperties.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CT_FSA;
@@ -144,6 +145,9 @@ private:
   // Appends the ready-made token of an item (which gives it up).
   void v_AppendReadyMade(unsigned n_Item);
   st_Runner* pso_GetRunner(unsigned n_Index);
+  // The automata (bit index - 1) that may start with u (0 < u < 0x400)
+  // when there are at most 63; worked out on the first ask.
+  uint64_t n_StartersOf(char16_t u);
 
   // ---- token creation, classification and grouping
   CT_Token* pco_CreateToken(unsigned n_From, unsigned n_To, const CT_FSA* pcco_Fsa, const CT_BitSet* pcco_States,
@@ -168,6 +172,7 @@ private:
   // By item (from 1): the character as the automata read it, 0 for a
   // ready-made token and after the last item; what the prefilters scan.
   std::vector<char16_t> m_au_Items;
+  std::u16string m_o_Read;  // the text read, handed to the array at once
   unsigned m_n_TypeMask = 0;
   unsigned m_n_Upper = 0;
   unsigned m_n_Lower = 0;
@@ -175,8 +180,12 @@ private:
   CT_TokenizerParameters* m_pco_Parameters = nullptr;  // owned
   CT_FSAInterpreter* m_pco_Interpreter = nullptr;   // owned; the grouping runs
   std::vector<st_Runner> m_aso_Runners;             // by automaton index - 1
+  // By first character: n_StartersOf's answers, bit 63 set once known;
+  // emptied whenever the runners are bound again.
+  std::vector<uint64_t> m_an_Starters;
   uint32_t m_n_Revision = 0;                        // of the parameters the runners were bound for
   // Scratch of the longest match.
+  CT_BitSet m_o_States;
   CT_BitSet m_o_BestStates;
   CT_UString m_o_BestOutput;
   CT_UString m_o_Output;
