@@ -5,13 +5,24 @@
 #include <algorithm>
 #include <utility>
 
-namespace
+void CT_RecogniserPrefilter::sv_Index(const char16_t* pcu_Items, unsigned n_Last, std::vector<unsigned>* pan_NextOther,
+                                      std::vector<unsigned>* pan_NextDigit)
 {
-bool sb_IsAlnum(unsigned u)
-{
-  return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
+  pan_NextOther->resize(n_Last + 2);
+  pan_NextDigit->resize(n_Last + 2);
+  unsigned n_Other = n_Last + 1;
+  unsigned n_Digit = n_Last + 1;
+  for (unsigned n = n_Last + 1; n-- > 0;)
+  {
+    const char16_t u = pcu_Items[n];
+    if (!sb_IsAlnum(u))
+      n_Other = n;
+    if ((u >= u'0' && u <= u'9') || u >= sn_Known)
+      n_Digit = n;
+    (*pan_NextOther)[n] = n_Other;
+    (*pan_NextDigit)[n] = n_Digit;
+  }
 }
-}  // namespace
 
 void CT_RecogniserPrefilter::v_Build(const CT_FSA* pcco_Fsa, bool b_CaseIndependent)
 {
@@ -58,12 +69,13 @@ void CT_RecogniserPrefilter::v_Build(const CT_FSA* pcco_Fsa, bool b_CaseIndepend
   ao_Candidates[0].b_High = ao_Candidates[1].b_High = true;
   for (unsigned u = 0; u < sn_Known; ++u)
   {
-    if (!sb_IsAlnum(u))
+    if (!sb_IsAlnum(static_cast<char16_t>(u)))
       ao_Candidates[0].an_Low[u >> 6] |= uint64_t{1} << (u & 63);
     if (u >= '0' && u <= '9')
       ao_Candidates[1].an_Low[u >> 6] |= uint64_t{1} << (u & 63);
   }
   std::vector<uint8_t> ab_Single(sn_Known, 0);
+  std::vector<char16_t> au_Single(2, 0);  // by candidate: its one character
   for (unsigned n_State = 1; n_State <= n_States; ++n_State)
   {
     const void* pcv_Records = pcco_Fsa->vpcv_GetStateTransitions(n_State);
@@ -83,16 +95,21 @@ void CT_RecogniserPrefilter::v_Build(const CT_FSA* pcco_Fsa, bool b_CaseIndepend
         for (unsigned k = 0; k < sn_Known / 64; ++k)
           m_o_Reads.an_Low[k] |= so.an_Low[k];
       }
-      if (n_Label < sn_Known && !sb_IsAlnum(n_Label) && !ab_Single[n_Label])
+      if (n_Label < sn_Known && !sb_IsAlnum(static_cast<char16_t>(n_Label)) && !ab_Single[n_Label])
       {
         ab_Single[n_Label] = 1;
         st_Set so_One{};
         so_One.an_Low[n_Label >> 6] |= uint64_t{1} << (n_Label & 63);
         ao_Candidates.push_back(so_One);
+        au_Single.push_back(static_cast<char16_t>(n_Label));
       }
     }
   }
   m_o_Reads.b_High = true;
+  m_b_ReadsAlnum = true;
+  for (unsigned u = 0; u < 128; ++u)
+    if (sb_IsAlnum(static_cast<char16_t>(u)) && !m_o_Reads.b_Holds(static_cast<char16_t>(u)))
+      m_b_ReadsAlnum = false;
 
   // Does every accepting path read a member of the set?
   std::vector<uint8_t> ab_Reached;
@@ -135,29 +152,49 @@ void CT_RecogniserPrefilter::v_Build(const CT_FSA* pcco_Fsa, bool b_CaseIndepend
   {
     if (!b_Must(ao_Candidates[n]))
       continue;
-    m_ao_Must[m_n_Sets++] = ao_Candidates[n];
+    m_aeo_Must[m_n_Sets] = n == 0 ? em_Other : n == 1 ? em_Digit : em_Char;
+    m_au_Char[m_n_Sets++] = au_Single[n];
     if (n >= 2)
       break;
   }
 }
 
-bool CT_RecogniserPrefilter::b_SkipsSlow(unsigned n_Start, const char16_t* pcu_Items)
+bool CT_RecogniserPrefilter::b_SkipsSlow(unsigned n_Start, const st_Text& so_Text)
 {
+  const char16_t* pcu = so_Text.pcu_Items;
   if (m_n_Unreadable < n_Start)
   {
-    m_n_Unreadable = n_Start;
-    while (b_Readable(pcu_Items[m_n_Unreadable]))
-      ++m_n_Unreadable;
+    // Alphanumeric stretches are crossed at once when all of them can be read.
+    unsigned n = n_Start;
+    for (;;)
+    {
+      const char16_t u = pcu[n];
+      if (m_b_ReadsAlnum && sb_IsAlnum(u))
+        n = so_Text.pn_NextOther[n];
+      else if (b_Readable(u))
+        ++n;
+      else
+        break;
+    }
+    m_n_Unreadable = n;
   }
   for (unsigned k = 0; k < m_n_Sets; ++k)
   {
     unsigned& n_Must = m_an_Must[k];
     if (n_Must < n_Start)
     {
-      // Past the first unreadable item the set does not matter.
-      n_Must = n_Start;
-      while (n_Must < m_n_Unreadable && !m_ao_Must[k].b_Holds(pcu_Items[n_Must]))
-        ++n_Must;
+      if (m_aeo_Must[k] == em_Other)
+        n_Must = so_Text.pn_NextOther[n_Start];
+      else if (m_aeo_Must[k] == em_Digit)
+        n_Must = so_Text.pn_NextDigit[n_Start];
+      else
+      {
+        // Past the first unreadable item the character does not matter.
+        unsigned n = n_Start;
+        while (n < m_n_Unreadable && pcu[n] != m_au_Char[k])
+          n = sb_IsAlnum(pcu[n]) ? so_Text.pn_NextOther[n] : n + 1;
+        n_Must = n;
+      }
     }
     if (n_Must >= m_n_Unreadable)
       return true;

@@ -19,14 +19,16 @@
 // U+0400 on belong to the first two sets, so that any record reading them
 // keeps its path. A case-independent automaton gets no filter.
 //
-// A query (b_Skips) asks from a start item; the cursors it keeps are
-// positions found at an earlier start of the same text, so a text costs one
-// pass per set over its items however many starts ask (v_Restart at every
-// new text; starts must not go back within a text).
+// A query (b_Skips) asks from a start item of a text indexed once for all
+// automata (sv_Index: where the next character outside [A-Za-z0-9] and the
+// next digit lie); the cursors it keeps are positions found at an earlier
+// start of the same text, so a text costs at most one pass per automaton
+// over its characters outside [A-Za-z0-9] however many starts ask
+// (v_Restart at every new text; starts must not go back within a text).
 //
-// Costs: building O(records x sets + distinct set labels x 1024); a text
-// O(items) per automaton at most. Sound by construction: only runs the
-// automaton would not accept are skipped.
+// Costs: building O(records x sets + distinct set labels x 1024); indexing
+// O(items); a text O(items) per automaton at most. Sound by construction:
+// only runs the automaton would not accept are skipped.
 #pragma once
 
 #include <cstdint>
@@ -49,12 +51,26 @@ public:
     for (unsigned& n : m_an_Must)
       n = 0;
   }
-  // Cannot the automaton accept a run starting at item n_Start? pcu_Items
-  // holds the characters of the text by item, a 0 where a run cannot go on
-  // (a ready-made token) and after the last item.
-  bool b_Skips(unsigned n_Start, const char16_t* pcu_Items)
+  // A text as the queries read it: by item (from 1), the character (0
+  // where a run cannot go on: a ready-made token, and after the last item),
+  // and the first item at or after it whose character is outside
+  // [A-Za-z0-9], or a digit (or from U+0400 on); both are the item after the
+  // last where there is none.
+  struct st_Text
   {
-    return m_n_Sets != 0 && b_SkipsSlow(n_Start, pcu_Items);
+    const char16_t* pcu_Items;
+    const unsigned* pn_NextOther;
+    const unsigned* pn_NextDigit;
+  };
+  // Fills the two indexes of the items 0 .. n_Last + 1 (the last one the 0
+  // after the text).
+  static void sv_Index(const char16_t* pcu_Items, unsigned n_Last, std::vector<unsigned>* pan_NextOther,
+                       std::vector<unsigned>* pan_NextDigit);
+
+  // Cannot the automaton accept a run starting at item n_Start?
+  bool b_Skips(unsigned n_Start, const st_Text& so_Text)
+  {
+    return m_n_Sets != 0 && b_SkipsSlow(n_Start, so_Text);
   }
 
 private:
@@ -68,11 +84,23 @@ private:
     }
   };
 
-  bool b_SkipsSlow(unsigned n_Start, const char16_t* pcu_Items);
+  enum et_Must : uint8_t
+  {
+    em_Other,  // outside [A-Za-z0-9], or from U+0400 on
+    em_Digit,  // a digit, or from U+0400 on
+    em_Char,   // the one character of m_au_Char
+  };
+  static bool sb_IsAlnum(char16_t u)
+  {
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9');
+  }
+  bool b_SkipsSlow(unsigned n_Start, const st_Text& so_Text);
   bool b_Readable(char16_t u) const { return u != 0 && m_o_Reads.b_Holds(u); }
 
   st_Set m_o_Reads{};
-  st_Set m_ao_Must[3]{};
+  bool m_b_ReadsAlnum = false;  // every ASCII letter and digit
+  et_Must m_aeo_Must[3] = {};
+  char16_t m_au_Char[3] = {};
   unsigned m_n_Sets = 0;
   // Per text: the first item at or after the last start that the automaton
   // cannot read, and that holds a character of each must set (0: not

@@ -152,6 +152,8 @@ void CT_Tokenizer::v_Reset()
   if (m_au_Items.capacity() > sn_InputStep + 2)
   {
     std::vector<char16_t>().swap(m_au_Items);
+    std::vector<unsigned>().swap(m_an_NextOther);
+    std::vector<unsigned>().swap(m_an_NextDigit);
     std::u16string().swap(m_o_Read);
   }
 }
@@ -239,6 +241,7 @@ void CT_Tokenizer::v_ReadInput(CT_TokenStream* pco_Stream)
       ++m_n_Lower;
   }
   m_au_Items.push_back(0);
+  CT_RecogniserPrefilter::sv_Index(m_au_Items.data(), n_Items(), &m_an_NextOther, &m_an_NextDigit);
   const CT_UString o_Read(m_o_Read);
   m_pco_Tokens->v_Append(&o_Read);
   m_o_Read.clear();
@@ -329,6 +332,7 @@ unsigned CT_Tokenizer::n_LongestMatch(unsigned& n_Pos)
   const unsigned n_Automata = m_pco_Parameters->n_NrAutomata();
   const bool b_Starters = n_Automata <= 63 && u_First != 0 && u_First < 0x400;
   const uint64_t n_Starters = b_Starters ? n_StartersOf(u_First) : 0;
+  const CT_RecogniserPrefilter::st_Text so_Text{m_au_Items.data(), m_an_NextOther.data(), m_an_NextDigit.data()};
   for (unsigned n_Index = 1; n_Index <= n_Automata; ++n_Index)
   {
     if (b_Starters && ((n_Starters >> (n_Index - 1)) & 1) == 0)
@@ -341,7 +345,7 @@ unsigned CT_Tokenizer::n_LongestMatch(unsigned& n_Pos)
     if (!b_Starters && pcco_Fsa->vb_HasFirstSet() && u_First != 0 &&
         !pcco_Fsa->vb_FirstContains(u_First, pco_Run->b_GetCaseIndependent()))
       continue;
-    if (pso->o_Filter.b_Skips(n_Start, m_au_Items.data()))
+    if (pso->o_Filter.b_Skips(n_Start, so_Text))
       continue;
     // Lengths and final states need no trace; the match kept is run again
     // with it below when its output is wanted.
