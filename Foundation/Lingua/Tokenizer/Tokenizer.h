@@ -155,7 +155,7 @@ private:
   CT_Token* pco_CreateToken(unsigned n_From, unsigned n_To, CT_Token::et_Type eo_Type,
                             CT_Token::et_TokenizationMethod eo_Method, const CT_UString* pcco_Value);
   static unsigned sn_DetermineTokenClass(const CT_FSA* pcco_Fsa, const CT_BitSet* pcco_States);
-  void v_CreateTokenString(CT_UString* pco_Text, unsigned n_From, unsigned n_To) const;
+  void v_CreateTokenString(CT_UString* pco_Text, unsigned n_From, unsigned n_To);
   void v_AddToken(CT_Token* pco_Token);
   void v_Classify(CT_TokenArray* pco_Tokens);
   void v_Classify(CT_Token* pco_Token);
@@ -174,7 +174,8 @@ private:
   std::vector<char16_t> m_au_Items;
   std::vector<unsigned> m_an_NextOther;  // the prefilters' indexes of m_au_Items
   std::vector<unsigned> m_an_NextDigit;
-  std::u16string m_o_Read;  // the text read, handed to the array at once
+  std::u16string m_o_Read;    // the text read, handed to the array at once
+  std::u16string m_o_Gather;  // a token's text while it is gathered
   unsigned m_n_TypeMask = 0;
   unsigned m_n_Upper = 0;
   unsigned m_n_Lower = 0;
