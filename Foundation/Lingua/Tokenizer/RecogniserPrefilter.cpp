@@ -162,6 +162,10 @@ void CT_RecogniserPrefilter::v_Build(const CT_FSA* pcco_Fsa, bool b_CaseIndepend
 bool CT_RecogniserPrefilter::b_SkipsSlow(unsigned n_Start, const st_Text& so_Text)
 {
   const char16_t* pcu = so_Text.pcu_Items;
+  // The cursors hold for starts from the one they were found at.
+  if (n_Start < m_n_LastStart)
+    v_Restart();
+  m_n_LastStart = n_Start;
   if (m_n_Unreadable < n_Start)
   {
     // Alphanumeric stretches are crossed at once when all of them can be read.

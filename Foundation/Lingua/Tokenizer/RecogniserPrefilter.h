@@ -24,7 +24,8 @@
 // next digit lie); the cursors it keeps are positions found at an earlier
 // start of the same text, so a text costs at most one pass per automaton
 // over its characters outside [A-Za-z0-9] however many starts ask
-// (v_Restart at every new text; starts must not go back within a text).
+// (v_Restart at every new text; a start before the last one forgets the
+// cursors).
 //
 // Costs: building O(records x sets + distinct set labels x 1024); indexing
 // O(items); a text O(items) per automaton at most. Sound by construction:
@@ -47,6 +48,7 @@ public:
   // Forgets the cursors: a new text follows.
   void v_Restart()
   {
+    m_n_LastStart = 0;
     m_n_Unreadable = 0;
     for (unsigned& n : m_an_Must)
       n = 0;
@@ -105,6 +107,7 @@ private:
   // Per text: the first item at or after the last start that the automaton
   // cannot read, and that holds a character of each must set (0: not
   // looked for yet; past the text when there is none).
+  unsigned m_n_LastStart = 0;
   unsigned m_n_Unreadable = 0;
   unsigned m_an_Must[3] = {};
 };

@@ -322,10 +322,36 @@ unsigned CT_Tokenizer::n_LongestMatch(unsigned& n_Pos)
     n_Pos = n_Start + 1;
     return 1;
   }
-  const char16_t u_First = u_GetCharacterAt(n_Start);
-  unsigned n_Best = 0;
   unsigned n_BestIndex = 0;
   unsigned n_Greatest = 0;
+  const unsigned n_Best = n_Match(n_Start, &n_BestIndex, &n_Greatest);
+  if (n_Best > 0)
+  {
+    const CT_FSA* pcco_Fsa = m_aso_Runners[n_BestIndex - 1].pcco_Fsa;
+    v_AddToken(pco_CreateToken(n_Start, n_Start + n_Best, pcco_Fsa, &m_o_BestStates, CT_Token::es_LongestMatch,
+                               &m_o_BestOutput));
+    n_Pos = n_Start + n_Best;
+    return 1;
+  }
+  et_FallbackReason eo_Reason = er_NoMatch;
+  if (n_Greatest > 0 && n_Start + n_Greatest > n_Items())
+    eo_Reason = er_PastInput;
+  else if (n_Greatest > 0 && m_aso_Input[n_Start + n_Greatest - 1].pco_Token)
+  {
+    eo_Reason = er_ReadyMade;
+    n_Pos = n_Start + n_Greatest;
+  }
+  return n_LongestMatchFallback(n_Start, n_Pos, eo_Reason);
+}
+
+unsigned CT_Tokenizer::n_Match(unsigned n_Start, unsigned* pn_BestIndex, unsigned* pn_Greatest)
+{
+  const char16_t u_First = u_GetCharacterAt(n_Start);
+  unsigned n_Best = 0;
+  unsigned& n_BestIndex = *pn_BestIndex;
+  unsigned& n_Greatest = *pn_Greatest;
+  n_BestIndex = 0;
+  n_Greatest = 0;
   CT_BitSet& o_States = m_o_States;
   // The automata whose first set holds the first character, looked up once
   // per character for the usual few automata and characters.
@@ -388,23 +414,7 @@ unsigned CT_Tokenizer::n_LongestMatch(unsigned& n_Pos)
         m_o_BestOutput.vv_Clear();
     }
   }
-  if (n_Best > 0)
-  {
-    const CT_FSA* pcco_Fsa = m_aso_Runners[n_BestIndex - 1].pcco_Fsa;
-    v_AddToken(pco_CreateToken(n_Start, n_Start + n_Best, pcco_Fsa, &m_o_BestStates, CT_Token::es_LongestMatch,
-                               &m_o_BestOutput));
-    n_Pos = n_Start + n_Best;
-    return 1;
-  }
-  et_FallbackReason eo_Reason = er_NoMatch;
-  if (n_Greatest > 0 && n_Start + n_Greatest > n_Items())
-    eo_Reason = er_PastInput;
-  else if (n_Greatest > 0 && m_aso_Input[n_Start + n_Greatest - 1].pco_Token)
-  {
-    eo_Reason = er_ReadyMade;
-    n_Pos = n_Start + n_Greatest;
-  }
-  return n_LongestMatchFallback(n_Start, n_Pos, eo_Reason);
+  return n_Best;
 }
 
 unsigned CT_Tokenizer::n_LongestMatchFallback(unsigned n_Start, unsigned& n_Pos, et_FallbackReason eo_Reason)
@@ -428,7 +438,9 @@ unsigned CT_Tokenizer::n_LongestMatchFallback(unsigned n_Start, unsigned& n_Pos,
     es_Blank,
     es_Terminator,
     es_ScriptChange,
+    es_Recognised,
   } eo_Stop = es_End;
+  const bool b_Automata = m_pco_Parameters && m_pco_Parameters->n_NrAutomata() > 0;
   CT_CharProperties::et_UnicodeBlock eo_Previous = CT_CharProperties::es_NoBlock;
   for (;; ++n_Pos)
   {
@@ -451,6 +463,16 @@ unsigned CT_Tokenizer::n_LongestMatchFallback(unsigned n_Start, unsigned& n_Pos,
     if (CT_Chars::sb_IsTerminator(u))
     {
       eo_Stop = es_Terminator;
+      break;
+    }
+    // A placeholder glued to the marks before it ("%s"(%s), e=%ld, [%d,%d])
+    // ends the run, so that the automata take it from there.
+    unsigned n_Index = 0;
+    unsigned n_Greatest = 0;
+    if (n_Pos > n_Begin && b_Automata && CT_Chars::sb_IsPlaceholderOpener(u) &&
+        n_Match(n_Pos, &n_Index, &n_Greatest) > 0)
+    {
+      eo_Stop = es_Recognised;
       break;
     }
     const CT_CharProperties::et_UnicodeBlock eo_Block = CT_CharProperties::seo_GetUnicodeBlock(u);

@@ -16,7 +16,9 @@
 //     ready-made token, script change or word terminator (apostrophe,
 //     slash, single quote, hyphen, colon, the punctuation of Chinese and
 //     Japanese such as 、 。 「 」; such a terminator becomes a token of its
-//     own) and split leading and trailing punctuation off them.
+//     own), or up to a placeholder opener (% { $) inside the run from which
+//     an automaton accepts, and split leading and trailing punctuation off
+//     them.
 // Every step consumes at least one item, so the whole input is cut: the
 // tokens' texts and the dropped blanks give back the input in order.
 // Afterwards runs of untyped tokens that form a word-list entry are joined,
@@ -136,6 +138,10 @@ private:
   }
   void v_SkipWhiteSpace(unsigned& n_Pos) const;
   unsigned n_LongestMatch(unsigned& n_Pos);
+  // The longest accepted run from the item (0: none) by the automaton
+  // *pn_BestIndex, with its final states and output kept in m_o_BestStates
+  // and m_o_BestOutput; *pn_Greatest the most items any automaton took.
+  unsigned n_Match(unsigned n_Start, unsigned* pn_BestIndex, unsigned* pn_Greatest);
   unsigned n_LongestMatchFallback(unsigned n_Start, unsigned& n_Pos, et_FallbackReason eo_Reason);
   bool b_SeparatePunctuation(unsigned n_From, unsigned n_To);
   unsigned n_SeparatePunctuation(unsigned n_From, unsigned n_To);

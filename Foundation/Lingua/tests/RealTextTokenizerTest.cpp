@@ -95,6 +95,14 @@ INSTANTIATE_TEST_SUITE_P(
     st_Row{"ja", u"%1$s を開けません：「%s」",
            "PLACEHOLDER %1$s | WORD を | WORD 開 | WORD けません | PUNCT ： | PUNCT 「 | PLACEHOLDER %s | PUNCT 」"},
     st_Row{"zh-CN", u"无法打开 %s。", "WORD 无法打开 | PLACEHOLDER %s | PUNCT 。"},
+    // Placeholders glued to the marks before them end the run the
+    // fall-back rules would cut.
+    st_Row{"en", u"\"%s\"(%s) e=%ld [%d,%d] U+%04X",
+           "PUNCT \" | PLACEHOLDER %s | PUNCT \" | PUNCT ( | PLACEHOLDER %s | PUNCT ) | WORD e | PUNCT = | "
+           "PLACEHOLDER %ld | PUNCT [ | PLACEHOLDER %d | PUNCT , | PLACEHOLDER %d | PUNCT ] | WORD U | PUNCT + | "
+           "PLACEHOLDER %04X"},
+    st_Row{"de", u"Datei »%s« (%s/{0})", "WORD Datei | PUNCT » | PLACEHOLDER %s | PUNCT « | PUNCT ( | "
+                                        "PLACEHOLDER %s | PUNCT / | PLACEHOLDER {0} | PUNCT )"},
     // Addresses, paths, file names, versions, ISO dates.
     st_Row{"en", u"See http://www.gnu.org/licenses/. Mail <bug-coreutils@gnu.org>.",
            "WORD See | URL http://www.gnu.org/licenses/ | PUNCT . | WORD Mail | PUNCT < | EMAIL bug-coreutils@gnu.org | "
