@@ -134,6 +134,9 @@ INSTANTIATE_TEST_SUITE_P(
     st_Row{"en", u"C99 and R2, 4 in order, 64K",
            "ALNUM C99 | WORD and | ALNUM R2 | PUNCT , | NUM 4=4 | WORD in | WORD order | PUNCT , | ALNUM 64K"},
     st_Row{"es", u"de 1 a 3", "WORD de | NUM 1=1 | WORD a | NUM 3=3"},
+    // Where "in" is no word, it is the inch.
+    st_Row{"fr", u"Écran de 15 in", "WORD Écran | WORD de | MEASURE 15 in=15"},
+    st_Row{"de", u"Absatz 3 a in 5 in", "WORD Absatz | NUM 3=3 | WORD a | WORD in | NUM 5=5 | WORD in"},
     st_Row{"en", u"It costs 12 R or 5 kg", "WORD It | WORD costs | MONEY 12 R=12 | WORD or | MEASURE 5 kg=5"},
     st_Row{"de", u"DM12 oder 12,50 DM", "MONEY DM12=12 | WORD oder | MONEY 12,50 DM=12.5"},
     // Each variant reads its own formats.
