@@ -294,11 +294,15 @@ uint64_t CT_Tokenizer::n_StartersOf(char16_t u)
 {
   constexpr uint64_t n_Known = uint64_t{1} << 63;
   if (m_an_Starters.empty())
-    m_an_Starters.assign(0x400, 0);
-  uint64_t& n_Starters = m_an_Starters[u];
-  if ((n_Starters & n_Known) == 0)
+    m_an_Starters.assign(sn_LowStarters + sn_HighStarters, 0);
+  // Units below sn_LowStarters have an entry each; the others share entries
+  // by their low bits, the unit itself kept in bits 32 to 47 of the entry.
+  const bool b_Low = u < sn_LowStarters;
+  uint64_t& n_Starters = m_an_Starters[b_Low ? u : sn_LowStarters + (u & (sn_HighStarters - 1))];
+  const uint64_t n_Tag = b_Low ? 0 : uint64_t{u} << 32;
+  if ((n_Starters & n_Known) == 0 || (n_Starters & (uint64_t{0xFFFF} << 32)) != n_Tag)
   {
-    n_Starters = n_Known;
+    n_Starters = n_Known | n_Tag;
     for (unsigned n_Index = 1; n_Index <= m_pco_Parameters->n_NrAutomata(); ++n_Index)
     {
       const st_Runner* pcso = pso_GetRunner(n_Index);
@@ -307,7 +311,7 @@ uint64_t CT_Tokenizer::n_StartersOf(char16_t u)
         n_Starters |= uint64_t{1} << (n_Index - 1);
     }
   }
-  return n_Starters;
+  return n_Starters & 0xFFFFFFFFu;
 }
 
 unsigned CT_Tokenizer::n_LongestMatch(unsigned& n_Pos)
@@ -356,7 +360,7 @@ unsigned CT_Tokenizer::n_Match(unsigned n_Start, unsigned* pn_BestIndex, unsigne
   // The automata whose first set holds the first character, looked up once
   // per character for the usual few automata and characters.
   const unsigned n_Automata = m_pco_Parameters->n_NrAutomata();
-  const bool b_Starters = n_Automata <= 63 && u_First != 0 && u_First < 0x400;
+  const bool b_Starters = n_Automata <= sn_MaxStarters && u_First != 0;
   const uint64_t n_Starters = b_Starters ? n_StartersOf(u_First) : 0;
   const CT_RecogniserPrefilter::st_Text so_Text{m_au_Items.data(), m_an_NextOther.data(), m_an_NextDigit.data()};
   for (unsigned n_Index = 1; n_Index <= n_Automata; ++n_Index)

@@ -151,8 +151,11 @@ private:
   // Appends the ready-made token of an item (which gives it up).
   void v_AppendReadyMade(unsigned n_Item);
   st_Runner* pso_GetRunner(unsigned n_Index);
-  // The automata (bit index - 1) that may start with u (0 < u < 0x400)
-  // when there are at most 63; worked out on the first ask.
+  // The automata (bit index - 1) that may start with u (not 0) when there
+  // are at most sn_MaxStarters; worked out on the first ask.
+  static constexpr unsigned sn_MaxStarters = 32;
+  static constexpr unsigned sn_LowStarters = 0x400;
+  static constexpr unsigned sn_HighStarters = 0x400;  // a power of two
   uint64_t n_StartersOf(char16_t u);
 
   // ---- token creation, classification and grouping
@@ -189,8 +192,9 @@ private:
   CT_TokenizerParameters* m_pco_Parameters = nullptr;  // owned
   CT_FSAInterpreter* m_pco_Interpreter = nullptr;   // owned; the grouping runs
   std::vector<st_Runner> m_aso_Runners;             // by automaton index - 1
-  // By first character: n_StartersOf's answers, bit 63 set once known;
-  // emptied whenever the runners are bound again.
+  // By first character (the units from sn_LowStarters on sharing entries):
+  // n_StartersOf's answers, bit 63 set once known; emptied whenever the
+  // runners are bound again.
   std::vector<uint64_t> m_an_Starters;
   uint32_t m_n_Revision = 0;                        // of the parameters the runners were bound for
   // Scratch of the longest match.
