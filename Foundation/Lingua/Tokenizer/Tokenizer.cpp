@@ -377,8 +377,8 @@ unsigned CT_Tokenizer::n_Match(unsigned n_Start, unsigned* pn_BestIndex, unsigne
       continue;
     if (pso->o_Filter.b_Skips(n_Start, so_Text))
       continue;
-    // Lengths and final states need no trace; the match kept is run again
-    // with it below when its output is wanted.
+    // The search wants no output: the trace is recorded by the run again
+    // below, for the match kept.
     pco_Run->v_SetTrace(false);
     pco_Run->vv_Start();
     if (pco_Run->n_ActiveStates() == 0)
@@ -404,7 +404,7 @@ unsigned CT_Tokenizer::n_Match(unsigned n_Start, unsigned* pn_BestIndex, unsigne
     }
     // The output is read once, for the match kept: reading it at every
     // longer match would make a long run quadratic. The run is made again
-    // with the trace, up to the match's last character.
+    // up to the match's last character, with the trace.
     if (n_BestIndex != n_Index)
       continue;
     m_o_BestOutput.vv_Clear();
