@@ -645,6 +645,22 @@ bool CT_WordListDB::b_Flush()
   return true;
 }
 
+void CT_WordListDB::v_DeleteFile()
+{
+  v_Set();
+  m_po_Records->vv_Remove();
+}
+
+void CT_WordListDB::v_RenameFile(const CT_String* pcco_NewName)
+{
+  v_Set();
+  CT_WinFile o_Target(*pcco_NewName);
+  CT_UString o_Extension;
+  m_po_Records->v_GetExtension(&o_Extension);
+  o_Target.v_SetExtension(o_Extension);
+  m_po_Records->vv_Rename(&o_Target.o_GetPath());
+}
+
 // ---- Words
 
 bool CT_WordListDB::b_Find(const t_Word& o_Word, unsigned* pn_Number)

@@ -145,6 +145,10 @@ public:
   // Writes every changed resource (mark first, header last, then the mark
   // removed) and flushes the file; false with the error pending.
   bool b_Flush();
+  // Forget everything, then remove the file, or rename it to the name with
+  // the file's own extension.
+  void v_DeleteFile();
+  void v_RenameFile(const CT_String* pcco_NewName);
 
   // ---- One word (8-bit forms in the header's code page, UTF-16 forms
   // converted to the lexicons' width). 0: not there / not added.
