@@ -880,13 +880,14 @@ unsigned CT_WordListDB::n_Export(CT_File* pco_File)
     {
       if (!b_ReadResourceIfNecessary(r))
         break;
-      const unsigned n_Letter = r >= sn_FirstLetterLexicon ? m_so_Header.n_Low + (r - sn_FirstLetterLexicon) : 0;
+      const bool b_Letter = r >= sn_FirstLetterLexicon;
+      const unsigned n_Letter = b_Letter ? m_so_Header.n_Low + (r - sn_FirstLetterLexicon) : 0;
       if (!b_Wide())
         pco_File->v_WriteLineC(CT_CString(so_Heading(r - 2, n_Letter), m_so_Header.n_CodePage));
       for (CT_CompList::CT_Iterator o_It(pco_Lexicon(r)); !o_Errors.b_IsPending() && o_It.b_Next();)
       {
         std::u16string o_Line;
-        if (n_Letter)
+        if (b_Letter)
           o_Line += static_cast<char16_t>(n_Letter);
         o_Line.append(o_It.pcu_GetElements(), o_It.n_GetLength());
         for (const char c : "\t" + std::to_string(o_It.n_GetNumber()))
