@@ -36,7 +36,10 @@ void sv_Check(bool b_Condition)
 const std::string& so_Folder()
 {
   static const std::string so = [] {
-    std::string o_Template = (std::filesystem::temp_directory_path() / "qlx-wordlist-fuzz-XXXXXX").string();
+    // In memory where there is such a folder: every input syncs the file.
+    const std::filesystem::path o_Base =
+      std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+    std::string o_Template = (o_Base / "qlx-wordlist-fuzz-XXXXXX").string();
     sv_Check(mkdtemp(o_Template.data()) != nullptr);
     static const std::string so_Made = o_Template;
     std::atexit([] { std::filesystem::remove_all(so_Made); });

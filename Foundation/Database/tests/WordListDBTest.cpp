@@ -298,6 +298,11 @@ TEST_F(WordListTest, DamageIsRefused)
     {"range", [&](CT_RecordManager* p) { std::string o = o_Header; o[299] = 'y'; so_Put(p, 1, o); }, true},
     {"missing lexicon", [&](CT_RecordManager* p) { p->v_DeleteResource(17); }, true},
     {"left-over mark", [&](CT_RecordManager* p) { so_Put(p, 0, "12345678"); }, true},
+    // As many resources as a sound list has, but one of them the mark.
+    {"a mark in place of a lexicon", [&](CT_RecordManager* p) {
+       p->v_DeleteResource(7);
+       so_Put(p, 0, "");
+     }, true},
     // The lexicon of 'a' holds a number the header never gave.
     {"number past the count", [&](CT_RecordManager* p) {
        CT_CompList o(1, 4, 1, 1, 1024, 1252);

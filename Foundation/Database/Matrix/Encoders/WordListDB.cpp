@@ -293,10 +293,14 @@ bool CT_WordListDB::b_ReadHeader()
     v_SetDamaged();
     return false;
   }
-  // Resources 1..letters + 4, and the mark when some writer's changes did
-  // not all reach the file. Only this object's own mark is let pass.
-  const unsigned n_Count = m_po_Records->n_GetResourceCount();
-  if (n_Count != so.n_Letters + 4 && !(n_Count == so.n_Letters + 5 && m_b_Marked))
+  // Resources 1..letters + 4 and nothing else, but the mark when some
+  // writer's changes did not all reach the file: only this object's own
+  // mark is let pass.
+  const bool b_Mark = m_po_Records->b_HasResource(sn_PendingMark);
+  bool b_Sound = (!b_Mark || m_b_Marked) && m_po_Records->n_GetResourceCount() == so.n_Letters + 4 + b_Mark;
+  for (unsigned r = 1; b_Sound && r <= so.n_Letters + 4; ++r)
+    b_Sound = m_po_Records->b_HasResource(r);
+  if (!b_Sound)
   {
     v_SetDamaged();
     return false;
