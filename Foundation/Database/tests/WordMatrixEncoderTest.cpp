@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -241,6 +242,23 @@ TEST_F(WordEncoderTest, RecycleCountOnlyGrowsAndIsKept)
   ASSERT_TRUE(m_po_Encoder->pcco_GetWordListDB()->b_GetUserSegment(&o));
   EXPECT_EQ(std::string(static_cast<const char*>(o.pcv_GetData()), o.n_GetSize()), std::string("\x03\0\0\0", 4));
   EXPECT_FALSE(sb_Pending());
+}
+
+// The word list follows the matrix's files: renamed with them (and still
+// serving), deleted with them.
+TEST_F(WordEncoderTest, FilesFollowTheMatrix)
+{
+  const std::vector<st_Token> ao_Sentence = sao_Words({u"houses", u"stand", u"still"});
+  const Features an_Added = Key(ao_Sentence, false);
+  const CT_UString o_NewName(o_Path16("renamed.mdf"));
+  m_po_Encoder->vv_RenameFiles(&o_NewName);
+  EXPECT_FALSE(sb_Pending());
+  EXPECT_FALSE(std::filesystem::exists(o_Path("tm.mwf")));
+  EXPECT_TRUE(std::filesystem::exists(o_Path("renamed.mwf")));
+  EXPECT_EQ(Key(ao_Sentence, true), an_Added);
+  m_po_Encoder->vv_DeleteFiles();
+  EXPECT_FALSE(sb_Pending());
+  EXPECT_FALSE(std::filesystem::exists(o_Path("renamed.mwf")));
 }
 
 // The word match table: equal strings score as in the default table; the

@@ -657,12 +657,18 @@ void CT_WordListDB::v_DeleteFile()
 
 void CT_WordListDB::v_RenameFile(const CT_String* pcco_NewName)
 {
-  v_Set();
+  const bool b_Open = b_IsInitialized();
+  const bool b_Resident = m_b_Resident;
+  v_Close();
+  QLX_RETURN_IF_ERROR();
   CT_WinFile o_Target(*pcco_NewName);
   CT_UString o_Extension;
   m_po_Records->v_GetExtension(&o_Extension);
   o_Target.v_SetExtension(o_Extension);
   m_po_Records->vv_Rename(&o_Target.o_GetPath());
+  QLX_RETURN_IF_ERROR();
+  if (b_Open)
+    v_Open(b_Resident ? eo_Resident : eo_Read);
 }
 
 // ---- Words

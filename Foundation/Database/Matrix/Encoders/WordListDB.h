@@ -145,9 +145,11 @@ public:
   // Writes every changed resource (mark first, header last, then the mark
   // removed) and flushes the file; false with the error pending.
   bool b_Flush();
-  // Forget everything, then remove the file, or rename it to the name with
-  // the file's own extension.
+  // Forgets everything and removes the file.
   void v_DeleteFile();
+  // Closes the list (writing what is not yet written), gives the file the
+  // new name with its own extension and, when the list was open, opens it
+  // again there (resident when it was; the lexicons are read on use).
   void v_RenameFile(const CT_String* pcco_NewName);
 
   // ---- One word (8-bit forms in the header's code page, UTF-16 forms

@@ -75,8 +75,8 @@ public:
   void vv_Close() override;
   void vv_Flush() override;
   void vv_DeleteFiles() override;
-  // The word list file takes the new name with its own extension; the list
-  // must be opened again.
+  // The word list file takes the new name with its own extension (an open
+  // list is written, closed and opened again there).
   void vv_RenameFiles(const CT_String* pcco_NewName) override;
   void vv_SetLingTool(const CT_LinguisticTools* pcco_Tools) override { m_pcco_Tools = pcco_Tools; }
   CT_WordListDB* pcco_GetWordListDB() const { return m_po_List.get(); }
