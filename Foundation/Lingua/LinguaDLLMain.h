@@ -9,9 +9,7 @@
 // resource file is reported by the first tool-set load.
 #pragma once
 
-#include "Platform/Basis/Core/Export.h"
-
-#define QLX_LINGUA_API QLX_EXPORT
+#include "Foundation/Lingua/LinguaExport.h"
 
 class CT_CString;
 class CT_ModuleVersion;

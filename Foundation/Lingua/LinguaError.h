@@ -10,7 +10,7 @@
 // "Unspecified Lingua Error".
 #pragma once
 
-#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/LinguaExport.h"
 #include "Platform/Basis/Text/Format.h"
 
 class QLX_LINGUA_API CT_LinguaError

@@ -39,7 +39,7 @@
 #pragma once
 
 #include "Foundation/Lingua/Compare/WordCompare.h"
-#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/LinguaExport.h"
 
 #include <cstdint>
 #include <functional>

@@ -24,7 +24,7 @@
 // tools are; no state. Never fails.
 #pragma once
 
-#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/LinguaExport.h"
 
 #include <string>
 

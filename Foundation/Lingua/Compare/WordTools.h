@@ -8,7 +8,7 @@
 // prefixes must not change during an object's life: callers keep them.
 #pragma once
 
-#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/LinguaExport.h"
 
 #include <cstdint>
 

@@ -17,7 +17,7 @@
 // writes and read as clear. Allocation failure leaves the sticky error 8.
 #pragma once
 
-#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/LinguaExport.h"
 #include "Platform/Basis/Containers/Buffer.h"
 
 #include <cstdint>

@@ -17,7 +17,7 @@
 // pooled allocation, which returns null (memory manager's handler).
 #pragma once
 
-#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/LinguaExport.h"
 #include "Foundation/Memory/ClassPool.h"
 #include "Platform/Basis/Containers/HashTable.h"
 #include "Platform/Basis/Strings/String.h"

@@ -25,7 +25,7 @@
 #pragma once
 
 #include "Foundation/Lingua/FSA/CharClass.h"
-#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/LinguaExport.h"
 #include "Foundation/Memory/ClassPool.h"
 #include "Platform/Basis/Containers/Array.h"
 #include "Platform/Basis/Containers/Buffer.h"

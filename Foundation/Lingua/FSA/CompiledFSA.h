@@ -35,7 +35,7 @@
 #include "Foundation/Lingua/FSA/DeterministicTable.h"
 #include "Foundation/Lingua/FSA/FSA.h"
 #include "Foundation/Lingua/FSA/FSABudget.h"
-#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/LinguaExport.h"
 #include "Foundation/Memory/ClassPool.h"
 #include "Platform/Basis/Containers/Buffer.h"
 

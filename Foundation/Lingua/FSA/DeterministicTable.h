@@ -34,7 +34,7 @@
 // general step, as one too large for a table does); nothing escapes.
 #pragma once
 
-#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/LinguaExport.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -31,7 +31,7 @@
 #include "Foundation/Lingua/FSA/BitSet.h"
 #include "Foundation/Lingua/FSA/FSAState.h"
 #include "Foundation/Lingua/FSA/FSATransition.h"
-#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/LinguaExport.h"
 #include "Platform/Basis/Containers/Array.h"
 
 #include <cstdint>

@@ -10,7 +10,7 @@
 // Cheap, no allocation; one object per run, used by one thread.
 #pragma once
 
-#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/LinguaExport.h"
 
 #include <cstdint>
 

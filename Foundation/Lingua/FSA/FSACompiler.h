@@ -22,7 +22,7 @@
 #include "Foundation/Lingua/FSA/CompiledFSA.h"
 #include "Foundation/Lingua/FSA/FSABudget.h"
 #include "Foundation/Lingua/FSA/UncompiledFSA.h"
-#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/LinguaExport.h"
 #include "Platform/Basis/Containers/Array.h"
 #include "Platform/Basis/Containers/Buffer.h"
 

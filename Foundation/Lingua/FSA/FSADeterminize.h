@@ -33,7 +33,7 @@
 #include "Foundation/Lingua/FSA/EpsClosures.h"
 #include "Foundation/Lingua/FSA/FSABudget.h"
 #include "Foundation/Lingua/FSA/UncompiledFSA.h"
-#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/LinguaExport.h"
 
 #include <cstdint>
 #include <unordered_map>

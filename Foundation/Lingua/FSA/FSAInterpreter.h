@@ -52,7 +52,7 @@
 #include "Foundation/Lingua/FSA/FSAAnchors.h"
 #include "Foundation/Lingua/FSA/FSATrace.h"
 #include "Foundation/Lingua/FSA/WordTerminators.h"
-#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/LinguaExport.h"
 #include "Platform/Basis/Locale/Language.h"
 #include "Platform/Basis/Strings/String.h"
 

@@ -15,7 +15,7 @@
 
 #include "Foundation/Lingua/FSA/FSA.h"
 #include "Foundation/Lingua/FSA/FSAInterpreter.h"
-#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/LinguaExport.h"
 #include "Platform/Basis/Strings/String.h"
 
 #include <cstdint>

@@ -26,7 +26,7 @@
 #include "Foundation/Lingua/FSA/CharSet.h"
 #include "Foundation/Lingua/FSA/FSABudget.h"
 #include "Foundation/Lingua/FSA/UncompiledFSA.h"
-#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/LinguaExport.h"
 #include "Platform/Basis/Containers/Array.h"
 #include "Platform/Basis/Strings/String.h"
 

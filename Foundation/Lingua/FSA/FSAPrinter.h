@@ -8,7 +8,7 @@
 #pragma once
 
 #include "Foundation/Lingua/FSA/FSA.h"
-#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/LinguaExport.h"
 #include "Platform/Basis/Strings/String.h"
 
 #include <cstdio>

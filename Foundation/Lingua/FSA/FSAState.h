@@ -17,7 +17,7 @@
 #pragma once
 
 #include "Foundation/Lingua/FSA/FSATransition.h"
-#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/LinguaExport.h"
 #include "Foundation/Memory/ClassPool.h"
 #include "Platform/Basis/Containers/Array.h"
 

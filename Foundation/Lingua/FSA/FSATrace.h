@@ -22,7 +22,7 @@
 // One owner thread.
 #pragma once
 
-#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/LinguaExport.h"
 #include "Platform/Basis/Strings/String.h"
 
 #include <cstddef>

@@ -5,7 +5,7 @@
 // them with so_Read.
 #pragma once
 
-#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/LinguaExport.h"
 
 #include <cstdint>
 #include <cstring>

@@ -23,7 +23,7 @@
 #include "Foundation/Lingua/FSA/CharSet.h"
 #include "Foundation/Lingua/FSA/FSA.h"
 #include "Foundation/Lingua/FSA/FSABudget.h"
-#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/LinguaExport.h"
 #include "Foundation/Memory/ClassPool.h"
 
 class QLX_LINGUA_API CT_UncompiledFSA : public CT_FSA

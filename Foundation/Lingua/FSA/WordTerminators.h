@@ -12,7 +12,7 @@
 // class says otherwise.
 #pragma once
 
-#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/LinguaExport.h"
 #include "Platform/Basis/Locale/Language.h"
 
 class QLX_LINGUA_API CT_WordTerminators

@@ -29,7 +29,7 @@
 
 #include "Foundation/Lingua/Compare/WordTools.h"
 #include "Foundation/Lingua/FSA/WordTerminators.h"
-#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/LinguaExport.h"
 #include "Foundation/Lingua/LinguisticTools/Grammar.h"
 #include "Foundation/Lingua/LinguisticTools/LinguisticResources.h"
 #include "Platform/Basis/Locale/Language.h"

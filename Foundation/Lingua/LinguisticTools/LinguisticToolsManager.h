@@ -33,7 +33,7 @@
 // hire or a fire O(cache size); a miss loads the language's resources.
 #pragma once
 
-#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/LinguaExport.h"
 #include "Foundation/Lingua/LinguisticTools/Grammar.h"
 #include "Foundation/Lingua/LinguisticTools/LinguisticResources.h"
 #include "Platform/Basis/Locale/Language.h"

@@ -14,7 +14,7 @@
 // resources + resource size).
 #pragma once
 
-#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/LinguaExport.h"
 #include "Foundation/Lingua/LinguisticTools/ResourceImage.h"
 
 #include <mutex>

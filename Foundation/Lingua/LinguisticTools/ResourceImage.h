@@ -18,7 +18,7 @@
 // members may run on several threads at once; b_Set needs the object to itself.
 #pragma once
 
-#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/LinguaExport.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -47,7 +47,7 @@
 // belong to the caller.
 #pragma once
 
-#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/LinguaExport.h"
 
 #include <string>
 #include <string_view>

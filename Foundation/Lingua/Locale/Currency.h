@@ -15,7 +15,7 @@
 // Nothing fails or reports an error: a row that is not there gives null or 0.
 #pragma once
 
-#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/LinguaExport.h"
 
 #include <cstdint>
 

@@ -23,7 +23,7 @@
 // with an error: a locale without the data gives an empty pattern.
 #pragma once
 
-#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/LinguaExport.h"
 
 #include <cstdint>
 #include <string_view>

@@ -22,7 +22,7 @@
 // empty number and money pattern (a measure pattern keeps its unit part).
 #pragma once
 
-#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/LinguaExport.h"
 
 class CT_UString;
 

@@ -20,7 +20,7 @@
 // an unknown unit answers type es_NoType, system es_NoSystem, null texts.
 #pragma once
 
-#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/LinguaExport.h"
 
 #include <cstdint>
 #include <string_view>

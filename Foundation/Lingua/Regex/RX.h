@@ -32,7 +32,7 @@
 #pragma once
 
 #include "Foundation/Lingua/FSA/CharSet.h"
-#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/LinguaExport.h"
 #include "Foundation/Lingua/Regex/RXNode.h"
 #include "Platform/Basis/Containers/Array.h"
 #include "Platform/Basis/Strings/String.h"

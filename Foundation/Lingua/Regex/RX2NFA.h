@@ -26,7 +26,7 @@
 
 #include "Foundation/Lingua/FSA/FSABudget.h"
 #include "Foundation/Lingua/FSA/UncompiledFSA.h"
-#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/LinguaExport.h"
 #include "Foundation/Lingua/Regex/RX.h"
 
 class QLX_LINGUA_API CT_RX2NFA

@@ -16,7 +16,7 @@
 // deleted on one thread at a time.
 #pragma once
 
-#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/LinguaExport.h"
 #include "Foundation/Memory/ClassPool.h"
 
 #include <cstdint>

@@ -20,7 +20,7 @@
 // as the rule set is not changed meanwhile. Never fails but allocation.
 #pragma once
 
-#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/LinguaExport.h"
 
 class CT_StemmingRule;
 class CT_StemmingRuleSet;

@@ -17,7 +17,7 @@
 // Cost: O(1) everywhere. A rule belongs to one thread at a time.
 #pragma once
 
-#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/LinguaExport.h"
 
 #include <cstdint>
 

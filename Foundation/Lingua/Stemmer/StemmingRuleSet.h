@@ -19,7 +19,7 @@
 // it changes; const members may run on several threads at once.
 #pragma once
 
-#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/LinguaExport.h"
 #include "Platform/Basis/Containers/SortedArray.h"
 
 #include <cstdint>

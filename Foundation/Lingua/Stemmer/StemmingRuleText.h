@@ -22,7 +22,7 @@
 // Cost: linear in the text. No state; thread-safe.
 #pragma once
 
-#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/LinguaExport.h"
 
 class CT_StemmingRule;
 class CT_StemmingRuleSet;

@@ -44,7 +44,7 @@
 
 #include "Foundation/Lingua/FSA/BitSet.h"
 #include "Foundation/Lingua/FSA/FSAInterpreter.h"
-#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/LinguaExport.h"
 #include "Foundation/Lingua/Tokenizer/RecogniserPrefilter.h"
 #include "Foundation/Lingua/Tokens/Token.h"
 #include "Foundation/Memory/ClassPool.h"

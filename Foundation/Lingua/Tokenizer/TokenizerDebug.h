@@ -11,7 +11,7 @@
 // A file that cannot be opened is skipped silently: tracing never fails.
 #pragma once
 
-#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/LinguaExport.h"
 
 class QLX_LINGUA_API CT_TokenizerDebug
 {

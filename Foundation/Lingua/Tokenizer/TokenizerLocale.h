@@ -10,7 +10,7 @@
 // token is one allocation plus the value's own parsing.
 #pragma once
 
-#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/LinguaExport.h"
 #include "Foundation/Lingua/Tokens/Token.h"
 #include "Platform/Basis/Strings/String.h"
 

@@ -35,7 +35,7 @@
 #pragma once
 
 #include "Foundation/Lingua/FSA/FSAInterpreter.h"
-#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/LinguaExport.h"
 #include "Foundation/Lingua/Tokens/Token.h"
 #include "Foundation/Lingua/Tokens/TokenClass.h"
 #include "Foundation/Memory/ClassPool.h"

@@ -29,7 +29,7 @@
 // calling thread.
 #pragma once
 
-#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/LinguaExport.h"
 
 #include <cstdint>
 

@@ -11,7 +11,7 @@
 // Allocated from its own class pool; one thread at a time.
 #pragma once
 
-#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/LinguaExport.h"
 #include "Foundation/Lingua/Tokens/Token.h"
 #include "Foundation/Lingua/Tokens/TokenArray.h"
 #include "Foundation/Memory/ClassPool.h"

@@ -24,7 +24,7 @@
 // invalid (b_IsValid false), which is an ordinary answer.
 #pragma once
 
-#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/LinguaExport.h"
 #include "Foundation/Lingua/Tokens/Token.h"
 #include "Foundation/Memory/ClassPool.h"
 #include "Platform/Basis/Strings/String.h"

@@ -24,7 +24,7 @@
 // token invalid; it then writes its surface text.
 #pragma once
 
-#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/LinguaExport.h"
 #include "Foundation/Lingua/Locale/PhysicalUnit.h"
 #include "Foundation/Lingua/Tokens/NumericToken.h"
 

@@ -19,7 +19,7 @@
 // formatting writes the surface text.
 #pragma once
 
-#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/LinguaExport.h"
 #include "Foundation/Lingua/Tokens/FormattedToken.h"
 
 #include <string_view>

@@ -22,7 +22,7 @@
 // A token belongs to one thread at a time. Nothing here fails but allocation.
 #pragma once
 
-#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/LinguaExport.h"
 #include "Foundation/Memory/ClassPool.h"
 #include "Platform/Basis/Core/Type.h"
 #include "Platform/Basis/Strings/String.h"

@@ -14,7 +14,7 @@
 // the array do nothing (getters give null). Nothing fails but allocation.
 #pragma once
 
-#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/LinguaExport.h"
 #include "Platform/Basis/Containers/Array.h"
 #include "Platform/Basis/Strings/String.h"
 

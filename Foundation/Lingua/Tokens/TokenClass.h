@@ -21,7 +21,7 @@
 // thread-safe. Nothing fails but allocation.
 #pragma once
 
-#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/LinguaExport.h"
 #include "Platform/Basis/Containers/Array.h"
 
 #include <cstdint>

@@ -20,7 +20,7 @@
 // Streams and positions belong to one thread at a time.
 #pragma once
 
-#include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/LinguaExport.h"
 #include "Foundation/Memory/ClassPool.h"
 #include "Platform/Basis/Core/Type.h"
 #include "Platform/Basis/Strings/String.h"
