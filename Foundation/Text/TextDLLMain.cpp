@@ -1,9 +1,11 @@
 #include "Foundation/Text/TextDLLMain.h"
 
 #include "Foundation/Text/RTF/Controls.h"
+#include "Foundation/Text/RTF/Field.h"
 #include "Foundation/Text/RTF/Formatting.h"
 #include "Foundation/Text/RTF/Header.h"
 #include "Foundation/Text/RTF/Items.h"
+#include "Foundation/Text/RTF/Note.h"
 #include "Foundation/Text/RTF/Text.h"
 #include "Foundation/Text/RTF/Trace.h"
 #include "Foundation/Text/RTF/Unit.h"
@@ -36,6 +38,12 @@ void sv_InitPools()
   CT_RTF_Section::spso_GetMemPool();
   CT_RTF_Paragraph::spso_GetMemPool();
   CT_RTF_Font::spso_GetMemPool();
+  CT_RTF_Note::spso_GetMemPool();
+  CT_RTF_Annotation::spso_GetMemPool();
+  CT_RTF_IndexEntry::spso_GetMemPool();
+  CT_RTF_ContentsEntry::spso_GetMemPool();
+  CT_RTF_Field::spso_GetMemPool();
+  CT_RTF_BlackBox::spso_GetMemPool();
 }
 
 // The library's start-up hooks, in the order they must run; the exit
@@ -57,6 +65,12 @@ const st_StartupHook sast_Hooks[] = {
   {"CT_RTF_Unit", &CT_RTF_Unit::sv_Init, nullptr},
   {"CT_RTF_Section", &CT_RTF_Section::sv_Init, nullptr},
   {"CT_RTF_Paragraph", &CT_RTF_Paragraph::sv_Init, nullptr},
+  {"CT_RTF_Note", &CT_RTF_Note::sv_Init, nullptr},
+  {"CT_RTF_Annotation", &CT_RTF_Annotation::sv_Init, nullptr},
+  {"CT_RTF_IndexEntry", &CT_RTF_IndexEntry::sv_Init, nullptr},
+  {"CT_RTF_ContentsEntry", &CT_RTF_ContentsEntry::sv_Init, nullptr},
+  {"CT_RTF_Field", &CT_RTF_Field::sv_Init, nullptr},
+  {"CT_RTF_BlackBox", &CT_RTF_BlackBox::sv_Init, nullptr},
   {"pools", &sv_InitPools, nullptr},
   {"CT_TextDLLMain", &CT_TextDLLMain::sv_Attach, nullptr},
 };

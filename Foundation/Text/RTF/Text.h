@@ -41,6 +41,7 @@
 #pragma once
 
 #include "Foundation/Memory/ClassPool.h"
+#include "Foundation/Text/RTF/Controls.h"
 #include "Foundation/Text/TextDLLMain.h"
 #include "Platform/Basis/Core/Type.h"
 
@@ -52,8 +53,11 @@ template <class T>
 class CT_Array;
 class CT_RTF_Group;
 class CT_RTF_Item;
+class CT_RTF_ControlItem;
+class CT_RTF_Formatting;
 class CT_RTF_Mark;
 class CT_RTF_Position;
+class CT_UString;
 
 class QLX_TEXT_API CT_RTF_Text
 {
@@ -174,6 +178,77 @@ public:
   //   for (m = pco_OfGetMark(1, nullptr); m; m = pco_OfGetMark(1, m))
   // visits every mark once.
   CT_RTF_Mark* pco_OfGetMark(int n, const CT_RTF_Mark* pcco_Mark) const;
+
+  // ---- editing across items (Edit.cpp, EditFormatting.cpp) ----
+  //
+  // Find, replace and format work on runs: consecutive string items,
+  // special items (their display text; an optional hyphen is invisible)
+  // and positions (length 0); any other item ends a run, so an occurrence
+  // never spans a group or a control item. An occurrence is given as its
+  // first item with the offset of its first character there and its last
+  // item with the offset just after its last character there; offsets in
+  // a special item count characters of its display text.
+
+  // True when the text occurs in the items from..to (In-indices); then the
+  // first and last items and offsets of the first occurrence in item order.
+  // Nothing is found for an empty text, nor an occurrence that starts or
+  // ends inside the display text of a special item longer than one
+  // character (an em space is matched whole or not at all); the search
+  // goes on after such a one. Characters compare exactly; there are no
+  // word boundaries. The outputs are untouched when nothing is found.
+  bool b_Find(const CT_UString* pcco_Text, int i_From, int i_To, CT_RTF_Item** ppco_FirstItem,
+              unsigned* pn_FirstOffset, CT_RTF_Item** ppco_LastItem, unsigned* pn_LastOffset) const;
+  // Replaces an occurrence that b_Find gave on this unchanged text by the
+  // text. The replacement takes the first item's formatting; a first item
+  // that is not a string is deleted and an empty string item without
+  // formatting takes its place. Items between first and last are deleted
+  // with their positions' marks (a mark left empty goes); a last item that
+  // is not a string is deleted. Arguments that do not describe a stretch
+  // of this text (items elsewhere, first after last) change nothing.
+  void v_Replace(const CT_UString* pcco_Text, CT_RTF_Item* pco_FirstItem, unsigned n_FirstOffset,
+                 CT_RTF_Item* pco_LastItem, unsigned n_LastOffset);
+  // Takes the formatting (with side effects) into every formatting item of
+  // an occurrence that b_Find gave, splitting string items at its ends so
+  // that nothing outside it changes.
+  void v_Format(const CT_RTF_Formatting* pcco_Formatting, CT_RTF_Item* pco_FirstItem, unsigned n_FirstOffset,
+                CT_RTF_Item* pco_LastItem, unsigned n_LastOffset);
+  // Joins each string item of from..to into the string item right before
+  // it when their formattings are equal; the first item of the range has
+  // no predecessor, and any other item breaks the chain.
+  void v_MergeStringItems(int i_From, int i_To);
+
+  // Moves the formatting that every formatting item of from..to shares
+  // (same word, same value in each item's last pair of the word) into
+  // `external` and out of the items. Pict groups are left out (their own
+  // formatting is emptied), and so are groups without content. No
+  // formatting item in the range empties `external`; a range that does not
+  // resolve inside the text changes nothing.
+  void v_BuildExternalFormatting(int i_From, int i_To, CT_RTF_Formatting* pco_External);
+  // Puts an outside formatting back into every formatting item of from..to:
+  // each pair whose word the item does not hold (an item's own value
+  // wins; character styles, of which several may stand together, count
+  // by their exact pair). A plain group's content then takes the group's
+  // completed formatting the same way, through every level of plain
+  // groups (walked with a stack, not by recursion).
+  void v_UnbuildExternalFormatting(int i_From, int i_To, const CT_RTF_Formatting* pcco_External);
+
+  // Removes every word of the task (its task letter; a word without a
+  // letter matches none) from the control items of the head paragraph's
+  // content, or from one control item, keeping the order of the rest.
+  void v_GiveTask(CT_RTF_Control::et_Task eo_Task);
+  void v_GiveTask(CT_RTF_ControlItem* pco_Item, CT_RTF_Control::et_Task eo_Task);
+  // Removes the word from the formatting of every formatting item of
+  // from..to (with its side effect); true when any item had it. With a
+  // value, only where the word's last pair has that value (that pair goes).
+  bool b_GiveFormatting(int i_From, int i_To, unsigned h_Control);
+  bool b_GiveFormatting(int i_From, int i_To, unsigned h_Control, int i_Value);
+  // Removes the word from every control item of the text (from the last
+  // item to the first), deleting a control item left empty; true when any
+  // held it, with the value of the first one in text order (may be null).
+  bool b_GiveControl(unsigned h_Control, int* pi_Value);
+  // True when a control item of the text holds the word; the value of the
+  // last such item's last pair of the word (may be null).
+  bool b_GetControl(unsigned h_Control, int* pi_Value) const;
 
   // Prints every item at the level.
   void v_Print(unsigned n_Level) const;

@@ -1,4 +1,6 @@
 #include "Foundation/Text/RTF/Controls.h"
+#include "Foundation/Text/RTF/Field.h"
+#include "Foundation/Text/RTF/Note.h"
 #include "Foundation/Text/RTF/Unit.h"
 #include "Foundation/Text/RTF/Text.h"
 #include "Foundation/Text/TextDLLMain.h"
@@ -17,7 +19,7 @@ namespace
 {
 // A spy table: each entry records its name and then calls the library's own
 // hook at the same place.
-constexpr size_t cn_MaxHooks = 24;
+constexpr size_t cn_MaxHooks = 40;
 const st_StartupHook* spcso_Hooks = nullptr;
 size_t sn_Hooks = 0;
 std::vector<std::string> sao_Trace;
@@ -58,7 +60,8 @@ TEST(TextModule, HooksRunInTableOrderAndExitInReverse)
     "CT_Debug",          "CT_RTF_Out",         "CT_RTF_Control",        "CT_RTF_Item",       "CT_RTF_Position",
     "CT_RTF_Mark",       "CT_RTF_Formatting",  "CT_RTF_ControlItem",    "CT_RTF_FormattingItem",
     "CT_RTF_StringItem", "CT_RTF_SpecialItem", "CT_RTF_Group",          "CT_RTF_Unit",       "CT_RTF_Section",
-    "CT_RTF_Paragraph",  "pools",              "CT_TextDLLMain"};
+    "CT_RTF_Paragraph",  "CT_RTF_Note",        "CT_RTF_Annotation",     "CT_RTF_IndexEntry", "CT_RTF_ContentsEntry",
+    "CT_RTF_Field",      "CT_RTF_BlackBox",    "pools",                 "CT_TextDLLMain"};
   const std::vector<st_StartupHook> ao_Spy = ao_SpyTable(std::make_index_sequence<cn_MaxHooks>());
   std::vector<std::string> ao_Init, ao_Exit;
   for (const std::string& o : ao_Names)
@@ -107,7 +110,10 @@ TEST(TextModule, LoadingRecordsTheModuleAndBuildsTheStatics)
   for (const CT_Type* pcco : {CT_RTF_ControlItem::spcco_GetType(), CT_RTF_FormattingItem::spcco_GetType(),
                               CT_RTF_StringItem::spcco_GetType(), CT_RTF_SpecialItem::spcco_GetType(),
                               CT_RTF_Group::spcco_GetType(), CT_RTF_Unit::spcco_GetType(),
-                              CT_RTF_Section::spcco_GetType(), CT_RTF_Paragraph::spcco_GetType()})
+                              CT_RTF_Section::spcco_GetType(), CT_RTF_Paragraph::spcco_GetType(),
+                              CT_RTF_Note::spcco_GetType(), CT_RTF_Annotation::spcco_GetType(),
+                              CT_RTF_IndexEntry::spcco_GetType(), CT_RTF_ContentsEntry::spcco_GetType(),
+                              CT_RTF_Field::spcco_GetType(), CT_RTF_BlackBox::spcco_GetType()})
     EXPECT_NE(pcco->pv_GetPrototype(), nullptr) << pcco->qccz_GetName();
   EXPECT_TRUE(CT_RTF_Formatting::sb_IsReady());
   EXPECT_NE(CT_RTF_Formatting::spso_Pool, nullptr);
