@@ -39,13 +39,13 @@ void sv_InitPools()
   CT_RTF_Group::spso_GetMemPool();
   CT_RTF_Section::spso_GetMemPool();
   CT_RTF_Paragraph::spso_GetMemPool();
-  CT_RTF_Font::spso_GetMemPool();
   CT_RTF_Note::spso_GetMemPool();
   CT_RTF_Annotation::spso_GetMemPool();
   CT_RTF_IndexEntry::spso_GetMemPool();
   CT_RTF_ContentsEntry::spso_GetMemPool();
   CT_RTF_Field::spso_GetMemPool();
   CT_RTF_BlackBox::spso_GetMemPool();
+  CT_RTF_Font::spso_GetMemPool();
   CT_RTF_Style::spso_GetMemPool();
 }
 
