@@ -2,6 +2,7 @@
 // a header, where the header stops, code pages of names, errors, and the
 // headers of the document fixtures.
 #include "Foundation/Text/RTF/ParseHeader.h"
+#include "Foundation/Text/RTF/Trace.h"
 #include "Foundation/Text/tests/RtfReadFixture.h"
 
 #include <gtest/gtest.h>
@@ -371,4 +372,69 @@ TEST_F(RTFParseHeaderTest, DocumentFixtureHeaders)
     EXPECT_EQ(po_Header->pco_GetFontTable()->pco_GetFont(0)->i_GetUse(), 1);
     EXPECT_EQ(o_Reader.o_Next(), R"({\info)") << so.qccz_File;
   }
+}
+
+TEST_F(RTFParseHeaderTest, HeaderTrace)
+{
+  st_Reader o_Reader(R"({\rtf1\ansi\deff0{\fonttbl{\f0\froman Times;}}{\colortbl;\red255\green0\blue0;})"
+                     R"({\stylesheet{\s0 Normal;}{\St \cs3 {\StB \b }{\StN Bold;}}}{\filetbl{\file\fid2\frelative1 a.doc}}\pard})");
+  const auto po_Header = po_FullHeader();
+  ASSERT_TRUE(CT_RTF_ParseHeader().b_Parse(&o_Reader.o_Scanner, po_Header.get()));
+  char* qc_Memory = nullptr;
+  size_t n_Memory = 0;
+  CT_RTF_Out::sv_Init(open_memstream(&qc_Memory, &n_Memory));
+  po_Header->v_Print(0);
+  CT_RTF_Out::sv_Exit();
+  const std::string o_Trace(qc_Memory, n_Memory);
+  free(qc_Memory);
+  EXPECT_EQ(o_Trace,
+            "\n"
+            "[header:1:ansi:0:0]\n"
+            "+ (1) \"\" {\\fonttbl} \n"
+            "+ + [content]\n"
+            "+ (2) \"\" {\\colortbl} \n"
+            "+ + [content]\n"
+            "+ (3) \"\" {\\stylesheet} \n"
+            "+ + [content]\n"
+            "+ (4) \"\" {\\filetbl} \n"
+            "+ + [content]\r\n"
+            "\n"
+            "+ [colortbl]\n"
+            "+ + [0] \\red0 \\green0 \\blue0 ;\n"
+            "+ + [1] \\red255 \\green0 \\blue0 ;\r\n"
+            "\n"
+            "+ [fonttbl]\n"
+            "+ + [f:0 \"Times\" cs:0 cp:1252]\n"
+            "+ + + (1) \\froman \r\n"
+            "\n"
+            "+ [stylesheet]\n"
+            "+ + [s:0:Normal]\n"
+            "+ + + [other]\n"
+            "+ + + [on]\n"
+            "+ + + + [formatting]\n"
+            "+ + + + + \n"
+            "+ + + + [text]\n"
+            "+ + + [off]\n"
+            "+ + + + [formatting]\n"
+            "+ + + + + \n"
+            "+ + + + [text]\n"
+            "+ + [cs:3:Bold]\n"
+            "+ + + [other]\n"
+            "+ + + [on]\n"
+            "+ + + + [formatting]\n"
+            "+ + + + + \\b \n"
+            "+ + + + [text]\n"
+            "+ + + + + (1) \\b \n"
+            "+ + + [off]\n"
+            "+ + + + [formatting]\n"
+            "+ + + + + \n"
+            "+ + + + [text]\r\n"
+            "\n"
+            "+ [filetbl]\n"
+            "+ + {\\file \\fid2 \\frelative1 a.doc}\n"
+            "+ + + [\n"
+            "+ + + (1) \\fid2\\frelative1 \n"
+            "+ + + (2) <\"a.doc\">\n"
+            "+ + + ]\r\n"
+            "\r\n");
 }
