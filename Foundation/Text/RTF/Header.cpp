@@ -225,7 +225,7 @@ void CT_RTF_Header::v_Set(const CT_RTF_Header* pcco_Other)
 
 int CT_RTF_Header::i_XlateFont(const CT_RTF_FontTable* pcco_Old, int i_Number) const
 {
-  const CT_RTF_Font* pcco_Font = pcco_Old->pco_GetFont(i_Number);
+  const CT_RTF_Font* pcco_Font = pcco_Old && m_pco_FontTable ? pcco_Old->pco_GetFont(i_Number) : nullptr;
   if (!pcco_Font)
     return i_Number;
   const CT_RTF_Font* pcco_New = m_pco_FontTable->pco_GetFont(pcco_Font->qcuz_GetName());

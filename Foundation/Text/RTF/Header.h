@@ -204,7 +204,7 @@ public:
   // Renumbers every \f of the header's text (groups at any depth, each at
   // its place in its control list) and the default font from the numbering
   // of the old table to the header's own font table, matching fonts by
-  // name. The header must hold a font table.
+  // name. Without a font table (or an old one) nothing changes.
   void v_XlateFonts(const CT_RTF_FontTable* pcco_Old);
   // One number: the number of the header's font named as the old table's
   // font of that number; the number unchanged when either is missing.

@@ -178,6 +178,12 @@ TEST(RTFHeaderTablesTest, XlateFontsRenumbersByName)
   EXPECT_EQ(o_Header.i_GetDEFF(), 1);
   EXPECT_EQ(o_Header.i_XlateFont(&o_Old, 2), 2);
   EXPECT_EQ(o_Header.i_XlateFont(&o_Old, 9), 9);
+
+  // A header without a font table keeps its numbers.
+  CT_RTF_Header o_Bare;
+  o_Bare.v_SetDEFF(1);
+  o_Bare.v_XlateFonts(&o_Old);
+  EXPECT_EQ(o_Bare.i_GetDEFF(), 1);
 }
 
 TEST(RTFHeaderTablesTest, HeaderCopiesEachTableItHas)

@@ -174,6 +174,12 @@ TEST_F(RTFParseHeaderTest, FontTables)
     EXPECT_EQ(o_Table.n_GetFont(o_Table.i_GetFreeNumber()), 0u);
   }
 
+  {
+    st_Reader o_Twice(R"({\fonttbl{\f1 A;}{\f1 B;}})");
+    CT_RTF_FontTable o_Table;
+    CT_RTF_ParseFontTable().b_Parse(&o_Twice.o_Scanner, &o_Table);
+    EXPECT_EQ(o_Utf8(o_Table.pco_GetFont(1)->qcuz_GetName()), "B");
+  }
   st_Reader o_Reader(R"({\fonttbl{\f4\fswiss\fcharset0\fprq2{\*\panose 020b}{\*\falt Helv;} Arial;}})");
   CT_RTF_FontTable o_Table;
   CT_RTF_ParseFontTable().b_Parse(&o_Reader.o_Scanner, &o_Table);
