@@ -10,13 +10,17 @@
 //
 // The pair is opened read-only; every list is walked, by the bitwise reader
 // and by the block decoders, which must agree, its append position opened
-// and the block space checked. A pair that reads whole and checks is
-// then opened for writing, a row is appended to a few lists and each is
-// read back. Refusals (CT_ExcBase) are expected; a crash, a sanitizer
+// and the block space checked. The pair is then opened through the engine
+// and every column is searched by the fast find (one column at a time, in
+// the four scoring modes in turn, then all columns with a list together):
+// hits must be distinct rows within the row count, scored at most 10000,
+// best first. A pair that reads whole and checks is then opened for
+// writing, a row is appended to a few lists and each is read back. Refusals (CT_ExcBase) are expected; a crash, a sanitizer
 // report, any other exception or a sticky error left behind is a finding.
 #include "Foundation/Database/Matrix/ExcBase.h"
 #include "Foundation/Database/Matrix/FastTab.h"
 #include "Foundation/Database/Matrix/FileIO.h"
+#include "Foundation/Database/Matrix/KVTMatrix.h"
 #include "Foundation/Database/Matrix/MatrixFormat.h"
 #include "Foundation/Database/Matrix/MatrixImp.h"
 #include "Foundation/Database/Matrix/MemIO.h"
@@ -27,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -127,6 +132,79 @@ bool sb_WalkAll(CT_MatrixImp& o_Imp)
     o_Imp.v_ReadRowRecord(o_Imp.n_GetRows(), &n_Weight, ab_User.data());
   return o_Imp.b_Verify();
 }
+
+CT_KVTMatrix so_OpenEngine(unsigned n_Source, const std::string& o_Data, const std::string& o_Table)
+{
+  const std::u16string o_Data16(o_Data.begin(), o_Data.end()), o_Table16(o_Table.begin(), o_Table.end());
+  switch (n_Source)
+  {
+  case 0:
+    return CT_KVTMatrix::sco_FileOpen(o_Data16, o_Table16, true, CT_FileIO::sn_MinBudget, CT_FileIO::sn_MinBudget);
+  case 1:
+    return CT_KVTMatrix::sco_FileOpen(o_Data16, o_Table16, true, 65536, 65536);
+  case 2:
+    return CT_KVTMatrix::sco_MemOpen(o_Data16, o_Table16, true);
+  default:
+    return CT_KVTMatrix::sco_RAMOpen(o_Data16, o_Table16, true);
+  }
+}
+
+// One fast find; its hits must be sound whatever the pair holds.
+void sv_Find(CT_KVTMatrix& o_Matrix, const std::vector<uint32_t>& an_Features, unsigned n_Mode)
+{
+  constexpr unsigned sn_MaxHits = 16;
+  uint32_t an_Rows[sn_MaxHits], an_Scores[sn_MaxHits];
+  std::vector<uint8_t> ab_Users(std::min<uint32_t>(o_Matrix.n_GetUserRecordSize(), 4096) * sn_MaxHits);
+  const uint32_t n_Hits = o_Matrix.dt_FastFind(
+      an_Features.data(), nullptr, unsigned(an_Features.size()), CT_KVTMatrix::et_ScoringMode(n_Mode), 0, an_Rows,
+      an_Scores, ab_Users.size() == o_Matrix.n_GetUserRecordSize() * sn_MaxHits ? ab_Users.data() : nullptr,
+      sn_MaxHits);
+  sv_Check(n_Hits <= sn_MaxHits);
+  std::set<uint32_t> ao_Rows;
+  for (uint32_t n = 0; n < n_Hits; ++n)
+  {
+    sv_Check(an_Rows[n] >= 1 && an_Rows[n] <= o_Matrix.n4_QueryRows() && ao_Rows.insert(an_Rows[n]).second);
+    sv_Check(an_Scores[n] <= CT_KVTMatrix::sn_FullScore);
+    sv_Check(n == 0 || an_Scores[n] < an_Scores[n - 1] || (an_Scores[n] == an_Scores[n - 1] && an_Rows[n] > an_Rows[n - 1]));
+  }
+}
+
+// Every column searched, alone and together.
+void sv_FindAll(unsigned n_Source, const std::string& o_Data, const std::string& o_Table)
+{
+  CT_KVTMatrix o_Matrix;
+  try
+  {
+    o_Matrix = so_OpenEngine(n_Source, o_Data, o_Table);
+    o_Matrix.v_Lock(CT_KVTMatrix::et_LockRead, 1);
+    std::vector<uint32_t> an_Listed;
+    for (uint32_t n_Column = 0; n_Column < o_Matrix.dt_QueryColumns() && n_Column < 4096; ++n_Column)
+    {
+      try
+      {
+        sv_Find(o_Matrix, {n_Column}, n_Column % 4);
+        if (o_Matrix.n_GetWeight(n_Column) != 0xFFFFFFFF && an_Listed.size() < 64)
+          an_Listed.push_back(n_Column);
+      }
+      catch (const CT_ExcBase&)
+      {
+      }
+    }
+    if (!an_Listed.empty())
+      for (unsigned n_Mode = 0; n_Mode < 4; ++n_Mode)
+        sv_Find(o_Matrix, an_Listed, n_Mode);
+  }
+  catch (const CT_ExcBase&)
+  {
+  }
+  try
+  {
+    o_Matrix.v_Close();
+  }
+  catch (const CT_ExcBase&)
+  {
+  }
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -183,6 +261,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   catch (const CT_ExcBase&)
   {
   }
+  sv_Check(!o_Errors.b_IsPending());
+  sv_FindAll(n_UseSource, o_DataPath, o_TablePath);
   sv_Check(!o_Errors.b_IsPending());
   if (!b_Whole)
     return 0;

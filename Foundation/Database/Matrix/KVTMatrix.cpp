@@ -110,10 +110,22 @@ CT_MatrixImp& CT_KVTMatrix::o_Check(et_Need eo_Need) const
   case et_NeedVerify:
     n_Needed = et_LockExclusive;
     break;
+  case et_NeedRebuild:
+    if (o_Imp.b_ReadOnly)
+      sv_ThrowMatrix(CT_ExcBase::sn_ReadOnly);
+    n_Needed = et_LockExclusive;
+    break;
   }
   if (o_Imp.n_Lock < n_Needed)
     sv_ThrowMatrix(CT_ExcBase::sn_LockTooLow);
   return o_Imp;
+}
+
+CT_MatrixImp& CT_KVTMatrix::o_InPass(unsigned n_State) const
+{
+  if (m_pco_Imp == nullptr || m_pco_Imp->n_State != n_State)
+    sv_ThrowMatrix(CT_ExcBase::sn_WrongState);
+  return *m_pco_Imp;
 }
 
 void CT_KVTMatrix::v_CheckRow(const CT_MatrixImp& o_Imp, uint32_t n_Row) const

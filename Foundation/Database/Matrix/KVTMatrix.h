@@ -22,6 +22,12 @@
 // already appended are cleared again, the row record is written as deleted,
 // and the first failure is thrown.
 //
+// Statistics and learning (KVTMatrixLearn.cpp) rebuild the whole matrix in
+// two passes over the same rows: state 1 (open) -> v_StartStatistics -> 2 ->
+// v_StartLearn -> 3 -> dt_EndLearn -> 1. v_AbandonPasses returns to state 1
+// from either pass. The fast find (KVTMatrixFind.cpp) and the general find
+// (KVTMatrixGeneralFind.cpp) read the lists the passes and the adds wrote.
+//
 // Thread-safety: one thread per matrix.
 #pragma once
 
@@ -48,6 +54,31 @@ public:
   // Tries of the factories' own locks.
   static constexpr unsigned sn_FactoryTries = 10;
   static constexpr uint32_t sn_WholeRecord = 0xFFFFFFFF;
+
+  // How the fast find scores a row. S: the summed weights (code width x
+  // 10000) of the query features the row has; D: the query weight (the
+  // widths of the query's lists, 5 for a feature without a list); Rw: the
+  // row's weight sum. Scores run from 0 to 10000.
+  enum et_ScoringMode : unsigned
+  {
+    et_ScoreQuery = 0,  // S / D: the share of the query found in the row
+    et_ScoreRow = 1,    // S / Rw: the share of the row found in the query
+    et_ScoreMean = 2,   // (S / Rw + S / D) >> 1
+    et_ScoreDice = 3,   // 2 S / (D + Rw)
+  };
+  static constexpr uint32_t sn_FullScore = 10000;
+
+  // What one find did, for measurements; a find given none counts nothing.
+  struct st_FindStatistics
+  {
+    uint64_t n_Postings = 0;        // rows taken from the decoded lists
+    uint64_t n_HeapOperations = 0;  // pushes and pops of the merge heap and the top-N heap
+    uint64_t n_Candidates = 0;      // rows scored or weighed
+    uint64_t n_RowWeightReads = 0;  // row records read for Rw
+  };
+  // The general find's score hook: may change the score of a candidate.
+  using pf_FindCallback = void (*)(int32_t& i_Score, int32_t i_RowWeight, const uint32_t* pn_Features,
+                                   unsigned n_Count, const void* pv_UserRecord, int i_Dice, int i_Normalise);
 
   CT_KVTMatrix() = default;
   CT_KVTMatrix(const CT_KVTMatrix&) = default;
@@ -96,6 +127,60 @@ public:
   // checked (a list exists, the row is in it) before any posting is cleared.
   void v_Delete(const uint32_t* pn_Features, unsigned n_Count, uint32_t n_Row);
 
+  // ---- Finds (lock 1, any level on a read-only matrix)
+  // The best rows sharing weighted features with the query, best first:
+  // rows with a score of at least n_Threshold (0 to 10000) that have every
+  // feature marked 1 in pi_Required (may be null), at most n_MaxHits, equal
+  // scores by ascending row. Fills pn_Rows, pn_Scores and, when not null,
+  // one user record after another into pv_UserRecords; returns the number
+  // of hits (0 for max hits 0 or a query without lists, the outputs then
+  // untouched). Features: distinct, below the column count (else 22). A
+  // mode above 3 is refused with 22. Rows above the row count, and rows
+  // whose weight sum is below the weight they share with the query (which
+  // only a damaged table file holds), are never hits. A list found giving
+  // its rows out of order (damage) gives 32002; damage the find does not
+  // meet on its way may give wrong hits, never a read outside the pair.
+  // Cost: the lists of the query are decoded once; rows that cannot reach
+  // the threshold are never scored (see KVTMatrixFind.cpp).
+  uint32_t dt_FastFind(const uint32_t* pn_Features, const int* pi_Required, unsigned n_Count,
+                       et_ScoringMode eo_Mode, uint32_t n_Threshold, uint32_t* pn_Rows, uint32_t* pn_Scores,
+                       void* pv_UserRecords, unsigned n_MaxHits, st_FindStatistics* pso_Statistics = nullptr) const;
+  // The general find: no pruning; every row sharing a feature is a
+  // candidate. A feature's weight is its code width x 128, or width x v for
+  // a given weight v (0 leaves the feature out; -1 makes it required with
+  // width x 128). With i_Dice the score is 2 S - Rw (0 when negative), with
+  // i_Normalise S x 10000 / (Rw x 128); a row lacking a required feature
+  // scores 0; the callback may change the score last. Rows scoring above 0
+  // are kept as by dt_FastFind.
+  uint32_t dt_Find(const uint32_t* pn_Features, unsigned n_Count, uint32_t* pn_Rows, uint32_t* pn_Scores,
+                   void* pv_UserRecords, unsigned n_MaxHits, int i_Normalise, int i_Dice, const int16_t* pi_Weights,
+                   pf_FindCallback pf_Callback) const;
+
+  // ---- Statistics and learning (a rebuild; the caller holds lock 3 throughout)
+  // State 1 -> 2; a writable matrix (32006) at lock 3 (32009). Counts start at 0.
+  void v_StartStatistics();
+  // Counts one row: each feature's row count + 1 (a feature given twice
+  // counts twice). Features below the column count (else 22).
+  void v_AddStatistic(const uint32_t* pn_Features, unsigned n_Count);
+  // The rows counted, and every column's count (pn_Counts has room for the
+  // column count).
+  void v_GetCounts(uint32_t& n_Rows, uint32_t* pn_Counts) const;
+  // State 2 -> 3: the matrix is emptied and every counted column gets a
+  // list whose code width fits its frequency, with its blocks reserved.
+  void v_StartLearn();
+  // Adds the next row (numbered from 1) to the lists of its features, which
+  // must be distinct and counted by the statistics pass (else 22, and
+  // nothing changes); returns the row.
+  uint32_t n4_AddLearn(const uint32_t* pn_Features, unsigned n_Count, const void* pv_UserRecord);
+  // State 3 -> 1: the list headers and the header are written; returns the
+  // number of columns with a list.
+  uint32_t dt_EndLearn();
+  // Ends a pass that will not be finished: from state 2 the matrix is as
+  // it was; from state 3, whose old content is gone, it becomes an empty
+  // matrix with the same columns and user-record size. State 1 either way,
+  // also when emptying fails (which is then thrown). Nothing in state 1.
+  void v_AbandonPasses();
+
   // ---- The 2048-byte user block of the data file
   void v_WriteUserBlock(const CT_Buffer* pco_Buffer);
   void v_ReadUserBlock(CT_Buffer* pco_Buffer) const;
@@ -123,11 +208,14 @@ private:
     et_NeedRead,   // lock 1
     et_NeedWrite,  // writable, lock 2
     et_NeedFind,   // lock 1 unless read-only
-    et_NeedVerify  // lock 3
+    et_NeedVerify,  // lock 3
+    et_NeedRebuild  // writable, lock 3
   };
   // The matrix, 32005 for an empty handle.
   CT_MatrixImp& o_Held() const;
   CT_MatrixImp& o_Check(et_Need eo_Need) const;
+  // The matrix in the statistics (2) or learning (3) pass, else 32005.
+  CT_MatrixImp& o_InPass(unsigned n_State) const;
   void v_CheckRow(const CT_MatrixImp& o_Imp, uint32_t n_Row) const;
   // 22 unless the features are 1 or more, distinct and below the column count.
   void v_CheckFeatures(const CT_MatrixImp& o_Imp, const uint32_t* pn_Features, unsigned n_Count) const;

@@ -33,6 +33,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // A position in one column's posting list.
 struct st_ColumnCursor
@@ -44,6 +45,23 @@ struct st_ColumnCursor
   uint8_t n_Width = 0;        // code width w
   uint8_t n_BlockCode = 0;    // log2 of the block size in bits
   uint32_t n_Blocks = 0;      // blocks entered through links; bounded by the block space
+};
+
+// One column while a rebuild runs.
+struct st_ColumnStatistic
+{
+  uint32_t n_Rows = 0;     // df: rows counted with the feature
+  uint32_t n_Cursor = 0;   // 1 + index of its learning cursor, 0 for none
+  uint32_t n_LastRow = 0;  // the last row learnt into the list
+};
+
+// How the learning pass lays out a column's list.
+struct st_ListLayout
+{
+  unsigned n_Width;      // code width, 2 to 16
+  uint64_t n_Estimate;   // E: bytes the list is expected to take
+  unsigned n_BlockCode;  // log2 of the block size in bits, 8 to 14
+  uint64_t n_Blocks;     // blocks reserved, the first included
 };
 
 class QLX_DATABASE_API CT_MatrixImp
@@ -102,6 +120,31 @@ public:
   unsigned n_State = 0;
   bool b_ReadOnly = false;
   unsigned n_Lock = 0;  // 0 none, 1 read, 2 and 3 write
+
+  // ---- Statistics and learning (KVTMatrixLearn.cpp)
+  // For a column counted in n_Df of n_Rows rows (both above 0): the width
+  // ceil(log2(rows / df)) - 1 clamped to 2..16 (df / rows = m x 2^e with
+  // 0.5 <= m < 1 gives -e), the estimate E = (ceil(rows / (2^w - 1)) +
+  // df (w + 1) + 7) / 8 + 16 bytes, blocks of about E / 4 bytes (32 when E
+  // is at most 131, 2048 from 8192 on) and enough of them for E.
+  static st_ListLayout sso_LayOutList(uint64_t n_Rows, uint64_t n_Df);
+  // The tables of a running pass: a statistic per column, the rows counted
+  // (N), and the learning cursors with their columns, in column order.
+  std::vector<st_ColumnStatistic> aso_Statistics;
+  uint32_t n_CountedRows = 0;
+  std::vector<st_ColumnCursor> aso_Cursors;
+  std::vector<uint32_t> an_CursorColumns;
+  // Empties the pair and lays out a list for every counted column.
+  void v_LayOutLists();
+  // Appends the next row to the lists of its (checked) features and writes
+  // its row record; returns the row.
+  uint32_t n_LearnRow(const uint32_t* pn_Features, unsigned n_Count, const void* pv_UserRecord);
+  // Stores every cursor and writes the header; returns the lists stored.
+  uint32_t n_StoreLists();
+  // Drops the pass's tables.
+  void v_FreePasses();
+  // Makes the pair an empty matrix of the same columns and user-record size.
+  void v_Empty();
 
   // Both caches lock for reading (writing); when the table cache fails, the
   // data cache is unlocked again and the failure passed on.

@@ -15,35 +15,11 @@ class KVTMatrixTest : public MatrixPairTest
 protected:
   CT_KVTMatrix New(et_Source eo_Source, unsigned n_Columns = 16, unsigned n_UserRecordSize = 4)
   {
-    switch (eo_Source)
-    {
-    case et_Source::FileOnePage:
-      return CT_KVTMatrix::sco_FileCreate(DataName(), TableName(), n_Columns, CT_FileIO::sn_MinBudget,
-                                          CT_FileIO::sn_MinBudget, n_UserRecordSize);
-    case et_Source::FilePages:
-      return CT_KVTMatrix::sco_FileCreate(DataName(), TableName(), n_Columns, 65536, 65536, n_UserRecordSize);
-    case et_Source::Mapped:
-      return CT_KVTMatrix::sco_MemCreate(DataName(), TableName(), n_Columns, n_UserRecordSize);
-    case et_Source::RAM:
-      return CT_KVTMatrix::sco_RAMCreate(DataName(), TableName(), n_Columns, n_UserRecordSize);
-    }
-    return {};
+    return so_NewMatrix(eo_Source, DataName(), TableName(), n_Columns, n_UserRecordSize);
   }
   CT_KVTMatrix Reopen(et_Source eo_Source, bool b_ReadOnly)
   {
-    switch (eo_Source)
-    {
-    case et_Source::FileOnePage:
-      return CT_KVTMatrix::sco_FileOpen(DataName(), TableName(), b_ReadOnly, CT_FileIO::sn_MinBudget,
-                                        CT_FileIO::sn_MinBudget);
-    case et_Source::FilePages:
-      return CT_KVTMatrix::sco_FileOpen(DataName(), TableName(), b_ReadOnly, 65536, 65536);
-    case et_Source::Mapped:
-      return CT_KVTMatrix::sco_MemOpen(DataName(), TableName(), b_ReadOnly);
-    case et_Source::RAM:
-      return CT_KVTMatrix::sco_RAMOpen(DataName(), TableName(), b_ReadOnly);
-    }
-    return {};
+    return so_OpenMatrix(eo_Source, DataName(), TableName(), b_ReadOnly);
   }
   static void Close(CT_KVTMatrix& o_Matrix)
   {

@@ -5,6 +5,7 @@
 
 #include "Foundation/Database/Matrix/ExcBase.h"
 #include "Foundation/Database/Matrix/FileIO.h"
+#include "Foundation/Database/Matrix/KVTMatrix.h"
 #include "Foundation/Database/Matrix/MatrixImp.h"
 #include "Foundation/Database/Matrix/MemIO.h"
 #include "Foundation/Database/Matrix/RAMIO.h"
@@ -60,6 +61,43 @@ inline std::unique_ptr<CT_Cache> spco_MakeCache(et_Source eo_Source, const std::
   return nullptr;
 }
 
+// A new engine matrix over the source, open at lock level 0.
+inline CT_KVTMatrix so_NewMatrix(et_Source eo_Source, const std::u16string& o_Data, const std::u16string& o_Table,
+                                 unsigned n_Columns, unsigned n_UserRecordSize)
+{
+  switch (eo_Source)
+  {
+  case et_Source::FileOnePage:
+    return CT_KVTMatrix::sco_FileCreate(o_Data, o_Table, n_Columns, CT_FileIO::sn_MinBudget, CT_FileIO::sn_MinBudget,
+                                        n_UserRecordSize);
+  case et_Source::FilePages:
+    return CT_KVTMatrix::sco_FileCreate(o_Data, o_Table, n_Columns, 65536, 65536, n_UserRecordSize);
+  case et_Source::Mapped:
+    return CT_KVTMatrix::sco_MemCreate(o_Data, o_Table, n_Columns, n_UserRecordSize);
+  case et_Source::RAM:
+    return CT_KVTMatrix::sco_RAMCreate(o_Data, o_Table, n_Columns, n_UserRecordSize);
+  }
+  return {};
+}
+
+// The same matrix opened again.
+inline CT_KVTMatrix so_OpenMatrix(et_Source eo_Source, const std::u16string& o_Data, const std::u16string& o_Table,
+                                  bool b_ReadOnly)
+{
+  switch (eo_Source)
+  {
+  case et_Source::FileOnePage:
+    return CT_KVTMatrix::sco_FileOpen(o_Data, o_Table, b_ReadOnly, CT_FileIO::sn_MinBudget, CT_FileIO::sn_MinBudget);
+  case et_Source::FilePages:
+    return CT_KVTMatrix::sco_FileOpen(o_Data, o_Table, b_ReadOnly, 65536, 65536);
+  case et_Source::Mapped:
+    return CT_KVTMatrix::sco_MemOpen(o_Data, o_Table, b_ReadOnly);
+  case et_Source::RAM:
+    return CT_KVTMatrix::sco_RAMOpen(o_Data, o_Table, b_ReadOnly);
+  }
+  return {};
+}
+
 class MatrixPairTest : public FileTestFolder
 {
 protected:
@@ -113,3 +151,31 @@ uint32_t sn_CodeOf(F&& f)
   }
   return 0;
 }
+
+// A test with one engine matrix of 4-byte user records at a time, over the
+// pair of MatrixPairTest, closed when the next is made and at the end.
+class MatrixEngineTest : public MatrixPairTest
+{
+protected:
+  void TearDown() override
+  {
+    Close();
+    MatrixPairTest::TearDown();
+  }
+  void Close()
+  {
+    if (m_o_Matrix.b_IsEmpty())
+      return;
+    m_o_Matrix.v_Lock(CT_KVTMatrix::et_LockNone, 1);
+    m_o_Matrix.v_Close();
+  }
+  // A new matrix, locked at level 3.
+  CT_KVTMatrix& New(et_Source eo_Source, unsigned n_Columns = 16)
+  {
+    Close();
+    m_o_Matrix = so_NewMatrix(eo_Source, DataName(), TableName(), n_Columns, 4);
+    m_o_Matrix.v_Lock(CT_KVTMatrix::et_LockExclusive, 1);
+    return m_o_Matrix;
+  }
+  CT_KVTMatrix m_o_Matrix;
+};

@@ -296,7 +296,9 @@ unsigned CT_Tokenizer::n_LongestMatch(unsigned& n_Pos)
     if (pcco_Fsa->vb_HasFirstSet() && u_First != 0 &&
         !pcco_Fsa->vb_FirstContains(u_First, pco_Run->b_GetCaseIndependent()))
       continue;
-    pco_Run->v_SetTrace(pso->b_Output);
+    // The search wants no output: the trace is recorded by the run again
+    // below, for the match kept.
+    pco_Run->v_SetTrace(false);
     pco_Run->vv_Start();
     if (pco_Run->n_ActiveStates() == 0)
       continue;
@@ -320,13 +322,14 @@ unsigned CT_Tokenizer::n_LongestMatch(unsigned& n_Pos)
       m_o_BestStates = o_States;
     }
     // The output is read once, for the match kept: reading it at every
-    // longer match would make a long run quadratic. The trace then ends at
-    // the match's last character, so the run is made again up to there.
+    // longer match would make a long run quadratic. The run is made again
+    // up to the match's last character, with the trace.
     if (n_BestIndex != n_Index)
       continue;
     m_o_BestOutput.vv_Clear();
     if (pso->b_Output)
     {
+      pco_Run->v_SetTrace(true);
       pco_Run->vv_Start();
       for (unsigned n_Item = n_Start; n_Item < n_Start + n_Best; ++n_Item)
         pco_Run->vb_MakeTransition(u_GetCharacterAt(n_Item), u_GetCharacterAt(n_Item + 1));

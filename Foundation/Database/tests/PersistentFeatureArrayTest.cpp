@@ -1,0 +1,169 @@
+// The spill file: its bytes, reading back, skipping, damage, and removal.
+#include "Foundation/Database/Matrix/PersistentFeatureArray.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/tests/FileTestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace
+{
+// Temporary files go into the test's own folder.
+class PersistentFeatureArrayTest : public FileTestFolder
+{
+protected:
+  void SetUp() override
+  {
+    FileTestFolder::SetUp();
+    const char* qccz_Old = std::getenv("TMPDIR");
+    m_b_HadTemp = qccz_Old != nullptr;
+    if (m_b_HadTemp)
+      m_o_OldTemp = qccz_Old;
+    ::setenv("TMPDIR", o_Path("").c_str(), 1);
+  }
+  void TearDown() override
+  {
+    if (m_b_HadTemp)
+      ::setenv("TMPDIR", m_o_OldTemp.c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
+    FileTestFolder::TearDown();
+  }
+  // The spill files in the folder.
+  std::vector<std::string> Files() const
+  {
+    std::vector<std::string> ao_Names;
+    for (const auto& o_Entry : std::filesystem::directory_iterator(o_Path("")))
+      ao_Names.push_back(o_Entry.path().filename().string());
+    return ao_Names;
+  }
+  bool m_b_HadTemp = false;
+  std::string m_o_OldTemp;
+};
+}  // namespace
+
+TEST_F(PersistentFeatureArrayTest, RecordsAndTheirBytes)
+{
+  CT_PersistentFeatureArray o_Spill;
+  ASSERT_TRUE(o_Spill.b_Open(4));
+  const std::vector<std::string> ao_Names = Files();
+  ASSERT_EQ(ao_Names.size(), 1u);
+  EXPECT_EQ(ao_Names[0].substr(0, 4), "$QLX");
+  EXPECT_EQ(ao_Names[0].size(), 4u + 8u + 4u);
+  EXPECT_EQ(ao_Names[0].substr(12), ".pfa");
+
+  const uint32_t an_Three[] = {7, 0x01020304, 9};
+  const uint32_t an_Five[] = {1, 2, 3, 4, 0xFFFFFFFF};
+  EXPECT_TRUE(o_Spill.b_Write(3, an_Three, "abcd"));
+  EXPECT_TRUE(o_Spill.b_Write(0, nullptr, "efgh"));
+  EXPECT_TRUE(o_Spill.b_Write(5, an_Five, "ijkl"));
+  EXPECT_EQ(o_Spill.n_GetCount(), 2u);
+  EXPECT_EQ(o_Spill.n_GetMinFeatureVectorLength(), 0u);
+  EXPECT_EQ(o_Spill.n_GetMaxFeatureVectorLength(), 5u);
+  EXPECT_EQ(o_Spill.n_GetSize(), 20u + 28u);
+  ASSERT_TRUE(o_Spill.b_Rewind());
+  const std::string o_Golden = std::string("\x03\0\0\0"
+                                           "\x07\0\0\0"
+                                           "\x04\x03\x02\x01"
+                                           "\x09\0\0\0"
+                                           "abcd"
+                                           "\x05\0\0\0"
+                                           "\x01\0\0\0\x02\0\0\0\x03\0\0\0\x04\0\0\0"
+                                           "\xFF\xFF\xFF\xFF"
+                                           "ijkl",
+                                           48);
+  EXPECT_EQ(so_ReadFile(o_Path(ao_Names[0])), o_Golden);
+
+  unsigned n = 0;
+  uint32_t an_Features[8];
+  char ac_User[5] = {};
+  ASSERT_TRUE(o_Spill.b_Read(&n, an_Features, 8, ac_User));
+  EXPECT_EQ(std::vector<uint32_t>(an_Features, an_Features + n), std::vector<uint32_t>(an_Three, an_Three + 3));
+  EXPECT_STREQ(ac_User, "abcd");
+  ASSERT_TRUE(o_Spill.b_Read(&n, an_Features, 8, ac_User));
+  EXPECT_EQ(n, 5u);
+  EXPECT_STREQ(ac_User, "ijkl");
+  EXPECT_FALSE(o_Spill.b_Read(&n, an_Features, 8, ac_User));
+  EXPECT_TRUE(o_Spill.b_IsAtEnd());
+  EXPECT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
+  o_Spill.v_Close();
+  EXPECT_TRUE(Files().empty());
+}
+
+// Many records across the gathering buffer; a record longer than the reader
+// allows is skipped.
+TEST_F(PersistentFeatureArrayTest, ManyRecordsAndSkipping)
+{
+  CT_PersistentFeatureArray o_Spill;
+  ASSERT_TRUE(o_Spill.b_Open(8));
+  std::vector<uint32_t> an_Features(40);
+  for (uint32_t n_Record = 1; n_Record <= 2000; ++n_Record)
+  {
+    for (uint32_t n = 0; n < an_Features.size(); ++n)
+      an_Features[n] = n_Record * 100 + n;
+    const uint64_t n_User = n_Record;
+    ASSERT_TRUE(o_Spill.b_Write(n_Record % 40 + 1, an_Features.data(), &n_User));
+  }
+  unsigned n = 0;
+  uint64_t n_User = 0;
+  for (uint32_t n_Record = 1; n_Record <= 2000; ++n_Record)
+  {
+    const bool b_Read = o_Spill.b_Read(&n, an_Features.data(), 30, &n_User);
+    if (n_Record % 40 + 1 > 30)
+    {
+      ASSERT_FALSE(b_Read);
+      ASSERT_EQ(n, 0u);
+      ASSERT_FALSE(o_Spill.b_IsAtEnd());
+      continue;
+    }
+    ASSERT_TRUE(b_Read);
+    ASSERT_EQ(n, n_Record % 40 + 1);
+    ASSERT_EQ(n_User, n_Record);
+    ASSERT_EQ(an_Features[n - 1], n_Record * 100 + n - 1);
+  }
+  EXPECT_FALSE(o_Spill.b_Read(&n, an_Features.data(), 30, &n_User));
+  EXPECT_TRUE(o_Spill.b_IsAtEnd());
+}
+
+// A record cut short, or one of no features, is damage: an error, not the end.
+TEST_F(PersistentFeatureArrayTest, DamageIsNotTheEnd)
+{
+  for (const std::string& o_Tail : {std::string("\x02\0\0\0\x01\0\0\0", 8), std::string("\0\0\0\0", 4),
+                                    std::string("\x01\0", 2)})
+  {
+    CT_ErrorManager::spco_ErrorManager->v_ClearError();
+    CT_PersistentFeatureArray o_Spill;
+    ASSERT_TRUE(o_Spill.b_Open(0));
+    const uint32_t n_Feature = 5;
+    ASSERT_TRUE(o_Spill.b_Write(1, &n_Feature, nullptr));
+    ASSERT_TRUE(o_Spill.b_Rewind());
+    const std::string o_File = o_Path(Files()[0]);
+    sv_WriteFile(o_File, so_ReadFile(o_File) + o_Tail);
+    unsigned n = 0;
+    uint32_t an_Features[4];
+    ASSERT_TRUE(o_Spill.b_Read(&n, an_Features, 4, nullptr));
+    EXPECT_FALSE(o_Spill.b_Read(&n, an_Features, 4, nullptr));
+    EXPECT_FALSE(o_Spill.b_IsAtEnd());
+    EXPECT_EQ(CT_ErrorManager::spco_ErrorManager->n_GetErrorCode(), 31005u);
+  }
+  EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(PersistentFeatureArrayTest, ClosingRemovesAnEmptyFile)
+{
+  {
+    CT_PersistentFeatureArray o_Spill;
+    ASSERT_TRUE(o_Spill.b_Open(4));
+    EXPECT_EQ(Files().size(), 1u);
+  }
+  EXPECT_TRUE(Files().empty());
+  CT_PersistentFeatureArray o_Spill;
+  ASSERT_TRUE(o_Spill.b_Open(4));
+  ASSERT_TRUE(o_Spill.b_Open(4));  // a second open replaces the first file
+  EXPECT_EQ(Files().size(), 1u);
+  o_Spill.v_Set();
+  EXPECT_TRUE(Files().empty());
+  EXPECT_EQ(o_Spill.n_GetMinFeatureVectorLength(), 0xFFFFFFFFu);
+}
