@@ -29,14 +29,6 @@ bool b_TakeControl(CT_RTF_Text* pco_Text, unsigned h_Control, int* pi_Value)
   }
   return false;
 }
-
-std::string o_Narrow(const CT_UString& o_Name)
-{
-  std::string o;
-  for (char16_t u : o_Name.o_GetText())
-    o += u < 0x80 ? static_cast<char>(u) : '?';
-  return o;
-}
 }  // namespace
 
 // ---- CT_RTF_Font ----
@@ -141,7 +133,7 @@ void CT_RTF_Font::v_SetCharacterSet(int i_CharacterSet)
 void CT_RTF_Font::v_Print(unsigned n_Level) const
 {
   CT_RTF_Out::sv_PrintLevel(static_cast<int>(n_Level));
-  CT_RTF_Out::sv_Output("[f:%d \"%s\" cs:%u cp:%u]", m_i_Number, o_Narrow(m_o_Name).c_str(),
+  CT_RTF_Out::sv_Output("[f:%d \"%s\" cs:%u cp:%u]", m_i_Number, CT_RTF_Out::so_Narrow(m_o_Name.o_GetText()).c_str(),
                         static_cast<unsigned>(m_i_CharacterSet), static_cast<unsigned>(m_i_CodePage));
   m_o_Text.v_Print(n_Level + 1);
 }

@@ -46,14 +46,6 @@ unsigned h_StyleWord(const CT_RTF_ControlItem* pcco)
     return 0;
   }
 }
-
-std::string o_Narrow(std::u16string_view o_Name)
-{
-  std::string o;
-  for (char16_t u : o_Name)
-    o += u < 0x80 ? static_cast<char>(u) : '?';
-  return o;
-}
 }  // namespace
 
 void CT_RTF_Style::sv_Init()
@@ -279,7 +271,7 @@ void CT_RTF_Style::v_Print(unsigned n_Level) const
   };
   CT_RTF_Out::sv_PrintLevel(static_cast<int>(n_Level));
   CT_RTF_Out::sv_Output("[%s:%d:%s]", pcco_Kind ? pcco_Kind->qccz_GetText() : "", m_i_Number,
-                        o_Narrow(m_o_Name.o_GetText()).c_str());
+                        CT_RTF_Out::so_Narrow(m_o_Name.o_GetText()).c_str());
   v_Line(n_Level + 1, "[other]");
   m_o_OtherText.v_Print(n_Level + 2);
   const struct
