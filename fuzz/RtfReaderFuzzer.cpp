@@ -1,4 +1,5 @@
-// Fuzz target for the RTF readers: the scanner and the text parser.
+// Fuzz target for the RTF readers: the scanner, the header parser with all
+// four tables, and the text parser.
 //
 // The first byte chooses the chunk size of the input (1..127 bytes, or whole
 // for 0) and whether stored-text code pages are used; the rest is RTF. Each
@@ -9,9 +10,14 @@
 //     offsets, group state and error whole and in chunks;
 //   - levels never pass the nesting cap;
 //   - the only errors are the readers' own (60001 groups, 60017 \bin);
+//   - the header parser reads the header into all four tables; the header's
+//     text and every entry's text keep the model's invariants, its copy is
+//     alike, free font and style numbers are not in use, and renumbering
+//     fonts against the copy's table keeps the numbers;
 //   - the parsed text keeps the document model's invariants, and its copy
 //     is similar to it.
 #include "Foundation/Text/RTF/Header.h"
+#include "Foundation/Text/RTF/ParseHeader.h"
 #include "Foundation/Text/RTF/ParseText.h"
 #include "Foundation/Text/RTF/Scanner.h"
 #include "Foundation/Text/RTF/Text.h"
@@ -78,6 +84,55 @@ bool b_Same(const st_Seen& a, const st_Seen& b)
          x.c_Terminator == y.c_Terminator && a.o_Data == b.o_Data;
 }
 
+void sv_CheckErrorAndClear()
+{
+  const unsigned n_Error = o_Errors.b_IsPending() ? o_Errors.n_GetErrorCode() : 0;
+  sv_Check(n_Error == 0 || n_Error == 60001 || n_Error == 60017);
+  o_Errors.v_ClearError();
+}
+
+// Reads the header into all four tables and checks what it built.
+void sv_CheckHeader(CT_RTF_Scanner* pco_Scanner, CT_RTF_Header* pco_Header)
+{
+  pco_Header->v_TakeColorTable(new CT_RTF_ColorTable);
+  pco_Header->v_TakeFontTable(new CT_RTF_FontTable);
+  pco_Header->v_TakeStyleSheet(new CT_RTF_StyleSheet);
+  pco_Header->v_TakeFileTable(new CT_RTF_FileTable);
+  CT_RTF_ParseHeader().b_Parse(pco_Scanner, pco_Header);
+  sv_CheckErrorAndClear();
+  sv_Check(pco_Header->pcco_GetText()->b_IsValid());
+  const CT_RTF_FontTable* pcco_Fonts = pco_Header->pco_GetFontTable();
+  for (unsigned n = 1; n <= pcco_Fonts->n_GetFonts(); ++n)
+    sv_Check(pcco_Fonts->pco_AtGetFont(n)->pcco_GetText()->b_IsValid() &&
+             !pcco_Fonts->pco_AtGetFont(n)->pcco_GetName()->vb_IsEmpty());
+  sv_Check(pcco_Fonts->n_GetFont(pcco_Fonts->i_GetFreeNumber()) == 0);
+  const CT_RTF_StyleSheet* pcco_Styles = pco_Header->pco_GetStyleSheet();
+  for (unsigned n = 1; n <= pcco_Styles->n_GetStyles(); ++n)
+  {
+    const CT_RTF_Style* pcco = pcco_Styles->pco_AtGetStyle(n);
+    sv_Check(pcco->pcco_GetOnText()->b_IsValid() && pcco->pcco_GetOffText()->b_IsValid() &&
+             pcco->pcco_GetOtherText()->b_IsValid());
+  }
+  sv_Check(pcco_Styles->n_GetStyle(0, pcco_Styles->i_GetFreeNumber()) == 0);
+  const CT_RTF_ColorTable* pcco_Colors = pco_Header->pco_GetColorTable();
+  for (unsigned n = 1; n <= pcco_Colors->n_GetColors(); ++n)
+    sv_Check(pcco_Colors->pco_AtGetColor(n)->i_GetNumber() == static_cast<int>(n - 1));
+  sv_Check(pcco_Colors->n_GetColor(pcco_Colors->i_GetFreeNumber()) == 0);
+  const CT_RTF_FileTable* pcco_Files = pco_Header->pco_GetFileTable();
+  for (unsigned n = 1; n <= pcco_Files->n_GetFiles(); ++n)
+    sv_Check(pcco_Files->pco_AtGetFile(n)->pcco_GetText()->b_IsValid());
+
+  CT_RTF_Header o_Copy(pco_Header);
+  sv_Check(o_Copy.pcco_GetText()->b_IsSimilar(pco_Header->pcco_GetText(), CT_RTF_Text::es_CompareAll));
+  sv_Check(o_Copy.pco_GetStyleSheet()->n_GetStyles() == pcco_Styles->n_GetStyles());
+  // The same fonts by the same numbers: renumbering changes nothing, unless
+  // two fonts share a name (the later one's number wins).
+  const int i_DEFF = o_Copy.i_GetDEFF();
+  o_Copy.v_XlateFonts(pcco_Fonts);
+  sv_Check(o_Copy.i_GetDEFF() == pco_Header->i_XlateFont(pcco_Fonts, i_DEFF));
+  pco_Header->v_Print(0);
+}
+
 const CT_RTF_Header& so_Header()
 {
   static const CT_RTF_Header* const spcco = [] {
@@ -135,6 +190,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pb_Data, size_t n_Size)
   const std::unique_ptr<CT_RTF_Text> po_Copy(o_Text.pco_Copy());
   sv_Check(po_Copy->b_IsSimilar(&o_Text, CT_RTF_Text::es_CompareAll));
   o_Text.v_Print(0);
+
+  // The header with all four tables, then the body against it.
+  CT_RTF_Control::sv_ResetRunTimeWords();
+  o_Errors.v_ClearError();
+  CT_MemoryInput o_HeaderInput(pb, n, n_Chunk);
+  CT_RTF_Scanner o_HeaderScanner;
+  o_HeaderScanner.v_SetInput(&o_HeaderInput);
+  CT_RTF_Header o_Header;
+  sv_CheckHeader(&o_HeaderScanner, &o_Header);
+  CT_RTF_ParseText o_Body;
+  o_Body.v_Set(&o_HeaderScanner, -1, &o_Header);
+  CT_RTF_Text o_BodyText;
+  o_Body.b_Parse(&o_BodyText);
+  sv_CheckErrorAndClear();
+  sv_Check(o_BodyText.b_IsValid());
   CT_RTF_Control::sv_ResetRunTimeWords();
   return 0;
 }

@@ -1,11 +1,13 @@
 #include "Foundation/Text/TextDLLMain.h"
 
 #include "Foundation/Text/RTF/Controls.h"
+#include "Foundation/Text/RTF/Defaults.h"
 #include "Foundation/Text/RTF/Field.h"
 #include "Foundation/Text/RTF/Formatting.h"
 #include "Foundation/Text/RTF/Header.h"
 #include "Foundation/Text/RTF/Items.h"
 #include "Foundation/Text/RTF/Note.h"
+#include "Foundation/Text/RTF/Style.h"
 #include "Foundation/Text/RTF/Text.h"
 #include "Foundation/Text/RTF/Trace.h"
 #include "Foundation/Text/RTF/Unit.h"
@@ -44,6 +46,7 @@ void sv_InitPools()
   CT_RTF_Field::spso_GetMemPool();
   CT_RTF_BlackBox::spso_GetMemPool();
   CT_RTF_Font::spso_GetMemPool();
+  CT_RTF_Style::spso_GetMemPool();
 }
 
 // The library's start-up hooks, in the order they must run; the exit
@@ -71,7 +74,9 @@ const st_StartupHook sast_Hooks[] = {
   {"CT_RTF_ContentsEntry", &CT_RTF_ContentsEntry::sv_Init, nullptr},
   {"CT_RTF_Field", &CT_RTF_Field::sv_Init, nullptr},
   {"CT_RTF_BlackBox", &CT_RTF_BlackBox::sv_Init, nullptr},
+  {"CT_RTF_Style", &CT_RTF_Style::sv_Init, nullptr},
   {"pools", &sv_InitPools, nullptr},
+  {"CT_RTF_Defaults", &CT_RTF_Defaults::sv_Init, nullptr},
   {"CT_TextDLLMain", &CT_TextDLLMain::sv_Attach, nullptr},
 };
 CT_ModuleStartup so_Startup("QuelixText", sast_Hooks);

@@ -1,11 +1,12 @@
 #include "Foundation/Text/RTF/Header.h"
 
 #include "Foundation/Text/RTF/Controls.h"
+#include "Foundation/Text/RTF/Group.h"
 #include "Foundation/Text/RTF/Items.h"
 #include "Foundation/Text/RTF/Trace.h"
 #include "Platform/Basis/Locale/FontManager.h"
 
-#include <algorithm>
+#include <vector>
 #include <string>
 
 QLX_DEFINE_CLASS_POOL(CT_RTF_Font, 32)
@@ -27,14 +28,6 @@ bool b_TakeControl(CT_RTF_Text* pco_Text, unsigned h_Control, int* pi_Value)
     return true;
   }
   return false;
-}
-
-std::string o_Narrow(const CT_UString& o_Name)
-{
-  std::string o;
-  for (char16_t u : o_Name.o_GetText())
-    o += u < 0x80 ? static_cast<char>(u) : '?';
-  return o;
 }
 }  // namespace
 
@@ -77,35 +70,46 @@ void CT_RTF_Font::v_Init(const CT_RTF_Text* pcco_Text)
   int i_Value = 0;
   m_i_Number = b_TakeControl(&m_o_Text, sh_F, &i_Value) ? i_Value : 0;
 
-  // The name: from the last string item backwards, past items of ";" only.
+  std::u16string_view o_Name;
+  const unsigned n_At = sn_FindName(&m_o_Text, &o_Name);
   m_o_Name.vv_Clear();
-  for (unsigned n = m_o_Text.n_GetItems(); n >= 1; --n)
-  {
-    auto* pco = static_cast<CT_RTF_StringItem*>(
-      m_o_Text.pco_AtGetItem(n)->vpv_IsKindOf(CT_RTF_StringItem::spcco_GetType()));
-    if (!pco)
-      continue;
-    const std::u16string_view o = pco->pco_GetString()->o_GetText();
-    const size_t n_Last = o.find_last_not_of(u';');
-    if (n_Last == std::u16string_view::npos)
-    {
-      delete pco;
-      continue;
-    }
-    const size_t n_Semicolon = o.find_last_of(u';', n_Last);
-    const size_t n_First = n_Semicolon == std::u16string_view::npos ? 0 : n_Semicolon + 1;
-    v_SetName(o.data() + n_First, static_cast<unsigned>(n_Last + 1 - n_First));
-    while (n >= 1)
-    {
-      CT_RTF_Item* pco_Item = m_o_Text.pco_AtGetItem(n--);
-      if (pco_Item->vpv_IsA(CT_RTF_StringItem::spcco_GetType()))
-        delete pco_Item;
-    }
-    break;
-  }
+  if (n_At)
+    v_SetName(o_Name.data(), static_cast<unsigned>(o_Name.size()));
+  sv_DeleteNameStrings(&m_o_Text, n_At);
 
   v_SetCharacterSet(b_TakeControl(&m_o_Text, sh_FCharset, &i_Value) ? i_Value : 0);
   m_i_Use = 0;
+}
+
+unsigned CT_RTF_Font::sn_FindName(const CT_RTF_Text* pcco_Text, std::u16string_view* po_Name)
+{
+  for (unsigned n = pcco_Text->n_GetItems(); n >= 1; --n)
+  {
+    const auto* pcco = static_cast<const CT_RTF_StringItem*>(
+      pcco_Text->pco_AtGetItem(n)->vpv_IsKindOf(CT_RTF_StringItem::spcco_GetType()));
+    if (!pcco)
+      continue;
+    const std::u16string_view o = pcco->pco_GetString()->o_GetText();
+    const size_t n_Last = o.find_last_not_of(u';');
+    if (n_Last == std::u16string_view::npos)
+      continue;
+    const size_t n_Semicolon = o.find_last_of(u';', n_Last);
+    const size_t n_First = n_Semicolon == std::u16string_view::npos ? 0 : n_Semicolon + 1;
+    *po_Name = o.substr(n_First, n_Last + 1 - n_First);
+    return n;
+  }
+  return 0;
+}
+
+void CT_RTF_Font::sv_DeleteNameStrings(CT_RTF_Text* pco_Text, unsigned n_At)
+{
+  for (unsigned n = pco_Text->n_GetItems(); n >= 1; --n)
+  {
+    auto* pco = static_cast<CT_RTF_StringItem*>(
+      pco_Text->pco_AtGetItem(n)->vpv_IsKindOf(CT_RTF_StringItem::spcco_GetType()));
+    if (pco && (n <= n_At || pco->pco_GetString()->o_GetText().find_first_not_of(u';') == std::u16string_view::npos))
+      delete pco;
+  }
 }
 
 void CT_RTF_Font::v_SetName(const char16_t* qcu_Characters, unsigned n_Length)
@@ -129,72 +133,41 @@ void CT_RTF_Font::v_SetCharacterSet(int i_CharacterSet)
 void CT_RTF_Font::v_Print(unsigned n_Level) const
 {
   CT_RTF_Out::sv_PrintLevel(static_cast<int>(n_Level));
-  CT_RTF_Out::sv_Output("[f:%d \"%s\" cs:%u cp:%u]", m_i_Number, o_Narrow(m_o_Name).c_str(),
+  CT_RTF_Out::sv_Output("[f:%d \"%s\" cs:%u cp:%u]", m_i_Number, CT_RTF_Out::so_Narrow(m_o_Name.o_GetText()).c_str(),
                         static_cast<unsigned>(m_i_CharacterSet), static_cast<unsigned>(m_i_CodePage));
   m_o_Text.v_Print(n_Level + 1);
 }
 
 // ---- CT_RTF_FontTable ----
 
-void CT_RTF_FontTable::v_Set()
-{
-  while (!m_apco_Fonts.empty())
-  {
-    delete m_apco_Fonts.back();
-    m_apco_Fonts.pop_back();
-  }
-}
-
 void CT_RTF_FontTable::v_Set(const CT_RTF_FontTable* pcco_Other)
 {
   if (pcco_Other == this)
     return;
-  v_Set();
-  m_apco_Fonts.reserve(pcco_Other->m_apco_Fonts.size());
-  for (const CT_RTF_Font* pcco : pcco_Other->m_apco_Fonts)
-    m_apco_Fonts.push_back(new CT_RTF_Font(pcco));
-}
-
-CT_RTF_Font* CT_RTF_FontTable::pco_AtGiveFont(unsigned n_At)
-{
-  CT_RTF_Font* pco = m_apco_Fonts[n_At - 1];
-  m_apco_Fonts.erase(m_apco_Fonts.begin() + (n_At - 1));
-  return pco;
-}
-
-void CT_RTF_FontTable::v_AtTakeFont(unsigned n_At, CT_RTF_Font* pco_Font)
-{
-  if (n_At == 0)
-    m_apco_Fonts.push_back(pco_Font);
-  else
-    m_apco_Fonts.insert(m_apco_Fonts.begin() + (n_At - 1), pco_Font);
+  m_o_Fonts.v_Clear();
+  m_o_Fonts.v_CopyFrom(pcco_Other->m_o_Fonts);
 }
 
 unsigned CT_RTF_FontTable::n_GetFont(int i_Number, const char16_t* qcuz_Name) const
 {
-  for (size_t n = m_apco_Fonts.size(); n >= 1; --n)
+  if (qcuz_Name)
   {
-    const CT_RTF_Font* pcco = m_apco_Fonts[n - 1];
-    if (qcuz_Name ? pcco->pcco_GetName()->o_GetText() == std::u16string_view(qcuz_Name)
-                  : pcco->i_GetNumber() == i_Number)
-      return static_cast<unsigned>(n);
+    const std::u16string_view o_Name(qcuz_Name);
+    return m_o_Fonts.n_FindLast([o_Name](const CT_RTF_Font& o) { return o.pcco_GetName()->o_GetText() == o_Name; });
   }
-  return 0;
+  return m_o_Fonts.n_FindLast([i_Number](const CT_RTF_Font& o) { return o.i_GetNumber() == i_Number; });
 }
 
 int CT_RTF_FontTable::i_GetFreeNumber() const
 {
-  int i_Highest = 0;
-  for (const CT_RTF_Font* pcco : m_apco_Fonts)
-    i_Highest = std::max(i_Highest, pcco->i_GetNumber());
-  return m_apco_Fonts.empty() ? 1 : i_Highest + 1;
+  return si_GetFreeNumber(m_o_Fonts, [](const CT_RTF_Font& o) { return o.i_GetNumber(); });
 }
 
 void CT_RTF_FontTable::v_Print(unsigned n_Level) const
 {
   CT_RTF_Out::sv_PrintLevel(static_cast<int>(n_Level));
   CT_RTF_Out::sv_Output("[fonttbl]");
-  for (const CT_RTF_Font* pcco : m_apco_Fonts)
+  for (const CT_RTF_Font* pcco : m_o_Fonts.ao_Get())
     pcco->v_Print(n_Level + 1);
   CT_RTF_Out::sv_Output("\r\n");
 }
@@ -203,8 +176,10 @@ void CT_RTF_FontTable::v_Print(unsigned n_Level) const
 
 void CT_RTF_Header::v_DeleteTables()
 {
-  delete m_pco_FontTable;
-  m_pco_FontTable = nullptr;
+  delete std::exchange(m_pco_ColorTable, nullptr);
+  delete std::exchange(m_pco_FontTable, nullptr);
+  delete std::exchange(m_pco_StyleSheet, nullptr);
+  delete std::exchange(m_pco_FileTable, nullptr);
 }
 
 void CT_RTF_Header::v_Set()
@@ -230,15 +205,60 @@ void CT_RTF_Header::v_Set(const CT_RTF_Header* pcco_Other)
   m_i_DEFSize = pcco_Other->m_i_DEFSize;
   m_i_DEFLANG = pcco_Other->m_i_DEFLANG;
   m_o_Text.v_Set(&pcco_Other->m_o_Text);
+  if (pcco_Other->m_pco_FileTable)
+    m_pco_FileTable = new CT_RTF_FileTable(pcco_Other->m_pco_FileTable);
+  if (pcco_Other->m_pco_StyleSheet)
+    m_pco_StyleSheet = new CT_RTF_StyleSheet(pcco_Other->m_pco_StyleSheet);
   if (pcco_Other->m_pco_FontTable)
     m_pco_FontTable = new CT_RTF_FontTable(pcco_Other->m_pco_FontTable);
+  if (pcco_Other->m_pco_ColorTable)
+    m_pco_ColorTable = new CT_RTF_ColorTable(pcco_Other->m_pco_ColorTable);
 }
 
-CT_RTF_FontTable* CT_RTF_Header::pco_GiveFontTable()
+int CT_RTF_Header::i_XlateFont(const CT_RTF_FontTable* pcco_Old, int i_Number) const
 {
-  CT_RTF_FontTable* pco = m_pco_FontTable;
-  m_pco_FontTable = nullptr;
-  return pco;
+  const CT_RTF_Font* pcco_Font = pcco_Old && m_pco_FontTable ? pcco_Old->pco_GetFont(i_Number) : nullptr;
+  if (!pcco_Font)
+    return i_Number;
+  const CT_RTF_Font* pcco_New = m_pco_FontTable->pco_GetFont(pcco_Font->qcuz_GetName());
+  return pcco_New ? pcco_New->i_GetNumber() : i_Number;
+}
+
+void CT_RTF_Header::v_XlateFonts(const CT_RTF_FontTable* pcco_Old)
+{
+  static const unsigned sh_F = CT_RTF_Control::sh_GetControl("f");
+  // Groups nest as deep as the reader allowed; an explicit stack of the
+  // texts still to walk keeps the walk off the call stack.
+  std::vector<CT_RTF_Text*> apco_Texts{&m_o_Text};
+  while (!apco_Texts.empty())
+  {
+    CT_RTF_Text* pco_Text = apco_Texts.back();
+    apco_Texts.pop_back();
+    for (unsigned n = pco_Text->n_GetItems(); n >= 1; --n)
+    {
+      CT_RTF_Item* pco_Item = pco_Text->pco_AtGetItem(n);
+      if (auto* pco_Group = static_cast<CT_RTF_Group*>(pco_Item->vpv_IsKindOf(CT_RTF_Group::spcco_GetType())))
+      {
+        apco_Texts.push_back(pco_Group->pcco_GetContent());
+        continue;
+      }
+      auto* pco = static_cast<CT_RTF_ControlItem*>(pco_Item->vpv_IsKindOf(CT_RTF_ControlItem::spcco_GetType()));
+      if (!pco)
+        continue;
+      CT_RTF_Controls* pco_Controls = pco->pco_GetControls();
+      for (unsigned n_Pair = 1; n_Pair <= pco_Controls->n_GetItems(); ++n_Pair)
+      {
+        unsigned h_Control = 0;
+        int i_Value = 0;
+        pco_Controls->v_AtGetItem(n_Pair, &h_Control, &i_Value);
+        if (h_Control != sh_F)
+          continue;
+        pco_Controls->v_AtGiveItem(n_Pair, &h_Control, &i_Value);
+        pco_Controls->v_AtTakeItem(n_Pair, sh_F, i_XlateFont(pcco_Old, i_Value));
+      }
+    }
+  }
+  m_i_DEFF = i_XlateFont(pcco_Old, m_i_DEFF);
 }
 
 void CT_RTF_Header::v_Print(unsigned n_Level) const
@@ -249,7 +269,13 @@ void CT_RTF_Header::v_Print(unsigned n_Level) const
                         m_i_DEFLANG);
   m_o_Text.v_Print(n_Level + 1);
   CT_RTF_Out::sv_Output("\r\n");
+  if (m_pco_ColorTable)
+    m_pco_ColorTable->v_Print(n_Level + 1);
   if (m_pco_FontTable)
     m_pco_FontTable->v_Print(n_Level + 1);
+  if (m_pco_StyleSheet)
+    m_pco_StyleSheet->v_Print(n_Level + 1);
+  if (m_pco_FileTable)
+    m_pco_FileTable->v_Print(n_Level + 1);
   CT_RTF_Out::sv_Output("\r\n");
 }

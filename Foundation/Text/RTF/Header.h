@@ -3,7 +3,8 @@
 // An RTF document opens with a header: the RTF version, the character set,
 // the ANSI code page, the default font and language, and tables the body
 // refers to by number. This file holds the fonts and the header object the
-// readers fill.
+// readers fill; the colour and file tables are in HeaderTables.h, the style
+// sheet in Style.h.
 //
 // CT_RTF_Font        one entry of \fonttbl: number (\fN), name, character
 //                    set (\fcharsetN) with the code page that belongs to it,
@@ -15,9 +16,10 @@
 //                    number or name repeats the later entry wins.
 // CT_RTF_Header      \rtfN, the character-set word, \ansicpgN, \deffN, a
 //                    default size, \deflangN, every other header item as a
-//                    text, and the font table when the client wants one
-//                    (null: the reader leaves \fonttbl as a plain group). The
-//                    header owns the table it holds.
+//                    text, and the colour table, font table, style sheet
+//                    and file table that the client wants read (a null one
+//                    leaves its destination in the text as a plain group).
+//                    The header owns the tables it holds.
 //
 // Copies (the copying constructors and v_Set(other)) are deep. Nothing here
 // reports an error; lookups answer 0 or null when nothing is found.
@@ -29,12 +31,14 @@
 #pragma once
 
 #include "Foundation/Memory/ClassPool.h"
+#include "Foundation/Text/RTF/HeaderTables.h"
+#include "Foundation/Text/RTF/Style.h"
 #include "Foundation/Text/RTF/Text.h"
 #include "Foundation/Text/TextDLLMain.h"
 #include "Platform/Basis/Strings/String.h"
 
 #include <cstdint>
-#include <vector>
+#include <utility>
 
 class QLX_TEXT_API CT_RTF_Font
 {
@@ -86,6 +90,16 @@ public:
   // "[f:number "name" cs:set cp:page]", then the text one level down.
   void v_Print(unsigned n_Level) const;
 
+  // The name of a table entry (fonts and styles): the last string item that
+  // is not made of ";" only gives the run of characters that ends at its
+  // last character other than ";" and starts after the ";" before that run
+  // (or at the string's start). Answers that item's position, 0 when there
+  // is none; the run (unstripped) goes to *po_Name.
+  static unsigned sn_FindName(const CT_RTF_Text* pcco_Text, std::u16string_view* po_Name);
+  // Deletes the string items an entry's name was taken from: every one at
+  // or before n_At, and the ";" only ones after it.
+  static void sv_DeleteNameStrings(CT_RTF_Text* pco_Text, unsigned n_At);
+
 private:
   CT_RTF_Text m_o_Text;       // the entry's other items
   int32_t m_i_Number = 0;     // \fN; 0 without \f
@@ -101,29 +115,30 @@ public:
   CT_RTF_FontTable() = default;
   // Deep copies of the other's fonts.
   explicit CT_RTF_FontTable(const CT_RTF_FontTable* pcco_Other) { v_Set(pcco_Other); }
-  ~CT_RTF_FontTable() { v_Set(); }
   CT_RTF_FontTable(const CT_RTF_FontTable&) = delete;
   CT_RTF_FontTable& operator=(const CT_RTF_FontTable&) = delete;
 
   // Deletes every font, last first.
-  void v_Set();
+  void v_Set() { m_o_Fonts.v_Clear(); }
   // The same, then appends deep copies of the other's fonts in order.
   void v_Set(const CT_RTF_FontTable* pcco_Other);
 
-  unsigned n_GetFonts() const { return static_cast<unsigned>(m_apco_Fonts.size()); }
-  CT_RTF_Font* pco_AtGetFont(unsigned n_At) const { return m_apco_Fonts[n_At - 1]; }
+  unsigned n_GetFonts() const { return m_o_Fonts.n_Get(); }
+  CT_RTF_Font* pco_AtGetFont(unsigned n_At) const { return m_o_Fonts.pco_AtGet(n_At); }
   // Removes the font and hands it to the caller.
-  CT_RTF_Font* pco_AtGiveFont(unsigned n_At);
+  CT_RTF_Font* pco_AtGiveFont(unsigned n_At) { return m_o_Fonts.pco_AtGive(n_At); }
   // Inserts before n_At (0 appends); the table owns the font.
-  void v_AtTakeFont(unsigned n_At, CT_RTF_Font* pco_Font);
+  void v_AtTakeFont(unsigned n_At, CT_RTF_Font* pco_Font) { m_o_Fonts.v_AtTake(n_At, pco_Font); }
 
   // The position of the last font with the number, or with the whole name;
   // 0 when none.
   unsigned n_GetFont(int i_Number) const { return n_GetFont(i_Number, nullptr); }
   unsigned n_GetFont(const char16_t* qcuz_Name) const { return n_GetFont(0, qcuz_Name ? qcuz_Name : u""); }
-  CT_RTF_Font* pco_GetFont(int i_Number) const { return pco_At(n_GetFont(i_Number)); }
-  CT_RTF_Font* pco_GetFont(const char16_t* qcuz_Name) const { return pco_At(n_GetFont(qcuz_Name)); }
-  // The highest number plus 1 (numbers below 0 count as 0); 1 when empty.
+  CT_RTF_Font* pco_GetFont(int i_Number) const { return m_o_Fonts.pco_Get(n_GetFont(i_Number)); }
+  CT_RTF_Font* pco_GetFont(const char16_t* qcuz_Name) const { return m_o_Fonts.pco_Get(n_GetFont(qcuz_Name)); }
+  // A number no font has: the highest plus 1 (numbers below 0 count as 0;
+  // 1 when empty); when the highest is the largest number, the lowest
+  // number from 0 up that is not in use.
   int i_GetFreeNumber() const;
 
   // "[fonttbl]", every font one level down, then a line break.
@@ -132,9 +147,8 @@ public:
 private:
   // By name when one is given, else by number.
   unsigned n_GetFont(int i_Number, const char16_t* qcuz_Name) const;
-  CT_RTF_Font* pco_At(unsigned n_At) const { return n_At ? pco_AtGetFont(n_At) : nullptr; }
 
-  std::vector<CT_RTF_Font*> m_apco_Fonts;  // owned, in table order
+  CT_RTF_OwnedTable<CT_RTF_Font> m_o_Fonts;
 };
 
 class QLX_TEXT_API CT_RTF_Header
@@ -143,16 +157,16 @@ public:
   // rtf 0, no character set, ANSI code page 1, default font, size and
   // language 0, empty text, no table.
   CT_RTF_Header() = default;
-  // Numbers, text and a deep copy of the other's font table (none when it
-  // has none).
+  // Numbers, text and a deep copy of each table the other has (a table it
+  // lacks stays null).
   explicit CT_RTF_Header(const CT_RTF_Header* pcco_Other) { v_Set(pcco_Other); }
   ~CT_RTF_Header() { v_DeleteTables(); }
   CT_RTF_Header(const CT_RTF_Header&) = delete;
   CT_RTF_Header& operator=(const CT_RTF_Header&) = delete;
 
-  // Deletes the table and resets the numbers; the text stays.
+  // Deletes the tables and resets the numbers; the text stays.
   void v_Set();
-  // Deletes the table and becomes a copy of the other header.
+  // Deletes the tables and becomes a copy of the other header.
   void v_Set(const CT_RTF_Header* pcco_Other);
 
   int i_GetRTF() const { return m_i_RTF; }
@@ -171,14 +185,32 @@ public:
   const CT_RTF_Text* pcco_GetText() const { return &m_o_Text; }
   CT_RTF_Text* pco_GetText() { return &m_o_Text; }
 
+  // The tables (may be null); the header keeps them. Take: the header owns
+  // the table from now on; a table already held is not deleted, so give it
+  // away first. Give: hands the table to the caller and holds none.
+  CT_RTF_ColorTable* pco_GetColorTable() const { return m_pco_ColorTable; }
+  void v_TakeColorTable(CT_RTF_ColorTable* pco_Table) { m_pco_ColorTable = pco_Table; }
+  CT_RTF_ColorTable* pco_GiveColorTable() { return std::exchange(m_pco_ColorTable, nullptr); }
   CT_RTF_FontTable* pco_GetFontTable() const { return m_pco_FontTable; }
-  // The header owns the table from now on. A table already held is not
-  // deleted: give it away first.
   void v_TakeFontTable(CT_RTF_FontTable* pco_Table) { m_pco_FontTable = pco_Table; }
-  // Hands the table to the caller; the header holds none afterwards.
-  CT_RTF_FontTable* pco_GiveFontTable();
+  CT_RTF_FontTable* pco_GiveFontTable() { return std::exchange(m_pco_FontTable, nullptr); }
+  CT_RTF_StyleSheet* pco_GetStyleSheet() const { return m_pco_StyleSheet; }
+  void v_TakeStyleSheet(CT_RTF_StyleSheet* pco_Sheet) { m_pco_StyleSheet = pco_Sheet; }
+  CT_RTF_StyleSheet* pco_GiveStyleSheet() { return std::exchange(m_pco_StyleSheet, nullptr); }
+  CT_RTF_FileTable* pco_GetFileTable() const { return m_pco_FileTable; }
+  void v_TakeFileTable(CT_RTF_FileTable* pco_Table) { m_pco_FileTable = pco_Table; }
+  CT_RTF_FileTable* pco_GiveFileTable() { return std::exchange(m_pco_FileTable, nullptr); }
 
-  // "[header:rtf:charset word:deff:deflang]", the text and the table one
+  // Renumbers every \f of the header's text (groups at any depth, each at
+  // its place in its control list) and the default font from the numbering
+  // of the old table to the header's own font table, matching fonts by
+  // name. Without a font table (or an old one) nothing changes.
+  void v_XlateFonts(const CT_RTF_FontTable* pcco_Old);
+  // One number: the number of the header's font named as the old table's
+  // font of that number; the number unchanged when either is missing.
+  int i_XlateFont(const CT_RTF_FontTable* pcco_Old, int i_Number) const;
+
+  // "[header:rtf:charset word:deff:deflang]", the text and the tables one
   // level down.
   void v_Print(unsigned n_Level) const;
 
@@ -192,5 +224,9 @@ private:
   int32_t m_i_DEFSize = 0;  // kept and copied; no reader sets it
   int32_t m_i_DEFLANG = 0;
   CT_RTF_Text m_o_Text;
-  CT_RTF_FontTable* m_pco_FontTable = nullptr;  // owned; null: not parsed
+  // Owned; null: not read into an object.
+  CT_RTF_ColorTable* m_pco_ColorTable = nullptr;
+  CT_RTF_FontTable* m_pco_FontTable = nullptr;
+  CT_RTF_StyleSheet* m_pco_StyleSheet = nullptr;
+  CT_RTF_FileTable* m_pco_FileTable = nullptr;
 };

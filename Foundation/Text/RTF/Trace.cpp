@@ -237,3 +237,11 @@ void CT_Debug::sv_Exit()
   o.ac_Buffer.clear();
   o.ac_Buffer.shrink_to_fit();
 }
+
+std::string CT_RTF_Out::so_Narrow(std::u16string_view o_Text)
+{
+  std::string o;
+  for (char16_t u : o_Text)
+    o += u < 0x80 ? static_cast<char>(u) : '?';
+  return o;
+}

@@ -26,6 +26,8 @@
 #include "Foundation/Text/TextDLLMain.h"
 
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 class QLX_TEXT_API CT_RTF_Out
 {
@@ -48,6 +50,8 @@ public:
   static void sv_Output(const char* qccz_Format, ...) __attribute__((format(printf, 1, 2)));
   // A line break, then |level| times "+ " (positive) or "- " (negative).
   static void sv_PrintLevel(int i_Level);
+  // A name for the trace: ASCII as is, every other character "?".
+  static std::string so_Narrow(std::u16string_view o_Text);
 };
 
 class QLX_TEXT_API CT_Debug
