@@ -3,7 +3,7 @@
 // whose catalog is missing is skipped). One iteration makes the key of
 // every message once: at most 512 features, sorted and collapsed, as the
 // sentence matrix asks for them. The counter "sentences" is the rate.
-//   NGram/Bigrams    the factory's encoder for German: character bigrams,
+//   NGram/Bigrams    the bigrams of the factory's encoder for German:
 //                    side by side, over the 1252 alphabet; 8-bit text
 //   NGram/Trigrams   overlapping trigrams with a leading boundary over the
 //                    built-in mapping; 8-bit text
@@ -11,6 +11,8 @@
 #include "Foundation/Database/Matrix/Encoders/MatrixEncoder.h"
 #include "Foundation/Database/Matrix/Encoders/NGramMatrixEncoder.h"
 #include "Foundation/Database/Matrix/Encoders/ScriptMatrixEncoders.h"
+#include "Foundation/Lingua/LinguisticTools/LinguisticTools.h"
+#include "Foundation/Lingua/LinguisticTools/LinguisticToolsManager.h"
 #include "Foundation/Lingua/tests/GettextCorpus.h"
 #include "Platform/Basis/Strings/String.h"
 
@@ -72,14 +74,20 @@ std::vector<CT_UString> sao_Wide(const std::vector<std::u16string>& ao)
 
 void BM_NGramBigrams(benchmark::State& o_State)
 {
-  std::unique_ptr<CT_MatrixEncoder> po(
-    CT_MatrixEncoder::spco_CreateCompatibleEncoder(CT_Language::eo_German, CT_Language::eo_SubDefault));
-  if (!po)
+  CT_LinguisticToolsManager* pco_Manager = CT_LinguisticToolsManager::spco_GetLinguisticToolsManager();
+  const CT_LinguisticTools* pcco_Tools = pco_Manager->pco_Hire(CT_Language::eo_German, CT_Language::eo_SubDefault);
+  if (!pcco_Tools)
   {
-    o_State.SkipWithError("no encoder for German");
+    o_State.SkipWithError("no tools for German");
     return;
   }
-  sv_Run(o_State, po.get(), sao_EightBit(sao_Catalog("de")));
+  char ac_Alphabet[256];
+  CT_NGramMatrixEncoder::sv_GetBuiltInMapping(ac_Alphabet);
+  pcco_Tools->v_GetMatrixAlphabet(ac_Alphabet);
+  pco_Manager->v_Fire(pcco_Tools);
+  CT_NGramMatrixEncoder o_Encoder(2, 0, 0);
+  o_Encoder.v_SetMapping(ac_Alphabet);
+  sv_Run(o_State, &o_Encoder, sao_EightBit(sao_Catalog("de")));
 }
 BENCHMARK(BM_NGramBigrams)->Name("NGram/Bigrams");
 

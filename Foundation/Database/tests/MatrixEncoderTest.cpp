@@ -4,6 +4,7 @@
 #include "Foundation/Database/Matrix/Encoders/MatrixEncoder.h"
 #include "Foundation/Database/Matrix/Encoders/NGramMatrixEncoder.h"
 #include "Foundation/Database/Matrix/Encoders/ScriptMatrixEncoders.h"
+#include "Foundation/Database/Matrix/Encoders/WordMatrixEncoder.h"
 #include "Foundation/Lingua/LinguisticTools/LinguisticTools.h"
 #include "Foundation/Lingua/LinguisticTools/LinguisticToolsManager.h"
 #include "Foundation/Lingua/Tokens/Token.h"
@@ -174,6 +175,19 @@ protected:
     return std::unique_ptr<CT_MatrixEncoder>(CT_MatrixEncoder::spco_CreateCompatibleEncoder(
       static_cast<CT_Language::et_Primary>(n_Primary), static_cast<CT_Language::et_Sub>(n_Sub)));
   }
+  // The character bigrams of the word n-gram encoder's alphabet; its words
+  // need a word list, and every feature of the encoder lies below the
+  // bigrams' count + 10 + the list's words.
+  static Features so_Bigrams(CT_MatrixEncoder* pco_Encoder, const CT_CString& o_Text)
+  {
+    auto* pco_NGram = dynamic_cast<CT_NGramMatrixEncoder*>(pco_Encoder);
+    if (!pco_NGram)
+      return {};
+    CT_MatrixCharSet o_Set = *pco_NGram->pcco_GetCharSet();
+    Features an(512);
+    an.resize(o_Set.n_Encode(o_Text.qccz_GetString(), an.data(), 512, 0, 0, 0));
+    return an;
+  }
 };
 
 TEST_F(MatrixEncoderFactory, EncoderPerLanguage)
@@ -192,8 +206,8 @@ TEST_F(MatrixEncoderFactory, EncoderPerLanguage)
     {0x11, 77, CT_JapaneseMatrixEncoder::spcco_GetType()},
     {0x12, 1, CT_KoreanMatrixEncoder::spcco_GetType()},
     {0x1E, 1, CT_ThaiMatrixEncoder::spcco_GetType()},
-    {0x07, 1, CT_NGramMatrixEncoder::spcco_GetType()},
-    {0x09, 28, CT_NGramMatrixEncoder::spcco_GetType()},
+    {0x07, 1, CT_WordNGramMatrixEncoder::spcco_GetType()},
+    {0x09, 28, CT_WordNGramMatrixEncoder::spcco_GetType()},
   };
   for (const st_Case& o : ao_Cases)
   {
@@ -234,8 +248,8 @@ TEST_F(MatrixEncoderFactory, AlphabetsOfTheResourceFile)
     const auto po = spo_Make(o.n_Primary, 1);
     ASSERT_NE(po, nullptr);
     const CT_CString o_Text(o.qcuz_Text, CT_String::sn_ToEnd, o.n_CodePage);
-    EXPECT_EQ(so_Key(po.get(), o_Text, 0), o.an_Expected) << o.n_Primary;
-    EXPECT_EQ(po->vn_GetUsedFeatures(), o.n_Used);
+    EXPECT_EQ(so_Bigrams(po.get(), o_Text), o.an_Expected) << o.n_Primary;
+    EXPECT_EQ(po->vn_GetUsedFeatures(), o.n_Used + 10);
   }
   EXPECT_FALSE(sb_Pending());
 }
@@ -259,10 +273,10 @@ TEST_F(MatrixEncoderFactory, LanguagesWithoutAnAlphabetGetTheBuiltInMapping)
   {
     const auto po = spo_Make(n_Primary, 1);
     ASSERT_NE(po, nullptr) << n_Primary;
-    EXPECT_EQ(po->vpcco_GetType(), CT_NGramMatrixEncoder::spcco_GetType());
-    EXPECT_EQ(so_Key(po.get(), o_Every, 0), an_Every) << n_Primary;
-    EXPECT_EQ(so_Key(po.get(), o_Words, 0), an_Words) << n_Primary;
-    EXPECT_EQ(po->vn_GetUsedFeatures(), 1024u);
+    EXPECT_EQ(po->vpcco_GetType(), CT_WordNGramMatrixEncoder::spcco_GetType());
+    EXPECT_EQ(so_Bigrams(po.get(), o_Every), an_Every) << n_Primary;
+    EXPECT_EQ(so_Bigrams(po.get(), o_Words), an_Words) << n_Primary;
+    EXPECT_EQ(po->vn_GetUsedFeatures(), 1024u + 10);
   }
   EXPECT_FALSE(sb_Pending());
 }
@@ -297,6 +311,6 @@ TEST_F(MatrixEncoderFactory, UnreadableAlphabetFallsBackToTheBuiltInMapping)
   pco_Manager->v_Fire(pco_Held);
   ASSERT_NE(po, nullptr);
   EXPECT_FALSE(sb_Pending());
-  EXPECT_EQ(po->vn_GetUsedFeatures(), 1024u);
-  EXPECT_EQ(so_Key(po.get(), CT_CString("Ab"), 0), Features{34});
+  EXPECT_EQ(po->vn_GetUsedFeatures(), 1024u + 10);
+  EXPECT_EQ(so_Bigrams(po.get(), CT_CString("Ab")), Features{34});
 }

@@ -129,6 +129,8 @@ public:
   unsigned n_GetResourceMaxCount() const { return m_so_Header.n_ResourceMax; }
   unsigned n_GetRecordCount() const { return static_cast<unsigned>(m_ao_Records.size()); }
   unsigned n_GetResourceCount() const { return static_cast<unsigned>(m_ao_Resources.size()); }
+  // Whether the open file holds the resource (no error when it does not).
+  bool b_HasResource(unsigned n_Number) const { return m_ao_Resources.count(n_Number) != 0; }
 
 private:
   struct st_Header

@@ -2,6 +2,7 @@
 
 #include "Foundation/Database/Matrix/Encoders/NGramMatrixEncoder.h"
 #include "Foundation/Database/Matrix/Encoders/ScriptMatrixEncoders.h"
+#include "Foundation/Database/Matrix/Encoders/WordMatrixEncoder.h"
 #include "Foundation/Lingua/Compare/WordCompare.h"
 #include "Foundation/Lingua/LinguisticTools/LinguisticTools.h"
 #include "Foundation/Lingua/LinguisticTools/LinguisticToolsManager.h"
@@ -107,17 +108,32 @@ unsigned CT_MatrixEncoder::vn_MakeMatchTable(CT_Array<unsigned>* pco_Table, unsi
                                                                    pcco_TargetText->qcuz_GetString());
       if (i_Order != 0)
         continue;
-      if (pcco_SourceToken->eo_GetType() == CT_Token::es_Word)
-      {
-        const unsigned n_Value =
-          std::max(CT_WordCompare::sn_Diff(pcco_SourceText, pcco_TargetText, nullptr), sn_WordFloor);
-        an_Score[k] = std::max(an_Score[k], n_Value);
-      }
-      else
-        an_Score[k] = 100;
+      sv_ScoreMatch(&an_Score[k], pcco_SourceToken, pcco_Target->pcco_GetAt(k));
     }
   }
 
+  const unsigned n_Threshold = sn_RankMatches(&an_Score, std::min(S, T), n_Minimum, pco_Table);
+  return pco_Table->b_IsEmpty() ? 0 : n_Threshold;
+}
+
+void CT_MatrixEncoder::sv_ScoreMatch(unsigned* pn_Score, const CT_Token* pcco_Source, const CT_Token* pcco_Target)
+{
+  if (pcco_Source->eo_GetType() != CT_Token::es_Word)
+  {
+    *pn_Score = 100;
+    return;
+  }
+  const unsigned n_Value =
+    std::max(CT_WordCompare::sn_Diff(pcco_Source->vpcco_GetString(), pcco_Target->vpcco_GetString(), nullptr),
+             sn_WordFloor);
+  *pn_Score = std::max(*pn_Score, n_Value);
+}
+
+unsigned CT_MatrixEncoder::sn_RankMatches(std::vector<unsigned>* pan_Score, unsigned m, unsigned n_Minimum,
+                                          CT_Array<unsigned>* pco_Table)
+{
+  std::vector<unsigned>& an_Score = *pan_Score;
+  const unsigned T = static_cast<unsigned>(an_Score.size()) - 1;
   for (unsigned j = 1; j <= T; ++j)
   {
     const unsigned v = an_Score[j];
@@ -137,11 +153,11 @@ unsigned CT_MatrixEncoder::vn_MakeMatchTable(CT_Array<unsigned>* pco_Table, unsi
 
   std::vector<unsigned> an_Sorted(an_Score.begin() + 1, an_Score.end());
   std::sort(an_Sorted.begin(), an_Sorted.end(), [](unsigned a, unsigned b) { return si_CompareN(a, b) < 0; });
-  const unsigned n_Threshold = an_Sorted[std::min(S, T) - 1];
+  const unsigned n_Threshold = an_Sorted[m - 1];
   for (unsigned j = 1; j <= T; ++j)
     if (an_Score[j] >= n_Threshold && an_Score[j] >= n_Minimum)
       pco_Table->v_Insert(j);
-  return pco_Table->b_IsEmpty() ? 0 : n_Threshold;
+  return n_Threshold;
 }
 
 CT_MatrixEncoder* CT_MatrixEncoder::spco_CreateCompatibleEncoder(CT_Language::et_Primary eo_Primary,
@@ -167,7 +183,7 @@ CT_MatrixEncoder* CT_MatrixEncoder::spco_CreateCompatibleEncoder(CT_Language::et
       pco_Manager->v_Fire(pcco_Tools);
       return nullptr;
     }
-    auto* pco_NGram = new CT_NGramMatrixEncoder(2, 0, 0);
+    auto* pco_NGram = new CT_WordNGramMatrixEncoder(2, 0, 0);
     if (pco_NGram)
     {
       // The built-in mapping first: the tools leave the buffer alone when

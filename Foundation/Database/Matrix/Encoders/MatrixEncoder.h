@@ -28,15 +28,18 @@
 // as the sticky error of CT_ErrorManager.
 #pragma once
 
+#include "Foundation/Database/Database/Database.h"
 #include "Foundation/Database/DatabaseDLLMain.h"
 #include "Platform/Basis/Containers/Array.h"
 #include "Platform/Basis/Core/Type.h"
 #include "Platform/Basis/Locale/Language.h"
 
 #include <cstddef>
+#include <vector>
 
 class CT_LinguisticTools;
 class CT_String;
+class CT_Token;
 class CT_TokenArray;
 
 class QLX_DATABASE_API CT_MatrixEncoder
@@ -73,6 +76,7 @@ public:
   // The encoder's own files; only encoders with a word list have any.
   virtual void vv_DeleteFiles() {}
   virtual void vv_RenameFiles(const CT_String* pcco_NewName) { (void)pcco_NewName; }
+  virtual void vv_Open(CT_DatabaseFile::et_Lock eo_Lock) { (void)eo_Lock; }
   virtual void vv_Close() {}
   virtual void vv_Flush() {}
 
@@ -106,9 +110,10 @@ public:
   // does not choose it:
   //   Chinese (4), Japanese (0x11), Korean (0x12), Thai (0x1E): the script
   //     encoder of the language (ScriptMatrixEncoders.h), no language data;
-  //   any other: a character-bigram encoder (n 2, no leading boundary, no
-  //     overlap) over the language's matrix alphabet from its linguistic
-  //     tools. A code page without an alphabet in the resource file, or an
+  //   any other: the word n-gram encoder (WordMatrixEncoder.h) with
+  //     character bigrams (n 2, no leading boundary, no overlap) over the
+  //     language's matrix alphabet from its linguistic tools; its word
+  //     list and tools are set by the caller. A code page without an alphabet in the resource file, or an
   //     alphabet that cannot be read, gives the built-in mapping (byte AND
   //     31; CT_NGramMatrixEncoder::v_SetMapping) and no error.
   // Null when the language's tools cannot be hired (their error stays
@@ -118,6 +123,17 @@ public:
                                                         CT_Language::et_Sub eo_Sub);
 
 protected:
+  // A match of the source token with the target token (equal texts) in
+  // the target's score: 100, or for a source word the word similarity
+  // raised to at least 85, when that is more than the score holds.
+  static void sv_ScoreMatch(unsigned* pn_Score, const CT_Token* pcco_Source, const CT_Token* pcco_Target);
+  // The second half of a match table: the neighbour adjustment of the
+  // scores (1-based; entry 0 unused), then every position whose score
+  // reaches the m-th highest (1 <= m <= count) and the minimum enters the
+  // table. Returns that m-th highest score.
+  static unsigned sn_RankMatches(std::vector<unsigned>* pan_Score, unsigned m, unsigned n_Minimum,
+                                 CT_Array<unsigned>* pco_Table);
+
   // The encoder's raw features of the text (see above); 0 here.
   virtual unsigned vn_Encode(const CT_String* pcco_Text, unsigned* pn_Features, unsigned n_MaxFeatures,
                              unsigned n_Limit);

@@ -1,0 +1,408 @@
+#include "Foundation/Database/Matrix/Encoders/WordMatrixEncoder.h"
+
+#include "Foundation/Database/Database/DatabaseError.h"
+#include "Foundation/Lingua/LinguisticTools/LinguisticTools.h"
+#include "Foundation/Lingua/Tokens/Token.h"
+#include "Foundation/Lingua/Tokens/TokenArray.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Core/LittleEndian.h"
+#include "Platform/Basis/Files/WinFile.h"
+#include "Platform/Basis/Text/CharMappings.h"
+
+#include <algorithm>
+#include <vector>
+
+QLX_DEFINE_TYPE(CT_WordMatrixEncoder, CT_MatrixEncoder)
+QLX_DEFINE_TYPE(CT_WordNGramMatrixEncoder, CT_WordMatrixEncoder)
+
+namespace
+{
+CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
+
+// The token's class text: its own class name, else the exchange name of
+// its type (empty for a user class without a name).
+std::u16string_view so_ClassText(const CT_Token* pcco_Token)
+{
+  const char16_t* qcuz = pcco_Token->qcuz_GetClass();
+  return qcuz ? std::u16string_view(qcuz) : std::u16string_view();
+}
+
+void sv_SetListError(unsigned n_Code, const CT_WordListDB* pcco_List)
+{
+  if (o_Errors.b_IsPending())
+    return;
+  const CT_WinFile* pcco_File = pcco_List ? pcco_List->pcco_GetFile() : nullptr;
+  o_Errors.v_SetErrorText(n_Code, CT_DatabaseError::so_Format(n_Code, pcco_File ? pcco_File->o_GetPath().o_GetText()
+                                                                                   : std::u16string_view()));
+  QLX_ADD_LOCATION();
+}
+}  // namespace
+
+CT_WordMatrixEncoder::CT_WordMatrixEncoder() = default;
+
+CT_WordMatrixEncoder::~CT_WordMatrixEncoder() = default;
+
+void CT_WordMatrixEncoder::v_SetFile(const CT_WinFile* pcco_DataFile)
+{
+  m_po_List.reset();
+  CT_WinFile o_Name(*pcco_DataFile);
+  o_Name.v_SetExtension(CT_CString("mwf"));
+  m_po_List = std::make_unique<CT_WordListDB>(&o_Name);
+  m_po_List->v_SetOffset(sn_WordOffset);
+}
+
+void CT_WordMatrixEncoder::v_Create(int i_Lock, char c_Low, char c_High, const CT_CompList* pcco_Seed, int i_Wide,
+                                    unsigned n_ListParameter, int i_ListFlag, unsigned n_CodePage)
+{
+  m_n_Recycled = 0;
+  if (!m_po_List)
+    return;
+  m_po_List->v_Create(c_Low, c_High, pcco_Seed, i_Lock, i_Wide, n_ListParameter, i_ListFlag, n_CodePage);
+  QLX_RETURN_IF_ERROR();
+}
+
+void CT_WordMatrixEncoder::vv_Open(CT_DatabaseFile::et_Lock eo_Lock)
+{
+  m_n_Recycled = 0;
+  if (!m_po_List)
+    return;
+  m_po_List->v_Open(eo_Lock);
+  QLX_RETURN_IF_ERROR();
+  CT_Buffer o_Segment;
+  if (m_po_List->b_GetUserSegment(&o_Segment) && o_Segment.n_GetSize() >= 4)
+    m_n_Recycled = n_ReadU32(static_cast<const unsigned char*>(o_Segment.pcv_GetData()));
+  QLX_RETURN_IF_ERROR();
+}
+
+void CT_WordMatrixEncoder::vv_Close()
+{
+  if (m_po_List)
+    m_po_List->v_Close();
+}
+
+void CT_WordMatrixEncoder::vv_Flush()
+{
+  if (m_po_List && m_po_List->b_IsInitialized() && !m_po_List->b_Flush())
+    QLX_ADD_LOCATION();
+}
+
+void CT_WordMatrixEncoder::vv_DeleteFiles()
+{
+  if (m_po_List)
+    m_po_List->v_DeleteFile();
+}
+
+void CT_WordMatrixEncoder::vv_RenameFiles(const CT_String* pcco_NewName)
+{
+  if (m_po_List && pcco_NewName)
+    m_po_List->v_RenameFile(pcco_NewName);
+}
+
+void CT_WordMatrixEncoder::vv_SetRecycled(unsigned n_Recycled)
+{
+  if (n_Recycled <= m_n_Recycled || !m_po_List)
+    return;
+  unsigned char ab[4];
+  v_WriteU32(ab, n_Recycled);
+  const CT_Buffer o_Segment(ab, 4);
+  if (m_po_List->b_SetUserSegment(&o_Segment))
+    m_n_Recycled = n_Recycled;
+  else
+    QLX_ADD_LOCATION();
+}
+
+unsigned CT_WordMatrixEncoder::vn_GetUsedFeatures()
+{
+  return sn_UnknownWords + (m_po_List ? m_po_List->n_GetNrEntries() : 0);
+}
+
+// The strings of a sentence. A first pass counts the tokens of each type
+// and finds the stop words (frequent words of the language; the first
+// token of the sentence is tested with its first character in lower case).
+// N = words - stop words (at least 1); a type's share is its count x 100 / N.
+// Then token by token:
+//   word                  its stem; a stop word, in lower-case base letters,
+//                         only with i_All or when stop words have a share of
+//                         at least 50 in a sentence of N < 10
+//   predefined, user      "xtk" + class text, with i_All or a share >= 20
+//   abbreviation, acronym the text
+//   alphanumeric          the text, an n-gram position
+//   number, measure, proper name, money
+//                         the class text, with i_All or a share >= 20
+//   number range, date, time   the class text
+//   punctuation           the text, with i_All only
+//   anything else         the text, an n-gram position, with i_All or when
+//                         positions are asked for
+CT_Array<CT_CString*>* CT_WordMatrixEncoder::pco_MakeStringArray(const CT_TokenArray* pcco_Tokens, int i_All, int,
+                                                                 unsigned* pn_Positions) const
+{
+  auto* pco_Strings = new CT_Array<CT_CString*>(8);
+  if (pn_Positions)
+    pn_Positions[0] = 0;
+  if (!pcco_Tokens)
+    return pco_Strings;
+  const unsigned n_Tokens = pcco_Tokens->n_GetCount();
+  const unsigned n_CodePage = m_pcco_Tools ? m_pcco_Tools->n_GetDefaultCodePage() : 0;
+
+  unsigned an_Count[16] = {};
+  std::vector<bool> ab_Stop(n_Tokens + 1, false);
+  unsigned n_Stops = 0;
+  for (unsigned n = 1; n <= n_Tokens; ++n)
+  {
+    const CT_Token* pcco_Token = pcco_Tokens->pcco_GetAt(n);
+    const unsigned n_Type = pcco_Token->eo_GetType();
+    if (n_Type < 16)
+      ++an_Count[n_Type];
+    if (n_Type != CT_Token::es_Word || !m_pcco_Tools)
+      continue;
+    CT_UString o_Word(*pcco_Token->vpcco_GetString());
+    if (n == 1 && !o_Word.vb_IsEmpty())
+      o_Word.v_SetAt(0, CT_CharMappings::su_ToLower(o_Word[0]));
+    if (m_pcco_Tools->b_IsFrequentWord(o_Word.qcuz_GetString()))
+    {
+      ab_Stop[n] = true;
+      ++n_Stops;
+    }
+  }
+  const unsigned N = std::max(an_Count[CT_Token::es_Word] - n_Stops, 1u);
+  auto b_Frequent = [&](unsigned n_Type) { return i_All || an_Count[n_Type] * 100 / N >= sn_ClassShare; };
+  const bool b_KeepStops = i_All || (n_Stops * 100 / N >= sn_StopShare && N < sn_ShortSentence);
+
+  auto v_Add = [&](std::u16string_view o_Text, bool b_Position) {
+    pco_Strings->v_Insert(new CT_CString(o_Text, n_CodePage));
+    if (b_Position && pn_Positions && pn_Positions[0] < sn_MaxPositions)
+      pn_Positions[++pn_Positions[0]] = pco_Strings->n_GetCount();
+  };
+  for (unsigned n = 1; n <= n_Tokens; ++n)
+  {
+    const CT_Token* pcco_Token = pcco_Tokens->pcco_GetAt(n);
+    const CT_UString& o_Text = *pcco_Token->vpcco_GetString();
+    switch (pcco_Token->eo_GetType())
+    {
+    case CT_Token::es_Word:
+    {
+      CT_UString o_Word(o_Text);
+      if (!ab_Stop[n])
+      {
+        if (m_pcco_Tools)
+          m_pcco_Tools->v_Stem(&o_Word);
+      }
+      else if (b_KeepStops)
+      {
+        CT_CharMappings::sv_ToLower(&o_Word);
+        CT_CharMappings::sv_ToBase(&o_Word);
+      }
+      else
+        break;
+      v_Add(o_Word.o_GetText(), false);
+      break;
+    }
+    case CT_Token::es_Predefined:
+    case CT_Token::es_UserDefined:
+      if (b_Frequent(pcco_Token->eo_GetType()))
+        v_Add(u"xtk" + std::u16string(so_ClassText(pcco_Token)), false);
+      break;
+    case CT_Token::es_Abbr:
+    case CT_Token::es_Acr: v_Add(o_Text.o_GetText(), false); break;
+    case CT_Token::es_Alnum: v_Add(o_Text.o_GetText(), true); break;
+    case CT_Token::es_Num:
+    case CT_Token::es_Measure:
+    case CT_Token::es_Pn:
+    case CT_Token::es_Money:
+      if (b_Frequent(pcco_Token->eo_GetType()))
+        v_Add(so_ClassText(pcco_Token), false);
+      break;
+    case CT_Token::es_Nrng:
+    case CT_Token::es_Date:
+    case CT_Token::es_Time: v_Add(so_ClassText(pcco_Token), false); break;
+    case CT_Token::es_Punct:
+      if (i_All)
+        v_Add(o_Text.o_GetText(), false);
+      break;
+    default:
+      if (i_All || pn_Positions)
+        v_Add(o_Text.o_GetText(), true);
+      break;
+    }
+  }
+  return pco_Strings;
+}
+
+void CT_WordMatrixEncoder::sv_DeleteStringArray(CT_Array<CT_CString*>* pco_Strings)
+{
+  if (!pco_Strings)
+    return;
+  for (unsigned n = 1; n <= pco_Strings->n_GetCount(); ++n)
+    delete pco_Strings->o_GetAt(n);
+  delete pco_Strings;
+}
+
+unsigned CT_WordMatrixEncoder::vn_ComputeKey(const CT_TokenArray* pcco_Tokens, unsigned* pn_Features,
+                                             unsigned n_MaxFeatures, unsigned n_Limit, int i_SortUnique)
+{
+  if (!pn_Features || n_MaxFeatures == 0)
+    return 0;
+  CT_Array<CT_CString*>* pco_Strings = pco_MakeStringArray(pcco_Tokens, 0, 0, nullptr);
+  const unsigned n = n_ComputeKey(pco_Strings, pn_Features, n_MaxFeatures, n_Limit, i_SortUnique);
+  sv_DeleteStringArray(pco_Strings);
+  return n;
+}
+
+unsigned CT_WordMatrixEncoder::n_ComputeKey(const CT_Array<CT_CString*>* pcco_Strings, unsigned* pn_Features,
+                                            unsigned n_MaxFeatures, unsigned n_Limit, int i_SortUnique)
+{
+  if (!pcco_Strings || !pn_Features || n_MaxFeatures == 0 || !m_po_List)
+    return 0;
+  unsigned S = pcco_Strings->n_GetCount();
+  if (n_Limit != sn_NoLimit)
+    S = std::min(S, n_Limit);
+  if (S == 0)
+    return 0;
+  CT_Array<CT_CString*> o_Cut(8);
+  const CT_Array<CT_CString*>* pcco_Words = pcco_Strings;
+  if (S < pcco_Strings->n_GetCount())
+  {
+    for (unsigned n = 1; n <= S; ++n)
+      o_Cut.v_Insert(pcco_Strings->o_GetAt(n));
+    pcco_Words = &o_Cut;
+  }
+  unsigned n;
+  if (b_GetNewFeaturesAllowed())
+    n = m_po_List->n_LookupInsert(pcco_Words, pn_Features, n_MaxFeatures);
+  else
+  {
+    n = m_po_List->n_Lookup(pcco_Words, pn_Features, n_MaxFeatures);
+    for (unsigned n_Unknown = 0; n < S && n < n_MaxFeatures && n_Unknown < sn_UnknownWords; ++n_Unknown)
+      pn_Features[n++] = n_Unknown;
+  }
+  QLX_RETURN_IF_ERROR(0);
+  return i_SortUnique ? sn_SortAndUniqueKey(pn_Features, n) : n;
+}
+
+unsigned CT_WordMatrixEncoder::vn_Encode(const CT_String* pcco_Text, unsigned* pn_Features, unsigned n_MaxFeatures,
+                                         unsigned)
+{
+  if (!pcco_Text || !pn_Features || n_MaxFeatures == 0 || !m_po_List)
+    return 0;
+  unsigned n_Number;
+  if (const auto* pcco_Bytes = static_cast<const CT_CString*>(pcco_Text->vpv_IsA(CT_CString::spcco_GetType())))
+    n_Number = b_GetNewFeaturesAllowed() ? m_po_List->n_LookupInsert(*pcco_Bytes) : m_po_List->n_Lookup(*pcco_Bytes);
+  else
+  {
+    CT_UString o_Wide;
+    o_Wide.v_Set(pcco_Text);
+    n_Number = b_GetNewFeaturesAllowed() ? m_po_List->n_LookupInsert(o_Wide) : m_po_List->n_Lookup(o_Wide);
+  }
+  if (n_Number == 0)
+    return 0;
+  pn_Features[0] = n_Number;
+  return 1;
+}
+
+// The word match table: strings of every token (string k is token k) that
+// are equal score as in the default table; the value is the m-th highest
+// score (m = matched source strings, at most the target's), less
+// (unmatched source strings) x (70 / source strings).
+unsigned CT_WordMatrixEncoder::vn_MakeMatchTable(CT_Array<unsigned>* pco_Table, unsigned n_Minimum,
+                                                 const CT_TokenArray* pcco_Source, const CT_TokenArray* pcco_Target)
+{
+  if (!pco_Table)
+    return 0;
+  pco_Table->v_Set(8);
+  CT_Array<CT_CString*>* pco_SourceStrings = pco_MakeStringArray(pcco_Source, 1, 0, nullptr);
+  CT_Array<CT_CString*>* pco_TargetStrings = pco_MakeStringArray(pcco_Target, 1, 0, nullptr);
+  const unsigned S = pco_SourceStrings->n_GetCount();
+  const unsigned T = pco_TargetStrings->n_GetCount();
+  unsigned n_Result = 0;
+  if (S != 0 && T != 0)
+  {
+    std::vector<unsigned> an_Score(T + 1, 0);  // 1-based
+    unsigned M = 0;
+    for (unsigned i = 1; i <= S; ++i)
+    {
+      bool b_Matched = false;
+      for (unsigned k = T; k >= 1; --k)
+      {
+        if (pco_SourceStrings->o_GetAt(i)->o_GetText() != pco_TargetStrings->o_GetAt(k)->o_GetText())
+          continue;
+        b_Matched = true;
+        sv_ScoreMatch(&an_Score[k], pcco_Source->pcco_GetAt(i), pcco_Target->pcco_GetAt(k));
+      }
+      M += b_Matched;
+    }
+    if (M != 0)
+    {
+      unsigned n_Threshold = sn_RankMatches(&an_Score, std::min(M, T), n_Minimum, pco_Table);
+      const unsigned n_Penalty = (S - M) * (70 / S);
+      n_Threshold = n_Penalty > n_Threshold ? 0 : n_Threshold - n_Penalty;
+      n_Result = pco_Table->b_IsEmpty() ? 0 : n_Threshold;
+    }
+  }
+  sv_DeleteStringArray(pco_SourceStrings);
+  sv_DeleteStringArray(pco_TargetStrings);
+  return n_Result;
+}
+
+// ---- The word n-gram encoder
+
+CT_WordNGramMatrixEncoder::CT_WordNGramMatrixEncoder(unsigned n_Size, int i_LeadingBoundary, int i_StepOne)
+  : CT_NGramMatrixEncoder(n_Size, i_LeadingBoundary, i_StepOne)
+{
+}
+
+CT_WordNGramMatrixEncoder::~CT_WordNGramMatrixEncoder() = default;
+
+unsigned CT_WordNGramMatrixEncoder::vn_GetUsedFeatures()
+{
+  return CT_NGramMatrixEncoder::vn_GetUsedFeatures() + CT_WordMatrixEncoder::vn_GetUsedFeatures();
+}
+
+unsigned CT_WordNGramMatrixEncoder::vn_Encode(const CT_String* pcco_Text, unsigned* pn_Features,
+                                              unsigned n_MaxFeatures, unsigned n_Limit)
+{
+  if (m_i_NGramString)
+    return CT_NGramMatrixEncoder::vn_Encode(pcco_Text, pn_Features, n_MaxFeatures, n_Limit);
+  const unsigned n = CT_WordMatrixEncoder::vn_Encode(pcco_Text, pn_Features, n_MaxFeatures, n_Limit);
+  const unsigned F = CT_NGramMatrixEncoder::vn_GetUsedFeatures();
+  for (unsigned k = 0; k < n; ++k)
+    pn_Features[k] += F;
+  return n;
+}
+
+unsigned CT_WordNGramMatrixEncoder::vn_ComputeKey(const CT_TokenArray* pcco_Tokens, unsigned* pn_Features,
+                                                  unsigned n_MaxFeatures, unsigned n_Limit, int i_SortUnique)
+{
+  CT_WordListDB* pco_List = pcco_GetWordListDB();
+  if (!pn_Features || n_MaxFeatures == 0 || !pco_List)
+    return 0;
+  CT_Array<CT_CString*>* pco_Strings = pco_MakeStringArray(pcco_Tokens, 0, 0, m_an_Positions);
+  unsigned S = pco_Strings->n_GetCount();
+  if (n_Limit != sn_NoLimit)
+    S = std::min(S, n_Limit);
+  const bool b_New = b_GetNewFeaturesAllowed();
+  if (S == 0 || !pco_List->b_StartBulkProcessing(b_New ? CT_DatabaseFile::et_LockWrite : CT_DatabaseFile::et_LockRead))
+  {
+    if (S != 0)
+      sv_SetListError(CT_DatabaseError::sn_LockFailed, pco_List);
+    sv_DeleteStringArray(pco_Strings);
+    return 0;
+  }
+  unsigned n = 0;
+  unsigned n_NextPosition = 1;
+  unsigned n_Unknown = 0;
+  for (unsigned i = 1; i <= S && n < n_MaxFeatures && !o_Errors.b_IsPending(); ++i)
+  {
+    m_i_NGramString = n_NextPosition <= m_an_Positions[0] && m_an_Positions[n_NextPosition] == i;
+    n_NextPosition += m_i_NGramString;
+    const unsigned k = vn_Encode(pco_Strings->o_GetAt(i), pn_Features + n, n_MaxFeatures - n, n_Limit);
+    if (k == 0 && !m_i_NGramString && !b_New && n_Unknown < sn_UnknownWords && !o_Errors.b_IsPending())
+      pn_Features[n++] = n_Unknown++;
+    n += k;
+  }
+  m_i_NGramString = 0;
+  if (!pco_List->b_EndBulkProcessing())
+    sv_SetListError(CT_DatabaseError::sn_ReleaseFailed, pco_List);
+  sv_DeleteStringArray(pco_Strings);
+  QLX_RETURN_IF_ERROR(0);
+  return i_SortUnique ? sn_SortAndUniqueKey(pn_Features, n) : n;
+}

@@ -1,0 +1,147 @@
+// The word encoders: the features of a sentence in a language written with
+// spaces are the numbers of its words in the TM's word list (WordListDB.h).
+//
+// CT_WordMatrixEncoder turns the tokens of a sentence into strings
+// (pco_MakeStringArray): a word its stem, a frequent word (a stop word)
+// nothing unless stop words make up half of a short sentence, most other
+// tokens their class ("xtknum") when the class is frequent enough in the
+// sentence, abbreviations and alphanumeric tokens their text. Each string
+// is a word of the word list; word number w is the feature w + 9, so word
+// features start at 10. In a find (new features not allowed) unknown words
+// get the features 0, 1, ... 9, one each, so that they still count against
+// every candidate; an add puts them into the word list.
+//
+// CT_WordNGramMatrixEncoder, the encoder the factory makes for these
+// languages, encodes alphanumeric and unclassified tokens as character
+// bigrams (NGramMatrixEncoder.h, features below F, the character set's
+// feature count) and moves every word feature up by F. Its key takes one
+// lock on the word list for the whole sentence.
+//
+// Word numbers grow with the vocabulary, so these features can pass the
+// matrix's columns; the sentence matrix folds them and counts the folding
+// in the recycle count, which the encoder keeps in the word list's user
+// segment as one u32.
+//
+// Stored features: the strings depend on the language's tools (stems,
+// frequent words, token classes from data/lingua), so a change there
+// changes the features of stored rows.
+//
+// Ownership: the encoder owns its word list and borrows the tools (they
+// must outlive it). One thread per encoder. Errors: the sticky error; a key
+// that meets an error gives 0 features with the error pending (31001 / 31002
+// when the word list cannot be locked or released).
+#pragma once
+
+#include "Foundation/Database/Matrix/Encoders/MatrixEncoder.h"
+#include "Foundation/Database/Matrix/Encoders/NGramMatrixEncoder.h"
+#include "Foundation/Database/Matrix/Encoders/WordListDB.h"
+
+#include <memory>
+
+class CT_CompList;
+class CT_WinFile;
+
+class QLX_DATABASE_API CT_WordMatrixEncoder : public virtual CT_MatrixEncoder
+{
+  QLX_TYPE(CT_WordMatrixEncoder)
+public:
+  // Word number w is feature w + sn_WordOffset.
+  static constexpr unsigned sn_WordOffset = 9;
+  // Features 0 .. sn_UnknownWords - 1 stand for unknown words of a find.
+  static constexpr unsigned sn_UnknownWords = 10;
+  // The position list: entry 0 the count, then up to 511 string indexes.
+  static constexpr unsigned sn_MaxPositions = 511;
+  // Shares (in percent of the sentence's non-stop words) from which a
+  // class string is added, and from which stop words are kept.
+  static constexpr unsigned sn_ClassShare = 20;
+  static constexpr unsigned sn_StopShare = 50;
+  static constexpr unsigned sn_ShortSentence = 10;
+
+  CT_WordMatrixEncoder();
+  ~CT_WordMatrixEncoder() override;
+  CT_WordMatrixEncoder(const CT_WordMatrixEncoder&) = delete;
+  CT_WordMatrixEncoder& operator=(const CT_WordMatrixEncoder&) = delete;
+
+  // A word list over the data file's name with the extension "mwf", number
+  // offset 9 (a list held before is closed first).
+  void v_SetFile(const CT_WinFile* pcco_DataFile);
+  // Creates the word list (WordListDB.h; resident when i_Lock is nonzero);
+  // the recycle count starts at 0.
+  void v_Create(int i_Lock, char c_Low, char c_High, const CT_CompList* pcco_Seed, int i_Wide,
+                unsigned n_ListParameter, int i_ListFlag, unsigned n_CodePage);
+  // Opens the word list; a user segment of 4 bytes or more gives the
+  // recycle count.
+  void vv_Open(CT_DatabaseFile::et_Lock eo_Lock) override;
+  void vv_Close() override;
+  void vv_Flush() override;
+  void vv_DeleteFiles() override;
+  // The word list file takes the new name with its own extension (an open
+  // list is written, closed and opened again there).
+  void vv_RenameFiles(const CT_String* pcco_NewName) override;
+  void vv_SetLingTool(const CT_LinguisticTools* pcco_Tools) override { m_pcco_Tools = pcco_Tools; }
+  CT_WordListDB* pcco_GetWordListDB() const { return m_po_List.get(); }
+
+  unsigned vn_GetRecycled() override { return m_n_Recycled; }
+  // Stores n (only when it is larger than the count) in the user segment.
+  void vv_SetRecycled(unsigned n_Recycled) override;
+  // 10 + the words of the list (10 without a valid list).
+  unsigned vn_GetUsedFeatures() override;
+
+  // The strings of a sentence (see the .cpp), 8-bit in the tools' code page,
+  // owned by the caller (sv_DeleteStringArray). i_All: every token gives
+  // exactly one string. pn_Positions (null: none): receives the count and
+  // the 1-based indexes of the strings to encode as character n-grams.
+  CT_Array<CT_CString*>* pco_MakeStringArray(const CT_TokenArray* pcco_Tokens, int i_All, int i_Unused,
+                                             unsigned* pn_Positions) const;
+  static void sv_DeleteStringArray(CT_Array<CT_CString*>* pco_Strings);
+
+  using CT_MatrixEncoder::vn_ComputeKey;
+  unsigned vn_ComputeKey(const CT_TokenArray* pcco_Tokens, unsigned* pn_Features, unsigned n_MaxFeatures,
+                         unsigned n_Limit, int i_SortUnique) override;
+  // The word key of strings: their numbers (added to the list when new
+  // features are allowed; else known ones, then 0..9 for unknown ones).
+  unsigned n_ComputeKey(const CT_Array<CT_CString*>* pcco_Strings, unsigned* pn_Features, unsigned n_MaxFeatures,
+                        unsigned n_Limit, int i_SortUnique);
+  unsigned vn_MakeMatchTable(CT_Array<unsigned>* pco_Table, unsigned n_Minimum, const CT_TokenArray* pcco_Source,
+                             const CT_TokenArray* pcco_Target) override;
+
+protected:
+  // One string, one feature: its word number (added when new features are
+  // allowed); returns 1 when there is one.
+  unsigned vn_Encode(const CT_String* pcco_Text, unsigned* pn_Features, unsigned n_MaxFeatures,
+                     unsigned n_Limit) override;
+
+  unsigned m_an_Positions[sn_MaxPositions + 1] = {};
+
+private:
+  std::unique_ptr<CT_WordListDB> m_po_List;
+  unsigned m_n_Recycled = 0;
+  const CT_LinguisticTools* m_pcco_Tools = nullptr;
+};
+
+class QLX_DATABASE_API CT_WordNGramMatrixEncoder : public CT_WordMatrixEncoder, public CT_NGramMatrixEncoder
+{
+  QLX_TYPE(CT_WordNGramMatrixEncoder)
+public:
+  // The word part and a character n-gram part (n, the two switches); the
+  // factory uses (2, 0, 0).
+  explicit CT_WordNGramMatrixEncoder(unsigned n_Size = 2, int i_LeadingBoundary = 0, int i_StepOne = 0);
+  ~CT_WordNGramMatrixEncoder() override;
+
+  using CT_WordMatrixEncoder::vn_ComputeKey;
+  // Strings with their n-gram positions; one bulk lock on the word list
+  // (write when new features are allowed, else read); unknown words of a
+  // find get 0..9 as in the word key.
+  unsigned vn_ComputeKey(const CT_TokenArray* pcco_Tokens, unsigned* pn_Features, unsigned n_MaxFeatures,
+                         unsigned n_Limit, int i_SortUnique) override;
+  // F + 10 + the words of the list (F: the character set's feature count).
+  unsigned vn_GetUsedFeatures() override;
+
+protected:
+  // An n-gram string: its character n-grams; a word: its word feature + F.
+  unsigned vn_Encode(const CT_String* pcco_Text, unsigned* pn_Features, unsigned n_MaxFeatures,
+                     unsigned n_Limit) override;
+
+private:
+  int m_i_NGramString = 0;  // the string being encoded is an n-gram string
+};

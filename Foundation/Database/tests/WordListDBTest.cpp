@@ -1,0 +1,444 @@
+// The word list file in one process: the stored header byte for byte, where
+// words go, numbering, the text forms, damage and injected failures.
+#include "Foundation/Database/Matrix/Encoders/WordListDB.h"
+#include "Foundation/Database/tests/WordListTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::string so_Hex(const std::string& o_Hex)
+{
+  std::string o;
+  for (size_t n = 0; n < o_Hex.size(); n += 2)
+    o += static_cast<char>(std::stoi(o_Hex.substr(n, 2), nullptr, 16));
+  return o;
+}
+
+// Fails the n-th read or write (counted separately, from 1) of the named
+// resources with error 29 ("write fault") or 30 ("read fault").
+struct st_Injector
+{
+  bool b_Write = false;
+  unsigned n_Resource = 0;  // the resource to fail
+  unsigned n_Countdown = 0;  // calls to let pass first
+  unsigned n_Failed = 0;
+
+  static bool sb_Spy(void* pv, bool b_Write, unsigned n_Resource)
+  {
+    auto* pso = static_cast<st_Injector*>(pv);
+    if (b_Write != pso->b_Write || n_Resource != pso->n_Resource)
+      return true;
+    if (pso->n_Countdown > 0)
+    {
+      --pso->n_Countdown;
+      return true;
+    }
+    ++pso->n_Failed;
+    pso->n_Countdown = ~0u;  // once
+    CT_ErrorManager::spco_ErrorManager->v_SetErrorText(b_Write ? 29 : 30, u"injected");
+    return false;
+  }
+};
+}  // namespace
+
+// The header of a new list over a..z after three inserts, each flushed on
+// its own: the header written four times, the lexicons of 'a', 'b' and 'z'
+// twice, every other resource once.
+TEST_F(WordListTest, HeaderBytesAfterThreeInserts)
+{
+  auto po = Create();
+  ASSERT_FALSE(sb_Pending());
+  po->v_SetOffset(9);
+  EXPECT_EQ(po->n_Insert("apple"), 10u);
+  EXPECT_EQ(po->n_Insert("banana"), 11u);
+  EXPECT_EQ(po->n_Insert("zebra"), 12u);
+  po.reset();
+
+  const std::string o_Golden = so_Hex(
+    "8C953001"                                  // magic 0x0130958C
+    "04000000" "01000000" "01000000" "01000000" // counters: header, user segment, default, fallback
+    "02000000" "02000000"                       // 'a' (resource 5), 'b' (6)
+    "01000000" "01000000" "01000000" "01000000" "01000000" "01000000" "01000000" "01000000"  // 'c'..'j'
+    "01000000" "01000000" "01000000" "01000000" "01000000" "01000000" "01000000" "01000000"  // 'k'..'r'
+    "01000000" "01000000" "01000000" "01000000" "01000000" "01000000" "01000000"             // 's'..'y'
+    "02000000"                                  // 'z' (30)
+    "00000000" "00000000" "00000000" "00000000" "00000000" "00000000" "00000000" "00000000"  // 31..38 unused
+    "00000000" "00000000" "00000000" "00000000" "00000000" "00000000" "00000000" "00000000"  // 39..46
+    "00000000" "00000000" "00000000" "00000000" "00000000" "00000000" "00000000" "00000000"  // 47..54
+    "00000000" "00000000" "00000000" "00000000" "00000000" "00000000" "00000000" "00000000"  // 55..62
+    "00000000" "00000000" "00000000" "00000000" "00000000" "00000000"                        // 63..68
+    "1A000000"                                  // 26 letters
+    "00000000"                                  // no seed words
+    "03000000"                                  // word count 3
+    "E4040000"                                  // code page 1252
+    "04000000"                                  // list parameter 4
+    "00" "01" "61" "7A");                       // 8-bit, list flag 1, low 'a', high 'z'
+  ASSERT_EQ(o_Golden.size(), CT_WordListDB::sn_HeaderSize);
+  EXPECT_EQ(Resource(1), o_Golden);
+  EXPECT_EQ(Resource(2), std::string(1, '\xFF'));
+  EXPECT_EQ(ResourceCount(), 30u);  // no mark left
+  EXPECT_EQ(Lexicon(5), (std::map<std::string, unsigned>{{"pple", 1}}));
+  EXPECT_EQ(Lexicon(30), (std::map<std::string, unsigned>{{"ebra", 3}}));
+}
+
+// Where a word is stored: a first byte in a..z goes to its letter's
+// lexicon without that byte, anything else whole to the fallback lexicon.
+TEST_F(WordListTest, WordsGoToTheirLexicon)
+{
+  struct st_Case
+  {
+    const char* qccz_Word;
+    unsigned n_Resource;
+    const char* qccz_Stored;
+  };
+  const st_Case ao_Cases[] = {
+    {"zoo", 30, "oo"},
+    {"Zoo", 4, "Zoo"},
+    {"a", 5, ""},
+    {"\xE9lan", 4, "\xE9lan"},
+    {"{x}", 4, "{x}"},
+    {"`", 4, "`"},  // just below 'a'
+  };
+  auto po = Create();
+  unsigned n_Expected = 0;
+  for (const st_Case& o : ao_Cases)
+    EXPECT_EQ(po->n_LookupInsert(o.qccz_Word), ++n_Expected) << o.qccz_Word;
+  po.reset();
+  n_Expected = 0;
+  for (const st_Case& o : ao_Cases)
+    EXPECT_EQ(Lexicon(o.n_Resource).at(o.qccz_Stored), ++n_Expected) << o.qccz_Word;
+
+  // UTF-16 words go the 8-bit way, through the code page.
+  po = New();
+  po->v_Open(CT_DatabaseFile::et_LockRead);
+  EXPECT_EQ(po->n_Lookup(u"\u00E9lan"), 4u);
+  EXPECT_EQ(po->n_Lookup(CT_UString(u"Zoo")), 2u);
+}
+
+TEST_F(WordListTest, NumbersAreGivenOnceAndKept)
+{
+  for (const bool b_Resident : {false, true})
+  {
+    SCOPED_TRACE(b_Resident ? "resident" : "not resident");
+    auto po = Create(b_Resident);
+    po->v_SetOffset(9);
+    EXPECT_EQ(po->n_LookupInsert("fox"), 10u);
+    EXPECT_EQ(po->n_LookupInsert("dog"), 11u);
+    EXPECT_EQ(po->n_LookupInsert("fox"), 10u);  // known: nothing added
+    EXPECT_EQ(po->n_Insert("dog"), 11u);        // an insert of a known word gives its number
+    EXPECT_EQ(po->n_Lookup("cat"), 0u);
+    EXPECT_EQ(po->n_LookupInsert(""), 0u);
+    EXPECT_EQ(po->n_GetNrEntries(), 2u);
+    EXPECT_FALSE(sb_Pending());
+    po->v_Close();
+    po->v_Open(b_Resident ? CT_DatabaseFile::et_LockExclusive : CT_DatabaseFile::et_LockWrite);
+    po->v_SetOffset(9);
+    EXPECT_EQ(po->n_Lookup("dog"), 11u);
+    EXPECT_EQ(po->n_LookupInsert("cat"), 12u);
+    EXPECT_EQ(Entries(po.get()), (std::map<std::string, unsigned>{{"cat", 3}, {"dog", 2}, {"fox", 1}}));
+  }
+}
+
+TEST_F(WordListTest, ArraysOfWords)
+{
+  auto po = Create();
+  po->v_SetOffset(9);
+  po->n_Insert("two");
+  CT_CString ao_Words[] = {CT_CString("one"), CT_CString("two"), CT_CString("three"), CT_CString("one")};
+  CT_Array<CT_CString*> o_Array;
+  for (CT_CString& o : ao_Words)
+    o_Array.v_Insert(&o);
+  unsigned an[4] = {};
+  EXPECT_EQ(po->n_Lookup(&o_Array, an, 4), 1u);  // only "two" is known
+  EXPECT_EQ(an[0], 10u);
+  EXPECT_EQ(po->n_LookupInsert(&o_Array, an, 3), 3u);  // the fourth is past the maximum
+  EXPECT_EQ(std::vector<unsigned>(an, an + 3), (std::vector<unsigned>{11, 10, 12}));
+  EXPECT_EQ(po->n_LookupInsert(&o_Array, an, 4), 4u);
+  EXPECT_EQ(an[3], 11u);
+  EXPECT_EQ(po->n_GetNrEntries(), 3u);
+}
+
+TEST_F(WordListTest, LetterRangeOfMoreThan64IsRefused)
+{
+  struct st_Case
+  {
+    char c_Low, c_High;
+    bool b_Made;
+  };
+  const st_Case ao_Cases[] = {
+    {'A', static_cast<char>('A' + 63), true},   // 64 letters
+    {'A', static_cast<char>('A' + 64), false},  // 65
+    {'\x01', '\xFF', false},
+    {'z', 'a', false},  // high below low
+    {'\xE0', '\xFF', true},  // bytes taken as unsigned
+  };
+  for (const st_Case& o : ao_Cases)
+  {
+    SCOPED_TRACE(std::string(1, o.c_Low) + ".." + o.c_High);
+    std::filesystem::remove(o_Path("list.mwf"));
+    auto po = New();
+    po->v_Create(o.c_Low, o.c_High, nullptr, 0, 0, 4, 1, 1252);
+    EXPECT_EQ(std::filesystem::exists(o_Path("list.mwf")), o.b_Made);
+    EXPECT_EQ(sn_Code(), o.b_Made ? 0u : CT_WordListDB::sn_ErrorBadRange);
+    EXPECT_EQ(po->b_IsInitialized(), o.b_Made);
+    sv_Clear();
+  }
+}
+
+// The export gives every 8-bit lexicon a heading, empty or not, and its
+// entries as "word TAB number" with the letter put back; an import of it
+// into a new list gives every word the number it had.
+TEST_F(WordListTest, ExportAndImport)
+{
+  CT_CompList o_Seed(1, 4, 1, 1, 128, 1252);
+  o_Seed.b_Add("seed", 1);
+  auto po = Create(false, &o_Seed);
+  // One word per lexicon, in the order the export lists them.
+  std::vector<std::string> ao_Words = {"Fallback"};
+  for (char c = 'a'; c <= 'z'; ++c)
+    ao_Words.push_back(std::string(1, c) + "word");
+  for (const std::string& o : ao_Words)
+    po->n_Insert(o.c_str());
+  EXPECT_EQ(po->n_Lookup("seed"), 1u);
+  EXPECT_EQ(po->n_Insert("seed"), 1u);  // a seed word is not added again
+
+  CT_WinFile o_Text(o_Path("export.txt").c_str());
+  EXPECT_EQ(po->n_Export(&o_Text), 28u);
+  std::string o_Expected = "%% Lexicon 1 (default lexicon)\r\nseed\t1\r\n%% Lexicon 2 (fallback lexicon)\r\nFallback\t2\r\n";
+  for (char c = 'a'; c <= 'z'; ++c)
+    o_Expected += "%% Lexicon " + std::to_string(c - 'a' + 3) + " (letter '" + c + "')\r\n" + c + "word\t" +
+                  std::to_string(c - 'a' + 3) + "\r\n";
+  EXPECT_EQ(so_ReadFile(o_Path("export.txt")), o_Expected);
+
+  std::filesystem::remove(o_Path("list.mwf"));
+  po = Create();
+  EXPECT_EQ(po->n_Import(&o_Text), 28u);
+  EXPECT_FALSE(sb_Pending());
+  EXPECT_EQ(po->n_Lookup("seed"), 1u);
+  for (size_t n = 0; n < ao_Words.size(); ++n)
+    EXPECT_EQ(po->n_Lookup(ao_Words[n].c_str()), n + 2) << ao_Words[n];
+  EXPECT_EQ(po->n_Lookup("%%"), 0u);  // headings are not words
+
+  // An empty list still heads every lexicon.
+  std::filesystem::remove(o_Path("list.mwf"));
+  po = Create();
+  EXPECT_EQ(po->n_Export(&o_Text), 0u);
+  const std::string o_Empty = so_ReadFile(o_Path("export.txt"));
+  EXPECT_EQ(std::count(o_Empty.begin(), o_Empty.end(), '\n'), 28);
+}
+
+TEST_F(WordListTest, WideLists)
+{
+  auto po = New();
+  po->v_Create('a', 'z', nullptr, 0, 1, 4, 1, 1252);
+  EXPECT_EQ(po->n_Insert(u"\u0436\u0443\u043A"), 1u);  // outside a..z: fallback
+  EXPECT_EQ(po->n_Insert("zebra"), 2u);
+  EXPECT_EQ(po->n_Lookup(u"zebra"), 2u);
+  CT_WinFile o_Text(o_Path("export.txt").c_str());
+  EXPECT_EQ(po->n_Export(&o_Text), 2u);
+  std::filesystem::remove(o_Path("list.mwf"));
+  po = New();
+  po->v_Create('a', 'z', nullptr, 0, 1, 4, 1, 1252);
+  EXPECT_EQ(po->n_Import(&o_Text), 2u);
+  EXPECT_EQ(po->n_Lookup(u"\u0436\u0443\u043A"), 1u);
+  EXPECT_EQ(po->n_Lookup(u"zebra"), 2u);
+}
+
+TEST_F(WordListTest, UserSegment)
+{
+  auto po = Create();
+  CT_Buffer o;
+  ASSERT_TRUE(po->b_GetUserSegment(&o));
+  EXPECT_EQ(std::string(static_cast<const char*>(o.pcv_GetData()), o.n_GetSize()), "\xFF");
+  const CT_Buffer o_New("\x03\x00\x00\x00", 4);
+  ASSERT_TRUE(po->b_SetUserSegment(&o_New));
+  po.reset();
+  EXPECT_EQ(Resource(2), std::string("\x03\x00\x00\x00", 4));
+}
+
+// A file that is not a sound word list is refused with 31005 (or the record
+// manager's own error), at open or at the operation that meets the damage.
+TEST_F(WordListTest, DamageIsRefused)
+{
+  auto so_Damage = [&](const std::function<void(CT_RecordManager*)>& f) {
+    auto po = Create();
+    po->n_Insert("apple");
+    po.reset();
+    CT_RecordManager o_Records(o_Path("list.mwf").c_str());
+    o_Records.v_Open(CT_RecordManager::et_ModeWrite, 1);
+    f(&o_Records);
+    o_Records.v_Close();
+  };
+  auto so_Put = [](CT_RecordManager* pco, unsigned r, const std::string& o) {
+    const CT_Buffer o_Bytes(o.data(), static_cast<unsigned>(o.size()));
+    pco->v_AddResource(r, &o_Bytes);
+  };
+  const std::string o_Header = [&] {
+    auto po = Create();
+    po.reset();
+    return Resource(1);
+  }();
+  struct st_Case
+  {
+    const char* qccz_Name;
+    std::function<void(CT_RecordManager*)> f_Damage;
+    bool b_AtOpen;
+  };
+  const st_Case ao_Cases[] = {
+    {"short header", [&](CT_RecordManager* p) { so_Put(p, 1, o_Header.substr(0, 299)); }, true},
+    {"magic", [&](CT_RecordManager* p) { so_Put(p, 1, "X" + o_Header.substr(1)); }, true},
+    {"65 letters", [&](CT_RecordManager* p) { std::string o = o_Header; o[276] = 65; so_Put(p, 1, o); }, true},
+    {"range", [&](CT_RecordManager* p) { std::string o = o_Header; o[299] = 'y'; so_Put(p, 1, o); }, true},
+    {"missing lexicon", [&](CT_RecordManager* p) { p->v_DeleteResource(17); }, true},
+    {"left-over mark", [&](CT_RecordManager* p) { so_Put(p, 0, "12345678"); }, true},
+    // As many resources as a sound list has, but one of them the mark.
+    {"a mark in place of a lexicon", [&](CT_RecordManager* p) {
+       p->v_DeleteResource(7);
+       so_Put(p, 0, "");
+     }, true},
+    // The lexicon of 'a' holds a number the header never gave.
+    {"number past the count", [&](CT_RecordManager* p) {
+       CT_CompList o(1, 4, 1, 1, 1024, 1252);
+       o.b_Add("pple", 1);
+       o.b_Add("nt", 2);
+       CT_Buffer o_Image;
+       o.v_GetImage(&o_Image);
+       p->v_AddResource(5, &o_Image);
+     }, false},
+    {"lexicon image", [&](CT_RecordManager* p) { so_Put(p, 5, "QXCL"); }, false},
+    {"wide lexicon", [&](CT_RecordManager* p) {
+       CT_CompList o(2, 4, 1, 1, 1024, 1252);
+       CT_Buffer o_Image;
+       o.v_GetImage(&o_Image);
+       p->v_AddResource(5, &o_Image);
+     }, false},
+  };
+  for (const st_Case& o : ao_Cases)
+  {
+    SCOPED_TRACE(o.qccz_Name);
+    so_Damage(o.f_Damage);
+    ASSERT_FALSE(sb_Pending());
+    auto po = New();
+    po->v_Open(CT_DatabaseFile::et_LockWrite);
+    if (o.b_AtOpen)
+    {
+      EXPECT_EQ(sn_Code(), CT_RecordManager::sn_ErrorDamaged);
+      EXPECT_FALSE(po->b_IsInitialized());
+      sv_Clear();
+      continue;
+    }
+    ASSERT_FALSE(sb_Pending());
+    EXPECT_EQ(po->n_Lookup("zebra"), 0u);  // another lexicon still serves
+    EXPECT_FALSE(sb_Pending());
+    EXPECT_EQ(po->n_Lookup("apple"), 0u);
+    EXPECT_EQ(sn_Code(), CT_RecordManager::sn_ErrorDamaged);
+    EXPECT_TRUE(po->b_IsCorrupt());
+    sv_Clear();
+    EXPECT_EQ(po->n_Insert("ant"), 0u);  // nothing is given on top of the damage
+    EXPECT_EQ(sn_Code(), CT_RecordManager::sn_ErrorDamaged);
+    sv_Clear();
+  }
+}
+
+// A failed read or write leaves its error pending and changes nothing that
+// a later operation would trip over: the next operation works, and no
+// number is ever given twice.
+TEST_F(WordListTest, InjectedFailures)
+{
+  struct st_Case
+  {
+    const char* qccz_Name;
+    bool b_Resident;
+    bool b_Write;
+    unsigned n_Resource;
+    unsigned n_Countdown;
+  };
+  const st_Case ao_Cases[] = {
+    {"lexicon read", false, false, 5, 0},
+    {"header read", false, false, 1, 0},
+    {"default lexicon read", false, false, 3, 0},
+    {"mark write", false, true, CT_WordListDB::sn_PendingMark, 0},
+    {"lexicon write", false, true, 5, 0},
+    {"header write", false, true, 1, 0},
+    {"resident mark write", true, true, CT_WordListDB::sn_PendingMark, 0},
+    {"resident lexicon write", true, true, 5, 0},
+    {"resident header write", true, true, 1, 0},
+  };
+  for (const st_Case& o : ao_Cases)
+  {
+    SCOPED_TRACE(o.qccz_Name);
+    auto po = Create();
+    EXPECT_EQ(po->n_Insert("apple"), 1u);
+    // Opened anew, so that the lexicons are read when first needed (a
+    // resident list reads them all at open).
+    po->v_Close();
+    po->v_Open(o.b_Resident ? CT_DatabaseFile::et_LockExclusive : CT_DatabaseFile::et_LockWrite);
+    ASSERT_FALSE(sb_Pending());
+    st_Injector so_Injector{o.b_Write, o.n_Resource, o.n_Countdown};
+    po->v_SetResourceSpyForTesting(&st_Injector::sb_Spy, &so_Injector);
+    // Non-resident: the insert's own flush meets the failure. Resident: the
+    // insert itself puts the mark, the flush writes the rest.
+    unsigned n = po->n_LookupInsert("axe");
+    if (o.b_Resident && o.n_Resource != CT_WordListDB::sn_PendingMark)
+    {
+      EXPECT_EQ(n, 2u);
+      EXPECT_FALSE(po->b_Flush());
+    }
+    else
+      EXPECT_EQ(n, 0u);
+    EXPECT_EQ(so_Injector.n_Failed, 1u);
+    EXPECT_EQ(sn_Code(), o.b_Write ? 29u : 30u);
+    sv_Clear();
+    // The next operations work.
+    n = po->n_LookupInsert("axe");
+    EXPECT_TRUE(n == 2u) << n;
+    EXPECT_EQ(po->n_LookupInsert("apple"), 1u);
+    EXPECT_EQ(po->n_LookupInsert("bee"), 3u);
+    EXPECT_TRUE(po->b_Flush());
+    EXPECT_FALSE(sb_Pending());
+    po->v_Close();
+    po->v_Open(CT_DatabaseFile::et_LockRead);
+    EXPECT_EQ(Entries(po.get()), (std::map<std::string, unsigned>{{"apple", 1}, {"axe", 2}, {"bee", 3}}));
+    po.reset();
+    std::filesystem::remove(o_Path("list.mwf"));
+  }
+}
+
+// While a flush that stopped half-way waits for its writer, the list is
+// refused to everyone else; the writer's next operation finishes it.
+TEST_F(WordListTest, HalfWrittenFlushIsRefusedUntilFinished)
+{
+  auto po_Writer = Create();
+  po_Writer->n_Insert("apple");
+  st_Injector so_Injector{true, 1, 0};
+  po_Writer->v_SetResourceSpyForTesting(&st_Injector::sb_Spy, &so_Injector);
+  EXPECT_EQ(po_Writer->n_Insert("axe"), 0u);  // lexicon written, header not
+  sv_Clear();
+
+  auto po_Other = New();
+  po_Other->v_Open(CT_DatabaseFile::et_LockRead);
+  EXPECT_EQ(sn_Code(), CT_RecordManager::sn_ErrorDamaged);
+  sv_Clear();
+
+  EXPECT_EQ(po_Writer->n_Lookup("axe"), 2u);
+  EXPECT_TRUE(po_Writer->b_Flush());
+  po_Other->v_Open(CT_DatabaseFile::et_LockRead);
+  EXPECT_FALSE(sb_Pending());
+  EXPECT_EQ(po_Other->n_Lookup("axe"), 2u);
+
+  // A writer that goes away without finishing leaves the list refused.
+  so_Injector = {true, 1, 0};
+  EXPECT_EQ(po_Writer->n_Insert("bee"), 0u);
+  sv_Clear();
+  po_Writer->v_SetResourceSpyForTesting(nullptr, nullptr);
+  po_Writer->v_Set();
+  po_Other->v_Open(CT_DatabaseFile::et_LockRead);
+  EXPECT_EQ(sn_Code(), CT_RecordManager::sn_ErrorDamaged);
+}

@@ -1,0 +1,263 @@
+// The word list shared between processes: words inserted at once get one
+// number each, a process reads again only the lexicons another one changed,
+// and a writer killed at any point leaves a list that either holds every
+// number it handed out or is refused.
+#include "Foundation/Database/Matrix/Encoders/WordListDB.h"
+#include "Foundation/Database/tests/WordListTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+struct st_Report
+{
+  uint32_t n_Word;    // index of the word
+  uint32_t n_Number;  // the number its insert returned
+};
+
+// Runs f in a child process; returns its pid. The child exits with 0 when
+// f returns true and no error is pending.
+template <class F>
+pid_t si_Fork(F f)
+{
+  const pid_t i = ::fork();
+  if (i == 0)
+  {
+    const bool b_Ok = f() && !CT_ErrorManager::spco_ErrorManager->b_IsPending();
+    ::_exit(b_Ok ? 0 : 1);
+  }
+  return i;
+}
+
+int si_Wait(pid_t i)
+{
+  int i_Status = 0;
+  ::waitpid(i, &i_Status, 0);
+  return WIFEXITED(i_Status) ? WEXITSTATUS(i_Status) : -1;
+}
+
+std::vector<std::string> sao_Words(unsigned n, const char* qccz_Prefix = "")
+{
+  static const char* const sqccz_Stems[] = {"apple", "bread", "cake", "dough", "egg", "flour", "grape", "honey"};
+  std::vector<std::string> ao;
+  for (unsigned k = 0; k < n; ++k)
+    ao.push_back(qccz_Prefix + std::string(sqccz_Stems[k % 8]) + std::to_string(k));
+  return ao;
+}
+
+// Counts the reads of each resource.
+struct st_ReadCounter
+{
+  std::map<unsigned, unsigned> ao_Reads;
+  static bool sb_Spy(void* pv, bool b_Write, unsigned n_Resource)
+  {
+    if (!b_Write)
+      ++static_cast<st_ReadCounter*>(pv)->ao_Reads[n_Resource];
+    return true;
+  }
+};
+}  // namespace
+
+TEST_F(WordListTest, ProcessesInsertingTheSameWordsAgreeOnTheirNumbers)
+{
+  const std::vector<std::string> ao_Words = sao_Words(150);
+  Create().reset();
+  int ah_Go[2], ah_Numbers[2];
+  ASSERT_EQ(::pipe(ah_Go), 0);
+  ASSERT_EQ(::pipe(ah_Numbers), 0);
+  // Each inserts every word, in an order of its own.
+  auto f_Insert = [&](unsigned n_Seed, std::vector<uint32_t>* pan) {
+    std::vector<unsigned> an_Order(ao_Words.size());
+    for (unsigned n = 0; n < an_Order.size(); ++n)
+      an_Order[n] = n;
+    std::shuffle(an_Order.begin(), an_Order.end(), std::mt19937(n_Seed));
+    auto po = New();
+    po->v_Open(CT_DatabaseFile::et_LockWrite);
+    pan->assign(ao_Words.size(), 0);
+    for (unsigned n : an_Order)
+      (*pan)[n] = po->n_LookupInsert(ao_Words[n].c_str());
+    // Every word is there, with the number it was given.
+    for (unsigned n = 0; n < ao_Words.size(); ++n)
+      if (po->n_Lookup(ao_Words[n].c_str()) != (*pan)[n])
+        return false;
+    return true;
+  };
+  const pid_t i_Child = si_Fork([&] {
+    char c;
+    if (::read(ah_Go[0], &c, 1) != 1)
+      return false;
+    std::vector<uint32_t> an;
+    const bool b_Ok = f_Insert(2, &an);
+    const ssize_t n_Bytes = static_cast<ssize_t>(an.size() * sizeof(uint32_t));
+    return ::write(ah_Numbers[1], an.data(), static_cast<size_t>(n_Bytes)) == n_Bytes && b_Ok;
+  });
+  ASSERT_GT(i_Child, 0);
+  ASSERT_EQ(::write(ah_Go[1], "g", 1), 1);
+  std::vector<uint32_t> an_Mine;
+  EXPECT_TRUE(f_Insert(1, &an_Mine));
+  EXPECT_FALSE(sb_Pending());
+  std::vector<uint32_t> an_Child(ao_Words.size());
+  const size_t n_Bytes = an_Child.size() * sizeof(uint32_t);
+  ASSERT_EQ(::read(ah_Numbers[0], an_Child.data(), n_Bytes), static_cast<ssize_t>(n_Bytes));
+  EXPECT_EQ(si_Wait(i_Child), 0);
+  EXPECT_EQ(an_Mine, an_Child);
+  std::set<uint32_t> ao_Numbers(an_Mine.begin(), an_Mine.end());
+  EXPECT_EQ(ao_Numbers.size(), ao_Words.size());
+  EXPECT_EQ(*ao_Numbers.begin(), 1u);
+  EXPECT_EQ(*ao_Numbers.rbegin(), ao_Words.size());
+  for (int h : {ah_Go[0], ah_Go[1], ah_Numbers[0], ah_Numbers[1]})
+    ::close(h);
+}
+
+TEST_F(WordListTest, AnotherProcessesChangesAreReadLexiconByLexicon)
+{
+  auto po_Maker = Create();
+  for (const char* qccz : {"apple", "bread", "cake"})
+    po_Maker->n_Insert(qccz);
+  po_Maker.reset();
+
+  auto po = New();
+  po->v_Open(CT_DatabaseFile::et_LockRead);
+  st_ReadCounter so_Counter;
+  po->v_SetResourceSpyForTesting(&st_ReadCounter::sb_Spy, &so_Counter);
+  for (const char* qccz : {"apple", "bread", "cake"})
+    EXPECT_NE(po->n_Lookup(qccz), 0u);
+  EXPECT_EQ(so_Counter.ao_Reads, (std::map<unsigned, unsigned>{{1, 3}, {3, 1}, {5, 1}, {6, 1}, {7, 1}}));
+
+  // Nothing changed: each look-up reads the header alone.
+  so_Counter.ao_Reads.clear();
+  for (const char* qccz : {"apple", "bread", "cake"})
+    po->n_Lookup(qccz);
+  EXPECT_EQ(so_Counter.ao_Reads, (std::map<unsigned, unsigned>{{1, 3}}));
+
+  // Another process adds to 'b' and 'c': only those two are read again.
+  const pid_t i_Child = si_Fork([&] {
+    auto po_Other = New();
+    po_Other->v_Open(CT_DatabaseFile::et_LockWrite);
+    return po_Other->n_Insert("bagel") == 4 && po_Other->n_Insert("crumb") == 5;
+  });
+  ASSERT_EQ(si_Wait(i_Child), 0);
+  so_Counter.ao_Reads.clear();
+  EXPECT_EQ(po->n_Lookup("apple"), 1u);
+  EXPECT_EQ(po->n_Lookup("bagel"), 4u);
+  EXPECT_EQ(po->n_Lookup("bread"), 2u);
+  EXPECT_EQ(po->n_Lookup("crumb"), 5u);
+  EXPECT_EQ(so_Counter.ao_Reads, (std::map<unsigned, unsigned>{{1, 4}, {6, 1}, {7, 1}}));
+  EXPECT_EQ(po->n_GetNrEntries(), 5u);
+}
+
+// The insert of a word that another process added after this one looked it
+// up gives the word's number and adds nothing.
+TEST_F(WordListTest, WordAddedByAnotherProcessAfterTheLookUp)
+{
+  Create()->n_Insert("apple");
+  auto po = New();
+  po->v_Open(CT_DatabaseFile::et_LockWrite);
+  EXPECT_EQ(po->n_Lookup("zebra"), 0u);
+  const pid_t i_Child = si_Fork([&] {
+    auto po_Other = New();
+    po_Other->v_Open(CT_DatabaseFile::et_LockWrite);
+    return po_Other->n_Insert("zebra") == 2;
+  });
+  ASSERT_EQ(si_Wait(i_Child), 0);
+  EXPECT_EQ(po->n_Insert("zebra"), 2u);
+  EXPECT_EQ(po->n_Insert("zoo"), 3u);
+  EXPECT_EQ(Entries(po.get()), (std::map<std::string, unsigned>{{"apple", 1}, {"zebra", 2}, {"zoo", 3}}));
+}
+
+// A child inserts words, resident (flushing now and then) or not, and is
+// killed at a random moment. The list then opens with every word whose
+// insert had returned (with that number) and no number given twice, or it
+// is refused with 31005 because the kill left changes unwritten.
+TEST_F(WordListTest, KilledWriterNeverLeavesANumberTwice)
+{
+  std::mt19937 o_Random(25);
+  const std::vector<std::string> ao_Words = sao_Words(1500, "k");
+  for (const bool b_Resident : {false, true})
+  {
+    unsigned n_Refused = 0, n_Sound = 0;
+    for (int n_Round = 0; n_Round < 24; ++n_Round)
+    {
+      SCOPED_TRACE(std::string(b_Resident ? "resident" : "not resident") + " round " + std::to_string(n_Round));
+      {
+        auto po = Create();
+        po->n_Insert("first");
+      }
+      int ah[2];
+      ASSERT_EQ(::pipe(ah), 0);
+      const pid_t i_Child = si_Fork([&] {
+        ::close(ah[0]);
+        auto po = New();
+        po->v_Open(b_Resident ? CT_DatabaseFile::et_LockExclusive : CT_DatabaseFile::et_LockWrite);
+        if (::write(ah[1], "s", 1) != 1)
+          return false;
+        for (uint32_t n = 0; n < ao_Words.size(); ++n)
+        {
+          const st_Report so{n, po->n_Insert(ao_Words[n].c_str())};
+          if (so.n_Number == 0)
+            return false;
+          // Resident: the numbers of a flushed run only count once the flush returned.
+          if (b_Resident && n % 5 == 4 && !po->b_Flush())
+            return false;
+          // A pause after a flush, so that some kills find nothing unwritten.
+          if (b_Resident && n % 5 == 4)
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+          if ((!b_Resident || n % 5 == 4) && ::write(ah[1], &so, sizeof so) != sizeof so)
+            return false;
+        }
+        return true;
+      });
+      ASSERT_GT(i_Child, 0);
+      ::close(ah[1]);
+      char c;
+      ASSERT_EQ(::read(ah[0], &c, 1), 1);
+      std::this_thread::sleep_for(std::chrono::microseconds(o_Random() % 40000));
+      ::kill(i_Child, SIGKILL);
+      si_Wait(i_Child);
+      std::vector<st_Report> ao_Reported;
+      for (st_Report so; ::read(ah[0], &so, sizeof so) == sizeof so;)
+        ao_Reported.push_back(so);
+      ::close(ah[0]);
+
+      auto po = New();
+      po->v_Open(CT_DatabaseFile::et_LockRead);
+      if (sb_Pending())
+      {
+        EXPECT_EQ(sn_Code(), CT_RecordManager::sn_ErrorDamaged);
+        sv_Clear();
+        ++n_Refused;
+        continue;
+      }
+      ++n_Sound;
+      const std::map<std::string, unsigned> ao_Entries = Entries(po.get());
+      EXPECT_EQ(ao_Entries.size(), po->n_GetNrEntries());
+      EXPECT_EQ(ao_Entries.at("first"), 1u);
+      for (const st_Report& so : ao_Reported)
+      {
+        const auto it = ao_Entries.find(ao_Words[so.n_Word]);
+        ASSERT_NE(it, ao_Entries.end()) << ao_Words[so.n_Word];
+        EXPECT_EQ(it->second, so.n_Number) << ao_Words[so.n_Word];
+      }
+      // The list goes on from where it stands.
+      auto po_Next = New();
+      po_Next->v_Open(CT_DatabaseFile::et_LockWrite);
+      EXPECT_EQ(po_Next->n_Insert("after"), ao_Entries.size() + 1);
+    }
+    std::cout << "[          ] " << (b_Resident ? "resident" : "not resident") << ": " << n_Sound << " sound, "
+              << n_Refused << " refused\n";
+    EXPECT_GT(n_Sound + n_Refused, 0u);
+  }
+}
