@@ -17,6 +17,7 @@
 #include <mimalloc.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <unistd.h>
 #include <thread>
 #include <type_traits>
@@ -48,10 +49,19 @@ struct alignas(4096) st_Slots
   Pointer ap[si_Batch];
 };
 
+// The C library's own malloc and free, looked up in the C library itself:
+// the mimalloc library linked beside it replaces the process's malloc and
+// free (and their __libc_ aliases), so the plain names would measure
+// mimalloc twice.
 struct st_Glibc
 {
-  static void* spv_Alloc(size_t n) { return malloc(n); }
-  static void sv_Free(void* pv) { free(pv); }
+  using pf_Malloc = void* (*)(size_t);
+  using pf_Free = void (*)(void*);
+  static inline void* spv_Libc = dlopen("libc.so.6", RTLD_NOW | RTLD_NOLOAD);
+  static inline pf_Malloc spf_Malloc = reinterpret_cast<pf_Malloc>(dlsym(spv_Libc, "malloc"));
+  static inline pf_Free spf_Free = reinterpret_cast<pf_Free>(dlsym(spv_Libc, "free"));
+  static void* spv_Alloc(size_t n) { return spf_Malloc(n); }
+  static void sv_Free(void* pv) { spf_Free(pv); }
 };
 
 struct st_Mimalloc

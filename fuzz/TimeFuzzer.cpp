@@ -15,8 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   if (size < 1 || size > 4096)
     return 0;
-  static const unsigned san_Locales[] = {0x0409, 0x0407, 0x0411, 0x0401, 0x040D, 0x041E, 0x0404, 0x0C0A};
-  const unsigned n_Locale = san_Locales[data[0] % 8];
+  // The last locale is one the tables do not hold: no names, no designators.
+  static const unsigned san_Locales[] = {0x0409, 0x0407, 0x0411, 0x0401, 0x040D, 0x041E, 0x0404, 0x0C0A, 0x1234};
+  const unsigned n_Locale = san_Locales[data[0] % 9];
   const bool b_Alternate = (data[0] & 8) != 0;
   const unsigned n_Kinds = (data[0] & 16) != 0 ? CT_DatePicture::sn_TIME_FIELDS : CT_DatePicture::sn_ALL_FIELDS;
   std::u16string o_Picture, o_Text;

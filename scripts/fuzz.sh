@@ -2,7 +2,8 @@
 # Long fuzzing run by hand: scripts/fuzz.sh <target> [seconds]
 # Builds the fuzz targets with clang and libFuzzer (plus ASan and UBSan) and
 # runs one of them on a copy of its corpus for the given time (default 300 s).
-# Findings land in build/fuzz/findings/<target>/; turn each into a corpus file
+# A dictionary fuzz/<target>.dict is used when there is one. Findings land
+# in build/fuzz/findings/<target>/; turn each into a corpus file
 # and a regression test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,4 +20,6 @@ work="$build/corpus/$target"
 findings="$build/findings/$target"
 mkdir -p "$work" "$findings"
 cp -n fuzz/corpus/"$target"/* "$work"/ 2>/dev/null || true
-"$build/fuzz/$target" -max_total_time="$seconds" -max_len=4096 -artifact_prefix="$findings/" "$work"
+dict=()
+[ -f fuzz/"$target".dict ] && dict=(-dict=fuzz/"$target".dict)
+"$build/fuzz/$target" -max_total_time="$seconds" -max_len=4096 "${dict[@]}" -artifact_prefix="$findings/" "$work"

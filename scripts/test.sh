@@ -36,6 +36,6 @@ if ! wait "$tsan_build"; then
   exit 1
 fi
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  "$tsan/Foundation/Memory/memory_tests" --gtest_filter='CrossThread.*:OneProcessor.*'
+  "$tsan/Foundation/Memory/memory_tests" --gtest_filter='CrossThread.*:OneProcessor.*:ThreadCache.*'
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   "$tsan/Foundation/Lingua/lingua_thread_tests"

@@ -2,6 +2,7 @@
 
 #include "Foundation/Database/Database/FlatDataFile.h"
 #include "Foundation/Database/Database/MorvexDataFile.h"
+#include "Foundation/Database/Database/MorvexIndexFile.h"
 #include "Foundation/Database/Matrix/Matrix.h"
 #include "Platform/Basis/Core/Init.h"
 #include "Platform/Basis/Services/ModuleData.h"
@@ -22,6 +23,7 @@ const st_StartupHook sast_Hooks[] = {
   {"CT_DatabaseDataFile", &CT_DatabaseDataFile::sv_Init, nullptr},
   {"CT_MorvexDataFile", &CT_MorvexDataFile::sv_Init, nullptr},
   {"CT_FlatDataFile", &CT_FlatDataFile::sv_Init, nullptr},
+  {"CT_MorvexIndexFile", &CT_MorvexIndexFile::sv_Init, nullptr},
   {"CT_Matrix", &CT_Matrix::sv_Init, nullptr},
   {"CT_DatabaseDLLMain", &CT_DatabaseDLLMain::sv_Attach, nullptr},
 };

@@ -3,6 +3,7 @@
 #include "Foundation/Memory/MemoryError.h"
 #include "Foundation/Memory/PageMemoryInt.h"
 #include "Foundation/Memory/PoolLayoutInt.h"
+#include "Foundation/Memory/ThreadCacheInt.h"
 
 #include <algorithm>
 
@@ -12,6 +13,9 @@ namespace
 {
 // Pool sizes are 32-bit: no request can be served beyond this.
 constexpr uint64_t sn_MaxRequest = 0xFFFF0000u;
+// Empty medium pages a pool keeps when blocks are freed (sn_ShrinkPool gives
+// them back).
+constexpr uint16_t sn_KeptEmptyMedium = 16;
 
 uint8_t* spn_At(st_PageHeader* pso_Page, uint32_t n_Offset) { return spn_Base(pso_Page) + n_Offset; }
 uint32_t sn_OffsetOf(st_PageHeader* pso_Page, const uint8_t* pn)
@@ -28,8 +32,8 @@ uint32_t sn_Next(st_PageHeader* pso_Page, uint32_t n_Block) { return sn_Load32(s
 uint32_t sn_Prev(st_PageHeader* pso_Page, uint32_t n_Block) { return sn_Load32(spn_At(pso_Page, n_Block + 6)); }
 void sv_SetNext(st_PageHeader* pso_Page, uint32_t n_Block, uint32_t n) { sv_Store32(spn_At(pso_Page, n_Block + 2), n); }
 void sv_SetPrev(st_PageHeader* pso_Page, uint32_t n_Block, uint32_t n) { sv_Store32(spn_At(pso_Page, n_Block + 6), n); }
-uint16_t sn_Header(st_PageHeader* pso_Page, uint32_t n_Block) { return sn_Load16(spn_At(pso_Page, n_Block)); }
-void sv_SetHeader(st_PageHeader* pso_Page, uint32_t n_Block, uint16_t n) { sv_Store16(spn_At(pso_Page, n_Block), n); }
+uint16_t sn_Header(st_PageHeader* pso_Page, uint32_t n_Block) { return sn_LoadHeader(spn_At(pso_Page, n_Block)); }
+void sv_SetHeader(st_PageHeader* pso_Page, uint32_t n_Block, uint16_t n) { sv_StoreHeader(spn_At(pso_Page, n_Block), n); }
 
 void sv_UnlinkFree(st_PageHeader* pso_Page, uint32_t n_Block)
 {
@@ -116,7 +120,9 @@ uint8_t* spn_AllocInPage(st_PageHeader* pso_Page, uint32_t n_Block, unsigned n_F
   }
   uint32_t n_After = n_Taken + n_Block;
   sv_SetHeader(pso_Page, n_After, static_cast<uint16_t>(sn_Header(pso_Page, n_After) | sn_PrevInUse));
-  ++pso_Page->n_InUse;
+  if (pso_Page->n_InUse++ == 0)
+    --pso_Page->pso_Pool->n_EmptyMedium;
+  sv_SetMediumLive(pso_Page, n_Taken + 2, true);
   uint8_t* pn_User = spn_At(pso_Page, n_Taken + 2);
   QLX_MEM_UNPOISON(pn_User, n_Block - 2);
   if (n_Flags & CT_MemPool::sn_ZeroFill)
@@ -288,12 +294,13 @@ inline void* spv_AllocFixed(st_MemPool* pso_Pool)
 
 // ---- release by kind ----
 
-void sv_FreeMedium(st_PageHeader* pso_Page, uint8_t* pn)
+void sv_FreeMedium(st_PageHeader* pso_Page, uint8_t* pn, bool b_KeepPage)
 {
   uint32_t n_Block = sn_OffsetOf(pso_Page, pn) - 2;
   uint16_t n_Header = sn_Header(pso_Page, n_Block);
   uint32_t n_Size = n_Header & sn_SizeMask;
   QLX_MEM_POISON(pn, n_Size - 2);
+  sv_SetMediumLive(pso_Page, n_Block + 2, false);
   uint32_t n_Start = n_Block;
   uint32_t n_Merged = n_Size;
   bool b_New = (n_Header & sn_PrevInUse) != 0;
@@ -324,7 +331,10 @@ void sv_FreeMedium(st_PageHeader* pso_Page, uint8_t* pn)
   sv_SetHeader(pso_Page, n_After, static_cast<uint16_t>(sn_Header(pso_Page, n_After) & ~sn_PrevInUse));
   if (b_New)
     sv_LinkAfterMarker(pso_Page, n_Start);
-  if (--pso_Page->n_InUse == 0)
+  // Empty pages stay up to a few: a program that frees its medium blocks
+  // and allocates them again would otherwise give back and take a page each
+  // time once its pool is above the floor.
+  if (--pso_Page->n_InUse == 0 && ++pso_Page->pso_Pool->n_EmptyMedium > sn_KeptEmptyMedium && !b_KeepPage)
     CT_PoolCore::sb_ReleasePage(pso_Page, true);
 }
 
@@ -455,26 +465,39 @@ et_Resize seo_ResizeLarge(st_PageHeader* pso_Page, uint64_t n_Bytes, unsigned n_
 }
 
 // Medium and large blocks: the full address check, then the release.
-__attribute__((noinline)) bool sb_ReleaseOther(st_PageHeader* pso_Page, uint8_t* pn)
+__attribute__((noinline)) bool sb_ReleaseOther(st_PageHeader* pso_Page, uint8_t* pn, bool b_KeepPage)
 {
   if (!CT_PoolCore::sb_IsBlockAddress(pso_Page, pn))
     return false;
   if (sn_KindOf(pso_Page) == eo_Large)
     CT_PoolCore::sb_ReleasePage(pso_Page, false);
   else
-    sv_FreeMedium(pso_Page, pn);
+    sv_FreeMedium(pso_Page, pn, b_KeepPage);
   return true;
 }
 
 // Release by kind; the small and fixed-size paths check their block inline.
-inline bool sb_Release(st_PageHeader* pso_Page, uint8_t* pn)
+inline bool sb_Release(st_PageHeader* pso_Page, uint8_t* pn, bool b_KeepPage = false)
 {
   switch (sn_KindOf(pso_Page))
   {
   case eo_Small: return CT_PoolCore::sb_PushSmall(pso_Page, pn);
-  case eo_Fixed: return CT_PoolCore::sb_PushFixed(pso_Page, pn);
-  default: return sb_ReleaseOther(pso_Page, pn);
+  case eo_Fixed: return CT_PoolCore::sb_PushFixed(pso_Page, pn, b_KeepPage);
+  default: return sb_ReleaseOther(pso_Page, pn, b_KeepPage);
   }
+}
+
+// A block address of a live block (under the pool's lock): one that
+// carries the cached mark is looked at again once the pool's caches are
+// back in the pool.
+bool sb_IsLiveBlock(st_PageHeader* pso_Page, const uint8_t* pn)
+{
+  if (!CT_PoolCore::sb_IsBlockAddress(pso_Page, pn))
+    return false;
+  if (!CT_ThreadCache::sb_BearsMark(pso_Page, pn))
+    return true;
+  CT_ThreadCache::sv_ReturnAll(pso_Page->pso_Pool);
+  return CT_PoolCore::sb_IsBlockAddress(pso_Page, pn);
 }
 
 // Error 14 for a free of something that is no live block.
@@ -494,7 +517,10 @@ __attribute__((noinline)) bool sb_FreeInPage(st_PageHeader* pso_Page, uint8_t* p
       CT_PoolCore::sb_OfferDeferred(pso_Pool, pn))
     return true;
   CT_PoolCore::sb_Lock(pso_Pool);
-  bool b_Freed = sb_Release(pso_Page, pn);
+  // A fixed-size block of a default pool may wait on its deferred list.
+  bool b_Freed = !(sn_KindOf(pso_Page) == eo_Fixed && sb_MapShared(pso_Pool) &&
+                   CT_PoolCore::sb_IsDeferredFixed(pso_Pool, pso_Page, pn)) &&
+                 sb_Release(pso_Page, pn);
   CT_PoolCore::sv_Unlock(pso_Pool);
   if (__builtin_expect(!b_Freed, 0))
     return sb_RefuseFree(pn);
@@ -542,9 +568,14 @@ uint16_t CT_PoolCore::sn_SetUpPage(st_MemPool* pso_Pool, st_PageHeader* pso_Page
   case eo_Medium:
   case eo_Relocatable:
   {
-    uint32_t n_Area = (n_PageBytes - 40) & ~7u;
+    ++pso_Pool->n_EmptyMedium;
+    // The live map takes the page's last bytes; the end marker's header and
+    // links (10 bytes) stand right before it.
+    uint32_t n_MapStart = (n_PageBytes - sn_MediumMapBytes(n_PageBytes)) & ~7u;
+    uint32_t n_Area = n_MapStart - 40;
     uint32_t n_First = sn_PageHeaderBytes - 2;
     uint32_t n_Marker = n_First + n_Area;
+    std::memset(pn_Base + n_MapStart, 0, n_PageBytes - n_MapStart);
     sv_MakeFree(pso_Page, n_First, n_Area);
     sv_SetHeader(pso_Page, n_Marker, sn_InUse);
     sv_SetNext(pso_Page, n_Marker, n_First);
@@ -555,7 +586,7 @@ uint16_t CT_PoolCore::sn_SetUpPage(st_MemPool* pso_Pool, st_PageHeader* pso_Page
     pso_Page->n_Marker() = n_Marker;
     uint32_t n_Small = pso_Pool->n_SmallBlockSize;
     pso_Page->n_MinSplit() = static_cast<uint16_t>(n_Kind == eo_Medium && n_Small > 67 ? ((n_Small / 4) + 7) & ~7u : 16);
-    QLX_MEM_POISON(pn_Base + sn_PageHeaderBytes, n_PageBytes - sn_PageHeaderBytes);
+    QLX_MEM_POISON(pn_Base + sn_PageHeaderBytes, n_MapStart - sn_PageHeaderBytes);
     return static_cast<uint16_t>(n_Area);
   }
   default:
@@ -579,7 +610,7 @@ bool CT_PoolCore::sb_IsBlockAddress(st_PageHeader* pso_Page, const uint8_t* pn)
   case eo_Relocatable:
   {
     uint32_t n_Block = static_cast<uint32_t>(n_Offset) - 2;
-    if (n_Block >= pso_Page->n_Marker())
+    if (n_Block >= pso_Page->n_Marker() || !sb_IsMediumLive(pso_Page, static_cast<uint32_t>(n_Offset)))
       return false;
     uint16_t n_Header = sn_Header(pso_Page, n_Block);
     uint32_t n_Size = n_Header & sn_SizeMask;
@@ -619,7 +650,25 @@ bool CT_PoolCore::sb_OnFixedChain(st_PageHeader* pso_Page, uint32_t n_Offset)
   return false;
 }
 
-bool CT_PoolCore::sb_ReleaseBlock(st_PageHeader* pso_Page, uint8_t* pn) { return sb_Release(pso_Page, pn); }
+bool CT_PoolCore::sb_ReleaseBlock(st_PageHeader* pso_Page, uint8_t* pn, bool b_KeepPage)
+{
+  return sb_Release(pso_Page, pn, b_KeepPage);
+}
+
+uint8_t* CT_PoolCore::spn_TakeSmallQuick(st_MemPool* pso_Pool, uint32_t n_Index)
+{
+  if (void* pv = spv_PopSmall(pso_Pool, n_Index))
+    return static_cast<uint8_t*>(pv);
+  st_PageDescriptor* pso = pso_Pool->apso_Rings[eo_Small];
+  if (!pso || !pso->n_Hint)
+    return nullptr;
+  st_PageHeader* pso_Page = reinterpret_cast<st_PageHeader*>(pso->pn_Page);
+  if (pso_Page->n_Cursor() + (n_Index + 1) * 8 > pso_Page->n_CarveEnd())
+    return nullptr;
+  return spn_Carve(pso_Page, n_Index, 0);
+}
+
+void* CT_PoolCore::spv_AllocFixedHeld(st_MemPool* pso_Pool) { return spv_AllocFixed(pso_Pool); }
 
 void* CT_PoolCore::spv_AllocLocked(st_MemPool* pso_Pool, uint64_t n_Bytes, unsigned n_Flags)
 {
@@ -636,6 +685,24 @@ void* CT_MemPool::spv_AllocFromPool(st_MemPool* pso_Pool, size_t n_Bytes, unsign
 {
   if (!CT_PoolCore::sb_AcceptPool(pso_Pool))
     return nullptr;
+  if (pso_Pool->n_CacheSlot && n_Bytes != 0)
+  {
+    uint32_t n_Usable;
+    if (uint8_t* pn = CT_ThreadCache::spn_PopFor(pso_Pool, n_Bytes, &n_Usable))
+    {
+      if (n_Flags & sn_ZeroFill)
+        sv_Zero(pn, n_Usable);
+      return pn;
+    }
+    uint32_t n_Index = static_cast<uint32_t>(std::max<uint64_t>(n_Bytes, 4) / 8);
+    if (n_Bytes <= pso_Pool->n_SmallBlockSize && n_Index < sn_CacheSmallClasses)
+    {
+      bool b_Done;
+      void* pv = CT_ThreadCache::spv_AllocSmall(pso_Pool, n_Bytes, n_Index, n_Flags & ~sn_InPlace, &b_Done);
+      if (b_Done)
+        return pv;
+    }
+  }
   CT_PoolCore::sb_Lock(pso_Pool);
   void* pv = CT_PoolCore::spv_AllocLocked(pso_Pool, n_Bytes, n_Flags & ~sn_InPlace);
   CT_PoolCore::sv_Unlock(pso_Pool);
@@ -653,6 +720,15 @@ void* CT_PoolCore::spv_AllocFixedLocked(st_MemPool* pso_Pool)
 {
   if (!sb_IsSerialised(pso_Pool))
     return spv_AllocFixed(pso_Pool);
+  if (pso_Pool->n_CacheSlot)
+  {
+    if (uint8_t* pn = CT_ThreadCache::spn_Pop(pso_Pool, sn_CacheFixedClass, pso_Pool->n_FixedBlockSize))
+      return pn;
+    bool b_Done;
+    void* pv = CT_ThreadCache::spv_AllocFixed(pso_Pool, &b_Done);
+    if (b_Done)
+      return pv;
+  }
   CT_PoolCore::sb_Lock(pso_Pool);
   void* pv = spv_AllocFixed(pso_Pool);
   CT_PoolCore::sv_Unlock(pso_Pool);
@@ -669,9 +745,20 @@ bool CT_MemPool::sb_FreeBlock(void* pv_Block)
     // A small block of a private pool that needs no lock now is pushed here.
     // The deferred free is not offered: it only takes blocks of a pool that
     // another thread holds, and here there is no other thread.
-    if (__builtin_expect(n_Signature == sn_PageSignature + eo_Small && CT_PoolCore::sb_MayBypassLock(pso_Page->pso_Pool),
-                         1))
+    st_MemPool* pso_Pool = pso_Page->pso_Pool;
+    if (__builtin_expect(n_Signature == sn_PageSignature + eo_Small && CT_PoolCore::sb_MayBypassLock(pso_Pool), 1))
       return __builtin_expect(CT_PoolCore::sb_PushSmall(pso_Page, pn), 1) || sb_RefuseFree(pv_Block);
+    // Small, fixed-size and medium blocks of a pool with caches go to the
+    // calling thread's cache, or the slow way there; never to the deferred
+    // free.
+    if (pso_Pool->n_CacheSlot)
+      switch (n_Signature - sn_PageSignature)
+      {
+      case eo_Small: return CT_ThreadCache::sb_PushSmall(pso_Page, pn) || CT_ThreadCache::sb_FreeSlow(pso_Page, pn);
+      case eo_Fixed: return CT_ThreadCache::sb_PushFixed(pso_Page, pn) || CT_ThreadCache::sb_FreeSlow(pso_Page, pn);
+      case eo_Medium: return CT_ThreadCache::sb_PushMedium(pso_Page, pn) || CT_ThreadCache::sb_FreeSlow(pso_Page, pn);
+      default: break;
+      }
     if (__builtin_expect(uint16_t(n_Signature - sn_PageSignature) < eo_Kinds, 1))
       return sb_FreeInPage(pso_Page, pn);
     return sb_RefuseFree(pv_Block);
@@ -699,7 +786,7 @@ uint32_t CT_MemPool::sn_GetBlockSize(const void* pv_Block)
   {
     st_MemPool* pso_Pool = pso_Page->pso_Pool;
     CT_PoolCore::sb_Lock(pso_Pool);
-    if (CT_PoolCore::sb_IsBlockAddress(pso_Page, pn))
+    if (sb_IsLiveBlock(pso_Page, pn))
       n_Size = sn_Usable(pso_Page, pn);
     CT_PoolCore::sv_Unlock(pso_Pool);
   }
@@ -719,7 +806,7 @@ void* CT_MemPool::spv_ResizeBlock(void* pv_Block, size_t n_Bytes, unsigned n_Fla
   }
   st_MemPool* pso_Pool = pso_Page->pso_Pool;
   CT_PoolCore::sb_Lock(pso_Pool);
-  if (!CT_PoolCore::sb_IsBlockAddress(pso_Page, pn))
+  if (!sb_IsLiveBlock(pso_Page, pn))
   {
     CT_PoolCore::sv_Unlock(pso_Pool);
     CT_MemError::si_ReportMemError(pv_Block, CT_MemError::sn_BadPointer);

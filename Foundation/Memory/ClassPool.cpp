@@ -2,6 +2,7 @@
 
 #include "Foundation/Memory/Heap.h"
 #include "Foundation/Memory/PoolLayoutInt.h"
+#include "Foundation/Memory/ThreadCacheInt.h"
 
 st_MemPool* CT_ClassPool::spso_Create(size_t n_ObjectSize, unsigned n_BlockCount)
 {
@@ -14,7 +15,8 @@ void* CT_ClassPool::spv_New(st_MemPool* pso_Pool, size_t n_Bytes) noexcept
   // derived class without a pool of its own) would overflow it.
   if (pso_Pool && n_Bytes <= pso_Pool->n_FixedBlockSize)
   {
-    // While the process has one thread the pop needs no lock.
+    // While the process has one thread the pop needs no lock; afterwards
+    // the thread's cache serves, and the locked way refills it.
     if (CT_PoolCore::sb_MayBypassLock(pso_Pool))
       if (void* pv = CT_PoolCore::spv_PopFixed(pso_Pool))
         return pv;
@@ -27,8 +29,9 @@ void CT_ClassPool::sv_Delete(void* pv_Block) noexcept
 {
   if (!pv_Block)
     return;
-  // A block of a class pool goes back under the pool's lock (skipped while
-  // the process has one thread). Anything else (a block of the default pool,
+  // A block of a class pool goes back to the pool without its lock while the
+  // process has one thread, afterwards to the thread's cache (or the pool
+  // under its lock when the pool has no caches). Anything else (a block of the default pool,
   // a foreign or interior pointer) takes the general free, which also
   // reports what is no block.
   if (MemoryLayout::st_PageHeader* pso_Page = CT_PoolCore::spso_FindPage(pv_Block, MemoryLayout::eo_Fixed))
@@ -39,6 +42,13 @@ void CT_ClassPool::sv_Delete(void* pv_Block) noexcept
     {
       if (__builtin_expect(CT_PoolCore::sb_PushFixed(pso_Page, pn), 1))
         return;
+    }
+    else if (pso_Pool->n_CacheSlot)
+    {
+      if (__builtin_expect(CT_ThreadCache::sb_PushFixed(pso_Page, pn), 1))
+        return;
+      CT_ThreadCache::sb_FreeSlow(pso_Page, pn);
+      return;
     }
     else if (CT_PoolCore::sb_Lock(pso_Pool))
     {

@@ -15,7 +15,9 @@
 // memory manager. The pool is made while the library loads (or at the first
 // allocation, whichever comes first) and lives until the process ends.
 //
-// Cost: operator new and delete are one pop or push on the class's pages.
+// Cost: operator new and delete are one pop or push on the class's pages,
+// or, once the process has threads, on the calling thread's cache of the
+// pool (ThreadCacheInt.h).
 // A derived class that declares no pool of its own inherits its base's
 // operators: a request larger than the pool's block then comes from the
 // owner's default pool instead, and delete frees either kind.

@@ -4,6 +4,7 @@
 #include "Foundation/Memory/MemoryError.h"
 #include "Foundation/Memory/PoolLayoutInt.h"
 #include "Foundation/Memory/PoolWalk.h"
+#include "Foundation/Memory/ThreadCacheInt.h"
 
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -20,6 +21,12 @@ namespace
 constexpr unsigned sn_Slots = 17;
 constexpr unsigned sn_DefaultPoolFlags = 0x8002;
 constexpr uint32_t sn_Marker = 0xFFFFFFFFu;  // a deferred block whose link is still being written
+// In the third word of a fixed-size block from its claim for a deferred free
+// until the free is done: the claim is one compare-and-swap there, so that of
+// two frees of the block only one is deferred.
+constexpr uint32_t sn_DeferMark = 0xDEFE3B10u;
+
+uint32_t* spn_DeferWord(uint8_t* pn) { return reinterpret_cast<uint32_t*>(pn + 8); }
 
 constexpr int eo_Undecided = CT_PoolCore::eo_ModeUndecided;
 constexpr int eo_Several = CT_PoolCore::eo_SeveralProcessors;
@@ -67,12 +74,16 @@ void sv_JoinRing(st_MemPool* pso_Pool)
   }
 }
 
-// Fills an empty place with a new pool; answers the pool in the place.
+// Fills an empty place with a new pool; answers the pool in the place. The
+// pools of the one-processor mode have no thread caches: their threads
+// spread over them, and frees into a busy one are deferred instead.
 st_MemPool* spso_Fill(std::atomic<st_MemPool*>& apso_Place)
 {
   st_MemPool* pso_New = CT_MemPool::spso_CreatePool(sn_DefaultPoolFlags);
   if (!pso_New)
     return apso_Place.load(std::memory_order_acquire);
+  if (&apso_Place != &spso_Single)
+    CT_ThreadCache::sv_DropPool(pso_New);
   CT_PoolCore::sv_LockGlobal();
   st_MemPool* pso = apso_Place.load(std::memory_order_acquire);
   if (!pso)
@@ -132,18 +143,35 @@ void* spv_FromDefault(size_t n_Bytes, unsigned n_Flags)
     pso_Pool = CT_Heap::spso_GetDefaultPool();
   if (!pso_Pool)
     return nullptr;
+  // The shared pool refills the calling thread's cache on the way.
+  if (pso_Pool->n_CacheSlot && n_Bytes <= pso_Pool->n_SmallBlockSize && n_Bytes / 8 < sn_CacheSmallClasses)
+  {
+    bool b_Done;
+    void* pv = CT_ThreadCache::spv_AllocSmall(pso_Pool, n_Bytes, static_cast<uint32_t>(n_Bytes / 8), n_Flags, &b_Done);
+    if (b_Done)
+      return pv;
+  }
   CT_PoolCore::sb_Lock(pso_Pool);
   void* pv = CT_PoolCore::spv_AllocLocked(pso_Pool, n_Bytes, n_Flags);
   CT_PoolCore::sv_Unlock(pso_Pool);
   return pv;
 }
 
-// True when a small block may be popped from the shared default pool here,
-// without a call and without its lock (sb_MayBypassLock). The callers test
-// the size first, so that larger requests leave at once.
-inline bool sb_MayPopSmall(const st_MemPool* pso_Pool)
+// A block for n_Bytes (as spv_AllocLocked takes them) from the shared
+// default pool without a call and without its lock: while the process has
+// one thread a small one straight from the pool's list (sb_MayBypassLock),
+// afterwards from the calling thread's cache. Null when neither has one.
+inline void* spv_PopFast(st_MemPool* pso_Pool, size_t n_Bytes, uint32_t* pn_Usable)
 {
-  return si_Mode.load(std::memory_order_relaxed) == eo_Several && CT_PoolCore::sb_MayBypassLock(pso_Pool);
+  if (si_Mode.load(std::memory_order_relaxed) != eo_Several)
+    return nullptr;
+  if (n_Bytes <= pso_Pool->n_SmallBlockSize && CT_PoolCore::sb_MayBypassLock(pso_Pool))
+  {
+    uint32_t n_Index = static_cast<uint32_t>(n_Bytes / 8);
+    *pn_Usable = n_Index * 8 + 7;
+    return CT_PoolCore::spv_PopSmall(pso_Pool, n_Index);
+  }
+  return CT_ThreadCache::spn_PopFor(pso_Pool, n_Bytes, pn_Usable);
 }
 
 // The new-handler loop after a failed allocation.
@@ -208,10 +236,12 @@ void sv_StoreDeferredLink(uint8_t* pn, uint8_t* pn_Next)
 // there when pn is no live block). A deferred free writes its link into the
 // block at once, so nothing is written until the block is known: a small
 // block by its live mark, which the claim clears, so that a second free of
-// it is refused; a fixed-size block by its place on the page's grid and the
-// absence of the free mark. Medium and large blocks always wait: their
-// headers may change under the lock's holder.
-bool sb_ClaimForDefer(st_PageHeader* pso_Page, const uint8_t* pn)
+// it is refused; a fixed-size block of 16 bytes or more by its place on the
+// page's grid, the absence of the free mark and the defer mark that the
+// claim sets (a second free then waits for the lock and is refused there).
+// Medium and large blocks always wait: their headers may change under the
+// lock's holder.
+bool sb_ClaimForDefer(st_PageHeader* pso_Page, uint8_t* pn)
 {
   uintptr_t n_Offset = static_cast<uintptr_t>(pn - spn_Base(pso_Page));
   if (n_Offset < sn_PageHeaderBytes || (n_Offset & 7) != 0)
@@ -220,8 +250,14 @@ bool sb_ClaimForDefer(st_PageHeader* pso_Page, const uint8_t* pn)
   {
   case eo_Small: return sb_ClearLive(pso_Page, static_cast<uint32_t>(n_Offset));
   case eo_Fixed:
-    return CT_PoolCore::sb_IsFixedBlock(pso_Page, n_Offset) &&
-           __atomic_load_n(reinterpret_cast<const uint32_t*>(pn + 4), __ATOMIC_RELAXED) != sn_FixedFreeMark;
+  {
+    if (!CT_PoolCore::sb_IsFixedBlock(pso_Page, n_Offset) || pso_Page->pso_Pool->n_FixedBlockSize < 16 ||
+        __atomic_load_n(reinterpret_cast<const uint32_t*>(pn + 4), __ATOMIC_RELAXED) == sn_FixedFreeMark)
+      return false;
+    uint32_t n_Word = __atomic_load_n(spn_DeferWord(pn), __ATOMIC_RELAXED);
+    return n_Word != sn_DeferMark && __atomic_compare_exchange_n(spn_DeferWord(pn), &n_Word, sn_DeferMark, false,
+                                                                 __ATOMIC_RELAXED, __ATOMIC_RELAXED);
+  }
   default: return false;
   }
 }
@@ -275,14 +311,35 @@ uint32_t CT_PoolCore::sn_DrainDeferred(st_MemPool* pso_Pool)
       break;
     }
     st_PageHeader* pso_Page = spso_FindPage(pn_Block);
-    // The claim cleared a small block's live mark; the release takes it again.
+    // The claim cleared a small block's live mark, which the release takes
+    // again, or set a fixed-size block's defer mark, which goes.
     if (pso_Page && sn_KindOf(pso_Page) == eo_Small)
       sv_MarkLive(pso_Page, static_cast<uint32_t>(pn_Block - spn_Base(pso_Page)));
+    else if (pso_Page && sn_KindOf(pso_Page) == eo_Fixed)
+      __atomic_store_n(spn_DeferWord(pn_Block), 0, __ATOMIC_RELAXED);
     if (!pso_Page || !sb_ReleaseBlock(pso_Page, pn_Block))
       ++n_Refused;
     pn_Block = pn_Next;
   }
   return n_Refused;
+}
+
+bool CT_PoolCore::sb_IsDeferredFixed(st_MemPool* pso_Pool, st_PageHeader* pso_Page, uint8_t* pn)
+{
+  uintptr_t n_Offset = static_cast<uintptr_t>(pn - spn_Base(pso_Page));
+  if (!sb_IsFixedBlock(pso_Page, n_Offset) || pso_Pool->n_FixedBlockSize < 16 ||
+      __atomic_load_n(spn_DeferWord(pn), __ATOMIC_RELAXED) != sn_DeferMark)
+    return false;
+  // Only pushers change the list, at its head; the drain runs under the lock.
+  uint8_t* pn_At = reinterpret_cast<uint8_t*>(pso_Pool->n_DeferredHead.load(std::memory_order_acquire));
+  while (pn_At && pn_At != pn)
+  {
+    uint8_t* pn_Next;
+    while (!sb_LoadDeferredLink(pn_At, &pn_Next))
+      std::this_thread::yield();  // its pusher is writing the link
+    pn_At = pn_Next;
+  }
+  return pn_At == pn;
 }
 
 // ---- public ----
@@ -297,11 +354,11 @@ st_MemPool* CT_Heap::spso_GetDefaultPool()
 
 void* CT_Heap::spv_Malloc(size_t n_Bytes)
 {
-  // For 0 < n: n rounded up to 4 is small exactly when n is at most the
-  // threshold rounded down to 4; its list is (n + 3) / 8. 0 takes the full path.
+  // 0 and requests beyond a medium block take the full path.
   st_MemPool* pso_Pool = spso_Single.load(std::memory_order_acquire);
-  if (__builtin_expect(pso_Pool && n_Bytes - 1 < (pso_Pool->n_SmallBlockSize & ~3u) && sb_MayPopSmall(pso_Pool), 1))
-    if (void* pv = CT_PoolCore::spv_PopSmall(pso_Pool, static_cast<uint32_t>((n_Bytes + 3) / 8)))
+  uint32_t n_Usable;
+  if (__builtin_expect(pso_Pool && n_Bytes - 1 < 0xFFFF, 1))
+    if (void* pv = spv_PopFast(pso_Pool, (n_Bytes + 3) & ~size_t{3}, &n_Usable))
       return pv;
   if (n_Bytes > SIZE_MAX - 3)
     return nullptr;
@@ -315,10 +372,11 @@ void* CT_Heap::spv_Calloc(size_t n_Count, size_t n_Bytes)
     return nullptr;
   size_t n_Rounded = sn_Round4(n_Total);
   st_MemPool* pso_Pool = spso_Single.load(std::memory_order_acquire);
-  if (pso_Pool && n_Rounded <= pso_Pool->n_SmallBlockSize && sb_MayPopSmall(pso_Pool))
-    if (void* pv = CT_PoolCore::spv_PopSmall(pso_Pool, static_cast<uint32_t>(n_Rounded / 8)))
+  uint32_t n_Usable;
+  if (pso_Pool && n_Rounded <= 0xFFFF)
+    if (void* pv = spv_PopFast(pso_Pool, n_Rounded, &n_Usable))
     {
-      std::memset(pv, 0, n_Rounded / 8 * 8 + 7);  // the whole usable size, as the full path zeroes
+      std::memset(pv, 0, n_Usable);  // the whole usable size, as the full path zeroes
       return pv;
     }
   return spv_MallocWithRetry(n_Rounded, CT_MemPool::sn_ZeroFill);
@@ -364,8 +422,9 @@ void* CT_Heap::spv_New(size_t n_Bytes)
   if (n_Bytes == 0)
     n_Bytes = 1;
   st_MemPool* pso_Pool = spso_Single.load(std::memory_order_acquire);
-  if (pso_Pool && n_Bytes <= pso_Pool->n_SmallBlockSize && sb_MayPopSmall(pso_Pool))
-    if (void* pv = CT_PoolCore::spv_PopSmall(pso_Pool, static_cast<uint32_t>(n_Bytes / 8)))
+  uint32_t n_Usable;
+  if (pso_Pool && n_Bytes <= 0xFFFF)
+    if (void* pv = spv_PopFast(pso_Pool, n_Bytes, &n_Usable))
       return pv;
   for (;;)
   {

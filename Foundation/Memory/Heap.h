@@ -14,7 +14,8 @@
 // mark, which the deferral clears); anything else waits for the pool.
 //
 // Cost: one pool lookup and one lock per call, then the block operation
-// (MemoryPool.h).
+// (MemoryPool.h); small and medium blocks of the several-processor mode's
+// pool come from and go to the calling thread's cache without the lock.
 //
 // Threads: every function is thread-safe.
 //

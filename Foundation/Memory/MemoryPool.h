@@ -17,8 +17,12 @@
 // only pages whose hint promises room; large ones are a system call each.
 //
 // Threads: a pool created with the serialise flag (0x8000) takes its own
-// recursive lock around every operation; holds nest. Other pools (the class
-// pools) must be used by one thread at a time.
+// recursive lock around every operation; holds nest. Once the process has a
+// second thread, each thread keeps the small, fixed-size and medium blocks
+// it frees to such a pool in a cache of its own and hands them out again
+// without the lock (ThreadCacheInt.h); the diagnostics, the block count and
+// the shrink see cached blocks as free. Other pools must be used by one
+// thread at a time.
 //
 // Ownership: a pool lives until sb_DestroyPool, which gives back every page
 // at once. A block belongs to the pool that made it and must be freed by this

@@ -3,6 +3,7 @@
 #include "Foundation/Memory/MemoryError.h"
 #include "Foundation/Memory/PageMemoryInt.h"
 #include "Foundation/Memory/PoolLayoutInt.h"
+#include "Foundation/Memory/ThreadCacheInt.h"
 
 #include <linux/futex.h>
 #include <sys/syscall.h>
@@ -272,6 +273,7 @@ void sv_DestroyNow(st_MemPool* pso_Pool)
     }
   pso_Pool->n_Signature = 0;
   CT_PoolCore::sv_UnlockGlobal();
+  CT_ThreadCache::sv_DropPool(pso_Pool);
 
   for (st_PageDescriptor* pso_Ring : pso_Pool->apso_Rings)
   {
@@ -321,7 +323,10 @@ st_MemPool* spso_InitMemPool(uint32_t n_BlockSize, unsigned n_BlockCount, unsign
   // Shared and region pools are made elsewhere; this pool is private.
   uint16_t n_PoolFlags = static_cast<uint16_t>(n_Flags & (sn_PoolLockPages | sn_PoolSerialise));
   if (n_PoolFlags & sn_PoolSerialise)
+  {
     n_PoolFlags |= sn_PoolSerialised;
+    pso_Pool->n_CacheSlot = CT_ThreadCache::sn_TakeSlot();
+  }
   pso_Pool->n_Flags = n_PoolFlags;
 
   CT_PoolCore::sv_LockGlobal();
@@ -517,7 +522,10 @@ bool CT_PoolCore::sb_ReleasePage(st_PageHeader* pso_Page, bool b_HonourFloor)
   if (b_HonourFloor && int64_t{pso_Pool->n_Size} - n_Bytes < int64_t{pso_Pool->n_Floor})
     return false;
   st_PageDescriptor* pso = pso_Page->pso_Descriptor;
-  sv_Unlink(pso_Pool, pso, sn_KindOf(pso_Page));
+  uint32_t n_Kind = sn_KindOf(pso_Page);
+  if ((n_Kind == eo_Medium || n_Kind == eo_Relocatable) && pso_Page->n_InUse == 0)
+    --pso_Pool->n_EmptyMedium;
+  sv_Unlink(pso_Pool, pso, n_Kind);
   sv_ReturnDescriptor(pso_Pool, pso);
   pso_Pool->n_Size -= n_Bytes;
   pso_Page->n_Signature = 0;
@@ -703,6 +711,7 @@ uint32_t CT_MemPool::sn_GetPoolCount(st_MemPool* pso_Pool)
   if (!CT_PoolCore::sb_AcceptPool(pso_Pool))
     return cn_MemFailure;
   CT_PoolCore::sb_Lock(pso_Pool);
+  CT_ThreadCache::sv_ReturnAll(pso_Pool);  // cached blocks are free ones
   uint32_t n_Count = 0;
   for (st_PageDescriptor* pso_Ring : pso_Pool->apso_Rings)
   {
@@ -723,6 +732,7 @@ uint32_t CT_MemPool::sn_ShrinkPool(st_MemPool* pso_Pool)
   if (!CT_PoolCore::sb_AcceptPool(pso_Pool))
     return cn_MemFailure;
   CT_PoolCore::sb_Lock(pso_Pool);
+  CT_ThreadCache::sv_ReturnAll(pso_Pool);  // pages emptied by cached blocks go too
   uint32_t n_Freed = CT_PoolCore::sn_Shrink(pso_Pool);
   CT_PoolCore::sv_Unlock(pso_Pool);
   return n_Freed;

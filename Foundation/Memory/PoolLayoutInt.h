@@ -26,6 +26,9 @@
 // the small-block lists takes all seven, the deferred-free list's reader
 // only the low half.
 //
+// Medium-layout page: blocks from byte 30 to the end marker block, then the
+// page's live map (spn_MediumMapWord), which tells block starts from
+// interior pointers without reading the blocks.
 // Medium block: a 2-byte header before the user pointer holds the block size
 // (multiple of 8, up to 65528) with bit 0 "in use" and bit 1 "the block before
 // is in use". A free block keeps next and previous list offsets right after
@@ -173,6 +176,31 @@ inline bool sb_ClearLive(st_PageHeader* pso_Page, uint32_t n_Offset)
   return (n_Word & n_Bit) != 0;
 }
 
+struct st_PoolCache;  // ThreadCacheInt.h
+
+// A medium-layout page ends in a live map of the same kind: one bit per 8
+// bytes of the page, set while a block's user pointer is there and the block
+// is in use, right after the end marker block (its header and links). Its
+// bits change under the pool's lock only.
+inline uint64_t* spn_MediumMapWord(st_PageHeader* pso_Page, uint32_t n_Offset)
+{
+  uint32_t n_Map = (pso_Page->n_Marker() + 10 + 7) & ~7u;
+  return reinterpret_cast<uint64_t*>(reinterpret_cast<uint8_t*>(pso_Page) + n_Map) + (n_Offset >> 9);
+}
+// Bytes of the map for a page of n_PageBytes.
+inline uint32_t sn_MediumMapBytes(uint32_t n_PageBytes) { return ((n_PageBytes + 511) / 512) * 8; }
+inline void sv_SetMediumLive(st_PageHeader* pso_Page, uint32_t n_Offset, bool b_Live)
+{
+  uint64_t* pn_Word = spn_MediumMapWord(pso_Page, n_Offset);
+  uint64_t n_Word = __atomic_load_n(pn_Word, __ATOMIC_RELAXED);
+  __atomic_store_n(pn_Word, b_Live ? n_Word | sn_SmallMapBit(n_Offset) : n_Word & ~sn_SmallMapBit(n_Offset),
+                   __ATOMIC_RELAXED);
+}
+inline bool sb_IsMediumLive(st_PageHeader* pso_Page, uint32_t n_Offset)
+{
+  return (__atomic_load_n(spn_MediumMapWord(pso_Page, n_Offset), __ATOMIC_RELAXED) & sn_SmallMapBit(n_Offset)) != 0;
+}
+
 // The free mark in the second word of a free fixed-size block.
 constexpr uint32_t sn_FixedFreeMark = 0xF3EEB10Cu;
 
@@ -234,6 +262,9 @@ struct st_MemPool
   uint32_t n_HeaderBytes;       // committed bytes of the header's own page
   uint32_t n_DescriptorPageBytes;
   bool b_SlotsCarved;
+  uint16_t n_EmptyMedium;  // medium-layout pages without a block in use
+  uint16_t n_CacheSlot;  // the pool's place in the threads' cache sets; 0 when it has no caches (ThreadCacheInt.h)
+  MemoryLayout::st_PoolCache* pso_Caches;  // the threads' caches of this pool (ThreadCacheInt.h)
   MemoryLayout::st_RegionFields o_Region;  // pools in a range of their own only
 };
 
@@ -266,6 +297,18 @@ QLX_MEM_RAW uint64_t sn_LoadBytes(const void* pv, unsigned n_Count)
   return n;
 }
 QLX_MEM_RAW void sv_StoreBytes(void* pv, uint64_t n, unsigned n_Count) { std::memcpy(pv, &n, n_Count); }
+#endif
+
+// A medium block header (2-aligned). Without the address sanitizer it is an
+// atomic 16-bit access: a thread's cache reads the header of its own block
+// without the pool's lock while a neighbour's free changes that header's
+// "block before in use" bit under it.
+#if defined(__SANITIZE_ADDRESS__)
+inline uint16_t sn_LoadHeader(const void* pv) { return static_cast<uint16_t>(sn_LoadBytes(pv, 2)); }
+inline void sv_StoreHeader(void* pv, uint16_t n) { sv_StoreBytes(pv, n, 2); }
+#else
+inline uint16_t sn_LoadHeader(const void* pv) { return __atomic_load_n(static_cast<const uint16_t*>(pv), __ATOMIC_RELAXED); }
+inline void sv_StoreHeader(void* pv, uint16_t n) { __atomic_store_n(static_cast<uint16_t*>(pv), n, __ATOMIC_RELAXED); }
 #endif
 
 inline uint8_t sn_Load8(const void* pv) { return static_cast<uint8_t>(sn_LoadBytes(pv, 1)); }
@@ -552,8 +595,9 @@ public:
   // pool's lock, or without one for a pool that is not serialised); false,
   // with nothing changed, when pn is no block address of the page or a block
   // that is free already. A free block carries the free mark in its second
-  // word; only a block that carries it is looked for on the chain.
-  static bool sb_PushFixed(MemoryLayout::st_PageHeader* pso_Page, uint8_t* pn)
+  // word; only a block that carries it is looked for on the chain. A page
+  // left empty is given back (above the floor) unless b_KeepPage.
+  static bool sb_PushFixed(MemoryLayout::st_PageHeader* pso_Page, uint8_t* pn, bool b_KeepPage = false)
   {
     uint32_t n_Offset = static_cast<uint32_t>(pn - MemoryLayout::spn_Base(pso_Page));
     if (__builtin_expect(!sb_IsFixedBlock(pso_Page, n_Offset), 0))
@@ -568,17 +612,24 @@ public:
     if (__builtin_expect(n_Head == 0, 0))
       sv_FixedPageRefilled(pso_Page);
     QLX_MEM_POISON(pn, pso_Page->pso_Pool->n_FixedBlockSize);
-    if (__builtin_expect(--pso_Page->n_InUse == 0, 0))
+    if (__builtin_expect(--pso_Page->n_InUse == 0, 0) && !b_KeepPage)
       sb_ReleasePage(pso_Page, true);
     return true;
   }
 
   // Block release by kind (under the pool's lock); false when the block is
   // not a live block of its page (nothing changed then).
-  static bool sb_ReleaseBlock(MemoryLayout::st_PageHeader* pso_Page, uint8_t* pn_Block);
+  // A medium page left empty stays when b_KeepPage, as a fixed-size one does.
+  static bool sb_ReleaseBlock(MemoryLayout::st_PageHeader* pso_Page, uint8_t* pn_Block, bool b_KeepPage = false);
   // True when pn_Block is a plausible block address for its page's layout.
   static bool sb_IsBlockAddress(MemoryLayout::st_PageHeader* pso_Page, const uint8_t* pn_Block);
   static void* spv_AllocLocked(st_MemPool* pso_Pool, uint64_t n_Bytes, unsigned n_Flags);
+  // A small block of list n_Index without growth or error reports: the head
+  // of the list, or carved from the current carving page; null when neither
+  // has one (under the pool's lock).
+  static uint8_t* spn_TakeSmallQuick(st_MemPool* pso_Pool, uint32_t n_Index);
+  // One fixed-size block under the pool's lock, adding a page when needed.
+  static void* spv_AllocFixedHeld(st_MemPool* pso_Pool);
   // One fixed-size block from a pool known to be sound (a class's own pool),
   // taking the pool's lock when it is serialised.
   static void* spv_AllocFixedLocked(st_MemPool* pso_Pool);
@@ -601,6 +652,9 @@ public:
   // Frees the deferred blocks behind the newest one (the last hold of the
   // pool's lock); answers how many were no live blocks.
   static uint32_t sn_DrainDeferred(st_MemPool* pso_Pool);
+  // True when the fixed-size block at pn waits on the pool's deferred-free
+  // list (under the pool's lock): a free of it now is a second free.
+  static bool sb_IsDeferredFixed(st_MemPool* pso_Pool, MemoryLayout::st_PageHeader* pso_Page, uint8_t* pn);
 
   // Global lock of the registry record: pool list, error handler, re-entrancy table.
   static void sv_LockGlobal();

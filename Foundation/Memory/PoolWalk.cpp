@@ -3,6 +3,7 @@
 #include "Foundation/Memory/MemoryError.h"
 #include "Foundation/Memory/PageMemoryInt.h"
 #include "Foundation/Memory/PoolLayoutInt.h"
+#include "Foundation/Memory/ThreadCacheInt.h"
 
 #include <unordered_set>
 
@@ -293,6 +294,7 @@ st_MemPool* sn_NextInEnumeration(st_MemPool* pso_Pool)
 void sv_Fill(st_MemPool* pso_Pool, st_PoolInfo* pso_Info)
 {
   CT_PoolCore::sb_Lock(pso_Pool);
+  CT_ThreadCache::sv_ReturnAll(pso_Pool);
   pso_Info->pso_Pool = pso_Pool;
   pso_Info->n_Kinds = (pso_Pool->apso_Rings[eo_Fixed] ? 1u : 0u) | (pso_Pool->apso_Rings[eo_Relocatable] ? 2u : 0u) |
                       (pso_Pool->apso_Rings[eo_Medium] || pso_Pool->apso_Rings[eo_Large] || pso_Pool->apso_Rings[eo_Small] ? 4u : 0u);
@@ -367,6 +369,7 @@ int CT_PoolWalk::si_WalkPool(st_MemPool* pso_Pool, st_PoolWalk* pso_Walk)
   if (!CT_PoolCore::sb_AcceptPool(pso_Pool) || !pso_Walk)
     return 0;
   CT_PoolCore::sb_Lock(pso_Pool);
+  CT_ThreadCache::sv_ReturnAll(pso_Pool);
   int i = si_Step(pso_Pool, pso_Walk, nullptr);
   CT_PoolCore::sv_Unlock(pso_Pool);
   sv_ReportDamage(pso_Pool, i);
@@ -380,6 +383,7 @@ bool CT_PoolWalk::sb_CheckPool(st_MemPool* pso_Pool)
   bool b_BadBlock = false;
   bool b_BadList = false;
   CT_PoolCore::sb_Lock(pso_Pool);
+  CT_ThreadCache::sv_ReturnAll(pso_Pool);
   st_FreeSet so_Set;
   for (uint32_t n = 0; n < sn_SmallLists; ++n)
   {
@@ -426,6 +430,12 @@ int CT_PoolWalk::si_CheckPointer(st_MemPool* pso_Pool, const void* pv_Address)
   {
     st_PoolsStay o_Stay;
     st_MemPool* pso_Owner = nullptr;
+    // The owner's caches go back first: a cached block is a free one.
+    if (spso_LockedPageOf(pn, &pso_Owner))
+    {
+      CT_ThreadCache::sv_ReturnAll(pso_Owner);
+      CT_PoolCore::sv_Unlock(pso_Owner);
+    }
     if (st_PageHeader* pso_Page = spso_LockedPageOf(pn, &pso_Owner))
     {
       // Only a block's own address counts: find it by walking its page.

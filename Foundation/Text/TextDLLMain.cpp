@@ -3,6 +3,7 @@
 #include "Foundation/Text/RTF/Controls.h"
 #include "Foundation/Text/RTF/Field.h"
 #include "Foundation/Text/RTF/Formatting.h"
+#include "Foundation/Text/RTF/Header.h"
 #include "Foundation/Text/RTF/Items.h"
 #include "Foundation/Text/RTF/Note.h"
 #include "Foundation/Text/RTF/Text.h"
@@ -42,6 +43,7 @@ void sv_InitPools()
   CT_RTF_ContentsEntry::spso_GetMemPool();
   CT_RTF_Field::spso_GetMemPool();
   CT_RTF_BlackBox::spso_GetMemPool();
+  CT_RTF_Font::spso_GetMemPool();
 }
 
 // The library's start-up hooks, in the order they must run; the exit

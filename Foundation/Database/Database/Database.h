@@ -40,6 +40,9 @@
 #include "Platform/Basis/Strings/String.h"
 #include "Platform/Basis/Core/Type.h"
 #include "Platform/Basis/Files/WinFile.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+
+#include <type_traits>
 
 class QLX_DATABASE_API CT_Database
 {
@@ -75,6 +78,9 @@ public:
     et_LockWrite = 2,
     et_LockExclusive = 3,
   };
+  // The lock each record or key operation takes around its call.
+  static constexpr unsigned sn_LockTries = 10;
+  static constexpr unsigned sn_LockWaitMs = 100;
 
   explicit CT_DatabaseFile(CT_Database* pco_Database) : m_pco_Database(pco_Database) {}
   virtual ~CT_DatabaseFile();
@@ -103,6 +109,10 @@ protected:
   bool b_TakeLock(et_Lock eo_Level, unsigned n_Tries, unsigned n_Milliseconds, F_Open b_Open);
   template <class F_Close>
   void v_ReleaseLock(F_Close v_CloseFile);
+  // Runs f under a lock of the level (sn_LockTries at sn_LockWaitMs) and
+  // releases it; when the lock fails, f's zero value with the error pending.
+  template <class F>
+  auto o_Locked(et_Lock eo_Level, F f) -> decltype(f());
   void v_SetLock(et_Lock eo_Level, int i_Count)
   {
     m_eo_Lock = eo_Level;
@@ -159,6 +169,27 @@ void CT_DatabaseFile::v_ReleaseLock(F_Close v_CloseFile)
   {
     v_CloseFile();
     m_eo_Lock = et_LockNone;
+  }
+}
+
+template <class F>
+auto CT_DatabaseFile::o_Locked(et_Lock eo_Level, F f) -> decltype(f())
+{
+  if (!vb_Lock(eo_Level, sn_LockTries, sn_LockWaitMs))
+  {
+    QLX_ADD_LOCATION();
+    return decltype(f())();
+  }
+  if constexpr (std::is_void_v<decltype(f())>)
+  {
+    f();
+    vv_Unlock();
+  }
+  else
+  {
+    const auto o_Result = f();
+    vv_Unlock();
+    return o_Result;
   }
 }
 

@@ -61,27 +61,6 @@ void CT_MorvexDataFile::vv_Unlock()
   v_ReleaseLock([this] { m_pco_Records->v_Close(0); });
 }
 
-template <class F>
-auto CT_MorvexDataFile::o_Locked(et_Lock eo_Level, F f) -> decltype(f())
-{
-  if (!vb_Lock(eo_Level, sn_LockTries, sn_LockWaitMs))
-  {
-    QLX_ADD_LOCATION();
-    return decltype(f())();
-  }
-  if constexpr (std::is_void_v<decltype(f())>)
-  {
-    f();
-    vv_Unlock();
-  }
-  else
-  {
-    const auto o_Result = f();
-    vv_Unlock();
-    return o_Result;
-  }
-}
-
 void CT_MorvexDataFile::vv_Open(et_Lock eo_Level, int)
 {
   vb_Lock(eo_Level, sn_LockTries, sn_LockWaitMs);

@@ -45,9 +45,6 @@ class QLX_DATABASE_API CT_MorvexDataFile : public CT_DatabaseDataFile
 {
   QLX_TYPE(CT_MorvexDataFile)
 public:
-  static constexpr unsigned sn_LockTries = 10;
-  static constexpr unsigned sn_LockWaitMs = 100;
-
   // The database's name with `extension` in place of its own; nothing opens.
   CT_MorvexDataFile(CT_MorvexDatabase* pco_Database, const CT_String* pcco_Extension);
   // The type's prototype, made once by sv_Init (the module's start-up).
@@ -90,9 +87,6 @@ public:
   unsigned vn_GetResourceCount() override { return m_pco_Records->n_GetResourceCount(); }
 
 private:
-  // Runs f under a lock of the level; 0 (or nothing) when the lock fails.
-  template <class F>
-  auto o_Locked(et_Lock eo_Level, F f) -> decltype(f());
   bool b_OpenAt(et_Lock eo_Level);
 
   std::unique_ptr<CT_RecordManager> m_pco_Records;

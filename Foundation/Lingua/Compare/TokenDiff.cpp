@@ -1,6 +1,7 @@
 #include "Foundation/Lingua/Compare/TokenDiff.h"
 
 #include "Foundation/Lingua/Compare/WordCompare.h"
+#include "Foundation/Lingua/Compare/WordTools.h"
 #include "Foundation/Lingua/Tokens/Token.h"
 #include "Foundation/Lingua/Tokens/TokenArray.h"
 #include "Platform/Basis/Core/Assert.h"
@@ -39,6 +40,12 @@ void CT_TokenDiff::v_Set(const CT_TokenArray* pcco_Tokens1, const CT_TokenArray*
   m_pcco_Tokens1 = pcco_Tokens1;
   m_pcco_Tokens2 = pcco_Tokens2;
   m_pcco_Tools = pcco_Tools;
+  const uint64_t n_Serial = pcco_Tools ? pcco_Tools->n_GetSerial() : 0;
+  if (n_Serial != m_n_WordTools || m_ao_Words.size() > sn_MaxWords)
+  {
+    m_ao_Words.clear();
+    m_n_WordTools = n_Serial;
+  }
   const unsigned n1 = pcco_Tokens1 ? pcco_Tokens1->n_GetCount() : 0;
   const unsigned n2 = pcco_Tokens2 ? pcco_Tokens2->n_GetCount() : 0;
   m_an_Status1.assign(size_t{n1} + 2, sn_Free);
@@ -85,7 +92,7 @@ void CT_TokenDiff::sv_PrepareTokens(const CT_TokenArray* pcco_Tokens, unsigned n
   for (unsigned n = 0; n < ao_Prepared.size(); ++n)
   {
     st_PreparedToken& so = ao_Prepared[n];
-    so.b_Ready = false;
+    so.pcso_Word = nullptr;
     so.pcco_Token = n >= 1 && n <= n_Count ? pcco_Tokens->pcco_GetAt(n) : nullptr;
     so.n_Hash = 0;
     if (so.pcco_Token)
@@ -146,13 +153,24 @@ const CT_WordCompare::st_Prepared& CT_TokenDiff::cso_Prepared(std::vector<st_Pre
   // unknown tokens character by character. Each token is prepared once per
   // n_Diff, not once for every pair it is scored in.
   st_PreparedToken& so = ao_Prepared[n_Position];
-  if (!so.b_Ready)
+  if (so.pcso_Word)
+    return *so.pcso_Word;
+  if (pcco_Token->eo_GetType() != CT_Token::es_Word || !m_pcco_Tools)
   {
-    CT_WordCompare::sv_Prepare(pcco_Token->vpcco_GetString(),
-                               pcco_Token->eo_GetType() == CT_Token::es_Word ? m_pcco_Tools : nullptr, &so.so_Word);
-    so.b_Ready = true;
+    CT_WordCompare::sv_Prepare(pcco_Token->vpcco_GetString(), nullptr, &so.so_Word);
+    so.pcso_Word = &so.so_Word;
+    return so.so_Word;
   }
-  return so.so_Word;
+  // A word's stem and prefix come from the words kept across pairs.
+  const std::u16string_view o_Text = pcco_Token->vpcco_GetString()->o_GetText();
+  auto it = m_ao_Words.find(o_Text);
+  if (it == m_ao_Words.end())
+  {
+    it = m_ao_Words.emplace(std::u16string(o_Text), CT_WordCompare::st_Prepared()).first;
+    CT_WordCompare::sv_Prepare(pcco_Token->vpcco_GetString(), m_pcco_Tools, &it->second);
+  }
+  so.pcso_Word = &it->second;
+  return it->second;
 }
 
 void CT_TokenDiff::v_Anchor(unsigned n1, unsigned n2)

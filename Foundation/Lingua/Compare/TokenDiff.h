@@ -32,7 +32,9 @@
 // outward from its own position, so similar segments cost about n1), plus
 // one stem per word and g1 x g2 pair scores per gap of g1 and g2 tokens;
 // memory O(n1 + n2) plus five bytes per pair of the largest gap (a huge gap
-// is scored again in one pass per score level instead).
+// is scored again in one pass per score level instead). The stems and
+// prefixes of words are kept from one v_Set to the next while the tools
+// stay the same (up to 4096 words; more are dropped at the next v_Set).
 // One object per thread; never fails but allocation.
 #pragma once
 
@@ -40,6 +42,10 @@
 #include "Foundation/Lingua/LinguaDLLMain.h"
 
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class CT_Token;
@@ -110,9 +116,21 @@ private:
   {
     const CT_Token* pcco_Token = nullptr;
     uint32_t n_Hash = 0;  // of the surface text
-    bool b_Ready = false;  // so_Word holds (prepared when first scored)
+    // The word as compared (prepared when first scored): so_Word, or a
+    // word of m_ao_Words.
+    const CT_WordCompare::st_Prepared* pcso_Word = nullptr;
     CT_WordCompare::st_Prepared so_Word;
   };
+  // Words prepared with the tools, by text, kept from one pair to the next:
+  // scoring many candidates against one query meets the same words again.
+  struct st_TextHash
+  {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view o) const { return std::hash<std::u16string_view>()(o); }
+  };
+  using CT_WordMap =
+    std::unordered_map<std::u16string, CT_WordCompare::st_Prepared, st_TextHash, std::equal_to<>>;
+  static constexpr size_t sn_MaxWords = 4096;  // more are dropped at the next v_Set
 
   static void sv_PrepareTokens(const CT_TokenArray* pcco_Tokens, unsigned n_Count,
                                std::vector<st_PreparedToken>& ao_Prepared);
@@ -151,4 +169,6 @@ private:
   // Words prepared for word compare, by position (filled as pairs are scored).
   mutable std::vector<st_PreparedToken> m_ao_Prepared1;
   mutable std::vector<st_PreparedToken> m_ao_Prepared2;
+  mutable CT_WordMap m_ao_Words;
+  uint64_t m_n_WordTools = 0;  // serial of the tools m_ao_Words were prepared with
 };

@@ -5,11 +5,18 @@
 #include "Platform/Basis/Text/CharMappings.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 CT_WordTools::~CT_WordTools() = default;
+
+uint64_t CT_WordTools::sn_NextSerial()
+{
+  static std::atomic<uint64_t> sn_Serial{0};
+  return ++sn_Serial;
+}
 
 namespace
 {

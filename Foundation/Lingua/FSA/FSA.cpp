@@ -23,13 +23,46 @@ bool CT_FSAAnchors::vb_AtAnchor(uint32_t n_Label) const
 
 // ---- State queries built on the property test
 
-bool CT_FSA::vb_IsInitialState(const CT_BitSet* pcco_States) const
+// The initial and final queries differ only in the property: one helper each
+// for a set, for all states, and for the count. A set or all states ask the
+// single-state query, which a form may answer in its own way.
+bool CT_FSA::b_StateIs(unsigned n_State, CT_FSAState::et_Property eo_Property) const
+{
+  return eo_Property == CT_FSAState::ep_Initial ? vb_IsInitialState(n_State) : vb_IsFinalState(n_State);
+}
+
+bool CT_FSA::b_AnyStateIs(const CT_BitSet* pcco_States, CT_FSAState::et_Property eo_Property) const
 {
   CT_BitSetIterator o_It(pcco_States);
   for (unsigned n = o_It.n_Next(); n != CT_BitSetIterator::sn_End; n = o_It.n_Next())
-    if (vb_IsInitialState(n + 1))
+    if (b_StateIs(n + 1, eo_Property))
       return true;
   return false;
+}
+
+void CT_FSA::v_StatesThatAre(CT_BitSet* pco_States, CT_FSAState::et_Property eo_Property) const
+{
+  const unsigned n_States = vn_NumberOfStates();
+  if (pco_States->n_GetSize() == n_States)
+    pco_States->v_Clear();
+  else
+    pco_States->v_SetSize(n_States);
+  for (unsigned n = 1; n <= n_States; ++n)
+    if (b_StateIs(n, eo_Property))
+      pco_States->v_SetBit(n - 1);
+}
+
+unsigned CT_FSA::n_CountStatesWith(CT_FSAState::et_Property eo_Property) const
+{
+  unsigned n_Count = 0;
+  for (unsigned n = 1; n <= vn_NumberOfStates(); ++n)
+    n_Count += vb_HasStateProperty(n, eo_Property) ? 1 : 0;
+  return n_Count;
+}
+
+bool CT_FSA::vb_IsInitialState(const CT_BitSet* pcco_States) const
+{
+  return b_AnyStateIs(pcco_States, CT_FSAState::ep_Initial);
 }
 
 bool CT_FSA::vb_IsInitialState(unsigned n_State) const
@@ -39,23 +72,12 @@ bool CT_FSA::vb_IsInitialState(unsigned n_State) const
 
 void CT_FSA::vv_GetInitialStates(CT_BitSet* pco_States) const
 {
-  const unsigned n_States = vn_NumberOfStates();
-  if (pco_States->n_GetSize() == n_States)
-    pco_States->v_Clear();
-  else
-    pco_States->v_SetSize(n_States);
-  for (unsigned n = 1; n <= n_States; ++n)
-    if (vb_IsInitialState(n))
-      pco_States->v_SetBit(n - 1);
+  v_StatesThatAre(pco_States, CT_FSAState::ep_Initial);
 }
 
 bool CT_FSA::vb_IsFinalState(const CT_BitSet* pcco_States) const
 {
-  CT_BitSetIterator o_It(pcco_States);
-  for (unsigned n = o_It.n_Next(); n != CT_BitSetIterator::sn_End; n = o_It.n_Next())
-    if (vb_IsFinalState(n + 1))
-      return true;
-  return false;
+  return b_AnyStateIs(pcco_States, CT_FSAState::ep_Final);
 }
 
 bool CT_FSA::vb_IsFinalState(unsigned n_State) const
@@ -65,30 +87,17 @@ bool CT_FSA::vb_IsFinalState(unsigned n_State) const
 
 void CT_FSA::vv_GetFinalStates(CT_BitSet* pco_States) const
 {
-  const unsigned n_States = vn_NumberOfStates();
-  if (pco_States->n_GetSize() == n_States)
-    pco_States->v_Clear();
-  else
-    pco_States->v_SetSize(n_States);
-  for (unsigned n = 1; n <= n_States; ++n)
-    if (vb_IsFinalState(n))
-      pco_States->v_SetBit(n - 1);
+  v_StatesThatAre(pco_States, CT_FSAState::ep_Final);
 }
 
 unsigned CT_FSA::vn_NumberOfStartStates() const
 {
-  unsigned n_Count = 0;
-  for (unsigned n = 1; n <= vn_NumberOfStates(); ++n)
-    n_Count += vb_HasStateProperty(n, CT_FSAState::ep_Initial) ? 1 : 0;
-  return n_Count;
+  return n_CountStatesWith(CT_FSAState::ep_Initial);
 }
 
 unsigned CT_FSA::vn_NumberOfFinalStates() const
 {
-  unsigned n_Count = 0;
-  for (unsigned n = 1; n <= vn_NumberOfStates(); ++n)
-    n_Count += vb_HasStateProperty(n, CT_FSAState::ep_Final) ? 1 : 0;
-  return n_Count;
+  return n_CountStatesWith(CT_FSAState::ep_Final);
 }
 
 // ---- Run-time steps

@@ -165,6 +165,12 @@ protected:
   CT_FSA& operator=(const CT_FSA&) = default;
 
 private:
+  // The initial or final query (by eo_Property) of one state, of any state
+  // of a set; the set of all such states; their number by the property.
+  bool b_StateIs(unsigned n_State, CT_FSAState::et_Property eo_Property) const;
+  bool b_AnyStateIs(const CT_BitSet* pcco_States, CT_FSAState::et_Property eo_Property) const;
+  void v_StatesThatAre(CT_BitSet* pco_States, CT_FSAState::et_Property eo_Property) const;
+  unsigned n_CountStatesWith(CT_FSAState::et_Property eo_Property) const;
   // Is u (with the flag) a member of character set k (from 1)?
   virtual bool vb_SetContains(unsigned n_Set, char16_t u, int b_CaseIndependent) const = 0;
 };

@@ -8,6 +8,7 @@
 void CT_FSADeterminize::v_Reset()
 {
   m_ab_Final.clear();
+  m_an_Mark.clear();
   m_o_Closures = CT_EpsClosures();
   m_aan_Subsets.clear();
   m_o_SubsetIndex.clear();
@@ -62,6 +63,8 @@ bool CT_FSADeterminize::b_Construct()
 
   const unsigned n_States = m_pco_Source->vn_NumberOfStates();
   m_ab_Final.assign(size_t{n_States} + 1, 0);
+  m_an_Mark.assign(size_t{n_States} + 1, 0);
+  m_n_Mark = 0;
   std::vector<unsigned> an_Start;
   for (unsigned n = 1; n <= n_States; ++n)
   {
@@ -84,8 +87,7 @@ bool CT_FSADeterminize::b_Construct()
     // are appended without a search for an equal one.
     for (st_Instruction& so : m_aso_Instructions)
     {
-      std::sort(so.an_Targets.begin(), so.an_Targets.end());
-      so.an_Targets.erase(std::unique(so.an_Targets.begin(), so.an_Targets.end()), so.an_Targets.end());
+      v_Distinct(&so.an_Targets);
       unsigned& n_Target = m_o_TargetIndex[so.an_Targets];
       if (n_Target == 0)
       {
@@ -105,16 +107,55 @@ bool CT_FSADeterminize::b_Construct()
   return true;
 }
 
-void CT_FSADeterminize::v_EpsClosure(std::vector<unsigned>* pan_Subset) const
+uint32_t CT_FSADeterminize::n_NextMark()
 {
+  if (++m_n_Mark == 0)
+  {
+    std::fill(m_an_Mark.begin(), m_an_Mark.end(), 0u);
+    m_n_Mark = 1;
+  }
+  return m_n_Mark;
+}
+
+// A list of records' targets may hold each state many times (a state of an
+// automaton without epsilon records reaches many states on one label): the
+// duplicates go by mark, and only the distinct states are sorted.
+void CT_FSADeterminize::v_Distinct(std::vector<unsigned>* pan_States)
+{
+  const uint32_t n_Mark = n_NextMark();
+  size_t n_Kept = 0;
+  for (const unsigned n_State : *pan_States)
+    if (m_an_Mark[n_State] != n_Mark)
+    {
+      m_an_Mark[n_State] = n_Mark;
+      (*pan_States)[n_Kept++] = n_State;
+    }
+  pan_States->resize(n_Kept);
+  std::sort(pan_States->begin(), pan_States->end());
+}
+
+void CT_FSADeterminize::v_EpsClosure(std::vector<unsigned>* pan_Subset)
+{
+  n_NextMark();
   const size_t n_Members = pan_Subset->size();
+  for (size_t n = 0; n < n_Members; ++n)
+    m_an_Mark[(*pan_Subset)[n]] = m_n_Mark;
+  uint64_t n_Work = 0;
   for (size_t n = 0; n < n_Members; ++n)
   {
     const std::span<const unsigned> an_Closure = m_o_Closures.an_Get((*pan_Subset)[n]);
-    pan_Subset->insert(pan_Subset->end(), an_Closure.begin(), an_Closure.end());
+    n_Work += an_Closure.size();
+    for (const unsigned n_State : an_Closure)
+      if (m_an_Mark[n_State] != m_n_Mark)
+      {
+        m_an_Mark[n_State] = m_n_Mark;
+        pan_Subset->push_back(n_State);
+      }
   }
-  std::sort(pan_Subset->begin(), pan_Subset->end());
-  pan_Subset->erase(std::unique(pan_Subset->begin(), pan_Subset->end()), pan_Subset->end());
+  if (!m_pco_Budget->b_Charge(0, n_Work))
+    return;
+  if (pan_Subset->size() != n_Members)
+    std::sort(pan_Subset->begin(), pan_Subset->end());
 }
 
 void CT_FSADeterminize::v_AddInstruction(uint32_t n_Label, uint32_t n_Output, unsigned n_Target)

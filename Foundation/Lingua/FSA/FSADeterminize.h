@@ -20,8 +20,9 @@
 //
 // Costs: O(result states x instructions) hash-map work, where a state's
 // instructions are the distinct (label, output) pairs of its subset's
-// records; each distinct target list of an expansion is closed and looked
-// up once, and subsets are found again through a hash of their members.
+// records; each distinct target list of an expansion is closed (in time
+// linear in its members' closures) and looked up once, and subsets are
+// found again through a hash of their members.
 // Memory: the list of source states of each result state. Exponential in
 // the worst case, as any subset construction. One object determinises on
 // one thread at a time. The construction works within a budget (FSABudget.h) of result
@@ -65,8 +66,12 @@ private:
   void v_Reset();
   // The subset construction into m_pco_Result; false past the budget.
   bool b_Construct();
-  // The subset (ascending) gains the epsilon closure of each of its states.
-  void v_EpsClosure(std::vector<unsigned>* pan_Subset) const;
+  // The subset (ascending) gains the epsilon closure of each of its states;
+  // the closures' members are charged as work.
+  void v_EpsClosure(std::vector<unsigned>* pan_Subset);
+  // The states once each, ascending.
+  void v_Distinct(std::vector<unsigned>* pan_States);
+  uint32_t n_NextMark();
   void v_ComputeInstructions(const std::vector<unsigned>& an_Subset);
   void v_AddInstruction(uint32_t n_Label, uint32_t n_Output, unsigned n_Target);
   // The result state of the subset (ascending), made when new; 0 on failure.
@@ -79,6 +84,10 @@ private:
   bool m_b_CaseIndependent = false;
   bool m_b_HasEpsilon = false;
   std::vector<unsigned char> m_ab_Final;            // by source state
+  // By source state: the closure that last took the state in (a union of
+  // closures without sorting their concatenation).
+  std::vector<uint32_t> m_an_Mark;
+  uint32_t m_n_Mark = 0;
   CT_EpsClosures m_o_Closures;                      // of the source, with epsilon records only
   std::vector<std::vector<unsigned>> m_aan_Subsets; // by result state - 1, ascending source states
   std::unordered_multimap<size_t, unsigned> m_o_SubsetIndex;  // hash -> result state

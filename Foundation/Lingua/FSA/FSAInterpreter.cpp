@@ -2,14 +2,22 @@
 
 #include "Foundation/Lingua/FSA/CompiledFSA.h"
 #include "Foundation/Lingua/FSA/DeterministicTable.h"
-#include "Foundation/Lingua/FSA/FSAOps.h"
+
+#include "Platform/Basis/Core/ErrorManager.h"
 
 #include <atomic>
+#include <new>
+#include <string>
 
 namespace
 {
 std::atomic<bool> sb_HasProvider{false};
 CT_WordTerminators::st_Provider sso_Provider{};
+void sv_OutOfMemory()
+{
+  CT_ErrorManager::spco_ErrorManager->v_SetError(8, u"Not enough memory");
+  QLX_ADD_LOCATION();
+}
 }  // namespace
 
 CT_WordTerminators::~CT_WordTerminators() = default;
@@ -64,7 +72,9 @@ void CT_FSAInterpreter::v_SetLanguage(CT_Language::et_Primary eo_Primary, CT_Lan
 
 void CT_FSAInterpreter::v_ClearTrace()
 {
-  m_o_Trace.v_Set();
+  m_o_Trace.v_Clear();
+  m_au_Units.clear();
+  m_b_UnitsBroken = false;
   for (unsigned n : m_an_Mapped)
     m_an_TraceOf[n - 1] = 0;
   m_an_Mapped.clear();
@@ -139,8 +149,9 @@ void CT_FSAInterpreter::vv_Start()
     m_o_Active.v_Clear();
     return;
   }
-  // A single-state run: the table's automaton has nothing to close over.
-  if (!m_b_Trace && m_pcco_Fsa->veo_GetType() == CT_FSA::ea_Compiled)
+  // A single-state run: the table's automaton has nothing to close over,
+  // and its one path needs no trace: the units written are kept instead.
+  if ((!m_b_Trace || !m_b_CaseIndependent) && m_pcco_Fsa->veo_GetType() == CT_FSA::ea_Compiled)
   {
     const CT_DeterministicTable* pcco = static_cast<const CT_CompiledFSA*>(m_pcco_Fsa)->pcco_GetDeterministicTable();
     if (pcco && pcco->n_GetStates() == m_o_Active.n_GetSize())
@@ -164,10 +175,7 @@ void CT_FSAInterpreter::vv_Start()
     m_an_Pending.push_back(n_State);
     if (!m_b_Trace)
       continue;
-    const unsigned n_Trace = m_o_Trace.n_AddState();
-    m_o_Trace.v_MakeInitial(n_Trace, 1);
-    m_o_Trace.v_MakeFinal(n_Trace, m_pcco_Fsa->vb_IsFinalState(n_State));
-    v_Map(n_State, n_Trace);
+    v_Map(n_State, m_o_Trace.n_AddState(true, m_pcco_Fsa->vb_IsFinalState(n_State)));
   }
   v_Close(false);
   m_b_StartPending = true;
@@ -228,7 +236,7 @@ void CT_FSAInterpreter::v_Close(bool b_EndAnchors)
         const uint32_t n_Trace = n_TraceOf(n_State);
         v_Map(n_Target, n_Trace);
         if (n_Trace != 0 && m_pcco_Fsa->vb_IsFinalState(n_Target))
-          m_o_Trace.v_MakeFinal(n_Trace, 1);
+          m_o_Trace.v_SetFinal(n_Trace, true);
       }
       if (!m_pcco_Fsa->vb_HasStateProperty(n_Target, CT_FSAState::ep_CountingStart) &&
           !m_pcco_Fsa->vb_HasStateProperty(n_Target, CT_FSAState::ep_CountingEnd))
@@ -259,7 +267,52 @@ unsigned CT_FSAInterpreter::n_TableStep(char16_t u, char16_t u_Next)
   if (so.n_Target == 0)
     return 0;
   m_so_Last = CT_FSA::st_Output{n_From, CT_FSA::sn_OutputUnit(so.n_Output, u), so.n_Target};
+  if (m_b_Trace)
+    v_KeepUnit(m_so_Last.n_Output);
   return 1;
+}
+
+void CT_FSAInterpreter::v_KeepUnit(uint32_t n_Unit)
+{
+  if (m_b_UnitsBroken)
+    return;
+  try
+  {
+    m_au_Units.push_back(static_cast<char16_t>(n_Unit));
+  }
+  catch (const std::bad_alloc&)
+  {
+    sv_OutOfMemory();
+    m_b_UnitsBroken = true;
+  }
+}
+
+// The single path so far becomes a trace of one state a step, the last one
+// standing for the active state.
+void CT_FSAInterpreter::v_TraceFromUnits()
+{
+  m_o_Trace.v_Clear();
+  if (m_b_UnitsBroken)
+  {
+    // Memory ran out on the way: no path is kept, so no output is read.
+    m_au_Units.clear();
+    m_b_UnitsBroken = false;
+    return;
+  }
+  uint32_t n_Trace = m_o_Trace.n_AddState(true, false);
+  for (char16_t u : m_au_Units)
+  {
+    const uint32_t n_Next = m_o_Trace.n_AddState(false, false);
+    m_o_Trace.v_AddRecord(n_Trace, u, n_Next);
+    n_Trace = n_Next;
+  }
+  m_au_Units.clear();
+  CT_BitSetIterator o_It(&m_o_Active);
+  const unsigned n = o_It.n_Next();
+  if (n == CT_BitSetIterator::sn_End)
+    return;
+  v_Map(n + 1, n_Trace);
+  m_o_Trace.v_SetFinal(n_Trace, m_pcco_Fsa->vb_IsFinalState(n + 1));
 }
 
 void CT_FSAInterpreter::v_Materialise() const
@@ -281,6 +334,8 @@ unsigned CT_FSAInterpreter::vb_MakeTransition(char16_t u, char16_t u_Next)
       return n_TableStep(u, u_Next);
     v_Sync();
     m_pcco_Table = nullptr;  // general steps from here on
+    if (m_b_Trace)
+      v_TraceFromUnits();
   }
   if (m_b_StartPending)
     v_AnchorStart(u);
@@ -299,7 +354,7 @@ unsigned CT_FSAInterpreter::vb_MakeTransition(char16_t u, char16_t u_Next)
   m_an_PreviousMapped.swap(m_an_Mapped);
   if (m_b_Trace)
     for (unsigned n : m_an_PreviousMapped)
-      m_o_Trace.v_MakeFinal(m_an_PreviousTraceOf[n - 1], 0);
+      m_o_Trace.v_SetFinal(m_an_PreviousTraceOf[n - 1], false);
 
   m_pcco_Fsa->v_MakeTransition(&m_o_Active, &m_o_Scratch, u, m_b_CaseIndependent, &m_ao_Output, nullptr);
   v_SetContext(u, u_Next);
@@ -314,13 +369,10 @@ unsigned CT_FSAInterpreter::vb_MakeTransition(char16_t u, char16_t u_Next)
     uint32_t n_Target = n_TraceOf(so.n_Target);
     if (n_Target == 0)
     {
-      n_Target = m_o_Trace.n_AddState();
+      n_Target = m_o_Trace.n_AddState(false, m_pcco_Fsa->vb_IsFinalState(so.n_Target));
       v_Map(so.n_Target, n_Target);
     }
-    if (m_pcco_Fsa->vb_IsFinalState(so.n_Target))
-      m_o_Trace.v_MakeFinal(n_Target, 1);
-    if (n_Source != 0 && n_Target != 0)
-      m_o_Trace.b_AddTransition(n_Source, so.n_Output, n_Target, CT_FSA::es_Identity);
+    m_o_Trace.v_AddRecord(n_Source, so.n_Output, n_Target);
   }
   m_an_Pending.clear();
   CT_BitSetIterator o_It(&m_o_Active);
@@ -328,6 +380,44 @@ unsigned CT_FSAInterpreter::vb_MakeTransition(char16_t u, char16_t u_Next)
     m_an_Pending.push_back(n + 1);
   v_Close(true);
   return m_o_Active.n_Count();
+}
+
+bool CT_FSAInterpreter::b_LongestMatch(std::u16string_view o_Text, size_t* pn_Length)
+{
+  vv_Start();
+  bool b_Found = b_IsInFinalState(nullptr);
+  size_t n_Best = 0;
+  if (m_pcco_Table && !m_b_CaseIndependent)
+  {
+    const CT_DeterministicTable& o_Table = *m_pcco_Table;
+    for (size_t n = 0, n_State = m_n_Current; n < o_Text.size() && n_State != 0; ++n)
+    {
+      n_State = o_Table.so_Step(static_cast<unsigned>(n_State), o_Text[n]).n_Target;
+      if (n_State != 0 && o_Table.b_IsFinal(static_cast<unsigned>(n_State)))
+      {
+        b_Found = true;
+        n_Best = n + 1;
+      }
+    }
+    // No run is left; what is read afterwards is an empty one.
+    m_n_Current = 0;
+    m_so_Last.n_Target = 0;
+    m_b_Stale = true;
+    m_b_StartPending = false;
+  }
+  else
+    for (size_t n = 0; n < o_Text.size(); ++n)
+    {
+      if (vb_MakeTransition(o_Text[n], n + 1 < o_Text.size() ? o_Text[n + 1] : 0) == 0)
+        break;
+      if (b_IsInFinalState(nullptr))
+      {
+        b_Found = true;
+        n_Best = n + 1;
+      }
+    }
+  *pn_Length = n_Best;
+  return b_Found;
 }
 
 bool CT_FSAInterpreter::b_IsInFinalState(uint32_t* pn_Value) const
@@ -375,9 +465,28 @@ bool CT_FSAInterpreter::b_ComputeOutputString(CT_UString* pco_Text) const
   if (!pco_Text)
     return false;
   pco_Text->vv_Clear();
-  if (!b_IsInFinalState(nullptr) || m_o_Trace.vn_NumberOfFinalStates() == 0)
+  if (!b_IsInFinalState(nullptr))
     return false;
-  return CT_FSAOps::sb_GenerateOutput(&m_o_Trace, pco_Text);
+  if (m_pcco_Table)
+  {
+    if (m_b_UnitsBroken)
+      return false;
+    try
+    {
+      std::u16string o_Text;
+      for (char16_t u : m_au_Units)
+        if (u != 0)
+          o_Text.push_back(u);
+      *pco_Text = o_Text;
+      return true;
+    }
+    catch (const std::bad_alloc&)
+    {
+      sv_OutOfMemory();
+      return false;
+    }
+  }
+  return m_o_Trace.b_Generate(pco_Text);
 }
 
 bool CT_FSAInterpreter::vb_AtAnchor(uint32_t n_Label) const

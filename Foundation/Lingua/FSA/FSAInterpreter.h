@@ -20,26 +20,28 @@
 // language's tools (v_SetLanguage, WordTerminators.h), after and before a
 // word terminator.
 //
-// Trace: an uncompiled automaton of its own with one trace state per active
+// Trace: the paths of the run (FSATrace.h), one trace state per active
 // state per step (states reached by closure share the trace state they were
-// reached from), one record per character taken, labelled with its output
-// unit (0 for none). Only the states of the last step are final in it, so
+// reached from), one record per character taken, with its output unit (0
+// for none). Only the states of the last step are final in it, so
 // b_ComputeOutputString reads the output of a path that consumed the whole
 // text. The trace can be switched off for runs that want no output.
 //
 // Single-state runs: when the automaton is compiled with a deterministic
-// step table (DeterministicTable.h), a run without the trace and without the
-// case-independent flag keeps its one active state and steps by table
-// lookup: about 10 ns a character on short tokens, start included, against
-// 130 to 250 for the general step.
+// step table (DeterministicTable.h), a run without the case-independent
+// flag keeps its one active state and steps by table lookup: about 10 ns a
+// character on short tokens, start included, against 130 to 250 for the
+// general step. Such a run needs no trace: its one path's output units are
+// kept instead, 2 bytes a character.
 // The active set and the step records are written only when read, and read
 // back exactly as the general step leaves them. A step with the case flag
-// set falls back to the general step for the rest of the run.
+// set falls back to the general step for the rest of the run (the units
+// kept become the trace).
 //
 // Costs: a step O(records of the active states + closure), O(1) in a
-// single-state run; with the trace, O(1) trace states and records per
-// record taken. Output generation explores the trace's paths (meant for the
-// short texts of tokens). One interpreter
+// single-state run; with the trace, one trace state (1 byte) per state
+// reached and one record (12 bytes) per record taken, in arrays that grow by
+// doubling. Output generation is linear in the trace. One interpreter
 // per thread; the automaton is not owned and must outlive its use, and a
 // change to it needs a new v_Set (the interpreter learns about its states).
 // Failure: allocation failures leave the sticky error 8 pending.
@@ -48,13 +50,15 @@
 #include "Foundation/Lingua/FSA/BitSet.h"
 #include "Foundation/Lingua/FSA/FSA.h"
 #include "Foundation/Lingua/FSA/FSAAnchors.h"
-#include "Foundation/Lingua/FSA/UncompiledFSA.h"
+#include "Foundation/Lingua/FSA/FSATrace.h"
 #include "Foundation/Lingua/FSA/WordTerminators.h"
 #include "Foundation/Lingua/LinguaDLLMain.h"
 #include "Platform/Basis/Locale/Language.h"
 #include "Platform/Basis/Strings/String.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 class CT_DeterministicTable;
@@ -107,6 +111,14 @@ public:
   // and the result is 0: the run must be started again.
   virtual unsigned vb_MakeTransition(char16_t u, char16_t u_Next);
 
+  // A whole scan: the length of the longest prefix of the text that the
+  // automaton accepts, from a fresh start (anchors see the text's units
+  // around each step, the end of the view as the end of the text). False
+  // when no prefix, the empty one included, is accepted. On a step table
+  // without the case flag it reads the table directly, with no call per
+  // unit. The run is used up: vv_Start begins the next one.
+  bool b_LongestMatch(std::u16string_view o_Text, size_t* pn_Length);
+
   unsigned n_ActiveStates() const
   {
     if (m_pcco_Table)
@@ -137,6 +149,8 @@ private:
       v_Materialise();
   }
   void v_Materialise() const;
+  void v_KeepUnit(uint32_t n_Unit);
+  void v_TraceFromUnits();
   void v_FireTools();
   void v_ClearTrace();
   // Closes the active set from the states in m_an_Pending over epsilon
@@ -161,7 +175,11 @@ private:
   const CT_FSA* m_pcco_Fsa = nullptr;  // not owned
   bool m_b_CaseIndependent = false;
   mutable CT_FSA::CT_Outputs m_ao_Output;  // stale as m_o_Active
-  CT_UncompiledFSA m_o_Trace;
+  CT_FSATrace m_o_Trace;
+  // In a single-state run with the trace: the unit written by each step (0
+  // for none), in place of the trace; broken when memory ran out.
+  std::vector<char16_t> m_au_Units;
+  bool m_b_UnitsBroken = false;
   bool m_b_WantTrace = true;
   bool m_b_Trace = true;                 // recording in this run
   bool m_b_StartPending = false;         // end anchors at the start not yet followed

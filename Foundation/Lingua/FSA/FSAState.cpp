@@ -108,9 +108,11 @@ void CT_FSAState::v_Sort()
   });
 }
 
-bool CT_FSAState::b_IsDeterministic()
+// Deterministic: no epsilon or set record, and no two records with the same
+// label (and, unless only the input counts, the same output).
+bool CT_FSAState::b_CheckDeterminism(et_Property eo_Property, bool b_InputOnly)
 {
-  v_SetProperty(ep_Deterministic, 0);
+  v_SetProperty(eo_Property, 0);
   if (m_n_EpsCount != 0)
     return false;
   v_Sort();
@@ -120,30 +122,22 @@ bool CT_FSAState::b_IsDeterministic()
   {
     if (pcco[n].n_GetLabel() >= CT_FSA::es_CharSetBase)
       return false;
-    if (n > 0 && pcco[n].n_GetLabel() == pcco[n - 1].n_GetLabel() && pcco[n].n_GetOutput() == pcco[n - 1].n_GetOutput())
+    if (n > 0 && pcco[n].n_GetLabel() == pcco[n - 1].n_GetLabel() &&
+        (b_InputOnly || pcco[n].n_GetOutput() == pcco[n - 1].n_GetOutput()))
       return false;
   }
-  v_SetProperty(ep_Deterministic, 1);
+  v_SetProperty(eo_Property, 1);
   return true;
+}
+
+bool CT_FSAState::b_IsDeterministic()
+{
+  return b_CheckDeterminism(ep_Deterministic, false);
 }
 
 bool CT_FSAState::b_IsDeterministicOnInput()
 {
-  v_SetProperty(ep_DeterministicOnInput, 0);
-  if (m_n_EpsCount != 0)
-    return false;
-  v_Sort();
-  const CT_FSATransition* pcco = m_ao_Transitions.pco_GetData();
-  const unsigned n_Count = m_ao_Transitions.n_GetCount();
-  for (unsigned n = 0; n < n_Count; ++n)
-  {
-    if (pcco[n].n_GetLabel() >= CT_FSA::es_CharSetBase)
-      return false;
-    if (n > 0 && pcco[n].n_GetLabel() == pcco[n - 1].n_GetLabel())
-      return false;
-  }
-  v_SetProperty(ep_DeterministicOnInput, 1);
-  return true;
+  return b_CheckDeterminism(ep_DeterministicOnInput, true);
 }
 
 unsigned CT_FSAState::n_DeterminismGrade()

@@ -99,6 +99,8 @@ public:
 
 private:
   void v_Sort();
+  // Both determinism tests: sets eo_Property by the result.
+  bool b_CheckDeterminism(et_Property eo_Property, bool b_InputOnly);
 
   CT_Array<CT_FSATransition> m_ao_Transitions;  // grows by 16 records
   uint32_t m_n_UserValue = 0;

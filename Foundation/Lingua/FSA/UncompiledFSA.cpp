@@ -3,6 +3,7 @@
 #include "Foundation/Lingua/FSA/FSAOps.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 
+#include <algorithm>
 #include <array>
 #include <new>
 #include <unordered_set>
@@ -225,12 +226,29 @@ uint32_t CT_UncompiledFSA::n_AddCharSet(const CT_UncompiledCharSet* pcco_Set)
 
 bool CT_UncompiledFSA::b_IsValid() const
 {
+  try
+  {
+    return b_CheckValid();
+  }
+  catch (const std::bad_alloc&)
+  {
+    sv_OutOfMemory();
+    return false;
+  }
+}
+
+bool CT_UncompiledFSA::b_CheckValid() const
+{
+  // The records of one state as (label, target, output), sorted to find
+  // twins: a state may hold 65535 records of a negated set.
+  std::vector<std::array<uint32_t, 3>> aan_Records;
   for (unsigned n_State = 1; n_State <= m_apco_States.n_GetCount(); ++n_State)
   {
     CT_FSAState* pco_State = pco_GetState(n_State);
     if (!pco_State)
       continue;
     unsigned n_Epsilon = 0;
+    aan_Records.clear();
     for (unsigned n = 1; n <= pco_State->n_NumberOfTransitions(); ++n)
     {
       const CT_FSATransition o = pco_State->o_GetTransition(n);
@@ -239,10 +257,11 @@ bool CT_UncompiledFSA::b_IsValid() const
       if (o.n_GetLabel() >= es_CharSetBase && !pcco_GetCharSet(o.n_GetLabel() - es_CharSetBase))
         return false;
       n_Epsilon += o.n_GetLabel() == es_Epsilon;
-      for (unsigned m = 1; m < n; ++m)
-        if (pco_State->o_GetTransition(m).b_IsEqual(o.n_GetLabel(), o.n_GetTargetState(), o.n_GetOutput()))
-          return false;
+      aan_Records.push_back({o.n_GetLabel(), o.n_GetTargetState(), o.n_GetOutput()});
     }
+    std::sort(aan_Records.begin(), aan_Records.end());
+    if (std::adjacent_find(aan_Records.begin(), aan_Records.end()) != aan_Records.end())
+      return false;
     if (n_Epsilon != pco_State->n_NumberOfEpsTransitions())
       return false;
     if (pco_State->b_GetProperty(CT_FSAState::ep_CountingStart))

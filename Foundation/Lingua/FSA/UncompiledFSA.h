@@ -93,7 +93,8 @@ public:
   // names an existing set; no state holds two equal records; each state's
   // epsilon count matches its records; a counting start names an existing
   // counting end that names it back (and the other way round).
-  // O(states + records x the state's records).
+  // O(states + records log records); false (and the sticky error 8) when
+  // memory runs out.
   bool b_IsValid() const;
 
   // ---- CT_FSA
@@ -120,6 +121,7 @@ public:
   unsigned vn_GetNrStateTransitions(unsigned n_State) const override;
 
 private:
+  bool b_CheckValid() const;
   bool vb_SetContains(unsigned n_Set, char16_t u, int b_CaseIndependent) const override;
   void v_Recompute() const;
   bool b_ExpandCharSetLabels(CT_FSABudget* pco_Budget);

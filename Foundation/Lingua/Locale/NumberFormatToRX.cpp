@@ -279,7 +279,8 @@ void CT_NumberFormatToRX::sv_MeasureFormatToRX(CT_UString* pco_Pattern, unsigned
 {
   sv_NumberFormatToRX(pco_Pattern, n_Locale, false);
   CT_UString o_Units;
-  CT_PhysicalUnit::sv_GetUnitsRX(&o_Units, false);
+  // The unit abbreviations that are words of the locale's language stay out.
+  CT_PhysicalUnit::sv_GetUnitsRX(&o_Units, (n_Locale ? n_Locale : L::sn_GetUserDefaultLCID()) & 0x3FF);
   pco_Pattern->v_Append(u"((" + std::u16string(so_OptionalBlank) + std::u16string(o_Units.o_GetText()) + u")" +
                         std::u16string(so_OtherUnits));
 }

@@ -1,6 +1,7 @@
 #include "Foundation/Lingua/Locale/PhysicalUnit.h"
 
 #include "Foundation/Lingua/Locale/PatternText.h"
+#include "Platform/Basis/Locale/Language.h"
 #include "Platform/Basis/Locale/LocaleInfo.h"
 #include "Platform/Basis/Strings/String.h"
 
@@ -351,12 +352,24 @@ CT_PhysicalUnit::et_Unit CT_PhysicalUnit::seo_Find(std::u16string_view o_Text, u
   return seo_Find(o_Text, seo_DefaultSystem(es_Volume, n_Locale ? n_Locale : CT_LocaleInfo::sn_GetUserDefaultLCID()));
 }
 
-void CT_PhysicalUnit::sv_GetUnitsRX(CT_UString* pco_Pattern, bool b_WithWords)
+bool CT_PhysicalUnit::sb_IsWordOf(std::u16string_view o_Abbreviation, unsigned n_Primary)
 {
-  // Abbreviations that are also common words of running text: "a" (are)
-  // in French, Spanish, Italian and Portuguese, "in" (inch) in English,
-  // German, Italian and Dutch.
-  auto b_IsWord = [](std::u16string_view o) { return o == u"a" || o == u"in"; };
+  using CL = CT_Language;
+  constexpr unsigned sn_Catalan = 3;
+  // "a" is an article or a preposition in most languages written in Latin
+  // letters, an item letter ("§ 3 a") in the others, and Latin words stand
+  // inside Chinese and Japanese text; "in" is a word of English, German,
+  // Italian and Dutch and of the Latin text inside other languages.
+  if (o_Abbreviation == u"a")
+    return true;
+  if (o_Abbreviation == u"in")
+    return n_Primary != CL::eo_French && n_Primary != CL::eo_Spanish && n_Primary != CL::eo_Portuguese &&
+           n_Primary != sn_Catalan;
+  return false;
+}
+
+void CT_PhysicalUnit::sv_GetUnitsRX(CT_UString* pco_Pattern, unsigned n_Primary)
+{
   pco_Pattern->vv_Clear();
   pco_Pattern->v_Append(u'(');
   bool b_First = true;
@@ -371,7 +384,7 @@ void CT_PhysicalUnit::sv_GetUnitsRX(CT_UString* pco_Pattern, bool b_WithWords)
       const size_t n_Bar = std::min(o_List.find(u'|'), o_List.size());
       const std::u16string_view o_One = o_List.substr(0, n_Bar);
       o_List.remove_prefix(std::min(n_Bar + 1, o_List.size()));
-      if (o_One.empty() || (!b_WithWords && b_IsWord(o_One)))
+      if (o_One.empty() || (n_Primary != 0 && sb_IsWordOf(o_One, n_Primary)))
         continue;
       if (!b_First)
         pco_Pattern->v_Append(u'|');

@@ -124,11 +124,15 @@ public:
   static et_Unit seo_Find(std::u16string_view o_Text, unsigned n_Locale);
 
   // Replaces *pco_Pattern by "(" every abbreviation list in table order,
-  // joined by "|", ")"; special characters escaped, repeats kept. Without
-  // b_WithWords the abbreviations that are common words of running text
-  // ("a" the are, "in" the inch) are left out, so that a recogniser does not
-  // read "4 in order" or "de 1 a 3" as measures.
-  static void sv_GetUnitsRX(CT_UString* pco_Pattern, bool b_WithWords = true);
+  // joined by "|", ")"; special characters escaped, repeats kept. With
+  // n_Primary (a primary language id) the abbreviations that are common
+  // words of that language's running text are left out ("a" the are in
+  // every language, "in" the inch in all but French, Spanish, Portuguese
+  // and Catalan), so that its recogniser does not read "4 in order" or "de
+  // 1 a 3" as measures; 0 keeps every one.
+  static void sv_GetUnitsRX(CT_UString* pco_Pattern, unsigned n_Primary = 0);
+  // Is the abbreviation a common word of the language's running text?
+  static bool sb_IsWordOf(std::u16string_view o_Abbreviation, unsigned n_Primary);
 
   // The table, for tools and tests; the end row (es_NoUnit) closes it.
   static const st_Unit saso_Units[];

@@ -100,6 +100,7 @@ void CT_Tokenizer::v_Drop()
   for (st_Runner& o : m_aso_Runners)
     delete o.pco_Interpreter;
   m_aso_Runners.clear();
+  m_an_Starters.clear();
   delete m_pco_Interpreter;
   m_pco_Interpreter = nullptr;
   delete m_pco_Parameters;
@@ -131,6 +132,7 @@ CT_TokenizerParameters* CT_Tokenizer::pco_GiveParameters()
   for (st_Runner& o : m_aso_Runners)
     delete o.pco_Interpreter;
   m_aso_Runners.clear();
+  m_an_Starters.clear();
   return pco_Parameters;
 }
 
@@ -147,6 +149,13 @@ void CT_Tokenizer::v_Reset()
     std::vector<st_TokenStreamItem>().swap(m_aso_Input);
     m_aso_Input.reserve(sn_InputStep);
   }
+  if (m_au_Items.capacity() > sn_InputStep + 2)
+  {
+    std::vector<char16_t>().swap(m_au_Items);
+    std::vector<unsigned>().swap(m_an_NextOther);
+    std::vector<unsigned>().swap(m_an_NextDigit);
+    std::u16string().swap(m_o_Read);
+  }
 }
 
 // The runners are bound to the automata by address; when the parameters'
@@ -159,6 +168,7 @@ void CT_Tokenizer::v_FollowParameters()
   m_n_Revision = m_pco_Parameters->n_GetRevision();
   for (st_Runner& o : m_aso_Runners)
     o.pcco_Fsa = nullptr;
+  m_an_Starters.clear();
   if (m_pco_Interpreter)
     m_pco_Interpreter->v_Set();
 }
@@ -169,6 +179,8 @@ unsigned CT_Tokenizer::n_Tokenize(CT_TokenArray* pco_Tokens, CT_TokenStream* pco
   pco_Tokens->v_Set(u' ');
   m_pco_Tokens = pco_Tokens;
   v_ReadInput(pco_Stream);
+  for (st_Runner& o : m_aso_Runners)
+    o.o_Filter.v_Restart();
   const bool b_Automata = m_pco_Parameters && m_pco_Parameters->n_NrAutomata() > 0;
   // Every step consumes at least one item (a blank, a ready-made token or
   // the characters of a token), so the loop ends and nothing is left over.
@@ -193,6 +205,8 @@ void CT_Tokenizer::v_ReadInput(CT_TokenStream* pco_Stream)
 {
   m_n_Upper = 0;
   m_n_Lower = 0;
+  m_au_Items.assign(1, 0);
+  m_o_Read.clear();
   const bool b_Trace = CT_TokenizerDebug::sn_GetLog() != 0;
   if (b_Trace)
     CT_TokenizerDebug::sv_Print("Reading...\n");
@@ -210,21 +224,27 @@ void CT_Tokenizer::v_ReadInput(CT_TokenStream* pco_Stream)
     if (m_aso_Input.size() == m_aso_Input.capacity())
       m_aso_Input.reserve(m_aso_Input.size() + std::max<size_t>(sn_InputStep, m_aso_Input.size()));
     m_aso_Input.push_back(st_TokenStreamItem{pco_Position, u, pco_Token});
+    m_au_Items.push_back(pco_Token ? 0 : CT_CharProperties::sb_IsBlank(u) ? u' ' : u);
     if (b_Trace)
       CT_TokenizerDebug::sv_Print("ReadInput: [%c (0x%.4x), %s]\n", u >= 0x21 && u <= 0x7E ? static_cast<char>(u) : '?',
                                   static_cast<unsigned>(u),
                                   pco_Token ? so_Utf8(pco_Token->vpcco_GetString()).c_str() : "<Z>");
     if (pco_Token)
     {
-      m_pco_Tokens->v_Append(pco_Token->vpcco_GetString());
+      m_o_Read.append(pco_Token->vpcco_GetString()->o_GetText());
       continue;
     }
-    m_pco_Tokens->v_Append(u);
+    m_o_Read.push_back(u);
     if (CT_CharProperties::sb_IsUpper(u))
       ++m_n_Upper;
     else if (CT_CharProperties::sb_IsLower(u))
       ++m_n_Lower;
   }
+  m_au_Items.push_back(0);
+  CT_RecogniserPrefilter::sv_Index(m_au_Items.data(), n_Items(), &m_an_NextOther, &m_an_NextDigit);
+  const CT_UString o_Read(m_o_Read);
+  m_pco_Tokens->v_Append(&o_Read);
+  m_o_Read.clear();
 }
 
 void CT_Tokenizer::v_SkipWhiteSpace(unsigned& n_Pos) const
@@ -265,8 +285,33 @@ CT_Tokenizer::st_Runner* CT_Tokenizer::pso_GetRunner(unsigned n_Index)
     o.pcco_Fsa = pcco_Fsa;
     o.pco_Interpreter->v_Set(pcco_Fsa);
     o.b_Output = sb_WritesOutput(pcco_Fsa);
+    o.o_Filter.v_Build(pcco_Fsa, o.pco_Interpreter->b_GetCaseIndependent());
   }
   return &o;
+}
+
+uint64_t CT_Tokenizer::n_StartersOf(char16_t u)
+{
+  constexpr uint64_t n_Known = uint64_t{1} << 63;
+  if (m_an_Starters.empty())
+    m_an_Starters.assign(sn_LowStarters + sn_HighStarters, 0);
+  // Units below sn_LowStarters have an entry each; the others share entries
+  // by their low bits, the unit itself kept in bits 32 to 47 of the entry.
+  const bool b_Low = u < sn_LowStarters;
+  uint64_t& n_Starters = m_an_Starters[b_Low ? u : sn_LowStarters + (u & (sn_HighStarters - 1))];
+  const uint64_t n_Tag = b_Low ? 0 : uint64_t{u} << 32;
+  if ((n_Starters & n_Known) == 0 || (n_Starters & (uint64_t{0xFFFF} << 32)) != n_Tag)
+  {
+    n_Starters = n_Known | n_Tag;
+    for (unsigned n_Index = 1; n_Index <= m_pco_Parameters->n_NrAutomata(); ++n_Index)
+    {
+      const st_Runner* pcso = pso_GetRunner(n_Index);
+      if (pcso && (!pcso->pcco_Fsa->vb_HasFirstSet() ||
+                   pcso->pcco_Fsa->vb_FirstContains(u, pcso->pco_Interpreter->b_GetCaseIndependent())))
+        n_Starters |= uint64_t{1} << (n_Index - 1);
+    }
+  }
+  return n_Starters & 0xFFFFFFFFu;
 }
 
 unsigned CT_Tokenizer::n_LongestMatch(unsigned& n_Pos)
@@ -281,22 +326,60 @@ unsigned CT_Tokenizer::n_LongestMatch(unsigned& n_Pos)
     n_Pos = n_Start + 1;
     return 1;
   }
-  const char16_t u_First = u_GetCharacterAt(n_Start);
-  unsigned n_Best = 0;
   unsigned n_BestIndex = 0;
   unsigned n_Greatest = 0;
-  CT_BitSet o_States;
-  for (unsigned n_Index = 1; n_Index <= m_pco_Parameters->n_NrAutomata(); ++n_Index)
+  const unsigned n_Best = n_Match(n_Start, &n_BestIndex, &n_Greatest);
+  if (n_Best > 0)
   {
+    const CT_FSA* pcco_Fsa = m_aso_Runners[n_BestIndex - 1].pcco_Fsa;
+    v_AddToken(pco_CreateToken(n_Start, n_Start + n_Best, pcco_Fsa, &m_o_BestStates, CT_Token::es_LongestMatch,
+                               &m_o_BestOutput));
+    n_Pos = n_Start + n_Best;
+    return 1;
+  }
+  et_FallbackReason eo_Reason = er_NoMatch;
+  if (n_Greatest > 0 && n_Start + n_Greatest > n_Items())
+    eo_Reason = er_PastInput;
+  else if (n_Greatest > 0 && m_aso_Input[n_Start + n_Greatest - 1].pco_Token)
+  {
+    eo_Reason = er_ReadyMade;
+    n_Pos = n_Start + n_Greatest;
+  }
+  return n_LongestMatchFallback(n_Start, n_Pos, eo_Reason);
+}
+
+unsigned CT_Tokenizer::n_Match(unsigned n_Start, unsigned* pn_BestIndex, unsigned* pn_Greatest)
+{
+  const char16_t u_First = u_GetCharacterAt(n_Start);
+  unsigned n_Best = 0;
+  unsigned& n_BestIndex = *pn_BestIndex;
+  unsigned& n_Greatest = *pn_Greatest;
+  n_BestIndex = 0;
+  n_Greatest = 0;
+  CT_BitSet& o_States = m_o_States;
+  // The automata whose first set holds the first character, looked up once
+  // per character for the usual few automata and characters.
+  const unsigned n_Automata = m_pco_Parameters->n_NrAutomata();
+  const bool b_Starters = n_Automata <= sn_MaxStarters && u_First != 0;
+  const uint64_t n_Starters = b_Starters ? n_StartersOf(u_First) : 0;
+  const CT_RecogniserPrefilter::st_Text so_Text{m_au_Items.data(), m_an_NextOther.data(), m_an_NextDigit.data()};
+  for (unsigned n_Index = 1; n_Index <= n_Automata; ++n_Index)
+  {
+    if (b_Starters && ((n_Starters >> (n_Index - 1)) & 1) == 0)
+      continue;
     st_Runner* pso = pso_GetRunner(n_Index);
     if (!pso)
       continue;
     const CT_FSA* pcco_Fsa = pso->pcco_Fsa;
     CT_FSAInterpreter* pco_Run = pso->pco_Interpreter;
-    if (pcco_Fsa->vb_HasFirstSet() && u_First != 0 &&
+    if (!b_Starters && pcco_Fsa->vb_HasFirstSet() && u_First != 0 &&
         !pcco_Fsa->vb_FirstContains(u_First, pco_Run->b_GetCaseIndependent()))
       continue;
-    pco_Run->v_SetTrace(pso->b_Output);
+    if (pso->o_Filter.b_Skips(n_Start, so_Text))
+      continue;
+    // The search wants no output: the trace is recorded by the run again
+    // below, for the match kept.
+    pco_Run->v_SetTrace(false);
     pco_Run->vv_Start();
     if (pco_Run->n_ActiveStates() == 0)
       continue;
@@ -320,13 +403,14 @@ unsigned CT_Tokenizer::n_LongestMatch(unsigned& n_Pos)
       m_o_BestStates = o_States;
     }
     // The output is read once, for the match kept: reading it at every
-    // longer match would make a long run quadratic. The trace then ends at
-    // the match's last character, so the run is made again up to there.
+    // longer match would make a long run quadratic. The run is made again
+    // up to the match's last character, with the trace.
     if (n_BestIndex != n_Index)
       continue;
     m_o_BestOutput.vv_Clear();
     if (pso->b_Output)
     {
+      pco_Run->v_SetTrace(true);
       pco_Run->vv_Start();
       for (unsigned n_Item = n_Start; n_Item < n_Start + n_Best; ++n_Item)
         pco_Run->vb_MakeTransition(u_GetCharacterAt(n_Item), u_GetCharacterAt(n_Item + 1));
@@ -334,23 +418,7 @@ unsigned CT_Tokenizer::n_LongestMatch(unsigned& n_Pos)
         m_o_BestOutput.vv_Clear();
     }
   }
-  if (n_Best > 0)
-  {
-    const CT_FSA* pcco_Fsa = m_aso_Runners[n_BestIndex - 1].pcco_Fsa;
-    v_AddToken(pco_CreateToken(n_Start, n_Start + n_Best, pcco_Fsa, &m_o_BestStates, CT_Token::es_LongestMatch,
-                               &m_o_BestOutput));
-    n_Pos = n_Start + n_Best;
-    return 1;
-  }
-  et_FallbackReason eo_Reason = er_NoMatch;
-  if (n_Greatest > 0 && n_Start + n_Greatest > n_Items())
-    eo_Reason = er_PastInput;
-  else if (n_Greatest > 0 && m_aso_Input[n_Start + n_Greatest - 1].pco_Token)
-  {
-    eo_Reason = er_ReadyMade;
-    n_Pos = n_Start + n_Greatest;
-  }
-  return n_LongestMatchFallback(n_Start, n_Pos, eo_Reason);
+  return n_Best;
 }
 
 unsigned CT_Tokenizer::n_LongestMatchFallback(unsigned n_Start, unsigned& n_Pos, et_FallbackReason eo_Reason)
@@ -374,7 +442,9 @@ unsigned CT_Tokenizer::n_LongestMatchFallback(unsigned n_Start, unsigned& n_Pos,
     es_Blank,
     es_Terminator,
     es_ScriptChange,
+    es_Recognised,
   } eo_Stop = es_End;
+  const bool b_Automata = m_pco_Parameters && m_pco_Parameters->n_NrAutomata() > 0;
   CT_CharProperties::et_UnicodeBlock eo_Previous = CT_CharProperties::es_NoBlock;
   for (;; ++n_Pos)
   {
@@ -397,6 +467,16 @@ unsigned CT_Tokenizer::n_LongestMatchFallback(unsigned n_Start, unsigned& n_Pos,
     if (CT_Chars::sb_IsTerminator(u))
     {
       eo_Stop = es_Terminator;
+      break;
+    }
+    // A placeholder glued to the marks before it ("%s"(%s), e=%ld, [%d,%d])
+    // ends the run, so that the automata take it from there.
+    unsigned n_Index = 0;
+    unsigned n_Greatest = 0;
+    if (n_Pos > n_Begin && b_Automata && CT_Chars::sb_IsPlaceholderOpener(u) &&
+        n_Match(n_Pos, &n_Index, &n_Greatest) > 0)
+    {
+      eo_Stop = es_Recognised;
       break;
     }
     const CT_CharProperties::et_UnicodeBlock eo_Block = CT_CharProperties::seo_GetUnicodeBlock(u);

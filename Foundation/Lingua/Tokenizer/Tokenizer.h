@@ -16,7 +16,9 @@
 //     ready-made token, script change or word terminator (apostrophe,
 //     slash, single quote, hyphen, colon, the punctuation of Chinese and
 //     Japanese such as 、 。 「 」; such a terminator becomes a token of its
-//     own) and split leading and trailing punctuation off them.
+//     own), or up to a placeholder opener (% { $) inside the run from which
+//     an automaton accepts, and split leading and trailing punctuation off
+//     them.
 // Every step consumes at least one item, so the whole input is cut: the
 // tokens' texts and the dropped blanks give back the input in order.
 // Afterwards runs of untyped tokens that form a word-list entry are joined,
@@ -31,7 +33,11 @@
 // ends. Cost: linear in the input times the automata tried per item (a
 // first-set test skips an automaton that cannot start at a character),
 // plus the classifiers per untyped token. The input array is kept between
-// calls and shrinks back to 128 items after a long segment.
+// calls and shrinks back to 128 items after a long segment. An automaton
+// whose every match holds a character of a small set (a digit, an @, a
+// character outside [A-Za-z0-9]) is not run from a position where no such
+// character comes before the first one it cannot read
+// (RecogniserPrefilter.h): ordinary words run no such automaton.
 // A tokenizer is used by one thread at a time. n_Tokenize reports no
 // errors: text no rule understands still becomes tokens.
 #pragma once
@@ -39,12 +45,14 @@
 #include "Foundation/Lingua/FSA/BitSet.h"
 #include "Foundation/Lingua/FSA/FSAInterpreter.h"
 #include "Foundation/Lingua/LinguaDLLMain.h"
+#include "Foundation/Lingua/Tokenizer/RecogniserPrefilter.h"
 #include "Foundation/Lingua/Tokens/Token.h"
 #include "Foundation/Memory/ClassPool.h"
 #include "Platform/Basis/Strings/String.h"
 #include "Platform/Basis/Text/CharProperties.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CT_FSA;
@@ -111,6 +119,7 @@ private:
     const CT_FSA* pcco_Fsa = nullptr;
     CT_FSAInterpreter* pco_Interpreter = nullptr;  // owned
     bool b_Output = false;                         // some record writes output
+    CT_RecogniserPrefilter o_Filter;               // where it cannot accept
   };
 
   void v_Drop();
@@ -129,6 +138,10 @@ private:
   }
   void v_SkipWhiteSpace(unsigned& n_Pos) const;
   unsigned n_LongestMatch(unsigned& n_Pos);
+  // The longest accepted run from the item (0: none) by the automaton
+  // *pn_BestIndex, with its final states and output kept in m_o_BestStates
+  // and m_o_BestOutput; *pn_Greatest the most items any automaton took.
+  unsigned n_Match(unsigned n_Start, unsigned* pn_BestIndex, unsigned* pn_Greatest);
   unsigned n_LongestMatchFallback(unsigned n_Start, unsigned& n_Pos, et_FallbackReason eo_Reason);
   bool b_SeparatePunctuation(unsigned n_From, unsigned n_To);
   unsigned n_SeparatePunctuation(unsigned n_From, unsigned n_To);
@@ -138,6 +151,12 @@ private:
   // Appends the ready-made token of an item (which gives it up).
   void v_AppendReadyMade(unsigned n_Item);
   st_Runner* pso_GetRunner(unsigned n_Index);
+  // The automata (bit index - 1) that may start with u (not 0) when there
+  // are at most sn_MaxStarters; worked out on the first ask.
+  static constexpr unsigned sn_MaxStarters = 32;
+  static constexpr unsigned sn_LowStarters = 0x400;
+  static constexpr unsigned sn_HighStarters = 0x400;  // a power of two
+  uint64_t n_StartersOf(char16_t u);
 
   // ---- token creation, classification and grouping
   CT_Token* pco_CreateToken(unsigned n_From, unsigned n_To, const CT_FSA* pcco_Fsa, const CT_BitSet* pcco_States,
@@ -145,7 +164,7 @@ private:
   CT_Token* pco_CreateToken(unsigned n_From, unsigned n_To, CT_Token::et_Type eo_Type,
                             CT_Token::et_TokenizationMethod eo_Method, const CT_UString* pcco_Value);
   static unsigned sn_DetermineTokenClass(const CT_FSA* pcco_Fsa, const CT_BitSet* pcco_States);
-  void v_CreateTokenString(CT_UString* pco_Text, unsigned n_From, unsigned n_To) const;
+  void v_CreateTokenString(CT_UString* pco_Text, unsigned n_From, unsigned n_To);
   void v_AddToken(CT_Token* pco_Token);
   void v_Classify(CT_TokenArray* pco_Tokens);
   void v_Classify(CT_Token* pco_Token);
@@ -159,6 +178,13 @@ private:
   }
 
   std::vector<st_TokenStreamItem> m_aso_Input;
+  // By item (from 1): the character as the automata read it, 0 for a
+  // ready-made token and after the last item; what the prefilters scan.
+  std::vector<char16_t> m_au_Items;
+  std::vector<unsigned> m_an_NextOther;  // the prefilters' indexes of m_au_Items
+  std::vector<unsigned> m_an_NextDigit;
+  std::u16string m_o_Read;    // the text read, handed to the array at once
+  std::u16string m_o_Gather;  // a token's text while it is gathered
   unsigned m_n_TypeMask = 0;
   unsigned m_n_Upper = 0;
   unsigned m_n_Lower = 0;
@@ -166,8 +192,13 @@ private:
   CT_TokenizerParameters* m_pco_Parameters = nullptr;  // owned
   CT_FSAInterpreter* m_pco_Interpreter = nullptr;   // owned; the grouping runs
   std::vector<st_Runner> m_aso_Runners;             // by automaton index - 1
+  // By first character (the units from sn_LowStarters on sharing entries):
+  // n_StartersOf's answers, bit 63 set once known; emptied whenever the
+  // runners are bound again.
+  std::vector<uint64_t> m_an_Starters;
   uint32_t m_n_Revision = 0;                        // of the parameters the runners were bound for
   // Scratch of the longest match.
+  CT_BitSet m_o_States;
   CT_BitSet m_o_BestStates;
   CT_UString m_o_BestOutput;
   CT_UString m_o_Output;

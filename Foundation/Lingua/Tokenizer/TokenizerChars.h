@@ -68,6 +68,11 @@ public:
     return (u >= u'\u3001' && u <= u'\u3003') || (u >= u'\u3008' && u <= u'\u3011') ||
            (u >= u'\u3014' && u <= u'\u301F');
   }
+  // Opens a placeholder of software messages (%s, {0}, $(VAR)).
+  static bool sb_IsPlaceholderOpener(char16_t u)
+  {
+    return u == u'%' || u == u'{' || u == u'$';
+  }
   // Ends a word in the fall-back rules without being consumed by it.
   static bool sb_IsTerminator(char16_t u)
   {

@@ -46,14 +46,16 @@ CT_Token* CT_Tokenizer::pco_CreateToken(unsigned n_From, unsigned n_To, const CT
   return pco_Token;
 }
 
-void CT_Tokenizer::v_CreateTokenString(CT_UString* pco_Text, unsigned n_From, unsigned n_To) const
+void CT_Tokenizer::v_CreateTokenString(CT_UString* pco_Text, unsigned n_From, unsigned n_To)
 {
-  pco_Text->vv_Clear();
+  // Gathered first and set at once: a string grown unit by unit reallocates.
+  m_o_Gather.clear();
   for (unsigned n = n_From; n < n_To && n <= n_Items(); ++n)
   {
     const char16_t u = m_aso_Input[n - 1].u_Char;
-    pco_Text->v_Append(CT_CharProperties::sb_IsBlank(u) ? u' ' : u);
+    m_o_Gather.push_back(CT_CharProperties::sb_IsBlank(u) ? u' ' : u);
   }
+  *pco_Text = std::u16string_view(m_o_Gather);
 }
 
 CT_Token* CT_Tokenizer::pco_CreateToken(unsigned n_From, unsigned n_To, CT_Token::et_Type eo_Type,

@@ -229,6 +229,95 @@ TEST(FSAInterpreter, OutputOfAnAmbiguousTransducerOnALongText)
   }
 }
 
+TEST(FSAInterpreter, OutputOfLongRunsOnEveryForm)
+{
+  // A trace of a state per step and a record per character: 100,000
+  // characters stay well within memory and read back whole.
+  struct st_Case
+  {
+    const char16_t* qcuz_Pattern;
+    char16_t u_Text;
+    char16_t u_Output;
+  };
+  const st_Case aso_Cases[] = {{u"<.:x>*", u'q', u'x'}, {u"[0-9]+(,[0-9]+)?", u'7', u'7'}};
+  for (const st_Case& so : aso_Cases)
+  {
+    const st_Forms o(so.qcuz_Pattern, 1);
+    const std::u16string o_Text(100000, so.u_Text);
+    const auto apcco = o.apcco();
+    for (size_t n = 0; n < apcco.size(); ++n)
+    {
+      CT_UString o_Output;
+      EXPECT_TRUE(CT_FSAMatcher::sb_Match(apcco[n], o_Text.c_str(), nullptr, nullptr, 0, &o_Output)) << sqccz_Forms[n];
+      EXPECT_EQ(o_Output.o_GetText(), std::u16string(o_Text.size(), so.u_Output)) << sqccz_Forms[n];
+    }
+  }
+}
+
+TEST(FSAInterpreter, CaseFlagSetDuringARunKeepsTheOutputSoFar)
+{
+  // The compiled form starts on its step table, which keeps the units
+  // written instead of a trace; setting the case flag turns them into the
+  // trace that the general steps go on with.
+  const st_Forms o(u"<a:x><b:y>c", 1);
+  const auto apcco = o.apcco();
+  for (size_t n = 0; n < apcco.size(); ++n)
+  {
+    CT_FSAInterpreter o_Interpreter(apcco[n]);
+    o_Interpreter.vv_Start();
+    EXPECT_EQ(o_Interpreter.vb_MakeTransition(u'a', u'B'), 1u) << sqccz_Forms[n];
+    o_Interpreter.v_SetCaseIndependent(1);
+    EXPECT_EQ(o_Interpreter.vb_MakeTransition(u'B', u'C'), 1u) << sqccz_Forms[n];
+    EXPECT_EQ(o_Interpreter.vb_MakeTransition(u'C', 0), 1u) << sqccz_Forms[n];
+    CT_UString o_Output;
+    EXPECT_TRUE(o_Interpreter.b_ComputeOutputString(&o_Output)) << sqccz_Forms[n];
+    EXPECT_EQ(o_Output, u"xyC") << sqccz_Forms[n];
+  }
+}
+
+TEST(FSAInterpreter, LongestMatchOnEveryFormAndCase)
+{
+  struct st_Case
+  {
+    const char16_t* qcuz_Pattern;
+    const char16_t* qcuz_Text;
+    int b_Case;
+    bool b_Found;
+    size_t n_Length;
+  };
+  const st_Case aso_Cases[] = {
+    {u"[a-z]+", u"abc def", 0, true, 3},
+    {u"[a-z]+", u"ABC def", 0, false, 0},
+    {u"[a-z]+", u"ABC def", 1, true, 3},       // the case flag: the general step
+    {u"[0-9]+(,[0-9]+)?", u"12,x", 0, true, 2}, // the longest accepted prefix, not the longest run
+    {u"[0-9]+(,[0-9]+)?", u"12,345", 0, true, 6},
+    {u"a*", u"bbb", 0, true, 0},               // the empty prefix
+    {u"ab#>", u"ab", 0, true, 2},               // an end anchor holds at the end of the view
+    {u"ab#>", u"abc", 0, false, 0},             // and not before a letter
+    {u"ab", u"", 0, false, 0},
+  };
+  CT_FSAInterpreter o_Interpreter;
+  for (const st_Case& so : aso_Cases)
+  {
+    const st_Forms o(so.qcuz_Pattern, 0);
+    const auto apcco = o.apcco();
+    for (size_t n = 0; n < apcco.size(); ++n)
+    {
+      o_Interpreter.v_Set(apcco[n]);
+      o_Interpreter.v_SetTrace(false);
+      o_Interpreter.v_SetCaseIndependent(so.b_Case);
+      size_t n_Length = 99;
+      EXPECT_EQ(o_Interpreter.b_LongestMatch(so.qcuz_Text, &n_Length), so.b_Found)
+        << CT_CString(CT_UString(so.qcuz_Pattern)).qccz_GetString() << " as " << sqccz_Forms[n];
+      EXPECT_EQ(n_Length, so.n_Length) << CT_CString(CT_UString(so.qcuz_Pattern)).qccz_GetString() << " as "
+                                       << sqccz_Forms[n];
+      // The run is used up, and the next one starts afresh.
+      o_Interpreter.vv_Start();
+      EXPECT_GT(o_Interpreter.n_ActiveStates(), 0u);
+    }
+  }
+}
+
 TEST(FSAInterpreter, StepByStep)
 {
   const st_Forms o(u"ab", 0);

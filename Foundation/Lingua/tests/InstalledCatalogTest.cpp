@@ -175,9 +175,9 @@ TEST_P(InstalledCatalogs, AreCoveredWithPlaceholdersWhole)
   EXPECT_EQ(n_Uncovered, 0u);
   EXPECT_EQ(so_Placeholders.n_Money, 0u);
   EXPECT_LE(r_Unknown, o_Language.r_MaxUnknown);
-  // Placeholders glued inside a run of marks ("%s"(%s), e=%ld) are still cut
-  // by the fall-back rules; those that start a word never are.
-  EXPECT_LE(r_Cut, 0.05);
+  // Placeholders that start a word, alone or glued to marks ("%s"(%s),
+  // e=%ld), are whole; what is left are forms the rules do not know.
+  EXPECT_LE(r_Cut, 0.005);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, InstalledCatalogs,

@@ -1,4 +1,5 @@
 #include "Foundation/Lingua/Locale/PhysicalUnit.h"
+#include "Platform/Basis/Locale/Language.h"
 #include "Platform/Basis/Strings/String.h"
 
 #include <gtest/gtest.h>
@@ -185,6 +186,36 @@ TEST(PhysicalUnit, FindsUnitsByText)
   EXPECT_NE(o_Units.find(u"|inch|inches|in|feet|"), std::u16string_view::npos);
   EXPECT_NE(o_Units.find(u"|lb avdp|\\#|lb|"), std::u16string_view::npos);
   EXPECT_EQ(o_Units.substr(o_Units.size() - 7), u"|pt|bu)");
+}
+
+// The abbreviations that are words of a language's running text stay out
+// of that language's units only.
+TEST(PhysicalUnit, LeavesOutTheWordsOfTheLanguage)
+{
+  struct st_Case
+  {
+    unsigned n_Primary;
+    bool b_Are;   // "a" stays a unit
+    bool b_Inch;  // "in" stays a unit
+  };
+  static const st_Case ao_Cases[] = {
+    {0, true, true},
+    {CT_Language::eo_English, false, false},
+    {CT_Language::eo_German, false, false},
+    {CT_Language::eo_French, false, true},
+    {CT_Language::eo_Spanish, false, true},
+    {CT_Language::eo_Portuguese, false, true},
+    {CT_Language::eo_Japanese, false, false},
+  };
+  for (const st_Case& o : ao_Cases)
+  {
+    CT_UString o_Pattern;
+    PU::sv_GetUnitsRX(&o_Pattern, o.n_Primary);
+    const std::u16string_view o_Units = o_Pattern.o_GetText();
+    EXPECT_EQ(o_Units.find(u"|a|") != std::u16string_view::npos, o.b_Are) << o.n_Primary;
+    EXPECT_EQ(o_Units.find(u"|in|") != std::u16string_view::npos, o.b_Inch) << o.n_Primary;
+    EXPECT_NE(o_Units.find(u"|inch|"), std::u16string_view::npos) << o.n_Primary;
+  }
 }
 
 // The factors against GNU units, where it is installed: every row's value

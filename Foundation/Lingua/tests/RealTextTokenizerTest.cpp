@@ -95,6 +95,14 @@ INSTANTIATE_TEST_SUITE_P(
     st_Row{"ja", u"%1$s を開けません：「%s」",
            "PLACEHOLDER %1$s | WORD を | WORD 開 | WORD けません | PUNCT ： | PUNCT 「 | PLACEHOLDER %s | PUNCT 」"},
     st_Row{"zh-CN", u"无法打开 %s。", "WORD 无法打开 | PLACEHOLDER %s | PUNCT 。"},
+    // Placeholders glued to the marks before them end the run the
+    // fall-back rules would cut.
+    st_Row{"en", u"\"%s\"(%s) e=%ld [%d,%d] U+%04X",
+           "PUNCT \" | PLACEHOLDER %s | PUNCT \" | PUNCT ( | PLACEHOLDER %s | PUNCT ) | WORD e | PUNCT = | "
+           "PLACEHOLDER %ld | PUNCT [ | PLACEHOLDER %d | PUNCT , | PLACEHOLDER %d | PUNCT ] | WORD U | PUNCT + | "
+           "PLACEHOLDER %04X"},
+    st_Row{"de", u"Datei »%s« (%s/{0})", "WORD Datei | PUNCT » | PLACEHOLDER %s | PUNCT « | PUNCT ( | "
+                                        "PLACEHOLDER %s | PUNCT / | PLACEHOLDER {0} | PUNCT )"},
     // Addresses, paths, file names, versions, ISO dates.
     st_Row{"en", u"See http://www.gnu.org/licenses/. Mail <bug-coreutils@gnu.org>.",
            "WORD See | URL http://www.gnu.org/licenses/ | PUNCT . | WORD Mail | PUNCT < | EMAIL bug-coreutils@gnu.org | "
@@ -126,6 +134,9 @@ INSTANTIATE_TEST_SUITE_P(
     st_Row{"en", u"C99 and R2, 4 in order, 64K",
            "ALNUM C99 | WORD and | ALNUM R2 | PUNCT , | NUM 4=4 | WORD in | WORD order | PUNCT , | ALNUM 64K"},
     st_Row{"es", u"de 1 a 3", "WORD de | NUM 1=1 | WORD a | NUM 3=3"},
+    // Where "in" is no word, it is the inch.
+    st_Row{"fr", u"Écran de 15 in", "WORD Écran | WORD de | MEASURE 15 in=15"},
+    st_Row{"de", u"Absatz 3 a in 5 in", "WORD Absatz | NUM 3=3 | WORD a | WORD in | NUM 5=5 | WORD in"},
     st_Row{"en", u"It costs 12 R or 5 kg", "WORD It | WORD costs | MONEY 12 R=12 | WORD or | MEASURE 5 kg=5"},
     st_Row{"de", u"DM12 oder 12,50 DM", "MONEY DM12=12 | WORD oder | MONEY 12,50 DM=12.5"},
     // Each variant reads its own formats.

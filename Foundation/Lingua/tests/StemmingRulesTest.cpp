@@ -6,6 +6,7 @@
 #include "Platform/Basis/Strings/String.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -273,7 +274,10 @@ TEST_F(StemmingRules, FaultyLinesStopTheReading)
 
 TEST_F(StemmingRules, FilesInUtf16AndUtf8)
 {
-  const std::string o_Path = ::testing::TempDir() + "stemming_rules_test.txt";
+  // The process id keeps this file apart from the one of the same test run
+  // by a parallel copy of the test program.
+  const std::string o_Path =
+    ::testing::TempDir() + "stemming_rules_test." + std::to_string(::getpid()) + ".txt";
   CT_StemmingRuleSet o_Set;
   const CT_UString o_Text(sqcuz_SetText);
   ASSERT_TRUE(CT_StemmingRuleIOAsText::sb_Read(&o_Set, &o_Text));

@@ -187,6 +187,32 @@ TEST(TokenDiff, WordsAreComparedWithTheTools)
   EXPECT_GT(o_Tools.n_GetStemCalls(), 0u);
 }
 
+// One diff object scoring many pairs stems each word once for the tools it
+// is given, and never lends a stem of one tool set to another.
+TEST(TokenDiff, KeepsStemsPerToolSet)
+{
+  CT_TokenArray o_Houses;
+  CT_TokenArray o_Housing;
+  sv_FillTokens(&o_Houses, u"the houses");
+  sv_FillTokens(&o_Housing, u"the housing");
+  const CT_WordToolsDouble o_Same({{u"houses", u"hous"}, {u"housing", u"hous"}}, {});
+  CT_TokenDiff o_Diff;
+  for (int i = 0; i < 3; ++i)
+  {
+    o_Diff.v_Set(&o_Houses, &o_Housing, &o_Same);
+    EXPECT_EQ(o_Diff.n_Diff(), 84u);
+  }
+  EXPECT_EQ(o_Same.n_GetStemCalls(), 2u);  // houses, housing ("the" anchors unscored)
+  // Other tools (a copy too) have stems of their own: here none are equal.
+  const CT_WordToolsDouble o_Other({}, {});
+  o_Diff.v_Set(&o_Houses, &o_Housing, &o_Other);
+  EXPECT_EQ(o_Diff.n_Diff(), 75u);
+  const CT_WordToolsDouble o_Copy(o_Same);
+  o_Diff.v_Set(&o_Houses, &o_Housing, &o_Copy);
+  EXPECT_EQ(o_Diff.n_Diff(), 84u);
+  EXPECT_GT(o_Copy.n_GetStemCalls(), o_Same.n_GetStemCalls());
+}
+
 TEST(TokenDiff, LongGapsArePairedInScoreOrder)
 {
   // Thousands of tokens with nothing in common form one gap; its pairs are

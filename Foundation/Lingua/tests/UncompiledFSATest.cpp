@@ -121,6 +121,12 @@ TEST(UncompiledFSA, ValidityCheckCatchesDamageMadeOnStates)
     {"a set label without its set",
      [](CT_UncompiledFSA* p) { p->pco_GetState(1)->v_AppendTransition({CT_FSA::es_CharSetBase + 1, 2, EPS}); }},
     {"two equal records", [](CT_UncompiledFSA* p) { p->pco_GetState(1)->v_AppendTransition({u'a', 2, EPS}); }},
+    {"two equal records far apart in a state of 60,000",
+     [](CT_UncompiledFSA* p) {
+       for (uint32_t u = 0x1000; u < 0x1000 + 60000; ++u)
+         p->pco_GetState(2)->v_AppendTransition({u, 3, EPS});
+       p->pco_GetState(2)->v_AppendTransition({0x1000, 3, EPS});
+     }},
     {"a counting start whose end names another start",
      [](CT_UncompiledFSA* p) { static_cast<CT_FSACountingEndState*>(p->pco_GetState(5))->v_SetStartState(1); }},
     {"a counting mark on a plain state",

@@ -368,6 +368,38 @@ TEST_F(OneProcessor, AFreeIntoABusyPoolIsDeferredUntilALaterUnlock)
   CT_Heap::sv_Free(pv_Keep);
 }
 
+// A fixed-size block freed twice while its pool is busy: the first free is
+// deferred, the second waits for the pool and is refused there, and the
+// deferred list stays sound (the second free was deferred too before, which
+// linked the block to itself).
+TEST_F(OneProcessor, ASecondFreeOfADeferredFixedBlockIsRefused)
+{
+  st_MemPool* pso = OwnPool();
+  void* pv_Keep = CT_MemPool::spv_AllocFromMemPool(pso);  // the page stays
+  void* pv = CT_MemPool::spv_AllocFromMemPool(pso);
+  ASSERT_NE(pv, nullptr);
+  uint32_t n_Count = CT_MemPool::sn_GetPoolCount(pso);
+
+  ASSERT_TRUE(CT_MemPool::sb_LockPool(pso));
+  std::thread([&] { EXPECT_TRUE(CT_MemPool::sb_FreeBlock(pv)); }).join();  // deferred
+  std::atomic<bool> b_Second{true};
+  std::thread o_Second([&] { b_Second = CT_MemPool::sb_FreeBlock(pv); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the second free meets the busy pool
+  EXPECT_TRUE(CT_MemPool::sb_UnlockPool(pso));
+  o_Second.join();
+
+  EXPECT_FALSE(b_Second.load());
+  EXPECT_EQ(Codes(), std::vector<uint32_t>{14});
+  void* pv_A = CT_MemPool::spv_AllocFromMemPool(pso);
+  void* pv_B = CT_MemPool::spv_AllocFromMemPool(pso);
+  EXPECT_NE(pv_A, pv_B) << "one block, one owner";
+  EXPECT_LE(CT_MemPool::sn_GetPoolCount(pso), n_Count + 2) << "the deferred block is counted once";
+  EXPECT_TRUE(CT_PoolWalk::sb_CheckPool(pso));
+  for (void* pv_Done : {pv_A, pv_B, pv_Keep})
+    EXPECT_TRUE(CT_MemPool::sb_FreeBlock(pv_Done));
+  EXPECT_EQ(Codes(), std::vector<uint32_t>{14});
+}
+
 // A deferred free writes its link into the block before any check; what is
 // plainly no block (inside a block, in the page header) must wait for the
 // pool and be refused there, with nothing written through it.

@@ -185,6 +185,7 @@ TEST_F(PoolWalk, AStepAfterTheLastEntryChangedStaysInThePage)
   } while (so.pv_Entry != pn_M);
   uint32_t n_SizeBefore = CT_MemPool::sn_GetPoolSize(pso_Own);
   CT_MemPool::sb_FreeBlock(pn_M);
+  CT_MemPool::sn_ShrinkPool(pso_Own);  // a few empty medium pages stay after a free
   ASSERT_LT(CT_MemPool::sn_GetPoolSize(pso_Own), n_SizeBefore) << "the page went back";
   void* pv_New = CT_MemPool::spv_AllocFromPool(pso_Own, 1000, 0);
   ASSERT_NE(spso_PageOf(pv_New), pso_Old);

@@ -79,6 +79,20 @@ TEST_F(UnsoundCalls, AreRefusedOrAnsweredSoundly)
        CT_Heap::sv_Free(pv_Next);
        CT_Heap::sv_Free(pn);
      }},
+    {"an interior pointer of a live medium block whose bytes look like a block",
+     [] {
+       uint8_t* pn = static_cast<uint8_t*>(CT_Heap::spv_Malloc(1000));
+       sv_Fill(pn, 1000);
+       // A 64-byte block in use at pn + 200, and the header after it saying so.
+       sv_Store16(pn + 198, 64 | sn_InUse | sn_PrevInUse);
+       sv_Store16(pn + 262, 128 | sn_InUse | sn_PrevInUse);
+       EXPECT_FALSE(CT_MemPool::sb_FreeBlock(pn + 200));
+       EXPECT_EQ(CT_MemPool::sn_GetBlockSize(pn + 200), cn_MemFailure);
+       EXPECT_EQ(Codes(), (std::vector<uint32_t>{14, 14}));
+       EXPECT_EQ(sn_Load16(pn + 198), 64 | sn_InUse | sn_PrevInUse);
+       EXPECT_TRUE(sb_Intact(pn + 200, 62));
+       EXPECT_TRUE(CT_MemPool::sb_FreeBlock(pn));
+     }},
     {"a second free of a small block",
      [] {
        void* pv = CT_Heap::spv_Malloc(20);

@@ -47,6 +47,12 @@ const C::st_Control saso_KnownContent[] = {
 };
 static_assert(std::size(saso_KnownContent) == C::sn_KnownCount);
 
+// The words of today's writers, registered right after the known words.
+const C::st_Control saso_DialectContent[] = {
+#include "Foundation/Text/RTF/DialectTable.inc"
+};
+constexpr unsigned cn_DialectCount = static_cast<unsigned>(std::size(saso_DialectContent));
+
 // A word met at run time: its own name and record.
 struct st_RunTimeWord
 {
@@ -55,6 +61,12 @@ struct st_RunTimeWord
       so_Record{o_Name.c_str(), 0, C::es_TypeUnknown, es_ScopeNone, es_ContentNone, es_BindingNone, es_TaskNone},
       o_Control(&so_Record)
   {
+  }
+  // A word with the properties of a table row.
+  explicit st_RunTimeWord(const C::st_Control& so_Row) : st_RunTimeWord(so_Row.qccz_Name)
+  {
+    so_Record = so_Row;
+    so_Record.qccz_Name = o_Name.c_str();
   }
   st_RunTimeWord(const st_RunTimeWord&) = delete;
   st_RunTimeWord& operator=(const st_RunTimeWord&) = delete;
@@ -96,7 +108,27 @@ unsigned n_KnownMaxLength()
   size_t n = 0;
   for (const C::st_Control& so : saso_KnownContent)
     n = std::max(n, strlen(so.qccz_Name));
+  for (const C::st_Control& so : saso_DialectContent)
+    n = std::max(n, strlen(so.qccz_Name));
   return static_cast<unsigned>(n);
+}
+
+// Adds a word after the last one; the caller checks the handle range.
+unsigned h_AddWord(std::unique_ptr<st_RunTimeWord> pso_Word)
+{
+  const unsigned h_New = C::sn_KnownCount + static_cast<unsigned>(so_Dictionary().apso_RunTime.size()) + 1;
+  so_Dictionary().o_RunTimeIndex.emplace(pso_Word->o_Name, h_New);
+  so_Dictionary().apso_RunTime.push_back(std::move(pso_Word));
+  return h_New;
+}
+
+// Drops every word after the pre-registered ones; with b_All those too.
+void v_DropRunTimeWords(bool b_All)
+{
+  const size_t n_Keep = b_All ? 0 : std::min<size_t>(cn_DialectCount, so_Dictionary().apso_RunTime.size());
+  for (size_t n = n_Keep; n < so_Dictionary().apso_RunTime.size(); ++n)
+    so_Dictionary().o_RunTimeIndex.erase(so_Dictionary().apso_RunTime[n]->o_Name);
+  so_Dictionary().apso_RunTime.resize(n_Keep);
 }
 }  // namespace
 
@@ -110,6 +142,9 @@ void CT_RTF_Control::sv_Init()
   // a known word out writable.
   for (const st_Control& so : saso_KnownContent)
     so_Dictionary().ao_Known.emplace_back(const_cast<st_Control*>(&so));
+  v_DropRunTimeWords(true);
+  for (const st_Control& so : saso_DialectContent)
+    h_AddWord(std::make_unique<st_RunTimeWord>(so));
   so_Dictionary().n_MaxLength = n_KnownMaxLength();
   for (const auto& pso : so_Dictionary().apso_RunTime)
     so_Dictionary().n_MaxLength = std::max(so_Dictionary().n_MaxLength, static_cast<unsigned>(pso->o_Name.size()));
@@ -136,8 +171,8 @@ bool CT_RTF_Control::sb_IsReady()
 
 void CT_RTF_Control::sv_ResetRunTimeWords()
 {
-  so_Dictionary().o_RunTimeIndex.clear();
-  so_Dictionary().apso_RunTime.clear();
+  // Before the dictionary is built nothing is registered yet.
+  v_DropRunTimeWords(!so_Dictionary().b_Ready);
   if (so_Dictionary().b_Ready)
   {
     so_Dictionary().n_MaxLength = n_KnownMaxLength();
@@ -191,9 +226,7 @@ unsigned CT_RTF_Control::sh_TakeControl(const char* qccz_Name)
     so_Dictionary().n_MaxLength = static_cast<unsigned>(pso_Word->o_Name.size());
     v_AllocateBuffer();
   }
-  so_Dictionary().o_RunTimeIndex.emplace(pso_Word->o_Name, h_New);
-  so_Dictionary().apso_RunTime.push_back(std::move(pso_Word));
-  return h_New;
+  return h_AddWord(std::move(pso_Word));
 }
 
 const CT_RTF_Control* CT_RTF_Control::spcco_GetControl(unsigned h_Control)
@@ -215,6 +248,11 @@ CT_RTF_Control* CT_RTF_Control::spco_GetControl(unsigned h_Control)
 unsigned CT_RTF_Control::sn_GetKnownControls()
 {
   return static_cast<unsigned>(so_Dictionary().ao_Known.size());
+}
+
+unsigned CT_RTF_Control::sn_GetRegisteredControls()
+{
+  return sn_KnownCount + cn_DialectCount;
 }
 
 unsigned CT_RTF_Control::sn_GetControls()

@@ -5,7 +5,10 @@
 //   1..1030   the known words, numbered by the byte order of their names
 //             (unsigned byte comparison, so the system's own upper-case words
 //             St .. TableOff come first);
-//   1031..    words met at run time that the table does not know, numbered
+//   1031..    words registered at load that today's writers use and the
+//             table lacks (DialectTable.inc), with properties of their own,
+//             up to sn_GetRegisteredControls();
+//   then      words met at run time that neither table knows, numbered
 //             in the order they were added; at most up to 65,535, because a
 //             control set stores a handle in 16 bits;
 //   0         no word.
@@ -23,8 +26,9 @@
 //
 // The dictionary is built while the library loads (sv_Init, or the first
 // sh_GetControl that comes earlier) and torn down at unload (sv_Exit).
-// sv_ResetRunTimeWords drops every run-time word for tests and fuzz
-// harnesses that must not carry words from one input to the next.
+// sv_ResetRunTimeWords drops every word met at run time (the registered
+// ones stay) for tests and fuzz harnesses that must not carry words from
+// one input to the next.
 //
 // Threads: none. The dictionary is process-wide and unguarded, and v_Emit
 // formats into one shared buffer, so it is not re-entrant.
@@ -111,8 +115,9 @@ public:
   // ready (sh_GetControl builds it again).
   static void sv_Exit();
   static bool sb_IsReady();
-  // Drops every run-time word: the next one added gets 1031 again and the
-  // longest-name length falls back to the known words'.
+  // Drops every word met at run time: the next one added gets
+  // sn_GetRegisteredControls() + 1 again and the longest-name length falls
+  // back to the registered words'.
   static void sv_ResetRunTimeWords();
 
   // The handle of a word (known or run-time), 0 when unknown (nothing is
@@ -131,6 +136,9 @@ public:
   static CT_RTF_Control* spco_GetControl(unsigned h_Control);
 
   static unsigned sn_GetKnownControls();
+  // The known and the pre-registered words: the last handle that no reset
+  // drops.
+  static unsigned sn_GetRegisteredControls();
   static unsigned sn_GetControls();
   // Length of the longest name known so far.
   static unsigned sn_GetMaxLength();

@@ -16,8 +16,8 @@
 // up to a trailing data field; other groups compare their contents (a plain
 // group ignoring formatting). The group's own formatting never counts.
 //
-// Nothing is reported. Nesting is as deep as the reader makes it: copies,
-// similarity and printing descend through nested contents.
+// Nothing is reported. Copies, similarity and printing descend through
+// nested contents; the scanner bounds the nesting at 256 groups.
 //
 // Threads: as for the document model.
 #pragma once

@@ -36,8 +36,8 @@
 // formatting. An annotation needs the group comparison and similar text
 // references under the same flags.
 //
-// Nothing is reported. Nesting is as deep as the reader makes it. Threads:
-// as for the document model; the word handles are looked up at load.
+// Nothing is reported. Nesting is bounded by the scanner (256 groups).
+// Threads: as for the document model; the word handles are looked up at load.
 #pragma once
 
 #include "Foundation/Text/RTF/Group.h"

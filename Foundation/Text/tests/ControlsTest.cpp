@@ -234,24 +234,25 @@ TEST_F(ControlWords, BinarySearchFindsNothingElse)
       EXPECT_EQ(C::sh_GetControl(o.c_str()), 0u) << o;
     }
   }
-  EXPECT_EQ(C::sn_GetControls(), 1030u) << "looking up adds nothing";
+  EXPECT_EQ(C::sn_GetControls(), C::sn_GetRegisteredControls()) << "looking up adds nothing";
 }
 
 TEST_F(ControlWords, RunTimeWordsAreNumberedFoundAgainAndWritable)
 {
+  const unsigned h_First = C::sn_GetRegisteredControls() + 1;
   EXPECT_EQ(C::sh_GetControl("xyzzy"), 0u);
-  EXPECT_EQ(C::sh_TakeControl("xyzzy"), 1031u);
-  EXPECT_EQ(C::sh_TakeControl("plugh"), 1032u);
-  EXPECT_EQ(C::sh_GetControl("xyzzy"), 1031u);
-  EXPECT_EQ(C::sh_GetControl("plugh"), 1032u);
+  EXPECT_EQ(C::sh_TakeControl("xyzzy"), h_First);
+  EXPECT_EQ(C::sh_TakeControl("plugh"), h_First + 1);
+  EXPECT_EQ(C::sh_GetControl("xyzzy"), h_First);
+  EXPECT_EQ(C::sh_GetControl("plugh"), h_First + 1);
   EXPECT_EQ(C::sh_GetKnownControl("xyzzy"), 0u);
-  EXPECT_EQ(C::sn_GetControls(), 1032u);
+  EXPECT_EQ(C::sn_GetControls(), h_First + 1);
 
-  C* pco = C::spco_GetControl(1031);
+  C* pco = C::spco_GetControl(h_First);
   ASSERT_NE(pco, nullptr);
   EXPECT_EQ(C::spco_GetControl(1), nullptr);
-  EXPECT_EQ(C::spco_GetControl(1033), nullptr);
-  EXPECT_EQ(C::spcco_GetControl(1033), nullptr);
+  EXPECT_EQ(C::spco_GetControl(h_First + 2), nullptr);
+  EXPECT_EQ(C::spcco_GetControl(h_First + 2), nullptr);
   EXPECT_EQ(C::spcco_GetControl(0), nullptr);
   EXPECT_STREQ(pco->qccz_GetText(), "xyzzy");
   EXPECT_EQ(pco->eo_GetType(), C::es_TypeUnknown);
@@ -262,12 +263,12 @@ TEST_F(ControlWords, RunTimeWordsAreNumberedFoundAgainAndWritable)
   EXPECT_EQ(pco->i_GetDefault(), 0);
   pco->v_SetType(C::es_TypeToggle);
   pco->v_SetDefault(1);
-  EXPECT_EQ(C::spcco_GetControl(1031)->eo_GetType(), C::es_TypeToggle);
-  EXPECT_EQ(C::spcco_GetControl(1031)->i_GetDefault(), 1);
+  EXPECT_EQ(C::spcco_GetControl(h_First)->eo_GetType(), C::es_TypeToggle);
+  EXPECT_EQ(C::spcco_GetControl(h_First)->i_GetDefault(), 1);
 
   C::sv_ResetRunTimeWords();
   EXPECT_EQ(C::sh_GetControl("xyzzy"), 0u);
-  EXPECT_EQ(C::sh_TakeControl("plugh"), 1031u);
+  EXPECT_EQ(C::sh_TakeControl("plugh"), h_First);
 }
 
 // The trace form of a word by its type: flags and symbols bare, values and
@@ -314,10 +315,10 @@ TEST_F(ControlWords, LongRunTimeWordWithTenDigitValueFits)
 TEST_F(ControlWords, HandleBeyondSixteenBitsIsRefused)
 {
   unsigned h_Last = 0;
-  for (unsigned n = 1; n <= C::sn_MaxHandle - C::sn_KnownCount; ++n)
+  for (unsigned n = 1; n <= C::sn_MaxHandle - C::sn_GetRegisteredControls(); ++n)
     h_Last = C::sh_TakeControl(("w" + std::to_string(n)).c_str());
   ASSERT_EQ(h_Last, 65535u);
-  EXPECT_EQ(C::sh_GetControl("w30000"), 1030u + 30000u) << "found through the index";
+  EXPECT_EQ(C::sh_GetControl("w30000"), C::sn_GetRegisteredControls() + 30000u) << "found through the index";
   ASSERT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
   EXPECT_EQ(C::sh_TakeControl("oneTooMany"), 0u);
   const st_Error* pcso = CT_ErrorManager::spco_ErrorManager->pso_GetError();

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include <sys/stat.h>
@@ -85,6 +86,173 @@ void v_Classify(st_Line& o_Line, std::u16string_view o_Text)
   o_Line.o_Value = o_Value;
 }
 
+// The encoding a file's first bytes announce, and the length of the mark.
+et_Encoding seo_Encoding(std::string_view o_Bytes, std::string* po_Bom)
+{
+  if (o_Bytes.substr(0, 2) == "\xFF\xFE")
+  {
+    *po_Bom = "\xFF\xFE";
+    return et_Encoding::et_Utf16;
+  }
+  if (o_Bytes.substr(0, 3) == "\xEF\xBB\xBF")
+  {
+    *po_Bom = "\xEF\xBB\xBF";
+    return et_Encoding::et_Utf8;
+  }
+  po_Bom->clear();
+  return et_Encoding::et_Ansi;
+}
+
+size_t sn_UnitSize(et_Encoding eo_Encoding) { return eo_Encoding == et_Encoding::et_Utf16 ? 2 : 1; }
+
+// Cuts the text after the mark into lines, each with its line end, and calls
+// f_Line(line, has a line end) for each until it returns false.
+template <class F> void sv_ForEachLine(std::string_view o_Rest, size_t n_Unit, F f_Line)
+{
+  while (!o_Rest.empty())
+  {
+    size_t n_End = 0;  // bytes of this line, its line end included
+    while (n_End + n_Unit <= o_Rest.size() && !(o_Rest[n_End] == '\n' && (n_Unit == 1 || o_Rest[n_End + 1] == 0)))
+      n_End += n_Unit;
+    const bool b_HasEnd = n_End + n_Unit <= o_Rest.size();
+    n_End = b_HasEnd ? n_End + n_Unit : o_Rest.size();
+    if (!f_Line(o_Rest.substr(0, n_End), b_HasEnd))
+      return;
+    o_Rest.remove_prefix(n_End);
+  }
+}
+
+// The text of a line without its line end.
+std::u16string so_DecodeLine(std::string_view o_Bytes, et_Encoding eo_Encoding)
+{
+  std::u16string o_Text;
+  if (eo_Encoding == et_Encoding::et_Utf16)
+  {
+    for (size_t i = 0; i + 1 < o_Bytes.size(); i += 2)
+      o_Text += static_cast<char16_t>(static_cast<unsigned char>(o_Bytes[i]) |
+                                      (static_cast<unsigned char>(o_Bytes[i + 1]) << 8));
+  }
+  else
+    CT_CodePage::sb_ToUnicode(eo_Encoding == et_Encoding::et_Utf8 ? CT_CodePage::sn_Utf8 : 0, o_Bytes.data(),
+                              o_Bytes.size(), o_Text);
+  // Line end off: the classification must not see it.
+  while (!o_Text.empty() && (o_Text.back() == u'\n' || o_Text.back() == u'\r'))
+    o_Text.pop_back();
+  return o_Text;
+}
+
+// Can the line be a section header: is its first unit after blanks '['?
+// Other lines need not be decoded when only headers matter. Blanks and '['
+// are the same bytes in every code page a file may be in.
+bool sb_MayBeHeader(std::string_view o_Bytes, size_t n_Unit)
+{
+  for (size_t i = 0; i + n_Unit <= o_Bytes.size(); i += n_Unit)
+  {
+    if (n_Unit == 2 && o_Bytes[i + 1] != 0)
+      return false;
+    const char16_t u = static_cast<unsigned char>(o_Bytes[i]);
+    if (u == u'[')
+      return true;
+    if (!sb_IsBlank(u))
+      return false;
+  }
+  return false;
+}
+
+// Reads a file without keeping its lines: only the lines a read needs are
+// decoded (the section headers, and the lines of the section asked for), so
+// a read costs one pass over the bytes.
+class CT_IniReader
+{
+public:
+  // A missing file reads as empty; false when it exists but cannot be read.
+  bool b_Load(const std::string& o_Path)
+  {
+    bool b_Missing = false;
+    if (!CT_SettingsFile::sb_Read(o_Path, m_o_Bytes, &b_Missing))
+      return false;
+    std::string o_Bom;
+    m_eo_Encoding = seo_Encoding(m_o_Bytes, &o_Bom);
+    m_n_Bom = o_Bom.size();
+    return true;
+  }
+
+  std::optional<std::u16string> o_GetValue(std::u16string_view o_Section, std::u16string_view o_Key) const
+  {
+    std::optional<std::u16string> o_Value;
+    v_ScanSection(&o_Section, [&](const st_Line& o_Line) {
+      if (o_Line.eo_Kind != st_Line::et_Key || !sb_SameName(o_Line.o_Name, o_Key))
+        return true;
+      o_Value = o_Line.o_Value;
+      return false;
+    });
+    return o_Value;
+  }
+
+  // Section names (null section) or the key names of a section, each once
+  // (case-blind, the first spelling), until their length with a terminator
+  // each reaches n_Limit.
+  std::vector<std::u16string> ao_ListNames(const std::optional<std::u16string_view>& o_Section, size_t n_Limit) const
+  {
+    std::vector<std::u16string> ao_Names;
+    std::unordered_set<std::u16string> o_Seen;  // the names folded to lower case
+    size_t n_Length = 0;
+    const auto b_Take = [&](const st_Line& o_Line) {
+      std::u16string o_Folded = o_Line.o_Name;
+      for (char16_t& u : o_Folded)
+        u = CT_CharMappings::su_ToLower(u);
+      if (o_Seen.insert(std::move(o_Folded)).second)
+      {
+        ao_Names.push_back(o_Line.o_Name);
+        n_Length += o_Line.o_Name.size() + 1;
+      }
+      return n_Length < n_Limit;
+    };
+    if (n_Limit == 0)
+      return ao_Names;
+    if (o_Section)
+      v_ScanSection(&*o_Section, [&](const st_Line& o_Line) {
+        return o_Line.eo_Kind != st_Line::et_Key || b_Take(o_Line);
+      });
+    else
+      v_ScanSection(nullptr, [&](const st_Line& o_Line) {
+        return o_Line.eo_Kind != st_Line::et_Section || b_Take(o_Line);
+      });
+    return ao_Names;
+  }
+
+private:
+  // With a section: calls f_Line for each line of its first occurrence
+  // after the header, until f_Line returns false. Without: for each
+  // section header.
+  template <class F> void v_ScanSection(const std::u16string_view* pco_Section, F f_Line) const
+  {
+    const size_t n_Unit = sn_UnitSize(m_eo_Encoding);
+    bool b_Inside = false;
+    sv_ForEachLine(std::string_view(m_o_Bytes).substr(m_n_Bom), n_Unit, [&](std::string_view o_Bytes, bool) {
+      const bool b_MayBeHeader = sb_MayBeHeader(o_Bytes, n_Unit);
+      if (!b_Inside && !b_MayBeHeader)
+        return true;
+      st_Line o_Line;
+      v_Classify(o_Line, so_DecodeLine(o_Bytes, m_eo_Encoding));
+      if (!pco_Section)
+        return o_Line.eo_Kind != st_Line::et_Section || f_Line(o_Line);
+      if (o_Line.eo_Kind == st_Line::et_Section)
+      {
+        if (b_Inside)
+          return false;
+        b_Inside = sb_SameName(o_Line.o_Name, *pco_Section);
+        return true;
+      }
+      return !b_Inside || f_Line(o_Line);
+    });
+  }
+
+  std::string m_o_Bytes;
+  et_Encoding m_eo_Encoding = et_Encoding::et_Ansi;
+  size_t m_n_Bom = 0;
+};
+
 // A profile file's lines and how to write new ones.
 class CT_IniDocument
 {
@@ -126,47 +294,6 @@ public:
     while (i < m_ao_Lines.size() && m_ao_Lines[i].eo_Kind != st_Line::et_Section)
       ++i;
     return i;
-  }
-
-  std::optional<std::u16string> o_GetValue(std::u16string_view o_Section, std::u16string_view o_Key) const
-  {
-    const std::vector<size_t> an_Sections = an_FindSections(o_Section);
-    if (an_Sections.empty())
-      return std::nullopt;
-    for (size_t i = an_Sections[0] + 1; i < n_SectionEnd(an_Sections[0]); ++i)
-      if (m_ao_Lines[i].eo_Kind == st_Line::et_Key && sb_SameName(m_ao_Lines[i].o_Name, o_Key))
-        return m_ao_Lines[i].o_Value;
-    return std::nullopt;
-  }
-
-  // Section names (null section) or the key names of a section, each once.
-  std::vector<std::u16string> ao_ListNames(const std::optional<std::u16string_view>& o_Section) const
-  {
-    std::vector<std::u16string> ao_Names;
-    size_t n_First = 0;
-    size_t n_End = m_ao_Lines.size();
-    st_Line::et_Kind eo_Kind = st_Line::et_Section;
-    if (o_Section)
-    {
-      const std::vector<size_t> an_Sections = an_FindSections(*o_Section);
-      if (an_Sections.empty())
-        return ao_Names;
-      n_First = an_Sections[0] + 1;
-      n_End = n_SectionEnd(an_Sections[0]);
-      eo_Kind = st_Line::et_Key;
-    }
-    for (size_t i = n_First; i < n_End; ++i)
-    {
-      const st_Line& o_Line = m_ao_Lines[i];
-      if (o_Line.eo_Kind != eo_Kind)
-        continue;
-      bool b_Seen = false;
-      for (const std::u16string& o_Name : ao_Names)
-        b_Seen = b_Seen || sb_SameName(o_Name, o_Line.o_Name);
-      if (!b_Seen)
-        ao_Names.push_back(o_Line.o_Name);
-    }
-    return ao_Names;
   }
 
   // The changes; each returns true when the document changed.
@@ -235,50 +362,25 @@ public:
 private:
   void v_Parse(const std::string& o_Bytes)
   {
-    std::string_view o_Rest(o_Bytes);
-    if (o_Rest.substr(0, 2) == "\xFF\xFE")
-      m_eo_Encoding = et_Encoding::et_Utf16, m_o_Bom = "\xFF\xFE";
-    else if (o_Rest.substr(0, 3) == "\xEF\xBB\xBF")
-      m_eo_Encoding = et_Encoding::et_Utf8, m_o_Bom = "\xEF\xBB\xBF";
-    o_Rest.remove_prefix(m_o_Bom.size());
-    const size_t n_Unit = m_eo_Encoding == et_Encoding::et_Utf16 ? 2 : 1;
+    m_eo_Encoding = seo_Encoding(o_Bytes, &m_o_Bom);
+    const size_t n_Unit = sn_UnitSize(m_eo_Encoding);
     bool b_SawLineEnd = false;
-    while (!o_Rest.empty())
-    {
-      size_t n_End = 0;  // bytes of this line, its line end included
-      while (n_End + n_Unit <= o_Rest.size() && !(o_Rest[n_End] == '\n' && (n_Unit == 1 || o_Rest[n_End + 1] == 0)))
-        n_End += n_Unit;
-      const bool b_HasEnd = n_End + n_Unit <= o_Rest.size();
-      if (b_HasEnd && !b_SawLineEnd)
-      {
-        b_SawLineEnd = true;
-        m_b_CrLf = n_End >= n_Unit && o_Rest[n_End - n_Unit] == '\r' && (n_Unit == 1 || o_Rest[n_End - 1] == 0);
-      }
-      n_End = b_HasEnd ? n_End + n_Unit : o_Rest.size();
-      st_Line o_Line;
-      o_Line.o_Bytes = o_Rest.substr(0, n_End);
-      v_Classify(o_Line, so_Decode(o_Line.o_Bytes));
-      m_ao_Lines.push_back(std::move(o_Line));
-      o_Rest.remove_prefix(n_End);
-    }
-  }
-
-  std::u16string so_Decode(std::string_view o_Bytes) const
-  {
-    std::u16string o_Text;
-    if (m_eo_Encoding == et_Encoding::et_Utf16)
-    {
-      for (size_t i = 0; i + 1 < o_Bytes.size(); i += 2)
-        o_Text += static_cast<char16_t>(static_cast<unsigned char>(o_Bytes[i]) |
-                                        (static_cast<unsigned char>(o_Bytes[i + 1]) << 8));
-    }
-    else
-      CT_CodePage::sb_ToUnicode(m_eo_Encoding == et_Encoding::et_Utf8 ? CT_CodePage::sn_Utf8 : 0, o_Bytes.data(),
-                                o_Bytes.size(), o_Text);
-    // Line end off: the classification must not see it.
-    while (!o_Text.empty() && (o_Text.back() == u'\n' || o_Text.back() == u'\r'))
-      o_Text.pop_back();
-    return o_Text;
+    sv_ForEachLine(std::string_view(o_Bytes).substr(m_o_Bom.size()), n_Unit,
+                   [&](std::string_view o_Line, bool b_HasEnd) {
+                     // The first line end tells the file's kind: CR LF or LF.
+                     if (b_HasEnd && !b_SawLineEnd)
+                     {
+                       b_SawLineEnd = true;
+                       const size_t n = o_Line.size();
+                       m_b_CrLf = n >= 2 * n_Unit && o_Line[n - 2 * n_Unit] == '\r' &&
+                                  (n_Unit == 1 || o_Line[n - 2 * n_Unit + 1] == 0);
+                     }
+                     st_Line o_Parsed;
+                     o_Parsed.o_Bytes = o_Line;
+                     v_Classify(o_Parsed, so_DecodeLine(o_Line, m_eo_Encoding));
+                     m_ao_Lines.push_back(std::move(o_Parsed));
+                     return true;
+                   });
   }
 
   std::string so_Encode(std::u16string_view o_Text) const
@@ -374,17 +476,19 @@ struct st_Result
   std::vector<std::u16string> ao_Names;
 };
 
+// A list stops once its names with their terminators reach n_Limit units:
+// the rest could not go into the caller's buffer.
 st_Result so_Read(const std::optional<std::u16string>& o_Section, const std::optional<std::u16string>& o_Key,
-                  const std::optional<std::u16string>& o_Default, const std::string& o_File)
+                  const std::optional<std::u16string>& o_Default, const std::string& o_File, size_t n_Limit)
 {
   st_Result o_Result;
-  CT_IniDocument o_Document;
+  CT_IniReader o_Document;
   const bool b_Loaded = !o_File.empty() && o_Document.b_Load(so_ResolvePath(o_File));
   if (!o_Section || !o_Key)
   {
     o_Result.b_List = true;
     if (b_Loaded)
-      o_Result.ao_Names = o_Document.ao_ListNames(o_Section);
+      o_Result.ao_Names = o_Document.ao_ListNames(o_Section, n_Limit);
     return o_Result;
   }
   std::optional<std::u16string> o_Value;
@@ -471,7 +575,7 @@ uint32_t n_GetInt(const std::optional<std::u16string>& o_Section, const std::opt
 {
   if (!o_Section || !o_Key || o_File.empty())
     return static_cast<uint32_t>(i_Default);
-  CT_IniDocument o_Document;
+  CT_IniReader o_Document;
   if (!o_Document.b_Load(so_ResolvePath(o_File)))
     return static_cast<uint32_t>(i_Default);
   const std::optional<std::u16string> o_Value = o_Document.o_GetValue(*o_Section, *o_Key);
@@ -518,16 +622,19 @@ uint32_t GetPrivateProfileStringW(const char16_t* qcuz_Section, const char16_t* 
                                   const char16_t* qcuz_Default, char16_t* qu_Buffer, uint32_t n_Size,
                                   const char16_t* qcuz_File)
 {
-  const st_Result o_Result =
-    so_Read(so_FromWide(qcuz_Section), so_FromWide(qcuz_Key), so_FromWide(qcuz_Default), so_PathFromWide(qcuz_File));
+  const st_Result o_Result = so_Read(so_FromWide(qcuz_Section), so_FromWide(qcuz_Key), so_FromWide(qcuz_Default),
+                                     so_PathFromWide(qcuz_File), qu_Buffer != nullptr ? n_Size : 0);
   return n_CopyOut(so_JoinList(o_Result), o_Result.b_List, qu_Buffer, n_Size);
 }
 
 uint32_t GetPrivateProfileStringA(const char* qccz_Section, const char* qccz_Key, const char* qccz_Default,
                                   char* qc_Buffer, uint32_t n_Size, const char* qccz_File)
 {
-  const st_Result o_Result = so_Read(so_FromAnsi(qccz_Section), so_FromAnsi(qccz_Key), so_FromAnsi(qccz_Default),
-                                     qccz_File != nullptr ? qccz_File : "");
+  // A character of the list takes at least one byte in the code page, and a
+  // surrogate pair (two units) may take one: twice the size always fills it.
+  const st_Result o_Result =
+    so_Read(so_FromAnsi(qccz_Section), so_FromAnsi(qccz_Key), so_FromAnsi(qccz_Default),
+            qccz_File != nullptr ? qccz_File : "", qc_Buffer != nullptr ? size_t{n_Size} * 2 + 2 : 0);
   const std::u16string o_Text = so_JoinList(o_Result);
   std::string o_Ansi;
   CT_CodePage::sb_FromUnicode(0, o_Text.data(), o_Text.size(), o_Ansi);

@@ -20,8 +20,11 @@
 // CR LF line ends. Writes replace the file atomically under a folder lock
 // (SettingsFileInt.h), so concurrent writers in other processes lose nothing.
 //
-// Cost: every call reads and parses the whole file (no cache, so another
-// process's change is seen at once); a write rewrites it. Thread-safe.
+// Cost: every call reads the whole file (no cache, so another process's
+// change is seen at once). A read passes over it once, decoding only the
+// section headers and the lines of the section asked for; a list keeps a
+// hash of the names seen and stops when the caller's buffer is full. A
+// write parses every line and rewrites the file. Thread-safe.
 // Failures are reported by the return values, as the callers expect; the
 // sticky error is left alone.
 #pragma once

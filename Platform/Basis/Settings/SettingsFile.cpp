@@ -115,6 +115,9 @@ bool CT_SettingsFile::sb_Read(const std::string& o_Path, std::string& o_Bytes, b
   bool b_Ok = fstat(i_Fd, &o_Stat) == 0 && S_ISREG(o_Stat.st_mode);
   if (b_Ok && pso_Identity != nullptr)
     *pso_Identity = so_IdentityOf(o_Stat);
+  // Room for the whole file at once: growing by appends would copy it over.
+  if (b_Ok && o_Stat.st_size > 0)
+    o_Bytes.reserve(static_cast<size_t>(o_Stat.st_size));
   char ac_Chunk[16384];
   while (b_Ok)
   {

@@ -13,24 +13,36 @@ namespace
 using T = CT_LocaleInfo;
 using C = CT_Calendar;
 
-// One piece of a picture: a field (letter and run length) or literal text.
+// One piece of a picture: a field (letter and run length) or literal text
+// (letter 0, its length, and where it starts in the picture's literals).
+// Small, since a long picture has as many pieces as it has characters.
 struct st_Piece
 {
-  char16_t u_Letter;  // 0 for a literal
-  size_t n_Count;
-  std::u16string o_Literal;
+  char16_t u_Letter;
+  uint32_t n_Count;
+  uint32_t n_Offset;
+};
+
+struct st_Pieces
+{
+  std::vector<st_Piece> ao;
+  std::u16string o_Literals;  // the text of every literal, one after the other
+
+  std::u16string_view o_Literal(const st_Piece& o) const { return {o_Literals.data() + o.n_Offset, o.n_Count}; }
 };
 
 bool sb_IsDateLetter(char16_t u) { return u == u'd' || u == u'M' || u == u'y' || u == u'g'; }
 bool sb_IsTimeLetter(char16_t u) { return u == u'h' || u == u'H' || u == u'm' || u == u's' || u == u't'; }
 
-std::vector<st_Piece> sao_Split(std::u16string_view o_Picture, unsigned n_Kinds)
+st_Pieces so_Split(std::u16string_view o_Picture, unsigned n_Kinds)
 {
-  std::vector<st_Piece> ao;
-  auto v_Literal = [&ao](char16_t u) {
+  st_Pieces o_Pieces;
+  std::vector<st_Piece>& ao = o_Pieces.ao;
+  auto v_Literal = [&o_Pieces, &ao](char16_t u) {
     if (ao.empty() || ao.back().u_Letter != 0)
-      ao.push_back({0, 0, {}});
-    ao.back().o_Literal.push_back(u);
+      ao.push_back({0, 0, static_cast<uint32_t>(o_Pieces.o_Literals.size())});
+    o_Pieces.o_Literals.push_back(u);
+    ++ao.back().n_Count;
   };
   for (size_t i = 0; i < o_Picture.size();)
   {
@@ -60,10 +72,10 @@ std::vector<st_Piece> sao_Split(std::u16string_view o_Picture, unsigned n_Kinds)
     size_t n = 1;
     while (i + n < o_Picture.size() && o_Picture[i + n] == u)
       ++n;
-    ao.push_back({u, n, {}});
+    ao.push_back({u, static_cast<uint32_t>(std::min<size_t>(n, UINT32_MAX)), 0});
     i += n;
   }
-  return ao;
+  return o_Pieces;
 }
 
 std::u16string so_Read(unsigned n_Locale, unsigned n_Type)
@@ -112,7 +124,8 @@ void CT_DatePicture::sv_Write(std::u16string& o_Out, std::u16string_view o_Pictu
                               unsigned n_Calendar, int64_t i_Days, unsigned n_SecondOfDay, unsigned n_Kinds,
                               unsigned n_TimeFlags)
 {
-  const std::vector<st_Piece> ao_Pieces = sao_Split(o_Picture, n_Kinds);
+  const st_Pieces o_Pieces = so_Split(o_Picture, n_Kinds);
+  const std::vector<st_Piece>& ao_Pieces = o_Pieces.ao;
   C::st_Date o_Date;
   if (!C::sb_FromDays(n_Calendar, i_Days, &o_Date))
   {
@@ -146,13 +159,14 @@ void CT_DatePicture::sv_Write(std::u16string& o_Out, std::u16string_view o_Pictu
   {
     if (o.u_Letter == 0)
     {
-      const bool b_Label = std::any_of(o.o_Literal.begin(), o.o_Literal.end(), &CT_CharProperties::sb_IsAlpha);
+      const std::u16string_view o_Literal = o_Pieces.o_Literal(o);
+      const bool b_Label = std::any_of(o_Literal.begin(), o_Literal.end(), &CT_CharProperties::sb_IsAlpha);
       const bool b_Skip = b_AfterDrop && (b_DroppedAtStart || (b_Label && b_LabelledFields));
       b_AfterDrop = false;
       if (b_Skip)
         continue;
       n_LiteralStart = o_Out.size();
-      o_Out += o.o_Literal;
+      o_Out += o_Literal;
       continue;
     }
     const bool b_Drop = (o.u_Letter == u'm' && b_DropMinutes) || (o.u_Letter == u's' && b_DropSeconds) ||
@@ -316,19 +330,22 @@ private:
   size_t m_n_Pos = 0;
 };
 
-bool sb_OnlyTimeLeft(const std::vector<st_Piece>& ao_Pieces, size_t i_From)
+// One past the last piece that is a field other than a time field (0 for
+// none): from there on only time fields and literals are left.
+size_t sn_TimeOnlyFrom(const std::vector<st_Piece>& ao_Pieces)
 {
-  for (size_t i = i_From; i < ao_Pieces.size(); ++i)
-    if (ao_Pieces[i].u_Letter != 0 && !sb_IsTimeLetter(ao_Pieces[i].u_Letter))
-      return false;
-  return true;
+  for (size_t i = ao_Pieces.size(); i > 0; --i)
+    if (ao_Pieces[i - 1].u_Letter != 0 && !sb_IsTimeLetter(ao_Pieces[i - 1].u_Letter))
+      return i;
+  return 0;
 }
 }  // namespace
 
 bool CT_DatePicture::sb_Read(std::u16string_view o_Text, std::u16string_view o_Picture, unsigned n_Locale,
                              unsigned n_Calendar, int64_t* pi_Days, unsigned* pn_SecondOfDay, unsigned n_Kinds)
 {
-  const std::vector<st_Piece> ao_Pieces = sao_Split(o_Picture, n_Kinds);
+  const st_Pieces o_Pieces = so_Split(o_Picture, n_Kinds);
+  const std::vector<st_Piece>& ao_Pieces = o_Pieces.ao;
   const bool b_EraYears = C::sb_HasEraYears(n_Calendar);
   C::st_Date o_Epoch;
   C::sb_FromDays(n_Calendar, 0, &o_Epoch);
@@ -341,16 +358,19 @@ bool CT_DatePicture::sb_Read(std::u16string_view o_Text, std::u16string_view o_P
   int i_Marker = -1;  // 0 AM, 1 PM
   bool b_Hour12 = false, b_AnyField = false;
 
+  const size_t n_TimeOnlyFrom = sn_TimeOnlyFrom(ao_Pieces);
+  // The designators, read once for all 't' pieces.
+  std::vector<std::u16string> ao_Markers;
   CT_Reader o_Reader(o_Text);
   o_Reader.v_SkipBlanks();
   for (size_t i = 0; i < ao_Pieces.size(); ++i)
   {
     const st_Piece& o = ao_Pieces[i];
-    if (o_Reader.b_AtEnd() && b_AnyField && sb_OnlyTimeLeft(ao_Pieces, i))
+    if (o_Reader.b_AtEnd() && b_AnyField && i >= n_TimeOnlyFrom)
       break;
     if (o.u_Letter == 0)
     {
-      if (!o_Reader.b_Literal(o.o_Literal))
+      if (!o_Reader.b_Literal(o_Pieces.o_Literal(o)))
         return false;
       continue;
     }
@@ -428,13 +448,14 @@ bool CT_DatePicture::sb_Read(std::u16string_view o_Text, std::u16string_view o_P
         break;
       case u't':
       {
-        std::vector<std::u16string> ao_Markers = {so_Read(n_Locale, T::eo_S1159), so_Read(n_Locale, T::eo_S2359)};
+        if (ao_Markers.empty())
+          ao_Markers = {so_Read(n_Locale, T::eo_S1159), so_Read(n_Locale, T::eo_S2359)};
         if (ao_Markers[0].empty() && ao_Markers[1].empty())
           break;
         if (n == 1)
-          for (std::u16string& o_Marker : ao_Markers)
-            o_Marker = o_Marker.substr(0, 1);
-        i_Marker = o_Reader.i_Name(ao_Markers);
+          i_Marker = o_Reader.i_Name({ao_Markers[0].substr(0, 1), ao_Markers[1].substr(0, 1)});
+        else
+          i_Marker = o_Reader.i_Name(ao_Markers);
         if (i_Marker < 0)
           return false;
         break;

@@ -149,6 +149,60 @@ TEST_F(IniFile, EnumeratesSectionsAndKeysAsDoubleTerminatedLists)
   }
 }
 
+// Reads look only at the lines that can be headers until they reach the
+// section asked for; what counts as a header must not change by that.
+TEST_F(IniFile, ReadsFindTheHeadersTheWriterSees)
+{
+  using namespace std::string_literals;
+  v_Write("\t[ Alpha ]\r\nk=1\r\n\0[Hidden]\r\nk=2\r\n x[No]\r\n[alpha]\r\nk=3\r\n[Beta\r\nx=[y]\r\n  ;[c]\r\n"s);
+  struct st_Case
+  {
+    const char* qccz_Section;
+    const char* qccz_Key;
+    const char* qccz_Expected;
+  } ao_Cases[] = {
+    {"alpha", "k", "1"},       // a blank before the bracket, the first of two spellings
+    {"Hidden", "k", "dflt"},   // a NUL ends the line's content: no header
+    {"Alpha", "x[No]", ""},    // a key with a bracket inside
+    {"Beta", "x", "[y]"},      // a header without its closing bracket
+    {"c", "x", "dflt"},        // a comment
+  };
+  for (const st_Case& o : ao_Cases)
+    EXPECT_EQ(o_Get(o.qccz_Section, o.qccz_Key, "dflt"), o.qccz_Expected) << o.qccz_Section << "/" << o.qccz_Key;
+  std::string o_Buffer(32, '#');
+  EXPECT_EQ(GetPrivateProfileStringA(nullptr, nullptr, "", o_Buffer.data(), 32, m_o_File.c_str()), 11u);
+  EXPECT_EQ(o_Buffer.substr(0, 12), "Alpha\0Beta\0\0"s);
+  // A write adds to the first "alpha", and reads find it there.
+  ASSERT_TRUE(WritePrivateProfileStringA("ALPHA", "new", "4", m_o_File.c_str()));
+  EXPECT_EQ(o_Get("alpha", "new"), "4");
+}
+
+// Thousands of names listed into a few characters: the list is cut, in
+// either width, after the names that fill the buffer.
+TEST_F(IniFile, ManyNamesIntoASmallBuffer)
+{
+  using namespace std::string_literals;
+  std::string o_File;
+  for (int i = 1; i <= 5000; ++i)
+    o_File += "[S" + std::to_string(i) + "]\nK" + std::to_string(i) + "=v\nk" + std::to_string(i) + "=w\n";
+  o_File += "[Keys]\n";
+  for (int i = 1; i <= 5000; ++i)
+    o_File += "K" + std::to_string(i % 2500) + "=v\n";
+  v_Write(o_File);
+  std::string o_Buffer(8, '#');
+  EXPECT_EQ(GetPrivateProfileStringA(nullptr, nullptr, "", o_Buffer.data(), 8, m_o_File.c_str()), 6u);
+  EXPECT_EQ(o_Buffer, "S1\0S2\0\0\0"s);
+  const std::u16string o_Path(m_o_File.begin(), m_o_File.end());
+  char16_t au_Buffer[8];
+  EXPECT_EQ(GetPrivateProfileStringW(u"keys", nullptr, u"", au_Buffer, 8, o_Path.c_str()), 6u);
+  EXPECT_EQ(std::u16string(au_Buffer, 8), std::u16string(u"K1\0K2\0\0\0", 8));
+  // Every name once, case-blind, in an ample buffer.
+  std::string o_All(40000, '#');
+  const uint32_t n = GetPrivateProfileStringA("Keys", nullptr, "", o_All.data(), 40000, m_o_File.c_str());
+  EXPECT_EQ(std::count(o_All.begin(), o_All.begin() + n, '\0'), 2500);
+  EXPECT_EQ(o_All.substr(0, 6), "K1\0K2\0"s);
+}
+
 TEST_F(IniFile, NumbersFollowTheProfileRules)
 {
   v_Write("[Analyze]\nTasks=12\nSigned=-5\nPlus=+7\nTrail=12ab\nWord=abc\nEmpty=\nSpaced= 42 \nQuoted=\"9\"\n");

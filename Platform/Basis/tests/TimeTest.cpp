@@ -2,6 +2,7 @@
 #include "Platform/Basis/Strings/String.h"
 #include "Platform/Basis/Time/Calendar.h"
 #include "Platform/Basis/Time/Clock.h"
+#include "Platform/Basis/Time/DatePicture.h"
 #include "Platform/Basis/Time/Time.h"
 
 #include <gtest/gtest.h>
@@ -256,6 +257,38 @@ TEST(TimeTest, ReadsTheTextsTheCallersHand)
     const bool b = o_Time.b_Set(&o_Text, &o_Picture, o.n_Locale, o.n_Calendar, o.i_TimeMode);
     EXPECT_EQ(b, o.n_Expected != 0) << o_Utf8(o.qcuz_Text);
     EXPECT_EQ(o_Time.n_GetTime(), o.n_Expected != 0 ? o.n_Expected : 7u) << o_Utf8(o.qcuz_Text);
+  }
+}
+
+// A locale the tables do not hold has no designators: a designator field
+// reads nothing. Long pictures of such fields read in one pass; whether the
+// text may end early depends on the date fields left after it.
+TEST(DatePictureTest, LongPicturesInALocaleWithoutDesignators)
+{
+  constexpr unsigned sn_Unknown = 0x1234;
+  std::u16string o_Designators;
+  for (int i = 0; i < 20000; ++i)
+    o_Designators += u" t";
+  const struct
+  {
+    std::u16string o_Picture;
+    const char16_t* qcuz_Text;
+    int64_t i_Days;  // -1: must fail
+  } ao_Cases[] = {
+    {u"d" + o_Designators + u" M", u"5 3", 63},  // 5 March 1970
+    {u"d" + o_Designators + u" M", u"5", -1},    // a date field is left: the text may not end
+    {u"d M" + o_Designators, u"5 3", 63},
+    {u"d M" + o_Designators, u" 5 3  ", 63},
+    {u"d M" + o_Designators + u"x", u"5 3", 63},  // only literals and time fields are left
+    {u"d M" + o_Designators + u"x", u"5 3 y", -1},
+  };
+  for (const auto& o : ao_Cases)
+  {
+    int64_t i_Days = -7;
+    unsigned n_Second = 7;
+    const bool b = CT_DatePicture::sb_Read(o.qcuz_Text, o.o_Picture, sn_Unknown, C::eo_Gregorian, &i_Days, &n_Second);
+    EXPECT_EQ(b, o.i_Days >= 0) << o_Utf8(o.qcuz_Text);
+    EXPECT_EQ(i_Days, o.i_Days >= 0 ? o.i_Days : -7) << o_Utf8(o.qcuz_Text);
   }
 }
 

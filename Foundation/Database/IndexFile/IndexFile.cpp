@@ -1,0 +1,302 @@
+// The key index's file: create, open with its checks, close, the change mark
+// and the commit that writes page table and header.
+#include "Foundation/Database/IndexFile/IndexFile.h"
+
+#include "Foundation/Database/Database/DatabaseError.h"
+#include "Foundation/Database/IndexFile/IndexFormatInt.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Core/LittleEndian.h"
+#include "Platform/Basis/Files/FileSystem.h"
+#include "Platform/Basis/Locale/Collator.h"
+#include "Platform/Basis/Locale/LocaleInfo.h"
+#include "Platform/Basis/Text/CodePage.h"
+
+#include <atomic>
+#include <cstring>
+
+using namespace qlx_index;
+
+namespace
+{
+CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
+
+// Keeps the compiler from moving stores to the mapped file across it, so
+// the change mark is set before and cleared after the bytes it guards (a
+// killed process leaves its stores in the page cache in program order).
+void sv_Fence()
+{
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+}  // namespace
+
+CT_IndexFile::CT_IndexFile(const CT_WinFile* pcco_Name) : m_o_File(*pcco_Name) {}
+
+CT_IndexFile::~CT_IndexFile()
+{
+  if (b_IsOpen())
+    v_Close(1);
+}
+
+void CT_IndexFile::v_SetError(uint32_t n_Code) const
+{
+  if (const char16_t* qcuz_Format = CT_DatabaseError::sqcuz_GetErrorMessage(n_Code, 0))
+    o_Errors.v_SetError(n_Code, qcuz_Format, std::u16string(m_o_File.o_GetPath().o_GetText()));
+  else
+    CT_FileSystem::sv_SetWindowsError(n_Code, m_o_File.o_GetSystemPath());
+}
+
+bool CT_IndexFile::b_CanChange() const
+{
+  if (!b_IsOpen())
+    v_SetError(CT_FileSystem::sn_InvalidHandle);
+  else if (!m_b_Writable)
+    v_SetError(CT_FileSystem::sn_AccessDenied);
+  return b_IsOpen() && m_b_Writable;
+}
+
+bool CT_IndexFile::b_Damaged() const
+{
+  v_SetError(sn_ErrorDamaged);
+  return false;
+}
+
+bool CT_IndexFile::b_OpenCollator()
+{
+  if (m_so_Header.n_KeyType == et_KeyBinary)
+  {
+    m_pco_Collator.reset();
+    return true;
+  }
+  if (!m_pco_Collator)
+    m_pco_Collator = std::make_unique<CT_Collator>();
+  if (m_pco_Collator->b_Open(m_so_Header.n_Locale))
+    return true;
+  v_SetError(sn_ErrorLocale);
+  return false;
+}
+
+void CT_IndexFile::v_Create(et_KeyType eo_Type, unsigned n_Locale, int i_Duplicates)
+{
+  if (eo_Type != et_KeyNarrow && eo_Type != et_KeyWide)
+  {
+    v_SetError(CT_FileSystem::sn_InvalidParameter);
+    QLX_ADD_LOCATION();
+    return;
+  }
+  // The defaults stand for the user's locale; the file records which, so
+  // its order does not change with the user's settings.
+  if (n_Locale == 0 || n_Locale == CT_LocaleInfo::sn_LOCALE_USER_DEFAULT)
+    n_Locale = CT_LocaleInfo::sn_GetUserDefaultLCID();
+  else if (n_Locale == CT_LocaleInfo::sn_LOCALE_SYSTEM_DEFAULT)
+    n_Locale = CT_LocaleInfo::sn_GetSystemDefaultLCID();
+  st_Header so;
+  so.n_KeyType = static_cast<uint32_t>(eo_Type);
+  so.n_Duplicates = i_Duplicates != 0;
+  so.n_Locale = n_Locale;
+  so.n_CodePage = CT_LocaleInfo::sn_GetDefaultANSICodePage(n_Locale);
+  m_so_Header = so;
+  if (!b_OpenCollator())
+  {
+    QLX_ADD_LOCATION();
+    return;
+  }
+  v_CreateFile(so, nullptr);
+}
+
+void CT_IndexFile::v_Create(unsigned n_KeySize, pf_Compare pf, int i_Duplicates)
+{
+  // An entry must fit a page many times over, or an insert could never place it.
+  if (n_KeySize == 0 || n_KeySize > sn_MaxKey)
+  {
+    v_SetError(CT_FileSystem::sn_InvalidParameter);
+    QLX_ADD_LOCATION();
+    return;
+  }
+  st_Header so;
+  so.n_KeySize = n_KeySize;
+  so.n_KeyType = et_KeyBinary;
+  so.n_Duplicates = i_Duplicates != 0;
+  v_CreateFile(so, pf);
+}
+
+void CT_IndexFile::v_CreateFile(const st_Header& so_Header, pf_Compare pf)
+{
+  if (b_IsOpen())
+    v_Close(0);
+  m_o_File.vv_Open(CT_File::et_ReadWrite, CT_File::et_CreateAlways, CT_File::et_ShareNone);
+  QLX_RETURN_IF_ERROR();
+  m_o_File.v_CreateMap(sn_FirstPage);
+  if (o_Errors.b_IsPending())
+  {
+    QLX_ADD_LOCATION();
+    m_o_File.vv_Close();
+    return;
+  }
+  m_so_Header = so_Header;
+  m_so_Header.n_Changes = 1;
+  m_so_Header.n_End = sn_FirstPage;
+  unsigned char* pb = pb_Map();
+  std::memcpy(pb, sac_MagicText, sn_MagicTextSize);
+  v_WriteU32(pb + sn_AtMagic, sn_Magic);
+  v_WriteU32(pb + sn_AtVersion, sn_Version);
+  v_WriteU32(pb + sn_AtPageSize, sn_PageSize);
+  v_WriteU32(pb + sn_AtCapacity, sn_TableCapacity);
+  v_WriteU32(pb + sn_AtMaxKey, sn_MaxKey);
+  v_WriteU32(pb + sn_AtKeySize, m_so_Header.n_KeySize);
+  v_WriteU32(pb + sn_AtKeyType, m_so_Header.n_KeyType);
+  v_WriteU32(pb + sn_AtDuplicates, m_so_Header.n_Duplicates);
+  v_WriteU32(pb + sn_AtLocale, m_so_Header.n_Locale);
+  v_WriteU32(pb + sn_AtCodePage, m_so_Header.n_CodePage);
+  m_an_Pages.clear();
+  m_n_TableFrom = 0;
+  m_b_Writable = true;
+  m_pf_Compare = pf;
+  m_so_Cursor = {};
+  v_Commit();
+}
+
+void CT_IndexFile::v_Open(et_OpenMode eo_Mode, pf_Compare pf, int)
+{
+  if (b_IsOpen())
+    v_Close(0);
+  const bool b_Writable = eo_Mode == et_ModeWrite;
+  if (b_Writable)
+    m_o_File.vv_Open(CT_File::et_ReadWrite, CT_File::et_OpenExisting, CT_File::et_ShareNone);
+  else
+    m_o_File.vv_Open(CT_File::et_Read, CT_File::et_OpenExisting, CT_File::et_ShareRead);
+  QLX_RETURN_IF_ERROR();
+  // Mapped at the file's own size: a damaged short file is never extended.
+  m_o_File.v_CreateMap(0);
+  if (o_Errors.b_IsPending() || !b_LoadHeader() || !b_OpenCollator() ||
+      (b_Writable && !b_CheckFreeList()))
+  {
+    QLX_ADD_LOCATION();
+    m_o_File.vv_Close();
+    m_an_Pages.clear();
+    m_so_Header = {};
+    return;
+  }
+  m_b_Writable = b_Writable;
+  m_pf_Compare = pf;
+  m_n_TableFrom = static_cast<unsigned>(m_an_Pages.size());
+  m_so_Cursor = {};
+}
+
+bool CT_IndexFile::b_LoadHeader()
+{
+  const uint64_t n_Size = m_o_File.n_GetMapSize();
+  const unsigned char* pcb = pb_Map();
+  if (n_Size < sn_AtMagic + 4 || std::memcmp(pcb, sac_MagicText, sn_MagicTextSize) != 0 ||
+      n_ReadU32(pcb + sn_AtMagic) != sn_Magic)
+  {
+    v_SetError(sn_ErrorNotIndex);
+    return false;
+  }
+  if (n_Size < sn_FirstPage)
+    return b_Damaged();
+  st_Header so;
+  so.n_KeySize = n_ReadU32(pcb + sn_AtKeySize);
+  so.n_KeyType = n_ReadU32(pcb + sn_AtKeyType);
+  so.n_Duplicates = n_ReadU32(pcb + sn_AtDuplicates);
+  so.n_Locale = n_ReadU32(pcb + sn_AtLocale);
+  so.n_CodePage = n_ReadU32(pcb + sn_AtCodePage);
+  so.n_Pages = n_ReadU32(pcb + sn_AtPages);
+  so.n_Changes = n_ReadU32(pcb + sn_AtChanges);
+  so.n_Keys = n_ReadU32(pcb + sn_AtKeys);
+  so.n_FreeHead = n_ReadU32(pcb + sn_AtFreeHead);
+  so.n_End = n_ReadU32(pcb + sn_AtEnd);
+  bool b_Sound = n_ReadU32(pcb + sn_AtVersion) == sn_Version && n_ReadU32(pcb + sn_AtPageSize) == sn_PageSize &&
+                 n_ReadU32(pcb + sn_AtCapacity) == sn_TableCapacity && n_ReadU32(pcb + sn_AtMaxKey) == sn_MaxKey;
+  // The change mark (a key operation never finished) and the zero area.
+  for (unsigned n = sn_AtMark; n < sn_HeaderSize; ++n)
+    b_Sound = b_Sound && pcb[n] == 0;
+  if (so.n_KeyType == et_KeyBinary)
+    b_Sound = b_Sound && so.n_KeySize >= 1 && so.n_KeySize <= sn_MaxKey && so.n_Locale == 0;
+  else if (so.n_KeyType == et_KeyNarrow || so.n_KeyType == et_KeyWide)
+    b_Sound = b_Sound && so.n_KeySize == 0 &&
+              (so.n_KeyType == et_KeyWide || CT_CodePage::sb_IsSupported(so.n_CodePage));
+  else
+    b_Sound = false;
+  b_Sound = b_Sound && so.n_Pages <= sn_TableCapacity && so.n_End >= sn_FirstPage && so.n_End <= n_Size &&
+            (so.n_End - sn_FirstPage) % sn_PageSize == 0 &&
+            so.n_Pages <= (so.n_End - sn_FirstPage) / sn_PageSize && (so.n_Pages == 0) == (so.n_Keys == 0) &&
+            so.n_Keys <= so.n_Pages * (sn_PageRoom / 4);
+  if (!b_Sound)
+    return b_Damaged();
+  // Every table entry a page of the page area, no page twice.
+  const unsigned n_Slots = (so.n_End - sn_FirstPage) / sn_PageSize;
+  std::vector<bool> ab_Seen(n_Slots);
+  m_an_Pages.resize(so.n_Pages);
+  for (unsigned n = 0; n < so.n_Pages; ++n)
+  {
+    const uint32_t n_Offset = n_ReadU32(pcb + sn_HeaderSize + 4 * n);
+    if (n_Offset < sn_FirstPage || n_Offset >= so.n_End || (n_Offset - sn_FirstPage) % sn_PageSize != 0 ||
+        ab_Seen[(n_Offset - sn_FirstPage) / sn_PageSize])
+      return b_Damaged();
+    ab_Seen[(n_Offset - sn_FirstPage) / sn_PageSize] = true;
+    m_an_Pages[n] = n_Offset;
+  }
+  if (so.n_FreeHead != 0 && (so.n_FreeHead < sn_FirstPage || so.n_FreeHead >= so.n_End ||
+                             (so.n_FreeHead - sn_FirstPage) % sn_PageSize != 0))
+    return b_Damaged();
+  m_so_Header = so;
+  return true;
+}
+
+// The free list of a file opened for writing: pages of the area, none in
+// the table, no cycle. A page taken from it is then always a spare one.
+bool CT_IndexFile::b_CheckFreeList()
+{
+  const unsigned n_Slots = (m_so_Header.n_End - sn_FirstPage) / sn_PageSize;
+  std::vector<bool> ab_Seen(n_Slots);
+  for (uint32_t n_Offset : m_an_Pages)
+    ab_Seen[(n_Offset - sn_FirstPage) / sn_PageSize] = true;
+  for (uint32_t n_Offset = m_so_Header.n_FreeHead; n_Offset != 0; n_Offset = n_ReadU32(pb_Map() + n_Offset))
+  {
+    if (n_Offset < sn_FirstPage || n_Offset >= m_so_Header.n_End || (n_Offset - sn_FirstPage) % sn_PageSize != 0 ||
+        ab_Seen[(n_Offset - sn_FirstPage) / sn_PageSize])
+      return b_Damaged();
+    ab_Seen[(n_Offset - sn_FirstPage) / sn_PageSize] = true;
+  }
+  return true;
+}
+
+void CT_IndexFile::v_Close(int)
+{
+  if (!b_IsOpen())
+    return;
+  if (m_b_Writable)
+    m_o_File.v_CloseMap(m_so_Header.n_End);
+  m_o_File.vv_Close();
+  m_an_Pages.clear();
+  m_so_Header = {};
+  m_so_Cursor = {};
+}
+
+void CT_IndexFile::v_Flush()
+{
+  if (b_IsOpen())
+    m_o_File.v_FlushMap();
+}
+
+void CT_IndexFile::v_BeginChange()
+{
+  v_WriteU32(pb_Map() + sn_AtMark, 1);
+  sv_Fence();
+}
+
+void CT_IndexFile::v_Commit()
+{
+  unsigned char* pb = pb_Map();
+  for (unsigned n = m_n_TableFrom; n < m_an_Pages.size(); ++n)
+    v_WriteU32(pb + sn_HeaderSize + 4 * n, m_an_Pages[n]);
+  m_n_TableFrom = static_cast<unsigned>(m_an_Pages.size());
+  m_so_Header.n_Pages = static_cast<uint32_t>(m_an_Pages.size());
+  v_WriteU32(pb + sn_AtPages, m_so_Header.n_Pages);
+  v_WriteU32(pb + sn_AtChanges, m_so_Header.n_Changes);
+  v_WriteU32(pb + sn_AtKeys, m_so_Header.n_Keys);
+  v_WriteU32(pb + sn_AtFreeHead, m_so_Header.n_FreeHead);
+  v_WriteU32(pb + sn_AtEnd, m_so_Header.n_End);
+  sv_Fence();
+  v_WriteU32(pb + sn_AtMark, 0);
+}

@@ -1,0 +1,207 @@
+#include "Foundation/Lingua/Tokenizer/RecogniserPrefilter.h"
+
+#include "Foundation/Lingua/FSA/FSA.h"
+
+#include <algorithm>
+#include <utility>
+
+void CT_RecogniserPrefilter::sv_Index(const char16_t* pcu_Items, unsigned n_Last, std::vector<unsigned>* pan_NextOther,
+                                      std::vector<unsigned>* pan_NextDigit)
+{
+  pan_NextOther->resize(n_Last + 2);
+  pan_NextDigit->resize(n_Last + 2);
+  unsigned n_Other = n_Last + 1;
+  unsigned n_Digit = n_Last + 1;
+  for (unsigned n = n_Last + 1; n-- > 0;)
+  {
+    const char16_t u = pcu_Items[n];
+    if (!sb_IsAlnum(u))
+      n_Other = n;
+    if ((u >= u'0' && u <= u'9') || u >= sn_Known)
+      n_Digit = n;
+    (*pan_NextOther)[n] = n_Other;
+    (*pan_NextDigit)[n] = n_Digit;
+  }
+}
+
+void CT_RecogniserPrefilter::v_Build(const CT_FSA* pcco_Fsa, bool b_CaseIndependent)
+{
+  m_o_Reads = st_Set{};
+  m_n_Sets = 0;
+  v_Restart();
+  if (!pcco_Fsa || b_CaseIndependent)
+    return;
+  const unsigned n_States = pcco_Fsa->vn_NumberOfStates();
+
+  // What each set label can read below sn_Known (it may read anything
+  // above), worked out once per label.
+  std::vector<std::pair<uint32_t, st_Set>> ao_SetLabels;
+  auto pcso_SetReads = [&](uint32_t n_Label) -> const st_Set& {
+    for (const auto& [n_Known, so] : ao_SetLabels)
+      if (n_Known == n_Label)
+        return so;
+    st_Set so{};
+    for (unsigned u = 0; u < sn_Known; ++u)
+      if (pcco_Fsa->b_SymbolContains(n_Label, static_cast<char16_t>(u), 0))
+        so.an_Low[u >> 6] |= uint64_t{1} << (u & 63);
+    so.b_High = true;
+    ao_SetLabels.emplace_back(n_Label, so);
+    return ao_SetLabels.back().second;
+  };
+  // Can a record of the label read a character outside the set?
+  auto b_ReadsOutside = [&](uint32_t n_Label, const st_Set& so_Set) {
+    if (n_Label < CT_FSA::es_None)
+      return !so_Set.b_Holds(static_cast<char16_t>(n_Label));
+    if (n_Label == CT_FSA::es_Any)
+      return true;
+    if (!CT_FSA::sb_IsCharSetLabel(n_Label))
+      return false;
+    const st_Set& so = pcso_SetReads(n_Label);
+    bool b_Outside = !so_Set.b_High;
+    for (unsigned k = 0; !b_Outside && k < sn_Known / 64; ++k)
+      b_Outside = (so.an_Low[k] & ~so_Set.an_Low[k]) != 0;
+    return b_Outside;
+  };
+
+  // The candidates: outside [A-Za-z0-9], the digits, and each single
+  // character label that is no letter or digit.
+  std::vector<st_Set> ao_Candidates(2);
+  ao_Candidates[0].b_High = ao_Candidates[1].b_High = true;
+  for (unsigned u = 0; u < sn_Known; ++u)
+  {
+    if (!sb_IsAlnum(static_cast<char16_t>(u)))
+      ao_Candidates[0].an_Low[u >> 6] |= uint64_t{1} << (u & 63);
+    if (u >= '0' && u <= '9')
+      ao_Candidates[1].an_Low[u >> 6] |= uint64_t{1} << (u & 63);
+  }
+  std::vector<uint8_t> ab_Single(sn_Known, 0);
+  std::vector<char16_t> au_Single(2, 0);  // by candidate: its one character
+  for (unsigned n_State = 1; n_State <= n_States; ++n_State)
+  {
+    const void* pcv_Records = pcco_Fsa->vpcv_GetStateTransitions(n_State);
+    const unsigned n_Records = pcv_Records ? pcco_Fsa->vn_GetNrStateTransitions(n_State) : 0;
+    for (unsigned n = 0; n < n_Records; ++n)
+    {
+      const uint32_t n_Label = CT_FSATransition::so_Read(pcv_Records, n).n_GetLabel();
+      if (n_Label == CT_FSA::es_Epsilon || CT_FSA::sb_IsAnchor(n_Label))
+        continue;
+      if (n_Label < sn_Known)
+        m_o_Reads.an_Low[n_Label >> 6] |= uint64_t{1} << (n_Label & 63);
+      else if (n_Label == CT_FSA::es_Any)
+        std::fill(std::begin(m_o_Reads.an_Low), std::end(m_o_Reads.an_Low), ~uint64_t{0});
+      else if (CT_FSA::sb_IsCharSetLabel(n_Label))
+      {
+        const st_Set& so = pcso_SetReads(n_Label);
+        for (unsigned k = 0; k < sn_Known / 64; ++k)
+          m_o_Reads.an_Low[k] |= so.an_Low[k];
+      }
+      if (n_Label < sn_Known && !sb_IsAlnum(static_cast<char16_t>(n_Label)) && !ab_Single[n_Label])
+      {
+        ab_Single[n_Label] = 1;
+        st_Set so_One{};
+        so_One.an_Low[n_Label >> 6] |= uint64_t{1} << (n_Label & 63);
+        ao_Candidates.push_back(so_One);
+        au_Single.push_back(static_cast<char16_t>(n_Label));
+      }
+    }
+  }
+  m_o_Reads.b_High = true;
+  m_b_ReadsAlnum = true;
+  for (unsigned u = 0; u < 128; ++u)
+    if (sb_IsAlnum(static_cast<char16_t>(u)) && !m_o_Reads.b_Holds(static_cast<char16_t>(u)))
+      m_b_ReadsAlnum = false;
+
+  // Does every accepting path read a member of the set?
+  std::vector<uint8_t> ab_Reached;
+  std::vector<unsigned> an_Pending;
+  auto b_Must = [&](const st_Set& so_Set) {
+    ab_Reached.assign(n_States + 1, 0);
+    an_Pending.clear();
+    for (unsigned n_State = 1; n_State <= n_States; ++n_State)
+      if (pcco_Fsa->vb_IsInitialState(n_State))
+      {
+        ab_Reached[n_State] = 1;
+        an_Pending.push_back(n_State);
+      }
+    while (!an_Pending.empty())
+    {
+      const unsigned n_State = an_Pending.back();
+      an_Pending.pop_back();
+      if (pcco_Fsa->vb_IsFinalState(n_State))
+        return false;
+      const void* pcv_Records = pcco_Fsa->vpcv_GetStateTransitions(n_State);
+      const unsigned n_Records = pcv_Records ? pcco_Fsa->vn_GetNrStateTransitions(n_State) : 0;
+      for (unsigned n = 0; n < n_Records; ++n)
+      {
+        const CT_FSATransition o = CT_FSATransition::so_Read(pcv_Records, n);
+        const unsigned n_Target = o.n_GetTargetState();
+        if (n_Target == 0 || n_Target > n_States || ab_Reached[n_Target])
+          continue;
+        // Followed when the record can read a character outside the set.
+        const uint32_t n_Label = o.n_GetLabel();
+        if (n_Label != CT_FSA::es_Epsilon && !CT_FSA::sb_IsAnchor(n_Label) && !b_ReadsOutside(n_Label, so_Set))
+          continue;
+        ab_Reached[n_Target] = 1;
+        an_Pending.push_back(n_Target);
+      }
+    }
+    return true;
+  };
+  // The two wide sets, then the first single character that holds.
+  for (size_t n = 0; n < ao_Candidates.size(); ++n)
+  {
+    if (!b_Must(ao_Candidates[n]))
+      continue;
+    m_aeo_Must[m_n_Sets] = n == 0 ? em_Other : n == 1 ? em_Digit : em_Char;
+    m_au_Char[m_n_Sets++] = au_Single[n];
+    if (n >= 2)
+      break;
+  }
+}
+
+bool CT_RecogniserPrefilter::b_SkipsSlow(unsigned n_Start, const st_Text& so_Text)
+{
+  const char16_t* pcu = so_Text.pcu_Items;
+  // The cursors hold for starts from the one they were found at.
+  if (n_Start < m_n_LastStart)
+    v_Restart();
+  m_n_LastStart = n_Start;
+  if (m_n_Unreadable < n_Start)
+  {
+    // Alphanumeric stretches are crossed at once when all of them can be read.
+    unsigned n = n_Start;
+    for (;;)
+    {
+      const char16_t u = pcu[n];
+      if (m_b_ReadsAlnum && sb_IsAlnum(u))
+        n = so_Text.pn_NextOther[n];
+      else if (b_Readable(u))
+        ++n;
+      else
+        break;
+    }
+    m_n_Unreadable = n;
+  }
+  for (unsigned k = 0; k < m_n_Sets; ++k)
+  {
+    unsigned& n_Must = m_an_Must[k];
+    if (n_Must < n_Start)
+    {
+      if (m_aeo_Must[k] == em_Other)
+        n_Must = so_Text.pn_NextOther[n_Start];
+      else if (m_aeo_Must[k] == em_Digit)
+        n_Must = so_Text.pn_NextDigit[n_Start];
+      else
+      {
+        // Past the first unreadable item the character does not matter.
+        unsigned n = n_Start;
+        while (n < m_n_Unreadable && pcu[n] != m_au_Char[k])
+          n = sb_IsAlnum(pcu[n]) ? so_Text.pn_NextOther[n] : n + 1;
+        n_Must = n;
+      }
+    }
+    if (n_Must >= m_n_Unreadable)
+      return true;
+  }
+  return false;
+}

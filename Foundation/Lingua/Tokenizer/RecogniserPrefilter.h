@@ -1,0 +1,113 @@
+// CT_RecogniserPrefilter: tells, before a recogniser runs from a position,
+// that it cannot accept there, so that the tokenizer does not run it.
+//
+// Most recognisers accept only runs that hold a character of some small
+// set: e-mail addresses an @, file names a dot, numbers, dates, measures and
+// money a digit, and nearly all of them a character outside [A-Za-z0-9]. A
+// run starts at its position and ends before the first character the
+// automaton cannot read at all; when no character of such a "must" set lies
+// before that one, the automaton cannot accept from the position. On
+// ordinary words no recogniser but the word rules then takes a step.
+//
+// b_Build works the facts out of the automaton: which characters any record
+// can read (those from U+0400 on always count as readable), and which of
+// three kinds of must set holds (every accepting path reads one of its
+// characters: no final state is reachable from an initial one over the
+// records that can read a character outside the set, and over epsilon and
+// anchor records): the characters outside [A-Za-z0-9], the digits, or one
+// single character that is not a letter or digit. The characters from
+// U+0400 on belong to the first two sets, so that any record reading them
+// keeps its path. A case-independent automaton gets no filter.
+//
+// A query (b_Skips) asks from a start item of a text indexed once for all
+// automata (sv_Index: where the next character outside [A-Za-z0-9] and the
+// next digit lie); the cursors it keeps are positions found at an earlier
+// start of the same text, so a text costs at most one pass per automaton
+// over its characters outside [A-Za-z0-9] however many starts ask
+// (v_Restart at every new text; a start before the last one forgets the
+// cursors).
+//
+// Costs: building O(records x sets + distinct set labels x 1024); indexing
+// O(items); a text O(items) per automaton at most. Sound by construction:
+// only runs the automaton would not accept are skipped.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class CT_FSA;
+
+class CT_RecogniserPrefilter
+{
+public:
+  // Characters below this are told apart; those above count as any.
+  static constexpr unsigned sn_Known = 0x400;
+
+  void v_Build(const CT_FSA* pcco_Fsa, bool b_CaseIndependent);
+  bool b_HasFilter() const { return m_n_Sets != 0; }
+  // Forgets the cursors: a new text follows.
+  void v_Restart()
+  {
+    m_n_LastStart = 0;
+    m_n_Unreadable = 0;
+    for (unsigned& n : m_an_Must)
+      n = 0;
+  }
+  // A text as the queries read it: by item (from 1), the character (0
+  // where a run cannot go on: a ready-made token, and after the last item),
+  // and the first item at or after it whose character is outside
+  // [A-Za-z0-9], or a digit (or from U+0400 on); both are the item after the
+  // last where there is none.
+  struct st_Text
+  {
+    const char16_t* pcu_Items;
+    const unsigned* pn_NextOther;
+    const unsigned* pn_NextDigit;
+  };
+  // Fills the two indexes of the items 0 .. n_Last + 1 (the last one the 0
+  // after the text).
+  static void sv_Index(const char16_t* pcu_Items, unsigned n_Last, std::vector<unsigned>* pan_NextOther,
+                       std::vector<unsigned>* pan_NextDigit);
+
+  // Cannot the automaton accept a run starting at item n_Start?
+  bool b_Skips(unsigned n_Start, const st_Text& so_Text)
+  {
+    return m_n_Sets != 0 && b_SkipsSlow(n_Start, so_Text);
+  }
+
+private:
+  struct st_Set
+  {
+    uint64_t an_Low[sn_Known / 64];
+    bool b_High;  // the characters from sn_Known on are members
+    bool b_Holds(char16_t u) const
+    {
+      return u >= sn_Known ? b_High : ((an_Low[u >> 6] >> (u & 63)) & 1) != 0;
+    }
+  };
+
+  enum et_Must : uint8_t
+  {
+    em_Other,  // outside [A-Za-z0-9], or from U+0400 on
+    em_Digit,  // a digit, or from U+0400 on
+    em_Char,   // the one character of m_au_Char
+  };
+  static bool sb_IsAlnum(char16_t u)
+  {
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9');
+  }
+  bool b_SkipsSlow(unsigned n_Start, const st_Text& so_Text);
+  bool b_Readable(char16_t u) const { return u != 0 && m_o_Reads.b_Holds(u); }
+
+  st_Set m_o_Reads{};
+  bool m_b_ReadsAlnum = false;  // every ASCII letter and digit
+  et_Must m_aeo_Must[3] = {};
+  char16_t m_au_Char[3] = {};
+  unsigned m_n_Sets = 0;
+  // Per text: the first item at or after the last start that the automaton
+  // cannot read, and that holds a character of each must set (0: not
+  // looked for yet; past the text when there is none).
+  unsigned m_n_LastStart = 0;
+  unsigned m_n_Unreadable = 0;
+  unsigned m_an_Must[3] = {};
+};
