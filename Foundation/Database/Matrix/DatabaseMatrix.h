@@ -11,6 +11,7 @@
 #pragma once
 
 #include "Foundation/Database/Matrix/Matrix.h"
+#include "Foundation/Database/MatrixDatabase/MatrixHits.h"
 #include "Platform/Basis/Containers/Array.h"
 #include "Platform/Basis/Locale/Language.h"
 
@@ -25,14 +26,9 @@ class QLX_DATABASE_API CT_DatabaseMatrix : public CT_Matrix
   QLX_TYPE(CT_DatabaseMatrix)
 public:
   // One hit of a find, best first: score 0 to 100, matrix row, and the
-  // record reference stored with the row.
-  struct st_MatrixHit
-  {
-    uint32_t n_Score;
-    uint32_t n_Row;
-    uint32_t n_Reference;
-  };
-  static_assert(sizeof(st_MatrixHit) == 12);
+  // record reference stored with the row (the hit lists' own type, so a
+  // find fills a CT_MatrixHits array directly).
+  using st_MatrixHit = ::st_MatrixHit;
 
   // The kind of matrix a matrix database makes.
   enum et_Type : unsigned
