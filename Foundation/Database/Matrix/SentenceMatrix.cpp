@@ -301,16 +301,23 @@ uint32_t CT_SentenceMatrix::vn_Add(const CT_String* pcco_Text, uint32_t n_Refere
   return x_OnText(pcco_Text, uint32_t{0}, [&](const CT_TokenArray* pcco) { return vn_Add(pcco, n_Reference); });
 }
 
-uint32_t CT_SentenceMatrix::vn_Add(const CT_TokenArray* pcco_Tokens, uint32_t n_Reference)
+template <class F>
+uint32_t CT_SentenceMatrix::n_WithRecord(const CT_TokenArray* pcco_Tokens, uint32_t n_Reference, F&& f)
 {
   const unsigned n = n_Key(pcco_Tokens);
   if (n == 0)
     return 0;
   unsigned char ab_Record[sn_UserRecordSize];
   sv_MakeUserRecord(ab_Record, n_Reference, pcco_Tokens->n_GetCount());
-  const uint32_t n_Row = n_Add(m_an_Features, n, ab_Record);
+  const uint32_t n_Result = f(n, ab_Record);
   QLX_RETURN_IF_ERROR(0);
-  return n_Row;
+  return n_Result;
+}
+
+uint32_t CT_SentenceMatrix::vn_Add(const CT_TokenArray* pcco_Tokens, uint32_t n_Reference)
+{
+  return n_WithRecord(pcco_Tokens, n_Reference,
+                      [&](unsigned n, const unsigned char* pcb) { return n_Add(m_an_Features, n, pcb); });
 }
 
 void CT_SentenceMatrix::vv_Delete(const CT_String* pcco_Text, uint32_t n_Row)
@@ -354,14 +361,8 @@ uint32_t CT_SentenceMatrix::vn_AddLearn(const CT_String* pcco_Text, uint32_t n_R
 
 uint32_t CT_SentenceMatrix::vn_AddLearn(const CT_TokenArray* pcco_Tokens, uint32_t n_Reference)
 {
-  const unsigned n = n_Key(pcco_Tokens);
-  if (n == 0)
-    return 0;
-  unsigned char ab_Record[sn_UserRecordSize];
-  sv_MakeUserRecord(ab_Record, n_Reference, pcco_Tokens->n_GetCount());
-  const uint32_t n_Row = n_AddLearn(m_an_Features, n, ab_Record);
-  QLX_RETURN_IF_ERROR(0);
-  return n_Row;
+  return n_WithRecord(pcco_Tokens, n_Reference,
+                      [&](unsigned n, const unsigned char* pcb) { return n_AddLearn(m_an_Features, n, pcb); });
 }
 
 void CT_SentenceMatrix::vv_StartCombined()
@@ -377,12 +378,8 @@ uint32_t CT_SentenceMatrix::vn_AddCombined(const CT_String* pcco_Text, uint32_t 
 
 uint32_t CT_SentenceMatrix::vn_AddCombined(const CT_TokenArray* pcco_Tokens, uint32_t n_Reference)
 {
-  const unsigned n = n_Key(pcco_Tokens);
-  if (n == 0)
-    return 0;
-  unsigned char ab_Record[sn_UserRecordSize];
-  sv_MakeUserRecord(ab_Record, n_Reference, pcco_Tokens->n_GetCount());
-  return n_AddCombined(m_an_Features, n, ab_Record);
+  return n_WithRecord(pcco_Tokens, n_Reference,
+                      [&](unsigned n, const unsigned char* pcb) { return n_AddCombined(m_an_Features, n, pcb); });
 }
 
 uint32_t CT_SentenceMatrix::vn_EndCombined()

@@ -138,6 +138,10 @@ private:
   bool b_HireTools(CT_Language::et_Primary eo_Primary, CT_Language::et_Sub eo_Sub);
   bool b_MakeEncoder(CT_Language::et_Primary eo_Primary, CT_Language::et_Sub eo_Sub);
   void v_DropTokenizer();
+  // The key and the user record of the tokens, then f(count, record) on
+  // them; 0 when there is no key or f fails.
+  template <class F>
+  uint32_t n_WithRecord(const CT_TokenArray* pcco_Tokens, uint32_t n_Reference, F&& f);
   // Runs the token form of an operation on the tokens of a text.
   template <class R, class F>
   R x_OnText(const CT_String* pcco_Text, R x_Fallback, F&& f);
