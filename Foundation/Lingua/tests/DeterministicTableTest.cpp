@@ -2,7 +2,7 @@
 // and that a single-state run through it leaves the interpreter exactly as
 // the general step on the same automaton does (return values, active sets, step records, final
 // states and user values), also when the case flag is switched on midway.
-#include "FSATestSupport.h"
+#include "Foundation/Lingua/tests/FSATestSupport.h"
 
 #include "Foundation/Lingua/FSA/CompiledFSA.h"
 #include "Foundation/Lingua/FSA/DeterministicTable.h"

@@ -1,6 +1,6 @@
 // The subset construction: structure of the result, case expansion, outputs
 // and the values of final states.
-#include "FSATestSupport.h"
+#include "Foundation/Lingua/tests/FSATestSupport.h"
 
 #include "Foundation/Lingua/FSA/CompiledFSA.h"
 #include "Foundation/Lingua/FSA/FSADeterminize.h"

@@ -2,7 +2,7 @@
 // without a language's word terminators, transducer output through the
 // trace, and user values. Pattern cases run on all four forms of the
 // pattern's automaton.
-#include "FSATestSupport.h"
+#include "Foundation/Lingua/tests/FSATestSupport.h"
 
 #include "Foundation/Lingua/FSA/CompiledFSA.h"
 #include "Foundation/Lingua/FSA/FSAInterpreter.h"

@@ -1,6 +1,6 @@
 // The run-time steps shared by both automaton forms: each case runs on the
 // uncompiled automaton and on its compiled buffer.
-#include "FSATestSupport.h"
+#include "Foundation/Lingua/tests/FSATestSupport.h"
 
 #include "Foundation/Lingua/FSA/CompiledFSA.h"
 #include "Foundation/Lingua/FSA/FSAAnchors.h"

@@ -1,4 +1,4 @@
-#include "FSATestSupport.h"
+#include "Foundation/Lingua/tests/FSATestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "Foundation/Memory/MemoryPool.h"
 #include "Foundation/Memory/PoolWalk.h"
 
-#include "MemoryTestSupport.h"
+#include "Foundation/Memory/tests/MemoryTestSupport.h"
 
 #include <atomic>
 #include <chrono>

@@ -5,7 +5,7 @@
 #include "Foundation/Memory/MemoryPool.h"
 #include "Foundation/Memory/PoolWalk.h"
 
-#include "MemoryTestSupport.h"
+#include "Foundation/Memory/tests/MemoryTestSupport.h"
 
 #include <fstream>
 #include <string>

@@ -2,7 +2,7 @@
 #include "Foundation/Memory/MemoryPool.h"
 #include "Foundation/Memory/PageMemoryInt.h"
 
-#include "MemoryTestSupport.h"
+#include "Foundation/Memory/tests/MemoryTestSupport.h"
 
 #include <cstring>
 #include <string>

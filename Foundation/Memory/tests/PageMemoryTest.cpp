@@ -1,6 +1,6 @@
 #include "Foundation/Memory/PageMemoryInt.h"
 
-#include "MemoryTestSupport.h"
+#include "Foundation/Memory/tests/MemoryTestSupport.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 #include "Foundation/Memory/PoolLayoutInt.h"
 #include "Foundation/Memory/PoolWalk.h"
 
-#include "MemoryTestSupport.h"
+#include "Foundation/Memory/tests/MemoryTestSupport.h"
 
 #include <sys/mman.h>
 

@@ -6,7 +6,7 @@
 #include "Foundation/Memory/PoolWalk.h"
 #include "Foundation/Memory/RegionPool.h"
 
-#include "MemoryTestSupport.h"
+#include "Foundation/Memory/tests/MemoryTestSupport.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -2,7 +2,7 @@
 
 #include "Platform/Basis/Records/RecordFormatInt.h"
 
-#include "FileTestFolder.h"
+#include "Platform/Basis/tests/FileTestFolder.h"
 
 #include <cstring>
 #include <functional>

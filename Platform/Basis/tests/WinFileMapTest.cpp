@@ -1,6 +1,6 @@
 #include "Platform/Basis/Files/WinFile.h"
 
-#include "FileTestFolder.h"
+#include "Platform/Basis/tests/FileTestFolder.h"
 
 #include <cstring>
 #include <filesystem>
