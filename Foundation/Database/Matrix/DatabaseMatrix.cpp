@@ -1,0 +1,57 @@
+// CT_DatabaseMatrix: the hit buffers and the empty record operations.
+#include "Foundation/Database/Matrix/DatabaseMatrix.h"
+
+#include <algorithm>
+
+QLX_DEFINE_TYPE(CT_DatabaseMatrix, CT_Matrix)
+
+CT_DatabaseMatrix::CT_DatabaseMatrix(const CT_WinFile* pcco_File)
+  : CT_Matrix(pcco_File), m_an_Rows(sn_InitialHits), m_an_Scores(sn_InitialHits)
+{
+}
+
+CT_DatabaseMatrix::~CT_DatabaseMatrix() = default;
+
+void CT_DatabaseMatrix::v_SizeBuffers(unsigned n)
+{
+  if (n <= n_GetMaxHits())
+    return;
+  m_an_Rows.assign(n, 0);
+  m_an_Scores.assign(n, 0);
+}
+
+void CT_DatabaseMatrix::v_ClearBuffers()
+{
+  std::fill(m_an_Rows.begin(), m_an_Rows.end(), 0);
+  std::fill(m_an_Scores.begin(), m_an_Scores.end(), 0);
+}
+
+void CT_DatabaseMatrix::vv_Create(int, CT_Language::et_Primary, CT_Language::et_Sub, et_MatrixSource, unsigned) {}
+void CT_DatabaseMatrix::vv_Open(et_Lock, CT_Language::et_Primary, CT_Language::et_Sub, et_MatrixSource) {}
+uint32_t CT_DatabaseMatrix::vn_Add(const CT_String*, uint32_t) { return 0; }
+uint32_t CT_DatabaseMatrix::vn_Add(const CT_TokenArray*, uint32_t) { return 0; }
+void CT_DatabaseMatrix::vv_Delete(const CT_String*, uint32_t) {}
+void CT_DatabaseMatrix::vv_Delete(const CT_TokenArray*, uint32_t) {}
+void CT_DatabaseMatrix::vv_AddStatistic(const CT_String*) {}
+void CT_DatabaseMatrix::vv_AddStatistic(const CT_TokenArray*) {}
+uint32_t CT_DatabaseMatrix::vn_AddLearn(const CT_String*, uint32_t) { return 0; }
+uint32_t CT_DatabaseMatrix::vn_AddLearn(const CT_TokenArray*, uint32_t) { return 0; }
+void CT_DatabaseMatrix::vv_StartCombined() {}
+uint32_t CT_DatabaseMatrix::vn_AddCombined(const CT_String*, uint32_t) { return 0; }
+uint32_t CT_DatabaseMatrix::vn_AddCombined(const CT_TokenArray*, uint32_t) { return 0; }
+uint32_t CT_DatabaseMatrix::vn_EndCombined() { return 0; }
+unsigned CT_DatabaseMatrix::vn_Find(const CT_String*, st_MatrixHit*, unsigned, unsigned, CT_KVTMatrix::et_ScoringMode,
+                                    unsigned)
+{
+  return 0;
+}
+unsigned CT_DatabaseMatrix::vn_Find(const CT_TokenArray*, st_MatrixHit*, unsigned, unsigned,
+                                    CT_KVTMatrix::et_ScoringMode, unsigned)
+{
+  return 0;
+}
+unsigned CT_DatabaseMatrix::vn_MakeMatchTable(CT_Array<unsigned>*, unsigned, const CT_String*, const CT_TokenArray*)
+{
+  return 0;
+}
+unsigned CT_DatabaseMatrix::vn_GetUsedColumns() { return 0; }

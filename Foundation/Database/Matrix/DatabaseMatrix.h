@@ -1,0 +1,81 @@
+// CT_DatabaseMatrix: the fuzzy index as the matrix database calls it. It adds
+// to CT_Matrix the record operations of a translation memory (a sentence, as
+// text or tokens, with the reference of its record) and two hit buffers, a
+// row and a score per hit, that a find fills before it copies the hits out.
+//
+// Every record operation here does nothing and returns 0; the sentence
+// matrix (SentenceMatrix.h), the only kind there is, overrides them.
+//
+// The hit buffers hold 64 entries after construction and grow to the
+// largest find asked for; they never shrink. One thread per object.
+#pragma once
+
+#include "Foundation/Database/Matrix/Matrix.h"
+#include "Foundation/Database/MatrixDatabase/MatrixHits.h"
+#include "Platform/Basis/Containers/Array.h"
+#include "Platform/Basis/Locale/Language.h"
+
+#include <cstdint>
+#include <vector>
+
+class CT_String;
+class CT_TokenArray;
+
+class QLX_DATABASE_API CT_DatabaseMatrix : public CT_Matrix
+{
+  QLX_TYPE(CT_DatabaseMatrix)
+public:
+  // One hit of a find, best first: score 0 to 100, matrix row, and the
+  // record reference stored with the row (the hit lists' own type, so a
+  // find fills a CT_MatrixHits array directly).
+  using st_MatrixHit = ::st_MatrixHit;
+
+  // The kind of matrix a matrix database makes.
+  enum et_Type : unsigned
+  {
+    et_SentenceMatrix = 1,
+  };
+  static constexpr unsigned sn_InitialHits = 64;
+
+  explicit CT_DatabaseMatrix(const CT_WinFile* pcco_File);
+  ~CT_DatabaseMatrix() override;
+
+  // ---- Hit buffers
+  // Buffers of n entries each, replacing the current ones only when n
+  // exceeds their capacity.
+  void v_SizeBuffers(unsigned n);
+  void v_ClearBuffers();
+  unsigned n_GetMaxHits() const { return static_cast<unsigned>(m_an_Rows.size()); }
+
+  // ---- Record operations (all empty here)
+  using CT_Matrix::vv_Open;
+  virtual void vv_Create(int i_Lock, CT_Language::et_Primary eo_Primary, CT_Language::et_Sub eo_Sub,
+                         et_MatrixSource eo_Source, unsigned n_ExtraFeatures);
+  virtual void vv_Open(et_Lock eo_Lock, CT_Language::et_Primary eo_Primary, CT_Language::et_Sub eo_Sub,
+                       et_MatrixSource eo_Source);
+  virtual uint32_t vn_Add(const CT_String* pcco_Text, uint32_t n_Reference);
+  virtual uint32_t vn_Add(const CT_TokenArray* pcco_Tokens, uint32_t n_Reference);
+  virtual void vv_Delete(const CT_String* pcco_Text, uint32_t n_Row);
+  virtual void vv_Delete(const CT_TokenArray* pcco_Tokens, uint32_t n_Row);
+  virtual void vv_AddStatistic(const CT_String* pcco_Text);
+  virtual void vv_AddStatistic(const CT_TokenArray* pcco_Tokens);
+  virtual uint32_t vn_AddLearn(const CT_String* pcco_Text, uint32_t n_Reference);
+  virtual uint32_t vn_AddLearn(const CT_TokenArray* pcco_Tokens, uint32_t n_Reference);
+  virtual void vv_StartCombined();
+  virtual uint32_t vn_AddCombined(const CT_String* pcco_Text, uint32_t n_Reference);
+  virtual uint32_t vn_AddCombined(const CT_TokenArray* pcco_Tokens, uint32_t n_Reference);
+  virtual uint32_t vn_EndCombined();
+  // At most n_MaxHits hits scoring at least n_Threshold (0 to 100), best
+  // first; returns their number. The last argument is not used.
+  virtual unsigned vn_Find(const CT_String* pcco_Text, st_MatrixHit* paso_Hits, unsigned n_MaxHits,
+                           unsigned n_Threshold, CT_KVTMatrix::et_ScoringMode eo_Mode, unsigned n_Unused);
+  virtual unsigned vn_Find(const CT_TokenArray* pcco_Tokens, st_MatrixHit* paso_Hits, unsigned n_MaxHits,
+                           unsigned n_Threshold, CT_KVTMatrix::et_ScoringMode eo_Mode, unsigned n_Unused);
+  virtual unsigned vn_MakeMatchTable(CT_Array<unsigned>* pco_Table, unsigned n_Minimum, const CT_String* pcco_Text,
+                                     const CT_TokenArray* pcco_Tokens);
+  virtual unsigned vn_GetUsedColumns();
+
+protected:
+  std::vector<uint32_t> m_an_Rows;
+  std::vector<uint32_t> m_an_Scores;
+};

@@ -1,0 +1,434 @@
+// CT_SentenceMatrix: tools, tokenizer and encoder of the TM's language; keys
+// with feature folding; rows, statistics, learning and find.
+#include "Foundation/Database/Matrix/SentenceMatrix.h"
+
+#include "Foundation/Database/Database/DatabaseError.h"
+#include "Foundation/Database/Matrix/Encoders/WordMatrixEncoder.h"
+#include "Foundation/Lingua/LinguisticTools/LinguisticTools.h"
+#include "Foundation/Lingua/LinguisticTools/LinguisticToolsManager.h"
+#include "Foundation/Lingua/Tokenizer/Tokenizer.h"
+#include "Foundation/Lingua/Tokens/TokenArray.h"
+#include "Foundation/Lingua/Tokens/TokenStream.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Core/LittleEndian.h"
+
+#include <algorithm>
+#include <vector>
+
+QLX_DEFINE_TYPE(CT_SentenceMatrix, CT_DatabaseMatrix)
+
+namespace
+{
+CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
+CT_LinguisticToolsManager& so_Tools()
+{
+  return *CT_LinguisticToolsManager::spco_GetLinguisticToolsManager();
+}
+}  // namespace
+
+CT_SentenceMatrix::CT_SentenceMatrix(const CT_WinFile* pcco_File) : CT_DatabaseMatrix(pcco_File) {}
+
+CT_SentenceMatrix::~CT_SentenceMatrix()
+{
+  vv_Close();
+  m_po_Encoder.reset();
+  v_DropTokenizer();
+  so_Tools().v_Fire(m_pco_Tools);
+}
+
+// ---- Files
+
+bool CT_SentenceMatrix::b_HireTools(CT_Language::et_Primary eo_Primary, CT_Language::et_Sub eo_Sub)
+{
+  so_Tools().v_Fire(m_pco_Tools);
+  m_pco_Tools = so_Tools().pco_Hire(eo_Primary, eo_Sub);
+  return !o_Errors.b_IsPending();
+}
+
+bool CT_SentenceMatrix::b_MakeEncoder(CT_Language::et_Primary eo_Primary, CT_Language::et_Sub eo_Sub)
+{
+  m_po_Encoder.reset(CT_MatrixEncoder::spco_CreateCompatibleEncoder(eo_Primary, eo_Sub));
+  if (!m_po_Encoder)
+    return false;
+  m_po_Encoder->vv_SetLingTool(m_pco_Tools);
+  return true;
+}
+
+bool CT_SentenceMatrix::b_IsWordEncoder() const
+{
+  return dynamic_cast<const CT_WordMatrixEncoder*>(m_po_Encoder.get()) != nullptr;
+}
+
+void CT_SentenceMatrix::vv_Create(int i_Lock, CT_Language::et_Primary eo_Primary, CT_Language::et_Sub eo_Sub,
+                                  et_MatrixSource eo_Source, unsigned n_ExtraFeatures)
+{
+  vv_Close();
+  if (!b_HireTools(eo_Primary, eo_Sub))
+    return QLX_ADD_LOCATION();
+  if (!m_pco_Tokenizer)
+  {
+    m_pco_Tokenizer = m_pco_Tools->pco_CreateTokenizer();
+    m_b_OwnsTokenizer = m_pco_Tokenizer != nullptr;
+    if (!m_pco_Tokenizer || o_Errors.b_IsPending())
+      return QLX_ADD_LOCATION();
+  }
+  if (!b_MakeEncoder(eo_Primary, eo_Sub))
+    return QLX_ADD_LOCATION();
+  auto* pco_Words = dynamic_cast<CT_WordMatrixEncoder*>(m_po_Encoder.get());
+  unsigned n_Columns = m_po_Encoder->vn_GetUsedFeatures();
+  if (pco_Words)
+    n_Columns += std::max(n_ExtraFeatures, sn_FeatureStep);
+  v_Create(eo_Source, n_Columns, sn_CacheSize, sn_CacheSize, sn_UserRecordSize, i_Lock);
+  QLX_RETURN_IF_ERROR();
+  if (pco_Words)
+  {
+    pco_Words->v_SetFile(pcco_GetDataFile());
+    char c_Low = 0, c_High = 0;
+    m_pco_Tools->v_GetLowerBaseCharRange(&c_Low, &c_High);
+    pco_Words->v_Create(i_Lock, c_Low, c_High, nullptr, 0, 4, 1, m_pco_Tools->n_GetDefaultCodePage());
+    QLX_RETURN_IF_ERROR();
+  }
+}
+
+void CT_SentenceMatrix::vv_Open(et_Lock eo_Lock, CT_Language::et_Primary eo_Primary, CT_Language::et_Sub eo_Sub,
+                                et_MatrixSource eo_Source)
+{
+  vv_Close();
+  if (!b_HireTools(eo_Primary, eo_Sub))
+    return QLX_ADD_LOCATION();
+  v_DropTokenizer();
+  m_pco_Tokenizer = m_pco_Tools->pco_CreateTokenizer();
+  m_b_OwnsTokenizer = m_pco_Tokenizer != nullptr;
+  if (!m_pco_Tokenizer || o_Errors.b_IsPending())
+    return QLX_ADD_LOCATION();
+  if (!b_MakeEncoder(eo_Primary, eo_Sub))
+    return QLX_ADD_LOCATION();
+  CT_Matrix::vv_Open(eo_Lock, eo_Source, sn_CacheSize, sn_CacheSize);
+  QLX_RETURN_IF_ERROR();
+  if (auto* pco_Words = dynamic_cast<CT_WordMatrixEncoder*>(m_po_Encoder.get()))
+    pco_Words->v_SetFile(pcco_GetDataFile());
+  m_po_Encoder->vv_Open(eo_Lock);
+  QLX_RETURN_IF_ERROR();
+}
+
+void CT_SentenceMatrix::vv_Close()
+{
+  if (!b_IsOpen())
+    return;
+  if (m_po_Encoder)
+    m_po_Encoder->vv_Close();
+  CT_Matrix::vv_Close();
+}
+
+void CT_SentenceMatrix::vv_Flush()
+{
+  if (!b_IsOpen())
+    return;
+  if (m_po_Encoder)
+  {
+    m_po_Encoder->vv_Flush();
+    QLX_RETURN_IF_ERROR();
+  }
+  CT_Matrix::vv_Flush();
+}
+
+void CT_SentenceMatrix::vv_DeleteMatrixFiles()
+{
+  CT_Matrix::vv_DeleteMatrixFiles();
+  QLX_RETURN_IF_ERROR();
+  if (m_po_Encoder)
+    m_po_Encoder->vv_DeleteFiles();
+}
+
+void CT_SentenceMatrix::vv_RenameMatrixFiles(const CT_String* pcco_NewName)
+{
+  CT_Matrix::vv_RenameMatrixFiles(pcco_NewName);
+  QLX_RETURN_IF_ERROR();
+  if (m_po_Encoder)
+    m_po_Encoder->vv_RenameFiles(pcco_NewName);
+}
+
+// ---- Tokenizer
+
+void CT_SentenceMatrix::v_DropTokenizer()
+{
+  if (m_b_OwnsTokenizer)
+    delete m_pco_Tokenizer;
+  m_pco_Tokenizer = nullptr;
+  m_b_OwnsTokenizer = false;
+}
+
+void CT_SentenceMatrix::v_SetTokenizer(CT_Tokenizer* pco_Tokenizer)
+{
+  v_DropTokenizer();
+  m_pco_Tokenizer = pco_Tokenizer;
+}
+
+void CT_SentenceMatrix::v_TakeTokenizer(CT_Tokenizer* pco_Tokenizer)
+{
+  v_DropTokenizer();
+  if (!pco_Tokenizer && m_pco_Tools)
+    pco_Tokenizer = m_pco_Tools->pco_CreateTokenizer();
+  m_pco_Tokenizer = pco_Tokenizer;
+  m_b_OwnsTokenizer = pco_Tokenizer != nullptr;
+}
+
+CT_Tokenizer* CT_SentenceMatrix::pco_GiveTokenizer()
+{
+  if (!m_b_OwnsTokenizer)
+    return nullptr;
+  CT_Tokenizer* pco = m_pco_Tokenizer;
+  m_pco_Tokenizer = nullptr;
+  m_b_OwnsTokenizer = false;
+  return pco;
+}
+
+CT_TokenArray* CT_SentenceMatrix::pco_MakeTokenArray(const CT_String* pcco_Text) const
+{
+  if (!m_pco_Tokenizer || !pcco_Text)
+    return nullptr;
+  const auto* pcco_Wide = dynamic_cast<const CT_UString*>(pcco_Text);
+  CT_UString o_Wide;
+  if (!pcco_Wide)
+  {
+    o_Wide.vv_Append(*pcco_Text);
+    pcco_Wide = &o_Wide;
+  }
+  CT_StringTokenStream o_Stream(pcco_Wide);
+  auto* pco_Tokens = new CT_TokenArray(u' ');
+  m_pco_Tokenizer->n_Tokenize(pco_Tokens, &o_Stream);
+  return pco_Tokens;
+}
+
+template <class R, class F>
+R CT_SentenceMatrix::x_OnText(const CT_String* pcco_Text, R x_Fallback, F&& f)
+{
+  const std::unique_ptr<CT_TokenArray> po_Tokens(pco_MakeTokenArray(pcco_Text));
+  if (!po_Tokens)
+    return x_Fallback;
+  return f(po_Tokens.get());
+}
+
+// ---- Keys
+
+unsigned CT_SentenceMatrix::n_FeatureSpaceRecycled() const
+{
+  return m_po_Encoder ? m_po_Encoder->vn_GetRecycled() : 0;
+}
+
+unsigned CT_SentenceMatrix::n_SuggestAdditionalFeatures() const
+{
+  if (!b_IsWordEncoder())
+    return 0;
+  return sn_SuggestAdditionalFeatures(n_GetColumns(), m_po_Encoder->vn_GetUsedFeatures(), m_po_Encoder->vn_GetRecycled());
+}
+
+unsigned CT_SentenceMatrix::sn_SuggestAdditionalFeatures(unsigned n_Columns, unsigned n_Used, unsigned n_Recycled)
+{
+  const uint64_t n_Tenth = uint64_t{n_Columns} * 10 / 100;
+  uint64_t n = n_Columns;
+  if (n_Recycled * n_Tenth != 0)
+    n = n_Columns + n_Recycled * n_Tenth + 0xC000;
+  else if (n_Used + n_Tenth > n_Columns)
+    n = uint64_t{n_Columns} + sn_FeatureStep;
+  if (n == 0)
+    n = sn_FeatureStep;
+  n -= n % sn_FeatureStep;
+  return static_cast<unsigned>(std::min<uint64_t>(n, 0xFFFF8000u));
+}
+
+unsigned CT_SentenceMatrix::vn_GetUsedColumns()
+{
+  return n_GetUsedColumns();
+}
+
+unsigned CT_SentenceMatrix::n_CheckFeatureSpace(unsigned* pn_Features, unsigned n_Count)
+{
+  if (!b_IsWordEncoder())
+    return n_Count;
+  const unsigned n_Columns = n_GetColumns();
+  // A matrix of fewer than ten columns folds into its last column.
+  const unsigned n_Tenth = std::max(n_Columns / 10, 1u);
+  if (n_Columns < n_Tenth)
+    return n_Count;
+  const unsigned n_Recycled = m_po_Encoder->vn_GetRecycled();
+  unsigned n_Max = n_Recycled;
+  bool b_Folded = false;
+  for (unsigned n = 0; n < n_Count; ++n)
+  {
+    const unsigned f = pn_Features[n];
+    if (f < n_Columns)
+      continue;
+    pn_Features[n] = n_Columns - n_Tenth + (f - n_Columns) % n_Tenth;
+    n_Max = std::max(n_Max, (f - n_Columns) / n_Tenth + 1);
+    b_Folded = true;
+  }
+  if (n_Max > n_Recycled)
+    m_po_Encoder->vv_SetRecycled(n_Max);
+  // A folded feature may land on another of the key: one posting each.
+  return b_Folded ? CT_MatrixEncoder::sn_SortAndUniqueKey(pn_Features, n_Count) : n_Count;
+}
+
+unsigned CT_SentenceMatrix::n_Key(const CT_TokenArray* pcco_Tokens)
+{
+  if (!m_po_Encoder)
+    return 0;
+  unsigned n = m_po_Encoder->vn_ComputeKey(pcco_Tokens, m_an_Features, sn_MaxFeatures, CT_MatrixEncoder::sn_NoLimit, 1);
+  if (n == 0 || o_Errors.b_IsPending())
+  {
+    if (!o_Errors.b_IsPending())
+      o_Errors.v_SetErrorText(sn_ErrorNoFeatures,
+                              CT_DatabaseError::so_Format(sn_ErrorNoFeatures, pcco_GetDataFile()->o_GetPath().o_GetText()));
+    QLX_ADD_LOCATION();
+    return 0;
+  }
+  n = n_CheckFeatureSpace(m_an_Features, n);
+  QLX_RETURN_IF_ERROR(0);
+  return n;
+}
+
+void CT_SentenceMatrix::sv_MakeUserRecord(unsigned char* pb_Record, uint32_t n_Reference, unsigned n_Tokens)
+{
+  v_WriteU32(pb_Record, n_Reference);
+  v_WriteU16(pb_Record + 4, static_cast<uint16_t>(std::min(n_Tokens, 0xFFFFu)));
+  v_WriteU16(pb_Record + 6, 0);
+}
+
+// ---- Rows
+
+uint32_t CT_SentenceMatrix::vn_Add(const CT_String* pcco_Text, uint32_t n_Reference)
+{
+  return x_OnText(pcco_Text, uint32_t{0}, [&](const CT_TokenArray* pcco) { return vn_Add(pcco, n_Reference); });
+}
+
+template <class F>
+uint32_t CT_SentenceMatrix::n_WithRecord(const CT_TokenArray* pcco_Tokens, uint32_t n_Reference, F&& f)
+{
+  const unsigned n = n_Key(pcco_Tokens);
+  if (n == 0)
+    return 0;
+  unsigned char ab_Record[sn_UserRecordSize];
+  sv_MakeUserRecord(ab_Record, n_Reference, pcco_Tokens->n_GetCount());
+  const uint32_t n_Result = f(n, ab_Record);
+  QLX_RETURN_IF_ERROR(0);
+  return n_Result;
+}
+
+uint32_t CT_SentenceMatrix::vn_Add(const CT_TokenArray* pcco_Tokens, uint32_t n_Reference)
+{
+  return n_WithRecord(pcco_Tokens, n_Reference,
+                      [&](unsigned n, const unsigned char* pcb) { return n_Add(m_an_Features, n, pcb); });
+}
+
+void CT_SentenceMatrix::vv_Delete(const CT_String* pcco_Text, uint32_t n_Row)
+{
+  x_OnText(pcco_Text, 0, [&](const CT_TokenArray* pcco) {
+    vv_Delete(pcco, n_Row);
+    return 0;
+  });
+}
+
+void CT_SentenceMatrix::vv_Delete(const CT_TokenArray* pcco_Tokens, uint32_t n_Row)
+{
+  const unsigned n = n_Key(pcco_Tokens);
+  if (n == 0)
+    return;
+  v_Delete(m_an_Features, n, n_Row);
+  QLX_RETURN_IF_ERROR();
+}
+
+void CT_SentenceMatrix::vv_AddStatistic(const CT_String* pcco_Text)
+{
+  x_OnText(pcco_Text, 0, [&](const CT_TokenArray* pcco) {
+    vv_AddStatistic(pcco);
+    return 0;
+  });
+}
+
+void CT_SentenceMatrix::vv_AddStatistic(const CT_TokenArray* pcco_Tokens)
+{
+  const unsigned n = n_Key(pcco_Tokens);
+  if (n == 0)
+    return;
+  v_AddStatistic(m_an_Features, n);
+  QLX_RETURN_IF_ERROR();
+}
+
+uint32_t CT_SentenceMatrix::vn_AddLearn(const CT_String* pcco_Text, uint32_t n_Reference)
+{
+  return x_OnText(pcco_Text, uint32_t{0}, [&](const CT_TokenArray* pcco) { return vn_AddLearn(pcco, n_Reference); });
+}
+
+uint32_t CT_SentenceMatrix::vn_AddLearn(const CT_TokenArray* pcco_Tokens, uint32_t n_Reference)
+{
+  return n_WithRecord(pcco_Tokens, n_Reference,
+                      [&](unsigned n, const unsigned char* pcb) { return n_AddLearn(m_an_Features, n, pcb); });
+}
+
+void CT_SentenceMatrix::vv_StartCombined()
+{
+  v_StartCombined();
+}
+
+uint32_t CT_SentenceMatrix::vn_AddCombined(const CT_String* pcco_Text, uint32_t n_Reference)
+{
+  return x_OnText(pcco_Text, uint32_t{0},
+                  [&](const CT_TokenArray* pcco) { return vn_AddCombined(pcco, n_Reference); });
+}
+
+uint32_t CT_SentenceMatrix::vn_AddCombined(const CT_TokenArray* pcco_Tokens, uint32_t n_Reference)
+{
+  return n_WithRecord(pcco_Tokens, n_Reference,
+                      [&](unsigned n, const unsigned char* pcb) { return n_AddCombined(m_an_Features, n, pcb); });
+}
+
+uint32_t CT_SentenceMatrix::vn_EndCombined()
+{
+  return n_EndCombined();
+}
+
+// ---- Find
+
+unsigned CT_SentenceMatrix::vn_Find(const CT_String* pcco_Text, st_MatrixHit* paso_Hits, unsigned n_MaxHits,
+                                    unsigned n_Threshold, CT_KVTMatrix::et_ScoringMode eo_Mode, unsigned n_Unused)
+{
+  if (n_MaxHits == 0)
+    return 0;
+  return x_OnText(pcco_Text, 0u, [&](const CT_TokenArray* pcco) {
+    return vn_Find(pcco, paso_Hits, n_MaxHits, n_Threshold, eo_Mode, n_Unused);
+  });
+}
+
+unsigned CT_SentenceMatrix::vn_Find(const CT_TokenArray* pcco_Tokens, st_MatrixHit* paso_Hits, unsigned n_MaxHits,
+                                    unsigned n_Threshold, CT_KVTMatrix::et_ScoringMode eo_Mode, unsigned)
+{
+  if (n_MaxHits == 0 || !m_po_Encoder)
+    return 0;
+  std::vector<unsigned char> ab_Records(size_t{n_MaxHits} * sn_UserRecordSize);
+  v_SizeBuffers(n_MaxHits);
+  // A query adds no words to the word list.
+  const bool b_Allowed = m_po_Encoder->b_GetNewFeaturesAllowed();
+  m_po_Encoder->v_SetNewFeaturesAllowed(0);
+  const unsigned n = n_Key(pcco_Tokens);
+  m_po_Encoder->v_SetNewFeaturesAllowed(b_Allowed ? 1 : 0);
+  if (n == 0)
+    return 0;
+  const uint32_t n_Found = n_Find(m_an_Features, nullptr, n, eo_Mode, n_Threshold, m_an_Rows.data(),
+                                  m_an_Scores.data(), ab_Records.data(), n_MaxHits);
+  QLX_RETURN_IF_ERROR(0);
+  unsigned n_Copied = 0;
+  for (; n_Copied < n_Found && n_Copied < n_MaxHits && m_an_Scores[n_Copied] >= n_Threshold; ++n_Copied)
+    paso_Hits[n_Copied] = {m_an_Scores[n_Copied], m_an_Rows[n_Copied],
+                           n_ReadU32(ab_Records.data() + size_t{n_Copied} * sn_UserRecordSize)};
+  return n_Copied;
+}
+
+unsigned CT_SentenceMatrix::vn_MakeMatchTable(CT_Array<unsigned>* pco_Table, unsigned n_Minimum,
+                                              const CT_String* pcco_Text, const CT_TokenArray* pcco_Tokens)
+{
+  if (!m_po_Encoder)
+    return 0;
+  return x_OnText(pcco_Text, 0u, [&](const CT_TokenArray* pcco) {
+    return m_po_Encoder->vn_MakeMatchTable(pco_Table, n_Minimum, pcco, pcco_Tokens);
+  });
+}

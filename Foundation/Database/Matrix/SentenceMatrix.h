@@ -1,0 +1,154 @@
+// CT_SentenceMatrix: the translation memory's fuzzy index. A sentence (text
+// or token array) becomes a key, at most 512 features sorted and without
+// repeats, through the encoder of the TM's language
+// (CT_MatrixEncoder::spco_CreateCompatibleEncoder); the key is one matrix
+// row, stored with an 8-byte user record, and the key of a query finds the
+// rows that share enough features with it, best first.
+//
+// Row user record (little-endian; docs/formats/sentence-matrix-row.md):
+//   0  u32  record reference given with the sentence (0xFFFFFFFF once the
+//           engine has deleted the row)
+//   4  u16  number of tokens of the sentence (cut to 65535)
+//   6  u16  zero
+//
+// Feature folding: the word encoders number words, and their numbers can
+// pass the matrix's K columns. A feature f >= K becomes
+// K - T + (f - K) mod T with T = K / 10, a column of the top tenth, and the
+// encoder's recycle count records how often the space went round. A key
+// with folded features is sorted and made distinct again, so a row never
+// holds a column twice. A rebuild can make room with
+// n_SuggestAdditionalFeatures.
+//
+// Key computation never allocates: it uses the object's 512-feature buffer.
+// A sentence without features is refused with 32013 (the matrix untouched).
+// A find does not add words to the word list: a query of unknown words only
+// finds nothing.
+//
+// Lifecycle: constructed -> created or opened (tools hired for the language,
+// tokenizer and encoder made, matrix open) -> closed. Reopening replaces the
+// tools, an owned tokenizer and the encoder. The tokenizer may be borrowed
+// (v_SetTokenizer: the caller keeps it alive) or owned. Errors: the sticky
+// error; every operation returns 0 or nothing on failure. One thread per
+// object.
+#pragma once
+
+#include "Foundation/Database/Matrix/DatabaseMatrix.h"
+
+#include <memory>
+
+class CT_LinguisticTools;
+class CT_MatrixEncoder;
+class CT_Tokenizer;
+
+class QLX_DATABASE_API CT_SentenceMatrix : public CT_DatabaseMatrix
+{
+  QLX_TYPE(CT_SentenceMatrix)
+public:
+  static constexpr unsigned sn_MaxFeatures = 512;
+  static constexpr unsigned sn_UserRecordSize = 8;
+  static constexpr unsigned sn_CacheSize = 0x10000;
+  // The least extra room a word encoder's matrix gets at creation, and the
+  // step of n_SuggestAdditionalFeatures.
+  static constexpr unsigned sn_FeatureStep = 0x8000;
+  // Error: a sentence that gives no features.
+  static constexpr unsigned sn_ErrorNoFeatures = 32013;
+
+  explicit CT_SentenceMatrix(const CT_WinFile* pcco_File);
+  ~CT_SentenceMatrix() override;
+
+  // ---- Files
+  // Hires the tools of the language, makes a tokenizer unless one is set,
+  // the encoder, and a matrix of the encoder's features (a word encoder:
+  // plus n_ExtraFeatures, at least 0x8000) with 8-byte user records; a word
+  // encoder's word list is created beside the data file.
+  void vv_Create(int i_Lock, CT_Language::et_Primary eo_Primary, CT_Language::et_Sub eo_Sub,
+                 et_MatrixSource eo_Source, unsigned n_ExtraFeatures) override;
+  // The same for an existing matrix; the tokenizer is always a new own one.
+  void vv_Open(et_Lock eo_Lock, CT_Language::et_Primary eo_Primary, CT_Language::et_Sub eo_Sub,
+               et_MatrixSource eo_Source) override;
+  using CT_DatabaseMatrix::vv_Open;
+  void vv_Close() override;
+  void vv_Flush() override;
+  void vv_DeleteMatrixFiles() override;
+  void vv_RenameMatrixFiles(const CT_String* pcco_NewName) override;
+
+  // ---- Tokenizer
+  // Uses the caller's tokenizer (an owned one is deleted first).
+  void v_SetTokenizer(CT_Tokenizer* pco_Tokenizer);
+  // Owns the given tokenizer, or with null a new one of the tools.
+  void v_TakeTokenizer(CT_Tokenizer* pco_Tokenizer);
+  // Hands an owned tokenizer to the caller (null when none is owned).
+  CT_Tokenizer* pco_GiveTokenizer();
+  const CT_Tokenizer* pcco_GetTokenizer() const { return m_pco_Tokenizer; }
+  bool b_OwnsTokenizer() const { return m_b_OwnsTokenizer; }
+  // The text's tokens (token separator blank), owned by the caller; null
+  // without a tokenizer.
+  CT_TokenArray* pco_MakeTokenArray(const CT_String* pcco_Text) const;
+
+  // The encoder (null before create or open); it belongs to the matrix.
+  CT_MatrixEncoder* pco_GetEncoder() const { return m_po_Encoder.get(); }
+  unsigned n_FeatureSpaceRecycled() const;
+  // The extra columns a rebuild should add (0 for encoders of fixed size).
+  unsigned n_SuggestAdditionalFeatures() const;
+  // The same for a word encoder's matrix of n_Columns columns, n_Used
+  // features of the encoder and its recycle count: with recycling, room for
+  // the recycled features and 0xC000 more; else 0x8000 more when the
+  // encoder is within a tenth of the columns; rounded down to 0x8000.
+  static unsigned sn_SuggestAdditionalFeatures(unsigned n_Columns, unsigned n_Used, unsigned n_Recycled);
+  unsigned vn_GetUsedColumns() override;
+
+  // ---- Rows
+  uint32_t vn_Add(const CT_String* pcco_Text, uint32_t n_Reference) override;
+  uint32_t vn_Add(const CT_TokenArray* pcco_Tokens, uint32_t n_Reference) override;
+  // The sentence must be the one added with the row.
+  void vv_Delete(const CT_String* pcco_Text, uint32_t n_Row) override;
+  void vv_Delete(const CT_TokenArray* pcco_Tokens, uint32_t n_Row) override;
+  void vv_AddStatistic(const CT_String* pcco_Text) override;
+  void vv_AddStatistic(const CT_TokenArray* pcco_Tokens) override;
+  uint32_t vn_AddLearn(const CT_String* pcco_Text, uint32_t n_Reference) override;
+  uint32_t vn_AddLearn(const CT_TokenArray* pcco_Tokens, uint32_t n_Reference) override;
+  void vv_StartCombined() override;
+  uint32_t vn_AddCombined(const CT_String* pcco_Text, uint32_t n_Reference) override;
+  uint32_t vn_AddCombined(const CT_TokenArray* pcco_Tokens, uint32_t n_Reference) override;
+  uint32_t vn_EndCombined() override;
+
+  // ---- Find
+  // max hits 0 returns 0 at once. Hits below the threshold are not copied.
+  unsigned vn_Find(const CT_String* pcco_Text, st_MatrixHit* paso_Hits, unsigned n_MaxHits, unsigned n_Threshold,
+                   CT_KVTMatrix::et_ScoringMode eo_Mode, unsigned n_Unused) override;
+  unsigned vn_Find(const CT_TokenArray* pcco_Tokens, st_MatrixHit* paso_Hits, unsigned n_MaxHits,
+                   unsigned n_Threshold, CT_KVTMatrix::et_ScoringMode eo_Mode, unsigned n_Unused) override;
+  // The encoder's match table of the text against the tokens.
+  unsigned vn_MakeMatchTable(CT_Array<unsigned>* pco_Table, unsigned n_Minimum, const CT_String* pcco_Text,
+                             const CT_TokenArray* pcco_Tokens) override;
+
+  // Folds features at or past the column count into the top tenth (see
+  // above) and raises the recycle count; then sorts and collapses the key
+  // when anything was folded. Returns the new count.
+  unsigned n_CheckFeatureSpace(unsigned* pn_Features, unsigned n_Count);
+  // The 8-byte user record of a row.
+  static void sv_MakeUserRecord(unsigned char* pb_Record, uint32_t n_Reference, unsigned n_Tokens);
+
+private:
+  // The folded key of the tokens in m_an_Features; 0 (32013 unless an
+  // error is pending) when there is none.
+  unsigned n_Key(const CT_TokenArray* pcco_Tokens);
+  bool b_IsWordEncoder() const;
+  // Fires the tools held; makes new ones for the language; false on error.
+  bool b_HireTools(CT_Language::et_Primary eo_Primary, CT_Language::et_Sub eo_Sub);
+  bool b_MakeEncoder(CT_Language::et_Primary eo_Primary, CT_Language::et_Sub eo_Sub);
+  void v_DropTokenizer();
+  // The key and the user record of the tokens, then f(count, record) on
+  // them; 0 when there is no key or f fails.
+  template <class F>
+  uint32_t n_WithRecord(const CT_TokenArray* pcco_Tokens, uint32_t n_Reference, F&& f);
+  // Runs the token form of an operation on the tokens of a text.
+  template <class R, class F>
+  R x_OnText(const CT_String* pcco_Text, R x_Fallback, F&& f);
+
+  std::unique_ptr<CT_MatrixEncoder> m_po_Encoder;
+  unsigned m_an_Features[sn_MaxFeatures] = {};
+  CT_LinguisticTools* m_pco_Tools = nullptr;
+  CT_Tokenizer* m_pco_Tokenizer = nullptr;
+  bool m_b_OwnsTokenizer = false;
+};
