@@ -29,10 +29,11 @@ echo "== How an English date is recognised"
 cat <<'TEXT'
 
 == Not there yet
-Quelix cannot yet be used for translation. The record files, the fuzzy
-index's file pair, the sentence encoders and the RTF document model exist as
-libraries with their tests, but there is no TM to open or search yet (no key
-index, fuzzy find or matrix database), no RTF reading or writing, no
-application window, no word-processor link and no import or export of
-exchange formats.
+Quelix cannot yet be used for translation. The record files, the key index
+and identity map, the fuzzy index with its encoders, sentence matrix and
+fuzzy find, the RTF document model, its scanner and its text and header
+parsers exist as libraries with their tests, but there is no TM to open or
+search yet (no matrix database), no reading of whole documents, no RTF
+writing, no application window, no word-processor link and no import or
+export of exchange formats.
 TEXT
