@@ -13,12 +13,6 @@
 
 namespace
 {
-template <class T>
-T* pco_As(const CT_RTF_Item* pcco_Item)
-{
-  return static_cast<T*>(pcco_Item->vpv_IsA(T::spcco_GetType()));
-}
-
 // One item of a run.
 struct st_RunItem
 {
@@ -59,9 +53,9 @@ bool CT_RTF_Text::b_Find(const CT_UString* pcco_Text, int i_From, int i_To, CT_R
   {
     CT_RTF_Item* pco_Item = m_apco_Items[n - 1];
     bool b_Whole = false;
-    if (const auto* pcco_String = pco_As<CT_RTF_StringItem>(pco_Item))
+    if (const auto* pcco_String = pco_IsA<CT_RTF_StringItem>(pco_Item))
       o_Run += pcco_String->pco_GetString()->o_GetText();
-    else if (const auto* pcco_Special = pco_As<CT_RTF_SpecialItem>(pco_Item))
+    else if (const auto* pcco_Special = pco_IsA<CT_RTF_SpecialItem>(pco_Item))
     {
       if (pcco_Special->eo_GetID() == CT_RTF_SpecialItem::es_OptionalHyphen)
         continue;
@@ -69,7 +63,7 @@ bool CT_RTF_Text::b_Find(const CT_UString* pcco_Text, int i_From, int i_To, CT_R
       o_Run += o_Display;
       b_Whole = o_Display.size() > 1;
     }
-    else if (!pco_As<CT_RTF_Position>(pco_Item))
+    else if (!pco_IsA<CT_RTF_Position>(pco_Item))
     {
       o_Run.clear();
       ao_Run.clear();
@@ -113,7 +107,7 @@ void CT_RTF_Text::v_Replace(const CT_UString* pcco_Text, CT_RTF_Item* pco_FirstI
   if (!pco_FirstItem || !pco_LastItem || pco_FirstItem->pco_GetText() != this || pco_LastItem->pco_GetText() != this ||
       pco_FirstItem->n_GetTextItem() > pco_LastItem->n_GetTextItem())
     return;
-  auto* pco_First = pco_As<CT_RTF_StringItem>(pco_FirstItem);
+  auto* pco_First = pco_IsA<CT_RTF_StringItem>(pco_FirstItem);
   if (!pco_First)
   {
     const int n = static_cast<int>(pco_FirstItem->n_GetTextItem());
@@ -142,7 +136,7 @@ void CT_RTF_Text::v_Replace(const CT_UString* pcco_Text, CT_RTF_Item* pco_FirstI
   const int n_First = static_cast<int>(pco_First->n_GetTextItem());
   if (static_cast<int>(pco_LastItem->n_GetTextItem()) > n_First + 1)
     v_DeleteItemsMarks(n_First + 1, static_cast<int>(pco_LastItem->n_GetTextItem()) - 1);
-  if (auto* pco_Last = pco_As<CT_RTF_StringItem>(pco_LastItem))
+  if (auto* pco_Last = pco_IsA<CT_RTF_StringItem>(pco_LastItem))
     pco_Last->pco_GetString()->vv_Remove(0, n_LastOffset);
   else
     v_DeleteItemsMarks(n_First + 1, n_First + 1);
@@ -154,10 +148,10 @@ void CT_RTF_Text::v_Format(const CT_RTF_Formatting* pcco_Formatting, CT_RTF_Item
   if (!pco_FirstItem || !pco_LastItem || pco_FirstItem->pco_GetText() != this || pco_LastItem->pco_GetText() != this ||
       pco_FirstItem->n_GetTextItem() > pco_LastItem->n_GetTextItem())
     return;
-  if (auto* pco_Last = pco_As<CT_RTF_StringItem>(pco_LastItem);
+  if (auto* pco_Last = pco_IsA<CT_RTF_StringItem>(pco_LastItem);
       pco_Last && n_LastOffset < pco_Last->pco_GetString()->vn_GetLength())
     pco_Last->pco_CreateSplitOf(n_LastOffset);
-  if (auto* pco_First = pco_As<CT_RTF_StringItem>(pco_FirstItem);
+  if (auto* pco_First = pco_IsA<CT_RTF_StringItem>(pco_FirstItem);
       pco_First && n_FirstOffset != 0 && n_FirstOffset < pco_First->pco_GetString()->vn_GetLength())
   {
     CT_RTF_StringItem* pco_Rest = pco_First->pco_CreateSplitOf(n_FirstOffset);
@@ -179,7 +173,7 @@ void CT_RTF_Text::v_MergeStringItems(int i_From, int i_To)
   for (int n = n_From; n <= n_To;)
   {
     CT_RTF_Item* pco_Item = m_apco_Items[n - 1];
-    auto* pco_String = pco_As<CT_RTF_StringItem>(pco_Item);
+    auto* pco_String = pco_IsA<CT_RTF_StringItem>(pco_Item);
     if (pco_String && pco_Previous &&
         pco_String->pco_GetFormatting()->n_Compare(pco_Previous->pco_GetFormatting(), 0) == 0)
     {

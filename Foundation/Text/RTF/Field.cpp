@@ -37,16 +37,10 @@ const st_Words& so_Words()
   return so;
 }
 
-template <class T>
-T* pco_As(CT_RTF_Item* pco_Item)
-{
-  return static_cast<T*>(pco_Item->vpv_IsA(T::spcco_GetType()));
-}
-
 // A plain group with the word.
 CT_RTF_Group* pco_PlainGroup(CT_RTF_Item* pco_Item, unsigned h_Control)
 {
-  auto* pco = pco_As<CT_RTF_Group>(pco_Item);
+  auto* pco = pco_IsA<CT_RTF_Group>(pco_Item);
   return pco && pco->h_GetControl() == h_Control ? pco : nullptr;
 }
 
@@ -177,7 +171,7 @@ void CT_RTF_IndexEntry::vv_SetContent(const CT_RTF_Text* pcco_Text)
   for (CT_RTF_Item* pco_Item : ao_ScanItems(pco_Content))
   {
     const unsigned n = pco_Item->n_GetTextItem();
-    if (auto* pco_Controls = pco_As<CT_RTF_ControlItem>(pco_Item))
+    if (auto* pco_Controls = pco_IsA<CT_RTF_ControlItem>(pco_Item))
       v_TakeControls(pco_Content, pco_Controls, &m_pco_Controls);
     else if (CT_RTF_Group* pco = pco_PlainGroup(pco_Item, so_Words().h_Bookmark))
     {
@@ -196,7 +190,7 @@ void CT_RTF_IndexEntry::vv_SetContent(const CT_RTF_Text* pcco_Text)
         b_Open = true;
         n_Start = n;
       }
-      if (const auto* pcco = pco_As<CT_RTF_SpecialItem>(pco_Item); pcco && pcco->eo_GetID() == CT_RTF_SpecialItem::es_Subentry)
+      if (const auto* pcco = pco_IsA<CT_RTF_SpecialItem>(pco_Item); pcco && pcco->eo_GetID() == CT_RTF_SpecialItem::es_Subentry)
       {
         m_aso_Levels.push_back({n_Start, n - 1});
         n_Start = n + 1;
@@ -287,7 +281,7 @@ void CT_RTF_ContentsEntry::vv_SetContent(const CT_RTF_Text* pcco_Text)
   CT_RTF_Text* pco_Content = pcco_GetContent();
   for (CT_RTF_Item* pco_Item : ao_ScanItems(pco_Content))
   {
-    if (auto* pco_Controls = pco_As<CT_RTF_ControlItem>(pco_Item))
+    if (auto* pco_Controls = pco_IsA<CT_RTF_ControlItem>(pco_Item))
       v_TakeControls(pco_Content, pco_Controls, &m_pco_Controls);
     else if (m_n_From == 0)
       m_n_From = pco_Item->n_GetTextItem();
@@ -368,7 +362,7 @@ void CT_RTF_Field::vv_SetContent(const CT_RTF_Text* pcco_Text)
   CT_RTF_Text* pco_Content = pcco_GetContent();
   for (CT_RTF_Item* pco_Item : ao_ScanItems(pco_Content))
   {
-    if (auto* pco_Controls = pco_As<CT_RTF_ControlItem>(pco_Item))
+    if (auto* pco_Controls = pco_IsA<CT_RTF_ControlItem>(pco_Item))
     {
       const int n = static_cast<int>(pco_Item->n_GetTextItem());
       if (m_pco_Controls)
@@ -418,7 +412,7 @@ bool CT_RTF_Field::b_ReadInstruction()
   for (unsigned n = 1; n <= pco_Instruction->n_GetItems();)
   {
     CT_RTF_Item* pco_Item = pco_Instruction->pco_AtGetItem(n);
-    if (const auto* pcco_String = pco_As<CT_RTF_StringItem>(pco_Item); pcco_String && !b_Named)
+    if (const auto* pcco_String = pco_IsA<CT_RTF_StringItem>(pco_Item); pcco_String && !b_Named)
     {
       const std::u16string_view o_Text = pcco_String->pco_GetString()->o_GetText();
       const size_t n_Start = o_Text.find_first_not_of(u" \\");
@@ -433,7 +427,7 @@ bool CT_RTF_Field::b_ReadInstruction()
       ++n;
       continue;
     }
-    auto* pco_Controls = pco_As<CT_RTF_ControlItem>(pco_Item);
+    auto* pco_Controls = pco_IsA<CT_RTF_ControlItem>(pco_Item);
     CT_RTF_Controls* pco_List = pco_Controls ? pco_Controls->pco_GetControls() : nullptr;
     if (!pco_List || pco_List->n_GetItem(h_Alternative, static_cast<int*>(nullptr)) == 0)
     {

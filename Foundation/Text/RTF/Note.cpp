@@ -32,12 +32,6 @@ const st_Words& so_Words()
   return so;
 }
 
-template <class T>
-T* pco_As(CT_RTF_Item* pco_Item)
-{
-  return static_cast<T*>(pco_Item->vpv_IsA(T::spcco_GetType()));
-}
-
 bool b_IsUnit(const CT_RTF_Item* pcco_Item)
 {
   return pcco_Item->vpv_IsKindOf(CT_RTF_Unit::spcco_GetType()) != nullptr;
@@ -58,9 +52,9 @@ unsigned n_SkipUnits(const CT_RTF_Text* pcco_Text, unsigned n)
 CT_RTF_Item* pco_BodyContentAt(CT_RTF_Text* pco_Content, unsigned n)
 {
   CT_RTF_Item* pco_Item = pco_Content->pco_AtGetItem(n);
-  if (const auto* pcco_Special = pco_As<CT_RTF_SpecialItem>(pco_Item))
+  if (const auto* pcco_Special = pco_IsA<CT_RTF_SpecialItem>(pco_Item))
     return pcco_Special->h_GetControl() != so_Words().h_Tab ? pco_Item : nullptr;
-  auto* pco_String = pco_As<CT_RTF_StringItem>(pco_Item);
+  auto* pco_String = pco_IsA<CT_RTF_StringItem>(pco_Item);
   if (!pco_String)
     return nullptr;
   const size_t n_First = pco_String->pco_GetString()->o_GetText().find_first_not_of(u' ');
@@ -72,7 +66,7 @@ CT_RTF_Item* pco_BodyContentAt(CT_RTF_Text* pco_Content, unsigned n)
 // A plain group with the word.
 bool b_IsPlainGroup(CT_RTF_Item* pco_Item, unsigned h_Control)
 {
-  const auto* pcco = pco_As<CT_RTF_Group>(pco_Item);
+  const auto* pcco = pco_IsA<CT_RTF_Group>(pco_Item);
   return pcco && pcco->h_GetControl() == h_Control;
 }
 
@@ -198,7 +192,7 @@ void CT_RTF_Note::vv_SetContent(const CT_RTF_Text* pcco_Text)
   if (pco_Paragraph)
     pco_Head = pco_Paragraph->pcco_GetContent();
   if (pco_Head->n_GetItems() > 0)
-    if (auto* pco_Controls = pco_As<CT_RTF_ControlItem>(pco_Head->pco_AtGetItem(1)))
+    if (auto* pco_Controls = pco_IsA<CT_RTF_ControlItem>(pco_Head->pco_AtGetItem(1)))
     {
       CT_RTF_Controls* pco_List = pco_Controls->pco_GetControls();
       bool b_Endnote = false;
@@ -230,13 +224,13 @@ void CT_RTF_Note::v_BuildBodyReference()
   if (j == 0 || a == 0)
     return;
   CT_RTF_Item* pco_Mark = m_o_TextReference.pco_AtGetItem(j);
-  if (pco_As<CT_RTF_SpecialItem>(pco_Mark))
+  if (pco_IsA<CT_RTF_SpecialItem>(pco_Mark))
   {
     if (pco_Content->pco_AtGetItem(a)->vb_IsSimilar(pco_Mark, CT_RTF_Text::es_IgnoreFormatting))
       m_pco_BodyReference = pco_Content->pco_AtGetItem(a);
     return;
   }
-  const auto* pcco_MarkString = pco_As<CT_RTF_StringItem>(pco_Mark);
+  const auto* pcco_MarkString = pco_IsA<CT_RTF_StringItem>(pco_Mark);
   if (!pcco_MarkString || pcco_MarkString->pco_GetString()->vn_GetLength() == 0)
     return;
   // The mark's characters, matched over the string items from a on.
@@ -247,7 +241,7 @@ void CT_RTF_Note::v_BuildBodyReference()
   {
     if (i > pco_Content->n_GetItems())
       return;
-    auto* pco_String = pco_As<CT_RTF_StringItem>(pco_Content->pco_AtGetItem(i));
+    auto* pco_String = pco_IsA<CT_RTF_StringItem>(pco_Content->pco_AtGetItem(i));
     if (!pco_String)
       return;
     const std::u16string_view o_Text = pco_String->pco_GetString()->o_GetText();
@@ -404,7 +398,7 @@ void CT_RTF_Annotation::vv_SetContent(const CT_RTF_Text* pcco_Text)
   for (unsigned n = 1; n <= pco_Content->n_GetItems();)
   {
     CT_RTF_Item* pco_Item = pco_Content->pco_AtGetItem(n);
-    if (const auto* pcco = pco_As<CT_RTF_SpecialItem>(pco_Item); pcco && pcco->h_GetControl() == so_Words().h_Mark)
+    if (const auto* pcco = pco_IsA<CT_RTF_SpecialItem>(pco_Item); pcco && pcco->h_GetControl() == so_Words().h_Mark)
     {
       m_pco_BodyReference = pco_Item;
       break;

@@ -77,6 +77,14 @@ private:
   void* m_pv_Prototype = nullptr;
 };
 
+// The object as a T when T is exactly its class, else null: the typed form
+// of vpv_IsA.
+template <class T, class Object>
+T* pco_IsA(const Object* pcco_Object)
+{
+  return static_cast<T*>(pcco_Object->vpv_IsA(T::spcco_GetType()));
+}
+
 // The conversion a type record keeps for its base link.
 template <class Derived, class Base>
 void* pv_TypeToBase(void* pv_Object)
