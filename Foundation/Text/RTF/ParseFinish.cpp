@@ -190,6 +190,10 @@ void CT_RTF_ParseParagraph::v_KeepUPRFirstPart(CT_RTF_Group* pco_UPR, CT_RTF_Tex
   // page), its paragraph item (which holds a leading bookmark) and the ud
   // group; the first part and the groups of the paragraph item stay.
   CT_RTF_Text* pco_Content = pco_UPR->pcco_GetContent();
+  if (pco_Content->n_GetItems() > 1)
+    if (const auto* pcco_Head = pco_As<CT_RTF_Paragraph>(pco_Content->pco_AtGetItem(1)))
+      pco_Content->v_UnbuildExternalFormatting(2, static_cast<int>(pco_Content->n_GetItems()),
+                                               pcco_Head->pco_GetFormatting());
   unsigned n_Into = n_At;
   const auto v_Take = [&](CT_RTF_Item* pco) { pco_Text->v_InTakeItem(static_cast<int>(n_Into++), pco); };
   while (pco_Content->n_GetItems())
