@@ -1,4 +1,4 @@
-// qlx-rtf-probe FILE [--tokens | --tree | --plain]
+// qlx-rtf-probe FILE [--tokens | --tree | --plain | --units]
 //
 // Shows what the RTF reader makes of a document, on standard output:
 //   --plain   (default) the plain text of each paragraph, one line each,
@@ -6,7 +6,11 @@
 //             the IDs ("{FN A note.}", "{HYPERLINK the site}");
 //   --tree    the items of each paragraph as a tree: kind, formatting words
 //             and text;
-//   --tokens  the scanner's tokens, one a line, with their level.
+//   --tokens  the scanner's tokens, one a line, with their level;
+//   --units   the coarse segments of each paragraph and of the texts of its
+//             groups (notes, hyperlinks): type, number, the source's match
+//             value in parentheses and the plain text, a marker error with
+//             the paragraph it stands in.
 // Text is written as UTF-8. Exit status 1 for a file that cannot be read,
 // 2 for a reader error (reported on standard error after what was read).
 #include "Foundation/Text/RTF/Field.h"
@@ -17,6 +21,7 @@
 #include "Foundation/Text/RTF/Text2Plain.h"
 #include "Foundation/Text/RTF/Unit.h"
 #include "Foundation/Text/tests/DocumentReader.h"
+#include "Foundation/Text/tests/DocumentUnits.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Streams/Input.h"
 #include "Platform/Basis/Strings/String.h"
@@ -212,6 +217,32 @@ int i_Document(const std::string& o_Rtf, bool b_Tree)
   return 0;
 }
 
+// ---- --units ----
+
+int i_Units(const std::string& o_Rtf)
+{
+  rtf_document::st_Document so;
+  rtf_document::v_Read(o_Rtf, &so);
+  const rtf_units::st_Units so_Units = rtf_units::so_Segment(&so.apo_Paragraphs);
+  std::string o_Where;
+  for (const rtf_units::st_Segment& so_Segment : so_Units.aso_Segments)
+  {
+    const std::string o = "paragraph " + std::to_string(so_Segment.n_Paragraph) +
+                          (so_Segment.o_Groups.empty() ? "" : " in " + so_Segment.o_Groups);
+    if (o != o_Where)
+      std::printf("%s\n", (o_Where = o).c_str());
+    std::printf("  %s\n", rtf_units::o_Line(so_Segment).c_str());
+  }
+  if (so_Units.n_Error)
+    std::printf("marker error %u in paragraph %u\n", so_Units.n_Error, so_Units.n_ErrorParagraph);
+  if (so.n_Error)
+  {
+    std::fprintf(stderr, "qlx-rtf-probe: reader error %u\n", so.n_Error);
+    return 2;
+  }
+  return 0;
+}
+
 struct st_Mode
 {
   const char* qccz_Option;
@@ -221,6 +252,7 @@ const st_Mode sast_Modes[] = {
   {"--plain", [](const std::string& o) { return i_Document(o, false); }},
   {"--tree", [](const std::string& o) { return i_Document(o, true); }},
   {"--tokens", &i_Tokens},
+  {"--units", &i_Units},
 };
 }  // namespace
 
@@ -240,13 +272,13 @@ int main(int argc, char** argv)
       qccz_File = argv[n];
     else
     {
-      std::fprintf(stderr, "usage: qlx-rtf-probe FILE [--plain | --tree | --tokens]\n");
+      std::fprintf(stderr, "usage: qlx-rtf-probe FILE [--plain | --tree | --tokens | --units]\n");
       return 1;
     }
   }
   if (!qccz_File)
   {
-    std::fprintf(stderr, "usage: qlx-rtf-probe FILE [--plain | --tree | --tokens]\n");
+    std::fprintf(stderr, "usage: qlx-rtf-probe FILE [--plain | --tree | --tokens | --units]\n");
     return 1;
   }
   std::ifstream o_File(qccz_File, std::ios::binary);
