@@ -1,9 +1,10 @@
 // qlx-rtf-probe FILE [--tokens | --tree | --plain | --units]
 //
 // Shows what the RTF reader makes of a document, on standard output:
-//   --plain   (default) the plain text of each paragraph, one line each,
-//             with footnote bodies and link texts shown in braces after
-//             the IDs ("{FN A note.}", "{HYPERLINK the site}");
+//   --plain   (default) the text of each paragraph, one line each, as a
+//             word processor shows it: link texts in the running text,
+//             footnotes numbered in brackets with their bodies indented
+//             on the lines after the paragraph;
 //   --tree    the items of each paragraph as a tree: kind, formatting words
 //             and text;
 //   --tokens  the scanner's tokens, one a line, with their level;
@@ -164,40 +165,57 @@ void v_Tree(const CT_RTF_Text* pcco_Text, int i_Depth)
 
 // ---- --plain ----
 
-// The paragraph's text, with the bodies of notes and the texts of links in
-// braces where they stand.
-std::string o_Plain(const CT_RTF_Text* pcco_Text)
+std::u16string o_PlainItems(const CT_RTF_Text* pcco, unsigned n_From, unsigned n_To)
 {
-  const CT_RTF_Text2Plain o_Plain;
   CT_UString o_Out;
-  o_Plain.v_Emit(pcco_Text, rtf_document::n_TextStart(pcco_Text), 0, &o_Out, 1, 1);
-  std::u16string o(o_Out.o_GetText());
-  // Without the paragraph mark at the end and the IDs of plain groups
-  // (bookmarks, pictures), which tell a reader nothing.
+  CT_RTF_Text2Plain().v_Emit(pcco, n_From, n_To, &o_Out, 0, 0);
+  return std::u16string(o_Out.o_GetText());
+}
+
+// The paragraph as a word processor shows it: link texts in the running
+// text, each footnote as its number in brackets, its body on a line of its
+// own after the paragraph.
+std::string o_Plain(const CT_RTF_Text* pcco_Text, unsigned* pn_Note)
+{
+  std::u16string o, o_Notes;
+  for (unsigned n = rtf_document::n_TextStart(pcco_Text); n <= pcco_Text->n_GetItems(); ++n)
+  {
+    const CT_RTF_Item* pcco = pcco_Text->pco_AtGetItem(n);
+    const auto* pcco_Field = static_cast<const CT_RTF_Field*>(pcco->vpv_IsKindOf(CT_RTF_Field::spcco_GetType()));
+    const auto* pcco_Note = static_cast<const CT_RTF_Note*>(pcco->vpv_IsKindOf(CT_RTF_Note::spcco_GetType()));
+    unsigned n_First = 0, n_Last = 0;
+    if (pcco_Field && std::strcmp(pcco_Field->qccz_GetID(), "HYPERLINK") == 0)
+    {
+      if (const CT_RTF_Text* pcco_Result = pcco_Field->pcco_GetResult(&n_First, &n_Last))
+        o += o_PlainItems(pcco_Result, n_First, n_Last);
+    }
+    else if (pcco_Note)
+    {
+      const std::string o_Number = std::to_string(++*pn_Note);
+      const std::u16string o_Mark = u"[" + std::u16string(o_Number.begin(), o_Number.end()) + u"]";
+      o += o_Mark;
+      const CT_RTF_Text* pcco_Body = pcco_Note->pcco_GetBodyContent(&n_First, &n_Last);
+      std::u16string o_Body = n_First <= n_Last ? o_PlainItems(pcco_Body, n_First, n_Last) : u"";
+      while (!o_Body.empty() && (o_Body.back() == u'\u00B6' || o_Body.back() == u' '))
+        o_Body.pop_back();
+      for (char16_t& u : o_Body)
+        if (u == u'\u00B6')
+          u = u' ';
+      o_Notes += u"\n  " + o_Mark + u" " + o_Body;
+    }
+    else
+      o += o_PlainItems(pcco_Text, n, n);
+  }
   if (!o.empty() && o.back() == u'\u00B6')
     o.pop_back();
-  std::u16string o_Shown;
-  for (size_t n = 0; n < o.size(); ++n)
-  {
-    if (o[n] == u'{')
-    {
-      const size_t n_End = o.find_first_of(u" }", n);
-      const std::u16string_view o_ID = n_End == std::u16string::npos ? u"" : std::u16string_view(o).substr(n + 1, n_End - n - 1);
-      if (o_ID != u"FN" && o_ID != u"EN" && o_ID != u"HYPERLINK" && o_ID != u"XE" && o_ID != u"TC" && n_End != std::u16string::npos && o[n_End] == u'}')
-      {
-        n = n_End;
-        continue;
-      }
-    }
-    o_Shown += o[n];
-  }
-  return o_Utf8(o_Shown);
+  return o_Utf8(o + o_Notes);
 }
 
 int i_Document(const std::string& o_Rtf, bool b_Tree)
 {
   rtf_document::st_Document so;
   rtf_document::v_Read(o_Rtf, &so);
+  unsigned n_Note = 0;
   for (size_t n = 0; n < so.apo_Paragraphs.size(); ++n)
   {
     const CT_RTF_Text* pcco = so.apo_Paragraphs[n].get();
@@ -207,7 +225,7 @@ int i_Document(const std::string& o_Rtf, bool b_Tree)
       v_Tree(pcco, 1);
     }
     else
-      std::printf("%s\n", o_Plain(pcco).c_str());
+      std::printf("%s\n", o_Plain(pcco, &n_Note).c_str());
   }
   if (so.n_Error)
   {
