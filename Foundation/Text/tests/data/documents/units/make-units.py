@@ -19,17 +19,17 @@ Run it from anywhere; it rewrites the files next to itself and checks in
 nothing by itself. Not run in CI: the tests read the committed files and
 redo the LibreOffice step where soffice is installed.
 """
-import importlib.util
 import os
+import runpy
 import shutil
 import subprocess
 import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SPEC = importlib.util.spec_from_file_location('handmade', os.path.join(HERE, '..', 'make-handmade.py'))
-handmade = importlib.util.module_from_spec(SPEC)
-SPEC.loader.exec_module(handmade)
+# The writing helpers of the hand-made documents.
+_handmade = runpy.run_path(os.path.join(HERE, '..', 'make-handmade.py'))
+HANDMADE_HEADER, PARD, RUN = _handmade['header'], _handmade['PARD'], _handmade['run']
 
 MARK_STYLE = 20
 TAG = b'\\cs%d\\v' % MARK_STYLE
@@ -38,7 +38,7 @@ TAG = b'\\cs%d\\v' % MARK_STYLE
 def header():
     fonts = [b'{\\f0\\froman\\fcharset0\\fprq2 Times New Roman;}',
              b'{\\f1\\fswiss\\fcharset0\\fprq2 Arial;}']
-    head = handmade.header(1252, 1031, fonts)
+    head = HANDMADE_HEADER(1252, 1031, fonts)
     # The mark style joins the style sheet, with a hyperlink style.
     styles_end = head.index(b'Default Paragraph Font;}') + len(b'Default Paragraph Font;}')
     extra = (b'{\\*\\cs15 \\additive \\ul\\cf2 \\sbasedon10 \\sunhideused Hyperlink;}'
@@ -55,11 +55,11 @@ def tag(marker):
 
 
 def hidden(text):
-    return handmade.run(text, extra=b'\\v ')
+    return RUN(text, extra=b'\\v ')
 
 
 def visible(text):
-    return handmade.run(text)
+    return RUN(text)
 
 
 def footnote(text):
@@ -78,7 +78,7 @@ def places():
     body = bytearray(header())
     body += b'\\sectd \\ltrsect\\sftnbj\n'
     # A plain paragraph: virgin text around a TU.
-    body += handmade.PARD + visible(b'Intro ')
+    body += PARD + visible(b'Intro ')
     body += tu(hidden(b'Hallo Welt.'), 87, visible(b'Hello world.'))
     body += visible(b' Outro.\\par ') + b'\n'
     # A table cell.
@@ -91,11 +91,11 @@ def places():
     body += (b'\\pard\\plain \\ltrpar\\ql \\li0\\ri0\\widctlpar\\intbl\\wrapdefault {\\rtlch\\fcs1 \\af0 '
              b'\\ltrch\\fcs0 \\insrsid1913478 \\trowd \\irow0\\cellx4423\\cellx8954\\row }\n')
     # A footnote whose text is a TU.
-    body += handmade.PARD + visible(b'Noted')
+    body += PARD + visible(b'Noted')
     body += footnote(tu(hidden(b'Fu\\\'dfnote.'), 0, visible(b'Footnote.')))
     body += visible(b'.\\par ') + b'\n'
     # A hyperlink whose text is a TU.
-    body += handmade.PARD + visible(b'See ')
+    body += PARD + visible(b'See ')
     body += (b'{\\field{\\*\\fldinst {\\rtlch\\fcs1 \\af0 \\ltrch\\fcs0 \\insrsid5977403  HYPERLINK '
              b'"https://example.org/" }}{\\fldrslt {\\rtlch\\fcs1 \\af0 \\ltrch\\fcs0 \\cs15\\ul\\cf2\\insrsid5977403 '
              + tu(hidden(b'die Seite'), 95, visible(b'the site')) + b'}}}')
@@ -110,7 +110,7 @@ def places():
 def subsegments():
     body = bytearray(header())
     body += b'\\sectd \\ltrsect\\sftnbj\n'
-    body += handmade.PARD + visible(b'Before. ')
+    body += PARD + visible(b'Before. ')
     source = (hidden(b'Siehe') + tag(b'{1>') + footnote(b'Anmerkung') + tag(b'<1}')
               + hidden(b' hier.'))
     target = (visible(b'See') + tag(b'{1>') + footnote(b'Remark') + tag(b'<1}') + visible(b' here.'))
