@@ -326,7 +326,13 @@ void CT_RTF_ParseParagraph::v_BuildFormatting(const st_Token* pcso)
                        : nullptr;
   if (!pco)
     return;
-  pco->pco_GetFormatting()->v_Take(&m_o_Formatting);
+  // A new item has no formatting yet: a plain copy is the same as taking
+  // the running formatting word by word, and much cheaper.
+  CT_RTF_Formatting* pco_Formatting = pco->pco_GetFormatting();
+  if (pco_Formatting->pcco_GetControls()->n_GetItems() == 0)
+    pco_Formatting->v_Set(&m_o_Formatting, 0);
+  else
+    pco_Formatting->v_Take(&m_o_Formatting);
   pco->v_SetFont(i_GetFont());
   pco->v_SetCodePage(i_GetCodePage());
   pco->v_SetLanguage(i_GetLanguage());
