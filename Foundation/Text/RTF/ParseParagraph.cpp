@@ -520,20 +520,25 @@ bool CT_RTF_ParseParagraph::vb_BuildString(const st_Token* pcso)
 
 bool CT_RTF_ParseParagraph::b_IsParagraphTerminator(unsigned h) const
 {
+  return sb_IsParagraphTerminator(h, pco_GetText());
+}
+
+bool CT_RTF_ParseParagraph::sb_IsParagraphTerminator(unsigned h, const CT_RTF_Text* pcco_Text)
+{
   const st_ParagraphWords& so = so_Words();
   if (h != so.h_Par && h != so.h_Cell && h != so.h_Sect)
     return false;
-  const CT_RTF_Group* pcco_Owner = pco_GetText() ? pco_GetText()->pco_GetGroup() : nullptr;
+  const CT_RTF_Group* pcco_Owner = pcco_Text ? pcco_Text->pco_GetGroup() : nullptr;
   if (!pcco_Owner || !pcco_Owner->h_GetControl())
     return true;
   const CT_RTF_Control* pcco = CT_RTF_Control::spcco_GetControl(pcco_Owner->h_GetControl());
   return pcco && pcco->eo_GetContent() == CT_RTF_Control::es_ContentParagraphs;
 }
 
-bool CT_RTF_ParseParagraph::b_EndsParagraph(const CT_RTF_Item* pcco_Item) const
+bool CT_RTF_ParseParagraph::sb_EndsParagraph(const CT_RTF_Item* pcco_Item)
 {
   const auto* pcco = static_cast<const CT_RTF_SpecialItem*>(pcco_Item->vpv_IsA(CT_RTF_SpecialItem::spcco_GetType()));
-  return pcco && b_IsParagraphTerminator(pcco->h_GetControl());
+  return pcco && sb_IsParagraphTerminator(pcco->h_GetControl(), pcco_Item->pco_GetText());
 }
 
 // ---- the paragraph item ----
