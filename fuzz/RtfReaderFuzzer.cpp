@@ -35,6 +35,7 @@
 #include "Platform/Basis/Streams/Input.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -44,11 +45,15 @@ namespace
 {
 CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
 
-void sv_Check(bool b_Condition)
+// Aborts with the line of the broken invariant on standard error.
+void sv_CheckAt(bool b_Condition, int i_Line)
 {
-  if (!b_Condition)
-    std::abort();
+  if (b_Condition)
+    return;
+  std::fprintf(stderr, "rtf_reader_fuzzer: invariant of line %d broken\n", i_Line);
+  std::abort();
 }
+#define sv_Check(b_Condition) sv_CheckAt((b_Condition), __LINE__)
 
 struct st_Seen
 {

@@ -82,6 +82,11 @@ bool CT_RTF_ParseParagraph::b_Parse(CT_RTF_Text* pco_Text)
   }
   if (!pco_Text)
     return b_Took;
+  // Groups left open (the input ended inside them): their kinds sort what
+  // they hold, as a closing would have them do.
+  for (CT_RTF_Text* pco = pco_GetText(); pco && pco != pco_Text && pco->pco_GetGroup();
+       pco = pco->pco_GetGroup()->pco_GetText())
+    sv_ReadKindContent(pco->pco_GetGroup());
   if (b_Took && pco_Text->n_GetItems() >= m_n_Start)
     if (CT_RTF_Paragraph* pco = pco_BuildParagraph(pco_Text, m_n_Start))
       v_FinishText(pco_Text, pco->n_GetTextItem() + 1, pco->b_GetValue() ? pco->i_GetValue() : -1,
@@ -310,11 +315,16 @@ bool CT_RTF_ParseParagraph::b_ParseGroupClosing(const st_Token* pcso, CT_RTF_Con
     v_BuildFormatting(pcso);
     break;
   }
-  // A group kind sorts its content now, so that it is whole wherever it
-  // stands (finishing reaches only the paragraph's own items).
-  if (!pco_Group->vpv_IsA(CT_RTF_Group::spcco_GetType()) && !pco_Group->vpv_IsKindOf(CT_RTF_Unit::spcco_GetType()))
-    pco_Group->vv_SetContent(pco_Content);
+  sv_ReadKindContent(pco_Group);
   return !CT_ErrorManager::spco_ErrorManager->b_IsPending();
+}
+
+void CT_RTF_ParseParagraph::sv_ReadKindContent(CT_RTF_Group* pco_Group)
+{
+  // A group kind sorts its content when it closes, so that it is whole
+  // wherever it stands (finishing reaches only the paragraph's own items).
+  if (!pco_Group->vpv_IsA(CT_RTF_Group::spcco_GetType()) && !pco_Group->vpv_IsKindOf(CT_RTF_Unit::spcco_GetType()))
+    pco_Group->vv_SetContent(pco_Group->pcco_GetContent());
 }
 
 void CT_RTF_ParseParagraph::v_BuildFormatting(const st_Token* pcso)

@@ -114,6 +114,9 @@ TEST_F(RTFParseParagraphTest, GroupKindsAreWholeInsideOtherGroups)
   EXPECT_NE(o.find("{HYPERLINK \\field:"), std::string::npos) << o;
   const std::unique_ptr<CT_RTF_Text> po_Copy(o_Text.pco_Copy());
   EXPECT_TRUE(po_Copy->b_IsSimilar(&o_Text, CT_RTF_Text::es_CompareAll));
+  // Also when the input ends inside the field.
+  const std::string o_Open = o_Read("\\pard a{\\field{\\*\\fldinst HYPERLINK \"u\"}{\\fldrslt x", &o_Text);
+  EXPECT_NE(o_Open.find("{HYPERLINK \\field:"), std::string::npos) << o_Open;
 }
 
 // Numbers of colours, fonts and styles go from the old header's entries to
