@@ -329,7 +329,12 @@ void CT_RTF_ParseParagraph::sv_ReadKindContent(CT_RTF_Group* pco_Group)
 
 void CT_RTF_ParseParagraph::v_BuildFormatting(const st_Token* pcso)
 {
-  if (!b_IsScope(pcso->eo_Content))
+  v_BuildFormatting(pcso->eo_Content);
+}
+
+void CT_RTF_ParseParagraph::v_BuildFormatting(CT_RTF_Control::et_Content eo_Content)
+{
+  if (!b_IsScope(eo_Content))
     return;
   CT_RTF_Item* pco_Last = pco_GetItem();
   auto* pco = pco_Last ? static_cast<CT_RTF_FormattingItem*>(pco_Last->vpv_IsKindOf(CT_RTF_FormattingItem::spcco_GetType()))
@@ -519,12 +524,14 @@ bool CT_RTF_ParseParagraph::vb_BuildSpecial(const st_Token* pcso)
 
 bool CT_RTF_ParseParagraph::vb_BuildString(const st_Token* pcso)
 {
+  // The string reads on past its first token, which the scanner reuses.
+  const CT_RTF_Control::et_Content eo_Content = pcso->eo_Content;
   if (!CT_RTF_ParseText::vb_BuildString(pcso))
   {
     QLX_ADD_LOCATION();
     return false;
   }
-  v_BuildFormatting(pcso);
+  v_BuildFormatting(eo_Content);
   return true;
 }
 

@@ -145,6 +145,7 @@ private:
   // The last item of the current text takes the running formatting, font,
   // code page and language, when the token stands in content c, m or p.
   void v_BuildFormatting(const st_Token* pcso_Token);
+  void v_BuildFormatting(CT_RTF_Control::et_Content eo_Content);
   // A group kind (not a plain group or unit) re-reads its own content.
   static void sv_ReadKindContent(CT_RTF_Group* pco_Group);
   bool b_BuildCharacterControl(const st_Token* pcso_Token);

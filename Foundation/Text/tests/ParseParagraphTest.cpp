@@ -94,6 +94,10 @@ TEST_F(RTFParseParagraphTest, ParagraphEndsAndDestinations)
     {"\\trowd\\cellx100\\pard\\intbl a\\cell b\\cell\\row",
      "{S \\s0: [p:\\trowd0 \\cellx100 \\pard0 \\intbl0]}/\\fs20\\f1/ \"a\" <\\cell> {S \\s0: [?:\\s0]}/\\fs20\\f1/ \"b\" "
      "<\\cell> {S \\s0: [?:\\s0] [p:\\row0]}/\\fs20\\f1/"},
+    // Text in data and text destinations carries no formatting.
+    {"\\pard\\b x{\\pict\\wmetafile8 0102}{\\*\\bkmkstart mark}\\par",
+     "{S \\s0: [p:\\pard0]}/\\fs20\\f1\\b1/ \"x\" {PICT \\pict: [?:\\wmetafile8] \"0102\"} {BKMKSTART \\bkmkstart: \"mark\"} "
+     "<ParagraphBreak>"},
     // A \pard inside a group brings the style's formatting back without an
     // item.
     {"\\pard\\s1 {\\fs40\\pard x}\\par", "{S \\s1: [p:\\pard0 \\s1]}/\\fs28\\f1/ \"x\"/\\fs40/ <ParagraphBreak>"},
