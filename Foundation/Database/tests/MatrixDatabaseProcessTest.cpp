@@ -68,6 +68,10 @@ TEST_F(MatrixDatabaseProcessTest, WriterAndFinderShareTheSet)
       const st_Ack so{1, sn_Add(po.get(), ao_Texts[n]), n};
       if (so.n_Reference == 0 || ::write(ah_Pipe[1], &so, sizeof so) != static_cast<ssize_t>(sizeof so))
         ::_exit(1);
+      // A user stores one unit at a time; a writer that never pauses would
+      // keep the fuzzy index's write lock nearly always, and a reader's ten
+      // tries 500 ms apart could all meet it.
+      ::usleep(2000);
     }
     po.reset();
     ::_exit(sb_Pending() ? 1 : 0);
@@ -81,7 +85,7 @@ TEST_F(MatrixDatabaseProcessTest, WriterAndFinderShareTheSet)
   while (sb_ReadAck(ah_Pipe[0], &so))
   {
     const auto an = san_Fuzzy(m_po.get(), ao_Texts[so.n_Sentence], 10, 90);
-    ASSERT_FALSE(sb_Pending()) << sn_Code();
+    ASSERT_FALSE(sb_Pending()) << "find error " << sn_Code();
     EXPECT_EQ(std::count(an.begin(), an.end(), so.n_Reference), 1) << so.n_Sentence;
     EXPECT_EQ(san_Exact(m_po.get(), ao_Texts[so.n_Sentence]), std::vector<unsigned>{so.n_Reference});
     // Finds of the earlier sentences while the writer goes on: each hit is a
