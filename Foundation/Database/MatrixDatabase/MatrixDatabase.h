@@ -47,10 +47,11 @@
 // Create, delete and rename work on all five names: before anything is
 // created, removed or renamed, each existing file of the set must be free of
 // other users (error 32 otherwise) and writable (5), so a set that someone
-// holds is refused with its files untouched. A failed create removes only
-// the files its finished steps made; delete needs the fuzzy-index pair (a
-// set without it keeps every file); a rename that stops half-way renames
-// back what it renamed.
+// holds is refused with its files untouched. Create moves the set there was
+// aside (to "<file>.<process id>.replaced") and removes it only once the
+// new set stands; a failed create removes what it made and moves the old
+// set back. Delete needs the fuzzy-index pair (a set without it keeps every
+// file); a rename that stops half-way renames back what it renamed.
 //
 // Errors: the sticky error of CT_ErrorManager; every failing step adds its
 // location. At level 3, a damaged fuzzy index or identity index leaves the

@@ -424,6 +424,17 @@ TEST_F(MatrixDatabaseFailureTest, FileSetOperationsRefusedWhole)
     EXPECT_EQ(o_Bytes(), o_Before) << qccz_Held;
     EXPECT_TRUE(o_Bytes("renamed").empty()) << qccz_Held;
   }
+  // A create that fails after it made the fuzzy index (a block size of 0
+  // for the data file) puts the set there was back, and leaves nothing else.
+  {
+    auto po_Other = po_New();
+    po_Other->vv_Create(CT_Language::eo_English, CT_Language::eo_SubDefault, CT_Matrix::et_SourceFile, 0,
+                        sn_HeaderSize, 0, sn_Resources);
+    EXPECT_EQ(sn_Code(), 87u);
+    sv_Clear();
+    EXPECT_EQ(o_Bytes(), o_Before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_o_Folder), {}), 5);
+  }
   for (const char* qccz_Taken : sapcz_Extensions)
   {
     sv_WriteFile(o_Path(std::string("renamed.") + qccz_Taken), "x");
