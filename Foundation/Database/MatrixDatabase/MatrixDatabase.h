@@ -33,8 +33,11 @@
 // 60th failed round ends with 31001 pending, so listeners that always answer
 // 1 hear rounds 1 to 59.
 //
-// Record operations hold the data-file lock for their whole run, the fuzzy
-// index's lock inside it and the identity map's innermost. Adding writes
+// Record operations hold the data-file lock for their whole run (every
+// writer needs it, so writers of all processes take turns); inside it they
+// lock the fuzzy index and the identity map each only around its own step,
+// so a writer killed outside a row change leaves the fuzzy index sound.
+// Finds take only the fuzzy index's read lock. Adding writes
 // the record (carrying its row: the row count + 1, since rows are never
 // reused), then the fuzzy-index row, then the identity entry, and undoes in
 // reverse order when a later step fails: the set is as before except that a
@@ -190,6 +193,10 @@ private:
   // The fuzzy-index row of the record: added with its tokens, else its text.
   uint32_t n_AddRow(const CT_MatrixRecord* pcco_Record, unsigned n_Reference);
   void v_DeleteRow(const CT_MatrixRecord* pcco_Record, unsigned n_Row);
+  // Runs f under the fuzzy index's lock of that level; false with the
+  // error pending when the lock or f failed.
+  template <class F>
+  bool b_UnderMatrixLock(et_Lock eo_Level, F&& f);
 
   std::unique_ptr<CT_MorvexDatabase> m_pco_Database;
   std::unique_ptr<CT_DatabaseMatrix> m_pco_Matrix;
