@@ -9,8 +9,8 @@
 //
 //   constructed --vv_Open(level)--> open (exclusive at level 3)
 //   constructed --vv_Create-------> created (always exclusive)
-//   open/created --vv_Close-------> closed (also first in create, delete,
-//                                   rename and open)
+//   open/created --vv_Close-------> closed (also first in create, delete
+//                                   and rename)
 //   closed --vv_Delete / vv_Rename--> files gone / under the new name
 //
 // Lock levels of an open set (CT_DatabaseFile::et_Lock):
