@@ -414,6 +414,18 @@ TEST_F(MatrixDatabaseFailureTest, AddAndDeleteFailAtEachStep)
     po_Held.reset();
     EXPECT_EQ(so_State(), so_Before) << so.qccz_Step;
   }
+  // A row delete that fails (the record no longer gives the row's
+  // features) keeps the identity entry too.
+  {
+    const st_State so_Before = so_State();
+    CT_SentenceRecord o(m_po->pcco_GetDataFile());
+    o.vv_Get(an[0]);
+    o.v_SetMatrixText(sao_Near[3]);
+    m_po->vv_DeleteRecord(&o);
+    EXPECT_TRUE(sb_Pending());
+    sv_Clear();
+    EXPECT_EQ(so_State(), so_Before);
+  }
   // The identity map's error reaches the caller without its tag word.
   {
     auto po_Held = po_Hold("iix");
