@@ -4,7 +4,7 @@
 // What a stream delivers, item by item over its range of the text:
 //   - a string item: its characters, one per call, each with the position
 //     (item, character offset);
-//   - a special character: the first character of its display text, with
+//   - a symbol item: the first character of its display text, with
 //     position (item, 0); an optional hyphen delivers nothing, so a word
 //     split by one stays one token;
 //   - a group that is not a paragraph or section unit: one ready token, a

@@ -73,10 +73,10 @@ TEST_F(TURecordErrors, SubLanguageZeroIsAnySubLanguageByteAndMatchesOnlyItself)
   EXPECT_STREQ(o_Record.pc_GetSegment(EN, 0), "any");
   EXPECT_EQ(o_Record.pc_GetSegment(EN, US), nullptr);
 
-  CT_TURecord o_Specific;
-  o_Specific.v_SetSegment("us", EN, US, false);
-  EXPECT_EQ(o_Specific.pc_GetSegment(EN, 0), nullptr);
-  EXPECT_STREQ(o_Specific.pc_GetSegment(EN, US), "us");
+  CT_TURecord o_Exact;
+  o_Exact.v_SetSegment("us", EN, US, false);
+  EXPECT_EQ(o_Exact.pc_GetSegment(EN, 0), nullptr);
+  EXPECT_STREQ(o_Exact.pc_GetSegment(EN, US), "us");
 }
 
 TEST_F(TURecordErrors, BareHeaderGainsItsZeroBeforeTheFirstSegment)
