@@ -105,10 +105,12 @@ CT_TokenStreamPosition* CT_TextTokenStream::pco_MakeToken(const CT_RTF_Item* pcc
     if (const CT_RTF_Text* pcco_Result = static_cast<const CT_RTF_Field*>(pcco_Item)->pcco_GetResult(&n_From, &n_To))
       m_po_Nested = std::make_unique<CT_TextTokenStream>(pcco_Result, static_cast<int>(n_From), static_cast<int>(n_To));
   }
-  auto* pco_Position = new CT_TextTokenStreamPosition(pcco_Item, 0);
+  // The token keeps a position of its own (start and end are one object);
+  // the one returned belongs to the caller like every other step's.
+  auto* pco_TokenPosition = new CT_TextTokenStreamPosition(pcco_Item, 0);
   *pu_Char = 0;
-  *ppco_Token = new CT_PredefinedToken(&o_Text, pco_Position, pco_Position, &o_ID, eo_Kind);
-  return pco_Position;
+  *ppco_Token = new CT_PredefinedToken(&o_Text, pco_TokenPosition, pco_TokenPosition, &o_ID, eo_Kind);
+  return new CT_TextTokenStreamPosition(pcco_Item, 0);
 }
 
 CT_TokenStreamPosition* CT_TextTokenStream::vpco_GetNext(char16_t* pu_Char, CT_Token** ppco_Token)

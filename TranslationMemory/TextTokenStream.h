@@ -9,7 +9,8 @@
 //     split by one stays one token;
 //   - a group that is not a paragraph or section unit: one ready token, a
 //     CT_PredefinedToken whose class name is the group's identifier and
-//     whose class number is the placeable kind below, with character 0;
+//     whose class number is the placeable kind below, with character 0
+//     (the token holds its own position, equal to the one returned);
 //     a "HYPERLINK" field with a result is followed by the characters of
 //     its result;
 //   - anything else (units, control and formatting items): nothing.

@@ -62,6 +62,8 @@ TEST_F(TURecordIdentityKey, Table)
     {"The box is 12 cm wide.", u"The box is xtkmes wide."},
     {"Born on March 3, 2001.", u"Born on xtkdte."},
     {"Version 2.5 is out.", u"Version xtknum is out."},
+    // A placeable group is a ready token of the stream: its text stands.
+    {"see {\\pict 01} here", u"see {PICT} here"},
     // Acronyms are no placeables in a new TM.
     {"The NATO summit.", u"The NATO summit."},
   };

@@ -49,16 +49,19 @@ std::u16string so_Stream(const CT_RTF_Text* pcco_Text, int i_First = 1, int i_La
     {
       EXPECT_EQ(u, 0);
       EXPECT_EQ(pco_Token->eo_GetType(), CT_Token::es_Predefined);
-      EXPECT_EQ(pco_Token->vpcco_GetFrom(), pco);
+      // The token's own position names the same item.
+      const auto* pcco_From = static_cast<const CT_TextTokenStreamPosition*>(
+        pco_Token->vpcco_GetFrom()->vpv_IsKindOf(CT_TextTokenStreamPosition::spcco_GetType()));
+      EXPECT_NE(pcco_From, pco);
+      EXPECT_EQ(pcco_From->pcco_Get(), pco_Position->pcco_Get());
+      EXPECT_EQ(pco_Token->vpcco_GetInto(), pcco_From);
       o_Out += u"[" + std::u16string(1, static_cast<char16_t>(u'0' + pco_Token->n_GetUserType())) + u":" +
                std::u16string(pco_Token->vpcco_GetString()->o_GetText()) + u"]";
-      delete pco_Token;  // owns the position
+      delete pco_Token;
     }
     else
-    {
       o_Out += u;
-      delete pco;
-    }
+    delete pco;
     pco_Token = nullptr;
   }
   EXPECT_EQ(o_Stream.vpco_GetNext(&u, &pco_Token), nullptr);
