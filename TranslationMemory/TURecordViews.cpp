@@ -23,7 +23,8 @@ CT_RTF_Text* CT_TURecord::pco_ParseSegment(CT_RTF_Text* pco_Out, unsigned n_Prim
   if (m_pco_TM != nullptr)
     m_pco_TM->v_ParseFragment(pco_Out, &o_Stored, n_LanguageID, m_pco_FontHeader, m_pco_StyleHeader);
   else
-    CT_TranslationMemory::sv_ParseStoredText(pco_Out, &o_Stored, n_LanguageID, m_pco_FontHeader);
+    CT_TranslationMemory::sv_ParseStoredText(pco_Out, &o_Stored, n_LanguageID, m_pco_FontHeader, m_pco_StyleHeader,
+                                             nullptr);
   QLX_RETURN_IF_ERROR(nullptr);
   return pco_Out;
 }

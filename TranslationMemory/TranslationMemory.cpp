@@ -5,6 +5,7 @@
 #include "Foundation/Lingua/LinguisticTools/LinguisticToolsManager.h"
 #include "Foundation/Lingua/Tokenizer/Tokenizer.h"
 #include "Foundation/Text/RTF/Formatting.h"
+#include "Foundation/Text/RTF/GroupPatterns.h"
 #include "Foundation/Text/RTF/Header.h"
 #include "Foundation/Text/RTF/Style.h"
 #include "TranslationMemory/AttributeValueSet.h"
@@ -79,6 +80,7 @@ void CT_TranslationMemory::v_Init()
   m_pco_Header = new CT_RTF_Header;
   m_pco_Header->v_TakeFontTable(m_pco_FontTable);
   m_pco_Header->v_TakeStyleSheet(m_pco_StyleSheet);
+  m_pco_GroupPatterns = new CT_RTF_GroupPatterns;
   m_pco_DefaultSource = new CT_RTF_Formatting;
   m_pco_DefaultTarget = new CT_RTF_Formatting;
   m_pco_SourceTokenizer = new CT_Tokenizer;
@@ -141,6 +143,7 @@ void CT_TranslationMemory::v_Exit()
   delete m_pco_TargetTokenizer;
   delete m_pco_PenaltyUsers;
   delete m_pco_Header;  // with the font table and the style sheet
+  delete m_pco_GroupPatterns;
   delete m_pco_DefaultSource;
   delete m_pco_DefaultTarget;
   CT_LinguisticToolsManager* pco_Manager = CT_LinguisticToolsManager::spco_GetLinguisticToolsManager();

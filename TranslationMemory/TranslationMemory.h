@@ -34,6 +34,7 @@
 class CT_AttributeValueSet;
 class CT_LinguisticTools;
 class CT_RTF_FontTable;
+class CT_RTF_GroupPatterns;
 class CT_RTF_Formatting;
 class CT_RTF_Header;
 class CT_RTF_StyleSheet;
@@ -161,13 +162,16 @@ public:
   bool b_IsPlaceableType(unsigned n_Type) const;
 
   // ---- stored segment text (TMText.cpp)
-  // Parses a stored segment (8-bit bytes in the stored form) into the text,
-  // with the given headers (null: the TM's) and the language's code pages.
+  // Parses a stored segment (8-bit bytes in the stored form) into the text
+  // with the paragraph parser: numbers translated from the source header to
+  // the target header (null: the TM's header), the TM's group patterns, the
+  // language's code pages.
   void v_ParseFragment(CT_RTF_Text* pco_Text, const CT_CString* pcco_Bytes, unsigned n_LanguageID,
-                       const CT_RTF_Header* pcco_Source, const CT_RTF_Header* pcco_Target);
-  // The same parse with one header (may be null), without a TM.
+                       CT_RTF_Header* pco_Source, CT_RTF_Header* pco_Target);
+  // The same parse without a TM (headers may be null, no group patterns).
   static void sv_ParseStoredText(CT_RTF_Text* pco_Text, const CT_CString* pcco_Bytes, unsigned n_LanguageID,
-                                 const CT_RTF_Header* pcco_Header);
+                                 CT_RTF_Header* pco_Source, CT_RTF_Header* pco_Target,
+                                 const CT_RTF_GroupPatterns* pcco_Patterns);
   // The default formattings: "f" the side's font number, "fs" 24 for
   // Chinese, Japanese and Korean, else 20.
   void v_SetDefaultFormattings();
@@ -217,6 +221,7 @@ private:
   CT_Tokenizer* m_pco_TargetTokenizer = nullptr;
   CT_RTF_StyleSheet* m_pco_StyleSheet = nullptr;      // owned by m_pco_Header
   CT_RTF_FontTable* m_pco_FontTable = nullptr;        // owned by m_pco_Header
+  CT_RTF_GroupPatterns* m_pco_GroupPatterns = nullptr;
   CT_StringNumberMap* m_pco_PenaltyUsers = nullptr;   // user name -> 1 MT, 2 alignment
   CT_RTF_Header* m_pco_Header = nullptr;
   CT_RTF_Formatting* m_pco_DefaultSource = nullptr;

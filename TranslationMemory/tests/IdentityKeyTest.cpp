@@ -64,6 +64,11 @@ TEST_F(TURecordIdentityKey, Table)
     {"Version 2.5 is out.", u"Version xtknum is out."},
     // A placeable group is a ready token of the stream: its text stands.
     {"see {\\pict 01} here", u"see {PICT} here"},
+    // Footnotes and fields come from the paragraph parser; a hyperlink's
+    // result follows its token.
+    // (the note's token text is " fn ", blanks included).
+    {"Note\\chftn{\\footnote\\chftn Body.} here.", u"Note  fn  here."},
+    {"Go {\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt there}} now.", u"Go {HYPERLINK} there now."},
     // Acronyms are no placeables in a new TM.
     {"The NATO summit.", u"The NATO summit."},
   };
