@@ -6,11 +6,12 @@
 #include "Foundation/Lingua/Tokens/Token.h"
 #include "Foundation/Lingua/Tokens/TokenClass.h"
 #include "Foundation/Text/RTF/Formatting.h"
+#include "Foundation/Text/RTF/Unit.h"
 #include "Platform/Basis/Locale/Language.h"
 #include "TranslationMemory/TextTokenStream.h"
 #include "TranslationMemory/TranslationMemory.h"
 
-CT_RTF_Text* CT_TURecord::pco_ParseSegment(CT_RTF_Text* pco_Out, unsigned n_Primary, unsigned n_Sub, int)
+CT_RTF_Text* CT_TURecord::pco_ParseSegment(CT_RTF_Text* pco_Out, unsigned n_Primary, unsigned n_Sub, int i_Mode)
 {
   const char* pcc_Stored = pc_GetSegment(n_Primary, n_Sub);
   if (pcc_Stored == nullptr)
@@ -26,6 +27,12 @@ CT_RTF_Text* CT_TURecord::pco_ParseSegment(CT_RTF_Text* pco_Out, unsigned n_Prim
     CT_TranslationMemory::sv_ParseStoredText(pco_Out, &o_Stored, n_LanguageID, m_pco_FontHeader, m_pco_StyleHeader,
                                              nullptr);
   QLX_RETURN_IF_ERROR(nullptr);
+  // The record's paragraph formatting of this side, when it has one,
+  // becomes the paragraph's.
+  const CT_RTF_Formatting* pcco_Formatting = i_Mode == es_TargetMode ? m_pco_TargetFormatting : m_pco_SourceFormatting;
+  if (pcco_Formatting != nullptr)
+    if (CT_RTF_Item* pco_Item = pco_Out->pco_InGetItem(1, -1, 1, {CT_RTF_Paragraph::spcco_GetType()}))
+      static_cast<CT_RTF_Paragraph*>(pco_Item)->v_SetFormatting(pcco_Formatting);
   return pco_Out;
 }
 

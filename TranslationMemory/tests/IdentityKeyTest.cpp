@@ -4,6 +4,8 @@
 #include "TURecordTestSupport.h"
 
 #include "Foundation/Lingua/Tokens/Token.h"
+#include "Foundation/Text/RTF/Formatting.h"
+#include "Foundation/Text/RTF/Unit.h"
 
 namespace
 {
@@ -102,4 +104,25 @@ TEST_F(TURecordIdentityKey, ViewsFollowTheBytes)
   sv_SetBytes(&o_Record, so_Record(t_Bytes{0, 0x96, 9, CT_Language::eo_EnglishUS, 'x', 0}));
   EXPECT_EQ(*static_cast<const CT_UString*>(o_Record.vpcco_GetIdentityKey()), u"x");
   EXPECT_EQ(sn_Error(), 0u);
+}
+
+TEST_F(TURecordIdentityKey, ParagraphTakesTheRecordsFormatting)
+{
+  m_po_TM->v_SetDefaultFormattings();
+  CT_TURecord o_Record(m_po_TM.get());
+  o_Record.v_SetSourceSegment("one two");
+  o_Record.v_ResetFormatting();
+  const CT_RTF_Text* pcco_Text = o_Record.pco_GetSourceText();
+  ASSERT_NE(pcco_Text, nullptr);
+  const auto* pcco_Paragraph = static_cast<const CT_RTF_Paragraph*>(
+    pcco_Text->pco_InGetItem(1, -1, 1, {CT_RTF_Paragraph::spcco_GetType()}));
+  ASSERT_NE(pcco_Paragraph, nullptr);
+  int i_Font = -1, i_Size = -1;
+  EXPECT_NE(pcco_Paragraph->pco_GetFormatting()->pcco_GetControls()->n_GetItem(CT_RTF_Control::sh_GetControl("f"), &i_Font), 0u);
+  EXPECT_NE(pcco_Paragraph->pco_GetFormatting()->pcco_GetControls()->n_GetItem(CT_RTF_Control::sh_GetControl("fs"), &i_Size), 0u);
+  EXPECT_EQ(i_Font, 2);
+  EXPECT_EQ(i_Size, 20);
+  // Without a formatting of its own the record answers the TM's defaults.
+  CT_TURecord o_Plain(m_po_TM.get());
+  EXPECT_EQ(o_Plain.pcco_GetTargetFormatting(), m_po_TM->pcco_GetDefaultTargetFormatting());
 }
