@@ -244,3 +244,42 @@ TEST_F(TURecordFiles, ReadsAndWritesThroughTheDataFile)
   CT_ErrorManager::spco_ErrorManager->v_ClearError();
   po_TM->v_BindDataFile(nullptr);
 }
+
+TEST_F(TURecordErrors, UsersByName)
+{
+  auto po_TM = spo_MakeTM();
+  CT_TURecord o_Record(po_TM.get());
+  const CT_UString o_Anna(u"anna"), o_Ben(u"ben"), o_Empty, o_Stranger(u"zoe");
+  EXPECT_EQ(o_Record.n_SetSystemField(16, &o_Anna), 1u);
+  EXPECT_EQ(o_Record.n_SetSystemField(16, &o_Ben), 2u);
+  EXPECT_EQ(po_TM->pco_GetUsers()->n_GetCount(), 2u);
+  EXPECT_EQ(o_Record.n_SetSystemField(32, &o_Empty), 0u);
+  EXPECT_EQ(o_Record.n_SetSystemField(8, &o_Anna), 0u);
+
+  CT_UString o_Name(u"stale");
+  po_TM->pso_GetSetup()->n_SystemFields = 16;
+  EXPECT_TRUE(o_Record.b_GetUser(&o_Name));
+  EXPECT_EQ(o_Name, u"ben");
+  // A field the TM does not keep has no name; user 0 has the empty one.
+  EXPECT_FALSE(o_Record.b_GetUserName(32, &o_Name));
+  po_TM->pso_GetSetup()->n_SystemFields = 16 | 32;
+  EXPECT_TRUE(o_Record.b_GetUserName(32, &o_Name));
+  EXPECT_TRUE(o_Name.vb_IsEmpty());
+
+  // The change user when the TM keeps it, else the creation user; unknown names do nothing.
+  o_Record.v_SetUser(&o_Anna);
+  EXPECT_EQ(o_Record.n_GetSystemField(32), 1u);
+  o_Record.v_SetUser(&o_Stranger);
+  EXPECT_EQ(o_Record.n_GetSystemField(32), 1u);
+  po_TM->pso_GetSetup()->n_SystemFields = 16;
+  o_Record.v_SetUser(&o_Anna);
+  EXPECT_EQ(o_Record.n_GetSystemField(16), 1u);
+  EXPECT_EQ(sn_Error(), 0u);
+
+  // A copy is bound as the original, with empty bytes and its own formattings.
+  o_Record.v_ResetFormatting();
+  const CT_TURecord o_Copy(&o_Record);
+  EXPECT_EQ(o_Copy.pco_GetTM(), po_TM.get());
+  EXPECT_EQ(so_BytesOf(o_Copy), t_Bytes(57, 0));
+  EXPECT_NE(o_Copy.pcco_GetSourceFormatting(), o_Record.pcco_GetSourceFormatting());
+}
