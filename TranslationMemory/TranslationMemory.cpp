@@ -22,6 +22,8 @@ constexpr uint32_t sn_DefaultFontNumber = 2;
 constexpr unsigned sn_LockTries = 5;
 constexpr unsigned sn_LockWaitMs = 100;
 
+CT_TranslationMemory so_Prototype(&CT_TranslationMemory::sco_Type);
+
 template <class T>
 T* spco_CopyOf(const T* pcco)
 {
