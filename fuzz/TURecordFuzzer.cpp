@@ -55,9 +55,10 @@ void sv_ReadEverything(CT_TURecord* pco)
 {
   const auto* pcb = static_cast<const uint8_t*>(pco->pcco_GetRecord()->pcv_GetData());
   const unsigned n_Size = pco->n_GetLength();
-  // Every segment item the bytes hold, by its language bytes.
+  // Every segment item the bytes hold, by its language bytes (a 0 among
+  // them ends the item: no language is stored there).
   for (unsigned n = CT_TURecord::sn_HeaderSize; n + 3 < n_Size; ++n)
-    if (pcb[n] == 0 && pcb[n + 1] == CT_TURecord::sn_SegmentTag)
+    if (pcb[n] == 0 && pcb[n + 1] == CT_TURecord::sn_SegmentTag && pcb[n + 2] != 0 && pcb[n + 3] != 0)
     {
       const unsigned n_Sub = pcb[n + 3] == CT_TURecord::sn_AnySub ? 0 : pcb[n + 3];
       const char* pcc = pco->pc_GetSegment(pcb[n + 2], n_Sub);
