@@ -29,9 +29,10 @@ void sv_Check(bool b_Condition)
 
 CT_TranslationMemory* spco_TM()
 {
-  static CT_TranslationMemory* spco = [] {
+  // Destroyed at exit with what it holds, so the leak check stays quiet.
+  static const std::unique_ptr<CT_TranslationMemory> spo = [] {
     const CT_UString o_User(u"fuzz");
-    auto* pco = new CT_TranslationMemory(nullptr, &o_User);
+    auto pco = std::make_unique<CT_TranslationMemory>(nullptr, &o_User);
     pco->v_SetDatabaseLanguage(CT_Language::eo_English, CT_Language::eo_EnglishUS);
     st_TMSetup* pso = pco->pso_GetSetup();
     pso->n_Targets = 1;
@@ -48,7 +49,7 @@ CT_TranslationMemory* spco_TM()
     o_Errors.v_ClearError();
     return pco;
   }();
-  return spco;
+  return spo.get();
 }
 
 void sv_ReadEverything(CT_TURecord* pco)
