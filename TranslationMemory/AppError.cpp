@@ -84,7 +84,7 @@ int n_FormatErrorTextVA(char16_t* pu_Buffer, unsigned n_Size, uint32_t n_Code, C
     return -1;
   const char16_t* qcuz_Text = qcuz_GetErrorText(n_Code);
   std::u16string o_Out;
-  v_FormatArgs(o_Out, qcuz_Text ? qcuz_Text : sqcuz_UnspecifiedError, o_Args.ao_Get());
+  v_FormatArgs(o_Out, qcuz_Text ? qcuz_Text : sqcuz_DefaultErrorText, o_Args.ao_Get());
   if (o_Out.size() < n_Size)
   {
     std::memcpy(pu_Buffer, o_Out.data(), o_Out.size() * sizeof(char16_t));

@@ -35,7 +35,7 @@ enum et_AppError : uint32_t
 };
 
 // The text formatted for a code outside the table.
-inline constexpr const char16_t* sqcuz_UnspecifiedError = u"Unspecified Lumivar Error";
+inline constexpr const char16_t* sqcuz_DefaultErrorText = u"Unspecified Lumivar Error";
 
 // The row of the code; null when the table has none (0 included).
 const st_AppError* pso_FindErrorEntry(uint32_t n_Code);
@@ -63,7 +63,7 @@ template <class... A>
 void sv_RaiseAppError(uint32_t n_Code, const A&... args)
 {
   const char16_t* qcuz_Text = qcuz_GetErrorText(n_Code);
-  CT_ErrorManager::spco_ErrorManager->v_SetError(n_Code, qcuz_Text ? qcuz_Text : sqcuz_UnspecifiedError, args...);
+  CT_ErrorManager::spco_ErrorManager->v_SetError(n_Code, qcuz_Text ? qcuz_Text : sqcuz_DefaultErrorText, args...);
 }
 
 // "2.2.4.78": built in a static buffer on the first call; every call
