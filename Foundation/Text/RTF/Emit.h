@@ -55,10 +55,11 @@
 //     translation memory: runs are converted to the code page and written
 //     as bytes, '\', '{' and '}' get a backslash before them, a double-byte
 //     character whose trail byte is one of those three is written as two
-//     escapes (CT_TextActors::sv_QuoteConflictingDBCSChars), control
-//     characters below 0x20 (U+0000 included) are written "\'hh" so that
-//     neither a terminator nor a line break of the reader takes them, and a
-//     character the page cannot hold is written "\uN?".
+//     escapes (CT_TextActors::sv_QuoteConflictingDBCSChars), and a
+//     character the page cannot hold is written "\uN?", as is a control
+//     character below 0x20 (U+0000 included): as bytes a terminator or a
+//     line break would take them, and as "\'hh" a reader makes them special
+//     characters, no longer part of the string.
 //
 // Errors: a sticky error of the output is the output's; these writers add
 // none and write to the end in every case. Threads: any; nothing shared.

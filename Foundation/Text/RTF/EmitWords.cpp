@@ -148,7 +148,9 @@ void CT_RTF_Emit::sv_EmitStoredText(CT_Output* pco_Output, const char16_t* qcu_T
     }
     if (u < 0x20)
     {
-      sv_AppendCode(o_Out, u);
+      // As \uN: a reader takes "\'hh" below 0x20 for a special character,
+      // not for a character of the string.
+      sv_AppendUnicode(o_Out, u);
       ++n;
       continue;
     }

@@ -64,6 +64,9 @@ TEST(RTFEmitDatabaseTest, WritesTheCompactFormAndReadsBackToTheSameBytes)
     {"{\\lang1049 \\'c6}x", "{\\lang1049 \xc6}x", 0, 1049},
     // Shift-JIS: trail bytes 0x5C and 0x7B quoted, other pairs as bytes.
     {"{\\f2 \\'95\\'5c\\'93\\'fa\\'83\\'7b}x", "{\\f2 \\'95\\'5c\x93\xfa\\'83\\'7b}x", 0, 0},
+    // Control characters in a string stay in it (as "\'1a" they would
+    // come back as special characters).
+    {"a\\u26?b", "a\\u26?b", 0, 0},
     // A character no page of the text holds.
     {"a\\u8364?\\u1046?", "a\x80\\u1046?", 0, 0},
     // Pictures, bookmarks and data fields reduced; fields to their type.

@@ -76,10 +76,10 @@ TEST(RTFEmitWordsTest, TextInDocumentAndStoredForm)
   const st_TextCase aso[] = {
     {1252, u"a{b}", "a\\'7bb\\'7d", "a\\{b\\}"},
     {1252, u"a\\b{c}", "a\\'5cb\\'7bc\\'7d", "a\\\\b\\{c\\}"},
-    {1252, u"x\ty", "x\\'09y", "x\\'09y"},
+    {1252, u"x\ty", "x\\'09y", "x\\u9?y"},
     {1252, u"\u00e4", "\\'e4", "\xe4"},
     // U+0000 is written, never cuts the string.
-    {1252, std::u16string_view(u"a\0b", 3), "a\\'00b", "a\\'00b"},
+    {1252, std::u16string_view(u"a\0b", 3), "a\\'00b", "a\\u0?b"},
     // A character the page lacks keeps its value as \uN with one fallback.
     {1252, u"\u0416\u00e4", "\\u1046?\\'e4", "\\u1046?\xe4"},
     {1251, u"\u0416a", "\\'c6a", "\xc6" "a"},
