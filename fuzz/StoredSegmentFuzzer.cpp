@@ -10,9 +10,11 @@
 //     coarse segmentation's (33200-33206); a text that reads cleanly is
 //     written;
 //   - what the writer wrote reads back without any error;
-//   - the written form is a fixed point after one round: written, read and
-//     written again, the bytes do not change; the text read from them stays
-//     valid and similar to its copy.
+//   - the written form settles: from the third writing on, reading and
+//     writing again does not change the bytes (the first writing reduces
+//     the text; an index or contents entry written with "\v" comes back with
+//     it in its formatting, which the next writing puts around the group);
+//     every text read stays valid and similar to its copy.
 #include "Foundation/Text/RTF/BuildCoarse.h"
 #include "Foundation/Text/RTF/EmitDatabase.h"
 #include "Foundation/Text/RTF/Header.h"
@@ -98,9 +100,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pb_Data, size_t n_Size)
   sv_Check(n_Error == 0 || n_Error == 60001 || n_Error == 60017 || (n_Error >= 33200 && n_Error <= 33206));
   if (n_Error != 0)
     return 0;
-  std::string o_Twice, o_Thrice;
+  std::string o_Twice, o_Thrice, o_Again;
   sv_Check(n_ReadWrite(o_Once, eo_Type, b_Notes, i_Language, &o_Twice) == 0);
   sv_Check(n_ReadWrite(o_Twice, eo_Type, b_Notes, i_Language, &o_Thrice) == 0);
-  sv_Check(o_Thrice == o_Twice);
+  sv_Check(n_ReadWrite(o_Thrice, eo_Type, b_Notes, i_Language, &o_Again) == 0);
+  sv_Check(o_Again == o_Thrice);
   return 0;
 }
