@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -181,6 +182,30 @@ st_Base so_TargetOf(const st_Base& so_TM, const CT_ReorganizeMarker::st_Marker& 
 }
 }  // namespace
 
+// ---- Guard
+
+CT_ReorganizeMarker::CT_Guard::CT_Guard(const CT_String& o_TM, bool b_Wait)
+{
+  const std::string o_Folder = so_Base(o_TM).o_Folder;
+  const int h = ::open(o_Folder.empty() ? "." : o_Folder.c_str(), O_DIRECTORY | O_RDONLY | O_CLOEXEC);
+  if (h < 0)
+    return;
+  int i_Result;
+  do
+    i_Result = ::flock(h, LOCK_EX | (b_Wait ? 0 : LOCK_NB));
+  while (i_Result != 0 && errno == EINTR);
+  if (i_Result == 0)
+    m_h_Folder = h;
+  else
+    ::close(h);
+}
+
+CT_ReorganizeMarker::CT_Guard::~CT_Guard()
+{
+  if (m_h_Folder >= 0)
+    ::close(m_h_Folder);  // releases the lock
+}
+
 // ---- Bytes
 
 std::vector<unsigned char> CT_ReorganizeMarker::sab_Encode(const st_Marker& so_Marker)
@@ -291,12 +316,19 @@ bool CT_ReorganizeMarker::sb_BeginBuild(const CT_String& o_TM, const CT_String& 
   st_Marker so_Marker;
   so_Marker.eo_State = et_Building;
   so_Marker.o_Target = so_Base(o_Target).o_Name;
-  if (!sb_WriteMarker(so_Base(o_TM), so_Marker))
+  if (sb_WriteMarker(so_Base(o_TM), so_Marker))
+    return true;
+  QLX_ADD_LOCATION();
+  // Nothing names the target yet: the empty file that reserves its name
+  // goes now, or it would stay behind.
+  for (unsigned k = 0; k < sn_FileKinds; ++k)
   {
-    QLX_ADD_LOCATION();
-    return false;
+    const std::string o_File = so_Resolve(so_Base(o_Target), sapcc_Extensions[k]);
+    struct stat so_Stat;
+    if (::lstat(o_File.c_str(), &so_Stat) == 0 && S_ISREG(so_Stat.st_mode) && so_Stat.st_size == 0)
+      ::unlink(o_File.c_str());
   }
-  return true;
+  return false;
 }
 
 bool CT_ReorganizeMarker::sb_Commit(const CT_String& o_TM, const CT_String& o_Target)
@@ -413,6 +445,14 @@ bool CT_ReorganizeMarker::sb_Abandon(const CT_String& o_TM)
 
 bool CT_ReorganizeMarker::sb_Recover(const CT_String& o_TM)
 {
+  const st_Base so_TM = so_Base(o_TM);
+  const std::string o_New = so_Resolve(so_TM, sqccz_NewExtension);
+  // The common case, nothing to do, costs two look-ups and no lock.
+  if (!sb_Exists(so_Resolve(so_TM, sqccz_Extension)) && !sb_Exists(o_New))
+    return true;
+  const CT_Guard o_Guard(o_TM, false);
+  if (!o_Guard.b_IsHeld())
+    return true;  // a rebuild is under way in another process
   st_Marker so_Marker;
   bool b_Present = false;
   if (!sb_ReadMarker(o_TM, &so_Marker, &b_Present))
@@ -420,8 +460,6 @@ bool CT_ReorganizeMarker::sb_Recover(const CT_String& o_TM)
     QLX_ADD_LOCATION();
     return false;
   }
-  const st_Base so_TM = so_Base(o_TM);
-  const std::string o_New = so_Resolve(so_TM, sqccz_NewExtension);
   if (sb_Exists(o_New))
   {
     if (!sb_Step("remove new marker"))

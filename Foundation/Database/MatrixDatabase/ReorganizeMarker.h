@@ -28,7 +28,12 @@
 // "<base>.reorg.new", synced, renamed over "<base>.reorg", and the folder
 // synced, so it is either the old state or the new, never a torn one.
 //
-// sv_Recover is the first step of every open of a TM's set. A marker that
+// Other processes: a rebuild holds CT_Guard (an advisory lock on the TM's
+// folder) from its first step to its last, and recovery acts only when it
+// can take the same lock; otherwise it leaves the marker alone, since a
+// rebuild is under way (the open then meets the TM's own locks).
+//
+// sb_Recover is the first step of every open of a TM's set. A marker that
 // cannot be read (wrong bytes, or a target outside the folder) is refused
 // with 31005 and nothing is renamed or removed, so a person can look.
 //
@@ -38,7 +43,7 @@
 //
 // Not covered: the empty file by which a caller reserves the target's name
 // (CT_FileSystem::sv_MakeTemporaryName) exists before sb_BeginBuild names
-// it; a stop in between leaves that empty file.
+// it; a kill in between leaves that empty file.
 //
 // Errors: every operation returns false with the sticky error pending and
 // its location added (file errors with their Windows codes, 31005, 22).
@@ -80,6 +85,22 @@ public:
     bool operator==(const st_Marker&) const = default;
   };
 
+  // Holds the advisory lock of the TM's folder (flock, released by the
+  // system when the process ends) from construction to destruction.
+  class QLX_DATABASE_API CT_Guard
+  {
+  public:
+    // b_Wait: wait for the lock; else give up at once when it is held.
+    CT_Guard(const CT_String& o_TM, bool b_Wait);
+    ~CT_Guard();
+    CT_Guard(const CT_Guard&) = delete;
+    CT_Guard& operator=(const CT_Guard&) = delete;
+    bool b_IsHeld() const { return m_h_Folder >= 0; }
+
+  private:
+    int m_h_Folder = -1;
+  };
+
   // ---- The marker's bytes (docs/formats/reorganize-marker.md)
   static std::vector<unsigned char> sab_Encode(const st_Marker& so_Marker);
   // False when the bytes are not a whole marker of this version.
@@ -88,7 +109,9 @@ public:
   // ---- The steps of a rebuild
   // Refuses (22) a target that is not in the TM's folder or has its base.
   static bool sb_CheckTarget(const CT_String& o_TM, const CT_String& o_Target);
-  // Checks the target, then writes the marker "building" naming it.
+  // Checks the target, then writes the marker "building" naming it. When
+  // the marker cannot be written, the target's empty files (the reserved
+  // name) are removed.
   static bool sb_BeginBuild(const CT_String& o_TM, const CT_String& o_Target);
   // The target is complete and closed: syncs each of its files and the
   // folder, then writes the marker "switching" with the files it has.
@@ -100,7 +123,8 @@ public:
   static bool sb_Abandon(const CT_String& o_TM);
   // The first step of every open: building -> sb_Abandon, switching ->
   // sb_Switch, no marker -> nothing (a stray "<base>.reorg.new" goes).
-  // A damaged marker: 31005, nothing touched.
+  // A damaged marker: 31005, nothing touched. Nothing either while another
+  // process holds the guard.
   static bool sb_Recover(const CT_String& o_TM);
 
   // The marker of the TM, *pb_Present telling whether there is one. False
