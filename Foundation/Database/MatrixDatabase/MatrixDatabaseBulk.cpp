@@ -221,6 +221,11 @@ void CT_MatrixDatabase::vv_ReOrganize(CT_MatrixDatabase* pco_Target, CT_MatrixRe
     CT_ReorganizeMarker::sb_Abandon(o_TM);
   };
 
+  // The rebuild only reads this set: written back now, its files stay
+  // whole on disk (no change mark set) whenever the process stops.
+  vv_Flush();
+  QLX_RETURN_IF_ERROR();
+
   // 1. Room for the words the word list will learn: large TMs get twice the
   // usual step.
   unsigned n_Extra = 0;

@@ -5,16 +5,21 @@
 #include "Foundation/Database/Database/FlatDataFile.h"
 #include "Foundation/Database/MatrixDatabase/ReorganizeMarker.h"
 #include "Foundation/Database/tests/MatrixDatabaseTestSupport.h"
+#include "Foundation/Lingua/tests/GettextCorpus.h"
 #include "Platform/Basis/Files/FileSystem.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <iostream>
 #include <random>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/wait.h>
@@ -492,3 +497,165 @@ TEST_F(MatrixDatabaseBulkTest, FailureAtEveryStep)
   EXPECT_GT(n_New, 0u);
 }
 }  // namespace
+
+namespace
+{
+// The kill test's TUs: the English sources of the installed German
+// catalogs when $QLX_REORGANIZE_TUS asks for more than the default, else
+// generated sentences.
+std::vector<std::u16string> sao_KillTestTexts(unsigned n)
+{
+  std::vector<std::u16string> ao;
+  if (n > 100)
+  {
+    std::vector<std::u16string> ao_All;
+    sn_ReadInstalledCatalogs("de", &ao_All, ek_Originals);
+    std::set<std::u16string> ao_Seen;
+    for (std::u16string& o : ao_All)
+    {
+      for (char16_t& u : o)
+        if (u == u'\n' || u == u'\t' || u == u'\r')
+          u = u' ';
+      if (o.find_first_not_of(u' ') != std::u16string::npos && o.find(u'\uFFFD') == std::u16string::npos &&
+          o.size() < 400 && ao_Seen.insert(o).second)
+        ao.push_back(o);
+      if (ao.size() == n)
+        break;
+    }
+    return ao;
+  }
+  std::mt19937 o_Random(7);
+  for (unsigned k = 0; k < n; ++k)
+  {
+    const std::string o_Number = " " + std::to_string(k);
+    ao.push_back(so_Sentence(o_Random) + std::u16string(o_Number.begin(), o_Number.end()));
+  }
+  return ao;
+}
+
+unsigned sn_EnvOr(const char* qccz_Name, unsigned n_Default)
+{
+  const char* qccz = std::getenv(qccz_Name);
+  return qccz && *qccz ? unsigned(std::strtoul(qccz, nullptr, 10)) : n_Default;
+}
+}  // namespace
+
+// Kill -9 at random points of a reorganisation: at random moments, and at
+// random steps outside the record walk (creating, building, syncing, the
+// marker and the renames of the switch). The next open, unaided, gives the
+// old TM byte for byte or the new one whole, and no file of the rebuild
+// remains beside it. The default is a short run; by
+// hand: QLX_REORGANIZE_KILLS=20 QLX_REORGANIZE_TUS=10000.
+TEST_F(MatrixDatabaseBulkTest, KillAtRandomPoints)
+{
+  static unsigned sn_Step, sn_KillAt;
+  static std::vector<std::string>* spao_Steps;
+  const unsigned n_Kills = sn_EnvOr("QLX_REORGANIZE_KILLS", 6);
+  const auto ao_Texts = sao_KillTestTexts(sn_EnvOr("QLX_REORGANIZE_TUS", 30));
+  std::filesystem::create_directory(o_Path("temp"));
+  const char* qccz_OldTemp = std::getenv("TMPDIR");
+  const std::string o_OldTemp = qccz_OldTemp ? qccz_OldTemp : "";
+  ::setenv("TMPDIR", o_Path("temp").c_str(), 1);
+
+  MakeTM(ao_Texts);
+  m_po->vv_Close();
+  m_po.reset();
+  const auto ao_Old = Files();
+
+  // A first run names the steps and times the whole.
+  std::vector<std::string> ao_Steps;
+  spao_Steps = &ao_Steps;
+  Marker::TESTING_ONLY_sv_SetStepHook([](const char* qccz) {
+    if (spao_Steps)
+      spao_Steps->push_back(qccz);
+    if (++sn_Step == sn_KillAt)
+      ::raise(SIGKILL);
+    return true;
+  });
+  const auto o_Restore = [&] {
+    m_po.reset();
+    for (const auto& [o_Name, o_Bytes] : Files())
+      std::filesystem::remove(o_Path(o_Name));
+    for (const auto& [o_Name, o_Bytes] : ao_Old)
+      sv_WriteFile(o_Path(o_Name), o_Bytes);
+  };
+  const auto i_Run = [&](unsigned n_KillAt) {
+    const pid_t i_Child = ::fork();
+    if (i_Child == 0)
+    {
+      sn_Step = 0;
+      sn_KillAt = n_KillAt;
+      spao_Steps = nullptr;
+      m_po = po_New();
+      sv_Open(m_po.get(), CT_DatabaseFile::et_LockExclusive);
+      const unsigned n_Code = sb_Pending() ? sn_Code() : Reorganize();
+      ::_exit(n_Code == 0 ? 0 : 1);
+    }
+    return i_Child;
+  };
+  const auto o_Start = std::chrono::steady_clock::now();
+  {
+    sn_Step = 0;
+    sn_KillAt = 0;
+    m_po = po_New();
+    sv_Open(m_po.get(), CT_DatabaseFile::et_LockExclusive);
+    ASSERT_EQ(Reorganize(), 0u);
+  }
+  const auto n_Micros =
+    std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - o_Start).count();
+  spao_Steps = nullptr;
+  std::vector<unsigned> an_Switch;  // the steps outside the record walk, 1-based
+  for (unsigned k = 0; k < ao_Steps.size(); ++k)
+    if (ao_Steps[k] != "record")
+      an_Switch.push_back(k + 1);
+
+  std::mt19937 o_Random(sn_EnvOr("QLX_REORGANIZE_SEED", 28));
+  unsigned n_Old = 0, n_New = 0, n_Spills = 0;
+  for (unsigned n_Kill = 0; n_Kill < n_Kills; ++n_Kill)
+  {
+    o_Restore();
+    const bool b_AtStep = n_Kill % 2 == 0;
+    const unsigned n_KillAt = b_AtStep ? an_Switch[o_Random() % an_Switch.size()] : 0;
+    SCOPED_TRACE(b_AtStep ? "step " + std::to_string(n_KillAt) + " " + ao_Steps[n_KillAt - 1] : "at a moment");
+    const pid_t i_Child = i_Run(n_KillAt);
+    ASSERT_GT(i_Child, 0);
+    if (!b_AtStep)
+    {
+      std::this_thread::sleep_for(std::chrono::microseconds(o_Random() % uint64_t(n_Micros + 1)));
+      ::kill(i_Child, SIGKILL);
+    }
+    int i_Status = 0;
+    ASSERT_EQ(::waitpid(i_Child, &i_Status, 0), i_Child);
+    const bool b_Killed = WIFSIGNALED(i_Status) && WTERMSIG(i_Status) == SIGKILL;
+    EXPECT_TRUE(b_Killed || (WIFEXITED(i_Status) && WEXITSTATUS(i_Status) == 0));
+
+    // The next open, unaided.
+    sv_Clear();
+    m_po = po_New();
+    sv_Open(m_po.get(), CT_DatabaseFile::et_LockExclusive);
+    ASSERT_FALSE(sb_Pending()) << sn_Code();
+    m_po->vv_Close();
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+    // A killed rebuild's spill file stays in the temporary folder (it is
+    // named there, not beside the TM); counted, not checked.
+    for (const auto& o_Entry : std::filesystem::directory_iterator(o_Path("temp")))
+    {
+      ++n_Spills;
+      std::filesystem::remove(o_Entry.path());
+    }
+    if (Files() == ao_Old)
+    {
+      ++n_Old;
+      continue;
+    }
+    ++n_New;
+    sv_Open(m_po.get(), CT_DatabaseFile::et_LockExclusive);
+    EXPECT_EQ(CheckRebuilt(ao_Texts), "");
+  }
+  std::cout << n_Kills << " kills of a reorganisation of " << ao_Texts.size() << " TUs: " << n_Old << " old, "
+            << n_New << " new; " << n_Spills << " spill files left in the temporary folder\n";
+  if (qccz_OldTemp)
+    ::setenv("TMPDIR", o_OldTemp.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
+}
