@@ -221,20 +221,28 @@ void CT_MatrixDatabase::vv_ReOrganize(CT_MatrixDatabase* pco_Target, CT_MatrixRe
     CT_ReorganizeMarker::sb_Abandon(o_TM);
   };
 
+  // A target elsewhere is refused before anything is touched.
+  if (!CT_ReorganizeMarker::sb_CheckTarget(o_TM, o_Target))
+  {
+    QLX_ADD_LOCATION();
+    return;
+  }
   // The rebuild only reads this set: written back now, its files stay
   // whole on disk (no change mark set) whenever the process stops.
   vv_Flush();
   QLX_RETURN_IF_ERROR();
 
   // 1. Room for the words the word list will learn: large TMs get twice the
-  // usual step.
+  // usual step. A fuzzy index that could not be opened (damaged) suggests
+  // nothing.
   unsigned n_Extra = 0;
-  if (const auto* pcco_Sentence = pco_IsA<CT_SentenceMatrix>(m_pco_Matrix.get()))
+  const auto* pcco_Sentence = pco_IsA<CT_SentenceMatrix>(m_pco_Matrix.get());
+  if (pcco_Sentence && pcco_Sentence->b_IsOpen())
     n_Extra = sn_ExtraFeatures(pcco_Sentence->n_SuggestAdditionalFeatures(), m_pco_DataFile->vn_GetRecordCount(),
                                m_eo_Primary);
 
   // The marker names the target before it has a byte, so that a stop from
-  // here on is undone by the next open. A target elsewhere is refused here.
+  // here on is undone by the next open.
   if (!CT_ReorganizeMarker::sb_BeginBuild(o_TM, o_Target))
   {
     QLX_ADD_LOCATION();

@@ -2,9 +2,9 @@
 // notifications; refusals that leave the TM unchanged; and a reorganisation
 // that, failed or killed at any step, leaves the old TM byte for byte or the
 // new one whole, with no file of the rebuild behind.
-#include "Foundation/Database/Database/FlatDataFile.h"
 #include "Foundation/Database/MatrixDatabase/ReorganizeMarker.h"
 #include "Foundation/Database/tests/MatrixDatabaseTestSupport.h"
+#include "Foundation/Database/tests/SequentialFile.h"
 #include "Foundation/Lingua/tests/GettextCorpus.h"
 #include "Platform/Basis/Files/FileSystem.h"
 
@@ -71,32 +71,6 @@ public:
   std::vector<st_Heard> m_aso_Heard;
 };
 
-// An exchange file read front to back whatever id is asked for; an empty
-// record at the end.
-class CT_SequentialFile : public CT_FlatDataFile
-{
-public:
-  explicit CT_SequentialFile(CT_Database* pco_Database) : CT_DatabaseFile(pco_Database), CT_FlatDataFile(pco_Database) {}
-  void vv_Open(et_Lock eo_Level, int i) override
-  {
-    m_n_Next = 0;
-    CT_FlatDataFile::vv_Open(eo_Level, i);
-  }
-  void vv_GetRecord(unsigned, CT_Buffer* pco_Out) override
-  {
-    if (m_n_Next >= pco_GetWinFile()->n_GetSize())
-    {
-      pco_Out->v_Set(nullptr, 0, 0);
-      return;
-    }
-    CT_FlatDataFile::vv_GetRecord(m_n_Next, pco_Out);
-    m_n_Next += 4 + pco_Out->n_GetSize();
-  }
-
-private:
-  unsigned m_n_Next = 0;
-};
-
 unsigned sn_Pumped = 0;
 
 // A punctuation-only sentence gives the English encoder no features.
@@ -132,15 +106,21 @@ protected:
       }
     return ao;
   }
-  // A new open set of the texts (added one by one), returned as the
-  // expected records.
+  // A new open set of the texts (added one by one; those without features
+  // are left out), returned as the expected records.
   std::map<unsigned, std::u16string> MakeTM(const std::vector<std::u16string>& ao_Texts)
   {
     m_po = po_New();
     sv_Create(m_po.get());
     std::map<unsigned, std::u16string> o_Records;
     for (const auto& o : ao_Texts)
-      o_Records[sn_Add(m_po.get(), o)] = o;
+    {
+      const unsigned n = sn_Add(m_po.get(), o);
+      if (sn_Code() == CT_SentenceMatrix::sn_ErrorNoFeatures)
+        sv_Clear();
+      else
+        o_Records[n] = o;
+    }
     EXPECT_FALSE(sb_Pending());
     return o_Records;
   }
@@ -184,7 +164,8 @@ protected:
       return o_Breach;
     for (const auto& [n, o] : o_Records)
     {
-      const auto an = san_Fuzzy(m_po.get(), o, 10, 100);
+      // Many catalog messages share one key: look past the usual ten hits.
+      const auto an = san_Fuzzy(m_po.get(), o, 1000, 100);
       if (std::find(an.begin(), an.end(), n) == an.end())
         return "record " + std::to_string(n) + " not found fuzzily";
     }
@@ -551,13 +532,15 @@ TEST_F(MatrixDatabaseBulkTest, KillAtRandomPoints)
   static unsigned sn_Step, sn_KillAt;
   static std::vector<std::string>* spao_Steps;
   const unsigned n_Kills = sn_EnvOr("QLX_REORGANIZE_KILLS", 6);
-  const auto ao_Texts = sao_KillTestTexts(sn_EnvOr("QLX_REORGANIZE_TUS", 30));
+  const auto ao_Given = sao_KillTestTexts(sn_EnvOr("QLX_REORGANIZE_TUS", 30));
   std::filesystem::create_directory(o_Path("temp"));
   const char* qccz_OldTemp = std::getenv("TMPDIR");
   const std::string o_OldTemp = qccz_OldTemp ? qccz_OldTemp : "";
   ::setenv("TMPDIR", o_Path("temp").c_str(), 1);
 
-  MakeTM(ao_Texts);
+  std::vector<std::u16string> ao_Texts;
+  for (const auto& [n, o] : MakeTM(ao_Given))
+    ao_Texts.push_back(o);
   m_po->vv_Close();
   m_po.reset();
   const auto ao_Old = Files();
@@ -658,4 +641,42 @@ TEST_F(MatrixDatabaseBulkTest, KillAtRandomPoints)
     ::setenv("TMPDIR", o_OldTemp.c_str(), 1);
   else
     ::unsetenv("TMPDIR");
+}
+
+// A TM whose fuzzy index, word list or identity index is refused as damaged
+// still opens at level 3 (the error pending) and reorganises into a whole TM
+// built from its data file.
+TEST_F(MatrixDatabaseBulkTest, ReorganizeRebuildsADamagedTM)
+{
+  struct
+  {
+    const char* qccz_File;
+    size_t n_At;  // the byte overwritten with 0xFF
+  } const aso_Cases[] = {
+    {"tm.mdf", 196},  // the change mark: a writer died in a change
+    {"tm.mwf", 0},    // the word list's magic
+    {"tm.iix", 0},    // the identity index's magic
+  };
+  const auto ao_Texts = Sentences(20, 8);
+  for (const auto& so : aso_Cases)
+  {
+    SCOPED_TRACE(so.qccz_File);
+    MakeTM(ao_Texts);
+    m_po->vv_Close();
+    std::string o_Bytes = so_ReadFile(o_Path(so.qccz_File));
+    ASSERT_GT(o_Bytes.size(), so.n_At);
+    o_Bytes[so.n_At] = '\xFF';
+    sv_WriteFile(o_Path(so.qccz_File), o_Bytes);
+    m_po = po_New();
+    sv_Open(m_po.get(), CT_DatabaseFile::et_LockExclusive);
+    EXPECT_TRUE(sb_Pending());
+    EXPECT_TRUE(m_po->b_IsExclusive());
+    sv_Clear();
+    ASSERT_EQ(Reorganize(), 0u);
+    EXPECT_EQ(CheckRebuilt(ao_Texts), "");
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+    m_po.reset();
+    std::filesystem::remove_all(m_o_Folder);
+    std::filesystem::create_directory(m_o_Folder);
+  }
 }
