@@ -37,6 +37,7 @@ public:
     CT_UString o_Extension;
     bool b_Exists = false;
     int h_Mark = -1;
+    std::string o_Aside;  // where the file was moved during a create
   };
 
   void v_Add(const CT_WinFile* pcco_File, bool b_Pair)
@@ -69,7 +70,7 @@ public:
           return b_Fail(ENOENT, so.o_Path);
         continue;
       }
-      if (CT_FileSystem::sb_IsReadOnly(CT_UString(CT_WinFile::so_FromUtf8(so.o_Path))))
+      if (CT_FileSystem::sb_IsReadOnly(so_Name(so.o_Path)))
         return b_Fail(EACCES, so.o_Path);
       if (!CT_ShareLock::sb_HoldForDelete(so.o_Path, &so.h_Mark))
       {
@@ -89,9 +90,51 @@ public:
         so.h_Mark = -1;
       }
   }
+  // Renames each existing file to a name of its own beside it, so that a
+  // create can make the set anew and still put the old one back. False
+  // with the error pending, everything back in place, when one cannot move.
+  bool b_MoveAside()
+  {
+    for (st_File& so : m_aso_Files)
+    {
+      if (!so.b_Exists)
+        continue;
+      so.o_Aside = so.o_Path + "." + std::to_string(::getpid()) + ".replaced";
+      if (!CT_FileSystem::sb_Rename(so_Name(so.o_Path), so_Name(so.o_Aside)))
+      {
+        so.o_Aside.clear();
+        QLX_ADD_LOCATION();
+        const CT_SavedError o_Saved;
+        v_PutBack();
+        o_Saved.v_Restore();
+        return false;
+      }
+    }
+    return true;
+  }
+  // Removes what is under the set's names now and puts the files moved
+  // aside back.
+  void v_PutBack()
+  {
+    for (st_File& so : m_aso_Files)
+    {
+      if (::access(so.o_Path.c_str(), F_OK) == 0)
+        CT_FileSystem::sb_Remove(so_Name(so.o_Path));
+      if (!so.o_Aside.empty() && CT_FileSystem::sb_Rename(so_Name(so.o_Aside), so_Name(so.o_Path)))
+        so.o_Aside.clear();
+    }
+  }
+  // Removes the files moved aside: the new set stands.
+  void v_DropAside()
+  {
+    for (st_File& so : m_aso_Files)
+      if (!so.o_Aside.empty() && CT_FileSystem::sb_Remove(so_Name(so.o_Aside)))
+        so.o_Aside.clear();
+  }
   const std::vector<st_File>& aso_GetFiles() const { return m_aso_Files; }
 
 private:
+  static CT_UString so_Name(const std::string& o_Path) { return CT_UString(CT_WinFile::so_FromUtf8(o_Path)); }
   bool b_Fail(int i_Errno, const std::string& o_Path)
   {
     v_Release();
@@ -111,12 +154,23 @@ bool sb_InUse(uint32_t n_Code)
          n_Code == CT_FileSystem::sn_AccessDenied;
 }
 
-// The name of the matrix's word list: its data file's with "mwf".
-CT_WinFile o_WordListName(const CT_Matrix* pcco_Matrix)
+// The files of a set: the fuzzy index's pair and its word list (named as
+// its data file, with "mwf"), the data file and the identity index.
+void sv_AddFiles(CT_SetFiles* pco_Files, const CT_Matrix* pcco_Matrix, const CT_DatabaseDataFile* pcco_DataFile,
+                 const CT_IdentityMap* pcco_IdentityMap)
 {
-  CT_WinFile o_File(*pcco_Matrix->pcco_GetDataFile());
-  o_File.v_SetExtension(CT_UString(u"mwf"));
-  return o_File;
+  if (pcco_Matrix)
+  {
+    pco_Files->v_Add(pcco_Matrix->pcco_GetDataFile(), true);
+    pco_Files->v_Add(pcco_Matrix->pcco_GetTableFile(), true);
+    CT_WinFile o_Words(*pcco_Matrix->pcco_GetDataFile());
+    o_Words.v_SetExtension(CT_UString(u"mwf"));
+    pco_Files->v_Add(&o_Words, false);
+  }
+  if (pcco_DataFile)
+    pco_Files->v_Add(pcco_DataFile->vpcco_GetFile(), false);
+  if (pcco_IdentityMap)
+    pco_Files->v_Add(pcco_IdentityMap->pcco_GetFile(), false);
 }
 
 }  // namespace
@@ -198,58 +252,44 @@ void CT_MatrixDatabase::vv_Create(CT_Language::et_Primary eo_Primary, CT_Languag
   vv_Close();
   if (!b_Recover())
     return;
-  {
-    // Creating truncates each file in turn: a set that another process
-    // holds is refused before the first one is touched.
-    CT_SetFiles o_Files;
-    if (m_pco_Matrix)
-    {
-      o_Files.v_Add(m_pco_Matrix->pcco_GetDataFile(), true);
-      o_Files.v_Add(m_pco_Matrix->pcco_GetTableFile(), true);
-      const CT_WinFile o_Words = o_WordListName(m_pco_Matrix.get());
-      o_Files.v_Add(&o_Words, false);
-    }
-    if (m_pco_DataFile)
-      o_Files.v_Add(m_pco_DataFile->vpcco_GetFile(), false);
-    if (m_pco_IdentityMap)
-      o_Files.v_Add(m_pco_IdentityMap->pcco_GetFile(), false);
-    if (!o_Files.b_Hold(false))
-      return QLX_ADD_LOCATION();
-  }
-  // A failed step removes the files of the steps before it.
-  const auto v_Undo = [&](int n_Done) {
-    const CT_SavedError o_Saved;
-    if (n_Done >= 2 && m_pco_DataFile)
-    {
-      m_pco_DataFile->vv_Close(1);
-      m_pco_DataFile->vv_Delete();
-    }
-    if (n_Done >= 1 && m_pco_Matrix)
-    {
-      m_pco_Matrix->vv_Close();
-      m_pco_Matrix->vv_DeleteMatrixFiles();
-    }
-    o_Saved.v_Restore();
+  // A set that another process holds is refused before anything is
+  // touched; the set there was is moved aside (never removed first), so a
+  // failed create removes only what it made and puts the old set back.
+  CT_SetFiles o_Files;
+  sv_AddFiles(&o_Files, m_pco_Matrix.get(), m_pco_DataFile.get(), m_pco_IdentityMap.get());
+  if (!o_Files.b_Hold(false) || !o_Files.b_MoveAside())
+    return QLX_ADD_LOCATION();
+  const auto v_Fail = [&] {
     QLX_ADD_LOCATION();
+    const CT_SavedError o_Saved;
+    if (m_pco_IdentityMap)
+      m_pco_IdentityMap->v_Close();
+    if (m_pco_DataFile)
+      m_pco_DataFile->vv_Close(1);
+    if (m_pco_Matrix)
+      m_pco_Matrix->vv_Close();
+    o_Files.v_PutBack();
+    o_Saved.v_Restore();
   };
   if (m_pco_Matrix)
   {
     m_pco_Matrix->vv_Create(1, eo_Primary, eo_Sub, eo_Source, n_ExtraFeatures);
     if (o_Errors.b_IsPending())
-      return v_Undo(0);
+      return v_Fail();
   }
   if (m_pco_DataFile)
   {
     m_pco_DataFile->vv_Create(n_RecordHeaderSize, n_BlockSize, n_ResourceMaxCount);
     if (o_Errors.b_IsPending())
-      return v_Undo(1);
+      return v_Fail();
   }
   if (m_pco_IdentityMap)
   {
     m_pco_IdentityMap->v_Create();
     if (o_Errors.b_IsPending())
-      return v_Undo(2);
+      return v_Fail();
   }
+  o_Files.v_DropAside();
   m_eo_Primary = eo_Primary;
   m_eo_Sub = eo_Sub;
   m_b_Exclusive = true;
@@ -339,17 +379,7 @@ void CT_MatrixDatabase::vv_Delete()
 {
   vv_Close();
   CT_SetFiles o_Files;
-  if (m_pco_Matrix)
-  {
-    o_Files.v_Add(m_pco_Matrix->pcco_GetDataFile(), true);
-    o_Files.v_Add(m_pco_Matrix->pcco_GetTableFile(), true);
-    const CT_WinFile o_Words = o_WordListName(m_pco_Matrix.get());
-    o_Files.v_Add(&o_Words, false);
-  }
-  if (m_pco_DataFile)
-    o_Files.v_Add(m_pco_DataFile->vpcco_GetFile(), false);
-  if (m_pco_IdentityMap)
-    o_Files.v_Add(m_pco_IdentityMap->pcco_GetFile(), false);
+  sv_AddFiles(&o_Files, m_pco_Matrix.get(), m_pco_DataFile.get(), m_pco_IdentityMap.get());
   if (!o_Files.b_Hold(true))
     return QLX_ADD_LOCATION();
   // The marks are held throughout: no one opens the set half removed.
@@ -371,17 +401,7 @@ void CT_MatrixDatabase::vv_Rename(const CT_String* pcco_Name)
 {
   vv_Close();
   CT_SetFiles o_Sources;
-  if (m_pco_Matrix)
-  {
-    o_Sources.v_Add(m_pco_Matrix->pcco_GetDataFile(), true);
-    o_Sources.v_Add(m_pco_Matrix->pcco_GetTableFile(), true);
-    const CT_WinFile o_Words = o_WordListName(m_pco_Matrix.get());
-    o_Sources.v_Add(&o_Words, false);
-  }
-  if (m_pco_IdentityMap)
-    o_Sources.v_Add(m_pco_IdentityMap->pcco_GetFile(), false);
-  if (m_pco_DataFile)
-    o_Sources.v_Add(m_pco_DataFile->vpcco_GetFile(), false);
+  sv_AddFiles(&o_Sources, m_pco_Matrix.get(), m_pco_DataFile.get(), m_pco_IdentityMap.get());
   if (!o_Sources.b_Hold(true))
     return QLX_ADD_LOCATION();
   // A target that exists would stop the rename half-way: refuse it first.

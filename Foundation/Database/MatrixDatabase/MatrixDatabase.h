@@ -9,8 +9,8 @@
 //
 //   constructed --vv_Open(level)--> open (exclusive at level 3)
 //   constructed --vv_Create-------> created (always exclusive)
-//   open/created --vv_Close-------> closed (also first in create, delete,
-//                                   rename and open)
+//   open/created --vv_Close-------> closed (also first in create, delete
+//                                   and rename)
 //   closed --vv_Delete / vv_Rename--> files gone / under the new name
 //
 // Lock levels of an open set (CT_DatabaseFile::et_Lock):
@@ -33,8 +33,11 @@
 // 60th failed round ends with 31001 pending, so listeners that always answer
 // 1 hear rounds 1 to 59.
 //
-// Record operations hold the data-file lock for their whole run, the fuzzy
-// index's lock inside it and the identity map's innermost. Adding writes
+// Record operations hold the data-file lock for their whole run (every
+// writer needs it, so writers of all processes take turns); inside it they
+// lock the fuzzy index and the identity map each only around its own step,
+// so a writer killed outside a row change leaves the fuzzy index sound.
+// Finds take only the fuzzy index's read lock. Adding writes
 // the record (carrying its row: the row count + 1, since rows are never
 // reused), then the fuzzy-index row, then the identity entry, and undoes in
 // reverse order when a later step fails: the set is as before except that a
@@ -47,10 +50,11 @@
 // Create, delete and rename work on all five names: before anything is
 // created, removed or renamed, each existing file of the set must be free of
 // other users (error 32 otherwise) and writable (5), so a set that someone
-// holds is refused with its files untouched. A failed create removes only
-// the files its finished steps made; delete needs the fuzzy-index pair (a
-// set without it keeps every file); a rename that stops half-way renames
-// back what it renamed.
+// holds is refused with its files untouched. Create moves the set there was
+// aside (to "<file>.<process id>.replaced") and removes it only once the
+// new set stands; a failed create removes what it made and moves the old
+// set back. Delete needs the fuzzy-index pair (a set without it keeps every
+// file); a rename that stops half-way renames back what it renamed.
 //
 // Errors: the sticky error of CT_ErrorManager; every failing step adds its
 // location. At level 3, a damaged fuzzy index or identity index leaves the
@@ -242,6 +246,10 @@ private:
   // The fuzzy-index row of the record: added with its tokens, else its text.
   uint32_t n_AddRow(const CT_MatrixRecord* pcco_Record, unsigned n_Reference);
   void v_DeleteRow(const CT_MatrixRecord* pcco_Record, unsigned n_Row);
+  // Runs f under the fuzzy index's lock of that level; false with the
+  // error pending when the lock or f failed.
+  template <class F>
+  bool b_UnderMatrixLock(et_Lock eo_Level, F&& f);
 
   std::unique_ptr<CT_MorvexDatabase> m_pco_Database;
   std::unique_ptr<CT_DatabaseMatrix> m_pco_Matrix;

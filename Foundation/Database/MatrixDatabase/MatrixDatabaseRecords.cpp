@@ -38,24 +38,39 @@ void CT_MatrixDatabase::v_DeleteRow(const CT_MatrixRecord* pcco_Record, unsigned
     m_pco_Matrix->vv_Delete(pcco_Record->vpcco_GetMatrixString(), n_Row);
 }
 
+template <class F>
+bool CT_MatrixDatabase::b_UnderMatrixLock(et_Lock eo_Level, F&& f)
+{
+  et_Lock eo_Previous;
+  if (!b_LockMatrix(eo_Level, &eo_Previous))
+    return false;
+  f();
+  v_UnlockMatrix(eo_Previous);
+  if (!o_Errors.b_IsPending())
+    return true;
+  QLX_ADD_LOCATION();
+  return false;
+}
+
 void CT_MatrixDatabase::vv_AddRecord(CT_MatrixRecord* pco_Record)
 {
   if (!b_Lock(CT_DatabaseFile::et_LockWrite))
     return QLX_ADD_LOCATION();
-  et_Lock eo_Matrix;
-  if (!b_LockMatrix(CT_DatabaseFile::et_LockWrite, &eo_Matrix))
+  // Rows are never reused: the new row is the count + 1, and the record
+  // carries it from its first write on. Every writer holds the data-file
+  // lock, so the count stays until the row is added; the fuzzy index is
+  // write-locked only while its row is added, and a writer killed at any
+  // other point leaves it sound.
+  unsigned n_Row = 0;
+  if (m_pco_Matrix && !b_UnderMatrixLock(CT_DatabaseFile::et_LockRead, [&] { n_Row = m_pco_Matrix->n_GetRows() + 1; }))
   {
     QLX_ADD_LOCATION();
     return v_UnlockDataFile();
   }
-  // Rows are never reused: the new row is the count + 1, and the record
-  // carries it from its first write on.
-  const unsigned n_Row = m_pco_Matrix ? m_pco_Matrix->n_GetRows() + 1 : 0;
-  const unsigned n_Reference = o_Errors.b_IsPending() ? 0 : pco_Record->vn_Add(n_Row);
+  const unsigned n_Reference = pco_Record->vn_Add(n_Row);
   if (o_Errors.b_IsPending())
   {
     QLX_ADD_LOCATION();
-    v_UnlockMatrix(eo_Matrix);
     return v_UnlockDataFile();
   }
   // Undo, last step first: what was done goes again, and the caller sees
@@ -64,30 +79,21 @@ void CT_MatrixDatabase::vv_AddRecord(CT_MatrixRecord* pco_Record)
     QLX_ADD_LOCATION();
     const CT_SavedError o_Saved;
     if (b_RowAdded)
-      v_DeleteRow(pco_Record, n_Row);
+      b_UnderMatrixLock(CT_DatabaseFile::et_LockWrite, [&] { v_DeleteRow(pco_Record, n_Row); });
     pco_Record->vv_Delete();
     o_Saved.v_Restore(true);
     QLX_ADD_LOCATION();
-    v_UnlockMatrix(eo_Matrix);
     v_UnlockDataFile();
   };
-  if (m_pco_Matrix)
-  {
-    n_AddRow(pco_Record, n_Reference);
-    if (o_Errors.b_IsPending())
-      return v_Undo(false);
-  }
+  if (m_pco_Matrix &&
+      !b_UnderMatrixLock(CT_DatabaseFile::et_LockWrite, [&] { n_AddRow(pco_Record, n_Reference); }))
+    return v_Undo(false);
   if (m_pco_IdentityMap)
   {
-    m_pco_IdentityMap->v_Lock(CT_DatabaseFile::et_LockWrite);
-    if (o_Errors.b_IsPending())
-      return v_Undo(m_pco_Matrix != nullptr);
     m_pco_IdentityMap->v_AddReference(pco_Record->vpcco_GetIdentityKey(), n_Reference);
-    m_pco_IdentityMap->v_Unlock();
     if (o_Errors.b_IsPending())
       return v_Undo(m_pco_Matrix != nullptr);
   }
-  v_UnlockMatrix(eo_Matrix);
   v_UnlockDataFile();
 }
 
@@ -97,56 +103,36 @@ void CT_MatrixDatabase::vv_DeleteRecord(CT_MatrixRecord* pco_Record)
     return QLX_ADD_LOCATION();
   const unsigned n_Row = pco_Record->vn_GetMatrixRow();
   const unsigned n_Reference = pco_Record->n_GetReference();
-  et_Lock eo_Matrix;
-  if (!b_LockMatrix(CT_DatabaseFile::et_LockWrite, &eo_Matrix))
-  {
+  const auto v_Stop = [&] {
     QLX_ADD_LOCATION();
-    return v_UnlockDataFile();
-  }
-  const auto v_Release = [&] {
-    if (o_Errors.b_IsPending())
-      QLX_ADD_LOCATION();
-    v_UnlockMatrix(eo_Matrix);
     v_UnlockDataFile();
   };
   // A record whose row is gone (a delete that stopped after the row, or a
   // damaged index) still loses the rest, so it is found no more.
-  const bool b_RowGone = m_pco_Matrix && !m_pco_Matrix->b_RowExists(n_Row);
-  if (o_Errors.b_IsPending())
-    return v_Release();
-
+  bool b_RowGone = false;
+  if (m_pco_Matrix &&
+      !b_UnderMatrixLock(CT_DatabaseFile::et_LockRead, [&] { b_RowGone = !m_pco_Matrix->b_RowExists(n_Row); }))
+    return v_Stop();
   if (m_pco_IdentityMap)
   {
-    m_pco_IdentityMap->v_Lock(CT_DatabaseFile::et_LockWrite);
-    if (o_Errors.b_IsPending())
-      return v_Release();
     m_pco_IdentityMap->v_DeleteReference(pco_Record->vpcco_GetIdentityKey(), n_Reference);
     if (b_RowGone && sb_PendingIs(sn_KeyMissing))
       o_Errors.v_ClearError();
     if (o_Errors.b_IsPending())
-    {
-      m_pco_IdentityMap->v_Unlock();
-      return v_Release();
-    }
+      return v_Stop();
   }
-  if (m_pco_Matrix && !b_RowGone)
+  if (m_pco_Matrix && !b_RowGone &&
+      !b_UnderMatrixLock(CT_DatabaseFile::et_LockWrite, [&] { v_DeleteRow(pco_Record, n_Row); }))
   {
-    v_DeleteRow(pco_Record, n_Row);
-    if (o_Errors.b_IsPending() && m_pco_IdentityMap)
+    // The row stays: so does the identity entry.
+    if (m_pco_IdentityMap)
     {
-      // The row stays: so does the identity entry.
-      QLX_ADD_LOCATION();
       const CT_SavedError o_Saved;
       m_pco_IdentityMap->v_AddReference(pco_Record->vpcco_GetIdentityKey(), n_Reference);
       o_Saved.v_Restore();
     }
+    return v_Stop();
   }
-  if (m_pco_IdentityMap)
-    m_pco_IdentityMap->v_Unlock();
-  if (o_Errors.b_IsPending())
-    return v_Release();
-  v_UnlockMatrix(eo_Matrix);
-
   pco_Record->vv_Delete();
   if (b_RowGone && sb_PendingIs(CT_DatabaseError::sn_NoRecord))
     o_Errors.v_ClearError();

@@ -9,6 +9,9 @@
 #include <filesystem>
 #include <functional>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace
 {
 CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
@@ -106,9 +109,28 @@ TEST_F(MatrixDatabaseTest, LockWaitRoundsAndAnswers)
      an_Restarted, 63 * 5 * 100},
     {"nobody answers", false, nullptr, {}, 60 * 5 * 100},
   };
-  auto po_Holder = po_New();
-  sv_Open(po_Holder.get(), eo_Write);
-  ASSERT_FALSE(sb_Pending());
+  // Another process holds the data file (open for writing) until told to
+  // let go ('G'); it answers 'C' when it has.
+  int ah_ToChild[2], ah_ToParent[2];
+  ASSERT_EQ(::pipe(ah_ToChild), 0);
+  ASSERT_EQ(::pipe(ah_ToParent), 0);
+  const pid_t i_Holder = ::fork();
+  ASSERT_GE(i_Holder, 0);
+  if (i_Holder == 0)
+  {
+    auto po_Holder = po_New();
+    sv_Open(po_Holder.get(), eo_Write);
+    char c = sb_Pending() ? 'E' : 'H';
+    if (::write(ah_ToParent[1], &c, 1) != 1 || ::read(ah_ToChild[0], &c, 1) != 1)
+      ::_exit(2);
+    po_Holder->vv_Close();
+    ::_exit(::write(ah_ToParent[1], "C", 1) == 1 ? 0 : 3);
+  }
+  const auto c_Read = [&] {
+    char c = 0;
+    return ::read(ah_ToParent[0], &c, 1) == 1 ? c : '\0';
+  };
+  ASSERT_EQ(c_Read(), 'H');
   m_po = po_New();
   sv_Open(m_po.get(), eo_None);
   ASSERT_FALSE(sb_Pending());
@@ -139,7 +161,10 @@ TEST_F(MatrixDatabaseTest, LockWaitRoundsAndAnswers)
     CT_ScopedClock o_Scope(&o_Clock);
     CT_WaitListener o_Listener([&](unsigned n) {
       if (n == 2)
-        po_Holder->vv_Close();
+      {
+        EXPECT_EQ(::write(ah_ToChild[1], "G", 1), 1);
+        EXPECT_EQ(c_Read(), 'C');
+      }
       return 1u;
     });
     m_po->vv_AddListener(&o_Listener);
@@ -151,6 +176,11 @@ TEST_F(MatrixDatabaseTest, LockWaitRoundsAndAnswers)
     m_po->vv_Unlock(1, 1);
     EXPECT_EQ(m_po->pcco_GetDataFile()->eo_GetLock(), eo_None);
   }
+  int i_Status = 0;
+  ASSERT_EQ(::waitpid(i_Holder, &i_Status, 0), i_Holder);
+  EXPECT_TRUE(WIFEXITED(i_Status) && WEXITSTATUS(i_Status) == 0);
+  for (int h : {ah_ToChild[0], ah_ToChild[1], ah_ToParent[0], ah_ToParent[1]})
+    ::close(h);
 }
 
 // ---- Opening, creating, the exclusive set
@@ -384,6 +414,18 @@ TEST_F(MatrixDatabaseFailureTest, AddAndDeleteFailAtEachStep)
     po_Held.reset();
     EXPECT_EQ(so_State(), so_Before) << so.qccz_Step;
   }
+  // A row delete that fails (the record no longer gives the row's
+  // features) keeps the identity entry too.
+  {
+    const st_State so_Before = so_State();
+    CT_SentenceRecord o(m_po->pcco_GetDataFile());
+    o.vv_Get(an[0]);
+    o.v_SetMatrixText(sao_Near[3]);
+    m_po->vv_DeleteRecord(&o);
+    EXPECT_TRUE(sb_Pending());
+    sv_Clear();
+    EXPECT_EQ(so_State(), so_Before);
+  }
   // The identity map's error reaches the caller without its tag word.
   {
     auto po_Held = po_Hold("iix");
@@ -423,6 +465,17 @@ TEST_F(MatrixDatabaseFailureTest, FileSetOperationsRefusedWhole)
     po_Other.reset();
     EXPECT_EQ(o_Bytes(), o_Before) << qccz_Held;
     EXPECT_TRUE(o_Bytes("renamed").empty()) << qccz_Held;
+  }
+  // A create that fails after it made the fuzzy index (a block size of 0
+  // for the data file) puts the set there was back, and leaves nothing else.
+  {
+    auto po_Other = po_New();
+    po_Other->vv_Create(CT_Language::eo_English, CT_Language::eo_SubDefault, CT_Matrix::et_SourceFile, 0,
+                        sn_HeaderSize, 0, sn_Resources);
+    EXPECT_EQ(sn_Code(), 87u);
+    sv_Clear();
+    EXPECT_EQ(o_Bytes(), o_Before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_o_Folder), {}), 5);
   }
   for (const char* qccz_Taken : sapcz_Extensions)
   {

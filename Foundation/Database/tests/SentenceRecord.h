@@ -26,7 +26,12 @@ public:
   }
   std::u16string o_GetText() const { return m_o_Text.qcuz_GetString(); }
 
-  const CT_String* vpcco_GetMatrixString() const override { return &m_o_Text; }
+  // A fuzzy-index text other than the identity key (empty: the same).
+  void v_SetMatrixText(const std::u16string& o_Text) { m_o_MatrixText = CT_UString(o_Text); }
+  const CT_String* vpcco_GetMatrixString() const override
+  {
+    return m_o_MatrixText.vb_IsEmpty() ? &m_o_Text : &m_o_MatrixText;
+  }
   const CT_TokenArray* vpcco_GetMatrixTokens() const override { return nullptr; }
   const CT_String* vpcco_GetIdentityKey() const override { return &m_o_Text; }
   void vv_Get(unsigned n_Id) override
@@ -66,4 +71,5 @@ private:
   }
 
   CT_UString m_o_Text;
+  CT_UString m_o_MatrixText;
 };
