@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -679,4 +680,59 @@ TEST_F(MatrixDatabaseBulkTest, ReorganizeRebuildsADamagedTM)
     std::filesystem::remove_all(m_o_Folder);
     std::filesystem::create_directory(m_o_Folder);
   }
+}
+
+// A reorganised TM of the installed catalogs' English sources finds the
+// original of a query with one word dropped among its first five hits (the
+// engine's query: Dice, threshold 56, 10 hits) at least as often as the TM
+// grown record by record did. Skipped when too few catalogs are installed.
+TEST_F(MatrixDatabaseBulkTest, ReorganizedRecallAtLeastAsGood)
+{
+  // Sentences of at least four words.
+  std::vector<std::u16string> ao_Given;
+  for (const auto& o : sao_KillTestTexts(30000))
+    if (std::count(o.begin(), o.end(), u' ') >= 3 && ao_Given.size() < 4000)
+      ao_Given.push_back(o);
+  if (ao_Given.size() < 3000)
+    GTEST_SKIP() << "fewer than 3000 English sentences of German catalogs are installed";
+  MakeTM(ao_Given);
+  // 400 queries, each a stored sentence without its middle word, spread
+  // over the TM.
+  std::vector<std::pair<std::u16string, std::u16string>> ao_All;  // original, query
+  for (const auto& [n_Reference, o] : so_Records(m_po.get()))
+  {
+    std::vector<size_t> an_Blanks;
+    for (size_t k = 0; k < o.size(); ++k)
+      if (o[k] == u' ')
+        an_Blanks.push_back(k);
+    if (an_Blanks.size() < 3)
+      continue;
+    const size_t n_From = an_Blanks[an_Blanks.size() / 2 - 1], n_To = an_Blanks[an_Blanks.size() / 2];
+    ao_All.emplace_back(o, o.substr(0, n_From) + o.substr(n_To));
+  }
+  std::vector<std::pair<std::u16string, std::u16string>> ao_Queries;
+  for (size_t k = 0; k < ao_All.size() && ao_Queries.size() < 400; k += std::max<size_t>(ao_All.size() / 400, 1))
+    ao_Queries.push_back(ao_All[k]);
+  const auto n_Recall = [&] {
+    const auto o_Records = so_Records(m_po.get());
+    unsigned n_Found = 0;
+    for (const auto& [o_Original, o_Query] : ao_Queries)
+    {
+      const auto an = san_Fuzzy(m_po.get(), o_Query, 10, 56);
+      for (size_t k = 0; k < std::min<size_t>(an.size(), 5); ++k)
+        if (o_Records.at(an[k]) == o_Original)
+        {
+          ++n_Found;
+          break;
+        }
+    }
+    sv_Clear();
+    return n_Found;
+  };
+  const unsigned n_Before = n_Recall();
+  ASSERT_EQ(Reorganize(), 0u);
+  const unsigned n_After = n_Recall();
+  std::cout << ao_Queries.size() << " queries with a word dropped, originals among the first five: " << n_Before
+            << " grown, " << n_After << " reorganised\n";
+  EXPECT_GE(n_After, n_Before);
 }
