@@ -40,6 +40,14 @@ std::u16string so_PathOf(const CT_DatabaseFile* pcco_File)
   return pcco_Name ? std::u16string(pcco_Name->o_GetPath().o_GetText()) : std::u16string();
 }
 
+// Refuses a bulk operation on this set (22, the data file's path).
+void v_Refuse(const CT_DatabaseFile* pcco_File)
+{
+  o_Errors.v_SetErrorText(CT_ReorganizeMarker::sn_ErrorTarget,
+                          CT_DatabaseError::so_Format(CT_ReorganizeMarker::sn_ErrorTarget, so_PathOf(pcco_File)));
+  QLX_ADD_LOCATION();
+}
+
 bool sb_IsEmpty(const CT_String* pcco_Text)
 {
   return pcco_Text == nullptr || CT_WinFile::so_GetText(*pcco_Text).empty();
@@ -49,7 +57,8 @@ bool sb_IsEmpty(const CT_String* pcco_Text)
 bool CT_MatrixDatabase::b_Recover()
 {
   const CT_WinFile* pcco_Name = pcco_GetFile();
-  if (pcco_Name == nullptr || CT_ReorganizeMarker::sb_Recover(CT_UString(std::u16string(pcco_Name->o_GetPath().o_GetText()))))
+  if (pcco_Name == nullptr ||
+      CT_ReorganizeMarker::sb_Recover(CT_UString(std::u16string(pcco_Name->o_GetPath().o_GetText()))))
     return true;
   QLX_ADD_LOCATION();
   return false;
@@ -84,10 +93,7 @@ void CT_MatrixDatabase::vv_Import(CT_MatrixRecord* pco_Record)
   if (!m_b_Exclusive || pco_Input == nullptr || m_pco_DataFile->vn_GetRecordCount() != 0 ||
       m_pco_Matrix->n_GetRows() != 0)
   {
-    o_Errors.v_SetErrorText(CT_ReorganizeMarker::sn_ErrorTarget,
-                            CT_DatabaseError::so_Format(CT_ReorganizeMarker::sn_ErrorTarget, so_PathOf(m_pco_DataFile.get())));
-    QLX_ADD_LOCATION();
-    return;
+    return v_Refuse(m_pco_DataFile.get());
   }
   pco_Record->v_SetOutputDataFile(m_pco_DataFile.get());
   pco_Input->vv_Open(CT_DatabaseFile::et_LockRead, 1);
@@ -164,10 +170,7 @@ void CT_MatrixDatabase::vv_Export(CT_MatrixRecord* pco_Record)
   CT_DatabaseDataFile* pco_Output = pco_Record->pco_GetOutputDataFile();
   if (pco_Output == nullptr)
   {
-    o_Errors.v_SetErrorText(CT_ReorganizeMarker::sn_ErrorTarget,
-                            CT_DatabaseError::so_Format(CT_ReorganizeMarker::sn_ErrorTarget, so_PathOf(m_pco_DataFile.get())));
-    QLX_ADD_LOCATION();
-    return;
+    return v_Refuse(m_pco_DataFile.get());
   }
   pco_Record->v_SetInputDataFile(m_pco_DataFile.get());
   pco_Output->vv_Create(64, 64, 0);

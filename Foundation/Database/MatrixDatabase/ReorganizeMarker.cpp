@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -296,9 +297,11 @@ bool CT_ReorganizeMarker::sb_CheckTarget(const CT_String& o_TM, const CT_String&
 {
   const st_Base so_TM = so_Base(o_TM);
   const st_Base so_Target = so_Base(o_Target);
+  const auto b_Stat = [](const std::string& o_Folder, struct stat* pso) {
+    return ::stat(o_Folder.empty() ? "." : o_Folder.c_str(), pso) == 0;
+  };
   struct stat so_TMFolder, so_TargetFolder;
-  const bool b_SameFolder = ::stat(so_TM.o_Folder.empty() ? "." : so_TM.o_Folder.c_str(), &so_TMFolder) == 0 &&
-                            ::stat(so_Target.o_Folder.empty() ? "." : so_Target.o_Folder.c_str(), &so_TargetFolder) == 0 &&
+  const bool b_SameFolder = b_Stat(so_TM.o_Folder, &so_TMFolder) && b_Stat(so_Target.o_Folder, &so_TargetFolder) &&
                             so_TMFolder.st_dev == so_TargetFolder.st_dev && so_TMFolder.st_ino == so_TargetFolder.st_ino;
   if (b_SameFolder && !so_Target.o_Name.empty() && so_Target.o_Name.size() <= sn_MaxName &&
       !sb_SameName(so_TM.o_Name, so_Target.o_Name))
@@ -422,18 +425,26 @@ bool CT_ReorganizeMarker::sb_Abandon(const CT_String& o_TM)
   if (!b_Present || so_Marker.eo_State != et_Building)
     return true;
   const st_Base so_TM = so_Base(o_TM);
-  const st_Base so_Target = so_TargetOf(so_TM, so_Marker);
-  for (unsigned k = 0; k < sn_FileKinds; ++k)
+  // Every file "<target>.<anything>" is the rebuild's: its set, and what its
+  // create moved aside; the target's name is a fresh temporary one.
+  std::vector<std::string> ao_Files;
+  if (DIR* po_Folder = ::opendir(so_TM.o_Folder.empty() ? "." : so_TM.o_Folder.c_str()))
   {
-    const std::string o_File = so_Resolve(so_Target, sapcc_Extensions[k]);
-    if (!sb_Exists(o_File))
-      continue;
+    while (const dirent* pso_Entry = ::readdir(po_Folder))
+    {
+      const std::string_view o_Name(pso_Entry->d_name);
+      if (o_Name.size() > so_Marker.o_Target.size() && o_Name[so_Marker.o_Target.size()] == '.' &&
+          sb_SameName(o_Name.substr(0, so_Marker.o_Target.size()), so_Marker.o_Target))
+        ao_Files.push_back(so_TM.o_Folder + std::string(o_Name));
+    }
+    ::closedir(po_Folder);
+  }
+  for (const std::string& o_File : ao_Files)
     if (!sb_Step("remove target file") || !CT_FileSystem::sb_Remove(CT_UString(CT_WinFile::so_FromUtf8(o_File))))
     {
       QLX_ADD_LOCATION();
       return false;
     }
-  }
   // The removals are durable before the marker that names them goes.
   if (!sb_SyncFolder(so_TM) || !sb_RemoveMarker(so_TM))
   {

@@ -15,8 +15,8 @@
 //       +-------------------------- sb_Switch --------------------+
 //
 //   building:  the target is being written; the TM's own files are
-//              untouched. Recovery (or sb_Abandon) removes the target's files
-//              and then the marker: the old TM stays.
+//              untouched. Recovery (or sb_Abandon) removes every file
+//              "<target>.*" and then the marker: the old TM stays.
 //   switching: the target is complete and on disk (its files and the folder
 //              were synced before the marker was written). Recovery (or
 //              sb_Switch) renames each target file over the TM's file of the
@@ -34,8 +34,9 @@
 // rebuild is under way (the open then meets the TM's own locks).
 //
 // sb_Recover is the first step of every open of a TM's set. A marker that
-// cannot be read (wrong bytes, or a target outside the folder) is refused
-// with 31005 and nothing is renamed or removed, so a person can look.
+// cannot be read (wrong bytes, a target name with a folder in it or the
+// TM's own name) is refused with 31005 and nothing is renamed or removed,
+// so a person can look.
 //
 // Names: every argument is a name of the TM (or the target) with or without
 // an extension, in any case; the base is its folder and name. A target must
@@ -118,8 +119,9 @@ public:
   static bool sb_Commit(const CT_String& o_TM, const CT_String& o_Target);
   // Finishes a switching marker: the renames, then the marker goes.
   static bool sb_Switch(const CT_String& o_TM);
-  // Ends a rebuild before its commit: removes the target's files, then the
-  // marker. Does nothing when there is no building marker.
+  // Ends a rebuild before its commit: removes every file named
+  // "<target>.<anything>" (its set and what its create moved aside), then
+  // the marker. Does nothing when there is no building marker.
   static bool sb_Abandon(const CT_String& o_TM);
   // The first step of every open: building -> sb_Abandon, switching ->
   // sb_Switch, no marker -> nothing (a stray "<base>.reorg.new" goes).
