@@ -28,6 +28,7 @@
 #include "Foundation/Text/tests/RtfReadFixture.h"
 #include "Platform/Basis/Containers/CompList.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,9 +44,11 @@ struct st_Part
     ek_Pattern,
     ek_Destination,
     ek_Cursor,
+    ek_Item,
   } eo_Kind;
   std::u16string o_Text;  // the text; the ID of a pattern group; the destination word
   int i_Value = 0;        // the special ID, the pattern group's value
+  std::function<CT_RTF_Item*()> pf_Make = nullptr;  // makes the item of ek_Item
 };
 
 inline st_Part so_Text(std::u16string o)
@@ -67,6 +70,11 @@ inline st_Part so_Destination(std::u16string o_Word)
 inline st_Part so_Cursor()
 {
   return {st_Part::ek_Cursor, u""};
+}
+// Any item, made when the paragraph is built.
+inline st_Part so_Item(std::function<CT_RTF_Item*()> pf_Make)
+{
+  return {st_Part::ek_Item, u"", 0, std::move(pf_Make)};
 }
 
 // A tools set with fixed lists (nothing loaded from the resource file).
@@ -144,6 +152,9 @@ struct st_Paragraph
         o_Text.v_InTakeItem(0, pco);
         break;
       }
+      case st_Part::ek_Item:
+        o_Text.v_InTakeItem(0, so.pf_Make());
+        break;
       case st_Part::ek_Cursor:
         pco_Cursor = new CT_RTF_Position;
         o_Text.v_InTakeItem(0, pco_Cursor);
@@ -182,7 +193,8 @@ inline std::string o_Span(const CT_RTF_FineSegment* pcco_First, const CT_RTF_Fin
       o += pcco_String->pco_GetString()->o_GetText();
     else if (const auto* pcco_Special = pco_IsA<const CT_RTF_SpecialItem>(pcco))
       o += pcco_Special->eo_GetID() == CT_RTF_SpecialItem::es_NonBreakingSpace ? u'~' : u'^';
-    else if (const auto* pcco_Group = pco_IsA<const CT_RTF_Group>(pcco))
+    else if (const auto* pcco_Group =
+               static_cast<const CT_RTF_Group*>(pcco->vpv_IsKindOf(CT_RTF_Group::spcco_GetType())))
     {
       const std::string_view o_ID = pcco_Group->qccz_GetID();
       o += u"{" + std::u16string(o_ID.begin(), o_ID.end()) + u"}";

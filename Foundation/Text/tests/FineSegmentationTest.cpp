@@ -1,7 +1,10 @@
 // Fine segmentation and sentence determination on paragraphs built in
 // memory, with a tools set of fixed lists so that changes of the real
 // word lists move none of these tables.
+#include "Foundation/Text/RTF/Field.h"
 #include "Foundation/Text/RTF/Language.h"
+#include "Foundation/Text/RTF/Note.h"
+#include "Foundation/Text/tests/ItemLayout.h"
 #include "Foundation/Text/tests/FineSegmentFixture.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 
@@ -225,6 +228,48 @@ TEST_F(FineSegmentation, DeterminingKeepsThePiecesWhiteSpace)
   EXPECT_EQ(ao_Before, (std::vector<std::pair<unsigned, unsigned>>{{0, 0}, {1, 1}, {1, 0}, {1, 0}, {0, 0}, {0, 0}}));
   EXPECT_EQ(ao_Sentences(o, o_Rules), (std::vector<std::string>{"Glued.{TAG}", "Spaced.", "Next."}));
   EXPECT_EQ(ao_WhiteSpace(), ao_Before);
+}
+
+// A note, an annotation or an entry with text is a sentence of its own; a
+// note whose mark is one of the help compiler's non-translatable footnote
+// marks is passed over.
+TEST_F(FineSegmentation, NotesAndEntriesAreSentencesOfTheirOwn)
+{
+  const auto pf_Note = [](std::string o_Reference) {
+    return [o_Reference] {
+      auto* pco = new CT_RTF_Note;
+      item_layout::v_Build(pco->pcco_GetContent(), o_Reference + "| Body text.");
+      CT_RTF_Text o_Reference_Text;
+      item_layout::v_Build(&o_Reference_Text, o_Reference);
+      pco->v_SetTextReference(&o_Reference_Text);
+      pco->vv_SetContent(pco->pcco_GetContent());
+      return static_cast<CT_RTF_Item*>(pco);
+    };
+  };
+  const auto pf_Entry = [] {
+    auto* pco = new CT_RTF_IndexEntry;
+    item_layout::v_Build(pco->pcco_GetContent(), "Entry");
+    pco->vv_SetContent(pco->pcco_GetContent());
+    return static_cast<CT_RTF_Item*>(pco);
+  };
+  struct
+  {
+    const char* qccz_Case;
+    std::vector<st_Part> ao_Parts;
+    std::vector<std::string> ao_Sentences;
+  } const ao_Cases[] = {
+    {"a footnote", {so_Text(u"Text. "), so_Item(pf_Note("<NoteReference>")), so_Text(u" More.")},
+     {"Text.", "{FN}", "More."}},
+    {"a footnote marked by hand", {so_Text(u"Text. "), so_Item(pf_Note("*1*")), so_Text(u" More.")},
+     {"Text.", "{FN}", "More."}},
+    {"a help compiler's keyword footnote", {so_Text(u"Text. "), so_Item(pf_Note("K")), so_Text(u" More.")},
+     {"Text.", "{FN}", "More."}},
+    {"a help compiler's topic footnote", {so_Text(u"Text. "), so_Item(pf_Note("#")), so_Text(u" More.")},
+     {"Text.", "More."}},
+    {"an index entry", {so_Text(u"Text. "), so_Item(pf_Entry), so_Text(u" More.")}, {"Text.", "{XE}", "More."}},
+  };
+  for (const auto& so : ao_Cases)
+    EXPECT_EQ(ao_Cut(so.ao_Parts), so.ao_Sentences) << so.qccz_Case;
 }
 
 // AbiWord writes two ignorable groups after every table cell, which read
