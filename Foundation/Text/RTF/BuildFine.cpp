@@ -164,7 +164,6 @@ CT_RTF_FineSegment* CT_RTF_BuildFineSegments::pco_Build(CT_RTF_Text* pco_Text, C
   m_pco_Segment = pco_Segment;
   m_pco_Cursor = pco_Cursor;
   m_pco_Result = nullptr;
-  m_n_Pieces = 0;
   m_pco_Closed = nullptr;
   m_u_Previous = 0;
   m_pco_EndItem = nullptr;
@@ -265,13 +264,7 @@ void CT_RTF_BuildFineSegments::v_BuildItems()
     so_Properties(m_pco_Closed).n_TabsAfter = 0;
   }
   // The paragraph end: an empty piece at the segment's end.
-  m_pco_Open = new CT_RTF_FineSegment;
-  v_InsertStart(m_pco_Open, pco_End);
-  so_Properties(m_pco_Open).u_StopCharacter = u'\n';
-  CT_RTF_FineSegment* pco_Last = m_pco_Open;
-  m_pco_Open = nullptr;
-  v_InsertEnd(pco_Last, pco_End->n_GetTextItem() > 1 ? m_pco_Text->pco_AtGetItem(pco_End->n_GetTextItem() - 1) : nullptr);
-  v_Close(pco_Last);
+  so_Properties(pco_Enclose(pco_End, nullptr)).u_StopCharacter = u'\n';
 }
 
 void CT_RTF_BuildFineSegments::v_BuildItemPiece(CT_RTF_Item* pco_Item)
@@ -282,19 +275,14 @@ void CT_RTF_BuildFineSegments::v_BuildItemPiece(CT_RTF_Item* pco_Item)
     v_EndOpenPiece();
   if (pco_Item->vpv_IsKindOf(CT_RTF_Unit::spcco_GetType()))
     return;
-  m_pco_Open = new CT_RTF_FineSegment;
-  v_InsertStart(m_pco_Open, pco_Item);
+  CT_RTF_FineSegment* pco = pco_Enclose(pco_Item, pco_Item);
   if (const auto* pcco_Group = pco_IsA<const CT_RTF_Group>(pco_Item); pcco_Group && pcco_Group->h_GetControl() == 0)
   {
-    st_Properties& so = so_Properties(m_pco_Open);
+    st_Properties& so = so_Properties(pco);
     so.n_GroupFlags = sn_GroupFlags(pcco_Group);
     if (so.n_GroupFlags & CT_RTF_FineSegment::ef_ParagraphLike)
       so.u_StopCharacter = u'\n';
   }
-  CT_RTF_FineSegment* pco = m_pco_Open;
-  m_pco_Open = nullptr;
-  v_InsertEnd(pco, pco_Item);
-  v_Close(pco);
 }
 
 void CT_RTF_BuildFineSegments::v_BuildCharacters()
@@ -559,13 +547,17 @@ void CT_RTF_BuildFineSegments::v_StartPiece()
     m_n_Chars = static_cast<unsigned>(pco_Split->pco_GetString()->vn_GetLength());
     m_i_Index = 0;
   }
-  v_StartPieceBefore(m_pco_Item);
+  m_pco_Open = new CT_RTF_FineSegment;
+  v_InsertStart(m_pco_Open, m_pco_Item);
 }
 
-void CT_RTF_BuildFineSegments::v_StartPieceBefore(CT_RTF_Item* pco_Item)
+CT_RTF_FineSegment* CT_RTF_BuildFineSegments::pco_Enclose(CT_RTF_Item* pco_First, CT_RTF_Item* pco_Last)
 {
-  m_pco_Open = new CT_RTF_FineSegment;
-  v_InsertStart(m_pco_Open, pco_Item);
+  auto* pco = new CT_RTF_FineSegment;
+  v_InsertStart(pco, pco_First);
+  v_InsertEnd(pco, pco_Last);
+  v_Close(pco);
+  return pco;
 }
 
 void CT_RTF_BuildFineSegments::v_InsertStart(CT_RTF_FineSegment* pco_Segment, CT_RTF_Item* pco_Item)
@@ -583,7 +575,8 @@ void CT_RTF_BuildFineSegments::v_InsertStart(CT_RTF_FineSegment* pco_Segment, CT
 void CT_RTF_BuildFineSegments::v_InsertEnd(CT_RTF_FineSegment* pco_Segment, CT_RTF_Item* pco_Item)
 {
   auto* pco_Position = new CT_RTF_Position;
-  m_pco_Text->v_InTakeItem(static_cast<int>(pco_Item ? pco_Item->n_GetTextItem() + 1 : 1), pco_Position);
+  const unsigned n_At = pco_Item ? pco_Item->n_GetTextItem() + 1 : m_pco_Segment->pco_AtGetPosition(2)->n_GetTextItem();
+  m_pco_Text->v_InTakeItem(static_cast<int>(n_At), pco_Position);
   pco_Segment->v_AtTakePosition(2, pco_Position);
 }
 
@@ -595,7 +588,6 @@ void CT_RTF_BuildFineSegments::v_Close(CT_RTF_FineSegment* pco_Segment)
     m_pco_Cursor = nullptr;
   }
   m_pco_Closed = pco_Segment;
-  ++m_n_Pieces;
 }
 
 void CT_RTF_BuildFineSegments::v_EndOpenPiece()

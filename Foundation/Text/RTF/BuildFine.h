@@ -98,16 +98,19 @@ private:
   void v_BuildItemPiece(CT_RTF_Item* pco_Item);
 
   // Opens a piece at character m_i_Index of the current item (splitting it
-  // there), or before the given item.
+  // there).
   void v_StartPiece();
-  void v_StartPieceBefore(CT_RTF_Item* pco_Item);
+  // A closed piece from before the first item to after the last (null: up
+  // to the segment's end).
+  CT_RTF_FineSegment* pco_Enclose(CT_RTF_Item* pco_First, CT_RTF_Item* pco_Last);
   // Ends the open piece at the end place; with a pending stop taken as its
   // stop when it has none (after the last character or before an item).
   void v_EndOpenPiece();
   void v_EndPiece();
   // A new position before the item and back over plain positions.
   void v_InsertStart(CT_RTF_FineSegment* pco_Segment, CT_RTF_Item* pco_Item);
-  // A new position right after the item.
+  // A new position right after the item (null: right before the segment's
+  // end).
   void v_InsertEnd(CT_RTF_FineSegment* pco_Segment, CT_RTF_Item* pco_Item);
   void v_Close(CT_RTF_FineSegment* pco_Segment);
 
@@ -132,7 +135,6 @@ private:
   CT_RTF_CoarseSegment* m_pco_Segment = nullptr;
   CT_RTF_Item* m_pco_Cursor = nullptr;        // cleared once the result is found
   CT_RTF_FineSegment* m_pco_Result = nullptr;
-  unsigned m_n_Pieces = 0;
   CT_RTF_FineSegment* m_pco_Open = nullptr;   // owned until its end position is in; null between pieces
   CT_RTF_FineSegment* m_pco_Closed = nullptr; // the last piece built
   char16_t m_u_Previous = 0;
