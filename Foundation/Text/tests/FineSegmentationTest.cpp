@@ -232,8 +232,9 @@ TEST_F(FineSegmentation, DeterminingKeepsThePiecesWhiteSpace)
 
 // A note, an annotation or an entry with text is a sentence of its own; a
 // note whose mark is one of the help compiler's non-translatable footnote
-// marks is passed over.
-TEST_F(FineSegmentation, NotesAndEntriesAreSentencesOfTheirOwn)
+// marks is passed over. A field stays inside its sentence, and a hyperlink
+// that shows a text may start one.
+TEST_F(FineSegmentation, NotesEntriesAndFields)
 {
   const auto pf_Note = [](std::string o_Reference) {
     return [o_Reference] {
@@ -242,6 +243,14 @@ TEST_F(FineSegmentation, NotesAndEntriesAreSentencesOfTheirOwn)
       CT_RTF_Text o_Reference_Text;
       item_layout::v_Build(&o_Reference_Text, o_Reference);
       pco->v_SetTextReference(&o_Reference_Text);
+      pco->vv_SetContent(pco->pcco_GetContent());
+      return static_cast<CT_RTF_Item*>(pco);
+    };
+  };
+  const auto pf_Field = [](const char* qccz_Content) {
+    return [qccz_Content] {
+      auto* pco = new CT_RTF_Field;
+      item_layout::v_Build(pco->pcco_GetContent(), qccz_Content);
       pco->vv_SetContent(pco->pcco_GetContent());
       return static_cast<CT_RTF_Item*>(pco);
     };
@@ -267,6 +276,17 @@ TEST_F(FineSegmentation, NotesAndEntriesAreSentencesOfTheirOwn)
     {"a help compiler's topic footnote", {so_Text(u"Text. "), so_Item(pf_Note("#")), so_Text(u" More.")},
      {"Text.", "More."}},
     {"an index entry", {so_Text(u"Text. "), so_Item(pf_Entry), so_Text(u" More.")}, {"Text.", "{XE}", "More."}},
+    // A field in mid-sentence is a piece of its own inside the sentence.
+    {"a page field",
+     {so_Text(u"See page "), so_Item(pf_Field("{fldinst:PAGE}|{fldrslt:3}")), so_Text(u" for more. Next.")},
+     {"See page {PAGE} for more.", "Next."}},
+    // A hyperlink that shows a text starts the sentence it opens.
+    {"a hyperlink at the start",
+     {so_Item(pf_Field("{fldinst:HYPERLINK \"a\"}|{fldrslt:This}")), so_Text(u" is a link. Next.")},
+     {"{HYPERLINK} is a link.", "Next."}},
+    {"a hyperlink without text",
+     {so_Item(pf_Field("{fldinst:HYPERLINK \"a\"}")), so_Text(u" is a link. Next.")},
+     {"is a link.", "Next."}},
   };
   for (const auto& so : ao_Cases)
     EXPECT_EQ(ao_Cut(so.ao_Parts), so.ao_Sentences) << so.qccz_Case;
