@@ -142,16 +142,19 @@ bool sb_TagStartsSentence(const CT_RTF_FineSegment* pcco_Next)
 // exactly two TAG groups were counted). Answers the new last piece.
 CT_RTF_FineSegment* spco_StripTags(unsigned n_Tags, CT_RTF_FineSegment** ppco_First, CT_RTF_FineSegment* pco_Last)
 {
-  if (n_Tags != 2 || !pco_Last)
+  if (n_Tags != 2 || !pco_Last || pco_Last == *ppco_First)
     return pco_Last;
+  // The empty paragraph-end piece does not count as the closing tag's place.
   if (so_Properties(pco_Last).u_StopCharacter == u'\n')
-    pco_Last = spco_Next(-1, pco_Last);
-  if (pco_Last && pco_Last != *ppco_First && sb_HasFlag(*ppco_First, CT_RTF_FineSegment::ef_Tag) &&
+    if (CT_RTF_FineSegment* pco = spco_Next(-1, pco_Last))
+      pco_Last = pco;
+  if (pco_Last != *ppco_First && sb_HasFlag(*ppco_First, CT_RTF_FineSegment::ef_Tag) &&
       sb_HasFlag(pco_Last, CT_RTF_FineSegment::ef_Tag))
   {
     CT_RTF_FineSegment* pco_NewFirst = spco_Next(1, *ppco_First);
     CT_RTF_FineSegment* pco_NewLast = spco_Next(-1, pco_Last);
-    if (pco_NewFirst && pco_NewLast)
+    // Only a pair of tags around something: two tags alone stay a sentence.
+    if (pco_NewFirst && pco_NewLast && pco_NewFirst != pco_Last)
     {
       *ppco_First = pco_NewFirst;
       pco_Last = pco_NewLast;
