@@ -158,6 +158,11 @@ char16_t CT_RTF_BuildFineSegments::su_MapSpecial(const CT_RTF_Item* pcco_Item)
 CT_RTF_FineSegment* CT_RTF_BuildFineSegments::pco_Build(CT_RTF_Text* pco_Text, CT_RTF_Item* pco_Cursor,
                                                         CT_RTF_CoarseSegment* pco_Segment)
 {
+  if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
+  {
+    QLX_ADD_LOCATION();
+    return nullptr;
+  }
   delete m_pco_Open;
   m_pco_Open = nullptr;
   m_pco_Text = pco_Text;
@@ -208,6 +213,13 @@ void CT_RTF_BuildFineSegments::v_SetLanguage(const CT_RTF_Item* pcco_Start)
   {
     m_pcco_Tools = CT_LinguisticToolsManager::spco_GetLinguisticToolsManager()->pco_Hire(static_cast<unsigned>(i_Language));
     m_b_Hired = true;
+    // Tools that could not be loaded (the user has been told): the text is
+    // cut without word lists, as for a language without tools.
+    if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
+    {
+      v_FireTools();
+      CT_ErrorManager::spco_ErrorManager->v_ClearError();
+    }
   }
 }
 
@@ -216,8 +228,6 @@ void CT_RTF_BuildFineSegments::v_BuildItems()
   CT_RTF_Position* pco_Start = m_pco_Segment->pco_AtGetPosition(1);
   CT_RTF_Position* pco_End = m_pco_Segment->pco_AtGetPosition(2);
   v_SetLanguage(pco_Start);
-  if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
-    return;
 
   // Items are inserted while the walk goes on (positions, split strings),
   // so it follows the live indexes of the current item and of the end.

@@ -17,7 +17,8 @@
 // the last paragraph marker at or before the segment (none: no language).
 // The linguistic tools of that language (CT_LinguisticToolsManager) answer
 // whether a word is a listed abbreviation or ordinal follower; without
-// tools both answers are no.
+// tools (no language, or tools that could not be loaded, whose error is
+// cleared once the manager has told the user) both answers are no.
 //
 // Use: one builder per build. Set the language and the stop characters
 // (CT_RTF_Segmentator::pcco_GetStopCharacters), then pco_Build.
@@ -25,8 +26,9 @@
 // Cost: one pass over the characters; each piece adds two positions and at
 // most two splits (each O(items) for the renumbering of the text).
 //
-// Failure: a sticky error pending after a text item ends the build with a
-// null result (the pieces built so far stay); the location is added.
+// Failure: a sticky error pending before the build, or after a text item,
+// ends it with a null result (the pieces built so far stay); the location
+// is added.
 // Threads: one thread per builder and text.
 #pragma once
 

@@ -313,6 +313,7 @@ TEST_F(FineSegmentation, PendingErrorEndsTheBuild)
   CT_ErrorManager::spco_ErrorManager->v_SetError(87, u"%S", "earlier");
   EXPECT_EQ(pco_Build(&o), nullptr);
   EXPECT_EQ(CT_ErrorManager::spco_ErrorManager->n_GetErrorCode(), 87u);
+  EXPECT_TRUE(o.ao_Pieces().empty());
   EXPECT_TRUE(o.o_Text.b_IsValid());
 }
 

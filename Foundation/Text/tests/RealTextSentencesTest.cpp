@@ -3,12 +3,16 @@
 // linguistic resource file: each paragraph must end exactly at the
 // hand-checked sentence ends of tests/data/sentences.
 #include "Foundation/Text/tests/FineSegmentFixture.h"
+#include "Foundation/Lingua/LinguisticTools/LinguisticToolsManager.h"
 #include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Services/MessageBox.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -101,4 +105,28 @@ TEST(RealTextSentences, ParagraphLanguageChoosesTheLists)
       << "the German ordinal followers";
     EXPECT_EQ(fine_test::ao_Sentences(o, o_Rules), so.ao_Sentences);
   }
+}
+
+// Tools that cannot be loaded (no resource file): the user is told once by
+// the manager, and the text is cut without word lists and without an error.
+TEST(RealTextSentences, ToolsThatCannotBeLoadedCutWithoutLists)
+{
+  const std::string o_Missing =
+    (std::filesystem::temp_directory_path() / ("no-such-dir-" + std::to_string(::getpid())) / "MORVEX32.LRC").string();
+  CT_LinguisticToolsManager::sv_UseResourceFile(o_Missing.c_str());
+  CT_MessageBox::sv_ClearRecords();
+  CT_ErrorManager::spco_ErrorManager->v_ClearError();
+  const CT_RTF_Segmentator o_Rules(0x0407);
+  fine_test::st_Paragraph o({fine_test::so_Text(u"Herr Dr. Weber kam.")});
+  CT_RTF_BuildFineSegments o_Builder;
+  o_Builder.v_SetDEFLANG(0x0407);
+  o_Builder.v_SetStopCharacters(o_Rules.pcco_GetStopCharacters());
+  o_Builder.pco_Build(&o.o_Text, nullptr, o.pco_Segment);
+  const bool b_Pending = CT_ErrorManager::spco_ErrorManager->b_IsPending();
+  const size_t n_Boxes = CT_MessageBox::sao_GetRecords().size();
+  CT_LinguisticToolsManager::sv_UseResourceFile(nullptr);
+  CT_MessageBox::sv_ClearRecords();
+  EXPECT_FALSE(b_Pending);
+  EXPECT_EQ(n_Boxes, 1u);
+  EXPECT_EQ(fine_test::ao_Sentences(o, o_Rules), (std::vector<std::string>{"Herr Dr.", "Weber kam."}));
 }
