@@ -1,12 +1,17 @@
-// qlx-rtf-probe FILE [--tokens | --tree | --plain]
+// qlx-rtf-probe FILE [--tokens | --tree | --plain | --units]
 //
 // Shows what the RTF reader makes of a document, on standard output:
-//   --plain   (default) the plain text of each paragraph, one line each,
-//             with footnote bodies and link texts shown in braces after
-//             the IDs ("{FN A note.}", "{HYPERLINK the site}");
+//   --plain   (default) the text of each paragraph, one line each, as a
+//             word processor shows it: link texts in the running text,
+//             footnotes numbered in brackets with their bodies indented
+//             on the lines after the paragraph;
 //   --tree    the items of each paragraph as a tree: kind, formatting words
 //             and text;
-//   --tokens  the scanner's tokens, one a line, with their level.
+//   --tokens  the scanner's tokens, one a line, with their level;
+//   --units   the coarse segments of each paragraph and of the texts of its
+//             groups (notes, hyperlinks): type, number, the source's match
+//             value in parentheses and the plain text, a marker error with
+//             the paragraph it stands in.
 // Text is written as UTF-8. Exit status 1 for a file that cannot be read,
 // 2 for a reader error (reported on standard error after what was read).
 #include "Foundation/Text/RTF/Field.h"
@@ -17,6 +22,7 @@
 #include "Foundation/Text/RTF/Text2Plain.h"
 #include "Foundation/Text/RTF/Unit.h"
 #include "Foundation/Text/tests/DocumentReader.h"
+#include "Foundation/Text/tests/DocumentUnits.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Streams/Input.h"
 #include "Platform/Basis/Strings/String.h"
@@ -159,40 +165,57 @@ void v_Tree(const CT_RTF_Text* pcco_Text, int i_Depth)
 
 // ---- --plain ----
 
-// The paragraph's text, with the bodies of notes and the texts of links in
-// braces where they stand.
-std::string o_Plain(const CT_RTF_Text* pcco_Text)
+std::u16string o_PlainItems(const CT_RTF_Text* pcco, unsigned n_From, unsigned n_To)
 {
-  const CT_RTF_Text2Plain o_Plain;
   CT_UString o_Out;
-  o_Plain.v_Emit(pcco_Text, rtf_document::n_TextStart(pcco_Text), 0, &o_Out, 1, 1);
-  std::u16string o(o_Out.o_GetText());
-  // Without the paragraph mark at the end and the IDs of plain groups
-  // (bookmarks, pictures), which tell a reader nothing.
+  CT_RTF_Text2Plain().v_Emit(pcco, n_From, n_To, &o_Out, 0, 0);
+  return std::u16string(o_Out.o_GetText());
+}
+
+// The paragraph as a word processor shows it: link texts in the running
+// text, each footnote as its number in brackets, its body on a line of its
+// own after the paragraph.
+std::string o_Plain(const CT_RTF_Text* pcco_Text, unsigned* pn_Note)
+{
+  std::u16string o, o_Notes;
+  for (unsigned n = rtf_document::n_TextStart(pcco_Text); n <= pcco_Text->n_GetItems(); ++n)
+  {
+    const CT_RTF_Item* pcco = pcco_Text->pco_AtGetItem(n);
+    const auto* pcco_Field = static_cast<const CT_RTF_Field*>(pcco->vpv_IsKindOf(CT_RTF_Field::spcco_GetType()));
+    const auto* pcco_Note = static_cast<const CT_RTF_Note*>(pcco->vpv_IsKindOf(CT_RTF_Note::spcco_GetType()));
+    unsigned n_First = 0, n_Last = 0;
+    if (pcco_Field && std::strcmp(pcco_Field->qccz_GetID(), "HYPERLINK") == 0)
+    {
+      if (const CT_RTF_Text* pcco_Result = pcco_Field->pcco_GetResult(&n_First, &n_Last))
+        o += o_PlainItems(pcco_Result, n_First, n_Last);
+    }
+    else if (pcco_Note)
+    {
+      const std::string o_Number = std::to_string(++*pn_Note);
+      const std::u16string o_Mark = u"[" + std::u16string(o_Number.begin(), o_Number.end()) + u"]";
+      o += o_Mark;
+      const CT_RTF_Text* pcco_Body = pcco_Note->pcco_GetBodyContent(&n_First, &n_Last);
+      std::u16string o_Body = n_First <= n_Last ? o_PlainItems(pcco_Body, n_First, n_Last) : u"";
+      while (!o_Body.empty() && (o_Body.back() == u'\u00B6' || o_Body.back() == u' '))
+        o_Body.pop_back();
+      for (char16_t& u : o_Body)
+        if (u == u'\u00B6')
+          u = u' ';
+      o_Notes += u"\n  " + o_Mark + u" " + o_Body;
+    }
+    else
+      o += o_PlainItems(pcco_Text, n, n);
+  }
   if (!o.empty() && o.back() == u'\u00B6')
     o.pop_back();
-  std::u16string o_Shown;
-  for (size_t n = 0; n < o.size(); ++n)
-  {
-    if (o[n] == u'{')
-    {
-      const size_t n_End = o.find_first_of(u" }", n);
-      const std::u16string_view o_ID = n_End == std::u16string::npos ? u"" : std::u16string_view(o).substr(n + 1, n_End - n - 1);
-      if (o_ID != u"FN" && o_ID != u"EN" && o_ID != u"HYPERLINK" && o_ID != u"XE" && o_ID != u"TC" && n_End != std::u16string::npos && o[n_End] == u'}')
-      {
-        n = n_End;
-        continue;
-      }
-    }
-    o_Shown += o[n];
-  }
-  return o_Utf8(o_Shown);
+  return o_Utf8(o + o_Notes);
 }
 
 int i_Document(const std::string& o_Rtf, bool b_Tree)
 {
   rtf_document::st_Document so;
   rtf_document::v_Read(o_Rtf, &so);
+  unsigned n_Note = 0;
   for (size_t n = 0; n < so.apo_Paragraphs.size(); ++n)
   {
     const CT_RTF_Text* pcco = so.apo_Paragraphs[n].get();
@@ -202,8 +225,34 @@ int i_Document(const std::string& o_Rtf, bool b_Tree)
       v_Tree(pcco, 1);
     }
     else
-      std::printf("%s\n", o_Plain(pcco).c_str());
+      std::printf("%s\n", o_Plain(pcco, &n_Note).c_str());
   }
+  if (so.n_Error)
+  {
+    std::fprintf(stderr, "qlx-rtf-probe: reader error %u\n", so.n_Error);
+    return 2;
+  }
+  return 0;
+}
+
+// ---- --units ----
+
+int i_Units(const std::string& o_Rtf)
+{
+  rtf_document::st_Document so;
+  rtf_document::v_Read(o_Rtf, &so);
+  const rtf_units::st_Units so_Units = rtf_units::so_Segment(&so.apo_Paragraphs);
+  std::string o_Where;
+  for (const rtf_units::st_Segment& so_Segment : so_Units.aso_Segments)
+  {
+    const std::string o = "paragraph " + std::to_string(so_Segment.n_Paragraph) +
+                          (so_Segment.o_Groups.empty() ? "" : " in " + so_Segment.o_Groups);
+    if (o != o_Where)
+      std::printf("%s\n", (o_Where = o).c_str());
+    std::printf("  %s\n", rtf_units::o_Line(so_Segment).c_str());
+  }
+  if (so_Units.n_Error)
+    std::printf("marker error %u in paragraph %u\n", so_Units.n_Error, so_Units.n_ErrorParagraph);
   if (so.n_Error)
   {
     std::fprintf(stderr, "qlx-rtf-probe: reader error %u\n", so.n_Error);
@@ -221,6 +270,7 @@ const st_Mode sast_Modes[] = {
   {"--plain", [](const std::string& o) { return i_Document(o, false); }},
   {"--tree", [](const std::string& o) { return i_Document(o, true); }},
   {"--tokens", &i_Tokens},
+  {"--units", &i_Units},
 };
 }  // namespace
 
@@ -240,13 +290,13 @@ int main(int argc, char** argv)
       qccz_File = argv[n];
     else
     {
-      std::fprintf(stderr, "usage: qlx-rtf-probe FILE [--plain | --tree | --tokens]\n");
+      std::fprintf(stderr, "usage: qlx-rtf-probe FILE [--plain | --tree | --tokens | --units]\n");
       return 1;
     }
   }
   if (!qccz_File)
   {
-    std::fprintf(stderr, "usage: qlx-rtf-probe FILE [--plain | --tree | --tokens]\n");
+    std::fprintf(stderr, "usage: qlx-rtf-probe FILE [--plain | --tree | --tokens | --units]\n");
     return 1;
   }
   std::ifstream o_File(qccz_File, std::ios::binary);

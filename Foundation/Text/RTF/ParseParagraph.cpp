@@ -310,6 +310,10 @@ bool CT_RTF_ParseParagraph::b_ParseGroupClosing(const st_Token* pcso, CT_RTF_Con
     v_BuildFormatting(pcso);
     break;
   }
+  // A group kind sorts its content now, so that it is whole wherever it
+  // stands (finishing reaches only the paragraph's own items).
+  if (!pco_Group->vpv_IsA(CT_RTF_Group::spcco_GetType()) && !pco_Group->vpv_IsKindOf(CT_RTF_Unit::spcco_GetType()))
+    pco_Group->vv_SetContent(pco_Content);
   return !CT_ErrorManager::spco_ErrorManager->b_IsPending();
 }
 

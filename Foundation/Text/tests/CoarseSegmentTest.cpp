@@ -5,10 +5,13 @@
 #include "Foundation/Text/RTF/Field.h"
 #include "Foundation/Text/RTF/Note.h"
 #include "Foundation/Text/tests/CoarseLayout.h"
+#include "Foundation/Text/RTF/Trace.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -366,4 +369,26 @@ TEST(CoarseSegmentFind, CopiesAndResets)
   EXPECT_EQ(o_Name(pco_Copy), "none0");
   EXPECT_EQ(pco_Copy->n_GetSimilarity(), 0u);
   EXPECT_EQ(pco_Copy->pco_GetFormatting()->pcco_GetControls()->n_GetItems(), 0u);
+}
+
+// The trace of a segmented text: each position with its segment.
+TEST(CoarseSegmentFind, TracePrintsTypeNumberAndSimilarity)
+{
+  o_Errors.v_ClearError();
+  CT_RTF_Text o_Text;
+  v_Build(&o_Text, "{0>a{2>b<2}<}87{>c<0}");
+  CT_RTF_BuildCoarseSegments(nullptr, &o_Text, es_None, 1, 0);
+  pco_Main(o_Text, es_Target)->pco_GetFormatting()->n_TakeItem(CT_RTF_Control::sh_GetControl("b"), 1, nullptr);
+  char* qc_Memory = nullptr;
+  size_t n_Memory = 0;
+  CT_RTF_Out::sv_Init(open_memstream(&qc_Memory, &n_Memory));
+  for (unsigned n = 1; n <= o_Text.n_GetItems(); ++n)
+    if (const CT_RTF_Mark* pcco = CT_RTF_CoarseSegment::spco_OfPosition(
+          static_cast<const CT_RTF_Position*>(o_Text.pco_AtGetItem(n)->vpv_IsA(CT_RTF_Position::spcco_GetType()))))
+      if (pcco->n_InGetPosition(1) == n)
+        pcco->vv_Print();
+  CT_RTF_Out::sv_Exit();
+  const std::string o(qc_Memory, n_Memory);
+  free(qc_Memory);
+  EXPECT_EQ(o, "<mark:1:6><coarse:source:0(87)> <mark:3:5><coarse:source:2(0)> <mark:7:9><coarse:target:0(0)> \\b ");
 }

@@ -102,6 +102,20 @@ TEST_F(RTFParseParagraphTest, ParagraphEndsAndDestinations)
     EXPECT_EQ(o_Read(so.qccz_Rtf, po.get()), so.qccz_Items) << so.qccz_Rtf;
 }
 
+// A group kind is whole wherever it stands, also where finishing does not
+// reach (inside a shape's properties): a copy, which reads its content
+// again, is similar to it.
+TEST_F(RTFParseParagraphTest, GroupKindsAreWholeInsideOtherGroups)
+{
+  CT_RTF_Text o_Text;
+  const std::string o = o_Read("\\pard{\\shp{\\*\\shpinst{\\sp{\\sn t}{\\sv {\\field{\\*\\fldinst HYPERLINK \"u\"}"
+                               "{\\fldrslt x}}}}}}y\\par",
+                               &o_Text);
+  EXPECT_NE(o.find("{HYPERLINK \\field:"), std::string::npos) << o;
+  const std::unique_ptr<CT_RTF_Text> po_Copy(o_Text.pco_Copy());
+  EXPECT_TRUE(po_Copy->b_IsSimilar(&o_Text, CT_RTF_Text::es_CompareAll));
+}
+
 // Numbers of colours, fonts and styles go from the old header's entries to
 // the new header's at the same positions.
 TEST_F(RTFParseParagraphTest, NumbersFollowTheNewHeader)
