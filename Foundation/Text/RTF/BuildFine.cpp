@@ -211,7 +211,8 @@ void CT_RTF_BuildFineSegments::v_SetLanguage(const CT_RTF_Item* pcco_Start)
     m_pcco_Tools = m_pcco_TestTools;
   else if (i_Language > 0)
   {
-    m_pcco_Tools = CT_LinguisticToolsManager::spco_GetLinguisticToolsManager()->pco_Hire(static_cast<unsigned>(i_Language));
+    CT_LinguisticToolsManager* pco_Manager = CT_LinguisticToolsManager::spco_GetLinguisticToolsManager();
+    m_pcco_Tools = pco_Manager->pco_Hire(static_cast<unsigned>(i_Language));
     m_b_Hired = true;
     // Tools that could not be loaded (the user has been told): the text is
     // cut without word lists, as for a language without tools.

@@ -291,7 +291,8 @@ bool CT_RTF_Segmentator::sb_CheckRule(unsigned n_Characters, unsigned n_Words, c
   const CT_RTF_FineSegment::st_StopProperties& so = *pcco_Segment->pso_GetStopProperties();
   if (n_Characters < pcco_Rule->n_LeadingCharacters || n_Words < pcco_Rule->n_LeadingWords)
     return false;
-  if (so.u_StopCharacter == 0 || pcco_Rule->o_StopCharacters.o_GetText().find(so.u_StopCharacter) == std::u16string_view::npos)
+  if (so.u_StopCharacter == 0 ||
+      pcco_Rule->o_StopCharacters.o_GetText().find(so.u_StopCharacter) == std::u16string_view::npos)
     return false;
   if (!sb_Meets(pcco_Rule->n_GetCondition(ec_FollowedByLowerCase), so.b_FollowedByLowerCase) ||
       !sb_Meets(pcco_Rule->n_GetCondition(ec_NumberStop), so.b_NumberStop))

@@ -216,7 +216,8 @@ CT_RTF_FineSegment* CT_RTF_Segmentator::pco_DetermineSegment(CT_RTF_FineSegment*
 
     // 3. Sticky groups before the start belong to the sentence.
     if (i_PullPreceding)
-      for (CT_RTF_FineSegment* pco; (pco = spco_Next(-1, *ppco_First)) && sb_HasFlag(pco, CT_RTF_FineSegment::ef_Sticky);)
+      for (CT_RTF_FineSegment* pco;
+           (pco = spco_Next(-1, *ppco_First)) && sb_HasFlag(pco, CT_RTF_FineSegment::ef_Sticky);)
         *ppco_First = pco;
 
     // 4. Walk the pieces until a rule ends the sentence.
@@ -253,13 +254,13 @@ CT_RTF_FineSegment* CT_RTF_Segmentator::pco_DetermineSegment(CT_RTF_FineSegment*
       {
         if (sb_HasFlag(pco_Current, CT_RTF_FineSegment::ef_ParagraphLike))
           return spco_StripTags(n_Tags, ppco_First, pco_Before);
-        if (!sb_HasWhiteAfter(pco_Current))
-          for (CT_RTF_FineSegment* pco; !sb_HasWhiteAfter(pco_Current) && (pco = spco_Next(1, pco_Current)) &&
-                                        sb_HasFlag(pco, CT_RTF_FineSegment::ef_Sticky);)
-          {
-            pco_Current = pco;
-            n_Tags += sb_HasFlag(pco, CT_RTF_FineSegment::ef_Tag) ? 1 : 0;
-          }
+        // A stop glued to sticky groups takes them into the sentence.
+        for (CT_RTF_FineSegment* pco; !sb_HasWhiteAfter(pco_Current) && (pco = spco_Next(1, pco_Current)) &&
+                                      sb_HasFlag(pco, CT_RTF_FineSegment::ef_Sticky);)
+        {
+          pco_Current = pco;
+          n_Tags += sb_HasFlag(pco, CT_RTF_FineSegment::ef_Tag) ? 1 : 0;
+        }
         return spco_StripTags(n_Tags, ppco_First, pco_Current);
       }
 

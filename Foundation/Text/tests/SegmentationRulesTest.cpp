@@ -172,7 +172,10 @@ TEST(SegmentationRules, ShortAndDamagedRecords)
     // Numbers from their leading digits; more than nine flags are ignored.
     {u"\r\r\fN\r!\r12x\rx\r3 4\r07\r1000000001\f", {{u"N", u"!", 12, 0, 3, 7, u"100000000"}}, u"", u""},
     // No FF after the last record; an empty record ends the list.
-    {u"\r\r\fA\r:\r0\r0\r0\r0\r022222222\f\fB\r.\r0\r0\r0\r0\r022222222\f", {{u"A", u":", 0, 0, 0, 0, u"022222222"}}, u"", u""},
+    {u"\r\r\fA\r:\r0\r0\r0\r0\r022222222\f\fB\r.\r0\r0\r0\r0\r022222222\f",
+     {{u"A", u":", 0, 0, 0, 0, u"022222222"}},
+     u"",
+     u""},
     {u"\r\r\fA\r:", {{u"A", u":", 0, 0, 0, 0, u"022222222"}}, u"", u""},
     // A first record without its CRs is all file name; no rule goes into it.
     {u"list\fA\r.\r0\r0\r0\r0\r022222222\f", {{u"A", u".", 0, 0, 0, 0, u"022222222"}}, u"list", u""},
@@ -191,8 +194,8 @@ TEST(SegmentationRules, ShortAndDamagedRecords)
 
     CT_UString o_Written;
     o.v_EmitRules(&o_Written);
-    EXPECT_EQ(o_Written.o_GetText(), o_RulesText(std::u16string(so.qcuz_Abbreviations) + u"\r" + so.qcuz_OrdinalFollowers + u"\r",
-                                            so.ao_Rules));
+    const std::u16string o_Files = std::u16string(so.qcuz_Abbreviations) + u"\r" + so.qcuz_OrdinalFollowers + u"\r";
+    EXPECT_EQ(o_Written.o_GetText(), o_RulesText(o_Files, so.ao_Rules));
   }
 }
 
