@@ -294,6 +294,22 @@ TEST_F(FineSegmentation, NotesEntriesAndFields)
     EXPECT_EQ(ao_Cut(so.ao_Parts), so.ao_Sentences) << so.qccz_Case;
 }
 
+// Two tags with nothing between them stay one sentence: taking the pair
+// off would leave its last piece before its first.
+TEST_F(FineSegmentation, TwoTagsAloneAreNotStripped)
+{
+  CT_RTF_Segmentator o_Rules;
+  const CT_UString o_Text(u"\r\r\fEnd of Paragraph\r\n\r0\r0\r0\r0\r022222222\f");
+  o_Rules.v_ReadRules(&o_Text);
+  st_Paragraph o({so_Pattern(u"TAG", 3), so_Pattern(u"TAG", 3), so_Text(u" ")});
+  pco_Build(&o, *o_Rules.pcco_GetStopCharacters());
+  CT_RTF_FineSegment* pco_First = o.ao_Pieces().front();
+  const CT_RTF_FineSegment* pcco_Last = o_Rules.pco_DetermineSegment(&pco_First, 0);
+  ASSERT_NE(pcco_Last, nullptr);
+  EXPECT_LT(pco_First->n_InGetPosition(1), pcco_Last->n_InGetPosition(2));
+  EXPECT_EQ(o_Span(pco_First, pcco_Last), "{TAG}{TAG}");
+}
+
 // AbiWord writes two ignorable groups after every table cell, which read
 // as a paragraph without a paragraph marker: no sentence and no error.
 TEST_F(FineSegmentation, CellGroupsWithoutParagraphMarker)
