@@ -35,6 +35,7 @@
 #include "Platform/Basis/Streams/Input.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -44,11 +45,15 @@ namespace
 {
 CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
 
-void sv_Check(bool b_Condition)
+// Aborts with the line of the broken invariant on standard error.
+void sv_CheckAt(bool b_Condition, int i_Line)
 {
-  if (!b_Condition)
-    std::abort();
+  if (b_Condition)
+    return;
+  std::fprintf(stderr, "rtf_reader_fuzzer: invariant of line %d broken\n", i_Line);
+  std::abort();
 }
+#define sv_Check(b_Condition) sv_CheckAt((b_Condition), __LINE__)
 
 struct st_Seen
 {
@@ -179,29 +184,29 @@ void sv_CheckParagraph(const CT_RTF_Text* pcco)
       CT_RTF_Text2Plain().v_Emit(pcco, n_Start, 0, &o_Plain, b_Groups, b_Contents);
 }
 
-// The default patterns of the system's character styles.
-const CT_RTF_Header& so_PatternHeader()
+// A header whose style sheet holds the system's character styles (made per
+// input: styles live in class pools, whose pages the leak checker does not
+// scan, so a static one would read as a leak).
+std::unique_ptr<CT_RTF_Header> po_PatternHeader()
 {
-  static const CT_RTF_Header* const spcco = [] {
-    static const char sac[] = "{\\rtf1{\\stylesheet{Normal;}{\\*\\cs20 quelixPopup;}{\\*\\cs21 quelixJump;}"
-                              "{\\*\\cs22\\cf2 quelixInternal;}{\\*\\cs23 quelixExternal;}}}";
-    auto* pco = new CT_RTF_Header;
-    pco->v_TakeStyleSheet(new CT_RTF_StyleSheet);
-    CT_MemoryInput o_Input(sac, sizeof sac - 1);
-    CT_RTF_Scanner o_Scanner;
-    o_Scanner.v_SetInput(&o_Input);
-    CT_RTF_ParseHeader().b_Parse(&o_Scanner, pco);
-    o_Errors.v_ClearError();
-    return pco;
-  }();
-  return *spcco;
+  static const char sac[] = "{\\rtf1{\\stylesheet{Normal;}{\\*\\cs20 quelixPopup;}{\\*\\cs21 quelixJump;}"
+                            "{\\*\\cs22\\cf2 quelixInternal;}{\\*\\cs23 quelixExternal;}}}";
+  auto po = std::make_unique<CT_RTF_Header>();
+  po->v_TakeStyleSheet(new CT_RTF_StyleSheet);
+  CT_MemoryInput o_Input(sac, sizeof sac - 1);
+  CT_RTF_Scanner o_Scanner;
+  o_Scanner.v_SetInput(&o_Input);
+  CT_RTF_ParseHeader().b_Parse(&o_Scanner, po.get());
+  o_Errors.v_ClearError();
+  return po;
 }
 
+// The default patterns of those styles.
 const CT_RTF_GroupPatterns& so_Patterns()
 {
   static const CT_RTF_GroupPatterns* const spcco = [] {
     auto* pco = new CT_RTF_GroupPatterns;
-    CT_RTF_GroupPatterns::sv_AppendDefaults(pco, so_PatternHeader().pco_GetStyleSheet());
+    CT_RTF_GroupPatterns::sv_AppendDefaults(pco, po_PatternHeader()->pco_GetStyleSheet());
     return pco;
   }();
   return *spcco;
@@ -271,10 +276,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pb_Data, size_t n_Size)
   for (const auto& po : so_Document.apo_Paragraphs)
     sv_CheckParagraph(po.get());
   CT_RTF_Control::sv_ResetRunTimeWords();
-  CT_RTF_Header o_FragmentHeader(&so_PatternHeader());
+  const std::unique_ptr<CT_RTF_Header> po_FragmentHeader = po_PatternHeader();
   CT_RTF_Text o_Fragment;
   CT_RTF_ParseParagraph::sb_ParseFragment(std::string_view(reinterpret_cast<const char*>(pb), n), &o_Fragment,
-                                          b_StoredText ? 1049 : 0, &o_FragmentHeader, &o_FragmentHeader,
+                                          b_StoredText ? 1049 : 0, po_FragmentHeader.get(), po_FragmentHeader.get(),
                                           &so_Patterns(), b_StoredText);
   sv_CheckErrorAndClear();
   sv_CheckParagraph(&o_Fragment);

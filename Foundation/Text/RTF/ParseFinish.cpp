@@ -341,7 +341,7 @@ CT_RTF_FormattingItem* CT_RTF_ParseParagraph::pco_SkipFollowingSubsets(CT_RTF_Fo
   {
     CT_RTF_Item* pco = pco_Text->pco_AtGetItem(n);
     auto* pco_Next = pco_AsKind<CT_RTF_FormattingItem>(pco);
-    if (!pco_Next || pco->vpv_IsKindOf(CT_RTF_Group::spcco_GetType()) || b_EndsParagraph(pco))
+    if (!pco_Next || pco->vpv_IsKindOf(CT_RTF_Group::spcco_GetType()) || sb_EndsParagraph(pco))
       return nullptr;
     const bool b_Continues = i_CS != 0 ? i_GetCS(pco_Next) == i_CS
                                         : i_GetCS(pco_Next) == 0 && pcco_Formatting->b_IsSubset(pco_Next->pco_GetFormatting());
@@ -372,7 +372,7 @@ CT_RTF_Group* CT_RTF_ParseParagraph::pco_BuildPatternGroup(CT_RTF_FormattingItem
       if (!pco_Candidate)
         continue;
     }
-    if (b_EndsParagraph(pco_Candidate))
+    if (sb_EndsParagraph(pco_Candidate))
       continue;
     const bool b_ByStyle = pcco->i_GetGroupCS() != 0 && i_GetCS(pco_Candidate) == pcco->i_GetGroupCS();
     CT_RTF_FormattingItem* pco_After = nullptr;
@@ -390,7 +390,7 @@ CT_RTF_Group* CT_RTF_ParseParagraph::pco_BuildPatternGroup(CT_RTF_FormattingItem
       // a group; the follower is then the item after the run, if any.
       CT_RTF_Item* pco_Follower = pco_After ? pco_After : pco_Text->pco_InGetItem(static_cast<int>(n_Last) + 1);
       auto* pco_Suffix = pco_AsKind<CT_RTF_FormattingItem>(pco_Follower);
-      if (!pco_Suffix || b_EndsParagraph(pco_Suffix) || (!b_ByStyle && b_IsHidden(pco_Suffix)) ||
+      if (!pco_Suffix || sb_EndsParagraph(pco_Suffix) || (!b_ByStyle && b_IsHidden(pco_Suffix)) ||
           !pcco->pco_GetSuffix()->b_IsSubset(pco_Suffix->pco_GetFormatting()))
         continue;
     }

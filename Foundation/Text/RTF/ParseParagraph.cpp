@@ -82,6 +82,11 @@ bool CT_RTF_ParseParagraph::b_Parse(CT_RTF_Text* pco_Text)
   }
   if (!pco_Text)
     return b_Took;
+  // Groups left open (the input ended inside them): their kinds sort what
+  // they hold, as a closing would have them do.
+  for (CT_RTF_Text* pco = pco_GetText(); pco && pco != pco_Text && pco->pco_GetGroup();
+       pco = pco->pco_GetGroup()->pco_GetText())
+    sv_ReadKindContent(pco->pco_GetGroup());
   if (b_Took && pco_Text->n_GetItems() >= m_n_Start)
     if (CT_RTF_Paragraph* pco = pco_BuildParagraph(pco_Text, m_n_Start))
       v_FinishText(pco_Text, pco->n_GetTextItem() + 1, pco->b_GetValue() ? pco->i_GetValue() : -1,
@@ -310,23 +315,39 @@ bool CT_RTF_ParseParagraph::b_ParseGroupClosing(const st_Token* pcso, CT_RTF_Con
     v_BuildFormatting(pcso);
     break;
   }
-  // A group kind sorts its content now, so that it is whole wherever it
-  // stands (finishing reaches only the paragraph's own items).
-  if (!pco_Group->vpv_IsA(CT_RTF_Group::spcco_GetType()) && !pco_Group->vpv_IsKindOf(CT_RTF_Unit::spcco_GetType()))
-    pco_Group->vv_SetContent(pco_Content);
+  sv_ReadKindContent(pco_Group);
   return !CT_ErrorManager::spco_ErrorManager->b_IsPending();
+}
+
+void CT_RTF_ParseParagraph::sv_ReadKindContent(CT_RTF_Group* pco_Group)
+{
+  // A group kind sorts its content when it closes, so that it is whole
+  // wherever it stands (finishing reaches only the paragraph's own items).
+  if (!pco_Group->vpv_IsA(CT_RTF_Group::spcco_GetType()) && !pco_Group->vpv_IsKindOf(CT_RTF_Unit::spcco_GetType()))
+    pco_Group->vv_SetContent(pco_Group->pcco_GetContent());
 }
 
 void CT_RTF_ParseParagraph::v_BuildFormatting(const st_Token* pcso)
 {
-  if (!b_IsScope(pcso->eo_Content))
+  v_BuildFormatting(pcso->eo_Content);
+}
+
+void CT_RTF_ParseParagraph::v_BuildFormatting(CT_RTF_Control::et_Content eo_Content)
+{
+  if (!b_IsScope(eo_Content))
     return;
   CT_RTF_Item* pco_Last = pco_GetItem();
   auto* pco = pco_Last ? static_cast<CT_RTF_FormattingItem*>(pco_Last->vpv_IsKindOf(CT_RTF_FormattingItem::spcco_GetType()))
                        : nullptr;
   if (!pco)
     return;
-  pco->pco_GetFormatting()->v_Take(&m_o_Formatting);
+  // A new item has no formatting yet: a plain copy is the same as taking
+  // the running formatting word by word, and much cheaper.
+  CT_RTF_Formatting* pco_Formatting = pco->pco_GetFormatting();
+  if (pco_Formatting->pcco_GetControls()->n_GetItems() == 0)
+    pco_Formatting->v_Set(&m_o_Formatting, 0);
+  else
+    pco_Formatting->v_Take(&m_o_Formatting);
   pco->v_SetFont(i_GetFont());
   pco->v_SetCodePage(i_GetCodePage());
   pco->v_SetLanguage(i_GetLanguage());
@@ -503,31 +524,38 @@ bool CT_RTF_ParseParagraph::vb_BuildSpecial(const st_Token* pcso)
 
 bool CT_RTF_ParseParagraph::vb_BuildString(const st_Token* pcso)
 {
+  // The string reads on past its first token, which the scanner reuses.
+  const CT_RTF_Control::et_Content eo_Content = pcso->eo_Content;
   if (!CT_RTF_ParseText::vb_BuildString(pcso))
   {
     QLX_ADD_LOCATION();
     return false;
   }
-  v_BuildFormatting(pcso);
+  v_BuildFormatting(eo_Content);
   return true;
 }
 
 bool CT_RTF_ParseParagraph::b_IsParagraphTerminator(unsigned h) const
 {
+  return sb_IsParagraphTerminator(h, pco_GetText());
+}
+
+bool CT_RTF_ParseParagraph::sb_IsParagraphTerminator(unsigned h, const CT_RTF_Text* pcco_Text)
+{
   const st_ParagraphWords& so = so_Words();
   if (h != so.h_Par && h != so.h_Cell && h != so.h_Sect)
     return false;
-  const CT_RTF_Group* pcco_Owner = pco_GetText() ? pco_GetText()->pco_GetGroup() : nullptr;
+  const CT_RTF_Group* pcco_Owner = pcco_Text ? pcco_Text->pco_GetGroup() : nullptr;
   if (!pcco_Owner || !pcco_Owner->h_GetControl())
     return true;
   const CT_RTF_Control* pcco = CT_RTF_Control::spcco_GetControl(pcco_Owner->h_GetControl());
   return pcco && pcco->eo_GetContent() == CT_RTF_Control::es_ContentParagraphs;
 }
 
-bool CT_RTF_ParseParagraph::b_EndsParagraph(const CT_RTF_Item* pcco_Item) const
+bool CT_RTF_ParseParagraph::sb_EndsParagraph(const CT_RTF_Item* pcco_Item)
 {
   const auto* pcco = static_cast<const CT_RTF_SpecialItem*>(pcco_Item->vpv_IsA(CT_RTF_SpecialItem::spcco_GetType()));
-  return pcco && b_IsParagraphTerminator(pcco->h_GetControl());
+  return pcco && sb_IsParagraphTerminator(pcco->h_GetControl(), pcco_Item->pco_GetText());
 }
 
 // ---- the paragraph item ----

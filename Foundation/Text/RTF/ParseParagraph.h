@@ -145,6 +145,9 @@ private:
   // The last item of the current text takes the running formatting, font,
   // code page and language, when the token stands in content c, m or p.
   void v_BuildFormatting(const st_Token* pcso_Token);
+  void v_BuildFormatting(CT_RTF_Control::et_Content eo_Content);
+  // A group kind (not a plain group or unit) re-reads its own content.
+  static void sv_ReadKindContent(CT_RTF_Group* pco_Group);
   bool b_BuildCharacterControl(const st_Token* pcso_Token);
   // The paragraph defaults after a \pard inside a group.
   void v_SetPARDFormatting();
@@ -173,9 +176,13 @@ private:
   CT_RTF_FormattingItem* pco_SkipFollowingSubsets(CT_RTF_FormattingItem* pco_Item, int i_CS,
                                                   const CT_RTF_Formatting* pcco_Formatting, unsigned* pn_First,
                                                   unsigned* pn_Last) const;
+  // True for \par, \cell and \sect where they end a paragraph: in the
+  // current text (the parse), or in the given one.
   bool b_IsParagraphTerminator(unsigned h_Control) const;
-  // A special item whose word ends a paragraph where it stands.
-  bool b_EndsParagraph(const CT_RTF_Item* pcco_Item) const;
+  static bool sb_IsParagraphTerminator(unsigned h_Control, const CT_RTF_Text* pcco_Text);
+  // A special item whose word ends a paragraph in the text it stands in
+  // (finishing may have removed the group the parse ended in).
+  static bool sb_EndsParagraph(const CT_RTF_Item* pcco_Item);
 
   CT_RTF_Header* m_pco_OldHeader = nullptr;  // not owned; may be null
   CT_RTF_Header* m_pco_NewHeader = nullptr;  // not owned; may be null

@@ -94,6 +94,10 @@ TEST_F(RTFParseParagraphTest, ParagraphEndsAndDestinations)
     {"\\trowd\\cellx100\\pard\\intbl a\\cell b\\cell\\row",
      "{S \\s0: [p:\\trowd0 \\cellx100 \\pard0 \\intbl0]}/\\fs20\\f1/ \"a\" <\\cell> {S \\s0: [?:\\s0]}/\\fs20\\f1/ \"b\" "
      "<\\cell> {S \\s0: [?:\\s0] [p:\\row0]}/\\fs20\\f1/"},
+    // Text in data and text destinations carries no formatting.
+    {"\\pard\\b x{\\pict\\wmetafile8 0102}{\\*\\bkmkstart mark}\\par",
+     "{S \\s0: [p:\\pard0]}/\\fs20\\f1\\b1/ \"x\" {PICT \\pict: [?:\\wmetafile8] \"0102\"} {BKMKSTART \\bkmkstart: \"mark\"} "
+     "<ParagraphBreak>"},
     // A \pard inside a group brings the style's formatting back without an
     // item.
     {"\\pard\\s1 {\\fs40\\pard x}\\par", "{S \\s1: [p:\\pard0 \\s1]}/\\fs28\\f1/ \"x\"/\\fs40/ <ParagraphBreak>"},
@@ -114,6 +118,9 @@ TEST_F(RTFParseParagraphTest, GroupKindsAreWholeInsideOtherGroups)
   EXPECT_NE(o.find("{HYPERLINK \\field:"), std::string::npos) << o;
   const std::unique_ptr<CT_RTF_Text> po_Copy(o_Text.pco_Copy());
   EXPECT_TRUE(po_Copy->b_IsSimilar(&o_Text, CT_RTF_Text::es_CompareAll));
+  // Also when the input ends inside the field.
+  const std::string o_Open = o_Read("\\pard a{\\field{\\*\\fldinst HYPERLINK \"u\"}{\\fldrslt x", &o_Text);
+  EXPECT_NE(o_Open.find("{HYPERLINK \\field:"), std::string::npos) << o_Open;
 }
 
 // Numbers of colours, fonts and styles go from the old header's entries to
