@@ -1,8 +1,10 @@
 #include "Foundation/Text/TextDLLMain.h"
 
+#include "Foundation/Text/RTF/CoarseSegment.h"
 #include "Foundation/Text/RTF/Controls.h"
 #include "Foundation/Text/RTF/Defaults.h"
 #include "Foundation/Text/RTF/Field.h"
+#include "Foundation/Text/RTF/FineSegment.h"
 #include "Foundation/Text/RTF/Formatting.h"
 #include "Foundation/Text/RTF/Header.h"
 #include "Foundation/Text/RTF/Items.h"
@@ -31,6 +33,7 @@ void sv_InitPools()
 {
   CT_RTF_Position::spso_GetMemPool();
   CT_RTF_Mark::spso_GetMemPool();
+  CT_RTF_CoarseSegment::spso_GetMemPool();
   CT_RTF_Formatting::spso_GetMemPool();
   CT_RTF_ControlItem::spso_GetMemPool();
   CT_RTF_FormattingItem::spso_GetMemPool();
@@ -47,6 +50,7 @@ void sv_InitPools()
   CT_RTF_BlackBox::spso_GetMemPool();
   CT_RTF_Font::spso_GetMemPool();
   CT_RTF_Style::spso_GetMemPool();
+  CT_RTF_FineSegment::spso_GetMemPool();
 }
 
 // The library's start-up hooks, in the order they must run; the exit
@@ -59,6 +63,7 @@ const st_StartupHook sast_Hooks[] = {
   {"CT_RTF_Item", &CT_RTF_Item::sv_Init, nullptr},
   {"CT_RTF_Position", &CT_RTF_Position::sv_Init, nullptr},
   {"CT_RTF_Mark", &CT_RTF_Mark::sv_Init, nullptr},
+  {"CT_RTF_CoarseSegment", &CT_RTF_CoarseSegment::sv_Init, nullptr},
   {"CT_RTF_Formatting", &CT_RTF_Formatting::sv_Init, &CT_RTF_Formatting::sv_Exit},
   {"CT_RTF_ControlItem", &CT_RTF_ControlItem::sv_Init, nullptr},
   {"CT_RTF_FormattingItem", &CT_RTF_FormattingItem::sv_Init, nullptr},
@@ -75,6 +80,7 @@ const st_StartupHook sast_Hooks[] = {
   {"CT_RTF_Field", &CT_RTF_Field::sv_Init, nullptr},
   {"CT_RTF_BlackBox", &CT_RTF_BlackBox::sv_Init, nullptr},
   {"CT_RTF_Style", &CT_RTF_Style::sv_Init, nullptr},
+  {"CT_RTF_FineSegment", &CT_RTF_FineSegment::sv_Init, nullptr},
   {"pools", &sv_InitPools, nullptr},
   {"CT_RTF_Defaults", &CT_RTF_Defaults::sv_Init, nullptr},
   {"CT_TextDLLMain", &CT_TextDLLMain::sv_Attach, nullptr},

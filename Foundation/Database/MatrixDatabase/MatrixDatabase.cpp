@@ -454,13 +454,27 @@ void CT_MatrixDatabase::vv_Rename(const CT_String* pcco_Name)
 
 uint64_t CT_MatrixDatabase::vn_GetOccupiedDiskSpace()
 {
+  // A file the set does not hold open (a shared set between operations)
+  // is measured on disk; one that is not there counts 0.
+  const auto n_OnDisk = [](const CT_WinFile* pcco_File) {
+    uint64_t n = 0;
+    if (pcco_File && CT_FileSystem::sb_IsExistent(pcco_File->o_GetPath()) &&
+        !CT_FileSystem::sb_GetSize(pcco_File->o_GetPath(), &n))
+      QLX_ADD_LOCATION();
+    return n;
+  };
+  const auto n_Size = [&](CT_DatabaseFile* pco) {
+    return pco->vb_IsOpen() ? pco->vn_GetSize() : n_OnDisk(pco->vpcco_GetFile());
+  };
   uint64_t n = 0;
   if (m_pco_DataFile)
-    n += m_pco_DataFile->vn_GetSize();
+    n += n_Size(m_pco_DataFile.get());
   if (m_pco_IdentityMap)
-    n += m_pco_IdentityMap->pcco_GetIndexFile()->vn_GetSize();
-  if (m_pco_Matrix)
+    n += n_Size(m_pco_IdentityMap->pcco_GetIndexFile());
+  if (m_pco_Matrix && m_pco_Matrix->b_IsOpen())
     n += m_pco_Matrix->n_GetDataFileSize() + m_pco_Matrix->n_GetTableFileSize();
+  else if (m_pco_Matrix)
+    n += n_OnDisk(m_pco_Matrix->pcco_GetDataFile()) + n_OnDisk(m_pco_Matrix->pcco_GetTableFile());
   return n;
 }
 

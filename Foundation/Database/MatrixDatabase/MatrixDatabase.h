@@ -7,7 +7,8 @@
 //
 // States and the calls that move between them:
 //
-//   constructed --vv_Open(level)--> open (exclusive at level 3)
+//   constructed --vv_Open(level)--> open (exclusive at level 3; vv_Open is
+//                                   the one way into an open set)
 //   constructed --vv_Create-------> created (always exclusive)
 //   open/created --vv_Close-------> closed (also first in create, delete
 //                                   and rename)
@@ -24,7 +25,7 @@
 //         return at once, the fuzzy-index locks of the operations are
 //         skipped, and the data-file and index locks only count.
 //
-// The data-file lock with waiting (v_Lock): rounds of sn_LockAttempts tries
+// The data-file lock with waiting (b_Lock): rounds of sn_LockAttempts tries
 // sn_LockAttemptMs apart on the process clock. After a round that met
 // 31001 the error is held and notification 5011 is asked of the listeners
 // (vn_Speak, origin null, the round number as the one argument); the answer
@@ -37,11 +38,11 @@
 // writer needs it, so writers of all processes take turns); inside it they
 // lock the fuzzy index and the identity map each only around its own step,
 // so a writer killed outside a row change leaves the fuzzy index sound.
-// Finds take only the fuzzy index's read lock. Adding writes
-// the record (carrying its row: the row count + 1, since rows are never
-// reused), then the fuzzy-index row, then the identity entry, and undoes in
-// reverse order when a later step fails: the set is as before except that a
-// row number may have been used. Deleting removes the identity entry, the
+// Finds take only the fuzzy index's read lock. Adding writes the record
+// (carrying its row: the row count + 1, since rows are never reused), then
+// the fuzzy-index row, then the identity entry, and undoes in reverse order
+// when a later step fails: the set is as before except that a row number
+// may have been used. Deleting removes the identity entry, the
 // fuzzy-index row and then the record; a failed row delete puts the
 // identity entry back, so a failed delete leaves the record fully indexed.
 // A record whose row is already gone still loses its identity entry and its

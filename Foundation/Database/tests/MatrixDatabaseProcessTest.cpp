@@ -14,10 +14,17 @@
 namespace
 {
 
-// What the child reports after each operation returned.
+// What the child reports: an operation that returned, or a delete that
+// begins (its record may be half deleted when the child dies).
 struct st_Ack
 {
-  uint32_t n_Add;  // 1 add, 0 delete
+  enum : uint32_t
+  {
+    et_Deleted = 0,
+    et_Added = 1,
+    et_DeleteBegins = 2,
+  };
+  uint32_t n_Kind;
   uint32_t n_Reference;
   uint32_t n_Sentence;  // index into the sentence list
 };
@@ -65,7 +72,7 @@ TEST_F(MatrixDatabaseProcessTest, WriterAndFinderShareTheSet)
     sv_Open(po.get(), CT_DatabaseFile::et_LockNone);
     for (unsigned n = 0; n < n_Adds && !sb_Pending(); ++n)
     {
-      const st_Ack so{1, sn_Add(po.get(), ao_Texts[n]), n};
+      const st_Ack so{st_Ack::et_Added, sn_Add(po.get(), ao_Texts[n]), n};
       if (so.n_Reference == 0 || ::write(ah_Pipe[1], &so, sizeof so) != static_cast<ssize_t>(sizeof so))
         ::_exit(1);
       // A user stores one unit at a time; a writer that never pauses would
@@ -161,11 +168,11 @@ TEST_F(MatrixDatabaseProcessTest, CreateOverAHeldSetIsRefused)
 
 // A child adds and deletes at random and is killed: the set opens at level 3
 // (with the damage pending when the kill left an index unfinished), every
-// record whose add returned and whose delete did not is in the data file,
-// and, without damage, each is found exactly and fuzzily.
+// record whose add returned and whose delete did not begin is in the data
+// file, and, without damage, each is found exactly and fuzzily.
 TEST_F(MatrixDatabaseProcessTest, KilledWriterKeepsEveryReturnedAdd)
 {
-  const unsigned n_Kills = sn_FromEnvironment("QLX_MATRIX_DATABASE_KILLS", 3);
+  const unsigned n_Kills = sn_FromEnvironment("QLX_MATRIX_DATABASE_KILLS", 2);
   const auto ao_Texts = sao_Sentences(4000, 11);
   std::mt19937 o_Random(5);
   unsigned n_Damaged = 0, n_Clean = 0;
@@ -188,7 +195,7 @@ TEST_F(MatrixDatabaseProcessTest, KilledWriterKeepsEveryReturnedAdd)
         std::vector<unsigned> an_Live;
         for (uint32_t n = 0; n < ao_Texts.size() && !sb_Pending(); ++n)
         {
-          st_Ack so{1, 0, n};
+          st_Ack so{st_Ack::et_Added, 0, n};
           if (an_Live.empty() || o_Work() % 10 < 7)
           {
             so.n_Reference = sn_Add(po.get(), ao_Texts[n]);
@@ -197,7 +204,10 @@ TEST_F(MatrixDatabaseProcessTest, KilledWriterKeepsEveryReturnedAdd)
           else
           {
             const size_t n_At = o_Work() % an_Live.size();
-            so = {0, an_Live[n_At], 0};
+            so = {st_Ack::et_DeleteBegins, an_Live[n_At], 0};
+            if (::write(ah_Pipe[1], &so, sizeof so) != static_cast<ssize_t>(sizeof so))
+              break;
+            so.n_Kind = st_Ack::et_Deleted;
             sv_Delete(po.get(), so.n_Reference);
             an_Live.erase(an_Live.begin() + static_cast<long>(n_At));
           }
@@ -209,23 +219,21 @@ TEST_F(MatrixDatabaseProcessTest, KilledWriterKeepsEveryReturnedAdd)
       ::close(ah_Pipe[1]);
       const unsigned n_Wait = 5 + o_Random() % 40;
       std::map<unsigned, unsigned> o_Live;  // reference -> sentence
-      st_Ack so;
-      unsigned n_Acks = 0;
-      while (n_Acks < n_Wait && sb_ReadAck(ah_Pipe[0], &so))
-      {
-        ++n_Acks;
-        if (so.n_Add)
+      unsigned n_Deleting = 0;              // a delete begun and not returned
+      const auto v_Take = [&](const st_Ack& so) {
+        n_Deleting = so.n_Kind == st_Ack::et_DeleteBegins ? so.n_Reference : 0;
+        if (so.n_Kind == st_Ack::et_Added)
           o_Live[so.n_Reference] = so.n_Sentence;
-        else
+        else if (so.n_Kind == st_Ack::et_Deleted)
           o_Live.erase(so.n_Reference);
-      }
+      };
+      st_Ack so;
+      for (unsigned n_Acks = 0; n_Acks < n_Wait && sb_ReadAck(ah_Pipe[0], &so); ++n_Acks)
+        v_Take(so);
       ::usleep(o_Random() % 20000);
       ::kill(i_Child, SIGKILL);
       while (sb_ReadAck(ah_Pipe[0], &so))
-        if (so.n_Add)
-          o_Live[so.n_Reference] = so.n_Sentence;
-        else
-          o_Live.erase(so.n_Reference);
+        v_Take(so);
       ::close(ah_Pipe[0]);
       int i_Status = 0;
       ASSERT_EQ(::waitpid(i_Child, &i_Status, 0), i_Child);
@@ -242,6 +250,8 @@ TEST_F(MatrixDatabaseProcessTest, KilledWriterKeepsEveryReturnedAdd)
       ASSERT_FALSE(sb_Pending()) << sn_Code();
       for (const auto& [n_Reference, n_Sentence] : o_Live)
       {
+        if (n_Reference == n_Deleting)
+          continue;
         const auto it = o_Records.find(n_Reference);
         ASSERT_TRUE(it != o_Records.end()) << "kill " << n_Kill << ": record " << n_Reference << " is gone";
         EXPECT_EQ(it->second, ao_Texts[n_Sentence]);

@@ -258,6 +258,11 @@ TEST_F(MatrixDatabaseTest, RowsAreNeverReused)
   m_po = po_New();
   sv_Open(m_po.get(), eo_None);
   const auto an = v_Fill({sao_Near[0], sao_Near[3]});
+  // The space of the set between its operations, when it holds no file.
+  uint64_t n_Bytes = 0;
+  for (const char* qccz : {"tmq", "iix", "mdf", "mtf"})
+    n_Bytes += std::filesystem::file_size(o_Path(std::string("tm.") + qccz));
+  EXPECT_EQ(m_po->vn_GetOccupiedDiskSpace(), n_Bytes);
   CT_SentenceRecord o(m_po->pcco_GetDataFile());
   o.vv_Get(an[0]);
   EXPECT_EQ(o.vn_GetMatrixRow(), 1u);
