@@ -23,7 +23,8 @@
 // the peak resident memory of the querying in MB (peak_mb: from just
 // before the opening to the last find, the build's memory freed first; it
 // includes base_mb, what the process held before the opening: program,
-// libraries, language resources, query texts).
+// libraries, language resources, query texts). The run's context names
+// the processor and its caches.
 // Loads: with TM_BENCH_DATA set (see the tm-bench harness), the TMs
 // $TM_BENCH_DATA/q-de/tm-10000.tsv, tm-100000.tsv and tm-all.tsv
 // ("id TAB source TAB target") with the queries of queries-500.tsv (the
@@ -53,6 +54,7 @@
 #include <vector>
 
 #include <stdlib.h>
+#include <cpuid.h>
 #include <malloc.h>
 #include <time.h>
 
@@ -405,8 +407,7 @@ void v_Find(benchmark::State& o_State, st_Case so_Case, et_Finder eo_Finder)
   o_State.counters["peak_mb"] = sd_StatusMb("VmHWM:");
 }
 
-// The processor's name for the run's context (the cache sizes are printed
-// by the benchmark library itself).
+// The processor's name for the run's context.
 std::string so_Processor()
 {
   std::ifstream o_In("/proc/cpuinfo");
@@ -414,6 +415,31 @@ std::string so_Processor()
     if (o_Line.rfind("model name", 0) == 0)
       return o_Line.substr(o_Line.find(':') + 2);
   return "unknown";
+}
+
+// The cache sizes as the processor reports them: the deterministic cache
+// leaves (4 on Intel, 0x8000001D on AMD), else AMD's older 0x80000005/6.
+// The benchmark library reads them from sysfs, which a container may lack.
+std::string so_Caches()
+{
+  std::string o;
+  unsigned a, b, c, d;
+  for (unsigned n_Leaf : {4u, 0x8000001Du})
+  {
+    for (unsigned n = 0; o.size() < 200 && __get_cpuid_count(n_Leaf, n, &a, &b, &c, &d) && (a & 31) != 0; ++n)
+    {
+      const uint64_t n_Bytes = uint64_t((b >> 22) + 1) * (((b >> 12) & 1023) + 1) * ((b & 4095) + 1) * (c + 1);
+      o += "L" + std::to_string((a >> 5) & 7) + ((a & 31) == 1 ? "d " : (a & 31) == 2 ? "i " : " ") +
+           std::to_string(n_Bytes / 1024) + " KB, ";
+    }
+    if (!o.empty())
+      return o.substr(0, o.size() - 2);
+  }
+  if (__get_cpuid(0x80000005, &a, &b, &c, &d))
+    o += "L1d " + std::to_string(c >> 24) + " KB, L1i " + std::to_string(d >> 24) + " KB";
+  if (__get_cpuid(0x80000006, &a, &b, &c, &d))
+    o += ", L2 " + std::to_string(c >> 16) + " KB, L3 " + std::to_string((d >> 18) * 512) + " KB";
+  return o.empty() ? "unknown" : o;
 }
 
 // Loads, matrices and cases live as long as the program.
@@ -425,6 +451,7 @@ struct st_Register
   st_Register()
   {
     benchmark::AddCustomContext("processor", so_Processor());
+    benchmark::AddCustomContext("caches", so_Caches());
     for (st_Load& so_Load : ao_Loads)
       for (bool b_Learned : {true, false})
         for (et_Finder eo : {et_Finder::Fast, et_Finder::Literal, et_Finder::Whole})
