@@ -1,9 +1,9 @@
 #include "Foundation/Lingua/FSA/CompiledFSA.h"
 
 #include "Foundation/Lingua/FSA/CharSet.h"
-#include "Foundation/Lingua/FSA/DeterministicTable.h"
-#include "Foundation/Lingua/FSA/FSACompiler.h"
-#include "Foundation/Lingua/FSA/SharedTables.h"
+#include "Foundation/Lingua/FSA/DeterministicTableInt.h"
+#include "Foundation/Lingua/FSA/FSACompilerInt.h"
+#include "Foundation/Lingua/FSA/SharedTablesInt.h"
 #include "Foundation/Lingua/LinguaError.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Core/LittleEndian.h"

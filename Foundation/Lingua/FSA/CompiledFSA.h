@@ -20,8 +20,8 @@
 // string is safe to offer.
 //
 // Setting a buffer also builds the deterministic step table when the
-// automaton allows one (DeterministicTable.h), or takes the table another
-// automaton with the same bytes built (SharedTables.h); the interpreter then
+// automaton allows one (DeterministicTableInt.h), or takes the table another
+// automaton with the same bytes built (SharedTablesInt.h); the interpreter then
 // runs it one state at a time.
 //
 // Costs: the check O(size of the buffer), the table as its header says
@@ -32,7 +32,7 @@
 // to itself.
 #pragma once
 
-#include "Foundation/Lingua/FSA/DeterministicTable.h"
+#include "Foundation/Lingua/FSA/DeterministicTableInt.h"
 #include "Foundation/Lingua/FSA/FSA.h"
 #include "Foundation/Lingua/FSA/FSABudget.h"
 #include "Foundation/Lingua/LinguaExport.h"
@@ -97,7 +97,7 @@ public:
   bool b_IsValid() const { return m_pcb_Data != nullptr; }
   // The step table of the buffer, null when the automaton does not qualify
   // (or no buffer is set). Valid until the next buffer is set. Automata
-  // with equal bytes share one table (SharedTables.h).
+  // with equal bytes share one table (SharedTablesInt.h).
   const CT_DeterministicTable* pcco_GetDeterministicTable() const;
 
   // Header words, 0 without a buffer.

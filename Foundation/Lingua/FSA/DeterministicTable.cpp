@@ -1,4 +1,4 @@
-#include "Foundation/Lingua/FSA/DeterministicTable.h"
+#include "Foundation/Lingua/FSA/DeterministicTableInt.h"
 
 #include "Foundation/Lingua/FSA/CompiledFSA.h"
 

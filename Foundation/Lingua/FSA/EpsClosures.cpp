@@ -1,4 +1,4 @@
-#include "Foundation/Lingua/FSA/EpsClosures.h"
+#include "Foundation/Lingua/FSA/EpsClosuresInt.h"
 
 #include "Foundation/Lingua/FSA/UncompiledFSA.h"
 

@@ -1,7 +1,7 @@
-#include "Foundation/Lingua/FSA/FSACompiler.h"
+#include "Foundation/Lingua/FSA/FSACompilerInt.h"
 
 #include "Foundation/Lingua/FSA/CharSet.h"
-#include "Foundation/Lingua/FSA/EpsClosures.h"
+#include "Foundation/Lingua/FSA/EpsClosuresInt.h"
 #include "Foundation/Lingua/FSA/FSAOps.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 

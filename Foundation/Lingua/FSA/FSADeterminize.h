@@ -30,7 +30,7 @@
 // memory runs out, the result is null and the stage's error is set.
 #pragma once
 
-#include "Foundation/Lingua/FSA/EpsClosures.h"
+#include "Foundation/Lingua/FSA/EpsClosuresInt.h"
 #include "Foundation/Lingua/FSA/FSABudget.h"
 #include "Foundation/Lingua/FSA/UncompiledFSA.h"
 #include "Foundation/Lingua/LinguaExport.h"

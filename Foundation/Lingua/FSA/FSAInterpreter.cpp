@@ -1,7 +1,7 @@
 #include "Foundation/Lingua/FSA/FSAInterpreter.h"
 
 #include "Foundation/Lingua/FSA/CompiledFSA.h"
-#include "Foundation/Lingua/FSA/DeterministicTable.h"
+#include "Foundation/Lingua/FSA/DeterministicTableInt.h"
 
 #include "Platform/Basis/Core/ErrorManager.h"
 

@@ -28,7 +28,7 @@
 // text. The trace can be switched off for runs that want no output.
 //
 // Single-state runs: when the automaton is compiled with a deterministic
-// step table (DeterministicTable.h), a run without the case-independent
+// step table (DeterministicTableInt.h), a run without the case-independent
 // flag keeps its one active state and steps by table lookup: about 10 ns a
 // character on short tokens, start included, against 130 to 250 for the
 // general step. Such a run needs no trace: its one path's output units are

@@ -1,6 +1,6 @@
 #include "Foundation/Lingua/FSA/FSAOps.h"
 
-#include "Foundation/Lingua/FSA/EpsClosures.h"
+#include "Foundation/Lingua/FSA/EpsClosuresInt.h"
 
 #include <algorithm>
 #include <array>

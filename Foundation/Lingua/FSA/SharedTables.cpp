@@ -1,4 +1,4 @@
-#include "Foundation/Lingua/FSA/SharedTables.h"
+#include "Foundation/Lingua/FSA/SharedTablesInt.h"
 
 #include "Foundation/Lingua/FSA/CompiledFSA.h"
 

@@ -1,4 +1,4 @@
-#include "Foundation/Lingua/LinguisticTools/LinguisticResources.h"
+#include "Foundation/Lingua/LinguisticTools/LinguisticResourcesInt.h"
 
 #include "Foundation/Lingua/FSA/CompiledFSA.h"
 #include "Platform/Basis/Containers/Buffer.h"

@@ -31,7 +31,7 @@
 #include "Foundation/Lingua/FSA/WordTerminators.h"
 #include "Foundation/Lingua/LinguaExport.h"
 #include "Foundation/Lingua/LinguisticTools/Grammar.h"
-#include "Foundation/Lingua/LinguisticTools/LinguisticResources.h"
+#include "Foundation/Lingua/LinguisticTools/LinguisticResourcesInt.h"
 #include "Platform/Basis/Locale/Language.h"
 #include "Platform/Basis/Strings/StringCache.h"
 

@@ -35,7 +35,7 @@
 
 #include "Foundation/Lingua/LinguaExport.h"
 #include "Foundation/Lingua/LinguisticTools/Grammar.h"
-#include "Foundation/Lingua/LinguisticTools/LinguisticResources.h"
+#include "Foundation/Lingua/LinguisticTools/LinguisticResourcesInt.h"
 #include "Platform/Basis/Locale/Language.h"
 
 #include <cstdint>

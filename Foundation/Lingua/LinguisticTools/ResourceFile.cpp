@@ -1,4 +1,4 @@
-#include "Foundation/Lingua/LinguisticTools/ResourceFile.h"
+#include "Foundation/Lingua/LinguisticTools/ResourceFileInt.h"
 
 #include "Platform/Basis/Containers/Buffer.h"
 #include "Platform/Basis/Core/ErrorManager.h"

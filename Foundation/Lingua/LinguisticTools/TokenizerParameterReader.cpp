@@ -6,7 +6,7 @@
 #include "Foundation/Lingua/LinguaError.h"
 #include "Foundation/Lingua/Regex/RX.h"
 #include "Foundation/Lingua/Regex/RX2NFA.h"
-#include "Foundation/Lingua/Stemmer/RuleTextFile.h"
+#include "Foundation/Lingua/Stemmer/RuleTextFileInt.h"
 #include "Foundation/Lingua/Tokenizer/TokenizerParameters.h"
 #include "Foundation/Lingua/Tokens/Token.h"
 #include "Platform/Basis/Containers/Buffer.h"

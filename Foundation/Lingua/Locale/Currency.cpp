@@ -1,6 +1,6 @@
 #include "Foundation/Lingua/Locale/Currency.h"
 
-#include "Foundation/Lingua/Locale/PatternText.h"
+#include "Foundation/Lingua/Locale/PatternTextInt.h"
 #include "Platform/Basis/Strings/String.h"
 
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "Foundation/Lingua/Locale/DateTimeToRX.h"
 
-#include "Foundation/Lingua/Locale/PatternText.h"
+#include "Foundation/Lingua/Locale/PatternTextInt.h"
 #include "Foundation/Lingua/Regex/RX.h"
 #include "Platform/Basis/Containers/StringMaps.h"
 #include "Platform/Basis/Locale/Language.h"

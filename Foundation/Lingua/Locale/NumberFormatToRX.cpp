@@ -1,7 +1,7 @@
 #include "Foundation/Lingua/Locale/NumberFormatToRX.h"
 
 #include "Foundation/Lingua/Locale/Currency.h"
-#include "Foundation/Lingua/Locale/PatternText.h"
+#include "Foundation/Lingua/Locale/PatternTextInt.h"
 #include "Foundation/Lingua/Locale/PhysicalUnit.h"
 #include "Platform/Basis/Locale/LocaleInfo.h"
 #include "Platform/Basis/Strings/String.h"

@@ -1,6 +1,6 @@
 #include "Foundation/Lingua/Locale/PhysicalUnit.h"
 
-#include "Foundation/Lingua/Locale/PatternText.h"
+#include "Foundation/Lingua/Locale/PatternTextInt.h"
 #include "Platform/Basis/Locale/Language.h"
 #include "Platform/Basis/Locale/LocaleInfo.h"
 #include "Platform/Basis/Strings/String.h"

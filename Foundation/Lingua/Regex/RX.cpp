@@ -1,7 +1,7 @@
 #include "Foundation/Lingua/Regex/RX.h"
 
 #include "Foundation/Lingua/FSA/FSA.h"
-#include "Foundation/Lingua/Regex/RXParser.h"
+#include "Foundation/Lingua/Regex/RXParserInt.h"
 
 #include <string>
 

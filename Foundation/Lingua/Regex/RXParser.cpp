@@ -1,4 +1,4 @@
-#include "Foundation/Lingua/Regex/RXParser.h"
+#include "Foundation/Lingua/Regex/RXParserInt.h"
 
 #include "Foundation/Lingua/FSA/FSA.h"
 #include "Platform/Basis/Core/ErrorManager.h"

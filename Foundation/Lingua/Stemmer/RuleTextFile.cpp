@@ -1,4 +1,4 @@
-#include "Foundation/Lingua/Stemmer/RuleTextFile.h"
+#include "Foundation/Lingua/Stemmer/RuleTextFileInt.h"
 
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Strings/String.h"

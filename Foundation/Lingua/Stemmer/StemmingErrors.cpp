@@ -1,4 +1,4 @@
-#include "Foundation/Lingua/Stemmer/StemmingErrors.h"
+#include "Foundation/Lingua/Stemmer/StemmingErrorsInt.h"
 
 #include "Foundation/Lingua/LinguaError.h"
 #include "Platform/Basis/Core/ErrorManager.h"

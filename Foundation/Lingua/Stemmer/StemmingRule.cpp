@@ -1,6 +1,6 @@
 #include "Foundation/Lingua/Stemmer/StemmingRule.h"
 
-#include "Foundation/Lingua/Stemmer/StemmingErrors.h"
+#include "Foundation/Lingua/Stemmer/StemmingErrorsInt.h"
 #include "Platform/Basis/Containers/Buffer.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Core/LittleEndian.h"

@@ -1,7 +1,7 @@
 #include "Foundation/Lingua/Stemmer/StemmingRuleText.h"
 
-#include "Foundation/Lingua/Stemmer/RuleTextFile.h"
-#include "Foundation/Lingua/Stemmer/StemmingErrors.h"
+#include "Foundation/Lingua/Stemmer/RuleTextFileInt.h"
+#include "Foundation/Lingua/Stemmer/StemmingErrorsInt.h"
 #include "Foundation/Lingua/Stemmer/StemmingRule.h"
 #include "Foundation/Lingua/Stemmer/StemmingRuleSet.h"
 #include "Platform/Basis/Core/ErrorManager.h"

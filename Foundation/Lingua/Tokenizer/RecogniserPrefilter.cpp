@@ -1,4 +1,4 @@
-#include "Foundation/Lingua/Tokenizer/RecogniserPrefilter.h"
+#include "Foundation/Lingua/Tokenizer/RecogniserPrefilterInt.h"
 
 #include "Foundation/Lingua/FSA/FSA.h"
 

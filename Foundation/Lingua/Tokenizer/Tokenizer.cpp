@@ -1,7 +1,7 @@
 #include "Foundation/Lingua/Tokenizer/Tokenizer.h"
 
 #include "Foundation/Lingua/FSA/FSA.h"
-#include "Foundation/Lingua/Tokenizer/TokenizerChars.h"
+#include "Foundation/Lingua/Tokenizer/TokenizerCharsInt.h"
 #include "Foundation/Lingua/Tokenizer/TokenizerDebug.h"
 #include "Foundation/Lingua/Tokenizer/TokenizerParameters.h"
 #include "Foundation/Lingua/Tokens/TokenArray.h"

@@ -37,7 +37,7 @@
 // whose every match holds a character of a small set (a digit, an @, a
 // character outside [A-Za-z0-9]) is not run from a position where no such
 // character comes before the first one it cannot read
-// (RecogniserPrefilter.h): ordinary words run no such automaton.
+// (RecogniserPrefilterInt.h): ordinary words run no such automaton.
 // A tokenizer is used by one thread at a time. n_Tokenize reports no
 // errors: text no rule understands still becomes tokens.
 #pragma once
@@ -45,7 +45,7 @@
 #include "Foundation/Lingua/FSA/BitSet.h"
 #include "Foundation/Lingua/FSA/FSAInterpreter.h"
 #include "Foundation/Lingua/LinguaExport.h"
-#include "Foundation/Lingua/Tokenizer/RecogniserPrefilter.h"
+#include "Foundation/Lingua/Tokenizer/RecogniserPrefilterInt.h"
 #include "Foundation/Lingua/Tokens/Token.h"
 #include "Foundation/Memory/ClassPool.h"
 #include "Platform/Basis/Strings/String.h"

@@ -1,7 +1,7 @@
 #include "Foundation/Lingua/tests/FSATestSupport.h"
 
 #include "Foundation/Lingua/FSA/CompiledFSA.h"
-#include "Foundation/Lingua/FSA/FSACompiler.h"
+#include "Foundation/Lingua/FSA/FSACompilerInt.h"
 #include "Foundation/Lingua/LinguaError.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Strings/String.h"

@@ -5,7 +5,7 @@
 #include "Foundation/Lingua/tests/FSATestSupport.h"
 
 #include "Foundation/Lingua/FSA/CompiledFSA.h"
-#include "Foundation/Lingua/FSA/DeterministicTable.h"
+#include "Foundation/Lingua/FSA/DeterministicTableInt.h"
 #include "Foundation/Lingua/FSA/FSAInterpreter.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 // inside the reader), so any thread may use one object.
 #pragma once
 
-#include "Foundation/Lingua/LinguisticTools/ResourceFile.h"
+#include "Foundation/Lingua/LinguisticTools/ResourceFileInt.h"
 
 #include <array>
 #include <cstdint>

@@ -13,7 +13,7 @@
 // Compiling an unchanged automaton twice gives identical bytes.
 //
 // Costs: O(states + records + closure members): closures by work list
-// (EpsClosures.h). A compiler object serves one compilation at a time on
+// (EpsClosuresInt.h). A compiler object serves one compilation at a time on
 // one thread. Failure: false, an empty buffer and the compilation's error
 // when the automaton or its buffer passes the budget (FSABudget.h) or an
 // allocation failed.

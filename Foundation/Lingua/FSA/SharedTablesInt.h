@@ -14,7 +14,7 @@
 // CT_DeterministicTable.
 #pragma once
 
-#include "Foundation/Lingua/FSA/DeterministicTable.h"
+#include "Foundation/Lingua/FSA/DeterministicTableInt.h"
 #include "Platform/Basis/Containers/Buffer.h"
 
 #include <memory>
