@@ -5,6 +5,7 @@
 #include "Foundation/Database/Database/MorvexIndexFile.h"
 #include "Foundation/Database/Matrix/Matrix.h"
 #include "Foundation/Database/Matrix/SentenceMatrix.h"
+#include "Foundation/Database/MatrixDatabase/MatrixDatabase.h"
 #include "Platform/Basis/Core/Init.h"
 #include "Platform/Basis/Services/ModuleData.h"
 #include "Platform/Basis/Strings/String.h"
@@ -28,6 +29,7 @@ const st_StartupHook sast_Hooks[] = {
   {"CT_Matrix", &CT_Matrix::sv_Init, nullptr},
   {"CT_DatabaseMatrix", &CT_DatabaseMatrix::sv_Init, nullptr},
   {"CT_SentenceMatrix", &CT_SentenceMatrix::sv_Init, nullptr},
+  {"CT_MatrixDatabase", &CT_MatrixDatabase::sv_Init, nullptr},
   {"CT_DatabaseDLLMain", &CT_DatabaseDLLMain::sv_Attach, nullptr},
 };
 CT_ModuleStartup so_Startup("QuelixDatabase", sast_Hooks);
