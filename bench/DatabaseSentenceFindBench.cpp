@@ -31,6 +31,7 @@
 #include "Foundation/Lingua/Tokens/TokenArray.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/WinFile.h"
+#include "bench/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -127,8 +128,7 @@ std::vector<st_Load> sao_Loads()
     std::cerr << "TM_BENCH_DATA is not set; running on the committed pairs\n";
   if (ao.empty())
     ao.emplace_back("coreutils-de", [](st_Load* pso) {
-                    pso->ao_Sources = sao_Column(
-                      std::filesystem::path(__FILE__).parent_path() / "data" / "coreutils-de-pairs.tsv", 0, false);
+                    pso->ao_Sources = sao_Column(so_SourcePath("bench/data/coreutils-de-pairs.tsv"), 0, false);
                     for (const std::u16string& o : pso->ao_Sources)
                       pso->ao_Queries.push_back(o.substr(0, std::max<size_t>(o.rfind(u' '), 1)));
                   });
