@@ -13,9 +13,9 @@
 #     that leaves process-wide state behind for the next, plus an entry of its
 #     own for each test matched by ALONE (the longest ones, seconds each), so
 #     that CTest runs those beside everything else and the one-process entry
-#     stays short. Every test runs once. In the Debug build test
-#     sources are compiled at -Og for a faster build, except the HEAVY ones,
-#     whose own code does the heavy work (models, reference engines).
+#     stays short. Every test runs once. In the Debug build test sources are
+#     compiled at -Og for a faster build, except the HEAVY ones, whose own
+#     code does the heavy work (models, reference engines).
 # quelix_fuzzer(<name> SOURCE <file> CORPUS <dir> LINK <targets>...)
 #     A fuzz target. With QUELIX_FUZZ it is a libFuzzer program; otherwise it
 #     is linked with a driver that replays every file of its corpus, and the
