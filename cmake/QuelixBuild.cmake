@@ -96,11 +96,13 @@ function(quelix_test name)
                                 PROPERTIES COMPILE_OPTIONS "$<$<CONFIG:Debug>:-Og>")
   endif()
   # An entry per test costs a process start each (about a second under the
-  # sanitizers, more than most tests), so only the long tests get one.
+  # sanitizers, more than most tests), so only the long tests get one. Long
+  # entries start first (COST), so that none of them is left to run alone
+  # at the end of a parallel run.
   set(filter)
   if(ARG_ALONE)
     gtest_discover_tests(${name} TEST_FILTER "${ARG_ALONE}" DISCOVERY_TIMEOUT 60
-                         PROPERTIES ENVIRONMENT "QUELIX_TEST_DATA=${PROJECT_SOURCE_DIR}")
+                         PROPERTIES ENVIRONMENT "QUELIX_TEST_DATA=${PROJECT_SOURCE_DIR}" COST 500)
     set(filter "--gtest_filter=-${ARG_ALONE}")
   endif()
   add_test(NAME ${name}.one-process COMMAND ${name} ${filter})
@@ -137,7 +139,7 @@ function(quelix_bench name)
     # cannot run (SkipWithError: its data missing, its two engines disagree)
     # fails the smoke test; the program itself still exits with 0.
     set_tests_properties(${name}.smoke PROPERTIES ENVIRONMENT "QUELIX_BENCH_SMOKE=1"
-                         FAIL_REGULAR_EXPRESSION "ERROR OCCURRED")
+                         FAIL_REGULAR_EXPRESSION "ERROR OCCURRED" COST 100)
   endif()
 endfunction()
 
