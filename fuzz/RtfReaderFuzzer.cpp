@@ -1,5 +1,7 @@
 // Fuzz target for the RTF readers: the scanner, the header parser with all
-// four tables, and the text parser.
+// four tables, the text parser, and the whole reader (header, document,
+// section and paragraph parsers with finishing and group patterns) with the
+// plain-text view of what it read.
 //
 // The first byte chooses the chunk size of the input (1..127 bytes, or whole
 // for 0) and whether stored-text code pages are used; the rest is RTF. Each
@@ -15,16 +17,25 @@
 //     alike, free font and style numbers are not in use, and renumbering
 //     fonts against the copy's table keeps the numbers;
 //   - the parsed text keeps the document model's invariants, and its copy
-//     is similar to it.
+//     is similar to it;
+//   - every paragraph the whole reader makes, and every paragraph of the
+//     input read as a fragment with the default group patterns, keeps the
+//     model's invariants, its copy is similar to it, and its plain text is
+//     written with and without groups and contents; a paragraph item comes
+//     after section and document words only.
 #include "Foundation/Text/RTF/Header.h"
 #include "Foundation/Text/RTF/ParseHeader.h"
 #include "Foundation/Text/RTF/ParseText.h"
 #include "Foundation/Text/RTF/Scanner.h"
 #include "Foundation/Text/RTF/Text.h"
+#include "Foundation/Text/RTF/Text2Plain.h"
+#include "Foundation/Text/RTF/Unit.h"
+#include "Foundation/Text/tests/DocumentReader.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Streams/Input.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -34,11 +45,15 @@ namespace
 {
 CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
 
-void sv_Check(bool b_Condition)
+// Aborts with the line of the broken invariant on standard error.
+void sv_CheckAt(bool b_Condition, int i_Line)
 {
-  if (!b_Condition)
-    std::abort();
+  if (b_Condition)
+    return;
+  std::fprintf(stderr, "rtf_reader_fuzzer: invariant of line %d broken\n", i_Line);
+  std::abort();
 }
+#define sv_Check(b_Condition) sv_CheckAt((b_Condition), __LINE__)
 
 struct st_Seen
 {
@@ -150,6 +165,52 @@ const CT_RTF_Header& so_Header()
   }();
   return *spcco;
 }
+// Paragraphs the reader made: the model's rules, copies, the plain text.
+void sv_CheckParagraph(const CT_RTF_Text* pcco)
+{
+  sv_Check(pcco->b_IsValid());
+  const std::unique_ptr<CT_RTF_Text> po_Copy(pcco->pco_Copy());
+  sv_Check(po_Copy->b_IsSimilar(pcco, CT_RTF_Text::es_CompareAll));
+  const unsigned n_Start = rtf_document::n_TextStart(pcco);
+  for (unsigned n = 1; n + 1 < n_Start; ++n)
+  {
+    const CT_RTF_Item* pcco_Item = pcco->pco_AtGetItem(n);
+    const CT_RTF_Group* pcco_Group = static_cast<const CT_RTF_Group*>(pcco_Item->vpv_IsA(CT_RTF_Group::spcco_GetType()));
+    sv_Check(pcco_Item->vpv_IsA(CT_RTF_ControlItem::spcco_GetType()) || (pcco_Group && pcco_Group->h_GetControl()));
+  }
+  CT_UString o_Plain;
+  for (int b_Groups = 0; b_Groups < 2; ++b_Groups)
+    for (int b_Contents = 0; b_Contents < 2; ++b_Contents)
+      CT_RTF_Text2Plain().v_Emit(pcco, n_Start, 0, &o_Plain, b_Groups, b_Contents);
+}
+
+// A header whose style sheet holds the system's character styles (made per
+// input: styles live in class pools, whose pages the leak checker does not
+// scan, so a static one would read as a leak).
+std::unique_ptr<CT_RTF_Header> po_PatternHeader()
+{
+  static const char sac[] = "{\\rtf1{\\stylesheet{Normal;}{\\*\\cs20 quelixPopup;}{\\*\\cs21 quelixJump;}"
+                            "{\\*\\cs22\\cf2 quelixInternal;}{\\*\\cs23 quelixExternal;}}}";
+  auto po = std::make_unique<CT_RTF_Header>();
+  po->v_TakeStyleSheet(new CT_RTF_StyleSheet);
+  CT_MemoryInput o_Input(sac, sizeof sac - 1);
+  CT_RTF_Scanner o_Scanner;
+  o_Scanner.v_SetInput(&o_Input);
+  CT_RTF_ParseHeader().b_Parse(&o_Scanner, po.get());
+  o_Errors.v_ClearError();
+  return po;
+}
+
+// The default patterns of those styles.
+const CT_RTF_GroupPatterns& so_Patterns()
+{
+  static const CT_RTF_GroupPatterns* const spcco = [] {
+    auto* pco = new CT_RTF_GroupPatterns;
+    CT_RTF_GroupPatterns::sv_AppendDefaults(pco, po_PatternHeader()->pco_GetStyleSheet());
+    return pco;
+  }();
+  return *spcco;
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pb_Data, size_t n_Size)
@@ -205,6 +266,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pb_Data, size_t n_Size)
   o_Body.b_Parse(&o_BodyText);
   sv_CheckErrorAndClear();
   sv_Check(o_BodyText.b_IsValid());
+
+  // The whole reader, and the input as a fragment with the patterns.
+  CT_RTF_Control::sv_ResetRunTimeWords();
+  rtf_document::st_Document so_Document;
+  rtf_document::v_Read(std::string_view(reinterpret_cast<const char*>(pb), n), &so_Document, n_Chunk);
+  sv_Check(so_Document.n_Error == 0 || so_Document.n_Error == 60001 || so_Document.n_Error == 60017);
+  sv_Check(so_Document.o_Preamble.b_IsValid());
+  for (const auto& po : so_Document.apo_Paragraphs)
+    sv_CheckParagraph(po.get());
+  CT_RTF_Control::sv_ResetRunTimeWords();
+  const std::unique_ptr<CT_RTF_Header> po_FragmentHeader = po_PatternHeader();
+  CT_RTF_Text o_Fragment;
+  CT_RTF_ParseParagraph::sb_ParseFragment(std::string_view(reinterpret_cast<const char*>(pb), n), &o_Fragment,
+                                          b_StoredText ? 1049 : 0, po_FragmentHeader.get(), po_FragmentHeader.get(),
+                                          &so_Patterns(), b_StoredText);
+  sv_CheckErrorAndClear();
+  sv_CheckParagraph(&o_Fragment);
   CT_RTF_Control::sv_ResetRunTimeWords();
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "Foundation/Text/TextDLLMain.h"
 
+#include "Foundation/Text/RTF/CoarseSegment.h"
 #include "Foundation/Text/RTF/Controls.h"
 #include "Foundation/Text/RTF/Defaults.h"
 #include "Foundation/Text/RTF/Field.h"
@@ -31,6 +32,7 @@ void sv_InitPools()
 {
   CT_RTF_Position::spso_GetMemPool();
   CT_RTF_Mark::spso_GetMemPool();
+  CT_RTF_CoarseSegment::spso_GetMemPool();
   CT_RTF_Formatting::spso_GetMemPool();
   CT_RTF_ControlItem::spso_GetMemPool();
   CT_RTF_FormattingItem::spso_GetMemPool();
@@ -59,6 +61,7 @@ const st_StartupHook sast_Hooks[] = {
   {"CT_RTF_Item", &CT_RTF_Item::sv_Init, nullptr},
   {"CT_RTF_Position", &CT_RTF_Position::sv_Init, nullptr},
   {"CT_RTF_Mark", &CT_RTF_Mark::sv_Init, nullptr},
+  {"CT_RTF_CoarseSegment", &CT_RTF_CoarseSegment::sv_Init, nullptr},
   {"CT_RTF_Formatting", &CT_RTF_Formatting::sv_Init, &CT_RTF_Formatting::sv_Exit},
   {"CT_RTF_ControlItem", &CT_RTF_ControlItem::sv_Init, nullptr},
   {"CT_RTF_FormattingItem", &CT_RTF_FormattingItem::sv_Init, nullptr},

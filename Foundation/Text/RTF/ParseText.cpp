@@ -103,8 +103,17 @@ CT_RTF_Item* CT_RTF_ParseText::pco_GetItem() const
 
 bool CT_RTF_ParseText::vb_Parse(const st_Token* pcso)
 {
-  if (!vb_ParseToken(pcso))
-    return true;
+  return !vb_ParseToken(pcso) || b_Dispatch(pcso);
+}
+
+bool CT_RTF_ParseText::sb_IsDropped(unsigned h_Control)
+{
+  const st_Words& so = so_Words();
+  return std::find(std::begin(so.ah_Dropped), std::end(so.ah_Dropped), h_Control) != std::end(so.ah_Dropped);
+}
+
+bool CT_RTF_ParseText::b_Dispatch(const st_Token* pcso)
+{
   switch (pcso->eo_Kind)
   {
   case CT_RTF_Scanner::es_GroupOpening:
@@ -286,7 +295,7 @@ bool CT_RTF_ParseText::vb_BuildControl(const st_Token* pcso)
 {
   const st_Words& so = so_Words();
   const unsigned h_Control = pcso->h_Control;
-  if (std::find(std::begin(so.ah_Dropped), std::end(so.ah_Dropped), h_Control) != std::end(so.ah_Dropped))
+  if (sb_IsDropped(h_Control))
     return true;
   if (h_Control == so.h_F)
     v_SetFont(pcso->i_Value);

@@ -93,6 +93,16 @@ protected:
   // False when the token was consumed here (\uc, the leveltext destination);
   // true lets it go on to the dispatch.
   virtual bool vb_ParseToken(const st_Token* pcso_Token);
+  // The text parser's handling of a token that vb_ParseToken let through.
+  bool b_Dispatch(const st_Token* pcso_Token);
+  // A group opening: a group item (vb_BuildGroup) whose content becomes the
+  // current text; a closing: back to the enclosing text. False ends the
+  // parse (a closing handed back, or an error).
+  bool b_ParseGroupOpening(const st_Token* pcso_Token);
+  bool b_ParseGroupClosing(const st_Token* pcso_Token);
+  // True for the words dropped without an item (\af, \loch, \hich, \dbch
+  // and the editing-session ids).
+  static bool sb_IsDropped(unsigned h_Control);
   // Build operations; false ends the parse.
   virtual bool vb_BuildGroup(const st_Token* pcso_Token);
   virtual bool vb_BuildControl(const st_Token* pcso_Token);
@@ -111,8 +121,6 @@ protected:
   const CT_RTF_FontTable* pcco_GetFontTable() const { return m_pcco_FontTable; }
 
 private:
-  bool b_ParseGroupOpening(const st_Token* pcso_Token);
-  bool b_ParseGroupClosing(const st_Token* pcso_Token);
   bool b_ParseControlWord(const st_Token* pcso_Token);
   // A string, then the merge with the string item before it.
   bool b_ParseText(const st_Token* pcso_Token);

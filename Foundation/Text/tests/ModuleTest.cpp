@@ -58,7 +58,7 @@ TEST(TextModule, HooksRunInTableOrderAndExitInReverse)
   ASSERT_LE(sn_Hooks, cn_MaxHooks);
   const std::vector<std::string> ao_Names = {
     "CT_Debug",          "CT_RTF_Out",         "CT_RTF_Control",        "CT_RTF_Item",       "CT_RTF_Position",
-    "CT_RTF_Mark",       "CT_RTF_Formatting",  "CT_RTF_ControlItem",    "CT_RTF_FormattingItem",
+    "CT_RTF_Mark",       "CT_RTF_CoarseSegment", "CT_RTF_Formatting",  "CT_RTF_ControlItem",    "CT_RTF_FormattingItem",
     "CT_RTF_StringItem", "CT_RTF_SpecialItem", "CT_RTF_Group",          "CT_RTF_Unit",       "CT_RTF_Section",
     "CT_RTF_Paragraph",  "CT_RTF_Note",        "CT_RTF_Annotation",     "CT_RTF_IndexEntry", "CT_RTF_ContentsEntry",
     "CT_RTF_Field",      "CT_RTF_BlackBox",    "CT_RTF_Style",          "pools",             "CT_RTF_Defaults",

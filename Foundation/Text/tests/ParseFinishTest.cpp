@@ -1,0 +1,143 @@
+// Finishing a parsed paragraph: Unicode alternatives, paragraph words after
+// the text, pictures, list texts, note and annotation references, and group
+// patterns applied while finishing.
+#include "Foundation/Text/RTF/Unit.h"
+#include "Foundation/Text/tests/ParagraphFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace rtf_paragraph_test;
+
+namespace
+{
+class RTFParseFinishTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    CT_RTF_Control::sv_ResetRunTimeWords();
+    CT_ErrorManager::spco_ErrorManager->v_ClearError();
+  }
+  void TearDown() override
+  {
+    CT_ErrorManager::spco_ErrorManager->v_ClearError();
+    CT_RTF_Control::sv_ResetRunTimeWords();
+  }
+};
+
+constexpr std::string_view co_Header =
+  "{\\rtf1\\ansi\\ansicpg1252\\deff1{\\fonttbl{\\f0\\froman Times;}{\\f1\\fswiss Arial;}}"
+  "{\\colortbl;\\red0\\green0\\blue0;\\red255\\green0\\blue0;}"
+  "{\\stylesheet{\\fs20 Normal;}{\\*\\cs15\\super Footnote mark;}{\\*\\cs20 quelixPopup;}"
+  "{\\*\\cs21 quelixJump;}{\\*\\cs22\\cf2 quelixInternal;}}}";
+
+struct st_Case
+{
+  const char* qccz_Rtf;
+  const char* qccz_Items;
+};
+
+constexpr const char* cqccz_Para = "{S \\s0: [p:\\pard0]}/\\fs20\\f1/ ";
+
+void v_Check(const st_Case* pso, size_t n, CT_RTF_Header* pco_Header, const CT_RTF_GroupPatterns* pcco_Patterns)
+{
+  for (size_t k = 0; k < n; ++k)
+    EXPECT_EQ(o_Read(pso[k].qccz_Rtf, pco_Header, pcco_Patterns), cqccz_Para + std::string(pso[k].qccz_Items))
+      << pso[k].qccz_Rtf;
+}
+
+TEST_F(RTFParseFinishTest, AlternativesWordsPicturesLists)
+{
+  const auto po = po_Header(co_Header);
+  const st_Case aso[] = {
+    // The ud part's group replaces the upr group.
+    {"\\pard{\\upr{\\*\\atnauthor A}{\\*\\ud{\\*\\atnauthor B}}}x\\par",
+     "{ATNAUTHOR \\atnauthor: \"B\"} \"x\" <ParagraphBreak>"},
+    // Where ud offers no group (its bookmark is inside its paragraph item),
+    // the upr's own first part stays: the bookmark, or the text.
+    {"\\pard{\\upr{\\*\\bkmkstart x}{\\*\\ud{\\*\\bkmkstart x}}}y\\par",
+     "{BKMKSTART \\bkmkstart: \"x\"} \"y\" <ParagraphBreak>"},
+    {"\\pard{\\upr{\\b ansi}{\\*\\ud{\\b \\u1055?}}}after\\par", "\"ansi\"/\\b1/ \"after\" <ParagraphBreak>"},
+    {"\\pard{\\upr{\\b ansi}}after\\par", "\"ansi\"/\\b1/ \"after\" <ParagraphBreak>"},
+    // Shape picture and its fall-back: one PICT group.
+    {"\\pard{\\*\\shppict{\\pict\\pngblip 0a}}{\\nonshppict{\\pict\\wmetafile8 0b}}x\\par",
+     "{PICT 4: {SHPPICT \\shppict: {PICT \\pict: [?:\\pngblip0] \"0a\"}} {NONSHPPICT \\nonshppict: {PICT \\pict: "
+     "[?:\\wmetafile8] \"0b\"}}} \"x\" <ParagraphBreak>"},
+  };
+  v_Check(aso, std::size(aso), po.get(), nullptr);
+
+  // The \qc in the paragraph item; in an index entry (which has no
+  // paragraph item) it stays where it stands.
+  EXPECT_EQ(o_Read("\\pard some words\\qc more\\par", po.get()),
+            "{S \\s0: [p:\\pard0] [p:\\qc0]}/\\fs20\\f1/ \"some words\" \"more\" <ParagraphBreak>");
+  EXPECT_EQ(o_Read("\\pard x{\\xe {\\v hidden}\\qc entry}\\par", po.get()),
+            "{S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"x\" {XE \\xe: \"hidden\"/\\v1/ \"entry\" [p:\\qc0]} <ParagraphBreak>");
+  // A list paragraph: the list text after the paragraph words goes into the
+  // paragraph item; one after the first text is removed.
+  CT_RTF_Text o_Text;
+  EXPECT_EQ(o_Read("\\pard\\ls1 {\\listtext 1.\\tab}Text {\\listtext 2.}more\\par", &o_Text, po.get()),
+            "{S \\s0: [p:\\pard0 \\ls1] {\\listtext: {S \\s0: [?:\\s0]}/\\fs20\\f1/ \"1.\" <Tab>}}/\\fs20\\f1/ "
+            "\"Text \" \"more\" <ParagraphBreak>");
+  EXPECT_EQ(static_cast<const CT_RTF_Paragraph*>(o_Text.pco_AtGetItem(1))->n_GetListLevel(), 1u);
+}
+
+TEST_F(RTFParseFinishTest, NoteAndAnnotationReferences)
+{
+  const auto po = po_Header(co_Header);
+  const st_Case aso[] = {
+    // A literal mark in a character style takes the strings after the note
+    // in that style.
+    {"\\pard {\\cs15 see*}{\\footnote \\pard {\\cs15 *} body}{\\cs15 12}more\\par",
+     "\"see\"/\\cs15/ {FN \\footnote ref(\"*12\"/\\cs15/): {S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"*\"/\\cs15/ \" body\"} "
+     "\"more\" <ParagraphBreak>"},
+    // Without a character style the mark is one character.
+    {"\\pard word*{\\footnote \\pard * body} more text\\par",
+     "\"word\" {FN \\footnote ref(\"*\"): {S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"*\" \" \" \"body\"} \" more text\" "
+     "<ParagraphBreak>"},
+    // At most 10 characters; the rest stays.
+    {"\\pard x{\\cs15 a}{\\footnote \\pard a body}{\\cs15 123456789012}\\par",
+     "\"x\" {FN \\footnote ref(\"a123456789\"/\\cs15/): {S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"a body\"} \"012\"/\\cs15/ "
+     "<ParagraphBreak>"},
+    // \chftn moves alone.
+    {"\\pard x\\chftn{\\footnote \\pard\\chftn body}{\\cs15 12}\\par",
+     "\"x\" {FN \\footnote ref(<NoteReference>): {S \\s0: [p:\\pard0]}/\\fs20\\f1/ <NoteReference> \"body\"} "
+     "\"12\"/\\cs15/ <ParagraphBreak>"},
+    // An annotation takes the reference kinds before it, not the word.
+    {"\\pard word{\\*\\atnid AB}{\\*\\atnauthor Ann}\\chatn{\\*\\annotation \\pard \\chatn note}\\par",
+     "\"word\" {AN \\annotation ref({ATNID \\atnid: \"AB\"} {ATNAUTHOR \\atnauthor: \"Ann\"} <AnnotationReference>): "
+     "{S \\s0: [p:\\pard0]}/\\fs20\\f1/ <AnnotationReference> \"note\"} <ParagraphBreak>"},
+  };
+  v_Check(aso, std::size(aso), po.get(), nullptr);
+}
+
+TEST_F(RTFParseFinishTest, PatternGroups)
+{
+  const auto po = po_Header(co_Header);
+  CT_RTF_GroupPatterns o_Patterns;
+  CT_RTF_GroupPatterns::sv_AppendDefaults(&o_Patterns, po->pco_GetStyleSheet());
+  const st_Case aso[] = {
+    // Underlined text, then hidden text: the hidden run is a POPUP group;
+    // the prefix run and the follower stay outside.
+    {"\\pard {\\ul under}{\\v target} rest\\par",
+     "\"under\"/\\ul1/ {POPUP 1: \"target\"/\\v1\\cs20/}/\\v1/ \" rest\" <ParagraphBreak>"},
+    // Double underline is a JUMP, not a POPUP.
+    {"\\pard {\\uldb under}{\\v target} rest\\par",
+     "\"under\"/\\uldb1/ {JUMP 1: \"target\"/\\v1\\cs21/}/\\v1/ \" rest\" <ParagraphBreak>"},
+    // Underlined text up to the paragraph break: no group.
+    {"\\pard x{\\ul under\\par}", "\"x\" \"under\"/\\ul1/ <ParagraphBreak>/\\ul1/"},
+    // Hidden underlined text before hidden text: no group.
+    {"\\pard {\\ul\\v under}{\\v target} rest\\par", "\"under\"/\\ul1\\v1/ \"target\"/\\v1/ \" rest\" <ParagraphBreak>"},
+    // Text in the internal style is a TAG with the style's formatting.
+    {"\\pard a {\\cs22 tag} b\\par", "\"a \" {TAG 3: \"tag\"/\\cs22\\cf2/}/\\cs22/ \" b\" <ParagraphBreak>"},
+  };
+  v_Check(aso, std::size(aso), po.get(), &o_Patterns);
+
+  // Without the style in the new header the TAG's items carry only the
+  // pattern's group formatting.
+  const auto po_New = po_Header("{\\rtf1\\ansi\\deff1{\\fonttbl{\\f0\\froman Times;}{\\f1\\fswiss Arial;}}"
+                                "{\\stylesheet{\\fs20 Normal;}}}");
+  CT_RTF_Text o_Text;
+  EXPECT_EQ(o_Read("\\pard a {\\cs22 tag} b\\par", &o_Text, po.get(), &o_Patterns, po_New.get()),
+            "{S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"a \" {TAG 3: \"tag\"/\\cs22/}/\\cs22/ \" b\" <ParagraphBreak>");
+}
+}  // namespace

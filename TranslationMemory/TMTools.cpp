@@ -1,0 +1,78 @@
+// Linguistic tools, tokenizers and placeable switches of a TM
+// (TranslationMemory.h).
+#include "TranslationMemory/TranslationMemory.h"
+
+#include "Foundation/Lingua/LinguisticTools/LinguisticTools.h"
+#include "Foundation/Lingua/LinguisticTools/LinguisticToolsManager.h"
+#include "Foundation/Lingua/Tokenizer/Tokenizer.h"
+#include "Foundation/Lingua/Tokenizer/TokenizerParameters.h"
+#include "Foundation/Lingua/Tokens/Token.h"
+
+void CT_TranslationMemory::v_LoadTools(bool b_Source)
+{
+  CT_LinguisticToolsManager* pco_Manager = CT_LinguisticToolsManager::spco_GetLinguisticToolsManager();
+  CT_LinguisticTools*& rpco_Tools = b_Source ? m_pco_SourceTools : m_pco_TargetTools;
+  pco_Manager->v_Fire(rpco_Tools);
+  rpco_Tools = nullptr;
+  unsigned n_Primary = m_n_SourcePrimary;
+  unsigned n_Sub = m_n_SourceSub;
+  if (!b_Source)
+  {
+    n_Primary = pcso_GetCurrentTarget()->n_Primary;
+    n_Sub = pcso_GetCurrentTarget()->n_Sub;
+  }
+  rpco_Tools = pco_Manager->pco_Hire(static_cast<CT_Language::et_Primary>(n_Primary),
+                                     static_cast<CT_Language::et_Sub>(n_Sub));
+  QLX_RETURN_IF_ERROR();
+  v_SetupTokenizer(*ppco_SideTokenizer(b_Source));
+}
+
+void CT_TranslationMemory::v_LoadSourceTools() { v_LoadTools(true); }
+
+void CT_TranslationMemory::v_LoadTargetTools() { v_LoadTools(false); }
+
+void CT_TranslationMemory::v_SetupTokenizer(CT_Tokenizer* pco_Tokenizer)
+{
+  if (pco_Tokenizer == nullptr)
+    return;
+  if (!vv_Lock(CT_DatabaseFile::et_LockRead, 0, 0))
+  {
+    QLX_ADD_LOCATION();
+    return;
+  }
+  const bool b_Source = pco_Tokenizer == m_pco_SourceTokenizer;
+  const CT_LinguisticTools* pcco_Tools = b_Source ? m_pco_SourceTools : m_pco_TargetTools;
+  const CT_TokenizerParameters* pcco_Parameters = pcco_Tools ? pcco_Tools->pcco_GetTokenizerParameters() : nullptr;
+  CT_TokenizerParameters* pco_Parameters = nullptr;
+  if (pcco_Parameters != nullptr)
+    pco_Parameters = new CT_TokenizerParameters(pcco_Parameters);
+  else
+  {
+    pco_Parameters = new CT_TokenizerParameters;
+    const unsigned n_Primary = b_Source ? m_n_SourcePrimary : pcso_GetCurrentTarget()->n_Primary;
+    const unsigned n_Sub = b_Source ? m_n_SourceSub : pcso_GetCurrentTarget()->n_Sub;
+    pco_Parameters->v_SetPrimaryLanguage(static_cast<CT_Language::et_Primary>(n_Primary));
+    pco_Parameters->v_SetSubLanguage(static_cast<CT_Language::et_Sub>(n_Sub));
+  }
+  pco_Tokenizer->v_Take(pco_Parameters);
+  vv_Unlock(0, 0);
+}
+
+bool CT_TranslationMemory::b_IsPlaceableType(unsigned n_Type) const
+{
+  uint32_t n_Switch = 0;
+  switch (n_Type)
+  {
+  case CT_Token::es_Acr: n_Switch = 0x02; break;
+  case CT_Token::es_Num:
+  case CT_Token::es_Nrng:
+  case CT_Token::es_Money: n_Switch = 0x01; break;
+  case CT_Token::es_Date: n_Switch = 0x04; break;
+  case CT_Token::es_Time: n_Switch = 0x08; break;
+  case CT_Token::es_Measure: n_Switch = 0x10; break;
+  case CT_Token::es_Pn: n_Switch = 0x20; break;
+  case CT_Token::es_UserDefined: n_Switch = 0x40; break;
+  default: return false;
+  }
+  return (m_so_Setup.n_Placeables & n_Switch) != 0;
+}

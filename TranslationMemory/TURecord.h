@@ -1,0 +1,224 @@
+// CT_TURecord: one translation unit as the TM stores it. The bytes (the TU
+// record, docs/formats/tu-record.md) are the truth; the parsed source and
+// target texts, their token arrays and the identity key are caches built
+// from them on first use and dropped whenever the bytes they come from
+// change.
+//
+// Layout in short: a 56-byte header of system fields, then items, each a 0
+// byte, a tag and a payload without 0 bytes; one 0 byte closes the record.
+// Tags 1..99 are attributes (payload: value numbers ascending), 100..149
+// text fields (field tag - 100; payload: 8-bit text), 150 segments (payload:
+// primary language, sub-language or 0xFF for sub-language 0, stored text).
+//
+// Checked reads: a non-empty record shorter than 56 bytes, or longer and not
+// ending in a 0 byte, is refused by vv_Get and vv_SetRecord with 50052
+// ("Inconsistent Data") and the record stays as it was. Every search stops
+// at the end of the bytes, so damaged items inside a record are skipped or
+// end a walk, never read past. Writers first give a bare header (56 bytes)
+// its closing 0, and an empty record the 57 bytes of a new one.
+//
+// With a TM the record uses the TM's names, languages, users, parser and
+// tokenizers; a free-standing record (no TM) reads every attribute 1..99 and
+// every text field, parses with no headers and has no tokens.
+//
+// Errors: the sticky error; codes 50050 (empty record read), 50051 (empty
+// segment text given), 50052 (inconsistent data: a damaged record, a user
+// number the TM's list lacks, a language that cannot be stored). Failing
+// operations add their location and return null, 0 or false.
+//
+// Ownership: the record owns its headers and formattings; the TM and the
+// data files are borrowed. Pointers into the bytes (pc_GetSegment, text
+// field cursors) stay valid until the next change of the bytes. One thread
+// at a time.
+#pragma once
+
+#include "Foundation/Database/MatrixDatabase/MatrixRecord.h"
+#include "Foundation/Lingua/Tokens/TokenArray.h"
+#include "Foundation/Text/RTF/Text.h"
+#include "TranslationMemory/AttributeValueSet.h"
+
+#include <cstdint>
+
+class CT_RTF_Formatting;
+class CT_RTF_Header;
+class CT_StringNumberMap;
+class CT_TranslationMemory;
+
+class CT_TURecord : public CT_MatrixRecord
+{
+public:
+  static constexpr unsigned sn_HeaderSize = 56;
+  static constexpr unsigned sn_EmptySize = 57;
+  static constexpr uint8_t sn_FirstFieldTag = 100;
+  static constexpr uint8_t sn_SegmentTag = 150;
+  static constexpr uint8_t sn_AnySub = 0xFF;
+  static constexpr unsigned sn_MaxTextField = 49;
+
+  // System-field codes.
+  enum et_SystemField : unsigned
+  {
+    es_CreationDate = 1,
+    es_ChangeDate = 2,
+    es_UsageDate = 4,
+    es_UsageCount = 8,
+    es_CreationUser = 16,
+    es_ChangeUser = 32,
+    es_Field1024 = 1024,
+    es_Field2048 = 2048,
+  };
+  // Parse modes of pco_ParseSegment.
+  enum et_Mode : int
+  {
+    es_SourceMode = 2,
+    es_TargetMode = 3,
+  };
+
+  CT_TURecord();
+  CT_TURecord(CT_DatabaseDataFile* pco_Input, CT_DatabaseDataFile* pco_Output, CT_TranslationMemory* pco_TM);
+  // Bound to the TM's data file for input and output.
+  explicit CT_TURecord(CT_TranslationMemory* pco_TM);
+  // Bound as the other; copies its paragraph formattings; empty bytes.
+  explicit CT_TURecord(const CT_TURecord* pcco_Other);
+  ~CT_TURecord() override;
+
+  // The empty record: frees headers and formattings, drops every view.
+  void v_Clear();
+  CT_TranslationMemory* pco_GetTM() const { return m_pco_TM; }
+
+  // ---- CT_MatrixRecord
+  const CT_String* vpcco_GetMatrixString() const override { return nullptr; }
+  const CT_TokenArray* vpcco_GetMatrixTokens() const override { return pcco_GetSourceTokens(); }
+  const CT_String* vpcco_GetIdentityKey() const override;
+  void vv_Get(unsigned n_Record) override;
+  void vv_Update() override;
+  void vv_UpdateHeader() override;
+  void vv_SetRecord(const CT_Buffer* pcco_Record) override;
+  unsigned vn_GetMatrixRow() const override;
+  void vv_SetMatrixRow(unsigned n_Row) override;
+
+  // ---- system fields and users
+  // Codes 1, 2, 4, 8, 1024, 2048 the u32 fields, 16 and 32 the u16 users;
+  // other codes are ignored (0 read). The value written is returned.
+  unsigned n_SetSystemField(unsigned n_Code, unsigned n_Value);
+  unsigned n_GetSystemField(unsigned n_Code) const;
+  // For 16 and 32: the user's ordinal in the TM's user list (entered when
+  // new); an empty name stores 0.
+  unsigned n_SetSystemField(unsigned n_Code, const CT_String* pcco_User);
+  // The name of user field 16 or 32. False when the TM does not keep the
+  // field, or (50052) when the list lacks the number even after a reload.
+  bool b_GetUserName(unsigned n_Code, CT_String* pco_Out) const;
+  // The change user, or the creation user when that is 0; false for none.
+  bool b_GetUser(CT_String* pco_Out) const;
+  // A known name becomes the change (else the creation) user, as the TM keeps them.
+  void v_SetUser(const CT_String* pcco_Name);
+
+  // ---- segments (language numbers of CT_Language)
+  // The stored text of the segment, null when there is none.
+  const char* pc_GetSegment(unsigned n_Primary, unsigned n_Sub) const;
+  const char* pc_GetSourceSegment() const;
+  const char* pc_GetTargetSegment() const;
+  // Sets the stored text; 50051 for an empty text and 50052 for a primary
+  // language outside 1..255 or a sub-language above 255, the record
+  // unchanged. Drop views: the side's parsed text and tokens (and for the
+  // source the identity key) are dropped.
+  void v_SetSegment(const char* qccz_Text, unsigned n_Primary, unsigned n_Sub, bool b_DropViews);
+  void v_SetSegment(const CT_String* pcco_Text, unsigned n_Primary, unsigned n_Sub, bool b_DropViews);
+  void v_SetSourceSegment(const char* qccz_Text);
+  void v_SetSourceSegment(const CT_String* pcco_Text);
+  void v_SetTargetSegment(const char* qccz_Text);
+  void v_SetTargetSegment(const CT_String* pcco_Text);
+  // Out becomes the stored text; with from views, the target's (and, when
+  // there is no stored text, the source's) token text.
+  void v_GetSegmentText(CT_String* pco_Out, unsigned n_Primary, unsigned n_Sub, bool b_FromViews);
+
+  // ---- parsed views
+  // Parses the stored segment into out (emptied when there is none); null
+  // on a parse error.
+  CT_RTF_Text* pco_ParseSegment(CT_RTF_Text* pco_Out, unsigned n_Primary, unsigned n_Sub, int i_Mode);
+  const CT_RTF_Text* pco_GetSourceText() const;
+  const CT_RTF_Text* pco_GetTargetText() const;
+  const CT_TokenArray* pcco_GetSourceTokens() const;
+  const CT_TokenArray* pcco_GetTargetTokens() const;
+  // Takes the headers as the record's own (either may be null).
+  void v_SetHeaders(CT_RTF_Header* pco_FontTable, CT_RTF_Header* pco_StyleSheet);
+  const CT_RTF_Header* pcco_GetFontHeader() const { return m_pco_FontHeader; }
+  const CT_RTF_Header* pcco_GetStyleHeader() const { return m_pco_StyleHeader; }
+
+  // ---- paragraph formatting
+  void v_ResetFormatting();
+  const CT_RTF_Formatting* pcco_GetSourceFormatting() const;
+  const CT_RTF_Formatting* pcco_GetTargetFormatting() const;
+
+  // ---- attributes (kept in step with the bytes)
+  const CT_AttributeValueSet* pcco_GetAttributes() const { return &m_o_Attributes; }
+  // Rebuilds the set from the attribute items. Reading stops at a tag of
+  // 100 or more, and at an attribute above the TM's attribute count.
+  void v_ReadAttributes();
+  // Replaces the attribute items by the set's entries that hold values.
+  void v_WriteAttributes();
+  void v_SetAttributeValue(unsigned n_Attribute, unsigned n_Value, bool b_Add);
+  void v_SetAttributeValue(unsigned n_Attribute, const CT_String* pcco_Value, bool b_Add);
+  void v_SetAttributeValue(const CT_String* pcco_Attribute, const CT_String* pcco_Value, bool b_Add);
+  bool b_HasAttributeValue(unsigned n_Attribute, unsigned n_Value) const;
+  bool b_HasAttributeValue(unsigned n_Attribute, const CT_String* pcco_Value) const;
+  bool b_HasAttributeValue(const CT_String* pcco_Attribute, const CT_String* pcco_Value) const;
+
+  // ---- text fields (numbers 1..49)
+  // Walks the text fields: the cursor starts null; true with the number and
+  // the cursor on the field's text, false at the end (or at the first
+  // field above the TM's field count).
+  bool b_GetNextTextField(unsigned* pn_Number, const char** ppcc_Cursor) const;
+  // The field's text (out may be null); false and out emptied when absent.
+  bool b_GetTextField(CT_String* pco_Out, unsigned n_Field) const;
+  // Replaces the field's text; false for a field outside 1..49.
+  bool b_SetTextField(const CT_String* pcco_Text, unsigned n_Field);
+  // "old, new" when the field holds a text, else the new text.
+  bool b_AppendTextField(const CT_String* pcco_Text, unsigned n_Field);
+  bool b_RemoveTextField(unsigned n_Field);
+  bool b_RemoveTextFields();
+  // Without keep the fields are removed first; then each (text, number) of
+  // the map is appended.
+  void v_SetTextFields(const CT_StringNumberMap* pcco_Map, bool b_Keep);
+
+private:
+  const uint8_t* pcb_Bytes() const { return static_cast<const uint8_t*>(pcco_GetRecord()->pcv_GetData()); }
+  // Gives an empty record its 57 bytes and a bare header its closing 0.
+  void v_MakeWritable();
+  // The offset of the segment's item (its 0 byte), or 0 when absent.
+  unsigned n_FindSegment(unsigned n_Primary, unsigned n_Sub) const;
+  // The offset of the field's item (its 0 byte), or 0 when absent.
+  unsigned n_FindTextField(unsigned n_Field) const;
+  // The offset of the first 0 at or after n_From, or the size.
+  unsigned n_NextZero(unsigned n_From) const;
+  // The offset of the 0 that introduces the first item with a tag of at
+  // least n_Tag; the closing 0 (the last byte) when none.
+  unsigned n_FirstItemFrom(uint8_t n_Tag) const;
+  bool b_IsValid(const CT_Buffer* pcco_Bytes) const;
+  void v_DropViews();
+  void v_DropSource();
+  void v_DropTarget();
+  void v_FreeOwned();
+  void v_BuildTokens(bool b_Source) const;
+  unsigned n_TMAttributeLimit() const;
+  unsigned n_TMTextFieldLimit() const;
+
+  CT_TranslationMemory* m_pco_TM = nullptr;  // borrowed; null for a free-standing record
+  CT_AttributeValueSet m_o_Attributes;
+  mutable CT_TokenArray m_o_SourceTokens;
+  mutable CT_TokenArray m_o_TargetTokens;
+  mutable CT_UString m_o_IdentityKey;
+  mutable CT_RTF_Text m_o_SourceText;
+  mutable CT_RTF_Text m_o_TargetText;
+  CT_RTF_Header* m_pco_FontHeader = nullptr;   // owned
+  CT_RTF_Header* m_pco_StyleHeader = nullptr;  // owned
+  CT_RTF_Formatting* m_pco_SourceFormatting = nullptr;  // owned
+  CT_RTF_Formatting* m_pco_TargetFormatting = nullptr;  // owned
+  mutable CT_CString m_o_ScratchC;
+  mutable CT_UString m_o_ScratchU;
+  // Which caches hold what the bytes say.
+  mutable bool m_b_SourceParsed = false;
+  mutable bool m_b_TargetParsed = false;
+  mutable bool m_b_SourceTokenized = false;
+  mutable bool m_b_TargetTokenized = false;
+  mutable bool m_b_KeyBuilt = false;
+};

@@ -1,0 +1,179 @@
+// CT_TURecord: the parsed texts, token arrays and identity key built from
+// the stored segments, and the paragraph formattings (TURecord.h).
+#include "TranslationMemory/TURecord.h"
+
+#include "Foundation/Lingua/Tokenizer/Tokenizer.h"
+#include "Foundation/Lingua/Tokens/Token.h"
+#include "Foundation/Lingua/Tokens/TokenClass.h"
+#include "Foundation/Text/RTF/Formatting.h"
+#include "Foundation/Text/RTF/Unit.h"
+#include "Platform/Basis/Locale/Language.h"
+#include "TranslationMemory/TextTokenStream.h"
+#include "TranslationMemory/TranslationMemory.h"
+
+CT_RTF_Text* CT_TURecord::pco_ParseSegment(CT_RTF_Text* pco_Out, unsigned n_Primary, unsigned n_Sub, int i_Mode)
+{
+  const char* pcc_Stored = pc_GetSegment(n_Primary, n_Sub);
+  if (pcc_Stored == nullptr)
+  {
+    pco_Out->v_Set();
+    return pco_Out;
+  }
+  const CT_CString o_Stored(pcc_Stored);
+  const unsigned n_LanguageID = CT_Language::sn_MakeLanguageID(n_Primary, n_Sub);
+  if (m_pco_TM != nullptr)
+    m_pco_TM->v_ParseFragment(pco_Out, &o_Stored, n_LanguageID, m_pco_FontHeader, m_pco_StyleHeader);
+  else
+    CT_TranslationMemory::sv_ParseStoredText(pco_Out, &o_Stored, n_LanguageID, m_pco_FontHeader, m_pco_StyleHeader,
+                                             nullptr);
+  QLX_RETURN_IF_ERROR(nullptr);
+  // The record's paragraph formatting of this side, when it has one,
+  // becomes the paragraph's.
+  const CT_RTF_Formatting* pcco_Formatting = i_Mode == es_TargetMode ? m_pco_TargetFormatting : m_pco_SourceFormatting;
+  if (pcco_Formatting != nullptr)
+    if (CT_RTF_Item* pco_Item = pco_Out->pco_InGetItem(1, -1, 1, {CT_RTF_Paragraph::spcco_GetType()}))
+      static_cast<CT_RTF_Paragraph*>(pco_Item)->v_SetFormatting(pcco_Formatting);
+  return pco_Out;
+}
+
+const CT_RTF_Text* CT_TURecord::pco_GetSourceText() const
+{
+  if (!m_b_SourceParsed && m_pco_TM != nullptr)
+  {
+    auto* pco_This = const_cast<CT_TURecord*>(this);
+    if (pco_This->pco_ParseSegment(&m_o_SourceText, m_pco_TM->n_GetSourcePrimary(), m_pco_TM->n_GetSourceSub(),
+                                   es_SourceMode) == nullptr)
+      return nullptr;
+  }
+  m_b_SourceParsed = true;
+  return &m_o_SourceText;
+}
+
+const CT_RTF_Text* CT_TURecord::pco_GetTargetText() const
+{
+  if (!m_b_TargetParsed && m_pco_TM != nullptr)
+  {
+    auto* pco_This = const_cast<CT_TURecord*>(this);
+    const st_TMLanguage* pcso = m_pco_TM->pcso_GetCurrentTarget();
+    if (pco_This->pco_ParseSegment(&m_o_TargetText, pcso->n_Primary, pcso->n_Sub, es_TargetMode) == nullptr)
+      return nullptr;
+  }
+  m_b_TargetParsed = true;
+  return &m_o_TargetText;
+}
+
+void CT_TURecord::v_BuildTokens(bool b_Source) const
+{
+  CT_TokenArray& ro_Tokens = b_Source ? m_o_SourceTokens : m_o_TargetTokens;
+  ro_Tokens.v_Set(u' ');
+  if (m_pco_TM == nullptr)
+    return;
+  const CT_RTF_Text* pcco_Text = b_Source ? pco_GetSourceText() : pco_GetTargetText();
+  QLX_RETURN_IF_ERROR();
+  CT_Tokenizer* pco_Tokenizer = b_Source ? m_pco_TM->pco_GetSourceTokenizer() : m_pco_TM->pco_GetTargetTokenizer();
+  if (pcco_Text == nullptr || pco_Tokenizer == nullptr)
+    return;
+  CT_TextTokenStream o_Stream(pcco_Text, 1, -1);
+  pco_Tokenizer->n_Tokenize(&ro_Tokens, &o_Stream);
+  QLX_RETURN_IF_ERROR();
+}
+
+const CT_TokenArray* CT_TURecord::pcco_GetSourceTokens() const
+{
+  if (!m_b_SourceTokenized)
+  {
+    v_BuildTokens(true);
+    m_b_SourceTokenized = true;
+  }
+  return &m_o_SourceTokens;
+}
+
+const CT_TokenArray* CT_TURecord::pcco_GetTargetTokens() const
+{
+  if (!m_b_TargetTokenized)
+  {
+    v_BuildTokens(false);
+    m_b_TargetTokenized = true;
+  }
+  return &m_o_TargetTokens;
+}
+
+namespace
+{
+// The name a variable token stands as in the identity key: its own class
+// name, else the transfer name of its built-in class.
+void sv_AppendClassName(CT_UString* pco_Key, const CT_Token* pcco_Token)
+{
+  const char16_t* qcuz_Name = pcco_Token->qcuz_GetClass();
+  if (qcuz_Name != nullptr)
+    pco_Key->v_Append(std::u16string_view(qcuz_Name));
+}
+}  // namespace
+
+const CT_String* CT_TURecord::vpcco_GetIdentityKey() const
+{
+  if (m_b_KeyBuilt)
+    return &m_o_IdentityKey;
+  const CT_TokenArray* pcco_Tokens = pcco_GetSourceTokens();
+  m_o_IdentityKey.vv_Clear();
+  for (unsigned n = 1; n <= pcco_Tokens->n_GetCount(); ++n)
+  {
+    const CT_Token* pcco_Token = pcco_Tokens->pcco_GetAt(n);
+    const unsigned n_Type = pcco_Token->eo_GetType();
+    if (n > 1 && n_Type != CT_Token::es_Punct)
+      m_o_IdentityKey.v_Append(u' ');
+    if (m_pco_TM == nullptr || !m_pco_TM->b_IsPlaceableType(n_Type))
+    {
+      m_o_IdentityKey.v_Append(*pcco_Token->vpcco_GetString());
+      continue;
+    }
+    switch (n_Type)
+    {
+    case CT_Token::es_Acr:
+    case CT_Token::es_Num:
+    case CT_Token::es_Nrng:
+    case CT_Token::es_Date:
+    case CT_Token::es_Time:
+    case CT_Token::es_Measure:
+    case CT_Token::es_Pn:
+    case CT_Token::es_Money: sv_AppendClassName(&m_o_IdentityKey, pcco_Token); break;
+    case CT_Token::es_Predefined:
+    case CT_Token::es_UserDefined:
+      m_o_IdentityKey.v_Append(u"xtk");
+      sv_AppendClassName(&m_o_IdentityKey, pcco_Token);
+      break;
+    default: break;
+    }
+  }
+  m_b_KeyBuilt = true;
+  return &m_o_IdentityKey;
+}
+
+void CT_TURecord::v_ResetFormatting()
+{
+  if (m_pco_SourceFormatting == nullptr)
+    m_pco_SourceFormatting = new CT_RTF_Formatting;
+  if (m_pco_TargetFormatting == nullptr)
+    m_pco_TargetFormatting = new CT_RTF_Formatting;
+  m_pco_SourceFormatting->v_Set();
+  m_pco_TargetFormatting->v_Set();
+  if (m_pco_TM != nullptr)
+  {
+    m_pco_SourceFormatting->v_Set(m_pco_TM->pcco_GetDefaultSourceFormatting(), 0);
+    m_pco_TargetFormatting->v_Set(m_pco_TM->pcco_GetDefaultTargetFormatting(), 0);
+  }
+}
+
+const CT_RTF_Formatting* CT_TURecord::pcco_GetSourceFormatting() const
+{
+  if (m_pco_SourceFormatting != nullptr || m_pco_TM == nullptr)
+    return m_pco_SourceFormatting;
+  return m_pco_TM->pcco_GetDefaultSourceFormatting();
+}
+
+const CT_RTF_Formatting* CT_TURecord::pcco_GetTargetFormatting() const
+{
+  if (m_pco_TargetFormatting != nullptr || m_pco_TM == nullptr)
+    return m_pco_TargetFormatting;
+  return m_pco_TM->pcco_GetDefaultTargetFormatting();
+}

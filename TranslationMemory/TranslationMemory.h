@@ -1,0 +1,232 @@
+// CT_TranslationMemory: one TM file set and everything the TM keeps about
+// itself: the setup block, users, attribute and text-field names, the
+// linguistic tools and tokenizers of its languages, its font table, style
+// sheet and default formattings.
+//
+// This header holds the class with its members and the operations its TU
+// records use: the name lists (TMNames.cpp), the language tests and the
+// user list (TMLanguages.cpp), the tools, tokenizers and placeable switches
+// (TMTools.cpp), and the parsing of stored segment text (TMText.cpp).
+//
+// The database part. Until the TM sits on the matrix database, the TM keeps
+// here what it needs of one: the source language it was opened with and
+// the data file its records and resources live in (borrowed; bound with
+// v_BindDataFile). vv_Lock and vv_Unlock lock that data file (5 tries at
+// 100 ms); without a data file they lock nothing and succeed.
+//
+// Errors: the sticky error of CT_ErrorManager; a failing operation adds its
+// location and returns its neutral value. Ownership: the TM owns every map,
+// set, tokenizer, header and formatting it holds; the tools are hired from
+// the process's tools manager and fired by the destructor; the data file is
+// borrowed. One thread at a time.
+#pragma once
+
+#include "Foundation/Database/Database/Database.h"
+#include "Platform/Basis/Containers/Array.h"
+#include "Platform/Basis/Containers/StringMaps.h"
+#include "Platform/Basis/Core/Forum.h"
+#include "Platform/Basis/Files/WinFile.h"
+#include "Platform/Basis/Strings/String.h"
+#include "TranslationMemory/TMSetup.h"
+
+#include <cstdint>
+
+class CT_AttributeValueSet;
+class CT_LinguisticTools;
+class CT_RTF_FontTable;
+class CT_RTF_GroupPatterns;
+class CT_RTF_Formatting;
+class CT_RTF_Header;
+class CT_RTF_StyleSheet;
+class CT_RTF_Text;
+class CT_TURecord;
+class CT_Tokenizer;
+
+// The penalties of a lookup, in their stored slot order.
+struct st_MatchPenalties
+{
+  uint32_t n_Alignment;
+  uint32_t n_MachineTranslation;
+  uint32_t n_Attribute;
+  uint32_t n_Formatting;
+  uint32_t n_Placeable;
+  uint32_t n_PlaceableDifference;
+  uint32_t n_Unused;
+  uint32_t n_AutoSubstitution;
+};
+static_assert(sizeof(st_MatchPenalties) == 32);
+
+class CT_TranslationMemory : public CT_Forum
+{
+  QLX_TYPE(CT_TranslationMemory)
+public:
+  // Name limits.
+  static constexpr unsigned sn_MaxNameLength = 36;
+  static constexpr unsigned sn_MaxAttributes = 90;
+  static constexpr unsigned sn_MaxValues = 255;
+  // A record can hold text fields 1..49: the tag of field 50 would be the
+  // segment tag.
+  static constexpr unsigned sn_MaxTextFields = 49;
+  // The separator of the stored name lists; no name may hold it.
+  static constexpr char16_t su_ListSeparator = 11;
+
+  // A TM for the file set named by the file and the user; opens nothing.
+  CT_TranslationMemory(const CT_WinFile* pcco_File, const CT_String* pcco_User);
+  // A TM for a new file set with a copy of the other's setup (see the .cpp).
+  CT_TranslationMemory(const CT_WinFile* pcco_File, const CT_TranslationMemory* pcco_Other);
+  // The type's prototype: members empty, nothing owned.
+  explicit CT_TranslationMemory(CT_Type* pco_Type);
+  ~CT_TranslationMemory() override;
+
+  // ---- the database part (see above)
+  void v_BindDataFile(CT_DatabaseDataFile* pco_DataFile) { m_pco_DataFile = pco_DataFile; }
+  CT_DatabaseDataFile* pco_GetDataFile() const { return m_pco_DataFile; }
+  const CT_WinFile* pcco_GetFile() const { return &m_o_File; }
+  void v_SetDatabaseLanguage(unsigned n_Primary, unsigned n_Sub)
+  {
+    m_n_SourcePrimary = n_Primary;
+    m_n_SourceSub = n_Sub;
+  }
+  unsigned n_GetSourcePrimary() const { return m_n_SourcePrimary; }
+  unsigned n_GetSourceSub() const { return m_n_SourceSub; }
+  // False with the error pending when the lock cannot be had.
+  bool vv_Lock(CT_DatabaseFile::et_Lock eo_Level, int i_FuzzyIndex, int i_IdentityMap);
+  void vv_Unlock(int i_FuzzyIndex, int i_IdentityMap);
+
+  // ---- members the shell and the dialogs read and write directly
+  st_TMSetup* pso_GetSetup() { return &m_so_Setup; }
+  const st_TMSetup* pcso_GetSetup() const { return &m_so_Setup; }
+  const CT_UString* pcco_GetUserName() const { return &m_o_User; }
+  int i_GetCurrentTarget() const { return m_i_CurrentTarget; }
+  void v_SetCurrentTargetIndex(int i_Index) { m_i_CurrentTarget = i_Index; }
+  CT_StringOrdinalMap* pco_GetUsers() const { return m_pco_Users; }
+  CT_StringOrdinalMap* pco_GetTextFieldNames() const { return m_pco_TextFields; }
+  CT_StringOrdinalMap* pco_GetAttributeNames() const { return m_pco_Attributes; }
+  unsigned n_GetValueMapCount() const { return m_apco_ValueMaps.n_GetCount(); }
+  st_MatchPenalties* pso_GetPenalties() { return &m_so_Penalties; }
+  CT_RTF_Header* pco_GetHeader() const { return m_pco_Header; }
+  const CT_LinguisticTools* pcco_GetSourceTools() const { return m_pco_SourceTools; }
+  const CT_LinguisticTools* pcco_GetTargetTools() const { return m_pco_TargetTools; }
+  CT_Tokenizer* pco_GetSourceTokenizer() const { return m_pco_SourceTokenizer; }
+  CT_Tokenizer* pco_GetTargetTokenizer() const { return m_pco_TargetTokenizer; }
+  const CT_RTF_Formatting* pcco_GetDefaultSourceFormatting() const { return m_pco_DefaultSource; }
+  const CT_RTF_Formatting* pcco_GetDefaultTargetFormatting() const { return m_pco_DefaultTarget; }
+
+  // ---- attribute, value and text-field names (TMNames.cpp)
+  // Names of 1..36 characters without the list separator. Lookups answer
+  // 0 for a name they cannot hold; adds answer 0 when the name is refused
+  // or the list is full (90 attributes, 255 values, 49 text fields).
+  unsigned n_GetAttributeNumber(const CT_String* pcco_Name) const;
+  unsigned n_AddAttribute(const CT_String* pcco_Name);
+  unsigned n_GetAttributeValueNumber(unsigned n_Attribute, const CT_String* pcco_Value) const;
+  unsigned n_AddAttributeValue(unsigned n_Attribute, const CT_String* pcco_Value);
+  unsigned n_AddTextField(const CT_String* pcco_Name);
+  // The value map of the named attribute; null for an unknown name.
+  CT_StringOrdinalMap* pco_GetAttributeValueMap(const CT_String* pcco_Name) const;
+  // The value map by attribute number (1..count); null outside.
+  const CT_StringOrdinalMap* pcco_GetValueMap(unsigned n_Attribute) const;
+  // Takes the map as the named attribute's value map, deleting the one it
+  // replaces; for an unknown name the given map is deleted and nothing changes.
+  void v_SetAttributeValueMap(const CT_String* pcco_Name, CT_StringOrdinalMap* pco_Map);
+  // Deletes every value map (names and counts stay).
+  void v_ClearAttributeValueMaps();
+  // Display text of a set's attributes. Entry 1..n: that entry's name, and
+  // with a value index ": " and its values. Entry -1: every entry as name
+  // (with value index nonzero, ": " and values), joined by a tab and a
+  // blank. Entry 0: every entry's values, joined by ", " (nothing with
+  // value index 0).
+  void v_AppendAttributes(CT_String* pco_Out, const CT_AttributeValueSet* pcco_Set, int i_Entry, int i_Value) const;
+  // The value names of entry i_Entry (1..n): the one at place i_Value, or
+  // for -1 all of them joined by ", ".
+  void v_AppendAttributeValues(CT_String* pco_Out, const CT_AttributeValueSet* pcco_Set, int i_Entry, int i_Value) const;
+
+  // ---- languages and users (TMLanguages.cpp)
+  // True when the primary is the source's (target's) and the sub-language
+  // is below 3 or equal; the entry's sub-language is then written back.
+  bool b_IsSourceLanguage(unsigned n_Primary, unsigned* pn_Sub) const;
+  bool b_IsTargetLanguage(unsigned n_Primary, unsigned* pn_Sub) const;
+  // The current target language entry (index clamped to the entries).
+  const st_TMLanguage* pcso_GetCurrentTarget() const;
+  // Reloads the user list from resource 5 under a read lock.
+  void v_ReadUserList();
+
+  // ---- tools, tokenizers and placeables (TMTools.cpp)
+  // Fire the side's old tools, hire those of the source (current target)
+  // language and set up the side's tokenizer. A hire error stays pending.
+  void v_LoadSourceTools();
+  void v_LoadTargetTools();
+  // Gives the tokenizer a copy of its side's tokenizer parameters (or empty
+  // ones with the side's language).
+  void v_SetupTokenizer(CT_Tokenizer* pco_Tokenizer);
+  // Whether the placeable switches make tokens of the type placeables.
+  bool b_IsPlaceableType(unsigned n_Type) const;
+
+  // ---- stored segment text (TMText.cpp)
+  // Parses a stored segment (8-bit bytes in the stored form) into the text
+  // with the paragraph parser: numbers translated from the source header to
+  // the target header (null: the TM's header), the TM's group patterns, the
+  // language's code pages.
+  void v_ParseFragment(CT_RTF_Text* pco_Text, const CT_CString* pcco_Bytes, unsigned n_LanguageID,
+                       CT_RTF_Header* pco_Source, CT_RTF_Header* pco_Target);
+  // The same parse without a TM (headers may be null, no group patterns).
+  static void sv_ParseStoredText(CT_RTF_Text* pco_Text, const CT_CString* pcco_Bytes, unsigned n_LanguageID,
+                                 CT_RTF_Header* pco_Source, CT_RTF_Header* pco_Target,
+                                 const CT_RTF_GroupPatterns* pcco_Patterns);
+  // The default formattings: "f" the side's font number, "fs" 24 for
+  // Chinese, Japanese and Korean, else 20.
+  void v_SetDefaultFormattings();
+
+private:
+  void v_Init();
+  // Copies the other TM's setup into the members made by v_Init.
+  void v_CopyFrom(const CT_TranslationMemory* pcco_Other);
+  void v_Exit();
+  // The name as the maps hold it, or false when it cannot be a name.
+  static bool sb_IsName(const CT_String* pcco_Name, unsigned n_MaxLength);
+  CT_Tokenizer** ppco_SideTokenizer(bool b_Source) { return b_Source ? &m_pco_SourceTokenizer : &m_pco_TargetTokenizer; }
+  void v_LoadTools(bool b_Source);
+
+  // The database part.
+  CT_WinFile m_o_File;
+  CT_DatabaseDataFile* m_pco_DataFile = nullptr;  // borrowed
+  unsigned m_n_SourcePrimary = 0;
+  unsigned m_n_SourceSub = 0;
+
+  CT_TURecord* m_pco_WorkRecord = nullptr;            // owned; user records
+  CT_Array<uint32_t> m_an_ProtectedValues;            // attribute | value << 16
+  int m_i_OpenedLevel = 0;
+  int m_i_GrantedLevel = 0;
+  int m_i_ProjectPassword = 0;
+  CT_UString m_o_User;
+  int m_i_CurrentTarget = 0;                          // 0-based target entry
+  int m_i_UserPenaltySwitch = 0;
+  st_TMSetup m_so_Setup{};
+  CT_UString m_o_Rules;
+  CT_StringOrdinalMap* m_pco_Users = nullptr;
+  CT_StringOrdinalMap* m_pco_TextFields = nullptr;
+  CT_StringOrdinalMap* m_pco_Attributes = nullptr;
+  CT_Array<CT_StringOrdinalMap*> m_apco_ValueMaps;    // owned; place a = attribute a
+  CT_StringOrdinalMap* m_pco_VariableLists = nullptr;
+  CT_StringNumberMap* m_pco_ProjectPasswords = nullptr;
+  CT_AttributeValueSet* m_pco_ProjectValues = nullptr;
+  CT_AttributeValueSet* m_pco_FilterValues = nullptr;
+  CT_StringNumberMap* m_pco_ProjectTextFields = nullptr;
+  CT_StringOrdinalMap* m_pco_NonXlatableParagraphStyles = nullptr;
+  CT_StringOrdinalMap* m_pco_NonXlatableCharStyles = nullptr;
+  CT_StringOrdinalMap* m_pco_SourceFonts = nullptr;
+  CT_StringOrdinalMap* m_pco_TargetFonts = nullptr;
+  CT_LinguisticTools* m_pco_SourceTools = nullptr;    // hired
+  CT_LinguisticTools* m_pco_TargetTools = nullptr;    // hired
+  CT_Tokenizer* m_pco_SourceTokenizer = nullptr;
+  CT_Tokenizer* m_pco_TargetTokenizer = nullptr;
+  CT_RTF_StyleSheet* m_pco_StyleSheet = nullptr;      // owned by m_pco_Header
+  CT_RTF_FontTable* m_pco_FontTable = nullptr;        // owned by m_pco_Header
+  CT_RTF_GroupPatterns* m_pco_GroupPatterns = nullptr;
+  CT_StringNumberMap* m_pco_PenaltyUsers = nullptr;   // user name -> 1 MT, 2 alignment
+  CT_RTF_Header* m_pco_Header = nullptr;
+  CT_RTF_Formatting* m_pco_DefaultSource = nullptr;
+  CT_RTF_Formatting* m_pco_DefaultTarget = nullptr;
+  st_MatchPenalties m_so_Penalties{};
+  CT_CString m_o_ScratchC;
+  CT_UString m_o_ScratchU;
+};

@@ -1,0 +1,128 @@
+// Identity keys of TU records on a TM with the English tools: variable
+// tokens stand as their class names, so sources that differ only in them
+// share one key.
+#include "TURecordTestSupport.h"
+
+#include "Foundation/Lingua/Tokens/Token.h"
+#include "Foundation/Text/RTF/Formatting.h"
+#include "Foundation/Text/RTF/Unit.h"
+
+namespace
+{
+std::u16string so_Key(CT_TranslationMemory* pco_TM, const char* qccz_Source)
+{
+  CT_TURecord o_Record(pco_TM);
+  o_Record.v_SetSourceSegment(qccz_Source);
+  return std::u16string(static_cast<const CT_UString*>(o_Record.vpcco_GetIdentityKey())->o_GetText());
+}
+
+std::string so_Narrow(const std::u16string& o)
+{
+  std::string o_Out;
+  for (char16_t u : o)
+    o_Out += u < 128 ? static_cast<char>(u) : '?';
+  return o_Out;
+}
+}  // namespace
+
+class TURecordIdentityKey : public TURecordErrors
+{
+protected:
+  void SetUp() override
+  {
+    TURecordErrors::SetUp();
+    m_po_TM = spo_MakeTM();
+    m_po_TM->v_LoadSourceTools();
+    ASSERT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending())
+      << CT_ErrorManager::spco_ErrorManager->n_GetErrorCode() << " "
+      << so_Narrow(CT_ErrorManager::spco_ErrorManager->qcuz_GetErrorMessage());
+  }
+  std::unique_ptr<CT_TranslationMemory> m_po_TM;
+};
+
+TEST_F(TURecordIdentityKey, NumbersShareOneKey)
+{
+  const std::u16string o_Key = so_Key(m_po_TM.get(), "Page 12 of 30");
+  EXPECT_EQ(o_Key, u"Page xtknum of xtknum");
+  EXPECT_EQ(so_Key(m_po_TM.get(), "Page 3 of 4"), o_Key);
+  // Without numbers as placeables the numbers are kept.
+  m_po_TM->pso_GetSetup()->n_Placeables = 0;
+  EXPECT_EQ(so_Key(m_po_TM.get(), "Page 3 of 4"), u"Page 3 of 4");
+  EXPECT_EQ(sn_Error(), 0u);
+}
+
+TEST_F(TURecordIdentityKey, Table)
+{
+  const struct
+  {
+    const char* qccz_Source;
+    const char16_t* qcuz_Key;
+  } aso_Cases[] = {
+    {"Hello, world.", u"Hello, world."},
+    {"Call me at 10:30 today.", u"Call me at xtktme today."},
+    {"It costs $ 25.00 now.", u"It costs xtkmon now."},
+    {"The box is 12 cm wide.", u"The box is xtkmes wide."},
+    {"Born on March 3, 2001.", u"Born on xtkdte."},
+    {"Version 2.5 is out.", u"Version xtknum is out."},
+    // A placeable group is a ready token of the stream: its text stands.
+    {"see {\\pict 01} here", u"see {PICT} here"},
+    // Footnotes and fields come from the paragraph parser; a hyperlink's
+    // result follows its token.
+    // (the note's token text is " fn ", blanks included).
+    {"Note\\chftn{\\footnote\\chftn Body.} here.", u"Note  fn  here."},
+    {"Go {\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt there}} now.", u"Go {HYPERLINK} there now."},
+    // Acronyms are no placeables in a new TM.
+    {"The NATO summit.", u"The NATO summit."},
+  };
+  for (const auto& so : aso_Cases)
+  {
+    SCOPED_TRACE(so.qccz_Source);
+    EXPECT_EQ(so_Narrow(so_Key(m_po_TM.get(), so.qccz_Source)), so_Narrow(so.qcuz_Key));
+  }
+  EXPECT_EQ(sn_Error(), 0u);
+}
+
+TEST_F(TURecordIdentityKey, ViewsFollowTheBytes)
+{
+  CT_TURecord o_Record(m_po_TM.get());
+  o_Record.v_SetSourceSegment("one two");
+  EXPECT_EQ(o_Record.pcco_GetSourceTokens()->n_GetCount(), 2u);
+  EXPECT_EQ(*static_cast<const CT_UString*>(o_Record.vpcco_GetIdentityKey()), u"one two");
+  o_Record.v_SetSourceSegment("three");
+  EXPECT_EQ(o_Record.pcco_GetSourceTokens()->n_GetCount(), 1u);
+  EXPECT_EQ(*static_cast<const CT_UString*>(o_Record.vpcco_GetIdentityKey()), u"three");
+  // Setting the target leaves the source's views as they are.
+  const CT_TokenArray* pcco_Tokens = o_Record.pcco_GetSourceTokens();
+  o_Record.v_SetTargetSegment("drei");
+  EXPECT_EQ(o_Record.pcco_GetSourceTokens(), pcco_Tokens);
+  EXPECT_EQ(pcco_Tokens->n_GetCount(), 1u);
+  // The stored text is read with its language's code page.
+  o_Record.v_SetSourceSegment("caf\\'e9");
+  ASSERT_NE(o_Record.pco_GetSourceText(), nullptr);
+  EXPECT_EQ(*static_cast<const CT_UString*>(o_Record.vpcco_GetIdentityKey()), u"caf\u00e9");
+  // A new set of bytes drops every view.
+  sv_SetBytes(&o_Record, so_Record(t_Bytes{0, 0x96, 9, CT_Language::eo_EnglishUS, 'x', 0}));
+  EXPECT_EQ(*static_cast<const CT_UString*>(o_Record.vpcco_GetIdentityKey()), u"x");
+  EXPECT_EQ(sn_Error(), 0u);
+}
+
+TEST_F(TURecordIdentityKey, ParagraphTakesTheRecordsFormatting)
+{
+  m_po_TM->v_SetDefaultFormattings();
+  CT_TURecord o_Record(m_po_TM.get());
+  o_Record.v_SetSourceSegment("one two");
+  o_Record.v_ResetFormatting();
+  const CT_RTF_Text* pcco_Text = o_Record.pco_GetSourceText();
+  ASSERT_NE(pcco_Text, nullptr);
+  const auto* pcco_Paragraph = static_cast<const CT_RTF_Paragraph*>(
+    pcco_Text->pco_InGetItem(1, -1, 1, {CT_RTF_Paragraph::spcco_GetType()}));
+  ASSERT_NE(pcco_Paragraph, nullptr);
+  int i_Font = -1, i_Size = -1;
+  EXPECT_NE(pcco_Paragraph->pco_GetFormatting()->pcco_GetControls()->n_GetItem(CT_RTF_Control::sh_GetControl("f"), &i_Font), 0u);
+  EXPECT_NE(pcco_Paragraph->pco_GetFormatting()->pcco_GetControls()->n_GetItem(CT_RTF_Control::sh_GetControl("fs"), &i_Size), 0u);
+  EXPECT_EQ(i_Font, 2);
+  EXPECT_EQ(i_Size, 20);
+  // Without a formatting of its own the record answers the TM's defaults.
+  CT_TURecord o_Plain(m_po_TM.get());
+  EXPECT_EQ(o_Plain.pcco_GetTargetFormatting(), m_po_TM->pcco_GetDefaultTargetFormatting());
+}

@@ -1,0 +1,189 @@
+// The text token stream over texts read with the text library's reader and
+// over group kinds made directly.
+#include "TranslationMemory/TextTokenStream.h"
+
+#include "Foundation/Lingua/Tokens/Token.h"
+#include "Foundation/Text/RTF/Field.h"
+#include "Foundation/Text/RTF/Group.h"
+#include "Foundation/Text/RTF/Items.h"
+#include "Foundation/Text/RTF/Note.h"
+#include "Foundation/Text/RTF/ParseText.h"
+#include "Foundation/Text/RTF/Scanner.h"
+#include "Foundation/Text/RTF/Unit.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Streams/Input.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace
+{
+void sv_Read(CT_RTF_Text* pco_Text, const std::string& o_Rtf)
+{
+  CT_MemoryInput o_Input(o_Rtf.data(), o_Rtf.size());
+  CT_RTF_Scanner o_Scanner;
+  o_Scanner.v_SetInput(&o_Input);
+  CT_RTF_ParseText o_Parser;
+  o_Parser.v_Set(&o_Scanner, -1, nullptr);
+  o_Parser.b_Parse(pco_Text);
+}
+
+// Characters as they come, tokens as [kind:text], and each position's
+// (item index, offset) checked against the text.
+std::u16string so_Stream(const CT_RTF_Text* pcco_Text, int i_First = 1, int i_Last = -1)
+{
+  CT_TextTokenStream o_Stream(pcco_Text, i_First, i_Last);
+  std::u16string o_Out;
+  char16_t u = 0;
+  CT_Token* pco_Token = nullptr;
+  while (CT_TokenStreamPosition* pco = o_Stream.vpco_GetNext(&u, &pco_Token))
+  {
+    auto* pco_Position = static_cast<CT_TextTokenStreamPosition*>(
+      pco->vpv_IsKindOf(CT_TextTokenStreamPosition::spcco_GetType()));
+    EXPECT_NE(pco_Position, nullptr);
+    if (pco_Token != nullptr)
+    {
+      EXPECT_EQ(u, 0);
+      EXPECT_EQ(pco_Token->eo_GetType(), CT_Token::es_Predefined);
+      // The token's own position names the same item.
+      const auto* pcco_From = static_cast<const CT_TextTokenStreamPosition*>(
+        pco_Token->vpcco_GetFrom()->vpv_IsKindOf(CT_TextTokenStreamPosition::spcco_GetType()));
+      EXPECT_NE(pcco_From, pco);
+      EXPECT_EQ(pcco_From->pcco_Get(), pco_Position->pcco_Get());
+      EXPECT_EQ(pco_Token->vpcco_GetInto(), pcco_From);
+      o_Out += u"[" + std::u16string(1, static_cast<char16_t>(u'0' + pco_Token->n_GetUserType())) + u":" +
+               std::u16string(pco_Token->vpcco_GetString()->o_GetText()) + u"]";
+      delete pco_Token;
+    }
+    else
+      o_Out += u;
+    delete pco;
+    pco_Token = nullptr;
+  }
+  EXPECT_EQ(o_Stream.vpco_GetNext(&u, &pco_Token), nullptr);
+  return o_Out;
+}
+
+CT_RTF_Group* spco_Group(const char* qccz_ID)
+{
+  auto* pco = new CT_RTF_Group;
+  pco->vv_SetID(qccz_ID, static_cast<unsigned>(std::strlen(qccz_ID)));
+  return pco;
+}
+}  // namespace
+
+TEST(TextTokenStream, ReadTexts)
+{
+  const struct
+  {
+    const char* qccz_Rtf;
+    const char16_t* qcuz_Expected;
+  } aso_Cases[] = {
+    {"ab{\\pict 0102}c", u"ab[1:{PICT}]c"},
+    // An optional hyphen delivers nothing: the word stays whole.
+    {"ex\\-am\\-ple", u"example"},
+    {"a\\tab b\\emdash c", u"a\tb\u2014c"},
+    {"\\b bold\\b0  plain", u"bold plain"},
+    {"", u""},
+  };
+  for (const auto& so : aso_Cases)
+  {
+    SCOPED_TRACE(so.qccz_Rtf);
+    CT_ErrorManager::spco_ErrorManager->v_ClearError();
+    CT_RTF_Text o_Text;
+    sv_Read(&o_Text, so.qccz_Rtf);
+    ASSERT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
+    EXPECT_EQ(so_Stream(&o_Text), so.qcuz_Expected);
+  }
+}
+
+TEST(TextTokenStream, GroupKinds)
+{
+  using t_Make = std::function<CT_RTF_Item*()>;
+  const struct
+  {
+    const char* qccz_Name;
+    t_Make f_Make;
+    const char16_t* qcuz_Expected;
+  } aso_Cases[] = {
+    {"tag", [] { return spco_Group("TAG"); }, u"[3:{TAG}]"},
+    {"popup", [] { return spco_Group("POPUP"); }, u"[5:{POPUP}]"},
+    {"jump", [] { return spco_Group("JUMP"); }, u"[5:{JUMP}]"},
+    {"identifiers are exact", [] { return spco_Group("Tag"); }, u"[1:{Tag}]"},
+    {"footnote", [] { return new CT_RTF_Note; }, u"[6: fn ]"},
+    {"endnote",
+     [] {
+       auto* pco = new CT_RTF_Note;
+       CT_RTF_Text o_Body;
+       sv_Read(&o_Body, "\\ftnalt body");
+       pco->vv_SetContent(&o_Body);
+       EXPECT_EQ(pco->eo_GetType(), CT_RTF_Note::es_Endnote);
+       return pco;
+     },
+     u"[6: en ]"},
+    {"index entry", [] { return new CT_RTF_IndexEntry; }, u"[7:{XE}]"},
+    {"contents entry", [] { return new CT_RTF_ContentsEntry; }, u"[8:{TC}]"},
+    {"other kinds", [] { return new CT_RTF_BlackBox; }, u"[0:{}]"},
+    {"a unit delivers nothing", [] { return new CT_RTF_Paragraph; }, u""},
+  };
+  for (const auto& so : aso_Cases)
+  {
+    SCOPED_TRACE(so.qccz_Name);
+    CT_RTF_Text o_Text;
+    sv_Read(&o_Text, "x");
+    o_Text.v_InTakeItem(0, so.f_Make());
+    EXPECT_EQ(so_Stream(&o_Text), u"x" + std::u16string(so.qcuz_Expected));
+  }
+}
+
+TEST(TextTokenStream, HyperlinkResultFollowsItsToken)
+{
+  CT_RTF_Text o_Content;
+  sv_Read(&o_Content, "{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt here}");
+  auto* pco_Field = new CT_RTF_Field;
+  pco_Field->vv_SetContent(&o_Content);
+  CT_RTF_Text o_Text;
+  sv_Read(&o_Text, "see ");
+  o_Text.v_InTakeItem(0, pco_Field);
+  EXPECT_EQ(so_Stream(&o_Text), u"see [2:{HYPERLINK}]here");
+
+  // Another field type keeps its result to itself.
+  CT_RTF_Text o_Page;
+  sv_Read(&o_Page, "{\\*\\fldinst PAGE}{\\fldrslt 3}");
+  auto* pco_PageField = new CT_RTF_Field;
+  pco_PageField->vv_SetContent(&o_Page);
+  o_Text.v_InTakeItem(0, pco_PageField);
+  EXPECT_EQ(so_Stream(&o_Text), u"see [2:{HYPERLINK}]here[2:{PAGE}]");
+}
+
+TEST(TextTokenStream, Ranges)
+{
+  CT_RTF_Text o_Text;
+  sv_Read(&o_Text, "ab");
+  o_Text.v_InTakeItem(0, spco_Group("TAG"));
+  auto* pco_Last = new CT_RTF_StringItem;
+  *pco_Last->pco_GetString() = u"cd";
+  o_Text.v_InTakeItem(0, pco_Last);
+  ASSERT_EQ(o_Text.n_GetItems(), 3u);
+  EXPECT_EQ(so_Stream(&o_Text, 1, -1), u"ab[3:{TAG}]cd");
+  EXPECT_EQ(so_Stream(&o_Text, -1, -1), u"cd");
+  EXPECT_EQ(so_Stream(&o_Text, 2, 2), u"[3:{TAG}]");
+  EXPECT_EQ(so_Stream(&o_Text, 3, 1), u"");
+  EXPECT_EQ(so_Stream(nullptr), u"");
+
+  // A copy goes on from where the original stands.
+  CT_TextTokenStream o_Stream(&o_Text, 1, -1);
+  char16_t u = 0;
+  CT_Token* pco_Token = nullptr;
+  delete o_Stream.vpco_GetNext(&u, &pco_Token);
+  CT_TextTokenStream o_Copy(o_Stream);
+  CT_TokenStreamPosition* pco = o_Copy.vpco_GetNext(&u, &pco_Token);
+  ASSERT_NE(pco, nullptr);
+  EXPECT_EQ(u, u'b');
+  EXPECT_EQ(static_cast<CT_TextTokenStreamPosition*>(pco)->n_Get(), 1u);
+  delete pco;
+}
