@@ -47,6 +47,12 @@
 class QLX_DATABASE_API CT_Database
 {
 public:
+  // The kind of database a matrix database makes.
+  enum et_Type : unsigned
+  {
+    et_RecordDatabase = 1,
+  };
+
   // Keeps a copy of the name (not open) and the two creation values.
   CT_Database(const CT_WinFile* pcco_Name, unsigned n_Value, int i_Value);
   virtual ~CT_Database();

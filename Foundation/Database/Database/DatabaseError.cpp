@@ -1,5 +1,6 @@
 #include "Foundation/Database/Database/DatabaseError.h"
 
+#include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Records/RecordManager.h"
 
 namespace
@@ -63,4 +64,26 @@ std::u16string_view CT_DatabaseError::so_DropTag(std::u16string_view o_Text)
   if (o_Text.substr(0, so_Tag.size()) == so_Tag)
     o_Text.remove_prefix(so_Tag.size());
   return o_Text;
+}
+
+CT_SavedError::CT_SavedError()
+{
+  CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
+  if (const st_Error* pso = o_Errors.pso_GetError())
+  {
+    m_n_Code = pso->n_Code;
+    m_o_Text = pso->o_Text;
+    m_b_Saved = true;
+    o_Errors.v_ClearError();
+  }
+}
+
+void CT_SavedError::v_Restore(bool b_DropTag) const
+{
+  if (!m_b_Saved)
+    return;
+  CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
+  if (o_Errors.b_IsPending())
+    o_Errors.v_ClearError();
+  o_Errors.v_SetErrorText(m_n_Code, b_DropTag ? std::u16string(CT_DatabaseError::so_DropTag(m_o_Text)) : m_o_Text);
 }

@@ -15,6 +15,7 @@
 #include "Foundation/Database/DatabaseDLLMain.h"
 #include "Platform/Basis/Text/Format.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -41,4 +42,24 @@ public:
   // The text without its first word when that word is the tag; any other
   // text (another layer's, an empty one) comes back whole.
   static std::u16string_view so_DropTag(std::u16string_view o_Text);
+};
+
+// The pending error taken aside while clean-up steps run (which may fail in
+// turn), then put back as the one pending error: the caller sees the
+// failure that started the clean-up. Code and text are kept; the locations
+// are not.
+class QLX_DATABASE_API CT_SavedError
+{
+public:
+  // Takes the pending error (none: restores nothing) and clears it.
+  CT_SavedError();
+  // Clears whatever is pending and sets the saved error again; with
+  // b_DropTag its text loses the tag word (so_DropTag), as a text passed on
+  // under another layer's name.
+  void v_Restore(bool b_DropTag = false) const;
+
+private:
+  uint32_t m_n_Code = 0;
+  std::u16string m_o_Text;
+  bool m_b_Saved = false;
 };

@@ -87,11 +87,19 @@ void CT_Matrix::vv_RenameMatrixFiles(const CT_String* pcco_NewName)
   CT_WinFile::sv_SplitPath(CT_WinFile::so_GetText(*pcco_NewName), &so_Parts);
   const std::u16string o_Base = so_Parts.o_Drive + so_Parts.o_Folder + so_Parts.o_Name;
   const CT_UString o_Table(o_Base + u".mtf");
+  const CT_UString o_OldTable(m_o_TableFile.o_GetPath());
   m_o_TableFile.vv_Rename(&o_Table);
   QLX_RETURN_IF_ERROR();
   const CT_UString o_Data(o_Base + u".mdf");
   m_o_DataFile.vv_Rename(&o_Data);
-  QLX_RETURN_IF_ERROR();
+  if (o_Errors.b_IsPending())
+  {
+    // The pair keeps one name: the table file goes back.
+    const CT_SavedError o_Saved;
+    m_o_TableFile.vv_Rename(&o_OldTable);
+    o_Saved.v_Restore();
+    QLX_ADD_LOCATION();
+  }
 }
 
 // ---- The border

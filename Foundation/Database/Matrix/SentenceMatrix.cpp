@@ -142,10 +142,20 @@ void CT_SentenceMatrix::vv_DeleteMatrixFiles()
 
 void CT_SentenceMatrix::vv_RenameMatrixFiles(const CT_String* pcco_NewName)
 {
+  const CT_UString o_OldName(pcco_GetDataFile()->o_GetPath());
   CT_Matrix::vv_RenameMatrixFiles(pcco_NewName);
   QLX_RETURN_IF_ERROR();
-  if (m_po_Encoder)
-    m_po_Encoder->vv_RenameFiles(pcco_NewName);
+  if (!m_po_Encoder)
+    return;
+  m_po_Encoder->vv_RenameFiles(pcco_NewName);
+  if (o_Errors.b_IsPending())
+  {
+    // The pair follows its word list back, so the three keep one name.
+    const CT_SavedError o_Saved;
+    CT_Matrix::vv_RenameMatrixFiles(&o_OldName);
+    o_Saved.v_Restore();
+    QLX_ADD_LOCATION();
+  }
 }
 
 // ---- Tokenizer

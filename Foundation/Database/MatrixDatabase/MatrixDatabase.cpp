@@ -1,0 +1,610 @@
+// CT_MatrixDatabase: construction, the file set (create, open, close,
+// flush, delete, rename, size) and the locks with the lock wait. Records
+// and find are in MatrixDatabaseRecords.cpp.
+#include "Foundation/Database/MatrixDatabase/MatrixDatabase.h"
+
+#include "Foundation/Database/Database/DatabaseError.h"
+#include "Foundation/Database/Database/MorvexDataFile.h"
+#include "Foundation/Database/Database/MorvexIndexFile.h"
+#include "Foundation/Database/Matrix/SentenceMatrix.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Files/FileSystem.h"
+#include "Platform/Basis/Files/ShareLock.h"
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+QLX_DEFINE_TYPE(CT_MatrixDatabase, CT_Forum)
+
+namespace
+{
+CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
+
+// The files of a set by name, with a delete mark held on each existing one
+// while create, delete or rename run: a file that another open refuses to
+// let go stops the whole operation before anything is touched, and no one
+// can open a marked file without delete sharing until the marks go.
+class CT_SetFiles
+{
+public:
+  struct st_File
+  {
+    std::string o_Path;   // system path, found case-blind
+    bool b_Pair = false;  // one of the fuzzy index's two files
+    CT_UString o_Extension;
+    bool b_Exists = false;
+    int h_Mark = -1;
+    std::string o_Aside;  // where the file was moved during a create
+  };
+
+  void v_Add(const CT_WinFile* pcco_File, bool b_Pair)
+  {
+    if (pcco_File == nullptr)
+      return;
+    st_File& so = m_aso_Files.emplace_back();
+    so.o_Path = CT_WinFile::so_GetSystemPath(pcco_File->o_GetPath());
+    so.b_Pair = b_Pair;
+    pcco_File->v_GetExtension(&so.o_Extension);
+  }
+  ~CT_SetFiles()
+  {
+    for (st_File& so : m_aso_Files)
+      if (so.h_Mark >= 0)
+        ::close(so.h_Mark);
+  }
+
+  // Marks every existing file. False with the error pending, nothing held,
+  // when one is in use elsewhere (32), read-only (5), or, with b_NeedPair,
+  // when a file of the fuzzy index is missing (2).
+  bool b_Hold(bool b_NeedPair)
+  {
+    for (st_File& so : m_aso_Files)
+    {
+      so.b_Exists = ::access(so.o_Path.c_str(), F_OK) == 0;
+      if (!so.b_Exists)
+      {
+        if (b_NeedPair && so.b_Pair)
+          return b_Fail(ENOENT, so.o_Path);
+        continue;
+      }
+      if (CT_FileSystem::sb_IsReadOnly(so_Name(so.o_Path)))
+        return b_Fail(EACCES, so.o_Path);
+      if (!CT_ShareLock::sb_HoldForDelete(so.o_Path, &so.h_Mark))
+      {
+        QLX_ADD_LOCATION();
+        v_Release();
+        return false;
+      }
+    }
+    return true;
+  }
+  void v_Release()
+  {
+    for (st_File& so : m_aso_Files)
+      if (so.h_Mark >= 0)
+      {
+        ::close(so.h_Mark);
+        so.h_Mark = -1;
+      }
+  }
+  // Renames each existing file to a name of its own beside it, so that a
+  // create can make the set anew and still put the old one back. False
+  // with the error pending, everything back in place, when one cannot move.
+  bool b_MoveAside()
+  {
+    for (st_File& so : m_aso_Files)
+    {
+      if (!so.b_Exists)
+        continue;
+      so.o_Aside = so.o_Path + "." + std::to_string(::getpid()) + ".replaced";
+      if (!CT_FileSystem::sb_Rename(so_Name(so.o_Path), so_Name(so.o_Aside)))
+      {
+        so.o_Aside.clear();
+        QLX_ADD_LOCATION();
+        const CT_SavedError o_Saved;
+        v_PutBack();
+        o_Saved.v_Restore();
+        return false;
+      }
+    }
+    return true;
+  }
+  // Removes what is under the set's names now and puts the files moved
+  // aside back.
+  void v_PutBack()
+  {
+    for (st_File& so : m_aso_Files)
+    {
+      if (::access(so.o_Path.c_str(), F_OK) == 0)
+        CT_FileSystem::sb_Remove(so_Name(so.o_Path));
+      if (!so.o_Aside.empty() && CT_FileSystem::sb_Rename(so_Name(so.o_Aside), so_Name(so.o_Path)))
+        so.o_Aside.clear();
+    }
+  }
+  // Removes the files moved aside: the new set stands.
+  void v_DropAside()
+  {
+    for (st_File& so : m_aso_Files)
+      if (!so.o_Aside.empty() && CT_FileSystem::sb_Remove(so_Name(so.o_Aside)))
+        so.o_Aside.clear();
+  }
+  const std::vector<st_File>& aso_GetFiles() const { return m_aso_Files; }
+
+private:
+  static CT_UString so_Name(const std::string& o_Path) { return CT_UString(CT_WinFile::so_FromUtf8(o_Path)); }
+  bool b_Fail(int i_Errno, const std::string& o_Path)
+  {
+    v_Release();
+    CT_FileSystem::sv_SetFileError(i_Errno, o_Path);
+    QLX_ADD_LOCATION();
+    return false;
+  }
+
+  std::vector<st_File> m_aso_Files;
+};
+
+// Whether an error of an open means that others hold the file (rather than
+// that it is damaged or missing).
+bool sb_InUse(uint32_t n_Code)
+{
+  return n_Code == CT_DatabaseError::sn_LockFailed || n_Code == CT_FileSystem::sn_SharingViolation ||
+         n_Code == CT_FileSystem::sn_AccessDenied;
+}
+
+// The files of a set: the fuzzy index's pair and its word list (named as
+// its data file, with "mwf"), the data file and the identity index.
+void sv_AddFiles(CT_SetFiles* pco_Files, const CT_Matrix* pcco_Matrix, const CT_DatabaseDataFile* pcco_DataFile,
+                 const CT_IdentityMap* pcco_IdentityMap)
+{
+  if (pcco_Matrix)
+  {
+    pco_Files->v_Add(pcco_Matrix->pcco_GetDataFile(), true);
+    pco_Files->v_Add(pcco_Matrix->pcco_GetTableFile(), true);
+    CT_WinFile o_Words(*pcco_Matrix->pcco_GetDataFile());
+    o_Words.v_SetExtension(CT_UString(u"mwf"));
+    pco_Files->v_Add(&o_Words, false);
+  }
+  if (pcco_DataFile)
+    pco_Files->v_Add(pcco_DataFile->vpcco_GetFile(), false);
+  if (pcco_IdentityMap)
+    pco_Files->v_Add(pcco_IdentityMap->pcco_GetFile(), false);
+}
+
+}  // namespace
+
+// ---- Construction
+
+CT_MatrixDatabase::CT_MatrixDatabase(const CT_WinFile* pcco_Name, int i_IdentityMap,
+                                     CT_Database::et_Type eo_DatabaseType, CT_DatabaseMatrix::et_Type eo_MatrixType)
+  : m_eo_DatabaseType(eo_DatabaseType), m_eo_MatrixType(eo_MatrixType)
+{
+  v_Make(pcco_Name, i_IdentityMap);
+}
+
+CT_MatrixDatabase::CT_MatrixDatabase(const CT_WinFile* pcco_Name, const CT_MatrixDatabase* pcco_Model)
+  : m_eo_DatabaseType(pcco_Model->m_eo_DatabaseType), m_eo_MatrixType(pcco_Model->m_eo_MatrixType)
+{
+  v_Make(pcco_Name, pcco_Model->m_pco_IdentityMap != nullptr);
+}
+
+CT_MatrixDatabase::CT_MatrixDatabase(CT_Type* pco_Type)
+{
+  pco_Type->v_SetPrototype(this);
+}
+
+void CT_MatrixDatabase::sv_Init()
+{
+  static CT_MatrixDatabase so_Prototype(&sco_Type);
+}
+
+void CT_MatrixDatabase::v_Make(const CT_WinFile* pcco_Name, int i_IdentityMap)
+{
+  if (m_eo_DatabaseType == CT_Database::et_RecordDatabase)
+  {
+    m_pco_Database = std::make_unique<CT_MorvexDatabase>(pcco_Name, 2, 1);
+    QLX_RETURN_IF_ERROR();
+    const CT_UString o_Data(u"tmq");
+    m_pco_DataFile = std::make_unique<CT_MorvexDataFile>(m_pco_Database.get(), &o_Data);
+    if (i_IdentityMap != 0)
+    {
+      const CT_UString o_Index(u"iix");
+      m_pco_IdentityMap = std::make_unique<CT_IdentityMap>(
+        new CT_MorvexIndexFile(m_pco_Database.get(), &o_Index, &CT_IdentityMap::si_Compare));
+    }
+  }
+  if (m_eo_MatrixType == CT_DatabaseMatrix::et_SentenceMatrix)
+    m_pco_Matrix = std::make_unique<CT_SentenceMatrix>(pcco_Name);
+}
+
+CT_MatrixDatabase::~CT_MatrixDatabase()
+{
+  vv_Close();
+  m_pco_Matrix.reset();
+  m_pco_DataFile.reset();
+  m_pco_IdentityMap.reset();
+  m_pco_Database.reset();
+}
+
+const CT_WinFile* CT_MatrixDatabase::pcco_GetFile() const
+{
+  return m_pco_Database ? m_pco_Database->pcco_GetFile() : nullptr;
+}
+
+unsigned CT_MatrixDatabase::n_GetRows() const
+{
+  return m_pco_Matrix ? m_pco_Matrix->n_GetRows() : 0;
+}
+
+unsigned CT_MatrixDatabase::n_GetColumns() const
+{
+  return m_pco_Matrix ? m_pco_Matrix->n_GetColumns() : 0;
+}
+
+// ---- The file set
+
+void CT_MatrixDatabase::vv_Create(CT_Language::et_Primary eo_Primary, CT_Language::et_Sub eo_Sub,
+                                  CT_Matrix::et_MatrixSource eo_Source, unsigned n_ExtraFeatures,
+                                  unsigned n_RecordHeaderSize, unsigned n_BlockSize, unsigned n_ResourceMaxCount)
+{
+  vv_Close();
+  if (!b_Recover())
+    return;
+  // A set that another process holds is refused before anything is
+  // touched; the set there was is moved aside (never removed first), so a
+  // failed create removes only what it made and puts the old set back.
+  CT_SetFiles o_Files;
+  sv_AddFiles(&o_Files, m_pco_Matrix.get(), m_pco_DataFile.get(), m_pco_IdentityMap.get());
+  if (!o_Files.b_Hold(false) || !o_Files.b_MoveAside())
+    return QLX_ADD_LOCATION();
+  const auto v_Fail = [&] {
+    QLX_ADD_LOCATION();
+    const CT_SavedError o_Saved;
+    if (m_pco_IdentityMap)
+      m_pco_IdentityMap->v_Close();
+    if (m_pco_DataFile)
+      m_pco_DataFile->vv_Close(1);
+    if (m_pco_Matrix)
+      m_pco_Matrix->vv_Close();
+    o_Files.v_PutBack();
+    o_Saved.v_Restore();
+  };
+  if (m_pco_Matrix)
+  {
+    m_pco_Matrix->vv_Create(1, eo_Primary, eo_Sub, eo_Source, n_ExtraFeatures);
+    if (o_Errors.b_IsPending())
+      return v_Fail();
+  }
+  if (m_pco_DataFile)
+  {
+    m_pco_DataFile->vv_Create(n_RecordHeaderSize, n_BlockSize, n_ResourceMaxCount);
+    if (o_Errors.b_IsPending())
+      return v_Fail();
+  }
+  if (m_pco_IdentityMap)
+  {
+    m_pco_IdentityMap->v_Create();
+    if (o_Errors.b_IsPending())
+      return v_Fail();
+  }
+  o_Files.v_DropAside();
+  m_eo_Primary = eo_Primary;
+  m_eo_Sub = eo_Sub;
+  m_b_Exclusive = true;
+}
+
+void CT_MatrixDatabase::vv_Open(et_Lock eo_Level, CT_Language::et_Primary eo_Primary, CT_Language::et_Sub eo_Sub)
+{
+  if (!b_Recover())
+    return;
+  CT_Matrix::et_MatrixSource eo_Source = CT_Matrix::et_SourceFile;
+  if (m_b_Exclusive)
+  {
+    eo_Level = CT_DatabaseFile::et_LockExclusive;
+    eo_Source = CT_Matrix::et_SourceMapped;
+  }
+  const bool b_Exclusive = eo_Level == CT_DatabaseFile::et_LockExclusive;
+  if (m_pco_DataFile)
+  {
+    m_pco_DataFile->vv_Open(eo_Level, 1);
+    QLX_RETURN_IF_ERROR();
+  }
+  // At level 3 a damaged (or missing) identity index is kept pending while
+  // the fuzzy index opens, so the set can still be opened to be rebuilt
+  // from its records.
+  std::unique_ptr<CT_SavedError> po_Damage;
+  if (m_pco_IdentityMap)
+  {
+    m_pco_IdentityMap->v_Open(eo_Level);
+    if (const st_Error* pso = o_Errors.pso_GetError())
+    {
+      QLX_ADD_LOCATION();
+      if (!b_Exclusive || sb_InUse(pso->n_Code))
+      {
+        if (m_pco_DataFile)
+          m_pco_DataFile->vv_Close(0);
+        return;
+      }
+      po_Damage = std::make_unique<CT_SavedError>();
+    }
+  }
+  if (m_pco_Matrix)
+    m_pco_Matrix->vv_Open(eo_Level, eo_Primary, eo_Sub, eo_Source);
+  const bool b_MatrixFailed = o_Errors.b_IsPending();
+  if (b_MatrixFailed && !b_Exclusive)
+  {
+    QLX_ADD_LOCATION();
+    if (m_pco_IdentityMap)
+      m_pco_IdentityMap->v_Close();
+    if (m_pco_DataFile)
+      m_pco_DataFile->vv_Close(0);
+    return;
+  }
+  m_eo_Primary = eo_Primary;
+  m_eo_Sub = eo_Sub;
+  m_b_Exclusive = b_Exclusive;
+  if (po_Damage && !b_MatrixFailed)
+    po_Damage->v_Restore();
+  if (o_Errors.b_IsPending())
+    QLX_ADD_LOCATION();
+}
+
+void CT_MatrixDatabase::vv_Close()
+{
+  if (m_pco_DataFile)
+    m_pco_DataFile->vv_Close(1);
+  if (m_pco_IdentityMap)
+    m_pco_IdentityMap->v_Close();
+  if (m_pco_Matrix)
+    m_pco_Matrix->vv_Close();
+  m_b_Exclusive = false;
+}
+
+void CT_MatrixDatabase::vv_Flush()
+{
+  if (m_pco_DataFile)
+    m_pco_DataFile->vv_Flush();
+  QLX_RETURN_IF_ERROR();
+  if (m_pco_IdentityMap)
+    m_pco_IdentityMap->v_Flush();
+  QLX_RETURN_IF_ERROR();
+  if (m_pco_Matrix)
+    m_pco_Matrix->vv_Flush();
+  QLX_RETURN_IF_ERROR();
+}
+
+void CT_MatrixDatabase::vv_Delete()
+{
+  vv_Close();
+  CT_SetFiles o_Files;
+  sv_AddFiles(&o_Files, m_pco_Matrix.get(), m_pco_DataFile.get(), m_pco_IdentityMap.get());
+  if (!o_Files.b_Hold(true))
+    return QLX_ADD_LOCATION();
+  // The marks are held throughout: no one opens the set half removed.
+  if (m_pco_Matrix)
+    m_pco_Matrix->vv_DeleteMatrixFiles();
+  QLX_RETURN_IF_ERROR();
+  if (m_pco_DataFile)
+    m_pco_DataFile->vv_Delete();
+  QLX_RETURN_IF_ERROR();
+  if (m_pco_IdentityMap)
+    m_pco_IdentityMap->v_Delete();
+  QLX_RETURN_IF_ERROR();
+  if (m_pco_Database)
+    m_pco_Database->vv_Delete();
+  QLX_RETURN_IF_ERROR();
+}
+
+void CT_MatrixDatabase::vv_Rename(const CT_String* pcco_Name)
+{
+  vv_Close();
+  CT_SetFiles o_Sources;
+  sv_AddFiles(&o_Sources, m_pco_Matrix.get(), m_pco_DataFile.get(), m_pco_IdentityMap.get());
+  if (!o_Sources.b_Hold(true))
+    return QLX_ADD_LOCATION();
+  // A target that exists would stop the rename half-way: refuse it first.
+  for (const CT_SetFiles::st_File& so : o_Sources.aso_GetFiles())
+  {
+    if (!so.b_Exists)
+      continue;
+    CT_WinFile o_Target(*pcco_Name);
+    o_Target.v_SetExtension(so.o_Extension);
+    if (CT_FileSystem::sb_IsExistent(o_Target.o_GetPath()))
+    {
+      CT_FileSystem::sv_SetFileError(EEXIST, CT_WinFile::so_GetSystemPath(o_Target.o_GetPath()));
+      return QLX_ADD_LOCATION();
+    }
+  }
+
+  // Each part renamed back, last first, when a later one fails.
+  const CT_WinFile o_OldName(*m_pco_Database->pcco_GetFile());
+  const auto v_Back = [&](int n_Done) {
+    const CT_SavedError o_Saved;
+    if (n_Done >= 2 && m_pco_IdentityMap)
+      m_pco_IdentityMap->v_Rename(&o_OldName.o_GetPath());
+    if (n_Done >= 1 && m_pco_Matrix)
+      m_pco_Matrix->vv_RenameMatrixFiles(&o_OldName.o_GetPath());
+    o_Saved.v_Restore();
+    QLX_ADD_LOCATION();
+  };
+  if (m_pco_Matrix)
+  {
+    m_pco_Matrix->vv_RenameMatrixFiles(pcco_Name);
+    if (o_Errors.b_IsPending())
+      return v_Back(0);
+  }
+  if (m_pco_IdentityMap)
+  {
+    m_pco_IdentityMap->v_Rename(pcco_Name);
+    if (o_Errors.b_IsPending())
+      return v_Back(1);
+  }
+  if (m_pco_DataFile)
+  {
+    m_pco_DataFile->vv_Rename(pcco_Name);
+    if (o_Errors.b_IsPending())
+      return v_Back(2);
+  }
+  if (m_pco_Database)
+    m_pco_Database->vv_Rename(pcco_Name);
+  QLX_RETURN_IF_ERROR();
+}
+
+uint64_t CT_MatrixDatabase::vn_GetOccupiedDiskSpace()
+{
+  // A file the set does not hold open (a shared set between operations)
+  // is measured on disk; one that is not there counts 0.
+  const auto n_OnDisk = [](const CT_WinFile* pcco_File) {
+    uint64_t n = 0;
+    if (pcco_File && CT_FileSystem::sb_IsExistent(pcco_File->o_GetPath()) &&
+        !CT_FileSystem::sb_GetSize(pcco_File->o_GetPath(), &n))
+      QLX_ADD_LOCATION();
+    return n;
+  };
+  const auto n_Size = [&](CT_DatabaseFile* pco) {
+    return pco->vb_IsOpen() ? pco->vn_GetSize() : n_OnDisk(pco->vpcco_GetFile());
+  };
+  uint64_t n = 0;
+  if (m_pco_DataFile)
+    n += n_Size(m_pco_DataFile.get());
+  if (m_pco_IdentityMap)
+    n += n_Size(m_pco_IdentityMap->pcco_GetIndexFile());
+  if (m_pco_Matrix && m_pco_Matrix->b_IsOpen())
+    n += m_pco_Matrix->n_GetDataFileSize() + m_pco_Matrix->n_GetTableFileSize();
+  else if (m_pco_Matrix)
+    n += n_OnDisk(m_pco_Matrix->pcco_GetDataFile()) + n_OnDisk(m_pco_Matrix->pcco_GetTableFile());
+  return n;
+}
+
+// ---- Locks
+
+bool CT_MatrixDatabase::b_Lock(et_Lock eo_Level)
+{
+  if (!m_pco_DataFile)
+    return true;
+  bool b_Held = false;
+  for (unsigned n_Round = 1;; ++n_Round)
+  {
+    if (m_pco_DataFile->vb_Lock(eo_Level, sn_LockAttempts, sn_LockAttemptMs))
+    {
+      // A wait that ended well leaves nothing behind.
+      if (b_Held && !o_Errors.b_IsPending())
+        o_Errors.v_ClearError();
+      return true;
+    }
+    const st_Error* pso = o_Errors.pso_GetError();
+    if (pso == nullptr || pso->n_Code != CT_DatabaseError::sn_LockFailed || n_Round >= sn_LockRounds)
+    {
+      QLX_ADD_LOCATION();
+      return false;
+    }
+    o_Errors.v_HoldError();
+    b_Held = true;
+    switch (vn_Speak(nullptr, sn_LockWait, n_Round))
+    {
+    case sn_AnswerRestart:
+      n_Round = 0;
+      break;
+    case sn_AnswerGiveUp:
+    {
+      const std::u16string o_Text(CT_DatabaseError::so_DropTag(o_Errors.qcuz_GetErrorMessage()));
+      o_Errors.v_ClearError();
+      o_Errors.v_SetErrorText(CT_DatabaseError::sn_LockFailed, o_Text);
+      QLX_ADD_LOCATION();
+      return false;
+    }
+    default:
+      break;
+    }
+  }
+}
+
+void CT_MatrixDatabase::v_UnlockDataFile()
+{
+  if (m_pco_DataFile)
+    m_pco_DataFile->vv_Unlock();
+}
+
+bool CT_MatrixDatabase::b_LockMatrix(et_Lock eo_Level, et_Lock* peo_Previous)
+{
+  *peo_Previous = eo_Level;
+  if (m_b_Exclusive || !m_pco_Matrix)
+    return true;
+  // The engine's lock does not count: a lock of a caller's vv_Lock at this
+  // level or above is kept, and a weaker one comes back at the unlock.
+  const et_Lock eo_Held = m_pco_Matrix->eo_GetLock();
+  *peo_Previous = eo_Held;
+  if (eo_Held >= eo_Level)
+    return true;
+  m_pco_Matrix->v_Lock(eo_Level, sn_MatrixLockTries);
+  if (o_Errors.b_IsPending())
+  {
+    QLX_ADD_LOCATION();
+    return false;
+  }
+  return true;
+}
+
+void CT_MatrixDatabase::v_UnlockMatrix(et_Lock eo_Previous)
+{
+  if (m_b_Exclusive || !m_pco_Matrix || m_pco_Matrix->eo_GetLock() == eo_Previous)
+    return;
+  // An unlock that fails must not hide the error of the operation.
+  if (o_Errors.b_IsPending())
+  {
+    const CT_SavedError o_Saved;
+    m_pco_Matrix->v_Lock(eo_Previous, sn_MatrixLockTries);
+    o_Saved.v_Restore();
+    return;
+  }
+  m_pco_Matrix->v_Lock(eo_Previous, sn_MatrixLockTries);
+  QLX_RETURN_IF_ERROR();
+}
+
+void CT_MatrixDatabase::vv_Lock(et_Lock eo_Level, int i_LockMatrix, int i_LockIdentityMap)
+{
+  if (m_b_Exclusive)
+    return;
+  if (!b_Lock(eo_Level))
+    return;
+  if (i_LockMatrix != 0 && m_pco_Matrix)
+  {
+    m_pco_Matrix->v_Lock(eo_Level, sn_MatrixLockTries);
+    if (o_Errors.b_IsPending())
+    {
+      QLX_ADD_LOCATION();
+      v_UnlockDataFile();
+      return;
+    }
+  }
+  if (i_LockIdentityMap != 0 && m_pco_IdentityMap)
+  {
+    m_pco_IdentityMap->v_Lock(eo_Level);
+    if (o_Errors.b_IsPending())
+    {
+      QLX_ADD_LOCATION();
+      if (i_LockMatrix != 0 && m_pco_Matrix)
+      {
+        const CT_SavedError o_Saved;
+        m_pco_Matrix->v_Lock(CT_DatabaseFile::et_LockNone, sn_MatrixLockTries);
+        o_Saved.v_Restore();
+      }
+      v_UnlockDataFile();
+    }
+  }
+}
+
+void CT_MatrixDatabase::vv_Unlock(int i_UnlockMatrix, int i_UnlockIdentityMap)
+{
+  if (m_b_Exclusive)
+    return;
+  if (i_UnlockMatrix != 0 && m_pco_Matrix)
+    m_pco_Matrix->v_Lock(CT_DatabaseFile::et_LockNone, sn_MatrixLockTries);
+  if (i_UnlockIdentityMap != 0 && m_pco_IdentityMap)
+    m_pco_IdentityMap->v_Unlock();
+  v_UnlockDataFile();
+  if (o_Errors.b_IsPending())
+    QLX_ADD_LOCATION();
+}

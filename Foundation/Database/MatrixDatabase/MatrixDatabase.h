@@ -1,0 +1,264 @@
+// CT_MatrixDatabase: a translation memory's file set, kept in step. Every
+// record lives in the data file ("tmq"), is entered in the identity map
+// ("iix") under the hash of its identity key, and has one row of the fuzzy
+// index (the sentence matrix: "mdf", "mtf" and its word list "mwf") whose
+// user data is the record's reference and whose number the record keeps in
+// its own bytes. The engine's translation memory derives from this class.
+//
+// States and the calls that move between them:
+//
+//   constructed --vv_Open(level)--> open (exclusive at level 3; vv_Open is
+//                                   the one way into an open set)
+//   constructed --vv_Create-------> created (always exclusive)
+//   open/created --vv_Close-------> closed (also first in create, delete
+//                                   and rename)
+//   closed --vv_Delete / vv_Rename--> files gone / under the new name
+//
+// Lock levels of an open set (CT_DatabaseFile::et_Lock):
+//   0     nothing is held; every operation opens the data file and the
+//         index for its own duration;
+//   1, 2  the data file and the index stay open at that level until an
+//         operation's stronger lock replaces it (the file then closes after
+//         that operation);
+//   3     exclusive: every file stays open (the fuzzy index mapped when the
+//         exclusive flag was set before the open), vv_Lock and vv_Unlock
+//         return at once, the fuzzy-index locks of the operations are
+//         skipped, and the data-file and index locks only count.
+//
+// The data-file lock with waiting (b_Lock): rounds of sn_LockAttempts tries
+// sn_LockAttemptMs apart on the process clock. After a round that met
+// 31001 the error is held and notification 5011 is asked of the listeners
+// (vn_Speak, origin null, the round number as the one argument); the answer
+// 2 starts the count again, 3 gives up with 31001 and the lock text without
+// its tag word, anything else (1, or 0 when nobody answers) goes on. The
+// 60th failed round ends with 31001 pending, so listeners that always answer
+// 1 hear rounds 1 to 59.
+//
+// Record operations hold the data-file lock for their whole run (every
+// writer needs it, so writers of all processes take turns); inside it they
+// lock the fuzzy index and the identity map each only around its own step,
+// so a writer killed outside a row change leaves the fuzzy index sound.
+// Finds take only the fuzzy index's read lock. Adding writes the record
+// (carrying its row: the row count + 1, since rows are never reused), then
+// the fuzzy-index row, then the identity entry, and undoes in reverse order
+// when a later step fails: the set is as before except that a row number
+// may have been used. Deleting removes the identity entry, the
+// fuzzy-index row and then the record; a failed row delete puts the
+// identity entry back, so a failed delete leaves the record fully indexed.
+// A record whose row is already gone still loses its identity entry and its
+// record (either missing is no error) and the delete reports 31150.
+//
+// Create, delete and rename work on all five names: before anything is
+// created, removed or renamed, each existing file of the set must be free of
+// other users (error 32 otherwise) and writable (5), so a set that someone
+// holds is refused with its files untouched. Create moves the set there was
+// aside (to "<file>.<process id>.replaced") and removes it only once the
+// new set stands; a failed create removes what it made and moves the old
+// set back. Delete needs the fuzzy-index pair (a set without it keeps every
+// file); a rename that stops half-way renames back what it renamed.
+//
+// Errors: the sticky error of CT_ErrorManager; every failing step adds its
+// location. At level 3, a damaged fuzzy index or identity index leaves the
+// set open exclusively with the error pending, so that it can be rebuilt
+// from its data file. Ownership: the set owns the record database, data
+// file, identity map and fuzzy index objects. One thread per object; other
+// processes are kept apart by the file locks.
+#pragma once
+
+#include "Foundation/Database/Database/Database.h"
+#include "Foundation/Database/Matrix/DatabaseMatrix.h"
+#include "Foundation/Database/MatrixDatabase/IdentityMap.h"
+#include "Foundation/Database/MatrixDatabase/MatrixHits.h"
+#include "Foundation/Database/MatrixDatabase/MatrixRecord.h"
+#include "Platform/Basis/Core/Forum.h"
+#include "Platform/Basis/Locale/Language.h"
+
+#include <memory>
+
+class CT_MorvexDatabase;
+class CT_TokenArray;
+
+class QLX_DATABASE_API CT_MatrixDatabase : public CT_Forum
+{
+  QLX_TYPE(CT_MatrixDatabase)
+public:
+  using et_Lock = CT_DatabaseFile::et_Lock;
+
+  // The lock wait: notification, rounds, tries per round and their spacing.
+  static constexpr unsigned sn_LockWait = 5011;
+  static constexpr unsigned sn_LockRounds = 60;
+  static constexpr unsigned sn_LockAttempts = 5;
+  static constexpr unsigned sn_LockAttemptMs = 100;
+  // Answers to sn_LockWait.
+  static constexpr unsigned sn_AnswerGoOn = 1;
+  static constexpr unsigned sn_AnswerRestart = 2;
+  static constexpr unsigned sn_AnswerGiveUp = 3;
+  // The tries of a fuzzy-index lock.
+  static constexpr unsigned sn_MatrixLockTries = 10;
+  // A delete met a record whose fuzzy-index row is gone.
+  static constexpr unsigned sn_RowDeleted = 31150;
+
+  // Progress of the bulk operations (MatrixDatabaseBulk.cpp), spoken with
+  // vv_Speak, origin null: 5000 and 5002 a path text (empty for a
+  // reorganisation), 5001 and 5009 a count every sn_NotifyEvery records,
+  // 5004 the records reloaded, 5007 (read, 0, added, invalid), 5008 the
+  // TM's data file, 5010 the records exported.
+  static constexpr unsigned sn_NotifyAnalyseStart = 5000;
+  static constexpr unsigned sn_NotifyAnalyseProgress = 5001;
+  static constexpr unsigned sn_NotifyLoadStart = 5002;
+  static constexpr unsigned sn_NotifyReorganizeDone = 5004;
+  static constexpr unsigned sn_NotifyImportDone = 5007;
+  static constexpr unsigned sn_NotifyExportStart = 5008;
+  static constexpr unsigned sn_NotifyExportProgress = 5009;
+  static constexpr unsigned sn_NotifyExportDone = 5010;
+  static constexpr unsigned sn_NotifyEvery = 50;
+  // Above these record counts (German: primary language 7) a rebuild's
+  // word list gets 0x10000 extra columns in place of 0x8000.
+  static constexpr unsigned sn_LargeRecords = 100000;
+  static constexpr unsigned sn_LargeGermanRecords = 50000;
+  // The message pump the bulk operations call after each record, so that
+  // the windows stay alive; the program sets it (null: none).
+  using pf_MessagePump = void (*)();
+  static void sv_SetMessagePump(pf_MessagePump pf_Pump);
+
+  // Makes the objects of the set named by the file (nothing is opened): a
+  // record database with its data file, the identity map when i_IdentityMap
+  // is nonzero, and a sentence matrix. Other types make nothing.
+  CT_MatrixDatabase(const CT_WinFile* pcco_Name, int i_IdentityMap, CT_Database::et_Type eo_DatabaseType,
+                    CT_DatabaseMatrix::et_Type eo_MatrixType);
+  // The same choices as the model, for a set of another name.
+  CT_MatrixDatabase(const CT_WinFile* pcco_Name, const CT_MatrixDatabase* pcco_Model);
+  // The type's prototype, made once by sv_Init (the module's start-up).
+  explicit CT_MatrixDatabase(CT_Type* pco_Type);
+  static void sv_Init();
+  // Closes, then deletes the fuzzy index, data file, identity map and
+  // record database.
+  ~CT_MatrixDatabase() override;
+
+  // ---- The file set
+  // Creates the fuzzy index, the data file and the identity index; the set
+  // stays open exclusively with its languages kept. The engine's TM data
+  // files take record-header size 56, block size 64 and 512 resources.
+  virtual void vv_Create(CT_Language::et_Primary eo_Primary, CT_Language::et_Sub eo_Sub,
+                         CT_Matrix::et_MatrixSource eo_Source, unsigned n_ExtraFeatures, unsigned n_RecordHeaderSize,
+                         unsigned n_BlockSize, unsigned n_ResourceMaxCount);
+  virtual void vv_Open(et_Lock eo_Level, CT_Language::et_Primary eo_Primary, CT_Language::et_Sub eo_Sub);
+  // Harmless on a closed set.
+  virtual void vv_Close();
+  virtual void vv_Flush();
+  virtual void vv_Delete();
+  // Every file takes the new name with its own extension.
+  virtual void vv_Rename(const CT_String* pcco_Name);
+
+  // ---- Records and find
+  virtual void vv_AddRecord(CT_MatrixRecord* pco_Record);
+  virtual void vv_DeleteRecord(CT_MatrixRecord* pco_Record);
+  // Sets the record's reference and row and rewrites its bytes there; the
+  // indexes are not touched.
+  virtual void vv_UpdateRecord(CT_MatrixRecord* pco_Record, unsigned n_Reference, unsigned n_Row);
+  // Rewrites the record's bytes under its reference; the caller changes only
+  // data that enters neither index.
+  virtual void vv_UpdateRecord(CT_MatrixRecord* pco_Record);
+  // Appends the record with the row and files its identity key; no locks,
+  // no fuzzy-index row (the caller adds rows itself or needs none).
+  virtual void vv_PartialAddRecord(CT_MatrixRecord* pco_Record, unsigned n_Row);
+  // Reads the record of hit n_Position (1-based) under a read lock.
+  virtual void vv_GetRecordAt(CT_MatrixRecord* pco_Record, const CT_MatrixHits* pcco_Hits, unsigned n_Position);
+
+  // ---- Bulk operations (MatrixDatabaseBulk.cpp); the caller holds the set
+  // exclusively, and each reports only through its last notification and
+  // the pending error.
+  // Fills an empty set from the record's input file (read one record after
+  // another until an empty one) in one combined build of the fuzzy index;
+  // records without a matrix string or without features are counted
+  // invalid and left out. A set that holds records or is not exclusive is
+  // refused (22) unchanged.
+  virtual void vv_Import(CT_MatrixRecord* pco_Record);
+  // Writes every record into the record's output file, made anew.
+  virtual void vv_Export(CT_MatrixRecord* pco_Record);
+  // Rebuilds the set into the target (a closed set of this configuration
+  // under another name in this set's folder; 22 otherwise): the data file
+  // compacted, rows renumbered from 1, the fuzzy index learnt anew; records
+  // without features are dropped. The target then replaces this set's files
+  // (ReorganizeMarker.h) and this set opens again exclusively. A failure
+  // before the switch leaves this set as it was and removes the target; one
+  // inside the switch leaves the set closed, and its next open finishes it.
+  virtual void vv_ReOrganize(CT_MatrixDatabase* pco_Target, CT_MatrixRecord* pco_Record);
+  // Copies the source's setup into this set: nothing here (the engine's
+  // translation memory copies its resources).
+  virtual void vv_CopySetup(const CT_MatrixDatabase* pcco_Source);
+  // The extra columns a rebuild asks for: 0x10000 in place of a suggested
+  // 0x8000 for large TMs, else the suggestion.
+  static unsigned sn_ExtraFeatures(unsigned n_Suggested, unsigned n_Records, CT_Language::et_Primary eo_Primary);
+  // The fuzzy candidates of the sentence: at most n_MaxHits (cut to the
+  // list's capacity) scoring at least n_Threshold (0 to 100), best first, in
+  // the list; returns their number. A sentence without features finds
+  // nothing and leaves no error. n_Value is handed on and not used.
+  virtual unsigned vn_Find(const CT_TokenArray* pcco_Tokens, CT_MatrixHits* pco_Hits, unsigned n_MaxHits,
+                           unsigned n_Threshold, unsigned n_Value, CT_KVTMatrix::et_ScoringMode eo_Mode);
+  virtual unsigned vn_Find(const CT_String* pcco_Text, CT_MatrixHits* pco_Hits, unsigned n_MaxHits,
+                           unsigned n_Threshold, unsigned n_Value, CT_KVTMatrix::et_ScoringMode eo_Mode);
+
+  // The bytes of the data file, the identity index and the fuzzy-index pair.
+  virtual uint64_t vn_GetOccupiedDiskSpace();
+
+  // ---- Locks for callers that run several operations under one
+  // Nothing while exclusive. The data file with waiting, then the fuzzy
+  // index and the identity map when asked; a failure releases what it took.
+  virtual void vv_Lock(et_Lock eo_Level, int i_LockMatrix, int i_LockIdentityMap);
+  virtual void vv_Unlock(int i_UnlockMatrix, int i_UnlockIdentityMap);
+
+  // ---- Accessors
+  CT_MorvexDatabase* pcco_GetDatabase() const { return m_pco_Database.get(); }
+  CT_DatabaseMatrix* pcco_GetMatrix() const { return m_pco_Matrix.get(); }
+  CT_DatabaseDataFile* pcco_GetDataFile() const { return m_pco_DataFile.get(); }
+  CT_IdentityMap* pcco_GetIdentityMap() const { return m_pco_IdentityMap.get(); }
+  // The record database's name.
+  const CT_WinFile* pcco_GetFile() const;
+  unsigned n_GetRows() const;
+  unsigned n_GetColumns() const;
+  bool b_IsExclusive() const { return m_b_Exclusive; }
+  // The engine sets it before an open that must be exclusive.
+  void v_SetExclusive(bool b_Exclusive) { m_b_Exclusive = b_Exclusive; }
+  CT_Language::et_Primary eo_GetPrimary() const { return m_eo_Primary; }
+  CT_Language::et_Sub eo_GetSub() const { return m_eo_Sub; }
+  CT_Database::et_Type eo_GetDatabaseType() const { return m_eo_DatabaseType; }
+  CT_DatabaseMatrix::et_Type eo_GetMatrixType() const { return m_eo_MatrixType; }
+
+protected:
+  // The first step of create and open: a reorganisation of this set that
+  // stopped is finished or undone (ReorganizeMarker.h); false with the
+  // error pending (31005 for a damaged marker, nothing touched).
+  bool b_Recover();
+  // The data-file lock with waiting (above); false with the error pending.
+  bool b_Lock(et_Lock eo_Level);
+  void v_UnlockDataFile();
+  // The fuzzy index's lock around one operation, skipped while exclusive;
+  // a lock already held at that level or above is kept as it is. The
+  // level to return to, through *peo_Previous; false with the error pending.
+  bool b_LockMatrix(et_Lock eo_Level, et_Lock* peo_Previous);
+  void v_UnlockMatrix(et_Lock eo_Previous);
+
+private:
+  void v_Make(const CT_WinFile* pcco_Name, int i_IdentityMap);
+  template <class T>
+  unsigned n_FindIn(const T* pco_Sentence, CT_MatrixHits* pco_Hits, unsigned n_MaxHits, unsigned n_Threshold,
+                    unsigned n_Value, CT_KVTMatrix::et_ScoringMode eo_Mode);
+  // The fuzzy-index row of the record: added with its tokens, else its text.
+  uint32_t n_AddRow(const CT_MatrixRecord* pcco_Record, unsigned n_Reference);
+  void v_DeleteRow(const CT_MatrixRecord* pcco_Record, unsigned n_Row);
+  // Runs f under the fuzzy index's lock of that level; false with the
+  // error pending when the lock or f failed.
+  template <class F>
+  bool b_UnderMatrixLock(et_Lock eo_Level, F&& f);
+
+  std::unique_ptr<CT_MorvexDatabase> m_pco_Database;
+  std::unique_ptr<CT_DatabaseMatrix> m_pco_Matrix;
+  std::unique_ptr<CT_DatabaseDataFile> m_pco_DataFile;
+  std::unique_ptr<CT_IdentityMap> m_pco_IdentityMap;
+  bool m_b_Exclusive = false;
+  CT_Database::et_Type m_eo_DatabaseType = CT_Database::et_RecordDatabase;
+  CT_DatabaseMatrix::et_Type m_eo_MatrixType = CT_DatabaseMatrix::et_SentenceMatrix;
+  CT_Language::et_Primary m_eo_Primary{};
+  CT_Language::et_Sub m_eo_Sub{};
+};

@@ -1,0 +1,226 @@
+// CT_MatrixDatabase: adding, deleting, updating and reading records, and
+// the fuzzy find (the contract is in MatrixDatabase.h).
+#include "Foundation/Database/MatrixDatabase/MatrixDatabase.h"
+
+#include "Foundation/Database/Database/DatabaseError.h"
+#include "Foundation/Database/Matrix/SentenceMatrix.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+
+#include <algorithm>
+
+namespace
+{
+CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
+
+// The identity index's "key not there": what a delete meets when the
+// entry is gone already.
+constexpr uint32_t sn_KeyMissing = 31105;
+
+bool sb_PendingIs(uint32_t n_Code)
+{
+  const st_Error* pso = o_Errors.pso_GetError();
+  return pso != nullptr && pso->n_Code == n_Code;
+}
+}  // namespace
+
+uint32_t CT_MatrixDatabase::n_AddRow(const CT_MatrixRecord* pcco_Record, unsigned n_Reference)
+{
+  if (const CT_TokenArray* pcco_Tokens = pcco_Record->vpcco_GetMatrixTokens())
+    return m_pco_Matrix->vn_Add(pcco_Tokens, n_Reference);
+  return m_pco_Matrix->vn_Add(pcco_Record->vpcco_GetMatrixString(), n_Reference);
+}
+
+void CT_MatrixDatabase::v_DeleteRow(const CT_MatrixRecord* pcco_Record, unsigned n_Row)
+{
+  if (const CT_TokenArray* pcco_Tokens = pcco_Record->vpcco_GetMatrixTokens())
+    m_pco_Matrix->vv_Delete(pcco_Tokens, n_Row);
+  else
+    m_pco_Matrix->vv_Delete(pcco_Record->vpcco_GetMatrixString(), n_Row);
+}
+
+template <class F>
+bool CT_MatrixDatabase::b_UnderMatrixLock(et_Lock eo_Level, F&& f)
+{
+  et_Lock eo_Previous;
+  if (!b_LockMatrix(eo_Level, &eo_Previous))
+    return false;
+  f();
+  v_UnlockMatrix(eo_Previous);
+  if (!o_Errors.b_IsPending())
+    return true;
+  QLX_ADD_LOCATION();
+  return false;
+}
+
+void CT_MatrixDatabase::vv_AddRecord(CT_MatrixRecord* pco_Record)
+{
+  if (!b_Lock(CT_DatabaseFile::et_LockWrite))
+    return QLX_ADD_LOCATION();
+  // Rows are never reused: the new row is the count + 1, and the record
+  // carries it from its first write on. Every writer holds the data-file
+  // lock, so the count stays until the row is added; the fuzzy index is
+  // write-locked only while its row is added, and a writer killed at any
+  // other point leaves it sound.
+  unsigned n_Row = 0;
+  if (m_pco_Matrix && !b_UnderMatrixLock(CT_DatabaseFile::et_LockRead, [&] { n_Row = m_pco_Matrix->n_GetRows() + 1; }))
+  {
+    QLX_ADD_LOCATION();
+    return v_UnlockDataFile();
+  }
+  const unsigned n_Reference = pco_Record->vn_Add(n_Row);
+  if (o_Errors.b_IsPending())
+  {
+    QLX_ADD_LOCATION();
+    return v_UnlockDataFile();
+  }
+  // Undo, last step first: what was done goes again, and the caller sees
+  // the failure that started it.
+  const auto v_Undo = [&](bool b_RowAdded) {
+    QLX_ADD_LOCATION();
+    const CT_SavedError o_Saved;
+    if (b_RowAdded)
+      b_UnderMatrixLock(CT_DatabaseFile::et_LockWrite, [&] { v_DeleteRow(pco_Record, n_Row); });
+    pco_Record->vv_Delete();
+    o_Saved.v_Restore(true);
+    QLX_ADD_LOCATION();
+    v_UnlockDataFile();
+  };
+  if (m_pco_Matrix &&
+      !b_UnderMatrixLock(CT_DatabaseFile::et_LockWrite, [&] { n_AddRow(pco_Record, n_Reference); }))
+    return v_Undo(false);
+  if (m_pco_IdentityMap)
+  {
+    m_pco_IdentityMap->v_AddReference(pco_Record->vpcco_GetIdentityKey(), n_Reference);
+    if (o_Errors.b_IsPending())
+      return v_Undo(m_pco_Matrix != nullptr);
+  }
+  v_UnlockDataFile();
+}
+
+void CT_MatrixDatabase::vv_DeleteRecord(CT_MatrixRecord* pco_Record)
+{
+  if (!b_Lock(CT_DatabaseFile::et_LockWrite))
+    return QLX_ADD_LOCATION();
+  const unsigned n_Row = pco_Record->vn_GetMatrixRow();
+  const unsigned n_Reference = pco_Record->n_GetReference();
+  const auto v_Stop = [&] {
+    QLX_ADD_LOCATION();
+    v_UnlockDataFile();
+  };
+  // A record whose row is gone (a delete that stopped after the row, or a
+  // damaged index) still loses the rest, so it is found no more.
+  bool b_RowGone = false;
+  if (m_pco_Matrix &&
+      !b_UnderMatrixLock(CT_DatabaseFile::et_LockRead, [&] { b_RowGone = !m_pco_Matrix->b_RowExists(n_Row); }))
+    return v_Stop();
+  if (m_pco_IdentityMap)
+  {
+    m_pco_IdentityMap->v_DeleteReference(pco_Record->vpcco_GetIdentityKey(), n_Reference);
+    if (b_RowGone && sb_PendingIs(sn_KeyMissing))
+      o_Errors.v_ClearError();
+    if (o_Errors.b_IsPending())
+      return v_Stop();
+  }
+  if (m_pco_Matrix && !b_RowGone &&
+      !b_UnderMatrixLock(CT_DatabaseFile::et_LockWrite, [&] { v_DeleteRow(pco_Record, n_Row); }))
+  {
+    // The row stays: so does the identity entry.
+    if (m_pco_IdentityMap)
+    {
+      const CT_SavedError o_Saved;
+      m_pco_IdentityMap->v_AddReference(pco_Record->vpcco_GetIdentityKey(), n_Reference);
+      o_Saved.v_Restore();
+    }
+    return v_Stop();
+  }
+  pco_Record->vv_Delete();
+  if (b_RowGone && sb_PendingIs(CT_DatabaseError::sn_NoRecord))
+    o_Errors.v_ClearError();
+  if (b_RowGone && !o_Errors.b_IsPending())
+    o_Errors.v_SetErrorText(sn_RowDeleted, u"Matrix row has been already deleted");
+  if (o_Errors.b_IsPending())
+    QLX_ADD_LOCATION();
+  v_UnlockDataFile();
+}
+
+void CT_MatrixDatabase::vv_UpdateRecord(CT_MatrixRecord* pco_Record)
+{
+  if (!b_Lock(CT_DatabaseFile::et_LockWrite))
+    return QLX_ADD_LOCATION();
+  pco_Record->vv_Update();
+  if (o_Errors.b_IsPending())
+    QLX_ADD_LOCATION();
+  v_UnlockDataFile();
+}
+
+void CT_MatrixDatabase::vv_UpdateRecord(CT_MatrixRecord* pco_Record, unsigned n_Reference, unsigned n_Row)
+{
+  if (!b_Lock(CT_DatabaseFile::et_LockWrite))
+    return QLX_ADD_LOCATION();
+  pco_Record->v_SetReference(n_Reference);
+  pco_Record->vv_SetMatrixRow(n_Row);
+  pco_Record->vv_Update();
+  if (o_Errors.b_IsPending())
+    QLX_ADD_LOCATION();
+  v_UnlockDataFile();
+}
+
+void CT_MatrixDatabase::vv_PartialAddRecord(CT_MatrixRecord* pco_Record, unsigned n_Row)
+{
+  const unsigned n_Reference = pco_Record->vn_Add(n_Row);
+  QLX_RETURN_IF_ERROR();
+  if (m_pco_IdentityMap)
+    m_pco_IdentityMap->v_AddReference(pco_Record->vpcco_GetIdentityKey(), n_Reference);
+  QLX_RETURN_IF_ERROR();
+}
+
+void CT_MatrixDatabase::vv_GetRecordAt(CT_MatrixRecord* pco_Record, const CT_MatrixHits* pcco_Hits,
+                                       unsigned n_Position)
+{
+  if (!b_Lock(CT_DatabaseFile::et_LockRead))
+    return QLX_ADD_LOCATION();
+  pco_Record->vv_Get(pcco_Hits->n_GetReferenceAt(n_Position));
+  if (o_Errors.b_IsPending())
+    QLX_ADD_LOCATION();
+  v_UnlockDataFile();
+}
+
+template <class T>
+unsigned CT_MatrixDatabase::n_FindIn(const T* pcco_Sentence, CT_MatrixHits* pco_Hits, unsigned n_MaxHits,
+                                     unsigned n_Threshold, unsigned n_Value, CT_KVTMatrix::et_ScoringMode eo_Mode)
+{
+  pco_Hits->v_Set();
+  if (!m_pco_Matrix)
+    return 0;
+  et_Lock eo_Matrix;
+  if (!b_LockMatrix(CT_DatabaseFile::et_LockRead, &eo_Matrix))
+  {
+    QLX_ADD_LOCATION();
+    return 0;
+  }
+  // The find writes as many hits as it is allowed: never past the list.
+  n_MaxHits = std::min(n_MaxHits, pco_Hits->n_GetMaxHits());
+  const unsigned n_Hits =
+    m_pco_Matrix->vn_Find(pcco_Sentence, pco_Hits->paso_GetHits(), n_MaxHits, n_Threshold, eo_Mode, n_Value);
+  if (o_Errors.b_IsPending())
+  {
+    QLX_ADD_LOCATION();
+    if (sb_PendingIs(CT_SentenceMatrix::sn_ErrorNoFeatures))
+      o_Errors.v_ClearError();
+  }
+  v_UnlockMatrix(eo_Matrix);
+  pco_Hits->v_SetHits(o_Errors.b_IsPending() ? 0 : n_Hits);
+  return pco_Hits->n_GetHits();
+}
+
+unsigned CT_MatrixDatabase::vn_Find(const CT_TokenArray* pcco_Tokens, CT_MatrixHits* pco_Hits, unsigned n_MaxHits,
+                                    unsigned n_Threshold, unsigned n_Value, CT_KVTMatrix::et_ScoringMode eo_Mode)
+{
+  return n_FindIn(pcco_Tokens, pco_Hits, n_MaxHits, n_Threshold, n_Value, eo_Mode);
+}
+
+unsigned CT_MatrixDatabase::vn_Find(const CT_String* pcco_Text, CT_MatrixHits* pco_Hits, unsigned n_MaxHits,
+                                    unsigned n_Threshold, unsigned n_Value, CT_KVTMatrix::et_ScoringMode eo_Mode)
+{
+  return n_FindIn(pcco_Text, pco_Hits, n_MaxHits, n_Threshold, n_Value, eo_Mode);
+}

@@ -1,0 +1,580 @@
+// CT_MatrixDatabase in one process: the lock wait on a fake clock, opening
+// damaged sets, rows and records, find, failures at each step of the record
+// and file-set operations, and the set's invariant under random work.
+#include "Foundation/Database/tests/MatrixDatabaseTestSupport.h"
+#include "Platform/Basis/Files/File.h"
+#include "Platform/Basis/Files/FileSystem.h"
+#include "Platform/Basis/Time/Clock.h"
+
+#include <filesystem>
+#include <functional>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
+using et_Lock = CT_DatabaseFile::et_Lock;
+constexpr et_Lock eo_None = CT_DatabaseFile::et_LockNone;
+constexpr et_Lock eo_Read = CT_DatabaseFile::et_LockRead;
+constexpr et_Lock eo_Write = CT_DatabaseFile::et_LockWrite;
+constexpr et_Lock eo_Exclusive = CT_DatabaseFile::et_LockExclusive;
+
+const char* const sapcz_Extensions[] = {"tmq", "iix", "mdf", "mtf", "mwf"};
+
+// Answers the lock wait as the function says and keeps the rounds heard.
+class CT_WaitListener : public CT_Forum
+{
+public:
+  explicit CT_WaitListener(std::function<unsigned(unsigned)> pf) : m_pf_Answer(std::move(pf)) {}
+  unsigned vn_Listen(CT_Forum*, unsigned n_Code, CT_ArgList o_Args) override
+  {
+    if (n_Code != CT_MatrixDatabase::sn_LockWait || o_Args.n_GetCount() != 1)
+      return 0;
+    const unsigned n_Round = static_cast<unsigned>(o_Args.n_GetUnsigned(0));
+    m_an_Rounds.push_back(n_Round);
+    return m_pf_Answer(n_Round);
+  }
+  std::function<unsigned(unsigned)> m_pf_Answer;
+  std::vector<unsigned> m_an_Rounds;
+};
+
+std::vector<unsigned> san_Rounds(unsigned n_From, unsigned n_To)
+{
+  std::vector<unsigned> an;
+  for (unsigned n = n_From; n <= n_To; ++n)
+    an.push_back(n);
+  return an;
+}
+
+class MatrixDatabaseTest : public MatrixDatabaseTestBase
+{
+protected:
+  // Holds a file of the set open without sharing, as another user would.
+  std::unique_ptr<CT_WinFile> po_Hold(const char* qccz_Extension) const
+  {
+    auto po = std::make_unique<CT_WinFile>(o_Path(std::string("tm.") + qccz_Extension).c_str());
+    po->vv_Open(CT_File::et_Read, CT_File::et_OpenExisting, CT_File::et_ShareNone);
+    EXPECT_FALSE(sb_Pending()) << qccz_Extension;
+    return po;
+  }
+  std::map<std::string, std::string> o_Bytes(const std::string& o_Base = "tm") const
+  {
+    std::map<std::string, std::string> o;
+    for (const char* qccz : sapcz_Extensions)
+      if (std::filesystem::exists(o_Path(o_Base + "." + qccz)))
+        o[qccz] = so_ReadFile(o_Path(o_Base + "." + qccz));
+    return o;
+  }
+  // A shared set with a few near sentences; their references in order.
+  std::vector<unsigned> v_Fill(const std::vector<std::u16string>& ao_Texts)
+  {
+    std::vector<unsigned> an;
+    for (const auto& o : ao_Texts)
+      an.push_back(sn_Add(m_po.get(), o));
+    EXPECT_FALSE(sb_Pending()) << sn_Code();
+    return an;
+  }
+};
+
+const std::vector<std::u16string> sao_Near = {
+  u"The printer driver could not load the paper tray settings",
+  u"The printer driver could not load the paper tray defaults",
+  u"The scanner driver could not load the paper tray settings",
+  u"Close the window and press the button to print the page",
+};
+
+// ---- Lock wait
+
+TEST_F(MatrixDatabaseTest, LockWaitRoundsAndAnswers)
+{
+  v_MakeSet();
+  const std::u16string o_LockText = u"the file " + CT_WinFile::so_FromUtf8(CT_WinFile::so_Resolve(o_Path("tm.tmq"))) +
+                                    u" is in use by another user. Please try again later.";
+  std::vector<unsigned> an_Restarted = san_Rounds(1, 3);
+  for (unsigned n : san_Rounds(1, 59))
+    an_Restarted.push_back(n);
+  struct
+  {
+    const char* qccz_Name;
+    bool b_Listener;
+    std::function<unsigned(unsigned)> pf_Answer;
+    std::vector<unsigned> an_Heard;
+    uint64_t n_SleptMs;
+  } const aso[] = {
+    {"always 1", true, [](unsigned) { return 1u; }, san_Rounds(1, 59), 60 * 5 * 100},
+    {"3 in round 4", true, [](unsigned n) { return n == 4 ? 3u : 1u; }, san_Rounds(1, 4), 4 * 5 * 100},
+    {"2 once in round 3", true, [n_Calls = 0](unsigned n) mutable { return n == 3 && n_Calls++ == 0 ? 2u : 1u; },
+     an_Restarted, 63 * 5 * 100},
+    {"nobody answers", false, nullptr, {}, 60 * 5 * 100},
+  };
+  // Another process holds the data file (open for writing) until told to
+  // let go ('G'); it answers 'C' when it has.
+  int ah_ToChild[2], ah_ToParent[2];
+  ASSERT_EQ(::pipe(ah_ToChild), 0);
+  ASSERT_EQ(::pipe(ah_ToParent), 0);
+  const pid_t i_Holder = ::fork();
+  ASSERT_GE(i_Holder, 0);
+  if (i_Holder == 0)
+  {
+    auto po_Holder = po_New();
+    sv_Open(po_Holder.get(), eo_Write);
+    char c = sb_Pending() ? 'E' : 'H';
+    if (::write(ah_ToParent[1], &c, 1) != 1 || ::read(ah_ToChild[0], &c, 1) != 1)
+      ::_exit(2);
+    po_Holder->vv_Close();
+    ::_exit(::write(ah_ToParent[1], "C", 1) == 1 ? 0 : 3);
+  }
+  const auto c_Read = [&] {
+    char c = 0;
+    return ::read(ah_ToParent[0], &c, 1) == 1 ? c : '\0';
+  };
+  ASSERT_EQ(c_Read(), 'H');
+  m_po = po_New();
+  sv_Open(m_po.get(), eo_None);
+  ASSERT_FALSE(sb_Pending());
+  for (const auto& so : aso)
+  {
+    CT_FakeClock o_Clock;
+    CT_ScopedClock o_Scope(&o_Clock);
+    CT_WaitListener o_Listener(so.pf_Answer);
+    if (so.b_Listener)
+      m_po->vv_AddListener(&o_Listener);
+    m_po->vv_Lock(eo_Read, 1, 1);
+    EXPECT_EQ(sn_Code(), 31001u) << so.qccz_Name;
+    EXPECT_TRUE(sb_Pending()) << so.qccz_Name;
+    if (so.pf_Answer && so.an_Heard.size() == 4)
+    {
+      EXPECT_EQ(std::u16string(o_Errors.pso_GetError()->o_Text), o_LockText);
+    }
+    EXPECT_EQ(o_Listener.m_an_Rounds, so.an_Heard) << so.qccz_Name;
+    EXPECT_EQ(o_Clock.n_GetSleptMilliseconds(), so.n_SleptMs) << so.qccz_Name;
+    EXPECT_EQ(m_po->pcco_GetDataFile()->eo_GetLock(), eo_None) << so.qccz_Name;
+    m_po->vv_RemoveListener(&o_Listener);
+    sv_Clear();
+  }
+  // The holder lets go during the wait: the lock is had, and nothing of the
+  // wait is left behind.
+  {
+    CT_FakeClock o_Clock;
+    CT_ScopedClock o_Scope(&o_Clock);
+    CT_WaitListener o_Listener([&](unsigned n) {
+      if (n == 2)
+      {
+        EXPECT_EQ(::write(ah_ToChild[1], "G", 1), 1);
+        EXPECT_EQ(c_Read(), 'C');
+      }
+      return 1u;
+    });
+    m_po->vv_AddListener(&o_Listener);
+    m_po->vv_Lock(eo_Write, 1, 1);
+    EXPECT_FALSE(sb_Pending());
+    EXPECT_EQ(o_Errors.n_GetErrorCode(), 0u);
+    EXPECT_EQ(o_Listener.m_an_Rounds, san_Rounds(1, 2));
+    EXPECT_EQ(m_po->pcco_GetDataFile()->eo_GetLock(), eo_Write);
+    m_po->vv_Unlock(1, 1);
+    EXPECT_EQ(m_po->pcco_GetDataFile()->eo_GetLock(), eo_None);
+  }
+  int i_Status = 0;
+  ASSERT_EQ(::waitpid(i_Holder, &i_Status, 0), i_Holder);
+  EXPECT_TRUE(WIFEXITED(i_Status) && WEXITSTATUS(i_Status) == 0);
+  for (int h : {ah_ToChild[0], ah_ToChild[1], ah_ToParent[0], ah_ToParent[1]})
+    ::close(h);
+}
+
+// ---- Opening, creating, the exclusive set
+
+TEST_F(MatrixDatabaseTest, CreatedSetIsExclusiveAndLocksNothing)
+{
+  m_po = po_New();
+  sv_Create(m_po.get());
+  ASSERT_FALSE(sb_Pending());
+  EXPECT_TRUE(m_po->b_IsExclusive());
+  EXPECT_EQ(m_po->eo_GetPrimary(), CT_Language::eo_English);
+  const int i_Count = m_po->pcco_GetDataFile()->i_GetLockCount();
+  m_po->vv_Lock(eo_Write, 1, 1);
+  EXPECT_FALSE(sb_Pending());
+  EXPECT_EQ(m_po->pcco_GetDataFile()->i_GetLockCount(), i_Count);
+  m_po->vv_Unlock(1, 1);
+  EXPECT_EQ(m_po->pcco_GetDataFile()->i_GetLockCount(), i_Count);
+  // Another user cannot get at it meanwhile.
+  auto po_Other = po_New();
+  sv_Open(po_Other.get(), eo_Read);
+  EXPECT_TRUE(sb_Pending());
+  sv_Clear();
+  m_po->vv_Close();
+  EXPECT_FALSE(m_po->b_IsExclusive());
+  m_po->vv_Close();  // harmless twice
+  EXPECT_FALSE(sb_Pending());
+}
+
+// A damaged index: at level 3 the set opens exclusively with the damage
+// pending (to be rebuilt); below it does not open at all.
+TEST_F(MatrixDatabaseTest, DamagedIndexOpensOnlyExclusively)
+{
+  for (const char* qccz_Damaged : {"mdf", "iix"})
+    for (const et_Lock eo_Level : {eo_Exclusive, eo_Write})
+    {
+      v_MakeSet();
+      m_po = po_New();
+      sv_Open(m_po.get(), eo_Write);
+      sn_Add(m_po.get(), sao_Near[0]);
+      m_po->vv_Close();
+      ASSERT_FALSE(sb_Pending());
+      std::string o_Bytes = so_ReadFile(o_Path(std::string("tm.") + qccz_Damaged));
+      for (size_t n = 0; n < 16 && n < o_Bytes.size(); ++n)
+        o_Bytes[n] = static_cast<char>(0xA5);
+      sv_WriteFile(o_Path(std::string("tm.") + qccz_Damaged), o_Bytes);
+
+      m_po = po_New();
+      sv_Open(m_po.get(), eo_Level);
+      EXPECT_TRUE(sb_Pending()) << qccz_Damaged << " " << eo_Level;
+      if (eo_Level == eo_Exclusive)
+      {
+        EXPECT_TRUE(m_po->b_IsExclusive()) << qccz_Damaged;
+        EXPECT_TRUE(m_po->pcco_GetDataFile()->vb_IsOpen()) << qccz_Damaged;
+        sv_Clear();
+        // The records are there to be rebuilt from.
+        EXPECT_EQ(so_Records(m_po.get()).size(), 1u) << qccz_Damaged;
+      }
+      else
+      {
+        EXPECT_FALSE(m_po->b_IsExclusive());
+        EXPECT_FALSE(m_po->pcco_GetDataFile()->vb_IsOpen()) << qccz_Damaged;
+      }
+      sv_Clear();
+      m_po.reset();
+      for (const char* qccz : sapcz_Extensions)
+        std::filesystem::remove(o_Path(std::string("tm.") + qccz));
+    }
+}
+
+// ---- Records and find
+
+TEST_F(MatrixDatabaseTest, RowsAreNeverReused)
+{
+  v_MakeSet();
+  m_po = po_New();
+  sv_Open(m_po.get(), eo_None);
+  const auto an = v_Fill({sao_Near[0], sao_Near[3]});
+  // The space of the set between its operations, when it holds no file.
+  uint64_t n_Bytes = 0;
+  for (const char* qccz : {"tmq", "iix", "mdf", "mtf"})
+    n_Bytes += std::filesystem::file_size(o_Path(std::string("tm.") + qccz));
+  EXPECT_EQ(m_po->vn_GetOccupiedDiskSpace(), n_Bytes);
+  CT_SentenceRecord o(m_po->pcco_GetDataFile());
+  o.vv_Get(an[0]);
+  EXPECT_EQ(o.vn_GetMatrixRow(), 1u);
+  o.vv_Get(an[1]);
+  EXPECT_EQ(o.vn_GetMatrixRow(), 2u);
+  sv_Delete(m_po.get(), an[0]);
+  const unsigned n_Third = sn_Add(m_po.get(), sao_Near[1]);
+  o.vv_Get(n_Third);
+  EXPECT_EQ(o.vn_GetMatrixRow(), 3u);
+  EXPECT_EQ(so_Check(m_po.get(), nullptr), "");
+}
+
+// A delete that meets a record whose row is gone still removes its identity
+// entry and the record, and reports 31150; so does a second delete.
+TEST_F(MatrixDatabaseTest, DeleteWithoutRowStillRemovesTheRest)
+{
+  v_MakeSet();
+  m_po = po_New();
+  sv_Open(m_po.get(), eo_None);
+  const auto an = v_Fill(sao_Near);
+  CT_SentenceRecord o(m_po->pcco_GetDataFile());
+  o.vv_Get(an[0]);
+  m_po->vv_Lock(eo_Write, 1, 0);
+  m_po->pcco_GetMatrix()->vv_Delete(o.vpcco_GetMatrixString(), o.vn_GetMatrixRow());
+  m_po->vv_Unlock(1, 0);
+  ASSERT_FALSE(sb_Pending());
+  m_po->vv_DeleteRecord(&o);
+  EXPECT_EQ(sn_Code(), CT_MatrixDatabase::sn_RowDeleted);
+  EXPECT_EQ(std::u16string(o_Errors.pso_GetError()->o_Text), u"Matrix row has been already deleted");
+  sv_Clear();
+  EXPECT_EQ(san_Exact(m_po.get(), sao_Near[0]), std::vector<unsigned>{});
+  const auto an_Fuzzy = san_Fuzzy(m_po.get(), sao_Near[0]);
+  EXPECT_EQ(std::count(an_Fuzzy.begin(), an_Fuzzy.end(), an[0]), 0);
+  auto o_Expected = so_Records(m_po.get());
+  EXPECT_EQ(o_Expected.count(an[0]), 0u);
+  EXPECT_EQ(so_Check(m_po.get(), &o_Expected), "");
+
+  // The second delete of a record.
+  o.vv_Get(an[1]);
+  m_po->vv_DeleteRecord(&o);
+  ASSERT_FALSE(sb_Pending());
+  o.v_SetReference(an[1]);
+  m_po->vv_DeleteRecord(&o);
+  EXPECT_EQ(sn_Code(), CT_MatrixDatabase::sn_RowDeleted);
+  sv_Clear();
+  o_Expected.erase(an[1]);
+  EXPECT_EQ(so_Check(m_po.get(), &o_Expected), "");
+}
+
+TEST_F(MatrixDatabaseTest, FindCutsAndClears)
+{
+  v_MakeSet();
+  m_po = po_New();
+  sv_Open(m_po.get(), eo_None);
+  // 25 candidates of falling likeness to the query.
+  const std::u16string o_Query = u"alpha bravo charlie delta echo foxtrot golf hotel india juliet kilo lima";
+  std::vector<std::u16string> ao_Texts;
+  const char* const sapcz_Other[] = {"mike",    "november", "oscar",  "papa",   "quebec", "romeo",
+                                     "sierra",  "tango",    "uniform", "victor", "whiskey", "xray"};
+  for (unsigned n = 0; n < 25; ++n)
+  {
+    std::u16string o = o_Query;
+    for (unsigned i = 0; i < n % 5; ++i)
+      o += u" " + std::u16string(sapcz_Other[i], sapcz_Other[i] + std::strlen(sapcz_Other[i]));
+    o += u" n" + std::u16string(1, static_cast<char16_t>(u'a' + n));
+    ao_Texts.push_back(o);
+  }
+  v_Fill(ao_Texts);
+  const auto an_All = san_Fuzzy(m_po.get(), o_Query, 25, 10);
+  ASSERT_EQ(an_All.size(), 25u);
+  const auto an_Ten = san_Fuzzy(m_po.get(), o_Query, 10, 10);
+  EXPECT_EQ(an_Ten, std::vector<unsigned>(an_All.begin(), an_All.begin() + 10));
+
+  // More asked for than the list holds: cut to its capacity.
+  CT_MatrixHits o_Small(5);
+  const CT_UString o(o_Query);
+  EXPECT_EQ(m_po->vn_Find(&o, &o_Small, 20, 10, 0, CT_KVTMatrix::et_ScoreDice), 5u);
+  EXPECT_EQ(o_Small.n_GetHits(), 5u);
+
+  // A sentence without features finds nothing, and no error is left.
+  for (const char16_t* qcuz : {u"", u" . , ; "})
+  {
+    const CT_UString o_Empty(qcuz);
+    EXPECT_EQ(m_po->vn_Find(&o_Empty, &o_Small, 5, 10, 0, CT_KVTMatrix::et_ScoreDice), 0u);
+    EXPECT_FALSE(sb_Pending());
+    EXPECT_EQ(o_Small.n_GetHits(), 0u);
+  }
+}
+
+// ---- Failures at each step leave the set as before
+
+class MatrixDatabaseFailureTest : public MatrixDatabaseTest
+{
+protected:
+  struct st_State
+  {
+    std::map<unsigned, std::u16string> o_Records;
+    std::vector<std::vector<unsigned>> aan_Exact, aan_Fuzzy;
+    bool operator==(const st_State&) const = default;
+  };
+  st_State so_State()
+  {
+    st_State so;
+    so.o_Records = so_Records(m_po.get());
+    for (const auto& o : sao_Near)
+    {
+      so.aan_Exact.push_back(san_Exact(m_po.get(), o));
+      so.aan_Fuzzy.push_back(san_Fuzzy(m_po.get(), o));
+    }
+    EXPECT_FALSE(sb_Pending()) << sn_Code();
+    EXPECT_EQ(so_Check(m_po.get(), &so.o_Records), "");
+    return so;
+  }
+};
+
+TEST_F(MatrixDatabaseFailureTest, AddAndDeleteFailAtEachStep)
+{
+  v_MakeSet();
+  m_po = po_New();
+  sv_Open(m_po.get(), eo_None);
+  const auto an = v_Fill({sao_Near[0], sao_Near[1]});
+  CT_FakeClock o_Clock;
+  CT_ScopedClock o_Scope(&o_Clock);
+  CT_WaitListener o_GiveUp([](unsigned) { return CT_MatrixDatabase::sn_AnswerGiveUp; });
+  m_po->vv_AddListener(&o_GiveUp);
+  struct
+  {
+    const char* qccz_Step;
+    const char* qccz_Held;  // the file another user holds
+    std::u16string o_Text;  // the sentence to add
+    uint32_t n_Code;
+  } const aso[] = {
+    {"data-file lock", "tmq", sao_Near[2], 31001},
+    {"fuzzy-index lock", "mdf", sao_Near[2], 32},
+    {"fuzzy-index row", nullptr, u" ; ", 32013},
+    {"identity entry", "iix", sao_Near[2], 31001},
+  };
+  for (const auto& so : aso)
+  {
+    const st_State so_Before = so_State();
+    std::unique_ptr<CT_WinFile> po_Held;
+    if (so.qccz_Held)
+      po_Held = po_Hold(so.qccz_Held);
+    EXPECT_EQ(sn_Add(m_po.get(), so.o_Text), 0u) << so.qccz_Step;
+    EXPECT_EQ(sn_Code(), so.n_Code) << so.qccz_Step;
+    sv_Clear();
+    // The delete of a record meets the same.
+    if (so.qccz_Held)
+    {
+      sv_Delete(m_po.get(), an[0]);
+      EXPECT_NE(sn_Code(), 0u) << so.qccz_Step;
+      sv_Clear();
+    }
+    po_Held.reset();
+    EXPECT_EQ(so_State(), so_Before) << so.qccz_Step;
+  }
+  // A row delete that fails (the record no longer gives the row's
+  // features) keeps the identity entry too.
+  {
+    const st_State so_Before = so_State();
+    CT_SentenceRecord o(m_po->pcco_GetDataFile());
+    o.vv_Get(an[0]);
+    o.v_SetMatrixText(sao_Near[3]);
+    m_po->vv_DeleteRecord(&o);
+    EXPECT_TRUE(sb_Pending());
+    sv_Clear();
+    EXPECT_EQ(so_State(), so_Before);
+  }
+  // The identity map's error reaches the caller without its tag word.
+  {
+    auto po_Held = po_Hold("iix");
+    sn_Add(m_po.get(), sao_Near[2]);
+    ASSERT_TRUE(sb_Pending());
+    EXPECT_EQ(std::u16string(o_Errors.pso_GetError()->o_Text).rfind(u"the file ", 0), 0u);
+    sv_Clear();
+  }
+  m_po->vv_RemoveListener(&o_GiveUp);
+}
+
+// Create, delete and rename of a set some file of which another user holds
+// are refused before anything changes; so is a rename onto existing files.
+TEST_F(MatrixDatabaseFailureTest, FileSetOperationsRefusedWhole)
+{
+  v_MakeSet();
+  m_po = po_New();
+  sv_Open(m_po.get(), eo_None);
+  v_Fill(sao_Near);
+  m_po->vv_Close();
+  const auto o_Before = o_Bytes();
+  ASSERT_EQ(o_Before.size(), 5u);
+  const CT_UString o_NewName(o_Path16("renamed.tmq"));
+  for (const char* qccz_Held : sapcz_Extensions)
+  {
+    auto po_Held = po_Hold(qccz_Held);
+    m_po->vv_Delete();
+    EXPECT_EQ(sn_Code(), 32u) << "delete, " << qccz_Held;
+    sv_Clear();
+    m_po->vv_Rename(&o_NewName);
+    EXPECT_EQ(sn_Code(), 32u) << "rename, " << qccz_Held;
+    sv_Clear();
+    auto po_Other = po_New();
+    sv_Create(po_Other.get());
+    EXPECT_EQ(sn_Code(), 32u) << "create, " << qccz_Held;
+    sv_Clear();
+    po_Other.reset();
+    EXPECT_EQ(o_Bytes(), o_Before) << qccz_Held;
+    EXPECT_TRUE(o_Bytes("renamed").empty()) << qccz_Held;
+  }
+  // A create that fails after it made the fuzzy index (a block size of 0
+  // for the data file) puts the set there was back, and leaves nothing else.
+  {
+    auto po_Other = po_New();
+    po_Other->vv_Create(CT_Language::eo_English, CT_Language::eo_SubDefault, CT_Matrix::et_SourceFile, 0,
+                        sn_HeaderSize, 0, sn_Resources);
+    EXPECT_EQ(sn_Code(), 87u);
+    sv_Clear();
+    EXPECT_EQ(o_Bytes(), o_Before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_o_Folder), {}), 5);
+  }
+  for (const char* qccz_Taken : sapcz_Extensions)
+  {
+    sv_WriteFile(o_Path(std::string("renamed.") + qccz_Taken), "x");
+    m_po->vv_Rename(&o_NewName);
+    EXPECT_EQ(sn_Code(), 80u) << qccz_Taken;
+    sv_Clear();
+    EXPECT_EQ(o_Bytes(), o_Before) << qccz_Taken;
+    std::filesystem::remove(o_Path(std::string("renamed.") + qccz_Taken));
+  }
+  // Without its fuzzy index, a set is not deleted at all.
+  std::filesystem::rename(o_Path("tm.mdf"), o_Path("keep.mdf"));
+  m_po->vv_Delete();
+  EXPECT_EQ(sn_Code(), 2u);
+  sv_Clear();
+  EXPECT_EQ(o_Bytes().size(), 4u);
+  std::filesystem::rename(o_Path("keep.mdf"), o_Path("tm.mdf"));
+
+  // And then all of it works.
+  m_po->vv_Rename(&o_NewName);
+  ASSERT_FALSE(sb_Pending()) << sn_Code();
+  EXPECT_TRUE(o_Bytes().empty());
+  EXPECT_EQ(o_Bytes("renamed").size(), 5u);
+  auto po_Renamed = std::make_unique<CT_MatrixDatabase>(
+    std::make_unique<CT_WinFile>(o_Path("renamed.tmq").c_str()).get(), m_po.get());
+  sv_Open(po_Renamed.get(), eo_None);
+  ASSERT_FALSE(sb_Pending()) << sn_Code();
+  EXPECT_EQ(san_Exact(po_Renamed.get(), sao_Near[3]).size(), 1u);
+  EXPECT_EQ(so_Check(po_Renamed.get(), nullptr), "");
+  po_Renamed->vv_Delete();
+  EXPECT_FALSE(sb_Pending()) << sn_Code();
+  EXPECT_TRUE(o_Bytes("renamed").empty());
+}
+
+// ---- The invariant under random work
+
+// A short run in CI; QLX_MATRIX_DATABASE_OPERATIONS=10000 for the long one.
+unsigned sn_RandomOperations()
+{
+  const char* qccz = std::getenv("QLX_MATRIX_DATABASE_OPERATIONS");
+  return qccz ? static_cast<unsigned>(std::atoi(qccz)) : 300;
+}
+
+TEST_F(MatrixDatabaseTest, InvariantUnderRandomWork)
+{
+  const unsigned n_Operations = sn_RandomOperations();
+  for (const bool b_Exclusive : {false, true})
+  {
+    std::mt19937 o_Random(b_Exclusive ? 17 : 7);
+    m_po = po_New();
+    sv_Create(m_po.get());
+    ASSERT_FALSE(sb_Pending());
+    if (!b_Exclusive)
+    {
+      m_po->vv_Close();
+      sv_Open(m_po.get(), eo_None);
+    }
+    std::map<unsigned, std::u16string> o_Model;
+    std::vector<unsigned> an_Live;
+    for (unsigned n = 0; n < n_Operations; ++n)
+    {
+      const unsigned n_Kind = o_Random() % 10;
+      if (n_Kind < 6 || an_Live.empty())
+      {
+        const std::u16string o_Text = so_Sentence(o_Random);
+        const unsigned n_Reference = sn_Add(m_po.get(), o_Text);
+        ASSERT_NE(n_Reference, 0u) << n << " " << sn_Code();
+        o_Model[n_Reference] = o_Text;
+        an_Live.push_back(n_Reference);
+        continue;
+      }
+      const size_t n_At = o_Random() % an_Live.size();
+      const unsigned n_Reference = an_Live[n_At];
+      CT_SentenceRecord o(m_po->pcco_GetDataFile());
+      o.vv_Get(n_Reference);
+      if (n_Kind < 9)
+      {
+        m_po->vv_DeleteRecord(&o);
+        o_Model.erase(n_Reference);
+        an_Live.erase(an_Live.begin() + static_cast<long>(n_At));
+      }
+      else
+        m_po->vv_UpdateRecord(&o);  // the same bytes: the indexes stay right
+      ASSERT_FALSE(sb_Pending()) << n << " " << sn_Code();
+    }
+    EXPECT_EQ(so_Check(m_po.get(), &o_Model), "") << "exclusive " << b_Exclusive;
+    // A record is found by its own text, exactly and fuzzily.
+    for (const auto& [n_Reference, o_Text] : o_Model)
+    {
+      const auto an_Fuzzy = san_Fuzzy(m_po.get(), o_Text, 10, 90);
+      ASSERT_EQ(std::count(an_Fuzzy.begin(), an_Fuzzy.end(), n_Reference), 1) << n_Reference;
+    }
+    m_po->vv_Delete();
+    ASSERT_FALSE(sb_Pending()) << sn_Code();
+  }
+}
+}  // namespace
