@@ -37,6 +37,7 @@
 #include "Foundation/Lingua/Tokens/TokenArray.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/WinFile.h"
+#include "bench/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -109,15 +110,10 @@ std::vector<std::u16string> sao_Column(const std::filesystem::path& o_Path, size
   return ao;
 }
 
-// bench/data/coreutils-de-pairs.tsv: under the source root CTest names in
-// QUELIX_TEST_DATA, else beside this file (__FILE__ is relative to the build
-// folder when the compiler cache rewrites paths, so it is a last resort).
+// The committed pairs, under the source root compiled into the benchmarks.
 std::filesystem::path so_CommittedPairs()
 {
-  const char* qccz_Root = std::getenv("QUELIX_TEST_DATA");
-  const std::filesystem::path o_Bench =
-    qccz_Root && *qccz_Root ? std::filesystem::path(qccz_Root) / "bench" : std::filesystem::path(__FILE__).parent_path();
-  return o_Bench / "data" / "coreutils-de-pairs.tsv";
+  return so_SourcePath("bench/data/coreutils-de-pairs.tsv");
 }
 
 // The loads there are (only file names are looked at here: this runs
@@ -150,7 +146,7 @@ std::vector<st_Load> sao_Loads()
                     if (pso->ao_Sources.empty())
                     {
                       std::cerr << "cannot read " << so_CommittedPairs()
-                                << " (set QUELIX_TEST_DATA to the source folder)\n";
+                                << "\n";
                       std::exit(1);
                     }
                     for (const std::u16string& o : pso->ao_Sources)
