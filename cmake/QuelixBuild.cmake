@@ -127,6 +127,7 @@ function(quelix_bench name)
   quelix_warnings(${name})
   if(QUELIX_TESTS)
     add_test(NAME ${name}.smoke COMMAND ${name} --benchmark_min_time=0.001)
+    set_tests_properties(${name}.smoke PROPERTIES ENVIRONMENT "QUELIX_TEST_DATA=${PROJECT_SOURCE_DIR}")
   endif()
 endfunction()
 
