@@ -1,6 +1,7 @@
 // CT_MatrixDatabase in one process: the lock wait on a fake clock, opening
 // damaged sets, rows and records, find, failures at each step of the record
 // and file-set operations, and the set's invariant under random work.
+#include "Foundation/Database/Matrix/ExcBase.h"
 #include "Foundation/Database/tests/MatrixDatabaseTestSupport.h"
 #include "Platform/Basis/Files/File.h"
 #include "Platform/Basis/Files/FileSystem.h"
@@ -8,7 +9,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,6 +43,35 @@ public:
   }
   std::function<unsigned(unsigned)> m_pf_Answer;
   std::vector<unsigned> m_an_Rounds;
+};
+
+// Lowers a resource limit of this process for its lifetime: a file may not
+// grow past a size (writes fail with EFBIG rather than raising SIGXFSZ), or
+// no descriptor at or above a number is handed out.
+class CT_ScopedLimit
+{
+public:
+  CT_ScopedLimit(int i_Resource, rlim_t n_Limit) : m_i_Resource(i_Resource)
+  {
+    ::getrlimit(m_i_Resource, &m_so_Old);
+    rlimit so = m_so_Old;
+    so.rlim_cur = n_Limit;
+    if (m_i_Resource == RLIMIT_FSIZE)
+      ::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(m_i_Resource, &so);
+  }
+  ~CT_ScopedLimit()
+  {
+    ::setrlimit(m_i_Resource, &m_so_Old);
+    if (m_i_Resource == RLIMIT_FSIZE)
+      ::signal(SIGXFSZ, SIG_DFL);
+  }
+  CT_ScopedLimit(const CT_ScopedLimit&) = delete;
+  CT_ScopedLimit& operator=(const CT_ScopedLimit&) = delete;
+
+private:
+  int m_i_Resource;
+  rlimit m_so_Old{};
 };
 
 std::vector<unsigned> san_Rounds(unsigned n_From, unsigned n_To)
@@ -393,12 +427,14 @@ TEST_F(MatrixDatabaseFailureTest, AddAndDeleteFailAtEachStep)
     const char* qccz_Step;
     const char* qccz_Held;  // the file another user holds
     std::u16string o_Text;  // the sentence to add
+    bool b_DataFileFull;    // the data file may not grow by the record
     uint32_t n_Code;
   } const aso[] = {
-    {"data-file lock", "tmq", sao_Near[2], 31001},
-    {"fuzzy-index lock", "mdf", sao_Near[2], 32},
-    {"fuzzy-index row", nullptr, u" ; ", 32013},
-    {"identity entry", "iix", sao_Near[2], 31001},
+    {"data-file lock", "tmq", sao_Near[2], false, 31001},
+    {"record write", nullptr, std::u16string(40000, u'w'), true, 27},
+    {"fuzzy-index lock", "mdf", sao_Near[2], false, 32},
+    {"fuzzy-index row", nullptr, u" ; ", false, 32013},
+    {"identity entry", "iix", sao_Near[2], false, 31001},
   };
   for (const auto& so : aso)
   {
@@ -406,7 +442,12 @@ TEST_F(MatrixDatabaseFailureTest, AddAndDeleteFailAtEachStep)
     std::unique_ptr<CT_WinFile> po_Held;
     if (so.qccz_Held)
       po_Held = po_Hold(so.qccz_Held);
-    EXPECT_EQ(sn_Add(m_po.get(), so.o_Text), 0u) << so.qccz_Step;
+    {
+      std::optional<CT_ScopedLimit> o_Limit;
+      if (so.b_DataFileFull)
+        o_Limit.emplace(RLIMIT_FSIZE, std::filesystem::file_size(o_Path("tm.tmq")) + so.o_Text.size());
+      EXPECT_EQ(sn_Add(m_po.get(), so.o_Text), 0u) << so.qccz_Step;
+    }
     EXPECT_EQ(sn_Code(), so.n_Code) << so.qccz_Step;
     sv_Clear();
     // The delete of a record meets the same.
@@ -513,6 +554,52 @@ TEST_F(MatrixDatabaseFailureTest, FileSetOperationsRefusedWhole)
   po_Renamed->vv_Delete();
   EXPECT_FALSE(sb_Pending()) << sn_Code();
   EXPECT_TRUE(o_Bytes("renamed").empty());
+}
+
+// A create that runs out of file descriptors at any of its opens (the
+// last to fail is the identity index's, the last file made) leaves the set
+// there was, byte for byte, and nothing else.
+TEST_F(MatrixDatabaseFailureTest, CreateFailsAtEachOpen)
+{
+  v_MakeSet();
+  m_po = po_New();
+  sv_Open(m_po.get(), eo_None);
+  v_Fill(sao_Near);
+  m_po->vv_Close();
+  const auto o_Before = o_Bytes();
+  const int i_FirstFree = ::open("/dev/null", O_RDONLY);
+  ASSERT_GE(i_FirstFree, 0);
+  ::close(i_FirstFree);
+  // The sanitizer's type check of a thrown fuzzy-index error needs a pipe
+  // the first time it meets the type: meet it while descriptors are free.
+  try
+  {
+    throw CT_ExcCache(2, u"");
+  }
+  catch (const CT_ExcBase& o)
+  {
+    EXPECT_EQ(o.n_GetCode(), 2u);
+  }
+  auto po_Other = po_New();
+  unsigned n_Failed = 0;
+  for (rlim_t n_Limit = static_cast<rlim_t>(i_FirstFree);; ++n_Limit)
+  {
+    ASSERT_LT(n_Limit, static_cast<rlim_t>(i_FirstFree) + 64) << "create never succeeded";
+    {
+      CT_ScopedLimit o_Limit(RLIMIT_NOFILE, n_Limit);
+      sv_Create(po_Other.get());
+    }
+    if (!sb_Pending())
+      break;
+    ++n_Failed;
+    sv_Clear();
+    EXPECT_EQ(o_Bytes(), o_Before) << "limit " << n_Limit;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_o_Folder), {}), 5) << "limit " << n_Limit;
+  }
+  EXPECT_GE(n_Failed, 5u);
+  // The create that got through made a new, empty set.
+  EXPECT_TRUE(san_Exact(po_Other.get(), sao_Near[0]).empty());
+  EXPECT_EQ(so_Check(po_Other.get(), nullptr), "");
 }
 
 // ---- The invariant under random work
