@@ -594,7 +594,7 @@ TEST_F(MatrixDatabaseBulkTest, KillAtRandomPoints)
       an_Switch.push_back(k + 1);
 
   std::mt19937 o_Random(sn_EnvOr("QLX_REORGANIZE_SEED", 28));
-  unsigned n_Old = 0, n_New = 0, n_Spills = 0;
+  unsigned n_Old = 0, n_New = 0;
   for (unsigned n_Kill = 0; n_Kill < n_Kills; ++n_Kill)
   {
     o_Restore();
@@ -620,13 +620,14 @@ TEST_F(MatrixDatabaseBulkTest, KillAtRandomPoints)
     ASSERT_FALSE(sb_Pending()) << sn_Code();
     m_po->vv_Close();
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});
-    // A killed rebuild's spill file stays in the temporary folder (it is
-    // named there, not beside the TM); counted, not checked.
+    // Nor in the temporary folder: the spill file has no name there once open.
+    std::vector<std::string> ao_Temp;
     for (const auto& o_Entry : std::filesystem::directory_iterator(o_Path("temp")))
     {
-      ++n_Spills;
+      ao_Temp.push_back(o_Entry.path().filename().string());
       std::filesystem::remove(o_Entry.path());
     }
+    EXPECT_EQ(ao_Temp, std::vector<std::string>{});
     if (Files() == ao_Old)
     {
       ++n_Old;
@@ -637,7 +638,7 @@ TEST_F(MatrixDatabaseBulkTest, KillAtRandomPoints)
     EXPECT_EQ(CheckRebuilt(ao_Texts), "");
   }
   std::cout << n_Kills << " kills of a reorganisation of " << ao_Texts.size() << " TUs: " << n_Old << " old, "
-            << n_New << " new; " << n_Spills << " spill files left in the temporary folder\n";
+            << n_New << " new\n";
   if (qccz_OldTemp)
     ::setenv("TMPDIR", o_OldTemp.c_str(), 1);
   else
