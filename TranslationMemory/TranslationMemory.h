@@ -140,6 +140,25 @@ public:
   // Reloads the user list from resource 5 under a read lock.
   void v_ReadUserList();
 
+  // ---- the setup block and the resources (TMResources.cpp)
+  // Under a read lock: the setup block (resource 1; a short or damaged one
+  // is refused with 50052 and the block kept) and the project passwords.
+  // Works on a TM that is not open.
+  void v_ReadSetupRecord();
+  // Under a read lock: the setup record, the name lists, the value maps of
+  // every attribute, users, variable-list names, rules, font lists and
+  // styles; then the default formattings. A failing read ends it with the
+  // error pending.
+  void v_ReadSetup();
+  // Adds every resource to a new data file.
+  void v_WriteNewSetup();
+  // Under a write lock, replaces every resource; value maps of attributes
+  // above n_KnownAttributes (the count before the setup was edited) are
+  // added, the others replaced. The database is flushed.
+  void v_WriteSetup(unsigned n_KnownAttributes);
+  // Scrambles (and unscrambles) a stored setup block or password buffer.
+  static void sv_Scramble(CT_Buffer* pco_Buffer);
+
   // ---- tools, tokenizers and placeables (TMTools.cpp)
   // Fire the side's old tools, hire those of the source (current target)
   // language and set up the side's tokenizer. A hire error stays pending.
@@ -175,6 +194,16 @@ private:
   static bool sb_IsName(const CT_String* pcco_Name, unsigned n_MaxLength);
   CT_Tokenizer** ppco_SideTokenizer(bool b_Source) { return b_Source ? &m_pco_SourceTokenizer : &m_pco_TargetTokenizer; }
   void v_LoadTools(bool b_Source);
+  // The resources, without locks (TMResources.cpp).
+  void v_ReadSetupRecordLocked();
+  void v_ReadPasswords();
+  void v_ReadResources();
+  void v_WriteResources(unsigned n_KnownAttributes, bool b_New);
+  void v_PutResource(unsigned n_Resource, const CT_Buffer* pcco_Bytes, bool b_Add);
+  template <class S>
+  void v_GetList(unsigned n_Resource, CT_StringOrdinalMap* pco_Map);
+  template <class S>
+  void v_PutList(unsigned n_Resource, const CT_StringOrdinalMap* pcco_Map, bool b_Add);
 
   CT_TURecord* m_pco_WorkRecord = nullptr;            // owned; user records
   CT_Array<uint32_t> m_an_ProtectedValues;            // attribute | value << 16
