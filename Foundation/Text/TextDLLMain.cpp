@@ -4,6 +4,7 @@
 #include "Foundation/Text/RTF/Controls.h"
 #include "Foundation/Text/RTF/Defaults.h"
 #include "Foundation/Text/RTF/Field.h"
+#include "Foundation/Text/RTF/FineSegment.h"
 #include "Foundation/Text/RTF/Formatting.h"
 #include "Foundation/Text/RTF/Header.h"
 #include "Foundation/Text/RTF/Items.h"
@@ -49,6 +50,7 @@ void sv_InitPools()
   CT_RTF_BlackBox::spso_GetMemPool();
   CT_RTF_Font::spso_GetMemPool();
   CT_RTF_Style::spso_GetMemPool();
+  CT_RTF_FineSegment::spso_GetMemPool();
 }
 
 // The library's start-up hooks, in the order they must run; the exit
@@ -78,6 +80,7 @@ const st_StartupHook sast_Hooks[] = {
   {"CT_RTF_Field", &CT_RTF_Field::sv_Init, nullptr},
   {"CT_RTF_BlackBox", &CT_RTF_BlackBox::sv_Init, nullptr},
   {"CT_RTF_Style", &CT_RTF_Style::sv_Init, nullptr},
+  {"CT_RTF_FineSegment", &CT_RTF_FineSegment::sv_Init, nullptr},
   {"pools", &sv_InitPools, nullptr},
   {"CT_RTF_Defaults", &CT_RTF_Defaults::sv_Init, nullptr},
   {"CT_TextDLLMain", &CT_TextDLLMain::sv_Attach, nullptr},

@@ -226,7 +226,9 @@ uint64_t CT_MatrixImp::n_ReadStamp()
 
 void CT_MatrixImp::v_WriteStamp()
 {
-  v_BeginChange();
+  // One field that no structure depends on goes straight to the disk, so a
+  // write lock alone never sets the change mark: a process killed while it
+  // merely holds the lock leaves the pair whole.
   const uint32_t an_Stamp[2] = {static_cast<uint32_t>(m_n_Stamp), static_cast<uint32_t>(m_n_Stamp >> 32)};
-  std::memcpy(m_pco_Data->pv_Write(0) + offsetof(st_Header, n_StampLow), an_Stamp, sizeof an_Stamp);
+  m_pco_Data->v_WriteThrough(offsetof(st_Header, n_StampLow), an_Stamp, sizeof an_Stamp);
 }

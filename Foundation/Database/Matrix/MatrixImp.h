@@ -153,7 +153,8 @@ public:
   // The stamp as stored in the data file's header. A pair marked as changed
   // by somebody else (a writer that died in a change) is refused with 32002.
   uint64_t n_ReadStamp();
-  // Puts the stamp held in memory into the header (marks the pair changed).
+  // Writes the stamp held in memory through to the header on the disk
+  // (without the change mark: the field stands alone).
   void v_WriteStamp();
 
   // ---- Rows

@@ -250,6 +250,8 @@ void CT_MatrixDatabase::vv_Create(CT_Language::et_Primary eo_Primary, CT_Languag
                                   unsigned n_RecordHeaderSize, unsigned n_BlockSize, unsigned n_ResourceMaxCount)
 {
   vv_Close();
+  if (!b_Recover())
+    return;
   // A set that another process holds is refused before anything is
   // touched; the set there was is moved aside (never removed first), so a
   // failed create removes only what it made and puts the old set back.
@@ -295,6 +297,8 @@ void CT_MatrixDatabase::vv_Create(CT_Language::et_Primary eo_Primary, CT_Languag
 
 void CT_MatrixDatabase::vv_Open(et_Lock eo_Level, CT_Language::et_Primary eo_Primary, CT_Language::et_Sub eo_Sub)
 {
+  if (!b_Recover())
+    return;
   CT_Matrix::et_MatrixSource eo_Source = CT_Matrix::et_SourceFile;
   if (m_b_Exclusive)
   {

@@ -98,6 +98,29 @@ public:
   // A delete met a record whose fuzzy-index row is gone.
   static constexpr unsigned sn_RowDeleted = 31150;
 
+  // Progress of the bulk operations (MatrixDatabaseBulk.cpp), spoken with
+  // vv_Speak, origin null: 5000 and 5002 a path text (empty for a
+  // reorganisation), 5001 and 5009 a count every sn_NotifyEvery records,
+  // 5004 the records reloaded, 5007 (read, 0, added, invalid), 5008 the
+  // TM's data file, 5010 the records exported.
+  static constexpr unsigned sn_NotifyAnalyseStart = 5000;
+  static constexpr unsigned sn_NotifyAnalyseProgress = 5001;
+  static constexpr unsigned sn_NotifyLoadStart = 5002;
+  static constexpr unsigned sn_NotifyReorganizeDone = 5004;
+  static constexpr unsigned sn_NotifyImportDone = 5007;
+  static constexpr unsigned sn_NotifyExportStart = 5008;
+  static constexpr unsigned sn_NotifyExportProgress = 5009;
+  static constexpr unsigned sn_NotifyExportDone = 5010;
+  static constexpr unsigned sn_NotifyEvery = 50;
+  // Above these record counts (German: primary language 7) a rebuild's
+  // word list gets 0x10000 extra columns in place of 0x8000.
+  static constexpr unsigned sn_LargeRecords = 100000;
+  static constexpr unsigned sn_LargeGermanRecords = 50000;
+  // The message pump the bulk operations call after each record, so that
+  // the windows stay alive; the program sets it (null: none).
+  using pf_MessagePump = void (*)();
+  static void sv_SetMessagePump(pf_MessagePump pf_Pump);
+
   // Makes the objects of the set named by the file (nothing is opened): a
   // record database with its data file, the identity map when i_IdentityMap
   // is nonzero, and a sentence matrix. Other types make nothing.
@@ -141,6 +164,32 @@ public:
   virtual void vv_PartialAddRecord(CT_MatrixRecord* pco_Record, unsigned n_Row);
   // Reads the record of hit n_Position (1-based) under a read lock.
   virtual void vv_GetRecordAt(CT_MatrixRecord* pco_Record, const CT_MatrixHits* pcco_Hits, unsigned n_Position);
+
+  // ---- Bulk operations (MatrixDatabaseBulk.cpp); the caller holds the set
+  // exclusively, and each reports only through its last notification and
+  // the pending error.
+  // Fills an empty set from the record's input file (read one record after
+  // another until an empty one) in one combined build of the fuzzy index;
+  // records without a matrix string or without features are counted
+  // invalid and left out. A set that holds records or is not exclusive is
+  // refused (22) unchanged.
+  virtual void vv_Import(CT_MatrixRecord* pco_Record);
+  // Writes every record into the record's output file, made anew.
+  virtual void vv_Export(CT_MatrixRecord* pco_Record);
+  // Rebuilds the set into the target (a closed set of this configuration
+  // under another name in this set's folder; 22 otherwise): the data file
+  // compacted, rows renumbered from 1, the fuzzy index learnt anew; records
+  // without features are dropped. The target then replaces this set's files
+  // (ReorganizeMarker.h) and this set opens again exclusively. A failure
+  // before the switch leaves this set as it was and removes the target; one
+  // inside the switch leaves the set closed, and its next open finishes it.
+  virtual void vv_ReOrganize(CT_MatrixDatabase* pco_Target, CT_MatrixRecord* pco_Record);
+  // Copies the source's setup into this set: nothing here (the engine's
+  // translation memory copies its resources).
+  virtual void vv_CopySetup(const CT_MatrixDatabase* pcco_Source);
+  // The extra columns a rebuild asks for: 0x10000 in place of a suggested
+  // 0x8000 for large TMs, else the suggestion.
+  static unsigned sn_ExtraFeatures(unsigned n_Suggested, unsigned n_Records, CT_Language::et_Primary eo_Primary);
   // The fuzzy candidates of the sentence: at most n_MaxHits (cut to the
   // list's capacity) scoring at least n_Threshold (0 to 100), best first, in
   // the list; returns their number. A sentence without features finds
@@ -177,6 +226,10 @@ public:
   CT_DatabaseMatrix::et_Type eo_GetMatrixType() const { return m_eo_MatrixType; }
 
 protected:
+  // The first step of create and open: a reorganisation of this set that
+  // stopped is finished or undone (ReorganizeMarker.h); false with the
+  // error pending (31005 for a damaged marker, nothing touched).
+  bool b_Recover();
   // The data-file lock with waiting (above); false with the error pending.
   bool b_Lock(et_Lock eo_Level);
   void v_UnlockDataFile();

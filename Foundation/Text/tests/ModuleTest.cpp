@@ -61,7 +61,7 @@ TEST(TextModule, HooksRunInTableOrderAndExitInReverse)
     "CT_RTF_Mark",       "CT_RTF_CoarseSegment", "CT_RTF_Formatting",  "CT_RTF_ControlItem",    "CT_RTF_FormattingItem",
     "CT_RTF_StringItem", "CT_RTF_SpecialItem", "CT_RTF_Group",          "CT_RTF_Unit",       "CT_RTF_Section",
     "CT_RTF_Paragraph",  "CT_RTF_Note",        "CT_RTF_Annotation",     "CT_RTF_IndexEntry", "CT_RTF_ContentsEntry",
-    "CT_RTF_Field",      "CT_RTF_BlackBox",    "CT_RTF_Style",          "pools",             "CT_RTF_Defaults",
+    "CT_RTF_Field",      "CT_RTF_BlackBox",    "CT_RTF_Style",          "CT_RTF_FineSegment", "pools",             "CT_RTF_Defaults",
     "CT_TextDLLMain"};
   const std::vector<st_StartupHook> ao_Spy = ao_SpyTable(std::make_index_sequence<cn_MaxHooks>());
   std::vector<std::string> ao_Init, ao_Exit;

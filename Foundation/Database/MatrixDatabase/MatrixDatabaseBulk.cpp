@@ -1,0 +1,346 @@
+// CT_MatrixDatabase's bulk operations: import, export and reorganisation,
+// with their notifications and the message pump after each record.
+//
+// Reorganisation writes the rebuilt set beside the TM and puts it in place
+// through CT_ReorganizeMarker (ReorganizeMarker.h), which is also the
+// recovery step at the start of every open: the TM is never removed before
+// the rebuilt set has replaced it, and a stop at any point leaves the old
+// set or the new one.
+#include "Foundation/Database/Database/DatabaseError.h"
+#include "Foundation/Database/Matrix/SentenceMatrix.h"
+#include "Foundation/Database/MatrixDatabase/MatrixDatabase.h"
+#include "Foundation/Database/MatrixDatabase/ReorganizeMarker.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Files/FileSystem.h"
+#include "Platform/Basis/Strings/String.h"
+
+#include <string>
+
+namespace
+{
+CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
+
+CT_MatrixDatabase::pf_MessagePump spf_Pump = nullptr;
+
+void v_Pump()
+{
+  if (spf_Pump != nullptr)
+    spf_Pump();
+}
+
+bool sb_IsNoFeatures()
+{
+  return o_Errors.b_IsPending() && o_Errors.n_GetErrorCode() == CT_SentenceMatrix::sn_ErrorNoFeatures;
+}
+
+// The path of a data file's file, empty when it has none.
+std::u16string so_PathOf(const CT_DatabaseFile* pcco_File)
+{
+  const CT_WinFile* pcco_Name = pcco_File ? pcco_File->vpcco_GetFile() : nullptr;
+  return pcco_Name ? std::u16string(pcco_Name->o_GetPath().o_GetText()) : std::u16string();
+}
+
+// Refuses a bulk operation on this set (22, the data file's path).
+void v_Refuse(const CT_DatabaseFile* pcco_File)
+{
+  o_Errors.v_SetErrorText(CT_ReorganizeMarker::sn_ErrorTarget,
+                          CT_DatabaseError::so_Format(CT_ReorganizeMarker::sn_ErrorTarget, so_PathOf(pcco_File)));
+  QLX_ADD_LOCATION();
+}
+
+bool sb_IsEmpty(const CT_String* pcco_Text)
+{
+  return pcco_Text == nullptr || CT_WinFile::so_GetText(*pcco_Text).empty();
+}
+}  // namespace
+
+bool CT_MatrixDatabase::b_Recover()
+{
+  const CT_WinFile* pcco_Name = pcco_GetFile();
+  if (pcco_Name == nullptr ||
+      CT_ReorganizeMarker::sb_Recover(CT_UString(std::u16string(pcco_Name->o_GetPath().o_GetText()))))
+    return true;
+  QLX_ADD_LOCATION();
+  return false;
+}
+
+void CT_MatrixDatabase::sv_SetMessagePump(pf_MessagePump pf_Pump)
+{
+  spf_Pump = pf_Pump;
+}
+
+unsigned CT_MatrixDatabase::sn_ExtraFeatures(unsigned n_Suggested, unsigned n_Records,
+                                             CT_Language::et_Primary eo_Primary)
+{
+  const bool b_Large = n_Records > sn_LargeRecords || (n_Records > sn_LargeGermanRecords && eo_Primary == 7);
+  return n_Suggested == CT_SentenceMatrix::sn_FeatureStep && b_Large ? 2 * CT_SentenceMatrix::sn_FeatureStep
+                                                                       : n_Suggested;
+}
+
+void CT_MatrixDatabase::vv_CopySetup(const CT_MatrixDatabase* pcco_Source)
+{
+  (void)pcco_Source;
+}
+
+// ---- Import
+
+void CT_MatrixDatabase::vv_Import(CT_MatrixRecord* pco_Record)
+{
+  CT_DatabaseDataFile* pco_Input = pco_Record->pco_GetInputDataFile();
+  // The combined build replaces the whole fuzzy index: rows of records
+  // already here would be numbered over. So only an empty TM held
+  // exclusively takes an import.
+  if (!m_b_Exclusive || pco_Input == nullptr || m_pco_DataFile->vn_GetRecordCount() != 0 ||
+      m_pco_Matrix->n_GetRows() != 0)
+  {
+    return v_Refuse(m_pco_DataFile.get());
+  }
+  pco_Record->v_SetOutputDataFile(m_pco_DataFile.get());
+  pco_Input->vv_Open(CT_DatabaseFile::et_LockRead, 1);
+  QLX_RETURN_IF_ERROR();
+  const std::u16string o_Path = so_PathOf(pco_Input);
+  vv_Speak(nullptr, sn_NotifyAnalyseStart, o_Path.c_str());
+  m_pco_Matrix->vv_StartCombined();
+  if (o_Errors.b_IsPending())
+  {
+    QLX_ADD_LOCATION();
+    pco_Input->vv_Close(0);
+    return;
+  }
+  unsigned n_Row = 1;
+  unsigned n_Invalid = 0;
+  for (;;)
+  {
+    pco_Record->vv_Get(n_Row);
+    if (o_Errors.b_IsPending())
+      break;
+    if (pco_Record->n_GetLength() == 0)
+    {
+      vv_Speak(nullptr, sn_NotifyLoadStart, o_Path.c_str());
+      m_pco_Matrix->vn_EndCombined();
+      pco_Input->vv_Close(0);
+      QLX_RETURN_IF_ERROR();
+      const unsigned n_Added = n_Row - 1;
+      vv_Speak(nullptr, sn_NotifyImportDone, n_Added + n_Invalid, 0u, n_Added, n_Invalid);
+      return;
+    }
+    // Once per record read, whatever becomes of it.
+    v_Pump();
+    if (sb_IsEmpty(pco_Record->vpcco_GetMatrixString()))
+    {
+      ++n_Invalid;
+      continue;
+    }
+    const unsigned n_Reference = pco_Record->vn_Add(n_Row);
+    if (o_Errors.b_IsPending())
+      break;
+    m_pco_Matrix->vn_AddCombined(pco_Record->vpcco_GetMatrixString(), n_Reference);
+    if (sb_IsNoFeatures())
+    {
+      o_Errors.v_ClearError();
+      ++n_Invalid;
+      pco_Record->vv_Delete();
+      if (o_Errors.b_IsPending())
+        break;
+      continue;
+    }
+    if (o_Errors.b_IsPending())
+      break;
+    if (m_pco_IdentityMap)
+    {
+      m_pco_IdentityMap->v_AddReference(pco_Record->vpcco_GetIdentityKey(), n_Reference);
+      if (o_Errors.b_IsPending())
+        break;
+    }
+    if (n_Row % sn_NotifyEvery == 0)
+      vv_Speak(nullptr, sn_NotifyAnalyseProgress, n_Row);
+    ++n_Row;
+  }
+  QLX_ADD_LOCATION();
+  // A second start stops a build that is still running (its spill file goes).
+  if (m_pco_Matrix->b_IsCombining())
+    m_pco_Matrix->vv_StartCombined();
+  pco_Input->vv_Close(0);
+}
+
+// ---- Export
+
+void CT_MatrixDatabase::vv_Export(CT_MatrixRecord* pco_Record)
+{
+  CT_DatabaseDataFile* pco_Output = pco_Record->pco_GetOutputDataFile();
+  if (pco_Output == nullptr)
+  {
+    return v_Refuse(m_pco_DataFile.get());
+  }
+  pco_Record->v_SetInputDataFile(m_pco_DataFile.get());
+  pco_Output->vv_Create(64, 64, 0);
+  QLX_RETURN_IF_ERROR();
+  const std::u16string o_Path = so_PathOf(m_pco_DataFile.get());
+  vv_Speak(nullptr, sn_NotifyExportStart, o_Path.c_str());
+  unsigned n_Count = 0;
+  CT_Buffer o_Bytes;
+  for (unsigned n_Id = m_pco_DataFile->vn_GetNextRecord(0, &o_Bytes, 0); n_Id != 0;
+       n_Id = m_pco_DataFile->vn_GetNextRecord(n_Id, &o_Bytes, 0))
+  {
+    pco_Record->vv_SetRecord(&o_Bytes);
+    if (o_Errors.b_IsPending())
+      break;
+    pco_Record->vn_Add(0);
+    if (o_Errors.b_IsPending())
+      break;
+    if (++n_Count % sn_NotifyEvery == 0)
+      vv_Speak(nullptr, sn_NotifyExportProgress, n_Count);
+    v_Pump();
+  }
+  if (o_Errors.b_IsPending())
+    QLX_ADD_LOCATION();
+  else
+    vv_Speak(nullptr, sn_NotifyExportDone, n_Count);
+  pco_Output->vv_Close(0);
+}
+
+// ---- Reorganisation
+
+void CT_MatrixDatabase::vv_ReOrganize(CT_MatrixDatabase* pco_Target, CT_MatrixRecord* pco_Record)
+{
+  const CT_UString o_TM(std::u16string(pcco_GetFile()->o_GetPath().o_GetText()));
+  const CT_UString o_Target(std::u16string(pco_Target->pcco_GetFile()->o_GetPath().o_GetText()));
+  // Keeps other processes' recovery off this rebuild.
+  const CT_ReorganizeMarker::CT_Guard o_Guard(o_TM, false);
+  if (!o_Guard.b_IsHeld())
+  {
+    CT_FileSystem::sv_SetWindowsError(CT_FileSystem::sn_SharingViolation, CT_WinFile::so_ToUtf8(o_TM.o_GetText()));
+    QLX_ADD_LOCATION();
+    return;
+  }
+  // Removes what the target has written; the first error stays the one
+  // reported (a failure of the clean-up leaves the marker to the next open).
+  const auto v_Abandon = [&] {
+    QLX_ADD_LOCATION();
+    // A second start stops a build that is still running (its spill file goes).
+    if (pco_Target->m_pco_Matrix->b_IsCombining())
+      pco_Target->m_pco_Matrix->vv_StartCombined();
+    pco_Target->vv_Close();
+    CT_ReorganizeMarker::sb_Abandon(o_TM);
+  };
+
+  // A target elsewhere is refused before anything is touched.
+  if (!CT_ReorganizeMarker::sb_CheckTarget(o_TM, o_Target))
+  {
+    QLX_ADD_LOCATION();
+    return;
+  }
+  // The rebuild only reads this set: written back now, its files stay
+  // whole on disk (no change mark set) whenever the process stops.
+  vv_Flush();
+  QLX_RETURN_IF_ERROR();
+
+  // 1. Room for the words the word list will learn: large TMs get twice the
+  // usual step. A fuzzy index that could not be opened (damaged) suggests
+  // nothing.
+  unsigned n_Extra = 0;
+  const auto* pcco_Sentence = pco_IsA<CT_SentenceMatrix>(m_pco_Matrix.get());
+  if (pcco_Sentence && pcco_Sentence->b_IsOpen())
+    n_Extra = sn_ExtraFeatures(pcco_Sentence->n_SuggestAdditionalFeatures(), m_pco_DataFile->vn_GetRecordCount(),
+                               m_eo_Primary);
+
+  // The marker names the target before it has a byte, so that a stop from
+  // here on is undone by the next open.
+  if (!CT_ReorganizeMarker::sb_BeginBuild(o_TM, o_Target))
+  {
+    QLX_ADD_LOCATION();
+    return;
+  }
+  // 2. The target set, and 3. this TM's setup in it.
+  if (CT_ReorganizeMarker::sb_Step("create"))
+    pco_Target->vv_Create(m_eo_Primary, m_eo_Sub, CT_Matrix::et_SourceMapped, n_Extra,
+                          m_pco_DataFile->vn_GetRecordHeaderSize(), m_pco_DataFile->vn_GetBlockSize(),
+                          m_pco_DataFile->vn_GetResourceMaxCount());
+  if (!o_Errors.b_IsPending() && CT_ReorganizeMarker::sb_Step("copy setup"))
+    pco_Target->vv_CopySetup(this);
+  if (o_Errors.b_IsPending())
+    return v_Abandon();
+
+  // 4. The records go from this data file to the target's, and into the
+  // target's combined build.
+  pco_Record->v_SetInputDataFile(m_pco_DataFile.get());
+  pco_Record->v_SetOutputDataFile(pco_Target->m_pco_DataFile.get());
+  vv_Speak(nullptr, sn_NotifyAnalyseStart, u"");
+  CT_DatabaseMatrix* pco_Matrix = pco_Target->m_pco_Matrix.get();
+  if (CT_ReorganizeMarker::sb_Step("start build"))
+    pco_Matrix->vv_StartCombined();
+  if (o_Errors.b_IsPending())
+    return v_Abandon();
+
+  // 5. The walk. Rows are numbered 1, 2, ... in the order of the build; a
+  // record without features is dropped.
+  unsigned n_Row = 1;
+  CT_Buffer o_Bytes;
+  for (unsigned n_Id = m_pco_DataFile->vn_GetNextRecord(0, &o_Bytes, 0); n_Id != 0;
+       n_Id = m_pco_DataFile->vn_GetNextRecord(n_Id, &o_Bytes, 0))
+  {
+    v_Pump();
+    if (!CT_ReorganizeMarker::sb_Step("record"))
+      break;
+    pco_Record->vv_SetRecord(&o_Bytes);
+    if (o_Errors.b_IsPending())
+      break;
+    const unsigned n_Reference = pco_Record->vn_Add(n_Row);
+    if (o_Errors.b_IsPending())
+      break;
+    const CT_TokenArray* pcco_Tokens = pco_Record->vpcco_GetMatrixTokens();
+    const uint32_t n_Added = pcco_Tokens ? pco_Matrix->vn_AddCombined(pcco_Tokens, n_Reference)
+                                         : pco_Matrix->vn_AddCombined(pco_Record->vpcco_GetMatrixString(), n_Reference);
+    if (n_Added != 0)
+      ++n_Row;
+    if (sb_IsNoFeatures())
+    {
+      o_Errors.v_ClearError();
+      pco_Record->vv_Delete();
+      if (o_Errors.b_IsPending())
+        break;
+      continue;
+    }
+    if (o_Errors.b_IsPending())
+      break;
+    if (pco_Target->m_pco_IdentityMap)
+    {
+      pco_Target->m_pco_IdentityMap->v_AddReference(pco_Record->vpcco_GetIdentityKey(), n_Reference);
+      if (o_Errors.b_IsPending())
+        break;
+    }
+    if (n_Row % sn_NotifyEvery == 0)
+      vv_Speak(nullptr, sn_NotifyAnalyseProgress, n_Row);
+  }
+  if (o_Errors.b_IsPending())
+    return v_Abandon();
+
+  // 6. The build is learnt and the target closed.
+  vv_Speak(nullptr, sn_NotifyLoadStart, u"");
+  if (CT_ReorganizeMarker::sb_Step("end build"))
+    pco_Matrix->vn_EndCombined();
+  if (!o_Errors.b_IsPending() && CT_ReorganizeMarker::sb_Step("close target"))
+    pco_Target->vv_Close();
+  if (o_Errors.b_IsPending())
+    return v_Abandon();
+
+  // 7. The switch: this set closes, the target's files and the folder are
+  // synced, the marker turns to "switching", each target file is renamed
+  // over this TM's, the marker goes, and this TM opens again exclusively.
+  // A failure before the marker turned removes the target; one after it
+  // leaves the switch to the next open's recovery. Either way the set stays
+  // closed then.
+  vv_Close();
+  if (!CT_ReorganizeMarker::sb_Commit(o_TM, o_Target))
+    return v_Abandon();
+  if (!CT_ReorganizeMarker::sb_Switch(o_TM))
+  {
+    QLX_ADD_LOCATION();
+    return;
+  }
+  vv_Open(CT_DatabaseFile::et_LockExclusive, m_eo_Primary, m_eo_Sub);
+  QLX_RETURN_IF_ERROR();
+
+  // 8.
+  vv_Speak(nullptr, sn_NotifyReorganizeDone, n_Row - 1);
+}
