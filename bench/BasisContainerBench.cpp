@@ -3,6 +3,7 @@
 #include "Platform/Basis/Containers/Buffer.h"
 #include "Platform/Basis/Containers/CompList.h"
 #include "Platform/Basis/Containers/HashTable.h"
+#include "bench/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,7 +44,7 @@ void BM_CompListSearch(benchmark::State& o_State)
     ++n;
   }
 }
-BENCHMARK(BM_CompListSearch)->Arg(1000)->Arg(100000);
+BENCHMARK(BM_CompListSearch)->Arg(1000)->Arg(sn_BenchSize(100000, 3000));
 
 void BM_CompListRestore(benchmark::State& o_State)
 {
@@ -60,7 +61,7 @@ void BM_CompListRestore(benchmark::State& o_State)
   }
   o_State.counters["image_bytes"] = o_Image.n_GetSize();
 }
-BENCHMARK(BM_CompListRestore)->Arg(100000);
+BENCHMARK(BM_CompListRestore)->Arg(sn_BenchSize(100000, 3000));
 
 void BM_BufferAppend(benchmark::State& o_State)
 {

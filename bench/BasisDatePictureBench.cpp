@@ -4,6 +4,7 @@
 // the day, so every piece asks whether only time fields are left.
 #include "Platform/Basis/Time/Calendar.h"
 #include "Platform/Basis/Time/DatePicture.h"
+#include "bench/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,5 +26,9 @@ void BM_DatePictureLongPicture(benchmark::State& o_State)
     benchmark::DoNotOptimize(CT_DatePicture::sb_Read(u"5", o_Picture, sn_Unknown, CT_Calendar::eo_Gregorian, &i_Days, &n_Second));
   }
 }
-BENCHMARK(BM_DatePictureLongPicture)->Arg(1 << 12)->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DatePictureLongPicture)
+  ->Arg(1 << 12)
+  ->Arg(1 << 16)
+  ->Arg(sn_BenchSize(1 << 20, 1 << 14))
+  ->Unit(benchmark::kMillisecond);
 }  // namespace

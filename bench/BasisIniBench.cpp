@@ -2,6 +2,7 @@
 // and into an ample buffer, and reading one value of the last section. Each
 // call reads and parses the whole file, as callers see it.
 #include "Platform/Basis/Settings/IniFile.h"
+#include "bench/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -55,11 +56,13 @@ void BM_IniListSections(benchmark::State& o_State)
     benchmark::DoNotOptimize(GetPrivateProfileStringA(nullptr, nullptr, "", ac_Buffer.data(),
                                                       static_cast<uint32_t>(ac_Buffer.size()), o_File.qccz_Path()));
 }
+// The big file of a million sections runs with 3,000 in a smoke run.
+const int64_t sn_BigFile = sn_BenchSize(1000000, 3000);
 BENCHMARK(BM_IniListSections)
   ->Args({30000, 3})
   ->Args({30000, 1 << 20})
-  ->Args({1000000, 3})
-  ->Args({1000000, 1 << 24})
+  ->Args({sn_BigFile, 3})
+  ->Args({sn_BigFile, 1 << 24})
   ->Unit(benchmark::kMillisecond);
 
 void BM_IniReadLastValue(benchmark::State& o_State)
@@ -72,5 +75,5 @@ void BM_IniReadLastValue(benchmark::State& o_State)
     benchmark::DoNotOptimize(
       GetPrivateProfileStringA(o_Section.c_str(), "Key", "", ac_Buffer, sizeof ac_Buffer, o_File.qccz_Path()));
 }
-BENCHMARK(BM_IniReadLastValue)->Arg(30000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IniReadLastValue)->Arg(30000)->Arg(sn_BigFile)->Unit(benchmark::kMillisecond);
 }  // namespace

@@ -25,6 +25,7 @@
 #include "Foundation/Database/Matrix/FileIO.h"
 #include "Foundation/Database/Matrix/KVTMatrix.h"
 #include "Foundation/Database/tests/MatrixFindReference.h"
+#include "bench/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -50,7 +51,7 @@ constexpr double sn_Scale = 1.0;
 #else
 constexpr double sn_Scale = 0.05;
 #endif
-constexpr unsigned sn_Queries = 200;
+const unsigned sn_Queries = unsigned(sn_BenchSize(200, 20));
 constexpr unsigned sn_MaxHits = 20;
 
 using t_Rows = std::vector<std::vector<uint32_t>>;

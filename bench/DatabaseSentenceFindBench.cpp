@@ -12,13 +12,19 @@
 //           features (the two must give the same hits for every query, else
 //           the case fails); Whole: CT_SentenceMatrix::vn_Find on the text
 //           (tokenize, encode, find).
-// Counters: median and 99th percentile in microseconds; per query the
+// Each load's two matrices are built once, on first use, and closed; every
+// case then opens its matrix as a TM opened for itself alone does (files
+// mapped, write-locked for the whole run, so no lock is taken per find),
+// so it queries what a reopened TM holds.
+// Counters: median and 99th percentile in microseconds, of the wall clock
+// and of the thread's processor time (cpu_); per query the
 // postings decoded, heap operations, candidates and row-weight reads (the
-// engine finders); rows, features per row and the peak resident memory of
-// the process in MB (the matrices of every load built so far included).
-// The matrix is held write-locked for the whole run, so no lock is taken
-// per find.
-//
+// engine finders); rows, features per row, the size of the matrix files;
+// the peak resident memory of the querying in MB (peak_mb: from just
+// before the opening to the last find, the build's memory freed first; it
+// includes base_mb, what the process held before the opening: program,
+// libraries, language resources, query texts). The run's context names
+// the processor and its caches.
 // Loads: with TM_BENCH_DATA set (see the tm-bench harness), the TMs
 // $TM_BENCH_DATA/q-de/tm-10000.tsv, tm-100000.tsv and tm-all.tsv
 // ("id TAB source TAB target") with the queries of queries-500.tsv (the
@@ -31,6 +37,7 @@
 #include "Foundation/Lingua/Tokens/TokenArray.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/WinFile.h"
+#include "bench/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,7 +55,9 @@
 #include <vector>
 
 #include <stdlib.h>
-#include <sys/resource.h>
+#include <cpuid.h>
+#include <malloc.h>
+#include <time.h>
 
 namespace
 {
@@ -101,6 +110,12 @@ std::vector<std::u16string> sao_Column(const std::filesystem::path& o_Path, size
   return ao;
 }
 
+// The committed pairs, under the source root compiled into the benchmarks.
+std::filesystem::path so_CommittedPairs()
+{
+  return so_SourcePath("bench/data/coreutils-de-pairs.tsv");
+}
+
 // The loads there are (only file names are looked at here: this runs
 // before main).
 std::vector<st_Load> sao_Loads()
@@ -127,76 +142,118 @@ std::vector<st_Load> sao_Loads()
     std::cerr << "TM_BENCH_DATA is not set; running on the committed pairs\n";
   if (ao.empty())
     ao.emplace_back("coreutils-de", [](st_Load* pso) {
-                    pso->ao_Sources = sao_Column(
-                      std::filesystem::path(__FILE__).parent_path() / "data" / "coreutils-de-pairs.tsv", 0, false);
+                    pso->ao_Sources = sao_Column(so_CommittedPairs(), 0, false);
+                    if (pso->ao_Sources.empty())
+                    {
+                      std::cerr << "cannot read " << so_CommittedPairs()
+                                << "\n";
+                      std::exit(1);
+                    }
                     for (const std::u16string& o : pso->ao_Sources)
                       pso->ao_Queries.push_back(o.substr(0, std::max<size_t>(o.rfind(u' '), 1)));
                   });
   return ao;
 }
 
-// A sentence matrix of a load, built on first use, in a folder removed at exit.
-struct st_Matrix
+// The peak resident memory of the querying: the kernel's high-water mark is
+// reset (clear_refs 5) after the build's memory has been freed and the C
+// library's free memory given back, just before the matrix is opened, and
+// read after the last find. It counts everything resident from then on: the
+// program, its libraries and language resources, the query texts, and the
+// pages of the mapped matrix files that the finds touched.
+void sv_ResetPeak()
+{
+  ::malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// A line of /proc/self/status in MB ("VmHWM:", "VmRSS:"); 0 when missing.
+double sd_StatusMb(const std::string& o_Key)
+{
+  std::ifstream o_In("/proc/self/status");
+  for (std::string o_Line; std::getline(o_In, o_Line);)
+    if (o_Line.rfind(o_Key, 0) == 0)
+      return std::strtod(o_Line.c_str() + o_Key.size(), nullptr) / 1024;
+  return 0;
+}
+
+// A load's sentence matrix on disk, built on first use and closed; its
+// folder is removed at exit.
+struct st_Built
 {
   std::filesystem::path o_Folder;
   std::unique_ptr<CT_WinFile> po_Name;
-  std::unique_ptr<CT_SentenceMatrix> po;
-  std::vector<std::vector<uint32_t>> aan_Queries;  // the encoder's features of each query
   double d_FeaturesPerRow = 0;
+  bool b_Checked = false;  // the literal and the fast find agreed on every query
 
-  st_Matrix(const st_Load& so_Load, bool b_Learned)
+  st_Built(const st_Load& so_Load, bool b_Learned)
   {
     std::string o_Template = (std::filesystem::temp_directory_path() / "qlx-sentence-find-XXXXXX").string();
     o_Folder = ::mkdtemp(o_Template.data());
     po_Name = std::make_unique<CT_WinFile>((o_Folder / "tm.tmq").string().c_str());
-    po = std::make_unique<CT_SentenceMatrix>(po_Name.get());
-    po->vv_Create(1, CT_Language::eo_English, CT_Language::eo_SubDefault, CT_Matrix::et_SourceRAM, 0);
+    CT_SentenceMatrix o_Matrix(po_Name.get());
+    o_Matrix.vv_Create(1, CT_Language::eo_English, CT_Language::eo_SubDefault, CT_Matrix::et_SourceRAM, 0);
     CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
     if (b_Learned)
-      po->vv_StartCombined();
+      o_Matrix.vv_StartCombined();
     uint32_t n_Reference = 0;
     for (const std::u16string& o : so_Load.ao_Sources)
     {
       const CT_UString o_Text(o);
       ++n_Reference;
       if (b_Learned)
-        po->vn_AddCombined(&o_Text, n_Reference);
+        o_Matrix.vn_AddCombined(&o_Text, n_Reference);
       else
-        po->vn_Add(&o_Text, n_Reference);
+        o_Matrix.vn_Add(&o_Text, n_Reference);
       o_Errors.v_ClearError();  // sentences without features are left out
     }
     if (b_Learned)
-      po->vn_EndCombined();
-    // Features per row, and the query keys, through the same encoder.
-    CT_MatrixEncoder* pco_Encoder = po->pco_GetEncoder();
+      o_Matrix.vn_EndCombined();
+    CT_MatrixEncoder* pco_Encoder = o_Matrix.pco_GetEncoder();
     unsigned an[CT_SentenceMatrix::sn_MaxFeatures];
     uint64_t n_Features = 0;
     for (const std::u16string& o : so_Load.ao_Sources)
     {
       const CT_UString o_Text(o);
-      const std::unique_ptr<CT_TokenArray> po_Tokens(po->pco_MakeTokenArray(&o_Text));
+      const std::unique_ptr<CT_TokenArray> po_Tokens(o_Matrix.pco_MakeTokenArray(&o_Text));
       n_Features += pco_Encoder->vn_ComputeKey(po_Tokens.get(), an, CT_SentenceMatrix::sn_MaxFeatures,
                                                 CT_MatrixEncoder::sn_NoLimit, 1);
     }
     d_FeaturesPerRow = double(n_Features) / std::max<size_t>(so_Load.ao_Sources.size(), 1);
+    o_Matrix.vv_Close();
+    o_Errors.v_ClearError();
+  }
+  ~st_Built() { std::filesystem::remove_all(o_Folder); }
+};
+
+// A built matrix opened as a TM opened for itself alone opens it (mapped,
+// write-locked for the whole run, so no lock is taken per find), with the
+// encoder's features of each query.
+struct st_Open
+{
+  CT_SentenceMatrix o;
+  std::vector<std::vector<uint32_t>> aan_Queries;
+
+  st_Open(const st_Built& so_Built, const st_Load& so_Load) : o(so_Built.po_Name.get())
+  {
+    o.vv_Open(CT_DatabaseFile::et_LockExclusive, CT_Language::eo_English, CT_Language::eo_SubDefault,
+              CT_Matrix::et_SourceMapped);
+    CT_MatrixEncoder* pco_Encoder = o.pco_GetEncoder();
+    if (pco_Encoder == nullptr)
+      return;
+    unsigned an[CT_SentenceMatrix::sn_MaxFeatures];
     pco_Encoder->v_SetNewFeaturesAllowed(0);
-    for (const std::u16string& o : so_Load.ao_Queries)
+    for (const std::u16string& o_Query : so_Load.ao_Queries)
     {
-      const CT_UString o_Text(o);
-      const std::unique_ptr<CT_TokenArray> po_Tokens(po->pco_MakeTokenArray(&o_Text));
+      const CT_UString o_Text(o_Query);
+      const std::unique_ptr<CT_TokenArray> po_Tokens(o.pco_MakeTokenArray(&o_Text));
       unsigned n = pco_Encoder->vn_ComputeKey(po_Tokens.get(), an, CT_SentenceMatrix::sn_MaxFeatures,
                                               CT_MatrixEncoder::sn_NoLimit, 1);
-      n = po->n_CheckFeatureSpace(an, n);
+      n = o.n_CheckFeatureSpace(an, n);
       if (n > 0)
         aan_Queries.emplace_back(an, an + n);
     }
     pco_Encoder->v_SetNewFeaturesAllowed(1);
-    o_Errors.v_ClearError();
-  }
-  ~st_Matrix()
-  {
-    po.reset();
-    std::filesystem::remove_all(o_Folder);
   }
 };
 
@@ -233,63 +290,104 @@ enum class et_Finder
   Whole,
 };
 
+using mt_Built = std::map<std::pair<const st_Load*, bool>, std::unique_ptr<st_Built>>;
+
 struct st_Case
 {
   st_Load* pso_Load;
   bool b_Learned;
-  std::map<std::pair<const st_Load*, bool>, std::unique_ptr<st_Matrix>>* pao_Built;
-  st_Matrix& so_Matrix()
+  mt_Built* pao_Built;
+  // Builds both matrices of the load when it is first needed, then drops
+  // its sources: only the built files are queried.
+  st_Built& so_Built()
   {
-    auto& po = (*pao_Built)[{pso_Load, b_Learned}];
-    if (!po)
+    if (!pao_Built->contains({pso_Load, b_Learned}))
     {
       pso_Load->v_Read();
-      po = std::make_unique<st_Matrix>(*pso_Load, b_Learned);
+      for (bool b : {true, false})
+        (*pao_Built)[{pso_Load, b}] = std::make_unique<st_Built>(*pso_Load, b);
+      std::vector<std::u16string>().swap(pso_Load->ao_Sources);
     }
-    return *po;
+    return *pao_Built->at({pso_Load, b_Learned});
   }
 };
 
-void v_Find(benchmark::State& o_State, st_Case so_Case, et_Finder eo_Finder)
+// The calling thread's processor time: on a loaded machine the wall clock
+// of a find also counts the time other processes held its core.
+double sd_ThreadCpuMicros()
 {
-  st_Matrix& so = so_Case.so_Matrix();
-  const CT_KVTMatrix& o_Engine = *so.po->pcco_GetKVTMatrix();
-  if (so.aan_Queries.empty())
-  {
-    o_State.SkipWithError("no query gives features");
-    return;
-  }
+  timespec so{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &so);
+  return double(so.tv_sec) * 1e6 + double(so.tv_nsec) / 1e3;
+}
+
+// False when the literal and the fast find differ on a query.
+bool sb_SameHits(const st_Open& so)
+{
+  const CT_KVTMatrix& o_Engine = *so.o.pcco_GetKVTMatrix();
   for (const auto& an : so.aan_Queries)
     if (!(so_EngineFind(o_Engine, true, an, nullptr) == so_EngineFind(o_Engine, false, an, nullptr)))
+      return false;
+  return true;
+}
+
+void v_Find(benchmark::State& o_State, st_Case so_Case, et_Finder eo_Finder)
+{
+  st_Built& so_Built = so_Case.so_Built();
+  const st_Load& so_Load = *so_Case.pso_Load;
+  // The check opens the matrix on its own, so that the pages it reads do
+  // not count in the querying's peak.
+  if (!so_Built.b_Checked)
+  {
+    if (!sb_SameHits(st_Open(so_Built, so_Load)))
     {
       o_State.SkipWithError("the literal and the fast find differ");
       return;
     }
+    so_Built.b_Checked = true;
+  }
+  sv_ResetPeak();
+  const double d_Base = sd_StatusMb("VmRSS:");
+  st_Open so(so_Built, so_Load);
+  CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
+  if (!so.o.b_IsOpen() || so.aan_Queries.empty())
+  {
+    o_State.SkipWithError(so.o.b_IsOpen() ? "no query gives features" : "the matrix does not open");
+    o_Errors.v_ClearError();
+    return;
+  }
+  const CT_KVTMatrix& o_Engine = *so.o.pcco_GetKVTMatrix();
   std::vector<CT_UString> ao_Texts;
-  for (const std::u16string& o : so_Case.pso_Load->ao_Queries)
+  for (const std::u16string& o : so_Load.ao_Queries)
     ao_Texts.emplace_back(o);
   std::vector<double> ad_Micros;
+  std::vector<double> ad_CpuMicros;
   CT_KVTMatrix::st_FindStatistics so_Statistics;
   CT_DatabaseMatrix::st_MatrixHit aso_Hits[sn_MaxHits];
   size_t n_Query = 0;
   for (auto _ : o_State)
   {
     const auto o_Start = std::chrono::steady_clock::now();
+    const double d_CpuStart = sd_ThreadCpuMicros();
     if (eo_Finder == et_Finder::Whole)
     {
-      benchmark::DoNotOptimize(so.po->vn_Find(&ao_Texts[n_Query++ % ao_Texts.size()], aso_Hits, sn_MaxHits,
-                                              sn_Threshold, eo_Mode, 0));
-      CT_ErrorManager::spco_ErrorManager->v_ClearError();
+      benchmark::DoNotOptimize(
+        so.o.vn_Find(&ao_Texts[n_Query++ % ao_Texts.size()], aso_Hits, sn_MaxHits, sn_Threshold, eo_Mode, 0));
+      o_Errors.v_ClearError();
     }
     else
       benchmark::DoNotOptimize(so_EngineFind(o_Engine, eo_Finder == et_Finder::Literal,
                                              so.aan_Queries[n_Query++ % so.aan_Queries.size()], &so_Statistics));
+    ad_CpuMicros.push_back(sd_ThreadCpuMicros() - d_CpuStart);
     ad_Micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - o_Start).count());
   }
-  std::sort(ad_Micros.begin(), ad_Micros.end());
   const double d_Finds = double(ad_Micros.size());
-  o_State.counters["median_us"] = ad_Micros[ad_Micros.size() / 2];
-  o_State.counters["p99_us"] = ad_Micros[std::min(ad_Micros.size() - 1, size_t(d_Finds * 0.99))];
+  for (auto [qccz_Name, pad] : {std::pair{"", &ad_Micros}, std::pair{"cpu_", &ad_CpuMicros}})
+  {
+    std::sort(pad->begin(), pad->end());
+    o_State.counters[std::string("median_") + qccz_Name + "us"] = (*pad)[pad->size() / 2];
+    o_State.counters[std::string("p99_") + qccz_Name + "us"] = (*pad)[std::min(pad->size() - 1, size_t(d_Finds * 0.99))];
+  }
   if (eo_Finder != et_Finder::Whole)
   {
     o_State.counters["postings"] = double(so_Statistics.n_Postings) / d_Finds;
@@ -297,15 +395,15 @@ void v_Find(benchmark::State& o_State, st_Case so_Case, et_Finder eo_Finder)
     o_State.counters["candidates"] = double(so_Statistics.n_Candidates) / d_Finds;
     o_State.counters["rw_reads"] = double(so_Statistics.n_RowWeightReads) / d_Finds;
   }
-  o_State.counters["rows"] = double(so.po->n_GetRows());
-  o_State.counters["features_per_row"] = so.d_FeaturesPerRow;
-  rusage so_Usage{};
-  ::getrusage(RUSAGE_SELF, &so_Usage);
-  o_State.counters["peak_rss_mb"] = double(so_Usage.ru_maxrss) / 1024;
+  o_State.counters["rows"] = double(so.o.n_GetRows());
+  o_State.counters["features_per_row"] = so_Built.d_FeaturesPerRow;
+  o_State.counters["files_mb"] =
+    double(so.o.n_GetDataFileSize() + so.o.n_GetTableFileSize()) / (1024 * 1024);
+  o_State.counters["base_mb"] = d_Base;
+  o_State.counters["peak_mb"] = sd_StatusMb("VmHWM:");
 }
 
-// The processor's name for the run's context (the cache sizes are printed
-// by the benchmark library itself).
+// The processor's name for the run's context.
 std::string so_Processor()
 {
   std::ifstream o_In("/proc/cpuinfo");
@@ -315,15 +413,41 @@ std::string so_Processor()
   return "unknown";
 }
 
+// The cache sizes as the processor reports them: the deterministic cache
+// leaves (4 on Intel, 0x8000001D on AMD), else AMD's older 0x80000005/6.
+// The benchmark library reads them from sysfs, which a container may lack.
+std::string so_Caches()
+{
+  std::string o;
+  unsigned a, b, c, d;
+  for (unsigned n_Leaf : {4u, 0x8000001Du})
+  {
+    for (unsigned n = 0; o.size() < 200 && __get_cpuid_count(n_Leaf, n, &a, &b, &c, &d) && (a & 31) != 0; ++n)
+    {
+      const uint64_t n_Bytes = uint64_t((b >> 22) + 1) * (((b >> 12) & 1023) + 1) * ((b & 4095) + 1) * (c + 1);
+      o += "L" + std::to_string((a >> 5) & 7) + ((a & 31) == 1 ? "d " : (a & 31) == 2 ? "i " : " ") +
+           std::to_string(n_Bytes / 1024) + " KB, ";
+    }
+    if (!o.empty())
+      return o.substr(0, o.size() - 2);
+  }
+  if (__get_cpuid(0x80000005, &a, &b, &c, &d))
+    o += "L1d " + std::to_string(c >> 24) + " KB, L1i " + std::to_string(d >> 24) + " KB";
+  if (__get_cpuid(0x80000006, &a, &b, &c, &d))
+    o += ", L2 " + std::to_string(c >> 16) + " KB, L3 " + std::to_string((d >> 18) * 512) + " KB";
+  return o.empty() ? "unknown" : o;
+}
+
 // Loads, matrices and cases live as long as the program.
 struct st_Register
 {
   std::vector<st_Load> ao_Loads = sao_Loads();
-  std::map<std::pair<const st_Load*, bool>, std::unique_ptr<st_Matrix>> ao_Built;
+  mt_Built ao_Built;
 
   st_Register()
   {
     benchmark::AddCustomContext("processor", so_Processor());
+    benchmark::AddCustomContext("caches", so_Caches());
     for (st_Load& so_Load : ao_Loads)
       for (bool b_Learned : {true, false})
         for (et_Finder eo : {et_Finder::Fast, et_Finder::Literal, et_Finder::Whole})

@@ -15,6 +15,7 @@
 #include "Foundation/Lingua/Tokens/TokenStream.h"
 #include "Foundation/Lingua/tests/GettextCorpus.h"
 #include "Platform/Basis/Files/WinFile.h"
+#include "bench/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,6 +33,8 @@ void BM_WordKeys(benchmark::State& o_State)
   const bool b_Resident = o_State.range(0) != 0;
   std::vector<std::u16string> ao_Texts;
   sb_ReadGettextCatalog("/usr/share/locale/de/LC_MESSAGES/coreutils.mo", &ao_Texts, ek_Translations);
+  if (sb_IsSmokeRun() && ao_Texts.size() > 200)
+    ao_Texts.resize(200);
   CT_LinguisticToolsManager* pco_Manager = CT_LinguisticToolsManager::spco_GetLinguisticToolsManager();
   CT_LinguisticTools* pco_Tools = pco_Manager->pco_Hire(CT_Language::eo_German, CT_Language::eo_SubDefault);
   std::unique_ptr<CT_MatrixEncoder> po(

@@ -11,6 +11,7 @@
 #include "Foundation/Lingua/Tokens/TokenArray.h"
 #include "Platform/Basis/Strings/String.h"
 #include "Platform/Basis/Text/CharProperties.h"
+#include "bench/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,7 +32,7 @@ const std::vector<st_Pair>& sao_Pairs()
 {
   static const std::vector<st_Pair> sao = [] {
     std::vector<st_Pair> ao;
-    const std::filesystem::path o_Path = std::filesystem::path(__FILE__).parent_path() / "data" / "coreutils-de-pairs.tsv";
+    const std::filesystem::path o_Path = so_SourcePath("bench/data/coreutils-de-pairs.tsv");
     std::ifstream o_File(o_Path);
     for (std::string o_Line; std::getline(o_File, o_Line);)
     {

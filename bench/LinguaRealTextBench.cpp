@@ -22,6 +22,7 @@
 #include "Foundation/Lingua/Tokens/TokenStream.h"
 #include "Foundation/Lingua/tests/GettextCorpus.h"
 #include "Platform/Basis/Locale/Language.h"
+#include "bench/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 #include <unicode/brkiter.h>
@@ -45,8 +46,7 @@ const std::vector<CT_UString>& sao_Messages(unsigned n_LanguageID)
   std::vector<CT_UString>& ao = sao_ByLanguage[n_LanguageID];
   if (ao.empty())
   {
-    const std::filesystem::path o_Path = std::filesystem::path(__FILE__).parent_path().parent_path() / "Foundation" /
-                                         "Lingua" / "tests" / "data" / "gettext-corpus.txt";
+    const std::filesystem::path o_Path = so_SourcePath("Foundation/Lingua/tests/data/gettext-corpus.txt");
     unsigned n_Primary = 0;
     unsigned n_Sub = 0;
     CT_Language::sv_GetLanguages(n_LanguageID, &n_Primary, &n_Sub);
@@ -136,7 +136,7 @@ void BM_RealTextIcuWords(benchmark::State& o_State)
 std::vector<CT_UString> sao_Sentences(unsigned n_Column)
 {
   std::vector<CT_UString> ao;
-  std::ifstream o_File(std::filesystem::path(__FILE__).parent_path() / "data" / "coreutils-de-pairs.tsv");
+  std::ifstream o_File(so_SourcePath("bench/data/coreutils-de-pairs.tsv"));
   for (std::string o_Line; std::getline(o_File, o_Line);)
   {
     const size_t n_Tab = o_Line.find('\t');

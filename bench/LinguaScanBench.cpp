@@ -13,6 +13,7 @@
 #include "Foundation/Lingua/FSA/FSAInterpreter.h"
 #include "Foundation/Lingua/Regex/RX2NFA.h"
 #include "Foundation/Lingua/tests/GettextCorpus.h"
+#include "bench/BenchSupport.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
@@ -37,8 +38,7 @@ const char16_t* const saqcuz_Patterns[] = {
 const std::u16string& so_Text()
 {
   static const std::u16string so = [] {
-    const std::filesystem::path o_Path = std::filesystem::path(__FILE__).parent_path().parent_path() / "Foundation" /
-                                         "Lingua" / "tests" / "data" / "gettext-corpus.txt";
+    const std::filesystem::path o_Path = so_SourcePath("Foundation/Lingua/tests/data/gettext-corpus.txt");
     std::u16string o;
     for (const std::u16string& o_Message : sao_ReadGettextExtract(o_Path.string(), "en"))
       o += o_Message + u"\n";

@@ -21,6 +21,7 @@
 #include "Foundation/Lingua/Tokens/TokenStream.h"
 #include "Foundation/Lingua/tests/GettextCorpus.h"
 #include "Platform/Basis/Containers/CompList.h"
+#include "bench/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,8 +35,7 @@ namespace
 const std::vector<CT_UString>& sao_Messages()
 {
   static const std::vector<CT_UString> sao = [] {
-    const std::filesystem::path o_Path = std::filesystem::path(__FILE__).parent_path().parent_path() / "Foundation" /
-                                         "Lingua" / "tests" / "data" / "gettext-corpus.txt";
+    const std::filesystem::path o_Path = so_SourcePath("Foundation/Lingua/tests/data/gettext-corpus.txt");
     std::vector<CT_UString> ao;
     for (const std::u16string& o : sao_ReadGettextExtract(o_Path.string()))
       ao.emplace_back(o);

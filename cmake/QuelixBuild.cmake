@@ -8,19 +8,22 @@
 #     -Bsymbolic so each library binds its own symbols first.
 # quelix_test(<name> SOURCES <files>... LINK <targets>...
 #             [HEAVY <files>...] [ALONE <gtest filter>])
-#     A GoogleTest program registered with CTest twice over: each test as an
-#     entry of its own (so CTest runs them in parallel), and the whole program
-#     as one process (<name>.one-process), which catches a test that leaves
-#     process-wide state behind for the next. The tests matched by ALONE (the
-#     longest ones) run only on their own entries. In the Debug build test
-#     sources are compiled at -Og for a faster build, except the HEAVY ones,
-#     whose own code does the heavy work (models, reference engines).
+#     A GoogleTest program registered with CTest as one entry that runs the
+#     whole program in one process (<name>.one-process), which catches a test
+#     that leaves process-wide state behind for the next, plus an entry of its
+#     own for each test matched by ALONE (the longest ones, seconds each), so
+#     that CTest runs those beside everything else and the one-process entry
+#     stays short. Every test runs once. In the Debug build test sources are
+#     compiled at -Og for a faster build, except the HEAVY ones, whose own
+#     code does the heavy work (models, reference engines).
 # quelix_fuzzer(<name> SOURCE <file> CORPUS <dir> LINK <targets>...)
 #     A fuzz target. With QUELIX_FUZZ it is a libFuzzer program; otherwise it
 #     is linked with a driver that replays every file of its corpus, and the
 #     replay is registered as a test.
 # quelix_bench(<name> SOURCES <files>... LINK <targets>...)
-#     A Google Benchmark program; CTest runs it once, briefly, as a smoke test.
+#     A Google Benchmark program; CTest runs it once, briefly, as a smoke test,
+#     with its large cases made small (bench/BenchSupport.h); a case that
+#     reports an error fails it.
 # quelix_string_table(<target> <file.str>)
 #     Compiles a string table (docs/formats/string-table.md) with
 #     tools/rc-strings into a C++ source of <target>; the table becomes the
@@ -92,10 +95,14 @@ function(quelix_test name)
     set_source_files_properties(${ARG_SOURCES} TARGET_DIRECTORY ${name}
                                 PROPERTIES COMPILE_OPTIONS "$<$<CONFIG:Debug>:-Og>")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "QUELIX_TEST_DATA=${PROJECT_SOURCE_DIR}")
+  # An entry per test costs a process start each (about a second under the
+  # sanitizers, more than most tests), so only the long tests get one. Long
+  # entries start first (COST), so that none of them is left to run alone
+  # at the end of a parallel run.
   set(filter)
   if(ARG_ALONE)
+    gtest_discover_tests(${name} TEST_FILTER "${ARG_ALONE}" DISCOVERY_TIMEOUT 60
+                         PROPERTIES ENVIRONMENT "QUELIX_TEST_DATA=${PROJECT_SOURCE_DIR}" COST 500)
     set(filter "--gtest_filter=-${ARG_ALONE}")
   endif()
   add_test(NAME ${name}.one-process COMMAND ${name} ${filter})
@@ -124,9 +131,15 @@ function(quelix_bench name)
   find_package(benchmark REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINK} benchmark::benchmark benchmark::benchmark_main)
+  target_compile_definitions(${name} PRIVATE QUELIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   quelix_warnings(${name})
   if(QUELIX_TESTS)
     add_test(NAME ${name}.smoke COMMAND ${name} --benchmark_min_time=0.001)
+    # The large cases run at a small size (bench/BenchSupport.h). A case that
+    # cannot run (SkipWithError: its data missing, its two engines disagree)
+    # fails the smoke test; the program itself still exits with 0.
+    set_tests_properties(${name}.smoke PROPERTIES ENVIRONMENT "QUELIX_BENCH_SMOKE=1"
+                         FAIL_REGULAR_EXPRESSION "ERROR OCCURRED" COST 100)
   endif()
 endfunction()
 

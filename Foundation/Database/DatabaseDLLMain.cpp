@@ -4,6 +4,7 @@
 #include "Foundation/Database/Database/MorvexDataFile.h"
 #include "Foundation/Database/Database/MorvexIndexFile.h"
 #include "Foundation/Database/Matrix/Matrix.h"
+#include "Foundation/Database/Matrix/SentenceMatrix.h"
 #include "Foundation/Database/MatrixDatabase/MatrixDatabase.h"
 #include "Platform/Basis/Core/Init.h"
 #include "Platform/Basis/Services/ModuleData.h"
@@ -26,6 +27,8 @@ const st_StartupHook sast_Hooks[] = {
   {"CT_FlatDataFile", &CT_FlatDataFile::sv_Init, nullptr},
   {"CT_MorvexIndexFile", &CT_MorvexIndexFile::sv_Init, nullptr},
   {"CT_Matrix", &CT_Matrix::sv_Init, nullptr},
+  {"CT_DatabaseMatrix", &CT_DatabaseMatrix::sv_Init, nullptr},
+  {"CT_SentenceMatrix", &CT_SentenceMatrix::sv_Init, nullptr},
   {"CT_MatrixDatabase", &CT_MatrixDatabase::sv_Init, nullptr},
   {"CT_DatabaseDLLMain", &CT_DatabaseDLLMain::sv_Attach, nullptr},
 };

@@ -5,19 +5,39 @@
 
 QLX_DEFINE_TYPE(CT_DatabaseMatrix, CT_Matrix)
 
-CT_DatabaseMatrix::CT_DatabaseMatrix(const CT_WinFile* pcco_File)
-  : CT_Matrix(pcco_File), m_an_Rows(sn_InitialHits), m_an_Scores(sn_InitialHits)
+CT_DatabaseMatrix::CT_DatabaseMatrix(const CT_WinFile* pcco_File) : CT_Matrix(pcco_File)
 {
+  v_Init(sn_InitialHits);
 }
 
-CT_DatabaseMatrix::~CT_DatabaseMatrix() = default;
+CT_DatabaseMatrix::CT_DatabaseMatrix(CT_Type* pco_Type) : CT_Matrix(pco_Type) {}
+
+void CT_DatabaseMatrix::sv_Init()
+{
+  static CT_DatabaseMatrix so_Prototype(&sco_Type);
+}
+
+CT_DatabaseMatrix::~CT_DatabaseMatrix()
+{
+  v_Exit();
+}
+
+void CT_DatabaseMatrix::v_Init(unsigned n)
+{
+  m_an_Rows.assign(n, 0);
+  m_an_Scores.assign(n, 0);
+}
+
+void CT_DatabaseMatrix::v_Exit()
+{
+  std::vector<uint32_t>().swap(m_an_Rows);
+  std::vector<uint32_t>().swap(m_an_Scores);
+}
 
 void CT_DatabaseMatrix::v_SizeBuffers(unsigned n)
 {
-  if (n <= n_GetMaxHits())
-    return;
-  m_an_Rows.assign(n, 0);
-  m_an_Scores.assign(n, 0);
+  if (n > n_GetMaxHits())
+    v_Init(n);
 }
 
 void CT_DatabaseMatrix::v_ClearBuffers()

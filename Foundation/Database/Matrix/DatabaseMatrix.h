@@ -7,7 +7,8 @@
 // matrix (SentenceMatrix.h), the only kind there is, overrides them.
 //
 // The hit buffers hold 64 entries after construction and grow to the
-// largest find asked for; they never shrink. One thread per object.
+// largest find asked for; they never shrink. The type's prototype has none.
+// One thread per object.
 #pragma once
 
 #include "Foundation/Database/Matrix/Matrix.h"
@@ -38,6 +39,9 @@ public:
   static constexpr unsigned sn_InitialHits = 64;
 
   explicit CT_DatabaseMatrix(const CT_WinFile* pcco_File);
+  // The type's prototype, made once by sv_Init (the module's start-up).
+  explicit CT_DatabaseMatrix(CT_Type* pco_Type);
+  static void sv_Init();
   ~CT_DatabaseMatrix() override;
 
   // ---- Hit buffers
@@ -76,6 +80,11 @@ public:
   virtual unsigned vn_GetUsedColumns();
 
 protected:
+  // Both buffers of n entries.
+  void v_Init(unsigned n);
+  // Frees both buffers (capacity 0).
+  void v_Exit();
+
   std::vector<uint32_t> m_an_Rows;
   std::vector<uint32_t> m_an_Scores;
 };

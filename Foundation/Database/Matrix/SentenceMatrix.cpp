@@ -28,6 +28,13 @@ CT_LinguisticToolsManager& so_Tools()
 
 CT_SentenceMatrix::CT_SentenceMatrix(const CT_WinFile* pcco_File) : CT_DatabaseMatrix(pcco_File) {}
 
+CT_SentenceMatrix::CT_SentenceMatrix(CT_Type* pco_Type) : CT_DatabaseMatrix(pco_Type) {}
+
+void CT_SentenceMatrix::sv_Init()
+{
+  static CT_SentenceMatrix so_Prototype(&sco_Type);
+}
+
 CT_SentenceMatrix::~CT_SentenceMatrix()
 {
   vv_Close();

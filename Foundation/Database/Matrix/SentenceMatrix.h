@@ -54,6 +54,9 @@ public:
   static constexpr unsigned sn_ErrorNoFeatures = 32013;
 
   explicit CT_SentenceMatrix(const CT_WinFile* pcco_File);
+  // The type's prototype, made once by sv_Init (the module's start-up).
+  explicit CT_SentenceMatrix(CT_Type* pco_Type);
+  static void sv_Init();
   ~CT_SentenceMatrix() override;
 
   // ---- Files

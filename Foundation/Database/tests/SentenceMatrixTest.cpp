@@ -44,6 +44,23 @@ TEST(SentenceMatrixRecord, GoldenBytes)
   }
 }
 
+// The module's start-up makes both prototypes; a prototype has no hit
+// buffers, a matrix made on a file has 64 of each.
+TEST(SentenceMatrixTypes, PrototypesOfTheMatrixKinds)
+{
+  for (const CT_Type* pcco_Type : {CT_DatabaseMatrix::spcco_GetType(), SM::spcco_GetType()})
+  {
+    auto* pco = static_cast<CT_DatabaseMatrix*>(pcco_Type->pv_GetPrototype());
+    ASSERT_NE(pco, nullptr) << pcco_Type->qccz_GetName();
+    EXPECT_EQ(pco->vpcco_GetType(), pcco_Type);
+    EXPECT_NE(pco->vpv_IsKindOf(CT_Matrix::spcco_GetType()), nullptr);
+    EXPECT_EQ(pco->n_GetMaxHits(), 0u);
+    EXPECT_FALSE(pco->b_IsOpen());
+  }
+  const CT_WinFile o_Name("unused.tmq");
+  EXPECT_EQ(SM(&o_Name).n_GetMaxHits(), CT_DatabaseMatrix::sn_InitialHits);
+}
+
 TEST(SentenceMatrixSuggest, RebuildRoom)
 {
   struct
