@@ -22,7 +22,7 @@ bool sb_Matches(unsigned n_Primary, unsigned* pn_Sub, unsigned n_EntryPrimary, u
 
 bool CT_TranslationMemory::b_IsSourceLanguage(unsigned n_Primary, unsigned* pn_Sub) const
 {
-  return sb_Matches(n_Primary, pn_Sub, m_n_SourcePrimary, m_n_SourceSub);
+  return sb_Matches(n_Primary, pn_Sub, n_GetSourcePrimary(), n_GetSourceSub());
 }
 
 const st_TMLanguage* CT_TranslationMemory::pcso_GetCurrentTarget() const
@@ -39,15 +39,12 @@ bool CT_TranslationMemory::b_IsTargetLanguage(unsigned n_Primary, unsigned* pn_S
 
 void CT_TranslationMemory::v_ReadUserList()
 {
-  if (m_pco_DataFile == nullptr)
+  if (pcco_GetDataFile() == nullptr)
     return;
-  if (!vv_Lock(CT_DatabaseFile::et_LockRead, 0, 0))
-  {
-    QLX_ADD_LOCATION();
-    return;
-  }
+  vv_Lock(CT_DatabaseFile::et_LockRead, 0, 0);
+  QLX_RETURN_IF_ERROR();
   CT_Buffer o_Bytes;
-  m_pco_DataFile->vv_GetResource(sn_UserListResource, &o_Bytes);
+  pcco_GetDataFile()->vv_GetResource(sn_UserListResource, &o_Bytes);
   vv_Unlock(0, 0);
   QLX_RETURN_IF_ERROR();
   // A UTF-16 string resource: 16-bit units, the terminator included.

@@ -43,7 +43,7 @@ void CT_TranslationMemory::v_SetDefaultFormattings()
   const unsigned n_TargetPrimary = pcso_GetCurrentTarget()->n_Primary;
   m_pco_DefaultSource->v_Set();
   m_pco_DefaultSource->n_TakeItem(sh_Font, static_cast<int>(m_so_Setup.n_SourceFont), nullptr);
-  m_pco_DefaultSource->n_TakeItem(sh_Size, sb_IsDBCS(m_n_SourcePrimary) ? 24 : 20, nullptr);
+  m_pco_DefaultSource->n_TakeItem(sh_Size, sb_IsDBCS(n_GetSourcePrimary()) ? 24 : 20, nullptr);
   m_pco_DefaultTarget->v_Set();
   m_pco_DefaultTarget->n_TakeItem(sh_Font, static_cast<int>(m_so_Setup.n_TargetFont), nullptr);
   m_pco_DefaultTarget->n_TakeItem(sh_Size, sb_IsDBCS(n_TargetPrimary) ? 24 : 20, nullptr);

@@ -14,8 +14,8 @@ void CT_TranslationMemory::v_LoadTools(bool b_Source)
   CT_LinguisticTools*& rpco_Tools = b_Source ? m_pco_SourceTools : m_pco_TargetTools;
   pco_Manager->v_Fire(rpco_Tools);
   rpco_Tools = nullptr;
-  unsigned n_Primary = m_n_SourcePrimary;
-  unsigned n_Sub = m_n_SourceSub;
+  unsigned n_Primary = n_GetSourcePrimary();
+  unsigned n_Sub = n_GetSourceSub();
   if (!b_Source)
   {
     n_Primary = pcso_GetCurrentTarget()->n_Primary;
@@ -35,11 +35,8 @@ void CT_TranslationMemory::v_SetupTokenizer(CT_Tokenizer* pco_Tokenizer)
 {
   if (pco_Tokenizer == nullptr)
     return;
-  if (!vv_Lock(CT_DatabaseFile::et_LockRead, 0, 0))
-  {
-    QLX_ADD_LOCATION();
-    return;
-  }
+  vv_Lock(CT_DatabaseFile::et_LockRead, 0, 0);
+  QLX_RETURN_IF_ERROR();
   const bool b_Source = pco_Tokenizer == m_pco_SourceTokenizer;
   const CT_LinguisticTools* pcco_Tools = b_Source ? m_pco_SourceTools : m_pco_TargetTools;
   const CT_TokenizerParameters* pcco_Parameters = pcco_Tools ? pcco_Tools->pcco_GetTokenizerParameters() : nullptr;
@@ -49,8 +46,8 @@ void CT_TranslationMemory::v_SetupTokenizer(CT_Tokenizer* pco_Tokenizer)
   else
   {
     pco_Parameters = new CT_TokenizerParameters;
-    const unsigned n_Primary = b_Source ? m_n_SourcePrimary : pcso_GetCurrentTarget()->n_Primary;
-    const unsigned n_Sub = b_Source ? m_n_SourceSub : pcso_GetCurrentTarget()->n_Sub;
+    const unsigned n_Primary = b_Source ? n_GetSourcePrimary() : pcso_GetCurrentTarget()->n_Primary;
+    const unsigned n_Sub = b_Source ? n_GetSourceSub() : pcso_GetCurrentTarget()->n_Sub;
     pco_Parameters->v_SetPrimaryLanguage(static_cast<CT_Language::et_Primary>(n_Primary));
     pco_Parameters->v_SetSubLanguage(static_cast<CT_Language::et_Sub>(n_Sub));
   }

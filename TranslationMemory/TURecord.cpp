@@ -141,11 +141,9 @@ unsigned CT_TURecord::n_FirstItemFrom(uint8_t n_Tag) const
 void CT_TURecord::vv_Get(unsigned n_Record)
 {
   v_DropViews();
-  if (m_pco_TM && !m_pco_TM->vv_Lock(CT_DatabaseFile::et_LockRead, 0, 0))
-  {
-    QLX_ADD_LOCATION();
-    return;
-  }
+  if (m_pco_TM)
+    m_pco_TM->vv_Lock(CT_DatabaseFile::et_LockRead, 0, 0);
+  QLX_RETURN_IF_ERROR();
   const CT_Buffer o_Old(*pcco_GetRecord());
   const unsigned n_OldReference = n_GetReference();
   CT_MatrixRecord::vv_Get(n_Record);
@@ -166,11 +164,9 @@ void CT_TURecord::vv_Get(unsigned n_Record)
 
 void CT_TURecord::vv_Update()
 {
-  if (m_pco_TM && !m_pco_TM->vv_Lock(CT_DatabaseFile::et_LockWrite, 0, 0))
-  {
-    QLX_ADD_LOCATION();
-    return;
-  }
+  if (m_pco_TM)
+    m_pco_TM->vv_Lock(CT_DatabaseFile::et_LockWrite, 0, 0);
+  QLX_RETURN_IF_ERROR();
   CT_MatrixRecord::vv_Update();
   if (m_pco_TM)
     m_pco_TM->vv_Unlock(0, 0);
@@ -179,11 +175,9 @@ void CT_TURecord::vv_Update()
 
 void CT_TURecord::vv_UpdateHeader()
 {
-  if (m_pco_TM && !m_pco_TM->vv_Lock(CT_DatabaseFile::et_LockWrite, 0, 0))
-  {
-    QLX_ADD_LOCATION();
-    return;
-  }
+  if (m_pco_TM)
+    m_pco_TM->vv_Lock(CT_DatabaseFile::et_LockWrite, 0, 0);
+  QLX_RETURN_IF_ERROR();
   CT_MatrixRecord::vv_UpdateHeader();
   if (m_pco_TM)
     m_pco_TM->vv_Unlock(0, 0);

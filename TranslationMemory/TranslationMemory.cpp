@@ -11,7 +11,7 @@
 #include "TranslationMemory/AttributeValueSet.h"
 #include "TranslationMemory/TURecord.h"
 
-QLX_DEFINE_TYPE(CT_TranslationMemory, CT_Forum)
+QLX_DEFINE_TYPE(CT_TranslationMemory, CT_MatrixDatabase)
 
 namespace
 {
@@ -19,8 +19,16 @@ namespace
 constexpr uint32_t sn_DefaultPlaceables = 0x1D;  // numbers, dates, times, measurements
 constexpr uint32_t sn_DefaultWord1360 = 200;
 constexpr uint32_t sn_DefaultFontNumber = 2;
-constexpr unsigned sn_LockTries = 5;
-constexpr unsigned sn_LockWaitMs = 100;
+
+// Without a file name the database part makes no file objects.
+CT_Database::et_Type seo_DatabaseType(const CT_WinFile* pcco_File)
+{
+  return pcco_File != nullptr ? CT_Database::et_RecordDatabase : CT_Database::et_Type{};
+}
+CT_DatabaseMatrix::et_Type seo_MatrixType(const CT_WinFile* pcco_File)
+{
+  return pcco_File != nullptr ? CT_DatabaseMatrix::et_SentenceMatrix : CT_DatabaseMatrix::et_Type{};
+}
 
 CT_TranslationMemory so_Prototype(&CT_TranslationMemory::sco_Type);
 
@@ -32,20 +40,20 @@ T* spco_CopyOf(const T* pcco)
 }  // namespace
 
 CT_TranslationMemory::CT_TranslationMemory(const CT_WinFile* pcco_File, const CT_String* pcco_User)
-  : m_o_File(pcco_File ? *pcco_File : CT_WinFile())
+  : CT_MatrixDatabase(pcco_File, 1, seo_DatabaseType(pcco_File), seo_MatrixType(pcco_File))
 {
   m_o_User.v_Set(pcco_User);
   v_Init();
 }
 
 CT_TranslationMemory::CT_TranslationMemory(const CT_WinFile* pcco_File, const CT_TranslationMemory* pcco_Other)
-  : m_o_File(pcco_File ? *pcco_File : CT_WinFile())
+  : CT_MatrixDatabase(pcco_File, 1, seo_DatabaseType(pcco_File), seo_MatrixType(pcco_File))
 {
   v_Init();
   v_CopyFrom(pcco_Other);
 }
 
-CT_TranslationMemory::CT_TranslationMemory(CT_Type* pco_Type) { pco_Type->v_SetPrototype(this); }
+CT_TranslationMemory::CT_TranslationMemory(CT_Type* pco_Type) : CT_MatrixDatabase(pco_Type) {}
 
 CT_TranslationMemory::~CT_TranslationMemory()
 {
@@ -98,8 +106,6 @@ void CT_TranslationMemory::v_CopyFrom(const CT_TranslationMemory* pcco_Other)
 {
   if (pcco_Other == nullptr)
     return;
-  m_n_SourcePrimary = pcco_Other->m_n_SourcePrimary;
-  m_n_SourceSub = pcco_Other->m_n_SourceSub;
   m_so_Setup = pcco_Other->m_so_Setup;
   m_o_User = pcco_Other->m_o_User;
   m_o_Rules = pcco_Other->m_o_Rules;
@@ -152,22 +158,4 @@ void CT_TranslationMemory::v_Exit()
   pco_Manager->v_Fire(m_pco_SourceTools);
   pco_Manager->v_Fire(m_pco_TargetTools);
   m_pco_SourceTools = m_pco_TargetTools = nullptr;
-}
-
-bool CT_TranslationMemory::vv_Lock(CT_DatabaseFile::et_Lock eo_Level, int, int)
-{
-  if (m_pco_DataFile == nullptr)
-    return true;
-  if (!m_pco_DataFile->vb_Lock(eo_Level, sn_LockTries, sn_LockWaitMs))
-  {
-    QLX_ADD_LOCATION();
-    return false;
-  }
-  return true;
-}
-
-void CT_TranslationMemory::vv_Unlock(int, int)
-{
-  if (m_pco_DataFile != nullptr)
-    m_pco_DataFile->vv_Unlock();
 }

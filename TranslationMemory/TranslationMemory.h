@@ -8,23 +8,23 @@
 // user list (TMLanguages.cpp), the tools, tokenizers and placeable switches
 // (TMTools.cpp), and the parsing of stored segment text (TMText.cpp).
 //
-// The database part. Until the TM sits on the matrix database, the TM keeps
-// here what it needs of one: the source language it was opened with and
-// the data file its records and resources live in (borrowed; bound with
-// v_BindDataFile). vv_Lock and vv_Unlock lock that data file (5 tries at
-// 100 ms); without a data file they lock nothing and succeed.
+// The database part: the TM is a matrix database (record database with the
+// identity map, sentence matrix); its records and resources live in the
+// data file, and its locks are the database's (vv_Lock returns nothing: a
+// failed lock leaves its error pending). A TM made without a file name
+// makes no file objects: its locks succeed at once and nothing is stored
+// (TMs built in memory). Its source language is the setup's.
 //
 // Errors: the sticky error of CT_ErrorManager; a failing operation adds its
 // location and returns its neutral value. Ownership: the TM owns every map,
 // set, tokenizer, header and formatting it holds; the tools are hired from
 // the process's tools manager and fired by the destructor; the data file is
-// borrowed. One thread at a time.
+// owned by the database part. One thread at a time.
 #pragma once
 
-#include "Foundation/Database/Database/Database.h"
+#include "Foundation/Database/MatrixDatabase/MatrixDatabase.h"
 #include "Platform/Basis/Containers/Array.h"
 #include "Platform/Basis/Containers/StringMaps.h"
-#include "Platform/Basis/Core/Forum.h"
 #include "Platform/Basis/Files/WinFile.h"
 #include "Platform/Basis/Strings/String.h"
 #include "TranslationMemory/TMSetup.h"
@@ -56,7 +56,7 @@ struct st_MatchPenalties
 };
 static_assert(sizeof(st_MatchPenalties) == 32);
 
-class CT_TranslationMemory : public CT_Forum
+class CT_TranslationMemory : public CT_MatrixDatabase
 {
   QLX_TYPE(CT_TranslationMemory)
 public:
@@ -79,19 +79,9 @@ public:
   ~CT_TranslationMemory() override;
 
   // ---- the database part (see above)
-  void v_BindDataFile(CT_DatabaseDataFile* pco_DataFile) { m_pco_DataFile = pco_DataFile; }
-  CT_DatabaseDataFile* pco_GetDataFile() const { return m_pco_DataFile; }
-  const CT_WinFile* pcco_GetFile() const { return &m_o_File; }
-  void v_SetDatabaseLanguage(unsigned n_Primary, unsigned n_Sub)
-  {
-    m_n_SourcePrimary = n_Primary;
-    m_n_SourceSub = n_Sub;
-  }
-  unsigned n_GetSourcePrimary() const { return m_n_SourcePrimary; }
-  unsigned n_GetSourceSub() const { return m_n_SourceSub; }
-  // False with the error pending when the lock cannot be had.
-  bool vv_Lock(CT_DatabaseFile::et_Lock eo_Level, int i_FuzzyIndex, int i_IdentityMap);
-  void vv_Unlock(int i_FuzzyIndex, int i_IdentityMap);
+  CT_DatabaseDataFile* pco_GetDataFile() const { return pcco_GetDataFile(); }
+  unsigned n_GetSourcePrimary() const { return m_so_Setup.so_Source.n_Primary; }
+  unsigned n_GetSourceSub() const { return m_so_Setup.so_Source.n_Sub; }
 
   // ---- members the shell and the dialogs read and write directly
   st_TMSetup* pso_GetSetup() { return &m_so_Setup; }
@@ -150,6 +140,25 @@ public:
   // Reloads the user list from resource 5 under a read lock.
   void v_ReadUserList();
 
+  // ---- the setup block and the resources (TMResources.cpp)
+  // Under a read lock: the setup block (resource 1; a short or damaged one
+  // is refused with 50052 and the block kept) and the project passwords.
+  // Works on a TM that is not open.
+  void v_ReadSetupRecord();
+  // Under a read lock: the setup record, the name lists, the value maps of
+  // every attribute, users, variable-list names, rules, font lists and
+  // styles; then the default formattings. A failing read ends it with the
+  // error pending.
+  void v_ReadSetup();
+  // Adds every resource to a new data file.
+  void v_WriteNewSetup();
+  // Under a write lock, replaces every resource; value maps of attributes
+  // above n_KnownAttributes (the count before the setup was edited) are
+  // added, the others replaced. The database is flushed.
+  void v_WriteSetup(unsigned n_KnownAttributes);
+  // Scrambles (and unscrambles) a stored setup block or password buffer.
+  static void sv_Scramble(CT_Buffer* pco_Buffer);
+
   // ---- tools, tokenizers and placeables (TMTools.cpp)
   // Fire the side's old tools, hire those of the source (current target)
   // language and set up the side's tokenizer. A hire error stays pending.
@@ -185,12 +194,16 @@ private:
   static bool sb_IsName(const CT_String* pcco_Name, unsigned n_MaxLength);
   CT_Tokenizer** ppco_SideTokenizer(bool b_Source) { return b_Source ? &m_pco_SourceTokenizer : &m_pco_TargetTokenizer; }
   void v_LoadTools(bool b_Source);
-
-  // The database part.
-  CT_WinFile m_o_File;
-  CT_DatabaseDataFile* m_pco_DataFile = nullptr;  // borrowed
-  unsigned m_n_SourcePrimary = 0;
-  unsigned m_n_SourceSub = 0;
+  // The resources, without locks (TMResources.cpp).
+  void v_ReadSetupRecordLocked();
+  void v_ReadPasswords();
+  void v_ReadResources();
+  void v_WriteResources(unsigned n_KnownAttributes, bool b_New);
+  void v_PutResource(unsigned n_Resource, const CT_Buffer* pcco_Bytes, bool b_Add);
+  template <class S>
+  void v_GetList(unsigned n_Resource, CT_StringOrdinalMap* pco_Map);
+  template <class S>
+  void v_PutList(unsigned n_Resource, const CT_StringOrdinalMap* pcco_Map, bool b_Add);
 
   CT_TURecord* m_pco_WorkRecord = nullptr;            // owned; user records
   CT_Array<uint32_t> m_an_ProtectedValues;            // attribute | value << 16

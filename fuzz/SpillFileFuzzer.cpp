@@ -4,13 +4,12 @@
 // the reader takes per record; the rest is the file. The file is read to
 // its end: every record must be read whole or skipped, the end must be told
 // from damage (an error pending exactly when the read stopped short of the
-// end), and closing must remove the file.
+// end), and the file must have no name in the temporary folder once open.
 #include "Foundation/Database/Matrix/PersistentFeatureArray.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <vector>
 
 #include <unistd.h>
@@ -26,11 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   CT_PersistentFeatureArray o_Spill;
   if (!o_Spill.b_Open(n_UserRecordSize))
     std::abort();
-  const std::string o_Path = o_Spill.o_GetSystemPath();
-  {
-    std::ofstream o_Out(o_Path, std::ios::binary | std::ios::trunc);
-    o_Out.write(reinterpret_cast<const char*>(data + 2), static_cast<std::streamsize>(size - 2));
-  }
+  if (::access(o_Spill.o_GetSystemPath().c_str(), F_OK) == 0)
+    std::abort();
+  if (::pwrite(o_Spill.h_GetHandle(), data + 2, size - 2, 0) != static_cast<ssize_t>(size - 2))
+    std::abort();
   std::vector<uint32_t> an_Features(n_Max + 1);
   std::vector<uint8_t> ab_User(n_UserRecordSize + 1);
   unsigned n = 0;
@@ -51,7 +49,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::abort();
   o_Errors.v_ClearError();
   o_Spill.v_Close();
-  if (::access(o_Path.c_str(), F_OK) == 0)
-    std::abort();
   return 0;
 }

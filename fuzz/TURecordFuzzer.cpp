@@ -33,8 +33,9 @@ CT_TranslationMemory* spco_TM()
   static const std::unique_ptr<CT_TranslationMemory> spo = [] {
     const CT_UString o_User(u"fuzz");
     auto pco = std::make_unique<CT_TranslationMemory>(nullptr, &o_User);
-    pco->v_SetDatabaseLanguage(CT_Language::eo_English, CT_Language::eo_EnglishUS);
     st_TMSetup* pso = pco->pso_GetSetup();
+    pso->so_Source.n_Primary = CT_Language::eo_English;
+    pso->so_Source.n_Sub = CT_Language::eo_EnglishUS;
     pso->n_Targets = 1;
     pso->aso_Targets[0].n_Primary = CT_Language::eo_German;
     pso->aso_Targets[0].n_Sub = CT_Language::eo_GermanGermany;

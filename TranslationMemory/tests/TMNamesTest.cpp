@@ -129,7 +129,7 @@ TEST(TMNames, CopiedTMKeepsNamesAndSetup)
   EXPECT_EQ(*o_Copy.pcco_GetUserName(), u"anna");
   EXPECT_EQ(o_Copy.pcso_GetSetup()->aso_Targets[0].n_Primary, 7u);
   EXPECT_EQ(o_Copy.pcso_GetSetup()->n_Placeables, 0x1Du);
-  EXPECT_TRUE(o_Copy.vpv_IsKindOf(CT_Forum::spcco_GetType()) != nullptr);
+  EXPECT_TRUE(o_Copy.vpv_IsKindOf(CT_MatrixDatabase::spcco_GetType()) != nullptr);
   EXPECT_STREQ(CT_TranslationMemory::spcco_GetType()->qccz_GetName(), "CT_TranslationMemory");
   EXPECT_NE(CT_TranslationMemory::spcco_GetType()->pv_GetPrototype(), nullptr);
 }

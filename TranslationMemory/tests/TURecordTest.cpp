@@ -181,15 +181,13 @@ class TURecordFiles : public FileTestFolder
 TEST_F(TURecordFiles, ReadsAndWritesThroughTheDataFile)
 {
   CT_ErrorManager::spco_ErrorManager->v_ClearError();
-  const CT_WinFile o_Name(o_Path("tm.tmq").c_str());
-  CT_MorvexDatabase o_Database(&o_Name, 2, 1);
-  const CT_CString o_Extension("tmq");
-  CT_MorvexDataFile o_File(&o_Database, &o_Extension);
-  o_File.vv_Create(56, 512, 512);
+  const CT_WinFile o_Name(o_Path("tm").c_str());
+  const CT_UString o_Anna(u"anna");
+  auto po_TM = std::make_unique<CT_TranslationMemory>(&o_Name, &o_Anna);
+  *po_TM->pso_GetSetup() = *spo_MakeTM()->pso_GetSetup();
+  po_TM->vv_Create(CT_Language::eo_English, CT_Language::eo_EnglishUS, CT_Matrix::et_SourceFile, 0, 56, 64, 512);
   ASSERT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
-
-  auto po_TM = spo_MakeTM();
-  po_TM->v_BindDataFile(&o_File);
+  CT_DatabaseDataFile& o_File = *po_TM->pcco_GetDataFile();
   po_TM->pso_GetSetup()->n_SystemFields = 16 | 32;
   const CT_UString o_A(u"a"), o_B(u"b");
   po_TM->n_AddAttribute(&o_A);
@@ -242,7 +240,6 @@ TEST_F(TURecordFiles, ReadsAndWritesThroughTheDataFile)
   EXPECT_EQ(CT_ErrorManager::spco_ErrorManager->n_GetErrorCode(), 50050u);
   EXPECT_EQ(so_BytesOf(o_Read), ao_Before);
   CT_ErrorManager::spco_ErrorManager->v_ClearError();
-  po_TM->v_BindDataFile(nullptr);
 }
 
 TEST_F(TURecordErrors, UsersByName)

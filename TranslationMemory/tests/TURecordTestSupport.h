@@ -49,7 +49,6 @@ inline std::unique_ptr<CT_TranslationMemory> spo_MakeTM()
 {
   const CT_UString o_User(u"anna");
   auto po = std::make_unique<CT_TranslationMemory>(nullptr, &o_User);
-  po->v_SetDatabaseLanguage(CT_Language::eo_English, CT_Language::eo_EnglishUS);
   st_TMSetup* pso = po->pso_GetSetup();
   pso->so_Source.n_Primary = CT_Language::eo_English;
   pso->so_Source.n_Sub = CT_Language::eo_EnglishUS;

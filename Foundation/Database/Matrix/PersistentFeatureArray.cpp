@@ -1,4 +1,4 @@
-// The spill file of a combined rebuild: records written, read back, removed.
+// The spill file of a combined rebuild: records written, read back, dropped.
 #include "Foundation/Database/Matrix/PersistentFeatureArray.h"
 
 #include "Foundation/Database/Database/DatabaseError.h"
@@ -34,11 +34,6 @@ void CT_PersistentFeatureArray::v_Close()
   m_ab_Gathered.clear();
   if (b_IsOpen())
     vv_Close();
-  if (m_b_Named)
-  {
-    m_b_Named = false;
-    vv_Remove();
-  }
 }
 
 bool CT_PersistentFeatureArray::b_Open(unsigned n_UserRecordSize)
@@ -49,9 +44,23 @@ bool CT_PersistentFeatureArray::b_Open(unsigned n_UserRecordSize)
   CT_FileSystem::sv_MakeTemporaryName(&o_Name, u"$QLX", u"pfa", 1);
   QLX_RETURN_IF_ERROR(false);
   vv_Set(&o_Name, sn_BufferSize);
-  m_b_Named = true;
-  vv_Open(et_Write, et_CreateAlways, et_ShareNone, 1, 0);
-  QLX_RETURN_IF_ERROR(false);
+  // The name is dropped as soon as the file is open: the descriptor keeps
+  // the file, and the system frees it when the descriptor goes, even when
+  // the process is killed. Delete sharing lets this very open remove it.
+  vv_Open(et_ReadWrite, et_CreateAlways, et_ShareDelete, 1, 0);
+  if (o_Errors.b_IsPending())
+  {
+    CT_FileSystem::sb_Remove(o_Name);
+    QLX_ADD_LOCATION();
+    return false;
+  }
+  CT_FileSystem::sb_Remove(o_Name);
+  if (o_Errors.b_IsPending())
+  {
+    vv_Close();
+    QLX_ADD_LOCATION();
+    return false;
+  }
   m_n_UserRecordSize = n_UserRecordSize;
   m_ab_Gathered.reserve(sn_BufferSize);
   return true;
@@ -104,9 +113,8 @@ bool CT_PersistentFeatureArray::b_Rewind()
     QLX_ADD_LOCATION();
     return false;
   }
-  vv_Close();
-  QLX_RETURN_IF_ERROR(false);
-  vv_Open(et_Read, et_OpenExisting, et_ShareNone, 1, 0);
+  // The file has no name any more: reading starts over on the same descriptor.
+  vn_Seek(0);
   QLX_RETURN_IF_ERROR(false);
   m_b_Reading = true;
   m_b_AtEnd = false;

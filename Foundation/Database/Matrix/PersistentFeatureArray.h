@@ -4,8 +4,11 @@
 // the features and writes every record's feature vector and user record
 // here; the learning pass then reads them back instead of walking and
 // encoding the records a second time. A sequential file of variable-length
-// records in the temporary folder, named "$QLX<8 hex digits>.pfa", that
-// lives only for one rebuild: closing removes it.
+// records in the temporary folder, made under a name "$QLX<8 hex digits>.pfa"
+// that is removed again as soon as the file is open: the file lives on its
+// descriptor only, for one rebuild, and the system frees it when the
+// descriptor closes, whether by v_Close or by the death of the process (a
+// kill leaves nothing in the temporary folder).
 //
 // Record layout (little-endian, no header, records back to back; format in
 // docs/formats/spill-file.md):
@@ -14,7 +17,7 @@
 //   offset 4 + 4n  U     the user record, copied as given
 //
 // Life: closed -> v_Open (writing) -> reading (the first b_Read or
-// v_Rewind) -> closed and removed (v_Close or destruction).
+// v_Rewind) -> closed and freed (v_Close or destruction).
 //
 // Writes are gathered in a 16 KB buffer and reach the file when it fills, at
 // v_Rewind and at v_Close; a failing write is reported by the call that made
@@ -40,8 +43,8 @@ public:
   CT_PersistentFeatureArray(const CT_PersistentFeatureArray&) = delete;
   CT_PersistentFeatureArray& operator=(const CT_PersistentFeatureArray&) = delete;
 
-  // Closes (and removes) a file still open, makes a new temporary file and
-  // opens it for writing; records will carry n_UserRecordSize bytes of user
+  // Closes (and frees) a file still open, makes a new temporary file, opens
+  // it for writing and removes its name; records will carry n_UserRecordSize bytes of user
   // record. False, with the error pending, when the file cannot be made.
   bool b_Open(unsigned n_UserRecordSize);
   // Writes a record of n features and its user record. n = 0 writes
@@ -54,9 +57,9 @@ public:
   bool b_Read(unsigned* pn, uint32_t* pn_Features, unsigned n_Max, void* pv_UserRecord);
   // True when the last b_Read stopped at the end of the records.
   bool b_IsAtEnd() const { return m_b_AtEnd; }
-  // Writes what is gathered and opens the file again for reading from its start.
+  // Writes what is gathered and reads on from the file's start.
   bool b_Rewind();
-  // Closes the file when it is open and removes it.
+  // Closes the file when it is open, which frees it.
   void v_Close();
   // v_Close, and every count back to its start.
   void v_Set()
@@ -85,7 +88,6 @@ private:
   unsigned m_n_Longest = 0;
   bool m_b_Reading = false;
   bool m_b_AtEnd = false;
-  bool m_b_Named = false;  // a file was made under the name: v_Close removes it
   unsigned m_n_UserRecordSize = 0;
   uint64_t m_n_Bytes = 0;
   std::vector<uint8_t> m_ab_Gathered;

@@ -594,7 +594,7 @@ TEST_F(MatrixDatabaseBulkTest, KillAtRandomPoints)
       an_Switch.push_back(k + 1);
 
   std::mt19937 o_Random(sn_EnvOr("QLX_REORGANIZE_SEED", 28));
-  unsigned n_Old = 0, n_New = 0, n_Spills = 0;
+  unsigned n_Old = 0, n_New = 0, n_Reserved = 0;
   for (unsigned n_Kill = 0; n_Kill < n_Kills; ++n_Kill)
   {
     o_Restore();
@@ -619,14 +619,29 @@ TEST_F(MatrixDatabaseBulkTest, KillAtRandomPoints)
     sv_Open(m_po.get(), CT_DatabaseFile::et_LockExclusive);
     ASSERT_FALSE(sb_Pending()) << sn_Code();
     m_po->vv_Close();
-    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
-    // A killed rebuild's spill file stays in the temporary folder (it is
-    // named there, not beside the TM); counted, not checked.
+    // A kill after the caller reserved the target's name and before the
+    // rebuild's marker names it leaves that empty reservation: the caller's,
+    // which nothing can tell from another caller's fresh one. Anything else
+    // is a file of the rebuild.
+    std::vector<std::string> ao_Left;
+    for (const std::string& o_Name : Leftovers())
+      if (o_Name.rfind("~QLX", 0) == 0 && o_Name.find('.') == o_Name.rfind('.') &&
+          std::filesystem::file_size(o_Path(o_Name)) == 0)
+      {
+        std::filesystem::remove(o_Path(o_Name));
+        ++n_Reserved;
+      }
+      else
+        ao_Left.push_back(o_Name);
+    EXPECT_EQ(ao_Left, std::vector<std::string>{});
+    // Nor in the temporary folder: the spill file has no name there once open.
+    std::vector<std::string> ao_Temp;
     for (const auto& o_Entry : std::filesystem::directory_iterator(o_Path("temp")))
     {
-      ++n_Spills;
+      ao_Temp.push_back(o_Entry.path().filename().string());
       std::filesystem::remove(o_Entry.path());
     }
+    EXPECT_EQ(ao_Temp, std::vector<std::string>{});
     if (Files() == ao_Old)
     {
       ++n_Old;
@@ -637,7 +652,7 @@ TEST_F(MatrixDatabaseBulkTest, KillAtRandomPoints)
     EXPECT_EQ(CheckRebuilt(ao_Texts), "");
   }
   std::cout << n_Kills << " kills of a reorganisation of " << ao_Texts.size() << " TUs: " << n_Old << " old, "
-            << n_New << " new; " << n_Spills << " spill files left in the temporary folder\n";
+            << n_New << " new, " << n_Reserved << " before the marker\n";
   if (qccz_OldTemp)
     ::setenv("TMPDIR", o_OldTemp.c_str(), 1);
   else

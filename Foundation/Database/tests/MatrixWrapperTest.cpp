@@ -11,14 +11,17 @@
 #include <filesystem>
 #include <functional>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace
 {
 CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
 
 // A matrix named after "tm.tmq" in the test folder, with the temporary
-// folder there too (spill files are counted).
+// folder there too (spill files are looked for there and among this
+// process's descriptors).
 class MatrixWrapperTest : public FileTestFolder
 {
 protected:
@@ -43,12 +46,26 @@ protected:
       ::unsetenv("TMPDIR");
     FileTestFolder::TearDown();
   }
-  size_t SpillFiles() const
+  // The names in the temporary folder: none at any time, since the spill
+  // file drops its name once open.
+  size_t TempNames() const
   {
-    size_t n = 0;
-    for (const auto& o_Entry : std::filesystem::directory_iterator(o_Path("temp")))
-      n += o_Entry.path().extension() == ".pfa";
-    return n;
+    return size_t(std::distance(std::filesystem::directory_iterator(o_Path("temp")), {}));
+  }
+  // The descriptors of this process open on a removed spill file of the
+  // temporary folder.
+  std::vector<int> OpenSpills() const
+  {
+    std::vector<int> ah;
+    const std::string o_Prefix = std::filesystem::canonical(o_Path("temp")).string() + "/$QLX";
+    for (const auto& o_Entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    {
+      std::error_code o_Error;
+      const std::string o_Target = std::filesystem::read_symlink(o_Entry.path(), o_Error).string();
+      if (!o_Error && o_Target.starts_with(o_Prefix) && o_Target.ends_with(".pfa (deleted)"))
+        ah.push_back(std::stoi(o_Entry.path().filename().string()));
+    }
+    return ah;
   }
   // A matrix of 32 columns and 4-byte user records, write-locked.
   CT_Matrix& Create(CT_Matrix::et_MatrixSource eo_Source = CT_Matrix::et_SourceRAM)
@@ -222,7 +239,8 @@ TEST_F(MatrixWrapperTest, CombinedRebuild)
     sn_Add(o_Matrix, {9}, 1);
     o_Matrix.v_StartCombined();
     EXPECT_TRUE(o_Matrix.b_IsCombining());
-    EXPECT_EQ(SpillFiles(), 1u);
+    EXPECT_EQ(OpenSpills().size(), 1u);
+    EXPECT_EQ(TempNames(), 0u);
     const std::vector<std::vector<uint32_t>> aan_Records = {{5, 6}, {6}, {}, {7, 5, 6}};
     uint32_t n_User = 100;
     for (const auto& an : aan_Records)
@@ -230,7 +248,7 @@ TEST_F(MatrixWrapperTest, CombinedRebuild)
     EXPECT_EQ(o_Matrix.n_EndCombined(), 3u);
     EXPECT_FALSE(o_Errors.b_IsPending());
     EXPECT_FALSE(o_Matrix.b_IsCombining());
-    EXPECT_EQ(SpillFiles(), 0u);
+    EXPECT_EQ(OpenSpills().size(), 0u);
     EXPECT_EQ(o_Matrix.n_GetRows(), 3u);
     EXPECT_EQ(o_Matrix.n_GetUsedColumns(), 3u);
     uint32_t n = 0;
@@ -241,7 +259,7 @@ TEST_F(MatrixWrapperTest, CombinedRebuild)
     o_Matrix.v_StartCombined();
     o_Matrix.v_StartCombined();
     EXPECT_FALSE(o_Matrix.b_IsCombining());
-    EXPECT_EQ(SpillFiles(), 0u);
+    EXPECT_EQ(OpenSpills().size(), 0u);
     EXPECT_EQ(sn_Add(o_Matrix, {5}, 1), 4u);
     EXPECT_FALSE(o_Errors.b_IsPending());
     m_pco_Matrix->vv_Close();
@@ -311,14 +329,11 @@ TEST_F(MatrixWrapperTest, FailuresStopTheRebuild)
          const uint32_t an[] = {1};
          uint32_t n = 0;
          o_Matrix.n_AddCombined(an, 1, &n);
-         // The file is replaced by one whose first record is cut short.
-         for (const auto& o_Entry : std::filesystem::directory_iterator(o_Path("temp")))
-         {
-           std::filesystem::remove(o_Entry.path());
-           FILE* pso_File = std::fopen(o_Entry.path().c_str(), "wb");
-           std::fputs("\x01\0", pso_File);
-           std::fclose(pso_File);
-         }
+         // A record cut short behind the 51 written, which are still
+         // gathered in memory: 50 of 4 + 8 + 4 bytes and one of 4 + 4 + 4.
+         const std::vector<int> ah_Spills = OpenSpills();
+         ASSERT_EQ(ah_Spills.size(), 1u);
+         ASSERT_EQ(::pwrite(ah_Spills[0], "\x01\0", 2, 50 * 16 + 12), 2);
          EXPECT_EQ(o_Matrix.n_EndCombined(), 0u);
        },
        31005},
@@ -343,7 +358,8 @@ TEST_F(MatrixWrapperTest, FailuresStopTheRebuild)
     EXPECT_TRUE(o_Errors.b_IsPending());
     EXPECT_EQ(o_Errors.n_GetErrorCode(), so.n_Code);
     EXPECT_FALSE(o_Matrix.b_IsCombining());
-    EXPECT_EQ(SpillFiles(), 0u);
+    EXPECT_EQ(OpenSpills().size(), 0u);
+    EXPECT_EQ(TempNames(), 0u);
     o_Errors.v_ClearError();
     const uint32_t n_Row = sn_Add(o_Matrix, {1, 3}, 2);
     EXPECT_NE(n_Row, 0u);

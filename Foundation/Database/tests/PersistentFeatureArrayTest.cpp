@@ -1,4 +1,5 @@
-// The spill file: its bytes, reading back, skipping, damage, and removal.
+// The spill file: its bytes, reading back, skipping, damage, and that it
+// leaves no name in the temporary folder once open.
 #include "Foundation/Database/Matrix/PersistentFeatureArray.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/tests/FileTestFolder.h"
@@ -7,6 +8,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -39,6 +43,23 @@ protected:
       ao_Names.push_back(o_Entry.path().filename().string());
     return ao_Names;
   }
+  // The whole content of the open (nameless) spill file.
+  static std::string so_ReadSpill(const CT_PersistentFeatureArray& o_Spill)
+  {
+    struct stat so_Stat;
+    EXPECT_EQ(::fstat(o_Spill.h_GetHandle(), &so_Stat), 0);
+    std::string o_Bytes(static_cast<size_t>(so_Stat.st_size), '\0');
+    EXPECT_EQ(::pread(o_Spill.h_GetHandle(), o_Bytes.data(), o_Bytes.size(), 0), so_Stat.st_size);
+    return o_Bytes;
+  }
+  // Appends bytes to the open spill file, behind what it holds.
+  static void sv_AppendSpill(const CT_PersistentFeatureArray& o_Spill, const std::string& o_Bytes)
+  {
+    struct stat so_Stat;
+    ASSERT_EQ(::fstat(o_Spill.h_GetHandle(), &so_Stat), 0);
+    ASSERT_EQ(::pwrite(o_Spill.h_GetHandle(), o_Bytes.data(), o_Bytes.size(), so_Stat.st_size),
+              static_cast<ssize_t>(o_Bytes.size()));
+  }
   bool m_b_HadTemp = false;
   std::string m_o_OldTemp;
 };
@@ -48,11 +69,13 @@ TEST_F(PersistentFeatureArrayTest, RecordsAndTheirBytes)
 {
   CT_PersistentFeatureArray o_Spill;
   ASSERT_TRUE(o_Spill.b_Open(4));
-  const std::vector<std::string> ao_Names = Files();
-  ASSERT_EQ(ao_Names.size(), 1u);
-  EXPECT_EQ(ao_Names[0].substr(0, 4), "$QLX");
-  EXPECT_EQ(ao_Names[0].size(), 4u + 8u + 4u);
-  EXPECT_EQ(ao_Names[0].substr(12), ".pfa");
+  // The file was made under its name in the folder, and the name is gone.
+  const std::string o_Name = std::filesystem::path(o_Spill.o_GetSystemPath()).filename().string();
+  EXPECT_EQ(o_Name.substr(0, 4), "$QLX");
+  EXPECT_EQ(o_Name.size(), 4u + 8u + 4u);
+  EXPECT_EQ(o_Name.substr(12), ".pfa");
+  EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::path(o_Spill.o_GetSystemPath()).parent_path(), o_Path("")));
+  EXPECT_TRUE(Files().empty());
 
   const uint32_t an_Three[] = {7, 0x01020304, 9};
   const uint32_t an_Five[] = {1, 2, 3, 4, 0xFFFFFFFF};
@@ -74,7 +97,7 @@ TEST_F(PersistentFeatureArrayTest, RecordsAndTheirBytes)
                                            "\xFF\xFF\xFF\xFF"
                                            "ijkl",
                                            48);
-  EXPECT_EQ(so_ReadFile(o_Path(ao_Names[0])), o_Golden);
+  EXPECT_EQ(so_ReadSpill(o_Spill), o_Golden);
 
   unsigned n = 0;
   uint32_t an_Features[8];
@@ -139,8 +162,7 @@ TEST_F(PersistentFeatureArrayTest, DamageIsNotTheEnd)
     const uint32_t n_Feature = 5;
     ASSERT_TRUE(o_Spill.b_Write(1, &n_Feature, nullptr));
     ASSERT_TRUE(o_Spill.b_Rewind());
-    const std::string o_File = o_Path(Files()[0]);
-    sv_WriteFile(o_File, so_ReadFile(o_File) + o_Tail);
+    sv_AppendSpill(o_Spill, o_Tail);
     unsigned n = 0;
     uint32_t an_Features[4];
     ASSERT_TRUE(o_Spill.b_Read(&n, an_Features, 4, nullptr));
@@ -151,19 +173,22 @@ TEST_F(PersistentFeatureArrayTest, DamageIsNotTheEnd)
   EXPECT_TRUE(Files().empty());
 }
 
-TEST_F(PersistentFeatureArrayTest, ClosingRemovesAnEmptyFile)
+// Nothing stays in the folder at any point of the file's life, and a
+// second open frees the first file.
+TEST_F(PersistentFeatureArrayTest, NothingStaysInTheFolder)
 {
-  {
-    CT_PersistentFeatureArray o_Spill;
-    ASSERT_TRUE(o_Spill.b_Open(4));
-    EXPECT_EQ(Files().size(), 1u);
-  }
-  EXPECT_TRUE(Files().empty());
   CT_PersistentFeatureArray o_Spill;
   ASSERT_TRUE(o_Spill.b_Open(4));
+  const uint32_t n_Feature = 5;
+  ASSERT_TRUE(o_Spill.b_Write(1, &n_Feature, "abcd"));
   ASSERT_TRUE(o_Spill.b_Open(4));  // a second open replaces the first file
-  EXPECT_EQ(Files().size(), 1u);
+  EXPECT_TRUE(o_Spill.b_IsOpen());
+  EXPECT_TRUE(so_ReadSpill(o_Spill).empty());
+  ASSERT_TRUE(o_Spill.b_Write(1, &n_Feature, "abcd"));
+  ASSERT_TRUE(o_Spill.b_Rewind());
+  EXPECT_TRUE(Files().empty());
   o_Spill.v_Set();
+  EXPECT_FALSE(o_Spill.b_IsOpen());
   EXPECT_TRUE(Files().empty());
   EXPECT_EQ(o_Spill.n_GetMinFeatureVectorLength(), 0xFFFFFFFFu);
 }

@@ -1,0 +1,230 @@
+// CT_TranslationMemory: the setup block and the other resources of the data
+// file, read and written as a whole (TranslationMemory.h). Resource numbers
+// and forms: docs/formats/tm-setup.md.
+#include "Platform/Basis/Containers/Buffer.h"
+#include "Platform/Basis/Core/LittleEndian.h"
+#include "TranslationMemory/AppError.h"
+#include "TranslationMemory/TMSetupBlock.h"
+#include "TranslationMemory/TranslationMemory.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr unsigned sn_SetupResource = 1;
+constexpr unsigned sn_TextFieldResource = 2;
+constexpr unsigned sn_AttributeResource = 3;
+constexpr unsigned sn_UserResource = 5;
+constexpr unsigned sn_RulesResource = 9;
+constexpr unsigned sn_SourceFontResource = 10;
+constexpr unsigned sn_TargetFontResource = 11;
+constexpr unsigned sn_StyleResource = 12;
+constexpr unsigned sn_VariableListResource = 13;
+constexpr unsigned sn_PasswordResource = 14;
+constexpr unsigned sn_ValueResourceBase = 0x40000;
+
+// Text resources hold the string with its terminator: bytes for 8-bit
+// text, little-endian 16-bit units for UTF-16 text.
+void sv_ToBuffer(const CT_CString* pcco_Text, CT_Buffer* pco_Out)
+{
+  pco_Out->v_Set(pcco_Text->qccz_GetString(), static_cast<unsigned>(pcco_Text->vn_GetLength() + 1), 32);
+}
+
+void sv_ToBuffer(const CT_UString* pcco_Text, CT_Buffer* pco_Out)
+{
+  std::vector<unsigned char> ab;
+  for (char16_t u : pcco_Text->o_GetText())
+    v_AppendU16(&ab, u);
+  v_AppendU16(&ab, 0);
+  pco_Out->v_Set(ab.data(), static_cast<unsigned>(ab.size()), 32);
+}
+
+// The text up to the first terminator (or the end of the bytes).
+void sv_FromBuffer(const CT_Buffer* pcco_Bytes, CT_CString* pco_Text)
+{
+  const auto* pcb = static_cast<const char*>(pcco_Bytes->pcv_GetData());
+  const std::string_view o(pcb, pcb ? pcco_Bytes->n_GetSize() : 0);
+  *pco_Text = CT_CString();
+  pco_Text->v_Append(o.substr(0, o.find('\0')));
+}
+
+void sv_FromBuffer(const CT_Buffer* pcco_Bytes, CT_UString* pco_Text)
+{
+  const auto* pcb = static_cast<const unsigned char*>(pcco_Bytes->pcv_GetData());
+  std::u16string o;
+  for (unsigned n = 0; pcb && n + 1 < pcco_Bytes->n_GetSize(); n += 2)
+  {
+    const char16_t u = u_ReadU16(pcb + n);
+    if (u == 0)
+      break;
+    o.push_back(u);
+  }
+  *pco_Text = CT_UString();
+  pco_Text->v_Append(o);
+}
+}  // namespace
+
+template <class S>
+void CT_TranslationMemory::v_GetList(unsigned n_Resource, CT_StringOrdinalMap* pco_Map)
+{
+  CT_Buffer o_Bytes;
+  pcco_GetDataFile()->vv_GetResource(n_Resource, &o_Bytes);
+  QLX_RETURN_IF_ERROR();
+  S o_Text;
+  sv_FromBuffer(&o_Bytes, &o_Text);
+  pco_Map->v_String2Map(&o_Text, su_ListSeparator);
+}
+
+template <class S>
+void CT_TranslationMemory::v_PutList(unsigned n_Resource, const CT_StringOrdinalMap* pcco_Map, bool b_Add)
+{
+  S o_Text;
+  pcco_Map->v_Map2String(&o_Text, su_ListSeparator);
+  CT_Buffer o_Bytes;
+  sv_ToBuffer(&o_Text, &o_Bytes);
+  v_PutResource(n_Resource, &o_Bytes, b_Add);
+}
+
+void CT_TranslationMemory::v_PutResource(unsigned n_Resource, const CT_Buffer* pcco_Bytes, bool b_Add)
+{
+  if (b_Add)
+    pcco_GetDataFile()->vv_AddResource(n_Resource, pcco_Bytes);
+  else
+    pcco_GetDataFile()->vv_UpdateResource(n_Resource, pcco_Bytes);
+  QLX_RETURN_IF_ERROR();
+}
+
+void CT_TranslationMemory::sv_Scramble(CT_Buffer* pco_Buffer) { CT_TMSetupBlock::sv_Scramble(pco_Buffer); }
+
+void CT_TranslationMemory::v_ReadSetupRecord()
+{
+  if (pcco_GetDataFile() == nullptr)
+    return;
+  vv_Lock(CT_DatabaseFile::et_LockRead, 0, 0);
+  QLX_RETURN_IF_ERROR();
+  v_ReadSetupRecordLocked();
+  vv_Unlock(0, 0);
+  QLX_RETURN_IF_ERROR();
+}
+
+void CT_TranslationMemory::v_ReadSetupRecordLocked()
+{
+  CT_Buffer o_Bytes;
+  pcco_GetDataFile()->vv_GetResource(sn_SetupResource, &o_Bytes);
+  QLX_RETURN_IF_ERROR();
+  sv_Scramble(&o_Bytes);
+  if (!CT_TMSetupBlock::sb_Read(static_cast<const uint8_t*>(o_Bytes.pcv_GetData()), o_Bytes.n_GetSize(),
+                                &m_so_Setup))
+  {
+    sv_RaiseAppError(es_AppInconsistentData);
+    QLX_ADD_LOCATION();
+    return;
+  }
+  v_ReadPasswords();
+}
+
+void CT_TranslationMemory::v_ReadPasswords()
+{
+  CT_Buffer o_Bytes;
+  pcco_GetDataFile()->vv_GetResource(sn_PasswordResource, &o_Bytes);
+  QLX_RETURN_IF_ERROR();
+  sv_Scramble(&o_Bytes);
+  m_pco_ProjectPasswords->v_Buffer2Map(&o_Bytes, 0);
+  QLX_RETURN_IF_ERROR();
+}
+
+void CT_TranslationMemory::v_ReadSetup()
+{
+  if (pcco_GetDataFile() == nullptr)
+    return;
+  vv_Lock(CT_DatabaseFile::et_LockRead, 0, 0);
+  QLX_RETURN_IF_ERROR();
+  v_ReadResources();
+  vv_Unlock(0, 0);
+  QLX_RETURN_IF_ERROR();
+  v_SetDefaultFormattings();
+}
+
+void CT_TranslationMemory::v_ReadResources()
+{
+  v_ReadSetupRecordLocked();
+  QLX_RETURN_IF_ERROR();
+  v_GetList<CT_CString>(sn_TextFieldResource, m_pco_TextFields);
+  QLX_RETURN_IF_ERROR();
+  v_GetList<CT_CString>(sn_AttributeResource, m_pco_Attributes);
+  QLX_RETURN_IF_ERROR();
+  v_ClearAttributeValueMaps();
+  for (unsigned a = 1; a <= m_so_Setup.n_Attributes; ++a)
+  {
+    auto* pco_Map = new CT_StringOrdinalMap(8);
+    m_apco_ValueMaps.v_Insert(pco_Map);
+    v_GetList<CT_CString>(sn_ValueResourceBase + a, pco_Map);
+    QLX_RETURN_IF_ERROR();
+  }
+  v_GetList<CT_UString>(sn_UserResource, m_pco_Users);
+  QLX_RETURN_IF_ERROR();
+  v_GetList<CT_CString>(sn_VariableListResource, m_pco_VariableLists);
+  QLX_RETURN_IF_ERROR();
+  CT_Buffer o_Bytes;
+  pcco_GetDataFile()->vv_GetResource(sn_RulesResource, &o_Bytes);
+  QLX_RETURN_IF_ERROR();
+  sv_FromBuffer(&o_Bytes, &m_o_Rules);
+  v_GetList<CT_CString>(sn_SourceFontResource, m_pco_SourceFonts);
+  QLX_RETURN_IF_ERROR();
+  v_GetList<CT_CString>(sn_TargetFontResource, m_pco_TargetFonts);
+  QLX_RETURN_IF_ERROR();
+  v_GetList<CT_CString>(sn_StyleResource, m_pco_NonXlatableCharStyles);
+  QLX_RETURN_IF_ERROR();
+}
+
+void CT_TranslationMemory::v_WriteNewSetup() { v_WriteResources(0, true); }
+
+void CT_TranslationMemory::v_WriteSetup(unsigned n_KnownAttributes)
+{
+  vv_Lock(CT_DatabaseFile::et_LockWrite, 0, 0);
+  QLX_RETURN_IF_ERROR();
+  v_WriteResources(n_KnownAttributes, false);
+  if (!CT_ErrorManager::spco_ErrorManager->b_IsPending())
+    vv_Flush();
+  vv_Unlock(0, 0);
+  QLX_RETURN_IF_ERROR();
+}
+
+void CT_TranslationMemory::v_WriteResources(unsigned n_KnownAttributes, bool b_New)
+{
+  CT_Buffer o_Bytes;
+  o_Bytes.v_SetSize(CT_TMSetupBlock::sn_SetupBlockSize);
+  CT_TMSetupBlock::sv_Write(&m_so_Setup, static_cast<uint8_t*>(o_Bytes.pv_GetData()));
+  sv_Scramble(&o_Bytes);
+  v_PutResource(sn_SetupResource, &o_Bytes, b_New);
+  QLX_RETURN_IF_ERROR();
+  v_PutList<CT_CString>(sn_TextFieldResource, m_pco_TextFields, b_New);
+  QLX_RETURN_IF_ERROR();
+  v_PutList<CT_CString>(sn_AttributeResource, m_pco_Attributes, b_New);
+  QLX_RETURN_IF_ERROR();
+  for (unsigned a = 1; a <= m_so_Setup.n_Attributes; ++a)
+  {
+    const CT_StringOrdinalMap* pcco_Map = pcco_GetValueMap(a);
+    const CT_StringOrdinalMap o_Empty(8);
+    v_PutList<CT_CString>(sn_ValueResourceBase + a, pcco_Map ? pcco_Map : &o_Empty, b_New || a > n_KnownAttributes);
+    QLX_RETURN_IF_ERROR();
+  }
+  v_PutList<CT_UString>(sn_UserResource, m_pco_Users, b_New);
+  QLX_RETURN_IF_ERROR();
+  v_PutList<CT_CString>(sn_VariableListResource, m_pco_VariableLists, b_New);
+  QLX_RETURN_IF_ERROR();
+  sv_ToBuffer(&m_o_Rules, &o_Bytes);
+  v_PutResource(sn_RulesResource, &o_Bytes, b_New);
+  QLX_RETURN_IF_ERROR();
+  v_PutList<CT_CString>(sn_SourceFontResource, m_pco_SourceFonts, b_New);
+  QLX_RETURN_IF_ERROR();
+  v_PutList<CT_CString>(sn_TargetFontResource, m_pco_TargetFonts, b_New);
+  QLX_RETURN_IF_ERROR();
+  v_PutList<CT_CString>(sn_StyleResource, m_pco_NonXlatableCharStyles, b_New);
+  QLX_RETURN_IF_ERROR();
+  m_pco_ProjectPasswords->v_Map2Buffer(&o_Bytes);
+  sv_Scramble(&o_Bytes);
+  v_PutResource(sn_PasswordResource, &o_Bytes, b_New);
+  QLX_RETURN_IF_ERROR();
+}
