@@ -1,0 +1,106 @@
+// Stored segment text: the compact form of each item kind, and the round
+// trip written, read with a start type and written again to the same bytes
+// in single- and double-byte code pages.
+#include "Foundation/Text/RTF/BuildCoarse.h"
+#include "Foundation/Text/RTF/EmitDatabase.h"
+#include "Foundation/Text/tests/ParagraphFixture.h"
+#include "Platform/Basis/Streams/Output.h"
+
+#include <gtest/gtest.h>
+
+using namespace rtf_paragraph_test;
+
+namespace
+{
+constexpr const char* sqccz_Header =
+  "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f1\\fcharset204 Arial Cyr;}"
+  "{\\f2\\fcharset128 MS Mincho;}}}";
+
+// The stored text read as one side of a unit (start type source) and
+// written again; with an error pending, "E" and its code.
+std::string o_Stored(std::string_view o_Rtf, int b_NotesAsPlaceholders = 0, int i_Language = 0)
+{
+  static const std::unique_ptr<CT_RTF_Header> spo_Header = po_Header(sqccz_Header);
+  CT_ErrorManager::spco_ErrorManager->v_ClearError();
+  CT_RTF_Text o_Text;
+  CT_RTF_ParseParagraph::sb_ParseFragment(o_Rtf, &o_Text, i_Language, spo_Header.get(), spo_Header.get(), nullptr, 1);
+  CT_RTF_BuildCoarseSegments(nullptr, &o_Text, CT_RTF_CoarseSegment::es_Source, 1, 0);
+  if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
+  {
+    const unsigned n_Code = CT_ErrorManager::spco_ErrorManager->n_GetErrorCode();
+    CT_ErrorManager::spco_ErrorManager->v_ClearError();
+    return "E" + std::to_string(n_Code);
+  }
+  // The items strictly between the side's two positions.
+  EXPECT_GE(o_Text.n_GetPositions(), 2u);
+  if (o_Text.n_GetPositions() < 2)
+    return "no segment";
+  const unsigned n_From = o_Text.pco_AtGetPosition(1)->n_GetTextItem() + 1;
+  const unsigned n_To = o_Text.pco_AtGetPosition(o_Text.n_GetPositions())->n_GetTextItem() - 1;
+  CT_MemoryOutput o_Out;
+  CT_RTF_EmitDatabase(o_Out, &o_Text, n_From, n_To, b_NotesAsPlaceholders);
+  return std::string(o_Out.o_GetBytes());
+}
+
+struct st_Case
+{
+  const char* qccz_Rtf;
+  std::string_view o_Stored;
+  int b_NotesAsPlaceholders;
+  int i_Language;
+};
+
+TEST(RTFEmitDatabaseTest, WritesTheCompactFormAndReadsBackToTheSameBytes)
+{
+  const st_Case aso[] = {
+    // A numbered tab keeps its number and takes no formatting switch.
+    {"Click \\tab2 here", "Click \\tab2 here", 0, 0},
+    {"{\\b x}\\tab y", "{\\b x}\\tab y", 0, 0},
+    // Syntax characters after a backslash; 8-bit text as bytes.
+    {"a\\\\b\\{c\\}", "a\\\\b\\{c\\}", 0, 0},
+    {"x\\'e4", "x\xe4", 0, 0},
+    {"{\\f1 \\'c6}x", "{\\f1 \xc6}x", 0, 0},
+    // An old Russian segment: a Western font, but the language's page.
+    {"{\\lang1049 \\'c6}x", "{\\lang1049 \xc6}x", 0, 1049},
+    // Shift-JIS: trail bytes 0x5C and 0x7B quoted, other pairs as bytes.
+    {"{\\f2 \\'95\\'5c\\'93\\'fa\\'83\\'7b}x", "{\\f2 \\'95\\'5c\x93\xfa\\'83\\'7b}x", 0, 0},
+    // Control characters in a string stay in it (as "\'1a" they would
+    // come back as special characters).
+    {"a\\u26?b", "a\\u26?b", 0, 0},
+    // A character no page of the text holds.
+    {"a\\u8364?\\u1046?", "a\x80\\u1046?", 0, 0},
+    // Pictures, bookmarks and data fields reduced; fields to their type.
+    {"{\\pict\\wmetafile8 0102}", "{\\pict}", 0, 0},
+    {"x{\\*\\bkmkstart name}y", "x{\\bkmkstart}y", 0, 0},
+    {"a{\\*\\datafield 0102}b", "ab", 0, 0},
+    {"{\\field{\\*\\fldinst PAGE}{\\fldrslt 3}}", "{\\field {\\fldinst PAGE}}", 0, 0},
+    {"{\\field{\\*\\fldinst HYPERLINK \"u\"}{\\fldrslt {\\b link}}}",
+     "{\\field {\\*\\fldinst HYPERLINK \"u\"}{\\b {\\fldrslt link}}}", 0, 0},
+    // Notes in full, or the placeholder; sub-segment markers.
+    {"a\\chftn{\\footnote \\chftn note}b", "a\\chftn{\\footnote \\chftn note}b", 0, 0},
+    {"a\\chftn{\\footnote \\chftn note}b", "a{\\chftn {\\footnote \\chftn fn}}b", 1, 0},
+    {"a \\{1>{\\b sub}<1\\} b", "a \\{1>{\\b sub}<1\\} b", 0, 0},
+    // A literal "en" between two marks stays text.
+    {"x\\{1>en<1\\}", "x\\{1>en<1\\}", 1, 0},
+  };
+  for (const st_Case& o : aso)
+  {
+    const std::string o_Once = o_Stored(o.qccz_Rtf, o.b_NotesAsPlaceholders, o.i_Language);
+    EXPECT_EQ(o_Once, o.o_Stored) << o.qccz_Rtf;
+    EXPECT_EQ(o_Stored(o_Once, o.b_NotesAsPlaceholders, o.i_Language), o_Once) << "again: " << o.qccz_Rtf;
+  }
+}
+
+TEST(RTFEmitDatabaseTest, KeepsTheTextOfDoubleByteCharacters)
+{
+  // Written, read and compared as text: the quoted trail bytes come back
+  // as the characters they belong to.
+  const std::string o_Once = o_Stored("{\\f2 \\'95\\'5c\\'83\\'7d}x");
+  CT_RTF_Text o_First, o_Again;
+  const std::unique_ptr<CT_RTF_Header> po = po_Header(sqccz_Header);
+  o_Read("{\\f2 \\'95\\'5c\\'83\\'7d}x", &o_First, po.get());
+  o_Read(o_Once, &o_Again, po.get());
+  EXPECT_EQ(o_Formatted(o_Again), o_Formatted(o_First));
+  EXPECT_NE(o_Formatted(o_First).find("\u8868\u30de"), std::string::npos) << o_Formatted(o_First);
+}
+}  // namespace

@@ -1,0 +1,63 @@
+// The base RTF writer on parsed fragments: formatting groups, special
+// items, groups, paragraphs and notes, as bytes.
+#include "Foundation/Text/RTF/Emit.h"
+#include "Foundation/Text/tests/ParagraphFixture.h"
+#include "Platform/Basis/Streams/Output.h"
+
+#include <gtest/gtest.h>
+
+using namespace rtf_paragraph_test;
+
+namespace
+{
+// The fragment parsed, then written from item n_From on.
+std::string o_Written(std::string_view o_Rtf, unsigned n_From = 1)
+{
+  CT_RTF_Text o_Text;
+  o_Read(o_Rtf, &o_Text);
+  CT_MemoryOutput o_Out;
+  CT_RTF_Emit(o_Out).vv_Emit(&o_Text, n_From, o_Text.n_GetItems());
+  return std::string(o_Out.o_GetBytes());
+}
+
+TEST(RTFEmitTest, WritesTheBaseRulesAndReadsBackSimilar)
+{
+  const std::pair<const char*, const char*> aao[] = {
+    // Formatting groups: equal formatting shares one, none stands outside.
+    {"a{\\b b}c", "\\plain a{\\b b}c"},
+    {"{\\b x}{\\b y}z\\par", "\\plain {\\b xy}z\\par "},
+    // The reader takes the formatting all items share into the paragraph.
+    {"{\\b\\i x}{\\b y}", "\\plain \\b {\\i x}y"},
+    // Syntax characters and control characters as escapes.
+    {"a\\{b\\}", "\\plain a\\'7bb\\'7d"},
+    {"x\\'e4", "\\plain x\\'e4"},
+    // Special items: words with a blank, symbols, inline destinations.
+    {"\\tab x\\~y\\emdash{\\emspace}", "\\plain \\tab x\\~y\\emdash {\\emspace  }"},
+    // Index entries are hidden; other groups keep word, \* and content.
+    {"{\\xe {\\txe x}}", "\\plain {\\xe\\v {\\txe x}}"},
+    {"x{\\*\\bkmkstart a}y", "\\plain x{\\*\\bkmkstart a}y"},
+    {"{\\field{\\*\\fldinst PAGE}{\\fldrslt 3}}", "\\plain {\\field {\\*\\fldinst PAGE}{\\fldrslt 3}}"},
+    // A footnote: its mark, the note group, the text after the mark.
+    {"a\\chftn{\\footnote \\chftn note}b", "\\plain a\\chftn{\\footnote \\plain \\chftn note}b"},
+  };
+  for (const auto& [qccz_Rtf, qccz_Written] : aao)
+  {
+    CT_RTF_Text o_Text;
+    o_Read(qccz_Rtf, &o_Text);
+    CT_MemoryOutput o_Out;
+    CT_RTF_Emit(o_Out).vv_Emit(&o_Text, 1, o_Text.n_GetItems());
+    EXPECT_EQ(o_Out.o_GetBytes(), qccz_Written) << qccz_Rtf;
+    CT_RTF_Text o_Again;
+    o_Read(o_Out.o_GetBytes(), &o_Again);
+    EXPECT_TRUE(o_Text.b_IsSimilar(&o_Again, CT_RTF_Text::es_CompareAll))
+      << qccz_Rtf << "\n" << o_Formatted(o_Text) << "\n" << o_Formatted(o_Again);
+  }
+}
+
+TEST(RTFEmitTest, RangeLeavesNoGroupOpen)
+{
+  // Only the formatted item: its group is closed at the range's end.
+  EXPECT_EQ(o_Written("a{\\b b}c", 3), "{\\b b}c");
+  EXPECT_EQ(o_Written("a{\\b b}{\\b c}", 3), "{\\b bc}");
+}
+}  // namespace
