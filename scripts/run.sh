@@ -29,11 +29,13 @@ echo "== How an English date is recognised"
 cat <<'TEXT'
 
 == Not there yet
-Quelix cannot yet be used for translation. The record files, the key index
-and identity map, the fuzzy index with its encoders, sentence matrix and
-fuzzy find, the RTF document model, its scanner and its text and header
-parsers exist as libraries with their tests, but there is no TM to open or
-search yet (no matrix database), no reading of whole documents, no RTF
-writing, no application window, no word-processor link and no import or
-export of exchange formats.
+Quelix cannot yet be used for translation. The database (record files, key
+index and identity map, the fuzzy index with its encoders, sentence and
+trigram matrices, the matrix database with its locks, import, export and
+reorganisation), the RTF library (document model, readers of whole
+documents, TU markers, sentence segmentation, the stored-segment writer) and
+the first pieces of the TM engine (TU record, setup block) exist as
+libraries with their tests, but there is no TM to create, open or search
+yet, no writing of whole RTF documents, no application window, no
+word-processor link and no import or export of exchange formats.
 TEXT
