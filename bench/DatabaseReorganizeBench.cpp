@@ -19,6 +19,7 @@
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/FileSystem.h"
 #include "Platform/Basis/Files/WinFile.h"
+#include "bench/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -81,7 +82,7 @@ std::vector<st_Load> sao_Loads()
   else
     std::cerr << "TM_BENCH_DATA is not set; running on the committed pairs\n";
   if (ao.empty())
-    ao.push_back({"coreutils-de", std::filesystem::path(__FILE__).parent_path() / "data" / "coreutils-de-pairs.tsv",
+    ao.push_back({"coreutils-de", so_SourcePath("bench/data/coreutils-de-pairs.tsv"),
                   true});
   return ao;
 }

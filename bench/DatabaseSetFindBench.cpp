@@ -20,14 +20,17 @@
 #include "Foundation/Database/MatrixDatabase/MatrixDatabase.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/WinFile.h"
+#include "bench/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,7 +85,8 @@ struct st_Set
     po_Name = std::make_unique<CT_WinFile>((o_Folder / "tm.tmq").string().c_str());
     CT_MatrixDatabase o_Set(po_Name.get(), 1, CT_Database::et_RecordDatabase, CT_DatabaseMatrix::et_SentenceMatrix);
     o_Set.vv_Create(CT_Language::eo_English, CT_Language::eo_SubDefault, CT_Matrix::et_SourceFile, 0, 4, 64, 16);
-    std::ifstream o_In(std::filesystem::path(__FILE__).parent_path() / "data" / "coreutils-de-pairs.tsv");
+    const std::filesystem::path o_Pairs = so_SourcePath("bench/data/coreutils-de-pairs.tsv");
+    std::ifstream o_In(o_Pairs);
     for (std::string o_Line; std::getline(o_In, o_Line);)
     {
       const std::string o_Source = o_Line.substr(0, o_Line.find('\t'));
@@ -91,6 +95,11 @@ struct st_Set
       o_Set.vv_AddRecord(&o);
       CT_ErrorManager::spco_ErrorManager->v_ClearError();  // a source without features is no record
       ao_Queries.emplace_back(o_Text.substr(0, std::max<size_t>(o_Text.rfind(u' '), 1)));
+    }
+    if (ao_Queries.empty())
+    {
+      std::cerr << "cannot read " << o_Pairs << "\n";
+      std::exit(1);
     }
     o_Set.vv_Close();
   }
