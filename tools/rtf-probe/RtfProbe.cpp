@@ -24,6 +24,7 @@
 #include "Foundation/Text/tests/DocumentReader.h"
 #include "Foundation/Text/tests/DocumentUnits.h"
 #include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Files/WinFile.h"
 #include "Platform/Basis/Streams/Input.h"
 #include "Platform/Basis/Strings/String.h"
 
@@ -37,24 +38,7 @@ namespace
 {
 std::string o_Utf8(std::u16string_view o)
 {
-  std::string o_Out;
-  for (size_t n = 0; n < o.size(); ++n)
-  {
-    uint32_t u = o[n];
-    if (u >= 0xD800 && u < 0xDC00 && n + 1 < o.size() && o[n + 1] >= 0xDC00 && o[n + 1] < 0xE000)
-      u = 0x10000 + ((u - 0xD800) << 10) + (o[++n] - 0xDC00);
-    if (u < 0x80)
-      o_Out += static_cast<char>(u);
-    else if (u < 0x800)
-      o_Out += {static_cast<char>(0xC0 | u >> 6), static_cast<char>(0x80 | (u & 0x3F))};
-    else if (u < 0x10000)
-      o_Out += {static_cast<char>(0xE0 | u >> 12), static_cast<char>(0x80 | ((u >> 6) & 0x3F)),
-                static_cast<char>(0x80 | (u & 0x3F))};
-    else
-      o_Out += {static_cast<char>(0xF0 | u >> 18), static_cast<char>(0x80 | ((u >> 12) & 0x3F)),
-                static_cast<char>(0x80 | ((u >> 6) & 0x3F)), static_cast<char>(0x80 | (u & 0x3F))};
-  }
-  return o_Out;
+  return CT_WinFile::so_ToUtf8(o);
 }
 
 std::string o_Word(unsigned h, int i_Value, bool b_Value)
