@@ -167,7 +167,7 @@ bool CT_IBMTM2File::b_SetSegment(bool b_Source)
   }
   if (b_FarEast)
     CT_TextActors::sv_QuoteConflictingDBCSChars(&o_Stored);
-  m_o_Record.v_SetSegment(&o_Stored, n_Primary, n_Sub, true);
+  m_o_Record.v_SetSegment(o_Stored.qccz_GetString(), n_Primary, n_Sub, true);
   if (so_Errors.b_IsPending())
   {
     QLX_ADD_LOCATION();

@@ -282,8 +282,7 @@ bool CT_TMDOSFile::b_ReadUnit()
       if (o_Text.empty())
         continue;
       n_State = 2;
-      const CT_CString o_Source(o_Text);
-      m_o_Record.v_SetSourceSegment(&o_Source);
+      m_o_Record.v_SetSourceSegment(o_Text.c_str());
       QLX_RETURN_IF_ERROR(false);
       o_Text.clear();
       continue;
@@ -307,8 +306,7 @@ bool CT_TMDOSFile::b_ReadUnit()
     m_o_Record.v_Clear();
     return true;
   }
-  const CT_CString o_Target(o_Text);
-  m_o_Record.v_SetTargetSegment(&o_Target);
+  m_o_Record.v_SetTargetSegment(o_Text.c_str());
   QLX_RETURN_IF_ERROR(false);
   v_EndUnit();
   return true;

@@ -4,6 +4,7 @@
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "TranslationMemory/AppError.h"
 #include "TranslationMemory/Exchange/ExchangeFormats.h"
+#include "TranslationMemory/Exchange/IBMTM2File.h"
 #include "TranslationMemory/Exchange/TMDOSFile.h"
 #include "TranslationMemory/Exchange/TMWINFile.h"
 #include "TranslationMemory/TranslationMemory.h"
@@ -31,6 +32,10 @@ CT_TMFile* spco_MakeExchangeFile(CT_Database* pco_Database, CT_TranslationMemory
                             b_Import ? CT_TMWINFile::sqccz_SystranImportText
                                      : CT_TMWINFile::sqccz_SystranExportText,
                             0);
+  case es_FormatTM2:
+    if (b_Import)
+      return new CT_IBMTM2File(pco_Database, pco_TM, pso_Settings);
+    break;
   case es_FormatTMWIN1:
     if (!b_Import)
       return new CT_TMWINFile(pco_Database, pco_TM, pso_Settings, 0, nullptr, 0);
@@ -117,6 +122,9 @@ void CT_TranslationMemory::v_Export(CT_DatabaseDataFile* pco_File)
     {
       sv_PumpMessages();
       vv_Speak(nullptr, sn_NotifyExportProgress, n_Exported, n_Read);
+      // A listener may have stopped the export.
+      if (so_Errors.b_IsPending())
+        return v_Finish();
     }
   }
 

@@ -671,7 +671,7 @@ bool CT_TMWINFile::b_ApplySegment(std::string_view o_Code, std::string o_Value)
     o_Text.v_SetCodePage(CT_LocaleInfo::sn_GetDefaultANSICodePage(CT_Language::sn_MakeLanguageID(n_Primary, n_Sub)));
     CT_TextActors::sv_QuoteConflictingDBCSChars(&o_Text);
   }
-  m_o_Record.v_SetSegment(&o_Text, n_Primary, n_Sub, true);
+  m_o_Record.v_SetSegment(o_Text.qccz_GetString(), n_Primary, n_Sub, true);
   if (so_Errors.b_IsPending())
   {
     QLX_ADD_LOCATION();
