@@ -73,15 +73,7 @@ protected:
   }
 
   // Reads "out" back with the import code.
-  std::vector<std::string> ao_ReadBack(int i_Format)
-  {
-    st_TMExchangeSettings so;
-    so.o_UserName = u"importer";
-    const CT_WinFile o_File(o_Path("out").c_str());
-    CT_FlatFileDatabase o_Database(&o_File, 1, 0);
-    std::unique_ptr<CT_TMFile> po(spco_MakeExchangeFile(&o_Database, m_po_TM.get(), &so, i_Format, true));
-    return sao_ReadAll(po.get());
-  }
+  std::vector<std::string> ao_ReadBack(int i_Format) { return ao_Read(so_ReadFile(o_Path("out")), i_Format); }
 };
 
 // What each format writes of the fixture, written out from the layouts.

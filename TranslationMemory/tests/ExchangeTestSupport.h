@@ -9,6 +9,7 @@
 #include "Platform/Basis/Locale/Language.h"
 #include "Platform/Basis/Text/CodePage.h"
 #include "Platform/Basis/tests/FileTestFolder.h"
+#include "TranslationMemory/Exchange/ExchangeFormats.h"
 #include "TranslationMemory/Exchange/TMFile.h"
 #include "TranslationMemory/TURecord.h"
 #include "TranslationMemory/TranslationMemory.h"
@@ -181,6 +182,44 @@ protected:
     for (unsigned n = 0; n < n_Targets; ++n)
       v_Segment(m_po_TM->pcso_GetSetup()->aso_Targets[n]);
     return o_Out;
+  }
+
+  // Reads the bytes as a file of the import code with the settings.
+  std::vector<std::string> ao_Read(const std::string& o_Bytes, int i_Format, st_TMExchangeSettings* pso = nullptr)
+  {
+    sv_WriteFile(o_Path("in"), o_Bytes);
+    st_TMExchangeSettings so_Default;
+    so_Default.o_UserName = u"importer";
+    const CT_WinFile o_File(o_Path("in").c_str());
+    CT_FlatFileDatabase o_Database(&o_File, 1, 0);
+    std::unique_ptr<CT_TMFile> po(
+      spco_MakeExchangeFile(&o_Database, m_po_TM.get(), pso ? pso : &so_Default, i_Format, true));
+    return sao_ReadAll(po.get());
+  }
+
+  // The segment of the language in the record bytes ("-" for none).
+  std::string o_Segment(const std::string& o_Bytes, unsigned n_Primary, unsigned n_Sub)
+  {
+    CT_TURecord o(m_po_TM.get());
+    const CT_Buffer o_Buffer(o_Bytes.data(), static_cast<unsigned>(o_Bytes.size()));
+    o.vv_SetRecord(&o_Buffer);
+    const char* pcc = o.pc_GetSegment(n_Primary, n_Sub);
+    return pcc ? pcc : "-";
+  }
+  std::string o_Source(const std::string& o_Bytes)
+  {
+    return o_Segment(o_Bytes, CT_Language::eo_English, CT_Language::eo_EnglishUS);
+  }
+  std::string o_German(const std::string& o_Bytes)
+  {
+    return o_Segment(o_Bytes, CT_Language::eo_German, CT_Language::eo_GermanGermany);
+  }
+  unsigned n_Field(const std::string& o_Bytes, unsigned n_Code)
+  {
+    CT_TURecord o(m_po_TM.get());
+    const CT_Buffer o_Buffer(o_Bytes.data(), static_cast<unsigned>(o_Bytes.size()));
+    o.vv_SetRecord(&o_Buffer);
+    return o.n_GetSystemField(n_Code);
   }
 
   std::unique_ptr<CT_TranslationMemory> m_po_TM;
