@@ -14,6 +14,7 @@
 #include "TranslationMemory/TURecord.h"
 #include "TranslationMemory/TranslationMemory.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,9 +38,14 @@ protected:
   }
 
   // A TM English (US) -> German (Germany), Japanese, keeping the given
-  // system fields, with names and users; created on disk, open exclusively.
-  CT_TranslationMemory* pco_MakeTM(unsigned n_Fields = sn_AllFields)
+  // system fields, with names (attributes Client: ACME, Globex and
+  // Project: Manual, text field Note) unless b_Names is false, and users
+  // anna and björn; created on disk, open exclusively.
+  CT_TranslationMemory* pco_MakeTM(unsigned n_Fields = sn_AllFields, bool b_Names = true)
   {
+    m_po_TM.reset();
+    std::filesystem::remove_all(m_o_Folder);
+    std::filesystem::create_directory(m_o_Folder);
     const CT_WinFile o_Name(o_Path("tm").c_str());
     const CT_UString o_User(u"anna");
     m_po_TM = std::make_unique<CT_TranslationMemory>(&o_Name, &o_User);
@@ -52,16 +58,21 @@ protected:
     for (const char16_t* qcuz : {u"Client", u"Project"})
     {
       const CT_UString o(qcuz);
-      m_po_TM->n_AddAttribute(&o);
+      if (b_Names)
+        m_po_TM->n_AddAttribute(&o);
     }
     for (const char16_t* qcuz : {u"ACME", u"Globex"})
     {
       const CT_UString o(qcuz);
-      m_po_TM->n_AddAttributeValue(1, &o);
+      if (b_Names)
+        m_po_TM->n_AddAttributeValue(1, &o);
     }
     const CT_UString o_Manual(u"Manual"), o_Note(u"Note");
-    m_po_TM->n_AddAttributeValue(2, &o_Manual);
-    m_po_TM->n_AddTextField(&o_Note);
+    if (b_Names)
+    {
+      m_po_TM->n_AddAttributeValue(2, &o_Manual);
+      m_po_TM->n_AddTextField(&o_Note);
+    }
     m_po_TM->pco_GetUsers()->n_Insert(u"anna");
     m_po_TM->pco_GetUsers()->n_Insert(u"bj\u00F6rn");
     m_po_TM->vv_Create(CT_Language::eo_English, CT_Language::eo_EnglishUS, CT_Matrix::et_SourceFile, 0, 56, 64, 512);
