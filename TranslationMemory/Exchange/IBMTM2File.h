@@ -1,5 +1,5 @@
-// CT_IBMTM2File: reads the export files of IBM TranslationManager/2
-// (docs/formats/tm2.md); it writes nothing (vn_AddRecord returns 0).
+// CT_IBMTM2File: reads the export files of IBM TranslationManager/2, a
+// foreign format described here; it writes nothing (vn_AddRecord returns 0).
 //
 // A segment, tags at the start of a line, texts over as many lines as
 // they need:
