@@ -237,26 +237,29 @@ void CT_TextActors::sv_ParseRTF(CT_Input* pco_Input, CT_RTF_Text* pco_Text, unsi
     pco_Header->v_TakeFontTable(new CT_RTF_FontTable);
     pco_Header->v_TakeStyleSheet(new CT_RTF_StyleSheet);
     pco_Header->v_TakeFileTable(new CT_RTF_FileTable);
-    // Input without a header (a fragment) fails these steps; the failure
-    // is dropped and the body read all the same.
-    auto v_Forgive = [&] {
-      if (pco_Errors->b_IsPending())
-      {
-        QLX_ADD_LOCATION();
-        pco_Errors->v_ClearError();
-      }
+    // A failure of these steps is dropped and the body read all the same.
+    // Input without a header (a fragment) has no preambles either: read
+    // as one, its first paragraph would be taken for them and lost.
+    auto b_Forgive = [&] {
+      if (!pco_Errors->b_IsPending())
+        return false;
+      QLX_ADD_LOCATION();
+      pco_Errors->v_ClearError();
+      return true;
     };
     CT_RTF_ParseHeader().b_Parse(&o_Scanner, pco_Header);
-    v_Forgive();
-    CT_RTF_ParseDocument o_Document;
-    o_Document.v_Set(&o_Scanner, -1, -1, pco_Header, pco_Header, nullptr);
-    o_Document.b_Parse(pco_Text);
-    v_Forgive();
-    CT_RTF_ParseSection o_Section;
-    o_Section.v_Set(&o_Scanner, -1, -1, pco_Header, pco_Header, nullptr);
-    o_Section.b_Parse(pco_Text);
-    v_Forgive();
-    pco_Text->v_Set();
+    if (!b_Forgive())
+    {
+      CT_RTF_ParseDocument o_Document;
+      o_Document.v_Set(&o_Scanner, -1, -1, pco_Header, pco_Header, nullptr);
+      o_Document.b_Parse(pco_Text);
+      b_Forgive();
+      CT_RTF_ParseSection o_Section;
+      o_Section.v_Set(&o_Scanner, -1, -1, pco_Header, pco_Header, nullptr);
+      o_Section.b_Parse(pco_Text);
+      b_Forgive();
+      pco_Text->v_Set();
+    }
   }
   if (pco_Patterns && pco_Patterns->n_GetPatterns() == 0)
     sv_LoadLumivarGroupPatterns(pco_Patterns, pco_Header->pco_GetStyleSheet());

@@ -87,7 +87,8 @@ int CT_TextActors::sb_SetSubSegmentText(CT_RTF_Item* pco_Item, const CT_RTF_Text
 
 int CT_TextActors::sb_HasSubSegments(const CT_RTF_Text* pcco_Text)
 {
-  const auto* pcco = pco_IsA<const CT_RTF_CoarseSegment>(pcco_Text->pco_OfGetMark(1, nullptr));
+  const CT_RTF_Mark* pcco_First = pcco_Text->pco_OfGetMark(1, nullptr);
+  const auto* pcco = pcco_First ? pco_IsA<const CT_RTF_CoarseSegment>(pcco_First) : nullptr;
   return pcco && pcco->n_GetSubSegments() > 0 ? 1 : 0;
 }
 
