@@ -1,6 +1,8 @@
 // The code page of a font's character set.
 #include "Platform/Basis/Locale/FontManager.h"
 
+#include "Platform/Basis/Strings/String.h"
+
 #include <gtest/gtest.h>
 
 TEST(FontManagerTest, CodePageOfCharacterSet)
@@ -16,4 +18,26 @@ TEST(FontManagerTest, CodePageOfCharacterSet)
   };
   for (const auto& so : aso_Cases)
     EXPECT_EQ(CT_FontManager::sn_GetCodePage(so.i_CharacterSet), so.i_CodePage) << so.i_CharacterSet;
+}
+
+TEST(FontManagerTest, CharacterSetOfScriptSuffix)
+{
+  const struct
+  {
+    std::u16string_view o_Face;
+    int i_CharacterSet;  // -1: not known
+  } aso_Cases[] = {
+    {u"Times New Roman CE", 238}, {u"Arial Cyr", 204}, {u"Courier New Greek", 161}, {u"Arial Tur", 162},
+    {u"Times New Roman Baltic", 186},
+    // Suffixes are whole words at the end, in their case; a name that is
+    // only the suffix names no font.
+    {u"Arial", -1}, {u"Arial ce", -1}, {u"ArialCE", -1}, {u" CE", -1}, {u"Arial CE Bold", -1}, {u"", -1},
+  };
+  for (const auto& so : aso_Cases)
+  {
+    int i_CharacterSet = -1;
+    EXPECT_EQ(CT_FontManager::sb_GetCharset(so.o_Face, &i_CharacterSet), so.i_CharacterSet >= 0)
+      << CT_CString(so.o_Face).o_GetText();
+    EXPECT_EQ(i_CharacterSet, so.i_CharacterSet) << CT_CString(so.o_Face).o_GetText();
+  }
 }
