@@ -2,10 +2,13 @@
 // around the units are in TMWINPreamble.cpp.
 #include "TranslationMemory/Exchange/TMWINFile.h"
 
+#include "Foundation/Text/RTF/EmitLogos.h"
+#include "Foundation/Text/RTF/Text.h"
 #include "Foundation/Text/RTF/TextActors.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Locale/Language.h"
 #include "Platform/Basis/Locale/LocaleInfo.h"
+#include "Platform/Basis/Streams/Output.h"
 #include "Platform/Basis/Time/Time.h"
 #include "TranslationMemory/AppError.h"
 #include "TranslationMemory/TranslationMemory.h"
@@ -114,22 +117,6 @@ bool sb_ParseDate(std::string_view o, unsigned* pn_Seconds)
   return true;
 }
 
-// The source or a target language of the TM: a sub-language below 3 stands
-// for any and becomes the TM's.
-bool sb_FindLanguage(const CT_TranslationMemory* pcco_TM, unsigned n_Primary, unsigned* pn_Sub)
-{
-  if (pcco_TM->b_IsSourceLanguage(n_Primary, pn_Sub))
-    return true;
-  const st_TMSetup* pcso = pcco_TM->pcso_GetSetup();
-  for (unsigned n = 0; n < pcso->n_Targets && n < st_TMSetup::sn_MaxTargets; ++n)
-    if (pcso->aso_Targets[n].n_Primary == n_Primary && (*pn_Sub < 3 || *pn_Sub == pcso->aso_Targets[n].n_Sub))
-    {
-      *pn_Sub = pcso->aso_Targets[n].n_Sub;
-      return true;
-    }
-  return false;
-}
-
 // Every "<" that a reader would take for a tag inside a segment becomes "\'3c".
 void sv_EscapeTags(std::string* po)
 {
@@ -230,13 +217,6 @@ bool CT_TMWINFile::b_ParseLanguageCode(unsigned* pn_Primary, unsigned* pn_Sub, s
 
 bool CT_TMWINFile::vb_CanWrite()
 {
-  // The Logos form of the source text has no writer.
-  if (m_b_Logos)
-  {
-    sv_RaiseAppError(50008);
-    QLX_ADD_LOCATION();
-    return false;
-  }
   if (m_b_FullForm || m_pco_TM == nullptr || sb_Has1xCode(m_pco_TM->n_GetSourcePrimary()))
     return true;
   // The source would go out as "EUR", which reads back as the target.
@@ -395,10 +375,31 @@ bool CT_TMWINFile::b_FormatUnit(std::string* po_Out)
     const st_TMLanguage* pcso = m_pco_TM->pcso_GetCurrentTarget();
     *po_Out += "<Seg L=" + so_GetLanguageCode(m_b_FullForm, pcso->n_Primary, pcso->n_Sub) + ">" + sqccz_LineEnd;
     *po_Out += std::string(m_qccz_VariantText) + sqccz_LineEnd;
-    std::string o_Copy(pcc_Source);
-    sv_EscapeTags(&o_Copy);
-    *po_Out += o_Copy + sqccz_LineEnd;
-    *po_Out += std::string(m_qccz_VariantText) + sqccz_LineEnd;
+    if (m_b_Logos)
+    {
+      // The source as the machine translation reads it: every group and
+      // field between tags it passes over; the text's first item (its
+      // paragraph) stays out.
+      const CT_RTF_Text* pcco_Text = m_o_Record.pco_GetSourceText();
+      if (pcco_Text == nullptr)
+      {
+        QLX_ADD_LOCATION();
+        return false;
+      }
+      CT_MemoryOutput o_Logos;
+      CT_RTF_EmitLogos(o_Logos, pcco_Text, 2, pcco_Text->n_GetItems());
+      std::string o_Copy(o_Logos.o_GetBytes());
+      sv_EscapeTags(&o_Copy);
+      *po_Out += o_Copy + sqccz_LineEnd;
+      *po_Out += std::string("<LGS-EXT>") + sqccz_LineEnd;
+    }
+    else
+    {
+      std::string o_Copy(pcc_Source);
+      sv_EscapeTags(&o_Copy);
+      *po_Out += o_Copy + sqccz_LineEnd;
+      *po_Out += std::string(m_qccz_VariantText) + sqccz_LineEnd;
+    }
   }
   else
   {
@@ -651,7 +652,7 @@ bool CT_TMWINFile::b_ApplySegment(std::string_view o_Code, std::string o_Value)
     return true;
   if (!b_CheckSubLanguages())
     n_Sub = 1;
-  if (!sb_FindLanguage(m_pco_TM, n_Primary, &n_Sub))
+  if (!m_pco_TM->b_FindLanguage(n_Primary, &n_Sub))
     return true;
   while (o_Value.compare(0, 5, "\\par ") == 0)
   {

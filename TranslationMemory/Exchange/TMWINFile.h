@@ -17,7 +17,9 @@
 // a copy of the source where the target goes, so that the translated file
 // comes back with the variant and the copies become the targets.
 //
-// Writing (vn_AddRecord): a unit whose user number the TM cannot name
+// Writing (vn_AddRecord): the Logos variant writes the source in the
+// machine-translation form (CT_RTF_EmitLogos), Systran a copy of the
+// stored text. A unit whose user number the TM cannot name
 // leaves that user's line out. In a segment text a "<" that the reader
 // would take for a tag ("<Seg ", "</TrU") is written "\'3c", which parses
 // as the same "<". The 1.x form refuses (50008, vb_CanWrite) a TM whose

@@ -114,6 +114,14 @@ TEST_F(ExchangeExport, GoldenFilesOfTheFixture)
        o_Systran + "Type \\'3cSeg here and \\'3c/TrU there\r\n" + o_Systran + "</TrU>\r\n" + o_MachineHead +
        "<Seg L=en-US>" + so_LongSource + "\r\n<Seg L=de-DE>\r\n" + o_Systran + so_LongSource + "\r\n" + o_Systran +
        "</TrU>\r\n" + o_Systran + "}"},
+    {es_FormatLogos,
+     "<LGS-EXT>\r\n" + so_Preamble + o_MachineHead + o_Extras +
+       "<Seg L=en-US>Hello world\r\n<Seg L=de-DE>\r\n</LGS-EXT>\r\nHello world\r\n<LGS-EXT>\r\n</TrU>\r\n" +
+       o_MachineHead +
+       "<Seg L=en-US>Type \\'3cSeg here and \\'3c/TrU there\r\n<Seg L=de-DE>\r\n</LGS-EXT>\r\n"
+       "Type \\'3cSeg here and \\'3c/TrU there\r\n<LGS-EXT>\r\n</TrU>\r\n" +
+       o_MachineHead + "<Seg L=en-US>" + so_LongSource + "\r\n<Seg L=de-DE>\r\n</LGS-EXT>\r\n" + so_LongSource +
+       "\r\n<LGS-EXT>\r\n</TrU>\r\n</LGS-EXT>"},
     // In the OEM page 437: "ö" 0x94, "ü" 0x81, "ß" 0xE1; the unit without
     // a German target stays out.
     {es_FormatTMDOS,
@@ -184,6 +192,7 @@ TEST_F(ExchangeExport, EmptyTMExportsHeadAndTailOnly)
     {es_FormatSystran,
      "{\\rtf1\\ansi\r\n{\\fonttbl }\r\n\r\n{\\stylesheet }\r\n+-\n\\par \r\n" + so_Preamble + "\\par +-\n\\par \r\n}"},
     {es_FormatTMDOS, ""},
+    {es_FormatLogos, "<LGS-EXT>\r\n" + so_Preamble + "</LGS-EXT>"},
   };
   pco_MakeTM();
   for (const auto& so : aso_Cases)
@@ -202,7 +211,7 @@ TEST_F(ExchangeExport, EmptyTMExportsHeadAndTailOnly)
 TEST_F(ExchangeExport, RefusedCodesCreateNoFile)
 {
   pco_MakeTM();
-  for (int i_Format : {int(es_FormatTM2), int(es_FormatNone), -1, int(es_FormatLogos)})
+  for (int i_Format : {int(es_FormatTM2), int(es_FormatNone), -1})
   {
     SCOPED_TRACE(i_Format);
     o_Export(i_Format);
@@ -310,3 +319,4 @@ TEST_F(ExchangeExport, UnknownUserLeavesItsLineOut)
   EXPECT_NE(o_File.find("<CrU>anna\r\n<UsC>0\r\n<Seg L=en-US>one\r\n</TrU>"), std::string::npos) << o_File;
   EXPECT_EQ(o_Hearer.m_aso_Heard.back().an_Numbers, (std::vector<uint64_t>{1, 1}));
 }
+

@@ -46,11 +46,9 @@ TEST_F(ExchangeProcess, WriterInAnotherProcessWaitsForTheExport)
     const CT_Buffer o(m_ao_Added[0].data(), static_cast<unsigned>(m_ao_Added[0].size()));
     m_po_TM->pco_GetDataFile()->vn_AddRecord(&o);
   }
-  const st_TMSetup so_Setup = *m_po_TM->pcso_GetSetup();
   m_po_TM->vv_Close();
-  m_po_TM->v_SetExclusive(false);
-  m_po_TM->CT_MatrixDatabase::vv_Open(CT_DatabaseFile::et_LockNone, CT_Language::eo_English,
-                                      CT_Language::eo_EnglishUS);
+  const CT_UString o_Password;
+  m_po_TM->v_Open(3, &o_Password);
   ASSERT_FALSE(sb_Pending()) << sn_Code();
 
   int ah_Go[2], ah_Done[2];
@@ -63,10 +61,7 @@ TEST_F(ExchangeProcess, WriterInAnotherProcessWaitsForTheExport)
     const CT_WinFile o_Name(o_Path("tm").c_str());
     const CT_UString o_User(u"writer");
     CT_TranslationMemory o_TM(&o_Name, &o_User);
-    *o_TM.pso_GetSetup() = so_Setup;
-    o_TM.CT_MatrixDatabase::vv_Open(CT_DatabaseFile::et_LockNone, CT_Language::eo_English,
-                                    CT_Language::eo_EnglishUS);
-    o_TM.v_LoadSourceTools();
+    o_TM.v_Open(3, &o_Password);
     CT_TURecord o(&o_TM);
     o.v_SetSourceSegment("added by the other process");
     o.pcco_GetSourceTokens();

@@ -40,7 +40,7 @@ protected:
   // A TM English (US) -> German (Germany), Japanese, keeping the given
   // system fields, with names (attributes Client: ACME, Globex and
   // Project: Manual, text field Note) unless b_Names is false, and users
-  // anna and björn; created on disk, open exclusively.
+  // anna and björn; created on disk, open exclusively (level 5).
   CT_TranslationMemory* pco_MakeTM(unsigned n_Fields = sn_AllFields, bool b_Names = true)
   {
     m_po_TM.reset();
@@ -75,11 +75,7 @@ protected:
     }
     m_po_TM->pco_GetUsers()->n_Insert(u"anna");
     m_po_TM->pco_GetUsers()->n_Insert(u"bj\u00F6rn");
-    m_po_TM->vv_Create(CT_Language::eo_English, CT_Language::eo_EnglishUS, CT_Matrix::et_SourceFile, 0, 56, 64, 512);
-    if (!sb_Pending())
-      m_po_TM->v_WriteNewSetup();
-    m_po_TM->v_LoadSourceTools();
-    m_po_TM->v_LoadTargetTools();
+    m_po_TM->v_Create(CT_Language::eo_English, CT_Language::eo_EnglishUS);
     return m_po_TM.get();
   }
 
