@@ -1,11 +1,14 @@
 // An export between processes: the read lock it holds keeps another
 // process's writer waiting, and the file holds exactly the TUs present
-// when the export started.
+// when the export started; killed at any point, it leaves a whole file.
 #include "ExchangeTestSupport.h"
 
 #include <chrono>
+#include <filesystem>
+#include <random>
 #include <thread>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -101,4 +104,63 @@ TEST_F(ExchangeProcess, WriterInAnotherProcessWaitsForTheExport)
   EXPECT_NE(so_ReadFile(o_Path("out")).find("added by the other process"), std::string::npos);
   for (int h : {ah_Go[0], ah_Go[1], ah_Done[0], ah_Done[1]})
     ::close(h);
+}
+
+// An export killed at any point leaves the older file of its name whole, or
+// the complete new file: never a part of one.
+TEST_F(ExchangeProcess, KilledExportLeavesAWholeFile)
+{
+  pco_MakeTM();
+  v_Add("unit", "Einheit", nullptr);
+  for (unsigned n = 2; n <= 2000; ++n)
+  {
+    const CT_Buffer o(m_ao_Added[0].data(), static_cast<unsigned>(m_ao_Added[0].size()));
+    m_po_TM->pco_GetDataFile()->vn_AddRecord(&o);
+  }
+  m_po_TM->vv_Close();
+  ASSERT_FALSE(sb_Pending()) << sn_Code();
+  st_TMExchangeSettings so;
+  so.i_Format = es_FormatTMWIN;
+  so.o_File = CT_WinFile(o_Path("out").c_str());
+  const auto v_Export = [&] {
+    const CT_UString o_Password;
+    m_po_TM->v_Open(3, &o_Password);
+    m_po_TM->v_ExportFile(&so);
+    m_po_TM->vv_Close();
+  };
+  v_Export();
+  const std::string o_Complete = so_ReadFile(o_Path("out"));
+  ASSERT_FALSE(sb_Pending()) << sn_Code();
+  ASSERT_NE(o_Complete.find("</TrU>\r\n"), std::string::npos);
+
+  std::mt19937 o_Random(7);
+  unsigned n_Old = 0, n_New = 0;
+  for (unsigned n_Round = 0; n_Round < 12; ++n_Round)
+  {
+    sv_WriteFile(o_Path("out"), "older file\r\n");
+    const pid_t i_Child = ::fork();
+    ASSERT_GE(i_Child, 0);
+    if (i_Child == 0)
+    {
+      v_Export();
+      ::_exit(sb_Pending() ? 1 : 0);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(o_Random() % 700));
+    ::kill(i_Child, SIGKILL);
+    int i_Status = 0;
+    ASSERT_EQ(::waitpid(i_Child, &i_Status, 0), i_Child);
+    const std::string o_File = so_ReadFile(o_Path("out"));
+    if (o_File == "older file\r\n")
+      ++n_Old;
+    else
+    {
+      EXPECT_EQ(o_File, o_Complete);
+      ++n_New;
+    }
+    // What a killed export wrote under its temporary name goes.
+    for (const auto& o_Entry : std::filesystem::directory_iterator(m_o_Folder))
+      if (o_Entry.path().extension() == ".part")
+        std::filesystem::remove(o_Entry.path());
+  }
+  EXPECT_EQ(n_Old + n_New, 12u);
 }
