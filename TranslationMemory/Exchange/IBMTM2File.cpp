@@ -20,8 +20,6 @@ CT_ErrorManager& so_Errors = *CT_ErrorManager::spco_ErrorManager;
 
 CT_IBMTM2File so_Prototype(&CT_IBMTM2File::sco_Type);
 
-constexpr unsigned sn_LinePiece = 1024;
-
 bool sb_StartsWith(std::string_view o, std::string_view o_Prefix) { return o.substr(0, o_Prefix.size()) == o_Prefix; }
 
 template <class C>
@@ -81,15 +79,10 @@ bool CT_IBMTM2File::b_ReadUnit()
     return false;
   unsigned n_State = 0;  // 1 control, 2 source, 3 target
   bool b_Unit = false;
-  CT_CString o_Piece;
-  while (true)
+  std::string o_Whole;
+  while (b_ReadLine(&o_Whole))
   {
-    const unsigned n_Taken = pco_GetWinFile()->n_ReadLineCSequential(&o_Piece);
-    QLX_RETURN_IF_ERROR(false);
-    if (n_Taken == 0)
-      break;
-    const bool b_Piece = n_Taken == sn_LinePiece && o_Piece.vn_GetLength() == sn_LinePiece;
-    const std::string_view o_Line = so_Trim(o_Piece.o_GetText(), true);
+    const std::string_view o_Line = so_Trim(std::string_view(o_Whole), true);
     if (sb_StartsWith(o_Line, "<Control>"))
       n_State = 1;
     else if (sb_StartsWith(o_Line, "</Control>"))
@@ -102,29 +95,29 @@ bool CT_IBMTM2File::b_ReadUnit()
       std::string_view o_Rest = o_Line.substr(8);
       while (!o_Rest.empty() && o_Rest.front() == ' ')
         o_Rest.remove_prefix(1);
-      if (!b_AddText(o_Rest, b_Piece, n_State == 2))
+      if (!b_AddText(o_Rest, n_State == 2))
         return false;
     }
     else if (sb_StartsWith(o_Line, "</Segment>"))
       break;
     else if (n_State == 1)
       v_ApplyControlLine(o_Line);
-    else if (n_State >= 2 && !b_AddText(o_Line, b_Piece, n_State == 2))
+    else if (n_State >= 2 && !b_AddText(o_Line, n_State == 2))
       return false;
   }
+  QLX_RETURN_IF_ERROR(false);
   v_EndUnit();
   return b_Unit && !so_Errors.b_IsPending();
 }
 
-bool CT_IBMTM2File::b_AddText(std::string_view o_Rest, bool b_Piece, bool b_Source)
+bool CT_IBMTM2File::b_AddText(std::string_view o_Rest, bool b_Source)
 {
   const std::string_view o_Close = b_Source ? "</Source>" : "</Target>";
   const size_t n_Close = o_Rest.find(o_Close);
   if (n_Close == std::string_view::npos)
   {
     m_o_Text += o_Rest;
-    if (!b_Piece)
-      m_o_Text += ' ';
+    m_o_Text += ' ';
     return true;
   }
   m_o_Text += o_Rest.substr(0, n_Close);

@@ -16,9 +16,8 @@
 // The source goes to the TM's source language, the target to its current
 // target language. Texts are OEM text (Chinese, Japanese and Korean texts
 // in their language's page); markup between "[" and "]" is removed (an
-// unclosed "[" removes the rest). Lines are joined with a blank, the
-// pieces of a line longer than the line reader's 1024 characters without
-// one. Plain text becomes stored segment text through the RTF writer, so
+// unclosed "[" removes the rest). Lines are joined with a blank; a line
+// longer than the line reader's 1024-character pieces is one line. Plain text becomes stored segment text through the RTF writer, so
 // backslashes, braces and characters the page lacks survive; a tab becomes
 // "\tab " (a source keeps its leading tab, a target's is trimmed).
 // A machine-translated segment gets the user "MT!"; the time becomes local
@@ -52,7 +51,7 @@ public:
 private:
   // Appends the rest of a text line; at the part's closing tag the text is
   // cleaned and set as the segment. False on an error.
-  bool b_AddText(std::string_view o_Rest, bool b_Piece, bool b_Source);
+  bool b_AddText(std::string_view o_Rest, bool b_Source);
   bool b_SetSegment(bool b_Source);
   void v_ApplyControlLine(std::string_view o_Line);
 

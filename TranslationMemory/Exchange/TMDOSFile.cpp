@@ -19,7 +19,6 @@ CT_ErrorManager& so_Errors = *CT_ErrorManager::spco_ErrorManager;
 CT_TMDOSFile so_Prototype(&CT_TMDOSFile::sco_Type);
 
 constexpr char sc_Hidden = 29;  // encloses text that is not imported
-constexpr unsigned sn_LinePiece = 1024;
 
 bool sb_StartsWith(std::string_view o, std::string_view o_Prefix) { return o.substr(0, o_Prefix.size()) == o_Prefix; }
 
@@ -193,22 +192,6 @@ void CT_TMDOSFile::vv_GetRecord(unsigned n_Id, CT_Buffer* pco_Buffer)
   v_Deliver(b_Read, pco_Buffer);
 }
 
-bool CT_TMDOSFile::b_ReadLine(std::string* po_Line)
-{
-  po_Line->clear();
-  CT_CString o_Piece;
-  unsigned n_Taken = 0;
-  do
-  {
-    n_Taken = pco_GetWinFile()->n_ReadLineCSequential(&o_Piece);
-    if (so_Errors.b_IsPending() || (n_Taken == 0 && po_Line->empty()))
-      return false;
-    *po_Line += o_Piece.o_GetText();
-  } while (n_Taken == sn_LinePiece && o_Piece.vn_GetLength() == sn_LinePiece);
-  *po_Line = so_OemToAnsi(*po_Line);
-  return true;
-}
-
 bool CT_TMDOSFile::b_ApplyHeader(const std::string& o_Line)
 {
   const std::string_view o_Rest = std::string_view(o_Line).substr(std::min<size_t>(5, o_Line.size()));
@@ -269,6 +252,7 @@ bool CT_TMDOSFile::b_ReadUnit()
   bool b_End = false;  // "**" read
   while (b_ReadLine(&o_Line))
   {
+    o_Line = so_OemToAnsi(o_Line);
     if (o_Line == "**")
     {
       b_End = true;

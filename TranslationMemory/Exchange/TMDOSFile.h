@@ -60,9 +60,6 @@ public:
 private:
   // The unit text; false when the unit is not written.
   bool b_FormatUnit(std::string* po_Out);
-  // The next line of the file, its pieces joined, converted from OEM;
-  // false at the end of the file or on an error.
-  bool b_ReadLine(std::string* po_Line);
   bool b_ApplyHeader(const std::string& o_Line);
 
   unsigned m_n_Attributes = 0;  // the TM's attributes when the object was made

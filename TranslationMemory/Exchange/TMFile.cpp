@@ -139,6 +139,22 @@ void CT_TMFile::v_BeginUnit()
                                 &m_pso_Settings->o_UserName);
 }
 
+bool CT_TMFile::b_ReadLine(std::string* po_Line)
+{
+  static constexpr unsigned sn_LinePiece = 1024;
+  po_Line->clear();
+  CT_CString o_Piece;
+  unsigned n_Taken = 0;
+  do
+  {
+    n_Taken = pco_GetWinFile()->n_ReadLineCSequential(&o_Piece);
+    if (so_Errors.b_IsPending() || (n_Taken == 0 && po_Line->empty()))
+      return false;
+    *po_Line += o_Piece.o_GetText();
+  } while (n_Taken == sn_LinePiece && o_Piece.vn_GetLength() == sn_LinePiece);
+  return true;
+}
+
 void CT_TMFile::v_EndUnit() { m_o_Record.v_SetTextFields(&m_o_TextFields, false); }
 
 void CT_TMFile::v_Deliver(bool b_Read, CT_Buffer* pco_Buffer)

@@ -153,6 +153,10 @@ public:
   static std::string so_AnsiToOem(std::string_view o_Text, bool b_RTF);
 
 protected:
+  // The next line of the file (without its line end), the pieces in which
+  // the line reader delivers a line longer than 1024 characters joined;
+  // false at the end of the file or on an error.
+  bool b_ReadLine(std::string* po_Line);
   // The record's bytes into the buffer when b_Read (an emptied record as a
   // record without items, 57 bytes), else an empty buffer (no more units).
   void v_Deliver(bool b_Read, CT_Buffer* pco_Buffer);

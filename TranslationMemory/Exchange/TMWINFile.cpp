@@ -565,7 +565,7 @@ bool CT_TMWINFile::b_ReadUnit()
   if (so_Errors.b_IsPending())
     return false;
   // A unit cut off by the end of the file keeps what it read.
-  if (!o_Pending.empty() && o_Previous.compare(0, 6, "Seg L=") == 0)
+  if (!o_Pending.empty())
   {
     sv_Trim(&o_Pending);
     if (!b_ApplyValue(o_Previous, std::move(o_Pending)))
