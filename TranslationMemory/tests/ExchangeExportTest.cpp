@@ -320,3 +320,21 @@ TEST_F(ExchangeExport, UnknownUserLeavesItsLineOut)
   EXPECT_EQ(o_Hearer.m_aso_Heard.back().an_Numbers, (std::vector<uint64_t>{1, 1}));
 }
 
+
+// A unit the file does not take is not counted as exported (a reader-only
+// format takes none).
+TEST_F(ExchangeExport, RefusedUnitsAreNotCounted)
+{
+  pco_MakeTM();
+  v_AddFixtureUnits();
+  const CT_WinFile o_File(o_Path("out").c_str());
+  CT_FlatFileDatabase o_Database(&o_File, 1, 0);
+  std::unique_ptr<CT_TMFile> po(spco_MakeExchangeFile(&o_Database, m_po_TM.get(), nullptr, es_FormatTM2, true));
+  CT_ExportHearer o_Hearer;
+  m_po_TM->vv_AddListener(&o_Hearer);
+  m_po_TM->v_Export(po.get());
+  m_po_TM->vv_RemoveListener(&o_Hearer);
+  EXPECT_FALSE(sb_Pending()) << sn_Code();
+  EXPECT_EQ(o_Hearer.m_aso_Heard.back().an_Numbers, (std::vector<uint64_t>{0, 3}));
+  EXPECT_EQ(so_ReadFile(o_Path("out")), "");
+}
