@@ -39,6 +39,7 @@ class CT_RTF_Formatting;
 class CT_RTF_Header;
 class CT_RTF_StyleSheet;
 class CT_RTF_Text;
+class CT_TUMatch;
 class CT_TURecord;
 class CT_Tokenizer;
 
@@ -101,6 +102,36 @@ public:
   CT_Tokenizer* pco_GetTargetTokenizer() const { return m_pco_TargetTokenizer; }
   const CT_RTF_Formatting* pcco_GetDefaultSourceFormatting() const { return m_pco_DefaultSource; }
   const CT_RTF_Formatting* pcco_GetDefaultTargetFormatting() const { return m_pco_DefaultTarget; }
+  const CT_AttributeValueSet* pcco_GetFilterValues() const { return m_pco_FilterValues; }
+  const CT_AttributeValueSet* pcco_GetProjectValues() const { return m_pco_ProjectValues; }
+  CT_StringNumberMap* pco_GetPenaltyUsers() const { return m_pco_PenaltyUsers; }
+  // While nonzero, lookups charge no MT or alignment penalty of a TU's user.
+  int i_GetUserPenaltySwitch() const { return m_i_UserPenaltySwitch; }
+  void v_SetUserPenaltySwitch(int i_Switch) { m_i_UserPenaltySwitch = i_Switch; }
+
+  // Kinds of the penalty-user map.
+  static constexpr unsigned sn_MachineTranslationUser = 1;
+  static constexpr unsigned sn_AlignmentUser = 2;
+  // The user's kind in the penalty-user map; 0 for a name not in it.
+  unsigned n_GetUserPenaltyKind(const CT_String* pcco_User) const;
+  // The penalty of the user's kind: the MT penalty for kind 1, the
+  // alignment penalty for kind 2, else 0.
+  unsigned n_GetUserPenalty(const CT_String* pcco_User) const;
+
+  // ---- exact and fuzzy lookup (TMLookup.cpp)
+  // The match's document TU against the TUs stored under its identity key
+  // (exact) or found by the fuzzy index (fuzzy, the fuzzy search bounded by
+  // n_Length): every candidate is scored in the list with its value after
+  // penalties (0: dropped, also below the minimum); the list is sorted,
+  // best first, and cut to n_Maximum. Returns the hits kept; 0 with the
+  // error pending when a lock, the search or the scoring fails.
+  unsigned n_FindExact(CT_TUMatch* pco_Match, CT_MatrixHits* pco_Hits, unsigned n_Minimum, unsigned n_Maximum);
+  unsigned n_FindFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits* pco_Hits, unsigned n_Minimum, unsigned n_Maximum,
+                       unsigned n_Length);
+  // The candidates asked of the fuzzy index for a maximum, and its
+  // threshold for a minimum.
+  static unsigned sn_FuzzyCandidates(unsigned n_Maximum, unsigned n_Capacity);
+  static unsigned sn_FuzzyThreshold(unsigned n_Minimum);
 
   // ---- attribute, value and text-field names (TMNames.cpp)
   // Names of 1..36 characters without the list separator. Lookups answer
