@@ -5,6 +5,7 @@
 #include "Foundation/Lingua/Tokenizer/Tokenizer.h"
 #include "Foundation/Lingua/Tokens/Token.h"
 #include "Foundation/Lingua/Tokens/TokenClass.h"
+#include "Foundation/Text/RTF/BuildCoarse.h"
 #include "Foundation/Text/RTF/Formatting.h"
 #include "Foundation/Text/RTF/Unit.h"
 #include "Platform/Basis/Locale/Language.h"
@@ -33,6 +34,12 @@ CT_RTF_Text* CT_TURecord::pco_ParseSegment(CT_RTF_Text* pco_Out, unsigned n_Prim
   if (pcco_Formatting != nullptr)
     if (CT_RTF_Item* pco_Item = pco_Out->pco_InGetItem(1, -1, 1, {CT_RTF_Paragraph::spcco_GetType()}))
       static_cast<CT_RTF_Paragraph*>(pco_Item)->v_SetFormatting(pcco_Formatting);
+  // The text is one segment of its side; its sub-segment markers (notes,
+  // index entries kept elsewhere) become its sub-segments.
+  CT_RTF_BuildCoarseSegments(nullptr, pco_Out,
+                             i_Mode == es_TargetMode ? CT_RTF_CoarseSegment::es_Target : CT_RTF_CoarseSegment::es_Source,
+                             1, 0);
+  QLX_RETURN_IF_ERROR(nullptr);
   return pco_Out;
 }
 
