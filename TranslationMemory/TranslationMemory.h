@@ -37,10 +37,12 @@ class CT_RTF_FontTable;
 class CT_RTF_GroupPatterns;
 class CT_RTF_Formatting;
 class CT_RTF_Header;
+class CT_RTF_Segmentator;
 class CT_RTF_StyleSheet;
 class CT_RTF_Text;
 class CT_TURecord;
 class CT_Tokenizer;
+class CT_TokenizerParameters;
 
 // The penalties of a lookup, in their stored slot order.
 struct st_MatchPenalties
@@ -170,6 +172,23 @@ public:
   // Whether the placeable switches make tokens of the type placeables.
   bool b_IsPlaceableType(unsigned n_Type) const;
 
+  // ---- variable lists and segmentation setup (TMLinguistic.cpp)
+  // Compiled variable list v is stored as resource sn_VariableListBase + v.
+  static constexpr unsigned sn_VariableListBase = 0xD0000;
+  CT_StringOrdinalMap* pco_GetVariableLists() const { return m_pco_VariableLists; }
+  // Under a write lock: replaces the stored lists by those of the named
+  // files (a name without a folder is looked for in the TM's folder), read
+  // as 8-bit lines in the source language's ANSI code page: blank lines are
+  // no entries, a line starting with Ctrl-Z ends a file, and a file that
+  // cannot be opened is left out. The names of the lists stored (resource
+  // 13) are rewritten after each list, so a failure leaves them naming
+  // exactly the lists stored. Then both tokenizers are set up again.
+  void v_SetVariableLists(const CT_StringOrdinalMap* pcco_Names);
+  // Gives the segmentator the rules (null: the TM's own; given rules become
+  // the TM's) and loads the user abbreviations and ordinal followers the
+  // rules name into the source tools (a name without a folder: the TM's).
+  void v_SetupSegmentator(CT_RTF_Segmentator* pco_Segmentator, const CT_UString* pcco_Rules);
+
   // ---- stored segment text (TMText.cpp)
   // Parses a stored segment (8-bit bytes in the stored form) into the text
   // with the paragraph parser: numbers translated from the source header to
@@ -194,6 +213,15 @@ private:
   static bool sb_IsName(const CT_String* pcco_Name, unsigned n_MaxLength);
   CT_Tokenizer** ppco_SideTokenizer(bool b_Source) { return b_Source ? &m_pco_SourceTokenizer : &m_pco_TargetTokenizer; }
   void v_LoadTools(bool b_Source);
+  // The variable lists as user classes and classifiers of the parameters;
+  // the source tokenizer then goes to the fuzzy index (TMLinguistic.cpp).
+  void v_AddVariableLists(CT_TokenizerParameters* pco_Parameters, bool b_Source);
+  // Compiles one list file into the resource; false when the file cannot be
+  // read, false with the error pending when the resource cannot be added.
+  bool b_CompileVariableList(const CT_String* pcco_Name, unsigned n_CodePage, unsigned n_Resource);
+  void v_WriteVariableListNames();
+  // The file named by the name, in the TM's folder when it names none.
+  void v_NameInFolder(const CT_String* pcco_Name, CT_WinFile* pco_File) const;
   // The resources, without locks (TMResources.cpp).
   void v_ReadSetupRecordLocked();
   void v_ReadPasswords();
