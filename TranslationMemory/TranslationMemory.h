@@ -33,6 +33,7 @@
 
 class CT_AttributeValueSet;
 class CT_LinguisticTools;
+class CT_RTF_Font;
 class CT_RTF_FontTable;
 class CT_RTF_GroupPatterns;
 class CT_RTF_Formatting;
@@ -203,6 +204,31 @@ public:
   // The default formattings: "f" the side's font number, "fs" 24 for
   // Chinese, Japanese and Korean, else 20.
   void v_SetDefaultFormattings();
+
+  // ---- fonts and target formatting (TMFormatting.cpp)
+  CT_RTF_FontTable* pco_GetFontTable() const { return m_pco_FontTable; }
+  CT_RTF_StyleSheet* pco_GetStyleSheet() const { return m_pco_StyleSheet; }
+  CT_StringOrdinalMap* pco_GetSourceFonts() const { return m_pco_SourceFonts; }
+  CT_StringOrdinalMap* pco_GetTargetFonts() const { return m_pco_TargetFonts; }
+  CT_StringOrdinalMap* pco_GetNonXlatableParagraphStyles() const { return m_pco_NonXlatableParagraphStyles; }
+  CT_StringOrdinalMap* pco_GetNonXlatableCharStyles() const { return m_pco_NonXlatableCharStyles; }
+  // Appends a font of the name and character set with the table's first
+  // free number; the table owns it.
+  static CT_RTF_Font* spco_AddFont(CT_RTF_FontTable* pco_Table, const CT_String* pcco_Name, int i_CharacterSet);
+  // False when the TM's font table has the name; else adds it with the
+  // language's default character set.
+  bool b_AddFont(const CT_String* pcco_Name, unsigned n_LanguageID);
+  // Whether the paragraph style is one not to translate (case-blind).
+  bool b_IsNonXlatableStyle(const CT_String* pcco_ParagraphStyle) const;
+  // Adapts a source formatting to the current target language: "rtlch"
+  // for Arabic and Hebrew; a font of the source-font list becomes its
+  // paired target font when the TM has that font; else a fixed target font
+  // becomes the setup's target font; else, between languages of different
+  // ANSI code pages, the font becomes the regional variant of its face for
+  // the target's character set ("Arial CE" for Polish): the TM's font of
+  // that name, and with a document font table the document's (added when
+  // missing, its use counted).
+  void v_MakeTargetFormatting(CT_RTF_Formatting* pco_Formatting, CT_RTF_FontTable* pco_Document);
 
 private:
   void v_Init();
