@@ -56,6 +56,7 @@ void CT_TranslationMemory::v_SetupTokenizer(CT_Tokenizer* pco_Tokenizer)
     pco_Parameters->v_SetPrimaryLanguage(static_cast<CT_Language::et_Primary>(n_Primary));
     pco_Parameters->v_SetSubLanguage(static_cast<CT_Language::et_Sub>(n_Sub));
   }
+  v_AddVariableLists(pco_Parameters, b_Source);
   pco_Tokenizer->v_Take(pco_Parameters);
   vv_Unlock(0, 0);
 }

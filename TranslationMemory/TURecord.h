@@ -149,6 +149,9 @@ public:
 
   // ---- paragraph formatting
   void v_ResetFormatting();
+  // Both formattings become the given one with "nosupersub"; the TM then
+  // adapts the target's to its current target language.
+  void v_SetFormatting(const CT_RTF_Formatting* pcco_Formatting);
   const CT_RTF_Formatting* pcco_GetSourceFormatting() const;
   const CT_RTF_Formatting* pcco_GetTargetFormatting() const;
 
