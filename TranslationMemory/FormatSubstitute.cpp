@@ -44,9 +44,12 @@ const CT_RTF_Formatting* CT_RTF_FormatSubstitute::spcco_GetFormatting(const CT_R
 void CT_RTF_FormatSubstitute::v_CountRest(const CT_RTF_Text* pcco_Text, unsigned n_From, unsigned n_To,
                                           const CT_RTF_Formatting* pcco_Last)
 {
+  // Items without a character formatting (positions, units, the bound of a
+  // segment) carry none to differ.
   for (unsigned n = n_From; n <= n_To; ++n)
-    if (!sb_Equal(spcco_GetFormatting(pcco_Text->pco_AtGetItem(n)), pcco_Last))
-      ++m_n_Count;
+    if (const CT_RTF_Formatting* pcco = spcco_GetFormatting(pcco_Text->pco_AtGetItem(n)))
+      if (!sb_Equal(pcco, pcco_Last))
+        ++m_n_Count;
 }
 
 unsigned CT_RTF_FormatSubstitute::n_Substitute(const CT_RTF_Text* pcco_Document, const CT_RTF_Text* pcco_Source,
@@ -132,7 +135,8 @@ void CT_RTF_FormatSubstitute::v_SyncFields(unsigned* pn_I, unsigned* pn_J)
     if (!sb_Equal(pcco_FA, pcco_FB))
       ++m_n_Count;
     // Over the run of the document in this formatting.
-    while (i < n_A && sb_Same(spcco_GetFormatting(m_pcco_A->pco_AtGetItem(i)), pcco_FA))
+    while (i < n_A && (spcco_GetFormatting(m_pcco_A->pco_AtGetItem(i)) == nullptr ||
+                       sb_Same(spcco_GetFormatting(m_pcco_A->pco_AtGetItem(i)), pcco_FA)))
       ++i;
     if (i >= n_A)
       break;

@@ -14,6 +14,7 @@
 #include "Foundation/Lingua/Compare/TokenDiff.h"
 #include "Foundation/Lingua/LinguisticTools/LinguisticTools.h"
 #include "TranslationMemory/AppError.h"
+#include "TranslationMemory/FormatSubstitute.h"
 #include "TranslationMemory/TUMatch.h"
 #include "TranslationMemory/TURecord.h"
 #include "TranslationMemory/TranslationMemory.h"
@@ -43,6 +44,25 @@ bool sb_SkipBadRecord()
     return false;
   pco_Errors->v_ClearError();
   return true;
+}
+
+// v less the formatting penalty of the candidate: one penalty for each
+// formatting difference between the document source and the found source
+// that cannot be carried into the found target; 0 when that eats v.
+unsigned sn_LessFormatting(unsigned v, unsigned n_Penalty, CT_TURecord* pco_Document, CT_TURecord* pco_Found)
+{
+  if (n_Penalty == 0)
+    return v;
+  const CT_RTF_Text* pcco_Document = pco_Document->pco_GetSourceText();
+  const CT_RTF_Text* pcco_Source = pco_Found->pco_GetSourceText();
+  // The found TU is read anew for the next candidate, so its parsed target
+  // may take the carried formatting.
+  auto* pco_Target = const_cast<CT_RTF_Text*>(pco_Found->pco_GetTargetText());
+  QLX_RETURN_IF_ERROR(0);
+  const uint64_t f = CT_RTF_FormatSubstitute().n_Substitute(pcco_Document, pcco_Source, pco_Target, nullptr);
+  QLX_RETURN_IF_ERROR(0);
+  const uint64_t n_Cost = f * n_Penalty;
+  return n_Cost < v ? v - static_cast<unsigned>(n_Cost) : 0;
 }
 
 // The sort, count and cut both lookups end with.
@@ -159,6 +179,12 @@ unsigned CT_TranslationMemory::n_FindExact(CT_TUMatch* pco_Match, CT_MatrixHits*
         v = pco_Match->n_ApplyPenalties(v, n_Minimum, &m_so_Penalties, m_i_UserPenaltySwitch != 0);
         if (v < n_Minimum)
           v = 0;
+        else
+        {
+          v = sn_LessFormatting(v, m_so_Penalties.n_Formatting, pco_Document, pco_Found);
+          if (v < n_Minimum)
+            v = 0;
+        }
       }
       else
         v = 0;
@@ -253,6 +279,11 @@ unsigned CT_TranslationMemory::n_FindFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits*
         break;
       pco_Diff->v_Set(pcco_Tokens, pcco_FoundTokens, m_pco_SourceTools);
       v = pco_Diff->n_Diff();
+      // Only a token-identical candidate pays for its formatting.
+      if (v == 100)
+        v = sn_LessFormatting(v, m_so_Penalties.n_Formatting, pco_Document, pco_Found);
+      if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
+        break;
       v = pco_Match->n_ApplyPenalties(v, n_Minimum, &m_so_Penalties, m_i_UserPenaltySwitch != 0);
       if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
         break;

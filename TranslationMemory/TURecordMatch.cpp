@@ -10,6 +10,7 @@
 #include "GUI/Shell/LVGlobals.h"
 #include "Platform/Basis/Locale/Language.h"
 #include "Platform/Basis/Streams/Output.h"
+#include "TranslationMemory/FormatSubstitute.h"
 #include "TranslationMemory/TUMatch.h"
 #include "TranslationMemory/TURecord.h"
 #include "TranslationMemory/TextTokenStream.h"
@@ -250,6 +251,19 @@ unsigned CT_TURecord::n_EvaluateMatch(CT_RTF_Text* pco_DocumentText, int i_First
   const unsigned e = n_ExactValue(pco_Found, pco_Diff);
   QLX_RETURN_IF_ERROR(0);
   pco_Match->v_SetValue(static_cast<int>(e != 0 ? e : n_Similarity));
+  if (e != 0)
+  {
+    // The document's formatting is carried into the adapted target; what
+    // cannot be carried costs the formatting penalty.
+    const CT_RTF_Text* pcco_Source = pco_GetSourceText();
+    const CT_RTF_Text* pcco_FoundSource = pco_Found->pco_GetSourceText();
+    pco_GetTargetText();
+    QLX_RETURN_IF_ERROR(0);
+    const unsigned f =
+      CT_RTF_FormatSubstitute().n_Substitute(pcco_Source, pcco_FoundSource, &m_o_TargetText, m_pco_TM);
+    QLX_RETURN_IF_ERROR(0);
+    pso_Match->n_Formatting = f * pcso_TM->n_Formatting;
+  }
 
   const unsigned a = n_AutoSubstitute(pco_Found, pco_Diff);
   QLX_RETURN_IF_ERROR(0);

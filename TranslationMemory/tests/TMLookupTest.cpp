@@ -205,3 +205,42 @@ TEST_F(TMLookup, AStaleEntryIsSkipped)
   EXPECT_EQ(o_Hits.n_GetReferenceAt(1), n_Good);
   EXPECT_EQ(sn_Error(), 0u);
 }
+
+// Formatting the found target cannot take costs the formatting penalty per
+// difference: after the other penalties in the exact lookup, only for a
+// token-identical candidate in the fuzzy one.
+TEST_F(TMLookup, FormattingPenalty)
+{
+  n_Add("Open the file now please here.", "Datei jetzt bitte hier \\'f6ffnen.");
+  std::string o_Many;
+  for (unsigned n = 0; n < 120; ++n)
+    o_Many += n % 2 ? "{\\b word} " : "word ";
+  n_Add(o_Many.c_str(), "Wort");
+  CT_MatrixHits o_Hits(10);
+  {
+    auto po = po_Match("Open {\\b the} file {\\i now} please {\\ul here}.");
+    ASSERT_EQ(m_po_TM->n_FindExact(po.get(), &o_Hits, 70, 5), 1u);
+    EXPECT_EQ(o_Hits.n_GetScoreAt(1), 97u);
+    // The same in the fuzzy lookup, which meets the candidate at 100.
+    ASSERT_GE(m_po_TM->n_FindFuzzy(po.get(), &o_Hits, 70, 5, 255), 1u);
+    EXPECT_EQ(o_Hits.n_GetScoreAt(1), 97u);
+  }
+  {
+    std::string o_Plain;
+    for (unsigned n = 0; n < 120; ++n)
+      o_Plain += "word ";
+    auto po = po_Match(o_Plain.c_str());
+    EXPECT_EQ(m_po_TM->n_FindExact(po.get(), &o_Hits, 0, 5), 0u);
+  }
+  {
+    // One word differs: a fuzzy value below 100 pays nothing for formatting.
+    auto po_Plain = po_Match("Open the files now please here.");
+    ASSERT_GE(m_po_TM->n_FindFuzzy(po_Plain.get(), &o_Hits, 70, 5, 255), 1u);
+    const unsigned n_Plain = o_Hits.n_GetScoreAt(1);
+    auto po = po_Match("Open {\\b the} files {\\i now} please {\\ul here}.");
+    ASSERT_GE(m_po_TM->n_FindFuzzy(po.get(), &o_Hits, 70, 5, 255), 1u);
+    EXPECT_LT(n_Plain, 100u);
+    EXPECT_EQ(o_Hits.n_GetScoreAt(1), n_Plain);
+  }
+  EXPECT_EQ(sn_Error(), 0u);
+}

@@ -345,3 +345,26 @@ TEST_F(TUMatchFixture, LocalizedValues)
   EXPECT_FALSE(CT_TURecord::sb_LocalizeToken(&o, po->pcco_GetSourceTokens()->pcco_GetAt(1), 0x0407));
   EXPECT_EQ(std::u16string(o.o_GetText()), u"1234.5");
 }
+
+// Formatting the found target cannot take: one point per difference.
+TEST_F(TUMatchFixture, FormattingPenaltyOfAnExactPair)
+{
+  CT_TUMatch o_Three;
+  v_Evaluate(&o_Three, "Open {\\b the} file {\\i now} please {\\ul here}.", "Open the file now please here.",
+             "Datei jetzt bitte hier \\'f6ffnen.");
+  EXPECT_EQ(o_Three.i_GetValue(), 100);
+  EXPECT_EQ(o_Three.pcso_GetPenalties()->n_Formatting, 3u);
+  EXPECT_EQ(o_Three.n_GetScore(), 97);
+  EXPECT_EQ(o_Description(o_Three), "Exact Match, -3% Formatting");
+  std::string o_Bold, o_Plain;
+  for (unsigned n = 0; n < 120; ++n)
+  {
+    o_Bold += "{\\b word} word ";
+    o_Plain += "word word ";
+  }
+  CT_TUMatch o_Many;
+  v_Evaluate(&o_Many, o_Bold.c_str(), o_Plain.c_str(), "Wort");
+  EXPECT_GE(o_Many.pcso_GetPenalties()->n_Formatting, 100u);
+  EXPECT_EQ(o_Many.n_GetScore(), 0);
+  EXPECT_EQ(sn_Error(), 0u);
+}
