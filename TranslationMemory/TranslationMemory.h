@@ -30,6 +30,7 @@
 #include "TranslationMemory/TMSetup.h"
 
 #include <cstdint>
+#include <string_view>
 
 class CT_AttributeValueSet;
 class CT_LinguisticTools;
@@ -120,6 +121,20 @@ public:
   // The penalty of the user's kind: the MT penalty for kind 1, the
   // alignment penalty for kind 2, else 0.
   unsigned n_GetUserPenalty(const CT_String* pcco_User) const;
+
+  // ---- adding many TUs (TMBulkAdd.cpp), as a large import does
+  // Appends the TU with its identity key but without a fuzzy-index row;
+  // the caller holds the TM exclusively. Exact lookups find it at once,
+  // fuzzy lookups after v_FinishPartialAdds.
+  void v_PartialAdd(CT_TURecord* pco_Record);
+  // Learns the fuzzy index of every TU in one pass: the TM is reorganised
+  // through a set beside it (the name of this TM with "~bulk"), and stays
+  // open exclusively on the rebuilt files. Errors as the reorganisation's.
+  void v_FinishPartialAdds();
+  // Plain text as stored segment text of the language: one string in the
+  // language's code page, so that backslashes, braces and characters the
+  // page lacks are escaped by the text library's writer.
+  static void sv_PlainToStored(std::u16string_view o_Plain, unsigned n_LanguageID, CT_CString* pco_Out);
 
   // ---- exact and fuzzy lookup (TMLookup.cpp)
   // The match's document TU against the TUs stored under its identity key
