@@ -84,16 +84,6 @@ unsigned CT_TranslationMemory::n_GetUserPenaltyKind(const CT_String* pcco_User) 
   return m_pco_PenaltyUsers != nullptr ? m_pco_PenaltyUsers->n_Get(pcco_User) : 0;
 }
 
-unsigned CT_TranslationMemory::n_GetUserPenalty(const CT_String* pcco_User) const
-{
-  switch (n_GetUserPenaltyKind(pcco_User))
-  {
-  case sn_MachineTranslationUser: return m_so_Penalties.n_MachineTranslation;
-  case sn_AlignmentUser: return m_so_Penalties.n_Alignment;
-  default: return 0;
-  }
-}
-
 unsigned CT_TranslationMemory::sn_FuzzyCandidates(unsigned n_Maximum, unsigned n_Capacity)
 {
   unsigned n = n_Maximum;

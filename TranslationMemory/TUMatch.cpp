@@ -158,9 +158,9 @@ unsigned CT_TUMatch::n_ApplyPenalties(unsigned v, unsigned n_Minimum, const st_M
   }
   // The filter values the found TU lacks.
   if (v >= n_Minimum && pcso_Penalties->n_Attribute != 0 && m_pco_Found != nullptr && pco_Memory != nullptr &&
-      pco_Memory->pcco_GetFilterValues()->n_GetCount() != 0)
+      pco_Memory->pco_GetFilterValues()->n_GetCount() != 0)
   {
-    const unsigned k = m_pco_Found->pcco_GetAttributes()->n_CountMissing(pco_Memory->pcco_GetFilterValues());
+    const unsigned k = m_pco_Found->pcco_GetAttributes()->n_CountMissing(pco_Memory->pco_GetFilterValues());
     const uint64_t n_Cost = uint64_t{k} * pcso_Penalties->n_Attribute;
     v = v > n_Cost ? v - static_cast<unsigned>(n_Cost) : 0;
   }
@@ -200,8 +200,8 @@ void CT_TUMatch::v_MakeDescription(CT_String* pco_Out, unsigned n_StringId) cons
   }
   if (const CT_TranslationMemory* pcco_TM = pco_TM())
   {
-    v_AppendSet(pco_Out, pcco_TM, pcco_TM->pcco_GetFilterValues(), sn_TextFilter);
-    v_AppendSet(pco_Out, pcco_TM, pcco_TM->pcco_GetProjectValues(), sn_TextProject);
+    v_AppendSet(pco_Out, pcco_TM, pcco_TM->pco_GetFilterValues(), sn_TextFilter);
+    v_AppendSet(pco_Out, pcco_TM, pcco_TM->pco_GetProjectValues(), sn_TextProject);
   }
 }
 

@@ -275,13 +275,13 @@ unsigned CT_TURecord::n_EvaluateMatch(CT_RTF_Text* pco_DocumentText, int i_First
   {
     // The user's kind in the TM's penalty-user map names the penalty.
     const unsigned n_Kind = m_pco_TM->n_GetUserPenaltyKind(&o_User);
-    if (n_Kind == CT_TranslationMemory::sn_MachineTranslationUser)
+    if (n_Kind == CT_TranslationMemory::sn_PenaltyMachineTranslation)
       pso_Match->n_MachineTranslation = pcso_TM->n_MachineTranslation;
-    else if (n_Kind == CT_TranslationMemory::sn_AlignmentUser)
+    else if (n_Kind == CT_TranslationMemory::sn_PenaltyAlignment)
       pso_Match->n_Alignment = pcso_TM->n_Alignment;
   }
   QLX_RETURN_IF_ERROR(0);
-  const CT_AttributeValueSet* pcco_Filter = m_pco_TM->pcco_GetFilterValues();
+  const CT_AttributeValueSet* pcco_Filter = m_pco_TM->pco_GetFilterValues();
   if (pcco_Filter->n_GetCount() != 0)
     pso_Match->n_Attribute = pco_Found->pcco_GetAttributes()->n_CountMissing(pcco_Filter) * pcso_TM->n_Attribute;
   return static_cast<unsigned>(pco_Match->i_GetValue());

@@ -193,7 +193,7 @@ TEST_F(TUMatchFixture, FilterValuesTheFoundTULacksCostTheAttributePenalty)
   m_po_TM->n_AddAttribute(&o_Client);
   m_po_TM->n_AddAttributeValue(1, &o_Acme);
   m_po_TM->n_AddAttributeValue(1, &o_Beta);
-  auto* pco_Filter = const_cast<CT_AttributeValueSet*>(m_po_TM->pcco_GetFilterValues());
+  auto* pco_Filter = const_cast<CT_AttributeValueSet*>(m_po_TM->pco_GetFilterValues());
   pco_Filter->v_AddValue(1, 1);
   pco_Filter->v_AddValue(1, 2);
   CT_TUMatch o_Match;

@@ -36,6 +36,24 @@ bool CT_FontManager::sb_GetCharsetSpecifier(int i_CharacterSet, CT_String* pco_S
   return false;
 }
 
+bool CT_FontManager::sb_GetCharset(std::u16string_view o_FaceName, int* pi_CharacterSet)
+{
+  static constexpr struct
+  {
+    std::u16string_view o_Suffix;
+    int i_CharacterSet;
+  } saso_Suffixes[] = {
+    {u" CE", 238}, {u" Cyr", 204}, {u" Greek", 161}, {u" Tur", 162}, {u" Baltic", 186},
+  };
+  for (const auto& so : saso_Suffixes)
+    if (o_FaceName.size() > so.o_Suffix.size() && o_FaceName.ends_with(so.o_Suffix))
+    {
+      *pi_CharacterSet = so.i_CharacterSet;
+      return true;
+    }
+  return false;
+}
+
 void CT_FontManager::sv_StripCharsetSpecifier(CT_String* pco_Name)
 {
   CT_UString o_Name;

@@ -44,3 +44,25 @@ TEST(FontManagerTest, CharsetSpecifiers)
     EXPECT_EQ(o_Name, so.qcuz_Stripped);
   }
 }
+
+TEST(FontManagerTest, CharacterSetOfScriptSuffix)
+{
+  const struct
+  {
+    std::u16string_view o_Face;
+    int i_CharacterSet;  // -1: not known
+  } aso_Cases[] = {
+    {u"Times New Roman CE", 238}, {u"Arial Cyr", 204}, {u"Courier New Greek", 161}, {u"Arial Tur", 162},
+    {u"Times New Roman Baltic", 186},
+    // Suffixes are whole words at the end, in their case; a name that is
+    // only the suffix names no font.
+    {u"Arial", -1}, {u"Arial ce", -1}, {u"ArialCE", -1}, {u" CE", -1}, {u"Arial CE Bold", -1}, {u"", -1},
+  };
+  for (const auto& so : aso_Cases)
+  {
+    int i_CharacterSet = -1;
+    EXPECT_EQ(CT_FontManager::sb_GetCharset(so.o_Face, &i_CharacterSet), so.i_CharacterSet >= 0)
+      << CT_CString(so.o_Face).o_GetText();
+    EXPECT_EQ(i_CharacterSet, so.i_CharacterSet) << CT_CString(so.o_Face).o_GetText();
+  }
+}
