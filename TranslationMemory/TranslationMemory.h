@@ -316,11 +316,41 @@ public:
   // for -1 all of them joined by ", ".
   void v_AppendAttributeValues(CT_String* pco_Out, const CT_AttributeValueSet* pcco_Set, int i_Entry, int i_Value) const;
 
-  // ---- languages and users (TMLanguages.cpp)
+  // ---- languages and their default fonts (TMLanguages.cpp)
+  // Languages are CT_Language pairs; a sub-language below 3 given to a test
+  // or a search matches any sub-language of the primary. Default font
+  // names keep at most 31 characters. Chinese, Japanese and Korean (primary
+  // 4, 17, 18) given no font get the system's default font for the
+  // language and set the fixed-target-font flag; other languages get
+  // "Arial".
+  static constexpr unsigned sn_MaxFontName = 31;
+  // Sets the source language and its default font (null or empty: chosen
+  // as above). True.
+  bool b_SetSourceLanguage(unsigned n_Primary, unsigned n_Sub, const CT_String* pcco_Font);
+  void v_SetSourceFont(const CT_String* pcco_Font);
+  // Appends a target language with its default font; false when 16 exist,
+  // or with i_Refuse when b_FindLanguage knows the language already.
+  bool b_AddTargetLanguage(unsigned n_Primary, unsigned n_Sub, const CT_String* pcco_Font, int i_Refuse);
+  // No target languages (the entries keep their bytes).
+  void v_ClearTargetLanguages();
+  // The default font of target entry n_Index (0-based, below the count).
+  void v_SetTargetFont(unsigned n_Index, const CT_String* pcco_Font);
+  // The default font of the first target with exactly (primary, sub); that
+  // entry's index + 1, 0 when there is none.
+  unsigned n_SetTargetFontByLanguage(unsigned n_Primary, unsigned n_Sub, const CT_String* pcco_Font);
+  // Makes current the first of the target languages that matches and loads
+  // its tools and tokenizer; false when none matches or the tools fail.
+  bool b_SetCurrentTarget(unsigned n_Primary, unsigned n_Sub);
   // True when the primary is the source's (target's) and the sub-language
-  // is below 3 or equal; the entry's sub-language is then written back.
+  // matches; the entry's sub-language is then written back.
   bool b_IsSourceLanguage(unsigned n_Primary, unsigned* pn_Sub) const;
   bool b_IsTargetLanguage(unsigned n_Primary, unsigned* pn_Sub) const;
+  // The source, else the first matching target language (sub written back).
+  bool b_FindLanguage(unsigned n_Primary, unsigned* pn_Sub) const;
+  // Whether the source (current target) language is Chinese, Japanese or
+  // Korean.
+  bool b_IsSourceDBCS() const;
+  bool b_IsTargetDBCS() const;
   // The current target language entry (index clamped to the entries).
   const st_TMLanguage* pcso_GetCurrentTarget() const;
   // Reloads the user list from resource 5 under a read lock.
@@ -417,6 +447,8 @@ private:
   // Copies the other TM's setup into the members made by v_Init.
   void v_CopyFrom(const CT_TranslationMemory* pcco_Other);
   void v_Exit();
+  // Sets a language entry's default font (see b_SetSourceLanguage).
+  void v_SetLanguageFont(st_TMLanguage* pso_Entry, const CT_String* pcco_Font);
   // Lifecycle steps (TMLifecycle.cpp).
   void v_CreateSteps(CT_Language::et_Primary eo_Primary, CT_Language::et_Sub eo_Sub);
   void v_OpenSteps(int i_Level, const CT_String* pcco_Password, bool* pb_LoggedOn);
