@@ -19,7 +19,11 @@
 //        hit: values, description, source and adapted target, and the time;
 //   lookup TM --batch QUERIES.txt --out OUT.tsv
 //        one query a line; writes a row per query and prints one
-//        "QLX_LOOKUP ..." line of figures (TmLookupCommands.cpp).
+//        "QLX_LOOKUP ..." line of figures (TmLookupCommands.cpp);
+//   export TM FILE --format tmdos|tmwin|tmwin1|logos|systran
+//        opens the TM read-only and writes it into the exchange file in
+//        that format (TM-DOS, TM-WIN 2.x or 1.x, the machine-translation
+//        variants); the file is replaced only by a complete export.
 // Errors go to standard error as "qlx-tm: <what>: <text> (<code>)", exit
 // status 2; a wrong command line gives the usage, exit status 1.
 #include "tools/tm/TmTool.h"
@@ -45,6 +49,7 @@ const st_Command saso_Commands[] = {
   {"lookup", "lookup TM SENTENCE | --batch QUERIES.txt --out OUT.tsv [--minimum 70] [--maximum 5] [--length 255] "
              "[--level 2] [--password TEXT] [--user NAME]",
    &sn_Lookup},
+  {"export", "export TM FILE --format tmdos|tmwin|tmwin1|logos|systran [--password TEXT] [--user NAME]", &sn_Export},
 };
 
 int sn_Usage()

@@ -27,6 +27,7 @@ int sn_Create(const std::vector<std::string>& ao_Arguments);
 int sn_Info(const std::vector<std::string>& ao_Arguments);
 int sn_Import(const std::vector<std::string>& ao_Arguments);
 int sn_Lookup(const std::vector<std::string>& ao_Arguments);
+int sn_Export(const std::vector<std::string>& ao_Arguments);
 
 // The positional arguments and the options ("--name value", repeatable).
 struct st_Arguments
