@@ -83,6 +83,8 @@ void CT_TranslationMemory::v_WriteUserListLocked() { v_PutList<CT_UString>(sn_Us
 
 void CT_TranslationMemory::v_PutResource(unsigned n_Resource, const CT_Buffer* pcco_Bytes, bool b_Add)
 {
+  if (m_pf_ResourceSpy != nullptr)
+    m_pf_ResourceSpy(m_pv_ResourceSpyContext, b_Add, n_Resource);
   if (b_Add)
     pcco_GetDataFile()->vv_AddResource(n_Resource, pcco_Bytes);
   else

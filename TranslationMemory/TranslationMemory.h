@@ -333,6 +333,14 @@ public:
   void v_WriteSetup(unsigned n_KnownAttributes);
   // Scrambles (and unscrambles) a stored setup block or password buffer.
   static void sv_Scramble(CT_Buffer* pco_Buffer);
+  // Test hook: told of every resource the setup writers store, before it
+  // is stored (b_Add: added, else replaced). Null: none.
+  using pf_ResourceSpy = void (*)(void* pv_Context, bool b_Add, unsigned n_Resource);
+  void TESTING_ONLY_v_SetResourceSpy(pf_ResourceSpy pf_Spy, void* pv_Context)
+  {
+    m_pf_ResourceSpy = pf_Spy;
+    m_pv_ResourceSpyContext = pv_Context;
+  }
 
   // ---- tools, tokenizers and placeables (TMTools.cpp)
   // Fire the side's old tools, hire those of the source (current target)
@@ -436,4 +444,6 @@ private:
   st_MatchPenalties m_so_Penalties{};
   CT_CString m_o_ScratchC;
   CT_UString m_o_ScratchU;
+  pf_ResourceSpy m_pf_ResourceSpy = nullptr;
+  void* m_pv_ResourceSpyContext = nullptr;
 };
