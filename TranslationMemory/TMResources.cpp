@@ -81,6 +81,20 @@ void CT_TranslationMemory::v_ReadUserListLocked() { v_GetList<CT_UString>(sn_Use
 
 void CT_TranslationMemory::v_WriteUserListLocked() { v_PutList<CT_UString>(sn_Users, m_pco_Users, false); }
 
+void CT_TranslationMemory::v_MergeUserListLocked()
+{
+  // Other processes may have added users since this one read the list: the
+  // stored names keep their numbers, and names known only here follow.
+  CT_StringOrdinalMap o_Here(*m_pco_Users);
+  v_ReadUserListLocked();
+  QLX_RETURN_IF_ERROR();
+  const unsigned n_Stored = m_pco_Users->n_GetCount();
+  for (unsigned n = 1; n <= o_Here.n_GetCount(); ++n)
+    m_pco_Users->n_Insert(o_Here.pcco_Get(n));
+  if (m_pco_Users->n_GetCount() != n_Stored)
+    v_WriteUserListLocked();
+}
+
 void CT_TranslationMemory::v_PutResource(unsigned n_Resource, const CT_Buffer* pcco_Bytes, bool b_Add)
 {
   if (m_pf_ResourceSpy != nullptr)
@@ -207,7 +221,10 @@ void CT_TranslationMemory::v_WriteResources(unsigned n_KnownAttributes, bool b_N
     v_PutList<CT_CString>(sn_ValueBase + a, pcco_Map ? pcco_Map : &o_Empty, b_New || a > n_KnownAttributes);
     QLX_RETURN_IF_ERROR();
   }
-  v_PutList<CT_UString>(sn_Users, m_pco_Users, b_New);
+  if (b_New)
+    v_PutList<CT_UString>(sn_Users, m_pco_Users, true);
+  else
+    v_MergeUserListLocked();
   QLX_RETURN_IF_ERROR();
   v_PutList<CT_CString>(sn_VariableLists, m_pco_VariableLists, b_New);
   QLX_RETURN_IF_ERROR();

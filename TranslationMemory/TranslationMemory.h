@@ -401,6 +401,9 @@ private:
   void v_WriteResources(unsigned n_KnownAttributes, bool b_New);
   void v_ReadUserListLocked();
   void v_WriteUserListLocked();
+  // The stored list read again with the names only this object knows
+  // appended, and stored when it grew.
+  void v_MergeUserListLocked();
   void v_PutResource(unsigned n_Resource, const CT_Buffer* pcco_Bytes, bool b_Add);
   template <class S>
   void v_GetList(unsigned n_Resource, CT_StringOrdinalMap* pco_Map);
