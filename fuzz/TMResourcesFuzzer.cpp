@@ -27,6 +27,9 @@
 #include <memory>
 #include <string>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace
 {
 CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
@@ -60,29 +63,38 @@ struct st_Pristine
     sv_Check(::mkdtemp(o_Template.data()) != nullptr);
     o_Folder = o_Template;
     o_Path = (o_Folder / "tm").string();
+    // Made by a child process: the linguistic tools it hires would stay in
+    // this process's tools cache, whose blocks a leak check takes for lost.
+    const pid_t i_Child = ::fork();
+    sv_Check(i_Child >= 0);
+    if (i_Child == 0)
     {
-      auto po = spo_New(o_Path, u"anna");
-      po->b_SetSourceLanguage(CT_Language::eo_English, CT_Language::eo_EnglishUS, nullptr);
-      po->b_AddTargetLanguage(CT_Language::eo_German, CT_Language::eo_GermanGermany, nullptr, 1);
-      po->pso_GetSetup()->n_SystemFields = 0xFF;
-      for (const char16_t* qcuz : {u"Client", u"Project"})
       {
-        const CT_UString o(qcuz);
-        po->n_AddAttribute(&o);
+        auto po = spo_New(o_Path, u"anna");
+        po->b_SetSourceLanguage(CT_Language::eo_English, CT_Language::eo_EnglishUS, nullptr);
+        po->b_AddTargetLanguage(CT_Language::eo_German, CT_Language::eo_GermanGermany, nullptr, 1);
+        po->pso_GetSetup()->n_SystemFields = 0xFF;
+        for (const char16_t* qcuz : {u"Client", u"Project"})
+        {
+          const CT_UString o(qcuz);
+          po->n_AddAttribute(&o);
+        }
+        const CT_UString o_Value(u"ACME"), o_Field(u"Note");
+        po->n_AddAttributeValue(1, &o_Value);
+        po->n_AddTextField(&o_Field);
+        po->pco_GetProjectPasswords()->v_Insert(u"a\nb", 1 | 1 << 16);
+        po->v_Create(CT_Language::eo_English, CT_Language::eo_EnglishUS);
+        po->pco_GetProjectValues()->v_AddValue(1, 1);
       }
-      const CT_UString o_Value(u"ACME"), o_Field(u"Note");
-      po->n_AddAttributeValue(1, &o_Value);
-      po->n_AddTextField(&o_Field);
-      po->pco_GetProjectPasswords()->v_Insert(u"a\nb", 1 | 1 << 16);
-      po->v_Create(CT_Language::eo_English, CT_Language::eo_EnglishUS);
-      po->pco_GetProjectValues()->v_AddValue(1, 1);
+      {
+        auto po = spo_New(o_Path, u"ben");
+        const CT_CString o_Empty;
+        po->v_Open(3, &o_Empty);
+      }
+      ::_exit(o_Errors.b_IsPending() ? 1 : 0);
     }
-    {
-      auto po = spo_New(o_Path, u"ben");
-      const CT_CString o_Empty;
-      po->v_Open(3, &o_Empty);
-    }
-    sv_Check(!o_Errors.b_IsPending());
+    int i_Status = 0;
+    sv_Check(::waitpid(i_Child, &i_Status, 0) == i_Child && WIFEXITED(i_Status) && WEXITSTATUS(i_Status) == 0);
     for (const auto& ro : std::filesystem::directory_iterator(o_Folder))
     {
       std::ifstream o_In(ro.path(), std::ios::binary);
