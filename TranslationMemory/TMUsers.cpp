@@ -1,7 +1,6 @@
 // CT_TranslationMemory: the user list, the users' records and logon stamps,
 // and the penalty users (TranslationMemory.h). The user record's bytes:
 // docs/formats/tm-user-record.md.
-#include "Foundation/Database/Database/DatabaseError.h"
 #include "Platform/Basis/Containers/Buffer.h"
 #include "Platform/Basis/Core/LittleEndian.h"
 #include "Platform/Basis/Time/Time.h"
