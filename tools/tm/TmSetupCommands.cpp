@@ -17,35 +17,6 @@ namespace
 {
 CT_ErrorManager& so_Errors = *CT_ErrorManager::spco_ErrorManager;
 
-// The positional arguments and the options ("--name value", repeatable).
-struct st_Arguments
-{
-  std::vector<std::string> ao_Positional;
-  std::multimap<std::string, std::string> o_Options;
-  std::string o_Last(const std::string& o_Name) const
-  {
-    const auto it = o_Options.equal_range(o_Name);
-    return it.first == it.second ? std::string() : std::prev(it.second)->second;
-  }
-};
-
-bool sb_Parse(const std::vector<std::string>& ao, const std::vector<std::string>& ao_Known, st_Arguments* pso)
-{
-  for (size_t n = 0; n < ao.size(); ++n)
-  {
-    if (ao[n].rfind("--", 0) != 0)
-    {
-      pso->ao_Positional.push_back(ao[n]);
-      continue;
-    }
-    const std::string o_Name = ao[n].substr(2);
-    if (std::find(ao_Known.begin(), ao_Known.end(), o_Name) == ao_Known.end() || n + 1 >= ao.size())
-      return false;
-    pso->o_Options.emplace(o_Name, ao[++n]);
-  }
-  return true;
-}
-
 bool sb_Language(const std::string& o_Code, unsigned* pn_Primary, unsigned* pn_Sub)
 {
   if (CT_Language::sb_GetLanguages(std::string_view(o_Code), pn_Primary, pn_Sub))

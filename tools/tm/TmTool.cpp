@@ -8,7 +8,22 @@
 //   info TM [--password TEXT] [--user NAME]
 //        opens the TM read-only (nothing is written) and shows its setup,
 //        languages and fonts, counts, users with their logon stamps and the
-//        resources present.
+//        resources present;
+//   import TM FILE.tsv
+//        adds the pairs of a tab-separated file, "source TAB target" or
+//        "id TAB source TAB target" a line (the id is not stored), as plain
+//        text; the TUs go in as a large import does (partial adds, then a
+//        reorganisation that learns the fuzzy index);
+//   lookup TM SENTENCE
+//        looks the sentence up, exactly and then fuzzily, and shows every
+//        hit: values, description, source and adapted target, and the time;
+//   lookup TM --batch QUERIES.txt --out OUT.tsv
+//        one query a line; writes a row per query and prints one
+//        "QLX_LOOKUP ..." line of figures (TmLookupCommands.cpp);
+//   export TM FILE --format tmdos|tmwin|tmwin1|logos|systran
+//        opens the TM read-only and writes it into the exchange file in
+//        that format (TM-DOS, TM-WIN 2.x or 1.x, the machine-translation
+//        variants); the file is replaced only by a complete export.
 // Errors go to standard error as "qlx-tm: <what>: <text> (<code>)", exit
 // status 2; a wrong command line gives the usage, exit status 1.
 #include "tools/tm/TmTool.h"
@@ -18,6 +33,7 @@
 #include "Platform/Basis/Strings/String.h"
 #include "TranslationMemory/TranslationMemory.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +45,11 @@ namespace
 const st_Command saso_Commands[] = {
   {"create", "create TM SOURCE TARGET [--password SLOT=TEXT]... [--user NAME]", &sn_Create},
   {"info", "info TM [--password TEXT] [--user NAME]", &sn_Info},
+  {"import", "import TM FILE.tsv [--password TEXT] [--user NAME]", &sn_Import},
+  {"lookup", "lookup TM SENTENCE | --batch QUERIES.txt --out OUT.tsv [--minimum 70] [--maximum 5] [--length 255] "
+             "[--level 2] [--password TEXT] [--user NAME]",
+   &sn_Lookup},
+  {"export", "export TM FILE --format tmdos|tmwin|tmwin1|logos|systran [--password TEXT] [--user NAME]", &sn_Export},
 };
 
 int sn_Usage()
@@ -49,6 +70,23 @@ int sn_ReportError(std::string_view o_What)
                so_Utf8(pco_Errors->qcuz_GetErrorMessage()).c_str(), pco_Errors->n_GetErrorCode());
   pco_Errors->v_ClearError();
   return 2;
+}
+
+bool sb_Parse(const std::vector<std::string>& ao, const std::vector<std::string>& ao_Known, st_Arguments* pso)
+{
+  for (size_t n = 0; n < ao.size(); ++n)
+  {
+    if (ao[n].rfind("--", 0) != 0)
+    {
+      pso->ao_Positional.push_back(ao[n]);
+      continue;
+    }
+    const std::string o_Name = ao[n].substr(2);
+    if (std::find(ao_Known.begin(), ao_Known.end(), o_Name) == ao_Known.end() || n + 1 >= ao.size())
+      return false;
+    pso->o_Options.emplace(o_Name, ao[++n]);
+  }
+  return true;
 }
 
 std::string so_Utf8(std::u16string_view o_Text) { return CT_WinFile::so_ToUtf8(o_Text); }

@@ -2,6 +2,8 @@
 // argument helpers and the report of the pending error.
 #pragma once
 
+#include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,6 +25,24 @@ struct st_Command
 
 int sn_Create(const std::vector<std::string>& ao_Arguments);
 int sn_Info(const std::vector<std::string>& ao_Arguments);
+int sn_Import(const std::vector<std::string>& ao_Arguments);
+int sn_Lookup(const std::vector<std::string>& ao_Arguments);
+int sn_Export(const std::vector<std::string>& ao_Arguments);
+
+// The positional arguments and the options ("--name value", repeatable).
+struct st_Arguments
+{
+  std::vector<std::string> ao_Positional;
+  std::multimap<std::string, std::string> o_Options;
+  std::string o_Last(const std::string& o_Name) const
+  {
+    const auto it = o_Options.equal_range(o_Name);
+    return it.first == it.second ? std::string() : std::prev(it.second)->second;
+  }
+};
+// Splits the arguments; false for an option not in the list or without
+// its value.
+bool sb_Parse(const std::vector<std::string>& ao, const std::vector<std::string>& ao_Known, st_Arguments* pso);
 
 // Writes "qlx-tm: <what>: <error text> (<code>)" for the pending error to
 // standard error, clears it and returns 2; 0 when none is pending.
