@@ -3,6 +3,7 @@
 #include "Foundation/Text/RTF/Controls.h"
 #include "Foundation/Text/RTF/Formatting.h"
 #include "Foundation/Text/RTF/Header.h"
+#include "Foundation/Text/RTF/TextActors.h"
 #include "Platform/Basis/Locale/FontManager.h"
 #include "Platform/Basis/Locale/Language.h"
 #include "Platform/Basis/Locale/LocaleInfo.h"
@@ -13,26 +14,13 @@ namespace
 unsigned sn_LanguageID(const st_TMLanguage* pcso) { return CT_Language::sn_MakeLanguageID(pcso->n_Primary, pcso->n_Sub); }
 }  // namespace
 
-CT_RTF_Font* CT_TranslationMemory::spco_AddFont(CT_RTF_FontTable* pco_Table, const CT_String* pcco_Name,
-                                                int i_CharacterSet)
-{
-  auto* pco_Font = new CT_RTF_Font;
-  CT_UString o_Name;
-  o_Name.v_Set(pcco_Name);
-  pco_Font->v_SetName(&o_Name);
-  pco_Font->v_SetCharacterSet(i_CharacterSet);
-  pco_Font->v_SetNumber(pco_Table->i_GetFreeNumber());
-  pco_Table->v_AtTakeFont(0, pco_Font);
-  return pco_Font;
-}
-
 bool CT_TranslationMemory::b_AddFont(const CT_String* pcco_Name, unsigned n_LanguageID)
 {
   CT_UString o_Name;
   o_Name.v_Set(pcco_Name);
   if (m_pco_FontTable->n_GetFont(o_Name.qcuz_GetString()) != 0)
     return false;
-  spco_AddFont(m_pco_FontTable, &o_Name, static_cast<int>(CT_LocaleInfo::sn_GetDefaultCharset(n_LanguageID)));
+  CT_TextActors::spco_AddFont(m_pco_FontTable, &o_Name, static_cast<int>(CT_LocaleInfo::sn_GetDefaultCharset(n_LanguageID)));
   return true;
 }
 
@@ -98,7 +86,7 @@ void CT_TranslationMemory::v_MakeTargetFormatting(CT_RTF_Formatting* pco_Formatt
   {
     CT_RTF_Font* pco_Target = pco_Document->pco_GetFont(o_Name.qcuz_GetString());
     if (pco_Target == nullptr)
-      pco_Target = spco_AddFont(pco_Document, &o_Name, i_Charset);
+      pco_Target = CT_TextActors::spco_AddFont(pco_Document, &o_Name, i_Charset);
     pco_Target->v_ChangeUse(1);
     pco_Formatting->n_TakeItem(sh_Font, pco_Target->i_GetNumber(), nullptr);
   }

@@ -33,7 +33,6 @@
 
 class CT_AttributeValueSet;
 class CT_LinguisticTools;
-class CT_RTF_Font;
 class CT_RTF_FontTable;
 class CT_RTF_GroupPatterns;
 class CT_RTF_Formatting;
@@ -212,9 +211,6 @@ public:
   CT_StringOrdinalMap* pco_GetTargetFonts() const { return m_pco_TargetFonts; }
   CT_StringOrdinalMap* pco_GetNonXlatableParagraphStyles() const { return m_pco_NonXlatableParagraphStyles; }
   CT_StringOrdinalMap* pco_GetNonXlatableCharStyles() const { return m_pco_NonXlatableCharStyles; }
-  // Appends a font of the name and character set with the table's first
-  // free number; the table owns it.
-  static CT_RTF_Font* spco_AddFont(CT_RTF_FontTable* pco_Table, const CT_String* pcco_Name, int i_CharacterSet);
   // False when the TM's font table has the name; else adds it with the
   // language's default character set.
   bool b_AddFont(const CT_String* pcco_Name, unsigned n_LanguageID);

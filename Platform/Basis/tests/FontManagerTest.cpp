@@ -20,21 +20,43 @@ TEST(FontManagerTest, CodePageOfCharacterSet)
     EXPECT_EQ(CT_FontManager::sn_GetCodePage(so.i_CharacterSet), so.i_CodePage) << so.i_CharacterSet;
 }
 
+TEST(FontManagerTest, CharacterSetOfScriptSuffix)
+{
+  const struct
+  {
+    std::u16string_view o_Face;
+    int i_CharacterSet;  // -1: not known
+  } aso_Cases[] = {
+    {u"Times New Roman CE", 238}, {u"Arial Cyr", 204}, {u"Courier New Greek", 161}, {u"Arial Tur", 162},
+    {u"Times New Roman Baltic", 186},
+    // Suffixes are whole words at the end, in their case; a name that is
+    // only the suffix names no font.
+    {u"Arial", -1}, {u"Arial ce", -1}, {u"ArialCE", -1}, {u" CE", -1}, {u"Arial CE Bold", -1}, {u"", -1},
+  };
+  for (const auto& so : aso_Cases)
+  {
+    int i_CharacterSet = -1;
+    EXPECT_EQ(CT_FontManager::sb_GetCharset(so.o_Face, &i_CharacterSet), so.i_CharacterSet >= 0)
+      << CT_CString(so.o_Face).o_GetText();
+    EXPECT_EQ(i_CharacterSet, so.i_CharacterSet) << CT_CString(so.o_Face).o_GetText();
+  }
+}
+
 TEST(FontManagerTest, CharsetSpecifiers)
 {
   CT_UString o(u"x");
   EXPECT_TRUE(CT_FontManager::sb_GetCharsetSpecifier(238, &o));
   EXPECT_EQ(o, u"CE");
   EXPECT_TRUE(CT_FontManager::sb_GetCharsetSpecifier(204, &o));
-  EXPECT_EQ(o, u"CYR");
+  EXPECT_EQ(o, u"Cyr");
   EXPECT_FALSE(CT_FontManager::sb_GetCharsetSpecifier(0, &o));
-  EXPECT_EQ(o, u"CYR");
+  EXPECT_EQ(o, u"Cyr");
   const struct
   {
     const char16_t* qcuz_Name;
     const char16_t* qcuz_Stripped;
   } aso_Cases[] = {
-    {u"Arial CE", u"Arial"}, {u"Times New Roman CYR", u"Times New Roman"}, {u"Arial", u"Arial"},
+    {u"Arial CE", u"Arial"}, {u"Times New Roman Cyr", u"Times New Roman"}, {u"Arial", u"Arial"},
     {u"ACE", u"ACE"},        {u"CE", u"CE"},                               {u"Courier New (Hebrew)", u"Courier New"},
   };
   for (const auto& so : aso_Cases)
