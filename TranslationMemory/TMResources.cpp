@@ -144,6 +144,7 @@ void CT_TranslationMemory::v_ReadSetup()
   vv_Unlock(0, 0);
   QLX_RETURN_IF_ERROR();
   v_SetDefaultFormattings();
+  v_UpdateGroupPatterns();
 }
 
 void CT_TranslationMemory::v_ReadResources()
@@ -175,6 +176,8 @@ void CT_TranslationMemory::v_ReadResources()
   v_GetList<CT_CString>(sn_TargetFontResource, m_pco_TargetFonts);
   QLX_RETURN_IF_ERROR();
   v_GetList<CT_CString>(sn_StyleResource, m_pco_NonXlatableCharStyles);
+  QLX_RETURN_IF_ERROR();
+  v_ReadTablesLocked();
   QLX_RETURN_IF_ERROR();
 }
 
@@ -233,6 +236,8 @@ void CT_TranslationMemory::v_WriteResources(unsigned n_KnownAttributes, bool b_N
   v_PutList<CT_CString>(sn_TargetFontResource, m_pco_TargetFonts, b_New);
   QLX_RETURN_IF_ERROR();
   v_PutList<CT_CString>(sn_StyleResource, m_pco_NonXlatableCharStyles, b_New);
+  QLX_RETURN_IF_ERROR();
+  v_WriteTablesLocked(b_New);
   QLX_RETURN_IF_ERROR();
   m_pco_ProjectPasswords->v_Map2Buffer(&o_Bytes);
   sv_Scramble(&o_Bytes);

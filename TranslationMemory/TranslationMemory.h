@@ -226,6 +226,32 @@ public:
   // missing, its use counted).
   void v_MakeTargetFormatting(CT_RTF_Formatting* pco_Formatting, CT_RTF_FontTable* pco_Document);
 
+  // ---- font table, style sheet and group patterns (TMStyles.cpp)
+  // Resources 7 (the font table as RTF) and 8 (the style sheet in the own
+  // style notation), each under its own lock; a read that fails keeps the
+  // table in memory.
+  void v_ReadFontTable();
+  void v_ReadStyleSheet();
+  void v_WriteFontTable();
+  void v_WriteStyleSheet();
+  // Counts one more use of the named style in the sheet, or appends a copy
+  // of the TM's style of that name (an empty style when the TM has none)
+  // used once.
+  void v_AddStyle(CT_RTF_StyleSheet* pco_Sheet, const char16_t* qcuz_Name) const;
+  // The marker, error and term styles; with i_All also the pattern styles.
+  void v_AddOwnStyles(int i_All, CT_RTF_StyleSheet* pco_Sheet) const;
+  // The built-in patterns of the program's styles the TM's sheet has, then
+  // one per non-translatable character style the sheet has: an entry
+  // "1Name" gives "EXTERNAL" value 0; any other kind the tag "NAME" (the
+  // text after the first comma when more follows it) in upper case, value
+  // 3; both marked by the style's \cs.
+  void v_MakeGroupPatterns(CT_RTF_GroupPatterns* pco_List) const;
+  void v_UpdateGroupPatterns();
+  // Under a write lock: every non-translatable character style gets a
+  // style in the TM's sheet (written when one was added), resource 12 is
+  // rewritten and the group patterns renewed.
+  void v_UpdateNonXlatableStyles();
+
 private:
   void v_Init();
   // Copies the other TM's setup into the members made by v_Init.
@@ -244,6 +270,13 @@ private:
   void v_WriteVariableListNames();
   // The file named by the name, in the TM's folder when it names none.
   void v_NameInFolder(const CT_String* pcco_Name, CT_WinFile* pco_File) const;
+  // Resources 7 and 8 without locks (TMStyles.cpp).
+  void v_TableResource(unsigned n_Resource, bool b_Add);
+  void v_WriteTablesLocked(bool b_New);
+  void v_ReadTablesLocked();
+  void v_ReadTableLocked(unsigned n_Resource);
+  void v_WriteTableStep(unsigned n_Resource);
+  void v_UnderLock(bool b_Write, void (CT_TranslationMemory::*pmf_Step)(unsigned), unsigned n_Argument);
   // The resources, without locks (TMResources.cpp).
   void v_ReadSetupRecordLocked();
   void v_ReadPasswords();

@@ -196,9 +196,9 @@ TEST_F(TMVariableLists, FailedAddLeavesTheNamesOfTheListsStored)
   sv_WriteFile(o_Path("a.txt"), "alpha\n");
   sv_WriteFile(o_Path("b.txt"), "beta\n");
   sv_WriteFile(o_Path("c.txt"), "gamma\n");
-  // The setup of a TM without attributes takes ten resources (1, 2, 3, 5
-  // and 9 to 14): room for one list more.
-  auto po_TM = po_Create(11);
+  // The setup of a TM without attributes takes twelve resources (1, 2, 3,
+  // 5 and 7 to 14): room for one list more.
+  auto po_TM = po_Create(13);
   ASSERT_EQ(sn_Error(), 0u);
   const CT_StringOrdinalMap o_Names = so_Names({u"a.txt", u"b.txt", u"c.txt"});
   po_TM->v_SetVariableLists(&o_Names);

@@ -1,0 +1,135 @@
+// The TM's style sheet and font table: the program's own styles added to a
+// document sheet, group patterns from the non-translatable character
+// styles, and resources 7 and 8 written and read back.
+#include "TURecordTestSupport.h"
+
+#include "Foundation/Text/RTF/Controls.h"
+#include "Foundation/Text/RTF/GroupPatterns.h"
+#include "Foundation/Text/RTF/Header.h"
+#include "Foundation/Text/RTF/Style.h"
+#include "Foundation/Text/RTF/TextActors.h"
+#include "Platform/Basis/tests/FileTestFolder.h"
+
+namespace
+{
+// A character style of the name appended to the sheet with its next number.
+int si_AddCharStyle(CT_RTF_StyleSheet* pco_Sheet, const char16_t* qcuz_Name)
+{
+  auto* pco = new CT_RTF_Style;
+  const CT_UString o(qcuz_Name);
+  pco->v_SetName(&o);
+  const int i = pco_Sheet->i_GetFreeNumber();
+  pco->v_SetStyleControlValue(CT_RTF_Control::sh_GetControl("cs"), i);
+  pco_Sheet->v_AtTakeStyle(0, pco);
+  return i;
+}
+}  // namespace
+
+TEST(TMStyles, OwnStylesAddedToADocumentSheet)
+{
+  auto po_TM = spo_MakeTM();
+  CT_RTF_StyleSheet o_Sheet;
+  si_AddCharStyle(&o_Sheet, u"quelixMark");
+  po_TM->v_AddOwnStyles(0, &o_Sheet);
+  ASSERT_EQ(o_Sheet.n_GetStyles(), 3u);
+  EXPECT_EQ(o_Sheet.pco_GetStyle(u"quelixMark")->i_GetUse(), 1);
+  // The TM's own definitions are copied.
+  const CT_RTF_Style* pcco_Error = o_Sheet.pco_GetStyle(u"quelixError");
+  ASSERT_NE(pcco_Error, nullptr);
+  EXPECT_EQ(pcco_Error->i_GetNumber(), po_TM->pco_GetStyleSheet()->pco_GetStyle(u"quelixError")->i_GetNumber());
+  EXPECT_EQ(pcco_Error->i_GetUse(), 1);
+  po_TM->v_AddOwnStyles(1, &o_Sheet);
+  EXPECT_EQ(o_Sheet.n_GetStyles(), 7u);
+  EXPECT_EQ(o_Sheet.pco_GetStyle(u"quelixMark")->i_GetUse(), 2);
+}
+
+TEST(TMStyles, GroupPatternsOfNonTranslatableStyles)
+{
+  auto po_TM = spo_MakeTM();
+  CT_RTF_StyleSheet* pco_Sheet = po_TM->pco_GetStyleSheet();
+  const int i_Code = si_AddCharStyle(pco_Sheet, u"Code,Tag");
+  const int i_Comma = si_AddCharStyle(pco_Sheet, u"Keys,");
+  const int i_Plain = si_AddCharStyle(pco_Sheet, u"Menu");
+  const int i_Ext = si_AddCharStyle(pco_Sheet, u"Product,Name");
+  for (const char16_t* qcuz : {u"0Code,Tag", u"2Keys,", u"xMenu", u"1Product,Name", u"0Missing"})
+    po_TM->pco_GetNonXlatableCharStyles()->v_Insert(qcuz);
+  CT_RTF_GroupPatterns o_Builtin;
+  CT_TextActors::sv_LoadLumivarGroupPatterns(&o_Builtin, pco_Sheet);
+  CT_RTF_GroupPatterns o_List;
+  po_TM->v_MakeGroupPatterns(&o_List);
+  const unsigned n_First = o_Builtin.n_GetPatterns() + 1;
+  ASSERT_EQ(o_List.n_GetPatterns(), o_Builtin.n_GetPatterns() + 4);
+  const struct
+  {
+    const char* qccz_ID;
+    int i_Value;
+    int i_Style;
+  } aso_Expected[] = {{"TAG", 3, i_Code}, {"KEYS,", 3, i_Comma}, {"MENU", 3, i_Plain}, {"EXTERNAL", 0, i_Ext}};
+  for (unsigned n = 0; n < 4; ++n)
+  {
+    const CT_RTF_GroupPattern* pcco = o_List.pcco_AtGetPattern(n_First + n);
+    EXPECT_EQ(pcco->pco_GetID()->o_GetText(), aso_Expected[n].qccz_ID);
+    EXPECT_EQ(pcco->i_GetValue(), aso_Expected[n].i_Value);
+    EXPECT_EQ(pcco->i_GetGroupCS(), aso_Expected[n].i_Style);
+    int i = 0;
+    EXPECT_NE(pcco->pco_GetGroup()->pcco_GetControls()->n_GetItem(CT_RTF_Control::sh_GetControl("cs"), &i), 0u);
+    EXPECT_EQ(i, aso_Expected[n].i_Style);
+  }
+}
+
+class TMStyleResources : public FileTestFolder
+{
+protected:
+  std::unique_ptr<CT_TranslationMemory> po_Open(bool b_Create)
+  {
+    const CT_WinFile o_Name(o_Path("tm").c_str());
+    const CT_UString o_User(u"anna");
+    auto po = std::make_unique<CT_TranslationMemory>(&o_Name, &o_User);
+    *po->pso_GetSetup() = *spo_MakeTM()->pso_GetSetup();
+    if (b_Create)
+    {
+      po->vv_Create(CT_Language::eo_English, CT_Language::eo_EnglishUS, CT_Matrix::et_SourceFile, 0, 56, 64, 512);
+      if (!sb_Pending())
+        po->v_WriteNewSetup();
+      return po;
+    }
+    po->CT_MatrixDatabase::vv_Open(CT_DatabaseFile::et_LockNone, CT_Language::eo_English, CT_Language::eo_EnglishUS);
+    if (!sb_Pending())
+      po->v_ReadSetup();
+    return po;
+  }
+};
+
+TEST_F(TMStyleResources, TablesAndNonTranslatableStylesReadBack)
+{
+  auto po_TM = po_Open(true);
+  ASSERT_FALSE(sb_Pending());
+  // A new TM has the built-in tables.
+  EXPECT_NE(po_TM->pco_GetFontTable()->pco_GetFont(u"Courier New"), nullptr);
+  EXPECT_NE(po_TM->pco_GetStyleSheet()->pco_GetStyle(u"quelixMark"), nullptr);
+  const CT_UString o_Font(u"Arial CE");
+  EXPECT_TRUE(po_TM->b_AddFont(&o_Font, 0x0415));
+  EXPECT_FALSE(po_TM->b_AddFont(&o_Font, 0x0415));
+  po_TM->v_WriteFontTable();
+  po_TM->pco_GetNonXlatableCharStyles()->v_Insert(u"0Code,Tag");
+  const int i_Free = po_TM->pco_GetStyleSheet()->i_GetFreeNumber();
+  po_TM->v_UpdateNonXlatableStyles();
+  ASSERT_FALSE(sb_Pending());
+  po_TM->vv_Close();
+
+  auto po = po_Open(false);
+  ASSERT_FALSE(sb_Pending());
+  const CT_RTF_Font* pcco_Font = po->pco_GetFontTable()->pco_GetFont(u"Arial CE");
+  ASSERT_NE(pcco_Font, nullptr);
+  EXPECT_EQ(pcco_Font->i_GetCharacterSet(), 238);
+  const CT_RTF_Style* pcco_Style = po->pco_GetStyleSheet()->pco_GetStyle(u"Code,Tag");
+  ASSERT_NE(pcco_Style, nullptr);
+  EXPECT_EQ(pcco_Style->i_GetNumber(), i_Free);
+  EXPECT_EQ(pcco_Style->h_GetControl(), CT_RTF_Control::sh_GetControl("cs"));
+  ASSERT_EQ(po->pco_GetNonXlatableCharStyles()->n_GetCount(), 1u);
+  // The TM's own patterns end with the TAG pattern of the new style.
+  CT_RTF_GroupPatterns o_List;
+  po->v_MakeGroupPatterns(&o_List);
+  ASSERT_GT(o_List.n_GetPatterns(), 0u);
+  EXPECT_EQ(o_List.pcco_AtGetPattern(o_List.n_GetPatterns())->pco_GetID()->o_GetText(), "TAG");
+}
