@@ -88,6 +88,7 @@ void CT_TranslationMemory::v_PutList(unsigned n_Resource, const CT_StringOrdinal
 
 void CT_TranslationMemory::v_PutResource(unsigned n_Resource, const CT_Buffer* pcco_Bytes, bool b_Add)
 {
+  ++m_n_ResourceWrites;
   if (b_Add)
     pcco_GetDataFile()->vv_AddResource(n_Resource, pcco_Bytes);
   else

@@ -37,6 +37,7 @@ class CT_RTF_FontTable;
 class CT_RTF_GroupPatterns;
 class CT_RTF_Formatting;
 class CT_RTF_Header;
+class CT_RTF_Mark;
 class CT_RTF_Segmentator;
 class CT_RTF_StyleSheet;
 class CT_RTF_Text;
@@ -226,6 +227,18 @@ public:
   // missing, its use counted).
   void v_MakeTargetFormatting(CT_RTF_Formatting* pco_Formatting, CT_RTF_FontTable* pco_Document);
 
+  // Parses a document segment (8-bit RTF; a whole document with its own
+  // header is mapped onto the TM's fonts and styles first) in the
+  // language, builds its coarse segments and returns the first, which takes
+  // the paragraph's formatting; null when the text holds none or on an
+  // error. The stored form of its content goes into the string when given.
+  // (TMParseText.cpp)
+  CT_RTF_Mark* pco_ParseText(CT_RTF_Text* pco_Text, const CT_CString* pcco_Rtf, unsigned n_LanguageID,
+                             CT_String* pco_Stored);
+  // The number of resources written through this object, for tests and
+  // probes that check how often a step stores.
+  unsigned n_GetResourceWrites() const { return m_n_ResourceWrites; }
+
   // ---- font table, style sheet and group patterns (TMStyles.cpp)
   // Resources 7 (the font table as RTF) and 8 (the style sheet in the own
   // style notation), each under its own lock; a read that fails keeps the
@@ -325,4 +338,5 @@ private:
   st_MatchPenalties m_so_Penalties{};
   CT_CString m_o_ScratchC;
   CT_UString m_o_ScratchU;
+  unsigned m_n_ResourceWrites = 0;
 };
