@@ -239,6 +239,22 @@ public:
   // probes that check how often a step stores.
   unsigned n_GetResourceWrites() const { return m_n_ResourceWrites; }
 
+  // ---- changing TUs (TMGlobalChange.cpp)
+  // False at an opened level of 2 or less; true at 5 and when no attribute
+  // value is protected; else false when the record holds a value guarded
+  // by a project password the user did not give.
+  bool b_IsChangeAllowed(const CT_TURecord* pcco_Record) const;
+  // Applies a global-change template to the TU and writes it (50001 when
+  // the TU may not be changed); true when the TU was changed and written. A
+  // changed source is indexed anew under the write lock with the fuzzy
+  // index and the identity map: the new row is added first, so a new
+  // source that cannot be indexed leaves the TU under its old source and
+  // entries with the error pending. Every lock taken is released.
+  bool b_ApplyGlobalChanges(CT_TURecord* pco_TU, CT_TURecord* pco_Changes);
+  // Sets the opened access level, as opening does (tests and tools that
+  // work on a TM opened by the database part alone).
+  void TESTING_ONLY_SetOpenedLevel(int i_Level) { m_i_OpenedLevel = i_Level; }
+
   // ---- font table, style sheet and group patterns (TMStyles.cpp)
   // Resources 7 (the font table as RTF) and 8 (the style sheet in the own
   // style notation), each under its own lock; a read that fails keeps the
@@ -290,6 +306,8 @@ private:
   void v_ReadTableLocked(unsigned n_Resource);
   void v_WriteTableStep(unsigned n_Resource);
   void v_UnderLock(bool b_Write, void (CT_TranslationMemory::*pmf_Step)(unsigned), unsigned n_Argument);
+  // The TU's source replaced and indexed anew; the caller holds the locks.
+  bool b_ReplaceSource(CT_TURecord* pco_TU, const CT_String* pcco_NewSource);
   // The resources, without locks (TMResources.cpp).
   void v_ReadSetupRecordLocked();
   void v_ReadPasswords();
