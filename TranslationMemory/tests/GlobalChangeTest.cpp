@@ -1,7 +1,7 @@
 // Global change: a template applied to one TU (fields, users, attributes,
 // text fields, search and replace in source and target), and applied in a
 // TM, where a changed source is indexed anew.
-#include "TURecordTestSupport.h"
+#include "TMFileSupport.h"
 
 #include "Foundation/Database/MatrixDatabase/IdentityMap.h"
 #include "Foundation/Database/MatrixDatabase/MatrixHits.h"
@@ -138,27 +138,12 @@ class GlobalChangeTM : public FileTestFolder
 protected:
   std::unique_ptr<CT_TranslationMemory> po_Open(bool b_Exclusive)
   {
-    const CT_WinFile o_Name(o_Path("tm").c_str());
-    const CT_UString o_User(u"anna");
-    auto po = std::make_unique<CT_TranslationMemory>(&o_Name, &o_User);
-    *po->pso_GetSetup() = *spo_MakeTM()->pso_GetSetup();
     if (!m_b_Created)
     {
-      po->vv_Create(CT_Language::eo_English, CT_Language::eo_EnglishUS, CT_Matrix::et_SourceFile, 0, 56, 64, 512);
-      if (!sb_Pending())
-        po->v_WriteNewSetup();
-      po->vv_Close();
+      spo_CreateTM(o_Path("tm")).reset();
       m_b_Created = true;
     }
-    po->v_SetExclusive(b_Exclusive);
-    po->CT_MatrixDatabase::vv_Open(b_Exclusive ? CT_DatabaseFile::et_LockExclusive : CT_DatabaseFile::et_LockNone,
-                                   CT_Language::eo_English, CT_Language::eo_EnglishUS);
-    if (!sb_Pending())
-      po->v_ReadSetup();
-    if (!sb_Pending())
-      po->v_LoadSourceTools();
-    if (!sb_Pending())
-      po->v_LoadTargetTools();
+    auto po = spo_OpenTM(o_Path("tm"), b_Exclusive, true);
     po->TESTING_ONLY_SetOpenedLevel(b_Exclusive ? 4 : 3);
     return po;
   }

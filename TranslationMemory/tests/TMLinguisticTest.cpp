@@ -1,7 +1,7 @@
 // The TM's linguistic setup: placeable switches, variable lists compiled
 // into the data file and read back by the tokenizers, and the rule files of
 // the segmentation rules.
-#include "TURecordTestSupport.h"
+#include "TMFileSupport.h"
 
 #include "Foundation/Lingua/LinguisticTools/LinguisticTools.h"
 #include "Foundation/Lingua/Tokenizer/Tokenizer.h"
@@ -82,36 +82,11 @@ protected:
   }
   void TearDown() override { so_Errors.v_ClearError(); }
 
-  // A new English -> German TM on disk; n_Resources limits the resources
-  // the data file can hold.
   std::unique_ptr<CT_TranslationMemory> po_Create(unsigned n_Resources = 512)
   {
-    const CT_WinFile o_Name(o_Path("tm").c_str());
-    const CT_UString o_User(u"anna");
-    auto po = std::make_unique<CT_TranslationMemory>(&o_Name, &o_User);
-    *po->pso_GetSetup() = *spo_MakeTM()->pso_GetSetup();
-    po->vv_Create(CT_Language::eo_English, CT_Language::eo_EnglishUS, CT_Matrix::et_SourceFile, 0, 56, 64,
-                  n_Resources);
-    if (!so_Errors.b_IsPending())
-      po->v_WriteNewSetup();
-    return po;
+    return spo_CreateTM(o_Path("tm"), n_Resources);
   }
-
-  // The TM opened anew by another user, with its setup and tools.
-  std::unique_ptr<CT_TranslationMemory> po_Reopen()
-  {
-    const CT_WinFile o_Name(o_Path("tm").c_str());
-    const CT_UString o_User(u"ben");
-    auto po = std::make_unique<CT_TranslationMemory>(&o_Name, &o_User);
-    po->CT_MatrixDatabase::vv_Open(CT_DatabaseFile::et_LockNone, CT_Language::eo_English, CT_Language::eo_EnglishUS);
-    if (!so_Errors.b_IsPending())
-      po->v_ReadSetup();
-    if (!so_Errors.b_IsPending())
-      po->v_LoadSourceTools();
-    if (!so_Errors.b_IsPending())
-      po->v_LoadTargetTools();
-    return po;
-  }
+  std::unique_ptr<CT_TranslationMemory> po_Reopen() { return spo_OpenTM(o_Path("tm"), false, true); }
 
   std::vector<std::u16string> ao_StoredWords(CT_TranslationMemory* pco_TM, unsigned v)
   {

@@ -1,7 +1,7 @@
 // The TM's style sheet and font table: the program's own styles added to a
 // document sheet, group patterns from the non-translatable character
 // styles, and resources 7 and 8 written and read back.
-#include "TURecordTestSupport.h"
+#include "TMFileSupport.h"
 
 #include "Foundation/Text/RTF/Controls.h"
 #include "Foundation/Text/RTF/GroupPatterns.h"
@@ -79,30 +79,11 @@ TEST(TMStyles, GroupPatternsOfNonTranslatableStyles)
 
 class TMStyleResources : public FileTestFolder
 {
-protected:
-  std::unique_ptr<CT_TranslationMemory> po_Open(bool b_Create)
-  {
-    const CT_WinFile o_Name(o_Path("tm").c_str());
-    const CT_UString o_User(u"anna");
-    auto po = std::make_unique<CT_TranslationMemory>(&o_Name, &o_User);
-    *po->pso_GetSetup() = *spo_MakeTM()->pso_GetSetup();
-    if (b_Create)
-    {
-      po->vv_Create(CT_Language::eo_English, CT_Language::eo_EnglishUS, CT_Matrix::et_SourceFile, 0, 56, 64, 512);
-      if (!sb_Pending())
-        po->v_WriteNewSetup();
-      return po;
-    }
-    po->CT_MatrixDatabase::vv_Open(CT_DatabaseFile::et_LockNone, CT_Language::eo_English, CT_Language::eo_EnglishUS);
-    if (!sb_Pending())
-      po->v_ReadSetup();
-    return po;
-  }
 };
 
 TEST_F(TMStyleResources, TablesAndNonTranslatableStylesReadBack)
 {
-  auto po_TM = po_Open(true);
+  auto po_TM = spo_CreateTM(o_Path("tm"));
   ASSERT_FALSE(sb_Pending());
   // A new TM has the built-in tables.
   EXPECT_NE(po_TM->pco_GetFontTable()->pco_GetFont(u"Courier New"), nullptr);
@@ -117,7 +98,7 @@ TEST_F(TMStyleResources, TablesAndNonTranslatableStylesReadBack)
   ASSERT_FALSE(sb_Pending());
   po_TM->vv_Close();
 
-  auto po = po_Open(false);
+  auto po = spo_OpenTM(o_Path("tm"));
   ASSERT_FALSE(sb_Pending());
   const CT_RTF_Font* pcco_Font = po->pco_GetFontTable()->pco_GetFont(u"Arial CE");
   ASSERT_NE(pcco_Font, nullptr);

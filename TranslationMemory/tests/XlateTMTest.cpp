@@ -2,7 +2,7 @@
 // stores (once, under its lock), what the document gains, paragraph style
 // numbers, the list-separator check, a document parsed into the TM's
 // numbering, and two processes mapping at the same moment.
-#include "TURecordTestSupport.h"
+#include "TMFileSupport.h"
 
 #include "Foundation/Text/RTF/Header.h"
 #include "Foundation/Text/RTF/Style.h"
@@ -48,28 +48,20 @@ protected:
     CT_LocaleInfo::sb_SetUserDefaultLCID(0x0409);
     FileTestFolder::TearDown();
   }
+  // The TM on disk (made first when asked, with Arial as the source's and
+  // Courier New as the target's default font), opened shared.
   std::unique_ptr<CT_TranslationMemory> po_TM(bool b_Create)
   {
-    const CT_WinFile o_Name(o_Path("tm").c_str());
-    const CT_UString o_User(u"anna");
-    auto po = std::make_unique<CT_TranslationMemory>(&o_Name, &o_User);
-    *po->pso_GetSetup() = *spo_MakeTM()->pso_GetSetup();
     if (b_Create)
     {
-      std::u16string_view o_Arial(u"Arial");
+      auto po = spo_CreateTM(o_Path("tm"));
+      std::u16string_view o_Arial(u"Arial"), o_Courier(u"Courier New");
       std::copy(o_Arial.begin(), o_Arial.end(), po->pso_GetSetup()->so_Source.au_Font);
-      std::u16string_view o_Courier(u"Courier New");
       std::copy(o_Courier.begin(), o_Courier.end(), po->pso_GetSetup()->aso_Targets[0].au_Font);
-      po->vv_Create(CT_Language::eo_English, CT_Language::eo_EnglishUS, CT_Matrix::et_SourceFile, 0, 56, 64, 512);
       if (!sb_Pending())
-        po->v_WriteNewSetup();
-      if (!sb_Pending())
-        po->vv_Close();
+        po->v_WriteSetup(0);
     }
-    po->CT_MatrixDatabase::vv_Open(CT_DatabaseFile::et_LockNone, CT_Language::eo_English, CT_Language::eo_EnglishUS);
-    if (!sb_Pending())
-      po->v_ReadSetup();
-    return po;
+    return spo_OpenTM(o_Path("tm"));
   }
 };
 
