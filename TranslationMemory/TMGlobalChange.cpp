@@ -1,30 +1,10 @@
-// CT_TranslationMemory: who may change a TU, and a global change applied to
-// one TU with its index entries (TranslationMemory.h).
+// CT_TranslationMemory: a global change applied to one TU with its index
+// entries (TranslationMemory.h).
 #include "Foundation/Database/Matrix/DatabaseMatrix.h"
 #include "Foundation/Database/MatrixDatabase/IdentityMap.h"
 #include "TranslationMemory/AppError.h"
 #include "TranslationMemory/TURecord.h"
 #include "TranslationMemory/TranslationMemory.h"
-
-bool CT_TranslationMemory::b_IsChangeAllowed(const CT_TURecord* pcco_Record) const
-{
-  if (m_i_OpenedLevel <= 2)
-    return false;
-  if (m_i_OpenedLevel >= 5 || m_an_ProtectedValues.n_GetCount() == 0)
-    return true;
-  const CT_AttributeValueSet* pcco_Set = pcco_Record->pcco_GetAttributes();
-  for (unsigned n = 1; n <= pcco_Set->n_GetCount(); ++n)
-  {
-    const st_AttributeValues* pcso = pcco_Set->pcso_GetAt(n);
-    for (unsigned k = 1; k <= pcso->n_GetCount(); ++k)
-    {
-      const uint32_t n_Code = static_cast<uint32_t>(pcso->i_Attribute) | (uint32_t{pcso->n_GetValueAt(k)} << 16);
-      if (m_an_ProtectedValues.n_Find(n_Code) != 0)
-        return false;
-    }
-  }
-  return true;
-}
 
 bool CT_TranslationMemory::b_ApplyGlobalChanges(CT_TURecord* pco_TU, CT_TURecord* pco_Changes)
 {

@@ -11,13 +11,13 @@
 #include "Platform/Basis/Containers/Buffer.h"
 #include "Platform/Basis/Streams/Output.h"
 #include "Platform/Basis/Text/CharMappings.h"
+#include "TranslationMemory/TMResourceNumbers.h"
 #include "TranslationMemory/TranslationMemory.h"
 
 namespace
 {
-constexpr unsigned sn_FontTableResource = 7;
-constexpr unsigned sn_StyleSheetResource = 8;
-constexpr unsigned sn_CharStyleResource = 12;
+using tm_resources::sn_FontTable;
+using tm_resources::sn_StyleSheet;
 // The kind character of an external non-translatable style entry.
 constexpr char16_t su_External = u'1';
 
@@ -40,7 +40,7 @@ CT_CString so_FromBuffer(const CT_Buffer* pcco_Bytes)
 void CT_TranslationMemory::v_TableResource(unsigned n_Resource, bool b_Add)
 {
   CT_MemoryOutput o_Out;
-  if (n_Resource == sn_FontTableResource)
+  if (n_Resource == sn_FontTable)
     CT_RTF_EmitFontTable(o_Out, m_pco_FontTable, 0);
   else
     CT_RTF_EmitStyleSheet(o_Out, m_pco_StyleSheet, 1, 0);
@@ -51,17 +51,17 @@ void CT_TranslationMemory::v_TableResource(unsigned n_Resource, bool b_Add)
 
 void CT_TranslationMemory::v_WriteTablesLocked(bool b_New)
 {
-  v_TableResource(sn_FontTableResource, b_New);
+  v_TableResource(sn_FontTable, b_New);
   QLX_RETURN_IF_ERROR();
-  v_TableResource(sn_StyleSheetResource, b_New);
+  v_TableResource(sn_StyleSheet, b_New);
   QLX_RETURN_IF_ERROR();
 }
 
 void CT_TranslationMemory::v_ReadTablesLocked()
 {
-  v_ReadTableLocked(sn_FontTableResource);
+  v_ReadTableLocked(sn_FontTable);
   QLX_RETURN_IF_ERROR();
-  v_ReadTableLocked(sn_StyleSheetResource);
+  v_ReadTableLocked(sn_StyleSheet);
   QLX_RETURN_IF_ERROR();
 }
 
@@ -72,7 +72,7 @@ void CT_TranslationMemory::v_ReadTableLocked(unsigned n_Resource)
   QLX_RETURN_IF_ERROR();
   const CT_CString o_Rtf = so_FromBuffer(&o_Bytes);
   // Read into a new table first: a damaged resource leaves the TM's table.
-  if (n_Resource == sn_FontTableResource)
+  if (n_Resource == sn_FontTable)
   {
     CT_RTF_FontTable o_Table;
     CT_TextActors::sv_BuildFontTable(&o_Table, &o_Rtf);
@@ -104,21 +104,21 @@ void CT_TranslationMemory::v_UnderLock(bool b_Write, void (CT_TranslationMemory:
 
 void CT_TranslationMemory::v_WriteTableStep(unsigned n_Resource) { v_TableResource(n_Resource, false); }
 
-void CT_TranslationMemory::v_ReadFontTable() { v_UnderLock(false, &CT_TranslationMemory::v_ReadTableLocked, sn_FontTableResource); }
+void CT_TranslationMemory::v_ReadFontTable() { v_UnderLock(false, &CT_TranslationMemory::v_ReadTableLocked, sn_FontTable); }
 
 void CT_TranslationMemory::v_ReadStyleSheet()
 {
-  v_UnderLock(false, &CT_TranslationMemory::v_ReadTableLocked, sn_StyleSheetResource);
+  v_UnderLock(false, &CT_TranslationMemory::v_ReadTableLocked, sn_StyleSheet);
 }
 
 void CT_TranslationMemory::v_WriteFontTable()
 {
-  v_UnderLock(true, &CT_TranslationMemory::v_WriteTableStep, sn_FontTableResource);
+  v_UnderLock(true, &CT_TranslationMemory::v_WriteTableStep, sn_FontTable);
 }
 
 void CT_TranslationMemory::v_WriteStyleSheet()
 {
-  v_UnderLock(true, &CT_TranslationMemory::v_WriteTableStep, sn_StyleSheetResource);
+  v_UnderLock(true, &CT_TranslationMemory::v_WriteTableStep, sn_StyleSheet);
 }
 
 void CT_TranslationMemory::v_AddStyle(CT_RTF_StyleSheet* pco_Sheet, const char16_t* qcuz_Name) const
@@ -223,14 +223,14 @@ void CT_TranslationMemory::v_UpdateNonXlatableStyles()
   if (pcco_GetDataFile() != nullptr)
   {
     if (b_Added)
-      v_TableResource(sn_StyleSheetResource, false);
+      v_TableResource(sn_StyleSheet, false);
     if (!CT_ErrorManager::spco_ErrorManager->b_IsPending())
     {
       CT_CString o_Text;
       m_pco_NonXlatableCharStyles->v_Map2String(&o_Text, su_ListSeparator);
       CT_Buffer o_Bytes;
       sv_ToBuffer(o_Text.o_GetText(), &o_Bytes);
-      v_PutResource(sn_CharStyleResource, &o_Bytes, false);
+      v_PutResource(tm_resources::sn_Styles, &o_Bytes, false);
     }
     const bool b_Failed = CT_ErrorManager::spco_ErrorManager->b_IsPending();
     vv_Unlock(0, 0);

@@ -1,11 +1,10 @@
 // Global change: a template applied to one TU (fields, users, attributes,
 // text fields, search and replace in source and target), and applied in a
 // TM, where a changed source is indexed anew.
-#include "TMFileSupport.h"
+#include "TMFileTestSupport.h"
 
 #include "Foundation/Database/MatrixDatabase/IdentityMap.h"
 #include "Foundation/Database/MatrixDatabase/MatrixHits.h"
-#include "Platform/Basis/tests/FileTestFolder.h"
 
 namespace
 {
@@ -133,19 +132,18 @@ TEST_F(GlobalChangeRecord, FieldsUsersAttributesTextFieldsAndTarget)
   EXPECT_EQ(sn_Error(), 0u);
 }
 
-class GlobalChangeTM : public FileTestFolder
+class GlobalChangeTM : public TMFileTest
 {
 protected:
+  // The TM (created first) opened by ben shared (level 3) or exclusively (4).
   std::unique_ptr<CT_TranslationMemory> po_Open(bool b_Exclusive)
   {
     if (!m_b_Created)
     {
-      spo_CreateTM(o_Path("tm")).reset();
+      po_Create(u"anna").reset();
       m_b_Created = true;
     }
-    auto po = spo_OpenTM(o_Path("tm"), b_Exclusive, true);
-    po->TESTING_ONLY_SetOpenedLevel(b_Exclusive ? 4 : 3);
-    return po;
+    return TMFileTest::po_Open(u"ben", b_Exclusive ? 4 : 3, "");
   }
 
   // References found exactly and fuzzily (score at least 80) for the source.
@@ -188,7 +186,7 @@ TEST_F(GlobalChangeTM, ChangedSourceIsIndexedAnewSharedAndExclusive)
     CT_TURecord o_TU(po.get());
     o_TU.v_SetSourceSegment(o_Old.c_str());
     o_TU.v_SetTargetSegment("Alt");
-    po->CT_MatrixDatabase::vv_AddRecord(&o_TU);
+    po->vv_AddRecord(&o_TU);
     ASSERT_FALSE(sb_Pending()) << sn_Code();
     const unsigned n_Ref = o_TU.n_GetReference();
     EXPECT_EQ(so_Find(po.get(), o_Old.c_str()), std::make_pair(n_Ref, n_Ref));
@@ -222,7 +220,7 @@ TEST_F(GlobalChangeTM, SourceThatCannotBeIndexedKeepsTheOldOne)
   CT_TURecord o_TU(po.get());
   o_TU.v_SetSourceSegment(qccz_Old);
   o_TU.v_SetTargetSegment("Alt");
-  po->CT_MatrixDatabase::vv_AddRecord(&o_TU);
+  po->vv_AddRecord(&o_TU);
   ASSERT_FALSE(sb_Pending());
   const unsigned n_Ref = o_TU.n_GetReference();
   // The new source is punctuation only: no features to index.
@@ -236,8 +234,12 @@ TEST_F(GlobalChangeTM, SourceThatCannotBeIndexedKeepsTheOldOne)
   o_Read.vv_Get(n_Ref);
   EXPECT_EQ(so_Segment(o_Read.pc_GetSourceSegment()), qccz_Old);
   EXPECT_TRUE(b_FreeForOthers());
-  // A TU the user may not change.
-  po->TESTING_ONLY_SetOpenedLevel(2);
-  EXPECT_FALSE(po->b_ApplyGlobalChanges(&o_TU, &o_Template));
+  // A reader may not change it.
+  po->vv_Close();
+  auto po_Reader = TMFileTest::po_Open(u"carl", 2, "");
+  ASSERT_FALSE(sb_Pending()) << sn_Code();
+  CT_TURecord o_Read2(po_Reader.get());
+  o_Read2.vv_Get(n_Ref);
+  EXPECT_FALSE(po_Reader->b_ApplyGlobalChanges(&o_Read2, &o_Template));
   EXPECT_EQ(sn_Code(), 50001u);
 }

@@ -7,6 +7,7 @@
 #include "TranslationMemory/TMSetupBlock.h"
 
 #include <cstring>
+#include <map>
 
 namespace
 {
@@ -90,8 +91,19 @@ TEST_F(TMResources, WriteSetupAddsTheValueMapsOfNewAttributes)
   const CT_UString o_C(u"Domain"), o_V(u"Law");
   po_TM->n_AddAttribute(&o_C);
   po_TM->n_AddAttributeValue(3, &o_V);
+  // The value maps written: the known two replaced, the new one added.
+  std::map<unsigned, bool> o_Written;
+  po_TM->TESTING_ONLY_v_SetResourceSpy(
+    [](void* pv, bool b_Add, unsigned n_Resource) { (*static_cast<std::map<unsigned, bool>*>(pv))[n_Resource] = b_Add; },
+    &o_Written);
   po_TM->v_WriteSetup(2);
   ASSERT_EQ(sn_Error(), 0u);
+  po_TM->TESTING_ONLY_v_SetResourceSpy(nullptr, nullptr);
+  EXPECT_EQ(o_Written[0x40001], false);
+  EXPECT_EQ(o_Written[0x40002], false);
+  ASSERT_EQ(o_Written.count(0x40003), 1u);
+  EXPECT_EQ(o_Written[0x40003], true);
+  EXPECT_EQ(o_Written.count(0x40004), 0u);
   po_TM->vv_Close();
 
   auto po = po_Reopen();

@@ -1,14 +1,13 @@
 // The TM's style sheet and font table: the program's own styles added to a
 // document sheet, group patterns from the non-translatable character
 // styles, and resources 7 and 8 written and read back.
-#include "TMFileSupport.h"
+#include "TMFileTestSupport.h"
 
 #include "Foundation/Text/RTF/Controls.h"
 #include "Foundation/Text/RTF/GroupPatterns.h"
 #include "Foundation/Text/RTF/Header.h"
 #include "Foundation/Text/RTF/Style.h"
 #include "Foundation/Text/RTF/TextActors.h"
-#include "Platform/Basis/tests/FileTestFolder.h"
 
 namespace
 {
@@ -77,13 +76,13 @@ TEST(TMStyles, GroupPatternsOfNonTranslatableStyles)
   }
 }
 
-class TMStyleResources : public FileTestFolder
+class TMStyleResources : public TMFileTest
 {
 };
 
 TEST_F(TMStyleResources, TablesAndNonTranslatableStylesReadBack)
 {
-  auto po_TM = spo_CreateTM(o_Path("tm"));
+  auto po_TM = po_Create(u"anna");
   ASSERT_FALSE(sb_Pending());
   // A new TM has the built-in tables.
   EXPECT_NE(po_TM->pco_GetFontTable()->pco_GetFont(u"Courier New"), nullptr);
@@ -98,7 +97,7 @@ TEST_F(TMStyleResources, TablesAndNonTranslatableStylesReadBack)
   ASSERT_FALSE(sb_Pending());
   po_TM->vv_Close();
 
-  auto po = spo_OpenTM(o_Path("tm"));
+  auto po = po_Open(u"ben", 3, "");
   ASSERT_FALSE(sb_Pending());
   const CT_RTF_Font* pcco_Font = po->pco_GetFontTable()->pco_GetFont(u"Arial CE");
   ASSERT_NE(pcco_Font, nullptr);

@@ -2,7 +2,7 @@
 // stores (once, under its lock), what the document gains, paragraph style
 // numbers, the list-separator check, a document parsed into the TM's
 // numbering, and two processes mapping at the same moment.
-#include "TMFileSupport.h"
+#include "TMFileTestSupport.h"
 
 #include "Foundation/Text/RTF/Header.h"
 #include "Foundation/Text/RTF/Style.h"
@@ -10,7 +10,6 @@
 #include "Foundation/Text/RTF/Xlate.h"
 #include "Foundation/Text/tests/ParagraphFixture.h"
 #include "Platform/Basis/Locale/LocaleInfo.h"
-#include "Platform/Basis/tests/FileTestFolder.h"
 #include "TranslationMemory/Components/Shared/Rtf/XlateTM.h"
 
 #include <fstream>
@@ -40,29 +39,30 @@ std::string so_ReadFixture(const char* qccz_Name)
 }
 }  // namespace
 
-class XlateTM : public FileTestFolder
+class XlateTM : public TMFileTest
 {
 protected:
   void TearDown() override
   {
     CT_LocaleInfo::sb_SetUserDefaultLCID(0x0409);
-    FileTestFolder::TearDown();
+    TMFileTest::TearDown();
   }
   // The TM on disk (made first when asked, with Arial as the source's and
-  // Courier New as the target's default font), opened shared.
+  // Courier New as the target's default font) opened by ben to read and
+  // write, with a spy counting the resources it stores.
   std::unique_ptr<CT_TranslationMemory> po_TM(bool b_Create)
   {
     if (b_Create)
-    {
-      auto po = spo_CreateTM(o_Path("tm"));
-      std::u16string_view o_Arial(u"Arial"), o_Courier(u"Courier New");
-      std::copy(o_Arial.begin(), o_Arial.end(), po->pso_GetSetup()->so_Source.au_Font);
-      std::copy(o_Courier.begin(), o_Courier.end(), po->pso_GetSetup()->aso_Targets[0].au_Font);
-      if (!sb_Pending())
-        po->v_WriteSetup(0);
-    }
-    return spo_OpenTM(o_Path("tm"));
+      po_Create(u"anna", {}, [](CT_TranslationMemory* pco) {
+        std::u16string_view o_Arial(u"Arial"), o_Courier(u"Courier New");
+        std::copy(o_Arial.begin(), o_Arial.end(), pco->pso_GetSetup()->so_Source.au_Font);
+        std::copy(o_Courier.begin(), o_Courier.end(), pco->pso_GetSetup()->aso_Targets[0].au_Font);
+      }).reset();
+    auto po = po_Open(u"ben", 3, "");
+    po->TESTING_ONLY_v_SetResourceSpy([](void* pv, bool, unsigned) { ++*static_cast<unsigned*>(pv); }, &m_n_Writes);
+    return po;
   }
+  unsigned m_n_Writes = 0;
 };
 
 TEST_F(XlateTM, KnownFontsNeitherReloadNorWrite)
@@ -75,11 +75,11 @@ TEST_F(XlateTM, KnownFontsNeitherReloadNorWrite)
   po->pco_GetSourceFonts()->v_Insert(u"Tahoma");
   po->pco_GetTargetFonts()->v_Insert(u"Verdana");
   // Fonts only in memory: a reload would drop them.
-  const unsigned n_Writes = po->n_GetResourceWrites();
+  const unsigned n_Writes = m_n_Writes;
   auto po_Doc = po_Header("{\\rtf1{\\fonttbl{\\f7 Tahoma;}{\\f9 Arial;}}}");
   CT_RTF_XlateTM().v_MakeXlateFontTable(po_Doc->pco_GetFontTable(), po.get());
   ASSERT_FALSE(sb_Pending());
-  EXPECT_EQ(po->n_GetResourceWrites(), n_Writes);
+  EXPECT_EQ(m_n_Writes, n_Writes);
   EXPECT_EQ(so_Names(po_Doc->pco_GetFontTable()), "Tahoma,Arial,Courier New,Verdana");
   EXPECT_EQ(po_Doc->pco_GetFontTable()->pco_GetFont(u"Tahoma")->i_GetNumber(),
             po->pco_GetFontTable()->pco_GetFont(u"Tahoma")->i_GetNumber());
@@ -93,7 +93,7 @@ TEST_F(XlateTM, NewFontsAndStylesAreStoredOnce)
 {
   auto po = po_TM(true);
   ASSERT_FALSE(sb_Pending());
-  const unsigned n_Writes = po->n_GetResourceWrites();
+  const unsigned n_Writes = m_n_Writes;
   const int i_Free = po->pco_GetStyleSheet()->i_GetFreeNumber();
   auto po_Doc = po_Header("{\\rtf1{\\fonttbl{\\f3 Gill Sans;}{\\f4 Optima;}}{\\stylesheet{\\s0 Normal;}"
                           "{\\*\\cs5\\f3\\lang1031 Product;}{\\*\\cs6\\i Term;}{\\*\\cs9 quelixMark;}}}");
@@ -103,7 +103,7 @@ TEST_F(XlateTM, NewFontsAndStylesAreStoredOnce)
   o_Xlate.v_MakeXlateFontTable(po_Doc->pco_GetFontTable(), po.get());
   o_Xlate.v_MakeXlateStyleSheet(po_Doc->pco_GetStyleSheet(), &o_Old, po.get(), &o_OldFonts);
   ASSERT_FALSE(sb_Pending());
-  EXPECT_EQ(po->n_GetResourceWrites(), n_Writes + 2);  // the font table and the style sheet, once each
+  EXPECT_EQ(m_n_Writes, n_Writes + 2);  // the font table and the style sheet, once each
   const CT_RTF_StyleSheet* pcco_Sheet = po->pco_GetStyleSheet();
   const CT_RTF_Style* pcco_Product = pcco_Sheet->pco_GetStyle(u"Product");
   ASSERT_NE(pcco_Product, nullptr);
@@ -124,10 +124,10 @@ TEST_F(XlateTM, NewFontsAndStylesAreStoredOnce)
             "[c:\\f" + std::to_string(po_Other->pco_GetFontTable()->pco_GetFont(u"Gill Sans")->i_GetNumber()) + "]");
   // Mapped again: nothing more to store.
   auto po_Again = po_Header("{\\rtf1{\\fonttbl{\\f3 Gill Sans;}}{\\stylesheet{\\*\\cs5 Product;}}}");
-  const unsigned n_After = po->n_GetResourceWrites();
+  const unsigned n_After = m_n_Writes;
   o_Xlate.v_MakeXlateFontTable(po_Again->pco_GetFontTable(), po.get());
   o_Xlate.v_MakeXlateStyleSheet(po_Again->pco_GetStyleSheet(), nullptr, po.get(), nullptr);
-  EXPECT_EQ(po->n_GetResourceWrites(), n_After);
+  EXPECT_EQ(m_n_Writes, n_After);
 }
 
 TEST_F(XlateTM, ParagraphStylesFollowTheTMsNumbers)
@@ -169,14 +169,14 @@ TEST_F(XlateTM, DocumentParsedIntoTheTMsNumbering)
 {
   auto po = po_TM(true);
   ASSERT_FALSE(sb_Pending());
-  const unsigned n_Writes = po->n_GetResourceWrites();
+  const unsigned n_Writes = m_n_Writes;
   const CT_CString o_Rtf(so_ReadFixture("xlate-document.rtf").c_str());
   CT_RTF_Text o_Text;
   CT_CString o_Stored;
   const CT_RTF_Mark* pcco_Segment = po->pco_ParseText(&o_Text, &o_Rtf, 0x0409, &o_Stored);
   ASSERT_FALSE(sb_Pending()) << sn_Code();
   ASSERT_NE(pcco_Segment, nullptr) << rtf_paragraph_test::o_Formatted(o_Text);
-  EXPECT_EQ(po->n_GetResourceWrites(), n_Writes + 2);
+  EXPECT_EQ(m_n_Writes, n_Writes + 2);
   const CT_RTF_FontTable* pcco_Fonts = po->pco_GetFontTable();
   const int i_Mono = pcco_Fonts->pco_GetFont(u"DejaVu Sans Mono")->i_GetNumber();
   const int i_Sans = pcco_Fonts->pco_GetFont(u"Liberation Sans")->i_GetNumber();
@@ -192,12 +192,14 @@ TEST_F(XlateTM, DocumentParsedIntoTheTMsNumbering)
   // The same document again: the style is there once, nothing is stored.
   const unsigned n_Styles = po->pco_GetStyleSheet()->n_GetStyles();
   po->pco_ParseText(&o_Text, &o_Rtf, 0x0409, &o_Stored);
-  EXPECT_EQ(po->n_GetResourceWrites(), n_Writes + 2);
+  EXPECT_EQ(m_n_Writes, n_Writes + 2);
   EXPECT_EQ(po->pco_GetStyleSheet()->n_GetStyles(), n_Styles);
 }
 
 TEST_F(XlateTM, TwoProcessesAddStylesAtOnce)
 {
+  // The processes wait for each other's locks on the real clock.
+  m_po_ScopedClock.reset();
   po_TM(true).reset();
   ASSERT_FALSE(sb_Pending());
   // Both children open the TM and report ready; then both are let go.
@@ -217,9 +219,7 @@ TEST_F(XlateTM, TwoProcessesAddStylesAtOnce)
     // character style and store a TU of it.
     ::close(an_Barrier[1]);
     ::close(an_Ready[0]);
-    auto po = po_TM(false);
-    if (!sb_Pending())
-      po->v_LoadSourceTools();
+    auto po = po_Open(k == 0 ? u"carl" : u"dora", 3, "");
     char c = 0;
     if (sb_Pending() || ::write(an_Ready[1], "r", 1) != 1 || ::read(an_Barrier[0], &c, 1) != 1)
       ::_exit(1);
@@ -234,7 +234,7 @@ TEST_F(XlateTM, TwoProcessesAddStylesAtOnce)
     CT_TURecord o_Record(po.get());
     o_Record.v_SetSourceSegment(&o_Stored);
     o_Record.v_SetTargetSegment("x");
-    po->CT_MatrixDatabase::vv_AddRecord(&o_Record);
+    po->vv_AddRecord(&o_Record);
     ::_exit(sb_Pending() ? 3 : 0);
   }
   ::close(an_Barrier[0]);

@@ -18,6 +18,11 @@
 // is no font enumeration to ask, so the caller decides (the text library
 // takes the default character set of the document's language).
 //
+// sv_GetSystemDefaultFont answers the system's default face and point size
+// for a language: the pinned "DejaVu Sans" at 8 points, except for Chinese
+// (simplified or traditional by region), Japanese and Korean, which get the
+// matching Noto Sans CJK face, since the pinned faces hold no ideographs.
+//
 // Costs: one scan of a table of fifteen rows. Threads: every member may be
 // called from any thread. Nothing fails.
 #pragma once
@@ -41,4 +46,7 @@ public:
   // Removes a trailing blank and charset specifier from a font name
   // ("Arial CE" becomes "Arial"); other names stay as they are.
   static void sv_StripCharsetSpecifier(CT_String* pco_Name);
+  // The default face into *pco_Face and its size into *pi_Size (either may
+  // be null) for a Windows language id; 0 asks for the user's language.
+  static void sv_GetSystemDefaultFont(CT_String* pco_Face, int* pi_Size, unsigned n_LanguageID = 0);
 };
