@@ -24,6 +24,41 @@ bool CT_TranslationMemory::b_AddFont(const CT_String* pcco_Name, unsigned n_Lang
   return true;
 }
 
+bool CT_TranslationMemory::b_EnterSetupFonts(bool b_New)
+{
+  bool b_Added = false;
+  auto v_Add = [&](const CT_UString* pcco_Name, unsigned n_LanguageID) {
+    if (pcco_Name != nullptr && pcco_Name->vn_GetLength() != 0 && b_AddFont(pcco_Name, n_LanguageID))
+      b_Added = true;
+  };
+  const unsigned n_SourceID = sn_LanguageID(&m_so_Setup.so_Source);
+  const unsigned n_TargetID = sn_LanguageID(pcso_GetCurrentTarget());
+  const CT_UString o_Source(m_so_Setup.so_Source.au_Font);
+  const CT_UString o_Target(pcso_GetCurrentTarget()->au_Font);
+  v_Add(&o_Source, n_SourceID);
+  if (b_New)
+    v_Add(&o_Target, n_TargetID);
+  else
+  {
+    for (unsigned k = 0; k < m_so_Setup.n_Targets && k < st_TMSetup::sn_MaxTargets; ++k)
+    {
+      const CT_UString o_Font(m_so_Setup.aso_Targets[k].au_Font);
+      v_Add(&o_Font, sn_LanguageID(&m_so_Setup.aso_Targets[k]));
+    }
+    // The Fonts page's pairs.
+    for (unsigned k = 1; k <= m_pco_SourceFonts->n_GetCount(); ++k)
+    {
+      v_Add(m_pco_SourceFonts->pcco_Get(k), n_SourceID);
+      v_Add(m_pco_TargetFonts->pcco_Get(k), n_TargetID);
+    }
+  }
+  if (const CT_RTF_Font* pcco = m_pco_FontTable->pco_GetFont(o_Source.qcuz_GetString()))
+    m_so_Setup.n_SourceFont = static_cast<uint32_t>(pcco->i_GetNumber());
+  if (const CT_RTF_Font* pcco = m_pco_FontTable->pco_GetFont(o_Target.qcuz_GetString()))
+    m_so_Setup.n_TargetFont = static_cast<uint32_t>(pcco->i_GetNumber());
+  return b_Added;
+}
+
 bool CT_TranslationMemory::b_IsNonXlatableStyle(const CT_String* pcco_ParagraphStyle) const
 {
   for (unsigned n = m_pco_NonXlatableParagraphStyles->n_GetCount(); n >= 1; --n)

@@ -218,6 +218,10 @@ void CT_TranslationMemory::v_WriteSetup(unsigned n_KnownAttributes)
 
 void CT_TranslationMemory::v_WriteResources(unsigned n_KnownAttributes, bool b_New)
 {
+  // The languages' default fonts and the listed fonts enter the font table
+  // first: the setup block keeps the default fonts' numbers.
+  const bool b_FontsAdded = b_EnterSetupFontsLocked(b_New);
+  QLX_RETURN_IF_ERROR();
   CT_Buffer o_Bytes;
   o_Bytes.v_SetSize(CT_TMSetupBlock::sn_SetupBlockSize);
   CT_TMSetupBlock::sv_Write(&m_so_Setup, static_cast<uint8_t*>(o_Bytes.pv_GetData()));
@@ -251,7 +255,7 @@ void CT_TranslationMemory::v_WriteResources(unsigned n_KnownAttributes, bool b_N
   QLX_RETURN_IF_ERROR();
   v_PutList<CT_CString>(sn_Styles, m_pco_NonXlatableCharStyles, b_New);
   QLX_RETURN_IF_ERROR();
-  v_WriteTablesLocked(b_New);
+  v_WriteTablesLocked(b_New, b_FontsAdded);
   QLX_RETURN_IF_ERROR();
   m_pco_ProjectPasswords->v_Map2Buffer(&o_Bytes);
   sv_Scramble(&o_Bytes);

@@ -49,12 +49,33 @@ void CT_TranslationMemory::v_TableResource(unsigned n_Resource, bool b_Add)
   v_PutResource(n_Resource, &o_Bytes, b_Add);
 }
 
-void CT_TranslationMemory::v_WriteTablesLocked(bool b_New)
+bool CT_TranslationMemory::b_EnterSetupFontsLocked(bool b_New)
 {
-  v_TableResource(sn_FontTable, b_New);
-  QLX_RETURN_IF_ERROR();
-  v_TableResource(sn_StyleSheet, b_New);
-  QLX_RETURN_IF_ERROR();
+  // Another user may have stored fonts since this object read the table:
+  // add to the stored one.
+  if (!b_New)
+  {
+    v_ReadTableLocked(sn_FontTable);
+    QLX_RETURN_IF_ERROR(false);
+  }
+  return b_EnterSetupFonts(b_New);
+}
+
+void CT_TranslationMemory::v_WriteTablesLocked(bool b_New, bool b_FontsAdded)
+{
+  // A new TM stores both tables; a setup written again stores the font
+  // table when fonts were added, and never the style sheet (it is the
+  // style steps' to store, under their own lock).
+  if (b_New || b_FontsAdded)
+  {
+    v_TableResource(sn_FontTable, b_New);
+    QLX_RETURN_IF_ERROR();
+  }
+  if (b_New)
+  {
+    v_TableResource(sn_StyleSheet, true);
+    QLX_RETURN_IF_ERROR();
+  }
 }
 
 void CT_TranslationMemory::v_ReadTablesLocked()

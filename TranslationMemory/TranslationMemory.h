@@ -397,6 +397,11 @@ public:
   // False when the TM's font table has the name; else adds it with the
   // language's default character set.
   bool b_AddFont(const CT_String* pcco_Name, unsigned n_LanguageID);
+  // Enters into the font table, when missing: the source's default font,
+  // then for a new TM the current target's, else every target's and the
+  // pairs of the font lists; the setup's source and target font numbers
+  // follow the table. True when a font was added.
+  bool b_EnterSetupFonts(bool b_New);
   // Whether the paragraph style is one not to translate (case-blind).
   bool b_IsNonXlatableStyle(const CT_String* pcco_ParagraphStyle) const;
   // Adapts a source formatting to the current target language: "rtlch"
@@ -490,7 +495,10 @@ private:
   void v_NameInFolder(const CT_String* pcco_Name, CT_WinFile* pco_File) const;
   // Resources 7 and 8 without locks (TMStyles.cpp).
   void v_TableResource(unsigned n_Resource, bool b_Add);
-  void v_WriteTablesLocked(bool b_New);
+  // The setup's fonts entered (b_EnterSetupFonts) into the stored font
+  // table, reloaded first unless the TM is new.
+  bool b_EnterSetupFontsLocked(bool b_New);
+  void v_WriteTablesLocked(bool b_New, bool b_FontsAdded);
   void v_ReadTablesLocked();
   void v_ReadTableLocked(unsigned n_Resource);
   void v_WriteTableStep(unsigned n_Resource);

@@ -113,3 +113,46 @@ TEST_F(TMStyleResources, TablesAndNonTranslatableStylesReadBack)
   ASSERT_GT(o_List.n_GetPatterns(), 0u);
   EXPECT_EQ(o_List.pcco_AtGetPattern(o_List.n_GetPatterns())->pco_GetID()->o_GetText(), "TAG");
 }
+
+TEST_F(TMStyleResources, SetupWrittenAgainEntersItsFontsAndKeepsOthersStyles)
+{
+  po_Create(u"anna").reset();
+  auto po_A = po_Open(u"ben", 3, "");
+  auto po_B = po_Open(u"carl", 3, "");
+  ASSERT_FALSE(sb_Pending()) << sn_Code();
+  // Another user stores a new style and a new font meanwhile.
+  const int i_Style = si_AddCharStyle(po_B->pco_GetStyleSheet(), u"Product");
+  po_B->v_WriteStyleSheet();
+  const CT_UString o_Gill(u"Gill Sans");
+  po_B->b_AddFont(&o_Gill, 0x0409);
+  po_B->v_WriteFontTable();
+  ASSERT_FALSE(sb_Pending()) << sn_Code();
+
+  // The first user adds a Polish target with its own default font and a
+  // font pair, and writes the setup.
+  st_TMSetup* pso = po_A->pso_GetSetup();
+  pso->n_Targets = 2;
+  pso->aso_Targets[1].n_Primary = 21;
+  pso->aso_Targets[1].n_Sub = 1;
+  std::u16string_view o_Tahoma(u"Tahoma"), o_Optima(u"Optima");
+  std::copy(o_Tahoma.begin(), o_Tahoma.end(), pso->aso_Targets[1].au_Font);
+  std::copy(o_Optima.begin(), o_Optima.end(), pso->so_Source.au_Font);
+  po_A->pco_GetSourceFonts()->v_Insert(u"Verdana");
+  po_A->pco_GetTargetFonts()->v_Insert(u"Georgia");
+  po_A->v_WriteSetup(po_A->pcso_GetSetup()->n_Attributes);
+  ASSERT_FALSE(sb_Pending()) << sn_Code();
+  po_A->vv_Close();
+  po_B->vv_Close();
+
+  auto po = po_Open(u"dora", 3, "");
+  ASSERT_FALSE(sb_Pending()) << sn_Code();
+  const CT_RTF_FontTable* pcco_Fonts = po->pco_GetFontTable();
+  for (const char16_t* qcuz : {u"Gill Sans", u"Tahoma", u"Verdana", u"Georgia", u"Optima"})
+    EXPECT_NE(pcco_Fonts->pco_GetFont(qcuz), nullptr) << std::u16string_view(qcuz).size();
+  EXPECT_EQ(pcco_Fonts->pco_GetFont(u"Tahoma")->i_GetCharacterSet(), 238);
+  // The setup keeps the source's default font by its number.
+  EXPECT_EQ(static_cast<int>(po->pcso_GetSetup()->n_SourceFont), pcco_Fonts->pco_GetFont(u"Optima")->i_GetNumber());
+  const CT_RTF_Style* pcco_Style = po->pco_GetStyleSheet()->pco_GetStyle(u"Product");
+  ASSERT_NE(pcco_Style, nullptr);
+  EXPECT_EQ(pcco_Style->i_GetNumber(), i_Style);
+}
