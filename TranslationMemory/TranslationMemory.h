@@ -478,8 +478,8 @@ private:
   unsigned n_CurrentUser() const;
   // The user's record, checked; false (error pending) when it is missing
   // or damaged.
-  bool b_ReadUserRecord(unsigned n_User, CT_Buffer* pco_Bytes, unsigned* pn_Part1);
-  void v_LoadUserRecord(const CT_Buffer* pcco_Bytes, unsigned n_Part1);
+  bool b_ReadUserRecord(unsigned n_User, CT_Buffer* pco_Bytes, unsigned* pn_First);
+  void v_LoadUserRecord(const CT_Buffer* pcco_Bytes, unsigned n_First);
   // The name as the maps hold it, or false when it cannot be a name.
   static bool sb_IsName(const CT_String* pcco_Name, unsigned n_MaxLength);
   CT_Tokenizer** ppco_SideTokenizer(bool b_Source) { return b_Source ? &m_pco_SourceTokenizer : &m_pco_TargetTokenizer; }

@@ -6,10 +6,11 @@
 // (Germany), two attributes, a text field, users "anna" and "ben") before
 // it is opened. It is a list of entries [slot][length, u16 little-endian]
 // [bytes]; the slot (modulo the table below) picks the resource. Resources
-// 1 and 14 are given plain and stored scrambled, as the TM stores them. The
-// top bit of the first byte opens read-only (level 1) instead of at level 3.
-// Damage must be an error, never a crash: an open either fails, leaving the
-// TM closed, or succeeds with a setup within its limits.
+// 1 and 14 are given plain and stored scrambled, as the TM stores them.
+// Then the setup reads and a logon run as an open runs them (the read-only
+// logon is left to the unit tests: only an open gives that level). Damage
+// must be an error, never a crash: the reads either fail or leave a setup
+// within its limits, and a user record saved again reads back.
 #include "Platform/Basis/Containers/Buffer.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Locale/Language.h"
@@ -25,6 +26,9 @@
 #include <map>
 #include <memory>
 #include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -51,33 +55,46 @@ struct st_Pristine
 {
   st_Pristine()
   {
-    std::string o_Template = (std::filesystem::temp_directory_path() / "tm-resources-fuzz-XXXXXX").string();
+    // In memory when the system has a memory file system: every resource
+    // write is synced to disk, which would take most of each run.
+    const std::filesystem::path o_Base =
+      std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+    std::string o_Template = (o_Base / "tm-resources-fuzz-XXXXXX").string();
     sv_Check(::mkdtemp(o_Template.data()) != nullptr);
     o_Folder = o_Template;
     o_Path = (o_Folder / "tm").string();
+    // Made by a child process: the linguistic tools it hires would stay in
+    // this process's tools cache, whose blocks a leak check takes for lost.
+    const pid_t i_Child = ::fork();
+    sv_Check(i_Child >= 0);
+    if (i_Child == 0)
     {
-      auto po = spo_New(o_Path, u"anna");
-      po->b_SetSourceLanguage(CT_Language::eo_English, CT_Language::eo_EnglishUS, nullptr);
-      po->b_AddTargetLanguage(CT_Language::eo_German, CT_Language::eo_GermanGermany, nullptr, 1);
-      po->pso_GetSetup()->n_SystemFields = 0xFF;
-      for (const char16_t* qcuz : {u"Client", u"Project"})
       {
-        const CT_UString o(qcuz);
-        po->n_AddAttribute(&o);
+        auto po = spo_New(o_Path, u"anna");
+        po->b_SetSourceLanguage(CT_Language::eo_English, CT_Language::eo_EnglishUS, nullptr);
+        po->b_AddTargetLanguage(CT_Language::eo_German, CT_Language::eo_GermanGermany, nullptr, 1);
+        po->pso_GetSetup()->n_SystemFields = 0xFF;
+        for (const char16_t* qcuz : {u"Client", u"Project"})
+        {
+          const CT_UString o(qcuz);
+          po->n_AddAttribute(&o);
+        }
+        const CT_UString o_Value(u"ACME"), o_Field(u"Note");
+        po->n_AddAttributeValue(1, &o_Value);
+        po->n_AddTextField(&o_Field);
+        po->pco_GetProjectPasswords()->v_Insert(u"a\nb", 1 | 1 << 16);
+        po->v_Create(CT_Language::eo_English, CT_Language::eo_EnglishUS);
+        po->pco_GetProjectValues()->v_AddValue(1, 1);
       }
-      const CT_UString o_Value(u"ACME"), o_Field(u"Note");
-      po->n_AddAttributeValue(1, &o_Value);
-      po->n_AddTextField(&o_Field);
-      po->pco_GetProjectPasswords()->v_Insert(u"a\nb", 1 | 1 << 16);
-      po->v_Create(CT_Language::eo_English, CT_Language::eo_EnglishUS);
-      po->pco_GetProjectValues()->v_AddValue(1, 1);
+      {
+        auto po = spo_New(o_Path, u"ben");
+        const CT_CString o_Empty;
+        po->v_Open(3, &o_Empty);
+      }
+      ::_exit(o_Errors.b_IsPending() ? 1 : 0);
     }
-    {
-      auto po = spo_New(o_Path, u"ben");
-      const CT_CString o_Empty;
-      po->v_Open(3, &o_Empty);
-    }
-    sv_Check(!o_Errors.b_IsPending());
+    int i_Status = 0;
+    sv_Check(::waitpid(i_Child, &i_Status, 0) == i_Child && WIFEXITED(i_Status) && WEXITSTATUS(i_Status) == 0);
     for (const auto& ro : std::filesystem::directory_iterator(o_Folder))
     {
       std::ifstream o_In(ro.path(), std::ios::binary);
@@ -107,7 +124,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pcb_Data, size_t n_Size)
 {
   const st_Pristine& so = so_Pristine();
   so.v_Restore();
-  const bool b_ReadOnly = n_Size > 0 && (pcb_Data[0] & 0x80) != 0;
   {
     auto po = spo_New(so.o_Path, u"ben");
     po->vv_Lock(CT_DatabaseFile::et_LockWrite, 0, 0);
@@ -124,14 +140,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pcb_Data, size_t n_Size)
     po->vv_Unlock(0, 0);
     sv_Check(!o_Errors.b_IsPending());
   }
-  auto po = spo_New(so.o_Path, b_ReadOnly ? u"zoe" : u"ben");
+  // The readers an open runs, without the indexes (whose open would take
+  // most of the time).
+  auto po = spo_New(so.o_Path, u"ben");
   po->v_ReadSetupRecord();
-  o_Errors.v_ClearError();
-  const CT_CString o_Password("b");
-  po->v_Open(b_ReadOnly ? 1 : 3, &o_Password);
+  if (!o_Errors.b_IsPending())
+    po->v_ReadSetup();
+  if (!o_Errors.b_IsPending())
+    po->b_LogOn();
   if (o_Errors.b_IsPending())
   {
-    sv_Check(!po->b_IsOpen());
     o_Errors.v_ClearError();
     return 0;
   }
@@ -149,6 +167,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pcb_Data, size_t n_Size)
     po->v_GetUserInfo(&o_Name, &n_Saved, &n_Stamp, u);
     o_Errors.v_ClearError();
   }
+  // The record as loaded is saved again and must read back.
+  po->v_SaveUserRecord(0);
+  if (!o_Errors.b_IsPending())
+    sv_Check(po->b_LogOn());
+  o_Errors.v_ClearError();
   po->vv_Close();
   o_Errors.v_ClearError();
   return 0;
