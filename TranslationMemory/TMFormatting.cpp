@@ -3,6 +3,7 @@
 #include "Foundation/Text/RTF/Controls.h"
 #include "Foundation/Text/RTF/Formatting.h"
 #include "Foundation/Text/RTF/Header.h"
+#include "Foundation/Text/RTF/TextActors.h"
 #include "Platform/Basis/Locale/FontManager.h"
 #include "Platform/Basis/Locale/Language.h"
 #include "Platform/Basis/Locale/LocaleInfo.h"
@@ -13,27 +14,49 @@ namespace
 unsigned sn_LanguageID(const st_TMLanguage* pcso) { return CT_Language::sn_MakeLanguageID(pcso->n_Primary, pcso->n_Sub); }
 }  // namespace
 
-CT_RTF_Font* CT_TranslationMemory::spco_AddFont(CT_RTF_FontTable* pco_Table, const CT_String* pcco_Name,
-                                                int i_CharacterSet)
-{
-  auto* pco_Font = new CT_RTF_Font;
-  CT_UString o_Name;
-  o_Name.v_Set(pcco_Name);
-  pco_Font->v_SetName(&o_Name);
-  pco_Font->v_SetCharacterSet(i_CharacterSet);
-  pco_Font->v_SetNumber(pco_Table->i_GetFreeNumber());
-  pco_Table->v_AtTakeFont(0, pco_Font);
-  return pco_Font;
-}
-
 bool CT_TranslationMemory::b_AddFont(const CT_String* pcco_Name, unsigned n_LanguageID)
 {
   CT_UString o_Name;
   o_Name.v_Set(pcco_Name);
   if (m_pco_FontTable->n_GetFont(o_Name.qcuz_GetString()) != 0)
     return false;
-  spco_AddFont(m_pco_FontTable, &o_Name, static_cast<int>(CT_LocaleInfo::sn_GetDefaultCharset(n_LanguageID)));
+  CT_TextActors::spco_AddFont(m_pco_FontTable, &o_Name, static_cast<int>(CT_LocaleInfo::sn_GetDefaultCharset(n_LanguageID)));
   return true;
+}
+
+bool CT_TranslationMemory::b_EnterSetupFonts(bool b_New)
+{
+  bool b_Added = false;
+  auto v_Add = [&](const CT_UString* pcco_Name, unsigned n_LanguageID) {
+    if (pcco_Name != nullptr && pcco_Name->vn_GetLength() != 0 && b_AddFont(pcco_Name, n_LanguageID))
+      b_Added = true;
+  };
+  const unsigned n_SourceID = sn_LanguageID(&m_so_Setup.so_Source);
+  const unsigned n_TargetID = sn_LanguageID(pcso_GetCurrentTarget());
+  const CT_UString o_Source(m_so_Setup.so_Source.au_Font);
+  const CT_UString o_Target(pcso_GetCurrentTarget()->au_Font);
+  v_Add(&o_Source, n_SourceID);
+  if (b_New)
+    v_Add(&o_Target, n_TargetID);
+  else
+  {
+    for (unsigned k = 0; k < m_so_Setup.n_Targets && k < st_TMSetup::sn_MaxTargets; ++k)
+    {
+      const CT_UString o_Font(m_so_Setup.aso_Targets[k].au_Font);
+      v_Add(&o_Font, sn_LanguageID(&m_so_Setup.aso_Targets[k]));
+    }
+    // The Fonts page's pairs.
+    for (unsigned k = 1; k <= m_pco_SourceFonts->n_GetCount(); ++k)
+    {
+      v_Add(m_pco_SourceFonts->pcco_Get(k), n_SourceID);
+      v_Add(m_pco_TargetFonts->pcco_Get(k), n_TargetID);
+    }
+  }
+  if (const CT_RTF_Font* pcco = m_pco_FontTable->pco_GetFont(o_Source.qcuz_GetString()))
+    m_so_Setup.n_SourceFont = static_cast<uint32_t>(pcco->i_GetNumber());
+  if (const CT_RTF_Font* pcco = m_pco_FontTable->pco_GetFont(o_Target.qcuz_GetString()))
+    m_so_Setup.n_TargetFont = static_cast<uint32_t>(pcco->i_GetNumber());
+  return b_Added;
 }
 
 bool CT_TranslationMemory::b_IsNonXlatableStyle(const CT_String* pcco_ParagraphStyle) const
@@ -98,7 +121,7 @@ void CT_TranslationMemory::v_MakeTargetFormatting(CT_RTF_Formatting* pco_Formatt
   {
     CT_RTF_Font* pco_Target = pco_Document->pco_GetFont(o_Name.qcuz_GetString());
     if (pco_Target == nullptr)
-      pco_Target = spco_AddFont(pco_Document, &o_Name, i_Charset);
+      pco_Target = CT_TextActors::spco_AddFont(pco_Document, &o_Name, i_Charset);
     pco_Target->v_ChangeUse(1);
     pco_Formatting->n_TakeItem(sh_Font, pco_Target->i_GetNumber(), nullptr);
   }

@@ -13,11 +13,11 @@
 #include "Platform/Basis/Containers/Buffer.h"
 #include "Platform/Basis/Containers/CompList.h"
 #include "Platform/Basis/Locale/LocaleInfo.h"
+#include "TranslationMemory/TMResourceNumbers.h"
 #include "TranslationMemory/TranslationMemory.h"
 
 namespace
 {
-constexpr unsigned sn_VariableListNames = 13;
 // A line starting with Ctrl-Z ends a list file (old editors wrote it as an
 // end-of-file mark).
 constexpr char sc_EndOfFile = 26;
@@ -68,7 +68,7 @@ void CT_TranslationMemory::v_AddVariableLists(CT_TokenizerParameters* pco_Parame
   for (unsigned v = 1; v <= m_pco_VariableLists->n_GetCount(); ++v)
   {
     CT_Buffer o_Image;
-    pcco_GetDataFile()->vv_GetResource(sn_VariableListBase + v, &o_Image);
+    pcco_GetDataFile()->vv_GetResource(tm_resources::sn_VariableListBase + v, &o_Image);
     QLX_RETURN_IF_ERROR();
     auto* pco_List = new CT_CompList(&o_Image);
     if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
@@ -132,7 +132,7 @@ void CT_TranslationMemory::v_WriteVariableListNames()
   m_pco_VariableLists->v_Map2String(&o_Text, su_ListSeparator);
   QLX_RETURN_IF_ERROR();
   const CT_Buffer o_Bytes(o_Text.qccz_GetString(), static_cast<unsigned>(o_Text.vn_GetLength() + 1));
-  pcco_GetDataFile()->vv_UpdateResource(sn_VariableListNames, &o_Bytes);
+  pcco_GetDataFile()->vv_UpdateResource(tm_resources::sn_VariableLists, &o_Bytes);
   QLX_RETURN_IF_ERROR();
 }
 
@@ -146,7 +146,7 @@ void CT_TranslationMemory::v_SetVariableLists(const CT_StringOrdinalMap* pcco_Na
   const CT_StringOrdinalMap o_Names = pcco_Names ? *pcco_Names : CT_StringOrdinalMap(8);
   for (unsigned v = 1; v <= m_pco_VariableLists->n_GetCount(); ++v)
   {
-    pcco_GetDataFile()->vv_DeleteResource(sn_VariableListBase + v);
+    pcco_GetDataFile()->vv_DeleteResource(tm_resources::sn_VariableListBase + v);
     CT_ErrorManager::spco_ErrorManager->v_ClearError();
   }
   m_pco_VariableLists->v_Set(8);
@@ -158,7 +158,7 @@ void CT_TranslationMemory::v_SetVariableLists(const CT_StringOrdinalMap* pcco_Na
   for (unsigned n = 1; n <= o_Names.n_GetCount() && !CT_ErrorManager::spco_ErrorManager->b_IsPending(); ++n)
   {
     const CT_UString* pcco_Name = o_Names.pcco_Get(n);
-    if (!b_CompileVariableList(pcco_Name, n_CodePage, sn_VariableListBase + m_pco_VariableLists->n_GetCount() + 1))
+    if (!b_CompileVariableList(pcco_Name, n_CodePage, tm_resources::sn_VariableListBase + m_pco_VariableLists->n_GetCount() + 1))
       continue;
     m_pco_VariableLists->v_Insert(pcco_Name);
     v_WriteVariableListNames();

@@ -165,6 +165,7 @@ void CT_TranslationMemory::v_ReadSetup()
   vv_Unlock(0, 0);
   QLX_RETURN_IF_ERROR();
   v_SetDefaultFormattings();
+  v_UpdateGroupPatterns();
 }
 
 void CT_TranslationMemory::v_ReadResources()
@@ -197,6 +198,8 @@ void CT_TranslationMemory::v_ReadResources()
   QLX_RETURN_IF_ERROR();
   v_GetList<CT_CString>(sn_StyleResource, m_pco_NonXlatableCharStyles);
   QLX_RETURN_IF_ERROR();
+  v_ReadTablesLocked();
+  QLX_RETURN_IF_ERROR();
 }
 
 void CT_TranslationMemory::v_WriteNewSetup()
@@ -225,6 +228,10 @@ void CT_TranslationMemory::v_WriteSetup(unsigned n_KnownAttributes)
 
 void CT_TranslationMemory::v_WriteResources(unsigned n_KnownAttributes, bool b_New)
 {
+  // The languages' default fonts and the listed fonts enter the font table
+  // first: the setup block keeps the default fonts' numbers.
+  const bool b_FontsAdded = b_EnterSetupFontsLocked(b_New);
+  QLX_RETURN_IF_ERROR();
   CT_Buffer o_Bytes;
   o_Bytes.v_SetSize(CT_TMSetupBlock::sn_SetupBlockSize);
   CT_TMSetupBlock::sv_Write(&m_so_Setup, static_cast<uint8_t*>(o_Bytes.pv_GetData()));
@@ -257,6 +264,8 @@ void CT_TranslationMemory::v_WriteResources(unsigned n_KnownAttributes, bool b_N
   v_PutList<CT_CString>(sn_TargetFontResource, m_pco_TargetFonts, b_New);
   QLX_RETURN_IF_ERROR();
   v_PutList<CT_CString>(sn_StyleResource, m_pco_NonXlatableCharStyles, b_New);
+  QLX_RETURN_IF_ERROR();
+  v_WriteTablesLocked(b_New, b_FontsAdded);
   QLX_RETURN_IF_ERROR();
   m_pco_ProjectPasswords->v_Map2Buffer(&o_Bytes);
   sv_Scramble(&o_Bytes);

@@ -215,6 +215,24 @@ public:
   // classes, and switched-off settings, give the text and false.
   static bool sb_LocalizeToken(CT_UString* pco_Out, const CT_Token* pcco_Token, unsigned n_LanguageID);
 
+  // ---- global change (TURecordGlobalChange.cpp)
+  // Option bits of a global-change template (its field 2048).
+  static constexpr unsigned sn_Replace = 1;     // attributes replaced, text fields cleared first
+  static constexpr unsigned sn_MatchCase = 2;
+  static constexpr unsigned sn_WholeWords = 4;  // a find counts between blanks or punctuation
+  // Applies the template: its dates and usage count when not 0
+  // (0xFFFFFFFF clears), its users by name, its attributes (merged, or
+  // put in place with sn_Replace), its text fields (appended with ", ", or
+  // in place of all with sn_Replace), then the search and replace of its
+  // source and target segments ("find", a line feed, "replacement"; a
+  // segment of one character does nothing) inside each string item.
+  // True when anything changed. The new source is emptied, and receives
+  // the changed source in stored form: the record's own source is left to
+  // the caller, who must first remove the old index entries (the old source
+  // tokens are built before the first replacement). The target is changed
+  // in place.
+  bool b_GlobalChange(const CT_TURecord* pcco_Template, CT_String* pco_NewSource);
+
 private:
   const uint8_t* pcb_Bytes() const { return static_cast<const uint8_t*>(pcco_GetRecord()->pcv_GetData()); }
   // Gives an empty record its 57 bytes and a bare header its closing 0.
@@ -234,6 +252,7 @@ private:
   void v_DropTarget();
   void v_FreeOwned();
   void v_BuildTokens(bool b_Source) const;
+  bool b_ReplaceSide(const CT_TURecord* pcco_Template, bool b_Source, unsigned n_Options, CT_String* pco_NewSource);
   unsigned n_TMAttributeLimit() const;
   unsigned n_TMTextFieldLimit() const;
 

@@ -8,6 +8,7 @@
 #include "Foundation/Text/RTF/GroupPatterns.h"
 #include "Foundation/Text/RTF/Header.h"
 #include "Foundation/Text/RTF/Style.h"
+#include "Foundation/Text/RTF/TextActors.h"
 #include "TranslationMemory/AttributeValueSet.h"
 #include "TranslationMemory/TURecord.h"
 
@@ -88,8 +89,8 @@ void CT_TranslationMemory::v_Init()
   m_so_Setup.n_SourceFont = sn_DefaultFontNumber;
   m_so_Setup.n_FixedTargetFont = 0;
 
-  m_pco_StyleSheet = new CT_RTF_StyleSheet;
-  m_pco_FontTable = new CT_RTF_FontTable;
+  m_pco_StyleSheet = new CT_RTF_StyleSheet(CT_TextActors::spcco_GetDefaultStyleSheet());
+  m_pco_FontTable = new CT_RTF_FontTable(CT_TextActors::spcco_GetDefaultFontTable());
   m_pco_Header = new CT_RTF_Header;
   m_pco_Header->v_TakeFontTable(m_pco_FontTable);
   m_pco_Header->v_TakeStyleSheet(m_pco_StyleSheet);

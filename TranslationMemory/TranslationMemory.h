@@ -73,11 +73,11 @@ class CT_AttributeValueSet;
 class CT_DatabaseDataFile;
 struct st_TMExchangeSettings;
 class CT_LinguisticTools;
-class CT_RTF_Font;
 class CT_RTF_FontTable;
 class CT_RTF_GroupPatterns;
 class CT_RTF_Formatting;
 class CT_RTF_Header;
+class CT_RTF_Mark;
 class CT_RTF_Segmentator;
 class CT_RTF_StyleSheet;
 class CT_RTF_Text;
@@ -398,8 +398,8 @@ public:
   bool b_IsPlaceableType(unsigned n_Type) const;
 
   // ---- variable lists and segmentation setup (TMLinguistic.cpp)
-  // Compiled variable list v is stored as resource sn_VariableListBase + v.
-  static constexpr unsigned sn_VariableListBase = 0xD0000;
+  // Compiled variable list v is stored as resource
+  // tm_resources::sn_VariableListBase + v.
   CT_StringOrdinalMap* pco_GetVariableLists() const { return m_pco_VariableLists; }
   // Under a write lock: replaces the stored lists by those of the named
   // files (a name without a folder is looked for in the TM's folder), read
@@ -449,12 +449,14 @@ public:
   CT_StringOrdinalMap* pco_GetSourceFonts() const { return m_pco_SourceFonts; }
   CT_StringOrdinalMap* pco_GetTargetFonts() const { return m_pco_TargetFonts; }
   CT_StringOrdinalMap* pco_GetNonXlatableCharStyles() const { return m_pco_NonXlatableCharStyles; }
-  // Appends a font of the name and character set with the table's first
-  // free number; the table owns it.
-  static CT_RTF_Font* spco_AddFont(CT_RTF_FontTable* pco_Table, const CT_String* pcco_Name, int i_CharacterSet);
   // False when the TM's font table has the name; else adds it with the
   // language's default character set.
   bool b_AddFont(const CT_String* pcco_Name, unsigned n_LanguageID);
+  // Enters into the font table, when missing: the source's default font,
+  // then for a new TM the current target's, else every target's and the
+  // pairs of the font lists; the setup's source and target font numbers
+  // follow the table. True when a font was added.
+  bool b_EnterSetupFonts(bool b_New);
   // Whether the paragraph style is one not to translate (case-blind).
   bool b_IsNonXlatableStyle(const CT_String* pcco_ParagraphStyle) const;
   // Adapts a source formatting to the current target language: "rtlch"
@@ -466,6 +468,50 @@ public:
   // that name, and with a document font table the document's (added when
   // missing, its use counted).
   void v_MakeTargetFormatting(CT_RTF_Formatting* pco_Formatting, CT_RTF_FontTable* pco_Document);
+
+  // Parses a document segment (8-bit RTF; a whole document with its own
+  // header is mapped onto the TM's fonts and styles first) in the
+  // language, builds its coarse segments and returns the first, which takes
+  // the paragraph's formatting; null when the text holds none or on an
+  // error. The stored form of its content goes into the string when given.
+  // (TMParseText.cpp)
+  CT_RTF_Mark* pco_ParseText(CT_RTF_Text* pco_Text, const CT_CString* pcco_Rtf, unsigned n_LanguageID,
+                             CT_String* pco_Stored);
+
+  // ---- global change (TMGlobalChange.cpp)
+  // Applies a global-change template to the TU and writes it (50001 when
+  // the TU may not be changed); true when the TU was changed and written. A
+  // changed source is indexed anew under the write lock with the fuzzy
+  // index and the identity map: the new row is added first, so a new
+  // source that cannot be indexed leaves the TU under its old source and
+  // entries with the error pending. Every lock taken is released.
+  bool b_ApplyGlobalChanges(CT_TURecord* pco_TU, CT_TURecord* pco_Changes);
+
+  // ---- font table, style sheet and group patterns (TMStyles.cpp)
+  // Resources 7 (the font table as RTF) and 8 (the style sheet in the own
+  // style notation), each under its own lock; a read that fails keeps the
+  // table in memory.
+  void v_ReadFontTable();
+  void v_ReadStyleSheet();
+  void v_WriteFontTable();
+  void v_WriteStyleSheet();
+  // Counts one more use of the named style in the sheet, or appends a copy
+  // of the TM's style of that name (an empty style when the TM has none)
+  // used once.
+  void v_AddStyle(CT_RTF_StyleSheet* pco_Sheet, const char16_t* qcuz_Name) const;
+  // The marker, error and term styles; with i_All also the pattern styles.
+  void v_AddOwnStyles(int i_All, CT_RTF_StyleSheet* pco_Sheet) const;
+  // The built-in patterns of the program's styles the TM's sheet has, then
+  // one per non-translatable character style the sheet has: an entry
+  // "1Name" gives "EXTERNAL" value 0; any other kind the tag "NAME" (the
+  // text after the first comma when more follows it) in upper case, value
+  // 3; both marked by the style's \cs.
+  void v_MakeGroupPatterns(CT_RTF_GroupPatterns* pco_List) const;
+  void v_UpdateGroupPatterns();
+  // Under a write lock: every non-translatable character style gets a
+  // style in the TM's sheet (written when one was added), resource 12 is
+  // rewritten and the group patterns renewed.
+  void v_UpdateNonXlatableStyles();
 
 private:
   void v_Init();
@@ -502,6 +548,18 @@ private:
   void v_WriteVariableListNames();
   // The file named by the name, in the TM's folder when it names none.
   void v_NameInFolder(const CT_String* pcco_Name, CT_WinFile* pco_File) const;
+  // Resources 7 and 8 without locks (TMStyles.cpp).
+  void v_TableResource(unsigned n_Resource, bool b_Add);
+  // The setup's fonts entered (b_EnterSetupFonts) into the stored font
+  // table, reloaded first unless the TM is new.
+  bool b_EnterSetupFontsLocked(bool b_New);
+  void v_WriteTablesLocked(bool b_New, bool b_FontsAdded);
+  void v_ReadTablesLocked();
+  void v_ReadTableLocked(unsigned n_Resource);
+  void v_WriteTableStep(unsigned n_Resource);
+  void v_UnderLock(bool b_Write, void (CT_TranslationMemory::*pmf_Step)(unsigned), unsigned n_Argument);
+  // The TU's source replaced and indexed anew; the caller holds the locks.
+  bool b_ReplaceSource(CT_TURecord* pco_TU, const CT_String* pcco_NewSource);
   // The resources, without locks (TMResources.cpp).
   void v_ReadSetupRecordLocked();
   void v_ReadPasswords();

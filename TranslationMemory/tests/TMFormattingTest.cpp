@@ -6,6 +6,7 @@
 #include "Foundation/Text/RTF/Controls.h"
 #include "Foundation/Text/RTF/Formatting.h"
 #include "Foundation/Text/RTF/Header.h"
+#include "Foundation/Text/RTF/TextActors.h"
 
 namespace
 {
@@ -23,7 +24,7 @@ void sv_AddFonts(CT_RTF_FontTable* pco_Table, std::initializer_list<std::pair<co
   for (const auto& [qcuz_Name, i_Number] : ao)
   {
     const CT_UString o_Name(qcuz_Name);
-    CT_TranslationMemory::spco_AddFont(pco_Table, &o_Name, 0)->v_SetNumber(i_Number);
+    CT_TextActors::spco_AddFont(pco_Table, &o_Name, 0)->v_SetNumber(i_Number);
   }
 }
 }  // namespace

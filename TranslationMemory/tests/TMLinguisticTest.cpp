@@ -1,14 +1,14 @@
 // The TM's linguistic setup: placeable switches, variable lists compiled
 // into the data file and read back by the tokenizers, and the rule files of
 // the segmentation rules.
-#include "TURecordTestSupport.h"
+#include "TMFileTestSupport.h"
 
 #include "Foundation/Lingua/LinguisticTools/LinguisticTools.h"
 #include "Foundation/Lingua/Tokenizer/Tokenizer.h"
 #include "Foundation/Lingua/Tokens/Token.h"
 #include "Foundation/Text/RTF/Segmentator.h"
 #include "Platform/Basis/Containers/CompList.h"
-#include "Platform/Basis/tests/FileTestFolder.h"
+#include "TranslationMemory/TMResourceNumbers.h"
 
 #include <string>
 #include <vector>
@@ -72,51 +72,26 @@ TEST(TMPlaceableSwitches, NewTMAndEveryTokenType)
   }
 }
 
-class TMVariableLists : public FileTestFolder
+class TMVariableLists : public TMFileTest
 {
 protected:
-  void SetUp() override
-  {
-    FileTestFolder::SetUp();
-    so_Errors.v_ClearError();
-  }
-  void TearDown() override { so_Errors.v_ClearError(); }
-
-  // A new English -> German TM on disk; n_Resources limits the resources
-  // the data file can hold.
+  // A new TM created by anna (open, level 5); n_Resources limits the
+  // resources its data file can hold.
   std::unique_ptr<CT_TranslationMemory> po_Create(unsigned n_Resources = 512)
   {
-    const CT_WinFile o_Name(o_Path("tm").c_str());
-    const CT_UString o_User(u"anna");
-    auto po = std::make_unique<CT_TranslationMemory>(&o_Name, &o_User);
+    auto po = po_New(u"anna");
     *po->pso_GetSetup() = *spo_MakeTM()->pso_GetSetup();
     po->vv_Create(CT_Language::eo_English, CT_Language::eo_EnglishUS, CT_Matrix::et_SourceFile, 0, 56, 64,
                   n_Resources);
-    if (!so_Errors.b_IsPending())
-      po->v_WriteNewSetup();
     return po;
   }
-
-  // The TM opened anew by another user, with its setup and tools.
-  std::unique_ptr<CT_TranslationMemory> po_Reopen()
-  {
-    const CT_WinFile o_Name(o_Path("tm").c_str());
-    const CT_UString o_User(u"ben");
-    auto po = std::make_unique<CT_TranslationMemory>(&o_Name, &o_User);
-    po->CT_MatrixDatabase::vv_Open(CT_DatabaseFile::et_LockNone, CT_Language::eo_English, CT_Language::eo_EnglishUS);
-    if (!so_Errors.b_IsPending())
-      po->v_ReadSetup();
-    if (!so_Errors.b_IsPending())
-      po->v_LoadSourceTools();
-    if (!so_Errors.b_IsPending())
-      po->v_LoadTargetTools();
-    return po;
-  }
+  // The TM opened by ben to read and write (its setup and tools loaded).
+  std::unique_ptr<CT_TranslationMemory> po_Reopen() { return po_Open(u"ben", 3, ""); }
 
   std::vector<std::u16string> ao_StoredWords(CT_TranslationMemory* pco_TM, unsigned v)
   {
     CT_Buffer o_Image;
-    pco_TM->pco_GetDataFile()->vv_GetResource(CT_TranslationMemory::sn_VariableListBase + v, &o_Image);
+    pco_TM->pco_GetDataFile()->vv_GetResource(tm_resources::sn_VariableListBase + v, &o_Image);
     return so_Words(&o_Image);
   }
 
@@ -143,7 +118,7 @@ TEST_F(TMVariableLists, UnreadableFirstFileGivesItsPlaceToTheSecond)
   ASSERT_EQ(sn_Error(), 0u);
   EXPECT_EQ(so_List(po_TM->pco_GetVariableLists()), u"products.txt");
   EXPECT_EQ(ao_StoredWords(po_TM.get(), 1), (std::vector<std::u16string>{u"Lumivar", u"Quelix Pro", u"Quorvane"}));
-  EXPECT_FALSE(b_HasResource(po_TM.get(), CT_TranslationMemory::sn_VariableListBase + 2));
+  EXPECT_FALSE(b_HasResource(po_TM.get(), tm_resources::sn_VariableListBase + 2));
 
   // Setting the lists again replaces the stored ones.
   sv_WriteFile(o_Path("colours.txt"), "red\nblue\n");
@@ -196,9 +171,9 @@ TEST_F(TMVariableLists, FailedAddLeavesTheNamesOfTheListsStored)
   sv_WriteFile(o_Path("a.txt"), "alpha\n");
   sv_WriteFile(o_Path("b.txt"), "beta\n");
   sv_WriteFile(o_Path("c.txt"), "gamma\n");
-  // The setup of a TM without attributes takes ten resources (1, 2, 3, 5
-  // and 9 to 14) and its creator's user record one: room for one list more.
-  auto po_TM = po_Create(12);
+  // The setup of a TM without attributes takes twelve resources (1, 2, 3,
+  // 5 and 7 to 14) and its creator's user record one: room for one list more.
+  auto po_TM = po_Create(14);
   ASSERT_EQ(sn_Error(), 0u);
   const CT_StringOrdinalMap o_Names = so_Names({u"a.txt", u"b.txt", u"c.txt"});
   po_TM->v_SetVariableLists(&o_Names);
@@ -207,7 +182,8 @@ TEST_F(TMVariableLists, FailedAddLeavesTheNamesOfTheListsStored)
   EXPECT_EQ(so_List(po_TM->pco_GetVariableLists()), u"a.txt");
   po_TM->vv_Close();
 
-  auto po = po_Reopen();
+  // The creator opens it again (a new user would need a record of his own).
+  auto po = po_Open(u"anna", 3, "");
   ASSERT_EQ(sn_Error(), 0u);
   EXPECT_EQ(so_List(po->pco_GetVariableLists()), u"a.txt");
   CT_TURecord o_Record(po.get());

@@ -3,8 +3,6 @@
 #include "Platform/Basis/Locale/LocaleInfo.h"
 #include "Platform/Basis/Strings/String.h"
 
-#include <string_view>
-
 namespace
 {
 struct st_Specifier
@@ -13,9 +11,19 @@ struct st_Specifier
   std::u16string_view o_Text;
 };
 constexpr st_Specifier saso_Specifiers[] = {
-  {238, u"CE"},       {204, u"CYR"},      {161, u"Greek"},         {162, u"TUR"},
-  {186, u"Baltic"},   {177, u"(Hebrew)"}, {178, u"(Arabic)"},      {163, u"(Vietnamese)"},
+  {238, u"CE"},     {204, u"Cyr"},      {161, u"Greek"},    {162, u"Tur"},
+  {186, u"Baltic"}, {177, u"(Hebrew)"}, {178, u"(Arabic)"}, {163, u"(Vietnamese)"},
 };
+
+// The entry whose specifier ends the name after a blank, or null.
+const st_Specifier* spcso_SpecifierOf(std::u16string_view o_Name)
+{
+  for (const st_Specifier& so : saso_Specifiers)
+    if (o_Name.size() > so.o_Text.size() + 1 && o_Name.ends_with(so.o_Text) &&
+        o_Name[o_Name.size() - so.o_Text.size() - 1] == u' ')
+      return &so;
+  return nullptr;
+}
 }  // namespace
 
 int CT_FontManager::sn_GetCodePage(int i_CharacterSet)
@@ -23,6 +31,15 @@ int CT_FontManager::sn_GetCodePage(int i_CharacterSet)
   if (i_CharacterSet < 0)
     return 0;
   return static_cast<int>(CT_LocaleInfo::sn_GetCodePageOfCharset(static_cast<unsigned>(i_CharacterSet)));
+}
+
+bool CT_FontManager::sb_GetCharset(std::u16string_view o_FaceName, int* pi_CharacterSet)
+{
+  const st_Specifier* pcso = spcso_SpecifierOf(o_FaceName);
+  if (pcso == nullptr)
+    return false;
+  *pi_CharacterSet = pcso->i_CharacterSet;
+  return true;
 }
 
 bool CT_FontManager::sb_GetCharsetSpecifier(int i_CharacterSet, CT_String* pco_Specifier)
@@ -36,38 +53,12 @@ bool CT_FontManager::sb_GetCharsetSpecifier(int i_CharacterSet, CT_String* pco_S
   return false;
 }
 
-bool CT_FontManager::sb_GetCharset(std::u16string_view o_FaceName, int* pi_CharacterSet)
-{
-  static constexpr struct
-  {
-    std::u16string_view o_Suffix;
-    int i_CharacterSet;
-  } saso_Suffixes[] = {
-    {u" CE", 238}, {u" Cyr", 204}, {u" Greek", 161}, {u" Tur", 162}, {u" Baltic", 186},
-  };
-  for (const auto& so : saso_Suffixes)
-    if (o_FaceName.size() > so.o_Suffix.size() && o_FaceName.ends_with(so.o_Suffix))
-    {
-      *pi_CharacterSet = so.i_CharacterSet;
-      return true;
-    }
-  return false;
-}
-
 void CT_FontManager::sv_StripCharsetSpecifier(CT_String* pco_Name)
 {
   CT_UString o_Name;
   o_Name.v_Set(pco_Name);
-  const std::u16string_view o_Text = o_Name.o_GetText();
-  for (const st_Specifier& so : saso_Specifiers)
-  {
-    const size_t n = so.o_Text.size() + 1;
-    if (o_Text.size() > n && o_Text[o_Text.size() - n] == u' ' && o_Text.substr(o_Text.size() - so.o_Text.size()) == so.o_Text)
-    {
-      pco_Name->vv_Truncate(o_Text.size() - n);
-      return;
-    }
-  }
+  if (const st_Specifier* pcso = spcso_SpecifierOf(o_Name.o_GetText()))
+    pco_Name->vv_Truncate(o_Name.vn_GetLength() - pcso->o_Text.size() - 1);
 }
 
 void CT_FontManager::sv_GetSystemDefaultFont(CT_String* pco_Face, int* pi_Size, unsigned n_LanguageID)

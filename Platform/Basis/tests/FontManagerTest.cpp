@@ -20,31 +20,6 @@ TEST(FontManagerTest, CodePageOfCharacterSet)
     EXPECT_EQ(CT_FontManager::sn_GetCodePage(so.i_CharacterSet), so.i_CodePage) << so.i_CharacterSet;
 }
 
-TEST(FontManagerTest, CharsetSpecifiers)
-{
-  CT_UString o(u"x");
-  EXPECT_TRUE(CT_FontManager::sb_GetCharsetSpecifier(238, &o));
-  EXPECT_EQ(o, u"CE");
-  EXPECT_TRUE(CT_FontManager::sb_GetCharsetSpecifier(204, &o));
-  EXPECT_EQ(o, u"CYR");
-  EXPECT_FALSE(CT_FontManager::sb_GetCharsetSpecifier(0, &o));
-  EXPECT_EQ(o, u"CYR");
-  const struct
-  {
-    const char16_t* qcuz_Name;
-    const char16_t* qcuz_Stripped;
-  } aso_Cases[] = {
-    {u"Arial CE", u"Arial"}, {u"Times New Roman CYR", u"Times New Roman"}, {u"Arial", u"Arial"},
-    {u"ACE", u"ACE"},        {u"CE", u"CE"},                               {u"Courier New (Hebrew)", u"Courier New"},
-  };
-  for (const auto& so : aso_Cases)
-  {
-    CT_UString o_Name(so.qcuz_Name);
-    CT_FontManager::sv_StripCharsetSpecifier(&o_Name);
-    EXPECT_EQ(o_Name, so.qcuz_Stripped);
-  }
-}
-
 TEST(FontManagerTest, CharacterSetOfScriptSuffix)
 {
   const struct
@@ -64,6 +39,31 @@ TEST(FontManagerTest, CharacterSetOfScriptSuffix)
     EXPECT_EQ(CT_FontManager::sb_GetCharset(so.o_Face, &i_CharacterSet), so.i_CharacterSet >= 0)
       << CT_CString(so.o_Face).o_GetText();
     EXPECT_EQ(i_CharacterSet, so.i_CharacterSet) << CT_CString(so.o_Face).o_GetText();
+  }
+}
+
+TEST(FontManagerTest, CharsetSpecifiers)
+{
+  CT_UString o(u"x");
+  EXPECT_TRUE(CT_FontManager::sb_GetCharsetSpecifier(238, &o));
+  EXPECT_EQ(o, u"CE");
+  EXPECT_TRUE(CT_FontManager::sb_GetCharsetSpecifier(204, &o));
+  EXPECT_EQ(o, u"Cyr");
+  EXPECT_FALSE(CT_FontManager::sb_GetCharsetSpecifier(0, &o));
+  EXPECT_EQ(o, u"Cyr");
+  const struct
+  {
+    const char16_t* qcuz_Name;
+    const char16_t* qcuz_Stripped;
+  } aso_Cases[] = {
+    {u"Arial CE", u"Arial"}, {u"Times New Roman Cyr", u"Times New Roman"}, {u"Arial", u"Arial"},
+    {u"ACE", u"ACE"},        {u"CE", u"CE"},                               {u"Courier New (Hebrew)", u"Courier New"},
+  };
+  for (const auto& so : aso_Cases)
+  {
+    CT_UString o_Name(so.qcuz_Name);
+    CT_FontManager::sv_StripCharsetSpecifier(&o_Name);
+    EXPECT_EQ(o_Name, so.qcuz_Stripped);
   }
 }
 

@@ -1,0 +1,111 @@
+// Merging a document's font table and style sheet into a target's: fonts by
+// name, styles by name with their font references, based-on and next-style
+// references through the old numbering, and the list-separator check.
+#include "Foundation/Text/RTF/EmitHeader.h"
+#include "Foundation/Text/RTF/Xlate.h"
+#include "Foundation/Text/tests/ParagraphFixture.h"
+#include "Platform/Basis/Locale/LocaleInfo.h"
+#include "Platform/Basis/Streams/Output.h"
+
+#include <gtest/gtest.h>
+
+using namespace rtf_paragraph_test;
+
+namespace
+{
+std::string so_Fonts(const CT_RTF_FontTable* pcco)
+{
+  std::string o;
+  for (unsigned n = 1; n <= pcco->n_GetFonts(); ++n)
+  {
+    const CT_RTF_Font* pcco_Font = pcco->pco_AtGetFont(n);
+    o += (n > 1 ? " " : "") + std::to_string(pcco_Font->i_GetNumber()) + ":" + o_Utf8(pcco_Font->pcco_GetName()->o_GetText()) +
+         "/" + std::to_string(pcco_Font->i_GetCharacterSet());
+  }
+  return o;
+}
+
+std::string so_Sheet(const CT_RTF_StyleSheet* pcco)
+{
+  CT_MemoryOutput o_Out;
+  CT_RTF_EmitStyleSheet(o_Out, pcco, 0, 0);
+  std::string o(o_Out.o_GetBytes());
+  std::erase(o, '\r');
+  std::erase(o, '\n');
+  return o;
+}
+}  // namespace
+
+class RTFXlate : public ::testing::Test
+{
+protected:
+  void SetUp() override { CT_ErrorManager::spco_ErrorManager->v_ClearError(); }
+  void TearDown() override
+  {
+    CT_ErrorManager::spco_ErrorManager->v_ClearError();
+    CT_LocaleInfo::sb_SetUserDefaultLCID(0x0409);
+  }
+};
+
+TEST_F(RTFXlate, FontsByName)
+{
+  auto po_Doc = po_Header("{\\rtf1{\\fonttbl{\\f5\\fcharset0 Arial;}{\\f6\\fcharset0 Gill Sans;}}}");
+  auto po_Target = po_Header("{\\rtf1{\\fonttbl{\\f0\\fcharset238 Arial;}{\\f3\\fcharset0 Courier New;}}}");
+  CT_RTF_Xlate::sv_MakeXlateFontTable(po_Doc->pco_GetFontTable(), po_Target->pco_GetFontTable());
+  EXPECT_EQ(so_Fonts(po_Doc->pco_GetFontTable()), "0:Arial/238 4:Gill Sans/0");
+  EXPECT_EQ(so_Fonts(po_Target->pco_GetFontTable()), "0:Arial/238 3:Courier New/0 4:Gill Sans/0");
+
+  // The font at the same place in the other table.
+  auto po_Old = po_Header("{\\rtf1{\\fonttbl{\\f5 Arial;}{\\f6 Gill Sans;}}}");
+  const CT_RTF_FontTable* pcco_New = po_Doc->pco_GetFontTable();
+  EXPECT_EQ(CT_RTF_Xlate::si_XlateFont(6, po_Old->pco_GetFontTable(), pcco_New), 4);
+  EXPECT_EQ(CT_RTF_Xlate::si_XlateFont(9, po_Old->pco_GetFontTable(), pcco_New), 9);
+
+  // Adding a font the target has: a copy with the target's number, used once.
+  CT_RTF_FontTable o_Document;
+  CT_RTF_Xlate::sv_AddFont(&o_Document, po_Target->pco_GetFontTable(), u"Courier New");
+  CT_RTF_Xlate::sv_AddFont(&o_Document, po_Target->pco_GetFontTable(), u"Courier New");
+  CT_RTF_Xlate::sv_AddFont(&o_Document, po_Target->pco_GetFontTable(), u"Missing");
+  ASSERT_EQ(o_Document.n_GetFonts(), 1u);
+  EXPECT_EQ(o_Document.pco_AtGetFont(1)->i_GetNumber(), 3);
+  EXPECT_EQ(o_Document.pco_AtGetFont(1)->i_GetUse(), 2);
+}
+
+TEST_F(RTFXlate, StylesWithTheirFontsAndReferences)
+{
+  auto po_Doc = po_Header(
+    "{\\rtf1{\\fonttbl{\\f5 Arial;}{\\f6 Gill Sans;}}{\\stylesheet{\\s0 Normal;}{\\s2\\f5 Heading;}"
+    "{\\s3\\sbasedon2\\snext0\\f6 Body;}{\\*\\cs4\\f5\\lang1031 Strong;}}}");
+  auto po_Target = po_Header("{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0 Normal;}{\\s9 Heading;}"
+                             "{\\*\\cs10 Strong;}}}");
+  const CT_RTF_StyleSheet o_Old(po_Doc->pco_GetStyleSheet());
+  CT_RTF_Xlate::sv_MakeXlateStyleSheet(po_Doc->pco_GetStyleSheet(), &o_Old, po_Target->pco_GetStyleSheet(),
+                                       po_Doc->pco_GetFontTable(), po_Target->pco_GetFontTable());
+  ASSERT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
+  // \f5 is Arial, \f0 in the target; Gill Sans is not there, so Body loses
+  // its font; Body, based on the old 2 (Heading), is now based on 9.
+  EXPECT_EQ(so_Sheet(po_Doc->pco_GetStyleSheet()),
+            "{\\stylesheet {\\s0 Normal;}{\\s9 \\f0 Heading;}{\\s11 \\sbasedon9\\snext0 Body;}"
+            "{\\cs10 \\f0\\lang1031 Strong;}}");
+  // The target's empty Heading and Strong took the document's on text
+  // without \lang; Body was added with the next free number.
+  EXPECT_EQ(so_Sheet(po_Target->pco_GetStyleSheet()).substr(0, 69),
+            "{\\stylesheet {\\s0 Normal;}{\\s9 \\f0 Heading;}{\\cs10 \\f0 Strong;}{\\s11 ");
+  EXPECT_EQ(po_Target->pco_GetStyleSheet()->n_GetStyles(), 4u);
+}
+
+TEST_F(RTFXlate, SemicolonListSeparatorRefusesACommaInAStyleName)
+{
+  auto po_Doc = po_Header("{\\rtf1{\\stylesheet{\\s0 Normal;}{\\*\\cs1 Code,Tag;}{\\*\\cs2 Late;}}}");
+  CT_RTF_StyleSheet o_Target;
+  ASSERT_TRUE(CT_LocaleInfo::sb_SetUserDefaultLCID(0x0407));
+  ASSERT_TRUE(CT_RTF_Xlate::sb_IsSemicolonListSeparator());
+  CT_RTF_Xlate::sv_MakeXlateStyleSheet(po_Doc->pco_GetStyleSheet(), nullptr, &o_Target, nullptr, nullptr);
+  EXPECT_EQ(CT_ErrorManager::spco_ErrorManager->n_GetErrorCode(), CT_RTF_Xlate::sn_ListSeparatorError);
+  EXPECT_EQ(o_Target.n_GetStyles(), 1u);  // Normal only: the merge stopped
+  CT_ErrorManager::spco_ErrorManager->v_ClearError();
+  ASSERT_TRUE(CT_LocaleInfo::sb_SetUserDefaultLCID(0x0409));
+  CT_RTF_Xlate::sv_MakeXlateStyleSheet(po_Doc->pco_GetStyleSheet(), nullptr, &o_Target, nullptr, nullptr);
+  EXPECT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
+  EXPECT_EQ(o_Target.n_GetStyles(), 3u);
+}

@@ -1,0 +1,86 @@
+// Fuzz target for format substitution (CT_RTF_FormatSubstitute).
+//
+// The input is three RTF fragments separated by "|||": the document source,
+// the TU source and the TU target. Each is read as a stored segment; then
+// the substitution runs once with the target and once without.
+//
+// Invariants:
+//   - the walk stays inside both sources (AddressSanitizer watches it);
+//   - the count is at most one per item of the two sources;
+//   - without a target nothing can be carried, so the count is at least the
+//     count with one;
+//   - the target keeps its items, and its text stays valid.
+#include "Foundation/Text/RTF/ParseParagraph.h"
+#include "Foundation/Text/RTF/Text.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Locale/Language.h"
+#include "TranslationMemory/FormatSubstitute.h"
+#include "TranslationMemory/TranslationMemory.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+
+namespace
+{
+CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
+
+void sv_Check(bool b_Condition)
+{
+  if (!b_Condition)
+    std::abort();
+}
+
+// A TM whose target is Hebrew, so that carried formattings are adapted.
+CT_TranslationMemory* spco_TM()
+{
+  static const std::unique_ptr<CT_TranslationMemory> spo = [] {
+    const CT_UString o_User(u"fuzz");
+    auto pco = std::make_unique<CT_TranslationMemory>(nullptr, &o_User);
+    st_TMSetup* pso = pco->pso_GetSetup();
+    pso->so_Source.n_Primary = CT_Language::eo_English;
+    pso->so_Source.n_Sub = CT_Language::eo_EnglishUS;
+    pso->n_Targets = 1;
+    pso->aso_Targets[0].n_Primary = CT_Language::eo_Hebrew;
+    pso->aso_Targets[0].n_Sub = 1;
+    return pco;
+  }();
+  return spo.get();
+}
+
+void sv_Read(std::string_view o_Rtf, CT_RTF_Text* pco_Text)
+{
+  CT_RTF_ParseParagraph::sb_ParseFragment(o_Rtf, pco_Text, 0, nullptr, nullptr, nullptr, 1);
+  o_Errors.v_ClearError();
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pb_Data, size_t n_Size)
+{
+  o_Errors.v_ClearError();
+  std::string_view o_Input(reinterpret_cast<const char*>(pb_Data), n_Size);
+  std::string_view ao_Parts[3];
+  for (int n = 0; n < 2; ++n)
+  {
+    const size_t n_At = o_Input.find("|||");
+    ao_Parts[n] = o_Input.substr(0, n_At);
+    o_Input = n_At == std::string_view::npos ? std::string_view() : o_Input.substr(n_At + 3);
+  }
+  ao_Parts[2] = o_Input;
+  CT_RTF_Text o_A, o_B, o_C;
+  sv_Read(ao_Parts[0], &o_A);
+  sv_Read(ao_Parts[1], &o_B);
+  sv_Read(ao_Parts[2], &o_C);
+  const unsigned n_Items = o_C.n_GetItems();
+
+  CT_RTF_FormatSubstitute o;
+  const unsigned n_Free = o.n_Substitute(&o_A, &o_B, nullptr, nullptr);
+  const unsigned n_Carried = o.n_Substitute(&o_A, &o_B, &o_C, spco_TM());
+  sv_Check(n_Free <= o_A.n_GetItems() + o_B.n_GetItems());
+  sv_Check(n_Carried <= n_Free);
+  sv_Check(o_C.n_GetItems() == n_Items);
+  sv_Check(o_C.b_IsValid());
+  o_Errors.v_ClearError();
+  return 0;
+}
