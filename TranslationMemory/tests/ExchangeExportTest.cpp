@@ -10,8 +10,35 @@
 
 namespace
 {
-const std::string so_Preamble =
-  "<RTF Preamble>\r\n<FontTable>\r\n{\\fonttbl }\r\n<StyleSheet>\r\n{\\stylesheet }\r\n</RTF Preamble>\r\n";
+// A new TM starts from the built-in font table and style sheet.
+const std::string so_FontTable = "{\\fonttbl \r\n{\\f1 \\fmodern\\fprq1 \\fcharset0 Courier New;}\r\n"
+                                 "{\\f2 \\fswiss\\fprq2 \\fcharset0 Arial;}}\r\n";
+// The built-in styles: name and formatting.
+const std::pair<const char*, const char*> saso_Styles[] = {
+  {"quelixMark", "\\v\\f1\\fs24\\sub\\cf12 "}, {"quelixError", "\\cf4\\fs40\\f1 "},
+  {"quelixPopup", "\\f1\\cf11\\lang1024 "},      {"quelixJump", "\\f1\\cf10\\lang1024 "},
+  {"quelixExternal", "\\f1\\cf15\\lang1024 "},   {"quelixInternal", "\\f1\\cf6\\lang1024 "},
+  {"quelixTerm", "\\cf2 "},
+};
+// The style sheet in the own notation (b_Own) or in RTF.
+std::string so_StyleSheet(bool b_Own)
+{
+  std::string o = b_Own ? "{\\stylesheet \r\n{\\St \\s0 {\\StN Normal}}\r\n" : "{\\stylesheet \r\n{\\s0 Normal;}\r\n";
+  int i = 1;
+  for (const auto& [pcz_Name, pcz_Formatting] : saso_Styles)
+  {
+    const std::string o_Number = "\\cs" + std::to_string(i++) + " ";
+    o += b_Own ? "{\\St " + o_Number + "{\\StB " + pcz_Formatting + "}{\\StN " + pcz_Name + "}}"
+               : "{" + o_Number + pcz_Formatting + pcz_Name + ";}";
+    o += i <= static_cast<int>(std::size(saso_Styles)) ? "\r\n" : "}\r\n";
+  }
+  return o;
+}
+const std::string so_Preamble = "<RTF Preamble>\r\n<FontTable>\r\n" + so_FontTable + "<StyleSheet>\r\n" +
+                                so_StyleSheet(true) + "</RTF Preamble>\r\n";
+// The head of a machine-translation file.
+const std::string so_MachineFileHead =
+  "{\\rtf1\\ansi\r\n" + so_FontTable + "\r\n" + so_StyleSheet(false) + "+-\n\\par \r\n";
 const std::string so_LongSource = "Long " + std::string(120, 'x') + " end";
 
 struct st_Heard
@@ -108,7 +135,7 @@ TEST_F(ExchangeExport, GoldenFilesOfTheFixture)
        "<Seg L=USE>Type \\'3cSeg here and \\'3c/TrU there\r\n<Seg L=GER>Gr\xFC\xDF" "e \\'3cSeg hier\r\n</TrU>\r\n" +
        o_Unit1Head1 + o_Usage1 + "<Seg L=USE>" + so_LongSource + "\r\n</TrU>\r\n"},
     {es_FormatSystran,
-     "{\\rtf1\\ansi\r\n{\\fonttbl }\r\n\r\n{\\stylesheet }\r\n+-\n\\par \r\n" + so_Preamble + o_MachineHead +
+     so_MachineFileHead + so_Preamble + o_MachineHead +
        o_Extras + "<Seg L=en-US>Hello world\r\n<Seg L=de-DE>\r\n" + o_Systran + "Hello world\r\n" + o_Systran +
        "</TrU>\r\n" + o_MachineHead + "<Seg L=en-US>Type \\'3cSeg here and \\'3c/TrU there\r\n<Seg L=de-DE>\r\n" +
        o_Systran + "Type \\'3cSeg here and \\'3c/TrU there\r\n" + o_Systran + "</TrU>\r\n" + o_MachineHead +
@@ -190,7 +217,7 @@ TEST_F(ExchangeExport, EmptyTMExportsHeadAndTailOnly)
     {es_FormatTMWIN, so_Preamble},
     {es_FormatTMWIN1, so_Preamble},
     {es_FormatSystran,
-     "{\\rtf1\\ansi\r\n{\\fonttbl }\r\n\r\n{\\stylesheet }\r\n+-\n\\par \r\n" + so_Preamble + "\\par +-\n\\par \r\n}"},
+     so_MachineFileHead + so_Preamble + "\\par +-\n\\par \r\n}"},
     {es_FormatTMDOS, ""},
     {es_FormatLogos, "<LGS-EXT>\r\n" + so_Preamble + "</LGS-EXT>"},
   };
