@@ -374,6 +374,14 @@ public:
   void v_WriteSetup(unsigned n_KnownAttributes);
   // Scrambles (and unscrambles) a stored setup block or password buffer.
   static void sv_Scramble(CT_Buffer* pco_Buffer);
+  // Test hook: told of every resource the setup writers store, before it
+  // is stored (b_Add: added, else replaced). Null: none.
+  using pf_ResourceSpy = void (*)(void* pv_Context, bool b_Add, unsigned n_Resource);
+  void TESTING_ONLY_v_SetResourceSpy(pf_ResourceSpy pf_Spy, void* pv_Context)
+  {
+    m_pf_ResourceSpy = pf_Spy;
+    m_pv_ResourceSpyContext = pv_Context;
+  }
 
   // ---- tools, tokenizers and placeables (TMTools.cpp)
   // Fire the side's old tools, hire those of the source (current target)
@@ -462,8 +470,8 @@ private:
   unsigned n_CurrentUser() const;
   // The user's record, checked; false (error pending) when it is missing
   // or damaged.
-  bool b_ReadUserRecord(unsigned n_User, CT_Buffer* pco_Bytes, unsigned* pn_Part1);
-  void v_LoadUserRecord(const CT_Buffer* pcco_Bytes, unsigned n_Part1);
+  bool b_ReadUserRecord(unsigned n_User, CT_Buffer* pco_Bytes, unsigned* pn_First);
+  void v_LoadUserRecord(const CT_Buffer* pcco_Bytes, unsigned n_First);
   // The name as the maps hold it, or false when it cannot be a name.
   static bool sb_IsName(const CT_String* pcco_Name, unsigned n_MaxLength);
   CT_Tokenizer** ppco_SideTokenizer(bool b_Source) { return b_Source ? &m_pco_SourceTokenizer : &m_pco_TargetTokenizer; }
@@ -484,6 +492,9 @@ private:
   void v_WriteResources(unsigned n_KnownAttributes, bool b_New);
   void v_ReadUserListLocked();
   void v_WriteUserListLocked();
+  // The stored list read again with the names only this object knows
+  // appended, and stored when it grew.
+  void v_MergeUserListLocked();
   void v_PutResource(unsigned n_Resource, const CT_Buffer* pcco_Bytes, bool b_Add);
   template <class S>
   void v_GetList(unsigned n_Resource, CT_StringOrdinalMap* pco_Map);
@@ -527,4 +538,6 @@ private:
   st_MatchPenalties m_so_Penalties{};
   CT_CString m_o_ScratchC;
   CT_UString m_o_ScratchU;
+  pf_ResourceSpy m_pf_ResourceSpy = nullptr;
+  void* m_pv_ResourceSpyContext = nullptr;
 };

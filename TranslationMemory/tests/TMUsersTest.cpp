@@ -298,3 +298,20 @@ TEST_F(TMUsers, NamesFromRecordsEnterTheStoredList)
   EXPECT_EQ(std::u16string(po_1->pco_GetUsers()->pcco_Get(4)->o_GetText()), u"import-x");
   EXPECT_EQ(sn_Error(), 0u);
 }
+
+// Writing the setup keeps the users another process stored meanwhile.
+TEST_F(TMUsers, WriteSetupKeepsUsersStoredMeanwhile)
+{
+  po_Create(u"anna")->vv_Close();
+  auto po_Ben = po_Open(u"ben", 3, "");
+  auto po_Carl = po_Open(u"carl", 3, "");
+  ASSERT_EQ(sn_Error(), 0u);
+  std::strcpy(po_Ben->pso_GetSetup()->ac_Name, "Renamed");
+  po_Ben->v_WriteSetup(0);
+  ASSERT_EQ(sn_Error(), 0u);
+  auto po = po_New(u"dora");
+  po->v_ReadUserList();
+  ASSERT_EQ(po->pco_GetUsers()->n_GetCount(), 3u);
+  EXPECT_EQ(std::u16string(po->pco_GetUsers()->pcco_Get(3)->o_GetText()), u"carl");
+  EXPECT_EQ(po_Ben->pco_GetUsers()->n_Get(u"carl"), 3u);
+}
