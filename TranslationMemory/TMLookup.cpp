@@ -13,6 +13,7 @@
 #include "Foundation/Database/Database/DatabaseError.h"
 #include "Foundation/Lingua/Compare/TokenDiff.h"
 #include "Foundation/Lingua/LinguisticTools/LinguisticTools.h"
+#include "Foundation/Lingua/Tokens/Token.h"
 #include "TranslationMemory/AppError.h"
 #include "TranslationMemory/FormatSubstitute.h"
 #include "TranslationMemory/TUMatch.h"
@@ -20,6 +21,7 @@
 #include "TranslationMemory/TranslationMemory.h"
 
 #include <algorithm>
+#include <numeric>
 #include <memory>
 #include <vector>
 
@@ -63,6 +65,56 @@ unsigned sn_LessFormatting(unsigned v, unsigned n_Penalty, CT_TURecord* pco_Docu
   QLX_RETURN_IF_ERROR(0);
   const uint64_t n_Cost = f * n_Penalty;
   return n_Cost < v ? v - static_cast<unsigned>(n_Cost) : 0;
+}
+
+// How far an exact candidate's source is from the document's: the tokens
+// that differ (variable values substituted), then the characters of the
+// stored texts (Levenshtein, both texts cut to 256 bytes). Candidates of
+// one value are ordered by it, so that the TU stored as the document
+// writes it comes before those whose values had to be substituted.
+struct st_Distance
+{
+  unsigned n_Tokens = 0;
+  unsigned n_Characters = 0;
+  bool operator<(const st_Distance& o) const
+  {
+    return n_Tokens != o.n_Tokens ? n_Tokens < o.n_Tokens : n_Characters < o.n_Characters;
+  }
+};
+
+unsigned sn_EditDistance(std::string_view a, std::string_view b)
+{
+  a = a.substr(0, 256);
+  b = b.substr(0, 256);
+  std::vector<unsigned> an(b.size() + 1);
+  for (unsigned j = 0; j <= b.size(); ++j)
+    an[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i)
+  {
+    unsigned n_Diagonal = an[0];
+    an[0] = static_cast<unsigned>(i);
+    for (size_t j = 1; j <= b.size(); ++j)
+    {
+      const unsigned n = std::min({an[j] + 1, an[j - 1] + 1, n_Diagonal + (a[i - 1] != b[j - 1] ? 1u : 0u)});
+      n_Diagonal = an[j];
+      an[j] = n;
+    }
+  }
+  return an[b.size()];
+}
+
+st_Distance so_Distance(const CT_TURecord* pcco_Document, const CT_TURecord* pcco_Found)
+{
+  st_Distance so;
+  const CT_TokenArray* pcco_A = pcco_Document->pcco_GetSourceTokens();
+  const CT_TokenArray* pcco_B = pcco_Found->pcco_GetSourceTokens();
+  for (unsigned n = 1; n <= std::min(pcco_A->n_GetCount(), pcco_B->n_GetCount()); ++n)
+    so.n_Tokens += pcco_A->pcco_GetAt(n)->vb_IsEqual(pcco_B->pcco_GetAt(n)) ? 0 : 1;
+  const char* pcc_A = pcco_Document->pc_GetSourceSegment();
+  const char* pcc_B = pcco_Found->pc_GetSourceSegment();
+  if (so.n_Tokens != 0 && pcc_A != nullptr && pcc_B != nullptr)
+    so.n_Characters = sn_EditDistance(pcc_A, pcc_B);
+  return so;
 }
 
 // The sort, count and cut both lookups end with.
@@ -150,6 +202,7 @@ unsigned CT_TranslationMemory::n_FindExact(CT_TUMatch* pco_Match, CT_MatrixHits*
   CT_TokenDiff* pco_Diff = pco_Match->pco_GetDiff();
   pco_Diff->v_Set(pcco_Tokens, pcco_Tokens, m_pco_SourceTools);
   const unsigned n_Tokens = pcco_Tokens->n_GetCount();
+  std::vector<st_Distance> aso_Distances(n_Candidates + 1);
   for (unsigned i = 1; i <= n_Candidates; ++i)
   {
     for (unsigned p = n_Tokens; p >= 1; --p)
@@ -174,6 +227,8 @@ unsigned CT_TranslationMemory::n_FindExact(CT_TUMatch* pco_Match, CT_MatrixHits*
           v = sn_LessFormatting(v, m_so_Penalties.n_Formatting, pco_Document, pco_Found);
           if (v < n_Minimum)
             v = 0;
+          else
+            aso_Distances[i] = so_Distance(pco_Document, pco_Found);
         }
       }
       else
@@ -192,7 +247,21 @@ unsigned CT_TranslationMemory::n_FindExact(CT_TUMatch* pco_Match, CT_MatrixHits*
   }
   vv_Unlock(0, 1);
 
-  // The best ones go into the caller's list.
+  // Best value first; among equal values the candidate nearest the
+  // document; the best ones go into the caller's list.
+  std::vector<unsigned> an_Order(n_Candidates);
+  std::iota(an_Order.begin(), an_Order.end(), 1u);
+  const st_MatrixHit* pcso_All = po_All->paso_GetHits();
+  std::stable_sort(an_Order.begin(), an_Order.end(), [&](unsigned a, unsigned b) {
+    if (pcso_All[a - 1].n_Score != pcso_All[b - 1].n_Score)
+      return pcso_All[a - 1].n_Score > pcso_All[b - 1].n_Score;
+    return aso_Distances[a] < aso_Distances[b];
+  });
+  std::vector<st_MatrixHit> aso_Sorted;
+  aso_Sorted.reserve(n_Candidates);
+  for (unsigned n : an_Order)
+    aso_Sorted.push_back(pcso_All[n - 1]);
+  std::copy(aso_Sorted.begin(), aso_Sorted.end(), po_All->paso_GetHits());
   po_All->v_Sort();
   const unsigned n_Kept = std::min(po_All->n_ComputeHits(), pco_Hits->n_GetMaxHits());
   pco_Hits->v_Set();

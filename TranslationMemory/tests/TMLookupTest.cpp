@@ -244,3 +244,22 @@ TEST_F(TMLookup, FormattingPenalty)
   }
   EXPECT_EQ(sn_Error(), 0u);
 }
+
+// Two TUs at 100, one by substitution: the one stored as the document
+// writes it comes first, whatever the order they were stored in.
+TEST_F(TMLookup, TheTUAsWrittenComesBeforeSubstitutedOnes)
+{
+  n_Add("value must be in the range 0 to 28", "Wert muss zwischen 0 und 28 liegen");
+  const unsigned n_Own = n_Add("value must be in the range 0 to 31", "Wert muss zwischen 0 und 31 liegen");
+  n_Add("value must be in the range 0 to 30", "Wert muss zwischen 0 und 30 liegen");
+  auto po = po_Match("value must be in the range 0 to 31");
+  CT_MatrixHits o_Hits(10);
+  ASSERT_EQ(m_po_TM->n_FindExact(po.get(), &o_Hits, 70, 5), 3u);
+  EXPECT_EQ(so_Scores(o_Hits), (std::vector<unsigned>{100, 100, 100}));
+  EXPECT_EQ(o_Hits.n_GetReferenceAt(1), n_Own);
+  // A query of another value: the nearest written value first.
+  auto po_Other = po_Match("value must be in the range 0 to 29");
+  ASSERT_EQ(m_po_TM->n_FindExact(po_Other.get(), &o_Hits, 70, 5), 3u);
+  EXPECT_NE(o_Hits.n_GetReferenceAt(1), n_Own);
+  EXPECT_EQ(sn_Error(), 0u);
+}

@@ -239,7 +239,10 @@ int sn_Lookup(const std::vector<std::string>& ao_Arguments)
   so_Lookup.n_Minimum = std::min(sn_Option(so, "minimum", 70), 100u);
   so_Lookup.n_Maximum = std::max(sn_Option(so, "maximum", 5), 1u);
   so_Lookup.n_Length = sn_Option(so, "length", 255);
-  const int i_Level = static_cast<int>(sn_Option(so, "level", CT_TranslationMemory::si_LevelReadOnly));
+  // A batch holds the TM for itself (as the analysis does): no locks per
+  // lookup. A single lookup shares it.
+  const int i_Level = static_cast<int>(sn_Option(
+    so, "level", b_Batch ? CT_TranslationMemory::si_LevelExclusive : CT_TranslationMemory::si_LevelReadOnly));
 
   const t_Clock::time_point o_Open = t_Clock::now();
   auto po = spo_Open(so, i_Level);

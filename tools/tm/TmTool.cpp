@@ -19,7 +19,9 @@
 //        hit: values, description, source and adapted target, and the time;
 //   lookup TM --batch QUERIES.txt --out OUT.tsv
 //        one query a line; writes a row per query and prints one
-//        "QLX_LOOKUP ..." line of figures (TmLookupCommands.cpp);
+//        "QLX_LOOKUP ..." line of figures (TmLookupCommands.cpp). A batch
+//        opens the TM exclusively (level 4), a single lookup read-only
+//        (level 2); --level chooses another.
 //   export TM FILE --format tmdos|tmwin|tmwin1|logos|systran
 //        opens the TM read-only and writes it into the exchange file in
 //        that format (TM-DOS, TM-WIN 2.x or 1.x, the machine-translation
@@ -47,7 +49,7 @@ const st_Command saso_Commands[] = {
   {"info", "info TM [--password TEXT] [--user NAME]", &sn_Info},
   {"import", "import TM FILE.tsv [--password TEXT] [--user NAME]", &sn_Import},
   {"lookup", "lookup TM SENTENCE | --batch QUERIES.txt --out OUT.tsv [--minimum 70] [--maximum 5] [--length 255] "
-             "[--level 2] [--password TEXT] [--user NAME]",
+             "[--level N] [--password TEXT] [--user NAME]",
    &sn_Lookup},
   {"export", "export TM FILE --format tmdos|tmwin|tmwin1|logos|systran [--password TEXT] [--user NAME]", &sn_Export},
 };
