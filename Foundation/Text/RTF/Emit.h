@@ -138,6 +138,11 @@ protected:
   {
     sv_EmitText(m_pco_Output, qcu_Text, n_Length, n_CodePage);
   }
+  // An 8-bit word (a field's type word, taken from its instruction text,
+  // which may hold anything) made safe in RTF: '\', '{' and '}' after a
+  // backslash, bytes above 0x7F as "\'hh", control bytes left out (read
+  // back, they would become special characters, not part of the word).
+  void v_EmitEscaped(const char* qccz_Bytes);
   // Closes the open formatting group, if any.
   void v_CloseFormatting();
   // A marker in a group of its own: CR LF, "{\plain ", the formatting's

@@ -124,7 +124,7 @@ void CT_RTF_EmitDatabase::vv_EmitField(const CT_RTF_Field* pcco_Field)
   if (!sb_IsID(pcco_Field, "HYPERLINK"))
   {
     v_Append("{\\field {\\fldinst ");
-    v_Append(pcco_Field->qccz_GetID());
+    v_EmitEscaped(pcco_Field->qccz_GetID());
     v_Append("}}");
     return;
   }

@@ -76,6 +76,8 @@ TEST(RTFEmitDatabaseTest, WritesTheCompactFormAndReadsBackToTheSameBytes)
     {"x{\\*\\bkmkstart name}y", "x{\\bkmkstart}y", 0, 0},
     {"a{\\*\\datafield 0102}b", "ab", 0, 0},
     {"{\\field{\\*\\fldinst PAGE}{\\fldrslt 3}}", "{\\field {\\fldinst PAGE}}", 0, 0},
+    // A type word holding syntax characters keeps the RTF whole.
+    {"{\\field{\\*\\fldinst a\\\\b\\{c\\'1a}}", "{\\field {\\fldinst A\\\\B\\{C}}", 0, 0},
     {"{\\field{\\*\\fldinst HYPERLINK \"u\"}{\\fldrslt {\\b link}}}",
      "{\\field {\\*\\fldinst HYPERLINK \"u\"}{\\b {\\fldrslt link}}}", 0, 0},
     // Notes in full, or the placeholder; sub-segment markers.
