@@ -141,4 +141,28 @@ TEST(RTFEmitDatabaseTest, WesternTextUnderAnotherLanguageReadsBackAsWritten)
       << qccz_Rtf;
   }
 }
+
+TEST(RTFEmitDatabaseTest, TextAroundATagGroupStandsBare)
+{
+  // A group made by the internal-style pattern (ID TAG): the text outside
+  // it loses its formatting groups, the text inside keeps them; without
+  // such a group formatting is written as usual.
+  const std::unique_ptr<CT_RTF_Header> po =
+    po_Header("{\\rtf1\\ansi{\\stylesheet{Normal;}{\\*\\cs22\\cf2 quelixInternal;}}}");
+  CT_RTF_GroupPatterns o_Patterns;
+  CT_RTF_GroupPatterns::sv_AppendDefaults(&o_Patterns, po->pco_GetStyleSheet());
+  const std::pair<const char*, std::string_view> aao[] = {
+    {"{\\b x }{\\cs22\\cf2 <b>}{\\i y}", "x {\\cs22\\cf2 <b>}y"},
+    {"{\\b x }{\\cs22\\cf2 <b>}{\\b y}{\\cs22\\cf2 </b>}", "x {\\cs22\\cf2 <b>}y{\\cs22\\cf2 </b>}"},
+    {"{\\b x }{\\i y}", "{\\b x }{\\i y}"},
+  };
+  for (const auto& [qccz_Rtf, o_Expected] : aao)
+  {
+    CT_RTF_Text o_Text;
+    const std::string o_Items = o_Read(qccz_Rtf, &o_Text, po.get(), &o_Patterns);
+    CT_MemoryOutput o_Out;
+    CT_RTF_EmitDatabase(o_Out, &o_Text, 2, o_Text.n_GetItems(), 0);
+    EXPECT_EQ(o_Out.o_GetBytes(), o_Expected) << qccz_Rtf << "\n" << o_Items;
+  }
+}
 }  // namespace
