@@ -64,6 +64,12 @@ TEST(RTFEmitDatabaseTest, WritesTheCompactFormAndReadsBackToTheSameBytes)
     {"{\\lang1049 \\'c6}x", "{\\lang1049 \xc6}x", 0, 1049},
     // Shift-JIS: trail bytes 0x5C and 0x7B quoted, other pairs as bytes.
     {"{\\f2 \\'95\\'5c\\'93\\'fa\\'83\\'7b}x", "{\\f2 \\'95\\'5c\x93\xfa\\'83\\'7b}x", 0, 0},
+    // A font the whole fragment shares goes to the paragraph item, outside
+    // the segment: without a font word the reader would take the bytes in
+    // the unit language's page, so the characters go as \uN.
+    {"{\\f2 \\'93\\'fa\\'95\\'5c}", "\\u26085?\\u-30616?", 0, 0},
+    {"{\\f1 \\'c6}", "\\u1046?", 0, 0},
+    {"{\\f1 \\'c6}", "\xc6", 0, 1049},
     // Control characters in a string stay in it (as "\'1a" they would
     // come back as special characters).
     {"a\\u26?b", "a\\u26?b", 0, 0},
