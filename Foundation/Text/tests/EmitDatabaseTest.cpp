@@ -90,6 +90,9 @@ TEST(RTFEmitDatabaseTest, WritesTheCompactFormAndReadsBackToTheSameBytes)
     {"a\\chftn{\\footnote \\chftn note}b", "a\\chftn{\\footnote \\chftn note}b", 0, 0},
     {"a\\chftn{\\footnote \\chftn note}b", "a{\\chftn {\\footnote \\chftn fn}}b", 1, 0},
     {"a \\{1>{\\b sub}<1\\} b", "a \\{1>{\\b sub}<1\\} b", 0, 0},
+    // The worked example of docs/formats/stored-segment-text.md.
+    {"Click \\tab2 {\\b here}\\{1>\\chftn{\\footnote \\chftn Note}<1\\}",
+     "Click \\tab2 {\\b here}\\{1>{\\chftn {\\footnote \\chftn fn}}<1\\}", 1, 0},
     // A literal "en" between two marks stays text.
     {"x\\{1>en<1\\}", "x\\{1>en<1\\}", 1, 0},
   };
