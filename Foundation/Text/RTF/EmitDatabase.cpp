@@ -69,6 +69,8 @@ void CT_RTF_EmitDatabase::vv_EmitPosition(const CT_RTF_Position* pcco_Position)
 void CT_RTF_EmitDatabase::vv_EmitStringItem(const CT_RTF_StringItem* pcco_Item)
 {
   static const unsigned sh_F = CT_RTF_Control::sh_GetKnownControl("f");
+  if (pcco_Item->b_IsNotePlaceholder())
+    return v_Append(sac_NotePlaceholder);
   if (!m_b_TagGroup)
     vv_EmitFormattingItem(pcco_Item);
   const bool b_FontWritten =

@@ -29,8 +29,10 @@
 // "TAG"), strings outside such groups get no formatting switch; the text
 // inside them keeps its formatting groups.
 //
-// A string whose text is just "fn" or "en" is text like any other: a
-// stored footnote is only ever the placeholder written for a note.
+// A string item marked as a note placeholder (CT_RTF_StringItem::
+// b_IsNotePlaceholder, set by the code that replaced a note by it) is
+// written as "{\chftn {\footnote \chftn fn}}" and nothing else; a string
+// whose text merely is "fn" or "en" is text like any other.
 //
 // The writer works in its constructor. Errors: none of its own (the
 // output's sticky error is the output's). Threads: one writer per thread.
