@@ -4,7 +4,7 @@
 // CT_RTF_EmitDatabase writes the items from..to of a segment in a compact
 // 8-bit form, without header, so that equal segments give equal bytes and
 // stored text stays short. It differs from the base writer (Emit.h) in:
-//   - strings: the stored text form (Emit.h: bytes in the item's code page,
+//   - strings (and a note's mark with the text after it): the stored text form (Emit.h: bytes in the item's code page,
 //     '\', '{', '}' after a backslash, conflicting double-byte characters
 //     quoted, control characters and characters the page lacks escaped);
 //     characters above 0x7F go as \uN when the reader would decode their
@@ -54,6 +54,7 @@ protected:
   void vv_EmitParagraph(const CT_RTF_Paragraph* pcco_Paragraph) override;
   void vv_EmitField(const CT_RTF_Field* pcco_Field) override;
   void vv_EmitNote(const CT_RTF_Note* pcco_Note) override;
+  void vv_EmitCharacters(const CT_RTF_StringItem* pcco_Item, size_t n_From, size_t n_Length) override;
 
 private:
   bool m_b_NotesAsPlaceholders;

@@ -89,6 +89,9 @@ TEST(RTFEmitDatabaseTest, WritesTheCompactFormAndReadsBackToTheSameBytes)
     // Notes in full, or the placeholder; sub-segment markers.
     {"a\\chftn{\\footnote \\chftn note}b", "a\\chftn{\\footnote \\chftn note}b", 0, 0},
     {"a\\chftn{\\footnote \\chftn note}b", "a{\\chftn {\\footnote \\chftn fn}}b", 1, 0},
+    // A note's mark is a character of the string before it, written in the
+    // stored form too (as "\'04" it would come back as a special character).
+    {"x\\u4?{\\footnote y}z", "x\\u4?{\\footnote y}z", 0, 0},
     {"a \\{1>{\\b sub}<1\\} b", "a \\{1>{\\b sub}<1\\} b", 0, 0},
     // The worked example of docs/formats/stored-segment-text.md.
     {"Click \\tab2 {\\b here}\\{1>\\chftn{\\footnote \\chftn Note}<1\\}",
