@@ -27,9 +27,8 @@ constexpr char sac_NotePlaceholder[] = "{\\chftn {\\footnote \\chftn fn}}";
 // Western (1252) font is read in the ANSI page of the language in effect
 // (the rule stored text has always been read under); without one, the
 // reader starts from the unit's language, which the string shares.
-uint32_t sn_ReaderPage(const CT_RTF_StringItem* pcco_Item, bool b_FontWritten)
+uint32_t sn_ReaderPage(const CT_RTF_StringItem* pcco_Item, uint32_t n_Page, bool b_FontWritten)
 {
-  const uint32_t n_Page = CT_CodePage::sn_Resolve(static_cast<uint32_t>(pcco_Item->i_GetCodePage()));
   if (b_FontWritten && n_Page != 1252)
     return n_Page;
   return CT_LocaleInfo::sn_GetDefaultANSICodePage(static_cast<unsigned>(std::max(pcco_Item->i_GetLanguage(), 0)));
@@ -83,11 +82,9 @@ void CT_RTF_EmitDatabase::vv_EmitCharacters(const CT_RTF_StringItem* pcco_Item, 
   // Characters whose bytes the reader would decode in another page go as
   // \uN (a font the paragraph shares is not part of a segment's text).
   const uint32_t n_Page = CT_CodePage::sn_Resolve(static_cast<uint32_t>(pcco_Item->i_GetCodePage()));
-  const bool b_HighAsUnicode = sn_ReaderPage(pcco_Item, b_FontWritten) != n_Page;
+  const bool b_HighAsUnicode = sn_ReaderPage(pcco_Item, n_Page, b_FontWritten) != n_Page;
   const std::u16string_view o_Text = pcco_Item->pco_GetString()->o_GetText();
-  CT_MemoryOutput o_Bytes;
-  CT_RTF_Emit::sv_EmitStoredText(&o_Bytes, o_Text.data() + n_From, n_Length, n_Page, b_HighAsUnicode);
-  v_Append(o_Bytes.o_GetBytes().data(), o_Bytes.o_GetBytes().size());
+  CT_RTF_Emit::sv_EmitStoredText(&ro_GetOutput(), o_Text.data() + n_From, n_Length, n_Page, b_HighAsUnicode);
 }
 
 void CT_RTF_EmitDatabase::vv_EmitSpecialItem(const CT_RTF_SpecialItem* pcco_Item)
