@@ -42,7 +42,10 @@
 class CT_RTF_Formatting;
 class CT_RTF_Header;
 class CT_StringNumberMap;
+class CT_Token;
+class CT_TokenDiff;
 class CT_TranslationMemory;
+class CT_TUMatch;
 
 class CT_TURecord : public CT_MatrixRecord
 {
@@ -101,8 +104,10 @@ public:
   // other codes are ignored (0 read). The value written is returned.
   unsigned n_SetSystemField(unsigned n_Code, unsigned n_Value);
   unsigned n_GetSystemField(unsigned n_Code) const;
-  // For 16 and 32: the user's ordinal in the TM's user list (entered when
-  // new); an empty name stores 0.
+  // For 16 and 32: the user's ordinal in the TM's user list (a new name is
+  // entered into the stored list first: CT_TranslationMemory::n_AddUser);
+  // an empty name stores 0. 0 with the error pending when the list cannot
+  // be written.
   unsigned n_SetSystemField(unsigned n_Code, const CT_String* pcco_User);
   // The name of user field 16 or 32. False when the TM does not keep the
   // field, or (50052) when the list lacks the number even after a reload.
@@ -146,6 +151,9 @@ public:
 
   // ---- paragraph formatting
   void v_ResetFormatting();
+  // Both formattings become the given one with "nosupersub"; the TM then
+  // adapts the target's to its current target language.
+  void v_SetFormatting(const CT_RTF_Formatting* pcco_Formatting);
   const CT_RTF_Formatting* pcco_GetSourceFormatting() const;
   const CT_RTF_Formatting* pcco_GetTargetFormatting() const;
 
@@ -156,6 +164,8 @@ public:
   void v_ReadAttributes();
   // Replaces the attribute items by the set's entries that hold values.
   void v_WriteAttributes();
+  // The set's entries become the record's attributes.
+  void v_SetAttributes(const CT_AttributeValueSet* pcco_Set);
   void v_SetAttributeValue(unsigned n_Attribute, unsigned n_Value, bool b_Add);
   void v_SetAttributeValue(unsigned n_Attribute, const CT_String* pcco_Value, bool b_Add);
   void v_SetAttributeValue(const CT_String* pcco_Attribute, const CT_String* pcco_Value, bool b_Add);
@@ -179,6 +189,31 @@ public:
   // Without keep the fields are removed first; then each (text, number) of
   // the map is appended.
   void v_SetTextFields(const CT_StringNumberMap* pcco_Map, bool b_Keep);
+
+  // ---- match evaluation against a found TU (TURecordMatch.cpp); this
+  // record is the document TU, the segment of the document.
+  // Full evaluation into the match, whose found TU is the candidate: this
+  // TU's target becomes the found TU's target adapted to the document
+  // (variable values substituted), and the match gets the raw value (the
+  // exact value, else the similarity) and the formatting, auto-
+  // substitution, user and attribute penalties charged. The document text
+  // range (null: none) is the segment in its document. Returns the raw value;
+  // an error stops it with the location added.
+  unsigned n_EvaluateMatch(CT_RTF_Text* pco_DocumentText, int i_First, int i_Last, CT_TUMatch* pco_Match);
+  // 0 when the sources differ in length or identity key, or (with an
+  // alignment) a token moved; else 100 less one for each differing
+  // variable token whose found source value the found target lacks. A
+  // differing token that is not variable, or of another class, gives 0.
+  unsigned n_ExactValue(const CT_TURecord* pcco_Found, CT_TokenDiff* pco_Diff) const;
+  // With this TU's target a copy of the found TU's: each changed variable
+  // token of the document whose found partner's value stands in the target
+  // is written there in the target language's conventions (the alignment
+  // marks the pair aligned). Returns the number of values replaced.
+  unsigned n_AutoSubstitute(const CT_TURecord* pcco_Found, CT_TokenDiff* pco_Diff);
+  // The token's value written for the language (the shell's settings
+  // decide); true when that differs from the token's text. Tokens of other
+  // classes, and switched-off settings, give the text and false.
+  static bool sb_LocalizeToken(CT_UString* pco_Out, const CT_Token* pcco_Token, unsigned n_LanguageID);
 
 private:
   const uint8_t* pcb_Bytes() const { return static_cast<const uint8_t*>(pcco_GetRecord()->pcv_GetData()); }

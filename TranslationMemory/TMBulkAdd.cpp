@@ -1,0 +1,41 @@
+// Adding many TUs at once (TranslationMemory.h): partial adds file each
+// record and its identity key only; one reorganisation then learns the fuzzy
+// index of all of them in a single combined build, which is far cheaper
+// than a fuzzy-index row per record.
+#include "Foundation/Text/RTF/EmitDatabase.h"
+#include "Foundation/Text/RTF/Items.h"
+#include "Platform/Basis/Locale/LocaleInfo.h"
+#include "Platform/Basis/Streams/Output.h"
+#include "TranslationMemory/TURecord.h"
+#include "TranslationMemory/TranslationMemory.h"
+
+void CT_TranslationMemory::v_PartialAdd(CT_TURecord* pco_Record)
+{
+  vv_PartialAddRecord(pco_Record, 0);
+  QLX_RETURN_IF_ERROR();
+}
+
+void CT_TranslationMemory::v_FinishPartialAdds()
+{
+  QLX_RETURN_IF_ERROR();
+  std::u16string o_Name(pcco_GetFile()->o_GetPath().o_GetText());
+  o_Name += u"~bulk";
+  const CT_WinFile o_Into(o_Name);
+  CT_TranslationMemory o_Target(&o_Into, this);
+  CT_TURecord o_Record(this);
+  vv_ReOrganize(&o_Target, &o_Record);
+  QLX_RETURN_IF_ERROR();
+}
+
+void CT_TranslationMemory::sv_PlainToStored(std::u16string_view o_Plain, unsigned n_LanguageID, CT_CString* pco_Out)
+{
+  CT_RTF_Text o_Text;
+  auto* pco_String = new CT_RTF_StringItem;
+  pco_String->pco_GetString()->v_Set(o_Plain.data(), o_Plain.size());
+  pco_String->v_SetCodePage(static_cast<int>(CT_LocaleInfo::sn_GetDefaultANSICodePage(n_LanguageID)));
+  o_Text.v_InTakeItem(0, pco_String);
+  CT_MemoryOutput o_Out;
+  CT_RTF_EmitDatabase(o_Out, &o_Text, 1, 1, 0);
+  const std::string_view o_Bytes = o_Out.o_GetBytes();
+  pco_Out->v_Set(o_Bytes.data(), o_Bytes.size(), 1252);
+}

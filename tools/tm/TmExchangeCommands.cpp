@@ -1,0 +1,73 @@
+// qlx-tm export: writes a TM into an exchange file (TmTool.cpp).
+#include "Platform/Basis/Core/Forum.h"
+#include "Platform/Basis/Files/WinFile.h"
+#include "TranslationMemory/Exchange/TMFile.h"
+#include "TranslationMemory/TranslationMemory.h"
+#include "tools/tm/TmTool.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace tm_tool
+{
+namespace
+{
+// The format names of the command line and their export codes.
+constexpr struct
+{
+  const char* qccz_Name;
+  int i_Format;
+} saso_Formats[] = {
+  {"tmdos", es_FormatTMDOS}, {"tmwin", es_FormatTMWIN},     {"tmwin1", es_FormatTMWIN1},
+  {"logos", es_FormatLogos}, {"systran", es_FormatSystran},
+};
+
+// Keeps the counts of the export's last notification.
+class CT_ExportCounts : public CT_Forum
+{
+public:
+  void vv_Listen(CT_Forum*, unsigned n_Code, CT_ArgList o_Args) override
+  {
+    if (n_Code != CT_MatrixDatabase::sn_NotifyExportDone || o_Args.ao_Get().size() != 2)
+      return;
+    m_n_Exported = o_Args.ao_Get()[0].n_Unsigned;
+    m_n_Read = o_Args.ao_Get()[1].n_Unsigned;
+    m_b_Done = true;
+  }
+  uint64_t m_n_Exported = 0, m_n_Read = 0;
+  bool m_b_Done = false;
+};
+}  // namespace
+
+int sn_Export(const std::vector<std::string>& ao_Arguments)
+{
+  st_Arguments so;
+  if (!sb_Parse(ao_Arguments, {"format", "password", "user"}, &so) || so.ao_Positional.size() != 2)
+    return -1;
+  const std::string o_Format = so.o_Last("format");
+  int i_Format = -1;
+  for (const auto& so_Format : saso_Formats)
+    if (o_Format == so_Format.qccz_Name)
+      i_Format = so_Format.i_Format;
+  if (i_Format < 0)
+    return -1;
+  auto po = spo_NewTM(so.ao_Positional[0], so_UserName(so.o_Last("user")));
+  const CT_UString o_Password(CT_WinFile::so_FromUtf8(so.o_Last("password")));
+  po->v_Open(CT_TranslationMemory::si_LevelReadOnly, &o_Password);
+  if (const int i = sn_ReportError(so.ao_Positional[0]))
+    return i;
+  st_TMExchangeSettings so_Settings;
+  so_Settings.i_Format = i_Format;
+  so_Settings.o_File = CT_WinFile(so.ao_Positional[1].c_str());
+  CT_ExportCounts o_Counts;
+  po->vv_AddListener(&o_Counts);
+  po->v_ExportFile(&so_Settings);
+  po->vv_RemoveListener(&o_Counts);
+  if (const int i = sn_ReportError(so.ao_Positional[1]))
+    return i;
+  std::printf("exported %llu of %llu records into %s (%s)\n", static_cast<unsigned long long>(o_Counts.m_n_Exported),
+              static_cast<unsigned long long>(o_Counts.m_n_Read), so.ao_Positional[1].c_str(), o_Format.c_str());
+  po->vv_Close();
+  return sn_ReportError(so.ao_Positional[0]);
+}
+}  // namespace tm_tool

@@ -1,0 +1,280 @@
+// qlx-tm import and lookup (TmTool.cpp).
+#include "Foundation/Text/RTF/Text2Plain.h"
+#include "Platform/Basis/Locale/Language.h"
+#include "Platform/Basis/Time/Time.h"
+#include "TranslationMemory/TUMatch.h"
+#include "TranslationMemory/TURecord.h"
+#include "TranslationMemory/TranslationMemory.h"
+#include "tools/tm/TmTool.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <numeric>
+
+namespace tm_tool
+{
+namespace
+{
+using t_Clock = std::chrono::steady_clock;
+
+double sr_Seconds(t_Clock::time_point o_Start)
+{
+  return std::chrono::duration<double>(t_Clock::now() - o_Start).count();
+}
+
+unsigned sn_LanguageID(const st_TMLanguage& rso) { return CT_Language::sn_MakeLanguageID(rso.n_Primary, rso.n_Sub); }
+
+// Sets a side of the record to the plain text (UTF-8).
+void sv_SetPlain(CT_TURecord* pco_Record, std::string_view o_Utf8, const st_TMLanguage& rso_Language)
+{
+  CT_CString o_Stored;
+  CT_TranslationMemory::sv_PlainToStored(CT_WinFile::so_FromUtf8(o_Utf8), sn_LanguageID(rso_Language), &o_Stored);
+  pco_Record->v_SetSegment(o_Stored.qccz_GetString(), rso_Language.n_Primary, rso_Language.n_Sub, true);
+}
+
+// The plain text of a parsed side, on one line.
+std::string so_Plain(const CT_RTF_Text* pcco_Text)
+{
+  if (pcco_Text == nullptr)
+    return std::string();
+  CT_UString o;
+  CT_RTF_Text2Plain().v_Emit(pcco_Text, 1, 0, &o, 0, 0);
+  std::string o_Text = so_Utf8(o.o_GetText());
+  std::replace_if(o_Text.begin(), o_Text.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
+  return o_Text;
+}
+
+// Opens the TM at the level with the --password and --user options.
+std::unique_ptr<CT_TranslationMemory> spo_Open(const st_Arguments& so, int i_Level)
+{
+  auto po = spo_NewTM(so.ao_Positional[0], so_UserName(so.o_Last("user")));
+  const CT_UString o_Password(CT_WinFile::so_FromUtf8(so.o_Last("password")));
+  po->v_Open(i_Level, &o_Password);
+  return po;
+}
+
+unsigned sn_Option(const st_Arguments& so, const char* qccz_Name, unsigned n_Default)
+{
+  const std::string o = so.o_Last(qccz_Name);
+  return o.empty() ? n_Default : static_cast<unsigned>(std::stoul(o));
+}
+
+// One lookup as the match controller makes it: exact, then (nothing found
+// and a minimum below 100) fuzzy. The hits stay in the list.
+struct st_Lookup
+{
+  unsigned n_Minimum = 70;
+  unsigned n_Maximum = 5;
+  unsigned n_Length = 255;
+
+  unsigned n_Find(CT_TranslationMemory* pco_TM, CT_TUMatch* pco_Match, CT_MatrixHits* pco_Hits) const
+  {
+    unsigned n = pco_TM->n_FindExact(pco_Match, pco_Hits, n_Minimum, n_Maximum);
+    if (n == 0 && n_Minimum < 100 && !CT_ErrorManager::spco_ErrorManager->b_IsPending())
+      n = pco_TM->n_FindFuzzy(pco_Match, pco_Hits, n_Minimum, n_Maximum, n_Length);
+    return n;
+  }
+};
+
+// A match of a new document TU for the query.
+std::unique_ptr<CT_TUMatch> spo_Query(CT_TranslationMemory* pco_TM, std::string_view o_Query)
+{
+  auto* pco_Document = new CT_TURecord(pco_TM);
+  sv_SetPlain(pco_Document, o_Query, pco_TM->pcso_GetSetup()->so_Source);
+  return std::make_unique<CT_TUMatch>(pco_Document, new CT_TURecord(pco_TM));
+}
+
+// Reads hit n into the found TU and evaluates it: the document TU's target
+// is the adapted target.
+void sv_Evaluate(CT_TranslationMemory* pco_TM, CT_TUMatch* pco_Match, const CT_MatrixHits* pcco_Hits, unsigned n)
+{
+  pco_TM->vv_GetRecordAt(pco_Match->pco_GetFound(), pcco_Hits, n);
+  if (!CT_ErrorManager::spco_ErrorManager->b_IsPending())
+    pco_Match->pco_GetDocument()->n_EvaluateMatch(nullptr, 0, 0, pco_Match);
+}
+
+double sr_PeakRssMB()
+{
+  rusage so{};
+  getrusage(RUSAGE_SELF, &so);
+  return static_cast<double>(so.ru_maxrss) / 1024.0;
+}
+
+int sn_Batch(CT_TranslationMemory* pco_TM, const st_Lookup& so_Lookup, const st_Arguments& so, double r_OpenSeconds)
+{
+  std::ifstream o_In(so.o_Last("batch"));
+  std::ofstream o_Out(so.o_Last("out"));
+  if (!o_In || !o_Out)
+  {
+    std::fprintf(stderr, "qlx-tm: cannot read %s or write %s\n", so.o_Last("batch").c_str(), so.o_Last("out").c_str());
+    return 2;
+  }
+  o_Out << "qno\tquery\tbest_source\tbest_target\tscore\tn_matches\tms\n";
+  std::vector<double> ar_Ms;
+  CT_MatrixHits o_Hits(so_Lookup.n_Maximum + 30);
+  std::string o_Query;
+  while (std::getline(o_In, o_Query))
+  {
+    if (!o_Query.empty() && o_Query.back() == '\r')
+      o_Query.pop_back();
+    const t_Clock::time_point o_Start = t_Clock::now();
+    auto po_Match = spo_Query(pco_TM, o_Query);
+    const unsigned n = so_Lookup.n_Find(pco_TM, po_Match.get(), &o_Hits);
+    std::string o_Source, o_Target;
+    unsigned n_Score = 0;
+    if (n != 0)
+    {
+      n_Score = o_Hits.n_GetScoreAt(1);
+      sv_Evaluate(pco_TM, po_Match.get(), &o_Hits, 1);
+      o_Source = so_Plain(po_Match->pco_GetFound()->pco_GetSourceText());
+      o_Target = so_Plain(po_Match->pco_GetDocument()->pco_GetTargetText());
+    }
+    const double r_Ms = sr_Seconds(o_Start) * 1000.0;
+    // A query that fails is reported and counted without a hit.
+    if (const int i = sn_ReportError("query " + std::to_string(ar_Ms.size() + 1)))
+      (void)i;
+    ar_Ms.push_back(r_Ms);
+    std::string o_Shown = o_Query;
+    std::replace(o_Shown.begin(), o_Shown.end(), '\t', ' ');
+    char ac_Ms[32];
+    std::snprintf(ac_Ms, sizeof ac_Ms, "%.3f", r_Ms);
+    o_Out << ar_Ms.size() << '\t' << o_Shown << '\t' << o_Source << '\t' << o_Target << '\t' << n_Score << '\t' << n
+          << '\t' << ac_Ms << '\n';
+  }
+  std::vector<double> ar_Sorted = ar_Ms;
+  std::sort(ar_Sorted.begin(), ar_Sorted.end());
+  const size_t n_Queries = ar_Sorted.size();
+  const double r_Median = n_Queries == 0 ? 0.0
+                          : n_Queries % 2 ? ar_Sorted[n_Queries / 2]
+                                          : (ar_Sorted[n_Queries / 2 - 1] + ar_Sorted[n_Queries / 2]) / 2.0;
+  const double r_Mean = n_Queries == 0 ? 0.0 : std::accumulate(ar_Sorted.begin(), ar_Sorted.end(), 0.0) / n_Queries;
+  const double r_P99 = n_Queries == 0 ? 0.0 : ar_Sorted[std::min(n_Queries - 1, (n_Queries * 99 + 99) / 100 - 1)];
+  std::printf("QLX_LOOKUP tm_units=%u queries=%zu open_s=%.3f median_ms=%.3f mean_ms=%.3f p99_ms=%.3f "
+              "peak_rss_mb=%.1f\n",
+              pco_TM->pcco_GetDataFile()->vn_GetRecordCount(), n_Queries, r_OpenSeconds, r_Median, r_Mean, r_P99,
+              sr_PeakRssMB());
+  return 0;
+}
+}  // namespace
+
+int sn_Import(const std::vector<std::string>& ao_Arguments)
+{
+  st_Arguments so;
+  if (!sb_Parse(ao_Arguments, {"password", "user"}, &so) || so.ao_Positional.size() != 2)
+    return -1;
+  const t_Clock::time_point o_Start = t_Clock::now();
+  std::ifstream o_In(so.ao_Positional[1]);
+  if (!o_In)
+  {
+    std::fprintf(stderr, "qlx-tm: cannot read %s\n", so.ao_Positional[1].c_str());
+    return 2;
+  }
+  auto po = spo_Open(so, CT_TranslationMemory::si_LevelExclusive);
+  if (const int i = sn_ReportError(so.ao_Positional[0]))
+    return i;
+  const st_TMSetup* pcso = po->pcso_GetSetup();
+  const CT_UString o_User(so_UserName(so.o_Last("user")));
+  unsigned n_Added = 0, n_Skipped = 0, n_Line = 0;
+  std::string o_Line;
+  CT_TURecord o_Record(po.get());
+  while (std::getline(o_In, o_Line))
+  {
+    ++n_Line;
+    if (!o_Line.empty() && o_Line.back() == '\r')
+      o_Line.pop_back();
+    // "source TAB target" or "id TAB source TAB target".
+    std::vector<std::string_view> ao_Fields;
+    for (size_t n_From = 0;;)
+    {
+      const size_t n_Tab = o_Line.find('\t', n_From);
+      ao_Fields.emplace_back(std::string_view(o_Line).substr(n_From, n_Tab - n_From));
+      if (n_Tab == std::string::npos)
+        break;
+      n_From = n_Tab + 1;
+    }
+    if (ao_Fields.size() == 3)
+      ao_Fields.erase(ao_Fields.begin());
+    if (ao_Fields.size() != 2 || ao_Fields[0].empty() || ao_Fields[1].empty())
+    {
+      ++n_Skipped;
+      continue;
+    }
+    o_Record.v_Clear();
+    sv_SetPlain(&o_Record, ao_Fields[0], pcso->so_Source);
+    sv_SetPlain(&o_Record, ao_Fields[1], *po->pcso_GetCurrentTarget());
+    o_Record.n_SetSystemField(CT_TURecord::es_CreationDate, CT_Time::sn_GetTime());
+    o_Record.v_SetUser(&o_User);
+    po->v_PartialAdd(&o_Record);
+    if (const int i = sn_ReportError(so.ao_Positional[1] + ":" + std::to_string(n_Line)))
+    {
+      po->vv_Close();
+      return i;
+    }
+    ++n_Added;
+  }
+  po->v_FinishPartialAdds();
+  if (const int i = sn_ReportError(so.ao_Positional[0]))
+    return i;
+  po->vv_Close();
+  if (const int i = sn_ReportError(so.ao_Positional[0]))
+    return i;
+  std::printf("imported %u units into %s (%u lines skipped) in %.1f s\n", n_Added, so.ao_Positional[0].c_str(),
+              n_Skipped, sr_Seconds(o_Start));
+  return 0;
+}
+
+int sn_Lookup(const std::vector<std::string>& ao_Arguments)
+{
+  st_Arguments so;
+  if (!sb_Parse(ao_Arguments, {"password", "user", "minimum", "maximum", "length", "batch", "out", "level"}, &so))
+    return -1;
+  const bool b_Batch = !so.o_Last("batch").empty();
+  if (so.ao_Positional.size() != (b_Batch ? 1u : 2u) || (b_Batch && so.o_Last("out").empty()))
+    return -1;
+  st_Lookup so_Lookup;
+  so_Lookup.n_Minimum = std::min(sn_Option(so, "minimum", 70), 100u);
+  so_Lookup.n_Maximum = std::max(sn_Option(so, "maximum", 5), 1u);
+  so_Lookup.n_Length = sn_Option(so, "length", 255);
+  const int i_Level = static_cast<int>(sn_Option(so, "level", CT_TranslationMemory::si_LevelReadOnly));
+
+  const t_Clock::time_point o_Open = t_Clock::now();
+  auto po = spo_Open(so, i_Level);
+  if (const int i = sn_ReportError(so.ao_Positional[0]))
+    return i;
+  const double r_OpenSeconds = sr_Seconds(o_Open);
+  if (b_Batch)
+  {
+    const int i = sn_Batch(po.get(), so_Lookup, so, r_OpenSeconds);
+    po->vv_Close();
+    return i != 0 ? i : sn_ReportError(so.ao_Positional[0]);
+  }
+
+  const t_Clock::time_point o_Start = t_Clock::now();
+  auto po_Match = spo_Query(po.get(), so.ao_Positional[1]);
+  CT_MatrixHits o_Hits(so_Lookup.n_Maximum + 30);
+  const unsigned n = so_Lookup.n_Find(po.get(), po_Match.get(), &o_Hits);
+  const double r_Ms = sr_Seconds(o_Start) * 1000.0;
+  if (const int i = sn_ReportError(so.ao_Positional[0]))
+    return i;
+  std::printf("%u hit%s in %.2f ms (minimum %u, maximum %u)\n", n, n == 1 ? "" : "s", r_Ms, so_Lookup.n_Minimum,
+              so_Lookup.n_Maximum);
+  for (unsigned i = 1; i <= n; ++i)
+  {
+    sv_Evaluate(po.get(), po_Match.get(), &o_Hits, i);
+    if (const int i_Error = sn_ReportError("hit " + std::to_string(i)))
+      return i_Error;
+    CT_UString o_Description;
+    po_Match->v_MakeDescription(&o_Description, 0);
+    std::printf("%u. net %d, raw %d, lookup %u: %s\n   source: %s\n   target: %s\n", i, po_Match->n_GetScore(),
+                po_Match->i_GetValue(), o_Hits.n_GetScoreAt(i), so_Utf8(o_Description.o_GetText()).c_str(),
+                so_Plain(po_Match->pco_GetFound()->pco_GetSourceText()).c_str(),
+                so_Plain(po_Match->pco_GetDocument()->pco_GetTargetText()).c_str());
+  }
+  po->vv_Close();
+  return sn_ReportError(so.ao_Positional[0]);
+}
+}  // namespace tm_tool
