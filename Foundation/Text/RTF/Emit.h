@@ -130,6 +130,11 @@ protected:
   virtual void vv_EmitNote(const CT_RTF_Note* pcco_Note);
   virtual void vv_EmitAnnotation(const CT_RTF_Annotation* pcco_Annotation);
 
+  // Characters of a string item (a whole string, or a note's mark and the
+  // text after it) in the writer's text form: document text here, the
+  // stored form in the stored-segment writer.
+  virtual void vv_EmitCharacters(const CT_RTF_StringItem* pcco_Item, size_t n_From, size_t n_Length);
+
   void v_Append(const char* qcc_Bytes, size_t n_Length);
   void v_Append(const char* qccz_Bytes);
   void v_EmitControls(const CT_RTF_Controls* pcco_Controls) { sv_EmitControls(m_pco_Output, pcco_Controls); }
@@ -138,6 +143,11 @@ protected:
   {
     sv_EmitText(m_pco_Output, qcu_Text, n_Length, n_CodePage);
   }
+  // An 8-bit word (a field's type word, taken from its instruction text,
+  // which may hold anything) made safe in RTF: '\', '{' and '}' after a
+  // backslash, bytes above 0x7F as "\'hh", control bytes left out (read
+  // back, they would become special characters, not part of the word).
+  void v_EmitEscaped(const char* qccz_Bytes);
   // Closes the open formatting group, if any.
   void v_CloseFormatting();
   // A marker in a group of its own: CR LF, "{\plain ", the formatting's

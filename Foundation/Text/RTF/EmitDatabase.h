@@ -4,12 +4,15 @@
 // CT_RTF_EmitDatabase writes the items from..to of a segment in a compact
 // 8-bit form, without header, so that equal segments give equal bytes and
 // stored text stays short. It differs from the base writer (Emit.h) in:
-//   - strings: the stored text form (Emit.h: bytes in the item's code page,
+//   - strings (and a note's mark with the text after it): the stored text form (Emit.h: bytes in the item's code page,
 //     '\', '{', '}' after a backslash, conflicting double-byte characters
 //     quoted, control characters and characters the page lacks escaped);
-//     a string in the Western page 1252 whose language has another ANSI
-//     page writes its characters above 0x7F as \uN, since the stored
-//     text's reader decodes such bytes in the language's page;
+//     characters above 0x7F go as \uN when the reader would decode their
+//     bytes in another page than the string's: when no font word stands
+//     before the string (its font was the paragraph's, left out of the
+//     segment; the reader then takes the page of the string's language),
+//     or when a Western (1252) font holds text of a language with another
+//     page (stored text is read in that language's page);
 //   - a tab with a number: "\tabN " (no formatting switch);
 //   - positions: only those of coarse sub-segments write anything: the
 //     open formatting closed, then "\{N>" at the start and "<N\}" at the
@@ -26,8 +29,10 @@
 // "TAG"), strings outside such groups get no formatting switch; the text
 // inside them keeps its formatting groups.
 //
-// A string whose text is just "fn" or "en" is text like any other: a
-// stored footnote is only ever the placeholder written for a note.
+// A string item marked as a note placeholder (CT_RTF_StringItem::
+// b_IsNotePlaceholder, set by the code that replaced a note by it) is
+// written as "{\chftn {\footnote \chftn fn}}" and nothing else; a string
+// whose text merely is "fn" or "en" is text like any other.
 //
 // The writer works in its constructor. Errors: none of its own (the
 // output's sticky error is the output's). Threads: one writer per thread.
@@ -49,6 +54,7 @@ protected:
   void vv_EmitParagraph(const CT_RTF_Paragraph* pcco_Paragraph) override;
   void vv_EmitField(const CT_RTF_Field* pcco_Field) override;
   void vv_EmitNote(const CT_RTF_Note* pcco_Note) override;
+  void vv_EmitCharacters(const CT_RTF_StringItem* pcco_Item, size_t n_From, size_t n_Length) override;
 
 private:
   bool m_b_NotesAsPlaceholders;

@@ -75,7 +75,7 @@ void CT_RTF_EmitLogos::vv_EmitField(const CT_RTF_Field* pcco_Field)
   if (std::strcmp(pcco_Field->qccz_GetID(), "HYPERLINK") != 0)
   {
     v_Append("{\\fldinst ");
-    v_Append(pcco_Field->qccz_GetID());
+    v_EmitEscaped(pcco_Field->qccz_GetID());
     v_Append("}", 1);
   }
   else

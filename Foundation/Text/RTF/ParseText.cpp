@@ -392,7 +392,10 @@ bool CT_RTF_ParseText::b_TakeText(const st_Token* pcso, unsigned* pn_Fallback)
       --*pn_Fallback;
       return true;
     }
-    if (pcso->i_Value == '\t')
+    // A NUL inside a string is dropped; any other control character ends
+    // the string: it is a special item of its own wherever it stands, as at
+    // the start of a run.
+    if (pcso->i_Value != 0 && pcso->i_Value < 32)
       return false;
     if (pcso->i_Value != 0)
     {

@@ -153,6 +153,9 @@ TEST_F(RTFParseTextTest, ItemsOfSmallInputs)
     // Text runs: data, escapes and character codes make one string.
     {R"(ab\\cd\{x\}\'41)", R"("ab\cd{x}A")"},
     {R"(a\'00b)", R"("ab")"},
+    // Other control characters are special items inside a run as at its
+    // start (a written special item must not join the string before it).
+    {R"(a\'01b)", R"("a" <'01> "b")"},
     // Words go into control items by scope; \f and \lang too.
     {R"(\pard\ql\b\fs20 x)", R"([p:\pard0 \ql0] [c:\b1 \fs20] "x")"},
     {R"(\fs24Hello)", R"([c:\fs24] "Hello")"},
