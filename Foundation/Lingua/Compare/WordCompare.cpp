@@ -37,15 +37,22 @@ unsigned sn_Distance(unsigned a, unsigned b)
   return a > b ? a - b : b - a;
 }
 
-// 100 for equal characters, 90 for equal after lower-casing and base-letter
-// mapping, else 0.
-unsigned sn_CharScore(char16_t u1, char16_t u2)
+// Which units a text holds, by their low 8 bits: a unit whose bit is clear
+// is not in the text, so the searches for its partners are skipped.
+class CT_UnitMask
 {
-  if (u1 == u2)
-    return 100;
-  const char16_t u_Folded1 = CT_CharMappings::su_ToBase(CT_CharMappings::su_ToLower(u1));
-  const char16_t u_Folded2 = CT_CharMappings::su_ToBase(CT_CharMappings::su_ToLower(u2));
-  return u_Folded1 == u_Folded2 ? 90 : 0;
+public:
+  void v_Add(char16_t u) { m_an[(u >> 6) & 3] |= uint64_t{1} << (u & 63); }
+  bool b_MayHold(char16_t u) const { return (m_an[(u >> 6) & 3] >> (u & 63)) & 1; }
+
+private:
+  uint64_t m_an[4] = {};
+};
+
+// Lower case, then the base letter: characters equal so compare as alike.
+char16_t su_Fold(char16_t u)
+{
+  return CT_CharMappings::su_ToBase(CT_CharMappings::su_ToLower(u));
 }
 
 bool sb_Equal(const CT_UString& o1, const CT_UString& o2)
@@ -66,37 +73,54 @@ unsigned CT_WordCompare::sn_WeightPenalty(unsigned n_Base, unsigned n_Length, un
 unsigned CT_WordCompare::sn_Align(const char16_t* pcu1, unsigned n1, const char16_t* pcu2, unsigned n2,
                                   unsigned w)
 {
-  // Both maps in one block, on the stack for words of ordinary length (word
-  // compare runs for every pair of a token diff's gap).
+  // Both maps in one block and both folded texts in another, on the stack
+  // for words of ordinary length (word compare runs for every pair of a
+  // token diff's gap).
   constexpr size_t sn_Small = 128;
   uint32_t an_Small[sn_Small];
+  char16_t au_Small[sn_Small];
   std::vector<uint32_t> an_Large;
+  std::vector<char16_t> au_Large;
   const size_t n_Entries = size_t{n1} + n2 + 2;
   uint32_t* const an1 = n_Entries <= sn_Small ? an_Small : (an_Large.resize(n_Entries), an_Large.data());
   uint32_t* const an2 = an1 + n1 + 1;
   std::fill(an1, an1 + n_Entries, sn_Free);
+  char16_t* const au_Folded1 = n_Entries <= sn_Small ? au_Small : (au_Large.resize(n_Entries), au_Large.data());
+  char16_t* const au_Folded2 = au_Folded1 + n1;
+  CT_UnitMask o_Units2;
+  CT_UnitMask o_Folded2;
+  for (unsigned m = 0; m < n2; ++m)
+  {
+    o_Units2.v_Add(pcu2[m]);
+    au_Folded2[m] = su_Fold(pcu2[m]);
+    o_Folded2.v_Add(au_Folded2[m]);
+  }
+  for (unsigned k = 0; k < n1; ++k)
+    au_Folded1[k] = su_Fold(pcu1[k]);
   uint64_t n_Penalty = 0;
   auto n_Weight1 = [=](unsigned p) { return uint64_t{sn_WeightPenalty(w, n1, p)}; };
   auto n_Weight2 = [=](unsigned p) { return uint64_t{sn_WeightPenalty(w, n2, p)}; };
 
   // Anchors: each character of the first text takes the nearest free equal
-  // character of the second.
+  // character of the second, the earlier one of two as near.
   for (unsigned a = 0; a < n1; ++a)
   {
-    bool b_Candidate = false;
-    unsigned c = 0;
-    for (unsigned b = 0; b < n2; ++b)
+    const char16_t u = pcu1[a];
+    if (!o_Units2.b_MayHold(u))
+      continue;
+    const unsigned n_Reach = std::max(a, n2);
+    for (unsigned d = 0; d <= n_Reach; ++d)
     {
-      if (b_Candidate && sn_Distance(a, c) <= sn_Distance(a, b))
-        break;
-      if (an2[b] != sn_Free || pcu1[a] != pcu2[b])
+      unsigned b = n2;
+      if (d <= a && a - d < n2 && an2[a - d] == sn_Free && pcu2[a - d] == u)
+        b = a - d;
+      else if (d > 0 && a + d < n2 && an2[a + d] == sn_Free && pcu2[a + d] == u)
+        b = a + d;
+      if (b == n2)
         continue;
-      if (b_Candidate)
-        an2[c] = sn_Free;
       an1[a] = b;
       an2[b] = a;
-      c = b;
-      b_Candidate = true;
+      break;
     }
   }
   an1[n1] = n2;
@@ -159,19 +183,25 @@ unsigned CT_WordCompare::sn_Align(const char16_t* pcu1, unsigned n1, const char1
         continue;
       }
       --n_FreeCount;
+      // The best partner: 100 for an equal character, 90 for one equal once
+      // folded, else 0; the first of the best. A character whose folded form
+      // the second text lacks scores 0 everywhere: the first free one.
       unsigned n_Best = 0;
       unsigned n_BestScore = 0;
       bool b_Found = false;
+      const bool b_Alike = o_Folded2.b_MayHold(au_Folded1[k]);
       for (unsigned m = b; m < e && m < n2; ++m)
       {
         if (an2[m] != sn_Free)
           continue;
-        const unsigned n_Score = sn_CharScore(pcu1[k], pcu2[m]);
+        const unsigned n_Score = !b_Alike ? 0 : pcu1[k] == pcu2[m] ? 100 : au_Folded1[k] == au_Folded2[m] ? 90 : 0;
         if (!b_Found || n_Score > n_BestScore)
         {
           n_Best = m;
           n_BestScore = n_Score;
           b_Found = true;
+          if (!b_Alike || n_Score == 100)
+            break;
         }
       }
       if (!b_Found)
