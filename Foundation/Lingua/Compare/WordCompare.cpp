@@ -55,20 +55,35 @@ char16_t su_Fold(char16_t u)
   return CT_CharMappings::su_ToBase(CT_CharMappings::su_ToLower(u));
 }
 
+// The weight of a position (from 0) in a text of a length for a weight
+// base: the first characters weigh the base, the last ones 1, in steps of
+// ceil(length / base) characters.
+class CT_PlaceWeight
+{
+public:
+  CT_PlaceWeight(unsigned n_Base, unsigned n_Length)
+    : m_n_Base(n_Base), m_n_Step((n_Length + n_Base - 1) / n_Base), m_b_Short(n_Length < n_Base)
+  {
+  }
+  uint64_t operator()(unsigned n_Position) const
+  {
+    if (m_b_Short)
+      return m_n_Base - n_Position;
+    const unsigned n_Drop = n_Position / m_n_Step;
+    return n_Drop + 1 >= m_n_Base ? 1 : m_n_Base - n_Drop;
+  }
+
+private:
+  unsigned m_n_Base;
+  unsigned m_n_Step;
+  bool m_b_Short;
+};
+
 bool sb_Equal(const CT_UString& o1, const CT_UString& o2)
 {
   return o1.vi_Compare(o2, 0, -1, 0) == 0;
 }
 }  // namespace
-
-unsigned CT_WordCompare::sn_WeightPenalty(unsigned n_Base, unsigned n_Length, unsigned n_Position)
-{
-  if (n_Length < n_Base)
-    return n_Base - n_Position;
-  const unsigned n_Step = (n_Length + n_Base - 1) / n_Base;
-  const unsigned n_Drop = n_Position / n_Step;
-  return n_Drop + 1 >= n_Base ? 1 : n_Base - n_Drop;
-}
 
 unsigned CT_WordCompare::sn_Align(const char16_t* pcu1, unsigned n1, const char16_t* pcu2, unsigned n2,
                                   unsigned w)
@@ -98,8 +113,8 @@ unsigned CT_WordCompare::sn_Align(const char16_t* pcu1, unsigned n1, const char1
   for (unsigned k = 0; k < n1; ++k)
     au_Folded1[k] = su_Fold(pcu1[k]);
   uint64_t n_Penalty = 0;
-  auto n_Weight1 = [=](unsigned p) { return uint64_t{sn_WeightPenalty(w, n1, p)}; };
-  auto n_Weight2 = [=](unsigned p) { return uint64_t{sn_WeightPenalty(w, n2, p)}; };
+  const CT_PlaceWeight n_Weight1(w, n1);
+  const CT_PlaceWeight n_Weight2(w, n2);
 
   // Anchors: each character of the first text takes the nearest free equal
   // character of the second, the earlier one of two as near.

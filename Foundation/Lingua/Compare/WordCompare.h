@@ -54,9 +54,6 @@ public:
   static unsigned sn_Diff(const st_Prepared& cso_Word1, const st_Prepared& cso_Word2);
 
 private:
-  // The weight of position n_Position (from 0) in a text of n_Length
-  // characters for weight base n_Base.
-  static unsigned sn_WeightPenalty(unsigned n_Base, unsigned n_Length, unsigned n_Position);
   static unsigned sn_Align(const char16_t* pcu_Text1, unsigned n_Length1, const char16_t* pcu_Text2,
                            unsigned n_Length2, unsigned n_Base);
 };
