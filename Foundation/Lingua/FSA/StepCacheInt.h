@@ -23,6 +23,7 @@
 #pragma once
 
 #include "Foundation/Lingua/FSA/BitSet.h"
+#include "Foundation/Lingua/LinguaExport.h"
 
 #include <cstdint>
 #include <string>
@@ -31,7 +32,7 @@
 
 class CT_FSAInterpreter;
 
-class CT_StepCache
+class QLX_LINGUA_API CT_StepCache
 {
 public:
   static constexpr unsigned sn_MaxSets = 4096;
