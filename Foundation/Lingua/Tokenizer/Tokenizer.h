@@ -194,7 +194,6 @@ private:
   std::vector<unsigned> m_an_NextOther;  // the prefilters' indexes of m_au_Items
   std::vector<unsigned> m_an_NextDigit;
   std::u16string m_o_Read;    // the text read, handed to the array at once
-  std::u16string m_o_Gather;  // a token's text while it is gathered
   unsigned m_n_TypeMask = 0;
   unsigned m_n_Upper = 0;
   unsigned m_n_Lower = 0;
