@@ -79,39 +79,39 @@ private:
   bool m_b_Short;
 };
 
+// The text folded character by character.
+void sv_Fold(const std::u16string& o_Text, std::u16string* po_Folded)
+{
+  po_Folded->resize(o_Text.size());
+  for (size_t n = 0; n < o_Text.size(); ++n)
+    (*po_Folded)[n] = su_Fold(o_Text[n]);
+}
+
 bool sb_Equal(const CT_UString& o1, const CT_UString& o2)
 {
   return o1.vi_Compare(o2, 0, -1, 0) == 0;
 }
 }  // namespace
 
-unsigned CT_WordCompare::sn_Align(const char16_t* pcu1, unsigned n1, const char16_t* pcu2, unsigned n2,
-                                  unsigned w)
+unsigned CT_WordCompare::sn_Align(const char16_t* pcu1, const char16_t* au_Folded1, unsigned n1, const char16_t* pcu2,
+                                  const char16_t* au_Folded2, unsigned n2, unsigned w)
 {
-  // Both maps in one block and both folded texts in another, on the stack
-  // for words of ordinary length (word compare runs for every pair of a
-  // token diff's gap).
+  // Both maps in one block, on the stack for words of ordinary length (word
+  // compare runs for every pair of a token diff's gap).
   constexpr size_t sn_Small = 128;
   uint32_t an_Small[sn_Small];
-  char16_t au_Small[sn_Small];
   std::vector<uint32_t> an_Large;
-  std::vector<char16_t> au_Large;
   const size_t n_Entries = size_t{n1} + n2 + 2;
   uint32_t* const an1 = n_Entries <= sn_Small ? an_Small : (an_Large.resize(n_Entries), an_Large.data());
   uint32_t* const an2 = an1 + n1 + 1;
   std::fill(an1, an1 + n_Entries, sn_Free);
-  char16_t* const au_Folded1 = n_Entries <= sn_Small ? au_Small : (au_Large.resize(n_Entries), au_Large.data());
-  char16_t* const au_Folded2 = au_Folded1 + n1;
   CT_UnitMask o_Units2;
   CT_UnitMask o_Folded2;
   for (unsigned m = 0; m < n2; ++m)
   {
     o_Units2.v_Add(pcu2[m]);
-    au_Folded2[m] = su_Fold(pcu2[m]);
     o_Folded2.v_Add(au_Folded2[m]);
   }
-  for (unsigned k = 0; k < n1; ++k)
-    au_Folded1[k] = su_Fold(pcu1[k]);
   uint64_t n_Penalty = 0;
   const CT_PlaceWeight n_Weight1(w, n1);
   const CT_PlaceWeight n_Weight2(w, n2);
@@ -262,15 +262,18 @@ unsigned CT_WordCompare::sn_Align(const char16_t* pcu1, unsigned n1, const char1
 void CT_WordCompare::sv_Prepare(const CT_UString* pcco_Word, const CT_WordTools* pcco_Tools, st_Prepared* pso_Out)
 {
   pso_Out->o_Word.assign(pcco_Word->o_GetText());
+  sv_Fold(pso_Out->o_Word, &pso_Out->o_FoldedWord);
   pso_Out->b_Stemmed = false;
   pso_Out->n_Prefix = 0;
   pso_Out->o_Stem.clear();
+  pso_Out->o_FoldedStem.clear();
   if (!pcco_Tools)
     return;
   const std::unique_ptr<CT_UString> pco_Stem(pcco_Tools->vpco_Stem(pcco_Word));
   if (!pco_Stem)
     return;
   pso_Out->o_Stem.assign(pco_Stem->o_GetText());
+  sv_Fold(pso_Out->o_Stem, &pso_Out->o_FoldedStem);
   pso_Out->n_Prefix = std::min(pcco_Tools->vn_HasPrefix(pco_Stem.get()), static_cast<unsigned>(pso_Out->o_Stem.size()));
   pso_Out->b_Stemmed = true;
 }
@@ -282,16 +285,17 @@ unsigned CT_WordCompare::sn_Diff(const st_Prepared& cso_Word1, const st_Prepared
   if (o_Word1 == o_Word2)
     return 100;
   if (!cso_Word1.b_Stemmed || !cso_Word2.b_Stemmed)
-    return sn_Align(o_Word1.data(), static_cast<unsigned>(o_Word1.size()), o_Word2.data(),
-                    static_cast<unsigned>(o_Word2.size()), 5);
+    return sn_Align(o_Word1.data(), cso_Word1.o_FoldedWord.data(), static_cast<unsigned>(o_Word1.size()),
+                    o_Word2.data(), cso_Word2.o_FoldedWord.data(), static_cast<unsigned>(o_Word2.size()), 5);
   if (cso_Word1.o_Stem == cso_Word2.o_Stem)
     return 95;
   const std::u16string_view o_Rest1 = std::u16string_view(cso_Word1.o_Stem).substr(cso_Word1.n_Prefix);
   const std::u16string_view o_Rest2 = std::u16string_view(cso_Word2.o_Stem).substr(cso_Word2.n_Prefix);
   if ((cso_Word1.n_Prefix != 0 || cso_Word2.n_Prefix != 0) && o_Rest1 == o_Rest2)
     return 85;
-  return sn_Align(o_Rest1.data(), static_cast<unsigned>(o_Rest1.size()), o_Rest2.data(),
-                  static_cast<unsigned>(o_Rest2.size()), 3);
+  return sn_Align(o_Rest1.data(), cso_Word1.o_FoldedStem.data() + cso_Word1.n_Prefix,
+                  static_cast<unsigned>(o_Rest1.size()), o_Rest2.data(),
+                  cso_Word2.o_FoldedStem.data() + cso_Word2.n_Prefix, static_cast<unsigned>(o_Rest2.size()), 3);
 }
 
 unsigned CT_WordCompare::sn_Diff(const CT_UString* pcco_Word1, const CT_UString* pcco_Word2,

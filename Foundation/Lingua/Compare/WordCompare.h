@@ -41,6 +41,9 @@ public:
   {
     std::u16string o_Word;
     std::u16string o_Stem;
+    // The same, each character lower-cased and taken to its base letter.
+    std::u16string o_FoldedWord;
+    std::u16string o_FoldedStem;
     unsigned n_Prefix = 0;  // leading characters of o_Stem that form a known prefix
     bool b_Stemmed = false;  // o_Stem and n_Prefix hold (prepared with tools)
   };
@@ -54,6 +57,8 @@ public:
   static unsigned sn_Diff(const st_Prepared& cso_Word1, const st_Prepared& cso_Word2);
 
 private:
-  static unsigned sn_Align(const char16_t* pcu_Text1, unsigned n_Length1, const char16_t* pcu_Text2,
-                           unsigned n_Length2, unsigned n_Base);
+  // The alignment of two texts given with their folded forms.
+  static unsigned sn_Align(const char16_t* pcu_Text1, const char16_t* pcu_Folded1, unsigned n_Length1,
+                           const char16_t* pcu_Text2, const char16_t* pcu_Folded2, unsigned n_Length2,
+                           unsigned n_Base);
 };
