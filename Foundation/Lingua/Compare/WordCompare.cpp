@@ -37,18 +37,6 @@ unsigned sn_Distance(unsigned a, unsigned b)
   return a > b ? a - b : b - a;
 }
 
-// Which units a text holds, by their low 8 bits: a unit whose bit is clear
-// is not in the text, so the searches for its partners are skipped.
-class CT_UnitMask
-{
-public:
-  void v_Add(char16_t u) { m_an[(u >> 6) & 3] |= uint64_t{1} << (u & 63); }
-  bool b_MayHold(char16_t u) const { return (m_an[(u >> 6) & 3] >> (u & 63)) & 1; }
-
-private:
-  uint64_t m_an[4] = {};
-};
-
 // Lower case, then the base letter: characters equal so compare as alike.
 char16_t su_Fold(char16_t u)
 {
@@ -79,12 +67,20 @@ private:
   bool m_b_Short;
 };
 
-// The text folded character by character.
-void sv_Fold(const std::u16string& o_Text, std::u16string* po_Folded)
+// The text folded character by character, and the masks of its characters
+// from n_From on.
+void sv_Fold(const std::u16string& o_Text, std::u16string* po_Folded, size_t n_From, CT_WordCompare::st_Masks* pso_Masks)
 {
   po_Folded->resize(o_Text.size());
+  *pso_Masks = CT_WordCompare::st_Masks();
   for (size_t n = 0; n < o_Text.size(); ++n)
+  {
     (*po_Folded)[n] = su_Fold(o_Text[n]);
+    if (n < n_From)
+      continue;
+    pso_Masks->o_Units.v_Add(o_Text[n]);
+    pso_Masks->o_Folded.v_Add((*po_Folded)[n]);
+  }
 }
 
 bool sb_Equal(const CT_UString& o1, const CT_UString& o2)
@@ -94,7 +90,7 @@ bool sb_Equal(const CT_UString& o1, const CT_UString& o2)
 }  // namespace
 
 unsigned CT_WordCompare::sn_Align(const char16_t* pcu1, const char16_t* au_Folded1, unsigned n1, const char16_t* pcu2,
-                                  const char16_t* au_Folded2, unsigned n2, unsigned w)
+                                  const char16_t* au_Folded2, unsigned n2, const st_Masks& cso_Masks2, unsigned w)
 {
   // Both maps in one block, on the stack for words of ordinary length (word
   // compare runs for every pair of a token diff's gap).
@@ -105,13 +101,8 @@ unsigned CT_WordCompare::sn_Align(const char16_t* pcu1, const char16_t* au_Folde
   uint32_t* const an1 = n_Entries <= sn_Small ? an_Small : (an_Large.resize(n_Entries), an_Large.data());
   uint32_t* const an2 = an1 + n1 + 1;
   std::fill(an1, an1 + n_Entries, sn_Free);
-  CT_UnitMask o_Units2;
-  CT_UnitMask o_Folded2;
-  for (unsigned m = 0; m < n2; ++m)
-  {
-    o_Units2.v_Add(pcu2[m]);
-    o_Folded2.v_Add(au_Folded2[m]);
-  }
+  const st_UnitMask& o_Units2 = cso_Masks2.o_Units;
+  const st_UnitMask& o_Folded2 = cso_Masks2.o_Folded;
   uint64_t n_Penalty = 0;
   const CT_PlaceWeight n_Weight1(w, n1);
   const CT_PlaceWeight n_Weight2(w, n2);
@@ -262,19 +253,20 @@ unsigned CT_WordCompare::sn_Align(const char16_t* pcu1, const char16_t* au_Folde
 void CT_WordCompare::sv_Prepare(const CT_UString* pcco_Word, const CT_WordTools* pcco_Tools, st_Prepared* pso_Out)
 {
   pso_Out->o_Word.assign(pcco_Word->o_GetText());
-  sv_Fold(pso_Out->o_Word, &pso_Out->o_FoldedWord);
+  sv_Fold(pso_Out->o_Word, &pso_Out->o_FoldedWord, 0, &pso_Out->so_WordMasks);
   pso_Out->b_Stemmed = false;
   pso_Out->n_Prefix = 0;
   pso_Out->o_Stem.clear();
   pso_Out->o_FoldedStem.clear();
+  pso_Out->so_RestMasks = st_Masks();
   if (!pcco_Tools)
     return;
   const std::unique_ptr<CT_UString> pco_Stem(pcco_Tools->vpco_Stem(pcco_Word));
   if (!pco_Stem)
     return;
   pso_Out->o_Stem.assign(pco_Stem->o_GetText());
-  sv_Fold(pso_Out->o_Stem, &pso_Out->o_FoldedStem);
   pso_Out->n_Prefix = std::min(pcco_Tools->vn_HasPrefix(pco_Stem.get()), static_cast<unsigned>(pso_Out->o_Stem.size()));
+  sv_Fold(pso_Out->o_Stem, &pso_Out->o_FoldedStem, pso_Out->n_Prefix, &pso_Out->so_RestMasks);
   pso_Out->b_Stemmed = true;
 }
 
@@ -286,7 +278,8 @@ unsigned CT_WordCompare::sn_Diff(const st_Prepared& cso_Word1, const st_Prepared
     return 100;
   if (!cso_Word1.b_Stemmed || !cso_Word2.b_Stemmed)
     return sn_Align(o_Word1.data(), cso_Word1.o_FoldedWord.data(), static_cast<unsigned>(o_Word1.size()),
-                    o_Word2.data(), cso_Word2.o_FoldedWord.data(), static_cast<unsigned>(o_Word2.size()), 5);
+                    o_Word2.data(), cso_Word2.o_FoldedWord.data(), static_cast<unsigned>(o_Word2.size()),
+                    cso_Word2.so_WordMasks, 5);
   if (cso_Word1.o_Stem == cso_Word2.o_Stem)
     return 95;
   const std::u16string_view o_Rest1 = std::u16string_view(cso_Word1.o_Stem).substr(cso_Word1.n_Prefix);
@@ -295,7 +288,8 @@ unsigned CT_WordCompare::sn_Diff(const st_Prepared& cso_Word1, const st_Prepared
     return 85;
   return sn_Align(o_Rest1.data(), cso_Word1.o_FoldedStem.data() + cso_Word1.n_Prefix,
                   static_cast<unsigned>(o_Rest1.size()), o_Rest2.data(),
-                  cso_Word2.o_FoldedStem.data() + cso_Word2.n_Prefix, static_cast<unsigned>(o_Rest2.size()), 3);
+                  cso_Word2.o_FoldedStem.data() + cso_Word2.n_Prefix, static_cast<unsigned>(o_Rest2.size()),
+                  cso_Word2.so_RestMasks, 3);
 }
 
 unsigned CT_WordCompare::sn_Diff(const CT_UString* pcco_Word1, const CT_UString* pcco_Word2,
