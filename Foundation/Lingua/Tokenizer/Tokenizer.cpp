@@ -268,6 +268,10 @@ void CT_Tokenizer::v_AppendReadyMade(unsigned n_Item)
 
 CT_Tokenizer::st_Runner* CT_Tokenizer::pso_GetRunner(unsigned n_Index)
 {
+  // A bound runner holds until the parameters' revision changes, which
+  // unbinds every runner (v_FollowParameters).
+  if (n_Index <= m_aso_Runners.size() && m_aso_Runners[n_Index - 1].pcco_Fsa)
+    return &m_aso_Runners[n_Index - 1];
   const CT_FSA* pcco_Fsa = m_pco_Parameters->pcco_GetAutomaton(n_Index);
   if (!pcco_Fsa)
     return nullptr;
