@@ -37,7 +37,11 @@
 // whose every match holds a character of a small set (a digit, an @, a
 // character outside [A-Za-z0-9]) is not run from a position where no such
 // character comes before the first one it cannot read
-// (RecogniserPrefilterInt.h): ordinary words run no such automaton.
+// (RecogniserPrefilterInt.h): ordinary words run no such automaton. An
+// automaton without a step table (anchors, several active states) steps
+// through a cache of its interpreter's own steps (StepCacheInt.h), kept for
+// the tokenizer's life; a transducer's output is read by running the kept
+// match once more on the interpreter.
 // A tokenizer is used by one thread at a time. n_Tokenize reports no
 // errors: text no rule understands still becomes tokens.
 #pragma once
