@@ -7,6 +7,7 @@
 #include "Platform/Basis/Core/Assert.h"
 
 #include <algorithm>
+#include <bit>
 #include <string_view>
 
 namespace
@@ -276,9 +277,13 @@ void CT_TokenDiff::v_ResolveGap(unsigned g, unsigned r, unsigned j, unsigned e, 
   if (n_Pairs <= sn_MaxCachedPairs)
   {
     // Pair numbers (k - g) * width + (m - j) by level, the highest first.
+    // Only the few levels that occur are counted and summed: bit v of
+    // an_Seen marks level v, whose entry of an_Count is set on its first use.
     std::vector<uint8_t>& an_Scores = m_an_Scores;
     an_Scores.assign(n_Pairs, 0xFF);
-    unsigned an_Start[102] = {};
+    uint64_t an_Seen[2] = {0, 0};
+    unsigned an_Count[101];
+    unsigned n_Scored = 0;
     for (unsigned k = g; k < r; ++k)
       if (m_an_Status1[k] == sn_Free)
         for (unsigned m = j; m < e; ++m)
@@ -286,17 +291,33 @@ void CT_TokenDiff::v_ResolveGap(unsigned g, unsigned r, unsigned j, unsigned e, 
           {
             const unsigned n_Value = std::min(n_PairScore(k, m), 100u);
             an_Scores[size_t{k - g} * n_Width + (m - j)] = static_cast<uint8_t>(n_Value);
-            ++an_Start[101 - n_Value];
+            uint64_t& n_Seen = an_Seen[n_Value >> 6];
+            const uint64_t n_Bit = uint64_t{1} << (n_Value & 63);
+            if ((n_Seen & n_Bit) == 0)
+            {
+              n_Seen |= n_Bit;
+              an_Count[n_Value] = 0;
+            }
+            ++an_Count[n_Value];
+            ++n_Scored;
           }
-    for (unsigned n = 1; n < 102; ++n)
-      an_Start[n] += an_Start[n - 1];
+    // Each level's count becomes its first place in the order.
+    unsigned n_Place = 0;
+    for (int i_Word = 1; i_Word >= 0; --i_Word)
+      for (uint64_t n_Seen = an_Seen[i_Word]; n_Seen != 0;)
+      {
+        const unsigned n_Bit = static_cast<unsigned>(std::bit_width(n_Seen)) - 1;
+        n_Seen &= ~(uint64_t{1} << n_Bit);
+        unsigned& n_Count = an_Count[static_cast<unsigned>(i_Word) * 64 + n_Bit];
+        const unsigned n_First = n_Place;
+        n_Place += n_Count;
+        n_Count = n_First;
+      }
     std::vector<uint32_t>& an_Order = m_an_Order;
-    an_Order.resize(an_Start[101]);
-    unsigned an_Next[101];
-    std::copy(an_Start, an_Start + 101, an_Next);
+    an_Order.resize(n_Scored);
     for (uint32_t n_Pair = 0; n_Pair < n_Pairs; ++n_Pair)
       if (an_Scores[n_Pair] != 0xFF)
-        an_Order[an_Next[100 - an_Scores[n_Pair]]++] = n_Pair;
+        an_Order[an_Count[an_Scores[n_Pair]]++] = n_Pair;
     for (size_t n = 0; n < an_Order.size() && n_Picks > 0; ++n)
     {
       const uint32_t n_Pair = an_Order[n];

@@ -37,15 +37,50 @@ unsigned sn_Distance(unsigned a, unsigned b)
   return a > b ? a - b : b - a;
 }
 
-// 100 for equal characters, 90 for equal after lower-casing and base-letter
-// mapping, else 0.
-unsigned sn_CharScore(char16_t u1, char16_t u2)
+// Lower case, then the base letter: characters equal so compare as alike.
+char16_t su_Fold(char16_t u)
 {
-  if (u1 == u2)
-    return 100;
-  const char16_t u_Folded1 = CT_CharMappings::su_ToBase(CT_CharMappings::su_ToLower(u1));
-  const char16_t u_Folded2 = CT_CharMappings::su_ToBase(CT_CharMappings::su_ToLower(u2));
-  return u_Folded1 == u_Folded2 ? 90 : 0;
+  return CT_CharMappings::su_ToBase(CT_CharMappings::su_ToLower(u));
+}
+
+// The weight of a position (from 0) in a text of a length for a weight
+// base: the first characters weigh the base, the last ones 1, in steps of
+// ceil(length / base) characters.
+class CT_PlaceWeight
+{
+public:
+  CT_PlaceWeight(unsigned n_Base, unsigned n_Length)
+    : m_n_Base(n_Base), m_n_Step((n_Length + n_Base - 1) / n_Base), m_b_Short(n_Length < n_Base)
+  {
+  }
+  uint64_t operator()(unsigned n_Position) const
+  {
+    if (m_b_Short)
+      return m_n_Base - n_Position;
+    const unsigned n_Drop = n_Position / m_n_Step;
+    return n_Drop + 1 >= m_n_Base ? 1 : m_n_Base - n_Drop;
+  }
+
+private:
+  unsigned m_n_Base;
+  unsigned m_n_Step;
+  bool m_b_Short;
+};
+
+// The text folded character by character, and the masks of its characters
+// from n_From on.
+void sv_Fold(const std::u16string& o_Text, std::u16string* po_Folded, size_t n_From, CT_WordCompare::st_Masks* pso_Masks)
+{
+  po_Folded->resize(o_Text.size());
+  *pso_Masks = CT_WordCompare::st_Masks();
+  for (size_t n = 0; n < o_Text.size(); ++n)
+  {
+    (*po_Folded)[n] = su_Fold(o_Text[n]);
+    if (n < n_From)
+      continue;
+    pso_Masks->o_Units.v_Add(o_Text[n]);
+    pso_Masks->o_Folded.v_Add((*po_Folded)[n]);
+  }
 }
 
 bool sb_Equal(const CT_UString& o1, const CT_UString& o2)
@@ -54,17 +89,8 @@ bool sb_Equal(const CT_UString& o1, const CT_UString& o2)
 }
 }  // namespace
 
-unsigned CT_WordCompare::sn_WeightPenalty(unsigned n_Base, unsigned n_Length, unsigned n_Position)
-{
-  if (n_Length < n_Base)
-    return n_Base - n_Position;
-  const unsigned n_Step = (n_Length + n_Base - 1) / n_Base;
-  const unsigned n_Drop = n_Position / n_Step;
-  return n_Drop + 1 >= n_Base ? 1 : n_Base - n_Drop;
-}
-
-unsigned CT_WordCompare::sn_Align(const char16_t* pcu1, unsigned n1, const char16_t* pcu2, unsigned n2,
-                                  unsigned w)
+unsigned CT_WordCompare::sn_Align(const char16_t* pcu1, const char16_t* au_Folded1, unsigned n1, const char16_t* pcu2,
+                                  const char16_t* au_Folded2, unsigned n2, const st_Masks& cso_Masks2, unsigned w)
 {
   // Both maps in one block, on the stack for words of ordinary length (word
   // compare runs for every pair of a token diff's gap).
@@ -75,28 +101,32 @@ unsigned CT_WordCompare::sn_Align(const char16_t* pcu1, unsigned n1, const char1
   uint32_t* const an1 = n_Entries <= sn_Small ? an_Small : (an_Large.resize(n_Entries), an_Large.data());
   uint32_t* const an2 = an1 + n1 + 1;
   std::fill(an1, an1 + n_Entries, sn_Free);
+  const st_UnitMask& o_Units2 = cso_Masks2.o_Units;
+  const st_UnitMask& o_Folded2 = cso_Masks2.o_Folded;
   uint64_t n_Penalty = 0;
-  auto n_Weight1 = [=](unsigned p) { return uint64_t{sn_WeightPenalty(w, n1, p)}; };
-  auto n_Weight2 = [=](unsigned p) { return uint64_t{sn_WeightPenalty(w, n2, p)}; };
+  const CT_PlaceWeight n_Weight1(w, n1);
+  const CT_PlaceWeight n_Weight2(w, n2);
 
   // Anchors: each character of the first text takes the nearest free equal
-  // character of the second.
+  // character of the second, the earlier one of two as near.
   for (unsigned a = 0; a < n1; ++a)
   {
-    bool b_Candidate = false;
-    unsigned c = 0;
-    for (unsigned b = 0; b < n2; ++b)
+    const char16_t u = pcu1[a];
+    if (!o_Units2.b_MayHold(u))
+      continue;
+    const unsigned n_Reach = std::max(a, n2);
+    for (unsigned d = 0; d <= n_Reach; ++d)
     {
-      if (b_Candidate && sn_Distance(a, c) <= sn_Distance(a, b))
-        break;
-      if (an2[b] != sn_Free || pcu1[a] != pcu2[b])
+      unsigned b = n2;
+      if (d <= a && a - d < n2 && an2[a - d] == sn_Free && pcu2[a - d] == u)
+        b = a - d;
+      else if (d > 0 && a + d < n2 && an2[a + d] == sn_Free && pcu2[a + d] == u)
+        b = a + d;
+      if (b == n2)
         continue;
-      if (b_Candidate)
-        an2[c] = sn_Free;
       an1[a] = b;
       an2[b] = a;
-      c = b;
-      b_Candidate = true;
+      break;
     }
   }
   an1[n1] = n2;
@@ -159,19 +189,25 @@ unsigned CT_WordCompare::sn_Align(const char16_t* pcu1, unsigned n1, const char1
         continue;
       }
       --n_FreeCount;
+      // The best partner: 100 for an equal character, 90 for one equal once
+      // folded, else 0; the first of the best. A character whose folded form
+      // the second text lacks scores 0 everywhere: the first free one.
       unsigned n_Best = 0;
       unsigned n_BestScore = 0;
       bool b_Found = false;
+      const bool b_Alike = o_Folded2.b_MayHold(au_Folded1[k]);
       for (unsigned m = b; m < e && m < n2; ++m)
       {
         if (an2[m] != sn_Free)
           continue;
-        const unsigned n_Score = sn_CharScore(pcu1[k], pcu2[m]);
+        const unsigned n_Score = !b_Alike ? 0 : pcu1[k] == pcu2[m] ? 100 : au_Folded1[k] == au_Folded2[m] ? 90 : 0;
         if (!b_Found || n_Score > n_BestScore)
         {
           n_Best = m;
           n_BestScore = n_Score;
           b_Found = true;
+          if (!b_Alike || n_Score == 100)
+            break;
         }
       }
       if (!b_Found)
@@ -217,9 +253,12 @@ unsigned CT_WordCompare::sn_Align(const char16_t* pcu1, unsigned n1, const char1
 void CT_WordCompare::sv_Prepare(const CT_UString* pcco_Word, const CT_WordTools* pcco_Tools, st_Prepared* pso_Out)
 {
   pso_Out->o_Word.assign(pcco_Word->o_GetText());
+  sv_Fold(pso_Out->o_Word, &pso_Out->o_FoldedWord, 0, &pso_Out->so_WordMasks);
   pso_Out->b_Stemmed = false;
   pso_Out->n_Prefix = 0;
   pso_Out->o_Stem.clear();
+  pso_Out->o_FoldedStem.clear();
+  pso_Out->so_RestMasks = st_Masks();
   if (!pcco_Tools)
     return;
   const std::unique_ptr<CT_UString> pco_Stem(pcco_Tools->vpco_Stem(pcco_Word));
@@ -227,6 +266,7 @@ void CT_WordCompare::sv_Prepare(const CT_UString* pcco_Word, const CT_WordTools*
     return;
   pso_Out->o_Stem.assign(pco_Stem->o_GetText());
   pso_Out->n_Prefix = std::min(pcco_Tools->vn_HasPrefix(pco_Stem.get()), static_cast<unsigned>(pso_Out->o_Stem.size()));
+  sv_Fold(pso_Out->o_Stem, &pso_Out->o_FoldedStem, pso_Out->n_Prefix, &pso_Out->so_RestMasks);
   pso_Out->b_Stemmed = true;
 }
 
@@ -237,16 +277,19 @@ unsigned CT_WordCompare::sn_Diff(const st_Prepared& cso_Word1, const st_Prepared
   if (o_Word1 == o_Word2)
     return 100;
   if (!cso_Word1.b_Stemmed || !cso_Word2.b_Stemmed)
-    return sn_Align(o_Word1.data(), static_cast<unsigned>(o_Word1.size()), o_Word2.data(),
-                    static_cast<unsigned>(o_Word2.size()), 5);
+    return sn_Align(o_Word1.data(), cso_Word1.o_FoldedWord.data(), static_cast<unsigned>(o_Word1.size()),
+                    o_Word2.data(), cso_Word2.o_FoldedWord.data(), static_cast<unsigned>(o_Word2.size()),
+                    cso_Word2.so_WordMasks, 5);
   if (cso_Word1.o_Stem == cso_Word2.o_Stem)
     return 95;
   const std::u16string_view o_Rest1 = std::u16string_view(cso_Word1.o_Stem).substr(cso_Word1.n_Prefix);
   const std::u16string_view o_Rest2 = std::u16string_view(cso_Word2.o_Stem).substr(cso_Word2.n_Prefix);
   if ((cso_Word1.n_Prefix != 0 || cso_Word2.n_Prefix != 0) && o_Rest1 == o_Rest2)
     return 85;
-  return sn_Align(o_Rest1.data(), static_cast<unsigned>(o_Rest1.size()), o_Rest2.data(),
-                  static_cast<unsigned>(o_Rest2.size()), 3);
+  return sn_Align(o_Rest1.data(), cso_Word1.o_FoldedStem.data() + cso_Word1.n_Prefix,
+                  static_cast<unsigned>(o_Rest1.size()), o_Rest2.data(),
+                  cso_Word2.o_FoldedStem.data() + cso_Word2.n_Prefix, static_cast<unsigned>(o_Rest2.size()),
+                  cso_Word2.so_RestMasks, 3);
 }
 
 unsigned CT_WordCompare::sn_Diff(const CT_UString* pcco_Word1, const CT_UString* pcco_Word2,

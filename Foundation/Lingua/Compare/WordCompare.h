@@ -26,6 +26,7 @@
 
 #include "Foundation/Lingua/LinguaExport.h"
 
+#include <cstdint>
 #include <string>
 
 class CT_UString;
@@ -34,6 +35,22 @@ class CT_WordTools;
 class QLX_LINGUA_API CT_WordCompare
 {
 public:
+  // Which units a text holds, by their low 8 bits: a unit whose bit is
+  // clear is not in the text, so the alignment skips the search for its
+  // partners.
+  struct st_UnitMask
+  {
+    uint64_t an[4] = {};
+    void v_Add(char16_t u) { an[(u >> 6) & 3] |= uint64_t{1} << (u & 63); }
+    bool b_MayHold(char16_t u) const { return (an[(u >> 6) & 3] >> (u & 63)) & 1; }
+  };
+  // The masks of a text and of its folded form.
+  struct st_Masks
+  {
+    st_UnitMask o_Units;
+    st_UnitMask o_Folded;
+  };
+
   // A word with what comparing it needs of the tools (its stem and the
   // length of a known prefix of the stem), worked out once, for a caller that
   // compares one word with many (token diff scores every pair of a gap).
@@ -41,6 +58,12 @@ public:
   {
     std::u16string o_Word;
     std::u16string o_Stem;
+    // The same, each character lower-cased and taken to its base letter.
+    std::u16string o_FoldedWord;
+    std::u16string o_FoldedStem;
+    // The masks of the word and of the stem after its prefix.
+    st_Masks so_WordMasks;
+    st_Masks so_RestMasks;
     unsigned n_Prefix = 0;  // leading characters of o_Stem that form a known prefix
     bool b_Stemmed = false;  // o_Stem and n_Prefix hold (prepared with tools)
   };
@@ -54,9 +77,8 @@ public:
   static unsigned sn_Diff(const st_Prepared& cso_Word1, const st_Prepared& cso_Word2);
 
 private:
-  // The weight of position n_Position (from 0) in a text of n_Length
-  // characters for weight base n_Base.
-  static unsigned sn_WeightPenalty(unsigned n_Base, unsigned n_Length, unsigned n_Position);
-  static unsigned sn_Align(const char16_t* pcu_Text1, unsigned n_Length1, const char16_t* pcu_Text2,
-                           unsigned n_Length2, unsigned n_Base);
+  // The alignment of two texts given with their folded forms.
+  static unsigned sn_Align(const char16_t* pcu_Text1, const char16_t* pcu_Folded1, unsigned n_Length1,
+                           const char16_t* pcu_Text2, const char16_t* pcu_Folded2, unsigned n_Length2,
+                           const st_Masks& cso_Masks2, unsigned n_Base);
 };

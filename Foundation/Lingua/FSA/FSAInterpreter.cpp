@@ -181,6 +181,18 @@ void CT_FSAInterpreter::vv_Start()
   m_b_StartPending = true;
 }
 
+void CT_FSAInterpreter::v_Resume(const CT_BitSet* pcco_States)
+{
+  m_b_Trace = false;
+  v_ClearTrace();
+  m_ao_Output.v_RemoveAll();
+  m_pcco_Table = nullptr;
+  m_n_Current = 0;
+  m_b_Stale = false;
+  m_b_StartPending = false;
+  m_o_Active.v_Set(pcco_States);
+}
+
 void CT_FSAInterpreter::v_AnchorStart(char16_t u_Next)
 {
   if (!m_b_StartPending)

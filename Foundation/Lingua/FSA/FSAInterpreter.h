@@ -111,6 +111,16 @@ public:
   // and the result is 0: the run must be started again.
   virtual unsigned vb_MakeTransition(char16_t u, char16_t u_Next);
 
+  // Continues a run without the trace from a closed active set of this
+  // automaton (as pcco_GetStates gave it after a start or a step): the next
+  // vb_MakeTransition steps from it. For a caller that remembers the steps
+  // of an automaton without a step table (CT_StepCache).
+  void v_Resume(const CT_BitSet* pcco_States);
+  // Does the run step by the automaton's step table (asked after vv_Start)?
+  bool b_InTableRun() const { return m_pcco_Table != nullptr; }
+  // Is the character a word terminator of the language held (never without tools)?
+  bool b_IsWordTerminator(char16_t u) const { return m_pcco_Tools && m_pcco_Tools->vb_IsWordTerminator(u); }
+
   // A whole scan: the length of the longest prefix of the text that the
   // automaton accepts, from a fresh start (anchors see the text's units
   // around each step, the end of the view as the end of the text). False

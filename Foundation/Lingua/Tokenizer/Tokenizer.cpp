@@ -268,6 +268,10 @@ void CT_Tokenizer::v_AppendReadyMade(unsigned n_Item)
 
 CT_Tokenizer::st_Runner* CT_Tokenizer::pso_GetRunner(unsigned n_Index)
 {
+  // A bound runner holds until the parameters' revision changes, which
+  // unbinds every runner (v_FollowParameters).
+  if (n_Index <= m_aso_Runners.size() && m_aso_Runners[n_Index - 1].pcco_Fsa)
+    return &m_aso_Runners[n_Index - 1];
   const CT_FSA* pcco_Fsa = m_pco_Parameters->pcco_GetAutomaton(n_Index);
   if (!pcco_Fsa)
     return nullptr;
@@ -286,6 +290,7 @@ CT_Tokenizer::st_Runner* CT_Tokenizer::pso_GetRunner(unsigned n_Index)
     o.pco_Interpreter->v_Set(pcco_Fsa);
     o.b_Output = sb_WritesOutput(pcco_Fsa);
     o.o_Filter.v_Build(pcco_Fsa, o.pco_Interpreter->b_GetCaseIndependent());
+    o.o_Steps.b_Bind(o.pco_Interpreter);
   }
   return &o;
 }
@@ -356,7 +361,6 @@ unsigned CT_Tokenizer::n_Match(unsigned n_Start, unsigned* pn_BestIndex, unsigne
   unsigned& n_Greatest = *pn_Greatest;
   n_BestIndex = 0;
   n_Greatest = 0;
-  CT_BitSet& o_States = m_o_States;
   // The automata whose first set holds the first character, looked up once
   // per character for the usual few automata and characters.
   const unsigned n_Automata = m_pco_Parameters->n_NrAutomata();
@@ -379,29 +383,10 @@ unsigned CT_Tokenizer::n_Match(unsigned n_Start, unsigned* pn_BestIndex, unsigne
       continue;
     // The search wants no output: the trace is recorded by the run again
     // below, for the match kept.
-    pco_Run->v_SetTrace(false);
-    pco_Run->vv_Start();
-    if (pco_Run->n_ActiveStates() == 0)
-      continue;
-    for (unsigned n_Item = n_Start;; ++n_Item)
-    {
-      const char16_t u = u_GetCharacterAt(n_Item);
-      if (u == 0)
-        break;
-      if (pco_Run->vb_MakeTransition(u, u_GetCharacterAt(n_Item + 1)) == 0)
-        break;
-      const unsigned n_Length = n_Item - n_Start + 1;
-      if (n_Length > n_Greatest)
-        n_Greatest = n_Length;
-      if (n_Length <= n_Best || !pco_Run->b_IsInFinalState(nullptr))
-        continue;
-      pco_Run->v_GetFinalStates(&o_States);
-      if (m_n_TypeMask != 0 && !b_AssignClass(sn_DetermineTokenClass(pcco_Fsa, &o_States)))
-        continue;
-      n_Best = n_Length;
-      n_BestIndex = n_Index;
-      m_o_BestStates = o_States;
-    }
+    if (pso->o_Steps.b_IsBound())
+      v_MatchByCache(pso, n_Index, n_Start, &n_Best, pn_BestIndex, pn_Greatest);
+    else
+      v_MatchByInterpreter(pso, n_Index, n_Start, &n_Best, pn_BestIndex, pn_Greatest);
     // The output is read once, for the match kept: reading it at every
     // longer match would make a long run quadratic. The run is made again
     // up to the match's last character, with the trace.
@@ -419,6 +404,64 @@ unsigned CT_Tokenizer::n_Match(unsigned n_Start, unsigned* pn_BestIndex, unsigne
     }
   }
   return n_Best;
+}
+
+void CT_Tokenizer::v_MatchByInterpreter(st_Runner* pso, unsigned n_Index, unsigned n_Start, unsigned* pn_Best,
+                                        unsigned* pn_BestIndex, unsigned* pn_Greatest)
+{
+  CT_FSAInterpreter* pco_Run = pso->pco_Interpreter;
+  pco_Run->v_SetTrace(false);
+  pco_Run->vv_Start();
+  if (pco_Run->n_ActiveStates() == 0)
+    return;
+  for (unsigned n_Item = n_Start;; ++n_Item)
+  {
+    const char16_t u = u_GetCharacterAt(n_Item);
+    if (u == 0)
+      break;
+    if (pco_Run->vb_MakeTransition(u, u_GetCharacterAt(n_Item + 1)) == 0)
+      break;
+    const unsigned n_Length = n_Item - n_Start + 1;
+    if (n_Length > *pn_Greatest)
+      *pn_Greatest = n_Length;
+    if (n_Length <= *pn_Best || !pco_Run->b_IsInFinalState(nullptr))
+      continue;
+    pco_Run->v_GetFinalStates(&m_o_States);
+    if (m_n_TypeMask != 0 && !b_AssignClass(sn_DetermineTokenClass(pso->pcco_Fsa, &m_o_States)))
+      continue;
+    *pn_Best = n_Length;
+    *pn_BestIndex = n_Index;
+    m_o_BestStates = m_o_States;
+  }
+}
+
+void CT_Tokenizer::v_MatchByCache(st_Runner* pso, unsigned n_Index, unsigned n_Start, unsigned* pn_Best,
+                                  unsigned* pn_BestIndex, unsigned* pn_Greatest)
+{
+  // As the interpreter's run, from the steps the cache remembers.
+  CT_StepCache& o_Steps = pso->o_Steps;
+  const char16_t u_First = u_GetCharacterAt(n_Start);
+  unsigned n_Set = u_First != 0 ? o_Steps.n_Start(u_First) : 0;
+  for (unsigned n_Item = n_Start; n_Set != 0; ++n_Item)
+  {
+    const char16_t u = u_GetCharacterAt(n_Item);
+    if (u == 0)
+      break;
+    n_Set = o_Steps.n_Step(n_Set, u, u_GetCharacterAt(n_Item + 1));
+    if (n_Set == 0)
+      break;
+    const unsigned n_Length = n_Item - n_Start + 1;
+    if (n_Length > *pn_Greatest)
+      *pn_Greatest = n_Length;
+    if (n_Length <= *pn_Best || !o_Steps.b_IsFinal(n_Set))
+      continue;
+    const CT_BitSet* pcco_Final = o_Steps.pcco_GetFinalStates(n_Set);
+    if (m_n_TypeMask != 0 && !b_AssignClass(sn_DetermineTokenClass(pso->pcco_Fsa, pcco_Final)))
+      continue;
+    *pn_Best = n_Length;
+    *pn_BestIndex = n_Index;
+    m_o_BestStates = *pcco_Final;
+  }
 }
 
 unsigned CT_Tokenizer::n_LongestMatchFallback(unsigned n_Start, unsigned& n_Pos, et_FallbackReason eo_Reason)

@@ -37,13 +37,18 @@
 // whose every match holds a character of a small set (a digit, an @, a
 // character outside [A-Za-z0-9]) is not run from a position where no such
 // character comes before the first one it cannot read
-// (RecogniserPrefilterInt.h): ordinary words run no such automaton.
+// (RecogniserPrefilterInt.h): ordinary words run no such automaton. An
+// automaton without a step table (anchors, several active states) steps
+// through a cache of its interpreter's own steps (StepCacheInt.h), kept for
+// the tokenizer's life; a transducer's output is read by running the kept
+// match once more on the interpreter.
 // A tokenizer is used by one thread at a time. n_Tokenize reports no
 // errors: text no rule understands still becomes tokens.
 #pragma once
 
 #include "Foundation/Lingua/FSA/BitSet.h"
 #include "Foundation/Lingua/FSA/FSAInterpreter.h"
+#include "Foundation/Lingua/FSA/StepCacheInt.h"
 #include "Foundation/Lingua/LinguaExport.h"
 #include "Foundation/Lingua/Tokenizer/RecogniserPrefilterInt.h"
 #include "Foundation/Lingua/Tokens/Token.h"
@@ -120,6 +125,7 @@ private:
     CT_FSAInterpreter* pco_Interpreter = nullptr;  // owned
     bool b_Output = false;                         // some record writes output
     CT_RecogniserPrefilter o_Filter;               // where it cannot accept
+    CT_StepCache o_Steps;                          // bound when it has no step table
   };
 
   void v_Drop();
@@ -142,6 +148,14 @@ private:
   // *pn_BestIndex, with its final states and output kept in m_o_BestStates
   // and m_o_BestOutput; *pn_Greatest the most items any automaton took.
   unsigned n_Match(unsigned n_Start, unsigned* pn_BestIndex, unsigned* pn_Greatest);
+  // n_Match's run of one automaton from the item, by its interpreter or
+  // through its step cache: a longer accepted run than *pn_Best becomes the
+  // best (its final states in m_o_BestStates, *pn_BestIndex n_Index);
+  // *pn_Greatest grows to the most items taken.
+  void v_MatchByInterpreter(st_Runner* pso, unsigned n_Index, unsigned n_Start, unsigned* pn_Best,
+                            unsigned* pn_BestIndex, unsigned* pn_Greatest);
+  void v_MatchByCache(st_Runner* pso, unsigned n_Index, unsigned n_Start, unsigned* pn_Best, unsigned* pn_BestIndex,
+                      unsigned* pn_Greatest);
   unsigned n_LongestMatchFallback(unsigned n_Start, unsigned& n_Pos, et_FallbackReason eo_Reason);
   bool b_SeparatePunctuation(unsigned n_From, unsigned n_To);
   unsigned n_SeparatePunctuation(unsigned n_From, unsigned n_To);
@@ -184,7 +198,6 @@ private:
   std::vector<unsigned> m_an_NextOther;  // the prefilters' indexes of m_au_Items
   std::vector<unsigned> m_an_NextDigit;
   std::u16string m_o_Read;    // the text read, handed to the array at once
-  std::u16string m_o_Gather;  // a token's text while it is gathered
   unsigned m_n_TypeMask = 0;
   unsigned m_n_Upper = 0;
   unsigned m_n_Lower = 0;

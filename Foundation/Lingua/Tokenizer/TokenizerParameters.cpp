@@ -14,6 +14,8 @@
 #include "Platform/Basis/Containers/CompList.h"
 #include "Platform/Basis/Locale/LocaleInfo.h"
 
+#include <string>
+
 QLX_DEFINE_CLASS_POOL(CT_TokenizerParameters, 64)
 
 const unsigned CT_TokenizerParameters::san_MonthNames[] = {0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E,
@@ -391,13 +393,14 @@ void CT_TokenizerParameters::v_CompileFSAs()
 void CT_TokenizerParameters::v_FindMWLs(CT_TokenArray* pco_Tokens) const
 {
   const char16_t u_Separator = pco_Tokens->u_GetTokenSeparator();
-  CT_UString o_Joined;
+  // One scratch text for every start: its storage is reused.
+  std::u16string o_Joined;
   for (unsigned n_Start = 1; n_Start < pco_Tokens->n_GetCount(); ++n_Start)
   {
     const CT_Token* pcco_First = pco_Tokens->pcco_GetAt(n_Start);
     if (pcco_First->eo_GetType() != CT_Token::es_Undefined)
       continue;
-    o_Joined = *pcco_First->vpcco_GetString();
+    o_Joined.assign(pcco_First->vpcco_GetString()->o_GetText());
     unsigned n_Best = 0;
     for (unsigned n_Extra = 1;; ++n_Extra)
     {
@@ -405,8 +408,8 @@ void CT_TokenizerParameters::v_FindMWLs(CT_TokenArray* pco_Tokens) const
       if (!pcco_Next || pcco_Next->eo_GetType() != CT_Token::es_Undefined)
         break;
       if (u_Separator != 0)
-        o_Joined.v_Append(u_Separator);
-      o_Joined.v_Append(*pcco_Next->vpcco_GetString());
+        o_Joined.push_back(u_Separator);
+      o_Joined.append(pcco_Next->vpcco_GetString()->o_GetText());
       bool b_GoOn = false;
       for (unsigned n = 1; n <= m_aso_Classifiers.n_GetCount() && !b_GoOn; ++n)
       {
@@ -414,12 +417,12 @@ void CT_TokenizerParameters::v_FindMWLs(CT_TokenArray* pco_Tokens) const
         if (pcso->eo_Kind != ek_WordList || !pcso->pcco_List)
           continue;
         unsigned n_Matched = 0;
-        if (pcso->pcco_List->b_Search(o_Joined.qcuz_GetString(), &n_Matched, o_Joined.vn_GetLength()))
+        if (pcso->pcco_List->b_Search(o_Joined.c_str(), &n_Matched, static_cast<unsigned>(o_Joined.size())))
         {
           n_Best = n_Extra;
           b_GoOn = true;
         }
-        else if (n_Matched == o_Joined.vn_GetLength())
+        else if (n_Matched == o_Joined.size())
           b_GoOn = true;
       }
       if (!b_GoOn)

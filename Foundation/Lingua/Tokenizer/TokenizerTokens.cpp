@@ -10,6 +10,7 @@
 #include "Foundation/Lingua/Tokens/TokenArray.h"
 #include "Foundation/Lingua/Tokens/TokenStream.h"
 
+#include <algorithm>
 #include <string>
 
 namespace
@@ -48,14 +49,9 @@ CT_Token* CT_Tokenizer::pco_CreateToken(unsigned n_From, unsigned n_To, const CT
 
 void CT_Tokenizer::v_CreateTokenString(CT_UString* pco_Text, unsigned n_From, unsigned n_To)
 {
-  // Gathered first and set at once: a string grown unit by unit reallocates.
-  m_o_Gather.clear();
-  for (unsigned n = n_From; n < n_To && n <= n_Items(); ++n)
-  {
-    const char16_t u = m_aso_Input[n - 1].u_Char;
-    m_o_Gather.push_back(CT_CharProperties::sb_IsBlank(u) ? u' ' : u);
-  }
-  *pco_Text = std::u16string_view(m_o_Gather);
+  // The items as the automata read them (blanks as spaces), set at once.
+  n_To = std::min(n_To, n_Items() + 1);
+  *pco_Text = n_From < n_To ? std::u16string_view(m_au_Items.data() + n_From, n_To - n_From) : std::u16string_view();
 }
 
 CT_Token* CT_Tokenizer::pco_CreateToken(unsigned n_From, unsigned n_To, CT_Token::et_Type eo_Type,
