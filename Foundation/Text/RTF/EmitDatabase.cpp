@@ -49,8 +49,29 @@ void CT_RTF_EmitDatabase::vv_EmitPosition(const CT_RTF_Position* pcco_Position)
   v_Append(o_Marker.data(), o_Marker.size());
 }
 
+namespace
+{
+// The data pointer of a marked placeholder: an address no caller can own.
+const char sc_NotePlaceholderMark = 0;
+}  // namespace
+
+void CT_RTF_EmitDatabase::sv_MarkNotePlaceholder(CT_RTF_StringItem* pco_Item)
+{
+  pco_Item->v_SetData(const_cast<char*>(&sc_NotePlaceholderMark));
+}
+
+bool CT_RTF_EmitDatabase::sb_IsNotePlaceholder(const CT_RTF_Item* pcco_Item)
+{
+  return pcco_Item->pv_GetData() == &sc_NotePlaceholderMark && pco_IsA<const CT_RTF_StringItem>(pcco_Item);
+}
+
 void CT_RTF_EmitDatabase::vv_EmitStringItem(const CT_RTF_StringItem* pcco_Item)
 {
+  if (sb_IsNotePlaceholder(pcco_Item))
+  {
+    v_Append(sac_NotePlaceholder);
+    return;
+  }
   if (!m_b_TagGroup)
     vv_EmitFormattingItem(pcco_Item);
   const std::u16string_view o_Text = pcco_Item->pco_GetString()->o_GetText();

@@ -23,8 +23,10 @@
 // "TAG"), strings outside such groups get no formatting switch; the text
 // inside them keeps its formatting groups.
 //
-// A string whose text is just "fn" or "en" is text like any other: a
-// stored footnote is only ever the placeholder written for a note.
+// A string item marked as a note placeholder (sv_MarkNotePlaceholder: the
+// "fn" or "en" that moving a footnote body into the target leaves in the
+// source) is written as the note placeholder too. Any other string whose
+// text is just "fn" or "en" is text like any other.
 //
 // The writer works in its constructor. Errors: none of its own (the
 // output's sticky error is the output's). Threads: one writer per thread.
@@ -37,6 +39,11 @@ class QLX_TEXT_API CT_RTF_EmitDatabase : public CT_RTF_Emit
 public:
   CT_RTF_EmitDatabase(CT_Output& o_Output, const CT_RTF_Text* pcco_Text, unsigned n_From, unsigned n_To,
                       int b_NotesAsPlaceholders);
+
+  // Marks the item as a note placeholder (through its data pointer, which
+  // copies keep); a marked item is one.
+  static void sv_MarkNotePlaceholder(CT_RTF_StringItem* pco_Item);
+  static bool sb_IsNotePlaceholder(const CT_RTF_Item* pcco_Item);
 
 protected:
   void vv_EmitPosition(const CT_RTF_Position* pcco_Position) override;
