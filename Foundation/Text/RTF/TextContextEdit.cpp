@@ -85,8 +85,13 @@ int CT_TextContext::b_AlterSourceFineSegments(int n)
   else if (!b_CountSentences(pco_Source, &n_Sentences) || static_cast<unsigned>(-n) + 1 >= n_Sentences)
     return 0;
 
-  if (pco_Source->n_GetFineSegments() == 0 && !pco_BuildSentences(pco_Source, nullptr))
-    return 0;
+  // Built without a cursor, the sentences answer no piece: the sticky
+  // error tells a failure.
+  if (pco_Source->n_GetFineSegments() == 0)
+  {
+    pco_BuildSentences(pco_Source, nullptr);
+    QLX_RETURN_IF_ERROR(0);
+  }
   if (!pco_Virgin)
   {
     pco_Virgin = pco_CreateCoarseSegment(n_End(m_pco_Target) + 1, n_End(m_pco_Target));
@@ -101,8 +106,11 @@ int CT_TextContext::b_AlterSourceFineSegments(int n)
     m_pco_Text->v_UnbuildExternalFormatting(i(n_Start(pco) + 1), i(n_End(pco)) - 1, pco->pco_GetFormatting());
     pco->pco_GetFormatting()->v_Set();
   }
-  if (pco_Virgin->n_GetFineSegments() == 0 && !pco_BuildSentences(pco_Virgin, nullptr))
-    return 0;
+  if (pco_Virgin->n_GetFineSegments() == 0)
+  {
+    pco_BuildSentences(pco_Virgin, nullptr);
+    QLX_RETURN_IF_ERROR(0);
+  }
 
   if (n > 0)
   {
