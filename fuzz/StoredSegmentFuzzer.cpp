@@ -10,10 +10,12 @@
 //     coarse segmentation's (33200-33206); a text that reads cleanly is
 //     written;
 //   - what the writer wrote reads back without any error;
-//   - the written form settles: from the third writing on, reading and
-//     writing again does not change the bytes (the first writing reduces
-//     the text; an index or contents entry written with "\v" comes back with
-//     it in its formatting, which the next writing puts around the group);
+//   - the written form settles: within five writings, reading and writing
+//     again gives the same bytes (the first writing reduces the text; an
+//     index or contents entry written with "\v" comes back with it in its
+//     formatting, which the next writing puts around the group; and an
+//     entry's word the reader kept among formatting words is written as a
+//     formatting group, which reads back as the entry, one round more);
 //     every text read stays valid and similar to its copy.
 #include "Foundation/Text/RTF/BuildCoarse.h"
 #include "Foundation/Text/RTF/EmitDatabase.h"
@@ -24,6 +26,8 @@
 #include "Platform/Basis/Streams/Output.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -32,11 +36,15 @@ namespace
 {
 CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
 
-void sv_Check(bool b_Condition)
+// Aborts with the line of the broken invariant on standard error.
+void sv_CheckAt(bool b_Condition, int i_Line)
 {
-  if (!b_Condition)
-    std::abort();
+  if (b_Condition)
+    return;
+  std::fprintf(stderr, "stored_segment_fuzzer: invariant of line %d broken\n", i_Line);
+  std::abort();
 }
+#define sv_Check(b_Condition) sv_CheckAt((b_Condition), __LINE__)
 
 CT_RTF_Header* pco_Header()
 {
@@ -100,10 +108,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pb_Data, size_t n_Size)
   sv_Check(n_Error == 0 || n_Error == 60001 || n_Error == 60017 || (n_Error >= 33200 && n_Error <= 33206));
   if (n_Error != 0)
     return 0;
-  std::string o_Twice, o_Thrice, o_Again;
-  sv_Check(n_ReadWrite(o_Once, eo_Type, b_Notes, i_Language, &o_Twice) == 0);
-  sv_Check(n_ReadWrite(o_Twice, eo_Type, b_Notes, i_Language, &o_Thrice) == 0);
-  sv_Check(n_ReadWrite(o_Thrice, eo_Type, b_Notes, i_Language, &o_Again) == 0);
-  sv_Check(o_Again == o_Thrice);
+  std::string o_Last = o_Once;
+  bool b_Settled = false;
+  for (int i_Writing = 2; i_Writing <= 5 && !b_Settled; ++i_Writing)
+  {
+    std::string o_Next;
+    sv_Check(n_ReadWrite(o_Last, eo_Type, b_Notes, i_Language, &o_Next) == 0);
+    b_Settled = o_Next == o_Last;
+    o_Last = std::move(o_Next);
+  }
+  sv_Check(b_Settled);
   return 0;
 }

@@ -80,6 +80,29 @@ void CT_RTF_Emit::v_CloseFormatting()
   m_pcco_Open = nullptr;
 }
 
+void CT_RTF_Emit::v_EmitEscaped(const char* qccz_Bytes)
+{
+  for (const char* qcc = qccz_Bytes; *qcc != '\0'; ++qcc)
+  {
+    const unsigned char c = static_cast<unsigned char>(*qcc);
+    if (c == '\\' || c == '{' || c == '}')
+      sv_EmitControlSymbol(m_pco_Output, c);
+    else if (c >= 0x80)
+      sv_EmitCharacterCode(m_pco_Output, c);
+    else if (c >= 0x20 && c != 0x7F)
+      v_Append(qcc, 1);
+  }
+}
+
+void CT_RTF_Emit::v_EmitTag(const char* qccz_Tag, const CT_RTF_Formatting* pcco_Formatting)
+{
+  v_Append("\r\n{\\plain ");
+  if (pcco_Formatting != nullptr)
+    v_EmitControls(pcco_Formatting->pcco_GetControls());
+  v_Append(qccz_Tag);
+  v_Append("}", 1);
+}
+
 void CT_RTF_Emit::vv_EmitFormattingItem(const CT_RTF_FormattingItem* pcco_Item)
 {
   const CT_RTF_Formatting* pcco_Formatting = pcco_Item->pco_GetFormatting();

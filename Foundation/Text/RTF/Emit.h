@@ -59,7 +59,10 @@
 //     character the page cannot hold is written "\uN?", as is a control
 //     character below 0x20 (U+0000 included): as bytes a terminator or a
 //     line break would take them, and as "\'hh" a reader makes them special
-//     characters, no longer part of the string.
+//     characters, no longer part of the string. With b_HighAsUnicode every
+//     character above 0x7F is written "\uN?" as well: for text whose bytes
+//     a reader would decode in another page than the one they were
+//     converted in.
 //
 // Errors: a sticky error of the output is the output's; these writers add
 // none and write to the end in every case. Threads: any; nothing shared.
@@ -107,7 +110,7 @@ public:
 
   static void sv_EmitText(CT_Output* pco_Output, const char16_t* qcu_Text, size_t n_Length, uint32_t n_CodePage);
   static void sv_EmitStoredText(CT_Output* pco_Output, const char16_t* qcu_Text, size_t n_Length,
-                                uint32_t n_CodePage);
+                                uint32_t n_CodePage, bool b_HighAsUnicode = false);
 
 protected:
   virtual void vv_Emit(const CT_RTF_Item* pcco_Item);
@@ -135,11 +138,20 @@ protected:
   {
     sv_EmitText(m_pco_Output, qcu_Text, n_Length, n_CodePage);
   }
+  // An 8-bit word (a field's type word, taken from its instruction text,
+  // which may hold anything) made safe in RTF: '\', '{' and '}' after a
+  // backslash, bytes above 0x7F as "\'hh", control bytes left out (read
+  // back, they would become special characters, not part of the word).
+  void v_EmitEscaped(const char* qccz_Bytes);
   // Closes the open formatting group, if any.
   void v_CloseFormatting();
+  // A marker in a group of its own: CR LF, "{\plain ", the formatting's
+  // control list (none for null), the tag's bytes as given, "}".
+  void v_EmitTag(const char* qccz_Tag, const CT_RTF_Formatting* pcco_Formatting);
   // A group's content as a text of its own.
   void v_EmitContent(const CT_RTF_Group* pcco_Group);
 
+  CT_Output& ro_GetOutput() const { return *m_pco_Output; }
   const CT_RTF_Text* pcco_GetText() const { return m_pcco_Text; }
   const CT_RTF_Formatting* pcco_GetOpenFormatting() const { return m_pcco_Open; }
   void v_SetOpenFormatting(const CT_RTF_Formatting* pcco_Open) { m_pcco_Open = pcco_Open; }
