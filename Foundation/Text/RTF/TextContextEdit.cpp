@@ -7,24 +7,14 @@
 #include "Foundation/Text/RTF/Note.h"
 #include "Foundation/Text/RTF/TextActors.h"
 #include "Foundation/Text/RTF/TextActorsInt.h"
+#include "Foundation/Text/RTF/TextContextInt.h"
 #include "Foundation/Text/RTF/Unit.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 
+using namespace text_context;
+
 namespace
 {
-int i(unsigned n)
-{
-  return static_cast<int>(n);
-}
-unsigned n_Start(const CT_RTF_Mark* pcco)
-{
-  return pcco->n_InGetPosition(1);
-}
-unsigned n_End(const CT_RTF_Mark* pcco)
-{
-  return pcco->n_InGetPosition(2);
-}
-
 // Replaces the items strictly inside the segment by copies of the text's
 // items from..to (none for a null text).
 void sv_SetSegmentText(CT_RTF_Text* pco_In, const CT_RTF_CoarseSegment* pcco_Segment, int i_From, int i_To,

@@ -6,10 +6,13 @@
 #include "Foundation/Text/RTF/Field.h"
 #include "Foundation/Text/RTF/FineSegment.h"
 #include "Foundation/Text/RTF/Note.h"
+#include "Foundation/Text/RTF/TextContextInt.h"
 #include "Foundation/Text/RTF/Unit.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 
 #include <initializer_list>
+
+using namespace text_context;
 
 namespace
 {
@@ -28,21 +31,6 @@ const st_Words& so_Words()
 {
   static const st_Words so;
   return so;
-}
-
-int i(unsigned n)
-{
-  return static_cast<int>(n);
-}
-
-// The item index of the segment's start (slot 1) and end (slot 2).
-unsigned n_Start(const CT_RTF_Mark* pcco)
-{
-  return pcco->n_InGetPosition(1);
-}
-unsigned n_End(const CT_RTF_Mark* pcco)
-{
-  return pcco->n_InGetPosition(2);
 }
 
 bool sb_IsSubSegmentGroup(const CT_RTF_Item* pcco_Item)
