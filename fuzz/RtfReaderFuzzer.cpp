@@ -22,7 +22,19 @@
 //     input read as a fragment with the default group patterns, keeps the
 //     model's invariants, its copy is similar to it, and its plain text is
 //     written with and without groups and contents; a paragraph item comes
-//     after section and document words only.
+//     after section and document words only;
+//   - every paragraph of the whole reader written by the base writer reads
+//     back as a paragraph, and from the second writing on what is read is
+//     similar to what was written (the first reading settles what the
+//     document left open: the scope of a word the reader met before the
+//     paragraph's, formatting carried into a shape's text). The only error
+//     allowed is 60001, for a paragraph that holds a paragraph break inside
+//     a group (an input that ended inside the group): read again, the break
+//     ends the paragraph there; such a paragraph is not compared, nor is
+//     one holding a header destination (a header cut short leaves its
+//     tables in the body, and inside those a formatting group reads back
+//     as a plain group).
+#include "Foundation/Text/RTF/Emit.h"
 #include "Foundation/Text/RTF/Header.h"
 #include "Foundation/Text/RTF/ParseHeader.h"
 #include "Foundation/Text/RTF/ParseText.h"
@@ -33,6 +45,7 @@
 #include "Foundation/Text/tests/DocumentReader.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Streams/Input.h"
+#include "Platform/Basis/Streams/Output.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -184,6 +197,46 @@ void sv_CheckParagraph(const CT_RTF_Text* pcco)
       CT_RTF_Text2Plain().v_Emit(pcco, n_Start, 0, &o_Plain, b_Groups, b_Contents);
 }
 
+// True when a group of a header destination (\fonttbl, \listtable, ...)
+// stands in the text at any depth; walked with a stack, not by recursion.
+bool sb_HoldsHeaderGroup(const CT_RTF_Text* pcco_Text)
+{
+  std::vector<const CT_RTF_Text*> apcco = {pcco_Text};
+  while (!apcco.empty())
+  {
+    const CT_RTF_Text* pcco = apcco.back();
+    apcco.pop_back();
+    for (unsigned n = 1; n <= pcco->n_GetItems(); ++n)
+    {
+      const auto* pcco_Group =
+        static_cast<const CT_RTF_Group*>(pcco->pco_AtGetItem(n)->vpv_IsKindOf(CT_RTF_Group::spcco_GetType()));
+      if (pcco_Group == nullptr)
+        continue;
+      const CT_RTF_Control* pcco_Word = CT_RTF_Control::spcco_GetControl(pcco_Group->h_GetControl());
+      if (pcco_Word != nullptr && pcco_Word->eo_GetScope() == CT_RTF_Control::es_ScopeHeader)
+        return true;
+      apcco.push_back(pcco_Group->pcco_GetContent());
+    }
+  }
+  return false;
+}
+
+// The paragraph written by the base writer and read again against the
+// document's header and patterns; false when the reading raised 60001.
+bool sb_WriteRead(const CT_RTF_Text* pcco, rtf_document::st_Document* pso, CT_RTF_Text* pco_Again)
+{
+  CT_MemoryOutput o_Written;
+  CT_RTF_Emit(o_Written).vv_Emit(pcco, 1, pcco->n_GetItems());
+  o_Errors.v_ClearError();
+  CT_RTF_ParseParagraph::sb_ParseFragment(o_Written.o_GetBytes(), pco_Again, 0, &pso->o_Header, &pso->o_Header,
+                                          &pso->o_Patterns, 0);
+  const unsigned n_Error = o_Errors.b_IsPending() ? o_Errors.n_GetErrorCode() : 0;
+  o_Errors.v_ClearError();
+  sv_Check(n_Error == 0 || n_Error == 60001);
+  sv_Check(pco_Again->b_IsValid());
+  return n_Error == 0;
+}
+
 // A header whose style sheet holds the system's character styles (made per
 // input: styles live in class pools, whose pages the leak checker does not
 // scan, so a static one would read as a leak).
@@ -274,7 +327,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pb_Data, size_t n_Size)
   sv_Check(so_Document.n_Error == 0 || so_Document.n_Error == 60001 || so_Document.n_Error == 60017);
   sv_Check(so_Document.o_Preamble.b_IsValid());
   for (const auto& po : so_Document.apo_Paragraphs)
+  {
     sv_CheckParagraph(po.get());
+    CT_RTF_Text o_Once, o_Twice;
+    if (sb_WriteRead(po.get(), &so_Document, &o_Once) && sb_WriteRead(&o_Once, &so_Document, &o_Twice) &&
+        !sb_HoldsHeaderGroup(po.get()))
+      sv_Check(o_Twice.b_IsSimilar(&o_Once, CT_RTF_Text::es_CompareAll));
+  }
   CT_RTF_Control::sv_ResetRunTimeWords();
   const std::unique_ptr<CT_RTF_Header> po_FragmentHeader = po_PatternHeader();
   CT_RTF_Text o_Fragment;

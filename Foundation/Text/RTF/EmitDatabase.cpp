@@ -11,6 +11,9 @@
 #include "Platform/Basis/Locale/LocaleInfo.h"
 #include "Platform/Basis/Streams/Output.h"
 #include "Platform/Basis/Strings/String.h"
+#include "Platform/Basis/Text/CodePage.h"
+
+#include <algorithm>
 
 #include <cstring>
 #include <string>
@@ -19,14 +22,17 @@ namespace
 {
 constexpr char sac_NotePlaceholder[] = "{\\chftn {\\footnote \\chftn fn}}";
 
-// Stored text is read under the rule that bytes in a Western (1252) font are
-// decoded in the ANSI page of the language in effect. Western text tagged
-// with another language (read from a document, or edited) would come back
-// as other characters, so its high characters go as \uN.
-bool sb_ReadInLanguagePage(const CT_RTF_StringItem* pcco_Item)
+// The page the stored text's reader decodes a string's bytes in. With a
+// font word written before the string, the font's page, except that a
+// Western (1252) font is read in the ANSI page of the language in effect
+// (the rule stored text has always been read under); without one, the
+// reader starts from the unit's language, which the string shares.
+uint32_t sn_ReaderPage(const CT_RTF_StringItem* pcco_Item, bool b_FontWritten)
 {
-  return pcco_Item->i_GetCodePage() == 1252 && pcco_Item->i_GetLanguage() > 0 &&
-         CT_LocaleInfo::sn_GetDefaultANSICodePage(static_cast<unsigned>(pcco_Item->i_GetLanguage())) != 1252;
+  const uint32_t n_Page = CT_CodePage::sn_Resolve(static_cast<uint32_t>(pcco_Item->i_GetCodePage()));
+  if (b_FontWritten && n_Page != 1252)
+    return n_Page;
+  return CT_LocaleInfo::sn_GetDefaultANSICodePage(static_cast<unsigned>(std::max(pcco_Item->i_GetLanguage(), 0)));
 }
 
 bool sb_IsID(const CT_RTF_Group* pcco_Group, const char* qccz_ID)
@@ -78,6 +84,7 @@ bool CT_RTF_EmitDatabase::sb_IsNotePlaceholder(const CT_RTF_Item* pcco_Item)
 
 void CT_RTF_EmitDatabase::vv_EmitStringItem(const CT_RTF_StringItem* pcco_Item)
 {
+  static const unsigned sh_F = CT_RTF_Control::sh_GetKnownControl("f");
   if (sb_IsNotePlaceholder(pcco_Item))
   {
     v_Append(sac_NotePlaceholder);
@@ -85,10 +92,16 @@ void CT_RTF_EmitDatabase::vv_EmitStringItem(const CT_RTF_StringItem* pcco_Item)
   }
   if (!m_b_TagGroup)
     vv_EmitFormattingItem(pcco_Item);
+  const bool b_FontWritten =
+    !m_b_TagGroup && pcco_Item->pco_GetFormatting()->pcco_GetControls()->n_GetItem(sh_F, nullptr) != 0;
+  // Characters whose bytes the reader would decode in another page go as
+  // \uN (a font the paragraph shares is not part of a segment's text).
+  const bool b_HighAsUnicode =
+    sn_ReaderPage(pcco_Item, b_FontWritten) != CT_CodePage::sn_Resolve(static_cast<uint32_t>(pcco_Item->i_GetCodePage()));
   const std::u16string_view o_Text = pcco_Item->pco_GetString()->o_GetText();
   CT_MemoryOutput o_Bytes;
   CT_RTF_Emit::sv_EmitStoredText(&o_Bytes, o_Text.data(), o_Text.size(),
-                                 static_cast<uint32_t>(pcco_Item->i_GetCodePage()), sb_ReadInLanguagePage(pcco_Item));
+                                 static_cast<uint32_t>(pcco_Item->i_GetCodePage()), b_HighAsUnicode);
   v_Append(o_Bytes.o_GetBytes().data(), o_Bytes.o_GetBytes().size());
 }
 

@@ -7,9 +7,12 @@
 //   - strings: the stored text form (Emit.h: bytes in the item's code page,
 //     '\', '{', '}' after a backslash, conflicting double-byte characters
 //     quoted, control characters and characters the page lacks escaped);
-//     a string in the Western page 1252 whose language has another ANSI
-//     page writes its characters above 0x7F as \uN, since the stored
-//     text's reader decodes such bytes in the language's page;
+//     characters above 0x7F go as \uN when the reader would decode their
+//     bytes in another page than the string's: when no font word stands
+//     before the string (its font was the paragraph's, left out of the
+//     segment; the reader then takes the page of the string's language),
+//     or when a Western (1252) font holds text of a language with another
+//     page (stored text is read in that language's page);
 //   - a tab with a number: "\tabN " (no formatting switch);
 //   - positions: only those of coarse sub-segments write anything: the
 //     open formatting closed, then "\{N>" at the start and "<N\}" at the

@@ -64,6 +64,12 @@ TEST(RTFEmitDatabaseTest, WritesTheCompactFormAndReadsBackToTheSameBytes)
     {"{\\lang1049 \\'c6}x", "{\\lang1049 \xc6}x", 0, 1049},
     // Shift-JIS: trail bytes 0x5C and 0x7B quoted, other pairs as bytes.
     {"{\\f2 \\'95\\'5c\\'93\\'fa\\'83\\'7b}x", "{\\f2 \\'95\\'5c\x93\xfa\\'83\\'7b}x", 0, 0},
+    // A font the whole fragment shares goes to the paragraph item, outside
+    // the segment: without a font word the reader would take the bytes in
+    // the unit language's page, so the characters go as \uN.
+    {"{\\f2 \\'93\\'fa\\'95\\'5c}", "\\u26085?\\u-30616?", 0, 0},
+    {"{\\f1 \\'c6}", "\\u1046?", 0, 0},
+    {"{\\f1 \\'c6}", "\xc6", 0, 1049},
     // Control characters in a string stay in it (as "\'1a" they would
     // come back as special characters).
     {"a\\u26?b", "a\\u26?b", 0, 0},
@@ -84,6 +90,9 @@ TEST(RTFEmitDatabaseTest, WritesTheCompactFormAndReadsBackToTheSameBytes)
     {"a\\chftn{\\footnote \\chftn note}b", "a\\chftn{\\footnote \\chftn note}b", 0, 0},
     {"a\\chftn{\\footnote \\chftn note}b", "a{\\chftn {\\footnote \\chftn fn}}b", 1, 0},
     {"a \\{1>{\\b sub}<1\\} b", "a \\{1>{\\b sub}<1\\} b", 0, 0},
+    // The worked example of docs/formats/stored-segment-text.md.
+    {"Click \\tab2 {\\b here}\\{1>\\chftn{\\footnote \\chftn Note}<1\\}",
+     "Click \\tab2 {\\b here}\\{1>{\\chftn {\\footnote \\chftn fn}}<1\\}", 1, 0},
     // A literal "en" between two marks stays text.
     {"x\\{1>en<1\\}", "x\\{1>en<1\\}", 1, 0},
   };
@@ -139,6 +148,30 @@ TEST(RTFEmitDatabaseTest, WesternTextUnderAnotherLanguageReadsBackAsWritten)
     EXPECT_EQ(o_Formatted(o_Stored).substr(o_Formatted(o_Stored).find(' ') + 1),
               o_Formatted(o_Document).substr(o_Formatted(o_Document).find(' ') + 1))
       << qccz_Rtf;
+  }
+}
+
+TEST(RTFEmitDatabaseTest, TextAroundATagGroupStandsBare)
+{
+  // A group made by the internal-style pattern (ID TAG): the text outside
+  // it loses its formatting groups, the text inside keeps them; without
+  // such a group formatting is written as usual.
+  const std::unique_ptr<CT_RTF_Header> po =
+    po_Header("{\\rtf1\\ansi{\\stylesheet{Normal;}{\\*\\cs22\\cf2 quelixInternal;}}}");
+  CT_RTF_GroupPatterns o_Patterns;
+  CT_RTF_GroupPatterns::sv_AppendDefaults(&o_Patterns, po->pco_GetStyleSheet());
+  const std::pair<const char*, std::string_view> aao[] = {
+    {"{\\b x }{\\cs22\\cf2 <b>}{\\i y}", "x {\\cs22\\cf2 <b>}y"},
+    {"{\\b x }{\\cs22\\cf2 <b>}{\\b y}{\\cs22\\cf2 </b>}", "x {\\cs22\\cf2 <b>}y{\\cs22\\cf2 </b>}"},
+    {"{\\b x }{\\i y}", "{\\b x }{\\i y}"},
+  };
+  for (const auto& [qccz_Rtf, o_Expected] : aao)
+  {
+    CT_RTF_Text o_Text;
+    const std::string o_Items = o_Read(qccz_Rtf, &o_Text, po.get(), &o_Patterns);
+    CT_MemoryOutput o_Out;
+    CT_RTF_EmitDatabase(o_Out, &o_Text, 2, o_Text.n_GetItems(), 0);
+    EXPECT_EQ(o_Out.o_GetBytes(), o_Expected) << qccz_Rtf << "\n" << o_Items;
   }
 }
 }  // namespace

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
+
 using namespace rtf_paragraph_test;
 
 namespace
@@ -102,5 +105,45 @@ TEST(RTFEmitFileTest, UnitsInGroupsAndAroundFieldsReadBack)
     EXPECT_NE(o_Units.find("source 0"), std::string::npos) << qccz;
     const std::string o_File = o_Written(&o_Text, &o_Tag);
     EXPECT_EQ(o_Segment(o_File, &o_Again), o_Units) << qccz << "\n" << o_File;
+  }
+}
+
+TEST(RTFEmitFileTest, GeneratedUnitLayoutsReadBack)
+{
+  // Paragraphs of virgin text and TUs with random match values, formatted
+  // runs and footnote sub-segments, written with closed markers and
+  // segmented again: the same units, numbers and match values.
+  static const char* const saqccz_Text[] = {"Text ", "{\\b bold} ", "{\\i x}", "a\\{b\\}", "\\'e4 ", "\\tab "};
+  std::mt19937 o_Random(3636);
+  const CT_RTF_Formatting o_Tag = o_Words({{"v", 1}});
+  const auto o_Some = [&] { return std::string(saqccz_Text[o_Random() % std::size(saqccz_Text)]); };
+  for (int i = 0; i < 150; ++i)
+  {
+    std::string o_Rtf;
+    for (unsigned n_Unit = 1 + o_Random() % 4; n_Unit > 0; --n_Unit)
+    {
+      if (o_Random() % 2 == 0)
+        o_Rtf += o_Some();
+      std::string ao_Sides[2];
+      for (std::string& o_Side : ao_Sides)
+      {
+        o_Side = o_Some();
+        unsigned n_Sub = 0;
+        while (o_Random() % 3 == 0)
+        {
+          const std::string o_Number = std::to_string(++n_Sub);
+          const std::string o_Note = o_Some();
+          o_Side += "\\{" + o_Number + ">\\chftn{\\footnote \\chftn " + o_Note + "}<" + o_Number + "\\}";
+          o_Side += o_Some();
+        }
+      }
+      o_Rtf += "\\{0>" + ao_Sides[0] + "<\\}" + std::to_string(o_Random() % 101) + "\\{>" + ao_Sides[1] + "<0\\}";
+    }
+    o_Rtf += o_Some();
+    CT_RTF_Text o_Text, o_Again;
+    const std::string o_Units = o_Segment(o_Rtf, &o_Text);
+    ASSERT_EQ(o_Units.find('E'), std::string::npos) << o_Rtf << "\n" << o_Units;
+    const std::string o_File = o_Written(&o_Text, &o_Tag);
+    ASSERT_EQ(o_Segment(o_File, &o_Again), o_Units) << o_Rtf << "\n" << o_File;
   }
 }

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
+
 using namespace rtf_paragraph_test;
 
 namespace
@@ -61,3 +64,52 @@ TEST(RTFEmitTest, RangeLeavesNoGroupOpen)
   EXPECT_EQ(o_Written("a{\\b b}{\\b c}", 3), "{\\b bc}");
 }
 }  // namespace
+
+namespace
+{
+// A random paragraph in RTF: runs of text under random character words,
+// with syntax characters, 8-bit and Cyrillic characters, special
+// characters, fields and footnotes among them. The reader makes the
+// canonical text of it (equal formatting merged, the paragraph item first,
+// no empty strings).
+std::string o_RandomParagraph(std::mt19937& o_Random)
+{
+  static const char* const saqccz_Words[] = {"\\b", "\\i", "\\ul", "\\f1", "\\fs20", "\\cf1", "\\v", "\\lang1049", "\\super"};
+  static const char* const saqccz_Pieces[] = {
+    "word ", "a\\{b\\}", "c\\\\d", "\\'e4\\'f6", "\\u1046?\\u1078?", "\\tab ", "\\emdash ", "x\\~y", " ",
+    "{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}", "\\chftn{\\footnote \\chftn note}", "{\\*\\bkmkstart m}"};
+  std::string o = "\\pard\\plain ";
+  const unsigned n_Runs = 1 + o_Random() % 6;
+  for (unsigned n = 0; n < n_Runs; ++n)
+  {
+    std::string o_Run;
+    for (unsigned n_Piece = 1 + o_Random() % 3; n_Piece > 0; --n_Piece)
+      o_Run += saqccz_Pieces[o_Random() % std::size(saqccz_Pieces)];
+    std::string o_Words;
+    for (const char* qccz : saqccz_Words)
+      if (o_Random() % 4 == 0)
+        o_Words += qccz;
+    o += o_Words.empty() ? o_Run : "{" + o_Words + " " + o_Run + "}";
+  }
+  return o + "\\par ";
+}
+}  // namespace
+
+TEST(RTFEmitTest, GeneratedTextsReadBackSimilar)
+{
+  const std::unique_ptr<CT_RTF_Header> po =
+    po_Header("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f1\\fcharset204 Arial Cyr;}}"
+              "{\\colortbl;\\red255\\green0\\blue0;}}");
+  std::mt19937 o_Random(36);
+  for (int i = 0; i < 300; ++i)
+  {
+    const std::string o_Rtf = o_RandomParagraph(o_Random);
+    CT_RTF_Text o_Text, o_Again;
+    o_Read(o_Rtf, &o_Text, po.get());
+    CT_MemoryOutput o_Out;
+    CT_RTF_Emit(o_Out).vv_Emit(&o_Text, 1, o_Text.n_GetItems());
+    o_Read(o_Out.o_GetBytes(), &o_Again, po.get());
+    ASSERT_TRUE(o_Text.b_IsSimilar(&o_Again, CT_RTF_Text::es_CompareAll))
+      << o_Rtf << "\n" << o_Out.o_GetBytes() << "\n" << o_Formatted(o_Text) << "\n" << o_Formatted(o_Again);
+  }
+}
