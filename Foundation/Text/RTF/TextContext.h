@@ -244,13 +244,13 @@ protected:
   // The first main coarse segment after the target when it is virgin.
   CT_RTF_CoarseSegment* pco_GetVirginAfterTarget() const;
 
-  static et_Bookmark seo_IsBookmark(const CT_RTF_Item* pcco_Item);
+  et_Bookmark eo_IsBookmark(const CT_RTF_Item* pcco_Item) const;
   // Deletes the bookmarks among the items first..last - 1.
-  static void sv_ZapBookmarks(CT_RTF_Text* pco_Text, unsigned* pn_First, unsigned* pn_Last);
+  void v_ZapBookmarks(CT_RTF_Text* pco_Text, unsigned* pn_First, unsigned* pn_Last);
   // Narrows first..last - 1 so that it neither starts with paragraph items
   // or bookmarks nor ends with bookmarks, and moves the bookmarks inside
   // it out: starts before it, ends after it.
-  static void sv_SkipMoveBookmarks(CT_RTF_Text* pco_Text, unsigned* pn_First, unsigned* pn_Last);
+  void v_SkipMoveBookmarks(CT_RTF_Text* pco_Text, unsigned* pn_First, unsigned* pn_Last);
 
 private:
   // The state of the default constructor, over released members.

@@ -274,7 +274,7 @@ void CT_TextContext::v_BuildExternalFormattings(int b_Keep)
 
 // ---- bookmarks ----
 
-CT_TextContext::et_Bookmark CT_TextContext::seo_IsBookmark(const CT_RTF_Item* pcco_Item)
+CT_TextContext::et_Bookmark CT_TextContext::eo_IsBookmark(const CT_RTF_Item* pcco_Item) const
 {
   const auto* pcco = static_cast<const CT_RTF_Group*>(pcco_Item->vpv_IsKindOf(CT_RTF_Group::spcco_GetType()));
   if (!pcco)
@@ -288,31 +288,31 @@ CT_TextContext::et_Bookmark CT_TextContext::seo_IsBookmark(const CT_RTF_Item* pc
   return es_NoBookmark;
 }
 
-void CT_TextContext::sv_ZapBookmarks(CT_RTF_Text* pco_Text, unsigned* pn_First, unsigned* pn_Last)
+void CT_TextContext::v_ZapBookmarks(CT_RTF_Text* pco_Text, unsigned* pn_First, unsigned* pn_Last)
 {
   for (unsigned n = *pn_Last; n-- > *pn_First;)
-    if (seo_IsBookmark(pco_Text->pco_AtGetItem(n)) != es_NoBookmark)
+    if (eo_IsBookmark(pco_Text->pco_AtGetItem(n)) != es_NoBookmark)
     {
       pco_Text->v_DeleteItemsMarks(i(n), i(n));
       --*pn_Last;
     }
 }
 
-void CT_TextContext::sv_SkipMoveBookmarks(CT_RTF_Text* pco_Text, unsigned* pn_First, unsigned* pn_Last)
+void CT_TextContext::v_SkipMoveBookmarks(CT_RTF_Text* pco_Text, unsigned* pn_First, unsigned* pn_Last)
 {
   unsigned& n_First = *pn_First;
   unsigned& n_Last = *pn_Last;
   while (n_First < n_Last && (pco_IsA<CT_RTF_Paragraph>(pco_Text->pco_AtGetItem(n_First)) ||
-                              seo_IsBookmark(pco_Text->pco_AtGetItem(n_First)) != es_NoBookmark))
+                              eo_IsBookmark(pco_Text->pco_AtGetItem(n_First)) != es_NoBookmark))
     ++n_First;
-  while (n_Last > n_First + 1 && seo_IsBookmark(pco_Text->pco_AtGetItem(n_Last - 1)) != es_NoBookmark)
+  while (n_Last > n_First + 1 && eo_IsBookmark(pco_Text->pco_AtGetItem(n_Last - 1)) != es_NoBookmark)
     --n_Last;
   // Inside: starts go before the range (its first item moves up), ends
   // after it (its last item moves down).
   unsigned n = n_Last;
   while (n > n_First)
   {
-    const et_Bookmark eo = seo_IsBookmark(pco_Text->pco_AtGetItem(n - 1));
+    const et_Bookmark eo = eo_IsBookmark(pco_Text->pco_AtGetItem(n - 1));
     if (eo == es_BookmarkStart)
     {
       pco_Text->v_InMoveItems(i(n_First), i(n - 1), i(n - 1), pco_Text);

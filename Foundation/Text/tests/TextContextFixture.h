@@ -26,9 +26,9 @@ public:
   using CT_TextContext::pco_CreateCoarseSegment;
   using CT_TextContext::pco_GetMatchingCoarseSegment;
   using CT_TextContext::pco_GetVirginAfterTarget;
-  using CT_TextContext::seo_IsBookmark;
-  using CT_TextContext::sv_SkipMoveBookmarks;
-  using CT_TextContext::sv_ZapBookmarks;
+  using CT_TextContext::eo_IsBookmark;
+  using CT_TextContext::v_SkipMoveBookmarks;
+  using CT_TextContext::v_ZapBookmarks;
   using CT_TextContext::v_BuildExternalFormattings;
   using CT_TextContext::v_SetText;
   using CT_TextContext::v_SetUnit;

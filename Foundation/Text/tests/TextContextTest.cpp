@@ -165,7 +165,7 @@ TEST(TextContextBookmarkTest, BookmarksLeaveTheRange)
     CT_RTF_Text o_Text;
     coarse_layout::v_Build(&o_Text, so.qccz_Layout);
     unsigned n_First = so.n_First, n_Last = so.n_Last;
-    CT_OpenContext::sv_SkipMoveBookmarks(&o_Text, &n_First, &n_Last);
+    CT_OpenContext().v_SkipMoveBookmarks(&o_Text, &n_First, &n_Last);
     EXPECT_EQ(coarse_layout::o_Describe(o_Text), so.qccz_Text) << so.qccz_Layout;
     EXPECT_EQ(n_First, so.n_NewFirst) << so.qccz_Layout;
     EXPECT_EQ(n_Last, so.n_NewLast) << so.qccz_Layout;
@@ -173,7 +173,7 @@ TEST(TextContextBookmarkTest, BookmarksLeaveTheRange)
   CT_RTF_Text o_Text;
   coarse_layout::v_Build(&o_Text, "#bkmkstart|a|#bkmkend|b|#field");
   unsigned n_First = 1, n_Last = 6;
-  CT_OpenContext::sv_ZapBookmarks(&o_Text, &n_First, &n_Last);
+  CT_OpenContext().v_ZapBookmarks(&o_Text, &n_First, &n_Last);
   EXPECT_EQ(coarse_layout::o_Describe(o_Text), "a|b|#field");
   EXPECT_EQ(n_Last, 4u);
 }
