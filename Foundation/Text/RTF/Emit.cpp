@@ -122,8 +122,13 @@ void CT_RTF_Emit::vv_EmitControlItem(const CT_RTF_ControlItem* pcco_Item) { v_Em
 void CT_RTF_Emit::vv_EmitStringItem(const CT_RTF_StringItem* pcco_Item)
 {
   vv_EmitFormattingItem(pcco_Item);
+  vv_EmitCharacters(pcco_Item, 0, pcco_Item->pco_GetString()->o_GetText().size());
+}
+
+void CT_RTF_Emit::vv_EmitCharacters(const CT_RTF_StringItem* pcco_Item, size_t n_From, size_t n_Length)
+{
   const std::u16string_view o_Text = pcco_Item->pco_GetString()->o_GetText();
-  v_EmitText(o_Text.data(), o_Text.size(), static_cast<uint32_t>(pcco_Item->i_GetCodePage()));
+  v_EmitText(o_Text.data() + n_From, n_Length, static_cast<uint32_t>(pcco_Item->i_GetCodePage()));
 }
 
 void CT_RTF_Emit::vv_EmitSpecialItem(const CT_RTF_SpecialItem* pcco_Item)
@@ -211,9 +216,8 @@ void CT_RTF_Emit::vv_EmitNote(const CT_RTF_Note* pcco_Note)
     if (const auto* pcco_String = pco_IsA<CT_RTF_StringItem>(pcco_Item))
     {
       pcco_Last = pcco_String;
-      const std::u16string_view o_Text = pcco_String->pco_GetString()->o_GetText();
-      if (!o_Text.empty())
-        v_EmitText(o_Text.data(), 1, static_cast<uint32_t>(pcco_String->i_GetCodePage()));
+      if (!pcco_String->pco_GetString()->o_GetText().empty())
+        vv_EmitCharacters(pcco_String, 0, 1);
     }
     else if (const auto* pcco_Special = pco_IsA<CT_RTF_SpecialItem>(pcco_Item))
     {
@@ -229,10 +233,7 @@ void CT_RTF_Emit::vv_EmitNote(const CT_RTF_Note* pcco_Note)
   v_Append("}", 1);
   // The rest of the reference string is text that followed the mark.
   if (pcco_Last != nullptr && pcco_Last->pco_GetString()->o_GetText().size() > 1)
-  {
-    const std::u16string_view o_Text = pcco_Last->pco_GetString()->o_GetText();
-    v_EmitText(o_Text.data() + 1, o_Text.size() - 1, static_cast<uint32_t>(pcco_Last->i_GetCodePage()));
-  }
+    vv_EmitCharacters(pcco_Last, 1, pcco_Last->pco_GetString()->o_GetText().size() - 1);
 }
 
 void CT_RTF_Emit::vv_EmitAnnotation(const CT_RTF_Annotation* pcco_Annotation)

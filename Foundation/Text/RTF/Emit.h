@@ -130,6 +130,11 @@ protected:
   virtual void vv_EmitNote(const CT_RTF_Note* pcco_Note);
   virtual void vv_EmitAnnotation(const CT_RTF_Annotation* pcco_Annotation);
 
+  // Characters of a string item (a whole string, or a note's mark and the
+  // text after it) in the writer's text form: document text here, the
+  // stored form in the stored-segment writer.
+  virtual void vv_EmitCharacters(const CT_RTF_StringItem* pcco_Item, size_t n_From, size_t n_Length);
+
   void v_Append(const char* qcc_Bytes, size_t n_Length);
   void v_Append(const char* qccz_Bytes);
   void v_EmitControls(const CT_RTF_Controls* pcco_Controls) { sv_EmitControls(m_pco_Output, pcco_Controls); }

@@ -66,42 +66,27 @@ void CT_RTF_EmitDatabase::vv_EmitPosition(const CT_RTF_Position* pcco_Position)
   v_Append(o_Marker.data(), o_Marker.size());
 }
 
-namespace
-{
-// The data pointer of a marked placeholder: an address no caller can own.
-const char sc_NotePlaceholderMark = 0;
-}  // namespace
-
-void CT_RTF_EmitDatabase::sv_MarkNotePlaceholder(CT_RTF_StringItem* pco_Item)
-{
-  pco_Item->v_SetData(const_cast<char*>(&sc_NotePlaceholderMark));
-}
-
-bool CT_RTF_EmitDatabase::sb_IsNotePlaceholder(const CT_RTF_Item* pcco_Item)
-{
-  return pcco_Item->pv_GetData() == &sc_NotePlaceholderMark && pco_IsA<const CT_RTF_StringItem>(pcco_Item);
-}
-
 void CT_RTF_EmitDatabase::vv_EmitStringItem(const CT_RTF_StringItem* pcco_Item)
 {
-  static const unsigned sh_F = CT_RTF_Control::sh_GetKnownControl("f");
-  if (sb_IsNotePlaceholder(pcco_Item))
-  {
-    v_Append(sac_NotePlaceholder);
-    return;
-  }
+  if (pcco_Item->b_IsNotePlaceholder())
+    return v_Append(sac_NotePlaceholder);
   if (!m_b_TagGroup)
     vv_EmitFormattingItem(pcco_Item);
+  vv_EmitCharacters(pcco_Item, 0, pcco_Item->pco_GetString()->o_GetText().size());
+}
+
+void CT_RTF_EmitDatabase::vv_EmitCharacters(const CT_RTF_StringItem* pcco_Item, size_t n_From, size_t n_Length)
+{
+  static const unsigned sh_F = CT_RTF_Control::sh_GetKnownControl("f");
   const bool b_FontWritten =
     !m_b_TagGroup && pcco_Item->pco_GetFormatting()->pcco_GetControls()->n_GetItem(sh_F, nullptr) != 0;
   // Characters whose bytes the reader would decode in another page go as
   // \uN (a font the paragraph shares is not part of a segment's text).
-  const bool b_HighAsUnicode =
-    sn_ReaderPage(pcco_Item, b_FontWritten) != CT_CodePage::sn_Resolve(static_cast<uint32_t>(pcco_Item->i_GetCodePage()));
+  const uint32_t n_Page = CT_CodePage::sn_Resolve(static_cast<uint32_t>(pcco_Item->i_GetCodePage()));
+  const bool b_HighAsUnicode = sn_ReaderPage(pcco_Item, b_FontWritten) != n_Page;
   const std::u16string_view o_Text = pcco_Item->pco_GetString()->o_GetText();
   CT_MemoryOutput o_Bytes;
-  CT_RTF_Emit::sv_EmitStoredText(&o_Bytes, o_Text.data(), o_Text.size(),
-                                 static_cast<uint32_t>(pcco_Item->i_GetCodePage()), b_HighAsUnicode);
+  CT_RTF_Emit::sv_EmitStoredText(&o_Bytes, o_Text.data() + n_From, n_Length, n_Page, b_HighAsUnicode);
   v_Append(o_Bytes.o_GetBytes().data(), o_Bytes.o_GetBytes().size());
 }
 

@@ -4,7 +4,7 @@
 // CT_RTF_EmitDatabase writes the items from..to of a segment in a compact
 // 8-bit form, without header, so that equal segments give equal bytes and
 // stored text stays short. It differs from the base writer (Emit.h) in:
-//   - strings: the stored text form (Emit.h: bytes in the item's code page,
+//   - strings (and a note's mark with the text after it): the stored text form (Emit.h: bytes in the item's code page,
 //     '\', '{', '}' after a backslash, conflicting double-byte characters
 //     quoted, control characters and characters the page lacks escaped);
 //     characters above 0x7F go as \uN when the reader would decode their
@@ -29,10 +29,10 @@
 // "TAG"), strings outside such groups get no formatting switch; the text
 // inside them keeps its formatting groups.
 //
-// A string item marked as a note placeholder (sv_MarkNotePlaceholder: the
-// "fn" or "en" that moving a footnote body into the target leaves in the
-// source) is written as the note placeholder too. Any other string whose
-// text is just "fn" or "en" is text like any other.
+// A string item marked as a note placeholder (CT_RTF_StringItem::
+// b_IsNotePlaceholder, set by the code that replaced a note by it) is
+// written as "{\chftn {\footnote \chftn fn}}" and nothing else; a string
+// whose text merely is "fn" or "en" is text like any other.
 //
 // The writer works in its constructor. Errors: none of its own (the
 // output's sticky error is the output's). Threads: one writer per thread.
@@ -46,11 +46,6 @@ public:
   CT_RTF_EmitDatabase(CT_Output& o_Output, const CT_RTF_Text* pcco_Text, unsigned n_From, unsigned n_To,
                       int b_NotesAsPlaceholders);
 
-  // Marks the item as a note placeholder (through its data pointer, which
-  // copies keep); a marked item is one.
-  static void sv_MarkNotePlaceholder(CT_RTF_StringItem* pco_Item);
-  static bool sb_IsNotePlaceholder(const CT_RTF_Item* pcco_Item);
-
 protected:
   void vv_EmitPosition(const CT_RTF_Position* pcco_Position) override;
   void vv_EmitStringItem(const CT_RTF_StringItem* pcco_Item) override;
@@ -59,6 +54,7 @@ protected:
   void vv_EmitParagraph(const CT_RTF_Paragraph* pcco_Paragraph) override;
   void vv_EmitField(const CT_RTF_Field* pcco_Field) override;
   void vv_EmitNote(const CT_RTF_Note* pcco_Note) override;
+  void vv_EmitCharacters(const CT_RTF_StringItem* pcco_Item, size_t n_From, size_t n_Length) override;
 
 private:
   bool m_b_NotesAsPlaceholders;

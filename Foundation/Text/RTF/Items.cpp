@@ -123,6 +123,7 @@ void CT_RTF_StringItem::sv_Init()
 void CT_RTF_StringItem::vv_Set()
 {
   m_o_String.vv_Clear();
+  m_b_NotePlaceholder = false;
   CT_RTF_FormattingItem::vv_Set();
 }
 
@@ -133,6 +134,7 @@ void CT_RTF_StringItem::v_Copy(const CT_RTF_StringItem* pcco_Other)
   m_o_String.vv_Clear();
   CT_RTF_FormattingItem::v_Copy(pcco_Other);
   m_o_String = pcco_Other->m_o_String;
+  m_b_NotePlaceholder = pcco_Other->m_b_NotePlaceholder;
 }
 
 CT_RTF_Item* CT_RTF_StringItem::vpco_Copy() const

@@ -118,7 +118,8 @@ class QLX_TEXT_API CT_RTF_StringItem : public CT_RTF_FormattingItem
 public:
   CT_RTF_StringItem() = default;
   explicit CT_RTF_StringItem(const CT_RTF_StringItem* pcco_Other)
-    : CT_RTF_FormattingItem(pcco_Other), m_o_String(pcco_Other->m_o_String)
+    : CT_RTF_FormattingItem(pcco_Other), m_o_String(pcco_Other->m_o_String),
+      m_b_NotePlaceholder(pcco_Other->m_b_NotePlaceholder)
   {
   }
   explicit CT_RTF_StringItem(CT_Type* pco_Type) : CT_RTF_FormattingItem(pco_Type) {}
@@ -126,10 +127,12 @@ public:
   CT_RTF_StringItem(const CT_RTF_StringItem&) = delete;
   CT_RTF_StringItem& operator=(const CT_RTF_StringItem&) = delete;
 
-  // Empties the string, then the formatting-item reset.
+  // Empties the string and clears the placeholder mark, then the
+  // formatting-item reset.
   void vv_Set() override;
   CT_RTF_Item* vpco_Copy() const override;
-  // The formatting-item test and exactly equal text.
+  // The formatting-item test and exactly equal text (the placeholder mark
+  // is not compared).
   bool vb_IsSimilar(const CT_RTF_Item* pcco_Other, CT_RTF_Text::et_CompareFlags eo_Flags) const override;
   // The formatting-item print, then <"text"> (the text in the system page).
   void vv_Print(unsigned n_Level) const override;
@@ -137,6 +140,13 @@ public:
   CT_UString* pco_GetString() { return &m_o_String; }
   const CT_UString* pco_GetString() const { return &m_o_String; }
   void v_Copy(const CT_RTF_StringItem* pcco_Other);
+
+  // The mark of a footnote placeholder: the string stands for a note whose
+  // text is kept elsewhere (as a sub-segment). Set by the code that puts
+  // the placeholder in; stored segment text writes a marked item as the
+  // note placeholder, whatever its characters. Copies and splits keep it.
+  bool b_IsNotePlaceholder() const { return m_b_NotePlaceholder; }
+  void v_SetNotePlaceholder(bool b) { m_b_NotePlaceholder = b; }
 
   // Splits the item at character offset n_At: a copy with the characters
   // from n_At on goes into the item's text right after it, and this item
@@ -149,6 +159,7 @@ public:
 
 private:
   CT_UString m_o_String;
+  bool m_b_NotePlaceholder = false;
 };
 
 class QLX_TEXT_API CT_RTF_SpecialItem : public CT_RTF_FormattingItem

@@ -35,7 +35,7 @@
 // from the source's note sub-segments into the target's, leaving a
 // superscript "fn" or "en" placeholder in the source, marked so that the
 // stored-segment writer stores it as the note placeholder
-// (CT_RTF_EmitDatabase::sv_MarkNotePlaceholder), and back; the fonts and character styles that
+// (CT_RTF_StringItem::b_IsNotePlaceholder), and back; the fonts and character styles that
 // inserted text uses are added to the new header.
 //
 // Errors: the sticky error (CT_ErrorManager). The failing step sets its

@@ -2,7 +2,6 @@
 #include "Foundation/Text/RTF/TextContext.h"
 
 #include "Foundation/Text/RTF/BuildFine.h"
-#include "Foundation/Text/RTF/EmitDatabase.h"
 #include "Foundation/Text/RTF/FineSegment.h"
 #include "Foundation/Text/RTF/Note.h"
 #include "Foundation/Text/RTF/TextActors.h"
@@ -143,7 +142,7 @@ void CT_TextContext::v_PlaceFootnotes()
     auto* pco_Placeholder = new CT_RTF_StringItem;
     *pco_Placeholder->pco_GetString() = pco_TargetNote->eo_GetType() == CT_RTF_Note::es_Footnote ? u"fn" : u"en";
     pco_Placeholder->pco_GetFormatting()->n_TakeItem(sh_SUPER, 1, nullptr);
-    CT_RTF_EmitDatabase::sv_MarkNotePlaceholder(pco_Placeholder);
+    pco_Placeholder->v_SetNotePlaceholder(true);
     m_pco_Text->v_InTakeItem(i(n_At), pco_Placeholder);
   }
 }

@@ -89,6 +89,9 @@ TEST(RTFEmitDatabaseTest, WritesTheCompactFormAndReadsBackToTheSameBytes)
     // Notes in full, or the placeholder; sub-segment markers.
     {"a\\chftn{\\footnote \\chftn note}b", "a\\chftn{\\footnote \\chftn note}b", 0, 0},
     {"a\\chftn{\\footnote \\chftn note}b", "a{\\chftn {\\footnote \\chftn fn}}b", 1, 0},
+    // A note's mark is a character of the string before it, written in the
+    // stored form too (as "\'04" it would come back as a special character).
+    {"x\\u4?{\\footnote y}z", "x\\u4?{\\footnote y}z", 0, 0},
     {"a \\{1>{\\b sub}<1\\} b", "a \\{1>{\\b sub}<1\\} b", 0, 0},
     // The worked example of docs/formats/stored-segment-text.md.
     {"Click \\tab2 {\\b here}\\{1>\\chftn{\\footnote \\chftn Note}<1\\}",
@@ -173,5 +176,26 @@ TEST(RTFEmitDatabaseTest, TextAroundATagGroupStandsBare)
     CT_RTF_EmitDatabase(o_Out, &o_Text, 2, o_Text.n_GetItems(), 0);
     EXPECT_EQ(o_Out.o_GetBytes(), o_Expected) << qccz_Rtf << "\n" << o_Items;
   }
+}
+
+TEST(RTFEmitDatabaseTest, OnlyMarkedStringsBecomeTheNotePlaceholder)
+{
+  // "a", "fn", "b" and "en" as string items (the words keep them apart).
+  CT_RTF_Text o_Text;
+  o_Read("a{\\b fn}{\\i b}{\\b en}", &o_Text);
+  ASSERT_EQ(o_Text.n_GetItems(), 5u) << o_Formatted(o_Text);
+  const auto o_Stored = [](const CT_RTF_Text* pcco) {
+    CT_MemoryOutput o_Out;
+    CT_RTF_EmitDatabase(o_Out, pcco, 2, pcco->n_GetItems(), 0);
+    return std::string(o_Out.o_GetBytes());
+  };
+  EXPECT_EQ(o_Stored(&o_Text), "a{\\b fn}{\\i b}{\\b en}");
+  // Marked by its maker: the placeholder, whatever the characters; a copy
+  // of the text keeps the mark.
+  static_cast<CT_RTF_StringItem*>(o_Text.pco_AtGetItem(3))->v_SetNotePlaceholder(true);
+  static_cast<CT_RTF_StringItem*>(o_Text.pco_AtGetItem(4))->v_SetNotePlaceholder(true);
+  const std::unique_ptr<CT_RTF_Text> po_Copy(o_Text.pco_Copy());
+  for (const CT_RTF_Text* pcco : {&o_Text, po_Copy.get()})
+    EXPECT_EQ(o_Stored(pcco), "a{\\chftn {\\footnote \\chftn fn}}{\\chftn {\\footnote \\chftn fn}}{\\b en}");
 }
 }  // namespace
