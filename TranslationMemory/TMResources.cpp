@@ -4,6 +4,7 @@
 #include "Platform/Basis/Containers/Buffer.h"
 #include "Platform/Basis/Core/LittleEndian.h"
 #include "TranslationMemory/AppError.h"
+#include "TranslationMemory/TMResourceNumbers.h"
 #include "TranslationMemory/TMSetupBlock.h"
 #include "TranslationMemory/TranslationMemory.h"
 
@@ -12,17 +13,17 @@
 
 namespace
 {
-constexpr unsigned sn_SetupResource = 1;
-constexpr unsigned sn_TextFieldResource = 2;
-constexpr unsigned sn_AttributeResource = 3;
-constexpr unsigned sn_UserResource = 5;
-constexpr unsigned sn_RulesResource = 9;
-constexpr unsigned sn_SourceFontResource = 10;
-constexpr unsigned sn_TargetFontResource = 11;
-constexpr unsigned sn_StyleResource = 12;
-constexpr unsigned sn_VariableListResource = 13;
-constexpr unsigned sn_PasswordResource = 14;
-constexpr unsigned sn_ValueResourceBase = 0x40000;
+constexpr unsigned sn_SetupResource = tm_resources::sn_Setup;
+constexpr unsigned sn_TextFieldResource = tm_resources::sn_TextFields;
+constexpr unsigned sn_AttributeResource = tm_resources::sn_Attributes;
+constexpr unsigned sn_UserResource = tm_resources::sn_Users;
+constexpr unsigned sn_RulesResource = tm_resources::sn_Rules;
+constexpr unsigned sn_SourceFontResource = tm_resources::sn_SourceFonts;
+constexpr unsigned sn_TargetFontResource = tm_resources::sn_TargetFonts;
+constexpr unsigned sn_StyleResource = tm_resources::sn_Styles;
+constexpr unsigned sn_VariableListResource = tm_resources::sn_VariableLists;
+constexpr unsigned sn_PasswordResource = tm_resources::sn_Passwords;
+constexpr unsigned sn_ValueResourceBase = tm_resources::sn_ValueBase;
 
 // Text resources hold the string with its terminator: bytes for 8-bit
 // text, little-endian 16-bit units for UTF-16 text.
@@ -86,8 +87,28 @@ void CT_TranslationMemory::v_PutList(unsigned n_Resource, const CT_StringOrdinal
   v_PutResource(n_Resource, &o_Bytes, b_Add);
 }
 
+void CT_TranslationMemory::v_ReadUserListLocked() { v_GetList<CT_UString>(sn_UserResource, m_pco_Users); }
+
+void CT_TranslationMemory::v_WriteUserListLocked() { v_PutList<CT_UString>(sn_UserResource, m_pco_Users, false); }
+
+void CT_TranslationMemory::v_MergeUserListLocked()
+{
+  // Other processes may have added users since this one read the list: the
+  // stored names keep their numbers, and names known only here follow.
+  CT_StringOrdinalMap o_Here(*m_pco_Users);
+  v_ReadUserListLocked();
+  QLX_RETURN_IF_ERROR();
+  const unsigned n_Stored = m_pco_Users->n_GetCount();
+  for (unsigned n = 1; n <= o_Here.n_GetCount(); ++n)
+    m_pco_Users->n_Insert(o_Here.pcco_Get(n));
+  if (m_pco_Users->n_GetCount() != n_Stored)
+    v_WriteUserListLocked();
+}
+
 void CT_TranslationMemory::v_PutResource(unsigned n_Resource, const CT_Buffer* pcco_Bytes, bool b_Add)
 {
+  if (m_pf_ResourceSpy != nullptr)
+    m_pf_ResourceSpy(m_pv_ResourceSpyContext, b_Add, n_Resource);
   if (b_Add)
     pcco_GetDataFile()->vv_AddResource(n_Resource, pcco_Bytes);
   else
@@ -210,7 +231,10 @@ void CT_TranslationMemory::v_WriteResources(unsigned n_KnownAttributes, bool b_N
     v_PutList<CT_CString>(sn_ValueResourceBase + a, pcco_Map ? pcco_Map : &o_Empty, b_New || a > n_KnownAttributes);
     QLX_RETURN_IF_ERROR();
   }
-  v_PutList<CT_UString>(sn_UserResource, m_pco_Users, b_New);
+  if (b_New)
+    v_PutList<CT_UString>(sn_UserResource, m_pco_Users, true);
+  else
+    v_MergeUserListLocked();
   QLX_RETURN_IF_ERROR();
   v_PutList<CT_CString>(sn_VariableListResource, m_pco_VariableLists, b_New);
   QLX_RETURN_IF_ERROR();

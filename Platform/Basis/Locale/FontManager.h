@@ -16,6 +16,11 @@
 // enumeration to ask, so the caller decides (the text library takes the
 // default character set of the document's language).
 //
+// sv_GetSystemDefaultFont answers the system's default face and point size
+// for a language: the pinned "DejaVu Sans" at 8 points, except for Chinese
+// (simplified or traditional by region), Japanese and Korean, which get the
+// matching Noto Sans CJK face, since the pinned faces hold no ideographs.
+//
 // Costs: one scan of a table of fifteen rows. Threads: every member may be
 // called from any thread. Nothing fails.
 #pragma once
@@ -24,6 +29,8 @@
 
 #include <string_view>
 
+class CT_String;
+
 class QLX_BASIS_API CT_FontManager
 {
 public:
@@ -31,4 +38,7 @@ public:
   // True with the set in *pi_CharacterSet when the face name has a script
   // suffix; false (the output untouched) for any other name.
   static bool sb_GetCharset(std::u16string_view o_FaceName, int* pi_CharacterSet);
+  // The default face into *pco_Face and its size into *pi_Size (either may
+  // be null) for a Windows language id; 0 asks for the user's language.
+  static void sv_GetSystemDefaultFont(CT_String* pco_Face, int* pi_Size, unsigned n_LanguageID = 0);
 };
