@@ -30,6 +30,7 @@
 
 #include <cstdint>
 
+class CT_RTF_FineSegment;
 class CT_RTF_Group;
 
 class QLX_TEXT_API CT_RTF_CoarseSegment : public CT_RTF_Mark
@@ -93,6 +94,13 @@ public:
   // when that sub-segment does not exist.
   CT_RTF_Group* pco_GetSubSegmentTextItem(unsigned n_Number) const;
   CT_RTF_Group* pco_GetSubSegmentTextItemAt(unsigned n) const;
+
+  // Fine segments (FineSegment.h) that lie wholly between this segment's
+  // two positions, in text order (by their start positions); 0 or null
+  // when the segment is not whole in a text.
+  unsigned n_GetFineSegments() const;
+  // The n-th of them (1-based); null when there are fewer.
+  CT_RTF_FineSegment* pco_GetFineSegmentAt(unsigned n) const;
 
   // The segment that holds the item, walking the positions back from it:
   //   - a position of a main segment (number 0) has none: null;

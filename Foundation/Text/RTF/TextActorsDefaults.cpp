@@ -9,6 +9,7 @@
 #include "Foundation/Text/RTF/Scanner.h"
 #include "Foundation/Text/RTF/Group.h"
 #include "Foundation/Text/RTF/TextActors.h"
+#include "Foundation/Text/RTF/TextActorsInt.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Locale/FontManager.h"
 #include "Platform/Basis/Locale/LocaleInfo.h"
@@ -59,9 +60,10 @@ void sv_BuildTable(Table* pco_Table, const CT_CString* pcco_Rtf)
   if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
     QLX_ADD_LOCATION();
 }
+}  // namespace
 
-// Appends a copy of the font n of `from` to `to` when `to` lacks it.
-void sv_CopyFont(const CT_RTF_FontTable* pcco_From, CT_RTF_FontTable* pco_To, int i_Number, int i_UseDelta)
+void text_actors::sv_CopyFont(const CT_RTF_FontTable* pcco_From, CT_RTF_FontTable* pco_To, int i_Number,
+                              int i_UseDelta)
 {
   if (pco_To->n_GetFont(i_Number) != 0)
     return;
@@ -73,8 +75,7 @@ void sv_CopyFont(const CT_RTF_FontTable* pcco_From, CT_RTF_FontTable* pco_To, in
   }
 }
 
-// Appends a copy of character style n of `from` to `to` when `to` lacks it.
-void sv_CopyStyle(const CT_RTF_StyleSheet* pcco_From, CT_RTF_StyleSheet* pco_To, int i_Number, int i_UseDelta)
+void text_actors::sv_CopyStyle(const CT_RTF_StyleSheet* pcco_From, CT_RTF_StyleSheet* pco_To, int i_Number, int i_UseDelta)
 {
   static const unsigned sh_CS = CT_RTF_Control::sh_GetControl("cs");
   if (pco_To->n_GetStyle(sh_CS, i_Number) != 0)
@@ -86,7 +87,6 @@ void sv_CopyStyle(const CT_RTF_StyleSheet* pcco_From, CT_RTF_StyleSheet* pco_To,
     pco_To->v_AtTakeStyle(0, pco);
   }
 }
-}  // namespace
 
 // ---- defaults ----
 
@@ -171,7 +171,7 @@ void CT_TextActors::sv_GetUsedFontsStyles(const CT_RTF_Text* pcco_Text, const CT
     const CT_RTF_Controls* pcco_Pairs = pcco_Item->pco_GetFormatting()->pcco_GetControls();
     int i_Font = 0;
     if (b_Fonts && pcco_Pairs->n_GetItem(sh_F, &i_Font) != 0)
-      sv_CopyFont(pcco_Fonts, pco_UsedFonts, i_Font, 0);
+      text_actors::sv_CopyFont(pcco_Fonts, pco_UsedFonts, i_Font, 0);
     if (b_Styles)
       for (unsigned n = 1; n <= pcco_Pairs->n_GetItems(); ++n)
       {
@@ -179,7 +179,7 @@ void CT_TextActors::sv_GetUsedFontsStyles(const CT_RTF_Text* pcco_Text, const CT
         int i_Style = 0;
         pcco_Pairs->v_AtGetItem(n, &h, &i_Style);
         if (h == sh_CS)
-          sv_CopyStyle(pcco_Styles, pco_UsedStyles, i_Style, 0);
+          text_actors::sv_CopyStyle(pcco_Styles, pco_UsedStyles, i_Style, 0);
       }
   };
   while (!ao_Stack.empty())

@@ -158,11 +158,12 @@ unsigned CT_TextActors::sn_ResizeSegment(int i_Direction, const CT_CString* pcco
         break;
       n_Result = n_Sum;
     }
-    else
+    else if (n_Sum > n_Offset)
     {
+      // Only an end after the offset: the last end before it is no
+      // answer to a resize forward.
       n_Result = n_Sum;
-      if (n_Sum > n_Offset)
-        break;
+      break;
     }
   }
   return n_Result == n_Offset ? 0 : n_Result;

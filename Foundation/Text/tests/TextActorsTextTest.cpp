@@ -234,6 +234,7 @@ TEST(TextActorsSentenceTest, ResizeFindsTheNeighbouringEnd)
   } aso[] = {
     {0, 17, 17},  // not parsed
     {1, 0, 8},   {1, 8, 20},  {1, 10, 20}, {1, 30, 0},  // no end after the last
+    {1, 35, 0},                                          // nor beyond the text
     {-1, 20, 8}, {-1, 21, 20}, {-1, 8, 0},              // none before the first
   };
   for (const auto& so : aso)
