@@ -102,7 +102,7 @@ public:
 
   int n_Source = 0;         // 1 when this is the unit's source variant
   unsigned n_Locale = 0;    // the language as a locale id; 0 unknown
-  CT_UString o_Language;    // the language code as the file gave it
+  CT_UString o_Language;    // the language code as the file gives it; the writer's xml:lang when set
   std::vector<std::unique_ptr<CT_TMXSegPart>> apco_Content;
 };
 
@@ -158,6 +158,7 @@ public:
   CT_UString o_OTmf;
   unsigned n_AdminLang = 0;  // a locale id
   unsigned n_SrcLang = 0;    // a language id; 0 is "*all*"
+  CT_UString o_SrcLanguage;  // the srclang code as the file gives it; the writer's srclang when set
   unsigned n_DataType = eo_DataPlainText;
   unsigned n_Flags = 0;
   CT_Time o_CreationDate{0};

@@ -133,10 +133,13 @@ void CT_TMXOutput::v_EmitHeader(const CT_TMXHeader* pcco_Header)
   v_Attribute(o_Out, "creationtoolversion", o.o_CreationToolVersion.o_GetText());
   v_Attribute(o_Out, "segtype", std::string(aqccz_SegTypes[o.n_SegType < 4 ? o.n_SegType : 2]));
   v_Attribute(o_Out, "o-tmf", o.o_OTmf.o_GetText());
-  std::string o_Admin = CT_TMXValues::so_LanguageCode(o.n_AdminLang);
+  const std::string o_Admin = CT_TMXValues::so_LanguageCode(o.n_AdminLang);
   v_Attribute(o_Out, "adminlang", o_Admin.empty() ? std::string("en-US") : o_Admin);
-  std::string o_Source = CT_TMXValues::so_LanguageCode(o.n_SrcLang);
-  v_Attribute(o_Out, "srclang", o_Source.empty() ? std::string("*all*") : o_Source);
+  const std::string o_Source = CT_TMXValues::so_LanguageCode(o.n_SrcLang);
+  if (o.o_SrcLanguage.vn_GetLength() != 0)
+    v_Attribute(o_Out, "srclang", o.o_SrcLanguage.o_GetText());
+  else
+    v_Attribute(o_Out, "srclang", o_Source.empty() ? std::string("*all*") : o_Source);
   v_Attribute(o_Out, "datatype",
               std::string(o.n_DataType == CT_TMXHeader::eo_DataPlainText ? "plaintext" : "unknown"));
   v_DateAttribute(o_Out, "creationdate", o.o_CreationDate);
@@ -174,11 +177,10 @@ void CT_TMXOutput::v_EmitTU(const CT_TMXTU* pcco_Unit)
   for (const auto& pco_Variant : o.apco_Variants)
   {
     o_Out += "      <tuv";
-    std::string o_Lang = CT_TMXValues::so_LanguageCode(pco_Variant->n_Locale);
-    if (o_Lang.empty())
+    if (pco_Variant->o_Language.vn_GetLength() != 0)
       v_Attribute(o_Out, "xml:lang", pco_Variant->o_Language.o_GetText());
     else
-      v_Attribute(o_Out, "xml:lang", o_Lang);
+      v_Attribute(o_Out, "xml:lang", CT_TMXValues::so_LanguageCode(pco_Variant->n_Locale));
     o_Out += "><seg>";
     for (const auto& pco_Part : pco_Variant->apco_Content)
     {

@@ -13,6 +13,10 @@
 // XML 1.0 cannot carry (controls other than tab, line feed and carriage
 // return, U+FFFE, U+FFFF, unpaired surrogates) are left out.
 //
+// Languages: a variant's xml:lang and the header's srclang are their codes
+// when the model holds them, else the codes of their locale and language
+// ids (the header's "*all*" for 0).
+//
 // Units: dates that are 0 and empty ids are left out, as is a usage count of
 // 0. A unit without variants is not written, since TMX requires at least one.
 // Inline parts are written as <ph> holding their text (the model keeps no

@@ -235,7 +235,10 @@ void CT_TMXParser::CT_State::v_Start(const char* qccz_Name, const XML_Char** aqc
           if (std::strcmp(qccz, "plaintext") == 0)
             o.n_DataType = CT_TMXHeader::eo_DataPlainText;
         o.n_AdminLang = CT_TMXValues::sn_LocaleOfCode(qccz_OrEmpty(qccz_Attribute(aqccz_Attributes, "adminlang")));
-        m_o_HeaderSource = so_ReadLang(qccz_Attribute(aqccz_Attributes, "srclang"));
+        const char* qccz_Source = qccz_Attribute(aqccz_Attributes, "srclang");
+        if (qccz_Source != nullptr)
+          o.o_SrcLanguage = o_Utf16(qccz_Source);
+        m_o_HeaderSource = so_ReadLang(qccz_Source);
         if (m_o_HeaderSource.n_Primary != 0)
           o.n_SrcLang = CT_Language::sn_MakeLanguageID(m_o_HeaderSource.n_Primary, m_o_HeaderSource.n_Sub);
         v_ReadDate(qccz_Attribute(aqccz_Attributes, "creationdate"), &o.o_CreationDate);
