@@ -32,6 +32,8 @@
 #include <cstdint>
 
 class CT_AttributeValueSet;
+class CT_DatabaseDataFile;
+struct st_TMExchangeSettings;
 class CT_LinguisticTools;
 class CT_RTF_FontTable;
 class CT_RTF_GroupPatterns;
@@ -94,6 +96,7 @@ public:
   CT_StringOrdinalMap* pco_GetAttributeNames() const { return m_pco_Attributes; }
   unsigned n_GetValueMapCount() const { return m_apco_ValueMaps.n_GetCount(); }
   st_MatchPenalties* pso_GetPenalties() { return &m_so_Penalties; }
+  const CT_StringNumberMap* pcco_GetPenaltyUsers() const { return m_pco_PenaltyUsers; }
   CT_RTF_Header* pco_GetHeader() const { return m_pco_Header; }
   const CT_LinguisticTools* pcco_GetSourceTools() const { return m_pco_SourceTools; }
   const CT_LinguisticTools* pcco_GetTargetTools() const { return m_pco_TargetTools; }
@@ -184,6 +187,20 @@ public:
   // The default formattings: "f" the side's font number, "fs" 24 for
   // Chinese, Japanese and Korean, else 20.
   void v_SetDefaultFormattings();
+
+  // ---- exchange files (Exchange/TMExport.cpp)
+  // Writes every TU with a source segment into the exchange file (made
+  // anew) under a read lock, speaking 5008 (the file's name), 5009
+  // (exported, read) every 250 records and 5010 (exported, read) at the
+  // end; a unit counts as exported when the file took it. An exchange file
+  // (CT_TMFile) is written under a temporary name and put in place only
+  // when complete; a failure leaves the error pending, speaks no 5010 and
+  // leaves the target as it was.
+  void v_Export(CT_DatabaseDataFile* pco_File);
+  // Exports into the settings' file in the format of its code: 0 TM-DOS, 1
+  // and 2 the machine-translation variants, 4 TM-WIN 1.x, 5 TM-WIN 2.x;
+  // another code is refused with 50008 and nothing is created.
+  void v_ExportFile(const st_TMExchangeSettings* pcso_Settings);
 
 private:
   void v_Init();

@@ -120,6 +120,9 @@ public:
   // the windows stay alive; the program sets it (null: none).
   using pf_MessagePump = void (*)();
   static void sv_SetMessagePump(pf_MessagePump pf_Pump);
+  // Calls the message pump once (nothing when none is set); for the
+  // engine's own long loops.
+  static void sv_PumpMessages();
 
   // Makes the objects of the set named by the file (nothing is opened): a
   // record database with its data file, the identity map when i_IdentityMap

@@ -69,6 +69,8 @@ void CT_MatrixDatabase::sv_SetMessagePump(pf_MessagePump pf_Pump)
   spf_Pump = pf_Pump;
 }
 
+void CT_MatrixDatabase::sv_PumpMessages() { v_Pump(); }
+
 unsigned CT_MatrixDatabase::sn_ExtraFeatures(unsigned n_Suggested, unsigned n_Records,
                                              CT_Language::et_Primary eo_Primary)
 {

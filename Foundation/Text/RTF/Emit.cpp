@@ -80,6 +80,15 @@ void CT_RTF_Emit::v_CloseFormatting()
   m_pcco_Open = nullptr;
 }
 
+void CT_RTF_Emit::v_EmitTag(const char* qccz_Tag, const CT_RTF_Formatting* pcco_Formatting)
+{
+  v_Append("\r\n{\\plain ");
+  if (pcco_Formatting != nullptr)
+    v_EmitControls(pcco_Formatting->pcco_GetControls());
+  v_Append(qccz_Tag);
+  v_Append("}", 1);
+}
+
 void CT_RTF_Emit::vv_EmitFormattingItem(const CT_RTF_FormattingItem* pcco_Item)
 {
   const CT_RTF_Formatting* pcco_Formatting = pcco_Item->pco_GetFormatting();

@@ -137,9 +137,13 @@ protected:
   }
   // Closes the open formatting group, if any.
   void v_CloseFormatting();
+  // A marker in a group of its own: CR LF, "{\plain ", the formatting's
+  // control list (none for null), the tag's bytes as given, "}".
+  void v_EmitTag(const char* qccz_Tag, const CT_RTF_Formatting* pcco_Formatting);
   // A group's content as a text of its own.
   void v_EmitContent(const CT_RTF_Group* pcco_Group);
 
+  CT_Output& ro_GetOutput() const { return *m_pco_Output; }
   const CT_RTF_Text* pcco_GetText() const { return m_pcco_Text; }
   const CT_RTF_Formatting* pcco_GetOpenFormatting() const { return m_pcco_Open; }
   void v_SetOpenFormatting(const CT_RTF_Formatting* pcco_Open) { m_pcco_Open = pcco_Open; }

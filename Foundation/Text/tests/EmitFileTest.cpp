@@ -1,0 +1,106 @@
+// The transfer-file writer: a closed TU with sub-segments as bytes (CR LF
+// places, markers in the tag formatting, the source hidden), and texts with
+// TUs written, read and segmented again into the same units.
+#include "Foundation/Text/RTF/EmitFile.h"
+#include "Foundation/Text/tests/DocumentUnits.h"
+#include "Foundation/Text/tests/ParagraphFixture.h"
+#include "Platform/Basis/Streams/Output.h"
+
+#include <gtest/gtest.h>
+
+using namespace rtf_paragraph_test;
+
+namespace
+{
+CT_RTF_Formatting o_Words(std::initializer_list<std::pair<const char*, int>> ao)
+{
+  CT_RTF_Formatting o;
+  for (const auto& [qccz, i] : ao)
+    o.n_TakeItem(CT_RTF_Control::sh_GetKnownControl(qccz), i, nullptr);
+  return o;
+}
+
+// The fragment read and segmented as a document paragraph; its units one a
+// line, or the marker error.
+std::string o_Segment(std::string_view o_Rtf, CT_RTF_Text* pco_Text)
+{
+  o_Read(o_Rtf, pco_Text);
+  rtf_units::st_Units so;
+  rtf_units::v_SegmentParagraph(pco_Text, 1, &so);
+  std::string o = so.n_Error != 0 ? "E" + std::to_string(so.n_Error) + "\n" : "";
+  for (const rtf_units::st_Segment& so_Segment : so.aso_Segments)
+    o += rtf_units::o_Line(so_Segment) + "\n";
+  return o;
+}
+
+std::string o_Written(const CT_RTF_Text* pcco_Text, const CT_RTF_Formatting* pcco_Tag)
+{
+  CT_MemoryOutput o_Out;
+  CT_RTF_EmitFile(o_Out, pcco_Text, 1, pcco_Text->n_GetItems(), pcco_Tag);
+  return std::string(o_Out.o_GetBytes());
+}
+}  // namespace
+
+TEST(RTFEmitFileTest, WritesAClosedUnitWithItsSubSegments)
+{
+  CT_RTF_Text o_Text;
+  const std::string o_Units =
+    o_Segment("In \\{0>{\\b Hallo}\\{1>{\\i x}<1\\}<\\}87\\{>Hello \\{1>y<1\\}<0\\} out", &o_Text);
+  EXPECT_EQ(o_Units, "virgin 0 In \nsource 0 (87) Hallox\nsource 1 x\ntarget 0 Hello y\ntarget 1 y\nvirgin 0  out\n");
+  const CT_RTF_Formatting o_Tag = o_Words({{"cs", 20}, {"v", 1}});
+  const std::string o_File = o_Written(&o_Text, &o_Tag);
+  EXPECT_EQ(o_File,
+            "\r\n\\plain "
+            "\r\nIn "
+            "\r\n{\\plain \\cs20\\v \\{0>}{\\v "
+            // A sub-segment's tag leaves the open group open around it.
+            "\r\n{\\b Hallo"
+            "\r\n{\\plain \\cs20\\v \\{1>}"
+            "\r\n}{\\i x"
+            "\r\n{\\plain \\cs20\\v <1\\}}}}"
+            "\r\n{\\plain \\cs20\\v <\\}87\\{>}\r\n"
+            "{"
+            "\r\nHello "
+            "\r\n{\\plain \\cs20\\v \\{1>}"
+            "\r\ny"
+            "\r\n{\\plain \\cs20\\v <1\\}}}"
+            "\r\n{\\plain \\cs20\\v <0\\}}"
+            "\r\n out");
+  // Read and segmented again: the same units.
+  CT_RTF_Text o_Again;
+  EXPECT_EQ(o_Segment(o_File, &o_Again), o_Units) << o_File;
+
+  // Formatting given to the segments opens their groups; virgin text gets
+  // a group of its own only with words and at least one item.
+  const CT_RTF_Formatting o_None;
+  for (unsigned n = 1; n <= o_Text.n_GetPositions(); ++n)
+  {
+    auto* pco = CT_RTF_CoarseSegment::spco_OfPosition(o_Text.pco_AtGetPosition(n));
+    if (pco != nullptr && pco->n_GetNumber() == 0)
+      pco->v_SetFormatting(pco->eo_GetType() == CT_RTF_CoarseSegment::es_Virgin ? &o_Tag : &o_None);
+  }
+  const CT_RTF_Formatting o_Font = o_Words({{"f", 1}});
+  CT_RTF_CoarseSegment::spco_OfPosition(o_Text.pco_AtGetPosition(3))->v_SetFormatting(&o_Font);
+  const std::string o_Formatted = o_Written(&o_Text, nullptr);
+  EXPECT_EQ(o_Formatted.substr(0, 60), "\r\n\\plain \r\n{\\cs20\\v \r\nIn }\r\n\r\n{\\plain \\{0>}{\\v \\f1 \r\n{\\b Hal")
+    << o_Formatted;
+  EXPECT_NE(o_Formatted.find("\r\n{\\cs20\\v \r\n out}\r\n"), std::string::npos) << o_Formatted;
+}
+
+TEST(RTFEmitFileTest, UnitsInGroupsAndAroundFieldsReadBack)
+{
+  const char* const aqccz[] = {
+    "a\\chftn{\\footnote \\chftn \\{0>Fu\\'dfnote<\\}0\\{>Footnote<0\\}}b",
+    "See {\\field{\\*\\fldinst HYPERLINK \"u\"}{\\fldrslt \\{0>die Seite<\\}95\\{>the site<0\\}}}.",
+    "\\{0>Eins.<\\}100\\{>One.<0\\}\\tab \\{0>Zwei.<\\}75\\{>Two.<0\\}",
+  };
+  const CT_RTF_Formatting o_Tag = o_Words({{"v", 1}});
+  for (const char* qccz : aqccz)
+  {
+    CT_RTF_Text o_Text, o_Again;
+    const std::string o_Units = o_Segment(qccz, &o_Text);
+    EXPECT_NE(o_Units.find("source 0"), std::string::npos) << qccz;
+    const std::string o_File = o_Written(&o_Text, &o_Tag);
+    EXPECT_EQ(o_Segment(o_File, &o_Again), o_Units) << qccz << "\n" << o_File;
+  }
+}

@@ -1,0 +1,136 @@
+// The export loop and the drivers that pick an exchange format by its code
+// (TranslationMemory.h, ExchangeFormats.h).
+#include "Foundation/Database/Database/FlatDataFile.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "TranslationMemory/AppError.h"
+#include "TranslationMemory/Exchange/ExchangeFormats.h"
+#include "TranslationMemory/Exchange/TMDOSFile.h"
+#include "TranslationMemory/Exchange/TMWINFile.h"
+#include "TranslationMemory/TranslationMemory.h"
+
+#include <string>
+
+namespace
+{
+CT_ErrorManager& so_Errors = *CT_ErrorManager::spco_ErrorManager;
+
+constexpr unsigned sn_ProgressEvery = 250;
+}  // namespace
+
+CT_TMFile* spco_MakeExchangeFile(CT_Database* pco_Database, CT_TranslationMemory* pco_TM,
+                                 st_TMExchangeSettings* pso_Settings, int i_Format, bool b_Import)
+{
+  switch (i_Format)
+  {
+  case es_FormatTMDOS:
+    return new CT_TMDOSFile(pco_Database, pco_TM, pso_Settings);
+  case es_FormatLogos:
+    return new CT_TMWINFile(pco_Database, pco_TM, pso_Settings, 1, CT_TMWINFile::sqccz_LogosText, 1);
+  case es_FormatSystran:
+    return new CT_TMWINFile(pco_Database, pco_TM, pso_Settings, 1,
+                            b_Import ? CT_TMWINFile::sqccz_SystranImportText
+                                     : CT_TMWINFile::sqccz_SystranExportText,
+                            0);
+  case es_FormatTMWIN1:
+    if (!b_Import)
+      return new CT_TMWINFile(pco_Database, pco_TM, pso_Settings, 0, nullptr, 0);
+    break;
+  case es_FormatTMWIN:
+    return new CT_TMWINFile(pco_Database, pco_TM, pso_Settings, 1, nullptr, 0);
+  default:
+    break;
+  }
+  sv_RaiseAppError(b_Import ? 50007u : 50008u);
+  QLX_ADD_LOCATION();
+  return nullptr;
+}
+
+void CT_TranslationMemory::v_ExportFile(const st_TMExchangeSettings* pcso_Settings)
+{
+  CT_FlatFileDatabase o_Database(&pcso_Settings->o_File, 1, 0);
+  CT_TMFile* pco_File = spco_MakeExchangeFile(&o_Database, this, nullptr, pcso_Settings->i_Format, false);
+  if (pco_File == nullptr)
+    return;
+  v_Export(pco_File);
+  if (so_Errors.b_IsPending())
+    QLX_ADD_LOCATION();
+  pco_File->vv_Close(0);
+  delete pco_File;
+}
+
+void CT_TranslationMemory::v_Export(CT_DatabaseDataFile* pco_File)
+{
+  auto* pco_TMFile = static_cast<CT_TMFile*>(pco_File->vpv_IsKindOf(CT_TMFile::spcco_GetType()));
+  if (pco_TMFile != nullptr && !pco_TMFile->vb_CanWrite())
+    return;
+  CT_DatabaseDataFile* pco_Data = pcco_GetDataFile();
+  CT_TURecord o_Record(pco_Data, pco_File, this);
+  vv_Lock(CT_DatabaseFile::et_LockRead, 0, 0);
+  QLX_RETURN_IF_ERROR();
+  const CT_WinFile* pcco_Name = pco_TMFile ? pco_TMFile->pcco_GetTarget() : pco_File->vpcco_GetFile();
+  const std::u16string o_Name = pcco_Name ? std::u16string(pcco_Name->o_GetPath().o_GetText()) : std::u16string();
+  const auto v_Finish = [&] {
+    QLX_ADD_LOCATION();
+    pco_File->vv_Close(0);
+    vv_Unlock(0, 0);
+  };
+
+  pco_File->vv_Create(64, 64, 0);
+  if (so_Errors.b_IsPending())
+    return v_Finish();
+  vv_Speak(nullptr, sn_NotifyExportStart, o_Name.c_str());
+  if (pco_TMFile != nullptr)
+    pco_TMFile->vv_WriteHead();
+  if (so_Errors.b_IsPending())
+    return v_Finish();
+
+  const bool b_NeedsTarget = pco_TMFile != nullptr && pco_TMFile->vb_NeedsTarget();
+  unsigned n_Read = 0, n_Exported = 0;
+  CT_Buffer o_Bytes;
+  for (unsigned n_Id = 0; pco_Data != nullptr;)
+  {
+    n_Id = pco_Data->vn_GetNextRecord(n_Id, &o_Bytes, 0);
+    if (so_Errors.b_IsPending())
+      return v_Finish();
+    if (n_Id == 0)
+      break;
+    ++n_Read;
+    if (o_Bytes.n_GetSize() == 0)
+      continue;
+    o_Record.vv_SetRecord(&o_Bytes);
+    if (so_Errors.b_IsPending())
+    {
+      // A record that is not a TU is left out.
+      so_Errors.v_ClearError();
+      continue;
+    }
+    if (o_Record.pc_GetSourceSegment() != nullptr && (!b_NeedsTarget || o_Record.pc_GetTargetSegment() != nullptr))
+    {
+      const unsigned n_Written = o_Record.vn_Add(n_Exported + 1);
+      if (so_Errors.b_IsPending())
+        return v_Finish();
+      // A writer's refusal leaves the unit out of the count too.
+      if (pco_TMFile == nullptr || n_Written != 0)
+        ++n_Exported;
+    }
+    if (n_Read % sn_ProgressEvery == 0)
+    {
+      sv_PumpMessages();
+      vv_Speak(nullptr, sn_NotifyExportProgress, n_Exported, n_Read);
+    }
+  }
+
+  if (pco_TMFile != nullptr)
+  {
+    pco_TMFile->vv_WriteTail();
+    if (!so_Errors.b_IsPending())
+      pco_TMFile->v_CommitOutput();
+  }
+  else
+    pco_File->vv_Close(0);
+  if (so_Errors.b_IsPending())
+    return v_Finish();
+  vv_Speak(nullptr, sn_NotifyExportDone, n_Exported, n_Read);
+  pco_File->vv_Close(0);
+  vv_Unlock(0, 0);
+}

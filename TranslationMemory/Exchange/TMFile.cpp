@@ -1,0 +1,283 @@
+// CT_TMFile: the base of the exchange files (TMFile.h).
+#include "TranslationMemory/Exchange/TMFile.h"
+
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Files/FileSystem.h"
+#include "Platform/Basis/Text/CodePage.h"
+#include "Platform/Basis/Time/Time.h"
+#include "TranslationMemory/TranslationMemory.h"
+
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+QLX_DEFINE_TYPE(CT_TMFile, CT_FlatDataFile)
+
+namespace
+{
+CT_ErrorManager& so_Errors = *CT_ErrorManager::spco_ErrorManager;
+
+CT_TMFile so_Prototype(&CT_TMFile::sco_Type);
+
+bool sb_IsWhite(char16_t u) { return u == ' ' || u == '\t' || u == '\r' || u == '\n'; }
+
+std::u16string_view so_Trim(std::u16string_view o)
+{
+  while (!o.empty() && sb_IsWhite(o.front()))
+    o.remove_prefix(1);
+  while (!o.empty() && sb_IsWhite(o.back()))
+    o.remove_suffix(1);
+  return o;
+}
+
+template <class C>
+bool sb_RemoveSpans(std::basic_string<C>& o, C c_Open, C c_Close)
+{
+  const size_t n_Size = o.size();
+  size_t n_At = 0;
+  while ((n_At = o.find(c_Open, n_At)) != std::basic_string<C>::npos)
+  {
+    const size_t n_Close = o.find(c_Close, n_At + 1);
+    if (n_Close == std::basic_string<C>::npos)
+    {
+      o.resize(n_At);
+      break;
+    }
+    o.erase(n_At, n_Close + 1 - n_At);
+  }
+  return o.size() != n_Size;
+}
+
+std::u16string so_Wide(const CT_String* pcco)
+{
+  CT_UString o;
+  o.v_Set(pcco);
+  return std::u16string(o.o_GetText());
+}
+}  // namespace
+
+CT_TMFile::CT_TMFile(CT_Database* pco_Database, CT_TranslationMemory* pco_TM, st_TMExchangeSettings* pso_Settings)
+  : CT_DatabaseFile(pco_Database), CT_FlatDataFile(pco_Database), m_o_Record(nullptr, nullptr, pco_TM),
+    m_pco_TM(pco_TM), m_pso_Settings(pso_Settings), m_pcso_Setup(pco_TM ? pco_TM->pcso_GetSetup() : nullptr)
+{
+  m_o_Target = *pco_GetWinFile();
+}
+
+CT_TMFile::CT_TMFile(CT_Type* pco_Type) : CT_DatabaseFile(nullptr), CT_FlatDataFile(pco_Type)
+{
+  pco_Type->v_SetPrototype(this);
+}
+
+CT_TMFile::~CT_TMFile()
+{
+  if (sco_Type.pv_GetPrototype() != this)
+    CT_TMFile::vv_Close(0);
+}
+
+bool CT_TMFile::b_Keeps(unsigned n_Field) const
+{
+  return m_pcso_Setup != nullptr && (m_pcso_Setup->n_SystemFields & n_Field) != 0;
+}
+
+// ---- writing under a temporary name
+
+void CT_TMFile::vv_Create(unsigned n_Size, unsigned n_Block, unsigned n_Flags)
+{
+  CT_FlatDataFile::vv_Close(0);
+  QLX_RETURN_IF_ERROR();
+  *pco_GetWinFile() = m_o_Target;
+  const std::string o_Suffix = "." + std::to_string(getpid()) + ".part";
+  pco_GetWinFile()->v_AppendToPath(CT_UString(std::u16string(o_Suffix.begin(), o_Suffix.end())));
+  m_b_Writing = true;
+  CT_FlatDataFile::vv_Create(n_Size, n_Block, n_Flags);
+  QLX_RETURN_IF_ERROR();
+}
+
+void CT_TMFile::v_CommitOutput()
+{
+  if (!m_b_Writing)
+    return;
+  CT_FlatDataFile::vv_Close(0);
+  QLX_RETURN_IF_ERROR();
+  if (!CT_FileSystem::sb_RenameReplacing(pco_GetWinFile()->o_GetPath(), m_o_Target.o_GetPath()))
+  {
+    QLX_ADD_LOCATION();
+    return;
+  }
+  m_b_Writing = false;
+  *pco_GetWinFile() = m_o_Target;
+}
+
+void CT_TMFile::vv_Close(int i)
+{
+  CT_FlatDataFile::vv_Close(i);
+  if (!m_b_Writing)
+    return;
+  // Not committed: what was written goes, whatever else failed.
+  m_b_Writing = false;
+  const CT_UString o_Temporary(pco_GetWinFile()->o_GetPath());
+  *pco_GetWinFile() = m_o_Target;
+  // A pending error stays the one reported (errors are set only while none is).
+  if (CT_FileSystem::sb_IsExistent(o_Temporary) && !CT_FileSystem::sb_Remove(o_Temporary))
+    QLX_ADD_LOCATION();
+}
+
+// ---- units
+
+void CT_TMFile::v_BeginUnit()
+{
+  m_o_TextFields = CT_StringNumberMap(8);
+  m_o_Record.v_Clear();
+  const unsigned n_Now = CT_Time::sn_GetTime();
+  m_o_Record.n_SetSystemField(b_Keeps(CT_TURecord::es_CreationDate) ? CT_TURecord::es_CreationDate
+                                                                     : CT_TURecord::es_ChangeDate,
+                              n_Now);
+  if (m_pso_Settings != nullptr)
+    m_o_Record.n_SetSystemField(b_Keeps(CT_TURecord::es_CreationUser) ? CT_TURecord::es_CreationUser
+                                                                       : CT_TURecord::es_ChangeUser,
+                                &m_pso_Settings->o_UserName);
+}
+
+void CT_TMFile::v_EndUnit() { m_o_Record.v_SetTextFields(&m_o_TextFields, false); }
+
+void CT_TMFile::v_Deliver(bool b_Read, CT_Buffer* pco_Buffer)
+{
+  if (!b_Read || so_Errors.b_IsPending())
+    pco_Buffer->v_SetSize(0);
+  else if (m_o_Record.n_GetLength() != 0)
+    pco_Buffer->v_Set(m_o_Record.pcco_GetRecord());
+  else
+  {
+    // A unit without content: a record without items, not the end.
+    pco_Buffer->v_SetSize(CT_TURecord::sn_EmptySize);
+    std::memset(pco_Buffer->pv_GetData(), 0, CT_TURecord::sn_EmptySize);
+  }
+}
+
+bool CT_TMFile::b_SetAttributeValues(const CT_String* pcco_Name, const CT_String* pcco_Values)
+{
+  if (m_pco_TM == nullptr)
+    return false;
+  unsigned n_Attribute = m_pco_TM->n_GetAttributeNumber(pcco_Name);
+  if (n_Attribute == 0)
+  {
+    if (b_IgnoreNewFields())
+      return false;
+    n_Attribute = m_pco_TM->n_AddAttribute(pcco_Name);
+    if (n_Attribute == 0)
+      return false;
+  }
+  const std::u16string o_Values = so_Wide(pcco_Values);
+  std::u16string_view o_Rest = o_Values;
+  while (true)
+  {
+    const size_t n_Comma = o_Rest.find(u',');
+    const std::u16string_view o_Item = so_Trim(o_Rest.substr(0, n_Comma));
+    if (o_Item.empty())
+      break;
+    const CT_UString o_Value(o_Item);
+    unsigned n_Value = m_pco_TM->n_GetAttributeValueNumber(n_Attribute, &o_Value);
+    if (n_Value == 0 && !b_IgnoreNewFields())
+      n_Value = m_pco_TM->n_AddAttributeValue(n_Attribute, &o_Value);
+    if (n_Value != 0)
+      m_o_Record.v_SetAttributeValue(n_Attribute, n_Value, true);
+    if (n_Comma == std::u16string_view::npos)
+      break;
+    o_Rest.remove_prefix(n_Comma + 1);
+  }
+  return true;
+}
+
+bool CT_TMFile::b_AddTextFieldValue(const CT_String* pcco_Name, const CT_String* pcco_Text)
+{
+  if (m_pco_TM == nullptr)
+    return false;
+  const size_t n_Length = pcco_Name->vn_GetLength();
+  unsigned n_Field = 0;
+  if (n_Length >= 1 && n_Length <= CT_TranslationMemory::sn_MaxNameLength)
+    n_Field = m_pco_TM->pco_GetTextFieldNames()->n_Get(pcco_Name);
+  if (n_Field == 0)
+  {
+    if (b_IgnoreNewFields())
+      return false;
+    n_Field = m_pco_TM->n_AddTextField(pcco_Name);
+    if (n_Field == 0)
+      return false;
+  }
+  m_o_TextFields.v_Insert(pcco_Text, n_Field);
+  return true;
+}
+
+// ---- plain-text cleaning
+
+void CT_TMFile::sv_RemoveEnclosed(CT_CString* pco_Text, char c_Open, char c_Close)
+{
+  std::string o(pco_Text->o_GetText());
+  if (sb_RemoveSpans(o, c_Open, c_Close))
+    *pco_Text = CT_CString(o, pco_Text->n_GetCodePage());
+}
+
+void CT_TMFile::sv_RemoveEnclosed(CT_UString* pco_Text, char16_t u_Open, char16_t u_Close)
+{
+  std::u16string o(pco_Text->o_GetText());
+  if (sb_RemoveSpans(o, u_Open, u_Close))
+    *pco_Text = CT_UString(o);
+}
+
+void CT_TMFile::sv_TabsToRTF(CT_CString* pco_Text)
+{
+  const std::string_view o = pco_Text->o_GetText();
+  if (o.find('\t') == std::string_view::npos)
+    return;
+  std::string o_Out;
+  o_Out.reserve(o.size() + 16);
+  for (size_t n = 0; n < o.size(); ++n)
+  {
+    if (o[n] != '\t')
+    {
+      o_Out += o[n];
+      continue;
+    }
+    o_Out += "\\tab";
+    if (n + 1 >= o.size() || o[n + 1] != ' ')
+      o_Out += ' ';
+  }
+  *pco_Text = CT_CString(o_Out, pco_Text->n_GetCodePage());
+}
+
+std::string CT_TMFile::so_OemToAnsi(std::string_view o_Text)
+{
+  std::u16string o_Wide;
+  std::string o_Out;
+  CT_CodePage::sb_ToUnicode(CT_CodePage::sn_OemCodePage, o_Text.data(), o_Text.size(), o_Wide);
+  CT_CodePage::sb_FromUnicode(CT_CodePage::sn_AnsiCodePage, o_Wide.data(), o_Wide.size(), o_Out);
+  return o_Out;
+}
+
+std::string CT_TMFile::so_AnsiToOem(std::string_view o_Text, bool b_RTF)
+{
+  std::u16string o_Wide;
+  std::string o_Out;
+  CT_CodePage::sb_ToUnicode(CT_CodePage::sn_AnsiCodePage, o_Text.data(), o_Text.size(), o_Wide);
+  if (!b_RTF)
+  {
+    CT_CodePage::sb_FromUnicode(CT_CodePage::sn_OemCodePage, o_Wide.data(), o_Wide.size(), o_Out);
+    return o_Out;
+  }
+  std::string o_Char;
+  for (size_t n = 0; n < o_Wide.size(); ++n)
+  {
+    const size_t n_Units = (n + 1 < o_Wide.size() && o_Wide[n] >= 0xD800 && o_Wide[n] < 0xDC00) ? 2 : 1;
+    bool b_Missing = false;
+    o_Char.clear();
+    CT_CodePage::sb_FromUnicode(CT_CodePage::sn_OemCodePage, o_Wide.data() + n, n_Units, o_Char, &b_Missing);
+    if (!b_Missing)
+      o_Out += o_Char;
+    else
+      for (size_t n_Unit = n; n_Unit < n + n_Units; ++n_Unit)
+        o_Out += "\\u" + std::to_string(static_cast<int16_t>(o_Wide[n_Unit])) + "?";
+    n += n_Units - 1;
+  }
+  return o_Out;
+}

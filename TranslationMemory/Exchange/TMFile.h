@@ -1,0 +1,172 @@
+// Exchange files: a TM goes out to, and comes back from, text files of
+// other tools through objects that look like one more data file of the
+// database. CT_TMFile is their base; each format derives from it and
+// replaces the two record operations:
+//
+//   vv_GetRecord(id, buffer)  reads the next unit of the file into the
+//                             member record and copies its TU bytes into
+//                             the buffer; an empty buffer means "no more
+//                             units". Id 1 starts again at the beginning of
+//                             the file; any other id only asks for the next
+//                             unit. Callers ask for 1, 2, 3, ... in order.
+//   vn_AddRecord(buffer)      takes the buffer as TU bytes and writes the
+//                             unit; 1 when written, 0 when not (the
+//                             format's own refusal, or a pending error).
+//
+// The base itself reads nothing and writes nothing. Every other operation
+// (open, close, flush, the file object) is the flat data file's, except
+// that a file made by vv_Create is written under a temporary name in the
+// target's folder ("<target>.<pid>.part"): v_CommitOutput closes it and
+// renames it over the target, and a vv_Close before that removes it. So a
+// failed export never leaves a file that looks complete, and an older file
+// of the target's name stays as it was.
+//
+// The helpers shared by the readers: v_BeginUnit stamps a fresh unit with
+// the time and the import's user; b_SetAttributeValues and
+// b_AddTextFieldValue apply an attribute line and collect a text-field
+// value (v_EndUnit puts the collected fields into the record);
+// sv_RemoveEnclosed and sv_TabsToRTF clean plain text.
+//
+// The export (CT_TranslationMemory::v_Export) creates the file, calls
+// vv_WriteHead, hands each unit to vn_AddRecord, calls vv_WriteTail and
+// commits; the import opens the file and asks for records 1, 2, ... until
+// an empty one.
+//
+// Errors: the sticky error; a failing step adds its location. A reader
+// whose input does not fit its format skips or ignores what it cannot
+// read: foreign data is never trusted and never read past its end.
+// Ownership: the TM and the settings are borrowed (settings are null for
+// an export); the record is the object's own. One thread at a time.
+#pragma once
+
+#include "Foundation/Database/Database/FlatDataFile.h"
+#include "Platform/Basis/Containers/StringMaps.h"
+#include "Platform/Basis/Files/WinFile.h"
+#include "Platform/Basis/Strings/String.h"
+#include "TranslationMemory/TURecord.h"
+
+#include <string>
+#include <string_view>
+
+class CT_TranslationMemory;
+class CT_TUFilter;
+struct st_TMSetup;
+
+// Exchange format codes, one numbering for import and export.
+enum et_ExchangeFormat : int
+{
+  es_FormatTMDOS = 0,
+  es_FormatLogos = 1,    // TM-WIN 2.x, machine-translation variant
+  es_FormatSystran = 2,  // TM-WIN 2.x, machine-translation variant
+  es_FormatTM2 = 3,      // import only
+  es_FormatTMWIN1 = 4,   // export only
+  es_FormatTMWIN = 5,    // TM-WIN 2.x
+  es_FormatTMX = 6,
+  es_FormatNone = 7,
+};
+
+// One import or export run.
+struct st_TMExchangeSettings
+{
+  // What an import does with a unit whose source the TM holds: 0 leave, 1
+  // merge, 2 overwrite, 3 keep the most recent, 4 keep the oldest.
+  int i_ExistingTUMode = 1;
+  // 1: add units to the data file only and rebuild the fuzzy index at the end.
+  int i_LargeImport = 0;
+  // 1: attribute names, values and text-field names the TM lacks are ignored;
+  // 0: they are added to the TM.
+  int i_IgnoreNewFields = 0;
+  // 1: an imported segment's sub-language must match the TM's; 0: any
+  // variant of a TM language is taken as that language.
+  int i_CheckSubLanguages = 0;
+  // Every read unit is stamped with this user before the file's own items.
+  CT_UString o_UserName;
+  int i_Format = es_FormatNone;
+  CT_WinFile o_File;
+  // Not owned; null for none.
+  const CT_TUFilter* pcco_Filter = nullptr;
+};
+
+class CT_TMFile : public CT_FlatDataFile
+{
+  QLX_TYPE(CT_TMFile)
+public:
+  // Settings are null when the object serves an export.
+  CT_TMFile(CT_Database* pco_Database, CT_TranslationMemory* pco_TM, st_TMExchangeSettings* pso_Settings);
+  // The type's prototype.
+  explicit CT_TMFile(CT_Type* pco_Type);
+  ~CT_TMFile() override;
+
+  unsigned vn_AddRecord(const CT_Buffer*) override { return 0; }
+  void vv_GetRecord(unsigned, CT_Buffer*) override {}
+
+  // The export calls these after creating the file and after the last
+  // unit (what a format writes around its units); a failure leaves its
+  // error pending. The base writes nothing.
+  virtual void vv_WriteHead() {}
+  virtual void vv_WriteTail() {}
+  // True for a format that carries only units with a segment in the TM's
+  // current target language.
+  virtual bool vb_NeedsTarget() const { return false; }
+  // Asked before the file is created: false (with the error pending) when
+  // the format cannot carry this TM.
+  virtual bool vb_CanWrite() { return true; }
+
+  // Makes the file empty for writing under the temporary name (above).
+  void vv_Create(unsigned n_Size, unsigned n_Block, unsigned n_Flags) override;
+  // Closes; a file made by vv_Create and not committed is removed.
+  void vv_Close(int i) override;
+  // Closes the written file and renames it over the target.
+  void v_CommitOutput();
+  // The file the export writes to or the import reads (the target's name).
+  const CT_WinFile* pcco_GetTarget() const { return &m_o_Target; }
+
+  CT_TURecord* pco_GetUnit() { return &m_o_Record; }
+
+  // ---- helpers of the readers
+  // Empties the record and the collected text fields, then stamps the time
+  // (creation date when the TM keeps it, else change date) and the
+  // settings' user (creation user when kept, else change user).
+  void v_BeginUnit();
+  // Puts the collected text-field values into the record.
+  void v_EndUnit();
+  // An attribute line: the attribute by name (added unless new fields are
+  // ignored), then its comma-separated values up to the first empty one,
+  // each found or added and set in the record. False when the attribute is
+  // unknown and may not be added.
+  bool b_SetAttributeValues(const CT_String* pcco_Name, const CT_String* pcco_Values);
+  // Collects a text-field value under the field's number (the field added
+  // unless new fields are ignored). False when it may not be added.
+  bool b_AddTextFieldValue(const CT_String* pcco_Name, const CT_String* pcco_Text);
+  // Deletes every span from an opening to the next closing character, both
+  // included; an unclosed span runs to the end. Open and close may be equal.
+  static void sv_RemoveEnclosed(CT_CString* pco_Text, char c_Open, char c_Close);
+  static void sv_RemoveEnclosed(CT_UString* pco_Text, char16_t u_Open, char16_t u_Close);
+  // Every tab becomes "\tab" followed by exactly one blank before the text
+  // after it.
+  static void sv_TabsToRTF(CT_CString* pco_Text);
+  // Text in the system OEM page as the system ANSI page ('?' for what that
+  // page lacks).
+  static std::string so_OemToAnsi(std::string_view o_Text);
+  // ANSI text in the OEM page. A character the OEM page lacks becomes '?',
+  // or with b_RTF (the text is RTF) the escape "\uN?" that parses as it.
+  static std::string so_AnsiToOem(std::string_view o_Text, bool b_RTF);
+
+protected:
+  // The record's bytes into the buffer when b_Read (an emptied record as a
+  // record without items, 57 bytes), else an empty buffer (no more units).
+  void v_Deliver(bool b_Read, CT_Buffer* pco_Buffer);
+  bool b_IgnoreNewFields() const { return m_pso_Settings && m_pso_Settings->i_IgnoreNewFields != 0; }
+  bool b_CheckSubLanguages() const { return m_pso_Settings && m_pso_Settings->i_CheckSubLanguages != 0; }
+  bool b_Keeps(unsigned n_Field) const;
+
+  CT_TURecord m_o_Record;
+  CT_TranslationMemory* m_pco_TM = nullptr;
+  st_TMExchangeSettings* m_pso_Settings = nullptr;
+  const st_TMSetup* m_pcso_Setup = nullptr;
+  CT_StringNumberMap m_o_TextFields{8};
+
+private:
+  CT_WinFile m_o_Target;
+  bool m_b_Writing = false;  // made by vv_Create and not yet committed
+};
