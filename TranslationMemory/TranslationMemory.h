@@ -198,7 +198,7 @@ public:
   // leaves the target as it was.
   void v_Export(CT_DatabaseDataFile* pco_File);
   // Exports into the settings' file in the format of its code: 0 TM-DOS, 1
-  // and 2 the machine-translation variants, 4 TM-WIN 1.x, 5 TM-WIN 2.x;
+  // and 2 the machine-translation variants, 4 TM-WIN 1.x, 5 TM-WIN 2.x, 6 TMX;
   // another code is refused with 50008 and nothing is created.
   void v_ExportFile(const st_TMExchangeSettings* pcso_Settings);
 

@@ -1,6 +1,9 @@
 #include "TranslationMemory/Exchange/TMXConvert.h"
 
 #include "Foundation/Text/RTF/Emit.h"
+#include "Foundation/Text/RTF/EmitHeader.h"
+#include "Foundation/Text/RTF/Header.h"
+#include "Foundation/Text/RTF/Style.h"
 #include "Foundation/Text/RTF/Text.h"
 #include "Foundation/Text/RTF/Text2Plain.h"
 #include "Platform/Basis/Core/ErrorManager.h"
@@ -55,6 +58,27 @@ bool sb_FindTMLanguage(const CT_TranslationMemory* pcco_TM, unsigned n_Primary, 
 CT_UString so_SetupText(const char* ac, size_t n_Size)
 {
   return CT_UString(ac, static_cast<size_t>(std::find(ac, ac + n_Size, '\0') - ac));
+}
+
+// The TM's font table as RTF and its style sheet in the own notation
+// (empty tables for a TM without them).
+std::string so_TMTable(const CT_TranslationMemory* pcco_TM, bool b_FontTable)
+{
+  const CT_RTF_Header* pcco_Header = pcco_TM->pco_GetHeader();
+  CT_MemoryOutput o_Out;
+  if (b_FontTable)
+  {
+    const CT_RTF_FontTable o_Empty;
+    const CT_RTF_FontTable* pcco_Table = pcco_Header ? pcco_Header->pco_GetFontTable() : nullptr;
+    CT_RTF_EmitFontTable(o_Out, pcco_Table ? pcco_Table : &o_Empty, 0);
+  }
+  else
+  {
+    const CT_RTF_StyleSheet o_Empty;
+    const CT_RTF_StyleSheet* pcco_Sheet = pcco_Header ? pcco_Header->pco_GetStyleSheet() : nullptr;
+    CT_RTF_EmitStyleSheet(o_Out, pcco_Sheet ? pcco_Sheet : &o_Empty, 1, 0);
+  }
+  return std::string(o_Out.o_GetBytes());
 }
 
 void sv_AddProp(CT_TMXHeader* pco_Header, std::u16string_view o_Type, const CT_UString& o_Value)
@@ -252,6 +276,8 @@ bool CT_TURecordConverter::sb_TMToTMXHeader(CT_TranslationMemory* pco_TM, CT_TMX
   const char16_t* pcu_Creator = pcso->au_Creator;
   pco_Header->o_CreationID =
     std::u16string_view(pcu_Creator, static_cast<size_t>(std::find(pcu_Creator, pcu_Creator + 22, u'\0') - pcu_Creator));
+  sv_AddProp(pco_Header, u"RTFFontTable", CT_UString(so_TMTable(pco_TM, true)));
+  sv_AddProp(pco_Header, u"RTFStyleSheet", CT_UString(so_TMTable(pco_TM, false)));
   sv_AddProp(pco_Header, u"Name", so_SetupText(pcso->ac_Name, sizeof pcso->ac_Name));
   sv_AddProp(pco_Header, u"Copyright", so_SetupText(pcso->ac_Copyright, sizeof pcso->ac_Copyright));
   sv_AddProp(pco_Header, u"Description", so_SetupText(pcso->ac_Description, sizeof pcso->ac_Description));

@@ -234,7 +234,8 @@ TEST_F(TMXConvert, TMSetupBecomesTheHeader)
   EXPECT_EQ(so_Utf8(o_Header.o_SrcLanguage.o_GetText()), "en-US");
   EXPECT_EQ(CT_TMXValues::so_FormatDate(o_Header.o_CreationDate), "20231114T221320Z");
   EXPECT_EQ(so_Utf8(o_Header.o_CreationID.o_GetText()), "Anna");
-  ASSERT_EQ(o_Header.ao_Props.size(), 2u);
-  EXPECT_EQ(so_Utf8(o_Header.ao_Props[1].o_Type.o_GetText()), "Description");
-  EXPECT_EQ(so_Utf8(o_Header.ao_Props[1].o_Value.o_GetText()), "Contracts & more");
+  std::string o_Props;
+  for (const CT_TMXProp& o : o_Header.ao_Props)
+    o_Props += "[" + so_Utf8(o.o_Type.o_GetText()) + "=" + so_Utf8(o.o_Value.o_GetText()) + "]";
+  EXPECT_EQ(o_Props, "[RTFFontTable=\r\n{\\fonttbl }][RTFStyleSheet=\r\n{\\stylesheet }][Name=Legal][Description=Contracts & more]");
 }
