@@ -4,6 +4,7 @@
 #include "Platform/Basis/Containers/Buffer.h"
 #include "Platform/Basis/Core/LittleEndian.h"
 #include "TranslationMemory/AppError.h"
+#include "TranslationMemory/TMResourceNumbers.h"
 #include "TranslationMemory/TMSetupBlock.h"
 #include "TranslationMemory/TranslationMemory.h"
 
@@ -12,17 +13,7 @@
 
 namespace
 {
-constexpr unsigned sn_SetupResource = 1;
-constexpr unsigned sn_TextFieldResource = 2;
-constexpr unsigned sn_AttributeResource = 3;
-constexpr unsigned sn_UserResource = 5;
-constexpr unsigned sn_RulesResource = 9;
-constexpr unsigned sn_SourceFontResource = 10;
-constexpr unsigned sn_TargetFontResource = 11;
-constexpr unsigned sn_StyleResource = 12;
-constexpr unsigned sn_VariableListResource = 13;
-constexpr unsigned sn_PasswordResource = 14;
-constexpr unsigned sn_ValueResourceBase = 0x40000;
+using namespace tm_resources;
 
 // Text resources hold the string with its terminator: bytes for 8-bit
 // text, little-endian 16-bit units for UTF-16 text.
@@ -86,6 +77,10 @@ void CT_TranslationMemory::v_PutList(unsigned n_Resource, const CT_StringOrdinal
   v_PutResource(n_Resource, &o_Bytes, b_Add);
 }
 
+void CT_TranslationMemory::v_ReadUserListLocked() { v_GetList<CT_UString>(sn_Users, m_pco_Users); }
+
+void CT_TranslationMemory::v_WriteUserListLocked() { v_PutList<CT_UString>(sn_Users, m_pco_Users, false); }
+
 void CT_TranslationMemory::v_PutResource(unsigned n_Resource, const CT_Buffer* pcco_Bytes, bool b_Add)
 {
   if (b_Add)
@@ -111,7 +106,7 @@ void CT_TranslationMemory::v_ReadSetupRecord()
 void CT_TranslationMemory::v_ReadSetupRecordLocked()
 {
   CT_Buffer o_Bytes;
-  pcco_GetDataFile()->vv_GetResource(sn_SetupResource, &o_Bytes);
+  pcco_GetDataFile()->vv_GetResource(sn_Setup, &o_Bytes);
   QLX_RETURN_IF_ERROR();
   sv_Scramble(&o_Bytes);
   if (!CT_TMSetupBlock::sb_Read(static_cast<const uint8_t*>(o_Bytes.pcv_GetData()), o_Bytes.n_GetSize(),
@@ -127,7 +122,7 @@ void CT_TranslationMemory::v_ReadSetupRecordLocked()
 void CT_TranslationMemory::v_ReadPasswords()
 {
   CT_Buffer o_Bytes;
-  pcco_GetDataFile()->vv_GetResource(sn_PasswordResource, &o_Bytes);
+  pcco_GetDataFile()->vv_GetResource(sn_Passwords, &o_Bytes);
   QLX_RETURN_IF_ERROR();
   sv_Scramble(&o_Bytes);
   m_pco_ProjectPasswords->v_Buffer2Map(&o_Bytes, 0);
@@ -150,31 +145,31 @@ void CT_TranslationMemory::v_ReadResources()
 {
   v_ReadSetupRecordLocked();
   QLX_RETURN_IF_ERROR();
-  v_GetList<CT_CString>(sn_TextFieldResource, m_pco_TextFields);
+  v_GetList<CT_CString>(sn_TextFields, m_pco_TextFields);
   QLX_RETURN_IF_ERROR();
-  v_GetList<CT_CString>(sn_AttributeResource, m_pco_Attributes);
+  v_GetList<CT_CString>(sn_Attributes, m_pco_Attributes);
   QLX_RETURN_IF_ERROR();
   v_ClearAttributeValueMaps();
   for (unsigned a = 1; a <= m_so_Setup.n_Attributes; ++a)
   {
     auto* pco_Map = new CT_StringOrdinalMap(8);
     m_apco_ValueMaps.v_Insert(pco_Map);
-    v_GetList<CT_CString>(sn_ValueResourceBase + a, pco_Map);
+    v_GetList<CT_CString>(sn_ValueBase + a, pco_Map);
     QLX_RETURN_IF_ERROR();
   }
-  v_GetList<CT_UString>(sn_UserResource, m_pco_Users);
+  v_ReadUserListLocked();
   QLX_RETURN_IF_ERROR();
-  v_GetList<CT_CString>(sn_VariableListResource, m_pco_VariableLists);
+  v_GetList<CT_CString>(sn_VariableLists, m_pco_VariableLists);
   QLX_RETURN_IF_ERROR();
   CT_Buffer o_Bytes;
-  pcco_GetDataFile()->vv_GetResource(sn_RulesResource, &o_Bytes);
+  pcco_GetDataFile()->vv_GetResource(sn_Rules, &o_Bytes);
   QLX_RETURN_IF_ERROR();
   sv_FromBuffer(&o_Bytes, &m_o_Rules);
-  v_GetList<CT_CString>(sn_SourceFontResource, m_pco_SourceFonts);
+  v_GetList<CT_CString>(sn_SourceFonts, m_pco_SourceFonts);
   QLX_RETURN_IF_ERROR();
-  v_GetList<CT_CString>(sn_TargetFontResource, m_pco_TargetFonts);
+  v_GetList<CT_CString>(sn_TargetFonts, m_pco_TargetFonts);
   QLX_RETURN_IF_ERROR();
-  v_GetList<CT_CString>(sn_StyleResource, m_pco_NonXlatableCharStyles);
+  v_GetList<CT_CString>(sn_Styles, m_pco_NonXlatableCharStyles);
   QLX_RETURN_IF_ERROR();
 }
 
@@ -197,34 +192,34 @@ void CT_TranslationMemory::v_WriteResources(unsigned n_KnownAttributes, bool b_N
   o_Bytes.v_SetSize(CT_TMSetupBlock::sn_SetupBlockSize);
   CT_TMSetupBlock::sv_Write(&m_so_Setup, static_cast<uint8_t*>(o_Bytes.pv_GetData()));
   sv_Scramble(&o_Bytes);
-  v_PutResource(sn_SetupResource, &o_Bytes, b_New);
+  v_PutResource(sn_Setup, &o_Bytes, b_New);
   QLX_RETURN_IF_ERROR();
-  v_PutList<CT_CString>(sn_TextFieldResource, m_pco_TextFields, b_New);
+  v_PutList<CT_CString>(sn_TextFields, m_pco_TextFields, b_New);
   QLX_RETURN_IF_ERROR();
-  v_PutList<CT_CString>(sn_AttributeResource, m_pco_Attributes, b_New);
+  v_PutList<CT_CString>(sn_Attributes, m_pco_Attributes, b_New);
   QLX_RETURN_IF_ERROR();
   for (unsigned a = 1; a <= m_so_Setup.n_Attributes; ++a)
   {
     const CT_StringOrdinalMap* pcco_Map = pcco_GetValueMap(a);
     const CT_StringOrdinalMap o_Empty(8);
-    v_PutList<CT_CString>(sn_ValueResourceBase + a, pcco_Map ? pcco_Map : &o_Empty, b_New || a > n_KnownAttributes);
+    v_PutList<CT_CString>(sn_ValueBase + a, pcco_Map ? pcco_Map : &o_Empty, b_New || a > n_KnownAttributes);
     QLX_RETURN_IF_ERROR();
   }
-  v_PutList<CT_UString>(sn_UserResource, m_pco_Users, b_New);
+  v_PutList<CT_UString>(sn_Users, m_pco_Users, b_New);
   QLX_RETURN_IF_ERROR();
-  v_PutList<CT_CString>(sn_VariableListResource, m_pco_VariableLists, b_New);
+  v_PutList<CT_CString>(sn_VariableLists, m_pco_VariableLists, b_New);
   QLX_RETURN_IF_ERROR();
   sv_ToBuffer(&m_o_Rules, &o_Bytes);
-  v_PutResource(sn_RulesResource, &o_Bytes, b_New);
+  v_PutResource(sn_Rules, &o_Bytes, b_New);
   QLX_RETURN_IF_ERROR();
-  v_PutList<CT_CString>(sn_SourceFontResource, m_pco_SourceFonts, b_New);
+  v_PutList<CT_CString>(sn_SourceFonts, m_pco_SourceFonts, b_New);
   QLX_RETURN_IF_ERROR();
-  v_PutList<CT_CString>(sn_TargetFontResource, m_pco_TargetFonts, b_New);
+  v_PutList<CT_CString>(sn_TargetFonts, m_pco_TargetFonts, b_New);
   QLX_RETURN_IF_ERROR();
-  v_PutList<CT_CString>(sn_StyleResource, m_pco_NonXlatableCharStyles, b_New);
+  v_PutList<CT_CString>(sn_Styles, m_pco_NonXlatableCharStyles, b_New);
   QLX_RETURN_IF_ERROR();
   m_pco_ProjectPasswords->v_Map2Buffer(&o_Bytes);
   sv_Scramble(&o_Bytes);
-  v_PutResource(sn_PasswordResource, &o_Bytes, b_New);
+  v_PutResource(sn_Passwords, &o_Bytes, b_New);
   QLX_RETURN_IF_ERROR();
 }

@@ -5,6 +5,7 @@
 #include "Platform/Basis/Core/LittleEndian.h"
 #include "TranslationMemory/TranslationMemory.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -181,4 +182,12 @@ void CT_TMSetupBlock::sv_Scramble(uint8_t* pb, size_t n_Size)
 void CT_TMSetupBlock::sv_Scramble(CT_Buffer* pco_Buffer)
 {
   sv_Scramble(static_cast<uint8_t*>(pco_Buffer->pv_GetData()), pco_Buffer->n_GetSize());
+}
+
+void CT_TMSetupBlock::sv_SetText(char16_t* pu_Field, size_t n_Width, std::u16string_view o_Text)
+{
+  if (n_Width == 0)
+    return;
+  const size_t n = std::min(o_Text.size(), n_Width - 1);
+  std::fill(std::copy_n(o_Text.begin(), n, pu_Field), pu_Field + n_Width, u'\0');
 }

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 class CT_Buffer;
 
@@ -31,6 +32,10 @@ public:
   static void sv_Write(const st_TMSetup* pcso_Setup, uint8_t* pb_Out);
   // False (the block untouched) for a short or damaged block.
   static bool sb_Read(const uint8_t* pcb_In, size_t n_Size, st_TMSetup* pso_Setup);
+
+  // A fixed UTF-16 text field of n_Width units: the text cut to n_Width - 1
+  // units, the rest zeros.
+  static void sv_SetText(char16_t* pu_Field, size_t n_Width, std::u16string_view o_Text);
 
   // XORs bytes 1..n-1 with the low bytes of the generator state x 214013 +
   // 2531011 (mod 2^32) from seed 7093, taking (state >> 16) & 0x7FFF;

@@ -245,7 +245,10 @@ unsigned CT_TURecord::n_SetSystemField(unsigned n_Code, const CT_String* pcco_Us
     return 0;
   unsigned n_User = 0;
   if (pcco_User != nullptr && !pcco_User->vb_IsEmpty() && m_pco_TM != nullptr)
-    n_User = m_pco_TM->pco_GetUsers()->n_Insert(pcco_User);
+  {
+    n_User = m_pco_TM->n_AddUser(pcco_User);
+    QLX_RETURN_IF_ERROR(0);
+  }
   return n_SetSystemField(n_Code, n_User);
 }
 

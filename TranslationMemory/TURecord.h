@@ -101,8 +101,10 @@ public:
   // other codes are ignored (0 read). The value written is returned.
   unsigned n_SetSystemField(unsigned n_Code, unsigned n_Value);
   unsigned n_GetSystemField(unsigned n_Code) const;
-  // For 16 and 32: the user's ordinal in the TM's user list (entered when
-  // new); an empty name stores 0.
+  // For 16 and 32: the user's ordinal in the TM's user list (a new name is
+  // entered into the stored list first: CT_TranslationMemory::n_AddUser);
+  // an empty name stores 0. 0 with the error pending when the list cannot
+  // be written.
   unsigned n_SetSystemField(unsigned n_Code, const CT_String* pcco_User);
   // The name of user field 16 or 32. False when the TM does not keep the
   // field, or (50052) when the list lacks the number even after a reload.
@@ -156,6 +158,8 @@ public:
   void v_ReadAttributes();
   // Replaces the attribute items by the set's entries that hold values.
   void v_WriteAttributes();
+  // The set's entries become the record's attributes.
+  void v_SetAttributes(const CT_AttributeValueSet* pcco_Set);
   void v_SetAttributeValue(unsigned n_Attribute, unsigned n_Value, bool b_Add);
   void v_SetAttributeValue(unsigned n_Attribute, const CT_String* pcco_Value, bool b_Add);
   void v_SetAttributeValue(const CT_String* pcco_Attribute, const CT_String* pcco_Value, bool b_Add);

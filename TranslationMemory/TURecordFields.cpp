@@ -59,6 +59,12 @@ void CT_TURecord::v_WriteAttributes()
   }
 }
 
+void CT_TURecord::v_SetAttributes(const CT_AttributeValueSet* pcco_Set)
+{
+  m_o_Attributes.v_Assign(pcco_Set);
+  v_WriteAttributes();
+}
+
 void CT_TURecord::v_SetAttributeValue(unsigned n_Attribute, unsigned n_Value, bool b_Add)
 {
   if (n_Value > 255)

@@ -42,7 +42,10 @@ T* spco_CopyOf(const T* pcco)
 CT_TranslationMemory::CT_TranslationMemory(const CT_WinFile* pcco_File, const CT_String* pcco_User)
   : CT_MatrixDatabase(pcco_File, 1, seo_DatabaseType(pcco_File), seo_MatrixType(pcco_File))
 {
+  // A user without a name is the anonymous user of the list.
   m_o_User.v_Set(pcco_User);
+  if (m_o_User.vb_IsEmpty())
+    m_o_User = u"GUEST";
   v_Init();
 }
 

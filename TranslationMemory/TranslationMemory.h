@@ -3,23 +3,60 @@
 // linguistic tools and tokenizers of its languages, its font table, style
 // sheet and default formattings.
 //
-// This header holds the class with its members and the operations its TU
-// records use: the name lists (TMNames.cpp), the language tests and the
-// user list (TMLanguages.cpp), the tools, tokenizers and placeable switches
-// (TMTools.cpp), and the parsing of stored segment text (TMText.cpp).
+// Files: the TM is a matrix database (data file "tmq" with records and
+// resources, identity index "iix", fuzzy index "mdf"/"mtf"/"mwf"). A TM
+// made without a file name makes no file objects: its locks succeed at once
+// and nothing is stored (TMs built in memory for tests).
 //
-// The database part: the TM is a matrix database (record database with the
-// identity map, sentence matrix); its records and resources live in the
-// data file, and its locks are the database's (vv_Lock returns nothing: a
-// failed lock leaves its error pending). A TM made without a file name
-// makes no file objects: its locks succeed at once and nothing is stored
-// (TMs built in memory). Its source language is the setup's.
+// Lifecycle (TMLifecycle.cpp):
 //
-// Errors: the sticky error of CT_ErrorManager; a failing operation adds its
-// location and returns its neutral value. Ownership: the TM owns every map,
-// set, tokenizer, header and formatting it holds; the tools are hired from
-// the process's tools manager and fired by the destructor; the data file is
-// owned by the database part. One thread at a time.
+//   constructed/closed --vv_Create--------> open at level 5, exclusive
+//   constructed/closed --v_Open(level, pw)-> open at that level
+//   open --vv_Close------------------------> closed (user record saved
+//                                            unless the level was 1)
+//   open (exclusive) --vv_ReOrganize-------> open on the rebuilt files at
+//                                            the level it had
+//
+// Access levels (n_GetAccessLevel, from the four passwords of the setup):
+//   0 nothing; 1 reading a data file whose mode bits forbid writing; 2
+//   reading; 3 adding TUs, changing those no project password protects; 4
+//   as 3 and the files held exclusively while open; 5 everything (no
+//   protected values, no useable-until time). An open asks for a level and
+//   needs a password that grants at least that much; it judges the
+//   password on the setup block read from the file, not on the one in
+//   memory. The granted level stays readable after a failed open.
+//
+// Locks: levels 4 and 5 (and a created TM) hold the data file exclusively
+// until closed and every lock is skipped. Levels 2 and 3 write-lock the
+// data file only while opening, then every operation takes its own lock: a
+// read lock to read resources, a write lock to write them; level 1 takes
+// read locks only and writes nothing. In shared mode the data file is
+// open only while a lock is held; the fuzzy index stays open from the open
+// on. A lock that waits speaks notification 5011 with the round number
+// (CT_MatrixDatabase); a lock that fails leaves 31001 pending.
+//
+// Failure: every operation that meets an error leaves it pending and adds
+// its location. v_Open and vv_Create leave the TM closed (opened level 0)
+// after any error, with one exception: an exclusive open whose identity
+// index is damaged stays open exclusively with the error pending, so that
+// the caller can rebuild the TM by vv_ReOrganize. A failed vv_Create
+// removes the files it made. A failed open logs the user off again.
+//
+// Users (TMUsers.cpp): the user list (resource 5) only grows; a user's
+// number is his 1-based place in it. Every name enters the stored list
+// under the write lock after a fresh read of it, so two processes never
+// give one number to two names. Each user has a record (resource 0x60000 +
+// number: docs/formats/tm-user-record.md) with his project settings and a
+// logon stamp, set by the logon and cleared by the close.
+//
+// Errors: the sticky error of CT_ErrorManager; 50000 (password below the
+// level asked), 50001 (no write permission), 50005 (useable-until time
+// passed), 50006 (an operation that needs the TM alone), 50052 (damaged
+// stored data). Ownership: the TM owns every map, set, tokenizer, header
+// and formatting it holds; the tools are hired from the process's tools
+// manager and fired by the destructor; the data file is owned by the
+// database part. One thread at a time; processes share a TM through the
+// locks.
 #pragma once
 
 #include "Foundation/Database/MatrixDatabase/MatrixDatabase.h"
@@ -84,6 +121,114 @@ public:
   CT_DatabaseDataFile* pco_GetDataFile() const { return pcco_GetDataFile(); }
   unsigned n_GetSourcePrimary() const { return m_so_Setup.so_Source.n_Primary; }
   unsigned n_GetSourceSub() const { return m_so_Setup.so_Source.n_Sub; }
+
+  // ---- lifecycle, access levels and record permissions (TMLifecycle.cpp)
+  // The levels (see above).
+  static constexpr int si_LevelReadOnlyFile = 1;
+  static constexpr int si_LevelReadOnly = 2;
+  static constexpr int si_LevelReadWrite = 3;
+  static constexpr int si_LevelExclusive = 4;
+  static constexpr int si_LevelSuperuser = 5;
+  // The arguments the engine's TM data files are made with.
+  static constexpr unsigned sn_RecordHeaderSize = 56;
+  static constexpr unsigned sn_BlockSize = 64;
+  static constexpr unsigned sn_ResourceCount = 512;
+
+  // Creates the file set (an existing one is replaced), with the source
+  // language (primary, sub); writes every resource; the creating user
+  // becomes the first user (unless the setup copied from another TM names
+  // him already) and is logged on; loads both linguistic tools. Leaves the
+  // TM open at level 5, exclusively. On failure the new files are removed
+  // and the TM is closed.
+  void vv_Create(CT_Language::et_Primary eo_Primary, CT_Language::et_Sub eo_Sub, CT_Matrix::et_MatrixSource eo_Source,
+                 unsigned n_ExtraFeatures, unsigned n_RecordHeaderSize, unsigned n_BlockSize,
+                 unsigned n_ResourceCount) override;
+  // The same with the engine's data-file arguments.
+  void v_Create(CT_Language::et_Primary eo_Primary, CT_Language::et_Sub eo_Sub);
+  // Opens at the level (1..5) with the password: closes first, finishes a
+  // stopped reorganisation, locks (read for 1, write for 2 and 3, exclusive
+  // for 4 and 5), judges the password (50000 when it grants less), reads
+  // every resource, refuses a TM whose useable-until day has passed below
+  // level 5 (50005), loads the tools, logs the user on and opens the
+  // indexes (the identity index only when exclusive).
+  void v_Open(int i_Level, const CT_String* pcco_Password);
+  // Ignores its arguments: opens at level 4 with the stored superuser
+  // password (so 50000 on a read-only data file).
+  void vv_Open(et_Lock eo_Level, CT_Language::et_Primary eo_Primary, CT_Language::et_Sub eo_Sub) override;
+  // Saves the user record (which logs the user off) unless the level was 1
+  // or an error is pending, then closes the files. Harmless when closed.
+  void vv_Close() override;
+  // The level the password grants on this TM's setup block (read it first
+  // with v_ReadSetupRecord); fills the protected value codes.
+  int n_GetAccessLevel(const CT_String* pcco_Password);
+  // Whether the data file's mode bits forbid writing (a missing file counts
+  // as read-only).
+  bool b_IsFileReadOnly() const;
+  // The number of TUs: the keys of the identity index.
+  unsigned n_GetTUCount() const;
+  int i_GetOpenedLevel() const { return m_i_OpenedLevel; }
+  int i_GetGrantedLevel() const { return m_i_GrantedLevel; }
+  bool b_IsOpen() const { return m_i_OpenedLevel != 0; }
+  // Whether the password given at opening matched a project password.
+  bool b_HasProjectPassword() const { return m_i_ProjectPassword != 0; }
+  // Attribute values guarded by project passwords the user did not give:
+  // attribute number | value ordinal << 16.
+  const CT_Array<uint32_t>* pcco_GetProtectedValues() const { return &m_an_ProtectedValues; }
+  // Adds above level 2, else 50001.
+  void vv_AddRecord(CT_MatrixRecord* pco_Record) override;
+  // Delete and rewrite when b_IsChangeAllowed, else 50001.
+  void vv_DeleteRecord(CT_MatrixRecord* pco_Record) override;
+  using CT_MatrixDatabase::vv_UpdateRecord;
+  void vv_UpdateRecord(CT_MatrixRecord* pco_Record) override;
+  // False at level 2 and below; true at level 5 or without protected
+  // values; else false when the TU holds a protected attribute value.
+  bool b_IsChangeAllowed(const CT_TURecord* pcco_Record) const;
+  // Rebuilds an exclusively open TM into the target (a TM made as a copy of
+  // this one, beside it; null record: a working TU record of this TM). The
+  // TM is open again at its level afterwards, with the time and fuzzy-index
+  // row count of this reorganisation in its setup. 50006 when not held
+  // exclusively.
+  void vv_ReOrganize(CT_MatrixDatabase* pco_Target, CT_MatrixRecord* pco_Record) override;
+  // Copies the user records of the source TM for every user of this one's
+  // list (a record the source lacks is skipped).
+  void vv_CopySetup(const CT_MatrixDatabase* pcco_Source) override;
+
+  // ---- users, user records, project passwords (TMUsers.cpp)
+  // Logs the current user on (see above); a user who opens at level 1 and
+  // is not in the list is served as "GUEST" (or user 1) and nothing is
+  // written. False with the error pending.
+  bool b_LogOn();
+  // Writes the current user's record with logon stamp 0 (nothing at level
+  // 1 or for a user not in the list); a new record also marks the style
+  // "DO NOT TRANSLATE" as not to translate.
+  void v_SaveUserRecord(int i_New);
+  // The user's number, entering the name into the stored list when new
+  // (under the write lock, after re-reading the list); 0 for an empty
+  // name or with the error pending.
+  unsigned n_AddUser(const CT_String* pcco_Name);
+  // Whether another user than the current one is logged on (the list
+  // re-read first).
+  bool b_IsUsedByOthers();
+  // The user's name, and from his record the time of the last save and the
+  // logon stamp (both 0 when the record cannot be read).
+  void v_GetUserInfo(CT_String* pco_Name, unsigned* pn_LastSaved, unsigned* pn_LogonStamp, unsigned n_User);
+  // Clears the logon stamp of every other user's record.
+  void v_LogOffOtherUsers();
+  // Penalty kinds of change users: 1 machine translation, 2 alignment.
+  static constexpr unsigned sn_PenaltyMachineTranslation = 1;
+  static constexpr unsigned sn_PenaltyAlignment = 2;
+  // With i_Clear the map is emptied; then every word of the list (split at
+  // the separator) enters with the kind, up to the first empty word.
+  void v_SetPenaltyUsers(const CT_String* pcco_List, unsigned n_Kind, int i_Clear, char16_t u_Separator);
+  // The penalty of the user's kind (its slot of the penalty record); 0 for
+  // names not in the map.
+  unsigned n_GetUserPenalty(const CT_String* pcco_User) const;
+  CT_StringNumberMap* pco_GetPenaltyUsers() const { return m_pco_PenaltyUsers; }
+  CT_StringNumberMap* pco_GetProjectPasswords() const { return m_pco_ProjectPasswords; }
+  CT_AttributeValueSet* pco_GetProjectValues() const { return m_pco_ProjectValues; }
+  CT_AttributeValueSet* pco_GetFilterValues() const { return m_pco_FilterValues; }
+  CT_StringNumberMap* pco_GetProjectTextFields() const { return m_pco_ProjectTextFields; }
+  CT_StringOrdinalMap* pco_GetNonXlatableParagraphStyles() const { return m_pco_NonXlatableParagraphStyles; }
 
   // ---- members the shell and the dialogs read and write directly
   st_TMSetup* pso_GetSetup() { return &m_so_Setup; }
@@ -207,6 +352,21 @@ private:
   // Copies the other TM's setup into the members made by v_Init.
   void v_CopyFrom(const CT_TranslationMemory* pcco_Other);
   void v_Exit();
+  // Lifecycle steps (TMLifecycle.cpp).
+  void v_CreateSteps(CT_Language::et_Primary eo_Primary, CT_Language::et_Sub eo_Sub);
+  void v_OpenSteps(int i_Level, const CT_String* pcco_Password, bool* pb_LoggedOn);
+  // Closes after a failed open or create: the user logged off again when
+  // he was logged on, the files closed (and removed after a create), the
+  // first error kept.
+  void v_Abandon(bool b_LoggedOn, bool b_RemoveFiles);
+  // Users (TMUsers.cpp), under a lock the caller holds.
+  bool b_LogOnLocked(bool b_ReadOnly);
+  void v_SaveUserRecordLocked(unsigned n_User, bool b_New);
+  unsigned n_CurrentUser() const;
+  // The user's record, checked; false (error pending) when it is missing
+  // or damaged.
+  bool b_ReadUserRecord(unsigned n_User, CT_Buffer* pco_Bytes, unsigned* pn_Part1);
+  void v_LoadUserRecord(const CT_Buffer* pcco_Bytes, unsigned n_Part1);
   // The name as the maps hold it, or false when it cannot be a name.
   static bool sb_IsName(const CT_String* pcco_Name, unsigned n_MaxLength);
   CT_Tokenizer** ppco_SideTokenizer(bool b_Source) { return b_Source ? &m_pco_SourceTokenizer : &m_pco_TargetTokenizer; }
@@ -216,6 +376,8 @@ private:
   void v_ReadPasswords();
   void v_ReadResources();
   void v_WriteResources(unsigned n_KnownAttributes, bool b_New);
+  void v_ReadUserListLocked();
+  void v_WriteUserListLocked();
   void v_PutResource(unsigned n_Resource, const CT_Buffer* pcco_Bytes, bool b_Add);
   template <class S>
   void v_GetList(unsigned n_Resource, CT_StringOrdinalMap* pco_Map);

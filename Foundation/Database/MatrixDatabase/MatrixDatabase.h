@@ -229,6 +229,13 @@ public:
   CT_DatabaseMatrix::et_Type eo_GetMatrixType() const { return m_eo_MatrixType; }
 
 protected:
+  // The source language of the set, for a derived class that opens the
+  // files itself.
+  void v_SetLanguage(CT_Language::et_Primary eo_Primary, CT_Language::et_Sub eo_Sub)
+  {
+    m_eo_Primary = eo_Primary;
+    m_eo_Sub = eo_Sub;
+  }
   // The first step of create and open: a reorganisation of this set that
   // stopped is finished or undone (ReorganizeMarker.h); false with the
   // error pending (31005 for a damaged marker, nothing touched).

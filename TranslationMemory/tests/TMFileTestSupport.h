@@ -1,0 +1,111 @@
+// Helpers of the tests that work on TM file sets: a private folder, a fake
+// clock, TMs created English (US) -> German (Germany) with passwords, TUs
+// added through the TM, and the bytes of every file of the set.
+#pragma once
+
+#include "Platform/Basis/Time/Clock.h"
+#include "Platform/Basis/Time/Time.h"
+#include "Platform/Basis/tests/FileTestFolder.h"
+#include "TURecordTestSupport.h"
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+
+// The four password slots of a setup; empty = none.
+struct st_Passwords
+{
+  const char* qccz_Superuser = "";
+  const char* qccz_Exclusive = "";
+  const char* qccz_ReadOnly = "";
+  const char* qccz_ReadWrite = "";
+};
+
+inline void sv_SetPasswords(st_TMSetup* pso, const st_Passwords& so)
+{
+  std::strncpy(pso->ac_SuperuserPassword, so.qccz_Superuser, 14);
+  std::strncpy(pso->ac_ExclusivePassword, so.qccz_Exclusive, 14);
+  std::strncpy(pso->ac_ReadOnlyPassword, so.qccz_ReadOnly, 14);
+  std::strncpy(pso->ac_ReadWritePassword, so.qccz_ReadWrite, 14);
+}
+
+class TMFileTest : public FileTestFolder
+{
+protected:
+  // 2023-11-14 22:13:20 UTC.
+  static constexpr int64_t si_Start = 1700000000000;
+
+  void SetUp() override
+  {
+    FileTestFolder::SetUp();
+    m_po_ScopedClock = std::make_unique<CT_ScopedClock>(&m_o_Clock);
+  }
+  void TearDown() override
+  {
+    m_po_ScopedClock.reset();
+    FileTestFolder::TearDown();
+  }
+
+  std::unique_ptr<CT_TranslationMemory> po_New(const std::u16string& o_User, const char* qccz_Name = "tm") const
+  {
+    const CT_WinFile o_Name(o_Path(qccz_Name).c_str());
+    const CT_UString o_UserName(o_User);
+    return std::make_unique<CT_TranslationMemory>(&o_Name, &o_UserName);
+  }
+
+  // Creates the TM as the user, English (US) -> German (Germany), with the
+  // passwords and whatever pf_Edit does to the object first; returns it
+  // open (level 5).
+  std::unique_ptr<CT_TranslationMemory> po_Create(const std::u16string& o_User, const st_Passwords& so = {},
+                                                  const std::function<void(CT_TranslationMemory*)>& pf_Edit = {})
+  {
+    auto po = po_New(o_User);
+    st_TMSetup* pso = po->pso_GetSetup();
+    pso->n_SystemFields = 0x3F;
+    pso->n_Targets = 1;
+    pso->aso_Targets[0].n_Primary = CT_Language::eo_German;
+    pso->aso_Targets[0].n_Sub = CT_Language::eo_GermanGermany;
+    sv_SetPasswords(pso, so);
+    if (pf_Edit)
+      pf_Edit(po.get());
+    po->v_Create(CT_Language::eo_English, CT_Language::eo_EnglishUS);
+    return po;
+  }
+
+  std::unique_ptr<CT_TranslationMemory> po_Open(const std::u16string& o_User, int i_Level, const char* qccz_Password)
+  {
+    auto po = po_New(o_User);
+    const CT_CString o_Password(qccz_Password);
+    po->v_Open(i_Level, &o_Password);
+    return po;
+  }
+
+  // Adds a TU (source and target text) as the TM's user; its reference.
+  static unsigned sn_AddTU(CT_TranslationMemory* pco_TM, const char* qccz_Source, const char* qccz_Target,
+                           unsigned n_Attribute = 0, unsigned n_Value = 0)
+  {
+    CT_TURecord o(pco_TM);
+    o.v_SetSourceSegment(qccz_Source);
+    o.v_SetTargetSegment(qccz_Target);
+    o.n_SetSystemField(CT_TURecord::es_CreationDate, CT_Time::sn_GetTime());
+    o.n_SetSystemField(CT_TURecord::es_CreationUser, pco_TM->pcco_GetUserName());
+    if (n_Attribute != 0)
+      o.v_SetAttributeValue(n_Attribute, n_Value, true);
+    pco_TM->vv_AddRecord(&o);
+    return o.n_GetReference();
+  }
+
+  // Every file of the folder with its bytes.
+  std::map<std::string, std::string> o_Files() const
+  {
+    std::map<std::string, std::string> o;
+    for (const auto& ro : std::filesystem::directory_iterator(m_o_Folder))
+      o[ro.path().filename().string()] = so_ReadFile(ro.path().string());
+    return o;
+  }
+  std::string o_DataFile() const { return o_Path("tm.tmq"); }
+
+  CT_FakeClock m_o_Clock{si_Start};
+  std::unique_ptr<CT_ScopedClock> m_po_ScopedClock;
+};
