@@ -173,7 +173,18 @@ void CT_TranslationMemory::v_ReadResources()
   QLX_RETURN_IF_ERROR();
 }
 
-void CT_TranslationMemory::v_WriteNewSetup() { v_WriteResources(0, true); }
+void CT_TranslationMemory::v_WriteNewSetup()
+{
+  v_WriteResources(0, true);
+  QLX_RETURN_IF_ERROR();
+  // A TM made as a copy compiles the variable lists of its names anew.
+  if (!m_pco_VariableLists->b_IsEmpty())
+  {
+    const CT_StringOrdinalMap o_Names = *m_pco_VariableLists;
+    v_SetVariableLists(&o_Names);
+    QLX_RETURN_IF_ERROR();
+  }
+}
 
 void CT_TranslationMemory::v_WriteSetup(unsigned n_KnownAttributes)
 {

@@ -2,6 +2,7 @@
 // (TranslationMemory.h).
 #include "TranslationMemory/TranslationMemory.h"
 
+#include "Foundation/Database/Matrix/SentenceMatrix.h"
 #include "Foundation/Lingua/LinguisticTools/LinguisticTools.h"
 #include "Foundation/Lingua/LinguisticTools/LinguisticToolsManager.h"
 #include "Foundation/Lingua/Tokenizer/Tokenizer.h"
@@ -25,6 +26,10 @@ void CT_TranslationMemory::v_LoadTools(bool b_Source)
                                      static_cast<CT_Language::et_Sub>(n_Sub));
   QLX_RETURN_IF_ERROR();
   v_SetupTokenizer(*ppco_SideTokenizer(b_Source));
+  // The fuzzy index cuts texts with the TM's own source tokenizer.
+  if (b_Source && pcco_GetMatrix() != nullptr)
+    if (auto* pco_Matrix = pco_IsA<CT_SentenceMatrix>(pcco_GetMatrix()))
+      pco_Matrix->v_SetTokenizer(m_pco_SourceTokenizer);
 }
 
 void CT_TranslationMemory::v_LoadSourceTools() { v_LoadTools(true); }
@@ -51,6 +56,7 @@ void CT_TranslationMemory::v_SetupTokenizer(CT_Tokenizer* pco_Tokenizer)
     pco_Parameters->v_SetPrimaryLanguage(static_cast<CT_Language::et_Primary>(n_Primary));
     pco_Parameters->v_SetSubLanguage(static_cast<CT_Language::et_Sub>(n_Sub));
   }
+  v_AddVariableLists(pco_Parameters, b_Source);
   pco_Tokenizer->v_Take(pco_Parameters);
   vv_Unlock(0, 0);
 }

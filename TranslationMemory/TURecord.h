@@ -42,7 +42,10 @@
 class CT_RTF_Formatting;
 class CT_RTF_Header;
 class CT_StringNumberMap;
+class CT_Token;
+class CT_TokenDiff;
 class CT_TranslationMemory;
+class CT_TUMatch;
 
 class CT_TURecord : public CT_MatrixRecord
 {
@@ -148,6 +151,9 @@ public:
 
   // ---- paragraph formatting
   void v_ResetFormatting();
+  // Both formattings become the given one with "nosupersub"; the TM then
+  // adapts the target's to its current target language.
+  void v_SetFormatting(const CT_RTF_Formatting* pcco_Formatting);
   const CT_RTF_Formatting* pcco_GetSourceFormatting() const;
   const CT_RTF_Formatting* pcco_GetTargetFormatting() const;
 
@@ -183,6 +189,31 @@ public:
   // Without keep the fields are removed first; then each (text, number) of
   // the map is appended.
   void v_SetTextFields(const CT_StringNumberMap* pcco_Map, bool b_Keep);
+
+  // ---- match evaluation against a found TU (TURecordMatch.cpp); this
+  // record is the document TU, the segment of the document.
+  // Full evaluation into the match, whose found TU is the candidate: this
+  // TU's target becomes the found TU's target adapted to the document
+  // (variable values substituted), and the match gets the raw value (the
+  // exact value, else the similarity) and the formatting, auto-
+  // substitution, user and attribute penalties charged. The document text
+  // range (null: none) is the segment in its document. Returns the raw value;
+  // an error stops it with the location added.
+  unsigned n_EvaluateMatch(CT_RTF_Text* pco_DocumentText, int i_First, int i_Last, CT_TUMatch* pco_Match);
+  // 0 when the sources differ in length or identity key, or (with an
+  // alignment) a token moved; else 100 less one for each differing
+  // variable token whose found source value the found target lacks. A
+  // differing token that is not variable, or of another class, gives 0.
+  unsigned n_ExactValue(const CT_TURecord* pcco_Found, CT_TokenDiff* pco_Diff) const;
+  // With this TU's target a copy of the found TU's: each changed variable
+  // token of the document whose found partner's value stands in the target
+  // is written there in the target language's conventions (the alignment
+  // marks the pair aligned). Returns the number of values replaced.
+  unsigned n_AutoSubstitute(const CT_TURecord* pcco_Found, CT_TokenDiff* pco_Diff);
+  // The token's value written for the language (the shell's settings
+  // decide); true when that differs from the token's text. Tokens of other
+  // classes, and switched-off settings, give the text and false.
+  static bool sb_LocalizeToken(CT_UString* pco_Out, const CT_Token* pcco_Token, unsigned n_LanguageID);
 
 private:
   const uint8_t* pcb_Bytes() const { return static_cast<const uint8_t*>(pcco_GetRecord()->pcv_GetData()); }

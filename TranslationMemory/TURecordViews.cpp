@@ -5,6 +5,8 @@
 #include "Foundation/Lingua/Tokenizer/Tokenizer.h"
 #include "Foundation/Lingua/Tokens/Token.h"
 #include "Foundation/Lingua/Tokens/TokenClass.h"
+#include "Foundation/Text/RTF/BuildCoarse.h"
+#include "Foundation/Text/RTF/Controls.h"
 #include "Foundation/Text/RTF/Formatting.h"
 #include "Foundation/Text/RTF/Unit.h"
 #include "Platform/Basis/Locale/Language.h"
@@ -33,6 +35,12 @@ CT_RTF_Text* CT_TURecord::pco_ParseSegment(CT_RTF_Text* pco_Out, unsigned n_Prim
   if (pcco_Formatting != nullptr)
     if (CT_RTF_Item* pco_Item = pco_Out->pco_InGetItem(1, -1, 1, {CT_RTF_Paragraph::spcco_GetType()}))
       static_cast<CT_RTF_Paragraph*>(pco_Item)->v_SetFormatting(pcco_Formatting);
+  // The text is one segment of its side; its sub-segment markers (notes,
+  // index entries kept elsewhere) become its sub-segments.
+  CT_RTF_BuildCoarseSegments(nullptr, pco_Out,
+                             i_Mode == es_TargetMode ? CT_RTF_CoarseSegment::es_Target : CT_RTF_CoarseSegment::es_Source,
+                             1, 0);
+  QLX_RETURN_IF_ERROR(nullptr);
   return pco_Out;
 }
 
@@ -162,6 +170,20 @@ void CT_TURecord::v_ResetFormatting()
     m_pco_SourceFormatting->v_Set(m_pco_TM->pcco_GetDefaultSourceFormatting(), 0);
     m_pco_TargetFormatting->v_Set(m_pco_TM->pcco_GetDefaultTargetFormatting(), 0);
   }
+}
+
+void CT_TURecord::v_SetFormatting(const CT_RTF_Formatting* pcco_Formatting)
+{
+  static const unsigned sh_NoSuperSub = CT_RTF_Control::sh_GetControl("nosupersub");
+  if (m_pco_SourceFormatting == nullptr)
+    m_pco_SourceFormatting = new CT_RTF_Formatting;
+  if (m_pco_TargetFormatting == nullptr)
+    m_pco_TargetFormatting = new CT_RTF_Formatting;
+  m_pco_SourceFormatting->v_Set(pcco_Formatting, 0);
+  m_pco_SourceFormatting->n_TakeMeltItem(CT_RTF_Formatting::es_Take, sh_NoSuperSub, 0, nullptr);
+  m_pco_TargetFormatting->v_Set(m_pco_SourceFormatting, 0);
+  if (m_pco_TM != nullptr)
+    m_pco_TM->v_MakeTargetFormatting(m_pco_TargetFormatting, nullptr);
 }
 
 const CT_RTF_Formatting* CT_TURecord::pcco_GetSourceFormatting() const

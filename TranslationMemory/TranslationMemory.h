@@ -72,14 +72,18 @@ class CT_AttributeValueSet;
 class CT_DatabaseDataFile;
 struct st_TMExchangeSettings;
 class CT_LinguisticTools;
+class CT_RTF_Font;
 class CT_RTF_FontTable;
 class CT_RTF_GroupPatterns;
 class CT_RTF_Formatting;
 class CT_RTF_Header;
+class CT_RTF_Segmentator;
 class CT_RTF_StyleSheet;
 class CT_RTF_Text;
+class CT_TUMatch;
 class CT_TURecord;
 class CT_Tokenizer;
+class CT_TokenizerParameters;
 
 // The penalties of a lookup, in their stored slot order.
 struct st_MatchPenalties
@@ -249,6 +253,32 @@ public:
   CT_Tokenizer* pco_GetTargetTokenizer() const { return m_pco_TargetTokenizer; }
   const CT_RTF_Formatting* pcco_GetDefaultSourceFormatting() const { return m_pco_DefaultSource; }
   const CT_RTF_Formatting* pcco_GetDefaultTargetFormatting() const { return m_pco_DefaultTarget; }
+  const CT_AttributeValueSet* pcco_GetFilterValues() const { return m_pco_FilterValues; }
+  const CT_AttributeValueSet* pcco_GetProjectValues() const { return m_pco_ProjectValues; }
+  // While nonzero, lookups charge no MT or alignment penalty of a TU's user.
+  int i_GetUserPenaltySwitch() const { return m_i_UserPenaltySwitch; }
+  void v_SetUserPenaltySwitch(int i_Switch) { m_i_UserPenaltySwitch = i_Switch; }
+
+  // Kinds of the penalty-user map.
+  static constexpr unsigned sn_MachineTranslationUser = 1;
+  static constexpr unsigned sn_AlignmentUser = 2;
+  // The user's kind in the penalty-user map; 0 for a name not in it.
+  unsigned n_GetUserPenaltyKind(const CT_String* pcco_User) const;
+
+  // ---- exact and fuzzy lookup (TMLookup.cpp)
+  // The match's document TU against the TUs stored under its identity key
+  // (exact) or found by the fuzzy index (fuzzy, the fuzzy search bounded by
+  // n_Length): every candidate is scored in the list with its value after
+  // penalties (0: dropped, also below the minimum); the list is sorted,
+  // best first, and cut to n_Maximum. Returns the hits kept; 0 with the
+  // error pending when a lock, the search or the scoring fails.
+  unsigned n_FindExact(CT_TUMatch* pco_Match, CT_MatrixHits* pco_Hits, unsigned n_Minimum, unsigned n_Maximum);
+  unsigned n_FindFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits* pco_Hits, unsigned n_Minimum, unsigned n_Maximum,
+                       unsigned n_Length);
+  // The candidates asked of the fuzzy index for a maximum, and its
+  // threshold for a minimum.
+  static unsigned sn_FuzzyCandidates(unsigned n_Maximum, unsigned n_Capacity);
+  static unsigned sn_FuzzyThreshold(unsigned n_Minimum);
 
   // ---- attribute, value and text-field names (TMNames.cpp)
   // Names of 1..36 characters without the list separator. Lookups answer
@@ -318,6 +348,23 @@ public:
   // Whether the placeable switches make tokens of the type placeables.
   bool b_IsPlaceableType(unsigned n_Type) const;
 
+  // ---- variable lists and segmentation setup (TMLinguistic.cpp)
+  // Compiled variable list v is stored as resource sn_VariableListBase + v.
+  static constexpr unsigned sn_VariableListBase = 0xD0000;
+  CT_StringOrdinalMap* pco_GetVariableLists() const { return m_pco_VariableLists; }
+  // Under a write lock: replaces the stored lists by those of the named
+  // files (a name without a folder is looked for in the TM's folder), read
+  // as 8-bit lines in the source language's ANSI code page: blank lines are
+  // no entries, a line starting with Ctrl-Z ends a file, and a file that
+  // cannot be opened is left out. The names of the lists stored (resource
+  // 13) are rewritten after each list, so a failure leaves them naming
+  // exactly the lists stored. Then both tokenizers are set up again.
+  void v_SetVariableLists(const CT_StringOrdinalMap* pcco_Names);
+  // Gives the segmentator the rules (null: the TM's own; given rules become
+  // the TM's) and loads the user abbreviations and ordinal followers the
+  // rules name into the source tools (a name without a folder: the TM's).
+  void v_SetupSegmentator(CT_RTF_Segmentator* pco_Segmentator, const CT_UString* pcco_Rules);
+
   // ---- stored segment text (TMText.cpp)
   // Parses a stored segment (8-bit bytes in the stored form) into the text
   // with the paragraph parser: numbers translated from the source header to
@@ -347,6 +394,30 @@ public:
   // another code is refused with 50008 and nothing is created.
   void v_ExportFile(const st_TMExchangeSettings* pcso_Settings);
 
+  // ---- fonts and target formatting (TMFormatting.cpp)
+  CT_RTF_FontTable* pco_GetFontTable() const { return m_pco_FontTable; }
+  CT_RTF_StyleSheet* pco_GetStyleSheet() const { return m_pco_StyleSheet; }
+  CT_StringOrdinalMap* pco_GetSourceFonts() const { return m_pco_SourceFonts; }
+  CT_StringOrdinalMap* pco_GetTargetFonts() const { return m_pco_TargetFonts; }
+  CT_StringOrdinalMap* pco_GetNonXlatableCharStyles() const { return m_pco_NonXlatableCharStyles; }
+  // Appends a font of the name and character set with the table's first
+  // free number; the table owns it.
+  static CT_RTF_Font* spco_AddFont(CT_RTF_FontTable* pco_Table, const CT_String* pcco_Name, int i_CharacterSet);
+  // False when the TM's font table has the name; else adds it with the
+  // language's default character set.
+  bool b_AddFont(const CT_String* pcco_Name, unsigned n_LanguageID);
+  // Whether the paragraph style is one not to translate (case-blind).
+  bool b_IsNonXlatableStyle(const CT_String* pcco_ParagraphStyle) const;
+  // Adapts a source formatting to the current target language: "rtlch"
+  // for Arabic and Hebrew; a font of the source-font list becomes its
+  // paired target font when the TM has that font; else a fixed target font
+  // becomes the setup's target font; else, between languages of different
+  // ANSI code pages, the font becomes the regional variant of its face for
+  // the target's character set ("Arial CE" for Polish): the TM's font of
+  // that name, and with a document font table the document's (added when
+  // missing, its use counted).
+  void v_MakeTargetFormatting(CT_RTF_Formatting* pco_Formatting, CT_RTF_FontTable* pco_Document);
+
 private:
   void v_Init();
   // Copies the other TM's setup into the members made by v_Init.
@@ -371,6 +442,15 @@ private:
   static bool sb_IsName(const CT_String* pcco_Name, unsigned n_MaxLength);
   CT_Tokenizer** ppco_SideTokenizer(bool b_Source) { return b_Source ? &m_pco_SourceTokenizer : &m_pco_TargetTokenizer; }
   void v_LoadTools(bool b_Source);
+  // The variable lists as user classes and classifiers of the parameters;
+  // the source tokenizer then goes to the fuzzy index (TMLinguistic.cpp).
+  void v_AddVariableLists(CT_TokenizerParameters* pco_Parameters, bool b_Source);
+  // Compiles one list file into the resource; false when the file cannot be
+  // read, false with the error pending when the resource cannot be added.
+  bool b_CompileVariableList(const CT_String* pcco_Name, unsigned n_CodePage, unsigned n_Resource);
+  void v_WriteVariableListNames();
+  // The file named by the name, in the TM's folder when it names none.
+  void v_NameInFolder(const CT_String* pcco_Name, CT_WinFile* pco_File) const;
   // The resources, without locks (TMResources.cpp).
   void v_ReadSetupRecordLocked();
   void v_ReadPasswords();

@@ -4,6 +4,7 @@
 #include "TURecordTestSupport.h"
 
 #include "Foundation/Lingua/Tokens/Token.h"
+#include "Foundation/Text/RTF/CoarseSegment.h"
 #include "Foundation/Text/RTF/Formatting.h"
 #include "Foundation/Text/RTF/Unit.h"
 
@@ -125,4 +126,31 @@ TEST_F(TURecordIdentityKey, ParagraphTakesTheRecordsFormatting)
   // Without a formatting of its own the record answers the TM's defaults.
   CT_TURecord o_Plain(m_po_TM.get());
   EXPECT_EQ(o_Plain.pcco_GetTargetFormatting(), m_po_TM->pcco_GetDefaultTargetFormatting());
+}
+
+// A parsed side is one coarse segment of its type, with the sub-segments
+// its markers delimit.
+TEST_F(TURecordIdentityKey, ParsedSidesAreCoarseSegments)
+{
+  m_po_TM->v_LoadTargetTools();
+  CT_TURecord o_Record(m_po_TM.get());
+  o_Record.v_SetSourceSegment("See \\{1>the note<1\\} here");
+  o_Record.v_SetTargetSegment("Siehe hier");
+  const struct
+  {
+    const CT_RTF_Text* pcco_Text;
+    CT_RTF_CoarseSegment::et_Type eo_Type;
+    unsigned n_SubSegments;
+  } aso[] = {{o_Record.pco_GetSourceText(), CT_RTF_CoarseSegment::es_Source, 1},
+             {o_Record.pco_GetTargetText(), CT_RTF_CoarseSegment::es_Target, 0}};
+  for (const auto& so : aso)
+  {
+    ASSERT_NE(so.pcco_Text, nullptr);
+    const auto* pcco_Segment = static_cast<const CT_RTF_CoarseSegment*>(so.pcco_Text->pco_OfGetMark(1, nullptr));
+    ASSERT_NE(pcco_Segment, nullptr);
+    EXPECT_EQ(pcco_Segment->eo_GetType(), so.eo_Type);
+    EXPECT_EQ(pcco_Segment->n_GetNumber(), 0u);
+    EXPECT_EQ(pcco_Segment->n_GetSubSegments(), so.n_SubSegments);
+  }
+  EXPECT_EQ(sn_Error(), 0u);
 }

@@ -53,9 +53,9 @@ protected:
     pso->n_Targets = 2;
     pso->aso_Targets[1].n_Primary = CT_Language::eo_Japanese;
     pso->aso_Targets[1].n_Sub = 1;
-    pso->n_CreationTime = 1700000000;
     std::strcpy(pso->ac_Name, "Fixture");
     po->vv_Create(CT_Language::eo_English, CT_Language::eo_EnglishUS, CT_Matrix::et_SourceFile, 0, 56, 64, 512);
+    pso->n_CreationTime = 1700000000;
     return po;
   }
 
@@ -130,7 +130,7 @@ TEST_F(TMXFiles, ExportWritesTheHeaderAndEveryUnit)
             "<tmx version=\"1.4\">\n"
             "  <header creationtool=\"MORVEX Lumivar for Windows\" creationtoolversion=\"2.2.4.78\" "
             "segtype=\"sentence\" o-tmf=\"Quelix 2.0 Format\" adminlang=\"en-US\" srclang=\"en-US\" "
-            "datatype=\"plaintext\" creationdate=\"20231114T221320Z\">\n"
+            "datatype=\"plaintext\" creationdate=\"20231114T221320Z\" creationid=\"anna\">\n"
             "    <prop type=\"RTFFontTable\">&#xD;\n{\\fonttbl }</prop>\n"
             "    <prop type=\"RTFStyleSheet\">&#xD;\n{\\stylesheet }</prop>\n"
             "    <prop type=\"Name\">Fixture</prop>\n"

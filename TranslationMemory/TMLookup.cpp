@@ -1,0 +1,294 @@
+// CT_TranslationMemory: exact and fuzzy lookup of a document TU, and the
+// user penalties they charge (TranslationMemory.h).
+//
+// Both lookups score their candidates in the hit list itself: each score
+// becomes the match value after penalties (0: dropped), then the list is
+// sorted, counted and cut. The exact lookup holds the read lock through its
+// scoring; the fuzzy lookup of a shared TM reads every candidate record
+// under the lock and scores them after releasing it.
+//
+// A candidate whose record is missing or damaged (a stale index entry)
+// scores 0 and the lookup goes on; every other error ends the lookup with
+// the error pending.
+#include "Foundation/Database/Database/DatabaseError.h"
+#include "Foundation/Lingua/Compare/TokenDiff.h"
+#include "Foundation/Lingua/LinguisticTools/LinguisticTools.h"
+#include "TranslationMemory/AppError.h"
+#include "TranslationMemory/FormatSubstitute.h"
+#include "TranslationMemory/TUMatch.h"
+#include "TranslationMemory/TURecord.h"
+#include "TranslationMemory/TranslationMemory.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace
+{
+// The exact lookup asks the identity map with a list this long, and four
+// times longer while the list comes back full.
+constexpr unsigned sn_ExactFirstCapacity = 64;
+constexpr unsigned sn_ExactMaxCapacity = 1u << 20;
+// An exact candidate is kept from this value on, whatever the minimum.
+constexpr unsigned sn_ExactFloor = 92;
+
+// True (and the error cleared) when the pending error says the record is
+// missing or damaged.
+bool sb_SkipBadRecord()
+{
+  CT_ErrorManager* pco_Errors = CT_ErrorManager::spco_ErrorManager;
+  if (!pco_Errors->b_IsPending())
+    return false;
+  const uint32_t n_Code = pco_Errors->n_GetErrorCode();
+  if (n_Code != es_AppEmptySegment && n_Code != es_AppInconsistentData && n_Code != CT_DatabaseError::sn_NoRecord)
+    return false;
+  pco_Errors->v_ClearError();
+  return true;
+}
+
+// v less the formatting penalty of the candidate: one penalty for each
+// formatting difference between the document source and the found source
+// that cannot be carried into the found target; 0 when that eats v.
+unsigned sn_LessFormatting(unsigned v, unsigned n_Penalty, CT_TURecord* pco_Document, CT_TURecord* pco_Found)
+{
+  if (n_Penalty == 0)
+    return v;
+  const CT_RTF_Text* pcco_Document = pco_Document->pco_GetSourceText();
+  const CT_RTF_Text* pcco_Source = pco_Found->pco_GetSourceText();
+  // The found TU is read anew for the next candidate, so its parsed target
+  // may take the carried formatting.
+  auto* pco_Target = const_cast<CT_RTF_Text*>(pco_Found->pco_GetTargetText());
+  QLX_RETURN_IF_ERROR(0);
+  const uint64_t f = CT_RTF_FormatSubstitute().n_Substitute(pcco_Document, pcco_Source, pco_Target, nullptr);
+  QLX_RETURN_IF_ERROR(0);
+  const uint64_t n_Cost = f * n_Penalty;
+  return n_Cost < v ? v - static_cast<unsigned>(n_Cost) : 0;
+}
+
+// The sort, count and cut both lookups end with.
+unsigned sn_Finish(CT_MatrixHits* pco_Hits, unsigned n_Maximum)
+{
+  pco_Hits->v_Sort();
+  unsigned n = pco_Hits->n_ComputeHits();
+  if (n > n_Maximum)
+  {
+    n = n_Maximum;
+    pco_Hits->v_SetHits(n);
+  }
+  return n;
+}
+}  // namespace
+
+unsigned CT_TranslationMemory::n_GetUserPenaltyKind(const CT_String* pcco_User) const
+{
+  return m_pco_PenaltyUsers != nullptr ? m_pco_PenaltyUsers->n_Get(pcco_User) : 0;
+}
+
+unsigned CT_TranslationMemory::sn_FuzzyCandidates(unsigned n_Maximum, unsigned n_Capacity)
+{
+  unsigned n = n_Maximum;
+  if (n_Maximum <= 2)
+    n = 5;
+  else if (n_Maximum <= 5)
+    n = 10;
+  else if (n_Maximum <= 10)
+    n = 20;
+  else if (n_Maximum <= 29)
+    n = 30;
+  return std::min(n, n_Capacity);
+}
+
+unsigned CT_TranslationMemory::sn_FuzzyThreshold(unsigned n_Minimum)
+{
+  const unsigned n = n_Minimum - n_Minimum / 5;
+  return std::max(n, 30u);
+}
+
+unsigned CT_TranslationMemory::n_FindExact(CT_TUMatch* pco_Match, CT_MatrixHits* pco_Hits, unsigned n_Minimum,
+                                           unsigned n_Maximum)
+{
+  CT_TURecord* pco_Document = pco_Match->pco_GetDocument();
+  if (pco_Document == nullptr)
+    return 0;
+  if (pco_Match->pco_GetFound() == nullptr)
+    pco_Match->v_SetRecords(pco_Document, new CT_TURecord(this));
+  CT_TURecord* pco_Found = pco_Match->pco_GetFound();
+  const CT_String* pcco_Key = pco_Document->vpcco_GetIdentityKey();
+  const CT_TokenArray* pcco_Tokens = pco_Document->pcco_GetSourceTokens();
+  QLX_RETURN_IF_ERROR(0);
+  vv_Lock(CT_DatabaseFile::et_LockRead, 0, 1);
+  QLX_RETURN_IF_ERROR(0);
+  n_Minimum = std::max(n_Minimum, sn_ExactFloor);
+
+  // Every TU stored under the key, however many: a sentence stored in many
+  // variants must not hide the one that matches exactly.
+  unsigned n_Capacity = std::max(sn_ExactFirstCapacity, pco_Hits->n_GetMaxHits());
+  std::unique_ptr<CT_MatrixHits> po_All;
+  unsigned n_Candidates = 0;
+  for (;;)
+  {
+    po_All = std::make_unique<CT_MatrixHits>(n_Capacity);
+    n_Candidates = pcco_Key != nullptr ? pcco_GetIdentityMap()->n_Search(po_All.get(), pcco_Key) : 0;
+    if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
+    {
+      QLX_ADD_LOCATION();
+      vv_Unlock(0, 1);
+      pco_Hits->v_Set();
+      return 0;
+    }
+    if (n_Candidates < n_Capacity || n_Capacity >= sn_ExactMaxCapacity)
+      break;
+    n_Capacity *= 4;
+  }
+  if (n_Candidates == 0)
+  {
+    vv_Unlock(0, 1);
+    pco_Hits->v_Set();
+    return 0;
+  }
+
+  CT_TokenDiff* pco_Diff = pco_Match->pco_GetDiff();
+  pco_Diff->v_Set(pcco_Tokens, pcco_Tokens, m_pco_SourceTools);
+  const unsigned n_Tokens = pcco_Tokens->n_GetCount();
+  for (unsigned i = 1; i <= n_Candidates; ++i)
+  {
+    for (unsigned p = n_Tokens; p >= 1; --p)
+    {
+      pco_Diff->v_SetDiff1At(CT_TokenDiff::es_Aligned, p, p);
+      pco_Diff->v_SetDiff2At(CT_TokenDiff::es_Aligned, p, p);
+    }
+    vv_GetRecordAt(pco_Found, po_All.get(), i);
+    unsigned v = 0;
+    if (!sb_SkipBadRecord())
+    {
+      if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
+        break;
+      v = pco_Document->n_ExactValue(pco_Found, pco_Diff);
+      if (v != 0 && pco_Found->pc_GetTargetSegment() != nullptr)
+      {
+        v = pco_Match->n_ApplyPenalties(v, n_Minimum, &m_so_Penalties, m_i_UserPenaltySwitch != 0);
+        if (v < n_Minimum)
+          v = 0;
+        else
+        {
+          v = sn_LessFormatting(v, m_so_Penalties.n_Formatting, pco_Document, pco_Found);
+          if (v < n_Minimum)
+            v = 0;
+        }
+      }
+      else
+        v = 0;
+      if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
+        break;
+    }
+    po_All->v_SetScoreAt(v, i);
+  }
+  if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
+  {
+    QLX_ADD_LOCATION();
+    vv_Unlock(0, 1);
+    pco_Hits->v_Set();
+    return 0;
+  }
+  vv_Unlock(0, 1);
+
+  // The best ones go into the caller's list.
+  po_All->v_Sort();
+  const unsigned n_Kept = std::min(po_All->n_ComputeHits(), pco_Hits->n_GetMaxHits());
+  pco_Hits->v_Set();
+  std::copy_n(po_All->paso_GetHits(), n_Kept, pco_Hits->paso_GetHits());
+  return sn_Finish(pco_Hits, n_Maximum);
+}
+
+unsigned CT_TranslationMemory::n_FindFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits* pco_Hits, unsigned n_Minimum,
+                                           unsigned n_Maximum, unsigned n_Length)
+{
+  CT_TURecord* pco_Document = pco_Match->pco_GetDocument();
+  if (pco_Document == nullptr)
+    return 0;
+  if (pco_Match->pco_GetFound() == nullptr)
+    pco_Match->v_SetRecords(pco_Document, new CT_TURecord(this));
+  CT_TURecord* pco_Found = pco_Match->pco_GetFound();
+  const CT_TokenArray* pcco_Tokens = pco_Document->pcco_GetSourceTokens();
+  QLX_RETURN_IF_ERROR(0);
+  const unsigned n_Candidates = sn_FuzzyCandidates(n_Maximum, pco_Hits->n_GetMaxHits());
+  const unsigned n_Threshold = sn_FuzzyThreshold(n_Minimum);
+
+  vv_Lock(CT_DatabaseFile::et_LockRead, 1, 0);
+  QLX_RETURN_IF_ERROR(0);
+  const unsigned g = vn_Find(pcco_Tokens, pco_Hits, n_Candidates, n_Threshold, n_Length, CT_KVTMatrix::et_ScoreDice);
+  // A shared TM reads its candidates now and lets go of the lock.
+  const bool b_Shared = !b_IsExclusive();
+  std::vector<CT_Buffer> ao_Records;
+  if (b_Shared && !CT_ErrorManager::spco_ErrorManager->b_IsPending())
+  {
+    ao_Records.resize(g);
+    for (unsigned i = 1; i <= g; ++i)
+    {
+      pcco_GetDataFile()->vv_GetRecord(pco_Hits->n_GetReferenceAt(i), &ao_Records[i - 1]);
+      if (sb_SkipBadRecord())
+        ao_Records[i - 1].v_SetSize(0);
+      else if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
+        break;
+    }
+  }
+  if (b_Shared || CT_ErrorManager::spco_ErrorManager->b_IsPending())
+    vv_Unlock(1, 0);
+  if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
+  {
+    QLX_ADD_LOCATION();
+    pco_Hits->v_Set();
+    return 0;
+  }
+
+  CT_TokenDiff* pco_Diff = pco_Match->pco_GetDiff();
+  for (unsigned i = 1; i <= g; ++i)
+  {
+    bool b_Loaded = true;
+    if (b_Shared)
+    {
+      if (ao_Records[i - 1].n_GetSize() == 0)
+        b_Loaded = false;
+      else
+      {
+        pco_Found->v_SetReference(pco_Hits->n_GetReferenceAt(i));
+        pco_Found->vv_SetRecord(&ao_Records[i - 1]);
+      }
+    }
+    else
+      vv_GetRecordAt(pco_Found, pco_Hits, i);
+    if (b_Loaded && sb_SkipBadRecord())
+      b_Loaded = false;
+    if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
+      break;
+    unsigned v = 0;
+    if (b_Loaded && pco_Found->pc_GetTargetSegment() != nullptr)
+    {
+      const CT_TokenArray* pcco_FoundTokens = pco_Found->pcco_GetSourceTokens();
+      if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
+        break;
+      pco_Diff->v_Set(pcco_Tokens, pcco_FoundTokens, m_pco_SourceTools);
+      v = pco_Diff->n_Diff();
+      // Only a token-identical candidate pays for its formatting.
+      if (v == 100)
+        v = sn_LessFormatting(v, m_so_Penalties.n_Formatting, pco_Document, pco_Found);
+      if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
+        break;
+      v = pco_Match->n_ApplyPenalties(v, n_Minimum, &m_so_Penalties, m_i_UserPenaltySwitch != 0);
+      if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
+        break;
+      if (v < n_Minimum)
+        v = 0;
+    }
+    pco_Hits->v_SetScoreAt(v, i);
+  }
+  if (!b_Shared)
+    vv_Unlock(1, 0);
+  if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
+  {
+    QLX_ADD_LOCATION();
+    pco_Hits->v_Set();
+    return 0;
+  }
+  return sn_Finish(pco_Hits, n_Maximum);
+}

@@ -1,0 +1,246 @@
+// Exact and fuzzy lookup on a TM file set with the English tools (English
+// -> German): what is asked of the fuzzy index, which candidates are kept
+// and in which order, and that a stale index entry costs only its hit.
+#include "TURecordTestSupport.h"
+
+#include "GUI/Shell/LVGlobals.h"
+#include "Platform/Basis/tests/FileTestFolder.h"
+#include "TranslationMemory/TUMatch.h"
+
+#include <string>
+
+namespace
+{
+CT_ErrorManager& so_Errors = *CT_ErrorManager::spco_ErrorManager;
+
+uint32_t sn_Error() { return so_Errors.b_IsPending() ? so_Errors.n_GetErrorCode() : 0; }
+
+// A TM that records what the lookup asks of the fuzzy index.
+class CT_SpyTM : public CT_TranslationMemory
+{
+public:
+  using CT_TranslationMemory::CT_TranslationMemory;
+  using CT_TranslationMemory::vn_Find;
+  unsigned vn_Find(const CT_TokenArray* pcco_Tokens, CT_MatrixHits* pco_Hits, unsigned n_MaxHits,
+                   unsigned n_Threshold, unsigned n_Value, CT_KVTMatrix::et_ScoringMode eo_Mode) override
+  {
+    m_n_MaxHits = n_MaxHits;
+    m_n_Threshold = n_Threshold;
+    m_n_Value = n_Value;
+    return CT_TranslationMemory::vn_Find(pcco_Tokens, pco_Hits, n_MaxHits, n_Threshold, n_Value, eo_Mode);
+  }
+  unsigned m_n_MaxHits = 0, m_n_Threshold = 0, m_n_Value = 0;
+};
+}  // namespace
+
+TEST(TMLookupParameters, CandidatesAndThreshold)
+{
+  const struct
+  {
+    unsigned n_Maximum, n_Capacity, n_Candidates;
+  } aso_Candidates[] = {{0, 100, 5}, {1, 100, 5}, {2, 100, 5},  {3, 100, 10}, {5, 100, 10}, {6, 100, 20},
+                        {10, 100, 20}, {11, 100, 30}, {29, 100, 30}, {30, 100, 30}, {40, 100, 40}, {40, 25, 25}};
+  for (const auto& so : aso_Candidates)
+    EXPECT_EQ(CT_TranslationMemory::sn_FuzzyCandidates(so.n_Maximum, so.n_Capacity), so.n_Candidates)
+      << so.n_Maximum << " " << so.n_Capacity;
+  const unsigned an_Thresholds[][2] = {{70, 56}, {100, 80}, {35, 30}, {30, 30}, {0, 30}, {50, 40}};
+  for (const auto& an : an_Thresholds)
+    EXPECT_EQ(CT_TranslationMemory::sn_FuzzyThreshold(an[0]), an[1]) << an[0];
+}
+
+class TMLookup : public FileTestFolder
+{
+protected:
+  void SetUp() override
+  {
+    FileTestFolder::SetUp();
+    so_Errors.v_ClearError();
+    const CT_WinFile o_Name(o_Path("tm").c_str());
+    const CT_UString o_User(u"anna");
+    m_po_TM = std::make_unique<CT_SpyTM>(&o_Name, &o_User);
+    *m_po_TM->pso_GetSetup() = *spo_MakeTM()->pso_GetSetup();
+    m_po_TM->pso_GetSetup()->n_SystemFields = CT_TURecord::es_CreationUser;
+    m_po_TM->vv_Create(CT_Language::eo_English, CT_Language::eo_EnglishUS, CT_Matrix::et_SourceFile, 0, 56, 64, 512);
+    ASSERT_EQ(sn_Error(), 0u);
+    m_po_TM->v_WriteNewSetup();
+    m_po_TM->v_LoadSourceTools();
+    m_po_TM->v_LoadTargetTools();
+    CT_LV_Globals::spco_GetGlobals()->pco_GetSettings()->pso_GetPenalties(m_po_TM->pso_GetPenalties());
+    ASSERT_EQ(sn_Error(), 0u);
+  }
+  void TearDown() override
+  {
+    m_po_TM.reset();
+    so_Errors.v_ClearError();
+  }
+
+  // Stores a TU; returns its reference.
+  unsigned n_Add(const char* qccz_Source, const char* qccz_Target, const char16_t* qcuz_User = nullptr)
+  {
+    CT_TURecord o(m_po_TM.get());
+    o.v_SetSourceSegment(qccz_Source);
+    if (qccz_Target != nullptr)
+      o.v_SetTargetSegment(qccz_Target);
+    if (qcuz_User != nullptr)
+    {
+      const CT_UString o_User(qcuz_User);
+      o.n_SetSystemField(CT_TURecord::es_CreationUser, &o_User);
+    }
+    m_po_TM->vv_AddRecord(&o);
+    EXPECT_EQ(sn_Error(), 0u) << qccz_Source;
+    return o.n_GetReference();
+  }
+
+  std::unique_ptr<CT_TUMatch> po_Match(const char* qccz_Query)
+  {
+    auto* pco_Document = new CT_TURecord(m_po_TM.get());
+    pco_Document->v_SetSourceSegment(qccz_Query);
+    return std::make_unique<CT_TUMatch>(pco_Document, new CT_TURecord(m_po_TM.get()));
+  }
+
+  // The scores of the hits kept, best first.
+  static std::vector<unsigned> so_Scores(const CT_MatrixHits& o_Hits)
+  {
+    std::vector<unsigned> an;
+    for (unsigned n = 1; n <= o_Hits.n_GetHits(); ++n)
+      an.push_back(o_Hits.n_GetScoreAt(n));
+    return an;
+  }
+
+  std::unique_ptr<CT_SpyTM> m_po_TM;
+};
+
+TEST_F(TMLookup, FuzzyAsksTheIndexForAFewMoreCandidates)
+{
+  n_Add("Open the file in the editor.", "Datei im Editor \\'f6ffnen.");
+  n_Add("Open the folder in the editor.", "Ordner im Editor \\'f6ffnen.");
+  n_Add("Close the window.", "Fenster schlie\\'dfen.");
+  auto po = po_Match("Open the files in the editor.");
+  CT_MatrixHits o_Hits(50);
+  EXPECT_EQ(m_po_TM->n_FindFuzzy(po.get(), &o_Hits, 70, 1, 255), 1u);
+  EXPECT_EQ(m_po_TM->m_n_MaxHits, 5u);
+  EXPECT_EQ(m_po_TM->m_n_Threshold, 56u);
+  EXPECT_EQ(m_po_TM->m_n_Value, 255u);
+  EXPECT_EQ(m_po_TM->n_FindFuzzy(po.get(), &o_Hits, 100, 40, 100), 0u);
+  EXPECT_EQ(m_po_TM->m_n_MaxHits, 40u);
+  EXPECT_EQ(m_po_TM->m_n_Threshold, 80u);
+  CT_MatrixHits o_Small(20);
+  m_po_TM->n_FindFuzzy(po.get(), &o_Small, 35, 40, 255);
+  EXPECT_EQ(m_po_TM->m_n_MaxHits, 20u);
+  EXPECT_EQ(m_po_TM->m_n_Threshold, 30u);
+  EXPECT_EQ(sn_Error(), 0u);
+}
+
+TEST_F(TMLookup, FuzzyScoresSortsAndDropsCandidatesWithoutTarget)
+{
+  const unsigned n_File = n_Add("Open the file in the editor.", "Datei im Editor \\'f6ffnen.");
+  const unsigned n_Folder = n_Add("Open the folder in the editor.", "Ordner im Editor \\'f6ffnen.");
+  // No target in German: never a hit.
+  n_Add("Open the files in the editor.", nullptr);
+  n_Add("Close the window.", "Fenster schlie\\'dfen.");
+  auto po = po_Match("Open the files in the editor.");
+  CT_MatrixHits o_Hits(10);
+  ASSERT_EQ(m_po_TM->n_FindFuzzy(po.get(), &o_Hits, 50, 5, 255), 2u);
+  EXPECT_EQ(o_Hits.n_GetReferenceAt(1), n_File);
+  EXPECT_EQ(o_Hits.n_GetReferenceAt(2), n_Folder);
+  const std::vector<unsigned> an = so_Scores(o_Hits);
+  EXPECT_LT(an[0], 100u);
+  EXPECT_GT(an[0], an[1]);
+  // Nothing reaches 100: the exact one has no target.
+  EXPECT_EQ(m_po_TM->n_FindExact(po.get(), &o_Hits, 70, 5), 0u);
+  EXPECT_EQ(sn_Error(), 0u);
+}
+
+// Many TUs share one identity key: every one is scored, so the one that
+// matches exactly comes first even when the key holds more TUs than the
+// list has room for.
+TEST_F(TMLookup, ExactScoresEveryTUOfTheKey)
+{
+  unsigned n_Wanted = 0;
+  for (unsigned n = 1; n <= 29; ++n)
+  {
+    const std::string o_Source = "Step " + std::to_string(n);
+    const unsigned n_Reference = n_Add(o_Source.c_str(), "Schritt");
+    if (n == 27)
+      n_Wanted = n_Reference;
+  }
+  auto po = po_Match("Step 27");
+  CT_MatrixHits o_Hits(10);
+  ASSERT_EQ(m_po_TM->n_FindExact(po.get(), &o_Hits, 70, 10), 10u);
+  EXPECT_EQ(o_Hits.n_GetReferenceAt(1), n_Wanted);
+  EXPECT_EQ(o_Hits.n_GetScoreAt(1), 100u);
+  for (unsigned n = 2; n <= 10; ++n)
+    EXPECT_EQ(o_Hits.n_GetScoreAt(n), 99u);
+  EXPECT_EQ(m_po_TM->n_FindExact(po.get(), &o_Hits, 70, 3), 3u);
+  EXPECT_EQ(sn_Error(), 0u);
+}
+
+// Whatever the minimum, an exact hit keeps 92 or more.
+TEST_F(TMLookup, ExactKeepsOnlyNinetyTwoAndMore)
+{
+  n_Add("Save the document.", "Dokument speichern.", u"MT!");
+  const unsigned n_Own = n_Add("Save the document.", "Das Dokument speichern.", u"ALIGN!");
+  auto po = po_Match("Save the document.");
+  CT_MatrixHits o_Hits(10);
+  ASSERT_EQ(m_po_TM->n_FindExact(po.get(), &o_Hits, 0, 5), 1u);
+  EXPECT_EQ(o_Hits.n_GetReferenceAt(1), n_Own);
+  EXPECT_EQ(o_Hits.n_GetScoreAt(1), 97u);
+  // Without the users' penalties both are exact.
+  m_po_TM->v_SetUserPenaltySwitch(1);
+  EXPECT_EQ(m_po_TM->n_FindExact(po.get(), &o_Hits, 0, 5), 2u);
+  EXPECT_EQ(so_Scores(o_Hits), (std::vector<unsigned>{100, 100}));
+  EXPECT_EQ(sn_Error(), 0u);
+}
+
+// An identity entry whose record is gone costs its hit, not the lookup.
+TEST_F(TMLookup, AStaleEntryIsSkipped)
+{
+  const unsigned n_Good = n_Add("Print the page.", "Seite drucken.");
+  const CT_UString o_Key(u"Print the page.");
+  m_po_TM->pcco_GetIdentityMap()->v_AddReference(&o_Key, n_Good + 4096);
+  ASSERT_EQ(sn_Error(), 0u);
+  auto po = po_Match("Print the page.");
+  CT_MatrixHits o_Hits(10);
+  ASSERT_EQ(m_po_TM->n_FindExact(po.get(), &o_Hits, 70, 5), 1u);
+  EXPECT_EQ(o_Hits.n_GetReferenceAt(1), n_Good);
+  EXPECT_EQ(sn_Error(), 0u);
+}
+
+// Formatting the found target cannot take costs the formatting penalty per
+// difference: after the other penalties in the exact lookup, only for a
+// token-identical candidate in the fuzzy one.
+TEST_F(TMLookup, FormattingPenalty)
+{
+  n_Add("Open the file now please here.", "Datei jetzt bitte hier \\'f6ffnen.");
+  std::string o_Many;
+  for (unsigned n = 0; n < 120; ++n)
+    o_Many += n % 2 ? "{\\b word} " : "word ";
+  n_Add(o_Many.c_str(), "Wort");
+  CT_MatrixHits o_Hits(10);
+  {
+    auto po = po_Match("Open {\\b the} file {\\i now} please {\\ul here}.");
+    ASSERT_EQ(m_po_TM->n_FindExact(po.get(), &o_Hits, 70, 5), 1u);
+    EXPECT_EQ(o_Hits.n_GetScoreAt(1), 97u);
+    // The same in the fuzzy lookup, which meets the candidate at 100.
+    ASSERT_GE(m_po_TM->n_FindFuzzy(po.get(), &o_Hits, 70, 5, 255), 1u);
+    EXPECT_EQ(o_Hits.n_GetScoreAt(1), 97u);
+  }
+  {
+    std::string o_Plain;
+    for (unsigned n = 0; n < 120; ++n)
+      o_Plain += "word ";
+    auto po = po_Match(o_Plain.c_str());
+    EXPECT_EQ(m_po_TM->n_FindExact(po.get(), &o_Hits, 0, 5), 0u);
+  }
+  {
+    // One word differs: a fuzzy value below 100 pays nothing for formatting.
+    auto po_Plain = po_Match("Open the files now please here.");
+    ASSERT_GE(m_po_TM->n_FindFuzzy(po_Plain.get(), &o_Hits, 70, 5, 255), 1u);
+    const unsigned n_Plain = o_Hits.n_GetScoreAt(1);
+    auto po = po_Match("Open {\\b the} files {\\i now} please {\\ul here}.");
+    ASSERT_GE(m_po_TM->n_FindFuzzy(po.get(), &o_Hits, 70, 5, 255), 1u);
+    EXPECT_LT(n_Plain, 100u);
+    EXPECT_EQ(o_Hits.n_GetScoreAt(1), n_Plain);
+  }
+  EXPECT_EQ(sn_Error(), 0u);
+}
