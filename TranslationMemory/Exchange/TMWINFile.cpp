@@ -519,6 +519,7 @@ bool CT_TMWINFile::b_ReadUnit()
   v_BeginUnit();
   m_b_CreationDateSeen = m_b_CreationUserSeen = false;
   bool b_SegmentSeen = false;
+  bool b_TagSeen = false;  // anything of a unit: not the end of the file
   std::string o_Previous, o_Pending, o_Tag;
   while (true)
   {
@@ -551,6 +552,7 @@ bool CT_TMWINFile::b_ReadUnit()
       o_Pending += o_Tag;
       continue;
     }
+    b_TagSeen = true;
     if (b_Extension)
       continue;
     sv_Trim(&o_Pending);
@@ -571,7 +573,14 @@ bool CT_TMWINFile::b_ReadUnit()
       return false;
   }
   v_EndUnit();
-  return b_SegmentSeen && !so_Errors.b_IsPending();
+  if (so_Errors.b_IsPending())
+    return false;
+  // A unit without a Seg tag is delivered without segments (the import
+  // counts it invalid); only the end of the file delivers nothing, so the
+  // units after it are still read.
+  if (!b_SegmentSeen)
+    m_o_Record.v_Clear();
+  return b_TagSeen;
 }
 
 bool CT_TMWINFile::b_ApplyValue(const std::string& o_Tag, std::string o_Value)

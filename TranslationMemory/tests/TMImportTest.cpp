@@ -176,3 +176,15 @@ TEST_F(TMImport, UnitWithoutFeaturesIsInvalid)
     EXPECT_EQ(po_TM->n_GetTUCount(), 1u);
   }
 }
+
+// A TM-WIN unit without a Seg tag is one invalid unit; the units after it
+// still come in.
+TEST_F(TMImport, TMWINUnitWithoutSegmentIsInvalid)
+{
+  auto po_TM = po_CreateTM("tm");
+  sv_WriteFile(o_Path("in.txt"), "<TrU>\r\n<Seg L=en-US>The first sentence.\r\n<Seg L=de-DE>Der erste Satz.\r\n</TrU>\r\n"
+                                 "<TrU>\r\n<CrU>anna\r\n</TrU>\r\n"
+                                 "<TrU>\r\n<Seg L=en-US>The third sentence.\r\n<Seg L=de-DE>Der dritte Satz.\r\n</TrU>\r\n");
+  EXPECT_EQ(an_Import(po_TM.get(), "in.txt", 1, 0, es_FormatTMWIN), (std::vector<uint64_t>{3, 0, 2, 1}));
+  EXPECT_FALSE(sb_Pending());
+}
