@@ -188,3 +188,33 @@ TEST_F(TMImport, TMWINUnitWithoutSegmentIsInvalid)
   EXPECT_EQ(an_Import(po_TM.get(), "in.txt", 1, 0, es_FormatTMWIN), (std::vector<uint64_t>{3, 0, 2, 1}));
   EXPECT_FALSE(sb_Pending());
 }
+
+// A TM exported as TM-WIN 2.x, imported into a new TM of the same setup
+// (mode 2, large) and exported again, gives the same file (attributes and
+// fields included).
+TEST_F(TMImport, TMWINRoundTripGivesTheSameFile)
+{
+  auto po_TM = po_CreateTM("tm");
+  sv_AddNames(po_TM.get());
+  sv_AddUnits(po_TM.get(), {{"Tom & Jerry < Spike > Tyke \\u8594?", "Tom & Jerry", nullptr, 2, "checked"},
+                            {"Only the source", nullptr, nullptr, 0, nullptr},
+                            {"Open the file.", "\xd6" "ffnen Sie die Datei.", nullptr, 1, nullptr}});
+  st_TMExchangeSettings o_Settings;
+  o_Settings.i_Format = es_FormatTMWIN;
+  o_Settings.o_File = CT_WinFile(o_Path("out.txt").c_str());
+  po_TM->v_ExportFile(&o_Settings);
+  ASSERT_FALSE(sb_Pending());
+  auto po_Into = po_CreateTM("into");
+  EXPECT_EQ(an_Import(po_Into.get(), "out.txt", 2, 1, es_FormatTMWIN), (std::vector<uint64_t>{3, 0, 2, 1}));
+  ASSERT_FALSE(sb_Pending());
+  o_Settings.o_File = CT_WinFile(o_Path("again.txt").c_str());
+  po_Into->v_ExportFile(&o_Settings);
+  ASSERT_FALSE(sb_Pending());
+  std::string o_First = so_ReadFile(o_Path("out.txt"));
+  const std::string o_Again = so_ReadFile(o_Path("again.txt"));
+  // Less the unit without a target, which no import takes.
+  const size_t n_Only = o_First.find("Only the source");
+  const size_t n_Start = o_First.rfind("<TrU>", n_Only), n_End = o_First.find("</TrU>\r\n", n_Only) + 8;
+  o_First.erase(n_Start, n_End - n_Start);
+  EXPECT_EQ(o_Again, o_First);
+}
