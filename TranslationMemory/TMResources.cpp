@@ -13,7 +13,17 @@
 
 namespace
 {
-using namespace tm_resources;
+constexpr unsigned sn_SetupResource = tm_resources::sn_Setup;
+constexpr unsigned sn_TextFieldResource = tm_resources::sn_TextFields;
+constexpr unsigned sn_AttributeResource = tm_resources::sn_Attributes;
+constexpr unsigned sn_UserResource = tm_resources::sn_Users;
+constexpr unsigned sn_RulesResource = tm_resources::sn_Rules;
+constexpr unsigned sn_SourceFontResource = tm_resources::sn_SourceFonts;
+constexpr unsigned sn_TargetFontResource = tm_resources::sn_TargetFonts;
+constexpr unsigned sn_StyleResource = tm_resources::sn_Styles;
+constexpr unsigned sn_VariableListResource = tm_resources::sn_VariableLists;
+constexpr unsigned sn_PasswordResource = tm_resources::sn_Passwords;
+constexpr unsigned sn_ValueResourceBase = tm_resources::sn_ValueBase;
 
 // Text resources hold the string with its terminator: bytes for 8-bit
 // text, little-endian 16-bit units for UTF-16 text.
@@ -77,12 +87,28 @@ void CT_TranslationMemory::v_PutList(unsigned n_Resource, const CT_StringOrdinal
   v_PutResource(n_Resource, &o_Bytes, b_Add);
 }
 
-void CT_TranslationMemory::v_ReadUserListLocked() { v_GetList<CT_UString>(sn_Users, m_pco_Users); }
+void CT_TranslationMemory::v_ReadUserListLocked() { v_GetList<CT_UString>(sn_UserResource, m_pco_Users); }
 
-void CT_TranslationMemory::v_WriteUserListLocked() { v_PutList<CT_UString>(sn_Users, m_pco_Users, false); }
+void CT_TranslationMemory::v_WriteUserListLocked() { v_PutList<CT_UString>(sn_UserResource, m_pco_Users, false); }
+
+void CT_TranslationMemory::v_MergeUserListLocked()
+{
+  // Other processes may have added users since this one read the list: the
+  // stored names keep their numbers, and names known only here follow.
+  CT_StringOrdinalMap o_Here(*m_pco_Users);
+  v_ReadUserListLocked();
+  QLX_RETURN_IF_ERROR();
+  const unsigned n_Stored = m_pco_Users->n_GetCount();
+  for (unsigned n = 1; n <= o_Here.n_GetCount(); ++n)
+    m_pco_Users->n_Insert(o_Here.pcco_Get(n));
+  if (m_pco_Users->n_GetCount() != n_Stored)
+    v_WriteUserListLocked();
+}
 
 void CT_TranslationMemory::v_PutResource(unsigned n_Resource, const CT_Buffer* pcco_Bytes, bool b_Add)
 {
+  if (m_pf_ResourceSpy != nullptr)
+    m_pf_ResourceSpy(m_pv_ResourceSpyContext, b_Add, n_Resource);
   if (b_Add)
     pcco_GetDataFile()->vv_AddResource(n_Resource, pcco_Bytes);
   else
@@ -106,7 +132,7 @@ void CT_TranslationMemory::v_ReadSetupRecord()
 void CT_TranslationMemory::v_ReadSetupRecordLocked()
 {
   CT_Buffer o_Bytes;
-  pcco_GetDataFile()->vv_GetResource(sn_Setup, &o_Bytes);
+  pcco_GetDataFile()->vv_GetResource(sn_SetupResource, &o_Bytes);
   QLX_RETURN_IF_ERROR();
   sv_Scramble(&o_Bytes);
   if (!CT_TMSetupBlock::sb_Read(static_cast<const uint8_t*>(o_Bytes.pcv_GetData()), o_Bytes.n_GetSize(),
@@ -122,7 +148,7 @@ void CT_TranslationMemory::v_ReadSetupRecordLocked()
 void CT_TranslationMemory::v_ReadPasswords()
 {
   CT_Buffer o_Bytes;
-  pcco_GetDataFile()->vv_GetResource(sn_Passwords, &o_Bytes);
+  pcco_GetDataFile()->vv_GetResource(sn_PasswordResource, &o_Bytes);
   QLX_RETURN_IF_ERROR();
   sv_Scramble(&o_Bytes);
   m_pco_ProjectPasswords->v_Buffer2Map(&o_Bytes, 0);
@@ -145,31 +171,31 @@ void CT_TranslationMemory::v_ReadResources()
 {
   v_ReadSetupRecordLocked();
   QLX_RETURN_IF_ERROR();
-  v_GetList<CT_CString>(sn_TextFields, m_pco_TextFields);
+  v_GetList<CT_CString>(sn_TextFieldResource, m_pco_TextFields);
   QLX_RETURN_IF_ERROR();
-  v_GetList<CT_CString>(sn_Attributes, m_pco_Attributes);
+  v_GetList<CT_CString>(sn_AttributeResource, m_pco_Attributes);
   QLX_RETURN_IF_ERROR();
   v_ClearAttributeValueMaps();
   for (unsigned a = 1; a <= m_so_Setup.n_Attributes; ++a)
   {
     auto* pco_Map = new CT_StringOrdinalMap(8);
     m_apco_ValueMaps.v_Insert(pco_Map);
-    v_GetList<CT_CString>(sn_ValueBase + a, pco_Map);
+    v_GetList<CT_CString>(sn_ValueResourceBase + a, pco_Map);
     QLX_RETURN_IF_ERROR();
   }
-  v_ReadUserListLocked();
+  v_GetList<CT_UString>(sn_UserResource, m_pco_Users);
   QLX_RETURN_IF_ERROR();
-  v_GetList<CT_CString>(sn_VariableLists, m_pco_VariableLists);
+  v_GetList<CT_CString>(sn_VariableListResource, m_pco_VariableLists);
   QLX_RETURN_IF_ERROR();
   CT_Buffer o_Bytes;
-  pcco_GetDataFile()->vv_GetResource(sn_Rules, &o_Bytes);
+  pcco_GetDataFile()->vv_GetResource(sn_RulesResource, &o_Bytes);
   QLX_RETURN_IF_ERROR();
   sv_FromBuffer(&o_Bytes, &m_o_Rules);
-  v_GetList<CT_CString>(sn_SourceFonts, m_pco_SourceFonts);
+  v_GetList<CT_CString>(sn_SourceFontResource, m_pco_SourceFonts);
   QLX_RETURN_IF_ERROR();
-  v_GetList<CT_CString>(sn_TargetFonts, m_pco_TargetFonts);
+  v_GetList<CT_CString>(sn_TargetFontResource, m_pco_TargetFonts);
   QLX_RETURN_IF_ERROR();
-  v_GetList<CT_CString>(sn_Styles, m_pco_NonXlatableCharStyles);
+  v_GetList<CT_CString>(sn_StyleResource, m_pco_NonXlatableCharStyles);
   QLX_RETURN_IF_ERROR();
 }
 
@@ -203,34 +229,37 @@ void CT_TranslationMemory::v_WriteResources(unsigned n_KnownAttributes, bool b_N
   o_Bytes.v_SetSize(CT_TMSetupBlock::sn_SetupBlockSize);
   CT_TMSetupBlock::sv_Write(&m_so_Setup, static_cast<uint8_t*>(o_Bytes.pv_GetData()));
   sv_Scramble(&o_Bytes);
-  v_PutResource(sn_Setup, &o_Bytes, b_New);
+  v_PutResource(sn_SetupResource, &o_Bytes, b_New);
   QLX_RETURN_IF_ERROR();
-  v_PutList<CT_CString>(sn_TextFields, m_pco_TextFields, b_New);
+  v_PutList<CT_CString>(sn_TextFieldResource, m_pco_TextFields, b_New);
   QLX_RETURN_IF_ERROR();
-  v_PutList<CT_CString>(sn_Attributes, m_pco_Attributes, b_New);
+  v_PutList<CT_CString>(sn_AttributeResource, m_pco_Attributes, b_New);
   QLX_RETURN_IF_ERROR();
   for (unsigned a = 1; a <= m_so_Setup.n_Attributes; ++a)
   {
     const CT_StringOrdinalMap* pcco_Map = pcco_GetValueMap(a);
     const CT_StringOrdinalMap o_Empty(8);
-    v_PutList<CT_CString>(sn_ValueBase + a, pcco_Map ? pcco_Map : &o_Empty, b_New || a > n_KnownAttributes);
+    v_PutList<CT_CString>(sn_ValueResourceBase + a, pcco_Map ? pcco_Map : &o_Empty, b_New || a > n_KnownAttributes);
     QLX_RETURN_IF_ERROR();
   }
-  v_PutList<CT_UString>(sn_Users, m_pco_Users, b_New);
+  if (b_New)
+    v_PutList<CT_UString>(sn_UserResource, m_pco_Users, true);
+  else
+    v_MergeUserListLocked();
   QLX_RETURN_IF_ERROR();
-  v_PutList<CT_CString>(sn_VariableLists, m_pco_VariableLists, b_New);
+  v_PutList<CT_CString>(sn_VariableListResource, m_pco_VariableLists, b_New);
   QLX_RETURN_IF_ERROR();
   sv_ToBuffer(&m_o_Rules, &o_Bytes);
-  v_PutResource(sn_Rules, &o_Bytes, b_New);
+  v_PutResource(sn_RulesResource, &o_Bytes, b_New);
   QLX_RETURN_IF_ERROR();
-  v_PutList<CT_CString>(sn_SourceFonts, m_pco_SourceFonts, b_New);
+  v_PutList<CT_CString>(sn_SourceFontResource, m_pco_SourceFonts, b_New);
   QLX_RETURN_IF_ERROR();
-  v_PutList<CT_CString>(sn_TargetFonts, m_pco_TargetFonts, b_New);
+  v_PutList<CT_CString>(sn_TargetFontResource, m_pco_TargetFonts, b_New);
   QLX_RETURN_IF_ERROR();
-  v_PutList<CT_CString>(sn_Styles, m_pco_NonXlatableCharStyles, b_New);
+  v_PutList<CT_CString>(sn_StyleResource, m_pco_NonXlatableCharStyles, b_New);
   QLX_RETURN_IF_ERROR();
   m_pco_ProjectPasswords->v_Map2Buffer(&o_Bytes);
   sv_Scramble(&o_Bytes);
-  v_PutResource(sn_Passwords, &o_Bytes, b_New);
+  v_PutResource(sn_PasswordResource, &o_Bytes, b_New);
   QLX_RETURN_IF_ERROR();
 }

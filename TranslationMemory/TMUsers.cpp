@@ -1,7 +1,6 @@
 // CT_TranslationMemory: the user list, the users' records and logon stamps,
 // and the penalty users (TranslationMemory.h). The user record's bytes:
 // docs/formats/tm-user-record.md.
-#include "Foundation/Database/Database/DatabaseError.h"
 #include "Platform/Basis/Containers/Buffer.h"
 #include "Platform/Basis/Core/LittleEndian.h"
 #include "Platform/Basis/Time/Time.h"
@@ -15,8 +14,8 @@ namespace
 {
 CT_ErrorManager& so_Errors = *CT_ErrorManager::spco_ErrorManager;
 
-// Offsets in part 1 of a user record (TU header slots).
-constexpr unsigned sn_Part1LengthOffset = 0;
+// Offsets in the first record of a user record (TU header slots).
+constexpr unsigned sn_FirstLengthOffset = 0;
 constexpr unsigned sn_LogonStampOffset = 4;
 constexpr unsigned sn_LastSavedOffset = 8;
 
@@ -32,30 +31,30 @@ const uint8_t* spcb(const CT_Buffer* pcco) { return static_cast<const uint8_t*>(
 
 unsigned CT_TranslationMemory::n_CurrentUser() const { return m_pco_Users->n_Get(&m_o_User); }
 
-bool CT_TranslationMemory::b_ReadUserRecord(unsigned n_User, CT_Buffer* pco_Bytes, unsigned* pn_Part1)
+bool CT_TranslationMemory::b_ReadUserRecord(unsigned n_User, CT_Buffer* pco_Bytes, unsigned* pn_First)
 {
   pcco_GetDataFile()->vv_GetResource(sn_Resource(n_User), pco_Bytes);
   QLX_RETURN_IF_ERROR(false);
-  // Part 1 is a whole TU record (57 bytes at least) inside the resource;
-  // part 2 takes the rest.
+  // The first record is a whole TU record (57 bytes at least) inside the
+  // resource; the second takes the rest.
   const unsigned n_Size = pco_Bytes->n_GetSize();
-  const unsigned n_Part1 = n_Size >= 4 ? n_ReadU32(spcb(pco_Bytes) + sn_Part1LengthOffset) : 0;
-  if (n_Part1 < CT_TURecord::sn_EmptySize || n_Part1 > n_Size)
+  const unsigned n_First = n_Size >= 4 ? n_ReadU32(spcb(pco_Bytes) + sn_FirstLengthOffset) : 0;
+  if (n_First < CT_TURecord::sn_EmptySize || n_First > n_Size)
   {
     sv_RaiseAppError(es_AppInconsistentData);
     QLX_ADD_LOCATION();
     return false;
   }
-  *pn_Part1 = n_Part1;
+  *pn_First = n_First;
   return true;
 }
 
-void CT_TranslationMemory::v_LoadUserRecord(const CT_Buffer* pcco_Bytes, unsigned n_Part1)
+void CT_TranslationMemory::v_LoadUserRecord(const CT_Buffer* pcco_Bytes, unsigned n_First)
 {
-  const CT_Buffer o_Part1(spcb(pcco_Bytes), n_Part1);
-  const CT_Buffer o_Part2(spcb(pcco_Bytes) + n_Part1, pcco_Bytes->n_GetSize() - n_Part1);
+  const CT_Buffer o_First(spcb(pcco_Bytes), n_First);
+  const CT_Buffer o_Second(spcb(pcco_Bytes) + n_First, pcco_Bytes->n_GetSize() - n_First);
   CT_TURecord* pco = m_pco_WorkRecord;
-  pco->vv_SetRecord(&o_Part1);
+  pco->vv_SetRecord(&o_First);
   QLX_RETURN_IF_ERROR();
   // An index the targets no longer reach (they were edited since the record
   // was saved) falls back to the first.
@@ -75,7 +74,7 @@ void CT_TranslationMemory::v_LoadUserRecord(const CT_Buffer* pcco_Bytes, unsigne
     const CT_CString o_Styles(pcc_Styles);
     m_pco_NonXlatableParagraphStyles->v_String2Map(&o_Styles, su_StyleSeparator);
   }
-  pco->vv_SetRecord(&o_Part2);
+  pco->vv_SetRecord(&o_Second);
   QLX_RETURN_IF_ERROR();
   m_pco_FilterValues->v_Assign(pco->pcco_GetAttributes());
 }
@@ -171,8 +170,8 @@ bool CT_TranslationMemory::b_LogOnLocked(bool b_ReadOnly)
     QLX_RETURN_IF_ERROR(false);
   }
   CT_Buffer o_Bytes;
-  unsigned n_Part1 = 0;
-  if (!b_ReadUserRecord(n_User, &o_Bytes, &n_Part1))
+  unsigned n_First = 0;
+  if (!b_ReadUserRecord(n_User, &o_Bytes, &n_First))
   {
     // A missing or damaged record is made anew; a reader cannot.
     if (b_ReadOnly)
@@ -180,7 +179,7 @@ bool CT_TranslationMemory::b_LogOnLocked(bool b_ReadOnly)
     so_Errors.v_ClearError();
     v_SaveUserRecordLocked(n_User, true);
     QLX_RETURN_IF_ERROR(false);
-    if (!b_ReadUserRecord(n_User, &o_Bytes, &n_Part1))
+    if (!b_ReadUserRecord(n_User, &o_Bytes, &n_First))
       return false;
   }
   if (!b_ReadOnly)
@@ -189,7 +188,7 @@ bool CT_TranslationMemory::b_LogOnLocked(bool b_ReadOnly)
     pcco_GetDataFile()->vv_UpdateResource(sn_Resource(n_User), &o_Bytes);
     QLX_RETURN_IF_ERROR(false);
   }
-  v_LoadUserRecord(&o_Bytes, n_Part1);
+  v_LoadUserRecord(&o_Bytes, n_First);
   QLX_RETURN_IF_ERROR(false);
   return true;
 }
@@ -229,12 +228,12 @@ bool CT_TranslationMemory::b_IsUsedByOthers()
   bool b_Used = false;
   const unsigned n_Self = n_CurrentUser();
   CT_Buffer o_Bytes;
-  unsigned n_Part1 = 0;
+  unsigned n_First = 0;
   for (unsigned u = 1; !so_Errors.b_IsPending() && !b_Used && u <= m_pco_Users->n_GetCount(); ++u)
   {
     if (u == n_Self)
       continue;
-    if (b_ReadUserRecord(u, &o_Bytes, &n_Part1))
+    if (b_ReadUserRecord(u, &o_Bytes, &n_First))
       b_Used = n_ReadU32(spcb(&o_Bytes) + sn_LogonStampOffset) != 0;
     else
       so_Errors.v_ClearError();
@@ -256,8 +255,8 @@ void CT_TranslationMemory::v_GetUserInfo(CT_String* pco_Name, unsigned* pn_LastS
   vv_Lock(CT_DatabaseFile::et_LockRead, 0, 0);
   QLX_RETURN_IF_ERROR();
   CT_Buffer o_Bytes;
-  unsigned n_Part1 = 0;
-  if (b_ReadUserRecord(n_User, &o_Bytes, &n_Part1))
+  unsigned n_First = 0;
+  if (b_ReadUserRecord(n_User, &o_Bytes, &n_First))
   {
     *pn_LastSaved = n_ReadU32(spcb(&o_Bytes) + sn_LastSavedOffset);
     *pn_LogonStamp = n_ReadU32(spcb(&o_Bytes) + sn_LogonStampOffset);
@@ -278,12 +277,12 @@ void CT_TranslationMemory::v_LogOffOtherUsers()
   v_ReadUserListLocked();
   const unsigned n_Self = n_CurrentUser();
   CT_Buffer o_Bytes;
-  unsigned n_Part1 = 0;
+  unsigned n_First = 0;
   for (unsigned u = 1; !so_Errors.b_IsPending() && u <= m_pco_Users->n_GetCount(); ++u)
   {
     if (u == n_Self)
       continue;
-    if (!b_ReadUserRecord(u, &o_Bytes, &n_Part1))
+    if (!b_ReadUserRecord(u, &o_Bytes, &n_First))
     {
       so_Errors.v_ClearError();
       continue;

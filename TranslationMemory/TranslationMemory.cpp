@@ -135,6 +135,7 @@ void CT_TranslationMemory::v_CopyFrom(const CT_TranslationMemory* pcco_Other)
 
 void CT_TranslationMemory::v_Exit()
 {
+  vv_Close();
   delete m_pco_WorkRecord;
   m_pco_WorkRecord = nullptr;
   v_ClearAttributeValueMaps();

@@ -310,11 +310,41 @@ public:
   // for -1 all of them joined by ", ".
   void v_AppendAttributeValues(CT_String* pco_Out, const CT_AttributeValueSet* pcco_Set, int i_Entry, int i_Value) const;
 
-  // ---- languages and users (TMLanguages.cpp)
+  // ---- languages and their default fonts (TMLanguages.cpp)
+  // Languages are CT_Language pairs; a sub-language below 3 given to a test
+  // or a search matches any sub-language of the primary. Default font
+  // names keep at most 31 characters. Chinese, Japanese and Korean (primary
+  // 4, 17, 18) given no font get the system's default font for the
+  // language and set the fixed-target-font flag; other languages get
+  // "Arial".
+  static constexpr unsigned sn_MaxFontName = 31;
+  // Sets the source language and its default font (null or empty: chosen
+  // as above). True.
+  bool b_SetSourceLanguage(unsigned n_Primary, unsigned n_Sub, const CT_String* pcco_Font);
+  void v_SetSourceFont(const CT_String* pcco_Font);
+  // Appends a target language with its default font; false when 16 exist,
+  // or with i_Refuse when b_FindLanguage knows the language already.
+  bool b_AddTargetLanguage(unsigned n_Primary, unsigned n_Sub, const CT_String* pcco_Font, int i_Refuse);
+  // No target languages (the entries keep their bytes).
+  void v_ClearTargetLanguages();
+  // The default font of target entry n_Index (0-based, below the count).
+  void v_SetTargetFont(unsigned n_Index, const CT_String* pcco_Font);
+  // The default font of the first target with exactly (primary, sub); that
+  // entry's index + 1, 0 when there is none.
+  unsigned n_SetTargetFontByLanguage(unsigned n_Primary, unsigned n_Sub, const CT_String* pcco_Font);
+  // Makes current the first of the target languages that matches and loads
+  // its tools and tokenizer; false when none matches or the tools fail.
+  bool b_SetCurrentTarget(unsigned n_Primary, unsigned n_Sub);
   // True when the primary is the source's (target's) and the sub-language
-  // is below 3 or equal; the entry's sub-language is then written back.
+  // matches; the entry's sub-language is then written back.
   bool b_IsSourceLanguage(unsigned n_Primary, unsigned* pn_Sub) const;
   bool b_IsTargetLanguage(unsigned n_Primary, unsigned* pn_Sub) const;
+  // The source, else the first matching target language (sub written back).
+  bool b_FindLanguage(unsigned n_Primary, unsigned* pn_Sub) const;
+  // Whether the source (current target) language is Chinese, Japanese or
+  // Korean.
+  bool b_IsSourceDBCS() const;
+  bool b_IsTargetDBCS() const;
   // The current target language entry (index clamped to the entries).
   const st_TMLanguage* pcso_GetCurrentTarget() const;
   // Reloads the user list from resource 5 under a read lock.
@@ -338,6 +368,14 @@ public:
   void v_WriteSetup(unsigned n_KnownAttributes);
   // Scrambles (and unscrambles) a stored setup block or password buffer.
   static void sv_Scramble(CT_Buffer* pco_Buffer);
+  // Test hook: told of every resource the setup writers store, before it
+  // is stored (b_Add: added, else replaced). Null: none.
+  using pf_ResourceSpy = void (*)(void* pv_Context, bool b_Add, unsigned n_Resource);
+  void TESTING_ONLY_v_SetResourceSpy(pf_ResourceSpy pf_Spy, void* pv_Context)
+  {
+    m_pf_ResourceSpy = pf_Spy;
+    m_pv_ResourceSpyContext = pv_Context;
+  }
 
   // ---- tools, tokenizers and placeables (TMTools.cpp)
   // Fire the side's old tools, hire those of the source (current target)
@@ -452,6 +490,8 @@ private:
   // Copies the other TM's setup into the members made by v_Init.
   void v_CopyFrom(const CT_TranslationMemory* pcco_Other);
   void v_Exit();
+  // Sets a language entry's default font (see b_SetSourceLanguage).
+  void v_SetLanguageFont(st_TMLanguage* pso_Entry, const CT_String* pcco_Font);
   // Lifecycle steps (TMLifecycle.cpp).
   void v_CreateSteps(CT_Language::et_Primary eo_Primary, CT_Language::et_Sub eo_Sub);
   void v_OpenSteps(int i_Level, const CT_String* pcco_Password, bool* pb_LoggedOn);
@@ -465,8 +505,8 @@ private:
   unsigned n_CurrentUser() const;
   // The user's record, checked; false (error pending) when it is missing
   // or damaged.
-  bool b_ReadUserRecord(unsigned n_User, CT_Buffer* pco_Bytes, unsigned* pn_Part1);
-  void v_LoadUserRecord(const CT_Buffer* pcco_Bytes, unsigned n_Part1);
+  bool b_ReadUserRecord(unsigned n_User, CT_Buffer* pco_Bytes, unsigned* pn_First);
+  void v_LoadUserRecord(const CT_Buffer* pcco_Bytes, unsigned n_First);
   // The name as the maps hold it, or false when it cannot be a name.
   static bool sb_IsName(const CT_String* pcco_Name, unsigned n_MaxLength);
   CT_Tokenizer** ppco_SideTokenizer(bool b_Source) { return b_Source ? &m_pco_SourceTokenizer : &m_pco_TargetTokenizer; }
@@ -487,6 +527,9 @@ private:
   void v_WriteResources(unsigned n_KnownAttributes, bool b_New);
   void v_ReadUserListLocked();
   void v_WriteUserListLocked();
+  // The stored list read again with the names only this object knows
+  // appended, and stored when it grew.
+  void v_MergeUserListLocked();
   void v_PutResource(unsigned n_Resource, const CT_Buffer* pcco_Bytes, bool b_Add);
   template <class S>
   void v_GetList(unsigned n_Resource, CT_StringOrdinalMap* pco_Map);
@@ -530,4 +573,6 @@ private:
   st_MatchPenalties m_so_Penalties{};
   CT_CString m_o_ScratchC;
   CT_UString m_o_ScratchU;
+  pf_ResourceSpy m_pf_ResourceSpy = nullptr;
+  void* m_pv_ResourceSpyContext = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "TMFileTestSupport.h"
 
 #include "Foundation/Database/Matrix/Matrix.h"
+#include "Foundation/Database/MatrixDatabase/ReorganizeMarker.h"
 #include "TranslationMemory/TMSetupBlock.h"
 
 #include <csignal>
@@ -386,4 +387,39 @@ TEST_F(TMLifecycle, DamagedIdentityIndexOpensExclusivelyForRepair)
   po->vv_Close();
   EXPECT_TRUE(po_Open(u"anna", 3, "")->b_IsOpen());
   EXPECT_EQ(sn_Error(), 0u);
+}
+
+// A reorganisation stopped in its switch leaves the TM closed; the next
+// open of the TM finishes the switch first and opens the rebuilt files.
+TEST_F(TMLifecycle, OpenFinishesAStoppedReorganisation)
+{
+  {
+    auto po = po_Create(u"anna", {"su"});
+    sn_AddTU(po.get(), "First sentence here.", "Erster Satz hier.");
+    sn_AddTU(po.get(), "Second sentence there.", "Zweiter Satz dort.");
+    CT_TURecord o(po.get());
+    o.vv_Get(1);
+    po->vv_DeleteRecord(&o);
+    ASSERT_EQ(sn_Error(), 0u);
+  }
+  {
+    auto po = po_Open(u"anna", 5, "su");
+    static int si_Renames;
+    si_Renames = 0;
+    CT_ReorganizeMarker::TESTING_ONLY_sv_SetStepHook(
+      [](const char* qccz_Step) { return std::strcmp(qccz_Step, "rename file") != 0 || ++si_Renames < 2; });
+    const CT_WinFile o_Into(o_Path("into").c_str());
+    CT_TranslationMemory o_Target(&o_Into, po.get());
+    po->vv_ReOrganize(&o_Target, nullptr);
+    CT_ReorganizeMarker::TESTING_ONLY_sv_SetStepHook(nullptr);
+    EXPECT_EQ(sn_Error(), 112u);
+    EXPECT_FALSE(po->b_IsOpen() && po->b_IsExclusive() && po->pcco_GetDataFile()->vb_IsOpen());
+    so_Errors.v_ClearError();
+  }
+  EXPECT_TRUE(std::filesystem::exists(o_Path("tm.reorg")));
+  auto po = po_Open(u"ben", 3, "");
+  ASSERT_EQ(sn_Error(), 0u);
+  EXPECT_FALSE(std::filesystem::exists(o_Path("tm.reorg")));
+  EXPECT_EQ(po->n_GetTUCount(), 1u);
+  EXPECT_EQ(po->pco_GetUsers()->n_GetCount(), 2u);
 }

@@ -7,6 +7,9 @@
 #include "TranslationMemory/TMSetupBlock.h"
 
 #include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
 
 namespace
 {
@@ -90,8 +93,19 @@ TEST_F(TMResources, WriteSetupAddsTheValueMapsOfNewAttributes)
   const CT_UString o_C(u"Domain"), o_V(u"Law");
   po_TM->n_AddAttribute(&o_C);
   po_TM->n_AddAttributeValue(3, &o_V);
+  // The value maps written: the known two replaced, the new one added.
+  std::map<unsigned, bool> o_Written;
+  po_TM->TESTING_ONLY_v_SetResourceSpy(
+    [](void* pv, bool b_Add, unsigned n_Resource) { (*static_cast<std::map<unsigned, bool>*>(pv))[n_Resource] = b_Add; },
+    &o_Written);
   po_TM->v_WriteSetup(2);
   ASSERT_EQ(sn_Error(), 0u);
+  po_TM->TESTING_ONLY_v_SetResourceSpy(nullptr, nullptr);
+  EXPECT_EQ(o_Written[0x40001], false);
+  EXPECT_EQ(o_Written[0x40002], false);
+  ASSERT_EQ(o_Written.count(0x40003), 1u);
+  EXPECT_EQ(o_Written[0x40003], true);
+  EXPECT_EQ(o_Written.count(0x40004), 0u);
   po_TM->vv_Close();
 
   auto po = po_Reopen();
@@ -131,5 +145,74 @@ TEST_F(TMResources, DamagedSetupBlockIsRefused)
     EXPECT_EQ(sn_Error(), 50052u) << so_Case.qccz_What;
     EXPECT_EQ(po_TM->pcso_GetSetup()->n_Targets, 1u) << so_Case.qccz_What;
     so_Errors.v_ClearError();
+  }
+}
+
+// Each resource, by number: set on a new TM, written by the create, read
+// back by an open of another object.
+TEST_F(TMResources, EachResourceByNumberSurvivesCreateAndOpen)
+{
+  using t_Set = std::function<void(CT_TranslationMemory*)>;
+  using t_Get = std::function<std::u16string(CT_TranslationMemory*)>;
+  const auto o_Map = [](CT_StringOrdinalMap* (CT_TranslationMemory::*pmf)() const) {
+    return [pmf](CT_TranslationMemory* po) { return so_List((po->*pmf)()); };
+  };
+  const struct
+  {
+    unsigned n_Resource;
+    t_Set pf_Set;
+    t_Get pf_Get;
+    std::u16string o_Expected;
+  } aso[] = {
+    {1, [](CT_TranslationMemory* po) { std::strcpy(po->pso_GetSetup()->ac_Copyright, "(c) ACME"); },
+     [](CT_TranslationMemory* po) { return std::u16string(CT_UString(po->pcso_GetSetup()->ac_Copyright).o_GetText()); },
+     u"(c) ACME"},
+    {2, [](CT_TranslationMemory* po) { po->pco_GetTextFieldNames()->v_Insert(u"Remark"); },
+     o_Map(&CT_TranslationMemory::pco_GetTextFieldNames), u"Remark"},
+    {3, [](CT_TranslationMemory* po) { const CT_UString o(u"Client"); po->n_AddAttribute(&o); },
+     o_Map(&CT_TranslationMemory::pco_GetAttributeNames), u"Client"},
+    {0x40001,
+     [](CT_TranslationMemory* po) {
+       const CT_UString o(u"Client"), o_A(u"ACME"), o_B(u"Bolt");
+       po->n_AddAttribute(&o);
+       po->n_AddAttributeValue(1, &o_A);
+       po->n_AddAttributeValue(1, &o_B);
+     },
+     [](CT_TranslationMemory* po) { return so_List(po->pcco_GetValueMap(1)); }, u"ACME\x000B" u"Bolt"},
+    {5, [](CT_TranslationMemory* po) { po->pco_GetUsers()->v_Insert(u"zoe"); },
+     o_Map(&CT_TranslationMemory::pco_GetUsers), u"zoe\x000B" u"anna"},
+    {14, [](CT_TranslationMemory* po) { po->pco_GetProjectPasswords()->v_Insert(u"open\nsesame", 7 | 2 << 16); },
+     [](CT_TranslationMemory* po) {
+       const CT_StringNumberMap* pcco = po->pco_GetProjectPasswords();
+       return pcco->n_GetCount() == 1 && pcco->n_GetNumberAt(1) == (7 | 2 << 16)
+                ? std::u16string(pcco->pcco_GetTextAt(1)->o_GetText())
+                : std::u16string(u"?");
+     },
+     u"open\nsesame"},
+  };
+  for (const auto& so : aso)
+  {
+    std::filesystem::remove_all(m_o_Folder);
+    std::filesystem::create_directory(m_o_Folder);
+    {
+      const CT_WinFile o_Name(o_Path("tm").c_str());
+      const CT_UString o_User(u"anna");
+      CT_TranslationMemory o_TM(&o_Name, &o_User);
+      *o_TM.pso_GetSetup() = *spo_MakeTM()->pso_GetSetup();
+      so.pf_Set(&o_TM);
+      o_TM.v_Create(CT_Language::eo_English, CT_Language::eo_EnglishUS);
+      ASSERT_EQ(sn_Error(), 0u) << so.n_Resource;
+    }
+    const CT_WinFile o_Name(o_Path("tm").c_str());
+    const CT_UString o_User(u"ben");
+    CT_TranslationMemory o_TM(&o_Name, &o_User);
+    const CT_CString o_Password;
+    o_TM.v_Open(2, &o_Password);
+    ASSERT_EQ(sn_Error(), 0u) << so.n_Resource;
+    // The open's logon adds its user to the list.
+    std::u16string o_Expected = so.o_Expected;
+    if (so.n_Resource == 5)
+      o_Expected += u"\x000B" u"ben";
+    EXPECT_EQ(so.pf_Get(&o_TM), o_Expected) << std::hex << so.n_Resource;
   }
 }

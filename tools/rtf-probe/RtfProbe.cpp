@@ -1,4 +1,4 @@
-// qlx-rtf-probe FILE [--tokens | --tree | --plain | --units]
+// qlx-rtf-probe FILE [--tokens | --tree | --plain | --units | --rewrite]
 //
 // Shows what the RTF reader makes of a document, on standard output:
 //   --plain   (default) the text of each paragraph, one line each, as a
@@ -11,7 +11,9 @@
 //   --units   the coarse segments of each paragraph and of the texts of its
 //             groups (notes, hyperlinks): type, number, the source's match
 //             value in parentheses and the plain text, a marker error with
-//             the paragraph it stands in.
+//             the paragraph it stands in;
+//   --rewrite the document segmented and written again by the system's
+//             writers (header and tables, TUs with closed markers), as RTF.
 // Text is written as UTF-8. Exit status 1 for a file that cannot be read,
 // 2 for a reader error (reported on standard error after what was read).
 #include "Foundation/Text/RTF/Field.h"
@@ -23,6 +25,7 @@
 #include "Foundation/Text/RTF/Unit.h"
 #include "Foundation/Text/tests/DocumentReader.h"
 #include "Foundation/Text/tests/DocumentUnits.h"
+#include "Foundation/Text/tests/DocumentWriter.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/WinFile.h"
 #include "Platform/Basis/Streams/Input.h"
@@ -245,6 +248,25 @@ int i_Units(const std::string& o_Rtf)
   return 0;
 }
 
+// ---- --rewrite ----
+
+int i_Rewrite(const std::string& o_Rtf)
+{
+  rtf_document::st_Document so;
+  rtf_document::v_Read(o_Rtf, &so);
+  const rtf_units::st_Units so_Units = rtf_units::so_Segment(&so.apo_Paragraphs);
+  const std::string o = rtf_document::o_Write(so);
+  std::fwrite(o.data(), 1, o.size(), stdout);
+  if (so_Units.n_Error)
+    std::fprintf(stderr, "qlx-rtf-probe: marker error %u in paragraph %u\n", so_Units.n_Error, so_Units.n_ErrorParagraph);
+  if (so.n_Error)
+  {
+    std::fprintf(stderr, "qlx-rtf-probe: reader error %u\n", so.n_Error);
+    return 2;
+  }
+  return 0;
+}
+
 struct st_Mode
 {
   const char* qccz_Option;
@@ -255,6 +277,7 @@ const st_Mode sast_Modes[] = {
   {"--tree", [](const std::string& o) { return i_Document(o, true); }},
   {"--tokens", &i_Tokens},
   {"--units", &i_Units},
+  {"--rewrite", &i_Rewrite},
 };
 }  // namespace
 
@@ -274,13 +297,13 @@ int main(int argc, char** argv)
       qccz_File = argv[n];
     else
     {
-      std::fprintf(stderr, "usage: qlx-rtf-probe FILE [--plain | --tree | --tokens | --units]\n");
+      std::fprintf(stderr, "usage: qlx-rtf-probe FILE [--plain | --tree | --tokens | --units | --rewrite]\n");
       return 1;
     }
   }
   if (!qccz_File)
   {
-    std::fprintf(stderr, "usage: qlx-rtf-probe FILE [--plain | --tree | --tokens | --units]\n");
+    std::fprintf(stderr, "usage: qlx-rtf-probe FILE [--plain | --tree | --tokens | --units | --rewrite]\n");
     return 1;
   }
   std::ifstream o_File(qccz_File, std::ios::binary);

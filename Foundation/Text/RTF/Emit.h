@@ -59,7 +59,10 @@
 //     character the page cannot hold is written "\uN?", as is a control
 //     character below 0x20 (U+0000 included): as bytes a terminator or a
 //     line break would take them, and as "\'hh" a reader makes them special
-//     characters, no longer part of the string.
+//     characters, no longer part of the string. With b_HighAsUnicode every
+//     character above 0x7F is written "\uN?" as well: for text whose bytes
+//     a reader would decode in another page than the one they were
+//     converted in.
 //
 // Errors: a sticky error of the output is the output's; these writers add
 // none and write to the end in every case. Threads: any; nothing shared.
@@ -107,7 +110,7 @@ public:
 
   static void sv_EmitText(CT_Output* pco_Output, const char16_t* qcu_Text, size_t n_Length, uint32_t n_CodePage);
   static void sv_EmitStoredText(CT_Output* pco_Output, const char16_t* qcu_Text, size_t n_Length,
-                                uint32_t n_CodePage);
+                                uint32_t n_CodePage, bool b_HighAsUnicode = false);
 
 protected:
   virtual void vv_Emit(const CT_RTF_Item* pcco_Item);

@@ -8,6 +8,7 @@
 #include "Foundation/Text/RTF/Note.h"
 #include "Foundation/Text/RTF/Text.h"
 #include "Foundation/Text/RTF/Unit.h"
+#include "Platform/Basis/Locale/LocaleInfo.h"
 #include "Platform/Basis/Streams/Output.h"
 #include "Platform/Basis/Strings/String.h"
 
@@ -17,6 +18,16 @@
 namespace
 {
 constexpr char sac_NotePlaceholder[] = "{\\chftn {\\footnote \\chftn fn}}";
+
+// Stored text is read under the rule that bytes in a Western (1252) font are
+// decoded in the ANSI page of the language in effect. Western text tagged
+// with another language (read from a document, or edited) would come back
+// as other characters, so its high characters go as \uN.
+bool sb_ReadInLanguagePage(const CT_RTF_StringItem* pcco_Item)
+{
+  return pcco_Item->i_GetCodePage() == 1252 && pcco_Item->i_GetLanguage() > 0 &&
+         CT_LocaleInfo::sn_GetDefaultANSICodePage(static_cast<unsigned>(pcco_Item->i_GetLanguage())) != 1252;
+}
 
 bool sb_IsID(const CT_RTF_Group* pcco_Group, const char* qccz_ID)
 {
@@ -56,7 +67,7 @@ void CT_RTF_EmitDatabase::vv_EmitStringItem(const CT_RTF_StringItem* pcco_Item)
   const std::u16string_view o_Text = pcco_Item->pco_GetString()->o_GetText();
   CT_MemoryOutput o_Bytes;
   CT_RTF_Emit::sv_EmitStoredText(&o_Bytes, o_Text.data(), o_Text.size(),
-                                 static_cast<uint32_t>(pcco_Item->i_GetCodePage()));
+                                 static_cast<uint32_t>(pcco_Item->i_GetCodePage()), sb_ReadInLanguagePage(pcco_Item));
   v_Append(o_Bytes.o_GetBytes().data(), o_Bytes.o_GetBytes().size());
 }
 

@@ -7,6 +7,9 @@
 //   - strings: the stored text form (Emit.h: bytes in the item's code page,
 //     '\', '{', '}' after a backslash, conflicting double-byte characters
 //     quoted, control characters and characters the page lacks escaped);
+//     a string in the Western page 1252 whose language has another ANSI
+//     page writes its characters above 0x7F as \uN, since the stored
+//     text's reader decodes such bytes in the language's page;
 //   - a tab with a number: "\tabN " (no formatting switch);
 //   - positions: only those of coarse sub-segments write anything: the
 //     open formatting closed, then "\{N>" at the start and "<N\}" at the

@@ -130,7 +130,7 @@ void CT_RTF_Emit::sv_EmitText(CT_Output* pco_Output, const char16_t* qcu_Text, s
 }
 
 void CT_RTF_Emit::sv_EmitStoredText(CT_Output* pco_Output, const char16_t* qcu_Text, size_t n_Length,
-                                    uint32_t n_CodePage)
+                                    uint32_t n_CodePage, bool b_HighAsUnicode)
 {
   std::string o_Out;
   CT_CString o_Run(std::string_view(), n_CodePage);
@@ -146,10 +146,10 @@ void CT_RTF_Emit::sv_EmitStoredText(CT_Output* pco_Output, const char16_t* qcu_T
       ++n;
       continue;
     }
-    if (u < 0x20)
+    if (u < 0x20 || (b_HighAsUnicode && u > 0x7F))
     {
       // As \uN: a reader takes "\'hh" below 0x20 for a special character,
-      // not for a character of the string.
+      // not for a character of the string; a high character as asked.
       sv_AppendUnicode(o_Out, u);
       ++n;
       continue;
@@ -159,7 +159,7 @@ void CT_RTF_Emit::sv_EmitStoredText(CT_Output* pco_Output, const char16_t* qcu_T
     // character so that only that one becomes \uN.
     size_t n_End = n;
     while (n_End < n_Length && qcu_Text[n_End] >= 0x20 && qcu_Text[n_End] != '\\' && qcu_Text[n_End] != '{' &&
-           qcu_Text[n_End] != '}')
+           qcu_Text[n_End] != '}' && !(b_HighAsUnicode && qcu_Text[n_End] > 0x7F))
       ++n_End;
     o_Bytes.clear();
     bool b_UsedDefault = false;

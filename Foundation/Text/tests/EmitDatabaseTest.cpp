@@ -67,6 +67,8 @@ TEST(RTFEmitDatabaseTest, WritesTheCompactFormAndReadsBackToTheSameBytes)
     // Control characters in a string stay in it (as "\'1a" they would
     // come back as special characters).
     {"a\\u26?b", "a\\u26?b", 0, 0},
+    // U+0000 too: it stays a character of the string, never its end.
+    {"a\\u0?b", "a\\u0?b", 0, 0},
     // A character no page of the text holds.
     {"a\\u8364?\\u1046?", "a\x80\\u1046?", 0, 0},
     // Pictures, bookmarks and data fields reduced; fields to their type.
@@ -102,5 +104,39 @@ TEST(RTFEmitDatabaseTest, KeepsTheTextOfDoubleByteCharacters)
   o_Read(o_Once, &o_Again, po.get());
   EXPECT_EQ(o_Formatted(o_Again), o_Formatted(o_First));
   EXPECT_NE(o_Formatted(o_First).find("\u8868\u30de"), std::string::npos) << o_Formatted(o_First);
+}
+
+TEST(RTFEmitDatabaseTest, WesternTextUnderAnotherLanguageReadsBackAsWritten)
+{
+  // Read from a document (no language rule): Western text in a Western
+  // font, tagged Russian or Japanese. Stored text is read under the rule
+  // that decodes a Western font's bytes in the language's page, so these
+  // characters go as \uN; text whose language is Western stays bytes.
+  const std::unique_ptr<CT_RTF_Header> po = po_Header(sqccz_Header);
+  // The unit's language, which the stored text is read with.
+  const struct
+  {
+    const char* qccz_Rtf;
+    std::string_view o_Expected;
+    int i_Language;
+  } aso[] = {
+    {"{\\lang1049 Caf\\'e9}x", "{\\lang1049 Caf\\u233?}x", 1049},
+    {"{\\lang1041 \\'e4\\'fc}x", "{\\lang1041 \\u228?\\u252?}x", 1041},
+    {"{\\lang1031 \\'e4\\'fc}x", "{\\lang1031 \xe4\xfc}x", 1031},
+    {"{\\f1\\lang1049 \\'c6}x", "{\\f1\\lang1049 \xc6}x", 1049},
+  };
+  for (const auto& [qccz_Rtf, o_Expected, i_Language] : aso)
+  {
+    CT_RTF_Text o_Document, o_Stored;
+    o_Read(qccz_Rtf, &o_Document, po.get());
+    CT_MemoryOutput o_Out;
+    CT_RTF_EmitDatabase(o_Out, &o_Document, 2, o_Document.n_GetItems(), 0);
+    EXPECT_EQ(o_Out.o_GetBytes(), o_Expected) << qccz_Rtf;
+    CT_ErrorManager::spco_ErrorManager->v_ClearError();
+    CT_RTF_ParseParagraph::sb_ParseFragment(o_Out.o_GetBytes(), &o_Stored, i_Language, po.get(), po.get(), nullptr, 1);
+    EXPECT_EQ(o_Formatted(o_Stored).substr(o_Formatted(o_Stored).find(' ') + 1),
+              o_Formatted(o_Document).substr(o_Formatted(o_Document).find(' ') + 1))
+      << qccz_Rtf;
+  }
 }
 }  // namespace

@@ -20,6 +20,49 @@ TEST(FontManagerTest, CodePageOfCharacterSet)
     EXPECT_EQ(CT_FontManager::sn_GetCodePage(so.i_CharacterSet), so.i_CodePage) << so.i_CharacterSet;
 }
 
+TEST(FontManagerTest, CharacterSetOfScriptSuffix)
+{
+  const struct
+  {
+    std::u16string_view o_Face;
+    int i_CharacterSet;  // -1: not known
+  } aso_Cases[] = {
+    {u"Times New Roman CE", 238}, {u"Arial Cyr", 204}, {u"Courier New Greek", 161}, {u"Arial Tur", 162},
+    {u"Times New Roman Baltic", 186},
+    // Suffixes are whole words at the end, in their case; a name that is
+    // only the suffix names no font.
+    {u"Arial", -1}, {u"Arial ce", -1}, {u"ArialCE", -1}, {u" CE", -1}, {u"Arial CE Bold", -1}, {u"", -1},
+  };
+  for (const auto& so : aso_Cases)
+  {
+    int i_CharacterSet = -1;
+    EXPECT_EQ(CT_FontManager::sb_GetCharset(so.o_Face, &i_CharacterSet), so.i_CharacterSet >= 0)
+      << CT_CString(so.o_Face).o_GetText();
+    EXPECT_EQ(i_CharacterSet, so.i_CharacterSet) << CT_CString(so.o_Face).o_GetText();
+  }
+}
+
+TEST(FontManagerTest, SystemDefaultFontByLanguage)
+{
+  const struct
+  {
+    unsigned n_LanguageID;
+    std::u16string_view o_Face;
+  } aso_Cases[] = {
+    {0x0409, u"DejaVu Sans"}, {0x0407, u"DejaVu Sans"}, {0x0411, u"Noto Sans CJK JP"},
+    {0x0412, u"Noto Sans CJK KR"}, {0x0804, u"Noto Sans CJK SC"}, {0x1004, u"Noto Sans CJK SC"},
+    {0x0404, u"Noto Sans CJK TC"}, {0x0C04, u"Noto Sans CJK TC"}, {0x0004, u"Noto Sans CJK SC"},
+  };
+  for (const auto& so : aso_Cases)
+  {
+    CT_UString o_Face;
+    int i_Size = 0;
+    CT_FontManager::sv_GetSystemDefaultFont(&o_Face, &i_Size, so.n_LanguageID);
+    EXPECT_EQ(o_Face.o_GetText(), so.o_Face) << std::hex << so.n_LanguageID;
+    EXPECT_EQ(i_Size, 8);
+  }
+}
+
 TEST(FontManagerTest, CharsetSpecifiers)
 {
   CT_UString o(u"x");

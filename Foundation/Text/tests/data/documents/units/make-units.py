@@ -3,7 +3,10 @@
 <name>.rtf written the way the system's writers lay TUs out, <name>.units
 with the TU segments a reader must find in it, and, when LibreOffice is
 installed, <name>.lo.rtf: the document opened and saved again by
-`soffice --headless --convert-to rtf`.
+`soffice --headless --convert-to rtf`. Given `--probe PATH` (a built
+qlx-rtf-probe), also <name>.emitted.rtf: the document read, segmented and
+written again by the system's writers (`qlx-rtf-probe --rewrite`), and its
+LibreOffice copy <name>.emitted.lo.rtf.
 
 Each marker stands in a group of its own in the hidden character style
 quelixMark (CR LF, "{\\plain ", the style's words, the marker, "}"), and
@@ -124,7 +127,8 @@ def subsegments():
 
 
 def resave(path):
-    """The document opened and saved by LibreOffice, next to it as .lo.rtf."""
+    """The document opened and saved by LibreOffice, next to it as .lo.rtf
+    (name.rtf gives name.lo.rtf, name.emitted.rtf name.emitted.lo.rtf)."""
     soffice = shutil.which('soffice')
     if not soffice:
         print('soffice not found: %s.lo.rtf left as it is' % path[:-4], file=sys.stderr)
@@ -136,7 +140,21 @@ def resave(path):
         shutil.copyfile(os.path.join(tmp, 'out', os.path.basename(path)), path[:-4] + '.lo.rtf')
 
 
+def rewrite(probe, path):
+    """The document written again by the system's writers, as .emitted.rtf."""
+    emitted = path[:-4] + '.emitted.rtf'
+    env = dict(os.environ, ASAN_OPTIONS='detect_leaks=0')
+    with open(emitted, 'wb') as f:
+        subprocess.run([probe, path, '--rewrite'], check=True, stdout=f, env=env)
+    return emitted
+
+
 def main():
+    probe = None
+    if len(sys.argv) == 3 and sys.argv[1] == '--probe':
+        probe = sys.argv[2]
+    elif len(sys.argv) != 1:
+        sys.exit('usage: make-units.py [--probe PATH-OF-qlx-rtf-probe]')
     documents = {'units-places': places(), 'units-subsegments': subsegments()}
     for name, (rtf, units) in documents.items():
         path = os.path.join(HERE, name + '.rtf')
@@ -145,6 +163,8 @@ def main():
         with open(os.path.join(HERE, name + '.units'), 'w', encoding='utf-8', newline='\n') as f:
             f.write('\n'.join(units) + '\n')
         resave(path)
+        if probe:
+            resave(rewrite(probe, path))
 
 
 if __name__ == '__main__':

@@ -1,0 +1,220 @@
+// qlx-tm create and info (TmTool.cpp).
+#include "Foundation/Database/Database/Database.h"
+#include "Platform/Basis/Locale/Language.h"
+#include "Platform/Basis/Time/Time.h"
+#include "TranslationMemory/TranslationMemory.h"
+#include "tools/tm/TmTool.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <map>
+
+namespace tm_tool
+{
+namespace
+{
+CT_ErrorManager& so_Errors = *CT_ErrorManager::spco_ErrorManager;
+
+// The positional arguments and the options ("--name value", repeatable).
+struct st_Arguments
+{
+  std::vector<std::string> ao_Positional;
+  std::multimap<std::string, std::string> o_Options;
+  std::string o_Last(const std::string& o_Name) const
+  {
+    const auto it = o_Options.equal_range(o_Name);
+    return it.first == it.second ? std::string() : std::prev(it.second)->second;
+  }
+};
+
+bool sb_Parse(const std::vector<std::string>& ao, const std::vector<std::string>& ao_Known, st_Arguments* pso)
+{
+  for (size_t n = 0; n < ao.size(); ++n)
+  {
+    if (ao[n].rfind("--", 0) != 0)
+    {
+      pso->ao_Positional.push_back(ao[n]);
+      continue;
+    }
+    const std::string o_Name = ao[n].substr(2);
+    if (std::find(ao_Known.begin(), ao_Known.end(), o_Name) == ao_Known.end() || n + 1 >= ao.size())
+      return false;
+    pso->o_Options.emplace(o_Name, ao[++n]);
+  }
+  return true;
+}
+
+bool sb_Language(const std::string& o_Code, unsigned* pn_Primary, unsigned* pn_Sub)
+{
+  if (CT_Language::sb_GetLanguages(std::string_view(o_Code), pn_Primary, pn_Sub))
+    return true;
+  std::fprintf(stderr, "qlx-tm: %s: not a language code (such as en-US or de-DE)\n", o_Code.c_str());
+  return false;
+}
+
+std::string so_LanguageText(unsigned n_Primary, unsigned n_Sub)
+{
+  std::u16string o_Code, o_Name;
+  CT_Language::sv_MakeLanguageCode(o_Code, n_Primary, n_Sub);
+  CT_Language::sv_MakeLanguageString(o_Name, n_Primary, n_Sub);
+  return so_Utf8(o_Code) + " " + so_Utf8(o_Name) + " (" + std::to_string(n_Primary) + ", " +
+         std::to_string(n_Sub) + ")";
+}
+
+std::string so_TimeText(unsigned n_Seconds, const char* qccz_Zero)
+{
+  if (n_Seconds == 0)
+    return qccz_Zero;
+  CT_UString o;
+  CT_Time::sv_FormatCTime(&o, n_Seconds);
+  return so_Utf8(o.o_GetText());
+}
+
+std::string so_List(const CT_StringOrdinalMap* pcco_Map)
+{
+  std::string o;
+  for (unsigned n = 1; n <= pcco_Map->n_GetCount(); ++n)
+    o += (n > 1 ? ", " : "") + so_Utf8(pcco_Map->pcco_Get(n));
+  return o.empty() ? "none" : o;
+}
+}  // namespace
+
+int sn_Create(const std::vector<std::string>& ao_Arguments)
+{
+  st_Arguments so;
+  if (!sb_Parse(ao_Arguments, {"password", "user"}, &so) || so.ao_Positional.size() != 3)
+    return -1;
+  unsigned n_SourcePrimary = 0, n_SourceSub = 0, n_TargetPrimary = 0, n_TargetSub = 0;
+  if (!sb_Language(so.ao_Positional[1], &n_SourcePrimary, &n_SourceSub) ||
+      !sb_Language(so.ao_Positional[2], &n_TargetPrimary, &n_TargetSub))
+    return 1;
+  auto po = spo_NewTM(so.ao_Positional[0], so_UserName(so.o_Last("user")));
+  st_TMSetup* pso = po->pso_GetSetup();
+  const std::map<std::string, char*> o_Slots = {{"superuser", pso->ac_SuperuserPassword},
+                                                {"exclusive", pso->ac_ExclusivePassword},
+                                                {"read-only", pso->ac_ReadOnlyPassword},
+                                                {"read-write", pso->ac_ReadWritePassword}};
+  const auto it_Passwords = so.o_Options.equal_range("password");
+  for (auto it = it_Passwords.first; it != it_Passwords.second; ++it)
+  {
+    const size_t n_Equals = it->second.find('=');
+    const auto it_Slot = o_Slots.find(it->second.substr(0, n_Equals));
+    if (n_Equals == std::string::npos || it_Slot == o_Slots.end())
+    {
+      std::fprintf(stderr, "qlx-tm: --password %s: give SLOT=TEXT, SLOT one of superuser, exclusive, read-only, "
+                           "read-write\n", it->second.c_str());
+      return 1;
+    }
+    const std::string o_Text = it->second.substr(n_Equals + 1);
+    if (o_Text.size() > 14)
+    {
+      std::fprintf(stderr, "qlx-tm: --password %s: a password holds at most 14 characters\n", it->second.c_str());
+      return 1;
+    }
+    std::strncpy(it_Slot->second, o_Text.c_str(), 15);
+  }
+  // The system fields every new TM keeps: dates, usage and users.
+  pso->n_SystemFields = 0xFF;
+  po->b_SetSourceLanguage(n_SourcePrimary, n_SourceSub, nullptr);
+  po->b_AddTargetLanguage(n_TargetPrimary, n_TargetSub, nullptr, 1);
+  if (pso->n_Targets == 0)
+  {
+    std::fprintf(stderr, "qlx-tm: the target language is the source language\n");
+    return 1;
+  }
+  po->v_Create(static_cast<CT_Language::et_Primary>(n_SourcePrimary), static_cast<CT_Language::et_Sub>(n_SourceSub));
+  if (const int i = sn_ReportError(so.ao_Positional[0]))
+    return i;
+  po->vv_Close();
+  if (const int i = sn_ReportError(so.ao_Positional[0]))
+    return i;
+  std::printf("created %s: %s -> %s\n", so.ao_Positional[0].c_str(), so.ao_Positional[1].c_str(),
+              so.ao_Positional[2].c_str());
+  return 0;
+}
+
+int sn_Info(const std::vector<std::string>& ao_Arguments)
+{
+  st_Arguments so;
+  if (!sb_Parse(ao_Arguments, {"password", "user"}, &so) || so.ao_Positional.size() != 1)
+    return -1;
+  const std::string& o_Path = so.ao_Positional[0];
+  auto po = spo_NewTM(o_Path, so_UserName(so.o_Last("user")));
+  // Read-only: a reader's logon writes nothing.
+  const CT_CString o_Password(so.o_Last("password"));
+  po->v_Open(CT_TranslationMemory::si_LevelReadOnlyFile, &o_Password);
+  if (const int i = sn_ReportError(o_Path))
+    return i;
+  const st_TMSetup& so_Setup = *po->pcso_GetSetup();
+  const auto o_Slot = [](const char* qcc) { return qcc[0] ? "set" : "none"; };
+  std::printf("TM: %s\n", o_Path.c_str());
+  std::printf("Name: %s\nCopyright: %s\nDescription: %s\n", so_Setup.ac_Name, so_Setup.ac_Copyright,
+              so_Setup.ac_Description);
+  std::printf("Source language: %s, font %s\n",
+              so_LanguageText(so_Setup.so_Source.n_Primary, so_Setup.so_Source.n_Sub).c_str(),
+              so_Utf8(so_Setup.so_Source.au_Font).c_str());
+  std::printf("Target languages: %u\n", so_Setup.n_Targets);
+  for (unsigned n = 0; n < so_Setup.n_Targets && n < st_TMSetup::sn_MaxTargets; ++n)
+    std::printf("  %u: %s, font %s%s\n", n + 1,
+                so_LanguageText(so_Setup.aso_Targets[n].n_Primary, so_Setup.aso_Targets[n].n_Sub).c_str(),
+                so_Utf8(so_Setup.aso_Targets[n].au_Font).c_str(),
+                static_cast<int>(n) == po->i_GetCurrentTarget() ? " (current)" : "");
+  std::printf("Fixed target font: %s; font numbers: source %u, target %u\n", so_Setup.n_FixedTargetFont ? "yes" : "no",
+              so_Setup.n_SourceFont, so_Setup.n_TargetFont);
+  std::printf("Creator: %s\nCreated: %s\n", so_Utf8(so_Setup.au_Creator).c_str(),
+              so_TimeText(so_Setup.n_CreationTime, "unknown").c_str());
+  std::printf("Last reorganisation: %s (%u fuzzy-index rows)\n",
+              so_TimeText(so_Setup.n_ReorganisationTime, "never").c_str(), so_Setup.n_ReorganisationRows);
+  std::printf("Useable until: %s\n", so_TimeText(so_Setup.n_UseableUntil, "no limit").c_str());
+  std::printf("Passwords: superuser %s, exclusive %s, read-only %s, read-write %s; project passwords %u\n",
+              o_Slot(so_Setup.ac_SuperuserPassword), o_Slot(so_Setup.ac_ExclusivePassword),
+              o_Slot(so_Setup.ac_ReadOnlyPassword), o_Slot(so_Setup.ac_ReadWritePassword),
+              po->pco_GetProjectPasswords()->n_GetCount());
+  std::printf("System fields: 0x%X; placeables: 0x%X\n", so_Setup.n_SystemFields, so_Setup.n_Placeables);
+  const unsigned n_TUs = po->n_GetTUCount();
+  if (const int i = sn_ReportError(o_Path))
+    return i;
+  std::printf("Translation units: %u; fuzzy-index rows: %u\n", n_TUs, po->n_GetRows());
+  std::printf("Text fields: %s\n", so_List(po->pco_GetTextFieldNames()).c_str());
+  std::printf("Attributes: %u\n", po->pco_GetAttributeNames()->n_GetCount());
+  for (unsigned a = 1; a <= po->pco_GetAttributeNames()->n_GetCount(); ++a)
+  {
+    const CT_StringOrdinalMap* pcco_Values = po->pcco_GetValueMap(a);
+    std::printf("  %u: %s: %s\n", a, so_Utf8(po->pco_GetAttributeNames()->pcco_Get(a)).c_str(),
+                pcco_Values ? so_List(pcco_Values).c_str() : "none");
+  }
+  std::printf("Users: %u\n", po->pco_GetUsers()->n_GetCount());
+  for (unsigned u = 1; u <= po->pco_GetUsers()->n_GetCount(); ++u)
+  {
+    CT_UString o_Name;
+    unsigned n_Saved = 0, n_Stamp = 0;
+    po->v_GetUserInfo(&o_Name, &n_Saved, &n_Stamp, u);
+    std::printf("  %u %s: last saved %s; %s%s\n", u, so_Utf8(o_Name.o_GetText()).c_str(),
+                so_TimeText(n_Saved, "never").c_str(), n_Stamp ? "logged on since " : "logged off",
+                n_Stamp ? so_TimeText(n_Stamp, "").c_str() : "");
+  }
+  // The resources present: the fixed numbers and the numbered families.
+  std::string o_Resources;
+  const auto v_Probe = [&](unsigned n_Resource) {
+    CT_Buffer o_Bytes;
+    po->pco_GetDataFile()->vv_GetResource(n_Resource, &o_Bytes);
+    if (so_Errors.b_IsPending())
+      return so_Errors.v_ClearError();
+    char ac[40];
+    std::snprintf(ac, sizeof ac, n_Resource < 0x100 ? " %u (%u bytes)" : " 0x%X (%u bytes)", n_Resource,
+                  o_Bytes.n_GetSize());
+    o_Resources += ac;
+  };
+  for (unsigned n = 1; n <= 14; ++n)
+    v_Probe(n);
+  for (unsigned a = 1; a <= so_Setup.n_Attributes; ++a)
+    v_Probe(0x40000 + a);
+  for (unsigned u = 1; u <= po->pco_GetUsers()->n_GetCount(); ++u)
+    v_Probe(0x60000 + u);
+  std::printf("Resources:%s\n", o_Resources.c_str());
+  po->vv_Close();
+  return sn_ReportError(o_Path);
+}
+}  // namespace tm_tool
