@@ -27,10 +27,6 @@
 
 namespace
 {
-// The exact lookup asks the identity map with a list this long, and four
-// times longer while the list comes back full.
-constexpr unsigned sn_ExactFirstCapacity = 64;
-constexpr unsigned sn_ExactMaxCapacity = 1u << 20;
 // An exact candidate is kept from this value on, whatever the minimum.
 constexpr unsigned sn_ExactFloor = 92;
 
@@ -156,6 +152,26 @@ unsigned CT_TranslationMemory::sn_FuzzyThreshold(unsigned n_Minimum)
   return std::max(n, 30u);
 }
 
+std::unique_ptr<CT_MatrixHits> CT_TranslationMemory::po_SearchIdentity(const CT_String* pcco_Key, unsigned n_Capacity,
+                                                                      unsigned* pn_Count)
+{
+  std::unique_ptr<CT_MatrixHits> po_Hits;
+  for (;;)
+  {
+    po_Hits = std::make_unique<CT_MatrixHits>(n_Capacity);
+    *pn_Count = pcco_Key != nullptr ? pcco_GetIdentityMap()->n_Search(po_Hits.get(), pcco_Key) : 0;
+    if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
+    {
+      QLX_ADD_LOCATION();
+      *pn_Count = 0;
+      return po_Hits;
+    }
+    if (*pn_Count < n_Capacity || n_Capacity >= sn_IdentityMaxCapacity)
+      return po_Hits;
+    n_Capacity *= 4;
+  }
+}
+
 unsigned CT_TranslationMemory::n_FindExact(CT_TUMatch* pco_Match, CT_MatrixHits* pco_Hits, unsigned n_Minimum,
                                            unsigned n_Maximum)
 {
@@ -174,23 +190,15 @@ unsigned CT_TranslationMemory::n_FindExact(CT_TUMatch* pco_Match, CT_MatrixHits*
 
   // Every TU stored under the key, however many: a sentence stored in many
   // variants must not hide the one that matches exactly.
-  unsigned n_Capacity = std::max(sn_ExactFirstCapacity, pco_Hits->n_GetMaxHits());
-  std::unique_ptr<CT_MatrixHits> po_All;
   unsigned n_Candidates = 0;
-  for (;;)
+  const std::unique_ptr<CT_MatrixHits> po_All =
+    po_SearchIdentity(pcco_Key, std::max(sn_IdentityFirstCapacity, pco_Hits->n_GetMaxHits()), &n_Candidates);
+  if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
   {
-    po_All = std::make_unique<CT_MatrixHits>(n_Capacity);
-    n_Candidates = pcco_Key != nullptr ? pcco_GetIdentityMap()->n_Search(po_All.get(), pcco_Key) : 0;
-    if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
-    {
-      QLX_ADD_LOCATION();
-      vv_Unlock(0, 1);
-      pco_Hits->v_Set();
-      return 0;
-    }
-    if (n_Candidates < n_Capacity || n_Capacity >= sn_ExactMaxCapacity)
-      break;
-    n_Capacity *= 4;
+    QLX_ADD_LOCATION();
+    vv_Unlock(0, 1);
+    pco_Hits->v_Set();
+    return 0;
   }
   if (n_Candidates == 0)
   {

@@ -68,8 +68,10 @@
 
 #include <cstdint>
 #include <string_view>
+#include <memory>
 
 class CT_AttributeValueSet;
+class CT_MatrixHits;
 class CT_DatabaseDataFile;
 struct st_TMExchangeSettings;
 class CT_LinguisticTools;
@@ -439,9 +441,34 @@ public:
   // leaves the target as it was.
   void v_Export(CT_DatabaseDataFile* pco_File);
   // Exports into the settings' file in the format of its code: 0 TM-DOS, 1
-  // and 2 the machine-translation variants, 4 TM-WIN 1.x, 5 TM-WIN 2.x;
+  // and 2 the machine-translation variants, 4 TM-WIN 1.x, 5 TM-WIN 2.x, 6 TMX;
   // another code is refused with 50008 and nothing is created.
   void v_ExportFile(const st_TMExchangeSettings* pcso_Settings);
+  // Imports the settings' file in the format of its code (0, 1, 2, 3, 5,
+  // 6; another is refused with 50007 and nothing is opened) through
+  // v_ImportRecords.
+  void v_Import(const st_TMExchangeSettings* pcso_Settings);
+  // Brings every unit of the exchange file into the TM by the settings'
+  // mode (0 leave, 1 merge, 2 overwrite, 3 keep the most recent, 4 keep the
+  // oldest), speaking 5005 (the file's name), 5006 (updated + added, read)
+  // before units 1, 51, 101, ... and 5007 (read, updated, added, invalid)
+  // at the end (Exchange/TMImport.cpp tells the stages). A large import
+  // adds without the fuzzy index and rebuilds it at the end; the TM must
+  // then be held exclusively. On an error the file is closed, the error
+  // stays pending, no 5007 is spoken and what was stored stays; a TMX
+  // parse error becomes 50400 "Error in TMX input".
+  void v_ImportRecords(CT_DatabaseDataFile* pco_File, const st_TMExchangeSettings* pcso_Settings);
+  // Rebuilds the fuzzy index from every TU through a reorganisation into a
+  // temporary set beside the TM ("$QLX" and 8 hex digits).
+  void v_RebuildAfterImport();
+  // Every record stored under the key in a hit list grown from n_Capacity
+  // (by fours, up to sn_IdentityMaxCapacity) until it holds them all; their
+  // number in *pn_Count. A null key finds nothing. On an error the count is
+  // 0 and the error pending.
+  static constexpr unsigned sn_IdentityFirstCapacity = 64;
+  static constexpr unsigned sn_IdentityMaxCapacity = 1u << 20;
+  std::unique_ptr<CT_MatrixHits> po_SearchIdentity(const CT_String* pcco_Key, unsigned n_Capacity,
+                                                   unsigned* pn_Count);
 
   // ---- fonts and target formatting (TMFormatting.cpp)
   CT_RTF_FontTable* pco_GetFontTable() const { return m_pco_FontTable; }
@@ -514,6 +541,8 @@ public:
   void v_UpdateNonXlatableStyles();
 
 private:
+  // Attribute, value and text-field names held in memory, summed.
+  unsigned n_CountNames() const;
   void v_Init();
   // Copies the other TM's setup into the members made by v_Init.
   void v_CopyFrom(const CT_TranslationMemory* pcco_Other);

@@ -7,6 +7,7 @@
 #include "TranslationMemory/Exchange/IBMTM2File.h"
 #include "TranslationMemory/Exchange/TMDOSFile.h"
 #include "TranslationMemory/Exchange/TMWINFile.h"
+#include "TranslationMemory/Exchange/TMXFile.h"
 #include "TranslationMemory/TranslationMemory.h"
 
 #include <string>
@@ -42,6 +43,8 @@ CT_TMFile* spco_MakeExchangeFile(CT_Database* pco_Database, CT_TranslationMemory
     break;
   case es_FormatTMWIN:
     return new CT_TMWINFile(pco_Database, pco_TM, pso_Settings, 1, nullptr, 0);
+  case es_FormatTMX:
+    return new CT_TMXFile(pco_Database, pco_TM, pso_Settings);
   default:
     break;
   }

@@ -520,6 +520,7 @@ bool CT_TMWINFile::b_ReadUnit()
   v_BeginUnit();
   m_b_CreationDateSeen = m_b_CreationUserSeen = false;
   bool b_SegmentSeen = false;
+  bool b_TagSeen = false;  // anything of a unit: not the end of the file
   std::string o_Previous, o_Pending, o_Tag;
   while (true)
   {
@@ -552,8 +553,11 @@ bool CT_TMWINFile::b_ReadUnit()
       o_Pending += o_Tag;
       continue;
     }
+    // Extension tags of the machine-translation variants wrap the units
+    // and the file's tail: they are no unit of their own.
     if (b_Extension)
       continue;
+    b_TagSeen = true;
     sv_Trim(&o_Pending);
     if (!b_ApplyValue(o_Previous, std::move(o_Pending)))
       return false;
@@ -572,7 +576,14 @@ bool CT_TMWINFile::b_ReadUnit()
       return false;
   }
   v_EndUnit();
-  return b_SegmentSeen && !so_Errors.b_IsPending();
+  if (so_Errors.b_IsPending())
+    return false;
+  // A unit without a Seg tag is delivered without segments (the import
+  // counts it invalid); only the end of the file delivers nothing, so the
+  // units after it are still read.
+  if (!b_SegmentSeen)
+    m_o_Record.v_Clear();
+  return b_TagSeen;
 }
 
 bool CT_TMWINFile::b_ApplyValue(const std::string& o_Tag, std::string o_Value)

@@ -32,7 +32,8 @@
 // "<Seg " and "</TrU" are tags, so segment texts may hold "<". Malformed
 // tags are text, unknown tags end a value and are ignored; dates that do
 // not parse leave the unit's stamp; segments in languages the TM lacks are
-// dropped. A unit without a Seg tag is no unit (false).
+// dropped. A unit without a Seg tag is delivered as a record without
+// items; only the end of the file, read-ahead included, delivers none.
 //
 // Errors: the sticky error (record, TM, file) with the location added.
 #pragma once

@@ -2,6 +2,7 @@
 // every format, each read back unit by unit; the notifications, the
 // message pump, refused codes, and a failed export that leaves the older
 // file as it was.
+#include "BuiltInTablesTestSupport.h"
 #include "ExchangeTestSupport.h"
 
 #include "TranslationMemory/Exchange/ExchangeFormats.h"
@@ -11,34 +12,12 @@
 namespace
 {
 // A new TM starts from the built-in font table and style sheet.
-const std::string so_FontTable = "{\\fonttbl \r\n{\\f1 \\fmodern\\fprq1 \\fcharset0 Courier New;}\r\n"
-                                 "{\\f2 \\fswiss\\fprq2 \\fcharset0 Arial;}}\r\n";
-// The built-in styles: name and formatting.
-const std::pair<const char*, const char*> saso_Styles[] = {
-  {"quelixMark", "\\v\\f1\\fs24\\sub\\cf12 "}, {"quelixError", "\\cf4\\fs40\\f1 "},
-  {"quelixPopup", "\\f1\\cf11\\lang1024 "},      {"quelixJump", "\\f1\\cf10\\lang1024 "},
-  {"quelixExternal", "\\f1\\cf15\\lang1024 "},   {"quelixInternal", "\\f1\\cf6\\lang1024 "},
-  {"quelixTerm", "\\cf2 "},
-};
-// The style sheet in the own notation (b_Own) or in RTF.
-std::string so_StyleSheet(bool b_Own)
-{
-  std::string o = b_Own ? "{\\stylesheet \r\n{\\St \\s0 {\\StN Normal}}\r\n" : "{\\stylesheet \r\n{\\s0 Normal;}\r\n";
-  int i = 1;
-  for (const auto& [pcz_Name, pcz_Formatting] : saso_Styles)
-  {
-    const std::string o_Number = "\\cs" + std::to_string(i++) + " ";
-    o += b_Own ? "{\\St " + o_Number + "{\\StB " + pcz_Formatting + "}{\\StN " + pcz_Name + "}}"
-               : "{" + o_Number + pcz_Formatting + pcz_Name + ";}";
-    o += i <= static_cast<int>(std::size(saso_Styles)) ? "\r\n" : "}\r\n";
-  }
-  return o;
-}
+const std::string so_FontTable = so_BuiltInFontTable() + "\r\n";
 const std::string so_Preamble = "<RTF Preamble>\r\n<FontTable>\r\n" + so_FontTable + "<StyleSheet>\r\n" +
-                                so_StyleSheet(true) + "</RTF Preamble>\r\n";
+                                so_BuiltInStyleSheet(true) + "\r\n</RTF Preamble>\r\n";
 // The head of a machine-translation file.
 const std::string so_MachineFileHead =
-  "{\\rtf1\\ansi\r\n" + so_FontTable + "\r\n" + so_StyleSheet(false) + "+-\n\\par \r\n";
+  "{\\rtf1\\ansi\r\n" + so_FontTable + "\r\n" + so_BuiltInStyleSheet(false) + "\r\n+-\n\\par \r\n";
 const std::string so_LongSource = "Long " + std::string(120, 'x') + " end";
 
 struct st_Heard

@@ -144,12 +144,16 @@ TEST_F(TMWINReader, VariantsBringTheTranslationBack)
   EXPECT_EQ(o_German(ao[0]), "+- \\par  Hallo \\par +-");
 }
 
-// Bytes that are no unit give none; a unit cut off by the end of the file
-// keeps what it read.
+// Bytes that are no unit give none; a unit without a Seg tag comes as a
+// unit without segments, so the reading goes on after it; a unit cut off by
+// the end of the file keeps what it read.
 TEST_F(TMWINReader, BrokenFiles)
 {
   EXPECT_TRUE(ao_Read("", es_FormatTMWIN).empty());
-  EXPECT_TRUE(ao_Read("<TrU><ChU>x</TrU>", es_FormatTMWIN).empty());
+  const std::vector<std::string> ao_NoSegment = ao_Read("<TrU><ChU>x</TrU><TrU><Seg L=en-US>next</TrU>", es_FormatTMWIN);
+  ASSERT_EQ(ao_NoSegment.size(), 2u);
+  EXPECT_EQ(o_Source(ao_NoSegment[0]), "-");  // no source segment
+  EXPECT_EQ(o_Source(ao_NoSegment[1]), "next");
   EXPECT_TRUE(ao_Read("<Tr", es_FormatTMWIN).empty());
   const std::vector<std::string> ao = ao_Read("<TrU>\n<Seg L=en-US>cut\tshort", es_FormatTMWIN);
   ASSERT_EQ(ao.size(), 1u);

@@ -107,6 +107,8 @@ public:
   static constexpr unsigned sn_NotifyAnalyseProgress = 5001;
   static constexpr unsigned sn_NotifyLoadStart = 5002;
   static constexpr unsigned sn_NotifyReorganizeDone = 5004;
+  static constexpr unsigned sn_NotifyImportStart = 5005;
+  static constexpr unsigned sn_NotifyImportProgress = 5006;
   static constexpr unsigned sn_NotifyImportDone = 5007;
   static constexpr unsigned sn_NotifyExportStart = 5008;
   static constexpr unsigned sn_NotifyExportProgress = 5009;

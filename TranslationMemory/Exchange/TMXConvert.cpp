@@ -1,0 +1,285 @@
+#include "TranslationMemory/Exchange/TMXConvert.h"
+
+#include "Foundation/Text/RTF/Emit.h"
+#include "Foundation/Text/RTF/EmitHeader.h"
+#include "Foundation/Text/RTF/Header.h"
+#include "Foundation/Text/RTF/Style.h"
+#include "Foundation/Text/RTF/Text.h"
+#include "Foundation/Text/RTF/Text2Plain.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Locale/Language.h"
+#include "Platform/Basis/Locale/LocaleInfo.h"
+#include "Platform/Basis/Streams/Output.h"
+#include "Platform/Markup/TMXModel.h"
+#include "TranslationMemory/AppError.h"
+#include "TranslationMemory/TURecord.h"
+#include "TranslationMemory/TranslationMemory.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+namespace
+{
+constexpr unsigned sn_DateCodes[] = {CT_TURecord::es_CreationDate, CT_TURecord::es_ChangeDate,
+                                     CT_TURecord::es_UsageDate};
+
+unsigned sn_Clamp(int64_t i_Seconds)
+{
+  return static_cast<unsigned>(std::clamp<int64_t>(i_Seconds, 1, 0xFFFFFFFFll));
+}
+
+unsigned sn_LocaleOf(unsigned n_Primary, unsigned n_Sub)
+{
+  return CT_LocaleInfo::sn_MakeLocaleID(CT_Language::sn_MakeLanguageID(n_Primary, n_Sub), 0);
+}
+
+// The TM's source or target language matching (primary, *sub) by the TM's
+// rule (a sub-language below 3 stands for any); *sub becomes the TM's.
+bool sb_FindTMLanguage(const CT_TranslationMemory* pcco_TM, unsigned n_Primary, unsigned* pn_Sub)
+{
+  if (pcco_TM->b_IsSourceLanguage(n_Primary, pn_Sub))
+    return true;
+  const st_TMSetup* pcso = pcco_TM->pcso_GetSetup();
+  const unsigned n_Targets = std::min<unsigned>(pcso->n_Targets, st_TMSetup::sn_MaxTargets);
+  for (unsigned n = 0; n < n_Targets; ++n)
+  {
+    const st_TMLanguage& o = pcso->aso_Targets[n];
+    if (o.n_Primary == n_Primary && (*pn_Sub < 3 || *pn_Sub == o.n_Sub))
+    {
+      *pn_Sub = o.n_Sub;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Fixed-width 8-bit text of the setup (system ANSI page), up to its first 0.
+CT_UString so_SetupText(const char* ac, size_t n_Size)
+{
+  return CT_UString(ac, static_cast<size_t>(std::find(ac, ac + n_Size, '\0') - ac));
+}
+
+// The TM's font table as RTF and its style sheet in the own notation
+// (empty tables for a TM without them).
+std::string so_TMTable(const CT_TranslationMemory* pcco_TM, bool b_FontTable)
+{
+  const CT_RTF_Header* pcco_Header = pcco_TM->pco_GetHeader();
+  CT_MemoryOutput o_Out;
+  if (b_FontTable)
+  {
+    const CT_RTF_FontTable o_Empty;
+    const CT_RTF_FontTable* pcco_Table = pcco_Header ? pcco_Header->pco_GetFontTable() : nullptr;
+    CT_RTF_EmitFontTable(o_Out, pcco_Table ? pcco_Table : &o_Empty, 0);
+  }
+  else
+  {
+    const CT_RTF_StyleSheet o_Empty;
+    const CT_RTF_StyleSheet* pcco_Sheet = pcco_Header ? pcco_Header->pco_GetStyleSheet() : nullptr;
+    CT_RTF_EmitStyleSheet(o_Out, pcco_Sheet ? pcco_Sheet : &o_Empty, 1, 0);
+  }
+  return std::string(o_Out.o_GetBytes());
+}
+
+void sv_AddProp(CT_TMXHeader* pco_Header, std::u16string_view o_Type, const CT_UString& o_Value)
+{
+  if (o_Value.vn_GetLength() != 0)
+    pco_Header->ao_Props.emplace_back(o_Type, o_Value.o_GetText());
+}
+}  // namespace
+
+unsigned CT_TURecordConverter::sn_LocalToUniversal(unsigned n_Local)
+{
+  return sn_Clamp(int64_t{n_Local} + CT_Time::si_GetStandardOffset());
+}
+
+unsigned CT_TURecordConverter::sn_UniversalToLocal(unsigned n_Universal)
+{
+  return sn_Clamp(int64_t{n_Universal} - CT_Time::si_GetStandardOffset());
+}
+
+bool CT_TURecordConverter::sb_CollectTMXText(const CT_TMXTUV* pcco_Variant, CT_UString* pco_Text)
+{
+  pco_Text->vv_Clear();
+  if (pcco_Variant == nullptr || pcco_Variant->apco_Content.empty())
+    return false;
+  for (const auto& pco_Part : pcco_Variant->apco_Content)
+    if (pco_IsA<CT_TMXText>(pco_Part.get()) != nullptr)
+      pco_Text->v_Append(pco_Part->o_Text);
+  return true;
+}
+
+bool CT_TURecordConverter::sb_TMXToTURecord(const CT_TMXTU* pcco_Unit, const CT_TMXHeader*, CT_TURecord* pco_Record,
+                                            int i_CheckSubLanguages)
+{
+  const CT_Time* apcco_Dates[] = {&pcco_Unit->o_CreationDate, &pcco_Unit->o_ChangeDate, &pcco_Unit->o_LastUsageDate};
+  for (size_t n = 0; n < 3; ++n)
+    if (apcco_Dates[n]->n_GetTime() != 0)
+      pco_Record->n_SetSystemField(sn_DateCodes[n], sn_UniversalToLocal(apcco_Dates[n]->n_GetTime()));
+  if (pcco_Unit->o_CreationID.vn_GetLength() != 0)
+    pco_Record->n_SetSystemField(CT_TURecord::es_CreationUser, &pcco_Unit->o_CreationID);
+  if (pcco_Unit->o_ChangeID.vn_GetLength() != 0)
+    pco_Record->n_SetSystemField(CT_TURecord::es_ChangeUser, &pcco_Unit->o_ChangeID);
+  if (pcco_Unit->n_UsageCount != 0)
+    pco_Record->n_SetSystemField(CT_TURecord::es_UsageCount, pcco_Unit->n_UsageCount);
+
+  const CT_TranslationMemory* pcco_TM = pco_Record->pco_GetTM();
+  bool b_SourceTaken = false;
+  CT_UString o_Text;
+  for (const auto& pco_Variant : pcco_Unit->apco_Variants)
+  {
+    if (!pco_Variant)
+      continue;
+    if (pco_Variant->n_Source != 0)
+    {
+      if (b_SourceTaken)
+        continue;
+      b_SourceTaken = true;
+    }
+    unsigned n_Primary = 0, n_Sub = 0;
+    CT_Language::sv_GetLanguages(pco_Variant->n_Locale, &n_Primary, &n_Sub);
+    if (!sb_CollectTMXText(pco_Variant.get(), &o_Text))
+      continue;
+    if (i_CheckSubLanguages == 0)
+      n_Sub = CT_Language::eo_SubDefault;
+    if (n_Primary == 0 || pcco_TM == nullptr || !sb_FindTMLanguage(pcco_TM, n_Primary, &n_Sub))
+      continue;
+    const uint32_t n_CodePage = CT_LocaleInfo::sn_GetDefaultANSICodePage(sn_LocaleOf(n_Primary, n_Sub));
+    CT_MemoryOutput o_Bytes;
+    CT_RTF_Emit::sv_EmitStoredText(&o_Bytes, o_Text.qcuz_GetString(), o_Text.vn_GetLength(), n_CodePage);
+    // The bytes as they are: stored text is in its language's page, and the
+    // writer escapes every control character, so no 0 byte is among them.
+    const std::string o_Stored(o_Bytes.o_GetBytes());
+    pco_Record->v_SetSegment(o_Stored.c_str(), n_Primary, n_Sub, true);
+    QLX_RETURN_IF_ERROR(false);
+  }
+  return true;
+}
+
+bool CT_TURecordConverter::sb_SegmentToTMX(CT_TURecord* pco_Record, CT_TMXTUV* pco_Variant, int i_Source,
+                                           unsigned n_Primary, unsigned n_Sub)
+{
+  const char* qccz_Stored = pco_Record->pc_GetSegment(n_Primary, n_Sub);
+  if (qccz_Stored == nullptr)
+    return false;
+  pco_Variant->n_Source = i_Source;
+  pco_Variant->n_Locale = sn_LocaleOf(n_Primary, n_Sub);
+  std::u16string o_Code;
+  CT_Language::sv_MakeLanguageCode(o_Code, n_Primary, n_Sub);
+  pco_Variant->o_Language = o_Code;
+  CT_RTF_Text o_Text;
+  const CT_CString o_Bytes(qccz_Stored);
+  const unsigned n_LanguageID = CT_Language::sn_MakeLanguageID(n_Primary, n_Sub);
+  if (CT_TranslationMemory* pco_TM = pco_Record->pco_GetTM())
+    pco_TM->v_ParseFragment(&o_Text, &o_Bytes, n_LanguageID, nullptr, nullptr);
+  else
+    CT_TranslationMemory::sv_ParseStoredText(&o_Text, &o_Bytes, n_LanguageID, nullptr, nullptr, nullptr);
+  QLX_RETURN_IF_ERROR(false);
+  if (o_Text.n_GetItems() < 2)
+    return false;
+  CT_UString o_Plain;
+  CT_RTF_Text2Plain().v_Emit(&o_Text, 2, 0, &o_Plain, 0, 0);
+  QLX_RETURN_IF_ERROR(false);
+  pco_Variant->v_AddText(o_Plain.o_GetText());
+  return true;
+}
+
+bool CT_TURecordConverter::sb_TURecordToTMX(CT_TURecord* pco_Record, CT_TranslationMemory* pco_TM, CT_TMXTU* pco_Unit)
+{
+  pco_Unit->v_Set();
+  const st_TMSetup* pcso_Setup = pco_TM->pcso_GetSetup();
+  const unsigned n_Switches = pcso_Setup->n_SystemFields;
+  CT_Time* apco_Dates[] = {&pco_Unit->o_CreationDate, &pco_Unit->o_ChangeDate, &pco_Unit->o_LastUsageDate};
+  for (size_t n = 0; n < 3; ++n)
+    if ((n_Switches & sn_DateCodes[n]) != 0)
+      if (const unsigned n_Local = pco_Record->n_GetSystemField(sn_DateCodes[n]); n_Local != 0)
+        apco_Dates[n]->v_SetTime(sn_LocalToUniversal(n_Local));
+  const struct
+  {
+    unsigned n_Code;
+    CT_UString* pco_Out;
+  } ao_Users[] = {{CT_TURecord::es_CreationUser, &pco_Unit->o_CreationID},
+                  {CT_TURecord::es_ChangeUser, &pco_Unit->o_ChangeID}};
+  for (const auto& o : ao_Users)
+    if ((n_Switches & o.n_Code) != 0 && !pco_Record->b_GetUserName(o.n_Code, o.pco_Out))
+    {
+      // A number the TM's list cannot name: the id is left out, the unit kept.
+      if (CT_ErrorManager::spco_ErrorManager->n_GetErrorCode() != es_AppInconsistentData)
+        QLX_RETURN_IF_ERROR(false);
+      CT_ErrorManager::spco_ErrorManager->v_ClearError();
+      o.pco_Out->vv_Clear();
+    }
+  if ((n_Switches & CT_TURecord::es_UsageCount) != 0)
+    pco_Unit->n_UsageCount = pco_Record->n_GetSystemField(CT_TURecord::es_UsageCount);
+
+  pco_Record->v_ReadAttributes();
+  const CT_AttributeValueSet* pcco_Set = pco_Record->pcco_GetAttributes();
+  CT_UString o_Name, o_Values;
+  for (unsigned n = 1; n <= pcco_Set->n_GetCount(); ++n)
+  {
+    o_Name = u"Att::";
+    pco_TM->v_AppendAttributes(&o_Name, pcco_Set, static_cast<int>(n), 0);
+    o_Values.vv_Clear();
+    pco_TM->v_AppendAttributeValues(&o_Values, pcco_Set, static_cast<int>(n), -1);
+    pco_Unit->ao_Props.emplace_back(o_Name.o_GetText(), o_Values.o_GetText());
+  }
+  unsigned n_Field = 0;
+  const char* pcc_Cursor = nullptr;
+  while (pco_Record->b_GetNextTextField(&n_Field, &pcc_Cursor))
+  {
+    const CT_UString* pcco_FieldName = pco_TM->pco_GetTextFieldNames()->pcco_Get(n_Field);
+    if (pcco_FieldName == nullptr)
+      continue;
+    o_Name = u"Txt::";
+    o_Name.v_Append(*pcco_FieldName);
+    pco_Record->b_GetTextField(&o_Values, n_Field);
+    pco_Unit->ao_Props.emplace_back(o_Name.o_GetText(), o_Values.o_GetText());
+  }
+
+  CT_TMXTUV o_Variant;
+  if (pco_Record->pc_GetSourceSegment() != nullptr)
+  {
+    if (sb_SegmentToTMX(pco_Record, &o_Variant, 1, pcso_Setup->so_Source.n_Primary, pcso_Setup->so_Source.n_Sub))
+      pco_Unit->v_AddVariant(&o_Variant);
+    QLX_RETURN_IF_ERROR(false);
+    o_Variant.v_Set();
+  }
+  const unsigned n_Targets = std::min<unsigned>(pcso_Setup->n_Targets, st_TMSetup::sn_MaxTargets);
+  for (unsigned n = 0; n < n_Targets; ++n)
+  {
+    if (sb_SegmentToTMX(pco_Record, &o_Variant, 0, pcso_Setup->aso_Targets[n].n_Primary,
+                        pcso_Setup->aso_Targets[n].n_Sub))
+      pco_Unit->v_AddVariant(&o_Variant);
+    QLX_RETURN_IF_ERROR(false);
+    o_Variant.v_Set();
+  }
+  return true;
+}
+
+bool CT_TURecordConverter::sb_TMToTMXHeader(CT_TranslationMemory* pco_TM, CT_TMXHeader* pco_Header)
+{
+  pco_Header->v_Set();
+  const st_TMSetup* pcso = pco_TM->pcso_GetSetup();
+  pco_Header->o_CreationTool = so_CreationTool;
+  pco_Header->o_CreationToolVersion = CT_UString(sqccz_GetVersionString());
+  pco_Header->n_SegType = CT_TMXHeader::eo_SegSentence;
+  pco_Header->o_OTmf = u"Quelix 2.0 Format";
+  pco_Header->n_AdminLang = sn_LocaleOf(CT_Language::eo_English, CT_Language::eo_SubDefault);
+  pco_Header->n_SrcLang = CT_Language::sn_MakeLanguageID(pcso->so_Source.n_Primary, pcso->so_Source.n_Sub);
+  std::u16string o_Code;
+  CT_Language::sv_MakeLanguageCode(o_Code, pcso->so_Source.n_Primary, pcso->so_Source.n_Sub);
+  pco_Header->o_SrcLanguage = o_Code;
+  pco_Header->n_DataType = CT_TMXHeader::eo_DataPlainText;
+  pco_Header->n_Flags = CT_TMXHeader::sn_FLAG_DOCTYPE;
+  if (pcso->n_CreationTime != 0)
+    pco_Header->o_CreationDate.v_SetTime(sn_LocalToUniversal(pcso->n_CreationTime));
+  const char16_t* pcu_Creator = pcso->au_Creator;
+  pco_Header->o_CreationID =
+    std::u16string_view(pcu_Creator, static_cast<size_t>(std::find(pcu_Creator, pcu_Creator + 22, u'\0') - pcu_Creator));
+  sv_AddProp(pco_Header, u"RTFFontTable", CT_UString(so_TMTable(pco_TM, true)));
+  sv_AddProp(pco_Header, u"RTFStyleSheet", CT_UString(so_TMTable(pco_TM, false)));
+  sv_AddProp(pco_Header, u"Name", so_SetupText(pcso->ac_Name, sizeof pcso->ac_Name));
+  sv_AddProp(pco_Header, u"Copyright", so_SetupText(pcso->ac_Copyright, sizeof pcso->ac_Copyright));
+  sv_AddProp(pco_Header, u"Description", so_SetupText(pcso->ac_Description, sizeof pcso->ac_Description));
+  return true;
+}

@@ -1,0 +1,165 @@
+#include "TranslationMemory/Exchange/TMXFile.h"
+
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Streams/Output.h"
+#include "Platform/Markup/TMXOutput.h"
+#include "Platform/Markup/TMXParser.h"
+#include "TranslationMemory/AppError.h"
+#include "TranslationMemory/Exchange/TMXConvert.h"
+#include "TranslationMemory/TranslationMemory.h"
+
+QLX_DEFINE_TYPE(CT_TMXFile, CT_TMFile)
+
+namespace
+{
+CT_ErrorManager& so_Errors = *CT_ErrorManager::spco_ErrorManager;
+
+CT_TMXFile so_Prototype(&CT_TMXFile::sco_Type);
+
+constexpr uint32_t sn_HeaderError = 50400;
+constexpr uint32_t sn_EndOfFile = 50403;
+
+bool sb_StartsWith(std::u16string_view o_Text, std::u16string_view o_Prefix, CT_UString* pco_Rest)
+{
+  if (!o_Text.starts_with(o_Prefix))
+    return false;
+  *pco_Rest = o_Text.substr(o_Prefix.size());
+  return true;
+}
+}  // namespace
+
+CT_TMXFile::CT_TMXFile(CT_Database* pco_Database, CT_TranslationMemory* pco_TM, st_TMExchangeSettings* pso_Settings)
+  : CT_DatabaseFile(pco_Database), CT_TMFile(pco_Database, pco_TM, pso_Settings)
+{
+}
+
+CT_TMXFile::CT_TMXFile(CT_Type* pco_Type) : CT_DatabaseFile(nullptr), CT_TMFile(pco_Type)
+{
+  pco_Type->v_SetPrototype(this);
+}
+
+CT_TMXFile::~CT_TMXFile() { v_Release(); }
+
+void CT_TMXFile::v_Release()
+{
+  m_pcco_Header = nullptr;
+  m_pco_OwnHeader.reset();
+  m_pco_Writer.reset();
+  m_pco_Output.reset();
+  m_pco_Parser.reset();
+}
+
+const CT_UString* CT_TMXFile::pcco_FindHeaderProp(std::u16string_view o_Type) const
+{
+  if (m_pcco_Header != nullptr)
+    for (const CT_TMXProp& o : m_pcco_Header->ao_Props)
+      if (o.o_Type.o_GetText() == o_Type)
+        return &o.o_Value;
+  return nullptr;
+}
+
+const CT_UString* CT_TMXFile::pcco_FindHeaderFontTable() const { return pcco_FindHeaderProp(u"FontTable"); }
+
+const CT_UString* CT_TMXFile::pcco_FindHeaderStyleSheet() const { return pcco_FindHeaderProp(u"StyleSheet"); }
+
+bool CT_TMXFile::b_ReadUnit(unsigned n_Id)
+{
+  if (n_Id == 1)
+  {
+    v_Release();
+    m_pco_Parser = std::make_unique<CT_TMXParser>(CT_CString(pcco_GetTarget()->o_GetSystemPath(), 65001));
+    if (m_pco_TM != nullptr)
+      m_pco_Parser->v_SetSourceLanguage(m_pco_TM->n_GetSourcePrimary(), m_pco_TM->n_GetSourceSub());
+    m_pcco_Header = m_pco_Parser->pcco_GetTMXHeader();
+    QLX_RETURN_IF_ERROR(false);
+    if (m_pcco_Header == nullptr)
+    {
+      sv_RaiseAppError(sn_HeaderError);
+      QLX_ADD_LOCATION();
+      return false;
+    }
+  }
+  if (!m_pco_Parser)
+  {
+    sv_RaiseAppError(sn_EndOfFile);  // asked for a next unit before the first
+    QLX_ADD_LOCATION();
+    return false;
+  }
+  v_BeginUnit();
+  const CT_TMXTU* pcco_Unit = m_pco_Parser->pcco_GetNextTU();
+  QLX_RETURN_IF_ERROR(false);
+  if (pcco_Unit == nullptr)
+  {
+    sv_RaiseAppError(sn_EndOfFile);
+    QLX_ADD_LOCATION();
+    return false;
+  }
+  CT_TURecordConverter::sb_TMXToTURecord(pcco_Unit, m_pcco_Header, &m_o_Record, b_CheckSubLanguages() ? 1 : 0);
+  QLX_RETURN_IF_ERROR(false);
+  CT_UString o_Name;
+  for (const CT_TMXProp& o : pcco_Unit->ao_Props)
+  {
+    // A name the TM may not take (new names ignored, a full list) is skipped.
+    if (sb_StartsWith(o.o_Type.o_GetText(), u"Att::", &o_Name))
+      b_SetAttributeValues(&o_Name, &o.o_Value);
+    else if (sb_StartsWith(o.o_Type.o_GetText(), u"Txt::", &o_Name))
+      b_AddTextFieldValue(&o_Name, &o.o_Value);
+    QLX_RETURN_IF_ERROR(false);
+  }
+  v_EndUnit();
+  QLX_RETURN_IF_ERROR(false);
+  return true;
+}
+
+void CT_TMXFile::vv_GetRecord(unsigned n_Id, CT_Buffer* pco_Buffer)
+{
+  v_Deliver(b_ReadUnit(n_Id), pco_Buffer);
+}
+
+void CT_TMXFile::v_OpenOutput()
+{
+  if (m_pco_TM == nullptr)
+    return;
+  v_Release();
+  m_pco_OwnHeader = std::make_unique<CT_TMXHeader>();
+  m_pcco_Header = m_pco_OwnHeader.get();
+  CT_TURecordConverter::sb_TMToTMXHeader(m_pco_TM, m_pco_OwnHeader.get());
+  m_pco_Output = std::make_unique<CT_FileOutput>(pco_GetWinFile());
+  m_pco_Writer = std::make_unique<CT_TMXOutput>(m_pco_Output.get());
+  m_pco_Writer->v_EmitTMXOpen();
+  m_pco_Writer->v_EmitHeader(m_pcco_Header);
+  if (so_Errors.b_IsPending())
+    QLX_ADD_LOCATION();
+}
+
+void CT_TMXFile::v_CloseOutput()
+{
+  if (m_pco_Writer)
+  {
+    m_pco_Writer->v_EmitTMXClose();
+    m_pco_Output->vv_Close();
+  }
+  v_Release();
+  if (so_Errors.b_IsPending())
+    QLX_ADD_LOCATION();
+}
+
+unsigned CT_TMXFile::vn_AddRecord(const CT_Buffer* pcco_Buffer)
+{
+  m_o_Record.vv_SetRecord(pcco_Buffer);
+  QLX_RETURN_IF_ERROR(0);
+  if (!m_pco_Writer)
+    v_OpenOutput();
+  QLX_RETURN_IF_ERROR(0);
+  CT_TMXTU o_Unit;
+  if (!CT_TURecordConverter::sb_TURecordToTMX(&m_o_Record, m_pco_TM, &o_Unit))
+  {
+    QLX_RETURN_IF_ERROR(0);
+    return 0;
+  }
+  if (o_Unit.apco_Variants.empty())
+    return 0;
+  m_pco_Writer->v_EmitTU(&o_Unit);
+  QLX_RETURN_IF_ERROR(0);
+  return 1;
+}

@@ -1,0 +1,160 @@
+// A large import killed (SIGKILL) at random points: the TM opens again,
+// every number a TU holds (attributes, values, text fields, users) has its
+// name, and running the same import again in mode 0 brings in every unit.
+#include "TMXTestSupport.h"
+
+#include <chrono>
+#include <csignal>
+#include <random>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+constexpr int sn_Units = 60;
+
+// Units that bring new names as they go: values, attributes, text fields
+// and users.
+std::string so_NamingTMX()
+{
+  std::string o = "<?xml version=\"1.0\"?>\n<tmx version=\"1.4\"><header srclang=\"en-US\"/><body>\n";
+  for (int n = 0; n < sn_Units; ++n)
+  {
+    const std::string o_Word = std::string(1, static_cast<char>('a' + n / 26)) + static_cast<char>('a' + n % 26);
+    o += "<tu creationid=\"user" + std::to_string(n % 13) + "\"><prop type=\"Att::Kind" + std::to_string(n % 5) +
+         "\">V" + std::to_string(n % 30) + "</prop><prop type=\"Txt::Note" + std::to_string(n % 7) + "\">n</prop>" +
+         "<tuv xml:lang=\"en\"><seg>Sentence " + o_Word + " here.</seg></tuv><tuv xml:lang=\"de\"><seg>Satz " +
+         o_Word + " hier.</seg></tuv></tu>\n";
+  }
+  return o + "</body></tmx>\n";
+}
+
+// Whether every number of the record's bytes has a name in the TM.
+bool sb_AllNamed(const CT_TranslationMemory* pcco_TM, const CT_Buffer& o_Bytes, std::string* po_Why)
+{
+  const auto* pcb = static_cast<const uint8_t*>(o_Bytes.pcv_GetData());
+  const size_t n_Size = o_Bytes.n_GetSize();
+  CT_TURecord o(const_cast<CT_TranslationMemory*>(pcco_TM));
+  o.vv_SetRecord(&o_Bytes);
+  for (unsigned n_Code : {16u, 32u})
+    if (o.n_GetSystemField(n_Code) > pcco_TM->pco_GetUsers()->n_GetCount())
+      return *po_Why = "user " + std::to_string(o.n_GetSystemField(n_Code)), false;
+  for (size_t i = CT_TURecord::sn_HeaderSize; i + 1 < n_Size && pcb[i] == 0;)
+  {
+    const unsigned n_Tag = pcb[i + 1];
+    size_t e = i + 2;
+    while (e < n_Size && pcb[e] != 0)
+      ++e;
+    if (n_Tag >= 1 && n_Tag < CT_TURecord::sn_FirstFieldTag)
+    {
+      if (n_Tag > pcco_TM->pco_GetAttributeNames()->n_GetCount())
+        return *po_Why = "attribute " + std::to_string(n_Tag), false;
+      for (size_t v = i + 2; v < e; ++v)
+        if (pcb[v] > pcco_TM->pcco_GetValueMap(n_Tag)->n_GetCount())
+          return *po_Why = "value " + std::to_string(pcb[v]) + " of " + std::to_string(n_Tag), false;
+    }
+    else if (n_Tag >= CT_TURecord::sn_FirstFieldTag && n_Tag < CT_TURecord::sn_SegmentTag &&
+             n_Tag - CT_TURecord::sn_FirstFieldTag > pcco_TM->pco_GetTextFieldNames()->n_GetCount())
+      return *po_Why = "field " + std::to_string(n_Tag - CT_TURecord::sn_FirstFieldTag), false;
+    i = e;
+  }
+  return true;
+}
+}  // namespace
+
+class TMImportKill : public TMXFolder
+{
+protected:
+  // A new empty TM "tm", closed; the files of an earlier one removed.
+  void v_NewTM()
+  {
+    for (const auto& o : std::filesystem::directory_iterator(m_o_Folder))
+      if (o.path().filename() != "in.tmx")
+        std::filesystem::remove_all(o.path());
+    po_CreateTM("tm")->vv_Close();
+  }
+
+  std::unique_ptr<CT_TranslationMemory> po_OpenTM()
+  {
+    const CT_WinFile o_File(o_Path("tm").c_str());
+    const CT_UString o_User(u"anna");
+    auto po = std::make_unique<CT_TranslationMemory>(&o_File, &o_User);
+    const CT_CString o_Password("");
+    po->v_Open(5, &o_Password);
+    return po;
+  }
+
+  // Runs the import in a child process killed after the delay (none: to the end).
+  void v_ImportInChild(int i_Large, std::chrono::microseconds o_Delay, bool b_Kill)
+  {
+    const pid_t h_Child = fork();
+    ASSERT_GE(h_Child, 0);
+    if (h_Child == 0)
+    {
+      auto po = po_OpenTM();
+      if (!sb_Pending())
+        an_Import(po.get(), "in.tmx", 1, i_Large);
+      _exit(sb_Pending() ? 1 : 0);
+    }
+    if (b_Kill)
+    {
+      std::this_thread::sleep_for(o_Delay);
+      kill(h_Child, SIGKILL);
+    }
+    int i_Status = 0;
+    waitpid(h_Child, &i_Status, 0);
+    if (!b_Kill)
+    {
+      ASSERT_TRUE(WIFEXITED(i_Status) && WEXITSTATUS(i_Status) == 0);
+    }
+  }
+};
+
+TEST_F(TMImportKill, KilledImportLeavesNamedTUsAndCompletesWhenRunAgain)
+{
+  sv_WriteFile(o_Path("in.tmx"), so_NamingTMX());
+  std::mt19937 o_Random(20261213);
+  for (int i_Large : {1})
+  {
+    // The length of a whole import, for the kill points.
+    v_NewTM();
+    const auto o_Start = std::chrono::steady_clock::now();
+    v_ImportInChild(i_Large, {}, false);
+    const auto o_Whole =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - o_Start);
+    for (int k = 0; k < 20; ++k)
+    {
+      SCOPED_TRACE(std::to_string(i_Large) + " point " + std::to_string(k));
+      v_NewTM();
+      const auto o_Delay = std::chrono::microseconds(o_Random() % (o_Whole.count() + 1));
+      v_ImportInChild(i_Large, o_Delay, true);
+
+      auto po = po_OpenTM();
+      ASSERT_FALSE(sb_Pending()) << CT_ErrorManager::spco_ErrorManager->n_GetErrorCode();
+      CT_Buffer o_Bytes;
+      for (unsigned n_Id = 0;;)
+      {
+        n_Id = po->pcco_GetDataFile()->vn_GetNextRecord(n_Id, &o_Bytes, 0);
+        ASSERT_FALSE(sb_Pending());
+        if (n_Id == 0)
+          break;
+        std::string o_Why;
+        if (o_Bytes.n_GetSize() != 0)
+        {
+          ASSERT_TRUE(sb_AllNamed(po.get(), o_Bytes, &o_Why)) << o_Why;
+        }
+      }
+      const auto an = an_Import(po.get(), "in.tmx", 0, i_Large);
+      ASSERT_FALSE(sb_Pending()) << CT_ErrorManager::spco_ErrorManager->n_GetErrorCode();
+      ASSERT_EQ(an.size(), 4u);
+      EXPECT_EQ(an[0], unsigned{sn_Units});
+      // At least every unit: a kill between a record's append and the filing
+      // of its identity key leaves a record the second run cannot find, so
+      // it adds the unit again and the rebuild keeps both.
+      EXPECT_GE(po->n_GetTUCount(), unsigned{sn_Units});
+      po->vv_Close();
+    }
+  }
+}

@@ -1,0 +1,220 @@
+// The import loop: what each mode does with a unit that meets an existing
+// TU, the counts and notifications, the end of the file, large imports.
+#include "TMXTestSupport.h"
+
+namespace
+{
+// A TMX document around the units.
+std::string so_TMX(const std::string& o_Units)
+{
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tmx version=\"1.4\"><header creationtool=\"t\" "
+         "creationtoolversion=\"1\" segtype=\"sentence\" o-tmf=\"x\" adminlang=\"en-US\" srclang=\"en-US\" "
+         "datatype=\"plaintext\"/>\n<body>\n" +
+         o_Units + "</body>\n</tmx>\n";
+}
+
+// One unit: its attributes (before the variants), the source and the German text.
+std::string so_TU(const std::string& o_Attributes, const std::string& o_Source, const std::string& o_German,
+                  const std::string& o_Props = "")
+{
+  return "<tu" + o_Attributes + ">" + o_Props + "<tuv xml:lang=\"en-US\"><seg>" + o_Source +
+         "</seg></tuv><tuv xml:lang=\"de-DE\"><seg>" + o_German + "</seg></tuv></tu>\n";
+}
+}  // namespace
+
+using TMImport = TMXFolder;
+
+// Modes 0-4 against an existing TU ("Open the file." created 2023-11-14
+// 22:13:20 by bob, Domain: Law) for units: the same bytes, a newer, an
+// older and an equally dated one with another target, and a newer one
+// carrying a value the TU lacks.
+TEST_F(TMImport, ModesDecideWhatAnExistingTUBecomes)
+{
+  const std::string o_Law = "<prop type=\"Att::Domain\">Law</prop>";
+  const std::string o_Tax = "<prop type=\"Att::Domain\">Tax</prop>";
+  const std::string o_Created = " creationdate=\"20231114T221320Z\" creationid=\"bob\"";
+  struct st_File
+  {
+    const char* qccz_Name;
+    std::string o_TU;
+  } ao_Units[] = {
+    {"same", so_TU(o_Created, "Open the file.", "Datei \xC3\xB6" "ffnen.", o_Law)},
+    {"newer", so_TU(o_Created + " changedate=\"20231114T221500Z\"", "Open the file.", "Neu.", o_Law)},
+    {"older", so_TU(" creationdate=\"20231114T220000Z\" creationid=\"bob\"", "Open the file.", "Alt.", o_Law)},
+    {"equal", so_TU(o_Created, "Open the file.", "Gleich.", o_Law)},
+    {"value", so_TU(o_Created + " changedate=\"20231114T221500Z\"", "Open the file.", "Steuer.", o_Tax)},
+  };
+  const std::string o_Kept = "Open the file. | Datei \xF6" "ffnen. | Domain: Law | ";
+  struct st_Case
+  {
+    int i_Mode;
+    const char* qccz_Unit;
+    std::vector<uint64_t> an_Counts;  // read, updated, added, invalid
+    std::vector<std::string> ao_TUs;
+  } ao_Cases[] = {
+    {0, "same", {1, 0, 0, 0}, {o_Kept}},
+    {0, "newer", {1, 0, 0, 0}, {o_Kept}},
+    {0, "value", {1, 0, 0, 0}, {o_Kept}},
+    {1, "same", {1, 0, 0, 0}, {o_Kept}},
+    {1, "newer", {1, 1, 0, 0}, {"Open the file. | Neu. | Domain: Law | "}},
+    {1, "older", {1, 1, 0, 0}, {"Open the file. | Alt. | Domain: Law | "}},
+    {1, "equal", {1, 1, 0, 0}, {"Open the file. | Gleich. | Domain: Law | "}},
+    {1, "value", {1, 0, 1, 0}, {o_Kept, "Open the file. | Steuer. | Domain: Tax | "}},
+    {2, "same", {1, 0, 0, 0}, {o_Kept}},
+    {2, "newer", {1, 1, 0, 0}, {"Open the file. | Neu. | Domain: Law | "}},
+    {2, "older", {1, 1, 0, 0}, {"Open the file. | Alt. | Domain: Law | "}},
+    {2, "equal", {1, 1, 0, 0}, {"Open the file. | Gleich. | Domain: Law | "}},
+    {2, "value", {1, 1, 0, 0}, {"Open the file. | Steuer. | Domain: Tax | "}},
+    {3, "same", {1, 0, 0, 0}, {o_Kept}},
+    {3, "newer", {1, 1, 0, 0}, {"Open the file. | Neu. | Domain: Law | "}},
+    {3, "older", {1, 0, 0, 0}, {o_Kept}},
+    {3, "equal", {1, 0, 0, 0}, {o_Kept}},
+    {3, "value", {1, 1, 0, 0}, {"Open the file. | Steuer. | Domain: Tax | "}},
+    {4, "same", {1, 0, 0, 0}, {o_Kept}},
+    {4, "newer", {1, 0, 0, 0}, {o_Kept}},
+    {4, "older", {1, 1, 0, 0}, {"Open the file. | Alt. | Domain: Law | "}},
+    {4, "equal", {1, 0, 0, 0}, {o_Kept}},
+    {4, "value", {1, 0, 0, 0}, {o_Kept}},
+  };
+  for (const st_Case& o : ao_Cases)
+  {
+    SCOPED_TRACE(std::to_string(o.i_Mode) + " " + o.qccz_Unit);
+    std::filesystem::remove_all(m_o_Folder);
+    std::filesystem::create_directory(m_o_Folder);
+    auto po_TM = po_CreateTM("tm");
+    sv_AddNames(po_TM.get());
+    sv_AddUnits(po_TM.get(), {{"Open the file.", "Datei \xF6" "ffnen.", nullptr, 1, nullptr}});
+    ASSERT_FALSE(sb_Pending());
+    for (const st_File& o_Unit : ao_Units)
+      if (std::string(o_Unit.qccz_Name) == o.qccz_Unit)
+        sv_WriteFile(o_Path("in.tmx"), so_TMX(o_Unit.o_TU));
+    EXPECT_EQ(an_Import(po_TM.get(), "in.tmx", o.i_Mode), o.an_Counts);
+    EXPECT_FALSE(sb_Pending());
+    sv_Clear();
+    EXPECT_EQ(sao_TUs(po_TM.get()), o.ao_TUs);
+  }
+}
+
+// A TM's own export comes back in mode 0 as read and nothing else (the TU
+// without a target is no usable unit); into a new TM, every usable unit is
+// added with its names and its export is the same.
+TEST_F(TMImport, OwnExportComesBackUnchanged)
+{
+  auto po_TM = po_Fixture();
+  v_Export(po_TM.get(), "out.tmx");
+  ASSERT_FALSE(sb_Pending());
+  EXPECT_EQ(an_Import(po_TM.get(), "out.tmx", 0), (std::vector<uint64_t>{3, 0, 0, 1}));
+
+  for (int i_Large : {0, 1})
+  {
+    SCOPED_TRACE(i_Large);
+    auto po_Into = po_CreateTM(i_Large ? "large" : "small");
+    ASSERT_FALSE(sb_Pending());
+    // "Only the source" has no target: invalid.
+    EXPECT_EQ(an_Import(po_Into.get(), "out.tmx", 2, i_Large), (std::vector<uint64_t>{3, 0, 2, 1}));
+    ASSERT_FALSE(sb_Pending());
+    EXPECT_EQ(sao_TUs(po_Into.get()), (std::vector<std::string>{
+                                        "Tom & Jerry < Spike > Tyke \\u8594? | Tom & Jerry | Domain: Tax | checked",
+                                        "Open the file. | \xd6" "ffnen Sie die Datei. | Domain: Law | "}));
+    po_Into->pso_GetSetup()->n_CreationTime = 1700000000;
+    std::strcpy(po_Into->pso_GetSetup()->ac_Name, "Fixture");
+    v_Export(po_Into.get(), "again.tmx");
+    std::string o_First = so_ReadFile(o_Path("out.tmx")), o_Again = so_ReadFile(o_Path("again.tmx"));
+    // The same body: "Only the source" was not imported.
+    const size_t n_Only = o_First.find("    <tu creationdate=\"20231114T221321Z\"");
+    const std::string o_End = "    </tu>\n";
+    o_First.erase(n_Only, o_First.find(o_End, n_Only) + o_End.size() - n_Only);
+    EXPECT_EQ(o_Again.substr(o_Again.find("<body>")), o_First.substr(o_First.find("<body>")));
+  }
+}
+
+// 5005 with the name, 5006 before units 1, 51, 101 with (updated + added,
+// read), 5007 with the counts; blank text after the last unit is no unit.
+TEST_F(TMImport, SpeaksProgressAndCounts)
+{
+  auto po_TM = po_CreateTM("tm");
+  std::string o_Units;
+  for (int n = 0; n < 120; ++n)
+  {
+    // Words, not numbers: numbers would give every unit one identity key.
+    const std::string o_Word = std::string(1, static_cast<char>('a' + n / 26)) + static_cast<char>('a' + n % 26);
+    o_Units += so_TU("", "Unit " + o_Word + " of many.", n % 40 == 39 ? "" : "Einheit " + o_Word);
+  }
+  sv_WriteFile(o_Path("in.tmx"), so_TMX(o_Units) + "\n\n   \n");
+  EXPECT_EQ(an_Import(po_TM.get(), "in.tmx", 1), (std::vector<uint64_t>{120, 0, 117, 3}));
+  EXPECT_EQ(CT_ImportHearer::saan_Numbers(m_aan_Heard, CT_MatrixDatabase::sn_NotifyImportProgress),
+            (std::vector<std::vector<uint64_t>>{{0, 0}, {49, 50}, {98, 100}}));
+  ASSERT_FALSE(m_aan_Heard.empty());
+  EXPECT_EQ(m_aan_Heard.front().first, CT_MatrixDatabase::sn_NotifyImportStart);
+}
+
+// Malformed TMX stops the import with 50400 "Error in TMX input"; what was
+// stored before stays and no 5007 comes.
+TEST_F(TMImport, MalformedInputStopsTheImport)
+{
+  auto po_TM = po_CreateTM("tm");
+  sv_WriteFile(o_Path("in.tmx"), so_TMX(so_TU("", "First one.", "Erste.") + "<tu><tuv xml:lang=\"en\"><seg>x</tuv></tu>"));
+  EXPECT_EQ(an_Import(po_TM.get(), "in.tmx", 1), std::vector<uint64_t>{});
+  EXPECT_EQ(sn_Code(), 50400u);
+  EXPECT_EQ(std::u16string(CT_ErrorManager::spco_ErrorManager->pso_GetError()->o_Text), u"Error in TMX input");
+  sv_Clear();
+  EXPECT_EQ(sao_TUs(po_TM.get()), std::vector<std::string>{"First one. | Erste. |  | "});
+}
+
+// A unit without features is invalid in a small import (the index refuses
+// it) and in a large one (the rebuild drops it).
+TEST_F(TMImport, UnitWithoutFeaturesIsInvalid)
+{
+  sv_WriteFile(o_Path("in.tmx"), so_TMX(so_TU("", "Words here.", "W\xC3\xB6rter.") + so_TU("", " ; ", " ; ")));
+  for (int i_Large : {0, 1})
+  {
+    SCOPED_TRACE(i_Large);
+    auto po_TM = po_CreateTM(i_Large ? "large" : "small");
+    EXPECT_EQ(an_Import(po_TM.get(), "in.tmx", 1, i_Large), (std::vector<uint64_t>{2, 0, 1, 1}));
+    EXPECT_FALSE(sb_Pending());
+    sv_Clear();
+    EXPECT_EQ(po_TM->n_GetTUCount(), 1u);
+  }
+}
+
+// A TM-WIN unit without a Seg tag is one invalid unit; the units after it
+// still come in.
+TEST_F(TMImport, TMWINUnitWithoutSegmentIsInvalid)
+{
+  auto po_TM = po_CreateTM("tm");
+  sv_WriteFile(o_Path("in.txt"), "<TrU>\r\n<Seg L=en-US>The first sentence.\r\n<Seg L=de-DE>Der erste Satz.\r\n</TrU>\r\n"
+                                 "<TrU>\r\n<CrU>anna\r\n</TrU>\r\n"
+                                 "<TrU>\r\n<Seg L=en-US>The third sentence.\r\n<Seg L=de-DE>Der dritte Satz.\r\n</TrU>\r\n");
+  EXPECT_EQ(an_Import(po_TM.get(), "in.txt", 1, 0, es_FormatTMWIN), (std::vector<uint64_t>{3, 0, 2, 1}));
+  EXPECT_FALSE(sb_Pending());
+}
+
+// A TM exported as TM-WIN 2.x, imported into a new TM of the same setup
+// (mode 2, large) and exported again, gives the same file (attributes and
+// fields included).
+TEST_F(TMImport, TMWINRoundTripGivesTheSameFile)
+{
+  auto po_TM = po_CreateTM("tm");
+  sv_AddNames(po_TM.get());
+  sv_AddUnits(po_TM.get(), {{"Tom & Jerry < Spike > Tyke \\u8594?", "Tom & Jerry", nullptr, 2, "checked"},
+                            {"Only the source", nullptr, nullptr, 0, nullptr},
+                            {"Open the file.", "\xd6" "ffnen Sie die Datei.", nullptr, 1, nullptr}});
+  st_TMExchangeSettings o_Settings;
+  o_Settings.i_Format = es_FormatTMWIN;
+  o_Settings.o_File = CT_WinFile(o_Path("out.txt").c_str());
+  po_TM->v_ExportFile(&o_Settings);
+  ASSERT_FALSE(sb_Pending());
+  auto po_Into = po_CreateTM("into");
+  EXPECT_EQ(an_Import(po_Into.get(), "out.txt", 2, 1, es_FormatTMWIN), (std::vector<uint64_t>{3, 0, 2, 1}));
+  ASSERT_FALSE(sb_Pending());
+  o_Settings.o_File = CT_WinFile(o_Path("again.txt").c_str());
+  po_Into->v_ExportFile(&o_Settings);
+  ASSERT_FALSE(sb_Pending());
+  std::string o_First = so_ReadFile(o_Path("out.txt"));
+  const std::string o_Again = so_ReadFile(o_Path("again.txt"));
+  // Less the unit without a target, which no import takes.
+  const size_t n_Only = o_First.find("Only the source");
+  const size_t n_Start = o_First.rfind("<TrU>", n_Only), n_End = o_First.find("</TrU>\r\n", n_Only) + 8;
+  o_First.erase(n_Start, n_End - n_Start);
+  EXPECT_EQ(o_Again, o_First);
+}

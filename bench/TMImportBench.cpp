@@ -1,0 +1,222 @@
+// A large TMX import: the installed German message catalogs' pairs
+// (/usr/share/locale/de/LC_MESSAGES/*.mo, read directly) written as one
+// TMX file and imported into a new TM (mode 2, large: identity keys while
+// reading, one rebuild of the fuzzy index at the end). Figures: TUs per
+// second and the time per TU at 10 k units and at all pairs, which should
+// stay within 15 % of each other (the import is linear). Beside it,
+// translate-toolkit loading the same file (python3, translate.storage.tmx),
+// when installed.
+#include "BenchSupport.h"
+
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Locale/Language.h"
+#include "Platform/Basis/Streams/Output.h"
+#include "Platform/Basis/Text/CodePage.h"
+#include "Platform/Markup/TMXOutput.h"
+#include "TranslationMemory/Exchange/ExchangeFormats.h"
+#include "TranslationMemory/TranslationMemory.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+using t_Pair = std::pair<std::string, std::string>;
+
+uint32_t sn_U32(const std::string& o, size_t n_At, bool b_Swap)
+{
+  uint32_t n = 0;
+  if (n_At + 4 <= o.size())
+    std::memcpy(&n, o.data() + n_At, 4);
+  return b_Swap ? __builtin_bswap32(n) : n;
+}
+
+// The singular pairs of a .mo file; the header, plural forms and texts
+// with control characters are left out.
+void sv_ReadCatalog(const std::filesystem::path& o_File, std::vector<t_Pair>* pao_Pairs)
+{
+  std::ifstream o_In(o_File, std::ios::binary);
+  const std::string o((std::istreambuf_iterator<char>(o_In)), {});
+  const uint32_t n_Magic = sn_U32(o, 0, false);
+  if (n_Magic != 0x950412de && n_Magic != 0xde120495)
+    return;
+  const bool b_Swap = n_Magic == 0xde120495;
+  const uint32_t n_Count = sn_U32(o, 8, b_Swap), n_Originals = sn_U32(o, 12, b_Swap), n_Translations = sn_U32(o, 16, b_Swap);
+  const auto o_Text = [&](uint32_t n_Table, uint32_t n) -> std::string {
+    const uint32_t n_Length = sn_U32(o, n_Table + 8 * n, b_Swap), n_At = sn_U32(o, n_Table + 8 * n + 4, b_Swap);
+    return n_At + uint64_t{n_Length} <= o.size() ? o.substr(n_At, n_Length) : std::string();
+  };
+  for (uint32_t n = 0; n < n_Count; ++n)
+  {
+    std::string o_Source = o_Text(n_Originals, n), o_Target = o_Text(n_Translations, n);
+    const auto b_Plain = [](const std::string& s) {
+      return !s.empty() && std::none_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    };
+    if (b_Plain(o_Source) && b_Plain(o_Target))
+      pao_Pairs->emplace_back(std::move(o_Source), std::move(o_Target));
+  }
+}
+
+const std::vector<t_Pair>& sao_Pairs()
+{
+  static const std::vector<t_Pair> sao = [] {
+    std::vector<t_Pair> ao;
+    std::vector<std::filesystem::path> ao_Files;
+    std::error_code o_Error;
+    for (const auto& o : std::filesystem::directory_iterator("/usr/share/locale/de/LC_MESSAGES", o_Error))
+      if (o.path().extension() == ".mo")
+        ao_Files.push_back(o.path());
+    std::sort(ao_Files.begin(), ao_Files.end());
+    for (const auto& o : ao_Files)
+      sv_ReadCatalog(o, &ao);
+    return ao;
+  }();
+  return sao;
+}
+
+std::u16string so_Utf16(const std::string& o)
+{
+  std::u16string o_Out;
+  CT_CodePage::sb_ToUnicode(CT_CodePage::sn_Utf8, o.data(), o.size(), o_Out);
+  return o_Out;
+}
+
+// The first n pairs as a TMX file in the folder; its path.
+std::string so_WriteTMX(const std::filesystem::path& o_Folder, size_t n_Units)
+{
+  const std::string o_Path = (o_Folder / ("pairs-" + std::to_string(n_Units) + ".tmx")).string();
+  if (std::filesystem::exists(o_Path))
+    return o_Path;
+  CT_FileOutput o_Output(o_Path);
+  o_Output.vb_Open();
+  CT_TMXOutput o_Writer(&o_Output);
+  CT_TMXHeader o_Header;
+  o_Header.o_CreationTool = u"bench";
+  o_Header.o_SrcLanguage = u"en";
+  o_Writer.v_EmitTMXOpen();
+  o_Writer.v_EmitHeader(&o_Header);
+  for (size_t n = 0; n < n_Units; ++n)
+  {
+    CT_TMXTU o_Unit;
+    CT_TMXTUV o_Source, o_Target;
+    o_Source.o_Language = u"en";
+    o_Source.v_AddText(so_Utf16(sao_Pairs()[n].first));
+    o_Target.o_Language = u"de";
+    o_Target.v_AddText(so_Utf16(sao_Pairs()[n].second));
+    o_Unit.v_AddVariant(&o_Source);
+    o_Unit.v_AddVariant(&o_Target);
+    o_Writer.v_EmitTU(&o_Unit);
+  }
+  o_Writer.v_EmitTMXClose();
+  o_Output.vv_Close();
+  return o_Path;
+}
+
+const std::filesystem::path& so_Folder()
+{
+  static const std::filesystem::path so = [] {
+    std::string o = (std::filesystem::temp_directory_path() / "qlx-import-bench-XXXXXX").string();
+    return std::filesystem::path(mkdtemp(o.data()) ? o : std::string("/tmp"));
+  }();
+  return so;
+}
+
+size_t sn_Units(int64_t n_Arg)
+{
+  const size_t n_All = sao_Pairs().size();
+  const size_t n = n_Arg == 0 ? n_All : static_cast<size_t>(n_Arg);
+  return std::min(n_All, static_cast<size_t>(sn_BenchSize(static_cast<int64_t>(n), 200)));
+}
+
+void BM_ImportTMX(benchmark::State& state)
+{
+  const size_t n_Units = sn_Units(state.range(0));
+  if (n_Units == 0)
+    return state.SkipWithError("no German catalogs installed");
+  const std::string o_File = so_WriteTMX(so_Folder(), n_Units);
+  CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
+  for (auto _ : state)
+  {
+    state.PauseTiming();
+    const std::filesystem::path o_TMFolder = so_Folder() / "tm";
+    std::filesystem::remove_all(o_TMFolder);
+    std::filesystem::create_directory(o_TMFolder);
+    const CT_WinFile o_Name((o_TMFolder / "tm").string().c_str());
+    const CT_UString o_User(u"bench");
+    CT_TranslationMemory o_TM(&o_Name, &o_User);
+    st_TMSetup* pso = o_TM.pso_GetSetup();
+    pso->n_SystemFields = 63;
+    pso->n_Targets = 1;
+    pso->aso_Targets[0].n_Primary = CT_Language::eo_German;
+    pso->aso_Targets[0].n_Sub = CT_Language::eo_GermanGermany;
+    o_TM.v_Create(CT_Language::eo_English, CT_Language::eo_EnglishUS);
+    st_TMExchangeSettings o_Settings;
+    o_Settings.i_Format = es_FormatTMX;
+    o_Settings.i_ExistingTUMode = 2;
+    o_Settings.i_LargeImport = 1;
+    o_Settings.o_File = CT_WinFile(o_File.c_str());
+    state.ResumeTiming();
+    o_TM.v_Import(&o_Settings);
+    state.PauseTiming();
+    if (o_Errors.b_IsPending())
+    {
+      o_Errors.v_ClearError();
+      state.SkipWithError("the import failed");
+      break;
+    }
+    o_TM.vv_Close();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n_Units));
+  state.counters["us_per_TU"] = benchmark::Counter(static_cast<double>(n_Units) * 1e-6,
+                                                   benchmark::Counter::kIsIterationInvariantRate |
+                                                     benchmark::Counter::kInvert);
+  state.counters["units"] = static_cast<double>(n_Units);
+}
+BENCHMARK(BM_ImportTMX)->Arg(10000)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// translate-toolkit parsing the same file in a python3 process (its start
+// included; a run of an empty script is taken off).
+void BM_TranslateToolkitLoad(benchmark::State& state)
+{
+  const size_t n_Units = sn_Units(state.range(0));
+  const std::string o_File = so_WriteTMX(so_Folder(), n_Units);
+  const std::string o_Load = "/usr/bin/python3 -c 'import sys; from translate.storage import tmx; "
+                             "tmx.tmxfile.parsefile(sys.argv[1])' " + o_File;
+  const std::string o_Empty = "/usr/bin/python3 -c 'from translate.storage import tmx'";
+  for (auto _ : state)
+  {
+    const auto o_T0 = std::chrono::steady_clock::now();
+    if (std::system(o_Load.c_str()) != 0)
+      return state.SkipWithError("python3 failed");
+    const auto o_T1 = std::chrono::steady_clock::now();
+    if (std::system(o_Empty.c_str()) != 0)
+      return state.SkipWithError("python3 failed");
+    const auto o_T2 = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>((o_T1 - o_T0) - (o_T2 - o_T1)).count());
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n_Units));
+}
+
+// Registered only where translate-toolkit is installed.
+const bool sb_Registered = [] {
+  if (!sb_IsSmokeRun() && std::system("/usr/bin/python3 -c 'import translate.storage.tmx' 2>/dev/null") == 0)
+    benchmark::RegisterBenchmark("BM_TranslateToolkitLoad", BM_TranslateToolkitLoad)
+      ->Arg(10000)
+      ->Arg(0)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
+  return true;
+}();
+}  // namespace
