@@ -4,6 +4,7 @@
 // than a fuzzy-index row per record.
 #include "Foundation/Text/RTF/EmitDatabase.h"
 #include "Foundation/Text/RTF/Items.h"
+#include "Platform/Basis/Files/FileSystem.h"
 #include "Platform/Basis/Locale/LocaleInfo.h"
 #include "Platform/Basis/Streams/Output.h"
 #include "TranslationMemory/TURecord.h"
@@ -18,13 +19,17 @@ void CT_TranslationMemory::v_PartialAdd(CT_TURecord* pco_Record)
 void CT_TranslationMemory::v_FinishPartialAdds()
 {
   QLX_RETURN_IF_ERROR();
-  std::u16string o_Name(pcco_GetFile()->o_GetPath().o_GetText());
-  o_Name += u"~bulk";
-  const CT_WinFile o_Into(o_Name);
-  CT_TranslationMemory o_Target(&o_Into, this);
-  CT_TURecord o_Record(this);
-  vv_ReOrganize(&o_Target, &o_Record);
+  CT_UString o_Temporary(pcco_GetDataFile() ? pcco_GetDataFile()->vpcco_GetFile()->o_GetPath().o_GetText() : u"");
+  // A free name beside the TM (the rebuilt files are renamed into place, so
+  // they must be in the TM's folder); the empty file that reserved it goes
+  // before the target set is made under it.
+  CT_FileSystem::sv_MakeTemporaryName(&o_Temporary, u"$QLX", u"TMQ", 0);
   QLX_RETURN_IF_ERROR();
+  CT_FileSystem::sb_Remove(o_Temporary);
+  QLX_RETURN_IF_ERROR();
+  const CT_WinFile o_Name(o_Temporary.qcuz_GetString());
+  CT_TranslationMemory o_Target(&o_Name, this);
+  vv_ReOrganize(&o_Target, nullptr);
 }
 
 void CT_TranslationMemory::sv_PlainToStored(std::u16string_view o_Plain, unsigned n_LanguageID, CT_CString* pco_Out)

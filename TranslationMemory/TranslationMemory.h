@@ -270,7 +270,7 @@ public:
   // fuzzy lookups after v_FinishPartialAdds.
   void v_PartialAdd(CT_TURecord* pco_Record);
   // Learns the fuzzy index of every TU in one pass: the TM is reorganised
-  // through a set beside it (the name of this TM with "~bulk"), and stays
+  // through a temporary set beside it ("$QLX" and 8 hex digits), and stays
   // open exclusively on the rebuilt files. Errors as the reorganisation's.
   void v_FinishPartialAdds();
   // Plain text as stored segment text of the language: one string in the
@@ -458,9 +458,6 @@ public:
   // stays pending, no 5007 is spoken and what was stored stays; a TMX
   // parse error becomes 50400 "Error in TMX input".
   void v_ImportRecords(CT_DatabaseDataFile* pco_File, const st_TMExchangeSettings* pcso_Settings);
-  // Rebuilds the fuzzy index from every TU through a reorganisation into a
-  // temporary set beside the TM ("$QLX" and 8 hex digits).
-  void v_RebuildAfterImport();
   // Every record stored under the key in a hit list grown from n_Capacity
   // (by fours, up to sn_IdentityMaxCapacity) until it holds them all; their
   // number in *pn_Count. A null key finds nothing. On an error the count is

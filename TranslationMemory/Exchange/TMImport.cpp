@@ -25,7 +25,6 @@
 #include "Foundation/Database/MatrixDatabase/IdentityMap.h"
 #include "Foundation/Database/MatrixDatabase/MatrixHits.h"
 #include "Platform/Basis/Core/ErrorManager.h"
-#include "Platform/Basis/Files/FileSystem.h"
 #include "Platform/Basis/Time/Time.h"
 #include "Platform/Markup/TMXParser.h"
 #include "TranslationMemory/AppError.h"
@@ -371,7 +370,7 @@ void CT_TranslationMemory::v_ImportRecords(CT_DatabaseDataFile* pco_File, const 
   QLX_RETURN_IF_ERROR();
   if (b_Large)
   {
-    v_RebuildAfterImport();
+    v_FinishPartialAdds();
     QLX_RETURN_IF_ERROR();
     // Units the rebuild dropped for giving no features were never usable.
     const unsigned n_TUsAfter = n_GetTUCount();
@@ -388,19 +387,4 @@ void CT_TranslationMemory::v_ImportRecords(CT_DatabaseDataFile* pco_File, const 
   vv_Flush();
   QLX_RETURN_IF_ERROR();
   vv_Speak(nullptr, sn_NotifyImportDone, so.n_Read, so.n_Updated, so.n_Added, so.n_Invalid);
-}
-
-void CT_TranslationMemory::v_RebuildAfterImport()
-{
-  CT_UString o_Temporary(pcco_GetDataFile() ? pcco_GetDataFile()->vpcco_GetFile()->o_GetPath().o_GetText() : u"");
-  // A free name beside the TM (the rebuilt files are renamed into place, so
-  // they must be in the TM's folder); the empty file that reserved it goes
-  // before the target set is made under it.
-  CT_FileSystem::sv_MakeTemporaryName(&o_Temporary, u"$QLX", u"TMQ", 0);
-  QLX_RETURN_IF_ERROR();
-  CT_FileSystem::sb_Remove(o_Temporary);
-  QLX_RETURN_IF_ERROR();
-  const CT_WinFile o_Name(o_Temporary.qcuz_GetString());
-  CT_TranslationMemory o_Target(&o_Name, this);
-  vv_ReOrganize(&o_Target, nullptr);
 }
