@@ -38,6 +38,7 @@
 #include "TranslationMemory/AttributeValueSet.h"
 
 #include <cstdint>
+#include <string_view>
 
 class CT_RTF_Formatting;
 class CT_RTF_Header;
@@ -252,6 +253,10 @@ private:
   void v_DropTarget();
   void v_FreeOwned();
   void v_BuildTokens(bool b_Source) const;
+  // With own headers: the parsed text's items from the second on are
+  // stored back as the segment (views kept) when the stored text named
+  // fonts, styles or languages; \lang words are taken out first.
+  void v_StoreMapped(CT_RTF_Text* pco_Text, std::string_view o_Stored, unsigned n_Primary, unsigned n_Sub);
   bool b_ReplaceSide(const CT_TURecord* pcco_Template, bool b_Source, unsigned n_Options, CT_String* pco_NewSource);
   unsigned n_TMAttributeLimit() const;
   unsigned n_TMTextFieldLimit() const;

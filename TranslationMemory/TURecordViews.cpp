@@ -7,11 +7,16 @@
 #include "Foundation/Lingua/Tokens/TokenClass.h"
 #include "Foundation/Text/RTF/BuildCoarse.h"
 #include "Foundation/Text/RTF/Controls.h"
+#include "Foundation/Text/RTF/EmitDatabase.h"
 #include "Foundation/Text/RTF/Formatting.h"
 #include "Foundation/Text/RTF/Unit.h"
 #include "Platform/Basis/Locale/Language.h"
 #include "TranslationMemory/TextTokenStream.h"
+#include "Platform/Basis/Streams/Output.h"
 #include "TranslationMemory/TranslationMemory.h"
+
+#include <string>
+#include <string_view>
 
 CT_RTF_Text* CT_TURecord::pco_ParseSegment(CT_RTF_Text* pco_Out, unsigned n_Primary, unsigned n_Sub, int i_Mode)
 {
@@ -29,19 +34,45 @@ CT_RTF_Text* CT_TURecord::pco_ParseSegment(CT_RTF_Text* pco_Out, unsigned n_Prim
     CT_TranslationMemory::sv_ParseStoredText(pco_Out, &o_Stored, n_LanguageID, m_pco_FontHeader, m_pco_StyleHeader,
                                              nullptr);
   QLX_RETURN_IF_ERROR(nullptr);
-  // The record's paragraph formatting of this side, when it has one,
-  // becomes the paragraph's.
-  const CT_RTF_Formatting* pcco_Formatting = i_Mode == es_TargetMode ? m_pco_TargetFormatting : m_pco_SourceFormatting;
-  if (pcco_Formatting != nullptr)
-    if (CT_RTF_Item* pco_Item = pco_Out->pco_InGetItem(1, -1, 1, {CT_RTF_Paragraph::spcco_GetType()}))
-      static_cast<CT_RTF_Paragraph*>(pco_Item)->v_SetFormatting(pcco_Formatting);
+  if (m_pco_FontHeader != nullptr && m_pco_StyleHeader != nullptr)
+    v_StoreMapped(pco_Out, o_Stored.o_GetText(), n_Primary, n_Sub);
+  QLX_RETURN_IF_ERROR(nullptr);
   // The text is one segment of its side; its sub-segment markers (notes,
   // index entries kept elsewhere) become its sub-segments.
   CT_RTF_BuildCoarseSegments(nullptr, pco_Out,
                              i_Mode == es_TargetMode ? CT_RTF_CoarseSegment::es_Target : CT_RTF_CoarseSegment::es_Source,
                              1, 0);
   QLX_RETURN_IF_ERROR(nullptr);
+  // The record's paragraph formatting of this side, when it has one,
+  // becomes the paragraph's.
+  const CT_RTF_Formatting* pcco_Formatting = i_Mode == es_TargetMode ? m_pco_TargetFormatting : m_pco_SourceFormatting;
+  if (pcco_Formatting != nullptr)
+    if (CT_RTF_Item* pco_Item = pco_Out->pco_InGetItem(1, -1, 1, {CT_RTF_Paragraph::spcco_GetType()}))
+      static_cast<CT_RTF_Paragraph*>(pco_Item)->v_SetFormatting(pcco_Formatting);
   return pco_Out;
+}
+
+void CT_TURecord::v_StoreMapped(CT_RTF_Text* pco_Text, std::string_view o_Stored, unsigned n_Primary, unsigned n_Sub)
+{
+  // A record with headers of its own reads text numbered by another font
+  // table and style sheet (an exchange file's); the parse gave it the TM's
+  // numbers. Languages are the segment's own, so \lang words go, and a
+  // text that spoke of fonts, styles or languages is stored in the TM's
+  // numbering, once: the next parse finds nothing left to map.
+  static const unsigned sh_Lang = CT_RTF_Control::sh_GetControl("lang");
+  const bool b_Lang = o_Stored.find("\\lang") != std::string_view::npos;
+  if (b_Lang)
+    pco_Text->b_GiveFormatting(2, -1, sh_Lang);
+  if (!b_Lang && o_Stored.find("\\f") == std::string_view::npos && o_Stored.find("\\cs") == std::string_view::npos)
+    return;
+  if (pco_Text->n_GetItems() < 2)
+    return;
+  CT_MemoryOutput o_Out;
+  CT_RTF_EmitDatabase(o_Out, pco_Text, 2, pco_Text->n_GetItems(), 1);
+  const std::string o_Bytes(o_Out.o_GetBytes());
+  if (!o_Bytes.empty())
+    v_SetSegment(o_Bytes.c_str(), n_Primary, n_Sub, false);
+  QLX_RETURN_IF_ERROR();
 }
 
 const CT_RTF_Text* CT_TURecord::pco_GetSourceText() const

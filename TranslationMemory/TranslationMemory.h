@@ -462,6 +462,13 @@ public:
   // stays pending, no 5007 is spoken and what was stored stays; a TMX
   // parse error becomes 50400 "Error in TMX input".
   void v_ImportRecords(CT_DatabaseDataFile* pco_File, const st_TMExchangeSettings* pcso_Settings);
+  // Reads a TM-WIN file's preamble from the file's current position up to
+  // the first "<TrU>" (or the end): its font table and style sheet are
+  // mapped onto the TM's (fonts and styles the TM lacks are added and
+  // stored) and handed to the record, which then parses every segment of
+  // the file into the TM's numbering. A file without a complete preamble
+  // leaves the record as it was. A mapping error stays pending.
+  void v_ReadRTFPreamble(CT_TURecord* pco_Record, CT_WinFile* pco_File);
   // Every record stored under the key in a hit list grown from n_Capacity
   // (by fours, up to sn_IdentityMaxCapacity) until it holds them all; their
   // number in *pn_Count. A null key finds nothing. On an error the count is

@@ -14,6 +14,7 @@
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Locale/Language.h"
 #include "TranslationMemory/Exchange/ExchangeFormats.h"
+#include "TranslationMemory/Exchange/TMWINFile.h"
 #include "TranslationMemory/TURecord.h"
 #include "TranslationMemory/TranslationMemory.h"
 
@@ -71,6 +72,13 @@ inline int si_FuzzExchangeReader(const uint8_t* pcb_Data, size_t n_Size, const i
   po->vv_Open(CT_DatabaseFile::et_LockRead, 0);
   CT_Buffer o_Bytes;
   CT_TURecord o_Record(&o_TM);
+  // A TM-WIN file's preamble: its tables mapped onto the TM (a TM without
+  // a data file may refuse to store what the mapping adds).
+  if (auto* pco_WIN = static_cast<CT_TMWINFile*>(po->vpv_IsKindOf(CT_TMWINFile::spcco_GetType())))
+  {
+    o_TM.v_ReadRTFPreamble(&o_Record, pco_WIN->pco_GetFile());
+    o_Errors.v_ClearError();
+  }
   for (unsigned n = 1; !o_Errors.b_IsPending(); ++n)
   {
     sv_FuzzCheck(n <= n_Size + 1);

@@ -25,11 +25,13 @@
 #include "Foundation/Database/Database/FlatDataFile.h"
 #include "Foundation/Database/MatrixDatabase/IdentityMap.h"
 #include "Foundation/Database/MatrixDatabase/MatrixHits.h"
+#include "Foundation/Text/RTF/Text.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Time/Time.h"
 #include "Platform/Markup/TMXParser.h"
 #include "TranslationMemory/AppError.h"
 #include "TranslationMemory/Exchange/ExchangeFormats.h"
+#include "TranslationMemory/Exchange/TMWINFile.h"
 #include "TranslationMemory/TUFilter.h"
 #include "TranslationMemory/TranslationMemory.h"
 
@@ -137,6 +139,7 @@ void CT_TranslationMemory::v_ImportRecords(CT_DatabaseDataFile* pco_File, const 
   } so{};
   CT_TURecord o_Unit(pco_File, pcco_GetDataFile(), this);
   CT_TURecord o_Existing(this);
+  CT_RTF_Text o_Scratch;
   const bool b_Large = pcso_Settings->i_LargeImport != 0;
   unsigned n_NextRow = n_GetRows();  // rows of units a large import adds follow these
   QLX_RETURN_IF_ERROR();
@@ -157,6 +160,14 @@ void CT_TranslationMemory::v_ImportRecords(CT_DatabaseDataFile* pco_File, const 
     QLX_ADD_LOCATION();
     pco_File->vv_Close(0);
   };
+  // A TM-WIN file numbers fonts and styles its own way: the unit record
+  // maps every segment it parses through the preamble's tables.
+  if (auto* pco_WIN = static_cast<CT_TMWINFile*>(pco_File->vpv_IsKindOf(CT_TMWINFile::spcco_GetType())))
+  {
+    v_ReadRTFPreamble(&o_Unit, pco_WIN->pco_GetFile());
+    if (so_Errors.b_IsPending())
+      return v_Abort();
+  }
 
   const unsigned n_Switches = m_so_Setup.n_SystemFields;
   const unsigned n_Targets = std::min<unsigned>(m_so_Setup.n_Targets, st_TMSetup::sn_MaxTargets);
@@ -214,6 +225,31 @@ void CT_TranslationMemory::v_ImportRecords(CT_DatabaseDataFile* pco_File, const 
     {
       ++so.n_Invalid;
       continue;
+    }
+    // Targets that name fonts, styles or languages are parsed now, so that
+    // the preamble's mapping stores them in the TM's numbering too; every
+    // target language, not only the current one, since all are stored.
+    if (o_Unit.pcco_GetFontHeader() != nullptr)
+    {
+      const st_TMLanguage* pcso_Current = pcso_GetCurrentTarget();
+      for (unsigned t = 0; t < n_Targets && !so_Errors.b_IsPending(); ++t)
+      {
+        const st_TMLanguage& ro_Lang = m_so_Setup.aso_Targets[t];
+        const char* pcc_Text = o_Unit.pc_GetSegment(ro_Lang.n_Primary, ro_Lang.n_Sub);
+        if (pcc_Text == nullptr || (std::strstr(pcc_Text, "\\f") == nullptr && std::strstr(pcc_Text, "\\cs") == nullptr &&
+                                    std::strstr(pcc_Text, "\\lang") == nullptr))
+          continue;
+        if (ro_Lang.n_Primary == pcso_Current->n_Primary && ro_Lang.n_Sub == pcso_Current->n_Sub)
+          o_Unit.pco_GetTargetText();
+        else
+          o_Unit.pco_ParseSegment(&o_Scratch, ro_Lang.n_Primary, ro_Lang.n_Sub, CT_TURecord::es_TargetMode);
+      }
+      if (so_Errors.b_IsPending())
+      {
+        so_Errors.v_ClearError();
+        ++so.n_Invalid;
+        continue;
+      }
     }
 
     // ---- names before the unit that uses them

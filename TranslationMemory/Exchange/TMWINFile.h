@@ -82,6 +82,8 @@ public:
   bool b_IsFullForm() const { return m_b_FullForm; }
   bool b_IsLogos() const { return m_b_Logos; }
   const char* qccz_GetVariantText() const { return m_qccz_VariantText; }
+  // The file read and written (the preamble is read through it).
+  CT_WinFile* pco_GetFile() { return pco_GetWinFile(); }
 
 private:
   bool b_IsVariant() const { return m_qccz_VariantText != nullptr; }
