@@ -433,7 +433,12 @@ bool CT_RTF_ParseParagraph::vb_BuildControl(const st_Token* pcso)
   const unsigned h = pcso->h_Control;
   if (sb_IsDropped(h))
     return true;
-  if (eo_ScopeOf(h) == CT_RTF_Control::es_ScopeCharacter)
+  // A destination word names a group only where it opens one; met inside
+  // a run it is no formatting (kept as one, it would be written in a
+  // formatting group and read back as that destination's group).
+  const CT_RTF_Control* pcco_Word = CT_RTF_Control::spcco_GetControl(h);
+  if (pcco_Word && pcco_Word->eo_GetScope() == CT_RTF_Control::es_ScopeCharacter &&
+      pcco_Word->eo_GetType() != CT_RTF_Control::es_TypeDestination)
     return b_BuildCharacterControl(pcso);
 
   st_Token so_Token = *pcso;
