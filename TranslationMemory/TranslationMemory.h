@@ -73,6 +73,7 @@
 class CT_AttributeValueSet;
 class CT_MatrixHits;
 class CT_DatabaseDataFile;
+class CT_TUFilter;
 struct st_TMExchangeSettings;
 class CT_LinguisticTools;
 class CT_RTF_FontTable;
@@ -435,13 +436,15 @@ public:
   // Writes every TU with a source segment into the exchange file (made
   // anew) under a read lock, speaking 5008 (the file's name), 5009
   // (exported, read) every 250 records and 5010 (exported, read) at the
-  // end; a unit counts as exported when the file took it. An exchange file
+  // end; a unit counts as exported when the file took it. A TU the filter
+  // (null: none) refuses is read but not exported. An exchange file
   // (CT_TMFile) is written under a temporary name and put in place only
   // when complete; a failure leaves the error pending, speaks no 5010 and
   // leaves the target as it was.
-  void v_Export(CT_DatabaseDataFile* pco_File);
+  void v_Export(CT_DatabaseDataFile* pco_File, CT_TUFilter* pco_Filter = nullptr);
   // Exports into the settings' file in the format of its code: 0 TM-DOS, 1
-  // and 2 the machine-translation variants, 4 TM-WIN 1.x, 5 TM-WIN 2.x, 6 TMX;
+  // and 2 the machine-translation variants, 4 TM-WIN 1.x, 5 TM-WIN 2.x, 6 TMX,
+  // under the settings' filter;
   // another code is refused with 50008 and nothing is created.
   void v_ExportFile(const st_TMExchangeSettings* pcso_Settings);
   // Imports the settings' file in the format of its code (0, 1, 2, 3, 5,
@@ -450,7 +453,8 @@ public:
   void v_Import(const st_TMExchangeSettings* pcso_Settings);
   // Brings every unit of the exchange file into the TM by the settings'
   // mode (0 leave, 1 merge, 2 overwrite, 3 keep the most recent, 4 keep the
-  // oldest), speaking 5005 (the file's name), 5006 (updated + added, read)
+  // oldest); a unit the settings' filter refuses is not added as new (and
+  // not counted), while it may still merge into or replace a TU. Speaks 5005 (the file's name), 5006 (updated + added, read)
   // before units 1, 51, 101, ... and 5007 (read, updated, added, invalid)
   // at the end (Exchange/TMImport.cpp tells the stages). A large import
   // adds without the fuzzy index and rebuilds it at the end; the TM must

@@ -8,6 +8,7 @@
 #include "TranslationMemory/Exchange/TMDOSFile.h"
 #include "TranslationMemory/Exchange/TMWINFile.h"
 #include "TranslationMemory/Exchange/TMXFile.h"
+#include "TranslationMemory/TUFilter.h"
 #include "TranslationMemory/TranslationMemory.h"
 
 #include <string>
@@ -59,14 +60,14 @@ void CT_TranslationMemory::v_ExportFile(const st_TMExchangeSettings* pcso_Settin
   CT_TMFile* pco_File = spco_MakeExchangeFile(&o_Database, this, nullptr, pcso_Settings->i_Format, false);
   if (pco_File == nullptr)
     return;
-  v_Export(pco_File);
+  v_Export(pco_File, pcso_Settings->pco_Filter);
   if (so_Errors.b_IsPending())
     QLX_ADD_LOCATION();
   pco_File->vv_Close(0);
   delete pco_File;
 }
 
-void CT_TranslationMemory::v_Export(CT_DatabaseDataFile* pco_File)
+void CT_TranslationMemory::v_Export(CT_DatabaseDataFile* pco_File, CT_TUFilter* pco_Filter)
 {
   auto* pco_TMFile = static_cast<CT_TMFile*>(pco_File->vpv_IsKindOf(CT_TMFile::spcco_GetType()));
   if (pco_TMFile != nullptr && !pco_TMFile->vb_CanWrite())
@@ -112,7 +113,8 @@ void CT_TranslationMemory::v_Export(CT_DatabaseDataFile* pco_File)
       so_Errors.v_ClearError();
       continue;
     }
-    if (o_Record.pc_GetSourceSegment() != nullptr && (!b_NeedsTarget || o_Record.pc_GetTargetSegment() != nullptr))
+    if ((pco_Filter == nullptr || pco_Filter->b_Matches(&o_Record)) && o_Record.pc_GetSourceSegment() != nullptr &&
+        (!b_NeedsTarget || o_Record.pc_GetTargetSegment() != nullptr))
     {
       const unsigned n_Written = o_Record.vn_Add(n_Exported + 1);
       if (so_Errors.b_IsPending())

@@ -83,8 +83,10 @@ struct st_TMExchangeSettings
   CT_UString o_UserName;
   int i_Format = es_FormatNone;
   CT_WinFile o_File;
-  // Not owned; null for none.
-  const CT_TUFilter* pcco_Filter = nullptr;
+  // An export writes only the TUs it passes; an import adds as new only
+  // the units it passes (merges and replacements are not filtered). Not
+  // owned; null for none.
+  CT_TUFilter* pco_Filter = nullptr;
 };
 
 class CT_TMFile : public CT_FlatDataFile

@@ -17,7 +17,8 @@
 //            compared; the exact one lacking the fewest of the unit's
 //            attribute values wins, the later among equals;
 //   decide   by the mode: leave, merge, overwrite, keep the most recent or
-//            the oldest; or add as new.
+//            the oldest; or add as new when the settings' filter (if any)
+//            passes the unit.
 // A large import adds new units to the data file and the identity index
 // only and rebuilds the fuzzy index once at the end; units that rebuild
 // drops for giving no features are counted invalid, not added.
@@ -29,6 +30,7 @@
 #include "Platform/Markup/TMXParser.h"
 #include "TranslationMemory/AppError.h"
 #include "TranslationMemory/Exchange/ExchangeFormats.h"
+#include "TranslationMemory/TUFilter.h"
 #include "TranslationMemory/TranslationMemory.h"
 
 #include <algorithm>
@@ -312,6 +314,9 @@ void CT_TranslationMemory::v_ImportRecords(CT_DatabaseDataFile* pco_File, const 
 
     if (b_AddNew)
     {
+      // A unit the filter refuses is not added and not counted.
+      if (pcso_Settings->pco_Filter != nullptr && !pcso_Settings->pco_Filter->b_Matches(&o_Unit))
+        continue;
       ++so.n_Added;
       if (b_Large)
         vv_PartialAddRecord(&o_Unit, ++n_NextRow);

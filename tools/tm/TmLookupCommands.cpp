@@ -164,7 +164,16 @@ int sn_Batch(CT_TranslationMemory* pco_TM, const st_Lookup& so_Lookup, const st_
 int sn_Import(const std::vector<std::string>& ao_Arguments)
 {
   st_Arguments so;
-  if (!sb_Parse(ao_Arguments, {"password", "user"}, &so) || so.ao_Positional.size() != 2)
+  if (!sb_Parse(ao_Arguments, {"password", "user", "format", "mode"}, &so) || so.ao_Positional.size() != 2)
+    return -1;
+  // Without --format a ".tmx" file is TMX and any other holds pairs.
+  std::string o_Format = so.o_Last("format");
+  const std::string& o_File = so.ao_Positional[1];
+  if (o_Format.empty())
+    o_Format = o_File.size() >= 4 && o_File.compare(o_File.size() - 4, 4, ".tmx") == 0 ? "tmx" : "tsv";
+  if (o_Format != "tsv")
+    return sn_ImportExchange(so, o_Format);
+  if (!so.o_Last("mode").empty())
     return -1;
   const t_Clock::time_point o_Start = t_Clock::now();
   std::ifstream o_In(so.ao_Positional[1]);

@@ -14,6 +14,12 @@
 //        "id TAB source TAB target" a line (the id is not stored), as plain
 //        text; the TUs go in as a large import does (partial adds, then a
 //        reorganisation that learns the fuzzy index);
+//   import TM FILE [--format tmx|tmwin|tmdos|tm2|logos|systran|tsv] [--mode 0-4]
+//        imports an exchange file (the format defaults to TMX for a ".tmx"
+//        file, to pairs for any other); a unit whose source the TM holds is
+//        left (0), merged (1, the default), overwritten (2), kept when most
+//        recent (3) or oldest (4); prints the counts read, updated, added
+//        and invalid;
 //   lookup TM SENTENCE
 //        looks the sentence up, exactly and then fuzzily, and shows every
 //        hit: values, description, source and adapted target, and the time;
@@ -22,10 +28,10 @@
 //        "QLX_LOOKUP ..." line of figures (TmLookupCommands.cpp). A batch
 //        opens the TM exclusively (level 4), a single lookup read-only
 //        (level 2); --level chooses another.
-//   export TM FILE --format tmdos|tmwin|tmwin1|logos|systran
+//   export TM FILE --format tmdos|tmwin|tmwin1|logos|systran|tmx
 //        opens the TM read-only and writes it into the exchange file in
 //        that format (TM-DOS, TM-WIN 2.x or 1.x, the machine-translation
-//        variants); the file is replaced only by a complete export.
+//        variants, TMX); the file is replaced only by a complete export.
 // Errors go to standard error as "qlx-tm: <what>: <text> (<code>)", exit
 // status 2; a wrong command line gives the usage, exit status 1.
 #include "tools/tm/TmTool.h"
@@ -47,11 +53,13 @@ namespace
 const st_Command saso_Commands[] = {
   {"create", "create TM SOURCE TARGET [--password SLOT=TEXT]... [--user NAME]", &sn_Create},
   {"info", "info TM [--password TEXT] [--user NAME]", &sn_Info},
-  {"import", "import TM FILE.tsv [--password TEXT] [--user NAME]", &sn_Import},
+  {"import",
+   "import TM FILE [--format tmx|tmwin|tmdos|tm2|logos|systran|tsv] [--mode 0-4] [--password TEXT] [--user NAME]",
+   &sn_Import},
   {"lookup", "lookup TM SENTENCE | --batch QUERIES.txt --out OUT.tsv [--minimum 70] [--maximum 5] [--length 255] "
              "[--level N] [--password TEXT] [--user NAME]",
    &sn_Lookup},
-  {"export", "export TM FILE --format tmdos|tmwin|tmwin1|logos|systran [--password TEXT] [--user NAME]", &sn_Export},
+  {"export", "export TM FILE --format tmdos|tmwin|tmwin1|logos|systran|tmx [--password TEXT] [--user NAME]", &sn_Export},
 };
 
 int sn_Usage()

@@ -28,6 +28,11 @@ int sn_Info(const std::vector<std::string>& ao_Arguments);
 int sn_Import(const std::vector<std::string>& ao_Arguments);
 int sn_Lookup(const std::vector<std::string>& ao_Arguments);
 int sn_Export(const std::vector<std::string>& ao_Arguments);
+struct st_Arguments;
+// import TM FILE of an exchange format (TmExchangeCommands.cpp): the
+// parsed arguments and the format's command-line name; -1 for a name the
+// tool does not know.
+int sn_ImportExchange(const st_Arguments& so, const std::string& o_Format);
 
 // The positional arguments and the options ("--name value", repeatable).
 struct st_Arguments
