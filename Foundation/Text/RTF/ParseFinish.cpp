@@ -61,6 +61,20 @@ void v_HoistContent(CT_RTF_Group* pco_Group, CT_RTF_Formatting* pco_Into)
     pco->v_BuildExternalFormatting(1, static_cast<int>(pco->n_GetItems()), pco_Into);
 }
 
+// Joins the words of item n into the words item before it (not before
+// n_From) when both are words items of one scope, as reading them would.
+void v_JoinControls(CT_RTF_Text* pco_Text, unsigned n_From, unsigned n)
+{
+  if (n <= n_From || n > pco_Text->n_GetItems())
+    return;
+  auto* pco_Before = pco_As<CT_RTF_ControlItem>(pco_Text->pco_AtGetItem(n - 1));
+  auto* pco_After = pco_As<CT_RTF_ControlItem>(pco_Text->pco_AtGetItem(n));
+  if (!pco_Before || !pco_After || pco_Before->eo_GetScope() != pco_After->eo_GetScope())
+    return;
+  pco_Before->pco_GetControls()->v_AtTake(0, pco_After->pco_GetControls());
+  pco_Text->v_DeleteItemsMarks(static_cast<int>(n), static_cast<int>(n));
+}
+
 // Splits the last character (a surrogate pair counts as one) off a string
 // of more than one; the new item follows it. Null for a single character.
 CT_RTF_StringItem* pco_SplitLastCharacter(CT_RTF_StringItem* pco)
@@ -92,6 +106,9 @@ void CT_RTF_ParseParagraph::v_FinishText(CT_RTF_Text* pco_Text, unsigned n_From,
         CT_RTF_Text* pco_Content = pco_Paragraph->pcco_GetContent();
         pco_Content->v_InTakeItem(0, pco_Text->pco_InGiveItem(static_cast<int>(n)));
         pco_Paragraph->vv_SetContent(pco_Content);
+        // The words around it now stand together, as one item of words of
+        // one scope, the way they read back once written.
+        v_JoinControls(pco_Text, n_From, n);
         continue;
       }
       ++n;

@@ -75,6 +75,14 @@ bool CT_RTF_ParseParagraph::b_Parse(CT_RTF_Text* pco_Text)
 {
   m_n_Start = pco_Text ? pco_Text->n_GetItems() + 1 : 0;
   const bool b_Took = CT_RTF_ParseText::b_Parse(pco_Text);
+  // Groups left open (the input ended inside them, or nested past the cap
+  // and the reading stopped with an error): their kinds sort what they
+  // hold, as a closing would have them do, so that the text read so far
+  // reads the same as any copy of it.
+  if (pco_Text)
+    for (CT_RTF_Text* pco = pco_GetText(); pco && pco != pco_Text && pco->pco_GetGroup();
+         pco = pco->pco_GetGroup()->pco_GetText())
+      sv_ReadKindContent(pco->pco_GetGroup());
   if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
   {
     QLX_ADD_LOCATION();
@@ -82,11 +90,6 @@ bool CT_RTF_ParseParagraph::b_Parse(CT_RTF_Text* pco_Text)
   }
   if (!pco_Text)
     return b_Took;
-  // Groups left open (the input ended inside them): their kinds sort what
-  // they hold, as a closing would have them do.
-  for (CT_RTF_Text* pco = pco_GetText(); pco && pco != pco_Text && pco->pco_GetGroup();
-       pco = pco->pco_GetGroup()->pco_GetText())
-    sv_ReadKindContent(pco->pco_GetGroup());
   if (b_Took && pco_Text->n_GetItems() >= m_n_Start)
     if (CT_RTF_Paragraph* pco = pco_BuildParagraph(pco_Text, m_n_Start))
       v_FinishText(pco_Text, pco->n_GetTextItem() + 1, pco->b_GetValue() ? pco->i_GetValue() : -1,
@@ -430,7 +433,12 @@ bool CT_RTF_ParseParagraph::vb_BuildControl(const st_Token* pcso)
   const unsigned h = pcso->h_Control;
   if (sb_IsDropped(h))
     return true;
-  if (eo_ScopeOf(h) == CT_RTF_Control::es_ScopeCharacter)
+  // A destination word names a group only where it opens one; met inside
+  // a run it is no formatting (kept as one, it would be written in a
+  // formatting group and read back as that destination's group).
+  const CT_RTF_Control* pcco_Word = CT_RTF_Control::spcco_GetControl(h);
+  if (pcco_Word && pcco_Word->eo_GetScope() == CT_RTF_Control::es_ScopeCharacter &&
+      pcco_Word->eo_GetType() != CT_RTF_Control::es_TypeDestination)
     return b_BuildCharacterControl(pcso);
 
   st_Token so_Token = *pcso;

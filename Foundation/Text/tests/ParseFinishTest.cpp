@@ -70,6 +70,13 @@ TEST_F(RTFParseFinishTest, AlternativesWordsPicturesLists)
   // paragraph item) it stays where it stands.
   EXPECT_EQ(o_Read("\\pard some words\\qc more\\par", po.get()),
             "{S \\s0: [p:\\pard0] [p:\\qc0]}/\\fs20\\f1/ \"some words\" \"more\" <ParagraphBreak>");
+  // Words on both sides of it become one item, as they read back once
+  // written together.
+  EXPECT_EQ(o_Read("\\pard x\\foo1\\qc\\bar2 y\\par", po.get()),
+            "{S \\s0: [p:\\pard0] [p:\\qc0]}/\\fs20\\f1/ \"x\" [?:\\foo1 \\bar2] \"y\" <ParagraphBreak>");
+  // A destination word inside a run is no formatting of the text after it.
+  EXPECT_EQ(o_Read("\\pard x{\\b y\\field z}\\par", po.get()),
+            "{S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"x\" \"y\"/\\b1/ [c:\\field0] \"z\"/\\b1/ <ParagraphBreak>");
   EXPECT_EQ(o_Read("\\pard x{\\xe {\\v hidden}\\qc entry}\\par", po.get()),
             "{S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"x\" {XE \\xe: \"hidden\"/\\v1/ \"entry\" [p:\\qc0]} <ParagraphBreak>");
   // A list paragraph: the list text after the paragraph words goes into the

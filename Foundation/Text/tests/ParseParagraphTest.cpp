@@ -121,6 +121,14 @@ TEST_F(RTFParseParagraphTest, GroupKindsAreWholeInsideOtherGroups)
   // Also when the input ends inside the field.
   const std::string o_Open = o_Read("\\pard a{\\field{\\*\\fldinst HYPERLINK \"u\"}{\\fldrslt x", &o_Text);
   EXPECT_NE(o_Open.find("{HYPERLINK \\field:"), std::string::npos) << o_Open;
+  // And when groups nest past the cap inside the instruction, so that the
+  // reading stops with an error: what was read is sorted all the same.
+  const std::string o_Deep =
+    o_Read("\\pard a{\\field{\\*\\fldinst HYPERLINK \"u\" {" + std::string(300, '{'), &o_Text);
+  EXPECT_NE(o_Deep.find("{HYPERLINK \\field:"), std::string::npos) << o_Deep;
+  EXPECT_NE(o_Deep.find(" E60001"), std::string::npos) << o_Deep;
+  const std::unique_ptr<CT_RTF_Text> po_DeepCopy(o_Text.pco_Copy());
+  EXPECT_TRUE(po_DeepCopy->b_IsSimilar(&o_Text, CT_RTF_Text::es_CompareAll));
 }
 
 // Numbers of colours, fonts and styles go from the old header's entries to
