@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything (release with debug information) and runs the program.
 # The application window does not exist yet, so after the program this shows
-# what the libraries already do, and says what is still missing. Nothing here
+# what the libraries and the TM tool already do, and says what is still
+# missing. Nothing here
 # waits for a person: CI runs it headless (.ci/run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,16 +27,26 @@ echo
 echo "== How an English date is recognised"
 "$build/tools/lingua-recognise/qlx-recognise" en date "12/24/2003"
 
+echo
+echo "== A translation memory made, filled, searched and exported"
+tm_dir=$(mktemp -d)
+trap 'rm -rf "$tm_dir"' EXIT
+qlx_tm="$build/tools/tm/qlx-tm"
+"$qlx_tm" create "$tm_dir/coreutils" en-US de-DE
+"$qlx_tm" import "$tm_dir/coreutils" bench/data/coreutils-de-pairs.tsv
+"$qlx_tm" lookup "$tm_dir/coreutils" "%s: unable to determine maximum path name length"
+"$qlx_tm" export "$tm_dir/coreutils" "$tm_dir/coreutils.tmx" --format tmx
+"$qlx_tm" create "$tm_dir/again" en-US de-DE
+"$qlx_tm" import "$tm_dir/again" "$tm_dir/coreutils.tmx"
+
 cat <<'TEXT'
 
 == Not there yet
-Quelix cannot yet be used for translation. The database (record files, key
-index and identity map, the fuzzy index with its encoders, sentence and
-trigram matrices, the matrix database with its locks, import, export and
-reorganisation), the RTF library (document model, readers of whole
-documents, TU markers, sentence segmentation, the stored-segment writer) and
-the first pieces of the TM engine (TU record, setup block) exist as
-libraries with their tests, but there is no TM to create, open or search
-yet, no writing of whole RTF documents, no application window, no
-word-processor link and no import or export of exchange formats.
+Quelix cannot yet be used for translation from a word processor. A TM can be
+created, opened, filled from tab-separated pairs or exchange files (TMX,
+TM-WIN, TM-DOS, TM/2), searched for exact and fuzzy matches and exported;
+the RTF library reads and writes whole documents. There is no application
+window, no word-processor link (clipboard contexts), no batch tools over
+whole documents, and a match does not yet carry placeables and
+sub-segments.
 TEXT
