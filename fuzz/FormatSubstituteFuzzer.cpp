@@ -10,6 +10,7 @@
 //   - without a target nothing can be carried, so the count is at least the
 //     count with one;
 //   - the target keeps its items, and its text stays valid.
+#include "FuzzTMSupport.h"
 #include "Foundation/Text/RTF/ParseParagraph.h"
 #include "Foundation/Text/RTF/Text.h"
 #include "Platform/Basis/Core/ErrorManager.h"
@@ -26,26 +27,10 @@ namespace
 {
 CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
 
-void sv_Check(bool b_Condition)
-{
-  if (!b_Condition)
-    std::abort();
-}
-
 // A TM whose target is Hebrew, so that carried formattings are adapted.
 CT_TranslationMemory* spco_TM()
 {
-  static const std::unique_ptr<CT_TranslationMemory> spo = [] {
-    const CT_UString o_User(u"fuzz");
-    auto pco = std::make_unique<CT_TranslationMemory>(nullptr, &o_User);
-    st_TMSetup* pso = pco->pso_GetSetup();
-    pso->so_Source.n_Primary = CT_Language::eo_English;
-    pso->so_Source.n_Sub = CT_Language::eo_EnglishUS;
-    pso->n_Targets = 1;
-    pso->aso_Targets[0].n_Primary = CT_Language::eo_Hebrew;
-    pso->aso_Targets[0].n_Sub = 1;
-    return pco;
-  }();
+  static const std::unique_ptr<CT_TranslationMemory> spo = spo_MakeFuzzTM(CT_Language::eo_Hebrew, 1);
   return spo.get();
 }
 

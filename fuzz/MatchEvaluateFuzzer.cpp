@@ -9,6 +9,7 @@
 // adapted target parses again, and the description line is made; errors
 // may be pending (a fragment that does not parse), nothing may crash or
 // read outside its bytes.
+#include "FuzzTMSupport.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Locale/Language.h"
 #include "TranslationMemory/TUMatch.h"
@@ -26,25 +27,12 @@ namespace
 {
 CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
 
-void sv_Check(bool b_Condition)
-{
-  if (!b_Condition)
-    std::abort();
-}
-
 CT_TranslationMemory* spco_TM()
 {
   // Destroyed at exit with what it holds, so the leak check stays quiet.
   static const std::unique_ptr<CT_TranslationMemory> spo = [] {
-    const CT_UString o_User(u"fuzz");
-    auto pco = std::make_unique<CT_TranslationMemory>(nullptr, &o_User);
-    st_TMSetup* pso = pco->pso_GetSetup();
-    pso->so_Source.n_Primary = CT_Language::eo_English;
-    pso->so_Source.n_Sub = CT_Language::eo_EnglishUS;
-    pso->n_Targets = 1;
-    pso->aso_Targets[0].n_Primary = CT_Language::eo_German;
-    pso->aso_Targets[0].n_Sub = CT_Language::eo_GermanGermany;
-    pso->n_SystemFields = 0xFF;
+    auto pco = spo_MakeFuzzTM(CT_Language::eo_German, CT_Language::eo_GermanGermany);
+    pco->pso_GetSetup()->n_SystemFields = 0xFF;
     pco->v_LoadSourceTools();
     pco->v_LoadTargetTools();
     // Every penalty on, so that every step runs.

@@ -6,6 +6,7 @@
 // the tokens and the identity key. None may read outside the bytes. Then a
 // segment, a text field and an attribute value are written, and each must
 // read back as written from a record that is still whole (ends in its 0).
+#include "FuzzTMSupport.h"
 #include "Platform/Basis/Containers/Buffer.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Locale/Language.h"
@@ -21,24 +22,11 @@ namespace
 {
 CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
 
-void sv_Check(bool b_Condition)
-{
-  if (!b_Condition)
-    std::abort();
-}
-
 CT_TranslationMemory* spco_TM()
 {
   // Destroyed at exit with what it holds, so the leak check stays quiet.
   static const std::unique_ptr<CT_TranslationMemory> spo = [] {
-    const CT_UString o_User(u"fuzz");
-    auto pco = std::make_unique<CT_TranslationMemory>(nullptr, &o_User);
-    st_TMSetup* pso = pco->pso_GetSetup();
-    pso->so_Source.n_Primary = CT_Language::eo_English;
-    pso->so_Source.n_Sub = CT_Language::eo_EnglishUS;
-    pso->n_Targets = 1;
-    pso->aso_Targets[0].n_Primary = CT_Language::eo_German;
-    pso->aso_Targets[0].n_Sub = CT_Language::eo_GermanGermany;
+    auto pco = spo_MakeFuzzTM(CT_Language::eo_German, CT_Language::eo_GermanGermany);
     for (const char16_t* qcuz : {u"a", u"b", u"c"})
     {
       const CT_UString o(qcuz);
