@@ -90,7 +90,8 @@ void CT_RTF_EmitClipboard::v_Emit(const CT_RTF_Header* pcco_Header, const CT_RTF
   m_b_SpaceAfter = false;
   m_pcco_TagFormatting = pcco_TagFormatting;
   m_pcco_Cursor = pcco_Cursor;
-  v_DetermineSegments(pcco_Cursor);
+  // Both colours 0 close the unit: no unit is laid open.
+  v_DetermineSegments(n_SourceColor != 0 || n_TargetColor != 0 ? pcco_Cursor : nullptr);
   if (pcco_Cursor && pcco_Body->n_GetItems() != 0)
     m_pcco_ClosingMark = pco_IsA<const CT_RTF_SpecialItem>(pcco_Body->pco_AtGetItem(pcco_Body->n_GetItems()));
   m_n_SourceColor = n_SourceColor;
@@ -256,6 +257,10 @@ void CT_RTF_EmitClipboard::v_EmitParagraphBreak(bool b_Visible)
     // a hidden one: it is left out, on a copy, so the text stays as it is.
     CT_RTF_SpecialItem o_Mark(m_pcco_ClosingMark);
     o_Mark.pco_GetFormatting()->n_GiveItem(so_Words().h_V, static_cast<int*>(nullptr));
+    // A break is a paragraph mark whatever ends the paragraph: repeating a
+    // table cell's \cell would cut the cell in pieces.
+    if (o_Mark.h_GetControl() != so_Words().h_PAR)
+      o_Mark.v_SetID(CT_RTF_SpecialItem::es_ParagraphBreak);
     CT_RTF_Emit::vv_EmitSpecialItem(&o_Mark);
     v_CloseFormatting();
   }
@@ -272,10 +277,17 @@ void CT_RTF_EmitClipboard::v_EmitBox(unsigned n_Color)
   v_Append(o.data(), o.size());
 }
 
-bool CT_RTF_EmitClipboard::b_EmitControlsWithoutSpacing(const CT_RTF_Paragraph* pcco_Paragraph, int* pi_After)
+bool CT_RTF_EmitClipboard::b_EmitControlsWithoutSpacing(const CT_RTF_Paragraph* pcco_Paragraph, bool b_ControlsOnly,
+                                                        int* pi_After)
 {
   const st_Words& so = so_Words();
   CT_RTF_Text o_Content(pcco_Paragraph->pcco_GetContent());
+  // A repeated paragraph takes the paragraph's words only: its groups
+  // (bookmarks, list texts) stand once, in the first.
+  if (b_ControlsOnly)
+    for (unsigned n = o_Content.n_GetItems(); n >= 1; --n)
+      if (!pco_IsA<const CT_RTF_ControlItem>(o_Content.pco_AtGetItem(n)))
+        o_Content.v_DeleteItemsMarks(static_cast<int>(n), static_cast<int>(n));
   const bool b_After = o_Content.b_GiveControl(so.h_SA, pi_After);
   for (unsigned h : {so.h_SB, so.h_SL, so.h_SLMULT})
     o_Content.b_GiveControl(h, nullptr);
@@ -289,7 +301,7 @@ void CT_RTF_EmitClipboard::v_EmitKeptParagraph()
   if (!m_pcco_Paragraph)
     return;
   int i_Ignored = 0;
-  b_EmitControlsWithoutSpacing(m_pcco_Paragraph, &i_Ignored);
+  b_EmitControlsWithoutSpacing(m_pcco_Paragraph, true, &i_Ignored);
   v_Append("\\plain ");
   v_EmitControls(m_pcco_Paragraph->pco_GetFormatting()->pcco_GetControls());
 }
@@ -301,7 +313,7 @@ void CT_RTF_EmitClipboard::vv_EmitParagraph(const CT_RTF_Paragraph* pcco_Paragra
   if (pcco_GetText()->pco_GetGroup() || (!m_pcco_SourceUnderEdit && !m_pcco_TargetUnderEdit))
     v_EmitContent(pcco_Paragraph);
   else
-    m_b_SpaceAfter = b_EmitControlsWithoutSpacing(pcco_Paragraph, &m_i_SpaceAfter);
+    m_b_SpaceAfter = b_EmitControlsWithoutSpacing(pcco_Paragraph, false, &m_i_SpaceAfter);
   if (!m_pcco_OpenSub || m_pcco_OpenSub->n_GetNumber() == m_n_CursorSubSegment)
   {
     if (m_pcco_OpenMain && m_pcco_OpenMain == m_pcco_SourceUnderEdit)

@@ -27,8 +27,9 @@
 //   - a break: "{\v1" (hidden) or "{\v0" (visible), the paragraph's closing
 //     mark (the text's last item when it is a special item) by the base rule
 //     without its own \v, "}"; without a closing mark a plain "\par ";
-//   - "paragraph": the head paragraph's controls without \sa, \sb, \sl and
-//     \slmult, then "\plain " and its character formatting. The head
+//   - "paragraph": the head paragraph's control words without \sa, \sb,
+//     \sl and \slmult (its bookmarks and list texts stand once, in the
+//     head), then "\plain " and its character formatting. The head
 //     paragraph item itself is written the same way, followed by the box
 //     of the open side while no sub-segment or the cursor's own is open. Its
 //     \sa is written once, right before the closing mark, so the spacing
@@ -39,8 +40,9 @@
 //   - the top-level \par item, while both colours are set and the last main
 //     segment is the target under edit or empty, written as a hidden break;
 //   - a paragraph inside a note or annotation: its controls as they stand.
-// The open layout follows the cursor alone; the colours shade the boxes,
-// and a colour 0 keeps the closing \par a plain paragraph mark.
+// The unit at the cursor is laid open when a colour is set (both 0 close
+// it); the colours shade the boxes, and a colour 0 keeps the closing \par
+// a plain paragraph mark.
 //
 // The header written holds colours 0 to 16: a number the document's table
 // lacks gets the built-in default entry (Defaults.h), so the boxes' colours
@@ -89,9 +91,9 @@ private:
   void v_EmitBox(unsigned n_Color);
   // The head paragraph by the base rule, without the spacing words.
   void v_EmitKeptParagraph();
-  // The paragraph's controls without the spacing words; *pi_After: its \sa
-  // (untouched without one).
-  bool b_EmitControlsWithoutSpacing(const CT_RTF_Paragraph* pcco_Paragraph, int* pi_After);
+  // The paragraph's content without the spacing words (only its control
+  // items with b_ControlsOnly); *pi_After: its \sa (untouched without one).
+  bool b_EmitControlsWithoutSpacing(const CT_RTF_Paragraph* pcco_Paragraph, bool b_ControlsOnly, int* pi_After);
   // The first (b_Last: last) main coarse segment of the text being written
   // when it is not an empty virgin segment; null otherwise.
   const CT_RTF_CoarseSegment* pcco_GetEdgeSegment(bool b_Last) const;
