@@ -1,0 +1,129 @@
+// Fuzz target for the word processor's link: a clipboard document through
+// the clipboard context's open, unit at the cursor, next unit, set target
+// and close, and the written document read again.
+//
+// Input: the first byte holds the choices (bit 0: the bytes are given
+// rather than read from the clipboard; bit 1: the unit walk goes one unit
+// further; bit 2: the unit is closed with colours 0 and 0 rather than shown
+// open), the rest is the document.
+//
+// Invariants:
+//   - every step keeps the model's invariants of the paragraph text;
+//   - a unit found has its source before its target;
+//   - a close after a failed step writes nothing;
+//   - the written document reads again through a fresh context from the
+//     clipboard with the invariants kept, and from the second writing on
+//     each round gives the same bytes.
+#include "Foundation/Text/RTF/Items.h"
+#include "Foundation/Text/RTF/TextContextClipboard.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Services/Clipboard.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
+
+void sv_Check(bool b_Condition, int i_Line)
+{
+  if (!b_Condition)
+  {
+    std::fprintf(stderr, "clipboard_context_fuzzer: check at line %d failed\n", i_Line);
+    std::abort();
+  }
+}
+#define CHECK(x) sv_Check((x), __LINE__)
+
+class CT_FuzzContext : public CT_RTFClipboardContext
+{
+public:
+  CT_FuzzContext()
+  {
+    pco_GetSegmentator()->v_Set(1033u);
+    v_SetSourceDEFLANG(1033);
+    v_SetTargetDEFLANG(1037);
+    v_SetTextColors(1, 2, 3);
+  }
+};
+
+std::string o_Clipboard()
+{
+  CT_Buffer o;
+  CT_Clipboard::sv_Get(&o, CT_ClipboardContext::sacc_Format);
+  o_Errors.v_ClearError();
+  return std::string(static_cast<const char*>(o.pcv_GetData()), o.n_GetSize());
+}
+
+// The source's items copied into the target.
+void v_Translate(CT_FuzzContext* pco)
+{
+  const CT_RTF_CoarseSegment* pcco_Source = pco->pco_GetSource();
+  CT_RTF_Text o_Target;
+  o_Target.v_InCopyItems(0, static_cast<int>(pcco_Source->n_InGetPosition(1)) + 1,
+                         static_cast<int>(pcco_Source->n_InGetPosition(2)) - 1, pco->pco_GetText());
+  pco->v_SetTargetText(1, -1, &o_Target);
+  pco->v_SetCurrent(pco->pco_GetText(), pco->pco_GetTarget()->n_InGetPosition(1) + 1);
+}
+
+// One request; the bytes written ("" when nothing was).
+std::string o_Request(const std::string& o_Rtf, unsigned n_Choices)
+{
+  o_Errors.v_ClearError();
+  CT_Clipboard::sv_Empty();
+  CT_FuzzContext o;
+  const CT_Buffer o_Bytes(o_Rtf.data(), static_cast<unsigned>(o_Rtf.size()));
+  if (n_Choices & 1)
+    o.vv_Open(&o_Bytes);
+  else
+  {
+    CT_Clipboard::sv_Set(&o_Bytes, CT_ClipboardContext::sacc_Format);
+    o.vv_Open(nullptr);
+  }
+  bool b_Unit = o.vb_GetNextUnit() != 0;
+  if (b_Unit && (n_Choices & 2))
+    b_Unit = o.vb_GetNextUnit() != 0;
+  if (o.pco_GetText())
+    CHECK(o.pco_GetText()->b_IsValid());
+  if (b_Unit)
+  {
+    CHECK(o.pco_GetSource()->n_InGetPosition(2) < o.pco_GetTarget()->n_InGetPosition(1));
+    v_Translate(&o);
+    CHECK(o.pco_GetText()->b_IsValid());
+  }
+  const bool b_Failed = o_Errors.b_IsPending() || !b_Unit;
+  o_Errors.v_ClearError();
+  CT_Clipboard::sv_Empty();
+  if (n_Choices & 4)
+    o.vv_Close(0, 0);
+  else
+    o.vv_Close(3, 4);
+  const std::string o_Written = o_Clipboard();
+  if (b_Failed)
+    CHECK(o_Written.empty());
+  return o_Written;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pb_Data, size_t n_Size)
+{
+  if (n_Size < 1 || n_Size > 4096)
+    return 0;
+  const unsigned n_Choices = pb_Data[0];
+  const std::string o_Rtf(reinterpret_cast<const char*>(pb_Data + 1), n_Size - 1);
+  const std::string o_First = o_Request(o_Rtf, n_Choices);
+  if (o_First.empty())
+    return 0;
+  // Read again from the clipboard as the next request does; from the
+  // second writing on the bytes settle.
+  const std::string o_Second = o_Request(o_First, n_Choices & ~3u);
+  if (o_Second.empty())
+    return 0;
+  const std::string o_Third = o_Request(o_Second, n_Choices & ~3u);
+  CHECK(o_Third == o_Second);
+  o_Errors.v_ClearError();
+  return 0;
+}
