@@ -8,6 +8,7 @@
 #include "Foundation/Text/RTF/Header.h"
 #include "Foundation/Text/RTF/HeaderTables.h"
 #include "Foundation/Text/RTF/Items.h"
+#include "Foundation/Text/RTF/Note.h"
 #include "Foundation/Text/RTF/Unit.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Streams/Output.h"
@@ -21,6 +22,7 @@ struct st_Words
   unsigned h_COLORTBL = CT_RTF_Control::sh_GetKnownControl("colortbl");
   unsigned h_FONTTBL = CT_RTF_Control::sh_GetKnownControl("fonttbl");
   unsigned h_PAR = CT_RTF_Control::sh_GetKnownControl("par");
+  unsigned h_PARD = CT_RTF_Control::sh_GetKnownControl("pard");
   unsigned h_SA = CT_RTF_Control::sh_GetKnownControl("sa");
   unsigned h_SB = CT_RTF_Control::sh_GetKnownControl("sb");
   unsigned h_SL = CT_RTF_Control::sh_GetKnownControl("sl");
@@ -300,6 +302,10 @@ void CT_RTF_EmitClipboard::v_EmitKeptParagraph()
   v_CloseFormatting();
   if (!m_pcco_Paragraph)
     return;
+  // Each split paragraph starts afresh: without \pard the box words would
+  // add to the paragraph before it and stay when the unit is closed.
+  if (!m_pcco_Paragraph->pcco_GetContent()->b_GetControl(so_Words().h_PARD, nullptr))
+    v_Append("\\pard");
   int i_Ignored = 0;
   b_EmitControlsWithoutSpacing(m_pcco_Paragraph, true, &i_Ignored);
   v_Append("\\plain ");
@@ -314,7 +320,12 @@ void CT_RTF_EmitClipboard::vv_EmitParagraph(const CT_RTF_Paragraph* pcco_Paragra
     v_EmitContent(pcco_Paragraph);
   else
     m_b_SpaceAfter = b_EmitControlsWithoutSpacing(pcco_Paragraph, false, &m_i_SpaceAfter);
-  if (!m_pcco_OpenSub || m_pcco_OpenSub->n_GetNumber() == m_n_CursorSubSegment)
+  // Inside a group only a note's or annotation's paragraphs are boxed: the
+  // context takes the boxes off those again when it reads the unit back.
+  const CT_RTF_Group* pcco_Owner = pcco_GetText()->pco_GetGroup();
+  const bool b_Boxable =
+    !pcco_Owner || pco_IsA<const CT_RTF_Note>(pcco_Owner) || pco_IsA<const CT_RTF_Annotation>(pcco_Owner);
+  if (b_Boxable && (!m_pcco_OpenSub || m_pcco_OpenSub->n_GetNumber() == m_n_CursorSubSegment))
   {
     if (m_pcco_OpenMain && m_pcco_OpenMain == m_pcco_SourceUnderEdit)
       v_EmitBox(m_n_SourceColor);

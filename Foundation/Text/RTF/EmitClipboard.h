@@ -39,7 +39,8 @@
 //     with a blank: a border in colour 16 and 25 % shading on colour 8;
 //   - the top-level \par item, while both colours are set and the last main
 //     segment is the target under edit or empty, written as a hidden break;
-//   - a paragraph inside a note or annotation: its controls as they stand.
+//   - a paragraph inside a group: its controls as they stand, boxed (as the
+//     head paragraph) only inside a note or annotation.
 // The unit at the cursor is laid open when a colour is set (both 0 close
 // it); the colours shade the boxes, and a colour 0 keeps the closing \par
 // a plain paragraph mark.

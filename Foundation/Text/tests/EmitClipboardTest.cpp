@@ -133,6 +133,11 @@ TEST(RTFEmitClipboardTest, WritesUnitsClosedAndTheOneAtTheCursorOpen)
      "\\pard \\plain " + so_Open + so_Hidden + "\\pard \\plain " + so_Box + "3 {Hello." + so_SideEnd +
        "\\pard \\plain " + so_Delimiter + so_Visible + "\\pard \\plain " + so_Box + "4 {Hal" + so_Cursor + "lo." +
        so_SideEnd + "\\pard \\plain " + so_Close + "\r\n{}\r\n" + so_Hidden},
+    {"no \\pard in the paragraph: each split paragraph starts with one", "In. {\\v\\{0>}Hel|lo.{\\v <\\}90\\{>}Hallo.{\\v <0\\}}\\par",
+     true, false, 3, 4,
+     "\\plain \r\n{In. }\r\n" + so_Visible + so_Open + so_Hidden + "\\pard\\plain " + so_Box + "3 {Hel" + so_Cursor +
+       "lo." + so_SideEnd + "\\pard\\plain " + so_Delimiter + so_Visible + "\\pard\\plain " + so_Box + "4 {Hallo." +
+       so_SideEnd + "\\pard\\plain " + so_Close + so_Hidden},
     {"colour 0: the mark written plainly", qccz_Alone, true, false, 0, 4,
      "\\pard \\plain " + so_Open + so_Hidden + "\\pard \\plain " + so_Box + "0 {Hello." + so_SideEnd +
        "\\pard \\plain " + so_Delimiter + so_Visible + "\\pard \\plain " + so_Box + "4 {Hal" + so_Cursor + "lo." +
