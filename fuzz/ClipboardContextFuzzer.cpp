@@ -10,7 +10,7 @@
 // Invariants:
 //   - every step keeps the model's invariants of the paragraph text;
 //   - a unit found has its source before its target;
-//   - a close after a failed step writes nothing;
+//   - a close after a failed read writes nothing;
 //   - the written document reads again through a fresh context from the
 //     clipboard with the invariants kept, and within five rounds of reading
 //     and writing the bytes settle.
@@ -83,9 +83,10 @@ std::string o_Request(const std::string& o_Rtf, unsigned n_Choices)
     CT_Clipboard::sv_Set(&o_Bytes, CT_ClipboardContext::sacc_Format);
     o.vv_Open(nullptr);
   }
-  bool b_Unit = o.vb_GetNextUnit() != 0;
-  if (b_Unit && (n_Choices & 2))
-    b_Unit = o.vb_GetNextUnit() != 0;
+  const bool b_Read = o.vb_GetNextUnit() != 0;
+  const bool b_Failed = o_Errors.b_IsPending() || !b_Read;
+  // The walk's end, or a failed step of it, keeps the unit it stood on.
+  const bool b_Unit = b_Read && ((n_Choices & 2) == 0 || o.vb_GetNextUnit() != 0);
   if (o.pco_GetText())
     CHECK(o.pco_GetText()->b_IsValid());
   if (b_Unit)
@@ -94,7 +95,6 @@ std::string o_Request(const std::string& o_Rtf, unsigned n_Choices)
     v_Translate(&o);
     CHECK(o.pco_GetText()->b_IsValid());
   }
-  const bool b_Failed = o_Errors.b_IsPending() || !b_Unit;
   o_Errors.v_ClearError();
   CT_Clipboard::sv_Empty();
   if (n_Choices & 4)
