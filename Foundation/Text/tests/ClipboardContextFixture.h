@@ -61,6 +61,36 @@ inline std::string o_Side(CT_RTFClipboardContext* pco, bool b_Target)
   return rtf_read_test::o_Utf8(o_Plain(o));
 }
 
+// The unit's target becomes its source with the letters upper-cased (the
+// strings of the side's top level), and the cursor goes just inside the
+// target (b_Behind: right behind the unit), as a translation command leaves
+// them.
+inline void v_TranslateUpperAt(CT_RTFClipboardContext* pco, bool b_Behind)
+{
+  CT_RTF_Text o_Target;
+  const CT_RTF_CoarseSegment* pcco_Source = pco->pco_GetSource();
+  o_Target.v_InCopyItems(0, static_cast<int>(pcco_Source->n_InGetPosition(1)) + 1,
+                         static_cast<int>(pcco_Source->n_InGetPosition(2)) - 1, pco->pco_GetText());
+  for (unsigned n = 1; n <= o_Target.n_GetItems(); ++n)
+    if (auto* pco_String = pco_IsA<CT_RTF_StringItem>(o_Target.pco_AtGetItem(n)))
+    {
+      std::u16string o(pco_String->pco_GetString()->o_GetText());
+      for (char16_t& u : o)
+        if (u >= u'a' && u <= u'z')
+          u = static_cast<char16_t>(u - 32);
+      pco_String->pco_GetString()->v_Set(o.data(), o.size());
+    }
+  pco->v_SetTargetText(1, -1, &o_Target);
+  const CT_RTF_CoarseSegment* pcco_Target = pco->pco_GetTarget();
+  pco->v_SetCurrent(pco->pco_GetText(), b_Behind ? pcco_Target->n_InGetPosition(2) + 1
+                                                 : pcco_Target->n_InGetPosition(1) + 1);
+}
+
+inline void v_TranslateUpper(CT_RTFClipboardContext* pco)
+{
+  v_TranslateUpperAt(pco, false);
+}
+
 struct st_Result
 {
   unsigned n_Error = 0;     // pending after the unit step (cleared)

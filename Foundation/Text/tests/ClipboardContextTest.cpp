@@ -9,28 +9,6 @@ using namespace clipboard_test;
 
 namespace
 {
-// The target becomes the source upper-cased (its strings' text) and the
-// cursor goes just inside the target, as a translation command leaves it.
-void v_Translate(CT_RTFClipboardContext* pco)
-{
-  CT_RTF_Text o_Target;
-  const CT_RTF_CoarseSegment* pcco_Source = pco->pco_GetSource();
-  o_Target.v_InCopyItems(0, static_cast<int>(pcco_Source->n_InGetPosition(1)) + 1,
-                         static_cast<int>(pcco_Source->n_InGetPosition(2)) - 1, pco->pco_GetText());
-  for (unsigned n = 1; n <= o_Target.n_GetItems(); ++n)
-    if (auto* pco_String = pco_IsA<CT_RTF_StringItem>(o_Target.pco_AtGetItem(n)))
-    {
-      std::u16string o(pco_String->pco_GetString()->o_GetText());
-      for (char16_t& u : o)
-        if (u >= u'a' && u <= u'z')
-          u = static_cast<char16_t>(u - 32);
-      pco_String->pco_GetString()->v_Set(o.data(), o.size());
-    }
-  pco->v_SetTargetText(1, -1, &o_Target);
-  pco->v_SetCurrent(pco->pco_GetText(), pco->pco_GetTarget()->n_InGetPosition(1) + 1);
-}
-}  // namespace
-
 // The cursor marker as the macro writes it.
 constexpr char sacc_Cursor[] = "\\_\\{\\}\\_";
 
@@ -40,6 +18,7 @@ std::string o_Document(std::string o_Body)
     o_Body.replace(n, 1, sacc_Cursor);
   return so_Header + o_Body + "}";
 }
+}  // namespace
 
 TEST(ClipboardContextTest, FindsTheUnitAtTheCursorAndWritesItOpen)
 {
@@ -99,7 +78,7 @@ TEST(ClipboardContextTest, FindsTheUnitAtTheCursorAndWritesItOpen)
   {
     SCOPED_TRACE(so_Case.qccz_What);
     CT_TestClipboardContext o;
-    const st_Result so = so_Request(&o, o_Document(so_Case.o_Body), false, 3, 4, v_Translate);
+    const st_Result so = so_Request(&o, o_Document(so_Case.o_Body), false, 3, 4, v_TranslateUpper);
     EXPECT_EQ(so.n_Error, 0u);
     EXPECT_EQ(so.o_Source, so_Case.o_Source);
     EXPECT_EQ(so.o_Target, so_Case.o_Target);
@@ -141,7 +120,7 @@ TEST(ClipboardContextTest, EachErrorLeavesNothingWritten)
       CT_ErrorManager::spco_ErrorManager->v_ClearError();
       continue;
     }
-    const st_Result so = so_Request(&o, so_Case.o_Rtf, so_Case.b_Given, 3, 4, v_Translate);
+    const st_Result so = so_Request(&o, so_Case.o_Rtf, so_Case.b_Given, 3, 4, v_TranslateUpper);
     EXPECT_EQ(so.n_Error, so_Case.n_Error);
     // A close after the failed read only resets the context.
     EXPECT_EQ(so.o_Written, "");
@@ -152,7 +131,7 @@ TEST(ClipboardContextTest, EachErrorLeavesNothingWritten)
 TEST(ClipboardContextTest, GivenBytesGetAClosingMarkAndTheWholeVirginTextAsOneUnit)
 {
   CT_TestClipboardContext o;
-  const st_Result so = so_Request(&o, o_Document("\\pard One. Two."), true, 0, 0, v_Translate);
+  const st_Result so = so_Request(&o, o_Document("\\pard One. Two."), true, 0, 0, v_TranslateUpper);
   EXPECT_EQ(so.n_Error, 0u);
   EXPECT_EQ(so.o_Source, "One. Two.");
   EXPECT_EQ(o_Compact(o_Body(so.o_Written)),
@@ -193,7 +172,7 @@ TEST(ClipboardContextTest, BookmarksAreMovedOutOfTheUnitNotDeleted)
   CT_TestClipboardContext o;
   const st_Result so = so_Request(
     &o, o_Document("\\pard {\\*\\bkmkstart _Toc1}Title {\\*\\bkmkstart b}wo|rd{\\*\\bkmkend b}.{\\*\\bkmkend _Toc1}\\par"),
-    false, 3, 4, v_Translate);
+    false, 3, 4, v_TranslateUpper);
   EXPECT_EQ(so.o_Source, "Title word.");
   const std::string o_Written = o_Compact(o_Body(so.o_Written));
   EXPECT_EQ(o_Written.substr(0, o_Written.find("[vis]")),
@@ -208,15 +187,15 @@ TEST(ClipboardContextTest, AUnitShownOpenIsClosedAgainAndWritesTheSameBytes)
     o_Document("\\pard\\plain One {\\v\\{0>}{\\v Hel|lo.}{\\v <\\}90\\{>}Hallo.{\\v <0\\}} two {\\v\\{0>}{\\v Good.}{\\v "
                "<\\}80\\{>}Gut.{\\v <0\\}} three.\\par");
   CT_TestClipboardContext o;
-  const st_Result so_First = so_Request(&o, o_Rtf, false, 3, 4, v_Translate);
+  const st_Result so_First = so_Request(&o, o_Rtf, false, 3, 4, v_TranslateUpper);
   // The open paragraph read again, the cursor where the first paste put it.
-  const st_Result so_Second = so_Request(&o, so_First.o_Written, false, 3, 4, v_Translate);
+  const st_Result so_Second = so_Request(&o, so_First.o_Written, false, 3, 4, v_TranslateUpper);
   EXPECT_EQ(so_Second.n_Error, 0u);
   EXPECT_EQ(so_Second.o_Source, "Hello.");
   EXPECT_EQ(so_Second.o_Target, "HELLO.");
   // The first reading makes the paragraph's formatting explicit; from then
   // on each round gives the same bytes.
-  const st_Result so_Third = so_Request(&o, so_Second.o_Written, false, 3, 4, v_Translate);
+  const st_Result so_Third = so_Request(&o, so_Second.o_Written, false, 3, 4, v_TranslateUpper);
   EXPECT_EQ(so_Third.o_Written, so_Second.o_Written);
   // Closed now: the unit inline again, no box, no break.
   const st_Result so_Closed = so_Request(&o, so_First.o_Written, false, 0, 0);
@@ -238,7 +217,7 @@ TEST(ClipboardContextTest, WritesToTheOutputFileAndLeavesTheClipboard)
   const std::string o_Path = ::testing::TempDir() + "clipboard-context.rtf";
   CT_TestClipboardContext o;
   o.v_SetOutputFile(std::u16string(o_Path.begin(), o_Path.end()).c_str());
-  const st_Result so = so_Request(&o, o_Document("\\pard Hel|lo.\\par"), false, 3, 4, v_Translate);
+  const st_Result so = so_Request(&o, o_Document("\\pard Hel|lo.\\par"), false, 3, 4, v_TranslateUpper);
   EXPECT_EQ(so.o_Written, "");
   std::FILE* pso_File = std::fopen(o_Path.c_str(), "rb");
   ASSERT_NE(pso_File, nullptr);
@@ -256,7 +235,7 @@ TEST(ClipboardContextTest, ThePandocColourTableGetsTheBoxColours)
   const st_Result so = so_Request(&o,
                                   "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;"
                                   "\\red0\\green0\\blue255;}\\pard Hel\\_\\{\\}\\_lo.\\par}",
-                                  false, 3, 4, v_Translate);
+                                  false, 3, 4, v_TranslateUpper);
   EXPECT_NE(so.o_Written.find("{\\colortbl \\red0\\green0\\blue0;\\red255\\green0\\blue0;\\red0\\green0\\blue255;"
                               "\\red0\\green255\\blue255;"),
             std::string::npos);

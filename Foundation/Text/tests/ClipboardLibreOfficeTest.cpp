@@ -34,26 +34,6 @@ std::string o_ReadFile(const std::filesystem::path& o_Path)
   return o.str();
 }
 
-// The source upper-cased into the target, the cursor just inside it.
-void v_Upper(CT_RTFClipboardContext* pco)
-{
-  CT_RTF_Text o_Target;
-  const CT_RTF_CoarseSegment* pcco_Source = pco->pco_GetSource();
-  o_Target.v_InCopyItems(0, static_cast<int>(pcco_Source->n_InGetPosition(1)) + 1,
-                         static_cast<int>(pcco_Source->n_InGetPosition(2)) - 1, pco->pco_GetText());
-  for (unsigned n = 1; n <= o_Target.n_GetItems(); ++n)
-    if (auto* pco_String = pco_IsA<CT_RTF_StringItem>(o_Target.pco_AtGetItem(n)))
-    {
-      std::u16string o(pco_String->pco_GetString()->o_GetText());
-      for (char16_t& u : o)
-        if (u >= u'a' && u <= u'z')
-          u = static_cast<char16_t>(u - 32);
-      pco_String->pco_GetString()->v_Set(o.data(), o.size());
-    }
-  pco->v_SetTargetText(1, -1, &o_Target);
-  pco->v_SetCurrent(pco->pco_GetText(), pco->pco_GetTarget()->n_InGetPosition(1) + 1);
-}
-
 const std::string so_Paragraph =
   "\\pard\\plain One. {\\v\\{0>}{\\v Hel\\_\\{\\}\\_lo.}{\\v <\\}90\\{>}Hallo.{\\v <0\\}} Two {\\v\\{0>}{\\v "
   "Good.}{\\v <\\}80\\{>}Gut.{\\v <0\\}} three.\\par";
@@ -76,7 +56,7 @@ const st_Case aso_Cases[] = {
 std::string o_Written(const st_Case& so)
 {
   CT_TestClipboardContext o;
-  return so_Request(&o, so_Header + so.o_Paragraph + "}", false, so.n_Source, so.n_Target, v_Upper).o_Written;
+  return so_Request(&o, so_Header + so.o_Paragraph + "}", false, so.n_Source, so.n_Target, v_TranslateUpper).o_Written;
 }
 
 // The TU segments of a written document, one line each.

@@ -17,6 +17,7 @@
 #include "Foundation/Text/RTF/Items.h"
 #include "Foundation/Text/RTF/Style.h"
 #include "Foundation/Text/RTF/TextContextClipboard.h"
+#include "Foundation/Text/tests/ClipboardContextFixture.h"
 #include "Foundation/Text/tests/DocumentReader.h"
 #include "Foundation/Text/tests/DocumentWriter.h"
 #include "Platform/Basis/Services/Clipboard.h"
@@ -91,7 +92,7 @@ private:
       if (const CT_RTF_Style* pcco_Mark = pcco_Sheet->pco_GetStyle(u"quelixMark"))
         pco_Context->v_SetTagFormatting(pcco_Mark);
     if (pco_Context->vb_GetNextUnit())
-      v_Edit(pco_Context);
+      clipboard_test::v_TranslateUpperAt(pco_Context, true);
     const unsigned n_Error = pco_Errors->n_GetErrorCode();
     pco_Errors->v_ClearError();
     CT_Clipboard::sv_Empty();
@@ -124,26 +125,6 @@ private:
       return 2;
     m_so_Document.apo_Paragraphs[n_Paragraph] = std::move(so.apo_Paragraphs[0]);
     return 0;
-  }
-
-  // The target: the source's strings upper-cased; the cursor behind the unit.
-  static void v_Edit(CT_RTFClipboardContext* pco)
-  {
-    CT_RTF_Text o_Target;
-    const CT_RTF_CoarseSegment* pcco_Source = pco->pco_GetSource();
-    o_Target.v_InCopyItems(0, static_cast<int>(pcco_Source->n_InGetPosition(1)) + 1,
-                           static_cast<int>(pcco_Source->n_InGetPosition(2)) - 1, pco->pco_GetText());
-    for (unsigned n = 1; n <= o_Target.n_GetItems(); ++n)
-      if (auto* pco_String = pco_IsA<CT_RTF_StringItem>(o_Target.pco_AtGetItem(n)))
-      {
-        std::u16string o(pco_String->pco_GetString()->o_GetText());
-        for (char16_t& u : o)
-          if (u >= u'a' && u <= u'z')
-            u = static_cast<char16_t>(u - 32);
-        pco_String->pco_GetString()->v_Set(o.data(), o.size());
-      }
-    pco->v_SetTargetText(1, -1, &o_Target);
-    pco->v_SetCurrent(pco->pco_GetText(), pco->pco_GetTarget()->n_InGetPosition(2) + 1);
   }
 
   rtf_document::st_Document m_so_Document;
