@@ -115,26 +115,10 @@ CT_RTF_Position* CT_ClipboardContext::vpco_DetermineCurrent(CT_RTF_Text* pco_Tex
 
 CT_RTF_CoarseSegment* CT_ClipboardContext::pco_GetCursorSegment() const
 {
-  CT_RTF_Position* pco_Cursor = pco_GetCurrentPosition();
-  CT_RTF_CoarseSegment* pco_Segment = CT_RTF_CoarseSegment::spco_GetCoarseSegment(pco_Cursor);
+  CT_RTF_CoarseSegment* pco_Segment = CT_RTF_CoarseSegment::spco_GetCoarseSegment(pco_GetCurrentPosition());
   if (pco_Segment && pco_Segment->n_GetNumber() != 0)
     pco_Segment = CT_RTF_CoarseSegment::spco_GetCoarseSegment(pco_Segment->pco_AtGetPosition(1));
-  if (pco_Segment)
-    return pco_Segment;
-  // Between a source's end and its target's start only positions stand:
-  // the cursor is at the start of what the word processor shows.
-  CT_RTF_Text* pco_Text = pco_Cursor->pco_GetText();
-  for (unsigned n = pco_Cursor->n_GetTextItem(); n-- > 1;)
-  {
-    const auto* pcco_Position = pco_IsA<const CT_RTF_Position>(pco_Text->pco_AtGetItem(n));
-    if (!pcco_Position)
-      return nullptr;
-    CT_RTF_CoarseSegment* pco = CT_RTF_CoarseSegment::spco_OfPosition(pcco_Position);
-    if (pco && pco->n_GetNumber() == 0)
-      return pco->eo_GetType() == CT_RTF_CoarseSegment::es_Source && pcco_Position->n_GetMarkPosition() == 2 ? pco
-                                                                                                           : nullptr;
-  }
-  return nullptr;
+  return pco_Segment;
 }
 
 // ---- the paragraph ----
@@ -289,7 +273,10 @@ int CT_ClipboardContext::b_GetOpenSegments()
                         (e + 1 < n_Items && b_ParagraphBreakParagraph(e + 1)) || b_ParagraphBreakParagraph(s + 1);
     if (!b_Open)
       continue;
+    // A side whose partner is missing is no unit.
     CT_RTF_CoarseSegment* pco_Other = pco_GetMatchingCoarseSegment(pco_Segment);
+    if (!pco_Other)
+      continue;
     if (pco_Segment->eo_GetType() == CT_RTF_CoarseSegment::es_Source)
       v_SetUnit(pco_Segment, pco_Other, 0);
     else

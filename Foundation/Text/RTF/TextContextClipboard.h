@@ -42,7 +42,8 @@
 //     (33352 otherwise);
 //   - a cursor in a source or target (a sub-segment's: its main segment)
 //     makes that unit current;
-//   - a cursor between a unit's source and target belongs to that unit;
+//   - a cursor right before a unit or between its source and target
+//     belongs to that unit;
 //   - a cursor in virgin text: from the clipboard the sentence at the cursor
 //     becomes the unit (33350 when the text has no sentence; a stretch
 //     without a sentence end moves on to the next segment, 33351 when none
@@ -119,8 +120,10 @@ protected:
   void v_SetFromClipboard(bool b) { m_b_FromClipboard = b; }
 
 private:
-  // The segment of the cursor, the main one of a sub-segment; a cursor
-  // between a source and its target gives the source. Null without one.
+  // The segment of the cursor, the main one of a sub-segment; null without
+  // one. (A cursor the macro put right before a source or between a source
+  // and its target stands inside the unit: the marker reader puts a unit's
+  // positions before a lone position that follows them.)
   CT_RTF_CoarseSegment* pco_GetCursorSegment() const;
   // Turns the virgin segment into the unit at the cursor (see above); false
   // with the error pending.
