@@ -22,5 +22,7 @@ done
 for f in "${files[@]}"; do
   name=${f%.rtf}
   cp "$work/out/$name.rtf" "$name.lo.rtf"
-  cp "$work/out/$name.fodt" "$name.fodt"
+  # The viewer and printer settings say nothing about the text: left out.
+  python3 -c 'import re, sys; s = open(sys.argv[1]).read(); open(sys.argv[2], "w").write(re.sub(r"<office:settings>.*?</office:settings>", "", s, flags=re.S))' \
+    "$work/out/$name.fodt" "$name.fodt"
 done
