@@ -300,10 +300,10 @@ bool CT_RTF_EmitClipboard::b_EmitControlsWithoutSpacing(const CT_RTF_Paragraph* 
 void CT_RTF_EmitClipboard::v_EmitKeptParagraph()
 {
   v_CloseFormatting();
-  if (!m_pcco_Paragraph)
-    return;
   // Each split paragraph starts afresh: without \pard the box words would
   // add to the paragraph before it and stay when the unit is closed.
+  if (!m_pcco_Paragraph)
+    return v_Append("\\pard\\plain ");
   if (!m_pcco_Paragraph->pcco_GetContent()->b_GetControl(so_Words().h_PARD, nullptr))
     v_Append("\\pard");
   int i_Ignored = 0;
@@ -320,11 +320,12 @@ void CT_RTF_EmitClipboard::vv_EmitParagraph(const CT_RTF_Paragraph* pcco_Paragra
     v_EmitContent(pcco_Paragraph);
   else
     m_b_SpaceAfter = b_EmitControlsWithoutSpacing(pcco_Paragraph, false, &m_i_SpaceAfter);
-  // Inside a group only a note's or annotation's paragraphs are boxed: the
+  // Only a note's or annotation's paragraphs are boxed here (the open
+  // sides' own paragraphs get theirs where they are split off): the
   // context takes the boxes off those again when it reads the unit back.
   const CT_RTF_Group* pcco_Owner = pcco_GetText()->pco_GetGroup();
   const bool b_Boxable =
-    !pcco_Owner || pco_IsA<const CT_RTF_Note>(pcco_Owner) || pco_IsA<const CT_RTF_Annotation>(pcco_Owner);
+    pcco_Owner && (pco_IsA<const CT_RTF_Note>(pcco_Owner) || pco_IsA<const CT_RTF_Annotation>(pcco_Owner));
   if (b_Boxable && (!m_pcco_OpenSub || m_pcco_OpenSub->n_GetNumber() == m_n_CursorSubSegment))
   {
     if (m_pcco_OpenMain && m_pcco_OpenMain == m_pcco_SourceUnderEdit)
@@ -342,7 +343,8 @@ void CT_RTF_EmitClipboard::vv_EmitSpecialItem(const CT_RTF_SpecialItem* pcco_Ite
 {
   if (m_b_SpaceAfter && pcco_Item == m_pcco_ClosingMark)
     v_EmitControlWord(so_Words().h_SA, m_i_SpaceAfter);
-  if (!pcco_GetText()->pco_GetGroup() && pcco_Item->h_GetControl() == so_Words().h_PAR && m_n_SourceColor != 0 &&
+  // Only the paragraph's own closing \par: a \par inside it stays one.
+  if (pcco_Item == m_pcco_ClosingMark && pcco_Item->h_GetControl() == so_Words().h_PAR && m_n_SourceColor != 0 &&
       m_n_TargetColor != 0)
   {
     const CT_RTF_CoarseSegment* pcco_Last = nullptr;

@@ -30,8 +30,7 @@
 //   - "paragraph": the head paragraph's control words without \sa, \sb,
 //     \sl and \slmult (its bookmarks and list texts stand once, in the
 //     head), then "\plain " and its character formatting. The head
-//     paragraph item itself is written the same way, followed by the box
-//     of the open side while no sub-segment or the cursor's own is open. Its
+//     paragraph item itself is written the same way (with its groups); its
 //     \sa is written once, right before the closing mark, so the spacing
 //     after stays with the whole paragraph and not with the source;
 //   - a box: the 97 bytes "\box\brdrs\brdrw15\brsp20\brdrcf16\brdrbtw\brdrs
@@ -39,8 +38,9 @@
 //     with a blank: a border in colour 16 and 25 % shading on colour 8;
 //   - the top-level \par item, while both colours are set and the last main
 //     segment is the target under edit or empty, written as a hidden break;
-//   - a paragraph inside a group: its controls as they stand, boxed (as the
-//     head paragraph) only inside a note or annotation.
+//   - a paragraph inside a group: its controls as they stand; inside a note
+//     or annotation of an open side followed by that side's box while no
+//     sub-segment or the cursor's own is open.
 // The unit at the cursor is laid open when a colour is set (both 0 close
 // it); the colours shade the boxes, and a colour 0 keeps the closing \par
 // a plain paragraph mark.

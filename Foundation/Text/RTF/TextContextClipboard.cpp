@@ -292,7 +292,12 @@ void CT_ClipboardContext::v_CloseSegments()
   CT_RTF_Text* pco_Text = pco_GetText();
   auto* pco_Head = static_cast<CT_RTF_Paragraph*>(pco_Text->pco_GetParagraph());
   if (!pco_Head)
-    return;
+  {
+    // A body that starts without paragraph words gets an empty marker, in
+    // which the paragraphs of the open unit are merged.
+    pco_Head = new CT_RTF_Paragraph;
+    pco_Text->v_InTakeItem(1, pco_Head);
+  }
   const CT_RTF_StyleSheet* pcco_Sheet = pco_GetNewHeader()->pco_GetStyleSheet();
   const CT_RTF_Style* pcco_Style =
     pcco_Sheet ? pcco_Sheet->pco_GetStyle(CT_RTF_Control::sh_GetControl("s"), pco_Head->i_GetValue()) : nullptr;
