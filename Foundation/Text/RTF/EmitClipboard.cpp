@@ -320,12 +320,14 @@ void CT_RTF_EmitClipboard::vv_EmitParagraph(const CT_RTF_Paragraph* pcco_Paragra
     v_EmitContent(pcco_Paragraph);
   else
     m_b_SpaceAfter = b_EmitControlsWithoutSpacing(pcco_Paragraph, false, &m_i_SpaceAfter);
-  // Only a note's or annotation's paragraphs are boxed here (the open
-  // sides' own paragraphs get theirs where they are split off): the
-  // context takes the boxes off those again when it reads the unit back.
+  // Only the paragraphs of a note or annotation that stands in the body
+  // itself are boxed here (the open sides' own paragraphs get theirs where
+  // they are split off): the context takes the boxes off those again when
+  // it reads the unit back.
   const CT_RTF_Group* pcco_Owner = pcco_GetText()->pco_GetGroup();
-  const bool b_Boxable =
-    pcco_Owner && (pco_IsA<const CT_RTF_Note>(pcco_Owner) || pco_IsA<const CT_RTF_Annotation>(pcco_Owner));
+  const bool b_Boxable = pcco_Owner &&
+                         (pco_IsA<const CT_RTF_Note>(pcco_Owner) || pco_IsA<const CT_RTF_Annotation>(pcco_Owner)) &&
+                         pcco_Owner->pco_GetText() && !pcco_Owner->pco_GetText()->pco_GetGroup();
   if (b_Boxable && (!m_pcco_OpenSub || m_pcco_OpenSub->n_GetNumber() == m_n_CursorSubSegment))
   {
     if (m_pcco_OpenMain && m_pcco_OpenMain == m_pcco_SourceUnderEdit)

@@ -39,8 +39,8 @@
 //   - the top-level \par item, while both colours are set and the last main
 //     segment is the target under edit or empty, written as a hidden break;
 //   - a paragraph inside a group: its controls as they stand; inside a note
-//     or annotation of an open side followed by that side's box while no
-//     sub-segment or the cursor's own is open.
+//     or annotation standing in the body within an open side, followed by
+//     that side's box while no sub-segment or the cursor's own is open.
 // The unit at the cursor is laid open when a colour is set (both 0 close
 // it); the colours shade the boxes, and a colour 0 keeps the closing \par
 // a plain paragraph mark.
