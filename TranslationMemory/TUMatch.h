@@ -6,9 +6,11 @@
 //
 // Two values are kept apart:
 //   - n_ApplyPenalties is the lookup's ordering value: unsigned, it takes
-//     the user, attribute, sub-segment and auto-substitution penalties from
-//     the TM's penalty record and stops early (the value as it stands)
-//     once the value falls below the minimum;
+//     the user and attribute penalties from the TM's penalty record, adds
+//     the sub-segment delta (the value kept within 0..100), takes the
+//     placeable penalty (with the document TU's target set to the found
+//     one's) and the auto-substitution point, and stops early (the value as
+//     it stands) once the value falls below the minimum;
 //   - n_GetScore is the net value shown: the raw value less the penalties
 //     this pair was charged (slots 0-4, 6 and 7 of its own record; slot 5 is
 //     a switch), never below 0.
@@ -100,6 +102,10 @@ private:
   // The TM of the TUs (the found TU's, else the document TU's); null for
   // free-standing records.
   CT_TranslationMemory* pco_TM() const;
+  // Either source text has sub-segments (both TUs present).
+  bool b_HasSubSegments() const;
+  // The document's source holds a placeable (document TU present).
+  bool b_HasPlaceables() const;
 
   int m_i_Value = 0;              // 0..100; 0 = no match
   int m_i_SubSegmentDelta = 0;
