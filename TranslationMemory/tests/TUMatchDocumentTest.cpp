@@ -7,7 +7,11 @@
 
 #include "Foundation/Lingua/Compare/TokenDiff.h"
 #include "Foundation/Lingua/LinguisticTools/LinguisticTools.h"
+#include "Foundation/Text/RTF/CoarseSegment.h"
+#include "Foundation/Text/RTF/Controls.h"
 #include "Foundation/Text/RTF/EmitDatabase.h"
+#include "Foundation/Text/RTF/Field.h"
+#include "Foundation/Text/RTF/Formatting.h"
 #include "Foundation/Text/RTF/Group.h"
 #include "Foundation/Text/RTF/Items.h"
 #include "GUI/Shell/LVGlobals.h"
@@ -42,15 +46,20 @@ std::string so_Stored(const CT_RTF_Text* pcco_Text)
   return std::string(o_Out.o_GetBytes());
 }
 
-// The data of the first picture of the text; "(none)" without one.
+// The data of the first picture of the text (its strings); "(none)"
+// without one.
 std::string so_Picture(const CT_RTF_Text* pcco_Text)
 {
   for (unsigned n = 1; n <= pcco_Text->n_GetItems(); ++n)
     if (const auto* pcco = pco_IsA<CT_RTF_Group>(pcco_Text->pco_AtGetItem(n)))
       if (std::strcmp(pcco->qccz_GetID(), "PICT") == 0)
       {
-        const auto* pcco_Data = pco_IsA<CT_RTF_StringItem>(pcco->pcco_GetContent()->pco_InGetItem(1));
-        return pcco_Data != nullptr ? so_Narrow(*pcco_Data->pco_GetString()) : "";
+        std::string o_Data;
+        const CT_RTF_Text* pcco_Content = pcco->pcco_GetContent();
+        for (unsigned i = 1; i <= pcco_Content->n_GetItems(); ++i)
+          if (const auto* pcco_String = pco_IsA<CT_RTF_StringItem>(pcco_Content->pco_AtGetItem(i)))
+            o_Data += so_Narrow(*pcco_String->pco_GetString());
+        return o_Data;
       }
   return "(none)";
 }
@@ -281,4 +290,82 @@ TEST_F(TUMatchDocument, LookupValueAddsTheSubSegmentDelta)
   EXPECT_EQ(sn_Error(), 0u);
   // The found TU is never changed by the lookup.
   EXPECT_EQ(po_Orphan->pco_GetFound()->pc_GetTargetSegment(), o_Target);
+}
+
+// The placeable text of a document segment, and the evaluation over it:
+// the document's picture and number reach the found target through it.
+TEST_F(TUMatchDocument, PlaceableTextOfTheSegment)
+{
+  const char* const qccz_Document =
+    "Click {\\pict 0102} to pay 1,234.5 on {\\field{\\*\\fldinst HYPERLINK \"http://a.example\"}{\\fldrslt the site}}.";
+  std::unique_ptr<CT_TUMatch> po =
+    po_Pair(qccz_Document, "Click {\\pict 0a0b} to pay 99 on {\\field{\\*\\fldinst HYPERLINK \"http://a.example\"}{\\fldrslt the site}}.",
+            "Klicken Sie {\\pict 0a0b}, um 99 auf {\\field{\\*\\fldinst HYPERLINK \"http://a.example\"}{\\fldrslt der Seite}} zu zahlen.");
+  CT_TURecord* pco_Document = po->pco_GetDocument();
+  auto* pco_Segment = pco_IsA<CT_RTF_CoarseSegment>(pco_Document->pco_GetSourceText()->pco_OfGetMark(1, nullptr));
+  ASSERT_NE(pco_Segment, nullptr);
+  po->v_BuildDocumentSegment(pco_Segment, pco_Segment, nullptr, false);
+  ASSERT_EQ(sn_Error(), 0u);
+
+  // In token order: the picture (ending in a blank), the number written for
+  // German, the link.
+  const CT_RTF_Text* pcco_Placeables = po->pco_GetPlaceables();
+  ASSERT_EQ(pcco_Placeables->n_GetItems(), 3u);
+  EXPECT_EQ(po->i_GetCurrentPlaceable(), 1);
+  EXPECT_EQ(po->i_GetAutoSubstitutions(), 1);
+  const auto* pcco_Picture = pco_IsA<CT_RTF_Group>(pcco_Placeables->pco_AtGetItem(1));
+  ASSERT_NE(pcco_Picture, nullptr);
+  EXPECT_STREQ(pcco_Picture->qccz_GetID(), "PICT");
+  EXPECT_EQ(pcco_Picture->pv_GetData(), pco_Document->pcco_GetSourceTokens()->pcco_GetAt(2));
+  const auto* pcco_Blank = pco_IsA<CT_RTF_StringItem>(pcco_Picture->pcco_GetContent()->pco_InGetItem(-1));
+  ASSERT_NE(pcco_Blank, nullptr);
+  EXPECT_EQ(so_Narrow(*pcco_Blank->pco_GetString()), " ");
+  const auto* pcco_Number = pco_IsA<CT_RTF_StringItem>(pcco_Placeables->pco_AtGetItem(2));
+  ASSERT_NE(pcco_Number, nullptr);
+  EXPECT_EQ(so_Narrow(*pcco_Number->pco_GetString()), "1.234,5");
+  int i_Language = 0;
+  EXPECT_NE(pcco_Number->pco_GetFormatting()->pcco_GetControls()->n_GetItem(CT_RTF_Control::sh_GetControl("lang"),
+                                                                           &i_Language),
+            0u);
+  EXPECT_EQ(i_Language, 0x0407);
+  const auto* pcco_Link = pco_IsA<CT_RTF_Field>(pcco_Placeables->pco_AtGetItem(3));
+  ASSERT_NE(pcco_Link, nullptr);
+  EXPECT_STREQ(pcco_Link->qccz_GetID(), "HYPERLINK");
+
+  // Evaluated over the placeable text: the document's picture goes in.
+  po->n_Evaluate(nullptr);
+  ASSERT_EQ(sn_Error(), 0u);
+  EXPECT_EQ(po->i_GetValue(), 100);
+  EXPECT_EQ(po->pcso_GetPenalties()->n_Placeable, 0u);
+  EXPECT_EQ(so_Picture(pco_Document->pco_GetTargetText()), "0102 ");
+  // Over the segment in its text: the same, with the document's own item.
+  po->n_Evaluate(pco_Segment);
+  ASSERT_EQ(sn_Error(), 0u);
+  EXPECT_EQ(po->i_GetValue(), 100);
+  EXPECT_EQ(so_Picture(pco_Document->pco_GetTargetText()), "0102");
+  EXPECT_EQ(po->i_GetAutoSubstitutions(), 1);
+}
+
+TEST_F(TUMatchDocument, ParagraphFormattingOfBothTUs)
+{
+  std::unique_ptr<CT_TUMatch> po = po_Pair("Open the file.", "Open the file.", "Datei \\'f6ffnen.");
+  CT_RTF_Formatting o_Bold;
+  o_Bold.n_TakeItem(CT_RTF_Control::sh_GetControl("b"), 1, nullptr);
+  po->v_SetFormatting(&o_Bold);
+  const unsigned h_Bold = CT_RTF_Control::sh_GetControl("b");
+  for (const CT_TURecord* pcco : {po->pco_GetDocument(), po->pco_GetFound()})
+  {
+    EXPECT_NE(pcco->pcco_GetSourceFormatting()->pcco_GetControls()->n_GetItem(h_Bold, nullptr), 0u);
+    EXPECT_NE(pcco->pcco_GetTargetFormatting()->pcco_GetControls()->n_GetItem(h_Bold, nullptr), 0u);
+  }
+  // An empty formatting, or none, gives both their defaults again.
+  const CT_RTF_Formatting o_Empty;
+  for (const CT_RTF_Formatting* pcco_Formatting : {static_cast<const CT_RTF_Formatting*>(nullptr), &o_Empty})
+  {
+    po->v_SetFormatting(&o_Bold);
+    po->v_SetFormatting(pcco_Formatting);
+    for (const CT_TURecord* pcco : {po->pco_GetDocument(), po->pco_GetFound()})
+      EXPECT_EQ(pcco->pcco_GetSourceFormatting()->pcco_GetControls()->n_GetItem(h_Bold, nullptr), 0u);
+  }
+  EXPECT_EQ(sn_Error(), 0u);
 }
