@@ -282,7 +282,8 @@ int CT_TURecord::i_MatchSubSegments(const CT_TURecord* pcco_Found, CT_TUMatch* p
     QLX_RETURN_IF_ERROR(0);
     const bool b_Empty = o_Text.vn_GetLength() == 0;
     unsigned n_Hits = 0;
-    if (!b_Empty)
+    // A TM without files knows no text.
+    if (!b_Empty && m_pco_TM->pcco_GetIdentityMap() != nullptr)
     {
       CT_TURecord* pco_Query = o_Scratch.pco_GetDocument();
       pco_Query->v_Clear();
