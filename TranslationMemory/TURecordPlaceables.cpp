@@ -261,8 +261,9 @@ int CT_TURecord::i_MatchSubSegments(const CT_TURecord* pcco_Found, CT_TUMatch* p
       if (g->vb_IsSimilar(h, CT_RTF_Text::es_CompareAll))
       {
         // The same text: the target's sub-segment takes the document's number
-        // (above 100 until every number is placed).
-        if (b_Apply && n != k)
+        // (above 100 until every number is placed), when the document's
+        // note stands in a sub-segment of its own.
+        if (b_Apply && n != 0 && n != k)
         {
           pco_Main->pco_GetSubSegment(k)->v_SetNumber(n + 100);
           b_Changed = true;
