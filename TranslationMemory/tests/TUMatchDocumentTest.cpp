@@ -16,7 +16,7 @@
 #include "Foundation/Text/RTF/Items.h"
 #include "GUI/Shell/LVGlobals.h"
 #include "Platform/Basis/Streams/Output.h"
-#include "Platform/Basis/tests/FileTestFolder.h"
+#include "TMFileTestSupport.h"
 #include "TranslationMemory/TUMatch.h"
 
 #include <cstring>
@@ -72,31 +72,9 @@ std::string so_Footnoted(const char* qccz_Words, const char* qccz_Note)
 }
 }  // namespace
 
-class TUMatchDocument : public FileTestFolder
+class TUMatchDocument : public TMFileFixture<CT_TranslationMemory, CT_TURecord::es_CreationUser>
 {
 protected:
-  void SetUp() override
-  {
-    FileTestFolder::SetUp();
-    so_Errors.v_ClearError();
-    const CT_WinFile o_Name(o_Path("tm").c_str());
-    const CT_UString o_User(u"anna");
-    m_po_TM = std::make_unique<CT_TranslationMemory>(&o_Name, &o_User);
-    *m_po_TM->pso_GetSetup() = *spo_MakeTM()->pso_GetSetup();
-    m_po_TM->vv_Create(CT_Language::eo_English, CT_Language::eo_EnglishUS, CT_Matrix::et_SourceFile, 0, 56, 64, 512);
-    ASSERT_EQ(sn_Error(), 0u);
-    m_po_TM->v_WriteNewSetup();
-    m_po_TM->v_LoadSourceTools();
-    m_po_TM->v_LoadTargetTools();
-    CT_LV_Globals::spco_GetGlobals()->pco_GetSettings()->pso_GetPenalties(m_po_TM->pso_GetPenalties());
-    ASSERT_EQ(sn_Error(), 0u);
-  }
-  void TearDown() override
-  {
-    m_po_TM.reset();
-    so_Errors.v_ClearError();
-  }
-
   void v_Add(const char* qccz_Source, const char* qccz_Target)
   {
     CT_TURecord o(m_po_TM.get());
@@ -145,8 +123,6 @@ protected:
     o_Match.v_MakeDescription(&o, 4135);
     return so_Narrow(o);
   }
-
-  std::unique_ptr<CT_TranslationMemory> m_po_TM;
 };
 
 // Pictures and fields of the document in the found target, with the
