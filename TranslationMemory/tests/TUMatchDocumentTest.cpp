@@ -345,3 +345,30 @@ TEST_F(TUMatchDocument, ParagraphFormattingOfBothTUs)
   }
   EXPECT_EQ(sn_Error(), 0u);
 }
+
+// The lookups value their candidates with the placeables and sub-segments
+// of the pair: a picture the target lacks costs the placeable penalty, an
+// unknown note the sub-segment mismatch, which drops an exact candidate
+// below 92 and leaves it to the fuzzy lookup.
+TEST_F(TUMatchDocument, LookupsChargePlaceablesAndSubSegments)
+{
+  v_Add("Click {\\pict 0a0b} here to start.", "Klicken Sie hier.");
+  v_Add("Click {\\pict 0c0d} here to start.", "Klicken Sie {\\pict 0c0d} hier.");
+  auto* pco_Picture = new CT_TURecord(m_po_TM.get());
+  pco_Picture->v_SetSourceSegment("Click {\\pict 0102} here to start.");
+  CT_TUMatch o_Picture(pco_Picture, new CT_TURecord(m_po_TM.get()));
+  CT_MatrixHits o_Hits(10);
+  ASSERT_EQ(m_po_TM->n_FindExact(&o_Picture, &o_Hits, 70, 5), 2u);
+  EXPECT_EQ(o_Hits.n_GetScoreAt(1), 100u);
+  EXPECT_EQ(o_Hits.n_GetScoreAt(2), 98u);
+
+  const std::string o_German = so_Footnoted("Eins zwei drei vier f\xfcnf sechs sieben acht", "Eine Anmerkung.");
+  v_Add(so_Footnoted("One two three four five six seven eight", "Another note.").c_str(), o_German.c_str());
+  auto* pco_Note = new CT_TURecord(m_po_TM.get());
+  pco_Note->v_SetSourceSegment(so_Footnoted("One two three four five six seven eight", "A note nobody knows.").c_str());
+  CT_TUMatch o_Note(pco_Note, new CT_TURecord(m_po_TM.get()));
+  EXPECT_EQ(m_po_TM->n_FindExact(&o_Note, &o_Hits, 70, 5), 0u);
+  ASSERT_EQ(m_po_TM->n_FindFuzzy(&o_Note, &o_Hits, 70, 5, 255), 1u);
+  EXPECT_EQ(o_Hits.n_GetScoreAt(1), 84u);
+  EXPECT_EQ(sn_Error(), 0u);
+}
