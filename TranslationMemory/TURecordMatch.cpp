@@ -219,7 +219,8 @@ bool CT_TURecord::sb_LocalizeToken(CT_UString* pco_Out, const CT_Token* pcco_Tok
   return false;
 }
 
-unsigned CT_TURecord::n_EvaluateMatch(const CT_RTF_Text* pco_DocumentText, int i_First, int i_Last, CT_TUMatch* pco_Match)
+unsigned CT_TURecord::n_EvaluateMatch(const CT_RTF_Text* pco_DocumentText, int i_First, int i_Last,
+                                      CT_TUMatch* pco_Match)
 {
   CT_TURecord* pco_Found = pco_Match->pco_GetFound();
   pco_Match->v_SetRecords(this, pco_Found);

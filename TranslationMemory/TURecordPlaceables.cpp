@@ -307,8 +307,12 @@ int CT_TURecord::i_MatchSubSegments(const CT_TURecord* pcco_Found, CT_TUMatch* p
       ao_Used.insert(pco_TargetGroup);
       if (!b_Apply)
         continue;
-      if (const auto* pcco_Entry = pco_IsA<CT_RTF_IndexEntry>(g))
-        static_cast<CT_RTF_IndexEntry*>(pco_TargetGroup)->v_Copy(pcco_Entry);
+      // An index entry takes the document's whole (its page reference and
+      // bookmark), then the translated text.
+      const auto* pcco_Entry = pco_IsA<CT_RTF_IndexEntry>(g);
+      auto* pco_TargetEntry = pco_IsA<CT_RTF_IndexEntry>(pco_TargetGroup);
+      if (pcco_Entry != nullptr && pco_TargetEntry != nullptr)
+        pco_TargetEntry->v_Copy(pcco_Entry);
       if (n_Hits != 0)
       {
         // The TM's translation of the text, adapted to the document's.

@@ -223,6 +223,16 @@ TEST_F(TUMatchDocument, SubSegmentDeltas)
     // Equal notes: nothing to do.
     {"equal note", so_Footnoted(qccz_Words, "Another note."), so_Footnoted(qccz_Words, "Another note."),
      so_Footnoted(qccz_German, "Eine andere Anmerkung."), 0, so_Footnoted(qccz_German, "Eine andere Anmerkung.")},
+    // Index entries: the TM knows the document's entry, the target's entry
+    // becomes the document's (hidden text) with the translation; a target
+    // whose sub-segment holds a note instead takes it into the note.
+    {"known index entry", std::string(qccz_Words) + "\\{1>{\\xe {The note we know.}}<1\\}.",
+     std::string(qccz_Words) + "\\{1>{\\xe {Another note.}}<1\\}.",
+     std::string(qccz_German) + "\\{1>{\\xe {Eine andere Anmerkung.}}<1\\}.", 0,
+     std::string(qccz_German) + "\\{1>{\\xe\\v Die bekannte Anmerkung.}<1\\}."},
+    {"index entry against a target note", std::string(qccz_Words) + "\\{1>{\\xe {The note we know.}}<1\\}.",
+     std::string(qccz_Words) + "\\{1>{\\xe {Another note.}}<1\\}.", so_Footnoted(qccz_German, "Eine Anmerkung."), 0,
+     so_Footnoted(qccz_German, "Die bekannte Anmerkung.")},
     // The document has no note: the target's goes, which is worth +7 on
     // the scale of 9 + 10 tokens: 700 / 76 = 9.
     {"orphan target note", std::string(qccz_Words) + ".", so_Footnoted(qccz_Words, "Another note."),
@@ -274,9 +284,11 @@ TEST_F(TUMatchDocument, PlaceableTextOfTheSegment)
 {
   const char* const qccz_Document =
     "Click {\\pict 0102} to pay 1,234.5 on {\\field{\\*\\fldinst HYPERLINK \"http://a.example\"}{\\fldrslt the site}}.";
-  std::unique_ptr<CT_TUMatch> po =
-    po_Pair(qccz_Document, "Click {\\pict 0a0b} to pay 99 on {\\field{\\*\\fldinst HYPERLINK \"http://a.example\"}{\\fldrslt the site}}.",
-            "Klicken Sie {\\pict 0a0b}, um 99 auf {\\field{\\*\\fldinst HYPERLINK \"http://a.example\"}{\\fldrslt der Seite}} zu zahlen.");
+  std::unique_ptr<CT_TUMatch> po = po_Pair(
+    qccz_Document,
+    "Click {\\pict 0a0b} to pay 99 on {\\field{\\*\\fldinst HYPERLINK \"http://a.example\"}{\\fldrslt the site}}.",
+    "Klicken Sie {\\pict 0a0b}, um 99 auf {\\field{\\*\\fldinst HYPERLINK \"http://a.example\"}"
+    "{\\fldrslt der Seite}} zu zahlen.");
   CT_TURecord* pco_Document = po->pco_GetDocument();
   auto* pco_Segment = pco_IsA<CT_RTF_CoarseSegment>(pco_Document->pco_GetSourceText()->pco_OfGetMark(1, nullptr));
   ASSERT_NE(pco_Segment, nullptr);
