@@ -1,0 +1,167 @@
+// The file contexts and the generic context: documents walked paragraph by
+// paragraph and unit by unit, and written back.
+#include "Foundation/Text/RTF/BuildCoarse.h"
+#include "Foundation/Text/tests/FileContextFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+using namespace file_context_test;
+
+namespace
+{
+const std::string so_Head = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\n";
+
+std::string o_Fixture(const char* qccz_Name)
+{
+  return o_ReadFile(std::string(QUELIX_TEXT_TEST_DATA) + "/documents/file-walk/" + qccz_Name);
+}
+
+// The text of a flat ODF file as make-file-walk.py takes it: the master
+// styles and the body, one line per paragraph or heading without the
+// blanks at its ends, tabs "\t", text:s blanks.
+std::string o_FodtText(const std::string& o_Xml)
+{
+  std::string o_Parts;
+  for (const char* qccz_Tag : {"office:master-styles", "office:body"})
+  {
+    const size_t n_Start = o_Xml.find(std::string("<") + qccz_Tag);
+    const size_t n_End = o_Xml.find(std::string("</") + qccz_Tag + ">");
+    if (n_Start != std::string::npos && n_End != std::string::npos && n_End > n_Start)
+      o_Parts += o_Xml.substr(n_Start, n_End - n_Start);
+  }
+  std::string o = std::regex_replace(o_Parts, std::regex("<text:tab/>"), "\\t");
+  std::string o_Spaced;
+  std::smatch o_Match;
+  const std::regex o_Space("<text:s text:c=\"(\\d+)\"/>");
+  while (std::regex_search(o, o_Match, o_Space))
+  {
+    o_Spaced += o_Match.prefix().str() + std::string(std::stoul(o_Match[1].str()), ' ');
+    o = o_Match.suffix().str();
+  }
+  o = o_Spaced + o;
+  o = std::regex_replace(o, std::regex("<text:s/>"), " ");
+  o = std::regex_replace(o, std::regex("</text:(p|h)>"), "\n");
+  o = std::regex_replace(o, std::regex("<[^>]*>"), "");
+  for (const auto& [qccz_Entity, qccz_Char] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""},
+                                             {"&apos;", "'"}, {"&amp;", "&"}})
+    o = std::regex_replace(o, std::regex(qccz_Entity), qccz_Char);
+  std::string o_Out;
+  std::istringstream o_Lines(o);
+  for (std::string o_Line; std::getline(o_Lines, o_Line);)
+  {
+    const size_t n_First = o_Line.find_first_not_of(" \t\r");
+    if (n_First == std::string::npos)
+      continue;
+    o_Out += o_Line.substr(n_First, o_Line.find_last_not_of(" \t\r") - n_First + 1) + "\n";
+  }
+  return o_Out;
+}
+
+// LibreOffice's reading of an RTF file as flat ODF; empty without soffice.
+std::string o_SofficeFodt(const CT_Folder& o_Folder, const std::string& o_Name)
+{
+  if (std::system("command -v soffice > /dev/null 2>&1") != 0)
+    return "";
+  const std::string o_Command = "cd " + o_Folder.o_Path("") + " && HOME=" + o_Folder.o_Path("") +
+                                " soffice --headless --convert-to fodt --outdir " + o_Folder.o_Path("fodt") + " " +
+                                o_Name + " > /dev/null 2>&1";
+  if (std::system(o_Command.c_str()) != 0)
+    return "";
+  return o_ReadFile(o_Folder.o_Path("fodt/" + o_Name.substr(0, o_Name.rfind('.')) + ".fodt"));
+}
+
+// The units of file-walk.rtf with footnotes on, in the order listed by hand.
+const std::vector<std::string> sao_FixtureUnits = {
+  "H:The page header.",
+  "H:The page footer.",
+  "The first sentence.",
+  "The second sentence.",
+  "A unit with a note{FN} inside it.",
+  "N:The note body.",
+  "N:Its second sentence.",
+  "The unit after the note.",
+  // the paragraph that is only a footnote reference: just its body
+  "N:Only a reference stands before me.",
+  "The second section starts here.",
+  "It has an endnote{FN} too.",
+  "N:The endnote body.",
+  "Left cell.",
+  "Right cell.",
+  "The anchor paragraph of the box.",
+  "B:Text in the box.",
+  "The last paragraph.",
+};
+
+// The source's items upper-cased, as a target.
+void v_UpperTarget(CT_RTFFileContext* pco, std::vector<std::string>* pao_Targets)
+{
+  const CT_RTF_CoarseSegment* pcco_Source = pco->pco_GetSource();
+  CT_RTF_Text o_Target;
+  o_Target.v_InCopyItems(0, static_cast<int>(text_context::n_Start(pcco_Source)) + 1,
+                         static_cast<int>(text_context::n_End(pcco_Source)) - 1, pcco_Source->pco_GetText());
+  for (unsigned n = 1; n <= o_Target.n_GetItems(); ++n)
+    if (auto* pco_String = pco_IsA<CT_RTF_StringItem>(o_Target.pco_AtGetItem(n)))
+    {
+      std::u16string o(pco_String->pco_GetString()->o_GetText());
+      for (char16_t& u : o)
+        if (u >= u'a' && u <= u'z')
+          u = static_cast<char16_t>(u - u'a' + u'A');
+      pco_String->pco_GetString()->v_Set(o.data(), o.size());
+    }
+  pco->v_SetTargetText(1, -1, &o_Target);
+  pao_Targets->push_back(o_SegmentText(pco->pco_GetTarget()));
+}
+}  // namespace
+
+// A LibreOffice document with a header and a footer, two sections, a table,
+// a footnote, an endnote and a text box.
+TEST(FileContextWalk, LibreOfficeDocumentUnitsComeOnceInOrder)
+{
+  CT_Folder o_Folder;
+  v_WriteFile(o_Folder.o_Path("in.rtf"), o_Fixture("file-walk.rtf"));
+  const st_Walk so = so_Walk(o_Folder.o_Path("in.rtf"), "", 1);
+  EXPECT_EQ(so.n_Error, 0u);
+  EXPECT_EQ(so.ao_Units, sao_FixtureUnits);
+  EXPECT_EQ(o_Folder.ao_Names(), std::vector<std::string>{"in.rtf"}) << "no body file without an output";
+}
+
+TEST(FileContextWalk, LibreOfficeDocumentWrittenBackUnchanged)
+{
+  CT_Folder o_Folder;
+  const std::string o_Original = o_Fixture("file-walk.rtf");
+  v_WriteFile(o_Folder.o_Path("in.rtf"), o_Original);
+  const st_Walk so = so_Walk(o_Folder.o_Path("in.rtf"), o_Folder.o_Path("out.rtf"), 1);
+  ASSERT_EQ(so.n_Error, 0u);
+  EXPECT_EQ(so.ao_Units, sao_FixtureUnits);
+  EXPECT_EQ(o_Folder.ao_Names(), (std::vector<std::string>{"in.rtf", "out.rtf"})) << "temporary files removed";
+  const std::string o_Written = o_ReadFile(o_Folder.o_Path("out.rtf"));
+  EXPECT_EQ(o_DocumentText(o_Written), o_DocumentText(o_Original));
+  // The expected text is LibreOffice's reading of the original.
+  const std::string o_Expected = o_Fixture("file-walk.text");
+  EXPECT_EQ(o_FodtText(o_Fixture("file-walk.fodt")), o_Expected);
+  const std::string o_Fodt = o_SofficeFodt(o_Folder, "out.rtf");
+  if (o_Fodt.empty())
+    GTEST_SKIP() << "soffice is not installed: LibreOffice's reading not compared";
+  EXPECT_EQ(o_FodtText(o_Fodt), o_Expected);
+}
+
+TEST(FileContextWalk, EveryTargetSetReadsBackTagged)
+{
+  CT_Folder o_Folder;
+  v_WriteFile(o_Folder.o_Path("in.rtf"), o_Fixture("file-walk.rtf"));
+  std::vector<std::string> ao_Targets;
+  const st_Walk so_Write = so_Walk(o_Folder.o_Path("in.rtf"), o_Folder.o_Path("out.rtf"), 1,
+                                   [&](CT_RTFFileContext* pco) { v_UpperTarget(pco, &ao_Targets); });
+  ASSERT_EQ(so_Write.n_Error, 0u);
+  EXPECT_EQ(so_Write.ao_Units, sao_FixtureUnits);
+  std::vector<std::string> ao_Read;
+  const st_Walk so_Read = so_Walk(o_Folder.o_Path("out.rtf"), "", 1, [&](CT_RTFFileContext* pco) {
+    EXPECT_FALSE(pco->b_IsVirginSource()) << o_SegmentText(pco->pco_GetSource());
+    ao_Read.push_back(o_SegmentText(pco->pco_GetTarget()));
+  });
+  EXPECT_EQ(so_Read.n_Error, 0u);
+  EXPECT_EQ(so_Read.ao_Units.size(), sao_FixtureUnits.size());
+  EXPECT_EQ(ao_Read, ao_Targets);
+}
