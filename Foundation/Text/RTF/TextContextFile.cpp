@@ -128,6 +128,14 @@ CT_RTF_SpecialItem* CT_FileContext::pco_IsParagraphTerminator(unsigned n_Index) 
   return h != 0 && (h == so.h_PAR || h == so.h_CELL || h == so.h_SECT) ? pco : nullptr;
 }
 
+void CT_FileContext::v_SkipParagraphBreaks()
+{
+  const CT_RTF_Text* pcco_Text = CT_TextContext::pco_GetText();
+  while (m_n_NextStart <= pcco_Text->n_GetItems() &&
+         (pco_IsParagraphTerminator(m_n_NextStart) || pco_IsA<CT_RTF_Paragraph>(pcco_Text->pco_AtGetItem(m_n_NextStart))))
+    ++m_n_NextStart;
+}
+
 CT_RTF_SpecialItem* CT_FileContext::pco_FindTerminator(unsigned n_From) const
 {
   for (unsigned n = n_From; n <= CT_TextContext::pco_GetText()->n_GetItems(); ++n)
@@ -391,8 +399,7 @@ int CT_GenericContext::vb_GetNextParagraph(int)
     return 0;
   if (m_pco_Terminator)
     m_n_NextStart = m_pco_Terminator->n_GetTextItem() + 1;
-  while (pco_IsParagraphTerminator(m_n_NextStart))
-    ++m_n_NextStart;
+  v_SkipParagraphBreaks();
   if (m_n_NextStart > pcco_Text->n_GetItems())
     return 0;
   m_pco_Terminator = pco_FindTerminator(m_n_NextStart);

@@ -128,6 +128,9 @@ protected:
   CT_RTF_SpecialItem* pco_IsParagraphTerminator(unsigned n_Index) const;
   // The first terminator from the index on; null when none.
   CT_RTF_SpecialItem* pco_FindTerminator(unsigned n_From) const;
+  // Moves next start over terminators and paragraph markers: a paragraph
+  // holds something else.
+  void v_SkipParagraphBreaks();
   // Appends a \par to the current text and makes it the terminator.
   void v_AppendTerminator();
   // The innermost context while a footnote or text box is current.

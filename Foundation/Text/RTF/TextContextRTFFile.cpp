@@ -265,8 +265,7 @@ int CT_RTFFileContext::b_GetParagraph()
     m_n_NextStart = m_pco_Terminator->n_GetTextItem() + 1;
   for (;;)
   {
-    while (pco_IsParagraphTerminator(m_n_NextStart))
-      ++m_n_NextStart;
+    v_SkipParagraphBreaks();
     if (m_n_NextStart <= CT_TextContext::pco_GetText()->n_GetItems())
       break;
     CT_RTF_Text* pco_Holder = pco_Group->pco_GetText();

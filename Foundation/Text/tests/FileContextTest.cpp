@@ -165,3 +165,119 @@ TEST(FileContextWalk, EveryTargetSetReadsBackTagged)
   EXPECT_EQ(so_Read.ao_Units.size(), sao_FixtureUnits.size());
   EXPECT_EQ(ao_Read, ao_Targets);
 }
+
+// Small documents: what is walked, and what is written back.
+TEST(FileContextWalk, SmallDocuments)
+{
+  const struct
+  {
+    const char* qccz_Case;
+    std::string o_Body;
+    std::vector<std::string> ao_Units;
+    std::vector<unsigned> an_Errors;
+  } aso[] = {
+    {"last paragraph without \\par", "\\pard One. Two.\\par\n\\pard Last one. Really.}",
+     {"One.", "Two.", "Last one.", "Really."}, {}},
+    {"a marker error leaves the context open",
+     "\\pard Good one.\\par\n\\pard Broken {\\v\\{0>}here.\\par\n\\pard After it.\\par}", {"Good one.", "After it."},
+     {CT_RTF_BuildCoarseSegments::sn_NoSourceTargetDelimiter}},
+    {"a unit tagged before", "\\pard {\\v\\{0>}Done.{\\v<\\}100\\{>}Fertig.{\\v<0\\}} Then new.\\par}",
+     {"Done.", "Then new."}, {}},
+    {"a header before the body",
+     "\\sectd{\\header\\pard In the header.\\par}\\pard Body text.\\par\\sect\\sectd\\pard Second section.\\par}",
+     {"H:In the header.", "Body text.", "Second section."}, {}},
+  };
+  for (const auto& so : aso)
+  {
+    SCOPED_TRACE(so.qccz_Case);
+    CT_Folder o_Folder;
+    const std::string o_Rtf = so_Head + so.o_Body;
+    v_WriteFile(o_Folder.o_Path("in.rtf"), o_Rtf);
+    const st_Walk so_Walked = so_Walk(o_Folder.o_Path("in.rtf"), o_Folder.o_Path("out.rtf"), 1);
+    EXPECT_EQ(so_Walked.n_Error, 0u);
+    EXPECT_EQ(so_Walked.ao_Units, so.ao_Units);
+    EXPECT_EQ(so_Walked.an_Errors, so.an_Errors);
+    const std::string o_Written = o_ReadFile(o_Folder.o_Path("out.rtf"));
+    if (so.an_Errors.empty())
+    {
+      EXPECT_EQ(o_DocumentText(o_Written), o_DocumentText(o_Rtf));
+      continue;
+    }
+    // The paragraph in error is written with its error mark, the rest as read.
+    const std::string o_Text = o_DocumentText(o_Written);
+    EXPECT_NE(o_Text.find("Good one.\n"), std::string::npos) << o_Text;
+    EXPECT_NE(o_Text.find("\u00BB"), std::string::npos) << o_Text;
+    EXPECT_NE(o_Text.find("here.\nAfter it.\n"), std::string::npos) << o_Text;
+  }
+}
+
+// A footnote body that ends without \par is walked and written back
+// without one.
+TEST(FileContextWalk, FootnoteBodyWithoutParagraphEnd)
+{
+  CT_Folder o_Folder;
+  const std::string o_Rtf =
+    so_Head + "\\pard Text{\\super\\chftn}{\\footnote \\pard{\\super\\chftn} Body one. Body two.} ends here.\\par}";
+  v_WriteFile(o_Folder.o_Path("in.rtf"), o_Rtf);
+  const st_Walk so = so_Walk(o_Folder.o_Path("in.rtf"), o_Folder.o_Path("out.rtf"), 1);
+  EXPECT_EQ(so.n_Error, 0u);
+  EXPECT_EQ(so.ao_Units, (std::vector<std::string>{"Text{FN} ends here.", "N:Body one.", "N:Body two."}));
+  const std::string o_Written = o_ReadFile(o_Folder.o_Path("out.rtf"));
+  EXPECT_EQ(o_DocumentText(o_Written), o_DocumentText(o_Rtf));
+  const std::regex o_Par("\\\\par[^a-z]");
+  EXPECT_EQ(std::distance(std::sregex_iterator(o_Written.begin(), o_Written.end(), o_Par), std::sregex_iterator()), 1)
+    << "only the paragraph's own \\par: " << o_Written;
+}
+
+unsigned n_ParItems(const CT_RTF_Text& o_Text)
+{
+  static const unsigned sh_PAR = CT_RTF_Control::sh_GetControl("par");
+  unsigned n_Count = 0;
+  for (unsigned n = 1; n <= o_Text.n_GetItems(); ++n)
+    if (const auto* pcco = pco_IsA<const CT_RTF_SpecialItem>(o_Text.pco_AtGetItem(n)))
+      n_Count += pcco->h_GetControl() == sh_PAR ? 1 : 0;
+  return n_Count;
+}
+
+// The generic context over texts in memory.
+TEST(GenericContextWalk, ParagraphsOfAText)
+{
+  const struct
+  {
+    const char* qccz_Case;
+    const char* qccz_Rtf;
+    unsigned n_Paragraphs;
+    std::vector<std::string> ao_Units;
+  } aso[] = {
+    {"terminators only", "\\par\\par\\cell\\par", 0, {}},
+    {"consecutive \\par", "One.\\par\\par\\par Two.\\par", 2, {"One.", "Two."}},
+    {"no \\par at the end", "One. Two.", 1, {"One.", "Two."}},
+  };
+  for (const auto& so : aso)
+  {
+    SCOPED_TRACE(so.qccz_Case);
+    CT_ErrorManager::spco_ErrorManager->v_ClearError();
+    CT_RTF_Text o_Text;
+    ASSERT_TRUE(CT_RTF_ParseParagraph::sb_ParseFragment(so.qccz_Rtf, &o_Text, 1033, nullptr, nullptr, nullptr, 0));
+    const unsigned n_Pars = n_ParItems(o_Text);
+    CT_GenericContext o_Context;
+    o_Context.pco_GetSegmentator()->v_Set(1033u);
+    o_Context.v_SetSourceDEFLANG(1033);
+    o_Context.v_Open(&o_Text, 1);
+    unsigned n_Paragraphs = 0;
+    std::vector<std::string> ao_Units;
+    while (o_Context.vb_GetNextParagraph(1))
+    {
+      ++n_Paragraphs;
+      while (o_Context.vb_GetNextUnit())
+        ao_Units.push_back(o_SegmentText(o_Context.pco_GetSource()));
+    }
+    EXPECT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
+    EXPECT_EQ(n_Paragraphs, so.n_Paragraphs);
+    EXPECT_EQ(ao_Units, so.ao_Units);
+    o_Context.v_Close();
+    // The \par appended for the last paragraph is gone again.
+    EXPECT_EQ(n_ParItems(o_Text), n_Pars);
+    EXPECT_TRUE(o_Text.b_IsValid());
+  }
+}
