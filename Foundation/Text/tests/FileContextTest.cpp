@@ -281,3 +281,46 @@ TEST(GenericContextWalk, ParagraphsOfAText)
     EXPECT_TRUE(o_Text.b_IsValid());
   }
 }
+
+// A table as AbiWord writes it (two ignorable groups after every cell, which
+// read as a paragraph without a paragraph marker) is walked to its end.
+TEST(FileContextWalk, AbiWordTableToTheEnd)
+{
+  CT_Folder o_Folder;
+  const std::string o_Rtf =
+    so_Head +
+    "\\pard\\plain Before the table.\\par\n"
+    "\\trowd\\cellx3000\\cellx6000\n"
+    "\\pard\\intbl In a cell. Two.\\cell{\\*\\abiendcell}{\\*\\abicellprops x}\n"
+    "\\pard\\intbl Second cell.\\cell{\\*\\abiendcell}{\\*\\abicellprops y}\\row\n"
+    "\\pard\\plain Last one.\\par}";
+  v_WriteFile(o_Folder.o_Path("in.rtf"), o_Rtf);
+  const st_Walk so = so_Walk(o_Folder.o_Path("in.rtf"), o_Folder.o_Path("out.rtf"), 1);
+  EXPECT_EQ(so.n_Error, 0u);
+  EXPECT_EQ(so.ao_Units,
+            (std::vector<std::string>{"Before the table.", "In a cell.", "Two.", "Second cell.", "Last one."}));
+  EXPECT_EQ(o_DocumentText(o_ReadFile(o_Folder.o_Path("out.rtf"))), o_DocumentText(o_Rtf));
+}
+
+// A walk stopped early (a user's cancel): the output still holds the whole
+// document, the rest written as it was read.
+TEST(FileContextWalk, StoppedWalkWritesTheRestUnchanged)
+{
+  CT_Folder o_Folder;
+  const std::string o_Rtf = o_Fixture("file-walk.rtf");
+  v_WriteFile(o_Folder.o_Path("in.rtf"), o_Rtf);
+  CT_WinFile o_In(o_Folder.o_Path("in.rtf").c_str());
+  CT_WinFile o_Out(o_Folder.o_Path("out.rtf").c_str());
+  {
+    CT_RTFFileContext o_Context;
+    v_Configure(&o_Context);
+    o_Context.vv_Open(&o_In, &o_Out, 1);
+    for (int n = 0; n < 5 && o_Context.vb_GetNextParagraph(1); ++n)
+      while (o_Context.vb_GetNextUnit())
+        v_Leave(&o_Context);
+    o_Context.vv_Close(0, 0);
+  }
+  EXPECT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
+  EXPECT_EQ(o_DocumentText(o_ReadFile(o_Folder.o_Path("out.rtf"))), o_DocumentText(o_Rtf));
+  EXPECT_EQ(o_Folder.ao_Names(), (std::vector<std::string>{"in.rtf", "out.rtf"}));
+}
