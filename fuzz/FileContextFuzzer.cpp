@@ -1,0 +1,148 @@
+// Fuzz target for the file contexts: a fuzzed RTF file walked with
+// footnotes on, every unit given a target (its source upper-cased), the
+// result written, and the written file walked again.
+//
+// Invariants:
+//   - the walk ends: at most a few paragraphs and units per input byte;
+//   - a walk without errors writes a whole document ("{\rtf1 " ... "}")
+//     and leaves no temporary file; a failed one leaves the output as it
+//     was (here: absent);
+//   - a written document whose walk met no marker error is read again
+//     without a marker error, every unit tagged.
+#include "Foundation/Text/RTF/Items.h"
+#include "Foundation/Text/RTF/TextContextFile.h"
+#include "Foundation/Text/RTF/TextContextInt.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Files/WinFile.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <unistd.h>
+
+namespace
+{
+CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
+
+void sv_Check(bool b_Condition)
+{
+  if (!b_Condition)
+    std::abort();
+}
+
+// One folder per process, made on first use.
+const std::string& o_Folder()
+{
+  static const std::string so = [] {
+    std::string o = (std::filesystem::temp_directory_path() / "qlx-file-context-fuzz-XXXXXX").string();
+    sv_Check(::mkdtemp(o.data()) != nullptr);
+    return o;
+  }();
+  return so;
+}
+
+void v_Translate(CT_RTFFileContext* pco)
+{
+  const CT_RTF_CoarseSegment* pcco_Source = pco->pco_GetSource();
+  CT_RTF_Text o_Target;
+  o_Target.v_InCopyItems(0, static_cast<int>(text_context::n_Start(pcco_Source)) + 1,
+                         static_cast<int>(text_context::n_End(pcco_Source)) - 1, pcco_Source->pco_GetText());
+  for (unsigned n = 1; n <= o_Target.n_GetItems(); ++n)
+    if (auto* pco_String = pco_IsA<CT_RTF_StringItem>(o_Target.pco_AtGetItem(n)))
+    {
+      std::u16string o(pco_String->pco_GetString()->o_GetText());
+      for (char16_t& u : o)
+        u = u >= u'a' && u <= u'z' ? static_cast<char16_t>(u - 32) : u;
+      pco_String->pco_GetString()->v_Set(o.data(), o.size());
+    }
+  pco->v_SetTargetText(1, -1, &o_Target);
+}
+
+struct st_Result
+{
+  bool b_MarkerError = false;
+  bool b_Failed = false;  // an error other than a marker error ended the walk
+  bool b_Untagged = false;  // a unit read was cut by this walk
+};
+
+st_Result so_Walk(const std::string& o_Input, const std::string& o_Output, bool b_Translate, size_t n_Bound)
+{
+  st_Result so;
+  o_Errors.v_ClearError();
+  CT_WinFile o_In(o_Input.c_str());
+  CT_WinFile o_Out(o_Output.c_str());
+  CT_RTFFileContext o_Context;
+  o_Context.pco_GetSegmentator()->v_Set(1033u);
+  o_Context.v_SetSourceDEFLANG(1033);
+  o_Context.v_SetTargetDEFLANG(1031);
+  o_Context.vv_Open(&o_In, o_Output.empty() ? nullptr : &o_Out, 1);
+  size_t n_Steps = 0;
+  while (!o_Errors.b_IsPending())
+  {
+    sv_Check(++n_Steps < n_Bound);
+    if (!o_Context.vb_GetNextParagraph(1))
+    {
+      if (!o_Errors.b_IsPending())
+        break;
+      const unsigned n_Code = o_Errors.n_GetErrorCode();
+      if (n_Code < 33200 || n_Code > 33249)
+        break;
+      so.b_MarkerError = true;
+      o_Errors.v_HoldError();
+      continue;
+    }
+    while (o_Context.vb_GetNextUnit())
+    {
+      sv_Check(++n_Steps < n_Bound);
+      so.b_Untagged |= o_Context.b_IsVirginSource() != 0;
+      if (b_Translate)
+        v_Translate(&o_Context);
+    }
+    if (o_Errors.b_IsPending())
+      break;
+    o_Context.v_SetCurrent(nullptr, 0);
+  }
+  if (!o_Errors.b_IsPending())
+    o_Context.vv_Close(0, 0);
+  so.b_Failed = o_Errors.b_IsPending();
+  o_Errors.v_ClearError();
+  return so;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pb_Data, size_t n_Size)
+{
+  const std::string o_Input = o_Folder() + "/in.rtf";
+  const std::string o_Output = o_Folder() + "/out.rtf";
+  std::filesystem::remove(o_Output);
+  {
+    std::ofstream o(o_Input, std::ios::binary | std::ios::trunc);
+    o.write(reinterpret_cast<const char*>(pb_Data), static_cast<std::streamsize>(n_Size));
+  }
+  const size_t n_Bound = 64 + 8 * n_Size;
+  const st_Result so = so_Walk(o_Input, o_Output, true, n_Bound);
+  size_t n_Files = 0;
+  for (const auto& o : std::filesystem::directory_iterator(o_Folder()))
+    n_Files += o.is_regular_file() ? 1 : 0;
+  if (so.b_Failed)
+  {
+    sv_Check(!std::filesystem::exists(o_Output));
+    sv_Check(n_Files == 1);
+    return 0;
+  }
+  sv_Check(n_Files == 2);
+  std::ifstream o_File(o_Output, std::ios::binary);
+  const std::string o_Written((std::istreambuf_iterator<char>(o_File)), std::istreambuf_iterator<char>());
+  sv_Check(o_Written.compare(0, 7, "{\\rtf1 ") == 0 && o_Written.back() == '}');
+  if (so.b_MarkerError)
+    return 0;
+  const st_Result so_Again = so_Walk(o_Output, "", false, 64 + 8 * o_Written.size());
+  sv_Check(!so_Again.b_MarkerError && !so_Again.b_Failed);
+  sv_Check(!so_Again.b_Untagged);
+  return 0;
+}
