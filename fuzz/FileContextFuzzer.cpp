@@ -9,9 +9,8 @@
 //     was (here: absent);
 //   - a written document whose walk met no marker error is read again
 //     without a marker error, every unit tagged.
-#include "Foundation/Text/RTF/Items.h"
 #include "Foundation/Text/RTF/TextContextFile.h"
-#include "Foundation/Text/RTF/TextContextInt.h"
+#include "Foundation/Text/tests/FileContextWalk.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/WinFile.h"
 
@@ -44,23 +43,6 @@ const std::string& o_Folder()
     return o;
   }();
   return so;
-}
-
-void v_Translate(CT_RTFFileContext* pco)
-{
-  const CT_RTF_CoarseSegment* pcco_Source = pco->pco_GetSource();
-  CT_RTF_Text o_Target;
-  o_Target.v_InCopyItems(0, static_cast<int>(text_context::n_Start(pcco_Source)) + 1,
-                         static_cast<int>(text_context::n_End(pcco_Source)) - 1, pcco_Source->pco_GetText());
-  for (unsigned n = 1; n <= o_Target.n_GetItems(); ++n)
-    if (auto* pco_String = pco_IsA<CT_RTF_StringItem>(o_Target.pco_AtGetItem(n)))
-    {
-      std::u16string o(pco_String->pco_GetString()->o_GetText());
-      for (char16_t& u : o)
-        u = u >= u'a' && u <= u'z' ? static_cast<char16_t>(u - 32) : u;
-      pco_String->pco_GetString()->v_Set(o.data(), o.size());
-    }
-  pco->v_SetTargetText(1, -1, &o_Target);
 }
 
 struct st_Result
@@ -101,7 +83,7 @@ st_Result so_Walk(const std::string& o_Input, const std::string& o_Output, bool 
       sv_Check(++n_Steps < n_Bound);
       so.b_Untagged |= o_Context.b_IsVirginSource() != 0;
       if (b_Translate)
-        v_Translate(&o_Context);
+        file_context_test::v_UpperCaseTarget(&o_Context);
     }
     if (o_Errors.b_IsPending())
       break;

@@ -217,6 +217,8 @@ private:
   // context then closed).
   bool b_ReadDocument();
   bool b_ReadSection();
+  // The parser's preamble into the text, which becomes the current one.
+  bool b_ReadPreamble(CT_RTF_ParseParagraph* pco_Parser, CT_RTF_Text* pco_Text);
   // The next paragraph of the groups of the document or section text whose
   // content is paragraphs (headers, footers); 0 when there is none left.
   int b_GetParagraph();

@@ -211,23 +211,21 @@ void CT_RTFFileContext::v_Assemble(int b_UsedFontsOnly, int b_UsedStylesOnly)
 bool CT_RTFFileContext::b_ReadDocument()
 {
   m_b_InDocument = 1;
-  v_SetText(&m_o_DocumentText);
-  m_o_DocumentText.v_Set();
-  m_o_DocumentParser.b_Parse(&m_o_DocumentText);
-  if (!sb_Pending())
-    return true;
-  QLX_ADD_LOCATION();
-  v_Release();
-  return false;
+  return b_ReadPreamble(&m_o_DocumentParser, &m_o_DocumentText);
 }
 
 bool CT_RTFFileContext::b_ReadSection()
 {
   m_b_InDocument = 0;
   m_b_InSection = 1;
-  v_SetText(&m_o_SectionText);
-  m_o_SectionText.v_Set();
-  m_o_SectionParser.b_Parse(&m_o_SectionText);
+  return b_ReadPreamble(&m_o_SectionParser, &m_o_SectionText);
+}
+
+bool CT_RTFFileContext::b_ReadPreamble(CT_RTF_ParseParagraph* pco_Parser, CT_RTF_Text* pco_Text)
+{
+  v_SetText(pco_Text);
+  pco_Text->v_Set();
+  pco_Parser->b_Parse(pco_Text);
   if (!sb_Pending())
     return true;
   QLX_ADD_LOCATION();

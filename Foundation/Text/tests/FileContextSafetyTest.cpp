@@ -5,6 +5,7 @@
 // assembly leaves the output as it was or the complete new document, also
 // when the output is the input.
 #include "Foundation/Text/tests/FileContextFixture.h"
+#include "Foundation/Text/tests/FileContextWalk.h"
 
 #include <gtest/gtest.h>
 
@@ -30,24 +31,6 @@ std::string o_LongDocument()
   return o + "}";
 }
 
-// Sets every target to the source's text upper-cased (a translating tool).
-void v_Translate(CT_RTFFileContext* pco)
-{
-  const CT_RTF_CoarseSegment* pcco_Source = pco->pco_GetSource();
-  CT_RTF_Text o_Target;
-  o_Target.v_InCopyItems(0, static_cast<int>(text_context::n_Start(pcco_Source)) + 1,
-                         static_cast<int>(text_context::n_End(pcco_Source)) - 1, pcco_Source->pco_GetText());
-  for (unsigned n = 1; n <= o_Target.n_GetItems(); ++n)
-    if (auto* pco_String = pco_IsA<CT_RTF_StringItem>(o_Target.pco_AtGetItem(n)))
-    {
-      std::u16string o(pco_String->pco_GetString()->o_GetText());
-      for (char16_t& u : o)
-        u = u >= u'a' && u <= u'z' ? static_cast<char16_t>(u - 32) : u;
-      pco_String->pco_GetString()->v_Set(o.data(), o.size());
-    }
-  pco->v_SetTargetText(1, -1, &o_Target);
-}
-
 bool b_IsTemporary(const std::string& o_Name)
 {
   return o_Name.size() == 14 && o_Name.compare(0, 4, "$QLX") == 0 && o_Name.compare(12, 2, ".$") == 0;
@@ -70,7 +53,7 @@ void v_Setup(st_Setup* pso, bool b_Same)
   pso->o_Output = b_Same ? pso->o_Input : pso->o_Folder.o_Path("out.rtf");
   v_WriteFile(pso->o_Input, o_Document);
   const std::string o_Scratch = pso->o_Folder.o_Path("scratch.rtf");
-  so_Walk(pso->o_Input, o_Scratch, 1, v_Translate);
+  so_Walk(pso->o_Input, o_Scratch, 1, v_UpperCaseTarget);
   pso->o_New = o_ReadFile(o_Scratch);
   std::filesystem::remove(o_Scratch);
   pso->o_Old = b_Same ? o_Document : std::string("the old output\r\n");
@@ -91,7 +74,7 @@ pid_t i_StartChild(const st_Setup& so, rlim_t n_SizeLimit)
       const rlimit so_Limit = {n_SizeLimit, n_SizeLimit};
       ::setrlimit(RLIMIT_FSIZE, &so_Limit);
     }
-    const st_Walk so_Walked = so_Walk(so.o_Input, so.o_Output, 1, v_Translate);
+    const st_Walk so_Walked = so_Walk(so.o_Input, so.o_Output, 1, v_UpperCaseTarget);
     ::_exit(so_Walked.n_Error != 0 ? 3 : 0);
   }
   return i;

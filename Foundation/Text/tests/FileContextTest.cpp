@@ -2,6 +2,7 @@
 // paragraph and unit by unit, and written back.
 #include "Foundation/Text/RTF/BuildCoarse.h"
 #include "Foundation/Text/tests/FileContextFixture.h"
+#include "Foundation/Text/tests/FileContextWalk.h"
 
 #include <gtest/gtest.h>
 
@@ -94,23 +95,10 @@ const std::vector<std::string> sao_FixtureUnits = {
   "The last paragraph.",
 };
 
-// The source's items upper-cased, as a target.
+// The source's items upper-cased, as a target; the target's text kept.
 void v_UpperTarget(CT_RTFFileContext* pco, std::vector<std::string>* pao_Targets)
 {
-  const CT_RTF_CoarseSegment* pcco_Source = pco->pco_GetSource();
-  CT_RTF_Text o_Target;
-  o_Target.v_InCopyItems(0, static_cast<int>(text_context::n_Start(pcco_Source)) + 1,
-                         static_cast<int>(text_context::n_End(pcco_Source)) - 1, pcco_Source->pco_GetText());
-  for (unsigned n = 1; n <= o_Target.n_GetItems(); ++n)
-    if (auto* pco_String = pco_IsA<CT_RTF_StringItem>(o_Target.pco_AtGetItem(n)))
-    {
-      std::u16string o(pco_String->pco_GetString()->o_GetText());
-      for (char16_t& u : o)
-        if (u >= u'a' && u <= u'z')
-          u = static_cast<char16_t>(u - u'a' + u'A');
-      pco_String->pco_GetString()->v_Set(o.data(), o.size());
-    }
-  pco->v_SetTargetText(1, -1, &o_Target);
+  v_UpperCaseTarget(pco);
   pao_Targets->push_back(o_SegmentText(pco->pco_GetTarget()));
 }
 }  // namespace
