@@ -95,6 +95,8 @@ struct st_Walk
   std::vector<unsigned> an_Errors;  // errors held on the way (codes)
   unsigned n_Paragraphs = 0;
   unsigned n_Error = 0;             // the error pending at the end, 0 none
+  uint64_t n_Offset = 0;            // how far the input was read at the last paragraph
+  bool b_OffsetsRise = true;        // never less than at the paragraph before
 };
 
 // What a test does with each unit: the context stands on it.
@@ -143,6 +145,8 @@ inline st_Walk so_Walk(const std::string& o_Input, const std::string& o_Output, 
       continue;
     }
     ++so.n_Paragraphs;
+    so.b_OffsetsRise &= o_Context.vn_GetOffset() >= so.n_Offset;
+    so.n_Offset = o_Context.vn_GetOffset();
     while (o_Context.vb_GetNextUnit())
     {
       std::string o_Where = o_Context.b_InFootnote() ? "N:" : o_Context.b_InTextBox() ? "B:" : "";

@@ -113,6 +113,10 @@ TEST(FileContextWalk, LibreOfficeDocumentUnitsComeOnceInOrder)
   EXPECT_EQ(so.n_Error, 0u);
   EXPECT_EQ(so.ao_Units, sao_FixtureUnits);
   EXPECT_EQ(o_Folder.ao_Names(), std::vector<std::string>{"in.rtf"}) << "no body file without an output";
+  // The progress offsets rise to near the end of the file.
+  EXPECT_TRUE(so.b_OffsetsRise);
+  EXPECT_GT(so.n_Offset, o_Fixture("file-walk.rtf").size() - 100);
+  EXPECT_LE(so.n_Offset, o_Fixture("file-walk.rtf").size());
 }
 
 TEST(FileContextWalk, LibreOfficeDocumentWrittenBackUnchanged)
