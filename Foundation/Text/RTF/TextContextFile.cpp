@@ -339,7 +339,12 @@ void CT_FileContext::v_LeaveFootnote()
 CT_GenericContext* CT_FileContext::pco_GetNested()
 {
   if (!m_pco_Nested)
+  {
     m_pco_Nested = new CT_GenericContext(this);
+    // Marker errors in footnotes and text boxes are marked as in the body.
+    if (m_pco_ErrorFormatting)
+      m_pco_Nested->m_pco_ErrorFormatting = new CT_RTF_Formatting(m_pco_ErrorFormatting, 0);
+  }
   return static_cast<CT_GenericContext*>(m_pco_Nested);
 }
 

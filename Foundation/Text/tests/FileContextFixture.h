@@ -120,8 +120,10 @@ inline void v_Configure(CT_RTFFileContext* pco)
 
 // Walks the input (writing the output when it is not empty); marker errors
 // are held and the walk goes on, as a batch tool does.
+// pf_Open runs after the open, where a tool maps fonts and styles and sets
+// the tag and error formattings.
 inline st_Walk so_Walk(const std::string& o_Input, const std::string& o_Output, int b_Footnotes,
-                       const pf_OnUnit& pf_Unit = v_Leave)
+                       const pf_OnUnit& pf_Unit = v_Leave, const pf_OnUnit& pf_Open = nullptr)
 {
   CT_ErrorManager* pco_Errors = CT_ErrorManager::spco_ErrorManager;
   pco_Errors->v_ClearError();
@@ -131,6 +133,8 @@ inline st_Walk so_Walk(const std::string& o_Input, const std::string& o_Output, 
   CT_RTFFileContext o_Context;
   v_Configure(&o_Context);
   o_Context.vv_Open(&o_In, o_Output.empty() ? nullptr : &o_Out, b_Footnotes);
+  if (pf_Open)
+    pf_Open(&o_Context);
   while (!pco_Errors->b_IsPending())
   {
     if (!o_Context.vb_GetNextParagraph(1))

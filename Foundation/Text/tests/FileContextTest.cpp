@@ -231,6 +231,29 @@ unsigned n_ParItems(const CT_RTF_Text& o_Text)
   return n_Count;
 }
 
+// Marker errors are marked in the error style, in footnote bodies too, and
+// the walk goes on.
+TEST(FileContextWalk, MarkerErrorsInTheErrorStyle)
+{
+  CT_Folder o_Folder;
+  const std::string o_Rtf =
+    "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0 Normal;}{\\*\\cs30\\cf6 quelixError;}}\n"
+    "\\pard Text{\\super\\chftn}{\\footnote \\pard{\\super\\chftn} Body <0\\} broken.\\par} goes on.\\par\n"
+    "\\pard Broken {\\v\\{0>}here.\\par\n\\pard After it.\\par}";
+  v_WriteFile(o_Folder.o_Path("in.rtf"), o_Rtf);
+  const st_Walk so = so_Walk(o_Folder.o_Path("in.rtf"), o_Folder.o_Path("out.rtf"), 1, v_Leave, [](CT_RTFFileContext* pco) {
+    pco->v_SetErrorFormatting(pco->pco_GetNewHeader()->pco_GetStyleSheet()->pco_GetStyle(u"quelixError"));
+  });
+  EXPECT_EQ(so.n_Error, 0u);
+  EXPECT_EQ(so.an_Errors, (std::vector<unsigned>{CT_RTF_BuildCoarseSegments::sn_NoStartOfMainsegment,
+                                                 CT_RTF_BuildCoarseSegments::sn_NoSourceTargetDelimiter}));
+  EXPECT_EQ(so.ao_Units, (std::vector<std::string>{"Text{FN} goes on.", "After it."}));
+  const std::string o_Written = o_ReadFile(o_Folder.o_Path("out.rtf"));
+  const std::regex o_Mark("\\\\cs30\\\\cf6 \\\\'(ab|bb)");
+  EXPECT_EQ(std::distance(std::sregex_iterator(o_Written.begin(), o_Written.end(), o_Mark), std::sregex_iterator()), 2)
+    << o_Written;
+}
+
 // The generic context over texts in memory.
 TEST(GenericContextWalk, ParagraphsOfAText)
 {
