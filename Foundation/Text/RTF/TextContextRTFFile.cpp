@@ -160,6 +160,13 @@ void CT_RTFFileContext::v_Assemble(int b_UsedFontsOnly, int b_UsedStylesOnly)
   CT_WinFile* pco_Body = pco_GetBodyFile();
   pco_Body->vv_Close();
   QLX_RETURN_IF_ERROR();
+  // An output that may not be written is not replaced either.
+  if (CT_FileSystem::sb_IsExistent(pco_Output->o_GetPath()) && CT_FileSystem::sb_IsReadOnly(pco_Output->o_GetPath()))
+  {
+    CT_FileSystem::sv_SetWindowsError(CT_FileSystem::sn_AccessDenied, pco_Output->o_GetSystemPath());
+    QLX_ADD_LOCATION();
+    return;
+  }
   // The whole document goes into a file of its own beside the output and
   // replaces the output only once it is complete on the device.
   CT_UString o_Name(pco_Output->o_GetPath());

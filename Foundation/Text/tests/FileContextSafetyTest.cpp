@@ -120,6 +120,19 @@ TEST(FileContextSafeWrite, FailingWriteLeavesTheOutputAsItWas)
   }
 }
 
+// A read-only output is refused (error 5) as a write open would refuse it,
+// not replaced.
+TEST(FileContextSafeWrite, ReadOnlyOutputIsNotReplaced)
+{
+  st_Setup so;
+  v_Setup(&so, false);
+  std::filesystem::permissions(so.o_Output, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+  const st_Walk so_Walked = so_Walk(so.o_Input, so.o_Output, 1, v_UpperCaseTarget);
+  EXPECT_EQ(so_Walked.n_Error, 5u);
+  EXPECT_EQ(o_ReadFile(so.o_Output), so.o_Old);
+  EXPECT_EQ(ao_Others(so.o_Folder, so), std::vector<std::string>{});
+}
+
 TEST(FileContextSafeWrite, KilledRunLeavesTheOldOrTheNewDocument)
 {
   std::mt19937 o_Random(20261213);
