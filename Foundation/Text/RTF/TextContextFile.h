@@ -48,11 +48,14 @@
 // the temporary files and leaves the error pending with the step's
 // location; a process killed at any point leaves the output either as it
 // was or the complete new document (and at most the temporary files beside
-// it). The output may be the input. A walk stopped before the end (a user's
+// it). The output may be the input; a read-only output is refused with
+// error 5, as a write open would refuse it. A walk stopped before the end (a user's
 // cancel) is finished at vv_Close: with an output, the rest of the
 // document is read and written unchanged, so the output is never cut short.
 //
 // Errors: the sticky error; the location is added on every way back.
+// Costs: the walk is linear in the document (each paragraph's steps are
+// linear in its items); writing copies the body once more at the close.
 // Ownership: the context does not own the input and output file objects
 // (the caller's, alive from vv_Open to vv_Close); it owns its input stream,
 // body file, error formatting and nested context. The texts it walks are
@@ -195,6 +198,7 @@ class QLX_TEXT_API CT_RTFFileContext : public CT_FileContext
 {
 public:
   CT_RTFFileContext();
+  // An open context is released without writing (its body file removed).
   ~CT_RTFFileContext() override;
 
   // Opens the body file (with an output) and reads the document's header
