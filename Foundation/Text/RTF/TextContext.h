@@ -256,6 +256,10 @@ protected:
     m_pco_LastSentence = pco_Last;
   }
 
+  // The virgin segment b_NextUnit meets: cuts a unit from it; true when a
+  // unit was made, false to go on (an error left pending).
+  bool b_CutUnit(CT_RTF_CoarseSegment* pco_Virgin);
+
   et_Bookmark eo_IsBookmark(const CT_RTF_Item* pcco_Item) const;
   // Deletes the bookmarks among the items first..last - 1.
   void v_ZapBookmarks(CT_RTF_Text* pco_Text, unsigned* pn_First, unsigned* pn_Last);
@@ -280,9 +284,6 @@ private:
   // The number of sentences the segment has or would have once built,
   // without building them in the current text; false with an error pending.
   bool b_CountSentences(CT_RTF_CoarseSegment* pco_Segment, unsigned* pn_Count);
-  // The virgin segment b_NextUnit meets: cuts a unit from it; true when a
-  // unit was made, false to go on (an error left pending).
-  bool b_CutUnit(CT_RTF_CoarseSegment* pco_Virgin);
 
   CT_Input* m_pco_Input = nullptr;              // the derived context's; not owned
   CT_RTF_Text* m_pco_Text = nullptr;            // not owned
