@@ -99,6 +99,15 @@ unsigned sn_EditDistance(std::string_view a, std::string_view b)
   return an[b.size()];
 }
 
+// How many characters the found source differs from the document's
+// (stored texts, cut as sn_EditDistance cuts them).
+unsigned sn_CharacterDistance(const CT_TURecord* pcco_Document, const CT_TURecord* pcco_Found)
+{
+  const char* pcc_A = pcco_Document->pc_GetSourceSegment();
+  const char* pcc_B = pcco_Found->pc_GetSourceSegment();
+  return pcc_A != nullptr && pcc_B != nullptr ? sn_EditDistance(pcc_A, pcc_B) : 0;
+}
+
 st_Distance so_Distance(const CT_TURecord* pcco_Document, const CT_TURecord* pcco_Found)
 {
   st_Distance so;
@@ -106,11 +115,29 @@ st_Distance so_Distance(const CT_TURecord* pcco_Document, const CT_TURecord* pcc
   const CT_TokenArray* pcco_B = pcco_Found->pcco_GetSourceTokens();
   for (unsigned n = 1; n <= std::min(pcco_A->n_GetCount(), pcco_B->n_GetCount()); ++n)
     so.n_Tokens += pcco_A->pcco_GetAt(n)->vb_IsEqual(pcco_B->pcco_GetAt(n)) ? 0 : 1;
-  const char* pcc_A = pcco_Document->pc_GetSourceSegment();
-  const char* pcc_B = pcco_Found->pc_GetSourceSegment();
-  if (so.n_Tokens != 0 && pcc_A != nullptr && pcc_B != nullptr)
-    so.n_Characters = sn_EditDistance(pcc_A, pcc_B);
+  if (so.n_Tokens != 0)
+    so.n_Characters = sn_CharacterDistance(pcco_Document, pcco_Found);
   return so;
+}
+
+// Sorts hits 1..n by score, highest first, and hits of one score by their
+// distance from the document (ad_Distance[i] for hit i), nearest first.
+template <typename t_Distance>
+void sv_SortNearestFirst(CT_MatrixHits* pco_Hits, unsigned n, const std::vector<t_Distance>& ad_Distance)
+{
+  std::vector<unsigned> an_Order(n);
+  std::iota(an_Order.begin(), an_Order.end(), 1u);
+  const st_MatrixHit* pcso_Hits = pco_Hits->paso_GetHits();
+  std::stable_sort(an_Order.begin(), an_Order.end(), [&](unsigned a, unsigned b) {
+    if (pcso_Hits[a - 1].n_Score != pcso_Hits[b - 1].n_Score)
+      return pcso_Hits[a - 1].n_Score > pcso_Hits[b - 1].n_Score;
+    return ad_Distance[a] < ad_Distance[b];
+  });
+  std::vector<st_MatrixHit> aso_Sorted;
+  aso_Sorted.reserve(n);
+  for (unsigned i : an_Order)
+    aso_Sorted.push_back(pcso_Hits[i - 1]);
+  std::copy(aso_Sorted.begin(), aso_Sorted.end(), pco_Hits->paso_GetHits());
 }
 
 // The sort, count and cut both lookups end with.
@@ -257,20 +284,7 @@ unsigned CT_TranslationMemory::n_FindExact(CT_TUMatch* pco_Match, CT_MatrixHits*
 
   // Best value first; among equal values the candidate nearest the
   // document; the best ones go into the caller's list.
-  std::vector<unsigned> an_Order(n_Candidates);
-  std::iota(an_Order.begin(), an_Order.end(), 1u);
-  const st_MatrixHit* pcso_All = po_All->paso_GetHits();
-  std::stable_sort(an_Order.begin(), an_Order.end(), [&](unsigned a, unsigned b) {
-    if (pcso_All[a - 1].n_Score != pcso_All[b - 1].n_Score)
-      return pcso_All[a - 1].n_Score > pcso_All[b - 1].n_Score;
-    return aso_Distances[a] < aso_Distances[b];
-  });
-  std::vector<st_MatrixHit> aso_Sorted;
-  aso_Sorted.reserve(n_Candidates);
-  for (unsigned n : an_Order)
-    aso_Sorted.push_back(pcso_All[n - 1]);
-  std::copy(aso_Sorted.begin(), aso_Sorted.end(), po_All->paso_GetHits());
-  po_All->v_Sort();
+  sv_SortNearestFirst(po_All.get(), n_Candidates, aso_Distances);
   const unsigned n_Kept = std::min(po_All->n_ComputeHits(), pco_Hits->n_GetMaxHits());
   pco_Hits->v_Set();
   std::copy_n(po_All->paso_GetHits(), n_Kept, pco_Hits->paso_GetHits());
@@ -319,6 +333,10 @@ unsigned CT_TranslationMemory::n_FindFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits*
   }
 
   CT_TokenDiff* pco_Diff = pco_Match->pco_GetDiff();
+  // Candidates of one value are ordered by their characters' distance from
+  // the document: the value counts tokens, and of two sources that differ
+  // by as many tokens the one nearer in its text is the better proposal.
+  std::vector<unsigned> an_Distances(g + 1);
   for (unsigned i = 1; i <= g; ++i)
   {
     bool b_Loaded = true;
@@ -356,6 +374,8 @@ unsigned CT_TranslationMemory::n_FindFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits*
         break;
       if (v < n_Minimum)
         v = 0;
+      else
+        an_Distances[i] = sn_CharacterDistance(pco_Document, pco_Found);
     }
     pco_Hits->v_SetScoreAt(v, i);
   }
@@ -367,5 +387,6 @@ unsigned CT_TranslationMemory::n_FindFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits*
     pco_Hits->v_Set();
     return 0;
   }
+  sv_SortNearestFirst(pco_Hits, g, an_Distances);
   return sn_Finish(pco_Hits, n_Maximum);
 }

@@ -126,6 +126,21 @@ TEST_F(TMLookup, FuzzyScoresSortsAndDropsCandidatesWithoutTarget)
   EXPECT_EQ(sn_Error(), 0u);
 }
 
+// Two sources one word longer than the query score alike; the one whose
+// text is nearer the query's comes first, whatever order the index gave.
+TEST_F(TMLookup, FuzzyTiesGoToTheNearerText)
+{
+  const unsigned n_Correct = n_Add("Count this answer as correct", "Diese Antwort als richtig werten");
+  const unsigned n_Wrong = n_Add("Count this answer as wrong", "Diese Antwort als falsch werten");
+  auto po = po_Match("Count this answer as");
+  CT_MatrixHits o_Hits(10);
+  ASSERT_EQ(m_po_TM->n_FindFuzzy(po.get(), &o_Hits, 50, 5, 255), 2u);
+  EXPECT_EQ(o_Hits.n_GetScoreAt(1), o_Hits.n_GetScoreAt(2));
+  EXPECT_EQ(o_Hits.n_GetReferenceAt(1), n_Wrong);
+  EXPECT_EQ(o_Hits.n_GetReferenceAt(2), n_Correct);
+  EXPECT_EQ(sn_Error(), 0u);
+}
+
 // Many TUs share one identity key: every one is scored, so the one that
 // matches exactly comes first even when the key holds more TUs than the
 // list has room for.

@@ -65,17 +65,38 @@ unsigned sn_Option(const st_Arguments& so, const char* qccz_Name, unsigned n_Def
 
 // One lookup as the match controller makes it: exact, then (nothing found
 // and a minimum below 100) fuzzy. The hits stay in the list.
+// With b_IndexOnly (a probe of the fuzzy index): the index's own candidates
+// for the query, as many and above the threshold the fuzzy lookup asks for,
+// in the index's order with its scores; no exact lookup, no comparison.
 struct st_Lookup
 {
   unsigned n_Minimum = 70;
   unsigned n_Maximum = 5;
   unsigned n_Length = 255;
+  bool b_IndexOnly = false;
 
   unsigned n_Find(CT_TranslationMemory* pco_TM, CT_TUMatch* pco_Match, CT_MatrixHits* pco_Hits) const
   {
+    if (b_IndexOnly)
+      return n_FindCandidates(pco_TM, pco_Match, pco_Hits);
     unsigned n = pco_TM->n_FindExact(pco_Match, pco_Hits, n_Minimum, n_Maximum);
     if (n == 0 && n_Minimum < 100 && !CT_ErrorManager::spco_ErrorManager->b_IsPending())
       n = pco_TM->n_FindFuzzy(pco_Match, pco_Hits, n_Minimum, n_Maximum, n_Length);
+    return n;
+  }
+
+  unsigned n_FindCandidates(CT_TranslationMemory* pco_TM, CT_TUMatch* pco_Match, CT_MatrixHits* pco_Hits) const
+  {
+    const CT_TokenArray* pcco_Tokens = pco_Match->pco_GetDocument()->pcco_GetSourceTokens();
+    if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
+      return 0;
+    pco_TM->vv_Lock(CT_DatabaseFile::et_LockRead, 1, 0);
+    if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
+      return 0;
+    const unsigned n = pco_TM->vn_Find(
+      pcco_Tokens, pco_Hits, CT_TranslationMemory::sn_FuzzyCandidates(n_Maximum, pco_Hits->n_GetMaxHits()),
+      CT_TranslationMemory::sn_FuzzyThreshold(n_Minimum), n_Length, CT_KVTMatrix::et_ScoreDice);
+    pco_TM->vv_Unlock(1, 0);
     return n;
   }
 };
@@ -126,7 +147,14 @@ int sn_Batch(CT_TranslationMemory* pco_TM, const st_Lookup& so_Lookup, const st_
     const unsigned n = so_Lookup.n_Find(pco_TM, po_Match.get(), &o_Hits);
     std::string o_Source, o_Target;
     unsigned n_Score = 0;
-    if (n != 0)
+    if (n != 0 && so_Lookup.b_IndexOnly)
+    {
+      n_Score = o_Hits.n_GetScoreAt(1);
+      pco_TM->vv_GetRecordAt(po_Match->pco_GetFound(), &o_Hits, 1);
+      o_Source = so_Plain(po_Match->pco_GetFound()->pco_GetSourceText());
+      o_Target = so_Plain(po_Match->pco_GetFound()->pco_GetTargetText());
+    }
+    else if (n != 0)
     {
       n_Score = o_Hits.n_GetScoreAt(1);
       sv_Evaluate(pco_TM, po_Match.get(), &o_Hits, 1);
@@ -239,7 +267,7 @@ int sn_Import(const std::vector<std::string>& ao_Arguments)
 int sn_Lookup(const std::vector<std::string>& ao_Arguments)
 {
   st_Arguments so;
-  if (!sb_Parse(ao_Arguments, {"password", "user", "minimum", "maximum", "length", "batch", "out", "level"}, &so))
+  if (!sb_Parse(ao_Arguments, {"password", "user", "minimum", "maximum", "length", "batch", "out", "level", "index"}, &so))
     return -1;
   const bool b_Batch = !so.o_Last("batch").empty();
   if (so.ao_Positional.size() != (b_Batch ? 1u : 2u) || (b_Batch && so.o_Last("out").empty()))
@@ -248,6 +276,7 @@ int sn_Lookup(const std::vector<std::string>& ao_Arguments)
   so_Lookup.n_Minimum = std::min(sn_Option(so, "minimum", 70), 100u);
   so_Lookup.n_Maximum = std::max(sn_Option(so, "maximum", 5), 1u);
   so_Lookup.n_Length = sn_Option(so, "length", 255);
+  so_Lookup.b_IndexOnly = so.o_Last("index") == "only";
   // A batch holds the TM for itself (as the analysis does): no locks per
   // lookup. A single lookup shares it.
   const int i_Level = static_cast<int>(sn_Option(
@@ -274,7 +303,15 @@ int sn_Lookup(const std::vector<std::string>& ao_Arguments)
     return i;
   std::printf("%u hit%s in %.2f ms (minimum %u, maximum %u)\n", n, n == 1 ? "" : "s", r_Ms, so_Lookup.n_Minimum,
               so_Lookup.n_Maximum);
-  for (unsigned i = 1; i <= n; ++i)
+  for (unsigned i = 1; i <= n && so_Lookup.b_IndexOnly; ++i)
+  {
+    po->vv_GetRecordAt(po_Match->pco_GetFound(), &o_Hits, i);
+    if (const int i_Error = sn_ReportError("hit " + std::to_string(i)))
+      return i_Error;
+    std::printf("%u. index %u, row %u\n   source: %s\n", i, o_Hits.n_GetScoreAt(i), o_Hits.n_GetRowAt(i),
+                so_Plain(po_Match->pco_GetFound()->pco_GetSourceText()).c_str());
+  }
+  for (unsigned i = 1; i <= n && !so_Lookup.b_IndexOnly; ++i)
   {
     sv_Evaluate(po.get(), po_Match.get(), &o_Hits, i);
     if (const int i_Error = sn_ReportError("hit " + std::to_string(i)))

@@ -27,7 +27,9 @@
 //        one query a line; writes a row per query and prints one
 //        "QLX_LOOKUP ..." line of figures (TmLookupCommands.cpp). A batch
 //        opens the TM exclusively (level 4), a single lookup read-only
-//        (level 2); --level chooses another.
+//        (level 2); --level chooses another. With --index only, the fuzzy
+//        index's candidates alone (a probe of the index: no exact lookup,
+//        no comparison, the index's order and scores).
 //   export TM FILE --format tmdos|tmwin|tmwin1|logos|systran|tmx
 //        opens the TM read-only and writes it into the exchange file in
 //        that format (TM-DOS, TM-WIN 2.x or 1.x, the machine-translation
@@ -57,7 +59,7 @@ const st_Command saso_Commands[] = {
    "import TM FILE [--format tmx|tmwin|tmdos|tm2|logos|systran|tsv] [--mode 0-4] [--password TEXT] [--user NAME]",
    &sn_Import},
   {"lookup", "lookup TM SENTENCE | --batch QUERIES.txt --out OUT.tsv [--minimum 70] [--maximum 5] [--length 255] "
-             "[--level N] [--password TEXT] [--user NAME]",
+             "[--level N] [--index only] [--password TEXT] [--user NAME]",
    &sn_Lookup},
   {"export", "export TM FILE --format tmdos|tmwin|tmwin1|logos|systran|tmx [--password TEXT] [--user NAME]", &sn_Export},
 };

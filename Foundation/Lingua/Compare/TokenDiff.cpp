@@ -180,13 +180,22 @@ void CT_TokenDiff::v_Anchor(unsigned n1, unsigned n2)
   // smaller position on a tie. Looking outward from its own position finds
   // it after as many steps as it is far away, so similar segments anchor in
   // about linear time.
+  // An equal token already anchored to an earlier token that stands farther
+  // from it is taken over, and the earlier token is free again: otherwise a
+  // word repeated in the second segment ("table ... table") keeps the far
+  // anchor of a first word that has no equal partner nearby (a case
+  // change), the nearer equal word finds its partner taken, and one edited
+  // word costs a broken anchor, a missing and an added token.
+  auto n_Distance = [](unsigned a, unsigned b) { return a > b ? a - b : b - a; };
   for (unsigned i = 1; i <= n1; ++i)
   {
     const CT_Token* pcco_Token = pcco_Token1(i);
     // A short token away from its own position needs the next token to agree too.
     const bool b_Context = i < n1 && pcco_Token && pcco_Token->vpcco_GetString()->vn_GetLength() < 4;
     auto b_Takes = [&](unsigned j) {
-      if (m_an_Status2[j] != sn_Free || !b_Equal(i, j))
+      if (m_an_Status2[j] != sn_Free && n_Distance(m_an_Status2[j], j) <= n_Distance(i, j))
+        return false;
+      if (!b_Equal(i, j))
         return false;
       return i == j || !b_Context || (j < n2 && b_Equal(i + 1, j + 1));
     };
@@ -200,6 +209,11 @@ void CT_TokenDiff::v_Anchor(unsigned n1, unsigned n2)
         j = i + d;
       if (j != 0)
       {
+        if (m_an_Status2[j] != sn_Free)
+        {
+          m_an_Status1[m_an_Status2[j]] = sn_Free;
+          m_an_Partner[m_an_Status2[j]] = 0;
+        }
         m_an_Status1[i] = j;
         m_an_Partner[i] = j;
         m_an_Status2[j] = i;

@@ -76,6 +76,10 @@ TEST(TokenDiff, HandCheckedSegments)
     // A short word elsewhere anchors only when the next word agrees; here it
     // does not, so it is missing and added, then found as a move.
     {u"of apples and pears", u"apples and pears of", 92, {M, A, A, A}, {A, A, A, M}},
+    // A word repeated later in the second segment: the first word (case
+    // changed) has no equal partner near it, so the later equal word takes
+    // the repeated one and only the case change costs (word compare 91: 2).
+    {u"table style of selected table", u"Table style of selected table", 94, {C, A, A, A, A}, {C, A, A, A, A}},
     {u"", u"", 100, {}, {}},
     {u"", u"one two three", 0, {}, {U, U, U}},
   };
