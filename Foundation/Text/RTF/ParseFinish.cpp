@@ -85,6 +85,33 @@ CT_RTF_StringItem* pco_SplitLastCharacter(CT_RTF_StringItem* pco)
     --n_At;
   return n_At == 0 ? nullptr : pco->pco_CreateSplitOf(static_cast<unsigned>(n_At));
 }
+
+// Drops from the running formatting each word that a formatting item from
+// n_From on does not hold at all. Hoisted, such a word would become the
+// item's value too: after "a{\b \par" the running formatting is bold, and
+// "a", which holds no \b, would read as bold. Items are compared as the
+// hoisting compares them: pictures and empty groups are left out.
+void v_KeepWordsHeldByAll(CT_RTF_Text* pco_Text, unsigned n_From, CT_RTF_Formatting* pco_Formatting)
+{
+  const CT_RTF_Controls* pcco_Words = pco_Formatting->pcco_GetControls();
+  for (unsigned n = n_From; n <= pco_Text->n_GetItems() && pcco_Words->n_GetItems() != 0; ++n)
+  {
+    const auto* pcco_Item = pco_AsKind<CT_RTF_FormattingItem>(pco_Text->pco_AtGetItem(n));
+    if (!pcco_Item)
+      continue;
+    if (const auto* pcco_Group = pco_AsKind<CT_RTF_Group>(pco_Text->pco_AtGetItem(n));
+        pcco_Group && (pcco_Group->h_GetControl() == so_Words().h_Pict || pcco_Group->pcco_GetContent()->n_GetItems() == 0))
+      continue;
+    const CT_RTF_Controls* pcco_Own = pcco_Item->pco_GetFormatting()->pcco_GetControls();
+    for (unsigned k = pcco_Words->n_GetItems(); k > 0; --k)
+    {
+      unsigned h = 0;
+      pcco_Words->v_AtGetItem(k, &h, nullptr);
+      if (!pcco_Own->n_GetItem(h, nullptr))
+        pco_Formatting->v_AtGiveItem(k, nullptr, nullptr);
+    }
+  }
+}
 }  // namespace
 
 void CT_RTF_ParseParagraph::v_FinishText(CT_RTF_Text* pco_Text, unsigned n_From, int i_Style,
@@ -176,7 +203,10 @@ void CT_RTF_ParseParagraph::v_FinishText(CT_RTF_Text* pco_Text, unsigned n_From,
       pco_Formatting->n_TakeItem(so.h_F, m_pco_NewHeader->i_GetDEFF(), nullptr);
   }
   else
+  {
     pco_Formatting->v_Set(&m_o_Formatting, 0);
+    v_KeepWordsHeldByAll(pco_Text, n_From, pco_Formatting);
+  }
   if (n_From <= pco_Text->n_GetItems())
     pco_Text->v_BuildExternalFormatting(static_cast<int>(n_From), static_cast<int>(pco_Text->n_GetItems()),
                                         pco_Formatting);

@@ -324,7 +324,8 @@ bool CT_RTF_ParseText::vb_BuildSpecial(const st_Token* pcso)
     pco->v_SetValue(pcso->i_Value);
   }
   else if (pcso->eo_Kind == CT_RTF_Scanner::es_CharacterCode && pcso->i_Value == '\t')
-    pco->v_SetID(CT_RTF_SpecialItem::es_Tab);  // \'09 is a tab like \tab
+    // \'09 is the same tab item as \tab, which is how it is written back.
+    pco->v_SetControl(CT_RTF_SpecialItem::sh_GetControl(CT_RTF_SpecialItem::es_Tab));
   else
     pco->v_SetCharacterCode(pcso->i_Value);
   m_pco_Text->v_InTakeItem(0, pco);

@@ -147,4 +147,19 @@ TEST_F(RTFParseFinishTest, PatternGroups)
   EXPECT_EQ(o_Read("\\pard a {\\cs22 tag} b\\par", &o_Text, po.get(), &o_Patterns, po_New.get()),
             "{S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"a \" {TAG 3: \"tag\"/\\cs22/}/\\cs22/ \" b\" <ParagraphBreak>");
 }
+
+TEST_F(RTFParseFinishTest, HoistedFormatting)
+{
+  // Without a paragraph style the formatting in force at the paragraph's
+  // end is hoisted only as far as every item holds its words: text before
+  // a bold paragraph mark stays without bold.
+  const st_Case aso[] = {
+    {"x{\\b y\\par}", "{S \\s:} \"x\" \"y\"/\\b1/ <ParagraphBreak>/\\b1/"},
+    {"\\plain x{\\b\\i y\\par}", "{S \\s:}/\\fs24/ \"x\" \"y\"/\\b1\\i1/ <ParagraphBreak>/\\b1\\i1/"},
+    // What all items hold is still hoisted.
+    {"{\\b x}{\\b y\\par}", "{S \\s:}/\\b1/ \"xy\" <ParagraphBreak>"},
+  };
+  for (const st_Case& so : aso)
+    EXPECT_EQ(o_Read(so.qccz_Rtf), so.qccz_Items) << so.qccz_Rtf;
+}
 }  // namespace
