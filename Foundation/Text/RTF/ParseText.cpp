@@ -121,9 +121,10 @@ bool CT_RTF_ParseText::b_Dispatch(const st_Token* pcso)
   case CT_RTF_Scanner::es_GroupClosing:
     return b_ParseGroupClosing(pcso);
   case CT_RTF_Scanner::es_CharacterCode:
-    if (!m_pco_Root)
+    // A NUL adds nothing, at the start of a run as inside one.
+    if (!m_pco_Root || pcso->i_Value == 0)
       return true;
-    // Codes below 32 are control characters: a special item each.
+    // Other codes below 32 are control characters: a special item each.
     return pcso->i_Value >= 32 ? b_ParseText(pcso) : vb_BuildSpecial(pcso);
   case CT_RTF_Scanner::es_Symbol:
     if (!m_pco_Root)

@@ -64,6 +64,11 @@ TEST_F(RTFParseParagraphTest, FormattingScopesAndToggles)
   };
   for (const st_Case& so : aso)
     EXPECT_EQ(o_Read(so.qccz_Rtf, po.get()), so.qccz_Items) << so.qccz_Rtf;
+
+  // A default font the font table lacks: \plain names it by its own number,
+  // not as font 0, whose code page the text was not read in.
+  const auto po_NoDefault = po_Header("{\\rtf1\\ansi\\ansicpg1251\\deff5{\\fonttbl{\\f0\\froman\\fcharset0 Times;}}}");
+  EXPECT_EQ(o_Read("x\\plain \\'e9", po_NoDefault.get()), "{S \\s:} \"x\" \"\u0439\"/\\f5\\fs24/");
 }
 
 TEST_F(RTFParseParagraphTest, ParagraphEndsAndDestinations)

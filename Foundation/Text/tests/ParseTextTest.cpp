@@ -153,6 +153,7 @@ TEST_F(RTFParseTextTest, ItemsOfSmallInputs)
     // Text runs: data, escapes and character codes make one string.
     {R"(ab\\cd\{x\}\'41)", R"("ab\cd{x}A")"},
     {R"(a\'00b)", R"("ab")"},
+    {R"(\'00a)", R"("a")"},
     // Other control characters are special items inside a run as at its
     // start (a written special item must not join the string before it).
     {R"(a\'01b)", R"("a" <'01> "b")"},
