@@ -207,9 +207,15 @@ void CT_RTF_ParseParagraph::v_FinishText(CT_RTF_Text* pco_Text, unsigned n_From,
     pco_Formatting->v_Set(&m_o_Formatting, 0);
     v_KeepWordsHeldByAll(pco_Text, n_From, pco_Formatting);
   }
-  if (n_From <= pco_Text->n_GetItems())
-    pco_Text->v_BuildExternalFormatting(static_cast<int>(n_From), static_cast<int>(pco_Text->n_GetItems()),
-                                        pco_Formatting);
+  if (n_From > pco_Text->n_GetItems())
+    return;
+  pco_Text->v_BuildExternalFormatting(static_cast<int>(n_From), static_cast<int>(pco_Text->n_GetItems()),
+                                      pco_Formatting);
+  // Strings that now stand together in one formatting (the upr group, the
+  // paragraph word or the list text between them removed, or formatting
+  // that differed only in what the paragraph took) are one string, as they
+  // are written together and read back.
+  pco_Text->v_MergeStringItems(static_cast<int>(n_From), static_cast<int>(pco_Text->n_GetItems()));
 }
 
 CT_RTF_Group* CT_RTF_ParseParagraph::pco_GiveUDContent(CT_RTF_Group* pco_UPR)

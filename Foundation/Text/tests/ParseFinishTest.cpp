@@ -59,6 +59,8 @@ TEST_F(RTFParseFinishTest, AlternativesWordsPicturesLists)
      "{BKMKSTART \\bkmkstart: \"x\"} \"y\" <ParagraphBreak>"},
     {"\\pard{\\upr{\\b ansi}{\\*\\ud{\\b \\u1055?}}}after\\par", "\"ansi\"/\\b1/ \"after\" <ParagraphBreak>"},
     {"\\pard{\\upr{\\b ansi}}after\\par", "\"ansi\"/\\b1/ \"after\" <ParagraphBreak>"},
+    // A kept part in the formatting of the text around it joins that text.
+    {"\\pard x{\\upr ansi}y\\par", "\"xansiy\" <ParagraphBreak>"},
     // Shape picture and its fall-back: one PICT group.
     {"\\pard{\\*\\shppict{\\pict\\pngblip 0a}}{\\nonshppict{\\pict\\wmetafile8 0b}}x\\par",
      "{PICT 4: {SHPPICT \\shppict: {PICT \\pict: [?:\\pngblip0] \"0a\"}} {NONSHPPICT \\nonshppict: {PICT \\pict: "
@@ -66,10 +68,11 @@ TEST_F(RTFParseFinishTest, AlternativesWordsPicturesLists)
   };
   v_Check(aso, std::size(aso), po.get(), nullptr);
 
-  // The \qc in the paragraph item; in an index entry (which has no
-  // paragraph item) it stays where it stands.
+  // The \qc in the paragraph item, and the text around it one string, as
+  // written and read again; in an index entry (which has no paragraph item)
+  // it stays where it stands.
   EXPECT_EQ(o_Read("\\pard some words\\qc more\\par", po.get()),
-            "{S \\s0: [p:\\pard0] [p:\\qc0]}/\\fs20\\f1/ \"some words\" \"more\" <ParagraphBreak>");
+            "{S \\s0: [p:\\pard0] [p:\\qc0]}/\\fs20\\f1/ \"some wordsmore\" <ParagraphBreak>");
   // Words on both sides of it become one item, as they read back once
   // written together.
   EXPECT_EQ(o_Read("\\pard x\\foo1\\qc\\bar2 y\\par", po.get()),
@@ -80,11 +83,12 @@ TEST_F(RTFParseFinishTest, AlternativesWordsPicturesLists)
   EXPECT_EQ(o_Read("\\pard x{\\xe {\\v hidden}\\qc entry}\\par", po.get()),
             "{S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"x\" {XE \\xe: \"hidden\"/\\v1/ \"entry\" [p:\\qc0]} <ParagraphBreak>");
   // A list paragraph: the list text after the paragraph words goes into the
-  // paragraph item; one after the first text is removed.
+  // paragraph item; one after the first text is removed, and the text
+  // around it joined.
   CT_RTF_Text o_Text;
   EXPECT_EQ(o_Read("\\pard\\ls1 {\\listtext 1.\\tab}Text {\\listtext 2.}more\\par", &o_Text, po.get()),
             "{S \\s0: [p:\\pard0 \\ls1] {\\listtext: {S \\s0: [?:\\s0]}/\\fs20\\f1/ \"1.\" <Tab>}}/\\fs20\\f1/ "
-            "\"Text \" \"more\" <ParagraphBreak>");
+            "\"Text more\" <ParagraphBreak>");
   EXPECT_EQ(static_cast<const CT_RTF_Paragraph*>(o_Text.pco_AtGetItem(1))->n_GetListLevel(), 1u);
 }
 
