@@ -77,6 +77,10 @@ TEST_F(RTFParseFinishTest, AlternativesWordsPicturesLists)
   // written together.
   EXPECT_EQ(o_Read("\\pard x\\foo1\\qc\\bar2 y\\par", po.get()),
             "{S \\s0: [p:\\pard0] [p:\\qc0]}/\\fs20\\f1/ \"x\" [?:\\foo1 \\bar2] \"y\" <ParagraphBreak>");
+  // So do words on both sides of a list text removed from a field
+  // instruction.
+  EXPECT_EQ(o_Read("\\pard x{\\field{\\*\\fldinst a\\foo1{\\listtext 1.}\\bar2 b}}\\par", po.get()),
+            "{S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"x\" {A \\field: {\\fldinst: \"a\" [?:\\foo1 \\bar2] \"b\"}} <ParagraphBreak>");
   // A destination word inside a run is no formatting of the text after it.
   EXPECT_EQ(o_Read("\\pard x{\\b y\\field z}\\par", po.get()),
             "{S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"x\" \"y\"/\\b1/ [c:\\field0] \"z\"/\\b1/ <ParagraphBreak>");
@@ -108,6 +112,10 @@ TEST_F(RTFParseFinishTest, NoteAndAnnotationReferences)
     // At most 10 characters; the rest stays.
     {"\\pard x{\\cs15 a}{\\footnote \\pard a body}{\\cs15 123456789012}\\par",
      "\"x\" {FN \\footnote ref(\"a123456789\"/\\cs15/): {S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"a body\"} \"012\"/\\cs15/ "
+     "<ParagraphBreak>"},
+    // A note kept from a upr group has its mark already.
+    {"\\pard x{\\xe s2{\\upr *{\\footnote \\pard * body}}}\\par",
+     "\"x\" {XE \\xe: \"s2\" {FN \\footnote ref(\"*\"): {S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"*\" \" \" \"body\"}} "
      "<ParagraphBreak>"},
     // \chftn moves alone.
     {"\\pard x\\chftn{\\footnote \\pard\\chftn body}{\\cs15 12}\\par",
