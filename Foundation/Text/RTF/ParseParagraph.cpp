@@ -412,6 +412,20 @@ bool CT_RTF_ParseParagraph::b_BuildCharacterControl(const st_Token* pcso)
     if (!pcco_Style || !pcco_Style->pcco_GetControls()->n_GetItem(h, &i_StyleValue) || i_StyleValue == 0)
       eo_Action = CT_RTF_Formatting::es_Melt;
   }
+  // One character style is in force at a time, a later \cs replacing an
+  // earlier one: items holding several would be hoisted by the last one
+  // and written back as their union.
+  if (h == so.h_CS && i_Value > 0)
+  {
+    const CT_RTF_Controls* pcco_Pairs = m_o_Formatting.pcco_GetControls();
+    for (unsigned n = pcco_Pairs->n_GetItems(); n > 0; --n)
+    {
+      unsigned h_Pair = 0;
+      pcco_Pairs->v_AtGetItem(n, &h_Pair, nullptr);
+      if (h_Pair == so.h_CS)
+        m_o_Formatting.v_AtGiveItem(n, nullptr, nullptr);
+    }
+  }
   m_o_Formatting.n_TakeMeltItem(eo_Action, h, i_Value, nullptr);
   if (h == so.h_Plain)
   {

@@ -59,6 +59,9 @@ TEST_F(RTFParseParagraphTest, FormattingScopesAndToggles)
      "{S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"The sentence.\"/\\rtlch1\\ltrch1\\fcs0/ <ParagraphBreak>"},
     {"\\pard\\rtlch\\fcs0\\ltrch The sentence.\\par",
      "{S \\s0: [p:\\pard0]}/\\fs20\\f1\\rtlch1\\fcs0\\ltrch1/ \"The sentence.\" <ParagraphBreak>"},
+    // A character style replaces the one in force.
+    {"\\pard {\\cs15 a{\\cs7 b}}\\par",
+     "{S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"a\"/\\cs15/ \"b\"/\\cs7/ <ParagraphBreak>"},
     // All items bold: the paragraph holds b, the items nothing of it.
     {"\\pard\\b all {bold}\\par", "{S \\s0: [p:\\pard0]}/\\fs20\\f1\\b1/ \"all bold\" <ParagraphBreak>"},
   };
