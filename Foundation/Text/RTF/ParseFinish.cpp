@@ -104,8 +104,9 @@ void v_KeepWordsHeldByAll(CT_RTF_Text* pco_Text, unsigned n_From, CT_RTF_Formatt
     const auto* pcco_Item = pco_AsKind<CT_RTF_FormattingItem>(pco_Text->pco_AtGetItem(n));
     if (!pcco_Item)
       continue;
-    if (const auto* pcco_Group = pco_AsKind<CT_RTF_Group>(pco_Text->pco_AtGetItem(n));
-        pcco_Group && (pcco_Group->h_GetControl() == so_Words().h_Pict || pcco_Group->pcco_GetContent()->n_GetItems() == 0))
+    const auto* pcco_Group = pco_AsKind<CT_RTF_Group>(pco_Text->pco_AtGetItem(n));
+    if (pcco_Group &&
+        (pcco_Group->h_GetControl() == so_Words().h_Pict || pcco_Group->pcco_GetContent()->n_GetItems() == 0))
       continue;
     const CT_RTF_Controls* pcco_Own = pcco_Item->pco_GetFormatting()->pcco_GetControls();
     for (unsigned k = pcco_Words->n_GetItems(); k > 0; --k)
