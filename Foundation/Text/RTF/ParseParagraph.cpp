@@ -571,8 +571,13 @@ bool CT_RTF_ParseParagraph::sb_IsParagraphTerminator(unsigned h, const CT_RTF_Te
   const st_ParagraphWords& so = so_Words();
   if (h != so.h_Par && h != so.h_Cell && h != so.h_Sect)
     return false;
+  // A group without a word is an item only where the content around it is
+  // not paragraph text (a formatting scope there makes none): the word of
+  // the nearest group around it with one decides.
   const CT_RTF_Group* pcco_Owner = pcco_Text ? pcco_Text->pco_GetGroup() : nullptr;
-  if (!pcco_Owner || !pcco_Owner->h_GetControl())
+  while (pcco_Owner && !pcco_Owner->h_GetControl())
+    pcco_Owner = pcco_Owner->pco_GetText() ? pcco_Owner->pco_GetText()->pco_GetGroup() : nullptr;
+  if (!pcco_Owner)
     return true;
   const CT_RTF_Control* pcco = CT_RTF_Control::spcco_GetControl(pcco_Owner->h_GetControl());
   return pcco && pcco->eo_GetContent() == CT_RTF_Control::es_ContentParagraphs;

@@ -92,6 +92,9 @@ TEST_F(RTFParseParagraphTest, ParagraphEndsAndDestinations)
     {"\\pard x{\\cs15\\chftn}{\\footnote \\pard {\\cs15\\chftn} one\\par \\pard two} y\\par",
      "{S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"x\" {FN \\footnote ref(<NoteReference>/\\cs15/): {S \\s0: [p:\\pard0]}/\\fs20\\f1/ "
      "<NoteReference>/\\cs15/ \" \" \"one\" <ParagraphBreak> {S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"two\"} \" y\" <ParagraphBreak>"},
+    // Nor in a group without a word inside another destination.
+    {"\\pard a{\\file{b\\par}}c\\par",
+     "{S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"a\" {\\file: { 123: \"b\" <ParagraphBreak>}} \"c\" <ParagraphBreak>"},
     // A \pard after the paragraph break opens the next paragraph; one right
     // after text ends the paragraph before it.
     {"\\pard text \\par \\pard next\\par",
