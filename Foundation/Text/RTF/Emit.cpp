@@ -134,6 +134,11 @@ void CT_RTF_Emit::vv_EmitCharacters(const CT_RTF_StringItem* pcco_Item, size_t n
 void CT_RTF_Emit::vv_EmitSpecialItem(const CT_RTF_SpecialItem* pcco_Item)
 {
   vv_EmitFormattingItem(pcco_Item);
+  v_EmitSpecial(pcco_Item);
+}
+
+void CT_RTF_Emit::v_EmitSpecial(const CT_RTF_SpecialItem* pcco_Item)
+{
   const unsigned h_Control = pcco_Item->h_GetControl();
   const int i_Code = pcco_Item->i_GetCharacterCode();
   if (!pcco_Item->b_GetCharacter() && h_Control != 0)
@@ -221,7 +226,12 @@ void CT_RTF_Emit::vv_EmitNote(const CT_RTF_Note* pcco_Note)
     }
     else if (const auto* pcco_Special = pco_IsA<CT_RTF_SpecialItem>(pcco_Item))
     {
-      v_EmitControlWord(pcco_Special->h_GetControl(), 0);
+      // A mark without a word (a control character) is written as such;
+      // its word alone would write nothing and lose the mark.
+      if (pcco_Special->h_GetControl() != 0)
+        v_EmitControlWord(pcco_Special->h_GetControl(), 0);
+      else
+        v_EmitSpecial(pcco_Special);
     }
   }
   v_Append("{", 1);

@@ -155,6 +155,9 @@ protected:
   void v_EmitTag(const char* qccz_Tag, const CT_RTF_Formatting* pcco_Formatting);
   // A group's content as a text of its own.
   void v_EmitContent(const CT_RTF_Group* pcco_Group);
+  // A special item without its formatting switch: its word, or its
+  // character as a symbol or character code.
+  void v_EmitSpecial(const CT_RTF_SpecialItem* pcco_Item);
 
   CT_Output& ro_GetOutput() const { return *m_pco_Output; }
   const CT_RTF_Text* pcco_GetText() const { return m_pcco_Text; }

@@ -18,7 +18,7 @@ struct st_ParagraphWords
   unsigned h_BkmkStart = h("bkmkstart"), h_BkmkEnd = h("bkmkend"), h_AtrfStart = h("atrfstart"),
            h_AtrfEnd = h("atrfend");
   unsigned h_UPR = h("upr"), h_UD = h("ud"), h_Object = h("object");
-  unsigned h_ShpPict = h("shppict"), h_NonShpPict = h("nonshppict");
+  unsigned h_ShpPict = h("shppict"), h_NonShpPict = h("nonshppict"), h_Pict = h("pict");
   unsigned h_AtnID = h("atnid"), h_AtnAuthor = h("atnauthor"), h_AtnTime = h("atntime"), h_AtnIcn = h("atnicn"),
            h_Chatn = h("chatn");
 

@@ -61,18 +61,23 @@ void v_HoistContent(CT_RTF_Group* pco_Group, CT_RTF_Formatting* pco_Into)
     pco->v_BuildExternalFormatting(1, static_cast<int>(pco->n_GetItems()), pco_Into);
 }
 
-// Joins the words of item n into the words item before it (not before
-// n_From) when both are words items of one scope, as reading them would.
-void v_JoinControls(CT_RTF_Text* pco_Text, unsigned n_From, unsigned n)
+// Joins each words item from n_From on into a words item of the same scope
+// right before it, as reading them would: finishing removes or moves what
+// stood between them.
+void v_JoinControls(CT_RTF_Text* pco_Text, unsigned n_From)
 {
-  if (n <= n_From || n > pco_Text->n_GetItems())
-    return;
-  auto* pco_Before = pco_As<CT_RTF_ControlItem>(pco_Text->pco_AtGetItem(n - 1));
-  auto* pco_After = pco_As<CT_RTF_ControlItem>(pco_Text->pco_AtGetItem(n));
-  if (!pco_Before || !pco_After || pco_Before->eo_GetScope() != pco_After->eo_GetScope())
-    return;
-  pco_Before->pco_GetControls()->v_AtTake(0, pco_After->pco_GetControls());
-  pco_Text->v_DeleteItemsMarks(static_cast<int>(n), static_cast<int>(n));
+  for (unsigned n = n_From + 1; n <= pco_Text->n_GetItems();)
+  {
+    auto* pco_Before = pco_As<CT_RTF_ControlItem>(pco_Text->pco_AtGetItem(n - 1));
+    auto* pco_After = pco_As<CT_RTF_ControlItem>(pco_Text->pco_AtGetItem(n));
+    if (!pco_Before || !pco_After || pco_Before->eo_GetScope() != pco_After->eo_GetScope())
+    {
+      ++n;
+      continue;
+    }
+    pco_Before->pco_GetControls()->v_AtTake(0, pco_After->pco_GetControls());
+    pco_Text->v_DeleteItemsMarks(static_cast<int>(n), static_cast<int>(n));
+  }
 }
 
 // Splits the last character (a surrogate pair counts as one) off a string
@@ -84,6 +89,34 @@ CT_RTF_StringItem* pco_SplitLastCharacter(CT_RTF_StringItem* pco)
   if (n_At > 0 && o[n_At] >= 0xDC00 && o[n_At] < 0xE000 && o[n_At - 1] >= 0xD800 && o[n_At - 1] < 0xDC00)
     --n_At;
   return n_At == 0 ? nullptr : pco->pco_CreateSplitOf(static_cast<unsigned>(n_At));
+}
+
+// Drops from the running formatting each word that a formatting item from
+// n_From on does not hold at all. Hoisted, such a word would become the
+// item's value too: after "a{\b \par" the running formatting is bold, and
+// "a", which holds no \b, would read as bold. Items are compared as the
+// hoisting compares them: pictures and empty groups are left out.
+void v_KeepWordsHeldByAll(CT_RTF_Text* pco_Text, unsigned n_From, CT_RTF_Formatting* pco_Formatting)
+{
+  const CT_RTF_Controls* pcco_Words = pco_Formatting->pcco_GetControls();
+  for (unsigned n = n_From; n <= pco_Text->n_GetItems() && pcco_Words->n_GetItems() != 0; ++n)
+  {
+    const auto* pcco_Item = pco_AsKind<CT_RTF_FormattingItem>(pco_Text->pco_AtGetItem(n));
+    if (!pcco_Item)
+      continue;
+    const auto* pcco_Group = pco_AsKind<CT_RTF_Group>(pco_Text->pco_AtGetItem(n));
+    if (pcco_Group &&
+        (pcco_Group->h_GetControl() == so_Words().h_Pict || pcco_Group->pcco_GetContent()->n_GetItems() == 0))
+      continue;
+    const CT_RTF_Controls* pcco_Own = pcco_Item->pco_GetFormatting()->pcco_GetControls();
+    for (unsigned k = pcco_Words->n_GetItems(); k > 0; --k)
+    {
+      unsigned h = 0;
+      pcco_Words->v_AtGetItem(k, &h, nullptr);
+      if (!pcco_Own->n_GetItem(h, nullptr))
+        pco_Formatting->v_AtGiveItem(k, nullptr, nullptr);
+    }
+  }
 }
 }  // namespace
 
@@ -106,9 +139,6 @@ void CT_RTF_ParseParagraph::v_FinishText(CT_RTF_Text* pco_Text, unsigned n_From,
         CT_RTF_Text* pco_Content = pco_Paragraph->pcco_GetContent();
         pco_Content->v_InTakeItem(0, pco_Text->pco_InGiveItem(static_cast<int>(n)));
         pco_Paragraph->vv_SetContent(pco_Content);
-        // The words around it now stand together, as one item of words of
-        // one scope, the way they read back once written.
-        v_JoinControls(pco_Text, n_From, n);
         continue;
       }
       ++n;
@@ -176,10 +206,20 @@ void CT_RTF_ParseParagraph::v_FinishText(CT_RTF_Text* pco_Text, unsigned n_From,
       pco_Formatting->n_TakeItem(so.h_F, m_pco_NewHeader->i_GetDEFF(), nullptr);
   }
   else
+  {
     pco_Formatting->v_Set(&m_o_Formatting, 0);
-  if (n_From <= pco_Text->n_GetItems())
-    pco_Text->v_BuildExternalFormatting(static_cast<int>(n_From), static_cast<int>(pco_Text->n_GetItems()),
-                                        pco_Formatting);
+    v_KeepWordsHeldByAll(pco_Text, n_From, pco_Formatting);
+  }
+  if (n_From > pco_Text->n_GetItems())
+    return;
+  v_JoinControls(pco_Text, n_From);
+  pco_Text->v_BuildExternalFormatting(static_cast<int>(n_From), static_cast<int>(pco_Text->n_GetItems()),
+                                      pco_Formatting);
+  // Strings that now stand together in one formatting (the upr group, the
+  // paragraph word or the list text between them removed, or formatting
+  // that differed only in what the paragraph took) are one string, as they
+  // are written together and read back.
+  pco_Text->v_MergeStringItems(static_cast<int>(n_From), static_cast<int>(pco_Text->n_GetItems()));
 }
 
 CT_RTF_Group* CT_RTF_ParseParagraph::pco_GiveUDContent(CT_RTF_Group* pco_UPR)
@@ -246,7 +286,9 @@ void CT_RTF_ParseParagraph::v_BuildNoteReference(CT_RTF_Group* pco_Group)
   auto* pco_Note = static_cast<CT_RTF_Note*>(pco_Group);
   CT_RTF_Text* pco_Text = pco_Note->pco_GetText();
   const unsigned n = pco_Note->n_GetTextItem();
-  if (n <= 1)
+  // A note that has its mark was finished where it was read (the kept part
+  // of a upr group): finished again, it would take the text before it too.
+  if (n <= 1 || pco_Note->pcco_GetTextReference()->n_GetItems() != 0)
     return;
   CT_RTF_Text o_Reference;
   CT_RTF_Item* pco_Before = pco_Text->pco_AtGetItem(n - 1);

@@ -412,14 +412,32 @@ bool CT_RTF_ParseParagraph::b_BuildCharacterControl(const st_Token* pcso)
     if (!pcco_Style || !pcco_Style->pcco_GetControls()->n_GetItem(h, &i_StyleValue) || i_StyleValue == 0)
       eo_Action = CT_RTF_Formatting::es_Melt;
   }
+  // One character style is in force at a time, a later \cs replacing an
+  // earlier one: items holding several would be hoisted by the last one
+  // and written back as their union.
+  if (h == so.h_CS && i_Value > 0)
+  {
+    const CT_RTF_Controls* pcco_Pairs = m_o_Formatting.pcco_GetControls();
+    for (unsigned n = pcco_Pairs->n_GetItems(); n > 0; --n)
+    {
+      unsigned h_Pair = 0;
+      pcco_Pairs->v_AtGetItem(n, &h_Pair, nullptr);
+      if (h_Pair == so.h_CS)
+        m_o_Formatting.v_AtGiveItem(n, nullptr, nullptr);
+    }
+  }
   m_o_Formatting.n_TakeMeltItem(eo_Action, h, i_Value, nullptr);
   if (h == so.h_Plain)
   {
     const CT_RTF_Controls* pcco_Pairs = m_o_Formatting.pcco_GetControls();
     if (!pcco_Pairs->n_GetItem(so.h_F, nullptr) && m_pco_NewHeader)
     {
-      v_SetFont(m_pco_NewHeader->i_GetDEFF());
-      m_o_Formatting.n_TakeItem(so.h_F, i_GetFont(), nullptr);
+      // The default font's own number, as \f would store it: the parser's
+      // font is 0 when the font table lacks the default font, and \f0 may
+      // name a font of another code page than the one the text is read in.
+      const int i_DEFF = m_pco_NewHeader->i_GetDEFF();
+      v_SetFont(i_DEFF);
+      m_o_Formatting.n_TakeItem(so.h_F, i_DEFF, nullptr);
     }
     if (!pcco_Pairs->n_GetItem(so.h_FS, nullptr))
       m_o_Formatting.n_TakeItem(so.h_FS, 24, nullptr);
@@ -553,8 +571,13 @@ bool CT_RTF_ParseParagraph::sb_IsParagraphTerminator(unsigned h, const CT_RTF_Te
   const st_ParagraphWords& so = so_Words();
   if (h != so.h_Par && h != so.h_Cell && h != so.h_Sect)
     return false;
+  // A group without a word is an item only where the content around it is
+  // not paragraph text (a formatting scope there makes none): the word of
+  // the nearest group around it with one decides.
   const CT_RTF_Group* pcco_Owner = pcco_Text ? pcco_Text->pco_GetGroup() : nullptr;
-  if (!pcco_Owner || !pcco_Owner->h_GetControl())
+  while (pcco_Owner && !pcco_Owner->h_GetControl())
+    pcco_Owner = pcco_Owner->pco_GetText() ? pcco_Owner->pco_GetText()->pco_GetGroup() : nullptr;
+  if (!pcco_Owner)
     return true;
   const CT_RTF_Control* pcco = CT_RTF_Control::spcco_GetControl(pcco_Owner->h_GetControl());
   return pcco && pcco->eo_GetContent() == CT_RTF_Control::es_ContentParagraphs;

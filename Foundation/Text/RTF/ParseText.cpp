@@ -121,9 +121,10 @@ bool CT_RTF_ParseText::b_Dispatch(const st_Token* pcso)
   case CT_RTF_Scanner::es_GroupClosing:
     return b_ParseGroupClosing(pcso);
   case CT_RTF_Scanner::es_CharacterCode:
-    if (!m_pco_Root)
+    // A NUL adds nothing, at the start of a run as inside one.
+    if (!m_pco_Root || pcso->i_Value == 0)
       return true;
-    // Codes below 32 are control characters: a special item each.
+    // Other codes below 32 are control characters: a special item each.
     return pcso->i_Value >= 32 ? b_ParseText(pcso) : vb_BuildSpecial(pcso);
   case CT_RTF_Scanner::es_Symbol:
     if (!m_pco_Root)
@@ -324,7 +325,8 @@ bool CT_RTF_ParseText::vb_BuildSpecial(const st_Token* pcso)
     pco->v_SetValue(pcso->i_Value);
   }
   else if (pcso->eo_Kind == CT_RTF_Scanner::es_CharacterCode && pcso->i_Value == '\t')
-    pco->v_SetID(CT_RTF_SpecialItem::es_Tab);  // \'09 is a tab like \tab
+    // \'09 is the same tab item as \tab, which is how it is written back.
+    pco->v_SetControl(CT_RTF_SpecialItem::sh_GetControl(CT_RTF_SpecialItem::es_Tab));
   else
     pco->v_SetCharacterCode(pcso->i_Value);
   m_pco_Text->v_InTakeItem(0, pco);

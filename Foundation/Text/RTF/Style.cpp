@@ -151,6 +151,12 @@ void CT_RTF_Style::v_BuildFormatting(const CT_RTF_Text* pcco_Text, CT_RTF_Format
       unsigned h_Control = 0;
       int i_Value = 0;
       pcco_Controls->v_AtGetItem(n_Pair, &h_Control, &i_Value);
+      // A destination word outside its group (\annotation in an entry) is
+      // no formatting: written with the style's words, it would be read
+      // back as a word of its own.
+      const CT_RTF_Control* pcco_Word = CT_RTF_Control::spcco_GetControl(h_Control);
+      if (pcco_Word && pcco_Word->eo_GetType() == CT_RTF_Control::es_TypeDestination)
+        continue;
       pco_Formatting->n_TakeMeltItem(eo_Action, h_Control, i_Value, nullptr);
     }
   }

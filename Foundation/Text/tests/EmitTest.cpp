@@ -42,6 +42,8 @@ TEST(RTFEmitTest, WritesTheBaseRulesAndReadsBackSimilar)
     {"{\\field{\\*\\fldinst PAGE}{\\fldrslt 3}}", "\\plain {\\field {\\*\\fldinst PAGE}{\\fldrslt 3}}"},
     // A footnote: its mark, the note group, the text after the mark.
     {"a\\chftn{\\footnote \\chftn note}b", "\\plain a\\chftn{\\footnote \\plain \\chftn note}b"},
+    // A mark without a word is written as its character.
+    {"a\\'01{\\footnote note}b", "\\plain a\\'01{\\footnote \\plain note}b"},
   };
   for (const auto& [qccz_Rtf, qccz_Written] : aao)
   {

@@ -59,6 +59,8 @@ TEST_F(RTFParseFinishTest, AlternativesWordsPicturesLists)
      "{BKMKSTART \\bkmkstart: \"x\"} \"y\" <ParagraphBreak>"},
     {"\\pard{\\upr{\\b ansi}{\\*\\ud{\\b \\u1055?}}}after\\par", "\"ansi\"/\\b1/ \"after\" <ParagraphBreak>"},
     {"\\pard{\\upr{\\b ansi}}after\\par", "\"ansi\"/\\b1/ \"after\" <ParagraphBreak>"},
+    // A kept part in the formatting of the text around it joins that text.
+    {"\\pard x{\\upr ansi}y\\par", "\"xansiy\" <ParagraphBreak>"},
     // Shape picture and its fall-back: one PICT group.
     {"\\pard{\\*\\shppict{\\pict\\pngblip 0a}}{\\nonshppict{\\pict\\wmetafile8 0b}}x\\par",
      "{PICT 4: {SHPPICT \\shppict: {PICT \\pict: [?:\\pngblip0] \"0a\"}} {NONSHPPICT \\nonshppict: {PICT \\pict: "
@@ -66,25 +68,31 @@ TEST_F(RTFParseFinishTest, AlternativesWordsPicturesLists)
   };
   v_Check(aso, std::size(aso), po.get(), nullptr);
 
-  // The \qc in the paragraph item; in an index entry (which has no
-  // paragraph item) it stays where it stands.
+  // The \qc in the paragraph item, and the text around it one string, as
+  // written and read again; in an index entry (which has no paragraph item)
+  // it stays where it stands.
   EXPECT_EQ(o_Read("\\pard some words\\qc more\\par", po.get()),
-            "{S \\s0: [p:\\pard0] [p:\\qc0]}/\\fs20\\f1/ \"some words\" \"more\" <ParagraphBreak>");
+            "{S \\s0: [p:\\pard0] [p:\\qc0]}/\\fs20\\f1/ \"some wordsmore\" <ParagraphBreak>");
   // Words on both sides of it become one item, as they read back once
   // written together.
   EXPECT_EQ(o_Read("\\pard x\\foo1\\qc\\bar2 y\\par", po.get()),
             "{S \\s0: [p:\\pard0] [p:\\qc0]}/\\fs20\\f1/ \"x\" [?:\\foo1 \\bar2] \"y\" <ParagraphBreak>");
+  // So do words on both sides of a list text removed from a field
+  // instruction.
+  EXPECT_EQ(o_Read("\\pard x{\\field{\\*\\fldinst a\\foo1{\\listtext 1.}\\bar2 b}}\\par", po.get()),
+            "{S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"x\" {A \\field: {\\fldinst: \"a\" [?:\\foo1 \\bar2] \"b\"}} <ParagraphBreak>");
   // A destination word inside a run is no formatting of the text after it.
   EXPECT_EQ(o_Read("\\pard x{\\b y\\field z}\\par", po.get()),
             "{S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"x\" \"y\"/\\b1/ [c:\\field0] \"z\"/\\b1/ <ParagraphBreak>");
   EXPECT_EQ(o_Read("\\pard x{\\xe {\\v hidden}\\qc entry}\\par", po.get()),
             "{S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"x\" {XE \\xe: \"hidden\"/\\v1/ \"entry\" [p:\\qc0]} <ParagraphBreak>");
   // A list paragraph: the list text after the paragraph words goes into the
-  // paragraph item; one after the first text is removed.
+  // paragraph item; one after the first text is removed, and the text
+  // around it joined.
   CT_RTF_Text o_Text;
   EXPECT_EQ(o_Read("\\pard\\ls1 {\\listtext 1.\\tab}Text {\\listtext 2.}more\\par", &o_Text, po.get()),
             "{S \\s0: [p:\\pard0 \\ls1] {\\listtext: {S \\s0: [?:\\s0]}/\\fs20\\f1/ \"1.\" <Tab>}}/\\fs20\\f1/ "
-            "\"Text \" \"more\" <ParagraphBreak>");
+            "\"Text more\" <ParagraphBreak>");
   EXPECT_EQ(static_cast<const CT_RTF_Paragraph*>(o_Text.pco_AtGetItem(1))->n_GetListLevel(), 1u);
 }
 
@@ -104,6 +112,10 @@ TEST_F(RTFParseFinishTest, NoteAndAnnotationReferences)
     // At most 10 characters; the rest stays.
     {"\\pard x{\\cs15 a}{\\footnote \\pard a body}{\\cs15 123456789012}\\par",
      "\"x\" {FN \\footnote ref(\"a123456789\"/\\cs15/): {S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"a body\"} \"012\"/\\cs15/ "
+     "<ParagraphBreak>"},
+    // A note kept from a upr group has its mark already.
+    {"\\pard x{\\xe s2{\\upr *{\\footnote \\pard * body}}}\\par",
+     "\"x\" {XE \\xe: \"s2\" {FN \\footnote ref(\"*\"): {S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"*\" \" \" \"body\"}} "
      "<ParagraphBreak>"},
     // \chftn moves alone.
     {"\\pard x\\chftn{\\footnote \\pard\\chftn body}{\\cs15 12}\\par",
@@ -146,5 +158,20 @@ TEST_F(RTFParseFinishTest, PatternGroups)
   CT_RTF_Text o_Text;
   EXPECT_EQ(o_Read("\\pard a {\\cs22 tag} b\\par", &o_Text, po.get(), &o_Patterns, po_New.get()),
             "{S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"a \" {TAG 3: \"tag\"/\\cs22/}/\\cs22/ \" b\" <ParagraphBreak>");
+}
+
+TEST_F(RTFParseFinishTest, HoistedFormatting)
+{
+  // Without a paragraph style the formatting in force at the paragraph's
+  // end is hoisted only as far as every item holds its words: text before
+  // a bold paragraph mark stays without bold.
+  const st_Case aso[] = {
+    {"x{\\b y\\par}", "{S \\s:} \"x\" \"y\"/\\b1/ <ParagraphBreak>/\\b1/"},
+    {"\\plain x{\\b\\i y\\par}", "{S \\s:}/\\fs24/ \"x\" \"y\"/\\b1\\i1/ <ParagraphBreak>/\\b1\\i1/"},
+    // What all items hold is still hoisted.
+    {"{\\b x}{\\b y\\par}", "{S \\s:}/\\b1/ \"xy\" <ParagraphBreak>"},
+  };
+  for (const st_Case& so : aso)
+    EXPECT_EQ(o_Read(so.qccz_Rtf), so.qccz_Items) << so.qccz_Rtf;
 }
 }  // namespace

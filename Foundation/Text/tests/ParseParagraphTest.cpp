@@ -59,11 +59,19 @@ TEST_F(RTFParseParagraphTest, FormattingScopesAndToggles)
      "{S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"The sentence.\"/\\rtlch1\\ltrch1\\fcs0/ <ParagraphBreak>"},
     {"\\pard\\rtlch\\fcs0\\ltrch The sentence.\\par",
      "{S \\s0: [p:\\pard0]}/\\fs20\\f1\\rtlch1\\fcs0\\ltrch1/ \"The sentence.\" <ParagraphBreak>"},
+    // A character style replaces the one in force.
+    {"\\pard {\\cs15 a{\\cs7 b}}\\par",
+     "{S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"a\"/\\cs15/ \"b\"/\\cs7/ <ParagraphBreak>"},
     // All items bold: the paragraph holds b, the items nothing of it.
     {"\\pard\\b all {bold}\\par", "{S \\s0: [p:\\pard0]}/\\fs20\\f1\\b1/ \"all bold\" <ParagraphBreak>"},
   };
   for (const st_Case& so : aso)
     EXPECT_EQ(o_Read(so.qccz_Rtf, po.get()), so.qccz_Items) << so.qccz_Rtf;
+
+  // A default font the font table lacks: \plain names it by its own number,
+  // not as font 0, whose code page the text was not read in.
+  const auto po_NoDefault = po_Header("{\\rtf1\\ansi\\ansicpg1251\\deff5{\\fonttbl{\\f0\\froman\\fcharset0 Times;}}}");
+  EXPECT_EQ(o_Read("x\\plain \\'e9", po_NoDefault.get()), "{S \\s:} \"x\" \"\u0439\"/\\f5\\fs24/");
 }
 
 TEST_F(RTFParseParagraphTest, ParagraphEndsAndDestinations)
@@ -84,6 +92,9 @@ TEST_F(RTFParseParagraphTest, ParagraphEndsAndDestinations)
     {"\\pard x{\\cs15\\chftn}{\\footnote \\pard {\\cs15\\chftn} one\\par \\pard two} y\\par",
      "{S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"x\" {FN \\footnote ref(<NoteReference>/\\cs15/): {S \\s0: [p:\\pard0]}/\\fs20\\f1/ "
      "<NoteReference>/\\cs15/ \" \" \"one\" <ParagraphBreak> {S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"two\"} \" y\" <ParagraphBreak>"},
+    // Nor in a group without a word inside another destination.
+    {"\\pard a{\\file{b\\par}}c\\par",
+     "{S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"a\" {\\file: { 123: \"b\" <ParagraphBreak>}} \"c\" <ParagraphBreak>"},
     // A \pard after the paragraph break opens the next paragraph; one right
     // after text ends the paragraph before it.
     {"\\pard text \\par \\pard next\\par",

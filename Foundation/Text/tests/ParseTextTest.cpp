@@ -153,6 +153,7 @@ TEST_F(RTFParseTextTest, ItemsOfSmallInputs)
     // Text runs: data, escapes and character codes make one string.
     {R"(ab\\cd\{x\}\'41)", R"("ab\cd{x}A")"},
     {R"(a\'00b)", R"("ab")"},
+    {R"(\'00a)", R"("a")"},
     // Other control characters are special items inside a run as at its
     // start (a written special item must not join the string before it).
     {R"(a\'01b)", R"("a" <'01> "b")"},
@@ -193,6 +194,26 @@ TEST_F(RTFParseTextTest, ItemsOfSmallInputs)
   };
   for (const auto& so : aso_Cases)
     EXPECT_EQ(o_Parse(so.o_Rtf), so.qccz_Items) << so.o_Rtf;
+}
+
+TEST_F(RTFParseTextTest, TabCodeIsTheTabWord)
+{
+  // \'09 and \tab give the same item (the writer writes it back as \tab);
+  // a tab character after a backslash stays a special of that code.
+  auto o_Special = [](std::string_view o_Rtf) {
+    CT_MemoryInput o_Input(o_Rtf.data(), o_Rtf.size());
+    CT_RTF_Scanner o_Scanner;
+    o_Scanner.v_SetInput(&o_Input);
+    CT_RTF_ParseText o_Parser;
+    o_Parser.v_Set(&o_Scanner, -1, nullptr);
+    auto po = std::make_unique<CT_RTF_Text>();
+    o_Parser.b_Parse(po.get());
+    return po;
+  };
+  const auto po_Code = o_Special("\\'09");
+  const auto po_Word = o_Special("\\tab ");
+  EXPECT_TRUE(po_Code->b_IsSimilar(po_Word.get(), CT_RTF_Text::es_CompareAll));
+  EXPECT_FALSE(o_Special("\\\t")->b_IsSimilar(po_Word.get(), CT_RTF_Text::es_CompareAll));
 }
 
 TEST_F(RTFParseTextTest, WordsOfTodaysWritersAreRegistered)

@@ -74,6 +74,8 @@ TEST(RTFStyleTest, BuiltFromEntriesInBothNotations)
     {R"(\s1\ql \li0{\*\keycode \shift\ctrl n} Normal;)", "s", 1, "Normal", R"([p:\ql0 \li0])", "", "", "",
      R"({\keycode *: [?:\shift0 \ctrl0] "n"})", ""},
     {R"(\ds3\sbknone  Section ;)", "ds", 3, "Section", R"([s:\sbknone0])", "", "", "", "", ""},
+    // A destination word outside its group is no formatting.
+    {R"(\s5\annotation\b Odd;)", "s", 5, "Odd", R"([c:\annotation0 \b1])", R"(\b1)", "", "", "", ""},
     // Own notation: name, description with its blanks, on and off.
     {R"(\St \cs7 {\StB \cf2 }{\StE \cf0 }{\StD  Marks a term; shown blue }{\StN quelixTerm;})", "cs", 7,
      "quelixTerm", R"([c:\cf2])", R"(\cf2)", R"([c:\cf0])", R"(\cf0)", "", " Marks a term; shown blue "},
