@@ -151,7 +151,8 @@ void CT_FSAInterpreter::vv_Start()
   }
   // A single-state run: the table's automaton has nothing to close over,
   // and its one path needs no trace: the units written are kept instead.
-  if ((!m_b_Trace || !m_b_CaseIndependent) && m_pcco_Fsa->veo_GetType() == CT_FSA::ea_Compiled)
+  // The table matches units exactly, so the case flag needs the general step.
+  if (!m_b_CaseIndependent && m_pcco_Fsa->veo_GetType() == CT_FSA::ea_Compiled)
   {
     const CT_DeterministicTable* pcco = static_cast<const CT_CompiledFSA*>(m_pcco_Fsa)->pcco_GetDeterministicTable();
     if (pcco && pcco->n_GetStates() == m_o_Active.n_GetSize())
@@ -397,9 +398,13 @@ unsigned CT_FSAInterpreter::vb_MakeTransition(char16_t u, char16_t u_Next)
 bool CT_FSAInterpreter::b_LongestMatch(std::u16string_view o_Text, size_t* pn_Length)
 {
   vv_Start();
+  // The empty prefix is followed by the text's first unit: end anchors at
+  // the start see it (a table's automaton has no anchors).
+  if (!m_pcco_Table)
+    v_AnchorStart(o_Text.empty() ? 0 : o_Text[0]);
   bool b_Found = b_IsInFinalState(nullptr);
   size_t n_Best = 0;
-  if (m_pcco_Table && !m_b_CaseIndependent)
+  if (m_pcco_Table)
   {
     const CT_DeterministicTable& o_Table = *m_pcco_Table;
     for (size_t n = 0, n_State = m_n_Current; n < o_Text.size() && n_State != 0; ++n)

@@ -36,7 +36,10 @@
 // The active set and the step records are written only when read, and read
 // back exactly as the general step leaves them. A step with the case flag
 // set falls back to the general step for the rest of the run (the units
-// kept become the trace).
+// kept become the trace). Runs the table cannot serve (anchors, which hang
+// on the language held; several active states; the case flag, a choice of
+// the run) go faster through a CT_StepCache (StepCacheInt.h), which
+// remembers this interpreter's general steps.
 //
 // Costs: a step O(records of the active states + closure), O(1) in a
 // single-state run; with the trace, one trace state (1 byte) per state
