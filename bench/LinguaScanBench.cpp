@@ -333,6 +333,29 @@ void sv_ClassifyPcre(benchmark::State& o_State, bool b_Jit)
   pcre2_code_free_16(pso_Code);
 }
 
+// A transducer's output read after a whole run: the English number
+// recogniser over a number of 100,000 digits (its runs take one path, with
+// anchors: no step table), the output asked for as the tokenizer asks for
+// the match it keeps.
+void BM_OutputLongNumber(benchmark::State& o_State)
+{
+  st_Automaton so;
+  if (!sb_Build(sn_EnglishNumber, &so))
+  {
+    o_State.SkipWithError("pattern does not compile");
+    return;
+  }
+  const std::u16string o_Text(static_cast<size_t>(sn_BenchSize(100000, 1000)), u'7');
+  CT_FSAInterpreter o_Run(&so.o_Compiled);
+  sv_HireTerminators(&o_Run);
+  CT_UString o_Output;
+  for (auto _ : o_State)
+    if (!CT_FSAMatcher::sb_Match(&so.o_Compiled, o_Text.c_str(), nullptr, &o_Run, 0, &o_Output))
+      o_State.SkipWithError("not recognised");
+  o_State.SetBytesProcessed(o_State.iterations() * static_cast<int64_t>(o_Text.size()) * 2);
+  o_State.SetLabel(std::to_string(o_Output.vn_GetLength()) + " units written");
+}
+
 void BM_ScanAutomaton(benchmark::State& o_State) { sv_Scan(o_State, er_Interpreter); }
 void BM_ScanCache(benchmark::State& o_State) { sv_Scan(o_State, er_Cache); }
 void BM_ScanSteps(benchmark::State& o_State) { sv_Scan(o_State, er_Steps); }
@@ -354,3 +377,4 @@ BENCHMARK(BM_ClassifyAutomaton)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_ClassifyCache)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClassifyPcreInterpreted)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClassifyPcreJit)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OutputLongNumber)->Unit(benchmark::kMillisecond);
