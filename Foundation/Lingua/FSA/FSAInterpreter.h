@@ -49,8 +49,8 @@
 // remembers this interpreter's general steps.
 //
 // Costs: a step O(records of the active states + closure), O(1) in a
-// single-state run; with the trace, one trace state (1 byte) per state
-// reached and one record (12 bytes) per record taken, in arrays that grow by
+// single-state run; with the trace, one trace state (5 bytes) per state
+// reached and one record (16 bytes) per record taken, in arrays that grow by
 // doubling. Output generation is linear in the trace. One interpreter
 // per thread; the automaton is not owned and must outlive its use, and a
 // change to it needs a new v_Set (the interpreter learns about its states).
