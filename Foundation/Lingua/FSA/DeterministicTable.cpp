@@ -57,8 +57,11 @@ bool sb_StateRuns(const CT_CompiledFSA* pcco_Fsa, unsigned n_State, std::vector<
     pao_Runs->push_back(so_Any);
     return true;
   }
-  std::sort(pao_Labels->begin(), pao_Labels->end(),
-            [](const st_Label& a, const st_Label& b) { return a.n_Unit < b.n_Unit; });
+  // Often sorted already: the compiler keeps the label order of the records
+  // that lead to one target, and a negated set leads all to one.
+  const auto b_Before = [](const st_Label& a, const st_Label& b) { return a.n_Unit < b.n_Unit; };
+  if (!std::is_sorted(pao_Labels->begin(), pao_Labels->end(), b_Before))
+    std::sort(pao_Labels->begin(), pao_Labels->end(), b_Before);
   for (size_t n = 0; n < pao_Labels->size(); ++n)
   {
     const st_Label& so = (*pao_Labels)[n];

@@ -93,6 +93,7 @@ void CT_FSAInterpreter::v_Set()
   m_n_Current = 0;
   m_b_Stale = false;
   m_b_StartPending = false;
+  m_b_Chain = false;
   v_ClearTrace();
 }
 
@@ -112,6 +113,7 @@ void CT_FSAInterpreter::v_Set(const CT_FSA* pcco_Fsa)
   m_pcco_Table = nullptr;
   m_n_Current = 0;
   m_b_Stale = false;
+  m_b_Chain = false;
   const unsigned n_States = pcco_Fsa->vn_NumberOfStates();
   if (m_o_Active.n_GetSize() == n_States)
     m_o_Active.v_Clear();
@@ -144,6 +146,7 @@ void CT_FSAInterpreter::vv_Start()
   m_pcco_Table = nullptr;
   m_n_Current = 0;
   m_b_Stale = false;
+  m_b_Chain = false;
   if (!m_pcco_Fsa)
   {
     m_o_Active.v_Clear();
@@ -151,7 +154,8 @@ void CT_FSAInterpreter::vv_Start()
   }
   // A single-state run: the table's automaton has nothing to close over,
   // and its one path needs no trace: the units written are kept instead.
-  if ((!m_b_Trace || !m_b_CaseIndependent) && m_pcco_Fsa->veo_GetType() == CT_FSA::ea_Compiled)
+  // The table matches units exactly, so the case flag needs the general step.
+  if (!m_b_CaseIndependent && m_pcco_Fsa->veo_GetType() == CT_FSA::ea_Compiled)
   {
     const CT_DeterministicTable* pcco = static_cast<const CT_CompiledFSA*>(m_pcco_Fsa)->pcco_GetDeterministicTable();
     if (pcco && pcco->n_GetStates() == m_o_Active.n_GetSize())
@@ -168,12 +172,14 @@ void CT_FSAInterpreter::vv_Start()
   if (m_o_Scratch.n_GetSize() != m_o_Active.n_GetSize())
     m_o_Scratch.v_SetSize(m_o_Active.n_GetSize());
   m_an_Pending.clear();
+  // From one initial state the trace starts as a chain of units.
+  m_b_Chain = m_b_Trace && m_o_Active.n_Count() == 1;
   CT_BitSetIterator o_It(&m_o_Active);
   for (unsigned n = o_It.n_Next(); n != CT_BitSetIterator::sn_End; n = o_It.n_Next())
   {
     const unsigned n_State = n + 1;
     m_an_Pending.push_back(n_State);
-    if (!m_b_Trace)
+    if (!m_b_Trace || m_b_Chain)
       continue;
     v_Map(n_State, m_o_Trace.n_AddState(true, m_pcco_Fsa->vb_IsFinalState(n_State)));
   }
@@ -184,6 +190,7 @@ void CT_FSAInterpreter::vv_Start()
 void CT_FSAInterpreter::v_Resume(const CT_BitSet* pcco_States)
 {
   m_b_Trace = false;
+  m_b_Chain = false;
   v_ClearTrace();
   m_ao_Output.v_RemoveAll();
   m_pcco_Table = nullptr;
@@ -241,7 +248,7 @@ void CT_FSAInterpreter::v_Close(bool b_EndAnchors)
       if (m_o_Active.b_TestBit(n_Target - 1))
         continue;
       m_o_Active.v_SetBit(n_Target - 1);
-      if (m_b_Trace)
+      if (m_b_Trace && !m_b_Chain)
       {
         // The state shares the trace state it was reached from: the paths to
         // it are the paths to that state, extended without input.
@@ -299,17 +306,17 @@ void CT_FSAInterpreter::v_KeepUnit(uint32_t n_Unit)
   }
 }
 
-// The single path so far becomes a trace of one state a step, the last one
-// standing for the active state.
-void CT_FSAInterpreter::v_TraceFromUnits()
+// The single path so far becomes a trace of one state a step; returns the
+// last one, 0 when memory ran out on the way (no path is kept, so no output
+// is read).
+uint32_t CT_FSAInterpreter::n_UnitsToTrace()
 {
   m_o_Trace.v_Clear();
   if (m_b_UnitsBroken)
   {
-    // Memory ran out on the way: no path is kept, so no output is read.
     m_au_Units.clear();
     m_b_UnitsBroken = false;
-    return;
+    return 0;
   }
   uint32_t n_Trace = m_o_Trace.n_AddState(true, false);
   for (char16_t u : m_au_Units)
@@ -319,12 +326,58 @@ void CT_FSAInterpreter::v_TraceFromUnits()
     n_Trace = n_Next;
   }
   m_au_Units.clear();
+  return n_Trace;
+}
+
+// A single-state run's path: its last trace state stands for the active state.
+void CT_FSAInterpreter::v_TraceFromUnits()
+{
+  const uint32_t n_Trace = n_UnitsToTrace();
   CT_BitSetIterator o_It(&m_o_Active);
   const unsigned n = o_It.n_Next();
-  if (n == CT_BitSetIterator::sn_End)
+  if (n_Trace == 0 || n == CT_BitSetIterator::sn_End)
     return;
   v_Map(n + 1, n_Trace);
   m_o_Trace.v_SetFinal(n_Trace, m_pcco_Fsa->vb_IsFinalState(n + 1));
+}
+
+// A chain goes on while each step takes one path: its records (taken from
+// states that all share the chain's end) lead to one state and write one
+// unit. Otherwise the chain becomes the trace, its end standing for every
+// state the step's records leave from.
+void CT_FSAInterpreter::v_ExtendChain()
+{
+  const unsigned n_Records = m_ao_Output.n_GetCount();
+  if (n_Records == 0)
+    return;
+  const CT_FSA::st_Output so_First = m_ao_Output.o_GetAt(1);
+  bool b_OnePath = true;
+  for (unsigned n = 2; n <= n_Records && b_OnePath; ++n)
+  {
+    const CT_FSA::st_Output so = m_ao_Output.o_GetAt(n);
+    b_OnePath = so.n_Target == so_First.n_Target && so.n_Output == so_First.n_Output;
+  }
+  if (b_OnePath)
+  {
+    v_KeepUnit(so_First.n_Output);
+    return;
+  }
+  m_b_Chain = false;
+  const uint32_t n_Trace = n_UnitsToTrace();
+  if (n_Trace == 0)
+  {
+    m_b_Trace = false;
+    return;
+  }
+  for (unsigned n = 1; n <= n_Records; ++n)
+  {
+    const unsigned n_Source = m_ao_Output.o_GetAt(n).n_Source;
+    if (n_Source - 1 < m_an_PreviousTraceOf.size() && m_an_PreviousTraceOf[n_Source - 1] == 0)
+    {
+      m_an_PreviousTraceOf[n_Source - 1] = n_Trace;
+      m_an_PreviousMapped.push_back(n_Source);
+    }
+  }
 }
 
 void CT_FSAInterpreter::v_Materialise() const
@@ -370,11 +423,13 @@ unsigned CT_FSAInterpreter::vb_MakeTransition(char16_t u, char16_t u_Next)
 
   m_pcco_Fsa->v_MakeTransition(&m_o_Active, &m_o_Scratch, u, m_b_CaseIndependent, &m_ao_Output, nullptr);
   v_SetContext(u, u_Next);
+  if (m_b_Chain)
+    v_ExtendChain();
 
   // Every record takes its source from the previous mapping: one character
   // gives one output per path.
   const unsigned n_Records = m_ao_Output.n_GetCount();
-  for (unsigned n = 1; m_b_Trace && n <= n_Records; ++n)
+  for (unsigned n = 1; m_b_Trace && !m_b_Chain && n <= n_Records; ++n)
   {
     const CT_FSA::st_Output so = m_ao_Output.o_GetAt(n);
     const uint32_t n_Source = so.n_Source - 1 < m_an_PreviousTraceOf.size() ? m_an_PreviousTraceOf[so.n_Source - 1] : 0;
@@ -397,9 +452,13 @@ unsigned CT_FSAInterpreter::vb_MakeTransition(char16_t u, char16_t u_Next)
 bool CT_FSAInterpreter::b_LongestMatch(std::u16string_view o_Text, size_t* pn_Length)
 {
   vv_Start();
+  // The empty prefix is followed by the text's first unit: end anchors at
+  // the start see it (a table's automaton has no anchors).
+  if (!m_pcco_Table)
+    v_AnchorStart(o_Text.empty() ? 0 : o_Text[0]);
   bool b_Found = b_IsInFinalState(nullptr);
   size_t n_Best = 0;
-  if (m_pcco_Table && !m_b_CaseIndependent)
+  if (m_pcco_Table)
   {
     const CT_DeterministicTable& o_Table = *m_pcco_Table;
     for (size_t n = 0, n_State = m_n_Current; n < o_Text.size() && n_State != 0; ++n)
@@ -479,7 +538,7 @@ bool CT_FSAInterpreter::b_ComputeOutputString(CT_UString* pco_Text) const
   pco_Text->vv_Clear();
   if (!b_IsInFinalState(nullptr))
     return false;
-  if (m_pcco_Table)
+  if (m_pcco_Table || m_b_Chain)
   {
     if (m_b_UnitsBroken)
       return false;

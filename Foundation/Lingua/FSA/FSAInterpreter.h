@@ -27,6 +27,13 @@
 // b_ComputeOutputString reads the output of a path that consumed the whole
 // text. The trace can be switched off for runs that want no output.
 //
+// Chains: a general run from one initial state whose every step takes one
+// path (all records of the step lead to one state and write one unit) keeps
+// the units written, as a single-state run does, and builds the trace only
+// at the first step that branches: a deterministic transducer with anchors
+// or sets (the locale recognisers) reads its output with no trace at all.
+// The output is the same: the trace of such a run is that chain.
+//
 // Single-state runs: when the automaton is compiled with a deterministic
 // step table (DeterministicTableInt.h), a run without the case-independent
 // flag keeps its one active state and steps by table lookup: about 10 ns a
@@ -36,11 +43,14 @@
 // The active set and the step records are written only when read, and read
 // back exactly as the general step leaves them. A step with the case flag
 // set falls back to the general step for the rest of the run (the units
-// kept become the trace).
+// kept become the trace). Runs the table cannot serve (anchors, which hang
+// on the language held; several active states; the case flag, a choice of
+// the run) go faster through a CT_StepCache (StepCacheInt.h), which
+// remembers this interpreter's general steps.
 //
 // Costs: a step O(records of the active states + closure), O(1) in a
-// single-state run; with the trace, one trace state (1 byte) per state
-// reached and one record (12 bytes) per record taken, in arrays that grow by
+// single-state run; with the trace, one trace state (5 bytes) per state
+// reached and one record (16 bytes) per record taken, in arrays that grow by
 // doubling. Output generation is linear in the trace. One interpreter
 // per thread; the automaton is not owned and must outlive its use, and a
 // change to it needs a new v_Set (the interpreter learns about its states).
@@ -160,7 +170,9 @@ private:
   }
   void v_Materialise() const;
   void v_KeepUnit(uint32_t n_Unit);
+  uint32_t n_UnitsToTrace();
   void v_TraceFromUnits();
+  void v_ExtendChain();
   void v_FireTools();
   void v_ClearTrace();
   // Closes the active set from the states in m_an_Pending over epsilon
@@ -186,9 +198,13 @@ private:
   bool m_b_CaseIndependent = false;
   mutable CT_FSA::CT_Outputs m_ao_Output;  // stale as m_o_Active
   CT_FSATrace m_o_Trace;
-  // In a single-state run with the trace: the unit written by each step (0
-  // for none), in place of the trace; broken when memory ran out.
+  // In a single-state run with the trace, or a chain: the unit written by
+  // each step (0 for none), in place of the trace; broken when memory ran out.
   std::vector<char16_t> m_au_Units;
+  // A general run with the trace whose steps so far each took one path (one
+  // target state, one unit; closures share its trace state): the trace is
+  // the chain of m_au_Units until a step branches.
+  bool m_b_Chain = false;
   bool m_b_UnitsBroken = false;
   bool m_b_WantTrace = true;
   bool m_b_Trace = true;                 // recording in this run

@@ -19,6 +19,8 @@ void CT_FSAState::v_Set()
   m_n_Flags = 0;
   m_n_EpsCount = 0;
   m_pv_Info = nullptr;
+  m_b_Sorted = true;
+  m_n_Known = 0;
 }
 
 bool CT_FSAState::b_AddTransition(uint32_t n_Label, uint32_t n_Target, uint32_t n_Output)
@@ -33,8 +35,14 @@ void CT_FSAState::v_AppendTransition(const CT_FSATransition& o_Transition)
 {
   const unsigned n_Before = m_ao_Transitions.n_GetCount();
   m_ao_Transitions.v_Insert(o_Transition);
-  if (m_ao_Transitions.n_GetCount() != n_Before && o_Transition.n_GetLabel() == CT_FSA::es_Epsilon)
+  if (m_ao_Transitions.n_GetCount() == n_Before)
+    return;
+  m_n_Known = 0;
+  if (o_Transition.n_GetLabel() == CT_FSA::es_Epsilon)
     ++m_n_EpsCount;
+  if (m_b_Sorted && n_Before > 0 &&
+      CT_FSATransition::si_SortTransitions(m_ao_Transitions.pco_GetAt(n_Before), &o_Transition) > 0)
+    m_b_Sorted = false;
 }
 
 void CT_FSAState::v_DeleteTransition(uint32_t n_Label, uint32_t n_Target, uint32_t n_Output)
@@ -51,8 +59,12 @@ void CT_FSAState::v_DeleteTransition(unsigned n_Index)
     return;
   if (m_ao_Transitions.pco_GetAt(n_Index)->n_GetLabel() == CT_FSA::es_Epsilon)
     --m_n_EpsCount;
+  m_n_Known = 0;
   if (n_Index != n_Count)
+  {
     m_ao_Transitions.v_SetAt(n_Index, m_ao_Transitions.o_GetAt(n_Count));
+    m_b_Sorted = false;
+  }
   m_ao_Transitions.v_RemoveAt(n_Count);
 }
 
@@ -60,6 +72,8 @@ void CT_FSAState::v_DeleteTransitions()
 {
   m_ao_Transitions.v_RemoveAll();
   m_n_EpsCount = 0;
+  m_b_Sorted = true;
+  m_n_Known = 0;
 }
 
 void CT_FSAState::v_SetTransitionTarget(unsigned n_Index, uint32_t n_Target)
@@ -100,19 +114,32 @@ bool CT_FSAState::b_HasTransitionToState(uint32_t n_Target) const
 void CT_FSAState::v_Sort()
 {
   const unsigned n_Count = m_ao_Transitions.n_GetCount();
-  if (n_Count < 2)
+  if (m_b_Sorted || n_Count < 2)
     return;
   CT_FSATransition* pco = m_ao_Transitions.po_GetAt(1);
   std::stable_sort(pco, pco + n_Count, [](const CT_FSATransition& a, const CT_FSATransition& b) {
     return CT_FSATransition::si_SortTransitions(&a, &b) < 0;
   });
+  m_b_Sorted = true;
 }
 
 // Deterministic: no epsilon or set record, and no two records with the same
 // label (and, unless only the input counts, the same output).
 bool CT_FSAState::b_CheckDeterminism(et_Property eo_Property, bool b_InputOnly)
 {
-  v_SetProperty(eo_Property, 0);
+  const uint8_t n_Bit = b_InputOnly ? 2 : 1;
+  if (!(m_n_Known & n_Bit))
+  {
+    m_n_Answers = static_cast<uint8_t>((m_n_Answers & ~n_Bit) | (b_TestDeterminism(b_InputOnly) ? n_Bit : 0));
+    m_n_Known |= n_Bit;
+  }
+  const bool b_Deterministic = (m_n_Answers & n_Bit) != 0;
+  v_SetProperty(eo_Property, b_Deterministic ? 1 : 0);
+  return b_Deterministic;
+}
+
+bool CT_FSAState::b_TestDeterminism(bool b_InputOnly)
+{
   if (m_n_EpsCount != 0)
     return false;
   v_Sort();
@@ -126,7 +153,6 @@ bool CT_FSAState::b_CheckDeterminism(et_Property eo_Property, bool b_InputOnly)
         (b_InputOnly || pcco[n].n_GetOutput() == pcco[n - 1].n_GetOutput()))
       return false;
   }
-  v_SetProperty(eo_Property, 1);
   return true;
 }
 

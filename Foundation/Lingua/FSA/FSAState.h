@@ -101,11 +101,20 @@ private:
   void v_Sort();
   // Both determinism tests: sets eo_Property by the result.
   bool b_CheckDeterminism(et_Property eo_Property, bool b_InputOnly);
+  bool b_TestDeterminism(bool b_InputOnly);
 
   CT_Array<CT_FSATransition> m_ao_Transitions;  // grows by 16 records
   uint32_t m_n_UserValue = 0;
   uint32_t m_n_Flags = 0;
   uint32_t m_n_EpsCount = 0;  // records labelled es_Epsilon
+  // The records are in v_Sort's order, and the determinism tests' answers
+  // while the records stay as they are (known: bit 0 deterministic, bit 1
+  // on input; the answers in the same bits of m_n_Answers). A state with a
+  // negated set holds 65,535 records, and the tests are asked again at every
+  // recomputation of the automaton's properties.
+  bool m_b_Sorted = true;
+  uint8_t m_n_Known = 0;
+  uint8_t m_n_Answers = 0;
   void* m_pv_Info = nullptr;
 };
 

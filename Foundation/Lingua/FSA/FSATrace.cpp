@@ -22,6 +22,7 @@ template <typename T> void sv_Empty(std::vector<T>* pao)
 void CT_FSATrace::v_Clear()
 {
   sv_Empty(&m_ab_States);
+  sv_Empty(&m_an_LastInto);
   sv_Empty(&m_aso_Records);
   m_n_Initial = 0;
   m_b_Broken = false;
@@ -46,6 +47,7 @@ uint32_t CT_FSATrace::n_AddState(bool b_Initial, bool b_Final)
   }
   try
   {
+    m_an_LastInto.push_back(0);
     m_ab_States.push_back(b_Final ? eb_Final : 0);
   }
   catch (const std::bad_alloc&)
@@ -76,15 +78,22 @@ void CT_FSATrace::v_AddRecord(uint32_t n_Source, uint32_t n_Unit, uint32_t n_Tar
     v_Break();
     return;
   }
+  const char16_t u_Unit = static_cast<char16_t>(n_Unit <= 0xFFFF ? n_Unit : 0);
+  // An exact duplicate is refused: it would win a tie at its later place.
+  uint32_t& n_Last = m_an_LastInto[n_Target - 1];
+  for (uint32_t n = n_Last; n != 0; n = m_aso_Records[n - 1].n_PreviousInto)
+    if (m_aso_Records[n - 1].n_Source == n_Source && m_aso_Records[n - 1].u_Unit == u_Unit)
+      return;
   try
   {
-    m_aso_Records.push_back(st_Record{n_Source, n_Target, static_cast<char16_t>(n_Unit <= 0xFFFF ? n_Unit : 0)});
+    m_aso_Records.push_back(st_Record{n_Source, n_Target, n_Last, u_Unit});
   }
   catch (const std::bad_alloc&)
   {
     v_Break();
     return;
   }
+  n_Last = static_cast<uint32_t>(m_aso_Records.size());
   m_ab_States[n_Source - 1] |= eb_HasRecords;
 }
 

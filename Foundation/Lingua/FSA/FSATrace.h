@@ -5,9 +5,11 @@
 // and are made before any other; every record goes from a state of one
 // step to a state made in the next step. So records are appended in step
 // order, and all records leaving a state come after all records reaching
-// it. States are numbered from 1 and cost one byte, records 12 bytes; both
-// arrays grow by doubling, so a run of L steps with k records a step costs
-// O(k L) time and memory.
+// it. A record equal to one already held (same states, same unit) is
+// refused, found among the records reaching its target. States are
+// numbered from 1 and cost 5 bytes, records 16 bytes; the arrays grow by
+// doubling, so a run of L steps with k records a step costs O(k L) memory
+// and O(k L d) time, d the records reaching a state in one step.
 //
 // b_Generate reads one output: from the first initial state (ascending)
 // that has a complete path (one ending in a final state without records),
@@ -39,7 +41,8 @@ public:
   uint32_t n_AddState(bool b_Initial, bool b_Final);
   void v_SetFinal(uint32_t n_State, bool b_Final);
   // A record taken from n_Source (of the previous step) to n_Target (made in
-  // this step), writing n_Unit (0: nothing). Ignored when either is 0.
+  // this step), writing n_Unit (0: nothing). Ignored when either is 0 or
+  // when the same record is held.
   void v_AddRecord(uint32_t n_Source, uint32_t n_Unit, uint32_t n_Target);
 
   uint32_t n_GetStates() const { return static_cast<uint32_t>(m_ab_States.size()); }
@@ -59,11 +62,13 @@ private:
   {
     uint32_t n_Source;
     uint32_t n_Target;
+    uint32_t n_PreviousInto;  // the record before it reaching n_Target (from 1), 0 none
     char16_t u_Unit;
   };
   void v_Break();
 
   std::vector<uint8_t> m_ab_States;  // flags by state - 1
+  std::vector<uint32_t> m_an_LastInto;  // by state - 1: the last record reaching it (from 1), 0 none
   std::vector<st_Record> m_aso_Records;
   uint32_t m_n_Initial = 0;
   bool m_b_Broken = false;

@@ -39,6 +39,7 @@ void CT_StepCache::v_Forget()
   // Set 0, the empty set: not final, no final states.
   m_ao_Sets.assign(1, CT_BitSet());
   m_ab_Final.assign(1, 0);
+  m_an_UserValue.assign(1, 0);
   m_ao_Final.assign(1, CT_BitSet());
   m_an_Keys.assign(1024, 0);
   m_an_Targets.assign(1024, 0);
@@ -71,8 +72,11 @@ unsigned CT_StepCache::n_Intern()
     return it->second;
   CT_BitSet o_Final;
   m_pco_Run->v_GetFinalStates(&o_Final);
+  uint32_t n_Value = 0;
+  m_pco_Run->b_IsInFinalState(&n_Value);
   m_ao_Sets.push_back(*pcco_States);
   m_ab_Final.push_back(o_Final.b_IsEmpty() ? 0 : 1);
+  m_an_UserValue.push_back(n_Value);
   m_ao_Final.push_back(o_Final);
   if (m_ab_Final.size() > sn_MaxSets)
     m_b_Forget = true;
@@ -138,4 +142,43 @@ void CT_StepCache::v_Keep(uint64_t n_Key, unsigned n_Target)
   m_an_Keys[n_Slot] = n_Key;
   m_an_Targets[n_Slot] = n_Target;
   ++m_n_Steps;
+}
+
+bool CT_StepCache::b_LongestMatch(std::u16string_view o_Text, size_t* pn_Length)
+{
+  *pn_Length = 0;
+  if (o_Text.empty())
+    return b_Match(o_Text, nullptr);
+  unsigned n_Set = n_Start(o_Text[0]);
+  bool b_Found = n_Set != 0 && b_IsFinal(n_Set);
+  for (size_t n = 0; n < o_Text.size() && n_Set != 0; ++n)
+  {
+    n_Set = n_Step(n_Set, o_Text[n], n + 1 < o_Text.size() ? o_Text[n + 1] : 0);
+    if (n_Set != 0 && b_IsFinal(n_Set))
+    {
+      b_Found = true;
+      *pn_Length = n + 1;
+    }
+  }
+  return b_Found;
+}
+
+bool CT_StepCache::b_Match(std::u16string_view o_Text, uint32_t* pn_Value)
+{
+  if (o_Text.empty())
+  {
+    // The empty text is met once a run at most: no set to remember.
+    m_pco_Run->v_SetTrace(false);
+    m_pco_Run->vv_Start();
+    m_pco_Run->v_AnchorStart(0);
+    return m_pco_Run->b_IsInFinalState(pn_Value);
+  }
+  unsigned n_Set = n_Start(o_Text[0]);
+  for (size_t n = 0; n < o_Text.size() && n_Set != 0; ++n)
+    n_Set = n_Step(n_Set, o_Text[n], n + 1 < o_Text.size() ? o_Text[n + 1] : 0);
+  if (n_Set == 0 || !b_IsFinal(n_Set))
+    return false;
+  if (pn_Value)
+    *pn_Value = m_an_UserValue[n_Set];
+  return true;
 }

@@ -12,6 +12,8 @@
 // character's kind. A miss runs the interpreter's own step (v_Resume), so
 // every answer is the one the general step gives. No trace and no output:
 // a caller that wants a transducer's output runs the interpreter again.
+// The case-independent flag and the language are the interpreter's at the
+// time of b_Bind: bind again after changing either.
 //
 // Bounds: past sn_MaxSets sets or sn_MaxSteps remembered steps, everything
 // is forgotten at the next start, so hostile text keeps it small; within a
@@ -25,8 +27,10 @@
 #include "Foundation/Lingua/FSA/BitSet.h"
 #include "Foundation/Lingua/LinguaExport.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -49,8 +53,17 @@ public:
   // The set after reading u followed by u_Next (0 at the end) from set n_Set.
   unsigned n_Step(unsigned n_Set, char16_t u, char16_t u_Next);
   bool b_IsFinal(unsigned n_Set) const { return m_ab_Final[n_Set] != 0; }
+  // The user value of the set's first final state (0 when it has none).
+  uint32_t n_GetUserValue(unsigned n_Set) const { return m_an_UserValue[n_Set]; }
   // The final states of the set (empty when it has none).
   const CT_BitSet* pcco_GetFinalStates(unsigned n_Set) const { return &m_ao_Final[n_Set]; }
+
+  // Whole runs, with the answers of the interpreter's own: the length of
+  // the longest accepted prefix of the text (CT_FSAInterpreter::
+  // b_LongestMatch), and whether the whole text is accepted, with the first
+  // final state's user value (CT_FSAMatcher::sb_Match without output).
+  bool b_LongestMatch(std::u16string_view o_Text, size_t* pn_Length);
+  bool b_Match(std::u16string_view o_Text, uint32_t* pn_Value);
 
 private:
   void v_Forget();
@@ -75,6 +88,7 @@ private:
   std::unordered_map<std::string, unsigned> m_o_SetNumbers;
   std::vector<CT_BitSet> m_ao_Sets;
   std::vector<uint8_t> m_ab_Final;
+  std::vector<uint32_t> m_an_UserValue;
   std::vector<CT_BitSet> m_ao_Final;
   // The steps: keys (0 free) and the sets they lead to, open-addressed.
   std::vector<uint64_t> m_an_Keys;

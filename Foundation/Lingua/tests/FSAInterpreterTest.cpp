@@ -15,7 +15,9 @@
 
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
+#include <vector>
 
 using namespace lingua_test;
 
@@ -387,4 +389,103 @@ TEST(FSAInterpreter, WordAnchorsWithALanguagesTerminators)
     EXPECT_EQ(si_Hired, 1);
   }
   EXPECT_EQ(si_Hired, 0);
+}
+
+namespace
+{
+// The output of a run read the long way: the trace built as an automaton
+// of its own (a state per active state per step, a record per record
+// taken, only the last step's states final) and read by
+// CT_FSAOps::sb_GenerateOutput. Only for automata without epsilon and
+// anchor records, whose runs need no closures. Empty when the text is not
+// accepted or no output is read.
+std::optional<std::u16string> so_OutputThroughTraceAutomaton(const CT_FSA* pcco_Fsa, const std::u16string& o_Text,
+                                                             int b_Case)
+{
+  const unsigned n_States = pcco_Fsa->vn_NumberOfStates();
+  CT_UncompiledFSA o_Trace;
+  std::vector<uint32_t> an_Old(n_States + 1, 0);
+  CT_BitSet o_Active;
+  CT_BitSet o_Work;
+  pcco_Fsa->vv_GetInitialStates(&o_Active);
+  o_Work.v_SetSize(n_States);
+  for (unsigned n : san_States(o_Active))
+  {
+    an_Old[n] = o_Trace.n_AddState(CT_FSAState::et_Property{});
+    o_Trace.v_MakeInitial(an_Old[n], 1);
+    o_Trace.v_MakeFinal(an_Old[n], pcco_Fsa->vb_IsFinalState(n) ? 1 : 0);
+  }
+  CT_FSA::CT_Outputs ao_Records;
+  for (char16_t u : o_Text)
+  {
+    if (o_Active.b_IsEmpty())
+      return std::nullopt;
+    pcco_Fsa->v_MakeTransition(&o_Active, &o_Work, u, b_Case, &ao_Records, nullptr);
+    for (uint32_t n_Trace : an_Old)
+      if (n_Trace != 0)
+        o_Trace.v_MakeFinal(n_Trace, 0);
+    std::vector<uint32_t> an_New(n_States + 1, 0);
+    for (unsigned n = 1; n <= ao_Records.n_GetCount(); ++n)
+    {
+      const CT_FSA::st_Output so = ao_Records.o_GetAt(n);
+      if (an_New[so.n_Target] == 0)
+      {
+        an_New[so.n_Target] = o_Trace.n_AddState(CT_FSAState::et_Property{});
+        o_Trace.v_MakeFinal(an_New[so.n_Target], pcco_Fsa->vb_IsFinalState(so.n_Target) ? 1 : 0);
+      }
+      o_Trace.b_AddTransition(an_Old[so.n_Source], so.n_Output, an_New[so.n_Target], CT_FSA::es_Identity);
+    }
+    an_Old.swap(an_New);
+  }
+  if (!pcco_Fsa->vb_IsFinalState(&o_Active))
+    return std::nullopt;
+  CT_UString o_Output;
+  if (!CT_FSAOps::sb_GenerateOutput(&o_Trace, &o_Output))
+    return std::nullopt;
+  return std::u16string(o_Output.qcuz_GetString());
+}
+}  // namespace
+
+// Runs from one initial state keep a chain of units until a step branches;
+// their output must be the one the whole trace gives. Random transducers
+// (several initial states or one, ambiguous records with different
+// outputs, sets, any), uncompiled and compiled, with either case flag.
+TEST(FSAInterpreter, OutputOfChainsAndTracesAgreesWithTheTraceAutomaton)
+{
+  std::mt19937 o_Random(1818);
+  unsigned n_Outputs = 0;
+  for (unsigned n_Fsa = 0; n_Fsa < 400; ++n_Fsa)
+  {
+    CT_UncompiledFSA o_Source;
+    sv_RandomFsa(o_Random, &o_Source, false);
+    for (unsigned n_State = 1; n_State <= o_Source.vn_NumberOfStates(); ++n_State)
+      for (unsigned n = o_Source.vn_GetNrStateTransitions(n_State); n-- > 0;)
+      {
+        const CT_FSATransition o = CT_FSATransition::so_Read(o_Source.vpcv_GetStateTransitions(n_State), n);
+        if (o.n_GetLabel() == CT_FSA::es_Epsilon || CT_FSA::sb_IsAnchor(o.n_GetLabel()))
+          o_Source.v_DeleteTransition(n_State, o.n_GetLabel(), o.n_GetTargetState(), o.n_GetOutput());
+      }
+    CT_CompiledFSA o_Compiled;
+    ASSERT_TRUE(o_Compiled.b_Compile(&o_Source));
+    for (unsigned n_Text = 0; n_Text < 6; ++n_Text)
+    {
+      const std::u16string o_Text = so_RandomText(o_Random, 14);
+      for (const CT_FSA* pcco_Fsa : {static_cast<const CT_FSA*>(&o_Source), static_cast<const CT_FSA*>(&o_Compiled)})
+        for (int b_Case = 0; b_Case < 2; ++b_Case)
+        {
+          const std::optional<std::u16string> o_Expected = so_OutputThroughTraceAutomaton(pcco_Fsa, o_Text, b_Case);
+          CT_UString o_Output;
+          const bool b_Match =
+            CT_FSAMatcher::sb_Match(pcco_Fsa, o_Text.c_str(), nullptr, nullptr, b_Case, &o_Output);
+          ASSERT_EQ(b_Match, o_Expected.has_value()) << std::string(o_Text.begin(), o_Text.end());
+          if (o_Expected)
+          {
+            ASSERT_EQ(std::u16string(o_Output.qcuz_GetString()), *o_Expected)
+              << std::string(o_Text.begin(), o_Text.end());
+            ++n_Outputs;
+          }
+        }
+    }
+  }
+  EXPECT_GT(n_Outputs, 500u);
 }

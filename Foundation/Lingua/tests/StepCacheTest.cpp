@@ -7,6 +7,7 @@
 #include "Foundation/Lingua/FSA/CompiledFSA.h"
 #include "Foundation/Lingua/FSA/FSACompilerInt.h"
 #include "Foundation/Lingua/FSA/FSAInterpreter.h"
+#include "Foundation/Lingua/FSA/FSAMatcher.h"
 #include "Foundation/Lingua/FSA/StepCacheInt.h"
 #include "Foundation/Lingua/FSA/WordTerminators.h"
 
@@ -15,6 +16,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 
 using namespace lingua_test;
 
@@ -57,10 +59,12 @@ std::vector<unsigned> san_Final(const CT_FSAInterpreter& o_Run)
   return san_States(o);
 }
 
-// Every run from every start of the text: after the start and after each
-// step, the cache and the interpreter agree on whether anything is active
-// and on the final states.
-void sv_Compare(const CT_FSA* pcco_Fsa, const std::u16string& o_Text, unsigned* pn_Compared)
+// Every run from every start of the text, with the automaton's own case
+// flag or the other one: after the start and after each step, the cache and
+// the interpreter agree on whether anything is active and on the final
+// states; whole runs agree on the longest accepted prefix and on matching
+// the rest of the text, with its user value.
+void sv_Compare(const CT_FSA* pcco_Fsa, const std::u16string& o_Text, bool b_OtherCase, unsigned* pn_Compared)
 {
   CT_FSAInterpreter o_Reference;
   CT_FSAInterpreter o_Cached;
@@ -68,7 +72,10 @@ void sv_Compare(const CT_FSA* pcco_Fsa, const std::u16string& o_Text, unsigned* 
   {
     pco->v_SetLanguage(CT_Language::eo_English, CT_Language::eo_EnglishUS);
     pco->v_Set(pcco_Fsa);
+    if (b_OtherCase)
+      pco->v_SetCaseIndependent(!pcco_Fsa->vb_GetCaseIndependent());
   }
+  const int b_Case = o_Reference.b_GetCaseIndependent() ? 1 : 0;
   CT_StepCache o_Cache;
   if (!o_Cache.b_Bind(&o_Cached))
     return;
@@ -96,7 +103,26 @@ void sv_Compare(const CT_FSA* pcco_Fsa, const std::u16string& o_Text, unsigned* 
           ASSERT_EQ(san_States(*o_Cache.pcco_GetFinalStates(n_Set)), san_Final(o_Reference)) << o_Where;
         }
       }
+      const std::u16string_view o_Rest = std::u16string_view(o_Text).substr(n_Start);
+      const std::string o_Where = "rest \"" + std::string(o_Rest.begin(), o_Rest.end()) + "\"";
+      size_t n_Length = 0;
+      size_t n_Expected = 0;
+      ASSERT_EQ(o_Cache.b_LongestMatch(o_Rest, &n_Length), o_Reference.b_LongestMatch(o_Rest, &n_Expected))
+        << o_Where;
+      ASSERT_EQ(n_Length, n_Expected) << o_Where;
+      uint32_t n_Value = 7;
+      uint32_t n_ExpectedValue = 7;
+      const std::u16string o_Whole(o_Rest);
+      ASSERT_EQ(o_Cache.b_Match(o_Rest, &n_Value),
+                CT_FSAMatcher::sb_Match(pcco_Fsa, o_Whole.c_str(), &n_ExpectedValue, &o_Reference, b_Case, nullptr))
+        << o_Where;
+      ASSERT_EQ(n_Value, n_ExpectedValue) << o_Where;
     }
+  size_t n_Length = 0;
+  size_t n_Expected = 0;
+  ASSERT_EQ(o_Cache.b_LongestMatch(u"", &n_Length), o_Reference.b_LongestMatch(u"", &n_Expected));
+  ASSERT_EQ(o_Cache.b_Match(u"", nullptr),
+            CT_FSAMatcher::sb_Match(pcco_Fsa, u"", nullptr, &o_Reference, b_Case, nullptr));
 }
 }  // namespace
 
@@ -117,8 +143,8 @@ TEST(StepCache, RunsLikeTheInterpreterOnRandomAutomata)
     for (unsigned n_Text = 0; n_Text < 8; ++n_Text)
     {
       const std::u16string o_Text = so_RandomText(o_Random, 12);
-      sv_Compare(&o_Source, o_Text, &n_Compared);
-      sv_Compare(&o_Compiled, o_Text, &n_Compared);
+      sv_Compare(&o_Source, o_Text, n_Text % 4 == 1, &n_Compared);
+      sv_Compare(&o_Compiled, o_Text, n_Text % 4 == 1, &n_Compared);
       if (HasFatalFailure())
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 using namespace lingua_test;
@@ -65,6 +66,41 @@ TEST(FSAState, DeterminismTests)
     EXPECT_EQ(o_State.b_IsDeterministicOnInput(), so.b_OnInput) << so.qccz_Name;
     EXPECT_EQ(o_State.b_GetProperty(CT_FSAState::ep_DeterministicOnInput), so.b_OnInput) << so.qccz_Name;
     EXPECT_EQ(o_State.n_DeterminismGrade(), so.n_Grade) << so.qccz_Name;
+  }
+}
+
+// The tests' answers are kept while the records stay as they are: every
+// change must be seen, including records appended out of order after a test
+// sorted them and a deletion that moves the last record into the gap.
+TEST(FSAState, DeterminismFollowsEveryChangeOfTheRecords)
+{
+  CT_FSAState o_State;
+  const struct
+  {
+    const char* qccz_Change;
+    std::function<void()> f_Change;
+    bool b_Deterministic, b_OnInput;
+  } aso_Steps[] = {
+    {"b, a", [&] { o_State.b_AddTransition(u'b', 1, EPS), o_State.b_AddTransition(u'a', 2, EPS); }, true, true},
+    {"c, a again (apart)", [&] { o_State.b_AddTransition(u'c', 3, EPS), o_State.b_AddTransition(u'a', 5, EPS); },
+     false, false},
+    {"first deleted, last moved in", [&] { o_State.v_DeleteTransition(1u); }, true, true},
+    {"a with an output", [&] { o_State.b_AddTransition(u'a', 6, u'x'); }, true, false},
+    {"that one deleted", [&] { o_State.v_DeleteTransition(u'a', 6, u'x'); }, true, true},
+    {"all deleted, epsilon", [&] { o_State.v_DeleteTransitions(), o_State.b_AddTransition(EPS, 1, EPS); }, false,
+     false},
+    {"reset", [&] { o_State.v_Set(); }, true, true},
+  };
+  for (const auto& so : aso_Steps)
+  {
+    so.f_Change();
+    // Asked twice: the second answer comes from what the first kept.
+    for (int i = 0; i < 2; ++i)
+    {
+      EXPECT_EQ(o_State.b_IsDeterministic(), so.b_Deterministic) << so.qccz_Change;
+      EXPECT_EQ(o_State.b_IsDeterministicOnInput(), so.b_OnInput) << so.qccz_Change;
+    }
+    EXPECT_EQ(o_State.b_GetProperty(CT_FSAState::ep_Deterministic), so.b_Deterministic) << so.qccz_Change;
   }
 }
 
