@@ -144,6 +144,8 @@ void CT_Tokenizer::v_Reset()
     delete o.pco_Token;
   }
   m_aso_Input.clear();
+  m_pco_Plain = nullptr;
+  m_n_Items = 0;
   if (m_aso_Input.capacity() > sn_InputStep)
   {
     std::vector<st_TokenStreamItem>().swap(m_aso_Input);
@@ -210,6 +212,13 @@ void CT_Tokenizer::v_ReadInput(CT_TokenStream* pco_Stream)
   const bool b_Trace = CT_TokenizerDebug::sn_GetLog() != 0;
   if (b_Trace)
     CT_TokenizerDebug::sv_Print("Reading...\n");
+  // The trace shows every item as it is read, so it reads item by item.
+  std::u16string_view o_Plain;
+  if (!b_Trace && pco_Stream->vb_TakePlainText(&o_Plain))
+  {
+    v_ReadPlain(pco_Stream, o_Plain);
+    return;
+  }
   for (;;)
   {
     char16_t u = 0;
@@ -240,6 +249,7 @@ void CT_Tokenizer::v_ReadInput(CT_TokenStream* pco_Stream)
     else if (CT_CharProperties::sb_IsLower(u))
       ++m_n_Lower;
   }
+  m_n_Items = static_cast<unsigned>(m_aso_Input.size());
   m_au_Items.push_back(0);
   CT_RecogniserPrefilter::sv_Index(m_au_Items.data(), n_Items(), &m_an_NextOther, &m_an_NextDigit);
   const CT_UString o_Read(m_o_Read);
@@ -247,10 +257,72 @@ void CT_Tokenizer::v_ReadInput(CT_TokenStream* pco_Stream)
   m_o_Read.clear();
 }
 
+void CT_Tokenizer::v_ReadPlain(CT_TokenStream* pco_Stream, std::u16string_view o_Text)
+{
+  m_pco_Plain = pco_Stream;
+  m_n_Items = static_cast<unsigned>(o_Text.size());
+  m_au_Items.resize(o_Text.size() + 2);
+  bool b_Zero = false;
+  for (size_t n = 0; n < o_Text.size(); ++n)
+  {
+    const char16_t u = o_Text[n];
+    if (u == 0)
+      b_Zero = true;
+    m_au_Items[n + 1] = u == 0 || CT_CharProperties::sb_IsBlank(u) ? u' ' : u;
+    if (CT_CharProperties::sb_IsUpper(u))
+      ++m_n_Upper;
+    else if (CT_CharProperties::sb_IsLower(u))
+      ++m_n_Lower;
+  }
+  m_au_Items.back() = 0;
+  CT_RecogniserPrefilter::sv_Index(m_au_Items.data(), n_Items(), &m_an_NextOther, &m_an_NextDigit);
+  // The array's text is the text read, a blank 0 as a space.
+  if (!b_Zero)
+  {
+    const CT_UString o_Read(o_Text);
+    m_pco_Tokens->v_Append(&o_Read);
+    return;
+  }
+  m_o_Read.assign(o_Text);
+  std::replace(m_o_Read.begin(), m_o_Read.end(), u'\0', u' ');
+  const CT_UString o_Read(m_o_Read);
+  m_pco_Tokens->v_Append(&o_Read);
+  m_o_Read.clear();
+}
+
+void CT_Tokenizer::v_TakePositions(unsigned n_From, unsigned n_To, CT_TokenStreamPosition** ppco_From,
+                                   CT_TokenStreamPosition** ppco_Into)
+{
+  CT_TokenStreamPosition* pco_From = nullptr;
+  CT_TokenStreamPosition* pco_Into = nullptr;
+  if (m_pco_Plain)
+  {
+    if (n_From < n_To && n_From <= n_Items())
+      pco_From = m_pco_Plain->vpco_MakePosition(n_From - 1);
+    if (n_To - n_From > 1 && n_To - 1 <= n_Items())
+      pco_Into = m_pco_Plain->vpco_MakePosition(n_To - 2);
+  }
+  else
+    for (unsigned n = n_From; n < n_To && n <= n_Items(); ++n)
+    {
+      // The positions inside the token are not kept.
+      st_TokenStreamItem& o = m_aso_Input[n - 1];
+      if (n == n_From)
+        pco_From = o.pco_Position;
+      else if (n == n_To - 1)
+        pco_Into = o.pco_Position;
+      else
+        delete o.pco_Position;
+      o.pco_Position = nullptr;
+    }
+  // A token of one item starts and ends at the same position.
+  *ppco_From = pco_From;
+  *ppco_Into = n_To - n_From == 1 ? pco_From : pco_Into;
+}
+
 void CT_Tokenizer::v_SkipWhiteSpace(unsigned& n_Pos) const
 {
-  while (n_Pos <= n_Items() && !m_aso_Input[n_Pos - 1].pco_Token &&
-         CT_CharProperties::sb_IsBlank(m_aso_Input[n_Pos - 1].u_Char))
+  while (n_Pos <= n_Items() && m_au_Items[n_Pos] == u' ')
     ++n_Pos;
 }
 
@@ -325,7 +397,7 @@ unsigned CT_Tokenizer::n_LongestMatch(unsigned& n_Pos)
   const unsigned n_Start = n_Pos;
   if (n_Start > n_Items())
     return 0;
-  if (m_aso_Input[n_Start - 1].pco_Token)
+  if (b_IsReadyMade(n_Start))
   {
     v_AppendReadyMade(n_Start);
     n_Pos = n_Start + 1;
@@ -345,7 +417,7 @@ unsigned CT_Tokenizer::n_LongestMatch(unsigned& n_Pos)
   et_FallbackReason eo_Reason = er_NoMatch;
   if (n_Greatest > 0 && n_Start + n_Greatest > n_Items())
     eo_Reason = er_PastInput;
-  else if (n_Greatest > 0 && m_aso_Input[n_Start + n_Greatest - 1].pco_Token)
+  else if (n_Greatest > 0 && b_IsReadyMade(n_Start + n_Greatest))
   {
     eo_Reason = er_ReadyMade;
     n_Pos = n_Start + n_Greatest;
@@ -496,7 +568,7 @@ unsigned CT_Tokenizer::n_LongestMatchFallback(unsigned n_Start, unsigned& n_Pos,
       eo_Stop = es_End;
       break;
     }
-    if (m_aso_Input[n_Pos - 1].pco_Token)
+    if (b_IsReadyMade(n_Pos))
     {
       eo_Stop = es_ReadyMade;
       break;

@@ -30,9 +30,12 @@
 // Ownership: the tokenizer owns its parameters. It takes over every
 // position and ready-made token the stream delivers: they end up in the
 // tokens of the array (which the caller owns) or are deleted when the call
-// ends. Cost: linear in the input times the automata tried per item (a
-// first-set test skips an automaton that cannot start at a character),
-// plus the classifiers per untyped token. The input array is kept between
+// ends. A stream that hands out its plain text at once
+// (CT_TokenStream::vb_TakePlainText) is read so, and asked only for the
+// positions of the tokens' first and last characters.
+// Cost: linear in the input times the automata tried per item (a first-set
+// test skips an automaton that cannot start at a character), plus the
+// classifiers per untyped token. The input array is kept between
 // calls and shrinks back to 128 items after a long segment. An automaton
 // whose every match holds a character of a small set (a digit, an @, a
 // character outside [A-Za-z0-9]) is not run from a position where no such
@@ -130,18 +133,18 @@ private:
 
   void v_Drop();
   void v_ReadInput(CT_TokenStream* pco_Stream);
-  unsigned n_Items() const { return static_cast<unsigned>(m_aso_Input.size()); }
-  // The character of item q as the cutting reads it: 0 past the input, for
-  // a taken item or a ready-made token; blanks as 0x20.
-  char16_t u_GetCharacterAt(unsigned n_Item) const
-  {
-    if (n_Item == 0 || n_Item > n_Items())
-      return 0;
-    const st_TokenStreamItem& o = m_aso_Input[n_Item - 1];
-    if (!o.pco_Position || o.pco_Token)
-      return 0;
-    return CT_CharProperties::sb_IsBlank(o.u_Char) ? u' ' : o.u_Char;
-  }
+  // v_ReadInput of a text taken at once.
+  void v_ReadPlain(CT_TokenStream* pco_Stream, std::u16string_view o_Text);
+  // The start and end positions of a token of items from .. to - 1.
+  void v_TakePositions(unsigned n_From, unsigned n_To, CT_TokenStreamPosition** ppco_From,
+                       CT_TokenStreamPosition** ppco_Into);
+  unsigned n_Items() const { return m_n_Items; }
+  // The character of item q as the cutting reads it: 0 past the input and
+  // for a ready-made token; blanks as 0x20.
+  char16_t u_GetCharacterAt(unsigned n_Item) const { return n_Item > m_n_Items ? 0 : m_au_Items[n_Item]; }
+  // Is item q (1 .. n_Items()) a ready-made token? Every other item holds a
+  // character, a blank read as 0x20.
+  bool b_IsReadyMade(unsigned n_Item) const { return m_au_Items[n_Item] == 0; }
   void v_SkipWhiteSpace(unsigned& n_Pos) const;
   unsigned n_LongestMatch(unsigned& n_Pos);
   // The longest accepted run from the item (0: none) by the automaton
@@ -191,7 +194,12 @@ private:
     return n_Type >= CT_Token::es_UserDefined || (m_n_TypeMask & (1u << n_Type)) == 0;
   }
 
+  // The items read one at a time, with their positions and ready-made
+  // tokens; empty when the stream handed its plain text at once
+  // (m_pco_Plain), whose positions are made only for the tokens' edges.
   std::vector<st_TokenStreamItem> m_aso_Input;
+  CT_TokenStream* m_pco_Plain = nullptr;
+  unsigned m_n_Items = 0;
   // By item (from 1): the character as the automata read it, 0 for a
   // ready-made token and after the last item; what the prefilters scan.
   std::vector<char16_t> m_au_Items;

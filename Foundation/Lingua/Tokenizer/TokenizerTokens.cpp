@@ -61,19 +61,7 @@ CT_Token* CT_Tokenizer::pco_CreateToken(unsigned n_From, unsigned n_To, CT_Token
   v_CreateTokenString(&o_Text, n_From, n_To);
   CT_TokenStreamPosition* pco_From = nullptr;
   CT_TokenStreamPosition* pco_Into = nullptr;
-  for (unsigned n = n_From; n < n_To && n <= n_Items(); ++n)
-  {
-    st_TokenStreamItem& o = m_aso_Input[n - 1];
-    if (n == n_From)
-      pco_From = o.pco_Position;
-    else if (n == n_To - 1)
-      pco_Into = o.pco_Position;
-    else
-      delete o.pco_Position;
-    o.pco_Position = nullptr;
-  }
-  if (n_To - n_From == 1)
-    pco_Into = pco_From;
+  v_TakePositions(n_From, n_To, &pco_From, &pco_Into);
   CT_Token* pco_Token = nullptr;
   if (pcco_Value && !pcco_Value->vb_IsEmpty())
     pco_Token = CT_TokenizerLocale::spco_CreateToken(
