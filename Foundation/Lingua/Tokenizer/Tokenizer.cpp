@@ -100,7 +100,7 @@ void CT_Tokenizer::v_Drop()
   for (st_Runner& o : m_aso_Runners)
     delete o.pco_Interpreter;
   m_aso_Runners.clear();
-  m_an_Starters.clear();
+  m_apn_Starters.clear();
   delete m_pco_Interpreter;
   m_pco_Interpreter = nullptr;
   delete m_pco_Parameters;
@@ -132,7 +132,7 @@ CT_TokenizerParameters* CT_Tokenizer::pco_GiveParameters()
   for (st_Runner& o : m_aso_Runners)
     delete o.pco_Interpreter;
   m_aso_Runners.clear();
-  m_an_Starters.clear();
+  m_apn_Starters.clear();
   return pco_Parameters;
 }
 
@@ -170,7 +170,7 @@ void CT_Tokenizer::v_FollowParameters()
   m_n_Revision = m_pco_Parameters->n_GetRevision();
   for (st_Runner& o : m_aso_Runners)
     o.pcco_Fsa = nullptr;
-  m_an_Starters.clear();
+  m_apn_Starters.clear();
   if (m_pco_Interpreter)
     m_pco_Interpreter->v_Set();
 }
@@ -370,16 +370,15 @@ CT_Tokenizer::st_Runner* CT_Tokenizer::pso_GetRunner(unsigned n_Index)
 uint64_t CT_Tokenizer::n_StartersOf(char16_t u)
 {
   constexpr uint64_t n_Known = uint64_t{1} << 63;
-  if (m_an_Starters.empty())
-    m_an_Starters.assign(sn_LowStarters + sn_HighStarters, 0);
-  // Units below sn_LowStarters have an entry each; the others share entries
-  // by their low bits, the unit itself kept in bits 32 to 47 of the entry.
-  const bool b_Low = u < sn_LowStarters;
-  uint64_t& n_Starters = m_an_Starters[b_Low ? u : sn_LowStarters + (u & (sn_HighStarters - 1))];
-  const uint64_t n_Tag = b_Low ? 0 : uint64_t{u} << 32;
-  if ((n_Starters & n_Known) == 0 || (n_Starters & (uint64_t{0xFFFF} << 32)) != n_Tag)
+  if (m_apn_Starters.empty())
+    m_apn_Starters.resize(0x10000 / sn_StarterPage);
+  std::unique_ptr<uint64_t[]>& pn_Page = m_apn_Starters[u / sn_StarterPage];
+  if (!pn_Page)
+    pn_Page = std::make_unique<uint64_t[]>(sn_StarterPage);
+  uint64_t& n_Starters = pn_Page[u % sn_StarterPage];
+  if ((n_Starters & n_Known) == 0)
   {
-    n_Starters = n_Known | n_Tag;
+    n_Starters = n_Known;
     for (unsigned n_Index = 1; n_Index <= m_pco_Parameters->n_NrAutomata(); ++n_Index)
     {
       const st_Runner* pcso = pso_GetRunner(n_Index);

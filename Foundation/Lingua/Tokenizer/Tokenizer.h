@@ -60,6 +60,7 @@
 #include "Platform/Basis/Text/CharProperties.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -171,8 +172,7 @@ private:
   // The automata (bit index - 1) that may start with u (not 0) when there
   // are at most sn_MaxStarters; worked out on the first ask.
   static constexpr unsigned sn_MaxStarters = 32;
-  static constexpr unsigned sn_LowStarters = 0x400;
-  static constexpr unsigned sn_HighStarters = 0x400;  // a power of two
+  static constexpr unsigned sn_StarterPage = 0x100;
   uint64_t n_StartersOf(char16_t u);
 
   // ---- token creation, classification and grouping
@@ -181,6 +181,8 @@ private:
   CT_Token* pco_CreateToken(unsigned n_From, unsigned n_To, CT_Token::et_Type eo_Type,
                             CT_Token::et_TokenizationMethod eo_Method, const CT_UString* pcco_Value);
   static unsigned sn_DetermineTokenClass(const CT_FSA* pcco_Fsa, const CT_BitSet* pcco_States);
+  // The text of the items from .. to - 1, as the automata read them.
+  std::u16string_view o_ItemText(unsigned n_From, unsigned n_To) const;
   void v_CreateTokenString(CT_UString* pco_Text, unsigned n_From, unsigned n_To);
   void v_AddToken(CT_Token* pco_Token);
   void v_Classify(CT_TokenArray* pco_Tokens);
@@ -213,10 +215,10 @@ private:
   CT_TokenizerParameters* m_pco_Parameters = nullptr;  // owned
   CT_FSAInterpreter* m_pco_Interpreter = nullptr;   // owned; the grouping runs
   std::vector<st_Runner> m_aso_Runners;             // by automaton index - 1
-  // By first character (the units from sn_LowStarters on sharing entries):
-  // n_StartersOf's answers, bit 63 set once known; emptied whenever the
-  // runners are bound again.
-  std::vector<uint64_t> m_an_Starters;
+  // By first character, in pages of sn_StarterPage units made on the first
+  // ask in them (a text of one script touches few): n_StartersOf's answers,
+  // bit 63 set once known; emptied whenever the runners are bound again.
+  std::vector<std::unique_ptr<uint64_t[]>> m_apn_Starters;
   uint32_t m_n_Revision = 0;                        // of the parameters the runners were bound for
   // Scratch of the longest match.
   CT_BitSet m_o_States;
