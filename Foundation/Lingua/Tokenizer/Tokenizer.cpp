@@ -363,6 +363,7 @@ CT_Tokenizer::st_Runner* CT_Tokenizer::pso_GetRunner(unsigned n_Index)
     o.b_Output = sb_WritesOutput(pcco_Fsa);
     o.o_Filter.v_Build(pcco_Fsa, o.pco_Interpreter->b_GetCaseIndependent());
     o.o_Steps.b_Bind(o.pco_Interpreter);
+    o.ao_Outputs.clear();
   }
   return &o;
 }
@@ -429,52 +430,70 @@ unsigned CT_Tokenizer::n_Match(unsigned n_Start, unsigned* pn_BestIndex, unsigne
   const char16_t u_First = u_GetCharacterAt(n_Start);
   unsigned n_Best = 0;
   unsigned& n_BestIndex = *pn_BestIndex;
-  unsigned& n_Greatest = *pn_Greatest;
   n_BestIndex = 0;
-  n_Greatest = 0;
-  // The automata whose first set holds the first character, looked up once
-  // per character for the usual few automata and characters.
-  const unsigned n_Automata = m_pco_Parameters->n_NrAutomata();
-  const bool b_Starters = n_Automata <= sn_MaxStarters && u_First != 0;
-  const uint64_t n_Starters = b_Starters ? n_StartersOf(u_First) : 0;
+  *pn_Greatest = 0;
   const CT_RecogniserPrefilter::st_Text so_Text{m_au_Items.data(), m_an_NextOther.data(), m_an_NextDigit.data()};
-  for (unsigned n_Index = 1; n_Index <= n_Automata; ++n_Index)
-  {
-    if (b_Starters && ((n_Starters >> (n_Index - 1)) & 1) == 0)
-      continue;
-    st_Runner* pso = pso_GetRunner(n_Index);
-    if (!pso)
-      continue;
-    const CT_FSA* pcco_Fsa = pso->pcco_Fsa;
-    CT_FSAInterpreter* pco_Run = pso->pco_Interpreter;
-    if (!b_Starters && pcco_Fsa->vb_HasFirstSet() && u_First != 0 &&
-        !pcco_Fsa->vb_FirstContains(u_First, pco_Run->b_GetCaseIndependent()))
-      continue;
+  // One automaton's try; a longer accepted run makes it the best.
+  auto v_Try = [&](st_Runner* pso, unsigned n_Index) {
     if (pso->o_Filter.b_Skips(n_Start, so_Text))
-      continue;
-    // The search wants no output: the trace is recorded by the run again
-    // below, for the match kept.
+      return;
     if (pso->o_Steps.b_IsBound())
       v_MatchByCache(pso, n_Index, n_Start, &n_Best, pn_BestIndex, pn_Greatest);
     else
       v_MatchByInterpreter(pso, n_Index, n_Start, &n_Best, pn_BestIndex, pn_Greatest);
-    // The output is read once, for the match kept: reading it at every
-    // longer match would make a long run quadratic. The run is made again
-    // up to the match's last character, with the trace.
-    if (n_BestIndex != n_Index)
-      continue;
-    m_o_BestOutput.vv_Clear();
-    if (pso->b_Output)
+  };
+  const unsigned n_Automata = m_pco_Parameters->n_NrAutomata();
+  if (n_Automata <= sn_MaxStarters && u_First != 0)
+  {
+    // The automata whose first set holds the first character, looked up
+    // once per character, in the order they are listed.
+    for (uint64_t n_Starters = n_StartersOf(u_First); n_Starters != 0; n_Starters &= n_Starters - 1)
     {
-      pco_Run->v_SetTrace(true);
-      pco_Run->vv_Start();
-      for (unsigned n_Item = n_Start; n_Item < n_Start + n_Best; ++n_Item)
-        pco_Run->vb_MakeTransition(u_GetCharacterAt(n_Item), u_GetCharacterAt(n_Item + 1));
-      if (!pco_Run->b_ComputeOutputString(&m_o_BestOutput))
-        m_o_BestOutput.vv_Clear();
+      const unsigned n_Index = static_cast<unsigned>(__builtin_ctzll(n_Starters)) + 1;
+      if (st_Runner* pso = pso_GetRunner(n_Index))
+        v_Try(pso, n_Index);
     }
   }
+  else
+    for (unsigned n_Index = 1; n_Index <= n_Automata; ++n_Index)
+    {
+      st_Runner* pso = pso_GetRunner(n_Index);
+      if (pso && !(pso->pcco_Fsa->vb_HasFirstSet() && u_First != 0 &&
+                   !pso->pcco_Fsa->vb_FirstContains(u_First, pso->pco_Interpreter->b_GetCaseIndependent())))
+        v_Try(pso, n_Index);
+    }
+  m_o_BestOutput.vv_Clear();
+  if (n_BestIndex != 0 && m_aso_Runners[n_BestIndex - 1].b_Output)
+    v_ReadOutput(&m_aso_Runners[n_BestIndex - 1], n_Start, n_Best);
   return n_Best;
+}
+
+void CT_Tokenizer::v_ReadOutput(st_Runner* pso, unsigned n_Start, unsigned n_Length)
+{
+  // The output depends on the characters of the match and the one after it
+  // (the end anchors look at it): runs of the same text give the same
+  // output, so the answers of recent matches are kept.
+  std::u16string& o_Key = m_o_OutputKey;
+  o_Key.assign(m_au_Items.data() + n_Start, n_Length);
+  o_Key.push_back(u_GetCharacterAt(n_Start + n_Length));
+  const auto it = pso->ao_Outputs.find(o_Key);
+  if (it != pso->ao_Outputs.end())
+  {
+    m_o_BestOutput = it->second;
+    return;
+  }
+  // Reading the output at every longer match would make a long run
+  // quadratic: the kept match is run again, with the trace.
+  CT_FSAInterpreter* pco_Run = pso->pco_Interpreter;
+  pco_Run->v_SetTrace(true);
+  pco_Run->vv_Start();
+  for (unsigned n_Item = n_Start; n_Item < n_Start + n_Length; ++n_Item)
+    pco_Run->vb_MakeTransition(u_GetCharacterAt(n_Item), u_GetCharacterAt(n_Item + 1));
+  if (!pco_Run->b_ComputeOutputString(&m_o_BestOutput))
+    m_o_BestOutput.vv_Clear();
+  if (pso->ao_Outputs.size() >= sn_MaxOutputs)
+    pso->ao_Outputs.clear();
+  pso->ao_Outputs.emplace(o_Key, m_o_BestOutput);
 }
 
 void CT_Tokenizer::v_MatchByInterpreter(st_Runner* pso, unsigned n_Index, unsigned n_Start, unsigned* pn_Best,

@@ -62,6 +62,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CT_FSA;
@@ -130,7 +131,11 @@ private:
     bool b_Output = false;                         // some record writes output
     CT_RecogniserPrefilter o_Filter;               // where it cannot accept
     CT_StepCache o_Steps;                          // bound when it has no step table
+    // With b_Output: the output of recent matches, keyed by the match's
+    // characters and the one after it.
+    std::unordered_map<std::u16string, CT_UString> ao_Outputs;
   };
+  static constexpr size_t sn_MaxOutputs = 1024;
 
   void v_Drop();
   void v_ReadInput(CT_TokenStream* pco_Stream);
@@ -152,6 +157,9 @@ private:
   // *pn_BestIndex, with its final states and output kept in m_o_BestStates
   // and m_o_BestOutput; *pn_Greatest the most items any automaton took.
   unsigned n_Match(unsigned n_Start, unsigned* pn_BestIndex, unsigned* pn_Greatest);
+  // The output of the transducer's match of n_Length items from n_Start
+  // into m_o_BestOutput (empty when it wrote none).
+  void v_ReadOutput(st_Runner* pso, unsigned n_Start, unsigned n_Length);
   // n_Match's run of one automaton from the item, by its interpreter or
   // through its step cache: a longer accepted run than *pn_Best becomes the
   // best (its final states in m_o_BestStates, *pn_BestIndex n_Index);
@@ -226,4 +234,5 @@ private:
   CT_UString m_o_BestOutput;
   CT_UString m_o_Output;
   CT_UString m_o_Text;
+  std::u16string m_o_OutputKey;
 };
