@@ -72,6 +72,11 @@ bool (*spf_TrailingPartner(char16_t u))(char16_t)
   return nullptr;
 }
 
+bool sb_IsAsciiAlnum(char16_t u)
+{
+  return static_cast<unsigned>((u | 0x20) - u'a') < 26u || static_cast<unsigned>(u - u'0') < 10u;
+}
+
 // Trace texts are written as UTF-8.
 std::string so_Utf8(const CT_UString* pcco_Text)
 {
@@ -338,12 +343,8 @@ void CT_Tokenizer::v_AppendReadyMade(unsigned n_Item)
   v_AddToken(pco_Token);
 }
 
-CT_Tokenizer::st_Runner* CT_Tokenizer::pso_GetRunner(unsigned n_Index)
+CT_Tokenizer::st_Runner* CT_Tokenizer::pso_BindRunner(unsigned n_Index)
 {
-  // A bound runner holds until the parameters' revision changes, which
-  // unbinds every runner (v_FollowParameters).
-  if (n_Index <= m_aso_Runners.size() && m_aso_Runners[n_Index - 1].pcco_Fsa)
-    return &m_aso_Runners[n_Index - 1];
   const CT_FSA* pcco_Fsa = m_pco_Parameters->pcco_GetAutomaton(n_Index);
   if (!pcco_Fsa)
     return nullptr;
@@ -579,6 +580,7 @@ unsigned CT_Tokenizer::n_LongestMatchFallback(unsigned n_Start, unsigned& n_Pos,
   } eo_Stop = es_End;
   const bool b_Automata = m_pco_Parameters && m_pco_Parameters->n_NrAutomata() > 0;
   CT_CharProperties::et_UnicodeBlock eo_Previous = CT_CharProperties::es_NoBlock;
+  static const CT_CharProperties::et_UnicodeBlock eo_BasicLatin = CT_CharProperties::seo_GetUnicodeBlock(u'a');
   for (;; ++n_Pos)
   {
     if ((n_Limit != 0 && n_Pos >= n_Limit) || n_Pos > n_Items())
@@ -586,13 +588,16 @@ unsigned CT_Tokenizer::n_LongestMatchFallback(unsigned n_Start, unsigned& n_Pos,
       eo_Stop = es_End;
       break;
     }
+    const char16_t u = m_au_Items[n_Pos];
+    // An ASCII letter or digit inside a Basic Latin run ends nothing.
+    if (eo_Previous == eo_BasicLatin && sb_IsAsciiAlnum(u))
+      continue;
     if (b_IsReadyMade(n_Pos))
     {
       eo_Stop = es_ReadyMade;
       break;
     }
-    const char16_t u = u_GetCharacterAt(n_Pos);
-    if (u == 0 || u == u' ')
+    if (u == u' ')
     {
       eo_Stop = es_Blank;
       break;

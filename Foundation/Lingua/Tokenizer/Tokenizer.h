@@ -176,7 +176,17 @@ private:
   bool b_LookFor(unsigned n_From, unsigned n_To, CT_CharProperties::et_UnicodeProperty eo_Category) const;
   // Appends the ready-made token of an item (which gives it up).
   void v_AppendReadyMade(unsigned n_Item);
-  st_Runner* pso_GetRunner(unsigned n_Index);
+  // The runner of automaton n_Index, bound on first use (null when the
+  // parameters have no such automaton). A bound runner holds until the
+  // parameters' revision changes, which unbinds every runner
+  // (v_FollowParameters).
+  st_Runner* pso_GetRunner(unsigned n_Index)
+  {
+    if (n_Index <= m_aso_Runners.size() && m_aso_Runners[n_Index - 1].pcco_Fsa)
+      return &m_aso_Runners[n_Index - 1];
+    return pso_BindRunner(n_Index);
+  }
+  st_Runner* pso_BindRunner(unsigned n_Index);
   // The automata (bit index - 1) that may start with u (not 0) when there
   // are at most sn_MaxStarters; worked out on the first ask.
   static constexpr unsigned sn_MaxStarters = 32;
