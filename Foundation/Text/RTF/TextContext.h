@@ -244,6 +244,22 @@ protected:
   // The first main coarse segment after the target when it is virgin.
   CT_RTF_CoarseSegment* pco_GetVirginAfterTarget() const;
 
+  // The position item (in a text; null: none) becomes the current
+  // position, as the clipboard context finds it at the cursor.
+  void v_TakeCurrentPosition(CT_RTF_Position* pco_Position) { m_pco_Current = pco_Position; }
+  // The sentences first..last of the virgin segment that v_TagSentence
+  // turns into a unit.
+  void v_SetSentences(CT_RTF_CoarseSegment* pco_Virgin, CT_RTF_FineSegment* pco_First, CT_RTF_FineSegment* pco_Last)
+  {
+    m_pco_Virgin = pco_Virgin;
+    m_pco_FirstSentence = pco_First;
+    m_pco_LastSentence = pco_Last;
+  }
+
+  // The virgin segment b_NextUnit meets: cuts a unit from it; true when a
+  // unit was made, false to go on (an error left pending).
+  bool b_CutUnit(CT_RTF_CoarseSegment* pco_Virgin);
+
   et_Bookmark eo_IsBookmark(const CT_RTF_Item* pcco_Item) const;
   // Deletes the bookmarks among the items first..last - 1.
   void v_ZapBookmarks(CT_RTF_Text* pco_Text, unsigned* pn_First, unsigned* pn_Last);
@@ -259,6 +275,8 @@ private:
   void v_Release();
   // Takes the configuration the copying constructor takes.
   void v_CopyConfiguration(const CT_TextContext* pcco_Other);
+  // Replaces the items of a side of the unit (v_SetTargetText).
+  void v_SetSideText(CT_RTF_CoarseSegment* pco_Side, int i_From, int i_To, const CT_RTF_Text* pcco_Text);
   // Builds the segment's sentences (from the cursor, null: all);
   // answers the sentence at the cursor (null with an error pending, the
   // location added).
@@ -266,9 +284,6 @@ private:
   // The number of sentences the segment has or would have once built,
   // without building them in the current text; false with an error pending.
   bool b_CountSentences(CT_RTF_CoarseSegment* pco_Segment, unsigned* pn_Count);
-  // The virgin segment b_NextUnit meets: cuts a unit from it; true when a
-  // unit was made, false to go on (an error left pending).
-  bool b_CutUnit(CT_RTF_CoarseSegment* pco_Virgin);
 
   CT_Input* m_pco_Input = nullptr;              // the derived context's; not owned
   CT_RTF_Text* m_pco_Text = nullptr;            // not owned

@@ -28,12 +28,26 @@ void sv_SetSegmentText(CT_RTF_Text* pco_In, const CT_RTF_CoarseSegment* pcco_Seg
 
 void CT_TextContext::v_SetTargetText(int i_From, int i_To, const CT_RTF_Text* pcco_Text)
 {
-  sv_SetSegmentText(m_pco_Text, m_pco_Target, i_From, i_To, pcco_Text);
+  v_SetSideText(m_pco_Target, i_From, i_To, pcco_Text);
 }
 
 void CT_TextContext::v_SetSourceText(int i_From, int i_To, const CT_RTF_Text* pcco_Text)
 {
-  sv_SetSegmentText(m_pco_Text, m_pco_Source, i_From, i_To, pcco_Text);
+  v_SetSideText(m_pco_Source, i_From, i_To, pcco_Text);
+}
+
+void CT_TextContext::v_SetSideText(CT_RTF_CoarseSegment* pco_Side, int i_From, int i_To, const CT_RTF_Text* pcco_Text)
+{
+  // The current position (the cursor) is not replaced with the side's
+  // items: it stays at the side's start.
+  const bool b_Inside = m_pco_Current && m_pco_Current->pco_GetText() == m_pco_Text &&
+                        m_pco_Current->n_GetTextItem() > n_Start(pco_Side) &&
+                        m_pco_Current->n_GetTextItem() < n_End(pco_Side);
+  if (b_Inside)
+    v_SetCurrent(m_pco_Text, n_Start(pco_Side));
+  sv_SetSegmentText(m_pco_Text, pco_Side, i_From, i_To, pcco_Text);
+  if (b_Inside)
+    v_SetCurrent(m_pco_Text, n_Start(pco_Side) + 1);
 }
 
 // ---- sentence moves ----

@@ -150,17 +150,20 @@ void CT_RTF_Xlate::sv_MakeXlateStyleSheet(const CT_RTF_StyleSheet* pcco_Document
                                           const CT_RTF_FontTable* pcco_DocumentFonts,
                                           const CT_RTF_FontTable* pcco_TargetFonts)
 {
-  const bool b_Semicolon = sb_IsSemicolonListSeparator();
+  // Every name is checked before anything changes: a refused merge leaves
+  // both sheets as they were.
+  if (sb_IsSemicolonListSeparator())
+    for (unsigned n = 1; n <= pcco_Document->n_GetStyles(); ++n)
+      if (pcco_Document->pco_AtGetStyle(n)->pcco_GetName()->o_GetText().find(u',') != std::u16string_view::npos)
+      {
+        CT_ErrorManager::spco_ErrorManager->v_SetErrorText(
+          sn_ListSeparatorError, u"Don't use ; as list seperator in style name. Change win.ini [intl] sList=");
+        QLX_ADD_LOCATION();
+        return;
+      }
   for (unsigned n = 1; n <= pcco_Document->n_GetStyles(); ++n)
   {
     CT_RTF_Style* pco_Style = pcco_Document->pco_AtGetStyle(n);
-    if (b_Semicolon && pco_Style->pcco_GetName()->o_GetText().find(u',') != std::u16string_view::npos)
-    {
-      CT_ErrorManager::spco_ErrorManager->v_SetErrorText(
-        sn_ListSeparatorError, u"Don't use ; as list seperator in style name. Change win.ini [intl] sList=");
-      QLX_ADD_LOCATION();
-      return;
-    }
     if (pcco_DocumentFonts != nullptr && pcco_TargetFonts != nullptr)
       sv_XlateStyleTexts(pco_Style, pcco_DocumentFonts, pcco_TargetFonts);
     CT_RTF_Style* pco_Target_Style = pco_Target->pco_GetStyle(pco_Style->qcuz_GetName());

@@ -19,7 +19,8 @@
 //
 // The one failure: when the user's list separator is ";", a style name
 // holding "," would be cut when the word processor lists styles, so the
-// style merge stops there with error 60001 (styles before it are merged).
+// style merge is refused with error 60001. Every name is checked first: a
+// refused merge changes neither the document's sheet nor the target's.
 //
 // Costs: O(fonts x target fonts) and O(styles x target styles) name
 // lookups. Ownership: fonts and styles appended to a target are the

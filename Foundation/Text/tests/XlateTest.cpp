@@ -96,16 +96,46 @@ TEST_F(RTFXlate, StylesWithTheirFontsAndReferences)
 
 TEST_F(RTFXlate, SemicolonListSeparatorRefusesACommaInAStyleName)
 {
-  auto po_Doc = po_Header("{\\rtf1{\\stylesheet{\\s0 Normal;}{\\*\\cs1 Code,Tag;}{\\*\\cs2 Late;}}}");
-  CT_RTF_StyleSheet o_Target;
+  // Styles before and after the refused one, fonts to renumber, based-on
+  // and next references: a refused merge changes none of them.
+  auto po_Doc = po_Header("{\\rtf1{\\fonttbl{\\f5 Arial;}}{\\stylesheet{\\s0 Normal;}{\\s4\\f5 Heading;}"
+                          "{\\*\\cs1 Code,Tag;}{\\s2\\sbasedon4\\snext0 Late;}}}");
+  auto po_Target = po_Header("{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0 Normal;}{\\s7 Heading;}}}");
+  const std::string o_DocumentBefore = so_Sheet(po_Doc->pco_GetStyleSheet());
+  const std::string o_TargetBefore = so_Sheet(po_Target->pco_GetStyleSheet());
+  const CT_RTF_StyleSheet o_Old(po_Doc->pco_GetStyleSheet());
   ASSERT_TRUE(CT_LocaleInfo::sb_SetUserDefaultLCID(0x0407));
   ASSERT_TRUE(CT_RTF_Xlate::sb_IsSemicolonListSeparator());
+  CT_RTF_Xlate::sv_MakeXlateStyleSheet(po_Doc->pco_GetStyleSheet(), &o_Old, po_Target->pco_GetStyleSheet(),
+                                       po_Doc->pco_GetFontTable(), po_Target->pco_GetFontTable());
+  EXPECT_EQ(CT_ErrorManager::spco_ErrorManager->n_GetErrorCode(), CT_RTF_Xlate::sn_ListSeparatorError);
+  EXPECT_EQ(so_Sheet(po_Doc->pco_GetStyleSheet()), o_DocumentBefore);
+  EXPECT_EQ(so_Sheet(po_Target->pco_GetStyleSheet()), o_TargetBefore);
+  CT_ErrorManager::spco_ErrorManager->v_ClearError();
+
+  // An empty target stays empty; under a comma the same merge goes through.
+  CT_RTF_StyleSheet o_Target;
   CT_RTF_Xlate::sv_MakeXlateStyleSheet(po_Doc->pco_GetStyleSheet(), nullptr, &o_Target, nullptr, nullptr);
   EXPECT_EQ(CT_ErrorManager::spco_ErrorManager->n_GetErrorCode(), CT_RTF_Xlate::sn_ListSeparatorError);
-  EXPECT_EQ(o_Target.n_GetStyles(), 1u);  // Normal only: the merge stopped
+  EXPECT_EQ(o_Target.n_GetStyles(), 0u);
   CT_ErrorManager::spco_ErrorManager->v_ClearError();
   ASSERT_TRUE(CT_LocaleInfo::sb_SetUserDefaultLCID(0x0409));
   CT_RTF_Xlate::sv_MakeXlateStyleSheet(po_Doc->pco_GetStyleSheet(), nullptr, &o_Target, nullptr, nullptr);
   EXPECT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
-  EXPECT_EQ(o_Target.n_GetStyles(), 3u);
+  EXPECT_EQ(o_Target.n_GetStyles(), 4u);
+}
+
+// \snext is re-pointed for paragraph styles only; a character style keeps
+// what it holds.
+TEST_F(RTFXlate, NextStyleOfParagraphStylesOnly)
+{
+  auto po_Doc = po_Header("{\\rtf1{\\stylesheet{\\s0 Normal;}{\\s2\\snext3 Heading;}{\\s3\\snext3 Body;}"
+                          "{\\*\\cs4\\snext3 Strong;}}}");
+  auto po_Target = po_Header("{\\rtf1{\\stylesheet{\\s0 Normal;}{\\s8 Body;}{\\s9 Heading;}}}");
+  const CT_RTF_StyleSheet o_Old(po_Doc->pco_GetStyleSheet());
+  CT_RTF_Xlate::sv_MakeXlateStyleSheet(po_Doc->pco_GetStyleSheet(), &o_Old, po_Target->pco_GetStyleSheet(), nullptr,
+                                       nullptr);
+  ASSERT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
+  EXPECT_EQ(so_Sheet(po_Doc->pco_GetStyleSheet()),
+            "{\\stylesheet {\\s0 Normal;}{\\s9 \\snext8 Heading;}{\\s8 \\snext8 Body;}{\\cs10 \\snext3 Strong;}}");
 }
