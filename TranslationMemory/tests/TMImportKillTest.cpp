@@ -127,10 +127,19 @@ protected:
       ASSERT_FALSE(sb_Pending()) << CT_ErrorManager::spco_ErrorManager->n_GetErrorCode();
       ASSERT_EQ(an.size(), 4u);
       EXPECT_EQ(an[0], unsigned{sn_Units});
-      // At least every unit: a kill between a record's append and the filing
-      // of its identity key leaves a record the second run cannot find, so
-      // it adds the unit again.
-      EXPECT_GE(po->n_GetTUCount(), unsigned{sn_Units});
+      if (i_Large != 0)
+      {
+        // Every unit once: the record of an add the kill stopped before its
+        // identity key was filed is left out by the rebuild.
+        EXPECT_EQ(an[3], 0u);
+        EXPECT_EQ(po->n_GetTUCount(), unsigned{sn_Units});
+      }
+      else
+      {
+        // At least every unit: a small add stopped between its record and
+        // its identity key leaves a record the second run cannot find.
+        EXPECT_GE(po->n_GetTUCount(), unsigned{sn_Units});
+      }
       // Every unit is found by its key now: a third run adds nothing.
       EXPECT_EQ(an_Import(po.get(), "in.tmx", 0, i_Large), (std::vector<uint64_t>{sn_Units, 0, 0, 0}));
       po->vv_Close();
