@@ -3,9 +3,12 @@
 #include "TranslationMemory/TUMatch.h"
 
 #include "Foundation/Lingua/Tokens/Token.h"
+#include "Foundation/Text/RTF/TextActors.h"
 #include "GUI/Shell/LVGlobals.h"
 #include "TranslationMemory/TURecord.h"
 #include "TranslationMemory/TextTokenStream.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -164,6 +167,40 @@ unsigned CT_TUMatch::n_ApplyPenalties(unsigned v, unsigned n_Minimum, const st_M
     const uint64_t n_Cost = uint64_t{k} * pcso_Penalties->n_Attribute;
     v = v > n_Cost ? v - static_cast<unsigned>(n_Cost) : 0;
   }
+  // The sub-segments: texts the TM knows are worth more, unknown ones less.
+  if (v >= n_Minimum && m_pco_Document != nullptr && m_pco_Found != nullptr && b_HasSubSegments())
+  {
+    const int d = m_pco_Document->i_MatchSubSegments(m_pco_Found, this, false);
+    if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
+    {
+      QLX_ADD_LOCATION();
+      return 0;
+    }
+    if (d < 0 && static_cast<unsigned>(-d) > v)
+      v = 0;
+    else
+      v = std::min(100u, static_cast<unsigned>(static_cast<int>(v) + d));
+  }
+  // The placeables the target cannot take from the document.
+  if (v >= n_Minimum && pcso_Penalties->n_Placeable != 0 && m_pco_Document != nullptr && m_pco_Found != nullptr &&
+      b_HasPlaceables())
+  {
+    if (const char* pcc_Target = m_pco_Found->pc_GetTargetSegment())
+      m_pco_Document->v_SetTargetSegment(pcc_Target);
+    const CT_RTF_Text* pcco_Source = m_pco_Document->pco_GetSourceText();
+    unsigned p = 0;
+    if (!CT_ErrorManager::spco_ErrorManager->b_IsPending() && pcco_Source != nullptr)
+      p = m_pco_Document->n_MatchPlaceables(pcco_Source, 1, -1, m_pco_Found, &m_o_Diff);
+    if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
+    {
+      QLX_ADD_LOCATION();
+      return 0;
+    }
+    const uint64_t n_Cost = uint64_t{p} * pcso_Penalties->n_Placeable;
+    if (n_Cost >= v)
+      return 0;
+    v -= static_cast<unsigned>(n_Cost);
+  }
   if (v != 0 && pcso_Penalties->n_AutoSubstitution != 0 && m_i_AutoSubstitutions != 0)
     --v;
   return v;
@@ -203,6 +240,23 @@ void CT_TUMatch::v_MakeDescription(CT_String* pco_Out, unsigned n_StringId) cons
     v_AppendSet(pco_Out, pcco_TM, pcco_TM->pco_GetFilterValues(), sn_TextFilter);
     v_AppendSet(pco_Out, pcco_TM, pcco_TM->pco_GetProjectValues(), sn_TextProject);
   }
+}
+
+bool CT_TUMatch::b_HasSubSegments() const
+{
+  const CT_RTF_Text* pcco_Mine = m_pco_Document->pco_GetSourceText();
+  const CT_RTF_Text* pcco_Theirs = m_pco_Found->pco_GetSourceText();
+  return (pcco_Mine != nullptr && CT_TextActors::sb_HasSubSegments(pcco_Mine) != 0) ||
+         (pcco_Theirs != nullptr && CT_TextActors::sb_HasSubSegments(pcco_Theirs) != 0);
+}
+
+bool CT_TUMatch::b_HasPlaceables() const
+{
+  const CT_TokenArray* pcco_Tokens = m_pco_Document->pcco_GetSourceTokens();
+  for (unsigned n = 1; n <= pcco_Tokens->n_GetCount(); ++n)
+    if (sb_IsPlaceableToken(pcco_Tokens->pcco_GetAt(n)))
+      return true;
+  return false;
 }
 
 int CT_TUMatch::n_MovePlaceable(int i_Step)

@@ -6,9 +6,11 @@
 //
 // Two values are kept apart:
 //   - n_ApplyPenalties is the lookup's ordering value: unsigned, it takes
-//     the user, attribute, sub-segment and auto-substitution penalties from
-//     the TM's penalty record and stops early (the value as it stands)
-//     once the value falls below the minimum;
+//     the user and attribute penalties from the TM's penalty record, adds
+//     the sub-segment delta (the value kept within 0..100), takes the
+//     placeable penalty (with the document TU's target set to the found
+//     one's) and the auto-substitution point, and stops early (the value as
+//     it stands) once the value falls below the minimum;
 //   - n_GetScore is the net value shown: the raw value less the penalties
 //     this pair was charged (slots 0-4, 6 and 7 of its own record; slot 5 is
 //     a switch), never below 0.
@@ -17,8 +19,10 @@
 // penalty charged, with texts of the dialog language's string table.
 //
 // Placeables: the match keeps the placeable text (items the shell inserts
-// into the target one by one) and the current index into it;
-// n_MovePlaceable steps through it, wrapping at both ends.
+// into the target one by one: copies of the document's placeable groups
+// and its variable values written for the target language), built by
+// v_BuildDocumentSegment, and the current index into it; n_MovePlaceable
+// steps through it, wrapping at both ends.
 //
 // Ownership: both TUs are owned (deleted when replaced and on destruction).
 // Errors: the sticky error; n_ApplyPenalties adds its location and returns
@@ -29,6 +33,10 @@
 #include "Foundation/Text/RTF/Text.h"
 #include "TranslationMemory/TranslationMemory.h"
 
+class CT_RTF_CoarseSegment;
+class CT_RTF_FontTable;
+class CT_RTF_Formatting;
+class CT_RTF_Mark;
 class CT_Token;
 class CT_TURecord;
 
@@ -74,6 +82,30 @@ public:
   // TM's filter and project attribute sets when not empty.
   void v_MakeDescription(CT_String* pco_Out, unsigned n_StringId) const;
 
+  // Both TUs take the paragraph formatting when it holds a control word,
+  // else their default formatting.
+  void v_SetFormatting(const CT_RTF_Formatting* pcco_Formatting);
+  // Evaluates the pair (CT_TURecord::n_EvaluateMatch of the document TU)
+  // over the items of the segment mark in its text, from the item after its
+  // first position to its second position; without a mark over the whole
+  // placeable text.
+  void n_Evaluate(const CT_RTF_Mark* pcco_Segment);
+  // Builds the placeable text from the document segment: for each
+  // placeable token of the document TU's source, a copy of the next group
+  // of the segment whose identifier is the token's class name (a field, or
+  // a group with an identifier that has no destination word or is a
+  // picture, an object or a drawing object), which remembers the token as
+  // its data, takes the formatting segment's formatting (its content items
+  // their own melted over it) and, unless it is a tag and the flag is off,
+  // ends in a blank; for each variable token, its value as the target
+  // language writes it (counted as an auto-substitution when that
+  // differs), where the document writes it, in the formatting there with
+  // the target language. A sub-segment that is one note or entry is read
+  // in its own text. The current placeable becomes 1, or 0 for none.
+  void v_BuildDocumentSegment(const CT_RTF_CoarseSegment* pcco_Segment,
+                              const CT_RTF_CoarseSegment* pcco_FormattingSegment, CT_RTF_FontTable* pco_DocumentFonts,
+                              bool b_BlankAfterTag);
+
   // Moves the current placeable by the step (wrapping round) and returns
   // it; step 0 or an empty placeable text leaves it.
   int n_MovePlaceable(int i_Step);
@@ -100,6 +132,10 @@ private:
   // The TM of the TUs (the found TU's, else the document TU's); null for
   // free-standing records.
   CT_TranslationMemory* pco_TM() const;
+  // Either source text has sub-segments (both TUs present).
+  bool b_HasSubSegments() const;
+  // The document's source holds a placeable (document TU present).
+  bool b_HasPlaceables() const;
 
   int m_i_Value = 0;              // 0..100; 0 = no match
   int m_i_SubSegmentDelta = 0;

@@ -198,9 +198,11 @@ public:
   // (variable values substituted), and the match gets the raw value (the
   // exact value, else the similarity) and the formatting, auto-
   // substitution, user and attribute penalties charged. The document text
-  // range (null: none) is the segment in its document. Returns the raw value;
-  // an error stops it with the location added.
-  unsigned n_EvaluateMatch(CT_RTF_Text* pco_DocumentText, int i_First, int i_Last, CT_TUMatch* pco_Match);
+  // range (null: none) is the segment in its document; with one, the
+  // document's placeables and sub-segments go into the target too, and the
+  // placeable penalty and the sub-segment delta are charged. Returns the
+  // raw value; an error stops it with the location added.
+  unsigned n_EvaluateMatch(const CT_RTF_Text* pco_DocumentText, int i_First, int i_Last, CT_TUMatch* pco_Match);
   // 0 when the sources differ in length or identity key, or (with an
   // alignment) a token moved; else 100 less one for each differing
   // variable token whose found source value the found target lacks. A
@@ -215,6 +217,35 @@ public:
   // decide); true when that differs from the token's text. Tokens of other
   // classes, and switched-off settings, give the text and false.
   static bool sb_LocalizeToken(CT_UString* pco_Out, const CT_Token* pcco_Token, unsigned n_LanguageID);
+
+  // ---- placeables and sub-segments (TURecordPlaceables.cpp)
+  // With this TU's target a copy of the found TU's: each placeable of this
+  // source aligned with one of the found source, whose document item (the
+  // next of its class in the document text's items first..last) differs
+  // from the found one, or is a picture or an object, replaces the target's
+  // counterpart: a group similar to the found one, a field of the same
+  // type, a "HYPERLINK" with "\l" and the same instruction (it keeps its
+  // own result). A placeable replaced costs nothing unless the TM's
+  // placeable-difference switch is set; one without a counterpart costs
+  // one, and so does a differing "HYPERLINK" without "\l", which the
+  // target keeps. Returns the number that cost.
+  unsigned n_MatchPlaceables(const CT_RTF_Text* pcco_Document, int i_First, int i_Last,
+                             const CT_TURecord* pcco_Found, CT_TokenDiff* pco_Diff);
+  // The sub-segment delta of the pair: a note, index or contents entry of
+  // this source whose text the TM does not know exactly while its partner
+  // in the found source differs costs 13 (its target sub-segment stays);
+  // a text the TM knows, or an empty one, gives the partner's target
+  // sub-segment the TM's translation (1 for one without partner); a target
+  // sub-segment the document has no counterpart for brings 7 and, with
+  // apply, is deleted. Target sub-segments take the document's numbers.
+  // The sum is scaled by 100 / (4 x both sources' token counts), truncated.
+  // With apply this TU's target (a copy of the found one) changes and is
+  // stored again; without, only the alignment changes (unknown pairs marked
+  // changed). An error of the lookups adds the location and gives 0.
+  int i_MatchSubSegments(const CT_TURecord* pcco_Found, CT_TUMatch* pco_Match, bool b_Apply);
+  // The RTF item a token of a segment text was read from; null for a
+  // token of another stream.
+  static const CT_RTF_Item* spcco_TokenItem(const CT_Token* pcco_Token);
 
   // ---- global change (TURecordGlobalChange.cpp)
   // Option bits of a global-change template (its field 2048).
@@ -253,6 +284,9 @@ private:
   void v_DropTarget();
   void v_FreeOwned();
   void v_BuildTokens(bool b_Source) const;
+  // The parsed target, changed in place, stored as the target segment; the
+  // parsed text stays, the target tokens are dropped.
+  void v_StoreTargetText();
   // With own headers: the parsed text's items from the second on are
   // stored back as the segment (views kept) when the stored text named
   // fonts, styles or languages; \lang words are taken out first.

@@ -7,6 +7,7 @@
 #include "Foundation/Lingua/Tokens/NumericToken.h"
 #include "Foundation/Text/RTF/EmitDatabase.h"
 #include "Foundation/Text/RTF/Items.h"
+#include "Foundation/Text/RTF/TextActors.h"
 #include "GUI/Shell/LVGlobals.h"
 #include "Platform/Basis/Locale/Language.h"
 #include "Platform/Basis/Streams/Output.h"
@@ -37,13 +38,6 @@ unsigned sn_FindSimilarTarget(const CT_Token* pcco_Source, const CT_TokenArray* 
     if (!ab_Taken[t] && pcco_Source->vb_IsSimilar(pcco_Target->pcco_GetAt(t)))
       return t;
   return 0;
-}
-
-const CT_TextTokenStreamPosition* spcco_TextPosition(const CT_TokenStreamPosition* pcco_Position)
-{
-  return pcco_Position == nullptr ? nullptr
-                                  : static_cast<const CT_TextTokenStreamPosition*>(pcco_Position->vpv_IsKindOf(
-                                      CT_TextTokenStreamPosition::spcco_GetType()));
 }
 }  // namespace
 
@@ -134,8 +128,8 @@ unsigned CT_TURecord::n_AutoSubstitute(const CT_TURecord* pcco_Found, CT_TokenDi
   for (auto it = aso_Pairs.rbegin(); it != aso_Pairs.rend(); ++it)
   {
     const CT_Token* pcco_Slot = pcco_Target->pcco_GetAt(it->t);
-    const CT_TextTokenStreamPosition* pcco_From = spcco_TextPosition(pcco_Slot->vpcco_GetFrom());
-    const CT_TextTokenStreamPosition* pcco_Into = spcco_TextPosition(pcco_Slot->vpcco_GetInto());
+    const CT_TextTokenStreamPosition* pcco_From = CT_TextTokenStreamPosition::spcco_Of(pcco_Slot->vpcco_GetFrom());
+    const CT_TextTokenStreamPosition* pcco_Into = CT_TextTokenStreamPosition::spcco_Of(pcco_Slot->vpcco_GetInto());
     if (pcco_From == nullptr || pcco_Into == nullptr)
       continue;
     sb_LocalizeToken(&o_Value, pcco_Mine->pcco_GetAt(it->i), n_Language);
@@ -225,11 +219,9 @@ bool CT_TURecord::sb_LocalizeToken(CT_UString* pco_Out, const CT_Token* pcco_Tok
   return false;
 }
 
-unsigned CT_TURecord::n_EvaluateMatch(CT_RTF_Text* pco_DocumentText, int i_First, int i_Last, CT_TUMatch* pco_Match)
+unsigned CT_TURecord::n_EvaluateMatch(const CT_RTF_Text* pco_DocumentText, int i_First, int i_Last,
+                                      CT_TUMatch* pco_Match)
 {
-  (void)pco_DocumentText;
-  (void)i_First;
-  (void)i_Last;
   CT_TURecord* pco_Found = pco_Match->pco_GetFound();
   pco_Match->v_SetRecords(this, pco_Found);
   if (pco_Found == nullptr || m_pco_TM == nullptr)
@@ -269,6 +261,25 @@ unsigned CT_TURecord::n_EvaluateMatch(CT_RTF_Text* pco_DocumentText, int i_First
   QLX_RETURN_IF_ERROR(0);
   pco_Match->v_SetAutoSubstitutions(static_cast<int>(a));
   pso_Match->n_AutoSubstitution = pcso_TM->n_AutoSubstitution != 0 && a > 0 ? 1 : 0;
+
+  // The document's placeables and sub-segments go into the adapted target.
+  pco_Match->v_SetSubSegmentDelta(0);
+  if (pco_DocumentText != nullptr)
+  {
+    const unsigned p = n_MatchPlaceables(pco_DocumentText, i_First, i_Last, pco_Found, pco_Diff);
+    QLX_RETURN_IF_ERROR(0);
+    pso_Match->n_Placeable = p * pcso_TM->n_Placeable;
+    const CT_RTF_Text* pcco_FoundSource = pco_Found->pco_GetSourceText();
+    const CT_RTF_Text* pcco_Source = pco_GetSourceText();
+    QLX_RETURN_IF_ERROR(0);
+    if ((pcco_Source != nullptr && CT_TextActors::sb_HasSubSegments(pcco_Source) != 0) ||
+        (pcco_FoundSource != nullptr && CT_TextActors::sb_HasSubSegments(pcco_FoundSource) != 0))
+    {
+      const int d = i_MatchSubSegments(pco_Found, pco_Match, true);
+      QLX_RETURN_IF_ERROR(0);
+      pco_Match->v_SetSubSegmentDelta(d);
+    }
+  }
 
   CT_UString o_User;
   if (pco_Found->b_GetUser(&o_User))

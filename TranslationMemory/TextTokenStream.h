@@ -52,6 +52,14 @@ public:
   explicit CT_TextTokenStreamPosition(CT_Type* pco_Type);
   ~CT_TextTokenStreamPosition() override;
 
+  // The position as one of this kind; null for none or another kind.
+  static const CT_TextTokenStreamPosition* spcco_Of(const CT_TokenStreamPosition* pcco_Position)
+  {
+    return pcco_Position == nullptr ? nullptr
+                                    : static_cast<const CT_TextTokenStreamPosition*>(
+                                        pcco_Position->vpv_IsKindOf(CT_TextTokenStreamPosition::spcco_GetType()));
+  }
+
   const CT_RTF_Item* pcco_Get() const { return m_pcco_Item; }
   unsigned n_Get() const { return m_n_Offset; }
   void v_Set(unsigned n_Offset) { m_n_Offset = n_Offset; }

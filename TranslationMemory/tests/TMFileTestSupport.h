@@ -3,6 +3,7 @@
 // added through the TM, and the bytes of every file of the set.
 #pragma once
 
+#include "GUI/Shell/LVGlobals.h"
 #include "Platform/Basis/Time/Clock.h"
 #include "Platform/Basis/Time/Time.h"
 #include "Platform/Basis/tests/FileTestFolder.h"
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 
 // The four password slots of a setup; empty = none.
 struct st_Passwords
@@ -108,4 +110,38 @@ protected:
 
   CT_FakeClock m_o_Clock{si_Start};
   std::unique_ptr<CT_ScopedClock> m_po_ScopedClock;
+};
+
+// A fixture with a TM of class TM (a CT_TranslationMemory or a class made
+// from it) on a file set in the test's folder, set up as spo_MakeTM sets a
+// TM up with the system fields given, its tools and the default penalties
+// loaded.
+template <class TM, unsigned n_SystemFields>
+class TMFileFixture : public FileTestFolder
+{
+protected:
+  void SetUp() override
+  {
+    FileTestFolder::SetUp();
+    CT_ErrorManager::spco_ErrorManager->v_ClearError();
+    const CT_WinFile o_Name(o_Path("tm").c_str());
+    const CT_UString o_User(u"anna");
+    m_po_TM = std::make_unique<TM>(&o_Name, &o_User);
+    *m_po_TM->pso_GetSetup() = *spo_MakeTM()->pso_GetSetup();
+    m_po_TM->pso_GetSetup()->n_SystemFields = n_SystemFields;
+    m_po_TM->vv_Create(CT_Language::eo_English, CT_Language::eo_EnglishUS, CT_Matrix::et_SourceFile, 0, 56, 64, 512);
+    ASSERT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
+    m_po_TM->v_WriteNewSetup();
+    m_po_TM->v_LoadSourceTools();
+    m_po_TM->v_LoadTargetTools();
+    CT_LV_Globals::spco_GetGlobals()->pco_GetSettings()->pso_GetPenalties(m_po_TM->pso_GetPenalties());
+    ASSERT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
+  }
+  void TearDown() override
+  {
+    m_po_TM.reset();
+    CT_ErrorManager::spco_ErrorManager->v_ClearError();
+  }
+
+  std::unique_ptr<TM> m_po_TM;
 };

@@ -4,7 +4,7 @@
 #include "TURecordTestSupport.h"
 
 #include "GUI/Shell/LVGlobals.h"
-#include "Platform/Basis/tests/FileTestFolder.h"
+#include "TMFileTestSupport.h"
 #include "TranslationMemory/TUMatch.h"
 
 #include <string>
@@ -48,32 +48,9 @@ TEST(TMLookupParameters, CandidatesAndThreshold)
     EXPECT_EQ(CT_TranslationMemory::sn_FuzzyThreshold(an[0]), an[1]) << an[0];
 }
 
-class TMLookup : public FileTestFolder
+class TMLookup : public TMFileFixture<CT_SpyTM, CT_TURecord::es_CreationUser>
 {
 protected:
-  void SetUp() override
-  {
-    FileTestFolder::SetUp();
-    so_Errors.v_ClearError();
-    const CT_WinFile o_Name(o_Path("tm").c_str());
-    const CT_UString o_User(u"anna");
-    m_po_TM = std::make_unique<CT_SpyTM>(&o_Name, &o_User);
-    *m_po_TM->pso_GetSetup() = *spo_MakeTM()->pso_GetSetup();
-    m_po_TM->pso_GetSetup()->n_SystemFields = CT_TURecord::es_CreationUser;
-    m_po_TM->vv_Create(CT_Language::eo_English, CT_Language::eo_EnglishUS, CT_Matrix::et_SourceFile, 0, 56, 64, 512);
-    ASSERT_EQ(sn_Error(), 0u);
-    m_po_TM->v_WriteNewSetup();
-    m_po_TM->v_LoadSourceTools();
-    m_po_TM->v_LoadTargetTools();
-    CT_LV_Globals::spco_GetGlobals()->pco_GetSettings()->pso_GetPenalties(m_po_TM->pso_GetPenalties());
-    ASSERT_EQ(sn_Error(), 0u);
-  }
-  void TearDown() override
-  {
-    m_po_TM.reset();
-    so_Errors.v_ClearError();
-  }
-
   // Stores a TU; returns its reference.
   unsigned n_Add(const char* qccz_Source, const char* qccz_Target, const char16_t* qcuz_User = nullptr)
   {
@@ -106,8 +83,6 @@ protected:
       an.push_back(o_Hits.n_GetScoreAt(n));
     return an;
   }
-
-  std::unique_ptr<CT_SpyTM> m_po_TM;
 };
 
 TEST_F(TMLookup, FuzzyAsksTheIndexForAFewMoreCandidates)
