@@ -20,26 +20,6 @@ using namespace text_context;
 
 namespace
 {
-struct st_Words
-{
-  unsigned h_BOX = CT_RTF_Control::sh_GetControl("box");
-  unsigned h_BRDRBTW = CT_RTF_Control::sh_GetControl("brdrbtw");
-  unsigned h_CELL = CT_RTF_Control::sh_GetControl("cell");
-  unsigned h_CF = CT_RTF_Control::sh_GetControl("cf");
-  unsigned h_LANG = CT_RTF_Control::sh_GetControl("lang");
-  unsigned h_LTRCH = CT_RTF_Control::sh_GetControl("ltrch");
-  unsigned h_PAR = CT_RTF_Control::sh_GetControl("par");
-  unsigned h_SA = CT_RTF_Control::sh_GetControl("sa");
-  unsigned h_SHADING = CT_RTF_Control::sh_GetControl("shading");
-  unsigned h_V = CT_RTF_Control::sh_GetControl("v");
-};
-
-const st_Words& so_Words()
-{
-  static const st_Words so;
-  return so;
-}
-
 CT_ErrorManager* pco_Errors()
 {
   return CT_ErrorManager::spco_ErrorManager;

@@ -17,20 +17,6 @@ using namespace text_context;
 
 namespace
 {
-struct st_RTFFileWords
-{
-  unsigned h_SECT = CT_RTF_Control::sh_GetControl("sect");
-  unsigned h_SHP = CT_RTF_Control::sh_GetControl("shp");
-  unsigned h_SHPINST = CT_RTF_Control::sh_GetControl("shpinst");
-  unsigned h_SHPTXT = CT_RTF_Control::sh_GetControl("shptxt");
-};
-
-const st_RTFFileWords& so_RTFFileWords()
-{
-  static const st_RTFFileWords so;
-  return so;
-}
-
 // Where a text's first paragraph starts: after its head paragraph item,
 // at its first item without one.
 unsigned n_ParagraphStart(const CT_RTF_Text* pcco_Text)
@@ -286,7 +272,7 @@ int CT_RTFFileContext::b_GetParagraph()
 
 int CT_RTFFileContext::b_NextTextBox()
 {
-  const st_RTFFileWords& so = so_RTFFileWords();
+  const st_Words& so = so_Words();
   // Only the walked paragraph's items: a header's content holds more.
   CT_RTF_Text* pco_Text = CT_TextContext::pco_GetText();
   unsigned n_From = m_n_NextStart;
@@ -373,7 +359,7 @@ int CT_RTFFileContext::vb_GetNextParagraph(int b_Build)
     const CT_RTF_Item* pcco_Last = n_Items ? pco_Paragraph->pco_AtGetItem(n_Items) : nullptr;
     const auto* pcco_Special = pcco_Last ? pco_IsA<const CT_RTF_SpecialItem>(pcco_Last) : nullptr;
     const bool b_SameSection = pcco_Last && (pcco_Last->vpv_IsA(CT_RTF_Item::spcco_GetType()) ||
-                                             (pcco_Special && pcco_Special->h_GetControl() != so_RTFFileWords().h_SECT));
+                                             (pcco_Special && pcco_Special->h_GetControl() != so_Words().h_SECT));
     if (b_SameSection)
       break;
     if (!b_ReadSection())

@@ -16,23 +16,6 @@ using namespace text_context;
 
 namespace
 {
-struct st_Words
-{
-  unsigned h_ATRFEND = CT_RTF_Control::sh_GetControl("atrfend");
-  unsigned h_ATRFSTART = CT_RTF_Control::sh_GetControl("atrfstart");
-  unsigned h_BKMKEND = CT_RTF_Control::sh_GetControl("bkmkend");
-  unsigned h_BKMKSTART = CT_RTF_Control::sh_GetControl("bkmkstart");
-  unsigned h_CF = CT_RTF_Control::sh_GetControl("cf");
-  unsigned h_LANG = CT_RTF_Control::sh_GetControl("lang");
-  unsigned h_V = CT_RTF_Control::sh_GetControl("v");
-};
-
-const st_Words& so_Words()
-{
-  static const st_Words so;
-  return so;
-}
-
 bool sb_IsSubSegmentGroup(const CT_RTF_Item* pcco_Item)
 {
   return pco_IsA<const CT_RTF_IndexEntry>(pcco_Item) || pco_IsA<const CT_RTF_ContentsEntry>(pcco_Item) ||
