@@ -254,14 +254,8 @@ int CT_ClipboardContext::b_GetOpenSegments()
     if (!b_Open)
       continue;
     // A side whose partner is missing is no unit.
-    CT_RTF_CoarseSegment* pco_Other = pco_GetMatchingCoarseSegment(pco_Segment);
-    if (!pco_Other)
-      continue;
-    if (pco_Segment->eo_GetType() == CT_RTF_CoarseSegment::es_Source)
-      v_SetUnit(pco_Segment, pco_Other, 0);
-    else
-      v_SetUnit(pco_Other, pco_Segment, 0);
-    return 1;
+    if (b_SetUnitOf(pco_Segment))
+      return 1;
   }
   return 0;
 }

@@ -159,16 +159,9 @@ int CT_FileContext::b_BuildParagraph()
     {
       case CT_RTF_CoarseSegment::es_Source:
       case CT_RTF_CoarseSegment::es_Target:
-      {
-        CT_RTF_CoarseSegment* pco_Other = pco_GetMatchingCoarseSegment(pco_Segment);
-        if (!pco_Other)
+        if (!b_SetUnitOf(pco_Segment))
           continue;
-        if (pco_Segment->eo_GetType() == CT_RTF_CoarseSegment::es_Source)
-          v_SetUnit(pco_Segment, pco_Other, 0);
-        else
-          v_SetUnit(pco_Other, pco_Segment, 0);
         break;
-      }
       default:
         if (!b_CutUnit(pco_Segment))
         {

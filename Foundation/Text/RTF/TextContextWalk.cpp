@@ -45,6 +45,18 @@ CT_RTF_CoarseSegment* CT_TextContext::pco_GetMatchingCoarseSegment(const CT_RTF_
   return pcco_Next && pcco_Next->pco_GetMark() ? pco_IsA<CT_RTF_CoarseSegment>(pcco_Next->pco_GetMark()) : nullptr;
 }
 
+bool CT_TextContext::b_SetUnitOf(CT_RTF_CoarseSegment* pco_Segment)
+{
+  CT_RTF_CoarseSegment* pco_Other = pco_GetMatchingCoarseSegment(pco_Segment);
+  if (!pco_Other)
+    return false;
+  if (pco_Segment->eo_GetType() == CT_RTF_CoarseSegment::es_Source)
+    v_SetUnit(pco_Segment, pco_Other, 0);
+  else
+    v_SetUnit(pco_Other, pco_Segment, 0);
+  return true;
+}
+
 CT_RTF_CoarseSegment* CT_TextContext::pco_CreateCoarseSegment(unsigned n_First, unsigned n_Last)
 {
   auto* pco = new CT_RTF_CoarseSegment;
