@@ -414,9 +414,11 @@ void CT_TranslationMemory::v_ImportRecords(CT_DatabaseDataFile* pco_File, const 
     v_FinishPartialAdds();
     QLX_RETURN_IF_ERROR();
     // Units the rebuild dropped for giving no features were never usable.
+    // The records of adds a kill stopped before this run were not TUs.
     const unsigned n_TUsAfter = n_GetTUCount();
     QLX_RETURN_IF_ERROR();
-    const unsigned n_Dropped = std::min(so.n_Added, n_TUsBefore + so.n_Added - std::min(n_TUsAfter, n_TUsBefore + so.n_Added));
+    const unsigned n_Before = n_TUsBefore - std::min(n_TUsBefore, n_GetUnfinishedAdds());
+    const unsigned n_Dropped = std::min(so.n_Added, n_Before + so.n_Added - std::min(n_TUsAfter, n_Before + so.n_Added));
     so.n_Added -= n_Dropped;
     so.n_Invalid += n_Dropped;
   }

@@ -7,6 +7,7 @@
 
 #include "TranslationMemory/Exchange/ExchangeFormats.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace
@@ -282,7 +283,11 @@ TEST_F(ExchangeExport, FailedExportLeavesTheOlderFile)
   EXPECT_EQ(so_ReadFile(o_Path("out")), "older file\r\n");
   for (const st_Heard& so : o_Hearer.m_aso_Heard)
     EXPECT_NE(so.n_Code, 5010u);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_o_Folder), {}), 6);
+  // The TM's five files and "out"; the fuzzy index's undo journal lives
+  // while the open TM has unflushed rows.
+  EXPECT_EQ(std::count_if(std::filesystem::directory_iterator(m_o_Folder), {},
+                          [](const auto& o) { return o.path().extension() != ".jnl"; }),
+            6);
 }
 
 // The 1.x form carries "EUR" for the current target only, and refuses a

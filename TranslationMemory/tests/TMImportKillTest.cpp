@@ -1,4 +1,4 @@
-// A large import killed (SIGKILL) at random points: the TM opens again,
+// An import killed (SIGKILL) at random points: the TM opens again,
 // every number a TU holds (attributes, values, text fields, users) has its
 // name, and running the same import again in mode 0 brings in every unit.
 #include "TMXTestSupport.h"
@@ -86,6 +86,66 @@ protected:
     return po;
   }
 
+  // Kills the import (small or large) at 20 random points of its length;
+  // after each kill the TM opens (a fuzzy index or key index caught in the
+  // middle of a change is taken back by its journal), every TU's numbers
+  // have names, and the same import run again in mode 0 brings in every
+  // unit, each then found by its identity key.
+  void v_KillAtRandomPoints(int i_Large)
+  {
+    sv_WriteFile(o_Path("in.tmx"), so_NamingTMX());
+    std::mt19937 o_Random(20261213 + i_Large);
+    // The length of a whole import, for the kill points.
+    v_NewTM();
+    const auto o_Start = std::chrono::steady_clock::now();
+    v_ImportInChild(i_Large, {}, false);
+    const auto o_Whole =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - o_Start);
+    for (int k = 0; k < 20; ++k)
+    {
+      SCOPED_TRACE("point " + std::to_string(k));
+      v_NewTM();
+      const auto o_Delay = std::chrono::microseconds(o_Random() % (o_Whole.count() + 1));
+      v_ImportInChild(i_Large, o_Delay, true);
+
+      auto po = po_OpenTM();
+      ASSERT_FALSE(sb_Pending()) << CT_ErrorManager::spco_ErrorManager->n_GetErrorCode();
+      CT_Buffer o_Bytes;
+      for (unsigned n_Id = 0;;)
+      {
+        n_Id = po->pcco_GetDataFile()->vn_GetNextRecord(n_Id, &o_Bytes, 0);
+        ASSERT_FALSE(sb_Pending());
+        if (n_Id == 0)
+          break;
+        std::string o_Why;
+        if (o_Bytes.n_GetSize() != 0)
+        {
+          ASSERT_TRUE(sb_AllNamed(po.get(), o_Bytes, &o_Why)) << o_Why;
+        }
+      }
+      const auto an = an_Import(po.get(), "in.tmx", 0, i_Large);
+      ASSERT_FALSE(sb_Pending()) << CT_ErrorManager::spco_ErrorManager->n_GetErrorCode();
+      ASSERT_EQ(an.size(), 4u);
+      EXPECT_EQ(an[0], unsigned{sn_Units});
+      if (i_Large != 0)
+      {
+        // Every unit once: the record of an add the kill stopped before its
+        // identity key was filed is left out by the rebuild.
+        EXPECT_EQ(an[3], 0u);
+        EXPECT_EQ(po->n_GetTUCount(), unsigned{sn_Units});
+      }
+      else
+      {
+        // At least every unit: a small add stopped between its record and
+        // its identity key leaves a record the second run cannot find.
+        EXPECT_GE(po->n_GetTUCount(), unsigned{sn_Units});
+      }
+      // Every unit is found by its key now: a third run adds nothing.
+      EXPECT_EQ(an_Import(po.get(), "in.tmx", 0, i_Large), (std::vector<uint64_t>{sn_Units, 0, 0, 0}));
+      po->vv_Close();
+    }
+  }
+
   // Runs the import in a child process killed after the delay (none: to the end).
   void v_ImportInChild(int i_Large, std::chrono::microseconds o_Delay, bool b_Kill)
   {
@@ -112,49 +172,15 @@ protected:
   }
 };
 
-TEST_F(TMImportKill, KilledImportLeavesNamedTUsAndCompletesWhenRunAgain)
+// A small import adds every unit with its fuzzy-index row and identity key
+// as it goes; a large one appends records and keys, and rebuilds the fuzzy
+// index at its end.
+TEST_F(TMImportKill, KilledSmallImportLeavesAnOpenableTMAndCompletesWhenRunAgain)
 {
-  sv_WriteFile(o_Path("in.tmx"), so_NamingTMX());
-  std::mt19937 o_Random(20261213);
-  for (int i_Large : {1})
-  {
-    // The length of a whole import, for the kill points.
-    v_NewTM();
-    const auto o_Start = std::chrono::steady_clock::now();
-    v_ImportInChild(i_Large, {}, false);
-    const auto o_Whole =
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - o_Start);
-    for (int k = 0; k < 20; ++k)
-    {
-      SCOPED_TRACE(std::to_string(i_Large) + " point " + std::to_string(k));
-      v_NewTM();
-      const auto o_Delay = std::chrono::microseconds(o_Random() % (o_Whole.count() + 1));
-      v_ImportInChild(i_Large, o_Delay, true);
+  v_KillAtRandomPoints(0);
+}
 
-      auto po = po_OpenTM();
-      ASSERT_FALSE(sb_Pending()) << CT_ErrorManager::spco_ErrorManager->n_GetErrorCode();
-      CT_Buffer o_Bytes;
-      for (unsigned n_Id = 0;;)
-      {
-        n_Id = po->pcco_GetDataFile()->vn_GetNextRecord(n_Id, &o_Bytes, 0);
-        ASSERT_FALSE(sb_Pending());
-        if (n_Id == 0)
-          break;
-        std::string o_Why;
-        if (o_Bytes.n_GetSize() != 0)
-        {
-          ASSERT_TRUE(sb_AllNamed(po.get(), o_Bytes, &o_Why)) << o_Why;
-        }
-      }
-      const auto an = an_Import(po.get(), "in.tmx", 0, i_Large);
-      ASSERT_FALSE(sb_Pending()) << CT_ErrorManager::spco_ErrorManager->n_GetErrorCode();
-      ASSERT_EQ(an.size(), 4u);
-      EXPECT_EQ(an[0], unsigned{sn_Units});
-      // At least every unit: a kill between a record's append and the filing
-      // of its identity key leaves a record the second run cannot find, so
-      // it adds the unit again and the rebuild keeps both.
-      EXPECT_GE(po->n_GetTUCount(), unsigned{sn_Units});
-      po->vv_Close();
-    }
-  }
+TEST_F(TMImportKill, KilledLargeImportLeavesAnOpenableTMAndCompletesWhenRunAgain)
+{
+  v_KillAtRandomPoints(1);
 }

@@ -4,6 +4,7 @@
 
 #include "Foundation/Database/Database/DatabaseError.h"
 #include "Foundation/Database/IndexFile/IndexFormatInt.h"
+#include "Foundation/Database/Matrix/ExcBase.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Core/LittleEndian.h"
 #include "Platform/Basis/Files/FileSystem.h"
@@ -11,6 +12,7 @@
 #include "Platform/Basis/Locale/LocaleInfo.h"
 #include "Platform/Basis/Text/CodePage.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -125,6 +127,8 @@ void CT_IndexFile::v_CreateFile(const st_Header& so_Header, pf_Compare pf)
     v_Close(0);
   m_o_File.vv_Open(CT_File::et_ReadWrite, CT_File::et_CreateAlways, CT_File::et_ShareNone);
   QLX_RETURN_IF_ERROR();
+  // A journal a killed writer left for the file this one replaces.
+  CT_UndoJournal(std::u16string(m_o_File.o_GetPath().o_GetText())).v_Remove();
   m_o_File.v_CreateMap(sn_FirstPage);
   if (o_Errors.b_IsPending())
   {
@@ -167,6 +171,8 @@ void CT_IndexFile::v_Open(et_OpenMode eo_Mode, pf_Compare pf, int)
   QLX_RETURN_IF_ERROR();
   // Mapped at the file's own size: a damaged short file is never extended.
   m_o_File.v_CreateMap(0);
+  if (b_Writable && !o_Errors.b_IsPending())
+    v_RollBack();
   if (o_Errors.b_IsPending() || !b_LoadHeader() || !b_OpenCollator() ||
       (b_Writable && !b_CheckFreeList()))
   {
@@ -279,15 +285,78 @@ void CT_IndexFile::v_Flush()
     m_o_File.v_FlushMap();
 }
 
+namespace
+{
+// The journal's stamp: each key operation starts its journal afresh and
+// removes it at its end, so a journal is never older than the mark.
+constexpr uint64_t sn_JournalStamp = 0;
+}  // namespace
+
 void CT_IndexFile::v_BeginChange()
 {
+  // The journal stands, holding the header as it was, before the mark does.
+  m_an_Kept.clear();
+  m_po_Journal.reset();
+  if (!CT_UndoJournal::so_BootId().empty())
+  {
+    m_po_Journal = std::make_unique<CT_UndoJournal>(std::u16string(m_o_File.o_GetPath().o_GetText()));
+    try
+    {
+      m_po_Journal->v_Start(sn_JournalStamp);
+    }
+    catch (const CT_ExcBase&)
+    {
+      m_po_Journal.reset();
+    }
+    v_Keep(0, sn_HeaderSize);
+  }
   v_WriteU32(pb_Map() + sn_AtMark, 1);
   sv_Fence();
+}
+
+void CT_IndexFile::v_Keep(uint32_t n_Offset, uint32_t n_Length)
+{
+  if (!m_po_Journal || std::find(m_an_Kept.begin(), m_an_Kept.end(), n_Offset) != m_an_Kept.end())
+    return;
+  try
+  {
+    m_po_Journal->v_Save(CT_UndoJournal::et_Data, n_Offset, pb_Map() + n_Offset, n_Length);
+    m_an_Kept.push_back(n_Offset);
+  }
+  catch (const CT_ExcBase&)
+  {
+    // Without its journal the operation goes on; a kill leaves the mark.
+    m_po_Journal->v_Remove();
+    m_po_Journal.reset();
+  }
+}
+
+void CT_IndexFile::v_RollBack()
+{
+  unsigned char* pb = pb_Map();
+  const uint64_t n_Size = m_o_File.n_GetMapSize();
+  if (n_Size < sn_FirstPage || n_ReadU32(pb + sn_AtMark) == 0)
+    return;
+  CT_UndoJournal o_Journal(std::u16string(m_o_File.o_GetPath().o_GetText()));
+  std::vector<CT_UndoJournal::st_Entry> aso_Entries;
+  if (!o_Journal.b_Read(sn_JournalStamp, &aso_Entries) || aso_Entries.empty())
+    return;
+  for (const CT_UndoJournal::st_Entry& so : aso_Entries)
+    if (so.n_File != CT_UndoJournal::et_Data || so.n_Offset + so.ab_Bytes.size() > n_Size)
+      return;
+  for (auto it = aso_Entries.rbegin(); it != aso_Entries.rend(); ++it)
+    std::memcpy(pb + it->n_Offset, it->ab_Bytes.data(), it->ab_Bytes.size());
+  sv_Fence();
+  o_Journal.v_Remove();
 }
 
 void CT_IndexFile::v_Commit()
 {
   unsigned char* pb = pb_Map();
+  // The table entries this commit rewrites, as far as the file used them.
+  const unsigned n_TableTo = std::max<unsigned>(static_cast<unsigned>(m_an_Pages.size()), n_ReadU32(pb + sn_AtPages));
+  if (m_n_TableFrom < n_TableTo)
+    v_Keep(sn_HeaderSize + 4 * m_n_TableFrom, 4 * (std::min<unsigned>(n_TableTo, sn_TableCapacity) - m_n_TableFrom));
   for (unsigned n = m_n_TableFrom; n < m_an_Pages.size(); ++n)
     v_WriteU32(pb + sn_HeaderSize + 4 * n, m_an_Pages[n]);
   m_n_TableFrom = static_cast<unsigned>(m_an_Pages.size());
@@ -299,4 +368,7 @@ void CT_IndexFile::v_Commit()
   v_WriteU32(pb + sn_AtEnd, m_so_Header.n_End);
   sv_Fence();
   v_WriteU32(pb + sn_AtMark, 0);
+  if (m_po_Journal)
+    m_po_Journal->v_Remove();
+  m_po_Journal.reset();
 }

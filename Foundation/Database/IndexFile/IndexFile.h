@@ -36,9 +36,13 @@
 //
 // Crashes: every key operation leaves the file whole on disk when it
 // returns (header and page table are written at its end). While one runs,
-// the header carries a change mark; a process killed inside one leaves the
-// mark, and the next open refuses the file with 31005 rather than answer
-// from half-moved pages.
+// the header carries a change mark, and the undo journal ("<file>.jnl",
+// UndoJournal.h) holds the header, the page-table range and every page the
+// operation changes as they were before it. A process killed inside one
+// leaves the mark and the journal: the next open for writing puts the saved
+// bytes back and the file is as before the operation. A mark without a
+// journal that speaks for the file (another boot, no journal) makes every
+// open refuse the file with 31005 rather than answer from half-moved pages.
 //
 // Checks: open checks the whole header, every page-table entry and (for
 // writing) the free-page list; every page's used count and every entry are
@@ -55,6 +59,7 @@
 // shared with readers, mode 2 reads and writes shared with no one.
 #pragma once
 
+#include "Foundation/Database/Database/UndoJournal.h"
 #include "Foundation/Database/DatabaseDLLMain.h"
 #include "Platform/Basis/Containers/Buffer.h"
 #include "Platform/Basis/Files/WinFile.h"
@@ -194,6 +199,12 @@ private:
   // and clears the mark.
   void v_BeginChange();
   void v_Commit();
+  // Inside a key operation: saves the bytes at n_Offset of the mapping in
+  // the journal, once per offset and operation.
+  void v_Keep(uint32_t n_Offset, uint32_t n_Length);
+  // An open for writing of a marked file: the journal's bytes put back and
+  // the journal removed when it speaks for the file. Nothing otherwise.
+  void v_RollBack();
 
   // ---- IndexFileKeys.cpp: entries and comparison
   // Checks a key buffer and takes the key out of it; false with 31102.
@@ -235,6 +246,8 @@ private:
   bool b_IsValidPage(unsigned n_Page, const st_Key* pso_Last, st_Key* pso_LastOut, uint64_t* pn_Entries) const;
 
   CT_WinFile m_o_File;
+  std::unique_ptr<CT_UndoJournal> m_po_Journal;  // of the key operation under way
+  std::vector<uint32_t> m_an_Kept;               // offsets it saved
   st_Header m_so_Header;
   std::vector<uint32_t> m_an_Pages;  // page offsets in key order
   unsigned m_n_TableFrom = 0;        // first page-table entry changed since the last commit

@@ -333,6 +333,7 @@ void CT_IndexFile::v_Insert(st_Place so_Place, const std::vector<unsigned char>&
   {
     const unsigned n_Page = so_Place.n_Page, n_Pos = so_Place.n_Pos;
     const unsigned n_Used = n_GetPageUsed(n_Page);
+    v_Keep(m_an_Pages[n_Page - 1], sn_PageSize);
     if (n_Used + n_Length <= sn_PageRoom)
     {
       unsigned char* pb = pb_Entries(n_Page);
@@ -385,6 +386,8 @@ void CT_IndexFile::v_AddPage(unsigned n_Index)
     }
     m_so_Header.n_End = static_cast<uint32_t>(n_NewEnd);
   }
+  // A free page's link is all the file holds of it.
+  v_Keep(n_Offset, 4);
   v_WriteU32(pb_Map() + n_Offset, 0);
   m_an_Pages.insert(m_an_Pages.begin() + n_Index, n_Offset);
   m_n_TableFrom = std::min(m_n_TableFrom, n_Index);
@@ -403,6 +406,9 @@ void CT_IndexFile::v_Remove(const st_Place& so_Place, unsigned n_Length)
 {
   const unsigned n_Page = so_Place.n_Page;
   const unsigned n_Used = n_GetPageUsed(n_Page) - n_Length;
+  v_Keep(m_an_Pages[n_Page - 1], sn_PageSize);
+  if (n_Page < n_GetPageCount())
+    v_Keep(m_an_Pages[n_Page], sn_PageSize);
   unsigned char* pb = pb_Entries(n_Page);
   std::memmove(pb + so_Place.n_Pos, pb + so_Place.n_Pos + n_Length, n_Used - so_Place.n_Pos);
   v_SetUsed(n_Page, n_Used);

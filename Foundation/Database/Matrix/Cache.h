@@ -64,6 +64,10 @@ public:
   virtual void v_Reset() = 0;
   // Writes every change back and makes it durable (fdatasync / msync).
   virtual void v_Flush() = 0;
+  // Hands every change to the operating system without waiting for the
+  // disk, so that the file holds it should this process die: true when it
+  // did; false for the heap image, which keeps its changes until a flush.
+  virtual bool vb_WriteBack() = 0;
   // v_Flush, then closes and reopens the file with 10 tries (file cache).
   virtual void v_FlushAndReopen() = 0;
   virtual const uint8_t* pv_Read(uint32_t n_Offset) = 0;

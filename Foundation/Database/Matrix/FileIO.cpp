@@ -191,14 +191,28 @@ void CT_FileIO::v_Flush()
 {
   if (!m_b_Changed)
     return;
+  v_WriteChangedPages();
+  m_b_Changed = false;
+  if (n_GetMode() != et_Read)
+    v_SyncFile();
+}
+
+bool CT_FileIO::vb_WriteBack()
+{
+  // The pages go out; the cache stays changed, so that the next flush still
+  // waits for the disk.
+  if (m_b_Changed)
+    v_WriteChangedPages();
+  return true;
+}
+
+void CT_FileIO::v_WriteChangedPages()
+{
   for (const pso_PageTable& apso_Table : m_apso_Directory)
     if (apso_Table)
       for (unsigned n = 0; n < sn_TableSize; ++n)
         if (apso_Table[n] && apso_Table[n]->b_Changed)
           v_WritePage(apso_Table[n]);
-  m_b_Changed = false;
-  if (n_GetMode() != et_Read)
-    v_SyncFile();
 }
 
 void CT_FileIO::v_FlushAndReopen()

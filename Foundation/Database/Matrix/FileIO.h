@@ -42,6 +42,7 @@ public:
   void v_Invalidate() override;
   void v_Reset() override;
   void v_Flush() override;
+  bool vb_WriteBack() override;
   void v_FlushAndReopen() override;
   const uint8_t* pv_Read(uint32_t n_Offset) override { return pso_GetPage(n_Offset)->ab_Data + n_Offset % sn_PageSize; }
   uint8_t* pv_Write(uint32_t n_Offset) override;
@@ -78,6 +79,8 @@ private:
     return pso_FindPage(n_Offset);
   }
   st_CachePage* pso_FindPage(uint32_t n_Offset);
+  // Writes every changed page, in offset order.
+  void v_WriteChangedPages();
   // The directory entry of a page offset (null when the page is not held).
   st_CachePage*& pso_Slot(uint32_t n_PageOffset);
   void v_MoveToFront(st_CachePage* pso_Page);

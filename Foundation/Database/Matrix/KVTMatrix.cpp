@@ -31,7 +31,15 @@ CT_KVTMatrix CT_KVTMatrix::sco_Build(std::unique_ptr<CT_Cache> pco_Data, std::un
   if (b_Create)
     pco_Imp->v_InitHeader(*pn_Columns, *pn_UserRecordSize);
   else
+  {
+    // A writer that died in a row change: its journal takes it back.
+    if (!b_ReadOnly && pco_Imp->b_IsMarkedElsewhere())
+    {
+      pco_Imp->v_LockFilesWrite(sn_FactoryTries);
+      pco_Imp->b_RollBack();
+    }
     pco_Imp->v_ReadHeader();
+  }
   pco_Imp->v_UnlockFiles();
   pco_Imp->n_State = 1;
   return CT_KVTMatrix(pco_Imp.release());
@@ -221,7 +229,9 @@ void CT_KVTMatrix::v_WriteUserBlock(const CT_Buffer* pco_Buffer)
     sv_ThrowMatrix(CT_ExcBase::sn_UserBlockTooLong);
   if (n_Size == 0)
     return;
+  const CT_MatrixImp::st_RowChange o_Change(o_Imp);
   o_Imp.v_BeginChange();
+  o_Imp.v_KeepData(sn_UserBlockOffset, n_Size);
   o_Imp.o_GetDataCache().v_WriteBytes(sn_UserBlockOffset, pco_Buffer->pcv_GetData(), n_Size);
 }
 
@@ -259,6 +269,8 @@ void CT_KVTMatrix::v_Lock(unsigned n_Level, unsigned n_Tries)
   // go and the level stays 0.
   try
   {
+    if (n_Level != et_LockRead)
+      o_Imp.b_RollBack();
     const uint64_t n_Stamp = o_Imp.n_ReadStamp();
     if (n_Stamp != o_Imp.n_GetStamp())
     {

@@ -82,6 +82,7 @@ uint32_t CT_KVTMatrix::n4_Add(const uint32_t* pn_Features, unsigned n_Count, con
 {
   CT_MatrixImp& o_Imp = o_Check(et_NeedWrite);
   v_CheckFeatures(o_Imp, pn_Features, n_Count);
+  const CT_MatrixImp::st_RowChange o_Change(o_Imp);
   // Room for one more page per list, so that a mapping or an image does not
   // have to grow in the middle of the row.
   // The row record's room is made first too: a record that could not be
@@ -130,10 +131,12 @@ void CT_KVTMatrix::v_Change(uint32_t n_Row, const void* pv_UserRecord)
   v_CheckRow(o_Imp, n_Row);
   if (o_Imp.n_GetUserRecordSize() == 0)
     return;
+  const CT_MatrixImp::st_RowChange o_Change(o_Imp);
   o_Imp.v_BeginChange();
   CT_Cache& o_Table = o_Imp.o_GetTableCache();
   const uint32_t n_Offset = n_Row * o_Imp.n_GetRowRecordSize() + 4;
   o_Table.v_Reserve(n_Offset, o_Imp.n_GetUserRecordSize());
+  o_Imp.v_KeepTable(n_Offset, o_Imp.n_GetUserRecordSize());
   o_Table.v_WriteBytes(n_Offset, pv_UserRecord, o_Imp.n_GetUserRecordSize());
 }
 
@@ -151,6 +154,7 @@ void CT_KVTMatrix::v_Delete(const uint32_t* pn_Features, unsigned n_Count, uint3
   CT_MatrixImp& o_Imp = o_Check(et_NeedWrite);
   v_CheckRow(o_Imp, n_Row);
   v_CheckFeatures(o_Imp, pn_Features, n_Count);
+  const CT_MatrixImp::st_RowChange o_Change(o_Imp);
   // Every feature is checked before anything changes: a delete that would
   // stop at a later feature must not have cleared the earlier ones.
   for (unsigned n = 0; n < n_Count; ++n)

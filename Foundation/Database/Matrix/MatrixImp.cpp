@@ -18,7 +18,7 @@ uint64_t sn_RowRecordSize(uint64_t n_UserRecordSize)
 }  // namespace
 
 CT_MatrixImp::CT_MatrixImp(std::unique_ptr<CT_Cache> pco_Data, std::unique_ptr<CT_Cache> pco_Table)
-    : m_pco_Data(std::move(pco_Data)), m_pco_Table(std::move(pco_Table))
+    : m_pco_Data(std::move(pco_Data)), m_pco_Table(std::move(pco_Table)), m_o_Journal(m_pco_Data->o_GetName())
 {
 }
 
@@ -26,9 +26,92 @@ CT_MatrixImp::~CT_MatrixImp() = default;
 
 void CT_MatrixImp::v_SetMark()
 {
+  if (m_b_Marked)
+  {
+    // A change the journal does not follow: it cannot take the pair back.
+    m_o_Journal.v_Remove();
+    m_b_Journaled = false;
+    return;
+  }
+  // The journal stands before the mark does: a mark without it is refused.
+  m_b_Journaled = false;
+  if (m_n_RowChanges > 0 && !CT_UndoJournal::so_BootId().empty())
+  {
+    try
+    {
+      m_o_Journal.v_Start(m_n_Stamp);
+      m_b_Journaled = true;
+    }
+    catch (const CT_ExcBase&)
+    {
+      // Without a journal the change goes on; a kill leaves the pair refused.
+    }
+  }
+  if (!m_b_Journaled)
+    m_o_Journal.v_Remove();
   const uint32_t n_One = 1;
   m_pco_Data->v_WriteThrough(sn_ChangeMarkOffset, &n_One, 4);
   m_b_Marked = true;
+}
+
+void CT_MatrixImp::v_Keep(CT_UndoJournal::et_File eo_File, uint32_t n_Offset, uint32_t n_Length)
+{
+  if (m_n_RowChanges == 0 || !m_b_Journaled)
+    return;
+  uint8_t ab[CT_UndoJournal::sn_MaxEntry];
+  CT_Cache& o_Cache = eo_File == CT_UndoJournal::et_Data ? *m_pco_Data : *m_pco_Table;
+  o_Cache.v_ReadBytes(n_Offset, ab, n_Length);
+  m_o_Journal.v_Save(eo_File, n_Offset, ab, n_Length);
+}
+
+void CT_MatrixImp::v_EndRowChange() noexcept
+{
+  if (--m_n_RowChanges != 0 || !m_b_Journaled)
+    return;
+  try
+  {
+    if (m_pco_Table->vb_WriteBack() && m_pco_Data->vb_WriteBack())
+      return m_o_Journal.v_Clear();
+  }
+  catch (const CT_ExcBase&)
+  {
+  }
+  m_o_Journal.v_Remove();
+  m_b_Journaled = false;
+}
+
+bool CT_MatrixImp::b_IsMarkedElsewhere()
+{
+  uint32_t n_Mark;
+  std::memcpy(&n_Mark, m_pco_Data->pv_Read(0) + sn_ChangeMarkOffset, 4);
+  return n_Mark != 0 && !m_b_Marked;
+}
+
+bool CT_MatrixImp::b_RollBack()
+{
+  if (!b_IsMarkedElsewhere())
+    return false;
+  uint32_t an_Stamp[2];
+  std::memcpy(an_Stamp, m_pco_Data->pv_Read(0) + offsetof(st_Header, n_StampLow), sizeof an_Stamp);
+  std::vector<CT_UndoJournal::st_Entry> aso_Entries;
+  if (!m_o_Journal.b_Read(uint64_t(an_Stamp[1]) << 32 | an_Stamp[0], &aso_Entries))
+    return false;
+  // Pages held from before the dead writer's change are stale.
+  m_pco_Data->v_Invalidate();
+  m_pco_Table->v_Invalidate();
+  // The mark is this writer's now; the flush clears it.
+  m_b_Marked = true;
+  for (auto it = aso_Entries.rbegin(); it != aso_Entries.rend(); ++it)
+  {
+    CT_Cache& o_Cache = it->n_File == CT_UndoJournal::et_Data ? *m_pco_Data : *m_pco_Table;
+    const uint32_t n_Length = static_cast<uint32_t>(it->ab_Bytes.size());
+    o_Cache.v_Reserve(it->n_Offset, n_Length);
+    o_Cache.v_WriteBytes(it->n_Offset, it->ab_Bytes.data(), n_Length);
+  }
+  v_FlushFiles();
+  m_o_Journal.v_Remove();
+  v_ReadHeader();
+  return true;
 }
 
 void CT_MatrixImp::v_InitHeader(uint32_t n_Columns, uint32_t n_UserRecordSize)
@@ -67,6 +150,7 @@ void CT_MatrixImp::v_WriteHeader()
   so_Header.n_StampLow = static_cast<uint32_t>(m_n_Stamp);
   so_Header.n_StampHigh = static_cast<uint32_t>(m_n_Stamp >> 32);
   std::memcpy(so_Header.an_Slots, m_an_Slots, sizeof m_an_Slots);
+  v_KeepData(0, sizeof so_Header);
   std::memcpy(m_pco_Data->pv_Write(0), &so_Header, sizeof so_Header);
   m_b_HeaderChanged = false;
 }
@@ -119,6 +203,9 @@ void CT_MatrixImp::v_FlushFiles()
   const uint32_t n_Zero = 0;
   m_pco_Data->v_WriteThrough(sn_ChangeMarkOffset, &n_Zero, 4);
   m_b_Marked = false;
+  if (m_b_Journaled)
+    m_o_Journal.v_Remove();
+  m_b_Journaled = false;
 }
 
 void CT_MatrixImp::v_UnlockFiles()

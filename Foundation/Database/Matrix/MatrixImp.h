@@ -16,7 +16,20 @@
 // pair was last whole, the mark is set on the disk (CT_Cache::v_WriteThrough);
 // v_FlushFiles writes the table file, then the data file, back and clears it.
 // A pair found marked by v_ReadHeader was left in the middle of a change and
-// is refused with 32002.
+// is refused with 32002, unless the change was made of row changes that the
+// journal can take back (b_RollBack).
+//
+// Row changes (st_RowChange around adding, changing or deleting a row and
+// writing the user block) keep the pair whole across a kill of the writer:
+// before a row change overwrites a byte that the pair as it stands refers
+// to (the header, a directory entry, a list header, a block link, a posting
+// cleared in place, a row record changed in place), those bytes go to the
+// journal (UndoJournal.h); bytes past the end of a list or of the rows
+// are nobody's until the header says so and are not saved. When the
+// outermost row change ends, both caches hand their changes to the
+// operating system and the journal is emptied. The journal speaks for the
+// pair only while every change since the mark was set was a row change: any
+// other change (a rebuild, a new header) removes it first.
 //
 // Pointers from the caches are never kept across a call on a cache: every
 // call that may allocate (and so remap, move or replace a page) is followed
@@ -30,6 +43,7 @@
 
 #include "Foundation/Database/Matrix/Cache.h"
 #include "Foundation/Database/Matrix/MatrixFormat.h"
+#include "Foundation/Database/Database/UndoJournal.h"
 
 #include <cstdint>
 #include <memory>
@@ -102,9 +116,31 @@ public:
   // writing through a cache itself, as the user block is written, calls it).
   void v_BeginChange()
   {
-    if (!m_b_Marked)
+    if (!m_b_Marked || (m_b_Journaled && m_n_RowChanges == 0))
       v_SetMark();
   }
+  // The bracket of a row change; row changes nest, the outermost counts.
+  struct st_RowChange
+  {
+    explicit st_RowChange(CT_MatrixImp& o) : o_Imp(o) { ++o_Imp.m_n_RowChanges; }
+    ~st_RowChange() { o_Imp.v_EndRowChange(); }
+    st_RowChange(const st_RowChange&) = delete;
+    st_RowChange& operator=(const st_RowChange&) = delete;
+    CT_MatrixImp& o_Imp;
+  };
+  // Inside a row change, saves the n_Length bytes at n_Offset of the data
+  // (table) file in the journal before they are overwritten.
+  void v_KeepData(uint32_t n_Offset, uint32_t n_Length) { v_Keep(CT_UndoJournal::et_Data, n_Offset, n_Length); }
+  void v_KeepTable(uint32_t n_Offset, uint32_t n_Length) { v_Keep(CT_UndoJournal::et_Table, n_Offset, n_Length); }
+  // With both files held for writing: when the data file is marked by a
+  // writer that died in row changes and its journal speaks for the pair,
+  // puts the saved bytes back (last saved first), writes both files back,
+  // clears the mark, removes the journal and reads the header; true then.
+  // False, with nothing changed, when the pair is not marked by somebody
+  // else or the journal does not speak for it (the pair stays refused).
+  bool b_RollBack();
+  // The data file's change mark as stored is set by somebody else.
+  bool b_IsMarkedElsewhere();
   // Writes back the table file, then the data file, and clears the change
   // mark. Nothing but the caches' own flushes when nothing changed.
   void v_FlushFiles();
@@ -219,7 +255,17 @@ public:
   bool b_Verify();
 
 private:
+  // Sets the change mark on the disk; inside a row change the journal is
+  // started first, outside one it is removed. With the mark set, a change
+  // outside a row change removes the journal.
   void v_SetMark();
+  void v_Keep(CT_UndoJournal::et_File eo_File, uint32_t n_Offset, uint32_t n_Length);
+  // Ends a row change: the outermost one hands both files' changes to the
+  // operating system and empties the journal (or removes it when that
+  // fails: the pair is then refused after a kill). Never throws.
+  void v_EndRowChange() noexcept;
+  // Saves the bytes that a w-bit value written at the cursor overwrites.
+  void v_KeepValue(const st_ColumnCursor& so_Cursor);
   // Throws 32002 unless [n_Offset, n_Offset + n_Bytes) is a block of that
   // size inside the block space.
   void v_CheckBlock(uint32_t n_Offset, uint32_t n_Bytes) const;
@@ -245,4 +291,7 @@ private:
   uint64_t m_n_Stamp = 0;
   bool m_b_HeaderChanged = false;
   bool m_b_Marked = false;  // the change mark is set on the disk
+  CT_UndoJournal m_o_Journal;
+  bool m_b_Journaled = false;  // the journal speaks for every change since the mark
+  unsigned m_n_RowChanges = 0;  // depth of st_RowChange
 };

@@ -26,6 +26,8 @@ public:
   void v_Invalidate() override {}
   void v_Reset() override;
   void v_Flush() override;
+  // The mapping's changes are the operating system's already.
+  bool vb_WriteBack() override { return true; }
   void v_FlushAndReopen() override {}
   const uint8_t* pv_Read(uint32_t n_Offset) override
   {

@@ -235,6 +235,7 @@ void CT_MatrixImp::v_StartList(st_ColumnCursor& so_Cursor, uint32_t n_Column, un
   so_Cursor.n_Width = static_cast<uint8_t>(n_Width);
   so_Cursor.n_BlockCode = static_cast<uint8_t>(n_BlockCode);
   v_WriteListHeader(so_Cursor, so_Cursor.n_Block);
+  v_KeepData(sn_DirectoryOffset + 4 * n_Column, 4);
   sv_Store32(m_pco_Data->pv_Write(sn_DirectoryOffset + 4 * n_Column), so_Cursor.n_Block);
   v_CommitSlots(an_Slots);
 }
@@ -252,6 +253,7 @@ void CT_MatrixImp::v_WriteListHeader(const st_ColumnCursor& so_Cursor, uint32_t 
   v_BeginChange();
   const uint32_t n_BlockBits = sn_BlockBits(so_Cursor);
   const uint32_t n_BitInBlock = so_Cursor.n_BitPosition % n_BlockBits;
+  v_KeepData(n_First + sn_ListAppendBase, sn_ListHeaderSize - sn_ListAppendBase);
   uint8_t* pb_Block = m_pco_Data->pv_Write(n_First);
   sv_Store32(pb_Block + sn_ListAppendBase, so_Cursor.n_Base);
   sv_Store32(pb_Block + sn_ListAppendAt, so_Cursor.n_Block | n_BitInBlock / 8);
@@ -273,6 +275,7 @@ void CT_MatrixImp::v_NextBlock(st_ColumnCursor& so_Cursor, bool b_Extend)
     n_Next = n_PlanBlock(n_BlockBytes, an_Slots);
     // The allocation may have moved or replaced the page of the link. The
     // block is taken once it is linked.
+    v_KeepData(so_Cursor.n_Block + sn_ListLink, 4);
     sv_Store32(m_pco_Data->pv_Write(so_Cursor.n_Block) + sn_ListLink, n_Next);
     v_CommitSlots(an_Slots);
   }
@@ -381,7 +384,31 @@ void CT_MatrixImp::v_ClearPosting(st_ColumnCursor& so_Cursor)
 {
   v_BeginChange();
   ++so_Cursor.n_BitPosition;
+  v_KeepValue(so_Cursor);
   v_PutValue(so_Cursor, 0, false);
+}
+
+void CT_MatrixImp::v_KeepValue(const st_ColumnCursor& so_Cursor)
+{
+  const uint32_t n_BlockBits = sn_BlockBits(so_Cursor);
+  uint32_t n_Block = so_Cursor.n_Block;
+  uint32_t n_Bit = so_Cursor.n_BitPosition;
+  for (unsigned n_Left = so_Cursor.n_Width; n_Left > 0;)
+  {
+    if (n_Bit == n_BlockBits)
+    {
+      // The value goes on in the next block (v_PutValue checks the link).
+      n_Block = sn_Load32(m_pco_Data->pv_Read(n_Block) + sn_ListLink);
+      if (n_Block == 0)
+        return;
+      v_CheckBlock(n_Block, n_BlockBits / 8);
+      n_Bit = sn_NextCodeBit;
+    }
+    const unsigned n_Here = std::min<unsigned>(n_Left, n_BlockBits - n_Bit);
+    v_KeepData(n_Block + n_Bit / 8, (n_Bit + n_Here - 1) / 8 - n_Bit / 8 + 1);
+    n_Left -= n_Here;
+    n_Bit += n_Here;
+  }
 }
 
 uint32_t CT_MatrixImp::n_IndexRow(const uint32_t* pn_Columns, unsigned n_Count, uint32_t n_Row)

@@ -29,6 +29,7 @@ public:
   void v_Invalidate() override {}
   void v_Reset() override;
   void v_Flush() override;
+  bool vb_WriteBack() override { return false; }
   void v_FlushAndReopen() override {}
   const uint8_t* pv_Read(uint32_t n_Offset) override
   {

@@ -333,8 +333,13 @@ uint32_t CT_SentenceMatrix::n_WithRecord(const CT_TokenArray* pcco_Tokens, uint3
 
 uint32_t CT_SentenceMatrix::vn_Add(const CT_TokenArray* pcco_Tokens, uint32_t n_Reference)
 {
-  return n_WithRecord(pcco_Tokens, n_Reference,
-                      [&](unsigned n, const unsigned char* pcb) { return n_Add(m_an_Features, n, pcb); });
+  return n_WithRecord(pcco_Tokens, n_Reference, [&](unsigned n, const unsigned char* pcb) {
+    // A stored row keeps its word numbers: they must outlive this process
+    // before the row does.
+    m_po_Encoder->vv_SecureNumbers();
+    QLX_RETURN_IF_ERROR(0u);
+    return n_Add(m_an_Features, n, pcb);
+  });
 }
 
 void CT_SentenceMatrix::vv_Delete(const CT_String* pcco_Text, uint32_t n_Row)

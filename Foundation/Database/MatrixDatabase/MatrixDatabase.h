@@ -188,7 +188,12 @@ public:
   // (ReorganizeMarker.h) and this set opens again exclusively. A failure
   // before the switch leaves this set as it was and removes the target; one
   // inside the switch leaves the set closed, and its next open finishes it.
+  // A record past the fuzzy index's rows whose identity key is not filed is
+  // an add that a kill stopped between the two (a partial add): it is left
+  // out too, and counted in n_GetUnfinishedAdds.
   virtual void vv_ReOrganize(CT_MatrixDatabase* pco_Target, CT_MatrixRecord* pco_Record);
+  // Records the last reorganisation left out as unfinished adds.
+  unsigned n_GetUnfinishedAdds() const { return m_n_UnfinishedAdds; }
   // Copies the source's setup into this set: nothing here (the engine's
   // translation memory copies its resources).
   virtual void vv_CopySetup(const CT_MatrixDatabase* pcco_Source);
@@ -252,6 +257,10 @@ protected:
   void v_UnlockMatrix(et_Lock eo_Previous);
 
 private:
+  // Whether the identity map files the key under the reference; true also
+  // when it cannot tell (the error pending), so that nothing is left out.
+  bool b_IsFiled(const CT_String* pcco_Key, unsigned n_Reference);
+  unsigned m_n_UnfinishedAdds = 0;
   void v_Make(const CT_WinFile* pcco_Name, int i_IdentityMap);
   template <class T>
   unsigned n_FindIn(const T* pco_Sentence, CT_MatrixHits* pco_Hits, unsigned n_MaxHits, unsigned n_Threshold,

@@ -203,6 +203,23 @@ void CT_MatrixDatabase::vv_Export(CT_MatrixRecord* pco_Record)
 
 // ---- Reorganisation
 
+bool CT_MatrixDatabase::b_IsFiled(const CT_String* pcco_Key, unsigned n_Reference)
+{
+  // The list grows until it holds every record under the key.
+  for (unsigned n_Capacity = 64;; n_Capacity *= 4)
+  {
+    CT_MatrixHits o_Hits(n_Capacity);
+    const unsigned n_Count = m_pco_IdentityMap->n_Search(&o_Hits, pcco_Key);
+    if (o_Errors.b_IsPending())
+      return true;
+    for (unsigned n = 1; n <= std::min(n_Count, n_Capacity); ++n)
+      if (o_Hits.n_GetReferenceAt(n) == n_Reference)
+        return true;
+    if (n_Count < n_Capacity || n_Capacity >= (1u << 20))
+      return false;
+  }
+}
+
 void CT_MatrixDatabase::vv_ReOrganize(CT_MatrixDatabase* pco_Target, CT_MatrixRecord* pco_Record)
 {
   const CT_UString o_TM(std::u16string(pcco_GetFile()->o_GetPath().o_GetText()));
@@ -275,7 +292,12 @@ void CT_MatrixDatabase::vv_ReOrganize(CT_MatrixDatabase* pco_Target, CT_MatrixRe
     return v_Abandon();
 
   // 5. The walk. Rows are numbered 1, 2, ... in the order of the build; a
-  // record without features is dropped.
+  // record without features is dropped, and so is a record past this
+  // fuzzy index's rows that was never filed under its identity key.
+  m_n_UnfinishedAdds = 0;
+  const unsigned n_IndexedRows = m_pco_Matrix && m_pco_Matrix->b_IsOpen() && m_pco_IdentityMap ? n_GetRows() : ~0u;
+  if (o_Errors.b_IsPending())
+    return v_Abandon();
   unsigned n_Row = 1;
   CT_Buffer o_Bytes;
   for (unsigned n_Id = m_pco_DataFile->vn_GetNextRecord(0, &o_Bytes, 0); n_Id != 0;
@@ -285,6 +307,13 @@ void CT_MatrixDatabase::vv_ReOrganize(CT_MatrixDatabase* pco_Target, CT_MatrixRe
     if (!CT_ReorganizeMarker::sb_Step("record"))
       break;
     pco_Record->vv_SetRecord(&o_Bytes);
+    if (o_Errors.b_IsPending())
+      break;
+    if (pco_Record->vn_GetMatrixRow() > n_IndexedRows && !b_IsFiled(pco_Record->vpcco_GetIdentityKey(), n_Id))
+    {
+      ++m_n_UnfinishedAdds;
+      continue;
+    }
     if (o_Errors.b_IsPending())
       break;
     const unsigned n_Reference = pco_Record->vn_Add(n_Row);

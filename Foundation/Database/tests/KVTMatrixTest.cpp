@@ -252,6 +252,7 @@ public:
   void v_Invalidate() override { m_pco_Inner->v_Invalidate(); }
   void v_Reset() override { m_pco_Inner->v_Reset(); }
   void v_Flush() override { m_pco_Inner->v_Flush(); }
+  bool vb_WriteBack() override { return m_pco_Inner->vb_WriteBack(); }
   void v_FlushAndReopen() override { m_pco_Inner->v_FlushAndReopen(); }
   const uint8_t* pv_Read(uint32_t n_Offset) override { return m_pco_Inner->pv_Read(n_Offset); }
   uint8_t* pv_Write(uint32_t n_Offset) override

@@ -83,6 +83,17 @@ void sv_Fold(const std::u16string& o_Text, std::u16string* po_Folded, size_t n_F
   }
 }
 
+// The penalty sum scaled by the largest the two lengths allow, as 0 to 100.
+unsigned sn_Score(uint64_t n_Penalty, unsigned n1, unsigned n2, unsigned w)
+{
+  const uint64_t n_Sum = uint64_t{w} * (w + 1) / 2;
+  const uint64_t n_Divisor = 4 * (uint64_t{n1} + n2) * (n_Sum - n1 % w) / w;
+  if (n_Divisor == 0)
+    return 100;
+  const uint64_t n_Quotient = 100 * n_Penalty / n_Divisor;
+  return n_Quotient > 100 ? 0 : static_cast<unsigned>(100 - n_Quotient);
+}
+
 bool sb_Equal(const CT_UString& o1, const CT_UString& o2)
 {
   return o1.vi_Compare(o2, 0, -1, 0) == 0;
@@ -92,6 +103,27 @@ bool sb_Equal(const CT_UString& o1, const CT_UString& o2)
 unsigned CT_WordCompare::sn_Align(const char16_t* pcu1, const char16_t* au_Folded1, unsigned n1, const char16_t* pcu2,
                                   const char16_t* au_Folded2, unsigned n2, const st_Masks& cso_Masks2, unsigned w)
 {
+  const st_UnitMask& o_Units2 = cso_Masks2.o_Units;
+  const st_UnitMask& o_Folded2 = cso_Masks2.o_Folded;
+  const CT_PlaceWeight n_Weight1(w, n1);
+  const CT_PlaceWeight n_Weight2(w, n2);
+  uint64_t n_Penalty = 0;
+  bool b_Disjoint = true;
+  for (unsigned a = 0; a < n1 && b_Disjoint; ++a)
+    b_Disjoint = !o_Units2.b_MayHold(pcu1[a]) && !o_Folded2.b_MayHold(au_Folded1[a]);
+  if (b_Disjoint)
+  {
+    // No character of the first text, nor its folded form, is in the second
+    // (the usual pair of unrelated words): there are no anchors, and the
+    // walk below pairs the characters in order as changed and leaves the
+    // longer text's rest unmatched. The same sum without the maps.
+    for (unsigned k = 0; k < n1; ++k)
+      n_Penalty += (k < n2 ? 6 : 4) * n_Weight1(k);
+    for (unsigned m = n1; m < n2; ++m)
+      n_Penalty += 4 * n_Weight2(m);
+    return sn_Score(n_Penalty, n1, n2, w);
+  }
+
   // Both maps in one block, on the stack for words of ordinary length (word
   // compare runs for every pair of a token diff's gap).
   constexpr size_t sn_Small = 128;
@@ -101,11 +133,6 @@ unsigned CT_WordCompare::sn_Align(const char16_t* pcu1, const char16_t* au_Folde
   uint32_t* const an1 = n_Entries <= sn_Small ? an_Small : (an_Large.resize(n_Entries), an_Large.data());
   uint32_t* const an2 = an1 + n1 + 1;
   std::fill(an1, an1 + n_Entries, sn_Free);
-  const st_UnitMask& o_Units2 = cso_Masks2.o_Units;
-  const st_UnitMask& o_Folded2 = cso_Masks2.o_Folded;
-  uint64_t n_Penalty = 0;
-  const CT_PlaceWeight n_Weight1(w, n1);
-  const CT_PlaceWeight n_Weight2(w, n2);
 
   // Anchors: each character of the first text takes the nearest free equal
   // character of the second, the earlier one of two as near.
@@ -242,12 +269,7 @@ unsigned CT_WordCompare::sn_Align(const char16_t* pcu1, const char16_t* au_Folde
       n_Penalty += 4 * n_Weight2(m);
     }
 
-  const uint64_t n_Sum = uint64_t{w} * (w + 1) / 2;
-  const uint64_t n_Divisor = 4 * (uint64_t{n1} + n2) * (n_Sum - n1 % w) / w;
-  if (n_Divisor == 0)
-    return 100;
-  const uint64_t n_Quotient = 100 * n_Penalty / n_Divisor;
-  return n_Quotient > 100 ? 0 : static_cast<unsigned>(100 - n_Quotient);
+  return sn_Score(n_Penalty, n1, n2, w);
 }
 
 void CT_WordCompare::sv_Prepare(const CT_UString* pcco_Word, const CT_WordTools* pcco_Tools, st_Prepared* pso_Out)

@@ -72,6 +72,11 @@ bool (*spf_TrailingPartner(char16_t u))(char16_t)
   return nullptr;
 }
 
+bool sb_IsAsciiAlnum(char16_t u)
+{
+  return static_cast<unsigned>((u | 0x20) - u'a') < 26u || static_cast<unsigned>(u - u'0') < 10u;
+}
+
 // Trace texts are written as UTF-8.
 std::string so_Utf8(const CT_UString* pcco_Text)
 {
@@ -100,7 +105,7 @@ void CT_Tokenizer::v_Drop()
   for (st_Runner& o : m_aso_Runners)
     delete o.pco_Interpreter;
   m_aso_Runners.clear();
-  m_an_Starters.clear();
+  m_apn_Starters.clear();
   delete m_pco_Interpreter;
   m_pco_Interpreter = nullptr;
   delete m_pco_Parameters;
@@ -132,7 +137,7 @@ CT_TokenizerParameters* CT_Tokenizer::pco_GiveParameters()
   for (st_Runner& o : m_aso_Runners)
     delete o.pco_Interpreter;
   m_aso_Runners.clear();
-  m_an_Starters.clear();
+  m_apn_Starters.clear();
   return pco_Parameters;
 }
 
@@ -144,6 +149,8 @@ void CT_Tokenizer::v_Reset()
     delete o.pco_Token;
   }
   m_aso_Input.clear();
+  m_pco_Plain = nullptr;
+  m_n_Items = 0;
   if (m_aso_Input.capacity() > sn_InputStep)
   {
     std::vector<st_TokenStreamItem>().swap(m_aso_Input);
@@ -168,7 +175,7 @@ void CT_Tokenizer::v_FollowParameters()
   m_n_Revision = m_pco_Parameters->n_GetRevision();
   for (st_Runner& o : m_aso_Runners)
     o.pcco_Fsa = nullptr;
-  m_an_Starters.clear();
+  m_apn_Starters.clear();
   if (m_pco_Interpreter)
     m_pco_Interpreter->v_Set();
 }
@@ -210,6 +217,13 @@ void CT_Tokenizer::v_ReadInput(CT_TokenStream* pco_Stream)
   const bool b_Trace = CT_TokenizerDebug::sn_GetLog() != 0;
   if (b_Trace)
     CT_TokenizerDebug::sv_Print("Reading...\n");
+  // The trace shows every item as it is read, so it reads item by item.
+  std::u16string_view o_Plain;
+  if (!b_Trace && pco_Stream->vb_TakePlainText(&o_Plain))
+  {
+    v_ReadPlain(pco_Stream, o_Plain);
+    return;
+  }
   for (;;)
   {
     char16_t u = 0;
@@ -240,6 +254,7 @@ void CT_Tokenizer::v_ReadInput(CT_TokenStream* pco_Stream)
     else if (CT_CharProperties::sb_IsLower(u))
       ++m_n_Lower;
   }
+  m_n_Items = static_cast<unsigned>(m_aso_Input.size());
   m_au_Items.push_back(0);
   CT_RecogniserPrefilter::sv_Index(m_au_Items.data(), n_Items(), &m_an_NextOther, &m_an_NextDigit);
   const CT_UString o_Read(m_o_Read);
@@ -247,10 +262,72 @@ void CT_Tokenizer::v_ReadInput(CT_TokenStream* pco_Stream)
   m_o_Read.clear();
 }
 
+void CT_Tokenizer::v_ReadPlain(CT_TokenStream* pco_Stream, std::u16string_view o_Text)
+{
+  m_pco_Plain = pco_Stream;
+  m_n_Items = static_cast<unsigned>(o_Text.size());
+  m_au_Items.resize(o_Text.size() + 2);
+  bool b_Zero = false;
+  for (size_t n = 0; n < o_Text.size(); ++n)
+  {
+    const char16_t u = o_Text[n];
+    if (u == 0)
+      b_Zero = true;
+    m_au_Items[n + 1] = u == 0 || CT_CharProperties::sb_IsBlank(u) ? u' ' : u;
+    if (CT_CharProperties::sb_IsUpper(u))
+      ++m_n_Upper;
+    else if (CT_CharProperties::sb_IsLower(u))
+      ++m_n_Lower;
+  }
+  m_au_Items.back() = 0;
+  CT_RecogniserPrefilter::sv_Index(m_au_Items.data(), n_Items(), &m_an_NextOther, &m_an_NextDigit);
+  // The array's text is the text read, a blank 0 as a space.
+  if (!b_Zero)
+  {
+    const CT_UString o_Read(o_Text);
+    m_pco_Tokens->v_Append(&o_Read);
+    return;
+  }
+  m_o_Read.assign(o_Text);
+  std::replace(m_o_Read.begin(), m_o_Read.end(), u'\0', u' ');
+  const CT_UString o_Read(m_o_Read);
+  m_pco_Tokens->v_Append(&o_Read);
+  m_o_Read.clear();
+}
+
+void CT_Tokenizer::v_TakePositions(unsigned n_From, unsigned n_To, CT_TokenStreamPosition** ppco_From,
+                                   CT_TokenStreamPosition** ppco_Into)
+{
+  CT_TokenStreamPosition* pco_From = nullptr;
+  CT_TokenStreamPosition* pco_Into = nullptr;
+  if (m_pco_Plain)
+  {
+    if (n_From < n_To && n_From <= n_Items())
+      pco_From = m_pco_Plain->vpco_MakePosition(n_From - 1);
+    if (n_To - n_From > 1 && n_To - 1 <= n_Items())
+      pco_Into = m_pco_Plain->vpco_MakePosition(n_To - 2);
+  }
+  else
+    for (unsigned n = n_From; n < n_To && n <= n_Items(); ++n)
+    {
+      // The positions inside the token are not kept.
+      st_TokenStreamItem& o = m_aso_Input[n - 1];
+      if (n == n_From)
+        pco_From = o.pco_Position;
+      else if (n == n_To - 1)
+        pco_Into = o.pco_Position;
+      else
+        delete o.pco_Position;
+      o.pco_Position = nullptr;
+    }
+  // A token of one item starts and ends at the same position.
+  *ppco_From = pco_From;
+  *ppco_Into = n_To - n_From == 1 ? pco_From : pco_Into;
+}
+
 void CT_Tokenizer::v_SkipWhiteSpace(unsigned& n_Pos) const
 {
-  while (n_Pos <= n_Items() && !m_aso_Input[n_Pos - 1].pco_Token &&
-         CT_CharProperties::sb_IsBlank(m_aso_Input[n_Pos - 1].u_Char))
+  while (n_Pos <= n_Items() && m_au_Items[n_Pos] == u' ')
     ++n_Pos;
 }
 
@@ -266,12 +343,8 @@ void CT_Tokenizer::v_AppendReadyMade(unsigned n_Item)
   v_AddToken(pco_Token);
 }
 
-CT_Tokenizer::st_Runner* CT_Tokenizer::pso_GetRunner(unsigned n_Index)
+CT_Tokenizer::st_Runner* CT_Tokenizer::pso_BindRunner(unsigned n_Index)
 {
-  // A bound runner holds until the parameters' revision changes, which
-  // unbinds every runner (v_FollowParameters).
-  if (n_Index <= m_aso_Runners.size() && m_aso_Runners[n_Index - 1].pcco_Fsa)
-    return &m_aso_Runners[n_Index - 1];
   const CT_FSA* pcco_Fsa = m_pco_Parameters->pcco_GetAutomaton(n_Index);
   if (!pcco_Fsa)
     return nullptr;
@@ -291,6 +364,7 @@ CT_Tokenizer::st_Runner* CT_Tokenizer::pso_GetRunner(unsigned n_Index)
     o.b_Output = sb_WritesOutput(pcco_Fsa);
     o.o_Filter.v_Build(pcco_Fsa, o.pco_Interpreter->b_GetCaseIndependent());
     o.o_Steps.b_Bind(o.pco_Interpreter);
+    o.ao_Outputs.clear();
   }
   return &o;
 }
@@ -298,16 +372,15 @@ CT_Tokenizer::st_Runner* CT_Tokenizer::pso_GetRunner(unsigned n_Index)
 uint64_t CT_Tokenizer::n_StartersOf(char16_t u)
 {
   constexpr uint64_t n_Known = uint64_t{1} << 63;
-  if (m_an_Starters.empty())
-    m_an_Starters.assign(sn_LowStarters + sn_HighStarters, 0);
-  // Units below sn_LowStarters have an entry each; the others share entries
-  // by their low bits, the unit itself kept in bits 32 to 47 of the entry.
-  const bool b_Low = u < sn_LowStarters;
-  uint64_t& n_Starters = m_an_Starters[b_Low ? u : sn_LowStarters + (u & (sn_HighStarters - 1))];
-  const uint64_t n_Tag = b_Low ? 0 : uint64_t{u} << 32;
-  if ((n_Starters & n_Known) == 0 || (n_Starters & (uint64_t{0xFFFF} << 32)) != n_Tag)
+  if (m_apn_Starters.empty())
+    m_apn_Starters.resize(0x10000 / sn_StarterPage);
+  std::unique_ptr<uint64_t[]>& pn_Page = m_apn_Starters[u / sn_StarterPage];
+  if (!pn_Page)
+    pn_Page = std::make_unique<uint64_t[]>(sn_StarterPage);
+  uint64_t& n_Starters = pn_Page[u % sn_StarterPage];
+  if ((n_Starters & n_Known) == 0)
   {
-    n_Starters = n_Known | n_Tag;
+    n_Starters = n_Known;
     for (unsigned n_Index = 1; n_Index <= m_pco_Parameters->n_NrAutomata(); ++n_Index)
     {
       const st_Runner* pcso = pso_GetRunner(n_Index);
@@ -325,7 +398,7 @@ unsigned CT_Tokenizer::n_LongestMatch(unsigned& n_Pos)
   const unsigned n_Start = n_Pos;
   if (n_Start > n_Items())
     return 0;
-  if (m_aso_Input[n_Start - 1].pco_Token)
+  if (b_IsReadyMade(n_Start))
   {
     v_AppendReadyMade(n_Start);
     n_Pos = n_Start + 1;
@@ -345,7 +418,7 @@ unsigned CT_Tokenizer::n_LongestMatch(unsigned& n_Pos)
   et_FallbackReason eo_Reason = er_NoMatch;
   if (n_Greatest > 0 && n_Start + n_Greatest > n_Items())
     eo_Reason = er_PastInput;
-  else if (n_Greatest > 0 && m_aso_Input[n_Start + n_Greatest - 1].pco_Token)
+  else if (n_Greatest > 0 && b_IsReadyMade(n_Start + n_Greatest))
   {
     eo_Reason = er_ReadyMade;
     n_Pos = n_Start + n_Greatest;
@@ -358,52 +431,70 @@ unsigned CT_Tokenizer::n_Match(unsigned n_Start, unsigned* pn_BestIndex, unsigne
   const char16_t u_First = u_GetCharacterAt(n_Start);
   unsigned n_Best = 0;
   unsigned& n_BestIndex = *pn_BestIndex;
-  unsigned& n_Greatest = *pn_Greatest;
   n_BestIndex = 0;
-  n_Greatest = 0;
-  // The automata whose first set holds the first character, looked up once
-  // per character for the usual few automata and characters.
-  const unsigned n_Automata = m_pco_Parameters->n_NrAutomata();
-  const bool b_Starters = n_Automata <= sn_MaxStarters && u_First != 0;
-  const uint64_t n_Starters = b_Starters ? n_StartersOf(u_First) : 0;
+  *pn_Greatest = 0;
   const CT_RecogniserPrefilter::st_Text so_Text{m_au_Items.data(), m_an_NextOther.data(), m_an_NextDigit.data()};
-  for (unsigned n_Index = 1; n_Index <= n_Automata; ++n_Index)
-  {
-    if (b_Starters && ((n_Starters >> (n_Index - 1)) & 1) == 0)
-      continue;
-    st_Runner* pso = pso_GetRunner(n_Index);
-    if (!pso)
-      continue;
-    const CT_FSA* pcco_Fsa = pso->pcco_Fsa;
-    CT_FSAInterpreter* pco_Run = pso->pco_Interpreter;
-    if (!b_Starters && pcco_Fsa->vb_HasFirstSet() && u_First != 0 &&
-        !pcco_Fsa->vb_FirstContains(u_First, pco_Run->b_GetCaseIndependent()))
-      continue;
+  // One automaton's try; a longer accepted run makes it the best.
+  auto v_Try = [&](st_Runner* pso, unsigned n_Index) {
     if (pso->o_Filter.b_Skips(n_Start, so_Text))
-      continue;
-    // The search wants no output: the trace is recorded by the run again
-    // below, for the match kept.
+      return;
     if (pso->o_Steps.b_IsBound())
       v_MatchByCache(pso, n_Index, n_Start, &n_Best, pn_BestIndex, pn_Greatest);
     else
       v_MatchByInterpreter(pso, n_Index, n_Start, &n_Best, pn_BestIndex, pn_Greatest);
-    // The output is read once, for the match kept: reading it at every
-    // longer match would make a long run quadratic. The run is made again
-    // up to the match's last character, with the trace.
-    if (n_BestIndex != n_Index)
-      continue;
-    m_o_BestOutput.vv_Clear();
-    if (pso->b_Output)
+  };
+  const unsigned n_Automata = m_pco_Parameters->n_NrAutomata();
+  if (n_Automata <= sn_MaxStarters && u_First != 0)
+  {
+    // The automata whose first set holds the first character, looked up
+    // once per character, in the order they are listed.
+    for (uint64_t n_Starters = n_StartersOf(u_First); n_Starters != 0; n_Starters &= n_Starters - 1)
     {
-      pco_Run->v_SetTrace(true);
-      pco_Run->vv_Start();
-      for (unsigned n_Item = n_Start; n_Item < n_Start + n_Best; ++n_Item)
-        pco_Run->vb_MakeTransition(u_GetCharacterAt(n_Item), u_GetCharacterAt(n_Item + 1));
-      if (!pco_Run->b_ComputeOutputString(&m_o_BestOutput))
-        m_o_BestOutput.vv_Clear();
+      const unsigned n_Index = static_cast<unsigned>(__builtin_ctzll(n_Starters)) + 1;
+      if (st_Runner* pso = pso_GetRunner(n_Index))
+        v_Try(pso, n_Index);
     }
   }
+  else
+    for (unsigned n_Index = 1; n_Index <= n_Automata; ++n_Index)
+    {
+      st_Runner* pso = pso_GetRunner(n_Index);
+      if (pso && !(pso->pcco_Fsa->vb_HasFirstSet() && u_First != 0 &&
+                   !pso->pcco_Fsa->vb_FirstContains(u_First, pso->pco_Interpreter->b_GetCaseIndependent())))
+        v_Try(pso, n_Index);
+    }
+  m_o_BestOutput.vv_Clear();
+  if (n_BestIndex != 0 && m_aso_Runners[n_BestIndex - 1].b_Output)
+    v_ReadOutput(&m_aso_Runners[n_BestIndex - 1], n_Start, n_Best);
   return n_Best;
+}
+
+void CT_Tokenizer::v_ReadOutput(st_Runner* pso, unsigned n_Start, unsigned n_Length)
+{
+  // The output depends on the characters of the match and the one after it
+  // (the end anchors look at it): runs of the same text give the same
+  // output, so the answers of recent matches are kept.
+  std::u16string& o_Key = m_o_OutputKey;
+  o_Key.assign(m_au_Items.data() + n_Start, n_Length);
+  o_Key.push_back(u_GetCharacterAt(n_Start + n_Length));
+  const auto it = pso->ao_Outputs.find(o_Key);
+  if (it != pso->ao_Outputs.end())
+  {
+    m_o_BestOutput = it->second;
+    return;
+  }
+  // Reading the output at every longer match would make a long run
+  // quadratic: the kept match is run again, with the trace.
+  CT_FSAInterpreter* pco_Run = pso->pco_Interpreter;
+  pco_Run->v_SetTrace(true);
+  pco_Run->vv_Start();
+  for (unsigned n_Item = n_Start; n_Item < n_Start + n_Length; ++n_Item)
+    pco_Run->vb_MakeTransition(u_GetCharacterAt(n_Item), u_GetCharacterAt(n_Item + 1));
+  if (!pco_Run->b_ComputeOutputString(&m_o_BestOutput))
+    m_o_BestOutput.vv_Clear();
+  if (pso->ao_Outputs.size() >= sn_MaxOutputs)
+    pso->ao_Outputs.clear();
+  pso->ao_Outputs.emplace(o_Key, m_o_BestOutput);
 }
 
 void CT_Tokenizer::v_MatchByInterpreter(st_Runner* pso, unsigned n_Index, unsigned n_Start, unsigned* pn_Best,
@@ -489,6 +580,7 @@ unsigned CT_Tokenizer::n_LongestMatchFallback(unsigned n_Start, unsigned& n_Pos,
   } eo_Stop = es_End;
   const bool b_Automata = m_pco_Parameters && m_pco_Parameters->n_NrAutomata() > 0;
   CT_CharProperties::et_UnicodeBlock eo_Previous = CT_CharProperties::es_NoBlock;
+  static const CT_CharProperties::et_UnicodeBlock eo_BasicLatin = CT_CharProperties::seo_GetUnicodeBlock(u'a');
   for (;; ++n_Pos)
   {
     if ((n_Limit != 0 && n_Pos >= n_Limit) || n_Pos > n_Items())
@@ -496,13 +588,20 @@ unsigned CT_Tokenizer::n_LongestMatchFallback(unsigned n_Start, unsigned& n_Pos,
       eo_Stop = es_End;
       break;
     }
-    if (m_aso_Input[n_Pos - 1].pco_Token)
+    const char16_t u = m_au_Items[n_Pos];
+    // An ASCII letter or digit inside a Basic Latin run ends nothing.
+    if (eo_Previous == eo_BasicLatin && sb_IsAsciiAlnum(u))
+      continue;
+    // Nor does a kana or an ideograph inside a run of its own block: from
+    // U+3041 to U+9FFF no unit is a blank, terminator or placeholder opener.
+    if (u >= u'\u3041' && u <= u'\u9FFF' && CT_CharProperties::seo_GetUnicodeBlock(u) == eo_Previous)
+      continue;
+    if (b_IsReadyMade(n_Pos))
     {
       eo_Stop = es_ReadyMade;
       break;
     }
-    const char16_t u = u_GetCharacterAt(n_Pos);
-    if (u == 0 || u == u' ')
+    if (u == u' ')
     {
       eo_Stop = es_Blank;
       break;

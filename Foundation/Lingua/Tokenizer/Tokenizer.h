@@ -30,9 +30,12 @@
 // Ownership: the tokenizer owns its parameters. It takes over every
 // position and ready-made token the stream delivers: they end up in the
 // tokens of the array (which the caller owns) or are deleted when the call
-// ends. Cost: linear in the input times the automata tried per item (a
-// first-set test skips an automaton that cannot start at a character),
-// plus the classifiers per untyped token. The input array is kept between
+// ends. A stream that hands out its plain text at once
+// (CT_TokenStream::vb_TakePlainText) is read so, and asked only for the
+// positions of the tokens' first and last characters.
+// Cost: linear in the input times the automata tried per item (a first-set
+// test skips an automaton that cannot start at a character), plus the
+// classifiers per untyped token. The input array is kept between
 // calls and shrinks back to 128 items after a long segment. An automaton
 // whose every match holds a character of a small set (a digit, an @, a
 // character outside [A-Za-z0-9]) is not run from a position where no such
@@ -57,7 +60,9 @@
 #include "Platform/Basis/Text/CharProperties.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CT_FSA;
@@ -126,28 +131,35 @@ private:
     bool b_Output = false;                         // some record writes output
     CT_RecogniserPrefilter o_Filter;               // where it cannot accept
     CT_StepCache o_Steps;                          // bound when it has no step table
+    // With b_Output: the output of recent matches, keyed by the match's
+    // characters and the one after it.
+    std::unordered_map<std::u16string, CT_UString> ao_Outputs;
   };
+  static constexpr size_t sn_MaxOutputs = 1024;
 
   void v_Drop();
   void v_ReadInput(CT_TokenStream* pco_Stream);
-  unsigned n_Items() const { return static_cast<unsigned>(m_aso_Input.size()); }
-  // The character of item q as the cutting reads it: 0 past the input, for
-  // a taken item or a ready-made token; blanks as 0x20.
-  char16_t u_GetCharacterAt(unsigned n_Item) const
-  {
-    if (n_Item == 0 || n_Item > n_Items())
-      return 0;
-    const st_TokenStreamItem& o = m_aso_Input[n_Item - 1];
-    if (!o.pco_Position || o.pco_Token)
-      return 0;
-    return CT_CharProperties::sb_IsBlank(o.u_Char) ? u' ' : o.u_Char;
-  }
+  // v_ReadInput of a text taken at once.
+  void v_ReadPlain(CT_TokenStream* pco_Stream, std::u16string_view o_Text);
+  // The start and end positions of a token of items from .. to - 1.
+  void v_TakePositions(unsigned n_From, unsigned n_To, CT_TokenStreamPosition** ppco_From,
+                       CT_TokenStreamPosition** ppco_Into);
+  unsigned n_Items() const { return m_n_Items; }
+  // The character of item q as the cutting reads it: 0 past the input and
+  // for a ready-made token; blanks as 0x20.
+  char16_t u_GetCharacterAt(unsigned n_Item) const { return n_Item > m_n_Items ? 0 : m_au_Items[n_Item]; }
+  // Is item q (1 .. n_Items()) a ready-made token? Every other item holds a
+  // character, a blank read as 0x20.
+  bool b_IsReadyMade(unsigned n_Item) const { return m_au_Items[n_Item] == 0; }
   void v_SkipWhiteSpace(unsigned& n_Pos) const;
   unsigned n_LongestMatch(unsigned& n_Pos);
   // The longest accepted run from the item (0: none) by the automaton
   // *pn_BestIndex, with its final states and output kept in m_o_BestStates
   // and m_o_BestOutput; *pn_Greatest the most items any automaton took.
   unsigned n_Match(unsigned n_Start, unsigned* pn_BestIndex, unsigned* pn_Greatest);
+  // The output of the transducer's match of n_Length items from n_Start
+  // into m_o_BestOutput (empty when it wrote none).
+  void v_ReadOutput(st_Runner* pso, unsigned n_Start, unsigned n_Length);
   // n_Match's run of one automaton from the item, by its interpreter or
   // through its step cache: a longer accepted run than *pn_Best becomes the
   // best (its final states in m_o_BestStates, *pn_BestIndex n_Index);
@@ -164,12 +176,21 @@ private:
   bool b_LookFor(unsigned n_From, unsigned n_To, CT_CharProperties::et_UnicodeProperty eo_Category) const;
   // Appends the ready-made token of an item (which gives it up).
   void v_AppendReadyMade(unsigned n_Item);
-  st_Runner* pso_GetRunner(unsigned n_Index);
+  // The runner of automaton n_Index, bound on first use (null when the
+  // parameters have no such automaton). A bound runner holds until the
+  // parameters' revision changes, which unbinds every runner
+  // (v_FollowParameters).
+  st_Runner* pso_GetRunner(unsigned n_Index)
+  {
+    if (n_Index <= m_aso_Runners.size() && m_aso_Runners[n_Index - 1].pcco_Fsa)
+      return &m_aso_Runners[n_Index - 1];
+    return pso_BindRunner(n_Index);
+  }
+  st_Runner* pso_BindRunner(unsigned n_Index);
   // The automata (bit index - 1) that may start with u (not 0) when there
   // are at most sn_MaxStarters; worked out on the first ask.
   static constexpr unsigned sn_MaxStarters = 32;
-  static constexpr unsigned sn_LowStarters = 0x400;
-  static constexpr unsigned sn_HighStarters = 0x400;  // a power of two
+  static constexpr unsigned sn_StarterPage = 0x100;
   uint64_t n_StartersOf(char16_t u);
 
   // ---- token creation, classification and grouping
@@ -178,6 +199,8 @@ private:
   CT_Token* pco_CreateToken(unsigned n_From, unsigned n_To, CT_Token::et_Type eo_Type,
                             CT_Token::et_TokenizationMethod eo_Method, const CT_UString* pcco_Value);
   static unsigned sn_DetermineTokenClass(const CT_FSA* pcco_Fsa, const CT_BitSet* pcco_States);
+  // The text of the items from .. to - 1, as the automata read them.
+  std::u16string_view o_ItemText(unsigned n_From, unsigned n_To) const;
   void v_CreateTokenString(CT_UString* pco_Text, unsigned n_From, unsigned n_To);
   void v_AddToken(CT_Token* pco_Token);
   void v_Classify(CT_TokenArray* pco_Tokens);
@@ -191,7 +214,12 @@ private:
     return n_Type >= CT_Token::es_UserDefined || (m_n_TypeMask & (1u << n_Type)) == 0;
   }
 
+  // The items read one at a time, with their positions and ready-made
+  // tokens; empty when the stream handed its plain text at once
+  // (m_pco_Plain), whose positions are made only for the tokens' edges.
   std::vector<st_TokenStreamItem> m_aso_Input;
+  CT_TokenStream* m_pco_Plain = nullptr;
+  unsigned m_n_Items = 0;
   // By item (from 1): the character as the automata read it, 0 for a
   // ready-made token and after the last item; what the prefilters scan.
   std::vector<char16_t> m_au_Items;
@@ -205,10 +233,10 @@ private:
   CT_TokenizerParameters* m_pco_Parameters = nullptr;  // owned
   CT_FSAInterpreter* m_pco_Interpreter = nullptr;   // owned; the grouping runs
   std::vector<st_Runner> m_aso_Runners;             // by automaton index - 1
-  // By first character (the units from sn_LowStarters on sharing entries):
-  // n_StartersOf's answers, bit 63 set once known; emptied whenever the
-  // runners are bound again.
-  std::vector<uint64_t> m_an_Starters;
+  // By first character, in pages of sn_StarterPage units made on the first
+  // ask in them (a text of one script touches few): n_StartersOf's answers,
+  // bit 63 set once known; emptied whenever the runners are bound again.
+  std::vector<std::unique_ptr<uint64_t[]>> m_apn_Starters;
   uint32_t m_n_Revision = 0;                        // of the parameters the runners were bound for
   // Scratch of the longest match.
   CT_BitSet m_o_States;
@@ -216,4 +244,5 @@ private:
   CT_UString m_o_BestOutput;
   CT_UString m_o_Output;
   CT_UString m_o_Text;
+  std::u16string m_o_OutputKey;
 };

@@ -47,33 +47,26 @@ CT_Token* CT_Tokenizer::pco_CreateToken(unsigned n_From, unsigned n_To, const CT
   return pco_Token;
 }
 
+std::u16string_view CT_Tokenizer::o_ItemText(unsigned n_From, unsigned n_To) const
+{
+  // The items as the automata read them (blanks as spaces).
+  n_To = std::min(n_To, n_Items() + 1);
+  return n_From < n_To ? std::u16string_view(m_au_Items.data() + n_From, n_To - n_From) : std::u16string_view();
+}
+
 void CT_Tokenizer::v_CreateTokenString(CT_UString* pco_Text, unsigned n_From, unsigned n_To)
 {
-  // The items as the automata read them (blanks as spaces), set at once.
-  n_To = std::min(n_To, n_Items() + 1);
-  *pco_Text = n_From < n_To ? std::u16string_view(m_au_Items.data() + n_From, n_To - n_From) : std::u16string_view();
+  *pco_Text = o_ItemText(n_From, n_To);
 }
 
 CT_Token* CT_Tokenizer::pco_CreateToken(unsigned n_From, unsigned n_To, CT_Token::et_Type eo_Type,
                                         CT_Token::et_TokenizationMethod eo_Method, const CT_UString* pcco_Value)
 {
-  CT_UString o_Text;
-  v_CreateTokenString(&o_Text, n_From, n_To);
+  // Made straight from the units: the shortest way to a new text.
+  const CT_UString o_Text(o_ItemText(n_From, n_To));
   CT_TokenStreamPosition* pco_From = nullptr;
   CT_TokenStreamPosition* pco_Into = nullptr;
-  for (unsigned n = n_From; n < n_To && n <= n_Items(); ++n)
-  {
-    st_TokenStreamItem& o = m_aso_Input[n - 1];
-    if (n == n_From)
-      pco_From = o.pco_Position;
-    else if (n == n_To - 1)
-      pco_Into = o.pco_Position;
-    else
-      delete o.pco_Position;
-    o.pco_Position = nullptr;
-  }
-  if (n_To - n_From == 1)
-    pco_Into = pco_From;
+  v_TakePositions(n_From, n_To, &pco_From, &pco_Into);
   CT_Token* pco_Token = nullptr;
   if (pcco_Value && !pcco_Value->vb_IsEmpty())
     pco_Token = CT_TokenizerLocale::spco_CreateToken(

@@ -39,6 +39,14 @@ public:
   const CT_UString* pcco_GetString() const { return &m_o_String; }
   void v_Append(char16_t u_Char) { m_o_String.v_Append(u_Char); }
   void v_Append(const CT_String* pcco_Text) { m_o_String.vv_Append(*pcco_Text); }
+  // Appended to an empty surface text, the text is shared, not copied.
+  void v_Append(const CT_UString* pcco_Text)
+  {
+    if (m_o_String.vn_GetLength() == 0)
+      m_o_String = *pcco_Text;
+    else
+      m_o_String.vv_Append(*pcco_Text);
+  }
 
   // Appends a token and takes it.
   void v_Take(CT_Token* pco_Token) { m_apco_Tokens.v_Insert(pco_Token); }

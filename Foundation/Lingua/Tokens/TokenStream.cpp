@@ -17,6 +17,16 @@ void CT_TokenStreamPosition::sv_Init()
 
 CT_TokenStream::~CT_TokenStream() = default;
 
+bool CT_TokenStream::vb_TakePlainText(std::u16string_view*)
+{
+  return false;
+}
+
+CT_TokenStreamPosition* CT_TokenStream::vpco_MakePosition(unsigned)
+{
+  return nullptr;
+}
+
 CT_StringTokenStreamPosition::~CT_StringTokenStreamPosition() = default;
 
 CT_StringTokenStream::~CT_StringTokenStream() = default;
@@ -42,4 +52,22 @@ CT_TokenStreamPosition* CT_StringTokenStream::vpco_GetNext(char16_t* pu_Char, CT
   *ppco_Token = nullptr;
   ++m_n_Next;
   return pco_Position;
+}
+
+bool CT_StringTokenStream::vb_TakePlainText(std::u16string_view* po_Text)
+{
+  if (m_n_Next == sn_NoString || m_n_Next >= m_n_Length)
+  {
+    *po_Text = std::u16string_view();
+    return true;
+  }
+  *po_Text = m_o_String.o_GetText().substr(m_n_Next);
+  m_n_Taken = m_n_Next;
+  m_n_Next = m_n_Length;
+  return true;
+}
+
+CT_TokenStreamPosition* CT_StringTokenStream::vpco_MakePosition(unsigned n_Offset)
+{
+  return new CT_StringTokenStreamPosition(m_n_Taken + n_Offset);
 }

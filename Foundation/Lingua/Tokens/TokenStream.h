@@ -15,8 +15,14 @@
 //     character is then not used; a character 0 without a token is a blank;
 //   - positions of consecutive items need not be comparable.
 //
+// A stream of characters only may also hand out all its remaining items at
+// once (vb_TakePlainText): a reader that takes them so makes a position only
+// where it needs one (vpco_MakePosition), instead of one per character.
+// Taking them ends the stream as reading them one by one would.
+//
 // CT_StringTokenStream streams the characters of a string it copies; each
 // call costs O(1) and one position allocation from the position class pool.
+// It hands out its text at once too.
 // Streams and positions belong to one thread at a time.
 #pragma once
 
@@ -26,6 +32,7 @@
 #include "Platform/Basis/Strings/String.h"
 
 #include <cstdint>
+#include <string_view>
 
 class CT_Token;
 
@@ -54,6 +61,15 @@ public:
   virtual ~CT_TokenStream();
   // The next item; see the contract above.
   virtual CT_TokenStreamPosition* vpco_GetNext(char16_t* pu_Char, CT_Token** ppco_Token) = 0;
+  // When every remaining item is a character: sets *po_Text to them (a
+  // blank may be 0, as from vpco_GetNext), moves the stream to its end and
+  // returns true. The view holds until the stream is set or destroyed.
+  // False (the default) leaves the stream as it was.
+  virtual bool vb_TakePlainText(std::u16string_view* po_Text);
+  // After vb_TakePlainText: a new position, owned by the caller, of the
+  // character at n_Offset of the text taken; the same position
+  // vpco_GetNext would have made for it.
+  virtual CT_TokenStreamPosition* vpco_MakePosition(unsigned n_Offset);
 
 protected:
   CT_TokenStream() = default;
@@ -91,11 +107,14 @@ public:
 
   // One character per call with a CT_StringTokenStreamPosition of its index.
   CT_TokenStreamPosition* vpco_GetNext(char16_t* pu_Char, CT_Token** ppco_Token) override;
+  bool vb_TakePlainText(std::u16string_view* po_Text) override;
+  CT_TokenStreamPosition* vpco_MakePosition(unsigned n_Offset) override;
 
 private:
   static constexpr uint32_t sn_NoString = 0xFFFFFFFFu;
 
   uint32_t m_n_Next = sn_NoString;  // index of the next character
+  uint32_t m_n_Taken = 0;           // index of the first character taken at once
   uint32_t m_n_Length = 0;          // characters in m_o_String
   CT_UString m_o_String;
 };

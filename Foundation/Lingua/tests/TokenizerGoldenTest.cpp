@@ -108,6 +108,22 @@ struct st_Record
   uint64_t n_Tokens;
 };
 
+// Hands out the characters of a string one at a time only, as the stream
+// of a document does: the tokenizer reads it item by item, with a position
+// per character, instead of taking the text at once.
+class CT_ItemByItemStream : public CT_TokenStream
+{
+public:
+  explicit CT_ItemByItemStream(const CT_UString* pcco_String) : m_o_Inner(pcco_String) {}
+  CT_TokenStreamPosition* vpco_GetNext(char16_t* pu_Char, CT_Token** ppco_Token) override
+  {
+    return m_o_Inner.vpco_GetNext(pu_Char, ppco_Token);
+  }
+
+private:
+  CT_StringTokenStream m_o_Inner;
+};
+
 // Tokenizes the texts with one tokenizer per language, hired once.
 class CT_GoldenRun
 {
@@ -118,7 +134,9 @@ public:
       CT_LinguisticToolsManager::spco_GetLinguisticToolsManager()->v_Fire(o_Hired.first);
   }
 
-  std::string o_Describe(const st_Text& o)
+  // The tokens of the text, read at once or (b_ItemByItem) item by item;
+  // b_WithText puts the array's text first.
+  std::string o_Describe(const st_Text& o, bool b_ItemByItem = false, bool b_WithText = false)
   {
     auto it = m_ao_Tokenizers.find(o.n_LanguageID);
     if (it == m_ao_Tokenizers.end())
@@ -132,9 +150,10 @@ public:
     }
     const CT_UString o_String(o.o_Text);
     CT_StringTokenStream o_Stream(&o_String);
+    CT_ItemByItemStream o_Items(&o_String);
     CT_TokenArray o_Tokens;
-    it->second.second->n_Tokenize(&o_Tokens, &o_Stream);
-    std::string o_Out;
+    it->second.second->n_Tokenize(&o_Tokens, b_ItemByItem ? static_cast<CT_TokenStream*>(&o_Items) : &o_Stream);
+    std::string o_Out = b_WithText ? so_Utf8(o_Tokens.pcco_GetString()->o_GetText()) + "\x1d" : std::string();
     sv_Describe(&o_Tokens, &o_Out);
     return o_Out;
   }
@@ -270,6 +289,30 @@ TEST(TokenizerGolden, CommittedTextsKeepTheirTokens)
   ASSERT_GT(ao.size(), 10000u) << "the extract or the pairs are missing";
   sv_CheckOrWrite(ao, so_Root() + "/Foundation/Lingua/tests/golden/tokens-extract.txt",
                   std::getenv("QUELIX_WRITE_GOLDEN") != nullptr, false);
+}
+
+// Both ways of reading a stream give the same tokens, positions and text.
+TEST(TokenizerGolden, TextTakenAtOnceCutsAsItemByItem)
+{
+  std::vector<st_Text> ao = sao_CommittedTexts();
+  ASSERT_GT(ao.size(), 10000u) << "the extract or the pairs are missing";
+  // Blanks, a blank 0, an ideographic space and CJK marks beside the corpus.
+  static const std::u16string_view sao_Edges[] = {u"", u" ", u"\t a  b \n", std::u16string_view(u"x\0y \0", 5),
+                                                  u"Mr.\u3000Smith", u"12.5 %s", u"\u300C\u6587\u300D"};
+  for (const unsigned n_ID : {0x0409u, 0x0411u})
+    for (const std::u16string_view o : sao_Edges)
+      ao.push_back(st_Text{n_ID, std::u16string(o)});
+  CT_GoldenRun o_Run;
+  unsigned n_Differ = 0;
+  for (const st_Text& o : ao)
+  {
+    const std::string o_AtOnce = o_Run.o_Describe(o, false, true);
+    const std::string o_ByItem = o_Run.o_Describe(o, true, true);
+    if (o_AtOnce != o_ByItem && ++n_Differ <= 10)
+      ADD_FAILURE() << std::hex << o.n_LanguageID << std::dec << ": " << so_Utf8(o.o_Text) << "\n  at once: " << o_AtOnce
+                    << "\n  by item: " << o_ByItem;
+  }
+  EXPECT_EQ(n_Differ, 0u) << "of " << ao.size() << " texts";
 }
 
 TEST(TokenizerGolden, InstalledCatalogs)

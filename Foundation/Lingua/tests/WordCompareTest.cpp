@@ -78,3 +78,35 @@ TEST(WordCompare, WithToolsStemsAndPrefixesComeFirst)
   sn_Compare(u"same", u"same", &o_Tools);
   EXPECT_EQ(o_Tools.n_GetStemCalls(), n_Before);
 }
+
+// Words without a character in common are scored without the alignment's
+// maps unless a character of the second shares its low bits with one of the
+// first (the masks then cannot tell them apart). Both ways must agree: each
+// case scores the first word against a second without, and one with, such a
+// look-alike in the same place.
+TEST(WordCompare, WordsWithoutCommonCharactersScoreAlikeEitherWay)
+{
+  struct st_Case
+  {
+    std::u16string_view o_1, o_Plain, o_LookAlike;
+  };
+  // U+0161 shares the low bits of 'a', U+0175 those of 'u', U+5087 those of
+  // U+6587; none of them equals or folds to its partner.
+  const st_Case ao_Cases[] = {
+    {u"abc", u"xyz", u"x\u0161z"},
+    {u"abcdefgh", u"xyz", u"\u0161yz"},
+    {u"ab", u"uvwxyzuvw", u"uvwxyz\u0161vw"},
+    {u"Haus", u"mmmmmmm", u"mm\u0175mmmm"},
+    {u"\u6587\u4EF6", u"\u76EE\u5F55\u548C", u"\u76EE\u5087\u548C"},
+  };
+  const CT_WordToolsDouble o_Tools({{u"Haus", u"Hau"}}, {u"q"});
+  for (const st_Case& o : ao_Cases)
+    for (const CT_WordTools* pcco_Tools : {static_cast<const CT_WordTools*>(nullptr),
+                                           static_cast<const CT_WordTools*>(&o_Tools)})
+    {
+      EXPECT_EQ(sn_Compare(o.o_1, o.o_Plain, pcco_Tools), sn_Compare(o.o_1, o.o_LookAlike, pcco_Tools))
+        << std::string(o.o_1.begin(), o.o_1.end()) << (pcco_Tools ? " with tools" : "");
+      EXPECT_EQ(sn_Compare(o.o_Plain, o.o_1, pcco_Tools), sn_Compare(o.o_LookAlike, o.o_1, pcco_Tools))
+        << std::string(o.o_1.begin(), o.o_1.end()) << " second" << (pcco_Tools ? " with tools" : "");
+    }
+}

@@ -79,6 +79,9 @@ public:
   virtual void vv_Open(CT_DatabaseFile::et_Lock eo_Lock) { (void)eo_Lock; }
   virtual void vv_Close() {}
   virtual void vv_Flush() {}
+  // The numbers encoding handed out survive a kill of this process from
+  // here on (an error pending when they could not be made to).
+  virtual void vv_SecureNumbers() {}
 
   // Marks the target tokens that match the source sentence and returns
   // their match value (see MatrixEncoder.cpp for the scoring): the table is

@@ -232,14 +232,116 @@ bool CT_WordListDB::b_Put(unsigned r, const CT_Buffer* pcco_Bytes)
 
 bool CT_WordListDB::b_PutMark()
 {
-  unsigned char ab[sn_MarkSize];
+  // The owner; a resident list adds its handed-out words: a count, then per
+  // word its number, its length in UTF-16 units and the units.
+  std::vector<unsigned char> ab(sn_MarkSize);
   for (unsigned k = 0; k < sn_MarkSize; ++k)
     ab[k] = static_cast<unsigned char>(m_n_Owner >> (8 * k));
-  const CT_Buffer o_Mark(ab, sn_MarkSize);
+  const auto v_Put32 = [&ab](uint32_t n) {
+    for (unsigned k = 0; k < 4; ++k)
+      ab.push_back(static_cast<unsigned char>(n >> (8 * k)));
+  };
+  if (m_b_Resident)
+  {
+    v_Put32(static_cast<uint32_t>(m_ao_Handed.size()));
+    for (const auto& [o_Word, n_Number] : m_ao_Handed)
+    {
+      v_Put32(n_Number);
+      v_Put32(static_cast<uint32_t>(o_Word.size()));
+      for (const char16_t c : o_Word)
+      {
+        ab.push_back(static_cast<unsigned char>(c));
+        ab.push_back(static_cast<unsigned char>(c >> 8));
+      }
+    }
+  }
+  const CT_Buffer o_Mark(ab.data(), static_cast<unsigned>(ab.size()));
   if (!b_Put(sn_PendingMark, &o_Mark))
     return false;
   m_b_Marked = true;
+  m_n_Logged = m_ao_Handed.size();
   return true;
+}
+
+bool CT_WordListDB::b_TakeOverMark(std::vector<std::pair<t_Word, uint32_t>>* pao_Words)
+{
+  pao_Words->clear();
+  if (!m_po_Records->b_HasResource(sn_PendingMark))
+    return true;
+  CT_Buffer o_Mark;
+  if (!b_Get(sn_PendingMark, &o_Mark))
+    return false;
+  const auto* pcb = static_cast<const unsigned char*>(o_Mark.pcv_GetData());
+  const size_t n_Size = o_Mark.n_GetSize();
+  size_t n_At = sn_MarkSize;
+  const auto b_Get32 = [&](uint32_t* pn) {
+    if (n_Size - n_At < 4)
+      return false;
+    *pn = uint32_t(pcb[n_At]) | uint32_t(pcb[n_At + 1]) << 8 | uint32_t(pcb[n_At + 2]) << 16 |
+          uint32_t(pcb[n_At + 3]) << 24;
+    n_At += 4;
+    return true;
+  };
+  // An 8-byte mark is a writer's that did not hold the file to itself.
+  uint32_t n_Count;
+  if (n_Size < sn_MarkSize || !b_Get32(&n_Count))
+    return true;
+  std::vector<std::pair<t_Word, uint32_t>> ao;
+  for (uint32_t n = 0; n < n_Count; ++n)
+  {
+    uint32_t n_Number, n_Units;
+    if (!b_Get32(&n_Number) || !b_Get32(&n_Units) || n_Number == 0 || n_Units == 0 || (n_Size - n_At) / 2 < n_Units)
+      return true;
+    t_Word o_Word(n_Units, u'\0');
+    for (uint32_t u = 0; u < n_Units; ++u, n_At += 2)
+      o_Word[u] = static_cast<char16_t>(pcb[n_At] | pcb[n_At + 1] << 8);
+    ao.emplace_back(std::move(o_Word), n_Number);
+  }
+  if (n_At != n_Size)
+    return true;
+  *pao_Words = std::move(ao);
+  m_b_Marked = true;
+  return true;
+}
+
+bool CT_WordListDB::b_Replay(const std::vector<std::pair<t_Word, uint32_t>>& ao_Words)
+{
+  // Numbers a stopped flush wrote into a lexicon lie above the header's
+  // count: the count covers every number the mark names first.
+  for (const auto& so : ao_Words)
+    m_so_Header.n_WordCount = std::max(m_so_Header.n_WordCount, so.second);
+  if (!b_TouchResource(sn_HeaderResource))
+    return false;
+  for (const auto& [o_Word, n_Number] : ao_Words)
+  {
+    t_Word o_Key;
+    unsigned r = n_LexiconOf(o_Word, &o_Key);
+    if (!b_ReadResourceIfNecessary(sn_DefaultLexicon) || !b_ReadResourceIfNecessary(r))
+      return false;
+    // A seed word is in the default lexicon whole.
+    unsigned n_Found = n_Search(pco_Lexicon(sn_DefaultLexicon), o_Word);
+    if (n_Found == 0)
+      n_Found = n_Search(pco_Lexicon(r), o_Key);
+    if (n_Found == n_Number)
+      continue;
+    if (n_Found != 0 || !b_TouchResource(r) || !b_Add(pco_Lexicon(r), o_Key, n_Number))
+    {
+      v_SetDamaged();
+      return false;
+    }
+  }
+  return b_WriteChanges();
+}
+
+bool CT_WordListDB::b_SecureNumbers()
+{
+  if (!m_b_Resident || m_n_Logged == m_ao_Handed.size())
+    return true;
+  if (o_Errors.b_IsPending())
+    return false;
+  if (m_ao_Handed.size() <= sn_LogLimit)
+    return b_PutMark();
+  return b_WriteChanges();
 }
 
 bool CT_WordListDB::b_RemoveMark()
@@ -254,6 +356,8 @@ bool CT_WordListDB::b_RemoveMark()
   m_po_Records->v_DeleteResource(sn_PendingMark);
   QLX_RETURN_IF_ERROR(false);
   m_b_Marked = false;
+  m_ao_Handed.clear();
+  m_n_Logged = 0;
   return true;
 }
 
@@ -378,7 +482,8 @@ bool CT_WordListDB::b_WriteChanges()
   }
   if (!b_AnyNeedsSaving())
     return b_RemoveMark();
-  if (!m_b_Marked && !b_PutMark())
+  // The mark names every handed-out word before any lexicon changes.
+  if ((!m_b_Marked || m_n_Logged != m_ao_Handed.size()) && !b_PutMark())
     return false;
   for (unsigned r = sn_UserSegment; r <= n_Resources(); ++r)
     if (b_ResourceNeedsSaving(r) && !b_WriteResource(r))
@@ -390,6 +495,8 @@ void CT_WordListDB::v_DropChanges()
 {
   for (uint32_t& n : m_an_Local)
     n = 0;
+  m_ao_Handed.clear();
+  m_n_Logged = 0;
 }
 
 // ---- Locks
@@ -570,13 +677,20 @@ void CT_WordListDB::v_Open(et_Lock eo_Lock)
   if (!b_OpenFile(b_Write))
     return;
   m_eo_Level = b_Write ? eo_Write : eo_Read;
-  if (!b_ReadHeader())
+  std::vector<std::pair<t_Word, uint32_t>> ao_Taken;
+  if ((b_Write && !b_TakeOverMark(&ao_Taken)) || !b_ReadHeader())
   {
     v_Set();
     return;
   }
   for (unsigned r = sn_DefaultLexicon; r <= n_Resources(); ++r)
     m_apo_Lexicons.emplace_back(pco_NewCL());
+  if (m_b_Marked && !b_Replay(ao_Taken))
+  {
+    QLX_ADD_LOCATION();
+    v_Set();
+    return;
+  }
   if (eo_Lock == eo_Resident)
   {
     for (unsigned r = sn_UserSegment; r <= n_Resources(); ++r)
@@ -707,6 +821,8 @@ bool CT_WordListDB::b_Add(const t_Word& o_Word, unsigned* pn_Number)
   }
   m_so_Header.n_WordCount = n_Number;
   *pn_Number = n_Number;
+  if (m_b_Resident)
+    m_ao_Handed.emplace_back(o_Word, n_Number);
   return true;
 }
 

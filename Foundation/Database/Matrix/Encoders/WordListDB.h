@@ -27,7 +27,14 @@
 // the first write of a flush. A mark left behind (a process killed, a
 // flush stopped half-way) makes every open and lock of the list fail with
 // 31005, so no number handed out before the stop can be handed out again:
-// the list must be rebuilt. A failed read or write leaves its error
+// the list must be rebuilt. A resident list also keeps in its mark the
+// words it handed out since it last wrote its changes, as far as
+// b_SecureNumbers has put them there: the next write open of a list whose
+// resident writer is gone (it held the file to itself, so a write open
+// means it is) enters those words with their numbers, writes the list and
+// removes the mark. A number handed out after the last b_SecureNumbers of
+// a killed writer is lost; the caller secures numbers before it lets them
+// out of the process (the fuzzy index before it stores a row with them). A failed read or write leaves its error
 // pending (the operation returns 0) and is tried again by the next
 // operation: an unread lexicon is read again, unwritten changes are
 // written at the next flush while the mark is this object's.
@@ -145,6 +152,12 @@ public:
   // Writes every changed resource (mark first, header last, then the mark
   // removed) and flushes the file; false with the error pending.
   bool b_Flush();
+  // A resident list: the numbers handed out since the last call survive a
+  // kill of this process (they go into the mark, or every change is written
+  // when the mark would grow past sn_LogLimit words); without waiting for
+  // the disk. Nothing to do for a list that is not resident.
+  bool b_SecureNumbers();
+  static constexpr unsigned sn_LogLimit = 256;
   // Forgets everything and removes the file.
   void v_DeleteFile();
   // Closes the list (writing what is not yet written), gives the file the
@@ -251,6 +264,13 @@ private:
   bool b_Put(unsigned r, const CT_Buffer* pcco_Bytes);
   bool b_PutMark();
   bool b_RemoveMark();
+  // A write open meeting a resident writer's mark takes it over: the words
+  // the mark holds (true, m_b_Marked set, the words in pao_Words). True with
+  // nothing taken over when there is no mark or another kind of mark (that
+  // one b_ReadHeader refuses); false when the mark cannot be read.
+  bool b_TakeOverMark(std::vector<std::pair<t_Word, uint32_t>>* pao_Words);
+  // Enters the taken-over words with their numbers and writes the list.
+  bool b_Replay(const std::vector<std::pair<t_Word, uint32_t>>& ao_Words);
   // Reads and checks the header (and the mark) after a lock; kept as it is
   // while this object has unwritten changes.
   bool b_ReadHeader();
@@ -275,6 +295,10 @@ private:
   bool m_b_Bulk = false;
   et_Lock m_eo_BulkLevel = CT_DatabaseFile::et_LockNone;
   bool m_b_Marked = false;  // this object's mark is in the file
+  // A resident list: the words handed out since its changes were last
+  // written, and how many of them its mark in the file holds.
+  std::vector<std::pair<t_Word, uint32_t>> m_ao_Handed;
+  size_t m_n_Logged = 0;
   uint64_t m_n_Owner;       // the mark's content: who wrote it
   unsigned m_n_Offset = 0;
   pf_ResourceSpy m_pf_Spy = nullptr;

@@ -86,6 +86,12 @@ void CT_WordMatrixEncoder::vv_Flush()
     QLX_ADD_LOCATION();
 }
 
+void CT_WordMatrixEncoder::vv_SecureNumbers()
+{
+  if (m_po_List && m_po_List->b_IsInitialized() && !m_po_List->b_SecureNumbers())
+    QLX_ADD_LOCATION();
+}
+
 void CT_WordMatrixEncoder::vv_DeleteFiles()
 {
   if (m_po_List)

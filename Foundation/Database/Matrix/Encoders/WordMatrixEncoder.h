@@ -74,6 +74,7 @@ public:
   void vv_Open(CT_DatabaseFile::et_Lock eo_Lock) override;
   void vv_Close() override;
   void vv_Flush() override;
+  void vv_SecureNumbers() override;
   void vv_DeleteFiles() override;
   // The word list file takes the new name with its own extension (an open
   // list is written, closed and opened again there).
