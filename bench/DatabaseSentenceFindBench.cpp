@@ -425,8 +425,11 @@ std::string so_Caches()
     for (unsigned n = 0; o.size() < 200 && __get_cpuid_count(n_Leaf, n, &a, &b, &c, &d) && (a & 31) != 0; ++n)
     {
       const uint64_t n_Bytes = uint64_t((b >> 22) + 1) * (((b >> 12) & 1023) + 1) * ((b & 4095) + 1) * (c + 1);
-      o += "L" + std::to_string((a >> 5) & 7) + ((a & 31) == 1 ? "d " : (a & 31) == 2 ? "i " : " ") +
-           std::to_string(n_Bytes / 1024) + " KB, ";
+      o += "L";
+      o += std::to_string((a >> 5) & 7);
+      o += (a & 31) == 1 ? "d " : (a & 31) == 2 ? "i " : " ";
+      o += std::to_string(n_Bytes / 1024);
+      o += " KB, ";
     }
     if (!o.empty())
       return o.substr(0, o.size() - 2);
