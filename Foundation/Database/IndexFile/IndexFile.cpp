@@ -299,7 +299,7 @@ void CT_IndexFile::v_BeginChange()
   // It stays open between operations (emptied, it takes nothing back) and
   // is removed when the file closes.
   m_aso_Kept.clear();
-  if (!CT_UndoJournal::so_BootId().empty())
+  if (m_b_Journaled && !CT_UndoJournal::so_BootId().empty())
   {
     if (!m_po_Journal)
       m_po_Journal = std::make_unique<CT_UndoJournal>(std::u16string(m_o_File.o_GetPath().o_GetText()));

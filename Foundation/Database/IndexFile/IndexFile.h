@@ -185,6 +185,11 @@ public:
     unsigned n_Pos = 0;
   };
 
+  // Off: key operations keep no undo journal, and a kill inside one leaves
+  // the file refused. For a file a kill throws away anyway (a rebuild's
+  // target before it is put in place). On by default; holds until changed.
+  void v_SetJournaled(bool b_Journaled) { m_b_Journaled = b_Journaled; }
+
 private:
   // ---- IndexFile.cpp: file, header, checks
   void v_CreateFile(const st_Header& so_Header, pf_Compare pf);
@@ -256,6 +261,7 @@ private:
   };
   std::unique_ptr<CT_UndoJournal> m_po_Journal;  // kept open while the file is open for writing
   std::vector<st_Range> m_aso_Kept;              // what the operation under way saved
+  bool m_b_Journaled = true;
   st_Header m_so_Header;
   std::vector<uint32_t> m_an_Pages;  // page offsets in key order
   unsigned m_n_TableFrom = 0;        // first page-table entry changed since the last commit
