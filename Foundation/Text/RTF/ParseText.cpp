@@ -142,7 +142,10 @@ bool CT_RTF_ParseText::b_Dispatch(const st_Token* pcso)
 
 bool CT_RTF_ParseText::vb_ParseToken(const st_Token* pcso)
 {
-  if (pcso->h_Destination == so_Words().h_LevelText)
+  // Braces open and close groups there as anywhere: kept as items they
+  // would be written back as bytes or bare words and lose the group.
+  if (pcso->h_Destination == so_Words().h_LevelText && pcso->eo_Kind != CT_RTF_Scanner::es_GroupOpening &&
+      pcso->eo_Kind != CT_RTF_Scanner::es_GroupClosing)
   {
     if (m_pco_Root)
       v_BuildVerbatim(pcso);
@@ -185,17 +188,10 @@ void CT_RTF_ParseText::v_BuildVerbatim(const st_Token* pcso)
     return;
   default:
   {
+    // A character code or a control symbol: the character itself.
     auto* pco = new CT_RTF_SpecialItem;
-    if (pcso->h_Control)
-    {
-      pco->v_SetControl(pcso->h_Control);
-      pco->v_SetValue(pcso->i_Value);
-    }
-    else
-    {
-      pco->v_SetCharacterCode(pcso->i_Value);
-      pco->v_SetCharacter(1);
-    }
+    pco->v_SetCharacterCode(pcso->i_Value);
+    pco->v_SetCharacter(1);
     m_pco_Text->v_InTakeItem(0, pco);
     return;
   }

@@ -38,6 +38,12 @@ TEST(RTFEmitTest, WritesTheBaseRulesAndReadsBackSimilar)
     {"\\tab x\\~y\\emdash{\\emspace}", "\\plain \\tab x\\~y\\emdash {\\emspace  }"},
     // Index entries are hidden; other groups keep word, \* and content.
     {"{\\xe {\\txe x}}", "\\plain {\\xe\\v {\\txe x}}"},
+    // An entry's words and page text go to its end; the text around them
+    // is one string, as it reads back.
+    {"{\\xe a\\bxe b{\\txe p}c}", "\\plain {\\xe\\v abc{\\txe p}\\bxe }"},
+    {"{\\tc a\\tcl2 b}", "\\plain {\\tc\\v ab\\tcl2 }"},
+    // Groups inside a list level's text stay groups.
+    {"{\\leveltext\\'02{\\*\\p x}{\\b y}.;}", "{\\leveltext \\'02{\\*\\p x}{\\b y}.;}"},
     {"x{\\*\\bkmkstart a}y", "\\plain x{\\*\\bkmkstart a}y"},
     {"{\\field{\\*\\fldinst PAGE}{\\fldrslt 3}}", "\\plain {\\field {\\*\\fldinst PAGE}{\\fldrslt 3}}"},
     // A footnote: its mark, the note group, the text after the mark.

@@ -176,6 +176,8 @@ TEST_F(RTFParseTextTest, ItemsOfSmallInputs)
     {R"({\leveltext\leveltemplateid5\'02\'00.;}x)",
      R"({\leveltext: [?:\leveltemplateid5] <'02> <'00> <'2e> <'3b>} "x")"},
     {R"({\leveltext\uc0\u8226 ;})", R"({\leveltext: [?:\uc0 \u8226] <'3b>})"},
+    // Braces in it open and close groups as anywhere.
+    {R"({\leveltext\'01{\*\p{\p x}}{a}.})", R"({\leveltext: <'01> {\p1 *: {\p1: "x"}} {: <'61>} <'2e>})"},
     // A picture's \bin bytes come back as hex.
     {"{\\pict\\wmetafile8\\bin3 \x01\x7b\xff}"s, R"({PICT \pict: [?:\wmetafile8] "017bff"})"},
     // Errors: the scanner's refusal of a bad \bin.
