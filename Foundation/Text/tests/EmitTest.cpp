@@ -65,6 +65,34 @@ TEST(RTFEmitTest, WritesTheBaseRulesAndReadsBackSimilar)
   }
 }
 
+TEST(RTFEmitTest, GroupsInPlainTextSettleAfterOneWriting)
+{
+  // An entry or a field standing in plain text (a bookmark name, a document
+  // property) has no formatting of its own, as nothing there has: the
+  // writer could only put it in a formatting group, which reads back there
+  // as a plain group. Its content keeps its words. From the first reading
+  // of written text on, writing and reading change nothing.
+  for (const char* qccz_Rtf : {"x{\\*\\bkmkstart m{\\tc\\b y}}", "\\plain x{\\author {\\tc\\v }}",
+                               "x{\\*\\bkmkstart {\\field{\\*\\fldinst\\i PAGE}{\\fldrslt\\i 1}}}"})
+  {
+    CT_RTF_Text o_Text;
+    o_Read(qccz_Rtf, &o_Text);
+    std::string o_Bytes;
+    CT_RTF_Text ao_Read[2];
+    const CT_RTF_Text* pcco = &o_Text;
+    for (CT_RTF_Text& o_Again : ao_Read)
+    {
+      CT_MemoryOutput o_Out;
+      CT_RTF_Emit(o_Out).vv_Emit(pcco, 1, pcco->n_GetItems());
+      o_Bytes = o_Out.o_GetBytes();
+      o_Read(o_Bytes, &o_Again);
+      pcco = &o_Again;
+    }
+    EXPECT_TRUE(ao_Read[1].b_IsSimilar(&ao_Read[0], CT_RTF_Text::es_CompareAll))
+      << qccz_Rtf << "\n" << o_Bytes << "\n" << o_Formatted(ao_Read[0]) << "\n" << o_Formatted(ao_Read[1]);
+  }
+}
+
 TEST(RTFEmitTest, RangeLeavesNoGroupOpen)
 {
   // Only the formatted item: its group is closed at the range's end.
