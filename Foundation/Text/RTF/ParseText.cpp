@@ -46,10 +46,13 @@ const st_Words& so_Words()
 // A string item holds at most this many characters after a merge.
 constexpr size_t cn_MaxMerged = 0x7FFF;
 
-bool b_IsEscapedBrace(const st_Token* pcso)
+// A control symbol that stands for its character: the escaped "\\", "{"
+// and "}", and a backslash before a byte above 0x7F, which names no symbol
+// and is read as that byte, as the writer writes such a character ("\'hh").
+bool b_IsTextSymbol(const st_Token* pcso)
 {
   return pcso->eo_Kind == CT_RTF_Scanner::es_Symbol &&
-         (pcso->i_Value == '\\' || pcso->i_Value == '{' || pcso->i_Value == '}');
+         (pcso->i_Value == '\\' || pcso->i_Value == '{' || pcso->i_Value == '}' || pcso->i_Value >= 0x80);
 }
 
 CT_RTF_StringItem* pco_AsString(CT_RTF_Item* pco)
@@ -129,7 +132,7 @@ bool CT_RTF_ParseText::b_Dispatch(const st_Token* pcso)
   case CT_RTF_Scanner::es_Symbol:
     if (!m_pco_Root)
       return true;
-    return b_IsEscapedBrace(pcso) ? b_ParseText(pcso) : vb_BuildSpecial(pcso);
+    return b_IsTextSymbol(pcso) ? b_ParseText(pcso) : vb_BuildSpecial(pcso);
   case CT_RTF_Scanner::es_Word:
     return m_pco_Root ? b_ParseControlWord(pcso) : true;
   case CT_RTF_Scanner::es_Data:
@@ -407,7 +410,7 @@ bool CT_RTF_ParseText::b_TakeText(const st_Token* pcso, unsigned* pn_Fallback)
       --*pn_Fallback;
       return true;
     }
-    if (!b_IsEscapedBrace(pcso))
+    if (!b_IsTextSymbol(pcso))
       return false;
     {
       const char c = static_cast<char>(pcso->i_Value);

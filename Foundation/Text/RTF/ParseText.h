@@ -9,7 +9,8 @@
 //     \delrsid, \pararsid, \sectrsid, \tblrsid, \styrsid) are dropped;
 //   - special-character items for symbols, symbol words, inline destinations
 //     ({\emspace}) and character codes below 32 (\'09 is a tab);
-//   - string items for text: data, \'hh, \\, \{, \} and \uN, converted to
+//   - string items for text: data, \'hh, \\, \{, \}, a backslash before a
+//     byte above 0x7F (that byte) and \uN, converted to
 //     UTF-16 and merged with a string item before them where the content of
 //     the destination allows (text and data always; paragraph and closed
 //     content only with equal formatting; at most 32767 characters).

@@ -143,6 +143,8 @@ TEST_F(RTFParseTextTest, ItemsOfSmallInputs)
     {R"(ab\\cd\{x\}\'41)", R"("ab\cd{x}A")"},
     {R"(a\'00b)", R"("ab")"},
     {R"(\'00a)", R"("a")"},
+    // A backslash before a byte above 0x7F is that byte, as \'hh.
+    {"a\\\xe4" "b\\\xe4"s, "\"a\xC3\xA4" "b\xC3\xA4\""},
     // Other control characters are special items inside a run as at its
     // start (a written special item must not join the string before it).
     {R"(a\'01b)", R"("a" <'01> "b")"},
