@@ -317,6 +317,9 @@ bool CT_RTF_ParseParagraph::b_ParseGroupClosing(const st_Token* pcso, CT_RTF_Con
           pco_Formatting->n_TakeItem(so_Words().h_F, m_pco_NewHeader->i_GetDEFF(), nullptr);
       }
       pco_Content->v_BuildExternalFormatting(1, static_cast<int>(pco_Content->n_GetItems()), pco_Formatting);
+      // Strings whose formatting differed only in what the group took are
+      // one string, as they are written together and read back.
+      pco_Content->v_MergeStringItems(1, static_cast<int>(pco_Content->n_GetItems()));
     }
     break;
   default:

@@ -1,6 +1,7 @@
 // The base RTF writer on parsed fragments: formatting groups, special
 // items, groups, paragraphs and notes, as bytes.
 #include "Foundation/Text/RTF/Emit.h"
+#include "Foundation/Text/tests/DocumentReader.h"
 #include "Foundation/Text/tests/ParagraphFixture.h"
 #include "Platform/Basis/Streams/Output.h"
 
@@ -91,6 +92,27 @@ TEST(RTFEmitTest, GroupsInPlainTextSettleAfterOneWriting)
     EXPECT_TRUE(ao_Read[1].b_IsSimilar(&ao_Read[0], CT_RTF_Text::es_CompareAll))
       << qccz_Rtf << "\n" << o_Bytes << "\n" << o_Formatted(ao_Read[0]) << "\n" << o_Formatted(ao_Read[1]);
   }
+}
+
+TEST(RTFEmitTest, FieldResultStringsSettleAfterOneWriting)
+{
+  // Strings of a field result that the group's formatting leaves alike are
+  // one string, as they are written together and read back.
+  rtf_document::st_Document so;
+  rtf_document::v_Read("{\\rtf\x0c{\\fldrslt{d\\f0c", &so);
+  ASSERT_FALSE(so.apo_Paragraphs.empty());
+  CT_RTF_Text ao_Read[2];
+  const CT_RTF_Text* pcco = so.apo_Paragraphs.front().get();
+  for (CT_RTF_Text& o_Again : ao_Read)
+  {
+    CT_MemoryOutput o_Out;
+    CT_RTF_Emit(o_Out).vv_Emit(pcco, 1, pcco->n_GetItems());
+    CT_RTF_ParseParagraph::sb_ParseFragment(o_Out.o_GetBytes(), &o_Again, 0, &so.o_Header, &so.o_Header,
+                                            &so.o_Patterns, 0);
+    pcco = &o_Again;
+  }
+  EXPECT_TRUE(ao_Read[1].b_IsSimilar(&ao_Read[0], CT_RTF_Text::es_CompareAll))
+    << o_Formatted(ao_Read[0]) << "\n" << o_Formatted(ao_Read[1]);
 }
 
 TEST(RTFEmitTest, RangeLeavesNoGroupOpen)
