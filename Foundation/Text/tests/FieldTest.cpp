@@ -70,6 +70,8 @@ TEST(IndexEntryGroup, LevelsReferenceAndControls)
     {"[bxe]", "[bxe]", "empty"},
     {"", "", "empty"},
     {"A|[bxe]|<Subentry>|B", "A|<Subentry>|B|[bxe]", "1..1 3..3"},
+    // Strings that met where words or groups were taken out are joined.
+    {"A|[bxe]|B|{txe:p}|C|<Subentry>|D|[ixe]|E", "ABC|<Subentry>|DE|{txe:p}|[bxe ixe]", "1..1 3..3 ref p 1..1"},
   };
   for (const auto& so : ast_Cases)
   {
@@ -109,7 +111,7 @@ TEST(ContentsEntryGroup, LevelAndControls)
     const char* qccz_Level;
   } ast_Cases[] = {
     {"[tcl2]|Chapter 1", "Chapter 1|[tcl2]", "1..1"},
-    {"Chapter|[tcf67]| 1|[tcl2]", "Chapter| 1|[tcf67 tcl2]", "1..2"},
+    {"Chapter|[tcf67]| 1|[tcl2]", "Chapter 1|[tcf67 tcl2]", "1..1"},
     {"[tcl2]|[tcf67]", "[tcl2 tcf67]", "-"},
     {"^|Chapter", "^|Chapter", "2..2"},
     {"^", "^", "-"},
