@@ -90,22 +90,25 @@ TEST_F(WordListTest, ProcessesInsertingTheSameWordsAgreeOnTheirNumbers)
     for (unsigned n = 0; n < an_Order.size(); ++n)
       an_Order[n] = n;
     std::shuffle(an_Order.begin(), an_Order.end(), std::mt19937(n_Seed));
-    auto po = New();
-    po->v_Open(CT_DatabaseFile::et_LockWrite);
-    pan->assign(ao_Words.size(), 0);
     // Two writers in tight loops can hold each other off past the bounded
-    // lock wait (31001, by design); the test is about the numbers, so a
-    // word that met it is asked again, as a caller would.
+    // lock wait (31001, by design); the test is about the numbers, so an
+    // open or a word that met it is tried again, as a caller would.
     CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
-    for (unsigned n : an_Order)
-      for (unsigned n_Try = 0; n_Try < 20; ++n_Try)
+    const auto f_Retried = [&](auto f) {
+      for (unsigned n_Try = 1;; ++n_Try)
       {
-        (*pan)[n] = po->n_LookupInsert(ao_Words[n].c_str());
+        f();
         const st_Error* pso = o_Errors.pso_GetError();
-        if (!pso || pso->n_Code != CT_DatabaseError::sn_LockFailed)
-          break;
+        if (!pso || pso->n_Code != CT_DatabaseError::sn_LockFailed || n_Try == 20)
+          return;
         o_Errors.v_ClearError();
       }
+    };
+    auto po = New();
+    f_Retried([&] { po->v_Open(CT_DatabaseFile::et_LockWrite); });
+    pan->assign(ao_Words.size(), 0);
+    for (unsigned n : an_Order)
+      f_Retried([&] { (*pan)[n] = po->n_LookupInsert(ao_Words[n].c_str()); });
     // Every word is there, with the number it was given.
     for (unsigned n = 0; n < ao_Words.size(); ++n)
       if (po->n_Lookup(ao_Words[n].c_str()) != (*pan)[n])
