@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <random>
+#include <set>
 #include <thread>
 
 #include <sys/wait.h>
@@ -90,7 +91,8 @@ protected:
   // after each kill the TM opens (a fuzzy index or key index caught in the
   // middle of a change is taken back by its journal), every TU's numbers
   // have names, and the same import run again in mode 0 brings in every
-  // unit, each then found by its identity key.
+  // unit, each then found by its identity key, and no two records carry
+  // one fuzzy-index row.
   void v_KillAtRandomPoints(int i_Large)
   {
     sv_WriteFile(o_Path("in.tmx"), so_NamingTMX());
@@ -127,18 +129,18 @@ protected:
       ASSERT_FALSE(sb_Pending()) << CT_ErrorManager::spco_ErrorManager->n_GetErrorCode();
       ASSERT_EQ(an.size(), 4u);
       EXPECT_EQ(an[0], unsigned{sn_Units});
-      if (i_Large != 0)
+      // Every unit once: a large import's rebuild leaves out the record of
+      // an add the kill stopped before its identity key was filed; a small
+      // import's next add takes such a record back.
+      EXPECT_EQ(an[3], 0u);
+      EXPECT_EQ(po->n_GetTUCount(), unsigned{sn_Units});
+      std::set<unsigned> an_Rows;
+      for (unsigned n_Id = po->pcco_GetDataFile()->vn_GetNextRecord(0, &o_Bytes, 0); n_Id != 0;
+           n_Id = po->pcco_GetDataFile()->vn_GetNextRecord(n_Id, &o_Bytes, 0))
       {
-        // Every unit once: the record of an add the kill stopped before its
-        // identity key was filed is left out by the rebuild.
-        EXPECT_EQ(an[3], 0u);
-        EXPECT_EQ(po->n_GetTUCount(), unsigned{sn_Units});
-      }
-      else
-      {
-        // At least every unit: a small add stopped between its record and
-        // its identity key leaves a record the second run cannot find.
-        EXPECT_GE(po->n_GetTUCount(), unsigned{sn_Units});
+        CT_TURecord o(po.get());
+        o.vv_SetRecord(&o_Bytes);
+        EXPECT_TRUE(an_Rows.insert(o.vn_GetMatrixRow()).second) << "row " << o.vn_GetMatrixRow() << " twice";
       }
       // Every unit is found by its key now: a third run adds nothing.
       EXPECT_EQ(an_Import(po.get(), "in.tmx", 0, i_Large), (std::vector<uint64_t>{sn_Units, 0, 0, 0}));

@@ -230,6 +230,9 @@ public:
   virtual unsigned vn_GetResourceMaxCount() { return 0; }
   virtual unsigned vn_GetRecordCount() { return 0; }
   virtual unsigned vn_GetResourceCount() { return 0; }
+  // The greatest record id in the file, while the caller holds a lock; 0
+  // when there is none or the file cannot tell.
+  virtual unsigned vn_GetLastRecordId() { return 0; }
 };
 
 class QLX_DATABASE_API CT_DatabaseIndexFile : public virtual CT_DatabaseFile

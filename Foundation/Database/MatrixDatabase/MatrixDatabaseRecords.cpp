@@ -52,10 +52,46 @@ bool CT_MatrixDatabase::b_UnderMatrixLock(et_Lock eo_Level, F&& f)
   return false;
 }
 
+bool CT_MatrixDatabase::b_TakeBackUnfinishedAdd()
+{
+  if (!m_pco_IdentityMap || !m_pco_Matrix)
+    return true;
+  const unsigned n_Last = m_pco_DataFile->vn_GetLastRecordId();
+  if (n_Last == 0)
+    return true;
+  const std::unique_ptr<CT_MatrixRecord> po = vpo_NewRecord();
+  if (!po)
+    return true;
+  unsigned n_Rows = 0;
+  if (!b_UnderMatrixLock(CT_DatabaseFile::et_LockRead, [&] { n_Rows = m_pco_Matrix->n_GetRows(); }))
+    return false;
+  po->vv_Get(n_Last);
+  if (o_Errors.b_IsPending())
+    return false;
+  // A record with an earlier row has adds after it, each of which looked.
+  const unsigned n_Row = po->vn_GetMatrixRow();
+  if (n_Row < n_Rows || b_IsFiled(po->vpcco_GetIdentityKey(), n_Last))
+    return !o_Errors.b_IsPending();
+  // Row first: a kill between the two leaves a record whose row is gone,
+  // which the next add takes back in turn.
+  bool b_RowThere = false;
+  if (!b_UnderMatrixLock(CT_DatabaseFile::et_LockRead, [&] { b_RowThere = m_pco_Matrix->b_RowExists(n_Row); }))
+    return false;
+  if (b_RowThere && !b_UnderMatrixLock(CT_DatabaseFile::et_LockWrite, [&] { v_DeleteRow(po.get(), n_Row); }))
+    return false;
+  po->vv_Delete();
+  return !o_Errors.b_IsPending();
+}
+
 void CT_MatrixDatabase::vv_AddRecord(CT_MatrixRecord* pco_Record)
 {
   if (!b_Lock(CT_DatabaseFile::et_LockWrite))
     return QLX_ADD_LOCATION();
+  if (!b_TakeBackUnfinishedAdd())
+  {
+    QLX_ADD_LOCATION();
+    return v_UnlockDataFile();
+  }
   // Rows are never reused: the new row is the count + 1, and the record
   // carries it from its first write on. Every writer holds the data-file
   // lock, so the count stays until the row is added; the fuzzy index is

@@ -128,6 +128,9 @@ public:
   unsigned n_GetBlockSize() const { return m_so_Header.n_BlockSize; }
   unsigned n_GetResourceMaxCount() const { return m_so_Header.n_ResourceMax; }
   unsigned n_GetRecordCount() const { return static_cast<unsigned>(m_ao_Records.size()); }
+  // The greatest id the file holds (the record added last unless it was
+  // deleted); 0 when it holds none.
+  unsigned n_GetLastRecordId() const { return m_ao_Records.empty() ? 0 : m_ao_Records.rbegin()->first; }
   unsigned n_GetResourceCount() const { return static_cast<unsigned>(m_ao_Resources.size()); }
   // Whether the open file holds the resource (no error when it does not).
   bool b_HasResource(unsigned n_Number) const { return m_ao_Resources.count(n_Number) != 0; }
