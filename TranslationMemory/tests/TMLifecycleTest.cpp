@@ -423,3 +423,32 @@ TEST_F(TMLifecycle, OpenFinishesAStoppedReorganisation)
   EXPECT_EQ(po->n_GetTUCount(), 1u);
   EXPECT_EQ(po->pco_GetUsers()->n_GetCount(), 2u);
 }
+
+// A TM that a kill stopped in a change keeps, beside its fuzzy index and its
+// key index, the journals that mend them at the next open: a rename takes
+// them along to the new name, a delete removes them with the TM. Both work
+// through an object that never opened the TM.
+TEST_F(TMLifecycle, RenameAndDeleteTakeTheJournalsAlong)
+{
+  {
+    auto po = po_Create(u"anna");
+    sn_AddTU(po.get(), "A sentence to find.", "Ein Satz zum Finden.");
+    ASSERT_EQ(sn_Error(), 0u);
+  }
+  const std::string ao_Stores[] = {"mdf", "iix"};
+  for (const std::string& o : ao_Stores)
+    sv_WriteFile(o_Path("tm." + o + ".jnl"), "journal of " + o);
+
+  const CT_UString o_NewName(CT_WinFile::so_GetText(CT_CString(o_Path("moved").c_str())));
+  po_New(u"anna")->vv_Rename(&o_NewName);
+  ASSERT_EQ(sn_Error(), 0u);
+  for (const std::string& o : ao_Stores)
+    EXPECT_EQ(so_ReadFile(o_Path("moved." + o + ".jnl")), "journal of " + o);
+  // Every file moved, the word list of a TM this object never opened too.
+  for (const auto& [o_Name, o_Bytes] : o_Files())
+    EXPECT_EQ(o_Name.rfind("moved.", 0), 0u) << o_Name;
+
+  po_New(u"anna", "moved")->vv_Delete();
+  ASSERT_EQ(sn_Error(), 0u);
+  EXPECT_EQ(o_Files(), (std::map<std::string, std::string>{}));
+}

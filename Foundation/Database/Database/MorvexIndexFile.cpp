@@ -1,5 +1,7 @@
 #include "Foundation/Database/Database/MorvexIndexFile.h"
 
+#include "Foundation/Database/Database/DatabaseError.h"
+#include "Foundation/Database/Database/UndoJournal.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 
 QLX_DEFINE_TYPE_ROOT(CT_MorvexIndexFile)
@@ -97,6 +99,9 @@ void CT_MorvexIndexFile::vv_Delete()
 {
   CT_WinFile o_File(*m_pco_Index->pcco_GetFile());
   o_File.vv_Remove();
+  QLX_RETURN_IF_ERROR();
+  if (!CT_UndoJournal::sb_RemoveFor(o_File.o_GetPath()))
+    QLX_ADD_LOCATION();
 }
 
 void CT_MorvexIndexFile::vv_Rename(const CT_String* pcco_Name)
@@ -106,8 +111,17 @@ void CT_MorvexIndexFile::vv_Rename(const CT_String* pcco_Name)
   m_pco_Index->pcco_GetFile()->v_GetExtension(&o_Extension);
   o_Target.v_SetExtension(o_Extension);
   CT_WinFile o_File(*m_pco_Index->pcco_GetFile());
+  const CT_UString o_OldName(o_File.o_GetPath());
   o_File.vv_Rename(&o_Target.o_GetPath());
   QLX_RETURN_IF_ERROR();
+  // The journal of an index a kill stopped in a change goes with it.
+  if (!CT_UndoJournal::sb_RenameFor(o_OldName, o_File.o_GetPath()))
+  {
+    const CT_SavedError o_Saved;
+    o_File.vv_Rename(&o_OldName);
+    o_Saved.v_Restore();
+    return QLX_ADD_LOCATION();
+  }
   m_pco_Index = std::make_unique<CT_IndexFile>(&o_File);
 }
 

@@ -5,6 +5,7 @@
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/FileSystem.h"
 #include "Platform/Basis/Files/WinFile.h"
+#include "Platform/Basis/Strings/String.h"
 
 #include <cerrno>
 #include <cstring>
@@ -155,6 +156,32 @@ void CT_UndoJournal::v_Remove() noexcept
 {
   v_Close();
   ::unlink(m_o_Path.c_str());
+}
+
+namespace
+{
+CT_UString so_JournalOf(const CT_String& o_File)
+{
+  return CT_UString(CT_WinFile::so_GetText(o_File) + u".jnl");
+}
+}  // namespace
+
+bool CT_UndoJournal::sb_RemoveFor(const CT_String& o_File)
+{
+  const CT_UString o_Journal = so_JournalOf(o_File);
+  if (!CT_FileSystem::sb_IsExistent(o_Journal) || CT_FileSystem::sb_Remove(o_Journal))
+    return true;
+  QLX_ADD_LOCATION();
+  return false;
+}
+
+bool CT_UndoJournal::sb_RenameFor(const CT_String& o_File, const CT_String& o_NewFile)
+{
+  const CT_UString o_Journal = so_JournalOf(o_File);
+  if (!CT_FileSystem::sb_IsExistent(o_Journal) || CT_FileSystem::sb_Rename(o_Journal, so_JournalOf(o_NewFile)))
+    return true;
+  QLX_ADD_LOCATION();
+  return false;
 }
 
 bool CT_UndoJournal::b_Read(uint64_t n_Stamp, std::vector<st_Entry>* pao_Entries)

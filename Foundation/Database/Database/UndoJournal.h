@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+class CT_String;
+
 class QLX_DATABASE_API CT_UndoJournal
 {
 public:
@@ -74,6 +76,14 @@ public:
   // Closes and removes the file (a missing file is no error). Never throws.
   void v_Remove() noexcept;
   bool b_IsStarted() const { return m_b_Started; }
+
+  // The journal left beside a store's (first) file goes with the file: it
+  // is removed with it, or renamed to the journal of the new name, so a
+  // store a kill stopped in a change keeps the bytes that mend it. No
+  // journal is no error; a failure leaves the file layer's error pending
+  // and returns false.
+  static bool sb_RemoveFor(const CT_String& o_File);
+  static bool sb_RenameFor(const CT_String& o_File, const CT_String& o_NewFile);
 
   // Reads the journal left for the store: true with the entries, in the
   // order they were saved, when it speaks for a store of this stamp in this

@@ -3,6 +3,7 @@
 #include "Foundation/Database/Matrix/Matrix.h"
 
 #include "Foundation/Database/Database/DatabaseError.h"
+#include "Foundation/Database/Database/UndoJournal.h"
 #include "Foundation/Database/Matrix/ExcBase.h"
 #include "Foundation/Database/Matrix/PersistentFeatureArray.h"
 #include "Platform/Basis/Core/ErrorManager.h"
@@ -77,7 +78,8 @@ void CT_Matrix::v_Exit()
 
 void CT_Matrix::vv_DeleteMatrixFiles()
 {
-  if (!CT_FileSystem::sb_Remove(m_o_DataFile.o_GetPath()) || !CT_FileSystem::sb_Remove(m_o_TableFile.o_GetPath()))
+  if (!CT_FileSystem::sb_Remove(m_o_DataFile.o_GetPath()) || !CT_FileSystem::sb_Remove(m_o_TableFile.o_GetPath()) ||
+      !CT_UndoJournal::sb_RemoveFor(m_o_DataFile.o_GetPath()))
     QLX_ADD_LOCATION();
 }
 
@@ -91,7 +93,15 @@ void CT_Matrix::vv_RenameMatrixFiles(const CT_String* pcco_NewName)
   m_o_TableFile.vv_Rename(&o_Table);
   QLX_RETURN_IF_ERROR();
   const CT_UString o_Data(o_Base + u".mdf");
+  const CT_UString o_OldData(m_o_DataFile.o_GetPath());
   m_o_DataFile.vv_Rename(&o_Data);
+  // The journal of a pair a kill stopped in a change goes with it.
+  if (!o_Errors.b_IsPending() && !CT_UndoJournal::sb_RenameFor(o_OldData, o_Data))
+  {
+    const CT_SavedError o_Saved;
+    m_o_DataFile.vv_Rename(&o_OldData);
+    o_Saved.v_Restore();
+  }
   if (o_Errors.b_IsPending())
   {
     // The pair keeps one name: the table file goes back.

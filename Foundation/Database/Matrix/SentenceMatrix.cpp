@@ -11,6 +11,7 @@
 #include "Foundation/Lingua/Tokens/TokenStream.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Core/LittleEndian.h"
+#include "Platform/Basis/Files/FileSystem.h"
 
 #include <algorithm>
 #include <vector>
@@ -139,12 +140,25 @@ void CT_SentenceMatrix::vv_Flush()
   CT_Matrix::vv_Flush();
 }
 
+// The word list beside the pair, by its name: a matrix that was never
+// opened has no encoder to remove or move it, and a TM is deleted or
+// renamed through such an object.
+static CT_WinFile so_WordListOf(const CT_String& o_DataFile)
+{
+  CT_WinFile o(o_DataFile);
+  o.v_SetExtension(CT_UString(u"mwf"));
+  return o;
+}
+
 void CT_SentenceMatrix::vv_DeleteMatrixFiles()
 {
   CT_Matrix::vv_DeleteMatrixFiles();
   QLX_RETURN_IF_ERROR();
   if (m_po_Encoder)
-    m_po_Encoder->vv_DeleteFiles();
+    return m_po_Encoder->vv_DeleteFiles();
+  const CT_WinFile o_Words = so_WordListOf(pcco_GetDataFile()->o_GetPath());
+  if (CT_FileSystem::sb_IsExistent(o_Words.o_GetPath()) && !CT_FileSystem::sb_Remove(o_Words.o_GetPath()))
+    QLX_ADD_LOCATION();
 }
 
 void CT_SentenceMatrix::vv_RenameMatrixFiles(const CT_String* pcco_NewName)
@@ -152,9 +166,14 @@ void CT_SentenceMatrix::vv_RenameMatrixFiles(const CT_String* pcco_NewName)
   const CT_UString o_OldName(pcco_GetDataFile()->o_GetPath());
   CT_Matrix::vv_RenameMatrixFiles(pcco_NewName);
   QLX_RETURN_IF_ERROR();
-  if (!m_po_Encoder)
-    return;
-  m_po_Encoder->vv_RenameFiles(pcco_NewName);
+  if (m_po_Encoder)
+    m_po_Encoder->vv_RenameFiles(pcco_NewName);
+  else
+  {
+    const CT_WinFile o_Words = so_WordListOf(o_OldName);
+    if (CT_FileSystem::sb_IsExistent(o_Words.o_GetPath()))
+      CT_FileSystem::sb_Rename(o_Words.o_GetPath(), so_WordListOf(*pcco_NewName).o_GetPath());
+  }
   if (o_Errors.b_IsPending())
   {
     // The pair follows its word list back, so the three keep one name.
