@@ -162,29 +162,49 @@ enum et_Runner
   er_Steps,
 };
 
-void sv_Scan(benchmark::State& o_State, et_Runner eo_Runner)
+// The pattern's automaton with an interpreter on its compiled form
+// (terminators hired, no trace) and, for the cache runner, a cache bound to
+// it.
+struct st_Runner
 {
   st_Automaton so;
-  if (!sb_Build(static_cast<int>(o_State.range(0)), &so))
+  CT_FSAInterpreter o_Run;
+  CT_StepCache o_Cache;
+};
+
+// Builds the runner of the pattern in range(0); false with the benchmark
+// skipped.
+bool sb_Prepare(benchmark::State& o_State, et_Runner eo_Runner, st_Runner* pso)
+{
+  if (!sb_Build(static_cast<int>(o_State.range(0)), &pso->so))
   {
     o_State.SkipWithError("pattern does not compile");
-    return;
+    return false;
   }
-  const std::u16string& o_Text = so_Text();
+  pso->o_Run.v_Set(&pso->so.o_Compiled);
+  sv_HireTerminators(&pso->o_Run);
+  pso->o_Run.v_SetTrace(false);
   // The cache runs the uncompiled form when the compiled one has a table.
-  CT_FSAInterpreter o_Run(&so.o_Compiled);
-  sv_HireTerminators(&o_Run);
-  o_Run.v_SetTrace(false);
-  CT_StepCache o_Cache;
-  if (eo_Runner == er_Cache && !o_Cache.b_Bind(&o_Run))
+  if (eo_Runner == er_Cache && !pso->o_Cache.b_Bind(&pso->o_Run))
   {
-    o_Run.v_Set(so.po_Dfa.get());
-    if (!o_Cache.b_Bind(&o_Run))
+    pso->o_Run.v_Set(pso->so.po_Dfa.get());
+    if (!pso->o_Cache.b_Bind(&pso->o_Run))
     {
       o_State.SkipWithError("no cache");
-      return;
+      return false;
     }
   }
+  return true;
+}
+
+void sv_Scan(benchmark::State& o_State, et_Runner eo_Runner)
+{
+  st_Runner so_Runner;
+  if (!sb_Prepare(o_State, eo_Runner, &so_Runner))
+    return;
+  CT_FSAInterpreter& o_Run = so_Runner.o_Run;
+  CT_StepCache& o_Cache = so_Runner.o_Cache;
+  const std::u16string& o_Text = so_Text();
   int64_t n_Matches = 0;
   for (auto _ : o_State)
   {
@@ -218,25 +238,12 @@ void sv_Scan(benchmark::State& o_State, et_Runner eo_Runner)
 
 void sv_Classify(benchmark::State& o_State, et_Runner eo_Runner)
 {
-  st_Automaton so;
-  if (!sb_Build(static_cast<int>(o_State.range(0)), &so))
-  {
-    o_State.SkipWithError("pattern does not compile");
+  st_Runner so_Runner;
+  if (!sb_Prepare(o_State, eo_Runner, &so_Runner))
     return;
-  }
-  CT_FSAInterpreter o_Run(&so.o_Compiled);
-  sv_HireTerminators(&o_Run);
-  o_Run.v_SetTrace(false);
-  CT_StepCache o_Cache;
-  if (eo_Runner == er_Cache && !o_Cache.b_Bind(&o_Run))
-  {
-    o_Run.v_Set(so.po_Dfa.get());
-    if (!o_Cache.b_Bind(&o_Run))
-    {
-      o_State.SkipWithError("no cache");
-      return;
-    }
-  }
+  const st_Automaton& so = so_Runner.so;
+  CT_FSAInterpreter& o_Run = so_Runner.o_Run;
+  CT_StepCache& o_Cache = so_Runner.o_Cache;
   const int b_Case = saso_Patterns[o_State.range(0)].b_CaseIndependent ? 1 : 0;
   int64_t n_Matches = 0;
   for (auto _ : o_State)

@@ -3,6 +3,7 @@
 
 #include "Foundation/Database/Matrix/ExcBase.h"
 #include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Core/LittleEndian.h"
 #include "Platform/Basis/Files/FileSystem.h"
 #include "Platform/Basis/Files/WinFile.h"
 #include "Platform/Basis/Strings/String.h"
@@ -18,18 +19,6 @@
 
 namespace
 {
-uint32_t sn_Load32(const uint8_t* pcb)
-{
-  uint32_t n;
-  std::memcpy(&n, pcb, 4);
-  return n;
-}
-
-void sv_Store32(uint8_t* pb, uint32_t n)
-{
-  std::memcpy(pb, &n, 4);
-}
-
 // Header fields.
 constexpr uint32_t sn_VersionAt = 4;
 constexpr uint32_t sn_StampAt = 8;
@@ -106,9 +95,9 @@ void CT_UndoJournal::v_Start(uint64_t n_Stamp)
       v_ThrowErrno(errno);
   uint8_t ab_Header[sn_HeaderSize] = {};
   std::memcpy(ab_Header, sac_Magic, 4);
-  sv_Store32(ab_Header + sn_VersionAt, sn_Version);
-  sv_Store32(ab_Header + sn_StampAt, static_cast<uint32_t>(n_Stamp));
-  sv_Store32(ab_Header + sn_StampAt + 4, static_cast<uint32_t>(n_Stamp >> 32));
+  v_WriteU32(ab_Header + sn_VersionAt, sn_Version);
+  v_WriteU32(ab_Header + sn_StampAt, static_cast<uint32_t>(n_Stamp));
+  v_WriteU32(ab_Header + sn_StampAt + 4, static_cast<uint32_t>(n_Stamp >> 32));
   std::memcpy(ab_Header + sn_BootIdAt, so_BootId().data(), std::min<size_t>(so_BootId().size(), sn_BootIdSize));
   v_Write(0, ab_Header, sn_HeaderSize);
   m_n_End = sn_HeaderSize;
@@ -120,9 +109,9 @@ void CT_UndoJournal::v_Save(et_File eo_File, uint32_t n_Offset, const void* pv_B
   if (n_Length == 0 || n_Length > sn_MaxEntry)
     throw CT_ExcBase(CT_ExcBase::sn_BadArgument);
   uint8_t ab_Head[sn_EntryHeaderSize];
-  sv_Store32(ab_Head, eo_File);
-  sv_Store32(ab_Head + 4, n_Offset);
-  sv_Store32(ab_Head + 8, n_Length);
+  v_WriteU32(ab_Head, eo_File);
+  v_WriteU32(ab_Head + 4, n_Offset);
+  v_WriteU32(ab_Head + 8, n_Length);
   // One call for head and bytes; a short write is finished by v_Write.
   iovec ao[2] = {{ab_Head, sn_EntryHeaderSize}, {const_cast<void*>(pv_Bytes), n_Length}};
   ssize_t i_Written;
@@ -197,15 +186,15 @@ bool CT_UndoJournal::b_Read(uint64_t n_Stamp, std::vector<st_Entry>* pao_Entries
     ab.assign(std::istreambuf_iterator<char>(o_In), std::istreambuf_iterator<char>());
   }
   if (ab.size() < sn_HeaderSize || std::memcmp(ab.data(), sac_Magic, 4) != 0 ||
-      sn_Load32(ab.data() + sn_VersionAt) != sn_Version ||
-      (uint64_t(sn_Load32(ab.data() + sn_StampAt + 4)) << 32 | sn_Load32(ab.data() + sn_StampAt)) != n_Stamp ||
+      n_ReadU32(ab.data() + sn_VersionAt) != sn_Version ||
+      (uint64_t(n_ReadU32(ab.data() + sn_StampAt + 4)) << 32 | n_ReadU32(ab.data() + sn_StampAt)) != n_Stamp ||
       std::memcmp(ab.data() + sn_BootIdAt, so_BootId().data(), sn_BootIdSize) != 0)
     return false;
   for (size_t n_At = sn_HeaderSize; ab.size() - n_At >= sn_EntryHeaderSize;)
   {
-    const uint32_t n_File = sn_Load32(ab.data() + n_At);
-    const uint32_t n_Offset = sn_Load32(ab.data() + n_At + 4);
-    const uint32_t n_Length = sn_Load32(ab.data() + n_At + 8);
+    const uint32_t n_File = n_ReadU32(ab.data() + n_At);
+    const uint32_t n_Offset = n_ReadU32(ab.data() + n_At + 4);
+    const uint32_t n_Length = n_ReadU32(ab.data() + n_At + 8);
     if (n_File > et_Table || n_Length == 0 || n_Length > sn_MaxEntry ||
         uint64_t(n_Offset) + n_Length > (uint64_t(1) << 32))
       return false;

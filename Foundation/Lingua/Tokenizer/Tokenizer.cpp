@@ -592,6 +592,10 @@ unsigned CT_Tokenizer::n_LongestMatchFallback(unsigned n_Start, unsigned& n_Pos,
     // An ASCII letter or digit inside a Basic Latin run ends nothing.
     if (eo_Previous == eo_BasicLatin && sb_IsAsciiAlnum(u))
       continue;
+    // Nor does a kana or an ideograph inside a run of its own block: from
+    // U+3041 to U+9FFF no unit is a blank, terminator or placeholder opener.
+    if (u >= u'\u3041' && u <= u'\u9FFF' && CT_CharProperties::seo_GetUnicodeBlock(u) == eo_Previous)
+      continue;
     if (b_IsReadyMade(n_Pos))
     {
       eo_Stop = es_ReadyMade;

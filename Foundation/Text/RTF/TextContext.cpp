@@ -5,8 +5,15 @@
 #include "Foundation/Text/RTF/GroupPatterns.h"
 #include "Foundation/Text/RTF/HeaderTables.h"
 #include "Foundation/Text/RTF/Style.h"
+#include "Foundation/Text/RTF/TextContextInt.h"
 #include "Platform/Basis/Files/WinFile.h"
 #include "Platform/Basis/Streams/Input.h"
+
+const text_context::st_Words& text_context::so_Words()
+{
+  static const st_Words so;
+  return so;
+}
 
 const char16_t CT_TextContext::sauz_EmptyParagraph[] = u"empty paragraph";
 const char16_t CT_TextContext::sauz_NothingToTranslate[] = u"nothing to translate";

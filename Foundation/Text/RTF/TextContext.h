@@ -231,6 +231,9 @@ protected:
 
   // The target of a source, the source of a target; null for other types.
   CT_RTF_CoarseSegment* pco_GetMatchingCoarseSegment(const CT_RTF_CoarseSegment* pcco_Segment) const;
+  // A source or target and its partner become the unit; false (nothing
+  // set) when the partner is missing.
+  bool b_SetUnitOf(CT_RTF_CoarseSegment* pco_Segment);
   // A new segment (type none, number 0) around the current text's items
   // first..last: its start position goes before `first`, its end position
   // after `last` (last = first - 1: an empty segment at first).

@@ -20,26 +20,6 @@ using namespace text_context;
 
 namespace
 {
-struct st_Words
-{
-  unsigned h_BOX = CT_RTF_Control::sh_GetControl("box");
-  unsigned h_BRDRBTW = CT_RTF_Control::sh_GetControl("brdrbtw");
-  unsigned h_CELL = CT_RTF_Control::sh_GetControl("cell");
-  unsigned h_CF = CT_RTF_Control::sh_GetControl("cf");
-  unsigned h_LANG = CT_RTF_Control::sh_GetControl("lang");
-  unsigned h_LTRCH = CT_RTF_Control::sh_GetControl("ltrch");
-  unsigned h_PAR = CT_RTF_Control::sh_GetControl("par");
-  unsigned h_SA = CT_RTF_Control::sh_GetControl("sa");
-  unsigned h_SHADING = CT_RTF_Control::sh_GetControl("shading");
-  unsigned h_V = CT_RTF_Control::sh_GetControl("v");
-};
-
-const st_Words& so_Words()
-{
-  static const st_Words so;
-  return so;
-}
-
 CT_ErrorManager* pco_Errors()
 {
   return CT_ErrorManager::spco_ErrorManager;
@@ -274,14 +254,8 @@ int CT_ClipboardContext::b_GetOpenSegments()
     if (!b_Open)
       continue;
     // A side whose partner is missing is no unit.
-    CT_RTF_CoarseSegment* pco_Other = pco_GetMatchingCoarseSegment(pco_Segment);
-    if (!pco_Other)
-      continue;
-    if (pco_Segment->eo_GetType() == CT_RTF_CoarseSegment::es_Source)
-      v_SetUnit(pco_Segment, pco_Other, 0);
-    else
-      v_SetUnit(pco_Other, pco_Segment, 0);
-    return 1;
+    if (b_SetUnitOf(pco_Segment))
+      return 1;
   }
   return 0;
 }
@@ -439,7 +413,7 @@ CT_RTFClipboardContext::~CT_RTFClipboardContext()
 
 void CT_RTFClipboardContext::v_ReleaseInput()
 {
-  m_o_Scanner.v_SetInput(nullptr);
+  m_o_Reader.v_SetInput(nullptr);
   v_SetInput(nullptr);
   m_po_Input.reset();
 }
@@ -448,7 +422,7 @@ void CT_RTFClipboardContext::v_Reset()
 {
   v_ReleaseInput();
   v_SetUnit(nullptr, nullptr, 0);
-  m_o_ParagraphText.v_Set();
+  m_o_Reader.pco_GetParagraphText()->v_Set();
   v_TakeCurrentPosition(nullptr);
   v_SetText(nullptr);
   v_SetState(es_Closed);
@@ -471,7 +445,7 @@ void CT_RTFClipboardContext::vv_Open(const CT_Buffer* pcco_Buffer)
     v_SetFromClipboard(true);
   }
   m_po_Input = std::make_unique<CT_MemoryInput>(pco_Buffer->pcv_GetData(), pco_Buffer->n_GetSize(), 0x8000);
-  m_o_Scanner.v_SetInput(m_po_Input.get());
+  m_o_Reader.v_SetInput(m_po_Input.get());
   v_SetInput(m_po_Input.get());
   CT_RTF_Header* pco_Old = pco_GetOldHeader();
   pco_Old->pco_GetText()->v_Set();
@@ -479,7 +453,7 @@ void CT_RTFClipboardContext::vv_Open(const CT_Buffer* pcco_Buffer)
   pco_Old->pco_GetFontTable()->v_Set();
   pco_Old->pco_GetStyleSheet()->v_Set();
   pco_Old->pco_GetFileTable()->v_Set();
-  m_o_HeaderParser.b_Parse(&m_o_Scanner, pco_Old);
+  m_o_Reader.b_ReadHeader(pco_Old);
   if (pco_Errors()->b_IsPending())
   {
     QLX_ADD_LOCATION();
@@ -491,21 +465,21 @@ void CT_RTFClipboardContext::vv_Open(const CT_Buffer* pcco_Buffer)
 
 bool CT_RTFClipboardContext::b_ReadParagraph()
 {
-  CT_RTF_Header* pco_Old = pco_GetOldHeader();
-  CT_RTF_Header* pco_New = pco_GetNewHeader();
-  const CT_RTF_GroupPatterns* pcco_Patterns = pco_GetGroupPatterns();
-  m_o_DocumentText.v_Set();
-  m_o_DocumentParser.v_Set(&m_o_Scanner, -1, -1, pco_Old, pco_New, pcco_Patterns);
-  m_o_DocumentParser.b_Parse(&m_o_DocumentText);
+  // Each parser starts at the scanner's level where the one before ended.
+  CT_RTF_Text* pco_Document = m_o_Reader.pco_GetDocumentText();
+  pco_Document->v_Set();
+  m_o_Reader.v_SetUp(m_o_Reader.pco_GetDocumentParser(), -1, this);
+  m_o_Reader.pco_GetDocumentParser()->b_Parse(pco_Document);
   QLX_RETURN_IF_ERROR(false);
   // Document and section preambles end up in one text.
-  m_o_SectionText.v_Set();
-  m_o_SectionParser.v_Set(&m_o_Scanner, -1, -1, pco_Old, pco_New, pcco_Patterns);
-  m_o_SectionParser.b_Parse(&m_o_DocumentText);
+  m_o_Reader.pco_GetSectionText()->v_Set();
+  m_o_Reader.v_SetUp(m_o_Reader.pco_GetSectionParser(), -1, this);
+  m_o_Reader.pco_GetSectionParser()->b_Parse(pco_Document);
   QLX_RETURN_IF_ERROR(false);
-  m_o_ParagraphText.v_Set();
-  m_o_ParagraphParser.v_Set(&m_o_Scanner, -1, -1, pco_Old, pco_New, pcco_Patterns);
-  while (m_o_ParagraphParser.b_Parse(&m_o_ParagraphText))
+  CT_RTF_Text* pco_Paragraph = m_o_Reader.pco_GetParagraphText();
+  pco_Paragraph->v_Set();
+  m_o_Reader.v_SetUp(m_o_Reader.pco_GetParagraphParser(), -1, this);
+  while (m_o_Reader.pco_GetParagraphParser()->b_Parse(pco_Paragraph))
   {
   }
   QLX_RETURN_IF_ERROR(false);
@@ -526,7 +500,7 @@ int CT_RTFClipboardContext::vb_GetNextUnit()
   v_ReleaseInput();
   if (!b_Read)
     return 0;
-  v_SetText(&m_o_ParagraphText);
+  v_SetText(m_o_Reader.pco_GetParagraphText());
   v_BuildParagraphs();
   QLX_RETURN_IF_ERROR(0);
   v_SetState(es_Unit);
@@ -539,8 +513,8 @@ void CT_RTFClipboardContext::vv_Close(unsigned n_SourceColor, unsigned n_TargetC
   if (eo_GetState() == es_Unit && pco_GetSource() && pco_GetTarget())
   {
     CT_ClipboardContext::vv_Close(n_SourceColor, n_TargetColor);
-    vv_Emit(&m_o_ParagraphText, 1, m_o_ParagraphText.n_GetItems(), pco_GetCurrentPosition(), n_SourceColor,
-            n_TargetColor);
+    const CT_RTF_Text* pcco_Paragraph = m_o_Reader.pco_GetParagraphText();
+    vv_Emit(pcco_Paragraph, 1, pcco_Paragraph->n_GetItems(), pco_GetCurrentPosition(), n_SourceColor, n_TargetColor);
   }
   v_Reset();
 }
@@ -560,7 +534,7 @@ void CT_RTFClipboardContext::vv_Emit(const CT_RTF_Text* pcco_Text, unsigned n_Fr
   }
   else
     po_Output = std::make_unique<CT_MemoryOutput>();
-  CT_RTF_EmitClipboard(*po_Output).v_Emit(pco_GetNewHeader(), &m_o_DocumentText, nullptr, pcco_Text, n_From, n_To,
+  CT_RTF_EmitClipboard(*po_Output).v_Emit(pco_GetNewHeader(), m_o_Reader.pcco_GetDocumentText(), nullptr, pcco_Text, n_From, n_To,
                                           pco_Position, n_SourceColor, n_TargetColor, pcco_GetTagFormatting());
   if (pcco_File)
     static_cast<CT_FileOutput*>(po_Output.get())->vv_Close();

@@ -62,10 +62,8 @@
 // Threads: one context on one thread.
 #pragma once
 
-#include "Foundation/Text/RTF/ParseHeader.h"
-#include "Foundation/Text/RTF/ParseParagraph.h"
-#include "Foundation/Text/RTF/Scanner.h"
 #include "Foundation/Text/RTF/TextContext.h"
+#include "Foundation/Text/RTF/TextContextReader.h"
 #include "Platform/Basis/Containers/Buffer.h"
 
 #include <memory>
@@ -148,7 +146,7 @@ public:
   void vv_Emit(const CT_RTF_Text* pcco_Text, unsigned n_From, unsigned n_To, CT_RTF_Position* pco_Position,
                unsigned n_SourceColor, unsigned n_TargetColor) override;
 
-  const CT_RTF_Text* pcco_GetDocumentText() const { return &m_o_DocumentText; }
+  const CT_RTF_Text* pcco_GetDocumentText() const { return m_o_Reader.pcco_GetDocumentText(); }
 
 private:
   // Reads the preambles and the body; false with the error pending.
@@ -157,13 +155,6 @@ private:
   // Back to state 0 with nothing read.
   void v_Reset();
 
-  CT_RTF_Scanner m_o_Scanner;
-  CT_RTF_ParseHeader m_o_HeaderParser;
-  CT_RTF_ParseDocument m_o_DocumentParser;
-  CT_RTF_ParseSection m_o_SectionParser;
-  CT_RTF_ParseParagraph m_o_ParagraphParser;
-  CT_RTF_Text m_o_DocumentText;
-  CT_RTF_Text m_o_SectionText;
-  CT_RTF_Text m_o_ParagraphText;
+  CT_RTF_TextContextReader m_o_Reader;
   std::unique_ptr<CT_MemoryInput> m_po_Input;
 };

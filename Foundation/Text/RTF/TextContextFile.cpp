@@ -14,24 +14,6 @@
 
 using namespace text_context;
 
-namespace
-{
-struct st_FileWords
-{
-  unsigned h_CELL = CT_RTF_Control::sh_GetControl("cell");
-  unsigned h_CS = CT_RTF_Control::sh_GetControl("cs");
-  unsigned h_PAR = CT_RTF_Control::sh_GetControl("par");
-  unsigned h_SECT = CT_RTF_Control::sh_GetControl("sect");
-  unsigned h_V = CT_RTF_Control::sh_GetControl("v");
-};
-
-const st_FileWords& so_FileWords()
-{
-  static const st_FileWords so;
-  return so;
-}
-}  // namespace
-
 CT_FileContext::~CT_FileContext()
 {
   delete m_pco_Nested;
@@ -109,7 +91,7 @@ void CT_FileContext::v_SetErrorFormatting(const CT_RTF_Style* pcco_Style)
 {
   delete m_pco_ErrorFormatting;
   m_pco_ErrorFormatting = new CT_RTF_Formatting;
-  m_pco_ErrorFormatting->n_TakeItem(so_FileWords().h_CS, pcco_Style->i_GetNumber(), nullptr);
+  m_pco_ErrorFormatting->n_TakeItem(so_Words().h_CS, pcco_Style->i_GetNumber(), nullptr);
   m_pco_ErrorFormatting->v_Take(pcco_Style->pcco_GetOnFormatting());
 }
 
@@ -123,7 +105,7 @@ CT_RTF_SpecialItem* CT_FileContext::pco_IsParagraphTerminator(unsigned n_Index) 
   auto* pco = pco_IsA<CT_RTF_SpecialItem>(pcco_Text->pco_AtGetItem(n_Index));
   if (!pco)
     return nullptr;
-  const st_FileWords& so = so_FileWords();
+  const st_Words& so = so_Words();
   const unsigned h = pco->h_GetControl();
   return h != 0 && (h == so.h_PAR || h == so.h_CELL || h == so.h_SECT) ? pco : nullptr;
 }
@@ -147,7 +129,7 @@ CT_RTF_SpecialItem* CT_FileContext::pco_FindTerminator(unsigned n_From) const
 void CT_FileContext::v_AppendTerminator()
 {
   auto* pco = new CT_RTF_SpecialItem;
-  pco->v_SetControl(so_FileWords().h_PAR);
+  pco->v_SetControl(so_Words().h_PAR);
   CT_TextContext::pco_GetText()->v_InTakeItem(0, pco);
   m_pco_Terminator = pco;
 }
@@ -177,16 +159,9 @@ int CT_FileContext::b_BuildParagraph()
     {
       case CT_RTF_CoarseSegment::es_Source:
       case CT_RTF_CoarseSegment::es_Target:
-      {
-        CT_RTF_CoarseSegment* pco_Other = pco_GetMatchingCoarseSegment(pco_Segment);
-        if (!pco_Other)
+        if (!b_SetUnitOf(pco_Segment))
           continue;
-        if (pco_Segment->eo_GetType() == CT_RTF_CoarseSegment::es_Source)
-          v_SetUnit(pco_Segment, pco_Other, 0);
-        else
-          v_SetUnit(pco_Other, pco_Segment, 0);
         break;
-      }
       default:
         if (!b_CutUnit(pco_Segment))
         {
@@ -201,7 +176,7 @@ int CT_FileContext::b_BuildParagraph()
     return 0;
   v_BuildExternalFormattings(0);
   if (!CT_TextContext::b_IsVirginSource())
-    CT_TextContext::pco_GetSource()->pco_GetFormatting()->n_GiveItem(so_FileWords().h_V, static_cast<int*>(nullptr));
+    CT_TextContext::pco_GetSource()->pco_GetFormatting()->n_GiveItem(so_Words().h_V, static_cast<int*>(nullptr));
   m_n_UnitCounter = 1;
   return 1;
 }

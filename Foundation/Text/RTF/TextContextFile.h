@@ -64,9 +64,8 @@
 // Threads: one context on one thread at a time.
 #pragma once
 
-#include "Foundation/Text/RTF/ParseParagraph.h"
-#include "Foundation/Text/RTF/Scanner.h"
 #include "Foundation/Text/RTF/TextContext.h"
+#include "Foundation/Text/RTF/TextContextReader.h"
 #include "Platform/Basis/Files/WinFile.h"
 
 class CT_File;
@@ -239,13 +238,7 @@ private:
   // Closes the input and the nested context and removes the body file.
   void v_Release();
 
-  CT_RTF_Scanner m_o_Scanner;
-  CT_RTF_ParseDocument m_o_DocumentParser;
-  CT_RTF_ParseSection m_o_SectionParser;
-  CT_RTF_ParseParagraph m_o_ParagraphParser;
-  CT_RTF_Text m_o_DocumentText;
-  CT_RTF_Text m_o_SectionText;
-  CT_RTF_Text m_o_ParagraphText;
+  CT_RTF_TextContextReader m_o_Reader;
   int32_t m_b_InDocument = 0;
   int32_t m_b_InSection = 0;
   int32_t m_b_AtEnd = 0;     // the last paragraph has been read

@@ -6,7 +6,6 @@
 #include "Foundation/Text/RTF/EmitHeader.h"
 #include "Foundation/Text/RTF/Group.h"
 #include "Foundation/Text/RTF/HeaderTables.h"
-#include "Foundation/Text/RTF/ParseHeader.h"
 #include "Foundation/Text/RTF/Style.h"
 #include "Foundation/Text/RTF/TextContextInt.h"
 #include "Foundation/Text/RTF/Unit.h"
@@ -18,20 +17,6 @@ using namespace text_context;
 
 namespace
 {
-struct st_RTFFileWords
-{
-  unsigned h_SECT = CT_RTF_Control::sh_GetControl("sect");
-  unsigned h_SHP = CT_RTF_Control::sh_GetControl("shp");
-  unsigned h_SHPINST = CT_RTF_Control::sh_GetControl("shpinst");
-  unsigned h_SHPTXT = CT_RTF_Control::sh_GetControl("shptxt");
-};
-
-const st_RTFFileWords& so_RTFFileWords()
-{
-  static const st_RTFFileWords so;
-  return so;
-}
-
 // Where a text's first paragraph starts: after its head paragraph item,
 // at its first item without one.
 unsigned n_ParagraphStart(const CT_RTF_Text* pcco_Text)
@@ -56,7 +41,7 @@ CT_RTFFileContext::~CT_RTFFileContext()
 
 uint64_t CT_RTFFileContext::vn_GetOffset() const
 {
-  return m_o_Scanner.pco_GetInput() ? m_o_Scanner.n_GetOffset() : 0;
+  return m_o_Reader.n_GetOffset();
 }
 
 // ---- open and close ----
@@ -84,7 +69,7 @@ void CT_RTFFileContext::vv_Open(CT_File* pco_Input, CT_File* pco_Output, int b_F
       return;
     }
   }
-  m_o_Scanner.v_SetInput(pco_GetInput());
+  m_o_Reader.v_SetInput(pco_GetInput());
   CT_RTF_Header* pco_Old = pco_GetOldHeader();
   pco_Old->pco_GetText()->v_Set();
   pco_Old->v_Set();
@@ -92,7 +77,7 @@ void CT_RTFFileContext::vv_Open(CT_File* pco_Input, CT_File* pco_Output, int b_F
   pco_Old->v_TakeFontTable(new CT_RTF_FontTable);
   pco_Old->v_TakeStyleSheet(new CT_RTF_StyleSheet);
   pco_Old->v_TakeFileTable(new CT_RTF_FileTable);
-  CT_RTF_ParseHeader().b_Parse(&m_o_Scanner, pco_Old);
+  m_o_Reader.b_ReadHeader(pco_Old);
   if (sb_Pending())
   {
     QLX_ADD_LOCATION();
@@ -102,19 +87,16 @@ void CT_RTFFileContext::vv_Open(CT_File* pco_Input, CT_File* pco_Output, int b_F
   pco_GetNewHeader()->pco_GetText()->v_Set();
   pco_GetNewHeader()->v_Set(pco_Old);
   v_SetText(nullptr);
-  for (CT_RTF_ParseParagraph* pco : {static_cast<CT_RTF_ParseParagraph*>(&m_o_DocumentParser),
-                                     static_cast<CT_RTF_ParseParagraph*>(&m_o_SectionParser), &m_o_ParagraphParser})
-    pco->v_Set(&m_o_Scanner, 1, -1, pco_Old, pco_GetNewHeader(), pco_GetGroupPatterns());
+  m_o_Reader.v_SetUpAll(1, this);
 }
 
 void CT_RTFFileContext::v_Release()
 {
   CT_FileContext::vv_Close(1, 0);
-  m_o_Scanner.v_SetInput(nullptr);
+  m_o_Reader.v_SetInput(nullptr);
   v_SetCurrent(nullptr, 0);
   v_SetText(nullptr);
-  for (CT_RTF_Text* pco : {&m_o_DocumentText, &m_o_SectionText, &m_o_ParagraphText})
-    pco->v_Set();
+  m_o_Reader.v_ClearTexts();
   m_b_InDocument = m_b_InSection = 0;
   m_b_Open = 0;
 }
@@ -218,14 +200,14 @@ void CT_RTFFileContext::v_Assemble(int b_UsedFontsOnly, int b_UsedStylesOnly)
 bool CT_RTFFileContext::b_ReadDocument()
 {
   m_b_InDocument = 1;
-  return b_ReadPreamble(&m_o_DocumentParser, &m_o_DocumentText);
+  return b_ReadPreamble(m_o_Reader.pco_GetDocumentParser(), m_o_Reader.pco_GetDocumentText());
 }
 
 bool CT_RTFFileContext::b_ReadSection()
 {
   m_b_InDocument = 0;
   m_b_InSection = 1;
-  return b_ReadPreamble(&m_o_SectionParser, &m_o_SectionText);
+  return b_ReadPreamble(m_o_Reader.pco_GetSectionParser(), m_o_Reader.pco_GetSectionText());
 }
 
 bool CT_RTFFileContext::b_ReadPreamble(CT_RTF_ParseParagraph* pco_Parser, CT_RTF_Text* pco_Text)
@@ -290,7 +272,7 @@ int CT_RTFFileContext::b_GetParagraph()
 
 int CT_RTFFileContext::b_NextTextBox()
 {
-  const st_RTFFileWords& so = so_RTFFileWords();
+  const st_Words& so = so_Words();
   // Only the walked paragraph's items: a header's content holds more.
   CT_RTF_Text* pco_Text = CT_TextContext::pco_GetText();
   unsigned n_From = m_n_NextStart;
@@ -334,13 +316,14 @@ int CT_RTFFileContext::vb_GetNextParagraph(int b_Build)
   v_SetCurrent(nullptr, 0);
   if (!CT_TextContext::pco_GetText() && !b_ReadDocument())
     return 0;
+  CT_RTF_Text* pco_Paragraph = m_o_Reader.pco_GetParagraphText();
   bool b_Read = true;  // a paragraph of the body is to be read
   for (;;)
   {
     CT_RTF_Text* pco_Text = CT_TextContext::pco_GetText();
     if (pco_Text->pco_GetGroup())
       pco_Text = pco_Text->pco_GetGroup()->pco_GetText();
-    if (pco_Text == &m_o_DocumentText || pco_Text == &m_o_SectionText)
+    if (pco_Text == m_o_Reader.pco_GetDocumentText() || pco_Text == m_o_Reader.pco_GetSectionText())
     {
       if (b_GetParagraph())
       {
@@ -354,29 +337,29 @@ int CT_RTFFileContext::vb_GetNextParagraph(int b_Build)
         v_Release();
         return 0;
       }
-      if (pco_Text == &m_o_DocumentText)
+      if (pco_Text == m_o_Reader.pco_GetDocumentText())
       {
         if (!b_ReadSection())
           return 0;
         continue;
       }
       m_b_InSection = 0;
-      v_SetText(&m_o_ParagraphText);
+      v_SetText(pco_Paragraph);
       break;
     }
     // The body paragraph just walked.
-    v_WriteText(&m_o_ParagraphText);
+    v_WriteText(pco_Paragraph);
     if (sb_Pending())
     {
       QLX_ADD_LOCATION();
       v_Release();
       return 0;
     }
-    const unsigned n_Items = m_o_ParagraphText.n_GetItems();
-    const CT_RTF_Item* pcco_Last = n_Items ? m_o_ParagraphText.pco_AtGetItem(n_Items) : nullptr;
+    const unsigned n_Items = pco_Paragraph->n_GetItems();
+    const CT_RTF_Item* pcco_Last = n_Items ? pco_Paragraph->pco_AtGetItem(n_Items) : nullptr;
     const auto* pcco_Special = pcco_Last ? pco_IsA<const CT_RTF_SpecialItem>(pcco_Last) : nullptr;
     const bool b_SameSection = pcco_Last && (pcco_Last->vpv_IsA(CT_RTF_Item::spcco_GetType()) ||
-                                             (pcco_Special && pcco_Special->h_GetControl() != so_RTFFileWords().h_SECT));
+                                             (pcco_Special && pcco_Special->h_GetControl() != so_Words().h_SECT));
     if (b_SameSection)
       break;
     if (!b_ReadSection())
@@ -384,9 +367,9 @@ int CT_RTFFileContext::vb_GetNextParagraph(int b_Build)
   }
   if (b_Read)
   {
-    v_SetText(&m_o_ParagraphText);
-    m_o_ParagraphText.v_Set();
-    if (!m_o_ParagraphParser.b_Parse(&m_o_ParagraphText))
+    v_SetText(pco_Paragraph);
+    pco_Paragraph->v_Set();
+    if (!m_o_Reader.pco_GetParagraphParser()->b_Parse(pco_Paragraph))
     {
       if (sb_Pending())
       {
@@ -397,7 +380,7 @@ int CT_RTFFileContext::vb_GetNextParagraph(int b_Build)
       m_b_AtEnd = 1;
       return 0;
     }
-    m_n_NextStart = n_ParagraphStart(&m_o_ParagraphText);
+    m_n_NextStart = n_ParagraphStart(pco_Paragraph);
     m_pco_Terminator = nullptr;
   }
   if (b_Build)

@@ -16,23 +16,6 @@ using namespace text_context;
 
 namespace
 {
-struct st_Words
-{
-  unsigned h_ATRFEND = CT_RTF_Control::sh_GetControl("atrfend");
-  unsigned h_ATRFSTART = CT_RTF_Control::sh_GetControl("atrfstart");
-  unsigned h_BKMKEND = CT_RTF_Control::sh_GetControl("bkmkend");
-  unsigned h_BKMKSTART = CT_RTF_Control::sh_GetControl("bkmkstart");
-  unsigned h_CF = CT_RTF_Control::sh_GetControl("cf");
-  unsigned h_LANG = CT_RTF_Control::sh_GetControl("lang");
-  unsigned h_V = CT_RTF_Control::sh_GetControl("v");
-};
-
-const st_Words& so_Words()
-{
-  static const st_Words so;
-  return so;
-}
-
 bool sb_IsSubSegmentGroup(const CT_RTF_Item* pcco_Item)
 {
   return pco_IsA<const CT_RTF_IndexEntry>(pcco_Item) || pco_IsA<const CT_RTF_ContentsEntry>(pcco_Item) ||
@@ -60,6 +43,18 @@ CT_RTF_CoarseSegment* CT_TextContext::pco_GetMatchingCoarseSegment(const CT_RTF_
   else if (pcco_Segment->eo_GetType() == CT_RTF_CoarseSegment::es_Target)
     pcco_Next = m_pco_Text->pco_OfGetPosition(-1, pcco_Segment->pco_AtGetPosition(1));
   return pcco_Next && pcco_Next->pco_GetMark() ? pco_IsA<CT_RTF_CoarseSegment>(pcco_Next->pco_GetMark()) : nullptr;
+}
+
+bool CT_TextContext::b_SetUnitOf(CT_RTF_CoarseSegment* pco_Segment)
+{
+  CT_RTF_CoarseSegment* pco_Other = pco_GetMatchingCoarseSegment(pco_Segment);
+  if (!pco_Other)
+    return false;
+  if (pco_Segment->eo_GetType() == CT_RTF_CoarseSegment::es_Source)
+    v_SetUnit(pco_Segment, pco_Other, 0);
+  else
+    v_SetUnit(pco_Other, pco_Segment, 0);
+  return true;
 }
 
 CT_RTF_CoarseSegment* CT_TextContext::pco_CreateCoarseSegment(unsigned n_First, unsigned n_Last)

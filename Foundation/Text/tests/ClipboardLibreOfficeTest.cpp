@@ -9,6 +9,7 @@
 // again here; QUELIX_WRITE_CLIPBOARD_FIXTURES=1 rewrites <name>.rtf (then run
 // make-clipboard.sh there for the LibreOffice files).
 #include "Foundation/Text/tests/ClipboardContextFixture.h"
+#include "Foundation/Text/tests/ClipboardDocuments.h"
 #include "Foundation/Text/tests/DocumentReader.h"
 #include "Foundation/Text/tests/DocumentUnits.h"
 
@@ -17,23 +18,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <unistd.h>
 
 using namespace clipboard_test;
 
 namespace
 {
-const std::filesystem::path so_Folder = QUELIX_TEXT_TEST_DATA "/documents/clipboard";
-
-std::string o_ReadFile(const std::filesystem::path& o_Path)
-{
-  std::ifstream o_In(o_Path, std::ios::binary);
-  std::ostringstream o;
-  o << o_In.rdbuf();
-  return o.str();
-}
-
 const std::string so_Paragraph =
   "\\pard\\plain One. {\\v\\{0>}{\\v Hel\\_\\{\\}\\_lo.}{\\v <\\}90\\{>}Hallo.{\\v <0\\}} Two {\\v\\{0>}{\\v "
   "Good.}{\\v <\\}80\\{>}Gut.{\\v <0\\}} three.\\par";
@@ -156,7 +145,7 @@ TEST(ClipboardLibreOfficeTest, CommittedFilesMatchTheWriterAndReadBack)
   {
     SCOPED_TRACE(so_Case.qccz_Name);
     const std::string o_Rtf = o_Written(so_Case);
-    const std::filesystem::path o_Base = so_Folder / so_Case.qccz_Name;
+    const std::filesystem::path o_Base = so_DocumentFolder / so_Case.qccz_Name;
     if (b_Write)
       std::ofstream(o_Base.string() + ".rtf", std::ios::binary) << o_Rtf;
     EXPECT_EQ(o_ReadFile(o_Base.string() + ".rtf"), o_Rtf);
@@ -167,11 +156,9 @@ TEST(ClipboardLibreOfficeTest, CommittedFilesMatchTheWriterAndReadBack)
 
 TEST(ClipboardLibreOfficeTest, LibreOfficeKeepsTheUnits)
 {
-  if (std::system("command -v soffice > /dev/null 2>&1") != 0)
+  if (!b_HasSoffice())
     GTEST_SKIP() << "soffice is not installed";
-  const std::filesystem::path o_Work =
-    std::filesystem::temp_directory_path() / ("qlx-clipboard-" + std::to_string(getpid()));
-  std::filesystem::create_directories(o_Work / "out");
+  const std::filesystem::path o_Work = o_MakeWorkFolder("qlx-clipboard");
   std::string o_Files;
   for (const st_Case& so_Case : aso_Cases)
   {
@@ -179,12 +166,8 @@ TEST(ClipboardLibreOfficeTest, LibreOfficeKeepsTheUnits)
     std::ofstream(o_Path, std::ios::binary) << o_Written(so_Case);
     o_Files += " " + o_Path.string();
   }
-  const std::string o_Soffice =
-    "soffice -env:UserInstallation=file://" + (o_Work / "profile").string() + " --headless --convert-to ";
   for (const std::string o_Format : {"rtf", "fodt"})
-    ASSERT_EQ(std::system((o_Soffice + o_Format + " --outdir " + (o_Work / "out").string() + o_Files +
-                           " > /dev/null 2>&1").c_str()),
-              0);
+    ASSERT_TRUE(b_Convert(o_Work, o_Format, o_Files));
   for (const st_Case& so_Case : aso_Cases)
   {
     SCOPED_TRACE(so_Case.qccz_Name);

@@ -10,6 +10,7 @@
 // what the stand-in makes now; QUELIX_WRITE_CLIPBOARD_FIXTURES=1 rewrites
 // it) and its flat text redone where soffice is installed.
 #include "Foundation/Text/tests/ClipboardContextFixture.h"
+#include "Foundation/Text/tests/ClipboardDocuments.h"
 #include "Foundation/Text/tests/DocumentUnits.h"
 #include "Foundation/Text/tests/WordProcessorStandIn.h"
 
@@ -21,24 +22,19 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
-#include <unistd.h>
 #include <vector>
 
 namespace
 {
-const std::filesystem::path so_Folder = QUELIX_TEXT_TEST_DATA "/documents/clipboard";
-
-std::string o_ReadFile(const std::filesystem::path& o_Path)
-{
-  std::ifstream o_In(o_Path, std::ios::binary);
-  std::ostringstream o;
-  o << o_In.rdbuf();
-  return o.str();
-}
+using clipboard_test::b_Convert;
+using clipboard_test::b_HasSoffice;
+using clipboard_test::o_MakeWorkFolder;
+using clipboard_test::o_ReadFile;
+using clipboard_test::so_DocumentFolder;
 
 std::string o_Translate()
 {
-  word_processor::CT_StandIn o_StandIn(o_ReadFile(so_Folder / "macro-source.lo.rtf"));
+  word_processor::CT_StandIn o_StandIn(o_ReadFile(so_DocumentFolder / "macro-source.lo.rtf"));
   clipboard_test::CT_TestClipboardContext o_Context;
   o_Context.v_SetTextColors(0, 0, 0);
   EXPECT_EQ(o_StandIn.n_TranslateAll(&o_Context), 0u);
@@ -130,29 +126,24 @@ TEST(ClipboardMacroTest, TranslatesTheDocumentSentenceBySentence)
 {
   const std::string o_Translated = o_Translate();
   if (std::getenv("QUELIX_WRITE_CLIPBOARD_FIXTURES"))
-    std::ofstream(so_Folder / "macro-translated.rtf", std::ios::binary) << o_Translated;
-  EXPECT_EQ(o_ReadFile(so_Folder / "macro-translated.rtf"), o_Translated);
+    std::ofstream(so_DocumentFolder / "macro-translated.rtf", std::ios::binary) << o_Translated;
+  EXPECT_EQ(o_ReadFile(so_DocumentFolder / "macro-translated.rtf"), o_Translated);
   EXPECT_EQ(o_Units(o_Translated), sacc_Units);
   // LibreOffice's flat text: everything but the units as it was.
-  const std::string o_Before = o_FlatText(o_ReadFile(so_Folder / "macro-source.fodt"));
+  const std::string o_Before = o_FlatText(o_ReadFile(so_DocumentFolder / "macro-source.fodt"));
   EXPECT_NE(o_Before.find("{note:A note here."), std::string::npos) << o_Before;
   EXPECT_NE(o_Before.find("[intro]"), std::string::npos) << o_Before;
-  EXPECT_EQ(o_FlatText(o_ReadFile(so_Folder / "macro-translated.fodt")), o_Before);
+  EXPECT_EQ(o_FlatText(o_ReadFile(so_DocumentFolder / "macro-translated.fodt")), o_Before);
 }
 
 TEST(ClipboardMacroTest, LibreOfficeShowsEverythingElseUnchanged)
 {
-  if (std::system("command -v soffice > /dev/null 2>&1") != 0)
+  if (!b_HasSoffice())
     GTEST_SKIP() << "soffice is not installed";
-  const std::filesystem::path o_Work =
-    std::filesystem::temp_directory_path() / ("qlx-macro-" + std::to_string(getpid()));
-  std::filesystem::create_directories(o_Work / "out");
+  const std::filesystem::path o_Work = o_MakeWorkFolder("qlx-macro");
   std::ofstream(o_Work / "macro-translated.rtf", std::ios::binary) << o_Translate();
-  const std::string o_Command = "soffice -env:UserInstallation=file://" + (o_Work / "profile").string() +
-                                " --headless --convert-to fodt --outdir " + (o_Work / "out").string() + " " +
-                                (o_Work / "macro-translated.rtf").string() + " > /dev/null 2>&1";
-  ASSERT_EQ(std::system(o_Command.c_str()), 0);
+  ASSERT_TRUE(b_Convert(o_Work, "fodt", " " + (o_Work / "macro-translated.rtf").string()));
   EXPECT_EQ(o_FlatText(o_ReadFile(o_Work / "out" / "macro-translated.fodt")),
-            o_FlatText(o_ReadFile(so_Folder / "macro-source.fodt")));
+            o_FlatText(o_ReadFile(so_DocumentFolder / "macro-source.fodt")));
   std::filesystem::remove_all(o_Work);
 }

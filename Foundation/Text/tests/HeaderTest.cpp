@@ -10,19 +10,6 @@ using namespace rtf_read_test;
 
 namespace
 {
-// The items of one font entry as the text parser reads them.
-std::unique_ptr<CT_RTF_Text> po_Entry(std::string_view o_Rtf)
-{
-  CT_MemoryInput o_Input(o_Rtf.data(), o_Rtf.size());
-  CT_RTF_Scanner o_Scanner;
-  o_Scanner.v_SetInput(&o_Input);
-  CT_RTF_ParseText o_Parser;
-  o_Parser.v_Set(&o_Scanner, -1, nullptr);
-  auto po = std::make_unique<CT_RTF_Text>();
-  o_Parser.b_Parse(po.get());
-  return po;
-}
-
 CT_RTF_Font* pco_Font(int i_Number, const char16_t* qcuz_Name)
 {
   auto* pco = new CT_RTF_Font;
@@ -52,7 +39,7 @@ TEST(RTFFontTest, BuiltFromItsEntry)
   };
   for (const auto& so : aso_Cases)
   {
-    const auto po_Text = po_Entry(so.qccz_Entry);
+    const auto po_Text = po_ParseText(so.qccz_Entry);
     CT_RTF_Font o_Font;
     o_Font.v_Set(po_Text.get());
     EXPECT_EQ(o_Font.i_GetNumber(), so.i_Number) << so.qccz_Entry;

@@ -129,17 +129,6 @@ void v_Extract(const CT_RTF_Text& o_Text, std::u16string* po_Out)
   }
 }
 
-CT_RTF_Text* pco_ParseDocument(const std::string& o_Rtf, const CT_RTF_Header* pcco_Header, size_t n_Chunk)
-{
-  CT_MemoryInput o_Input(o_Rtf.data(), o_Rtf.size(), n_Chunk);
-  CT_RTF_Scanner o_Scanner;
-  o_Scanner.v_SetInput(&o_Input);
-  CT_RTF_ParseText o_Parser;
-  o_Parser.v_Set(&o_Scanner, -1, pcco_Header);
-  auto* pco_Text = new CT_RTF_Text;
-  o_Parser.b_Parse(pco_Text);
-  return pco_Text;
-}
 }  // namespace
 
 TEST_F(RTFParseTextTest, ItemsOfSmallInputs)
@@ -200,20 +189,10 @@ TEST_F(RTFParseTextTest, TabCodeIsTheTabWord)
 {
   // \'09 and \tab give the same item (the writer writes it back as \tab);
   // a tab character after a backslash stays a special of that code.
-  auto o_Special = [](std::string_view o_Rtf) {
-    CT_MemoryInput o_Input(o_Rtf.data(), o_Rtf.size());
-    CT_RTF_Scanner o_Scanner;
-    o_Scanner.v_SetInput(&o_Input);
-    CT_RTF_ParseText o_Parser;
-    o_Parser.v_Set(&o_Scanner, -1, nullptr);
-    auto po = std::make_unique<CT_RTF_Text>();
-    o_Parser.b_Parse(po.get());
-    return po;
-  };
-  const auto po_Code = o_Special("\\'09");
-  const auto po_Word = o_Special("\\tab ");
+  const auto po_Code = po_ParseText("\\'09");
+  const auto po_Word = po_ParseText("\\tab ");
   EXPECT_TRUE(po_Code->b_IsSimilar(po_Word.get(), CT_RTF_Text::es_CompareAll));
-  EXPECT_FALSE(o_Special("\\\t")->b_IsSimilar(po_Word.get(), CT_RTF_Text::es_CompareAll));
+  EXPECT_FALSE(po_ParseText("\\\t")->b_IsSimilar(po_Word.get(), CT_RTF_Text::es_CompareAll));
 }
 
 TEST_F(RTFParseTextTest, WordsOfTodaysWritersAreRegistered)
@@ -349,7 +328,7 @@ TEST_F(RTFParseTextTest, DeepNestingIsRefusedNotOverflowed)
   };
   // 256 levels parse, copy, compare and print.
   const std::string o_Deepest = o_Nested(CT_RTF_Scanner::sn_MaxLevel);
-  std::unique_ptr<CT_RTF_Text> po_Text(pco_ParseDocument(o_Deepest, nullptr, 0));
+  const auto po_Text = po_ParseText(o_Deepest);
   ASSERT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
   std::unique_ptr<CT_RTF_Text> po_Copy(po_Text->pco_Copy());
   EXPECT_TRUE(po_Copy->b_IsSimilar(po_Text.get(), CT_RTF_Text::es_CompareAll));
@@ -359,7 +338,7 @@ TEST_F(RTFParseTextTest, DeepNestingIsRefusedNotOverflowed)
   // freed with the text.
   for (const std::string& o_Rtf : {o_Nested(CT_RTF_Scanner::sn_MaxLevel + 1), std::string(1000000, '{')})
   {
-    std::unique_ptr<CT_RTF_Text> po(pco_ParseDocument(o_Rtf, nullptr, 4096));
+    const auto po = po_ParseText(o_Rtf, nullptr, 4096);
     EXPECT_EQ(CT_ErrorManager::spco_ErrorManager->n_GetErrorCode(), 60001u);
     CT_ErrorManager::spco_ErrorManager->v_ClearError();
   }
@@ -377,12 +356,12 @@ TEST_F(RTFParseTextTest, DocumentsComeInWhole)
     std::filesystem::path o_Expected = o.path();
     o_Expected.replace_extension(".txt");
     CT_ErrorManager::spco_ErrorManager->v_ClearError();
-    std::unique_ptr<CT_RTF_Text> po_First(pco_ParseDocument(o_Rtf, nullptr, 0));
+    const auto po_First = po_ParseText(o_Rtf);
     const std::unique_ptr<CT_RTF_Header> po_Header = po_ReadHeader(*po_First);
     ASSERT_GT(po_Header->pco_GetFontTable()->n_GetFonts(), 0u) << o.path();
     for (size_t n_Chunk : {0, 1, 4096})
     {
-      std::unique_ptr<CT_RTF_Text> po_Text(pco_ParseDocument(o_Rtf, po_Header.get(), n_Chunk));
+      const auto po_Text = po_ParseText(o_Rtf, po_Header.get(), n_Chunk);
       ASSERT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending()) << o.path();
       ASSERT_TRUE(po_Text->b_IsValid());
       std::u16string o_Chars;

@@ -25,6 +25,7 @@
 #include "Platform/Basis/Streams/Input.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,21 @@ inline std::string o_Describe(const CT_RTF_Text& o_Text)
   for (unsigned n = 1; n <= o_Text.n_GetItems(); ++n)
     o += (n > 1 ? " " : "") + o_DescribeItem(o_Text.pco_AtGetItem(n));
   return o;
+}
+
+// The text the text parser reads from the RTF (optionally with a header,
+// the input read in chunks of n_Chunk bytes, 0: whole).
+inline std::unique_ptr<CT_RTF_Text> po_ParseText(std::string_view o_Rtf, const CT_RTF_Header* pcco_Header = nullptr,
+                                                 size_t n_Chunk = 0)
+{
+  CT_MemoryInput o_Input(o_Rtf.data(), o_Rtf.size(), n_Chunk);
+  CT_RTF_Scanner o_Scanner;
+  o_Scanner.v_SetInput(&o_Input);
+  CT_RTF_ParseText o_Parser;
+  o_Parser.v_Set(&o_Scanner, -1, pcco_Header);
+  auto po = std::make_unique<CT_RTF_Text>();
+  o_Parser.b_Parse(po.get());
+  return po;
 }
 
 // Parses the RTF with the text parser (optionally with a header) into a

@@ -17,18 +17,6 @@ unsigned h(const char* qccz_Word)
   return CT_RTF_Control::sh_GetControl(qccz_Word);
 }
 
-std::unique_ptr<CT_RTF_Text> po_Items(std::string_view o_Rtf)
-{
-  CT_MemoryInput o_Input(o_Rtf.data(), o_Rtf.size());
-  CT_RTF_Scanner o_Scanner;
-  o_Scanner.v_SetInput(&o_Input);
-  CT_RTF_ParseText o_Parser;
-  o_Parser.v_Set(&o_Scanner, -1, nullptr);
-  auto po = std::make_unique<CT_RTF_Text>();
-  o_Parser.b_Parse(po.get());
-  return po;
-}
-
 std::string o_Pairs(const CT_RTF_Formatting* pcco)
 {
   std::string o;
@@ -84,7 +72,7 @@ TEST(RTFStyleTest, BuiltFromEntriesInBothNotations)
   };
   for (const auto& so : aso_Cases)
   {
-    const auto po_Entry = po_Items(so.qccz_Entry);
+    const auto po_Entry = po_ParseText(so.qccz_Entry);
     CT_RTF_Style o_Style;
     o_Style.v_Set(po_Entry.get());
     EXPECT_EQ(o_Style.h_GetControl(), h(so.qccz_Kind)) << so.qccz_Entry;
@@ -106,7 +94,7 @@ TEST(RTFStyleTest, BuiltFromEntriesInBothNotations)
   }
 
   CT_RTF_Style o_Empty;
-  o_Empty.v_Set(po_Items("").get());
+  o_Empty.v_Set(po_ParseText("").get());
   EXPECT_EQ(o_Empty.h_GetControl(), 0u);
   EXPECT_EQ(o_Empty.qcuz_GetName(), std::u16string_view());
 }

@@ -172,6 +172,15 @@ unsigned CT_Buffer::n_Append(const void* pv_Bytes, unsigned n_Length)
 {
   if (n_Length == 0 || !pv_Bytes)
     return 0;
+  // The common append, a private block with room: one move, which is right
+  // even for bytes taken from this very block.
+  if (m_pso_Block && m_pso_Block->n_Capacity - m_n_Size >= n_Length &&
+      m_pso_Block->n_Uses.load(std::memory_order_acquire) == 1)
+  {
+    std::memmove(m_pso_Block->pb_Data() + m_n_Size, pv_Bytes, n_Length);
+    m_n_Size += n_Length;
+    return n_Length;
+  }
   const unsigned n_Before = m_n_Size;
   v_Insert(m_n_Size, pv_Bytes, n_Length);
   return m_n_Size - n_Before;

@@ -66,6 +66,18 @@ bool CT_StringData<T>::b_Splice(size_t n_Start, size_t n_Remove, const T* p_Inse
   }
   if (n_Insert == 0 && n_Remove == 0)
     return true;
+  // Filling an empty text (a new string made from units, the common case of
+  // a tokenizer's token texts): one block, one copy.
+  if (m_pso_Block->n_Capacity == 0 && n_Repeat == 1)
+  {
+    st_StringHeader* pso = pso_Allocate(n_Count, 0);
+    if (!pso)
+      return false;
+    std::memcpy(p_Units(pso), p_Insert, n_Count * sizeof(T));
+    p_Units(pso)[n_Count] = 0;
+    m_pso_Block = pso;
+    return true;
+  }
 
   const T* p_Old = p_Get();
   // An insert taken from this very text is copied aside before anything moves.
