@@ -45,8 +45,8 @@ cat <<'TEXT'
 Quelix cannot yet be used for translation from a word processor. A TM can be
 created, opened, filled from tab-separated pairs or exchange files (TMX,
 TM-WIN, TM-DOS, TM/2), searched for exact and fuzzy matches and exported;
-the RTF library reads and writes whole documents. There is no application
-window, no word-processor link (clipboard contexts), no batch tools over
-whole documents, and a match does not yet carry placeables and
-sub-segments.
+a match carries the document's numbers, placeables and notes into the
+target. The RTF library reads and writes whole documents and walks them unit
+by unit, from a clipboard paragraph or a whole file. There is no application
+window, no link to a running word processor and no batch tools yet.
 TEXT

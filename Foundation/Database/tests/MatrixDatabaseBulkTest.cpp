@@ -634,11 +634,17 @@ TEST_F(MatrixDatabaseBulkTest, KillAtRandomPoints)
       else
         ao_Left.push_back(o_Name);
     EXPECT_EQ(ao_Left, std::vector<std::string>{});
-    // Nor in the temporary folder: the spill file has no name there once open.
+    // Nor in the temporary folder: the spill file has no name there once
+    // open. A kill in the instant between naming it and dropping the name
+    // leaves it empty under its name, holding nothing; that one is the
+    // temporary folder's to clean, like any killed program's.
     std::vector<std::string> ao_Temp;
     for (const auto& o_Entry : std::filesystem::directory_iterator(o_Path("temp")))
     {
-      ao_Temp.push_back(o_Entry.path().filename().string());
+      const std::string o_Name = o_Entry.path().filename().string();
+      if (!(o_Name.rfind("$QLX", 0) == 0 && o_Entry.path().extension() == ".pfa" &&
+            std::filesystem::file_size(o_Entry.path()) == 0))
+        ao_Temp.push_back(o_Name);
       std::filesystem::remove(o_Entry.path());
     }
     EXPECT_EQ(ao_Temp, std::vector<std::string>{});

@@ -7,6 +7,11 @@
 
 void CT_FSADeterminize::v_Reset()
 {
+  m_an_UnitClass.clear();
+  m_aau_ClassUnits.clear();
+  m_aan_SetClasses.clear();
+  m_an_ClassMark.clear();
+  m_n_ClassMark = 0;
   m_ab_Final.clear();
   m_an_Mark.clear();
   m_o_Closures = CT_EpsClosures();
@@ -15,17 +20,25 @@ void CT_FSADeterminize::v_Reset()
   m_aso_Instructions.clear();
   m_o_InstructionIndex.clear();
   m_o_TargetIndex.clear();
+  m_ao_Records = {};
 }
 
 CT_UncompiledFSA* CT_FSADeterminize::pco_Determinize(CT_UncompiledFSA* pco_Source,
                                                      const CT_FSABudget::st_Limits* pcso_Limits)
 {
-  if (!pco_Source || !pco_Source->b_DeleteCharSetLabels(pcso_Limits))
+  if (!pco_Source)
     return nullptr;
   v_Reset();
+  m_pco_Source = pco_Source;
+  m_b_CaseIndependent = pco_Source->vb_GetCaseIndependent();
+  if (!b_ComputeClasses(pcso_Limits))
+  {
+    m_pco_Source = nullptr;
+    v_Reset();
+    return nullptr;
+  }
   CT_FSABudget o_Budget(CT_FSABudget::es_Determinization, pcso_Limits);
   m_pco_Budget = &o_Budget;
-  m_pco_Source = pco_Source;
   m_n_Records = 0;
   bool b_Done = false;
   try
@@ -54,9 +67,148 @@ CT_UncompiledFSA* CT_FSADeterminize::pco_Determinize(CT_UncompiledFSA* pco_Sourc
   return pco_Result;
 }
 
+void CT_FSADeterminize::v_LabelUnits(uint32_t n_Label, std::vector<char16_t>* pau_Units) const
+{
+  const auto v_Add = [&](char16_t u) {
+    pau_Units->push_back(u);
+    if (!m_b_CaseIndependent)
+      return;
+    const char16_t u_Upper = CT_CharMappings::su_ToUpper(u);
+    const char16_t u_Lower = CT_CharMappings::su_ToLower(u);
+    if (u_Upper != 0 && u_Upper != u)
+      pau_Units->push_back(u_Upper);
+    if (u_Lower != 0 && u_Lower != u)
+      pau_Units->push_back(u_Lower);
+  };
+  if (n_Label < CT_FSA::es_None)
+  {
+    v_Add(static_cast<char16_t>(n_Label));
+    return;
+  }
+  // A case-independent source takes the members as a case-independent run
+  // tests them: the complement of a negated set leaves out both cases of
+  // its letters, and each member then brings its other case forms.
+  CT_UString o_Members;
+  m_pco_Source->pcco_GetCharSet(n_Label - CT_FSA::es_CharSetBase)->v_GetMembers(&o_Members, m_b_CaseIndependent ? 1 : 0);
+  for (char16_t u : o_Members.o_GetText())
+    v_Add(u);
+}
+
+void CT_FSADeterminize::v_UnitClasses(const std::vector<char16_t>& au_Units, std::vector<uint32_t>* pan_Classes)
+{
+  if (++m_n_ClassMark == 0)
+  {
+    std::fill(m_an_ClassMark.begin(), m_an_ClassMark.end(), 0u);
+    m_n_ClassMark = 1;
+  }
+  for (const char16_t u : au_Units)
+  {
+    const uint32_t n_Class = m_an_UnitClass[u];
+    if (m_an_ClassMark[n_Class] != m_n_ClassMark)
+    {
+      m_an_ClassMark[n_Class] = m_n_ClassMark;
+      pan_Classes->push_back(n_Class);
+    }
+  }
+}
+
+// Each label splits every class into the units it names and the others
+// (partition refinement); the classes are then numbered densely, and each
+// set keeps the list of classes it covers.
+bool CT_FSADeterminize::b_ComputeClasses(const CT_FSABudget::st_Limits* pcso_Limits)
+{
+  CT_FSABudget o_Budget(CT_FSABudget::es_SetExpansion, pcso_Limits);
+  try
+  {
+    const unsigned n_Sets = m_pco_Source->n_NumberOfCharSets();
+    constexpr size_t sn_Units = size_t{CT_FSA::es_None};
+    std::vector<unsigned char> ab_Labelled(sn_Units + n_Sets + 1, 0);  // units, then sets
+    std::vector<uint64_t> an_SetSize(n_Sets + 1, 0);
+    std::vector<std::vector<char16_t>> aau_SetUnits(n_Sets + 1);
+    for (unsigned n = 1; n <= n_Sets; ++n)
+    {
+      v_LabelUnits(CT_FSA::es_CharSetBase + n, &aau_SetUnits[n]);
+      CT_UString o_Members;
+      m_pco_Source->pcco_GetCharSet(n)->v_GetMembers(&o_Members, m_b_CaseIndependent ? 1 : 0);
+      an_SetSize[n] = o_Members.vn_GetLength();
+    }
+    // The records the sets become, known before anything is built: a set
+    // label is as many records as its members.
+    uint64_t n_Records = 0;
+    for (unsigned n_State = 1; n_State <= m_pco_Source->vn_NumberOfStates(); ++n_State)
+      if (const CT_FSAState* pcco_State = m_pco_Source->pco_GetState(n_State))
+        for (unsigned n = 1; n <= pcco_State->n_NumberOfTransitions(); ++n)
+        {
+          const uint32_t n_Label = pcco_State->o_GetTransition(n).n_GetLabel();
+          const bool b_Set = n_Label > CT_FSA::es_CharSetBase && n_Label - CT_FSA::es_CharSetBase <= n_Sets;
+          n_Records += b_Set ? an_SetSize[n_Label - CT_FSA::es_CharSetBase] : 1;
+          if (n_Label < CT_FSA::es_None)
+            ab_Labelled[n_Label] = 1;
+          else if (b_Set)
+            ab_Labelled[sn_Units + n_Label - CT_FSA::es_CharSetBase] = 1;
+        }
+    if (!o_Budget.b_SetSize(m_pco_Source->vn_NumberOfStates(), n_Records))
+      return false;
+
+    m_an_UnitClass.assign(sn_Units, 0);
+    std::vector<uint32_t> an_Split(1, 0);  // by class: the class its named units move to
+    std::vector<uint32_t> an_SplitMark(1, 0);
+    uint32_t n_Mark = 0;
+    std::vector<char16_t> au_Units;
+    const auto v_Refine = [&](const std::vector<char16_t>& au) {
+      ++n_Mark;
+      for (const char16_t u : au)
+      {
+        const uint32_t n_Old = m_an_UnitClass[u];
+        if (an_SplitMark[n_Old] != n_Mark)
+        {
+          an_SplitMark[n_Old] = n_Mark;
+          an_Split[n_Old] = static_cast<uint32_t>(an_Split.size());
+          an_Split.push_back(0);
+          an_SplitMark.push_back(0);
+        }
+        m_an_UnitClass[u] = an_Split[n_Old];
+      }
+    };
+    for (size_t n = 0; n < ab_Labelled.size(); ++n)
+    {
+      if (!ab_Labelled[n])
+        continue;
+      au_Units.clear();
+      if (n < sn_Units)
+        v_LabelUnits(static_cast<uint32_t>(n), &au_Units);
+      const std::vector<char16_t>& au = n < sn_Units ? au_Units : aau_SetUnits[n - sn_Units];
+      if (!o_Budget.b_Charge(4 * au.size(), au.size()))
+        return false;
+      v_Refine(au);
+    }
+    // Dense numbers, in the order of the classes' first units.
+    std::vector<uint32_t> an_Dense(an_Split.size(), UINT32_MAX);
+    for (size_t u = 0; u < sn_Units; ++u)
+    {
+      uint32_t& n_Dense = an_Dense[m_an_UnitClass[u]];
+      if (n_Dense == UINT32_MAX)
+      {
+        n_Dense = static_cast<uint32_t>(m_aau_ClassUnits.size());
+        m_aau_ClassUnits.emplace_back();
+      }
+      m_an_UnitClass[u] = n_Dense;
+      m_aau_ClassUnits[n_Dense].push_back(static_cast<char16_t>(u));
+    }
+    m_an_ClassMark.assign(m_aau_ClassUnits.size(), 0);
+    m_aan_SetClasses.assign(n_Sets + 1, {});
+    for (unsigned n = 1; n <= n_Sets; ++n)
+      v_UnitClasses(aau_SetUnits[n], &m_aan_SetClasses[n]);
+  }
+  catch (const std::bad_alloc&)
+  {
+    o_Budget.b_Fail();
+  }
+  return o_Budget.b_Finish();
+}
+
 bool CT_FSADeterminize::b_Construct()
 {
-  m_b_CaseIndependent = m_pco_Source->vb_GetCaseIndependent();
   m_b_HasEpsilon = m_pco_Source->vb_HasEpsTransitions();
   if (m_b_HasEpsilon && !m_o_Closures.b_Compute(m_pco_Source, m_pco_Budget))
     return false;
@@ -96,9 +248,24 @@ bool CT_FSADeterminize::b_Construct()
           v_EpsClosure(&an_Subset);
         n_Target = n_AddState(std::move(an_Subset));
       }
-      if (n_Target == 0 || !m_pco_Budget->b_SetSize(m_aan_Subsets.size(), ++m_n_Records))
+      if (n_Target == 0)
         return false;
-      m_pco_Result->pco_GetState(n_State)->v_AppendTransition(CT_FSATransition(so.n_Label, n_Target, so.n_Output));
+      CT_FSAState* pco_State = m_pco_Result->pco_GetState(n_State);
+      if (!(so.n_Label & sn_ClassLabel))
+      {
+        if (!m_pco_Budget->b_SetSize(m_aan_Subsets.size(), ++m_n_Records))
+          return false;
+        pco_State->v_AppendTransition(CT_FSATransition(so.n_Label, n_Target, so.n_Output));
+        continue;
+      }
+      const std::vector<char16_t>& au_Units = m_aau_ClassUnits[so.n_Label & ~sn_ClassLabel];
+      m_n_Records += au_Units.size();
+      if (!m_pco_Budget->b_SetSize(m_aan_Subsets.size(), m_n_Records))
+        return false;
+      m_ao_Records.clear();
+      for (const char16_t u : au_Units)
+        m_ao_Records.emplace_back(u, n_Target, so.n_Output);
+      pco_State->v_AppendTransitions(m_ao_Records.data(), static_cast<unsigned>(m_ao_Records.size()));
     }
     m_aso_Instructions.clear();
     m_o_InstructionIndex.clear();
@@ -169,12 +336,13 @@ void CT_FSADeterminize::v_AddInstruction(uint32_t n_Label, uint32_t n_Output, un
 
 void CT_FSADeterminize::v_ComputeInstructions(const std::vector<unsigned>& an_Subset)
 {
+  std::vector<uint32_t> an_Classes;
   for (const unsigned n_Member : an_Subset)
   {
     const CT_FSAState* pcco_State = m_pco_Source->pco_GetState(n_Member);
     if (!pcco_State)
       continue;
-    if (!m_pco_Budget->b_Charge(0, uint64_t{pcco_State->n_NumberOfTransitions()} * (m_b_CaseIndependent ? 3 : 1)))
+    if (!m_pco_Budget->b_Charge(0, pcco_State->n_NumberOfTransitions()))
       return;
     const CT_FSATransition* pcco_Records = pcco_State->qcco_GetTransitions();
     for (unsigned n = 0; n < pcco_State->n_NumberOfTransitions(); ++n)
@@ -184,15 +352,36 @@ void CT_FSADeterminize::v_ComputeInstructions(const std::vector<unsigned>& an_Su
       const unsigned n_Target = o.n_GetTargetState();
       if (n_Label == CT_FSA::es_Epsilon || n_Target == 0 || n_Target > m_pco_Source->vn_NumberOfStates())
         continue;
-      v_AddInstruction(n_Label, o.n_GetOutput(), n_Target);
-      if (!m_b_CaseIndependent || n_Label >= CT_FSA::es_None)
+      const std::vector<uint32_t>* pcan_Classes = &an_Classes;
+      if (n_Label < CT_FSA::es_None)
+      {
+        an_Classes.clear();
+        an_Classes.push_back(m_an_UnitClass[n_Label]);
+        if (m_b_CaseIndependent)
+        {
+          const char16_t u_Upper = CT_CharMappings::su_ToUpper(static_cast<char16_t>(n_Label));
+          const char16_t u_Lower = CT_CharMappings::su_ToLower(static_cast<char16_t>(n_Label));
+          if (u_Upper != 0 && u_Upper != n_Label)
+            an_Classes.push_back(m_an_UnitClass[u_Upper]);
+          if (u_Lower != 0 && u_Lower != n_Label)
+            an_Classes.push_back(m_an_UnitClass[u_Lower]);
+        }
+      }
+      else if (n_Label > CT_FSA::es_CharSetBase)
+      {
+        if (n_Label - CT_FSA::es_CharSetBase >= m_aan_SetClasses.size())
+          continue;
+        pcan_Classes = &m_aan_SetClasses[n_Label - CT_FSA::es_CharSetBase];
+      }
+      else
+      {
+        v_AddInstruction(n_Label, o.n_GetOutput(), n_Target);
         continue;
-      const char16_t u_Upper = CT_CharMappings::su_ToUpper(static_cast<char16_t>(n_Label));
-      const char16_t u_Lower = CT_CharMappings::su_ToLower(static_cast<char16_t>(n_Label));
-      if (u_Upper != 0 && u_Upper != n_Label)
-        v_AddInstruction(u_Upper, o.n_GetOutput(), n_Target);
-      if (u_Lower != 0 && u_Lower != n_Label)
-        v_AddInstruction(u_Lower, o.n_GetOutput(), n_Target);
+      }
+      if (!m_pco_Budget->b_Charge(0, pcan_Classes->size()))
+        return;
+      for (const uint32_t n_Class : *pcan_Classes)
+        v_AddInstruction(sn_ClassLabel | n_Class, o.n_GetOutput(), n_Target);
     }
   }
 }

@@ -45,6 +45,24 @@ void CT_FSAState::v_AppendTransition(const CT_FSATransition& o_Transition)
     m_b_Sorted = false;
 }
 
+void CT_FSAState::v_AppendTransitions(const CT_FSATransition* pco_Transitions, unsigned n_Count)
+{
+  const unsigned n_Before = m_ao_Transitions.n_GetCount();
+  m_ao_Transitions.v_InsertMany(pco_Transitions, n_Count);
+  if (m_ao_Transitions.n_GetCount() == n_Before)
+    return;
+  m_n_Known = 0;
+  const CT_FSATransition* pco_Previous = n_Before > 0 ? m_ao_Transitions.pco_GetAt(n_Before) : nullptr;
+  for (unsigned n = 0; n < n_Count; ++n)
+  {
+    if (pco_Transitions[n].n_GetLabel() == CT_FSA::es_Epsilon)
+      ++m_n_EpsCount;
+    if (m_b_Sorted && pco_Previous && CT_FSATransition::si_SortTransitions(pco_Previous, &pco_Transitions[n]) > 0)
+      m_b_Sorted = false;
+    pco_Previous = &pco_Transitions[n];
+  }
+}
+
 void CT_FSAState::v_DeleteTransition(uint32_t n_Label, uint32_t n_Target, uint32_t n_Output)
 {
   for (unsigned n = m_ao_Transitions.n_GetCount(); n >= 1; --n)

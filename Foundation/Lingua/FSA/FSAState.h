@@ -53,6 +53,8 @@ public:
   }
   // Appends without looking for an equal record: for callers that know.
   void v_AppendTransition(const CT_FSATransition& o_Transition);
+  // The same for many records at once (one copy into the list).
+  void v_AppendTransitions(const CT_FSATransition* pco_Transitions, unsigned n_Count);
   // Removes every record equal to the three values.
   void v_DeleteTransition(uint32_t n_Label, uint32_t n_Target, uint32_t n_Output);
   // Removes record n_Index (from 1); the last record takes its place.

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <random>
 #include <set>
@@ -151,5 +152,84 @@ TEST(FSADeterminize, AcceptsWhatTheSourceAccepts)
       EXPECT_EQ(CT_FSAMatcher::sb_Match(po.get(), o_Text.c_str(), nullptr, nullptr, 0, nullptr), o_Ref.b_Accepts(o_Text))
         << n_Round;
     }
+  }
+}
+
+namespace
+{
+// True when the two deterministic automata are the same up to the numbering
+// of their states: walked side by side from state 1, every state has the
+// same (label, output) pairs leading to states paired the same way, and the
+// same finality and value.
+bool sb_SameUpToNumbering(const CT_UncompiledFSA& o_A, const CT_UncompiledFSA& o_B)
+{
+  if (o_A.vn_NumberOfStates() != o_B.vn_NumberOfStates())
+    return false;
+  using CT_Moves = std::map<std::pair<uint32_t, uint32_t>, unsigned>;
+  const auto so_Moves = [](const CT_UncompiledFSA& o, unsigned n_State) {
+    CT_Moves o_Moves;
+    const CT_FSAState* pcco = o.pco_GetState(n_State);
+    for (unsigned k = 1; k <= pcco->n_NumberOfTransitions(); ++k)
+    {
+      const CT_FSATransition t = pcco->o_GetTransition(k);
+      if (!o_Moves.emplace(std::pair(t.n_GetLabel(), t.n_GetOutput()), t.n_GetTargetState()).second)
+        return CT_Moves{};  // two records for one pair: not deterministic
+    }
+    return o_Moves;
+  };
+  std::vector<unsigned> an_Pair(o_A.vn_NumberOfStates() + 1, 0);
+  std::vector<unsigned> an_Work{1};
+  an_Pair[1] = 1;
+  while (!an_Work.empty())
+  {
+    const unsigned n_A = an_Work.back();
+    an_Work.pop_back();
+    const unsigned n_B = an_Pair[n_A];
+    if (o_A.vb_IsFinalState(n_A) != o_B.vb_IsFinalState(n_B) ||
+        o_A.vn_GetFinalStateUserValue(n_A) != o_B.vn_GetFinalStateUserValue(n_B))
+      return false;
+    const CT_Moves o_MovesA = so_Moves(o_A, n_A);
+    const CT_Moves o_MovesB = so_Moves(o_B, n_B);
+    if (o_MovesA.size() != o_MovesB.size() || o_MovesA.size() != o_A.pco_GetState(n_A)->n_NumberOfTransitions())
+      return false;
+    for (const auto& [o_Key, n_TargetA] : o_MovesA)
+    {
+      const auto it = o_MovesB.find(o_Key);
+      if (it == o_MovesB.end())
+        return false;
+      if (an_Pair[n_TargetA] == 0)
+      {
+        an_Pair[n_TargetA] = it->second;
+        an_Work.push_back(n_TargetA);
+      }
+      else if (an_Pair[n_TargetA] != it->second)
+        return false;
+    }
+  }
+  return true;
+}
+}  // namespace
+
+// Set labels are determinised over classes of units; the result must be the
+// automaton that expanding every set into its members first gives (sets,
+// negated sets and character classes, case-independent sources, outputs,
+// es_Any and anchors beside them).
+TEST(FSADeterminize, SetClassesGiveTheExpandedAutomaton)
+{
+  for (unsigned n_Seed = 1; n_Seed <= 60; ++n_Seed)
+  {
+    std::mt19937 o_RandomA(n_Seed);
+    std::mt19937 o_RandomB(n_Seed);
+    CT_UncompiledFSA o_WithSets;
+    CT_UncompiledFSA o_Expanded;
+    sv_RandomFsa(o_RandomA, &o_WithSets, false);
+    sv_RandomFsa(o_RandomB, &o_Expanded, false);
+    const bool b_HadSets = o_WithSets.n_NumberOfCharSets() > 0;
+    ASSERT_TRUE(o_Expanded.b_DeleteCharSetLabels());
+    auto po_FromSets = spo_Determinize(&o_WithSets);
+    auto po_FromMembers = spo_Determinize(&o_Expanded);
+    ASSERT_TRUE(po_FromSets && po_FromMembers) << n_Seed;
+    EXPECT_EQ(o_WithSets.n_NumberOfCharSets() > 0, b_HadSets) << "the source keeps its sets";
+    EXPECT_TRUE(sb_SameUpToNumbering(*po_FromSets, *po_FromMembers)) << n_Seed;
   }
 }

@@ -10,6 +10,9 @@
 #include "Foundation/Text/RTF/Style.h"
 #include "Foundation/Text/RTF/Unit.h"
 
+#include <utility>
+#include <vector>
+
 namespace
 {
 const st_ParagraphWords& so_Words()
@@ -118,6 +121,44 @@ void v_KeepWordsHeldByAll(CT_RTF_Text* pco_Text, unsigned n_From, CT_RTF_Formatt
     }
   }
 }
+
+// Items inside a group whose content is never finished on its own (a
+// shape property, an unknown destination) hold the whole formatting that
+// was in force. Under a paragraph style the paragraph item holds the
+// style's words even where the text never had them in force ("\s1\plain"),
+// and the writer writes every item on top of the paragraph's words: such an
+// item would take the words it lacks on reading back. It is given them here,
+// its own words applied after them, so it reads back as it stands; an item
+// read from written text holds them already and is unchanged.
+void v_GiveParagraphWords(CT_RTF_Text* pco_Text, unsigned n_From, const CT_RTF_Formatting* pcco_Paragraph)
+{
+  std::vector<std::pair<CT_RTF_Text*, unsigned>> ao_Work = {{pco_Text, n_From}};
+  while (!ao_Work.empty())
+  {
+    auto [pco, n_Start] = ao_Work.back();
+    ao_Work.pop_back();
+    const bool b_Nested = pco != pco_Text;
+    for (unsigned n = n_Start; n <= pco->n_GetItems(); ++n)
+    {
+      CT_RTF_Item* pco_Item = pco->pco_AtGetItem(n);
+      if (auto* pco_Group = pco_As<CT_RTF_Group>(pco_Item))
+      {
+        const CT_RTF_Control* pcco_Word = CT_RTF_Control::spcco_GetControl(pco_Group->h_GetControl());
+        const bool b_Whole = pcco_Word && (pcco_Word->eo_GetContent() == CT_RTF_Control::es_ContentNone ||
+                                           pcco_Word->eo_GetContent() == CT_RTF_Control::es_ContentText);
+        if (b_Whole)
+          ao_Work.push_back({pco_Group->pcco_GetContent(), 1});
+      }
+      // An item without words takes what is in force around it, as written.
+      auto* pco_Formatted = b_Nested ? pco_AsKind<CT_RTF_FormattingItem>(pco_Item) : nullptr;
+      if (!pco_Formatted || pco_Formatted->pco_GetFormatting()->pcco_GetControls()->n_GetItems() == 0)
+        continue;
+      CT_RTF_Formatting o_Whole(pcco_Paragraph, 0);
+      o_Whole.v_Take(pco_Formatted->pco_GetFormatting());
+      pco_Formatted->pco_GetFormatting()->v_Set(&o_Whole, 0);
+    }
+  }
+}
 }  // namespace
 
 void CT_RTF_ParseParagraph::v_FinishText(CT_RTF_Text* pco_Text, unsigned n_From, int i_Style,
@@ -204,6 +245,7 @@ void CT_RTF_ParseParagraph::v_FinishText(CT_RTF_Text* pco_Text, unsigned n_From,
     if (!pco_Formatting->pcco_GetControls()->n_GetItem(so.h_F, nullptr) && m_pco_NewHeader &&
         m_pco_NewHeader->i_GetDEFF() != 0)
       pco_Formatting->n_TakeItem(so.h_F, m_pco_NewHeader->i_GetDEFF(), nullptr);
+    v_GiveParagraphWords(pco_Text, n_From, pco_Formatting);
   }
   else
   {

@@ -16,6 +16,12 @@ void CT_VoidArray::v_Set(unsigned n_ElementSize, unsigned n_Growth)
 
 void CT_VoidArray::v_Insert(const void* pv_Element) { m_o_Bytes.v_Append(pv_Element, m_n_ElementSize); }
 
+void CT_VoidArray::v_InsertMany(const void* pv_Elements, unsigned n_Count)
+{
+  if (n_Count != 0)
+    m_o_Bytes.v_Append(pv_Elements, n_Count * m_n_ElementSize);
+}
+
 void CT_VoidArray::v_InsertAt(unsigned n_Position, const void* pv_Element)
 {
   if (n_Position == 0 || n_Position > n_GetCount() + 1)

@@ -39,6 +39,8 @@ public:
 
   // Appends one element.
   void v_Insert(const void* pv_Element);
+  // Appends `n_Count` elements lying one after the other.
+  void v_InsertMany(const void* pv_Elements, unsigned n_Count);
   // Inserts before position `n_Position`; count + 1 appends.
   void v_InsertAt(unsigned n_Position, const void* pv_Element);
   // Replaces the element at a position.
@@ -89,6 +91,7 @@ public:
   using CT_VoidArray::v_RemoveAt;
 
   void v_Insert(const T& o_Element) { CT_VoidArray::v_Insert(&o_Element); }
+  void v_InsertMany(const T* pco_Elements, unsigned n_Count) { CT_VoidArray::v_InsertMany(pco_Elements, n_Count); }
   void v_InsertAt(unsigned n_Position, const T& o_Element) { CT_VoidArray::v_InsertAt(n_Position, &o_Element); }
   void v_SetAt(unsigned n_Position, const T& o_Element) { CT_VoidArray::v_SetAt(n_Position, &o_Element); }
 
