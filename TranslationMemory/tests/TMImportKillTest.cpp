@@ -193,3 +193,70 @@ TEST_F(TMImportKill, KilledLargeImportLeavesAnOpenableTMAndCompletesWhenRunAgain
 {
   v_KillAtRandomPoints(1);
 }
+
+// An import stores the names it adds with a setup write: the setup block,
+// which counts the attributes, then the name lists and each attribute's
+// value list. Killed before each of those resources in turn, the TM opens
+// with the names it had before (a kill after the block and before the new
+// attribute's value list once left a TM whose open failed with 31051); the
+// write done whole gives the new attribute, its value and the new field.
+TEST_F(TMImportKill, KilledSetupWriteLeavesTheNamesItHadBefore)
+{
+  struct st_Puts
+  {
+    unsigned n_Count = 0;
+    unsigned n_KillAt = 0;  // 0: none
+  };
+  const CT_CString o_Attribute("Kind"), o_Value("Plain"), o_Field("Remark");
+  // Adds the names and writes the setup; the spy kills the process before
+  // the n_KillAt-th resource is stored. The resources stored, counted.
+  const auto n_Write = [&](unsigned n_KillAt) {
+    auto po = po_OpenTM();
+    const unsigned n_Known = po->pco_GetAttributeNames()->n_GetCount();
+    po->n_AddAttributeValue(po->n_AddAttribute(&o_Attribute), &o_Value);
+    po->n_AddTextField(&o_Field);
+    st_Puts so{0, n_KillAt};
+    po->TESTING_ONLY_v_SetResourceSpy(
+      [](void* pv, bool, unsigned) {
+        auto* pso = static_cast<st_Puts*>(pv);
+        if (++pso->n_Count == pso->n_KillAt)
+          ::raise(SIGKILL);
+      },
+      &so);
+    po->v_WriteSetup(n_Known);
+    EXPECT_FALSE(sb_Pending());
+    po->vv_Close();
+    return so.n_Count;
+  };
+  v_NewTM();
+  const unsigned n_Puts = n_Write(0);
+  ASSERT_GT(n_Puts, 4u);
+  for (unsigned k = 1; k <= n_Puts; ++k)
+  {
+    SCOPED_TRACE("killed before resource " + std::to_string(k));
+    v_NewTM();
+    const pid_t h_Child = fork();
+    ASSERT_GE(h_Child, 0);
+    if (h_Child == 0)
+    {
+      n_Write(k);
+      _exit(0);
+    }
+    int i_Status = 0;
+    waitpid(h_Child, &i_Status, 0);
+    ASSERT_TRUE(WIFSIGNALED(i_Status));
+    auto po = po_OpenTM();
+    ASSERT_FALSE(sb_Pending()) << CT_ErrorManager::spco_ErrorManager->n_GetErrorCode();
+    EXPECT_EQ(po->n_GetAttributeNumber(&o_Attribute), 0u);
+    EXPECT_EQ(po->pco_GetTextFieldNames()->n_Get(&o_Field), 0u);
+    po->vv_Close();
+  }
+  n_Write(0);
+  auto po = po_OpenTM();
+  ASSERT_FALSE(sb_Pending());
+  const unsigned n_Attribute = po->n_GetAttributeNumber(&o_Attribute);
+  ASSERT_NE(n_Attribute, 0u);
+  EXPECT_EQ(po->pcco_GetValueMap(n_Attribute)->n_Get(&o_Value), 1u);
+  EXPECT_NE(po->pco_GetTextFieldNames()->n_Get(&o_Field), 0u);
+  po->vv_Close();
+}
