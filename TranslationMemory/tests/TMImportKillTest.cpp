@@ -180,12 +180,6 @@ protected:
 // index at its end.
 TEST_F(TMImportKill, KilledSmallImportLeavesAnOpenableTMAndCompletesWhenRunAgain)
 {
-  // Known open fault: under heavy load a kill at some points of a small
-  // import still leaves a TM whose next open fails with 31051 (a record or
-  // resource missing) in some full runs. Run it by hand with
-  // QUELIX_KNOWN_FAULTS=1 until the cause is mended.
-  if (!std::getenv("QUELIX_KNOWN_FAULTS"))
-    GTEST_SKIP() << "a killed small import can still leave 31051 at the next open";
   v_KillAtRandomPoints(0);
 }
 
