@@ -131,3 +131,51 @@ TEST_F(MatrixUnfinishedAddBase, WholeAddsStay)
   o_Expected[n] = sao_Texts[3];
   EXPECT_EQ(so_Check(m_po.get(), &o_Expected), "");
 }
+
+// A large import killed before its rebuild leaves partial adds: records
+// past the fuzzy index's rows, filed under their keys, maybe the last one
+// unfiled (the parameter). The next ordinary add gives each its row (the
+// unfiled one is taken back, one without features goes) and takes a row of
+// its own.
+class MatrixPartialAddsLeft : public MatrixUnfinishedAddBase, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(MatrixPartialAddsLeft, GetTheirRowsBeforeTheNextAdd)
+{
+  v_Add({sao_Texts[0]});
+  auto o_Expected = so_Records(m_po.get());
+  m_po->vv_Lock(CT_DatabaseFile::et_LockWrite, 1, 0);
+  const unsigned n_Rows = m_po->pcco_GetMatrix()->n_GetRows();
+  unsigned n_Row = n_Rows;
+  for (const std::u16string& o_Text : {sao_Texts[1], std::u16string(u"..."), sao_Texts[2]})
+  {
+    CT_SentenceRecord o(m_po->pcco_GetDataFile());
+    o.v_SetText(o_Text);
+    m_po->vv_PartialAddRecord(&o, ++n_Row);
+    if (o_Text.size() > 3)
+      o_Expected[o.n_GetReference()] = o_Text;
+  }
+  if (GetParam())
+  {
+    CT_SentenceRecord o(m_po->pcco_GetDataFile());
+    o.v_SetText(sao_Texts[3]);
+    o.vn_Add(++n_Row);
+  }
+  m_po->vv_Unlock(1, 0);
+  ASSERT_FALSE(sb_Pending()) << sn_Code();
+  ASSERT_EQ(m_po->pcco_GetMatrix()->n_GetRows(), n_Rows);
+
+  const unsigned n_New = sn_Add(m_po.get(), sao_Texts[3]);
+  ASSERT_NE(n_New, 0u) << sn_Code();
+  o_Expected[n_New] = sao_Texts[3];
+  EXPECT_EQ(so_Check(m_po.get(), &o_Expected), "");
+  for (const auto& [n_Reference, o_Text] : o_Expected)
+  {
+    const auto an_Fuzzy = san_Fuzzy(m_po.get(), o_Text);
+    EXPECT_EQ(std::count(an_Fuzzy.begin(), an_Fuzzy.end(), n_Reference), 1) << n_Reference;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(LastOne, MatrixPartialAddsLeft, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& o) { return o.param ? "Unfiled" : "Filed"; });
