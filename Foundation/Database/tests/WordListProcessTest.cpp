@@ -54,7 +54,12 @@ std::vector<std::string> sao_Words(unsigned n, const char* qccz_Prefix = "")
   static const char* const sqccz_Stems[] = {"apple", "bread", "cake", "dough", "egg", "flour", "grape", "honey"};
   std::vector<std::string> ao;
   for (unsigned k = 0; k < n; ++k)
-    ao.push_back(qccz_Prefix + std::string(sqccz_Stems[k % 8]) + std::to_string(k));
+  {
+    std::string o = qccz_Prefix;
+    o += sqccz_Stems[k % 8];
+    o += std::to_string(k);
+    ao.push_back(o);
+  }
   return ao;
 }
 

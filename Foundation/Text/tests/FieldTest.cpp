@@ -35,7 +35,9 @@ std::string o_Levels(const CT_RTF_IndexEntry& o)
   {
     unsigned n_From = 0, n_To = 0;
     const CT_RTF_Text* pcco = o.pcco_AtGetLevel(n, &n_From, &n_To);
-    o_Out += (n > 1 ? " " : "") + (pcco ? o_Range(pcco, n_From, n_To) : "empty");
+    if (n > 1)
+      o_Out += ' ';
+    o_Out += pcco ? o_Range(pcco, n_From, n_To) : "empty";
   }
   unsigned n_From = 0, n_To = 0;
   if (const CT_RTF_Text* pcco = o.pcco_GetReference(&n_From, &n_To))
