@@ -313,6 +313,11 @@ void CT_TranslationMemory::vv_AddRecord(CT_MatrixRecord* pco_Record)
   QLX_RETURN_IF_ERROR();
 }
 
+std::unique_ptr<CT_MatrixRecord> CT_TranslationMemory::vpo_NewRecord()
+{
+  return std::make_unique<CT_TURecord>(this);
+}
+
 void CT_TranslationMemory::vv_DeleteRecord(CT_MatrixRecord* pco_Record)
 {
   QLX_RETURN_IF_ERROR();

@@ -219,7 +219,11 @@ void CT_TranslationMemory::v_WriteSetup(unsigned n_KnownAttributes)
 {
   vv_Lock(CT_DatabaseFile::et_LockWrite, 0, 0);
   QLX_RETURN_IF_ERROR();
+  // One group: the setup block counts the attributes whose value lists
+  // follow it, so a kill between the two would leave a TM that cannot open.
+  pcco_GetDataFile()->vv_BeginGroup();
   v_WriteResources(n_KnownAttributes, false);
+  pcco_GetDataFile()->vv_EndGroup();
   if (!CT_ErrorManager::spco_ErrorManager->b_IsPending())
     vv_Flush();
   vv_Unlock(0, 0);

@@ -547,6 +547,8 @@ public:
   // style in the TM's sheet (written when one was added), resource 12 is
   // rewritten and the group patterns renewed.
   void v_UpdateNonXlatableStyles();
+  // A TU record of this TM, for the set's look at the record added last.
+  std::unique_ptr<CT_MatrixRecord> vpo_NewRecord() override;
 
 private:
   // Attribute, value and text-field names held in memory, summed.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <csignal>
 #include <random>
+#include <set>
 #include <thread>
 
 #include <sys/wait.h>
@@ -91,7 +92,8 @@ protected:
   // after each kill the TM opens (a fuzzy index or key index caught in the
   // middle of a change is taken back by its journal), every TU's numbers
   // have names, and the same import run again in mode 0 brings in every
-  // unit, each then found by its identity key.
+  // unit, each then found by its identity key, and no two records carry
+  // one fuzzy-index row.
   void v_KillAtRandomPoints(int i_Large)
   {
     sv_WriteFile(o_Path("in.tmx"), so_NamingTMX());
@@ -128,18 +130,18 @@ protected:
       ASSERT_FALSE(sb_Pending()) << CT_ErrorManager::spco_ErrorManager->n_GetErrorCode();
       ASSERT_EQ(an.size(), 4u);
       EXPECT_EQ(an[0], unsigned{sn_Units});
-      if (i_Large != 0)
+      // Every unit once: a large import's rebuild leaves out the record of
+      // an add the kill stopped before its identity key was filed; a small
+      // import's next add takes such a record back.
+      EXPECT_EQ(an[3], 0u);
+      EXPECT_EQ(po->n_GetTUCount(), unsigned{sn_Units});
+      std::set<unsigned> an_Rows;
+      for (unsigned n_Id = po->pcco_GetDataFile()->vn_GetNextRecord(0, &o_Bytes, 0); n_Id != 0;
+           n_Id = po->pcco_GetDataFile()->vn_GetNextRecord(n_Id, &o_Bytes, 0))
       {
-        // Every unit once: the record of an add the kill stopped before its
-        // identity key was filed is left out by the rebuild.
-        EXPECT_EQ(an[3], 0u);
-        EXPECT_EQ(po->n_GetTUCount(), unsigned{sn_Units});
-      }
-      else
-      {
-        // At least every unit: a small add stopped between its record and
-        // its identity key leaves a record the second run cannot find.
-        EXPECT_GE(po->n_GetTUCount(), unsigned{sn_Units});
+        CT_TURecord o(po.get());
+        o.vv_SetRecord(&o_Bytes);
+        EXPECT_TRUE(an_Rows.insert(o.vn_GetMatrixRow()).second) << "row " << o.vn_GetMatrixRow() << " twice";
       }
       // Every unit is found by its key now: a third run adds nothing.
       EXPECT_EQ(an_Import(po.get(), "in.tmx", 0, i_Large), (std::vector<uint64_t>{sn_Units, 0, 0, 0}));
@@ -178,16 +180,77 @@ protected:
 // index at its end.
 TEST_F(TMImportKill, KilledSmallImportLeavesAnOpenableTMAndCompletesWhenRunAgain)
 {
-  // Known open fault: under heavy load a kill at some points of a small
-  // import still leaves a TM whose next open fails with 31051 (a record or
-  // resource missing) in some full runs. Run it by hand with
-  // QUELIX_KNOWN_FAULTS=1 until the cause is mended.
-  if (!std::getenv("QUELIX_KNOWN_FAULTS"))
-    GTEST_SKIP() << "a killed small import can still leave 31051 at the next open";
   v_KillAtRandomPoints(0);
 }
 
 TEST_F(TMImportKill, KilledLargeImportLeavesAnOpenableTMAndCompletesWhenRunAgain)
 {
   v_KillAtRandomPoints(1);
+}
+
+// An import stores the names it adds with a setup write: the setup block,
+// which counts the attributes, then the name lists and each attribute's
+// value list. Killed before each of those resources in turn, the TM opens
+// with the names it had before (a kill after the block and before the new
+// attribute's value list once left a TM whose open failed with 31051); the
+// write done whole gives the new attribute, its value and the new field.
+TEST_F(TMImportKill, KilledSetupWriteLeavesTheNamesItHadBefore)
+{
+  struct st_Puts
+  {
+    unsigned n_Count = 0;
+    unsigned n_KillAt = 0;  // 0: none
+  };
+  const CT_CString o_Attribute("Kind"), o_Value("Plain"), o_Field("Remark");
+  // Adds the names and writes the setup; the spy kills the process before
+  // the n_KillAt-th resource is stored. The resources stored, counted.
+  const auto n_Write = [&](unsigned n_KillAt) {
+    auto po = po_OpenTM();
+    const unsigned n_Known = po->pco_GetAttributeNames()->n_GetCount();
+    po->n_AddAttributeValue(po->n_AddAttribute(&o_Attribute), &o_Value);
+    po->n_AddTextField(&o_Field);
+    st_Puts so{0, n_KillAt};
+    po->TESTING_ONLY_v_SetResourceSpy(
+      [](void* pv, bool, unsigned) {
+        auto* pso = static_cast<st_Puts*>(pv);
+        if (++pso->n_Count == pso->n_KillAt)
+          ::raise(SIGKILL);
+      },
+      &so);
+    po->v_WriteSetup(n_Known);
+    EXPECT_FALSE(sb_Pending());
+    po->vv_Close();
+    return so.n_Count;
+  };
+  v_NewTM();
+  const unsigned n_Puts = n_Write(0);
+  ASSERT_GT(n_Puts, 4u);
+  for (unsigned k = 1; k <= n_Puts; ++k)
+  {
+    SCOPED_TRACE("killed before resource " + std::to_string(k));
+    v_NewTM();
+    const pid_t h_Child = fork();
+    ASSERT_GE(h_Child, 0);
+    if (h_Child == 0)
+    {
+      n_Write(k);
+      _exit(0);
+    }
+    int i_Status = 0;
+    waitpid(h_Child, &i_Status, 0);
+    ASSERT_TRUE(WIFSIGNALED(i_Status));
+    auto po = po_OpenTM();
+    ASSERT_FALSE(sb_Pending()) << CT_ErrorManager::spco_ErrorManager->n_GetErrorCode();
+    EXPECT_EQ(po->n_GetAttributeNumber(&o_Attribute), 0u);
+    EXPECT_EQ(po->pco_GetTextFieldNames()->n_Get(&o_Field), 0u);
+    po->vv_Close();
+  }
+  n_Write(0);
+  auto po = po_OpenTM();
+  ASSERT_FALSE(sb_Pending());
+  const unsigned n_Attribute = po->n_GetAttributeNumber(&o_Attribute);
+  ASSERT_NE(n_Attribute, 0u);
+  EXPECT_EQ(po->pcco_GetValueMap(n_Attribute)->n_Get(&o_Value), 1u);
+  EXPECT_NE(po->pco_GetTextFieldNames()->n_Get(&o_Field), 0u);
+  po->vv_Close();
 }

@@ -230,6 +230,16 @@ public:
   virtual unsigned vn_GetResourceMaxCount() { return 0; }
   virtual unsigned vn_GetRecordCount() { return 0; }
   virtual unsigned vn_GetResourceCount() { return 0; }
+  // The greatest record id in the file, while the caller holds a lock; 0
+  // when there is none or the file cannot tell.
+  virtual unsigned vn_GetLastRecordId() { return 0; }
+  // Writes made between the two calls, under a write lock the caller holds
+  // throughout, reach the file together or not at all: a process killed in
+  // between leaves none of them, and a group that ends with an error
+  // pending is dropped and the file closed (the caller still releases its
+  // lock). A file that cannot group writes each one on its own.
+  virtual void vv_BeginGroup() {}
+  virtual void vv_EndGroup() {}
 };
 
 class QLX_DATABASE_API CT_DatabaseIndexFile : public virtual CT_DatabaseFile

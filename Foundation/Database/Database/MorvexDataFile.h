@@ -85,6 +85,9 @@ public:
   unsigned vn_GetResourceMaxCount() override { return m_pco_Records->n_GetResourceMaxCount(); }
   unsigned vn_GetRecordCount() override { return m_pco_Records->n_GetRecordCount(); }
   unsigned vn_GetResourceCount() override { return m_pco_Records->n_GetResourceCount(); }
+  unsigned vn_GetLastRecordId() override { return m_pco_Records->n_GetLastRecordId(); }
+  void vv_BeginGroup() override { m_pco_Records->v_BeginGroup(); }
+  void vv_EndGroup() override { m_pco_Records->v_EndGroup(); }
 
 private:
   bool b_OpenAt(et_Lock eo_Level);

@@ -48,6 +48,18 @@
 // A record whose row is already gone still loses its identity entry and its
 // record (either missing is no error) and the delete reports 31150.
 //
+// A writer killed inside an add leaves its record without an identity entry
+// (and maybe without its row): the record added last. Before it adds, every
+// add looks at the record added last and, when it carries the last row or
+// one past it and its identity key is not filed, takes it back (its row,
+// then the record); so a unit added again after a kill is there once, and
+// no two records carry one row. When the record added last is past the
+// rows and filed, a large import was killed before its rebuild: the add
+// first gives every such record its row (once; a walk over the records),
+// so that the new record's row is its own. The check needs a record object
+// to read with (vpo_NewRecord) and the identity map; without either it is
+// skipped.
+//
 // Create, delete and rename work on all five names: before anything is
 // created, removed or renamed, each existing file of the set must be free of
 // other users (error 32 otherwise) and writable (5), so a set that someone
@@ -256,8 +268,20 @@ protected:
   // level to return to, through *peo_Previous; false with the error pending.
   bool b_LockMatrix(et_Lock eo_Level, et_Lock* peo_Previous);
   void v_UnlockMatrix(et_Lock eo_Previous);
+  // A record object of this set's kind to read stored records with; null
+  // here (the set then does not look for an add a kill left unfinished).
+  virtual std::unique_ptr<CT_MatrixRecord> vpo_NewRecord() { return nullptr; }
 
 private:
+  // Takes back the add a kill left unfinished (above), under the caller's
+  // data-file write lock; false with the error pending.
+  bool b_TakeBackUnfinishedAdd();
+  // Gives every record past the fuzzy index's rows (the partial adds of a
+  // large import killed before its rebuild) its row, in the order they
+  // were added; one without features goes. Under the caller's data-file
+  // write lock, with a record object to read with; false with the error
+  // pending.
+  bool b_RowPartialAdds(CT_MatrixRecord* pco);
   // Whether the identity map files the key under the reference; true also
   // when it cannot tell (the error pending), so that nothing is left out.
   bool b_IsFiled(const CT_String* pcco_Key, unsigned n_Reference);

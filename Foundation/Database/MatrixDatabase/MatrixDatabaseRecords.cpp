@@ -7,6 +7,7 @@
 #include "Platform/Basis/Core/ErrorManager.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -52,10 +53,104 @@ bool CT_MatrixDatabase::b_UnderMatrixLock(et_Lock eo_Level, F&& f)
   return false;
 }
 
+bool CT_MatrixDatabase::b_TakeBackUnfinishedAdd()
+{
+  if (!m_pco_IdentityMap || !m_pco_Matrix)
+    return true;
+  const std::unique_ptr<CT_MatrixRecord> po = vpo_NewRecord();
+  if (!po)
+    return true;
+  // A take-back may bare a large import's partial adds: a second look.
+  for (unsigned n_Look = 0; n_Look < 2; ++n_Look)
+  {
+    const unsigned n_Last = m_pco_DataFile->vn_GetLastRecordId();
+    if (n_Last == 0)
+      return true;
+    unsigned n_Rows = 0;
+    if (!b_UnderMatrixLock(CT_DatabaseFile::et_LockRead, [&] { n_Rows = m_pco_Matrix->n_GetRows(); }))
+      return false;
+    po->vv_Get(n_Last);
+    if (o_Errors.b_IsPending())
+      return false;
+    // A record with an earlier row has adds after it, each of which looked.
+    const unsigned n_Row = po->vn_GetMatrixRow();
+    if (n_Row < n_Rows)
+      return true;
+    if (b_IsFiled(po->vpcco_GetIdentityKey(), n_Last))
+      return !o_Errors.b_IsPending() && (n_Row == n_Rows || b_RowPartialAdds(po.get()));
+    // Row first: a kill between the two leaves a record whose row is gone,
+    // which the next add takes back in turn.
+    bool b_RowThere = false;
+    if (!b_UnderMatrixLock(CT_DatabaseFile::et_LockRead, [&] { b_RowThere = m_pco_Matrix->b_RowExists(n_Row); }))
+      return false;
+    if (b_RowThere && !b_UnderMatrixLock(CT_DatabaseFile::et_LockWrite, [&] { v_DeleteRow(po.get(), n_Row); }))
+      return false;
+    po->vv_Delete();
+    if (o_Errors.b_IsPending())
+      return false;
+  }
+  return true;
+}
+
+bool CT_MatrixDatabase::b_RowPartialAdds(CT_MatrixRecord* pco)
+{
+  unsigned n_Rows = 0;
+  if (!b_UnderMatrixLock(CT_DatabaseFile::et_LockRead, [&] { n_Rows = m_pco_Matrix->n_GetRows(); }))
+    return false;
+  std::vector<unsigned> an_Ids;
+  CT_Buffer o_Bytes;
+  for (unsigned n_Id = m_pco_DataFile->vn_GetNextRecord(0, &o_Bytes, 0); n_Id != 0;
+       n_Id = m_pco_DataFile->vn_GetNextRecord(n_Id, &o_Bytes, 0))
+  {
+    pco->vv_SetRecord(&o_Bytes);
+    if (o_Errors.b_IsPending())
+      return false;
+    if (pco->vn_GetMatrixRow() > n_Rows)
+      an_Ids.push_back(n_Id);
+  }
+  if (o_Errors.b_IsPending())
+    return false;
+  for (const unsigned n_Id : an_Ids)
+  {
+    pco->vv_Get(n_Id);
+    if (o_Errors.b_IsPending())
+      return false;
+    // The record carries the row it is about to get before it gets it: a
+    // kill between the two leaves it past the rows, to be given one again.
+    if (pco->vn_GetMatrixRow() != n_Rows + 1)
+    {
+      pco->vv_SetMatrixRow(n_Rows + 1);
+      pco->vv_Update();
+      if (o_Errors.b_IsPending())
+        return false;
+    }
+    if (b_UnderMatrixLock(CT_DatabaseFile::et_LockWrite, [&] { n_AddRow(pco, n_Id); }))
+    {
+      ++n_Rows;
+      continue;
+    }
+    // A unit without features has no row: it goes, as a rebuild drops it.
+    if (!sb_PendingIs(CT_SentenceMatrix::sn_ErrorNoFeatures))
+      return false;
+    o_Errors.v_ClearError();
+    m_pco_IdentityMap->v_DeleteReference(pco->vpcco_GetIdentityKey(), n_Id);
+    if (!o_Errors.b_IsPending())
+      pco->vv_Delete();
+    if (o_Errors.b_IsPending())
+      return false;
+  }
+  return true;
+}
+
 void CT_MatrixDatabase::vv_AddRecord(CT_MatrixRecord* pco_Record)
 {
   if (!b_Lock(CT_DatabaseFile::et_LockWrite))
     return QLX_ADD_LOCATION();
+  if (!b_TakeBackUnfinishedAdd())
+  {
+    QLX_ADD_LOCATION();
+    return v_UnlockDataFile();
+  }
   // Rows are never reused: the new row is the count + 1, and the record
   // carries it from its first write on. Every writer holds the data-file
   // lock, so the count stays until the row is added; the fuzzy index is

@@ -169,6 +169,11 @@ void CT_RecordManager::v_Open(unsigned n_Mode, int i_Flag)
 
 void CT_RecordManager::v_Close(int i_Forget)
 {
+  if (m_n_GroupDepth != 0)
+  {
+    m_n_GroupDepth = 1;
+    v_EndGroup();
+  }
   if (b_IsOpen())
   {
     // A failed flush leaves its error pending; the file closes all the same.
@@ -191,6 +196,31 @@ void CT_RecordManager::v_Flush()
 {
   if (b_IsWritable())
     vv_Flush();
+}
+
+void CT_RecordManager::v_BeginGroup()
+{
+  ++m_n_GroupDepth;
+}
+
+void CT_RecordManager::v_EndGroup()
+{
+  if (m_n_GroupDepth == 0 || --m_n_GroupDepth != 0 || !m_b_GroupWritten)
+    return;
+  m_b_GroupWritten = false;
+  if (!o_Errors.b_IsPending())
+  {
+    // The group's entries reach the device before the header that commits
+    // them.
+    if (m_i_Flag == 0)
+      vv_Flush();
+    if (!o_Errors.b_IsPending() && b_WriteHeader())
+      return;
+  }
+  // The file keeps its state from before the group; the table, ahead of
+  // it now, is forgotten with the file.
+  QLX_ADD_LOCATION();
+  v_Close(1);
 }
 
 // ---- Header
@@ -492,7 +522,7 @@ bool CT_RecordManager::b_Commit(uint8_t n_Kind, uint32_t n_Key, const void* pv_P
   const uint64_t n_Offset = m_so_Header.n_LogEnd;
   if (!b_WriteAt(n_Offset, ab.data(), ab.size()))
     return false;
-  if (m_i_Flag == 0)
+  if (m_i_Flag == 0 && m_n_GroupDepth == 0)
   {
     vv_Flush();
     QLX_RETURN_IF_ERROR(false);
@@ -501,21 +531,30 @@ bool CT_RecordManager::b_Commit(uint8_t n_Kind, uint32_t n_Key, const void* pv_P
   m_so_Header.n_ChangeCounter += 1;
   if (n_Kind == et_Snapshot)
     m_so_Header.n_Snapshot = n_Offset;
-  unsigned char ab_Header[sn_HeaderSize];
-  v_EncodeHeader(ab_Header);
-  if (!b_WriteAt(0, ab_Header, sn_HeaderSize))
+  if (m_n_GroupDepth != 0)
+    m_b_GroupWritten = true;
+  else if (!b_WriteHeader())
   {
     m_so_Header = so_Before;
     return false;
   }
+  *pn_Offset = n_Offset;
+  m_ao_Robust.clear();
+  m_b_RobustBuilt = false;
+  return true;
+}
+
+bool CT_RecordManager::b_WriteHeader()
+{
+  unsigned char ab_Header[sn_HeaderSize];
+  v_EncodeHeader(ab_Header);
+  if (!b_WriteAt(0, ab_Header, sn_HeaderSize))
+    return false;
   if (m_i_Flag == 0)
   {
     vv_Flush();
     QLX_RETURN_IF_ERROR(false);
   }
-  *pn_Offset = n_Offset;
-  m_ao_Robust.clear();
-  m_b_RobustBuilt = false;
   return true;
 }
 

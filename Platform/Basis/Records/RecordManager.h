@@ -14,7 +14,10 @@
 // any moment leaves a file that opens without repair, holding every write
 // that returned, and the write in flight either whole or not at all. Space
 // of replaced and deleted records is given back only by rewriting the file
-// (a TM reorganisation).
+// (a TM reorganisation). Writes that only make sense together (a setup
+// spread over several resources) go into a group: they are appended as
+// usual but committed by one header write at the group's end, so a kill
+// inside the group leaves the file as it was before it.
 //
 // Opening: v_Open(1, flag) reads, sharing the file with other readers;
 // v_Open(2, flag) reads and writes and shares the file with no one (a
@@ -94,6 +97,15 @@ public:
   void v_Close(int i_Forget = 0);
   // Forces every committed write to the device.
   void v_Flush();
+  // A group of writes committed together (see the header comment). Calls
+  // nest; the outermost end commits. Inside a group the object reads its
+  // own writes as usual; another object sees none of them before the end
+  // (the file is held for writing, so none can look). v_Close ends an open
+  // group. A group that ends with an error pending (one of its writes
+  // failed, or the caller's own step) is dropped: the file keeps its state
+  // from before the group, and the object closes it and forgets its table.
+  void v_BeginGroup();
+  void v_EndGroup();
   bool b_IsDamaged() const { return m_b_Damaged; }
   bool b_IsWritable() const { return b_IsOpen() && m_n_Mode == et_ModeWrite; }
 
@@ -128,6 +140,9 @@ public:
   unsigned n_GetBlockSize() const { return m_so_Header.n_BlockSize; }
   unsigned n_GetResourceMaxCount() const { return m_so_Header.n_ResourceMax; }
   unsigned n_GetRecordCount() const { return static_cast<unsigned>(m_ao_Records.size()); }
+  // The greatest id the file holds (the record added last unless it was
+  // deleted); 0 when it holds none.
+  unsigned n_GetLastRecordId() const { return m_ao_Records.empty() ? 0 : m_ao_Records.rbegin()->first; }
   unsigned n_GetResourceCount() const { return static_cast<unsigned>(m_ao_Resources.size()); }
   // Whether the open file holds the resource (no error when it does not).
   bool b_HasResource(unsigned n_Number) const { return m_ao_Resources.count(n_Number) != 0; }
@@ -167,12 +182,15 @@ private:
   bool b_Replay(uint64_t n_From);
   bool b_LoadSnapshot();
   bool b_Apply(uint8_t n_Kind, uint32_t n_Key, uint64_t n_Offset);
-  // Appends one entry and commits it; its offset in *pn_Offset.
+  // Appends one entry and commits it (inside a group: leaves the commit to
+  // the group's end); its offset in *pn_Offset.
   bool b_Commit(uint8_t n_Kind, uint32_t n_Key, const void* pv_Payload, uint32_t n_Length, uint64_t* pn_Offset);
   // Deletes a record or a resource (n_Kind says which entry the log gets).
   void v_DeleteEntry(t_Table* pao_Table, uint8_t n_Kind, unsigned n_Key);
   void v_MaybeSnapshot();
   bool b_WriteAt(uint64_t n_Offset, const void* pv, size_t n_Length);
+  // Writes the header, which commits every entry before its log end.
+  bool b_WriteHeader();
   void v_BuildRobustTable();
   static uint64_t sn_NewFileId();
 
@@ -185,4 +203,6 @@ private:
   int m_i_Flag = 0;
   t_Table m_ao_Robust;
   bool m_b_RobustBuilt = false;
+  unsigned m_n_GroupDepth = 0;
+  bool m_b_GroupWritten = false;  // the open group appended entries its header write will commit
 };

@@ -529,3 +529,98 @@ TEST_F(RecordManager, KillAtAnyMomentLosesNoReturnedWrite)
   }
 }
 }  // namespace
+
+// A group of writes reaches the file whole or not at all. A child changes a
+// record, adds a record and adds resources inside a group (large enough in
+// one case for a snapshot to fall inside it), reads its own writes back, and
+// dies before or after the group's end; an inner end alone commits nothing.
+// A group that ends with an error pending is dropped and the file closed.
+TEST_F(RecordManager, GroupReachesTheFileWholeOrNotAtAll)
+{
+  struct st_Case
+  {
+    const char* qccz_Name;
+    int i_Flag;
+    unsigned n_Resources;  // added in the group, 1 KiB each
+    unsigned n_Ends;       // group ends called before the process dies (of 2 begun)
+    bool b_Committed;
+  };
+  const st_Case aso_Cases[] = {
+    {"killed inside", 0, 3, 0, false},
+    {"killed inside, no sync", 1, 3, 0, false},
+    {"killed after the inner end", 0, 3, 1, false},
+    {"killed after the end", 0, 3, 2, true},
+    {"killed after the end, no sync", 1, 3, 2, true},
+    {"a snapshot inside, killed", 1, 300, 0, false},
+    {"a snapshot inside, ended", 1, 300, 2, true},
+  };
+  const std::string o_Big(1024, 'r');
+  for (const st_Case& so : aso_Cases)
+  {
+    SCOPED_TRACE(so.qccz_Name);
+    const std::string o_Name = o_Path("group.tmq");
+    {
+      CT_RecordManager o_File(o_Name.c_str());
+      o_File.v_Create(4, 64, 1000);
+      o_File.n_AddRecord(o_Buf("before"));
+      o_File.v_Close();
+    }
+    const pid_t n_Pid = ::fork();
+    ASSERT_GE(n_Pid, 0);
+    if (n_Pid == 0)
+    {
+      CT_RecordManager o_File(o_Name.c_str());
+      o_File.v_Open(CT_RecordManager::et_ModeWrite, so.i_Flag);
+      o_File.v_BeginGroup();
+      o_File.v_BeginGroup();
+      o_File.v_UpdateRecord(1, o_Buf("after"));
+      const unsigned n_Id = o_File.n_AddRecord(o_Buf("new"));
+      for (unsigned n = 0; n < so.n_Resources; ++n)
+        o_File.v_AddResource(0x60000 + n, o_Buf(o_Big));
+      CT_Buffer o;
+      o_File.v_GetResource(0x60000 + so.n_Resources - 1, &o);
+      const bool b_ReadsOwn = o_Str(o) == o_Big && o_Record(o_File, 1) == "after" && o_Record(o_File, n_Id) == "new";
+      for (unsigned n = 0; n < so.n_Ends; ++n)
+        o_File.v_EndGroup();
+      ::_exit(b_ReadsOwn && !sb_Pending() ? 0 : 3);
+    }
+    int i_Status = 0;
+    ::waitpid(n_Pid, &i_Status, 0);
+    ASSERT_TRUE(WIFEXITED(i_Status) && WEXITSTATUS(i_Status) == 0);
+
+    CT_RecordManager o_File(o_Name.c_str());
+    o_File.v_Open(CT_RecordManager::et_ModeWrite, 1);
+    ASSERT_FALSE(sb_Pending());
+    ASSERT_FALSE(o_File.b_IsDamaged());
+    EXPECT_EQ(o_Record(o_File, 1), so.b_Committed ? "after" : "before");
+    EXPECT_EQ(o_File.n_GetRecordCount(), so.b_Committed ? 2u : 1u);
+    EXPECT_EQ(o_File.n_GetResourceCount(), so.b_Committed ? so.n_Resources : 0u);
+    ASSERT_FALSE(sb_Pending());
+    // The next write takes the place of an uncommitted group and commits.
+    const unsigned n_Id = o_File.n_AddRecord(o_Buf("later"));
+    o_File.v_Close(1);
+    o_File.v_Open(CT_RecordManager::et_ModeRead, 1);
+    EXPECT_EQ(o_Record(o_File, n_Id), "later");
+    EXPECT_EQ(o_Record(o_File, 1), so.b_Committed ? "after" : "before");
+    o_File.v_Close(1);
+  }
+
+  // An error pending at the end drops the group and closes the file.
+  CT_RecordManager o_File(o_Path("dropped.tmq").c_str());
+  o_File.v_Create(4, 64, 8);
+  o_File.v_AddResource(1, o_Buf("kept"));
+  o_File.v_BeginGroup();
+  o_File.v_AddResource(1, o_Buf("dropped"));
+  o_File.v_AddResource(2, o_Buf("dropped"));
+  CT_ErrorManager::spco_ErrorManager->v_SetErrorText(5, u"a step of the caller failed");
+  o_File.v_EndGroup();
+  EXPECT_EQ(CT_ErrorManager::spco_ErrorManager->n_GetErrorCode(), 5u);
+  EXPECT_FALSE(o_File.b_IsOpen());
+  CT_ErrorManager::spco_ErrorManager->v_ClearError();
+  o_File.v_Open(CT_RecordManager::et_ModeRead, 1);
+  CT_Buffer o;
+  o_File.v_GetResource(1, &o);
+  EXPECT_EQ(o_Str(o), "kept");
+  EXPECT_FALSE(o_File.b_HasResource(2));
+  o_File.v_Close();
+}
