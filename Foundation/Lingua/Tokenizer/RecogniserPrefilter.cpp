@@ -10,6 +10,8 @@ void CT_RecogniserPrefilter::sv_Index(const char16_t* pcu_Items, unsigned n_Last
 {
   pan_NextOther->resize(n_Last + 2);
   pan_NextDigit->resize(n_Last + 2);
+  unsigned* pn_Other = pan_NextOther->data();
+  unsigned* pn_Digit = pan_NextDigit->data();
   unsigned n_Other = n_Last + 1;
   unsigned n_Digit = n_Last + 1;
   for (unsigned n = n_Last + 1; n-- > 0;)
@@ -19,8 +21,8 @@ void CT_RecogniserPrefilter::sv_Index(const char16_t* pcu_Items, unsigned n_Last
       n_Other = n;
     if ((u >= u'0' && u <= u'9') || u >= sn_Known)
       n_Digit = n;
-    (*pan_NextOther)[n] = n_Other;
-    (*pan_NextDigit)[n] = n_Digit;
+    pn_Other[n] = n_Other;
+    pn_Digit[n] = n_Digit;
   }
 }
 

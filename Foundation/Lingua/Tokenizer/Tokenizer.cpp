@@ -102,6 +102,9 @@ CT_Tokenizer::~CT_Tokenizer()
 void CT_Tokenizer::v_Drop()
 {
   v_Reset();
+  for (CT_Token* pco : m_apco_Spare)
+    delete pco;
+  m_apco_Spare.clear();
   for (st_Runner& o : m_aso_Runners)
     delete o.pco_Interpreter;
   m_aso_Runners.clear();
@@ -150,6 +153,7 @@ void CT_Tokenizer::v_Reset()
   }
   m_aso_Input.clear();
   m_pco_Plain = nullptr;
+  m_b_Indexes = false;
   m_n_Items = 0;
   if (m_aso_Input.capacity() > sn_InputStep)
   {
@@ -183,7 +187,7 @@ void CT_Tokenizer::v_FollowParameters()
 unsigned CT_Tokenizer::n_Tokenize(CT_TokenArray* pco_Tokens, CT_TokenStream* pco_Stream)
 {
   v_FollowParameters();
-  pco_Tokens->v_Set(u' ');
+  pco_Tokens->v_SetKeepingTokens(u' ', &m_apco_Spare, sn_MaxSpare);
   m_pco_Tokens = pco_Tokens;
   v_ReadInput(pco_Stream);
   for (st_Runner& o : m_aso_Runners)
@@ -212,6 +216,7 @@ void CT_Tokenizer::v_ReadInput(CT_TokenStream* pco_Stream)
 {
   m_n_Upper = 0;
   m_n_Lower = 0;
+  m_b_Indexes = false;
   m_au_Items.assign(1, 0);
   m_o_Read.clear();
   const bool b_Trace = CT_TokenizerDebug::sn_GetLog() != 0;
@@ -257,20 +262,26 @@ void CT_Tokenizer::v_ReadInput(CT_TokenStream* pco_Stream)
   m_n_Items = static_cast<unsigned>(m_aso_Input.size());
   m_au_Items.push_back(0);
   CT_RecogniserPrefilter::sv_Index(m_au_Items.data(), n_Items(), &m_an_NextOther, &m_an_NextDigit);
-  const CT_UString o_Read(m_o_Read);
-  m_pco_Tokens->v_Append(&o_Read);
+  m_pco_Tokens->v_SetText(m_o_Read);
   m_o_Read.clear();
 }
 
 void CT_Tokenizer::v_ReadPlain(CT_TokenStream* pco_Stream, std::u16string_view o_Text)
 {
   m_pco_Plain = pco_Stream;
+  m_b_Indexes = pco_Stream->vb_PositionsAreIndexes(&m_n_IndexBase);
   m_n_Items = static_cast<unsigned>(o_Text.size());
   m_au_Items.resize(o_Text.size() + 2);
   bool b_Zero = false;
   for (size_t n = 0; n < o_Text.size(); ++n)
   {
     const char16_t u = o_Text[n];
+    // Kana and ideographs (U+3041 to U+9FFF) are no blank and have no case.
+    if (u >= u'\u3041' && u <= u'\u9FFF')
+    {
+      m_au_Items[n + 1] = u;
+      continue;
+    }
     if (u == 0)
       b_Zero = true;
     m_au_Items[n + 1] = u == 0 || CT_CharProperties::sb_IsBlank(u) ? u' ' : u;
@@ -284,14 +295,12 @@ void CT_Tokenizer::v_ReadPlain(CT_TokenStream* pco_Stream, std::u16string_view o
   // The array's text is the text read, a blank 0 as a space.
   if (!b_Zero)
   {
-    const CT_UString o_Read(o_Text);
-    m_pco_Tokens->v_Append(&o_Read);
+    m_pco_Tokens->v_SetText(o_Text);
     return;
   }
   m_o_Read.assign(o_Text);
   std::replace(m_o_Read.begin(), m_o_Read.end(), u'\0', u' ');
-  const CT_UString o_Read(m_o_Read);
-  m_pco_Tokens->v_Append(&o_Read);
+  m_pco_Tokens->v_SetText(m_o_Read);
   m_o_Read.clear();
 }
 

@@ -101,7 +101,18 @@ void CT_FormattedToken::vv_SetValue(const CT_UString* pcco_Value, unsigned n_Loc
 
 void CT_FormattedToken::vv_SetValue(const CT_UString* pcco_Value, unsigned n_Primary, unsigned n_Sub)
 {
-  vv_SetValue(pcco_Value, CT_LocaleInfo::sn_MakeLocaleID(CT_Language::sn_MakeLanguageID(n_Primary, n_Sub), 0));
+  // A tokenizer asks for one language again and again; the variant search
+  // behind a language id runs once per change of language and thread.
+  thread_local unsigned sn_Primary = ~0u;
+  thread_local unsigned sn_Sub = ~0u;
+  thread_local unsigned sn_Locale = 0;
+  if (n_Primary != sn_Primary || n_Sub != sn_Sub)
+  {
+    sn_Locale = CT_LocaleInfo::sn_MakeLocaleID(CT_Language::sn_MakeLanguageID(n_Primary, n_Sub), 0);
+    sn_Primary = n_Primary;
+    sn_Sub = n_Sub;
+  }
+  vv_SetValue(pcco_Value, sn_Locale);
 }
 
 void CT_FormattedToken::v_SetFormat(const CT_UString* pcco_Format)
