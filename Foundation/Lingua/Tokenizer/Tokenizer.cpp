@@ -72,6 +72,14 @@ bool (*spf_TrailingPartner(char16_t u))(char16_t)
   return nullptr;
 }
 
+// A letter that no punctuation rule splits off a run's edge: every letter
+// but the modifier letter apostrophe, which pairs as a quote.
+bool sb_IsEdgeLetter(char16_t u)
+{
+  const CT_CharProperties::et_UnicodeProperty eo = CT_CharProperties::seo_GetUnicodeProperty(u);
+  return eo >= CT_CharProperties::es_Lu && eo <= CT_CharProperties::es_Lo && !CT_Chars::sb_IsApostrophe(u);
+}
+
 bool sb_IsAsciiAlnum(char16_t u)
 {
   return static_cast<unsigned>((u | 0x20) - u'a') < 26u || static_cast<unsigned>(u - u'0') < 10u;
@@ -165,6 +173,7 @@ void CT_Tokenizer::v_Reset()
     std::vector<char16_t>().swap(m_au_Items);
     std::vector<unsigned>().swap(m_an_NextOther);
     std::vector<unsigned>().swap(m_an_NextDigit);
+    std::vector<unsigned>().swap(m_an_NextKnown);
     std::u16string().swap(m_o_Read);
   }
 }
@@ -261,7 +270,7 @@ void CT_Tokenizer::v_ReadInput(CT_TokenStream* pco_Stream)
   }
   m_n_Items = static_cast<unsigned>(m_aso_Input.size());
   m_au_Items.push_back(0);
-  CT_RecogniserPrefilter::sv_Index(m_au_Items.data(), n_Items(), &m_an_NextOther, &m_an_NextDigit);
+  CT_RecogniserPrefilter::sv_Index(m_au_Items.data(), n_Items(), &m_an_NextOther, &m_an_NextDigit, &m_an_NextKnown);
   m_pco_Tokens->v_SetText(m_o_Read);
   m_o_Read.clear();
 }
@@ -291,7 +300,7 @@ void CT_Tokenizer::v_ReadPlain(CT_TokenStream* pco_Stream, std::u16string_view o
       ++m_n_Lower;
   }
   m_au_Items.back() = 0;
-  CT_RecogniserPrefilter::sv_Index(m_au_Items.data(), n_Items(), &m_an_NextOther, &m_an_NextDigit);
+  CT_RecogniserPrefilter::sv_Index(m_au_Items.data(), n_Items(), &m_an_NextOther, &m_an_NextDigit, &m_an_NextKnown);
   // The array's text is the text read, a blank 0 as a space.
   if (!b_Zero)
   {
@@ -442,7 +451,8 @@ unsigned CT_Tokenizer::n_Match(unsigned n_Start, unsigned* pn_BestIndex, unsigne
   unsigned& n_BestIndex = *pn_BestIndex;
   n_BestIndex = 0;
   *pn_Greatest = 0;
-  const CT_RecogniserPrefilter::st_Text so_Text{m_au_Items.data(), m_an_NextOther.data(), m_an_NextDigit.data()};
+  const CT_RecogniserPrefilter::st_Text so_Text{m_au_Items.data(), m_an_NextOther.data(), m_an_NextDigit.data(),
+                                                m_an_NextKnown.data()};
   // One automaton's try; a longer accepted run makes it the best.
   auto v_Try = [&](st_Runner* pso, unsigned n_Index) {
     if (pso->o_Filter.b_Skips(n_Start, so_Text))
@@ -644,7 +654,13 @@ unsigned CT_Tokenizer::n_LongestMatchFallback(unsigned n_Start, unsigned& n_Pos,
   }
 
   unsigned n_Made = 0;
-  if (n_Pos > n_Begin)
+  if (n_Pos > n_Begin && sb_IsEdgeLetter(m_au_Items[n_Begin]) && sb_IsEdgeLetter(m_au_Items[n_Pos - 1]))
+  {
+    // Letters at both ends: nothing to split off, the run is one token.
+    v_AddToken(pco_CreateToken(n_Begin, n_Pos, CT_Token::es_Undefined, CT_Token::es_FallBack, nullptr));
+    n_Made = 1;
+  }
+  else if (n_Pos > n_Begin)
   {
     if (b_SeparatePunctuation(n_Begin, n_Pos))
     {

@@ -237,6 +237,7 @@ private:
   std::vector<char16_t> m_au_Items;
   std::vector<unsigned> m_an_NextOther;  // the prefilters' indexes of m_au_Items
   std::vector<unsigned> m_an_NextDigit;
+  std::vector<unsigned> m_an_NextKnown;
   std::u16string m_o_Read;    // the text read, handed to the array at once
   unsigned m_n_TypeMask = 0;
   unsigned m_n_Upper = 0;

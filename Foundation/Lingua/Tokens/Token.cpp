@@ -27,10 +27,8 @@ CT_Token::~CT_Token()
   delete m_pco_Class;
 }
 
-void CT_Token::v_DropPositions()
+void CT_Token::v_DeletePositions()
 {
-  m_n_FromIndex = sn_NoIndex;
-  m_n_IntoIndex = sn_NoIndex;
   if (m_pco_Into != m_pco_From)
     delete m_pco_Into;
   delete m_pco_From;

@@ -174,7 +174,14 @@ private:
   }
   void v_MakeIndexedPositions() const;
   // Deletes the positions held (objects and indexes).
-  void v_DropPositions();
+  void v_DropPositions()
+  {
+    m_n_FromIndex = sn_NoIndex;
+    m_n_IntoIndex = sn_NoIndex;
+    if (m_pco_From || m_pco_Into)
+      v_DeletePositions();
+  }
+  void v_DeletePositions();
 
   CT_UString m_o_String;
   // Made from the indexes on first need, hence mutable.
