@@ -13,7 +13,6 @@
 
 namespace
 {
-constexpr unsigned sn_TokenGrowth = 32;
 constexpr unsigned sn_MatrixRowOffset = 20;
 constexpr uint8_t san_EmptyRecord[CT_TURecord::sn_EmptySize] = {};
 

@@ -87,26 +87,14 @@ std::u16string so_Utf16(const std::string& o)
   return std::u16string(CT_UString(std::string_view(o), 65001).o_GetText());
 }
 
-// The given column (0-based) of every line of a tab-separated file; lines
-// without it are skipped, and so is the first when b_Header.
+// The given column (0-based) of a tab-separated file as UTF-16 texts;
+// lines without it or with it empty are skipped.
 std::vector<std::u16string> sao_Column(const std::filesystem::path& o_Path, size_t n_Column, bool b_Header)
 {
   std::vector<std::u16string> ao;
-  std::ifstream o_In(o_Path);
-  std::string o_Line;
-  for (bool b_First = true; std::getline(o_In, o_Line); b_First = false)
-  {
-    if (b_First && b_Header)
-      continue;
-    size_t n_Start = 0;
-    for (size_t n = 0; n < n_Column && n_Start != std::string::npos; ++n)
-      n_Start = o_Line.find('\t', n_Start) == std::string::npos ? std::string::npos : o_Line.find('\t', n_Start) + 1;
-    if (n_Start == std::string::npos)
-      continue;
-    const std::string o_Field = o_Line.substr(n_Start, o_Line.find('\t', n_Start) - n_Start);
+  for (const std::string& o_Field : sao_TsvColumn(o_Path, n_Column, b_Header))
     if (!o_Field.empty())
       ao.push_back(so_Utf16(o_Field));
-  }
   return ao;
 }
 
@@ -165,16 +153,6 @@ void sv_ResetPeak()
 {
   ::malloc_trim(0);
   std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-// A line of /proc/self/status in MB ("VmHWM:", "VmRSS:"); 0 when missing.
-double sd_StatusMb(const std::string& o_Key)
-{
-  std::ifstream o_In("/proc/self/status");
-  for (std::string o_Line; std::getline(o_In, o_Line);)
-    if (o_Line.rfind(o_Key, 0) == 0)
-      return std::strtod(o_Line.c_str() + o_Key.size(), nullptr) / 1024;
-  return 0;
 }
 
 // A load's sentence matrix on disk, built on first use and closed; its
@@ -425,8 +403,11 @@ std::string so_Caches()
     for (unsigned n = 0; o.size() < 200 && __get_cpuid_count(n_Leaf, n, &a, &b, &c, &d) && (a & 31) != 0; ++n)
     {
       const uint64_t n_Bytes = uint64_t((b >> 22) + 1) * (((b >> 12) & 1023) + 1) * ((b & 4095) + 1) * (c + 1);
-      o += "L" + std::to_string((a >> 5) & 7) + ((a & 31) == 1 ? "d " : (a & 31) == 2 ? "i " : " ") +
-           std::to_string(n_Bytes / 1024) + " KB, ";
+      o += "L";
+      o += std::to_string((a >> 5) & 7);
+      o += (a & 31) == 1 ? "d " : (a & 31) == 2 ? "i " : " ";
+      o += std::to_string(n_Bytes / 1024);
+      o += " KB, ";
     }
     if (!o.empty())
       return o.substr(0, o.size() - 2);

@@ -92,10 +92,14 @@ std::u16string so_Utf16(const std::string& o)
   return o_Out;
 }
 
-// The first n pairs as a TMX file in the folder; its path.
+// n pairs as a TMX file in the folder; its path. They are taken evenly
+// over all pairs, so that every size has the same mix of texts: the
+// catalogs differ much in the length of their messages (those first in
+// name order are half as long again as the average), and the time of a TU
+// grows with its text.
 std::string so_WriteTMX(const std::filesystem::path& o_Folder, size_t n_Units)
 {
-  const std::string o_Path = (o_Folder / ("pairs-" + std::to_string(n_Units) + ".tmx")).string();
+  const std::string o_Path = (o_Folder / ("spread-" + std::to_string(n_Units) + ".tmx")).string();
   if (std::filesystem::exists(o_Path))
     return o_Path;
   CT_FileOutput o_Output(o_Path);
@@ -111,9 +115,10 @@ std::string so_WriteTMX(const std::filesystem::path& o_Folder, size_t n_Units)
     CT_TMXTU o_Unit;
     CT_TMXTUV o_Source, o_Target;
     o_Source.o_Language = u"en";
-    o_Source.v_AddText(so_Utf16(sao_Pairs()[n].first));
+    const t_Pair& o_Pair = sao_Pairs()[n * sao_Pairs().size() / n_Units];
+    o_Source.v_AddText(so_Utf16(o_Pair.first));
     o_Target.o_Language = u"de";
-    o_Target.v_AddText(so_Utf16(sao_Pairs()[n].second));
+    o_Target.v_AddText(so_Utf16(o_Pair.second));
     o_Unit.v_AddVariant(&o_Source);
     o_Unit.v_AddVariant(&o_Target);
     o_Writer.v_EmitTU(&o_Unit);

@@ -53,44 +53,12 @@ struct st_Load
   std::filesystem::path o_Folder;  // of the built TM; empty before the build
 };
 
-// Column n (0-based) of a tab-separated file; the header line skipped
-// when asked.
-std::vector<std::string> sao_Column(const std::filesystem::path& o_Path, size_t n_Column, bool b_Header)
-{
-  std::vector<std::string> ao;
-  std::ifstream o_In(o_Path);
-  std::string o_Line;
-  if (b_Header)
-    std::getline(o_In, o_Line);
-  while (std::getline(o_In, o_Line))
-  {
-    size_t n_Start = 0;
-    for (size_t n = 0; n < n_Column && n_Start != std::string::npos; ++n)
-    {
-      const size_t n_Tab = o_Line.find('\t', n_Start);
-      n_Start = n_Tab == std::string::npos ? std::string::npos : n_Tab + 1;
-    }
-    ao.push_back(n_Start == std::string::npos ? std::string()
-                                              : o_Line.substr(n_Start, o_Line.find('\t', n_Start) - n_Start));
-  }
-  return ao;
-}
-
 void sv_SetPlain(CT_TURecord* pco, const std::string& o_Utf8, const st_TMLanguage& rso)
 {
   CT_CString o_Stored;
   CT_TranslationMemory::sv_PlainToStored(CT_WinFile::so_FromUtf8(o_Utf8),
                                          CT_Language::sn_MakeLanguageID(rso.n_Primary, rso.n_Sub), &o_Stored);
   pco->v_SetSegment(o_Stored.qccz_GetString(), rso.n_Primary, rso.n_Sub, true);
-}
-
-double sd_StatusMb(const std::string& o_Key)
-{
-  std::ifstream o_In("/proc/self/status");
-  for (std::string o_Line; std::getline(o_In, o_Line);)
-    if (o_Line.rfind(o_Key, 0) == 0)
-      return std::strtod(o_Line.c_str() + o_Key.size(), nullptr) / 1024;
-  return 0;
 }
 
 std::unique_ptr<CT_TranslationMemory> spo_TM(const st_Load* pso)
@@ -200,7 +168,7 @@ std::vector<std::unique_ptr<st_Load>> sao_Loads()
 {
   std::vector<std::unique_ptr<st_Load>> ao;
   const auto o_Pairs = [](const std::filesystem::path& o_Path, size_t n_First, st_Load* pso) {
-    const auto ao_S = sao_Column(o_Path, n_First, false), ao_T = sao_Column(o_Path, n_First + 1, false);
+    const auto ao_S = sao_TsvColumn(o_Path, n_First, false), ao_T = sao_TsvColumn(o_Path, n_First + 1, false);
     for (size_t n = 0; n < ao_S.size(); ++n)
       pso->ao_Pairs.emplace_back(ao_S[n], ao_T[n]);
   };
@@ -217,7 +185,7 @@ std::vector<std::unique_ptr<st_Load>> sao_Loads()
       ao.back()->o_Name = std::string("tm-") + qccz_Size;
       ao.back()->pf_Read = [o_Tm, o_Queries, o_Pairs](st_Load* pso) {
         o_Pairs(o_Tm, 1, pso);
-        pso->ao_Queries = sao_Column(o_Queries, 2, true);
+        pso->ao_Queries = sao_TsvColumn(o_Queries, 2, true);
       };
     }
   }

@@ -9,29 +9,19 @@
 // new fields ignored) and, for TM-WIN, the variant.
 #pragma once
 
+#include "FuzzTMSupport.h"
 #include "Foundation/Database/Database/FlatDataFile.h"
 #include "Platform/Basis/Containers/Buffer.h"
 #include "Platform/Basis/Core/ErrorManager.h"
-#include "Platform/Basis/Locale/Language.h"
 #include "TranslationMemory/Exchange/ExchangeFormats.h"
 #include "TranslationMemory/Exchange/TMWINFile.h"
 #include "TranslationMemory/TURecord.h"
 #include "TranslationMemory/TranslationMemory.h"
 
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
-
-inline void sv_FuzzCheck(bool b_Condition)
-{
-  if (!b_Condition)
-    std::abort();
-}
 
 inline int si_FuzzExchangeReader(const uint8_t* pcb_Data, size_t n_Size, const int* pai_Formats, size_t n_Formats)
 {
@@ -39,36 +29,23 @@ inline int si_FuzzExchangeReader(const uint8_t* pcb_Data, size_t n_Size, const i
   if (n_Size == 0)
     return 0;
   const uint8_t b_Choice = pcb_Data[0];
-  static const std::string so_Path = "/tmp/quelix-exchange-fuzz-" + std::to_string(getpid());
-  FILE* pf = std::fopen(so_Path.c_str(), "wb");
-  if (pf == nullptr)
+  const std::string o_Path = so_WriteFuzzFile("quelix-exchange-fuzz", "", pcb_Data + 1, n_Size - 1);
+  if (o_Path.empty())
     return 0;
-  std::fwrite(pcb_Data + 1, 1, n_Size - 1, pf);
-  std::fclose(pf);
 
-  const CT_UString o_User(u"fuzz");
-  CT_TranslationMemory o_TM(nullptr, &o_User);
-  st_TMSetup* pso = o_TM.pso_GetSetup();
-  pso->n_SystemFields = 63;
-  pso->so_Source = {CT_Language::eo_English, CT_Language::eo_EnglishUS, {}};
-  pso->n_Targets = 2;
-  pso->aso_Targets[0] = {CT_Language::eo_German, CT_Language::eo_GermanGermany, {}};
-  pso->aso_Targets[1] = {CT_Language::eo_Japanese, 1, {}};
-  for (const char16_t* qcuz : {u"Client", u"Note"})
-  {
-    const CT_UString o(qcuz);
-    o_TM.n_AddAttribute(&o);
-    o_TM.n_AddTextField(&o);
-  }
+  const std::unique_ptr<CT_TranslationMemory> po_TM = spo_MakeExchangeFuzzTM();
+  CT_TranslationMemory& o_TM = *po_TM;
+  const st_TMSetup* pso = o_TM.pso_GetSetup();
+  sv_AddFuzzFields(&o_TM, {u"Client", u"Note"});
   st_TMExchangeSettings so;
   so.o_UserName = u"importer";
   so.i_CheckSubLanguages = b_Choice & 1;
   so.i_IgnoreNewFields = (b_Choice >> 1) & 1;
-  const CT_WinFile o_File(so_Path.c_str());
+  const CT_WinFile o_File(o_Path.c_str());
   CT_FlatFileDatabase o_Database(&o_File, 1, 0);
   std::unique_ptr<CT_TMFile> po(
     spco_MakeExchangeFile(&o_Database, &o_TM, &so, pai_Formats[(b_Choice >> 2) % n_Formats], true));
-  sv_FuzzCheck(po != nullptr);
+  sv_Check(po != nullptr);
   po->vv_Open(CT_DatabaseFile::et_LockRead, 0);
   CT_Buffer o_Bytes;
   CT_TURecord o_Record(&o_TM);
@@ -81,21 +58,21 @@ inline int si_FuzzExchangeReader(const uint8_t* pcb_Data, size_t n_Size, const i
   }
   for (unsigned n = 1; !o_Errors.b_IsPending(); ++n)
   {
-    sv_FuzzCheck(n <= n_Size + 1);
+    sv_Check(n <= n_Size + 1);
     po->vv_GetRecord(n, &o_Bytes);
     if (o_Errors.b_IsPending() || o_Bytes.n_GetSize() == 0)
       break;
     o_Record.vv_SetRecord(&o_Bytes);
-    sv_FuzzCheck(!o_Errors.b_IsPending());
+    sv_Check(!o_Errors.b_IsPending());
     for (const st_TMLanguage* pcso : {&pso->so_Source, &pso->aso_Targets[0], &pso->aso_Targets[1]})
     {
       const char* pcc = o_Record.pc_GetSegment(pcso->n_Primary, pcso->n_Sub);
-      sv_FuzzCheck(pcc == nullptr || std::strlen(pcc) > 0);
+      sv_Check(pcc == nullptr || std::strlen(pcc) > 0);
     }
     unsigned n_Field = 0;
     const char* pcc_Cursor = nullptr;
     while (o_Record.b_GetNextTextField(&n_Field, &pcc_Cursor))
-      sv_FuzzCheck(n_Field >= 1 && n_Field <= CT_TranslationMemory::sn_MaxTextFields);
+      sv_Check(n_Field >= 1 && n_Field <= CT_TranslationMemory::sn_MaxTextFields);
   }
   o_Errors.v_ClearError();
   po->vv_Close(0);

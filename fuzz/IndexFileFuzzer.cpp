@@ -80,7 +80,8 @@ bool sb_Expected(uint32_t n_Code)
 // A key of the index's type made from a number.
 CT_Buffer o_KeyOf(const CT_IndexFile& o, unsigned n)
 {
-  std::string o_Text = "k" + std::to_string(n);
+  std::string o_Text = "k";
+  o_Text += std::to_string(n);
   switch (o.eo_GetKeyType())
   {
   case CT_IndexFile::et_KeyNarrow:

@@ -7,10 +7,10 @@
 // be whole (a TU record takes it without an error) and name only
 // attributes and text fields the TM has; converting it back into a TMX
 // unit must succeed. The reader's errors are input errors, not findings.
+#include "FuzzTMSupport.h"
 #include "Foundation/Database/Database/FlatDataFile.h"
 #include "Platform/Basis/Containers/Buffer.h"
 #include "Platform/Basis/Core/ErrorManager.h"
-#include "Platform/Basis/Locale/Language.h"
 #include "Platform/Markup/TMXModel.h"
 #include "TranslationMemory/Exchange/TMXConvert.h"
 #include "TranslationMemory/Exchange/TMXFile.h"
@@ -19,47 +19,24 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
-
-#include <unistd.h>
 
 namespace
 {
 CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
-
-void sv_Check(bool b_Condition)
-{
-  if (!b_Condition)
-    std::abort();
-}
-
-const std::string& so_Path()
-{
-  static const std::string o = "/tmp/qlx-tmx-reader-fuzz-" + std::to_string(getpid()) + ".tmx";
-  return o;
-}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pcb_Data, size_t n_Size)
 {
-  if (FILE* p = std::fopen(so_Path().c_str(), "wb"))
-  {
-    std::fwrite(pcb_Data, 1, n_Size, p);
-    std::fclose(p);
-  }
-  const CT_UString o_User(u"fuzz");
-  CT_TranslationMemory o_TM(nullptr, &o_User);
-  st_TMSetup* pso = o_TM.pso_GetSetup();
-  pso->n_SystemFields = 63;
-  pso->so_Source = {CT_Language::eo_English, CT_Language::eo_EnglishUS, {}};
-  pso->n_Targets = 2;
-  pso->aso_Targets[0] = {CT_Language::eo_German, CT_Language::eo_GermanGermany, {}};
-  pso->aso_Targets[1] = {CT_Language::eo_Japanese, 1, {}};
+  const std::string o_Path = so_WriteFuzzFile("qlx-tmx-reader-fuzz", ".tmx", pcb_Data, n_Size);
+  if (o_Path.empty())
+    return 0;
+  const std::unique_ptr<CT_TranslationMemory> po_TM = spo_MakeExchangeFuzzTM();
+  CT_TranslationMemory& o_TM = *po_TM;
 
   st_TMExchangeSettings o_Settings;
-  o_Settings.o_File = CT_WinFile(so_Path().c_str());
+  o_Settings.o_File = CT_WinFile(o_Path.c_str());
   o_Settings.o_UserName = u"importer";
   o_Settings.i_CheckSubLanguages = n_Size % 2;
   {
@@ -99,6 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pcb_Data, size_t n_Size)
     o_File.vv_Close(0);
   }
   o_Errors.v_ClearError();
-  std::remove(so_Path().c_str());
+  std::remove(o_Path.c_str());
   return 0;
 }

@@ -27,12 +27,7 @@ CT_TranslationMemory* spco_TM()
   // Destroyed at exit with what it holds, so the leak check stays quiet.
   static const std::unique_ptr<CT_TranslationMemory> spo = [] {
     auto pco = spo_MakeFuzzTM(CT_Language::eo_German, CT_Language::eo_GermanGermany);
-    for (const char16_t* qcuz : {u"a", u"b", u"c"})
-    {
-      const CT_UString o(qcuz);
-      pco->n_AddAttribute(&o);
-      pco->n_AddTextField(&o);
-    }
+    sv_AddFuzzFields(pco.get(), {u"a", u"b", u"c"});
     pco->v_LoadSourceTools();
     pco->v_LoadTargetTools();
     o_Errors.v_ClearError();

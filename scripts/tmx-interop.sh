@@ -3,15 +3,20 @@
 #   1. the export of a small fixture TM validates against the TMX 1.4 DTD
 #      (taken from Debian's omegat package without installing it; the DTD
 #      stays out of the repository) and translate-toolkit reads its units;
-#   2. TMX written by other tools imports with its counts, every added TU
+#   2. OmegaT (console mode) loads that export as a project TM: a project
+#      with the file in tm/auto/ and a source text holding the fixture's
+#      source sentences, once with German and once with Japanese as its
+#      target language; it lists the units it loaded, and its translated
+#      text must hold the fixture's targets;
+#   3. TMX written by other tools imports with its counts, every added TU
 #      found under its identity key: po2tmx of an installed catalog, the
 #      same file in UTF-16, tsv2tmx of the benchmark pairs.
 # Needs (installed when missing): libxml2-utils, translate-toolkit,
-# libxml-tmx-perl, gettext, unzip.
+# libxml-tmx-perl, gettext, unzip, omegat.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 need=()
-for p in libxml2-utils translate-toolkit libxml-tmx-perl gettext unzip; do
+for p in libxml2-utils translate-toolkit libxml-tmx-perl gettext unzip omegat; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
 done
 if [ ${#need[@]} -gt 0 ]; then
@@ -42,6 +47,62 @@ for u in f.units:
     print("translate-toolkit:", repr(u.source), "->", repr(u.target))
 assert len(f.units) == 3
 PY
+
+echo "== OmegaT loads the export as a project TM"
+# Lists the units of every TMX file the project loaded.
+cat > list-tm.groovy <<'GROOVY'
+if (eventType.toString() != 'LOAD') return
+project.getTransMemories().each { name, tm ->
+    tm.getEntries().each { e -> println "  loaded: ${e.source} => ${e.translation}" }
+}
+GROOVY
+# omegat_project TARGET-LANGUAGE TOKENIZER EXPECTED-TEXT: a project whose
+# tm/auto/ holds the export (OmegaT puts its exact matches into the
+# translation), its source one sentence a paragraph, the last in no unit.
+omegat_project() {
+  local p="omegat-$1"
+  mkdir -p "$p"/{source,target,tm/auto,glossary,dictionary,omegat,.config}
+  cp fixture.tmx "$p/tm/auto/"
+  printf 'Tom & Jerry < Spike > Tyke \xe2\x86\x92\n\nOpen the file.\n\nPress {Enter} to go on.\n\nNot in the memory.\n' \
+    > "$p/source/text.txt"
+  cat > "$p/omegat.project" <<XML
+<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<omegat>
+    <project version="1.0">
+        <source_dir>__DEFAULT__</source_dir>
+        <target_dir>__DEFAULT__</target_dir>
+        <tm_dir>__DEFAULT__</tm_dir>
+        <glossary_dir>__DEFAULT__</glossary_dir>
+        <glossary_file>__DEFAULT__</glossary_file>
+        <dictionary_dir>__DEFAULT__</dictionary_dir>
+        <source_lang>EN-US</source_lang>
+        <target_lang>$1</target_lang>
+        <source_tok>org.omegat.tokenizer.LuceneEnglishTokenizer</source_tok>
+        <target_tok>org.omegat.tokenizer.$2</target_tok>
+        <sentence_seg>false</sentence_seg>
+        <support_default_translations>true</support_default_translations>
+        <remove_tags>false</remove_tags>
+    </project>
+</omegat>
+XML
+  echo "-- target language $1"
+  java -Djava.library.path=/usr/lib/jni -jar /usr/share/omegat/OmegaT.jar --mode=console-translate \
+    --config-dir="$p/.config" --disable-project-locking --no-team --quiet --script="$PWD/list-tm.groovy" "$p" \
+    > "$p/stdout.txt" 2> "$p/stderr.txt" || { tail -20 "$p/stderr.txt"; exit 1; }
+  grep '^  loaded: ' "$p/stdout.txt"
+  echo "  translated text:"
+  sed 's/^./    &/' "$p/target/text.txt"
+  if [ "$(cat "$p/target/text.txt")" != "$(printf '%b' "$3")" ]; then
+    echo "OmegaT's translation is not the expected one" >&2
+    exit 1
+  fi
+}
+omegat_project DE-DE LuceneGermanTokenizer \
+  'Tom & Jerry \xe2\x86\x92 Spike\n\n\xc3\x96ffnen Sie die Datei.\n\nDr\xc3\xbccken Sie {Enter}.\n\nNot in the memory.'
+# The third unit has no Japanese: OmegaT takes its other target instead.
+omegat_project JA LuceneJapaneseTokenizer \
+  '\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\n\n\xe3\x83\x95\xe3\x82\xa1\xe3\x82\xa4\xe3\x83\xab\n\nDr\xc3\xbccken Sie {Enter}.\n\nNot in the memory.'
+echo "OmegaT: every unit loaded, the exact matches translated"
 
 echo "== po2tmx of coreutils' German catalog"
 msgunfmt /usr/share/locale/de/LC_MESSAGES/coreutils.mo -o catalog.po

@@ -87,7 +87,9 @@ void CT_TMFile::vv_Create(unsigned n_Size, unsigned n_Block, unsigned n_Flags)
   CT_FlatDataFile::vv_Close(0);
   QLX_RETURN_IF_ERROR();
   *pco_GetWinFile() = m_o_Target;
-  const std::string o_Suffix = "." + std::to_string(getpid()) + ".part";
+  std::string o_Suffix = ".";
+  o_Suffix += std::to_string(getpid());
+  o_Suffix += ".part";
   pco_GetWinFile()->v_AppendToPath(CT_UString(std::u16string(o_Suffix.begin(), o_Suffix.end())));
   m_b_Writing = true;
   CT_FlatDataFile::vv_Create(n_Size, n_Block, n_Flags);

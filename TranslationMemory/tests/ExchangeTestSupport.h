@@ -168,7 +168,8 @@ protected:
       for (unsigned n = 1; n <= o.pcco_GetAttributes()->n_GetCount(); ++n)
       {
         const st_AttributeValues* pcso = o.pcco_GetAttributes()->pcso_GetAt(n);
-        o_Out += "a" + std::to_string(pcso->i_Attribute) + "=";
+        o_Out += 'a';
+        o_Out += std::to_string(pcso->i_Attribute) + "=";
         for (unsigned n_Value = 1; n_Value <= pcso->n_GetCount(); ++n_Value)
           o_Out += std::to_string(pcso->n_GetValueAt(n_Value)) + ",";
         o_Out += ";";
@@ -176,13 +177,19 @@ protected:
       unsigned n_Field = 0;
       const char* pcc = nullptr;
       while (o.b_GetNextTextField(&n_Field, &pcc))
-        o_Out += "t" + std::to_string(n_Field) + "=" + pcc + ";";
+      {
+        o_Out += 't';
+        o_Out += std::to_string(n_Field) + "=" + pcc + ";";
+      }
     }
     const auto v_Segment = [&](const st_TMLanguage& so) {
       const char* pcc = o.pc_GetSegment(so.n_Primary, so.n_Sub);
       std::string o_Text = pcc ? pcc : "-";
       for (size_t n = o_Text.find("\\'3c"); n != std::string::npos; n = o_Text.find("\\'3c", n))
-        o_Text.replace(n, 4, "<");
+      {
+        o_Text[n] = '<';
+        o_Text.erase(n + 1, 3);
+      }
       o_Out += "[" + o_Text + "]";
     };
     v_Segment(m_po_TM->pcso_GetSetup()->so_Source);

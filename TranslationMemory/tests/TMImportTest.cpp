@@ -189,32 +189,71 @@ TEST_F(TMImport, TMWINUnitWithoutSegmentIsInvalid)
   EXPECT_FALSE(sb_Pending());
 }
 
-// A TM exported as TM-WIN 2.x, imported into a new TM of the same setup
-// (mode 2, large) and exported again, gives the same file (attributes and
-// fields included).
-TEST_F(TMImport, TMWINRoundTripGivesTheSameFile)
+// A TM exported as TMX or as TM-WIN 2.x, imported into a new TM of the same
+// setup (mode 2, small and large) and exported again, gives the same file
+// (for TMX the same body), attributes and fields included, and the same
+// stored segments. The Japanese texts hold trail bytes that are RTF syntax
+// (stored escaped, written raw to TM-WIN), a half-width katakana, and
+// characters outside the Japanese code page (stored as \uN); the German
+// one a character outside the Western page.
+TEST_F(TMImport, RoundTripsGiveTheSameFile)
 {
-  auto po_TM = po_CreateTM("tm");
-  sv_AddNames(po_TM.get());
-  sv_AddUnits(po_TM.get(), {{"Tom & Jerry < Spike > Tyke \\u8594?", "Tom & Jerry", nullptr, 2, "checked"},
-                            {"Only the source", nullptr, nullptr, 0, nullptr},
-                            {"Open the file.", "\xd6" "ffnen Sie die Datei.", nullptr, 1, nullptr}});
-  st_TMExchangeSettings o_Settings;
-  o_Settings.i_Format = es_FormatTMWIN;
-  o_Settings.o_File = CT_WinFile(o_Path("out.txt").c_str());
-  po_TM->v_ExportFile(&o_Settings);
-  ASSERT_FALSE(sb_Pending());
-  auto po_Into = po_CreateTM("into");
-  EXPECT_EQ(an_Import(po_Into.get(), "out.txt", 2, 1, es_FormatTMWIN), (std::vector<uint64_t>{3, 0, 2, 1}));
-  ASSERT_FALSE(sb_Pending());
-  o_Settings.o_File = CT_WinFile(o_Path("again.txt").c_str());
-  po_Into->v_ExportFile(&o_Settings);
-  ASSERT_FALSE(sb_Pending());
-  std::string o_First = so_ReadFile(o_Path("out.txt"));
-  const std::string o_Again = so_ReadFile(o_Path("again.txt"));
-  // Less the unit without a target, which no import takes.
-  const size_t n_Only = o_First.find("Only the source");
-  const size_t n_Start = o_First.rfind("<TrU>", n_Only), n_End = o_First.find("</TrU>\r\n", n_Only) + 8;
-  o_First.erase(n_Start, n_End - n_Start);
-  EXPECT_EQ(o_Again, o_First);
+  const std::vector<st_Unit> ao_Units = {
+    {"Tom & Jerry < Spike > Tyke \\u8594?", "Tom & Jerry", "\x93\xfa\\'96\\'7b", 2, "checked"},
+    {"Only the source", nullptr, nullptr, 0, nullptr},
+    {"Open the file.", "\xd6" "ffnen Sie die Datei \\u322?.", "\\'95\\'5c\xb1 \\u233? \\{x\\} \\\\'41 \\u8364?", 1, nullptr},
+  };
+  // Every stored segment of every TU: "source | German | Japanese".
+  const auto sao_Segments = [](CT_TranslationMemory* pco_TM) {
+    std::vector<std::string> ao;
+    CT_Buffer o_Bytes;
+    for (unsigned n_Id = 0; (n_Id = pco_TM->pcco_GetDataFile()->vn_GetNextRecord(n_Id, &o_Bytes, 0)) != 0;)
+    {
+      CT_TURecord o(pco_TM);
+      o.vv_SetRecord(&o_Bytes);
+      const char* pcc_German = o.pc_GetSegment(CT_Language::eo_German, CT_Language::eo_GermanGermany);
+      const char* pcc_Japanese = o.pc_GetSegment(CT_Language::eo_Japanese, 1);
+      ao.push_back(std::string(o.pc_GetSourceSegment()) + " | " + (pcc_German ? pcc_German : "-") + " | " +
+                   (pcc_Japanese ? pcc_Japanese : "-"));
+    }
+    return ao;
+  };
+  struct st_Case
+  {
+    int i_Format;
+    const char* qccz_File;
+    const char* qccz_Only;  // where the unit without a target starts and ends
+    const char* qccz_OnlyEnd;
+    const char* qccz_Body;  // where the compared part begins
+  } ao_Cases[] = {
+    {es_FormatTMX, "out.tmx", "    <tu creationdate=\"20231114T221321Z\"", "    </tu>\n", "<body>"},
+    {es_FormatTMWIN, "out.txt", "<TrU>\r\n<CrD>14112023, 22:13:21", "</TrU>\r\n", ""},
+  };
+  for (const st_Case& o : ao_Cases)
+    for (int i_Large : {0, 1})
+    {
+      SCOPED_TRACE(std::string(o.qccz_File) + (i_Large ? " large" : " small"));
+      std::filesystem::remove_all(m_o_Folder);
+      std::filesystem::create_directory(m_o_Folder);
+      auto po_TM = po_CreateTM("tm");
+      sv_AddNames(po_TM.get());
+      sv_AddUnits(po_TM.get(), ao_Units);
+      v_Export(po_TM.get(), o.qccz_File, o.i_Format);
+      ASSERT_FALSE(sb_Pending());
+      auto po_Into = po_CreateTM("into");
+      // The unit without a target is read and is no usable unit.
+      EXPECT_EQ(an_Import(po_Into.get(), o.qccz_File, 2, i_Large, o.i_Format), (std::vector<uint64_t>{3, 0, 2, 1}));
+      ASSERT_FALSE(sb_Pending());
+      std::vector<std::string> ao_Expected = sao_Segments(po_TM.get());
+      ao_Expected.erase(ao_Expected.begin() + 1);
+      EXPECT_EQ(sao_Segments(po_Into.get()), ao_Expected);
+      v_Export(po_Into.get(), "again", o.i_Format);
+      ASSERT_FALSE(sb_Pending());
+      std::string o_First = so_ReadFile(o_Path(o.qccz_File));
+      const std::string o_Again = so_ReadFile(o_Path("again"));
+      const size_t n_Only = o_First.find(o.qccz_Only);
+      ASSERT_NE(n_Only, std::string::npos);
+      o_First.erase(n_Only, o_First.find(o.qccz_OnlyEnd, n_Only) + std::strlen(o.qccz_OnlyEnd) - n_Only);
+      EXPECT_EQ(o_Again.substr(o_Again.find(o.qccz_Body)), o_First.substr(o_First.find(o.qccz_Body)));
+    }
 }

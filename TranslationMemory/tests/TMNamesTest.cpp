@@ -42,7 +42,7 @@ TEST(TMNames, Boundaries)
 
   for (unsigned n = 1; n <= 255; ++n)
   {
-    const CT_UString o = so_Name("v" + std::to_string(n));
+    const CT_UString o = so_Name(std::string("v").append(std::to_string(n)));
     ASSERT_EQ(po_TM->n_AddAttributeValue(2, &o), n);
   }
   const CT_UString o_V256(u"v256"), o_V7(u"v7");

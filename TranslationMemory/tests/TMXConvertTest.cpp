@@ -237,7 +237,10 @@ TEST_F(TMXConvert, TMSetupBecomesTheHeader)
   EXPECT_EQ(so_Utf8(o_Header.o_CreationID.o_GetText()), "Anna");
   std::string o_Props;
   for (const CT_TMXProp& o : o_Header.ao_Props)
-    o_Props += "[" + so_Utf8(o.o_Type.o_GetText()) + "=" + so_Utf8(o.o_Value.o_GetText()) + "]";
+  {
+    o_Props += '[';
+    o_Props += so_Utf8(o.o_Type.o_GetText()) + "=" + so_Utf8(o.o_Value.o_GetText()) + "]";
+  }
   EXPECT_EQ(o_Props, "[RTFFontTable=\r\n" + so_BuiltInFontTable() + "][RTFStyleSheet=\r\n" + so_BuiltInStyleSheet(true) +
                       "][Name=Legal][Description=Contracts & more]");
 }

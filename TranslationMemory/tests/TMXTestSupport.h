@@ -138,10 +138,10 @@ protected:
     return po;
   }
 
-  void v_Export(CT_TranslationMemory* pco_TM, const std::string& o_File)
+  void v_Export(CT_TranslationMemory* pco_TM, const std::string& o_File, int i_Format = es_FormatTMX)
   {
     st_TMExchangeSettings o_Settings;
-    o_Settings.i_Format = es_FormatTMX;
+    o_Settings.i_Format = i_Format;
     o_Settings.o_File = CT_WinFile(o_Path(o_File).c_str());
     pco_TM->v_ExportFile(&o_Settings);
   }

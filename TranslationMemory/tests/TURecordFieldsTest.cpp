@@ -14,9 +14,15 @@ std::string so_Describe(const CT_AttributeValueSet& o)
   for (unsigned n = 1; n <= o.n_GetCount(); ++n)
   {
     const st_AttributeValues* pcso = o.pcso_GetAt(n);
-    o_Out += (n > 1 ? " " : "") + std::to_string(pcso->i_Attribute) + ":";
+    if (n > 1)
+      o_Out += ' ';
+    o_Out += std::to_string(pcso->i_Attribute) + ":";
     for (unsigned k = 1; k <= pcso->n_GetCount(); ++k)
-      o_Out += (k > 1 ? "," : "") + std::to_string(pcso->n_GetValueAt(k));
+    {
+      if (k > 1)
+        o_Out += ',';
+      o_Out += std::to_string(pcso->n_GetValueAt(k));
+    }
   }
   return o_Out;
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -20,8 +21,8 @@ using t_Bytes = std::vector<uint8_t>;
 // The 56 zero bytes of a header, then the given item bytes.
 inline t_Bytes so_Record(const t_Bytes& ao_Items)
 {
-  t_Bytes ao(CT_TURecord::sn_HeaderSize, 0);
-  ao.insert(ao.end(), ao_Items.begin(), ao_Items.end());
+  t_Bytes ao(CT_TURecord::sn_HeaderSize + ao_Items.size(), 0);
+  std::copy(ao_Items.begin(), ao_Items.end(), ao.begin() + CT_TURecord::sn_HeaderSize);
   return ao;
 }
 

@@ -55,8 +55,11 @@ std::u16string so_Stream(const CT_RTF_Text* pcco_Text, int i_First = 1, int i_La
       EXPECT_NE(pcco_From, pco);
       EXPECT_EQ(pcco_From->pcco_Get(), pco_Position->pcco_Get());
       EXPECT_EQ(pco_Token->vpcco_GetInto(), pcco_From);
-      o_Out += u"[" + std::u16string(1, static_cast<char16_t>(u'0' + pco_Token->n_GetUserType())) + u":" +
-               std::u16string(pco_Token->vpcco_GetString()->o_GetText()) + u"]";
+      o_Out += u'[';
+      o_Out += static_cast<char16_t>(u'0' + pco_Token->n_GetUserType());
+      o_Out += u':';
+      o_Out += pco_Token->vpcco_GetString()->o_GetText();
+      o_Out += u']';
       delete pco_Token;
     }
     else
@@ -136,7 +139,7 @@ TEST(TextTokenStream, GroupKinds)
     CT_RTF_Text o_Text;
     sv_Read(&o_Text, "x");
     o_Text.v_InTakeItem(0, so.f_Make());
-    EXPECT_EQ(so_Stream(&o_Text), u"x" + std::u16string(so.qcuz_Expected));
+    EXPECT_EQ(so_Stream(&o_Text), std::u16string(u"x").append(so.qcuz_Expected));
   }
 }
 

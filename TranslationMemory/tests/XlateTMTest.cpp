@@ -26,7 +26,11 @@ std::string so_Names(const CT_RTF_FontTable* pcco)
 {
   std::string o;
   for (unsigned n = 1; n <= pcco->n_GetFonts(); ++n)
-    o += (n > 1 ? "," : "") + rtf_read_test::o_Utf8(pcco->pco_AtGetFont(n)->pcco_GetName()->o_GetText());
+  {
+    if (n > 1)
+      o += ',';
+    o += rtf_read_test::o_Utf8(pcco->pco_AtGetFont(n)->pcco_GetName()->o_GetText());
+  }
   return o;
 }
 

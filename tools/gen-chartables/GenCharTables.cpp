@@ -16,6 +16,7 @@
 #include <unicode/unorm2.h>
 #include <unicode/uscript.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -304,10 +305,13 @@ template <class T>
 TwoStage<T> Compress(const std::vector<T>& values, const char* what)
 {
   TwoStage<T> table;
-  std::map<std::vector<T>, uint8_t> seen;
+  // Pages are keyed by a fixed-size array: its comparison has a constant
+  // length, where g++ 12 at -O3 misreads a vector's as possibly too large.
+  std::map<std::array<T, 256>, uint8_t> seen;
   for (int page = 0; page < 256; ++page)
   {
-    std::vector<T> slice(values.begin() + page * 256, values.begin() + page * 256 + 256);
+    std::array<T, 256> slice;
+    std::copy(values.begin() + page * 256, values.begin() + page * 256 + 256, slice.begin());
     auto found = seen.find(slice);
     if (found == seen.end())
     {

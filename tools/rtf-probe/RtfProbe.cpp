@@ -77,11 +77,19 @@ int i_Tokens(const std::string& o_Rtf)
     switch (pcso->eo_Kind)
     {
     case CT_RTF_Scanner::es_GroupOpening:
-      o = std::string("{") + (pcso->b_Ignorable ? "\\*" : "") +
-          (pcso->h_Control ? o_Word(pcso->h_Control, pcso->i_Value, pcso->b_HasValue) : "");
+      o = "{";
+      if (pcso->b_Ignorable)
+        o += "\\*";
+      if (pcso->h_Control)
+        o += o_Word(pcso->h_Control, pcso->i_Value, pcso->b_HasValue);
       break;
     case CT_RTF_Scanner::es_GroupClosing:
-      o = "}" + (pcso->h_Control ? " " + o_Word(pcso->h_Control, 0, false) : "");
+      o = "}";
+      if (pcso->h_Control)
+      {
+        o += ' ';
+        o += o_Word(pcso->h_Control, 0, false);
+      }
       break;
     case CT_RTF_Scanner::es_Word:
       o = o_Word(pcso->h_Control, pcso->i_Value, pcso->b_HasValue);
@@ -97,7 +105,9 @@ int i_Tokens(const std::string& o_Rtf)
       break;
     }
     case CT_RTF_Scanner::es_Data:
-      o = "\"" + std::string(reinterpret_cast<const char*>(pcso->pb_Data), pcso->n_Length) + "\"";
+      o = "\"";
+      o.append(reinterpret_cast<const char*>(pcso->pb_Data), pcso->n_Length);
+      o += "\"";
       break;
     case CT_RTF_Scanner::es_Invalid:
       o = "(invalid)";
@@ -179,7 +189,9 @@ std::string o_Plain(const CT_RTF_Text* pcco_Text, unsigned* pn_Note)
     else if (pcco_Note)
     {
       const std::string o_Number = std::to_string(++*pn_Note);
-      const std::u16string o_Mark = u"[" + std::u16string(o_Number.begin(), o_Number.end()) + u"]";
+      std::u16string o_Mark = u"[";
+      o_Mark.append(o_Number.begin(), o_Number.end());
+      o_Mark += u"]";
       o += o_Mark;
       const CT_RTF_Text* pcco_Body = pcco_Note->pcco_GetBodyContent(&n_First, &n_Last);
       std::u16string o_Body = n_First <= n_Last ? o_PlainItems(pcco_Body, n_First, n_Last) : u"";

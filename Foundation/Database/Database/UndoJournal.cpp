@@ -101,7 +101,26 @@ void CT_UndoJournal::v_Start(uint64_t n_Stamp)
   std::memcpy(ab_Header + sn_BootIdAt, so_BootId().data(), std::min<size_t>(so_BootId().size(), sn_BootIdSize));
   v_Write(0, ab_Header, sn_HeaderSize);
   m_n_End = sn_HeaderSize;
+  m_n_Stamp = n_Stamp;
   m_b_Started = true;
+}
+
+bool CT_UndoJournal::b_IsBareAtPath() const
+{
+  struct stat so_Open, so_Named;
+  return ::fstat(m_h_File, &so_Open) == 0 && ::stat(m_o_Path.c_str(), &so_Named) == 0 &&
+         so_Open.st_dev == so_Named.st_dev && so_Open.st_ino == so_Named.st_ino &&
+         static_cast<uint64_t>(so_Open.st_size) == sn_HeaderSize && m_n_End == sn_HeaderSize;
+}
+
+void CT_UndoJournal::v_Begin(uint64_t n_Stamp)
+{
+  if (m_b_Started && m_n_Stamp == n_Stamp && b_IsBareAtPath())
+    return;
+  // A handle to a file no longer at the path is let go, not emptied.
+  if (m_h_File >= 0 && !b_IsBareAtPath())
+    v_Close();
+  v_Start(n_Stamp);
 }
 
 void CT_UndoJournal::v_Save(et_File eo_File, uint32_t n_Offset, const void* pv_Bytes, uint32_t n_Length)

@@ -4,7 +4,10 @@
 //
 // A change saves the bytes of every place it overwrites before it
 // overwrites them; once the change is handed to the operating system the
-// saved bytes are dropped. A writer killed in the middle of a change leaves
+// saved bytes are dropped. A writer keeps the file open from change to
+// change, emptied down to its header in between (nothing to take back), and
+// removes it when it closes the store: a file created and removed per
+// change cost more than the change itself. A writer killed in the middle of a change leaves
 // the store's change mark set and the journal holding what the change had
 // overwritten: the next writer puts those bytes back (last saved first) and
 // the store is as after its last whole change.
@@ -69,6 +72,12 @@ public:
   // Creates (or empties) the file with a header for the stamp and this
   // boot, and no entries.
   void v_Start(uint64_t n_Stamp);
+  // Readies the journal for a change: keeps the open file when it is still
+  // the one at the journal's path, started for this stamp and holding only
+  // its header; starts it afresh otherwise (another opener of the store may
+  // have taken the journal back and removed or replaced the file, and a
+  // kept handle would then write to a file nobody reads).
+  void v_Begin(uint64_t n_Stamp);
   // Appends an entry; the bytes are in the file when this returns.
   void v_Save(et_File eo_File, uint32_t n_Offset, const void* pv_Bytes, uint32_t n_Length);
   // Drops the entries, keeping the header.
@@ -96,10 +105,13 @@ private:
   [[noreturn]] void v_ThrowErrno(int i_Errno) const;
   void v_Write(uint64_t n_Offset, const void* pv_Bytes, size_t n_Length);
   void v_Close() noexcept;
+  // The open file is the one at the path and holds only its header.
+  bool b_IsBareAtPath() const;
 
   std::u16string m_o_Name;
   std::string m_o_Path;  // the system path
   int m_h_File = -1;
   uint64_t m_n_End = 0;  // where the next entry goes
+  uint64_t m_n_Stamp = 0;
   bool m_b_Started = false;
 };

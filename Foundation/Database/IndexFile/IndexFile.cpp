@@ -271,6 +271,7 @@ void CT_IndexFile::v_Close(int)
 {
   if (!b_IsOpen())
     return;
+  v_DropJournal();
   if (m_b_Writable)
     m_o_File.v_CloseMap(m_so_Header.n_End);
   m_o_File.vv_Close();
@@ -287,25 +288,29 @@ void CT_IndexFile::v_Flush()
 
 namespace
 {
-// The journal's stamp: each key operation starts its journal afresh and
-// removes it at its end, so a journal is never older than the mark.
+// The journal's stamp: each key operation begins with an emptied journal
+// and empties it at its end, so a journal is never older than the mark.
 constexpr uint64_t sn_JournalStamp = 0;
 }  // namespace
 
 void CT_IndexFile::v_BeginChange()
 {
   // The journal stands, holding the header as it was, before the mark does.
-  m_an_Kept.clear();
-  m_po_Journal.reset();
-  if (!CT_UndoJournal::so_BootId().empty())
+  // It stays open between operations (emptied, it takes nothing back) and
+  // is removed when the file closes.
+  m_aso_Kept.clear();
+  if (m_b_Journaled && !CT_UndoJournal::so_BootId().empty())
   {
-    m_po_Journal = std::make_unique<CT_UndoJournal>(std::u16string(m_o_File.o_GetPath().o_GetText()));
+    if (!m_po_Journal)
+      m_po_Journal = std::make_unique<CT_UndoJournal>(std::u16string(m_o_File.o_GetPath().o_GetText()));
     try
     {
-      m_po_Journal->v_Start(sn_JournalStamp);
+      m_po_Journal->v_Begin(sn_JournalStamp);
     }
     catch (const CT_ExcBase&)
     {
+      // Whatever the file holds must not be taken for this operation's.
+      m_po_Journal->v_Remove();
       m_po_Journal.reset();
     }
     v_Keep(0, sn_HeaderSize);
@@ -316,12 +321,17 @@ void CT_IndexFile::v_BeginChange()
 
 void CT_IndexFile::v_Keep(uint32_t n_Offset, uint32_t n_Length)
 {
-  if (!m_po_Journal || std::find(m_an_Kept.begin(), m_an_Kept.end(), n_Offset) != m_an_Kept.end())
+  if (!m_po_Journal || n_Length == 0)
     return;
+  // Bytes inside a range saved earlier in the operation are saved already;
+  // a wider range is saved again (put back first, the earlier one last).
+  for (const st_Range& so : m_aso_Kept)
+    if (so.n_Offset <= n_Offset && n_Offset + n_Length <= so.n_Offset + so.n_Length)
+      return;
   try
   {
     m_po_Journal->v_Save(CT_UndoJournal::et_Data, n_Offset, pb_Map() + n_Offset, n_Length);
-    m_an_Kept.push_back(n_Offset);
+    m_aso_Kept.push_back({n_Offset, n_Length});
   }
   catch (const CT_ExcBase&)
   {
@@ -331,13 +341,28 @@ void CT_IndexFile::v_Keep(uint32_t n_Offset, uint32_t n_Length)
   }
 }
 
+void CT_IndexFile::v_DropJournal() noexcept
+{
+  if (!m_po_Journal)
+    return;
+  // An operation an error left unfinished keeps its journal for the next
+  // writer, as a killed one does.
+  if (n_ReadU32(pb_Map() + sn_AtMark) == 0)
+    m_po_Journal->v_Remove();
+  m_po_Journal.reset();
+}
+
 void CT_IndexFile::v_RollBack()
 {
   unsigned char* pb = pb_Map();
   const uint64_t n_Size = m_o_File.n_GetMapSize();
-  if (n_Size < sn_FirstPage || n_ReadU32(pb + sn_AtMark) == 0)
+  if (n_Size < sn_FirstPage)
     return;
   CT_UndoJournal o_Journal(std::u16string(m_o_File.o_GetPath().o_GetText()));
+  // Unmarked, the file is whole: a journal a writer killed between (or at
+  // the end of) operations left takes nothing back.
+  if (n_ReadU32(pb + sn_AtMark) == 0)
+    return o_Journal.v_Remove();
   std::vector<CT_UndoJournal::st_Entry> aso_Entries;
   if (!o_Journal.b_Read(sn_JournalStamp, &aso_Entries) || aso_Entries.empty())
     return;
@@ -368,7 +393,15 @@ void CT_IndexFile::v_Commit()
   v_WriteU32(pb + sn_AtEnd, m_so_Header.n_End);
   sv_Fence();
   v_WriteU32(pb + sn_AtMark, 0);
-  if (m_po_Journal)
+  if (!m_po_Journal)
+    return;
+  try
+  {
+    m_po_Journal->v_Clear();
+  }
+  catch (const CT_ExcBase&)
+  {
     m_po_Journal->v_Remove();
-  m_po_Journal.reset();
+    m_po_Journal.reset();
+  }
 }

@@ -37,8 +37,9 @@
 // Crashes: every key operation leaves the file whole on disk when it
 // returns (header and page table are written at its end). While one runs,
 // the header carries a change mark, and the undo journal ("<file>.jnl",
-// UndoJournal.h) holds the header, the page-table range and every page the
-// operation changes as they were before it. A process killed inside one
+// UndoJournal.h) holds the header, the page-table range and the bytes of
+// every page the operation changes as they were before it. A writer keeps
+// the journal open and emptied between operations and removes it at close. A process killed inside one
 // leaves the mark and the journal: the next open for writing puts the saved
 // bytes back and the file is as before the operation. A mark without a
 // journal that speaks for the file (another boot, no journal) makes every
@@ -184,6 +185,11 @@ public:
     unsigned n_Pos = 0;
   };
 
+  // Off: key operations keep no undo journal, and a kill inside one leaves
+  // the file refused. For a file a kill throws away anyway (a rebuild's
+  // target before it is put in place). On by default; holds until changed.
+  void v_SetJournaled(bool b_Journaled) { m_b_Journaled = b_Journaled; }
+
 private:
   // ---- IndexFile.cpp: file, header, checks
   void v_CreateFile(const st_Header& so_Header, pf_Compare pf);
@@ -200,8 +206,10 @@ private:
   void v_BeginChange();
   void v_Commit();
   // Inside a key operation: saves the bytes at n_Offset of the mapping in
-  // the journal, once per offset and operation.
+  // the journal, unless a range saved earlier in the operation holds them.
   void v_Keep(uint32_t n_Offset, uint32_t n_Length);
+  // At close: removes the journal unless an unfinished operation needs it.
+  void v_DropJournal() noexcept;
   // An open for writing of a marked file: the journal's bytes put back and
   // the journal removed when it speaks for the file. Nothing otherwise.
   void v_RollBack();
@@ -246,8 +254,14 @@ private:
   bool b_IsValidPage(unsigned n_Page, const st_Key* pso_Last, st_Key* pso_LastOut, uint64_t* pn_Entries) const;
 
   CT_WinFile m_o_File;
-  std::unique_ptr<CT_UndoJournal> m_po_Journal;  // of the key operation under way
-  std::vector<uint32_t> m_an_Kept;               // offsets it saved
+  struct st_Range
+  {
+    uint32_t n_Offset;
+    uint32_t n_Length;
+  };
+  std::unique_ptr<CT_UndoJournal> m_po_Journal;  // kept open while the file is open for writing
+  std::vector<st_Range> m_aso_Kept;              // what the operation under way saved
+  bool m_b_Journaled = true;
   st_Header m_so_Header;
   std::vector<uint32_t> m_an_Pages;  // page offsets in key order
   unsigned m_n_TableFrom = 0;        // first page-table entry changed since the last commit

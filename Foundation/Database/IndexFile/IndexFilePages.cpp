@@ -333,9 +333,13 @@ void CT_IndexFile::v_Insert(st_Place so_Place, const std::vector<unsigned char>&
   {
     const unsigned n_Page = so_Place.n_Page, n_Pos = so_Place.n_Pos;
     const unsigned n_Used = n_GetPageUsed(n_Page);
-    v_Keep(m_an_Pages[n_Page - 1], sn_PageSize);
+    const uint32_t n_At = m_an_Pages[n_Page - 1];
     if (n_Used + n_Length <= sn_PageRoom)
     {
+      // The used count and the entries from the place on move; bytes past
+      // the used count are nobody's.
+      v_Keep(n_At, 4);
+      v_Keep(n_At + 4 + n_Pos, n_Used - n_Pos);
       unsigned char* pb = pb_Entries(n_Page);
       std::memmove(pb + n_Pos + n_Length, pb + n_Pos, n_Used - n_Pos);
       std::memcpy(pb + n_Pos, ab_Entry.data(), n_Length);
@@ -357,6 +361,8 @@ void CT_IndexFile::v_Insert(st_Place so_Place, const std::vector<unsigned char>&
     if (n_Split > 0)
       n_Split = n_EntryBefore(n_Page, n_Split);
     QLX_ASSERT(n_Split > 0);
+    // The upper half is copied out: of this page only the used count changes.
+    v_Keep(n_At, 4);
     v_AddPage(n_Page);
     QLX_RETURN_IF_ERROR();
     std::memcpy(pb_Entries(n_Page + 1), pb_Entries(n_Page) + n_Split, n_Used - n_Split);
@@ -406,9 +412,11 @@ void CT_IndexFile::v_Remove(const st_Place& so_Place, unsigned n_Length)
 {
   const unsigned n_Page = so_Place.n_Page;
   const unsigned n_Used = n_GetPageUsed(n_Page) - n_Length;
-  v_Keep(m_an_Pages[n_Page - 1], sn_PageSize);
-  if (n_Page < n_GetPageCount())
-    v_Keep(m_an_Pages[n_Page], sn_PageSize);
+  // The used count (a free page's link when the page empties) and the
+  // entries from the place on; bytes past the used count are nobody's.
+  const uint32_t n_At = m_an_Pages[n_Page - 1];
+  v_Keep(n_At, 4);
+  v_Keep(n_At + 4 + so_Place.n_Pos, n_Used + n_Length - so_Place.n_Pos);
   unsigned char* pb = pb_Entries(n_Page);
   std::memmove(pb + so_Place.n_Pos, pb + so_Place.n_Pos + n_Length, n_Used - so_Place.n_Pos);
   v_SetUsed(n_Page, n_Used);
@@ -420,6 +428,7 @@ void CT_IndexFile::v_Remove(const st_Place& so_Place, unsigned n_Length)
   if (n_Used >= sn_PageRoom / 2 || n_Page == n_GetPageCount())
     return;
   const unsigned n_NextUsed = n_GetPageUsed(n_Page + 1);
+  v_Keep(m_an_Pages[n_Page], 4 + n_NextUsed);
   unsigned char* pb_Next = pb_Entries(n_Page + 1);
   if (n_Used + n_NextUsed <= sn_PageRoom)
   {

@@ -26,7 +26,7 @@ class QLX_DATABASE_API CT_DatabaseMatrix : public CT_Matrix
 {
   QLX_TYPE(CT_DatabaseMatrix)
 public:
-  // One hit of a find, best first: score 0 to 100, matrix row, and the
+  // One hit of a find, in the find's order: score 0 to 100, matrix row, and the
   // record reference stored with the row (the hit lists' own type, so a
   // find fills a CT_MatrixHits array directly).
   using st_MatrixHit = ::st_MatrixHit;

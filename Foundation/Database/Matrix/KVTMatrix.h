@@ -142,9 +142,14 @@ public:
   // meet on its way may give wrong hits, never a read outside the pair.
   // Cost: the lists of the query are decoded once; rows that cannot reach
   // the threshold are never scored (see KVTMatrixFind.cpp).
+  // pn_QueryShares (may be null) receives each hit's share of the query's
+  // weight, S x 10000 / D (the mode-0 score), whatever the mode: with the
+  // score it tells a row that holds more of the query from one that is
+  // merely shorter.
   uint32_t dt_FastFind(const uint32_t* pn_Features, const int* pi_Required, unsigned n_Count,
                        et_ScoringMode eo_Mode, uint32_t n_Threshold, uint32_t* pn_Rows, uint32_t* pn_Scores,
-                       void* pv_UserRecords, unsigned n_MaxHits, st_FindStatistics* pso_Statistics = nullptr) const;
+                       void* pv_UserRecords, unsigned n_MaxHits, st_FindStatistics* pso_Statistics = nullptr,
+                       uint32_t* pn_QueryShares = nullptr) const;
   // The general find: no pruning; every row sharing a feature is a
   // candidate. A feature's weight is its code width x 128, or width x v for
   // a given weight v (0 leaves the feature out; -1 makes it required with

@@ -154,9 +154,9 @@ public:
   bool b_ChooseGenerators();
   template <bool b_Count>
   void v_Merge(f_Statistics* pso_Statistics);
-  uint32_t n_Deliver(uint32_t* pn_Rows, uint32_t* pn_Scores, void* pv_UserRecords)
+  uint32_t n_Deliver(uint32_t* pn_Rows, uint32_t* pn_Scores, void* pv_UserRecords, uint32_t* pn_QueryShares)
   {
-    return m_o_Top.n_Deliver(m_o_Imp, pn_Rows, pn_Scores, pv_UserRecords);
+    return m_o_Top.n_Deliver(m_o_Imp, pn_Rows, pn_Scores, pv_UserRecords, pn_QueryShares);
   }
 
 private:
@@ -378,7 +378,8 @@ void CT_FastFind::v_Complete(uint32_t n_Row, uint64_t n_S, unsigned n_Matched, f
   }
   if (n_Score < m_n_Threshold)
     return;
-  const unsigned n_Operations = m_o_Top.n_Offer(static_cast<uint32_t>(n_Score), n_Row);
+  const unsigned n_Operations =
+    m_o_Top.n_Offer(static_cast<uint32_t>(n_Score), n_Row, static_cast<uint32_t>(n_S / m_n_D));
   if constexpr (b_Count)
     pso_Statistics->n_HeapOperations += n_Operations;
 }
@@ -434,7 +435,7 @@ void CT_FastFind::v_Merge(f_Statistics* pso_Statistics)
 uint32_t CT_KVTMatrix::dt_FastFind(const uint32_t* pn_Features, const int* pi_Required, unsigned n_Count,
                                    et_ScoringMode eo_Mode, uint32_t n_Threshold, uint32_t* pn_Rows,
                                    uint32_t* pn_Scores, void* pv_UserRecords, unsigned n_MaxHits,
-                                   st_FindStatistics* pso_Statistics) const
+                                   st_FindStatistics* pso_Statistics, uint32_t* pn_QueryShares) const
 {
   CT_MatrixImp& o_Imp = o_Check(et_NeedFind);
   if (eo_Mode > et_ScoreDice)
@@ -448,5 +449,5 @@ uint32_t CT_KVTMatrix::dt_FastFind(const uint32_t* pn_Features, const int* pi_Re
     o_Find.v_Merge<true>(pso_Statistics);
   else
     o_Find.v_Merge<false>(nullptr);
-  return o_Find.n_Deliver(pn_Rows, pn_Scores, pv_UserRecords);
+  return o_Find.n_Deliver(pn_Rows, pn_Scores, pv_UserRecords, pn_QueryShares);
 }

@@ -363,14 +363,15 @@ void CT_Matrix::sv_ConvertScores(uint32_t* pn_Scores, unsigned n_Hits)
 
 uint32_t CT_Matrix::n_Find(const uint32_t* pn_Features, const int* pi_Required, unsigned n_Count,
                            CT_KVTMatrix::et_ScoringMode eo_Mode, uint32_t n_Threshold, uint32_t* pn_Rows,
-                           uint32_t* pn_Scores, void* pv_UserRecords, unsigned n_MaxHits)
+                           uint32_t* pn_Scores, void* pv_UserRecords, unsigned n_MaxHits,
+                           uint32_t* pn_QueryShares)
 {
   if (!b_CheckFeatures(pn_Features, n_Count, u"Find"))
     return 0;
   const uint32_t n_Scaled = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(n_Threshold) * 100, UINT32_MAX));
   const uint32_t n_Hits = x_Engine(u"Find", 0u, [&] {
     return m_o_Engine.dt_FastFind(pn_Features, pi_Required, n_Count, eo_Mode, n_Scaled, pn_Rows, pn_Scores,
-                                  pv_UserRecords, n_MaxHits);
+                                  pv_UserRecords, n_MaxHits, nullptr, pn_QueryShares);
   });
   sv_ConvertScores(pn_Scores, n_Hits);
   return n_Hits;

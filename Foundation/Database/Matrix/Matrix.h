@@ -114,10 +114,12 @@ public:
 
   // ---- Find
   // The engine's fast find with the threshold (0 to 100) times 100; the
-  // scores come back divided by 100 (rounded down). Returns the hits.
+  // scores come back divided by 100 (rounded down), the query shares (when
+  // pn_QueryShares is not null) as the engine gives them, 0 to 10000.
+  // Returns the hits.
   uint32_t n_Find(const uint32_t* pn_Features, const int* pi_Required, unsigned n_Count,
                   CT_KVTMatrix::et_ScoringMode eo_Mode, uint32_t n_Threshold, uint32_t* pn_Rows, uint32_t* pn_Scores,
-                  void* pv_UserRecords, unsigned n_MaxHits);
+                  void* pv_UserRecords, unsigned n_MaxHits, uint32_t* pn_QueryShares = nullptr);
   static void sv_ConvertScores(uint32_t* pn_Scores, unsigned n_Hits);
 
   // ---- Statistics, learning and the combined rebuild

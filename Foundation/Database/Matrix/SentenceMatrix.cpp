@@ -14,6 +14,8 @@
 #include "Platform/Basis/Files/FileSystem.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <numeric>
 #include <vector>
 
 QLX_DEFINE_TYPE(CT_SentenceMatrix, CT_DatabaseMatrix)
@@ -430,6 +432,11 @@ uint32_t CT_SentenceMatrix::vn_EndCombined()
 
 // ---- Find
 
+unsigned CT_SentenceMatrix::sn_GatherCount(unsigned n_MaxHits)
+{
+  return std::max(n_MaxHits, static_cast<unsigned>(std::min<uint64_t>(uint64_t{n_MaxHits} * sn_GatherFactor, sn_MaxGather)));
+}
+
 unsigned CT_SentenceMatrix::vn_Find(const CT_String* pcco_Text, st_MatrixHit* paso_Hits, unsigned n_MaxHits,
                                     unsigned n_Threshold, CT_KVTMatrix::et_ScoringMode eo_Mode, unsigned n_Unused)
 {
@@ -445,8 +452,10 @@ unsigned CT_SentenceMatrix::vn_Find(const CT_TokenArray* pcco_Tokens, st_MatrixH
 {
   if (n_MaxHits == 0 || !m_po_Encoder)
     return 0;
-  std::vector<unsigned char> ab_Records(size_t{n_MaxHits} * sn_UserRecordSize);
-  v_SizeBuffers(n_MaxHits);
+  const unsigned n_Gather = sn_GatherCount(n_MaxHits);
+  std::vector<unsigned char> ab_Records(size_t{n_Gather} * sn_UserRecordSize);
+  std::vector<uint32_t> an_Shares(n_Gather);
+  v_SizeBuffers(n_Gather);
   // A query adds no words to the word list.
   const bool b_Allowed = m_po_Encoder->b_GetNewFeaturesAllowed();
   m_po_Encoder->v_SetNewFeaturesAllowed(0);
@@ -455,12 +464,31 @@ unsigned CT_SentenceMatrix::vn_Find(const CT_TokenArray* pcco_Tokens, st_MatrixH
   if (n == 0)
     return 0;
   const uint32_t n_Found = n_Find(m_an_Features, nullptr, n, eo_Mode, n_Threshold, m_an_Rows.data(),
-                                  m_an_Scores.data(), ab_Records.data(), n_MaxHits);
+                                  m_an_Scores.data(), ab_Records.data(), n_Gather, an_Shares.data());
   QLX_RETURN_IF_ERROR(0);
+
+  // The rows gathered, by rank: the query's share a row holds, less the
+  // difference of the token counts; equal ranks keep the score's order.
+  const int i_Tokens = static_cast<int>(std::min(pcco_Tokens->n_GetCount(), 0xFFFFu));
+  std::vector<int64_t> ai_Rank(n_Found);
+  for (uint32_t k = 0; k < n_Found; ++k)
+  {
+    const int i_RowTokens = n_ReadU16(ab_Records.data() + size_t{k} * sn_UserRecordSize + 4);
+    ai_Rank[k] = int64_t{an_Shares[k]} - int64_t{sn_LengthWeight} * std::abs(i_RowTokens - i_Tokens);
+  }
+  std::vector<uint32_t> an_Order(n_Found);
+  std::iota(an_Order.begin(), an_Order.end(), 0u);
+  std::stable_sort(an_Order.begin(), an_Order.end(), [&](uint32_t a, uint32_t b) { return ai_Rank[a] > ai_Rank[b]; });
+
   unsigned n_Copied = 0;
-  for (; n_Copied < n_Found && n_Copied < n_MaxHits && m_an_Scores[n_Copied] >= n_Threshold; ++n_Copied)
-    paso_Hits[n_Copied] = {m_an_Scores[n_Copied], m_an_Rows[n_Copied],
-                           n_ReadU32(ab_Records.data() + size_t{n_Copied} * sn_UserRecordSize)};
+  for (uint32_t k : an_Order)
+  {
+    if (n_Copied == n_MaxHits)
+      break;
+    if (m_an_Scores[k] >= n_Threshold)
+      paso_Hits[n_Copied++] = {m_an_Scores[k], m_an_Rows[k],
+                               n_ReadU32(ab_Records.data() + size_t{k} * sn_UserRecordSize)};
+  }
   return n_Copied;
 }
 

@@ -117,6 +117,21 @@ public:
 
   // ---- Find
   // max hits 0 returns 0 at once. Hits below the threshold are not copied.
+  // The find gathers sn_GatherCount(max hits) rows by the mode's score and
+  // returns the max hits of them that rank best: by the share of the
+  // query's weight a row holds, less sn_LengthWeight for each token its
+  // sentence has more or fewer than the query (the user record's token
+  // count); equal ranks keep the score's order. Each hit reports the mode's
+  // score, so the hits need not come in the order of their scores. Why:
+  // the score favours short rows. Of two rows holding the same query words,
+  // one with no other word outscores one with an extra word, though the
+  // first may lack half the query's words and the second have the query's
+  // length (one word replaced): the second is the nearer sentence.
+  // Max hits x sn_GatherFactor, at most sn_MaxGather, at least max hits.
+  static unsigned sn_GatherCount(unsigned n_MaxHits);
+  static constexpr unsigned sn_GatherFactor = 6;
+  static constexpr unsigned sn_MaxGather = 1024;
+  static constexpr unsigned sn_LengthWeight = 600;  // in shares of 10000
   unsigned vn_Find(const CT_String* pcco_Text, st_MatrixHit* paso_Hits, unsigned n_MaxHits, unsigned n_Threshold,
                    CT_KVTMatrix::et_ScoringMode eo_Mode, unsigned n_Unused) override;
   unsigned vn_Find(const CT_TokenArray* pcco_Tokens, st_MatrixHit* paso_Hits, unsigned n_MaxHits,

@@ -201,8 +201,9 @@ public:
   // 0x8000 for large TMs, else the suggestion.
   static unsigned sn_ExtraFeatures(unsigned n_Suggested, unsigned n_Records, CT_Language::et_Primary eo_Primary);
   // The fuzzy candidates of the sentence: at most n_MaxHits (cut to the
-  // list's capacity) scoring at least n_Threshold (0 to 100), best first, in
-  // the list; returns their number. A sentence without features finds
+  // list's capacity) scoring at least n_Threshold (0 to 100), in the list
+  // in the matrix's order (for the sentence matrix its rank, which need
+  // not follow the scores); returns their number. A sentence without features finds
   // nothing and leaves no error. n_Value is handed on and not used.
   virtual unsigned vn_Find(const CT_TokenArray* pcco_Tokens, CT_MatrixHits* pco_Hits, unsigned n_MaxHits,
                            unsigned n_Threshold, unsigned n_Value, CT_KVTMatrix::et_ScoringMode eo_Mode);

@@ -7,6 +7,7 @@
 // the rebuilt set has replaced it, and a stop at any point leaves the old
 // set or the new one.
 #include "Foundation/Database/Database/DatabaseError.h"
+#include "Foundation/Database/Database/MorvexIndexFile.h"
 #include "Foundation/Database/Matrix/SentenceMatrix.h"
 #include "Foundation/Database/MatrixDatabase/MatrixDatabase.h"
 #include "Foundation/Database/MatrixDatabase/ReorganizeMarker.h"
@@ -275,6 +276,12 @@ void CT_MatrixDatabase::vv_ReOrganize(CT_MatrixDatabase* pco_Target, CT_MatrixRe
     pco_Target->vv_Create(m_eo_Primary, m_eo_Sub, CT_Matrix::et_SourceMapped, n_Extra,
                           m_pco_DataFile->vn_GetRecordHeaderSize(), m_pco_DataFile->vn_GetBlockSize(),
                           m_pco_DataFile->vn_GetResourceMaxCount());
+  // A stop before the switch throws the target away whole, and a switched
+  // target was closed after whole operations: its key index keeps no undo
+  // journal.
+  if (!o_Errors.b_IsPending() && pco_Target->m_pco_IdentityMap)
+    if (auto* pco_Index = dynamic_cast<CT_MorvexIndexFile*>(pco_Target->m_pco_IdentityMap->pcco_GetIndexFile()))
+      pco_Index->pco_GetIndex()->v_SetJournaled(false);
   if (!o_Errors.b_IsPending() && CT_ReorganizeMarker::sb_Step("copy setup"))
     pco_Target->vv_CopySetup(this);
   if (o_Errors.b_IsPending())

@@ -1,5 +1,7 @@
 #include "Foundation/Database/IndexFile/IndexFile.h"
 
+#include "Foundation/Database/Database/UndoJournal.h"
+
 #include "Foundation/Database/tests/IndexTestSupport.h"
 
 #include <functional>
@@ -493,5 +495,54 @@ TEST_F(IndexFileTest, FullIndexRefusesAPageMore)
   EXPECT_EQ(po->n_GetKeyCount(), n_Keys);
   po->v_Close();
   EXPECT_EQ(so_ReadFile(o_Path("keys.iix")) == o_Before, true);
+}
+// A writer keeps its journal open between key operations, emptied to its
+// header. When the file at the journal's path is removed or replaced under
+// it, the next operation journals at the path again (a handle to the old
+// file would save bytes nobody reads); close removes the journal, and a
+// write open removes one a writer killed between operations left.
+TEST_F(IndexFileTest, JournalFollowsItsPath)
+{
+  if (CT_UndoJournal::so_BootId().empty())
+    GTEST_SKIP() << "no boot id: no journal is kept";
+  const std::string o_Journal = o_Path("keys.iix.jnl");
+  const auto sb_IsBare = [&] {
+    const std::string o = so_ReadFile(o_Journal);
+    return o.size() == CT_UndoJournal::sn_HeaderSize && o.compare(0, 4, "QMJL") == 0;
+  };
+  struct st_Case
+  {
+    const char* qcc_Name;
+    std::function<void()> f;
+  };
+  const st_Case aso[] = {
+    {"removed", [&] { std::filesystem::remove(o_Journal); }},
+    {"replaced",
+     [&] {
+       sv_WriteFile(o_Journal + ".new", std::string(100, 'x'));
+       std::filesystem::rename(o_Journal + ".new", o_Journal);
+     }},
+  };
+  for (const st_Case& so : aso)
+  {
+    SCOPED_TRACE(so.qcc_Name);
+    auto po = po_Wide1020(3);
+    ASSERT_TRUE(sb_IsBare());
+    so.f();
+    sv_Add(*po, 10, 10);
+    ASSERT_FALSE(sb_Pending());
+    EXPECT_TRUE(sb_IsBare());
+    sv_Delete(*po, 2, 2);
+    EXPECT_TRUE(sb_IsBare());
+    const std::string o_Left = so_ReadFile(o_Journal);
+    po->v_Close();
+    EXPECT_FALSE(std::filesystem::exists(o_Journal));
+
+    sv_WriteFile(o_Journal, o_Left);
+    po->v_Open(CT_IndexFile::et_ModeWrite, nullptr, 0);
+    ASSERT_FALSE(sb_Pending());
+    EXPECT_FALSE(std::filesystem::exists(o_Journal));
+    EXPECT_EQ(san_Walk(*po), (std::vector<unsigned>{1, 3, 10}));
+  }
 }
 }  // namespace

@@ -178,8 +178,10 @@ protected:
     std::vector<std::u16string> ao;
     for (unsigned k = 0; k < n; ++k)
     {
-      const std::string o_Number = " " + std::to_string(k);
-      ao.push_back(so_Sentence(o_Random) + std::u16string(o_Number.begin(), o_Number.end()));
+      std::u16string o = so_Sentence(o_Random) + u' ';
+      for (const char c : std::to_string(k))
+        o += static_cast<char16_t>(c);
+      ao.push_back(o);
     }
     return ao;
   }
@@ -509,8 +511,10 @@ std::vector<std::u16string> sao_KillTestTexts(unsigned n)
   std::mt19937 o_Random(7);
   for (unsigned k = 0; k < n; ++k)
   {
-    const std::string o_Number = " " + std::to_string(k);
-    ao.push_back(so_Sentence(o_Random) + std::u16string(o_Number.begin(), o_Number.end()));
+    std::u16string o = so_Sentence(o_Random) + u' ';
+    for (const char c : std::to_string(k))
+      o += static_cast<char16_t>(c);
+    ao.push_back(o);
   }
   return ao;
 }

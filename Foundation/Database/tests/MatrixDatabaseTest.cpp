@@ -360,7 +360,10 @@ TEST_F(MatrixDatabaseTest, FindCutsAndClears)
   {
     std::u16string o = o_Query;
     for (unsigned i = 0; i < n % 5; ++i)
-      o += u" " + std::u16string(sapcz_Other[i], sapcz_Other[i] + std::strlen(sapcz_Other[i]));
+    {
+      o += u' ';
+      o.append(sapcz_Other[i], sapcz_Other[i] + std::strlen(sapcz_Other[i]));
+    }
     o += u" n" + std::u16string(1, static_cast<char16_t>(u'a' + n));
     ao_Texts.push_back(o);
   }

@@ -39,7 +39,8 @@ inline std::u16string so_Sentence(std::mt19937& o_Random)
       o += ' ';
     o += sapcz_Words[o_Random() % std::size(sapcz_Words)];
   }
-  o += " " + std::to_string(o_Random() % 100000);
+  o += ' ';
+  o += std::to_string(o_Random() % 100000);
   return std::u16string(o.begin(), o.end());
 }
 

@@ -155,6 +155,16 @@ TEST_F(MatrixFindTest, WorkedExamples)
       EXPECT_EQ(so_Fast.an_Users[n], so_Fast.aso_Hits[n].n_Row);
   }
 
+  // Each hit's share of the query's weight is its mode-0 score, in any mode.
+  {
+    uint32_t an_Rows[3] = {}, an_Scores[3] = {}, an_Shares[3] = {0xDEAD, 0xDEAD, 0xDEAD};
+    ASSERT_EQ(o_Matrix.dt_FastFind(an_Query.data(), nullptr, 3, CT_KVTMatrix::et_ScoreDice, 0, an_Rows, an_Scores,
+                                   nullptr, 2, nullptr, an_Shares),
+              2u);
+    EXPECT_EQ(std::vector<uint32_t>(an_Scores, an_Scores + 2), (std::vector<uint32_t>{6486, 4848}));
+    EXPECT_EQ(std::vector<uint32_t>(an_Shares, an_Shares + 3), (std::vector<uint32_t>{7058, 4705, 0xDEAD}));
+  }
+
   // The quotas at 7000: F2 only checks, so the rows with F2 alone are never
   // candidates; only rows 1 and 2 (from F1's list) are.
   CT_KVTMatrix::st_FindStatistics so_Literal, so_Fast;

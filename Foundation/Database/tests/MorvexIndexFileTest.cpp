@@ -90,9 +90,13 @@ TEST_F(MorvexIndexFileTest, EveryCallTakesItsLock)
 
 // A child adds and deletes keys and reports each call that returned; it is
 // killed at a random moment, once taking a lock per call and once holding
-// the file at level 3. The next open either refuses the file (the kill fell
-// inside a change) or finds every reported add and no reported delete, the
-// call in flight done or not.
+// the file at level 3. The next open for reading either refuses the file
+// (the kill fell inside a change) or finds every reported add and no
+// reported delete, the call in flight done or not; an open for writing
+// takes an unfinished change back and finds the same. While the child
+// holds the file, its journal is removed or replaced under it (as by an
+// opener that took it back): the child's next change must journal at the
+// path again.
 TEST_F(MorvexIndexFileTest, KillAtAnyMomentNeverAnswersWrongly)
 {
   constexpr unsigned sn_Kills = 16;
@@ -140,6 +144,18 @@ TEST_F(MorvexIndexFileTest, KillAtAnyMomentNeverAnswersWrongly)
     const unsigned n_Wait = 20 + o_Random() % (b_Held ? 4000 : 800);
     while (n_Acked < n_Wait && ::read(ai_Pipe[0], &n_Seq, sizeof n_Seq) == 4)
       n_Acked = n_Seq;
+    if (b_Held)
+    {
+      if (n_Kill % 4 == 1)
+        std::filesystem::remove(o_Path("memory.iix.jnl"));
+      else
+      {
+        sv_WriteFile(o_Path("memory.iix.jnl.new"), "not this writer's journal");
+        std::filesystem::rename(o_Path("memory.iix.jnl.new"), o_Path("memory.iix.jnl"));
+      }
+      for (const unsigned n_Until = n_Acked + 3; n_Acked < n_Until && ::read(ai_Pipe[0], &n_Seq, sizeof n_Seq) == 4;)
+        n_Acked = n_Seq;
+    }
     ::usleep(o_Random() % 500);
     ::kill(n_Pid, SIGKILL);
     while (::read(ai_Pipe[0], &n_Seq, sizeof n_Seq) == 4)
@@ -164,9 +180,12 @@ TEST_F(MorvexIndexFileTest, KillAtAnyMomentNeverAnswersWrongly)
     {
       EXPECT_EQ(sn_Code(), 31005u) << "kill " << n_Kill;
       sv_Clear();
-      continue;
+      o.v_Open(CT_IndexFile::et_ModeWrite, nullptr, 0);
+      ASSERT_FALSE(sb_Pending()) << "kill " << n_Kill << ": " << sn_Code();
+      EXPECT_FALSE(std::filesystem::exists(o_Path("memory.iix.jnl")));
     }
-    ++n_Clean;
+    else
+      ++n_Clean;
     ASSERT_TRUE(o.b_IsValid()) << "kill " << n_Kill;
     std::set<unsigned> an_Found;
     CT_Buffer o_Key;

@@ -184,6 +184,36 @@ TEST_F(SentenceMatrixTest, FindsTheBestRowsWithTheirReferences)
   EXPECT_FALSE(sb_Pending());
 }
 
+// The score favours the short row: both hold "print" and "document", the
+// longer one also "allow". The find returns the row of the query's length
+// (one word replaced) before the one that lacks two of the query's words,
+// each with its own score.
+TEST_F(SentenceMatrixTest, NearerRowBeforeShorterOne)
+{
+  Create();
+  const uint32_t n_Short = Add(u"Print document", 1);
+  const uint32_t n_Near = Add(u"Allow printing the document", 2);
+  Add(so_Base, 3);
+  ASSERT_FALSE(sb_Pending());
+  const std::u16string o_Query = u"Refuse printing the document";
+  const std::vector<Hit> ao_Both = Find(o_Query, 2, 30);
+  ASSERT_EQ(ao_Both.size(), 2u);
+  EXPECT_EQ(ao_Both[0].n_Row, n_Near);
+  EXPECT_EQ(ao_Both[1].n_Row, n_Short);
+  EXPECT_LT(ao_Both[0].n_Score, ao_Both[1].n_Score);
+  // Asked for one, the find still chooses among the rows it gathers.
+  const std::vector<Hit> ao_One = Find(o_Query, 1, 30);
+  ASSERT_EQ(ao_One.size(), 1u);
+  EXPECT_EQ(ao_One[0].n_Reference, 2u);
+  EXPECT_EQ(ao_One[0].n_Score, ao_Both[0].n_Score);
+  // The threshold still holds on the score: above the near row's, only the
+  // short row is left.
+  const std::vector<Hit> ao_High = Find(o_Query, 2, ao_Both[0].n_Score + 1);
+  ASSERT_EQ(ao_High.size(), 1u);
+  EXPECT_EQ(ao_High[0].n_Row, n_Short);
+  EXPECT_FALSE(sb_Pending());
+}
+
 TEST_F(SentenceMatrixTest, QueriesThatFindNothing)
 {
   Create();

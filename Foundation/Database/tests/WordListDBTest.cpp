@@ -293,7 +293,7 @@ TEST_F(WordListTest, DamageIsRefused)
   };
   const st_Case ao_Cases[] = {
     {"short header", [&](CT_RecordManager* p) { so_Put(p, 1, o_Header.substr(0, 299)); }, true},
-    {"magic", [&](CT_RecordManager* p) { so_Put(p, 1, "X" + o_Header.substr(1)); }, true},
+    {"magic", [&](CT_RecordManager* p) { std::string o = o_Header; o[0] = 'X'; so_Put(p, 1, o); }, true},
     {"65 letters", [&](CT_RecordManager* p) { std::string o = o_Header; o[276] = 65; so_Put(p, 1, o); }, true},
     {"range", [&](CT_RecordManager* p) { std::string o = o_Header; o[299] = 'y'; so_Put(p, 1, o); }, true},
     {"missing lexicon", [&](CT_RecordManager* p) { p->v_DeleteResource(17); }, true},

@@ -2,6 +2,7 @@
 // number each, a process reads again only the lexicons another one changed,
 // and a writer killed at any point leaves a list that either holds every
 // number it handed out or is refused.
+#include "Foundation/Database/Database/DatabaseError.h"
 #include "Foundation/Database/Matrix/Encoders/WordListDB.h"
 #include "Foundation/Database/tests/WordListTestSupport.h"
 
@@ -54,7 +55,12 @@ std::vector<std::string> sao_Words(unsigned n, const char* qccz_Prefix = "")
   static const char* const sqccz_Stems[] = {"apple", "bread", "cake", "dough", "egg", "flour", "grape", "honey"};
   std::vector<std::string> ao;
   for (unsigned k = 0; k < n; ++k)
-    ao.push_back(qccz_Prefix + std::string(sqccz_Stems[k % 8]) + std::to_string(k));
+  {
+    std::string o = qccz_Prefix;
+    o += sqccz_Stems[k % 8];
+    o += std::to_string(k);
+    ao.push_back(o);
+  }
   return ao;
 }
 
@@ -87,8 +93,19 @@ TEST_F(WordListTest, ProcessesInsertingTheSameWordsAgreeOnTheirNumbers)
     auto po = New();
     po->v_Open(CT_DatabaseFile::et_LockWrite);
     pan->assign(ao_Words.size(), 0);
+    // Two writers in tight loops can hold each other off past the bounded
+    // lock wait (31001, by design); the test is about the numbers, so a
+    // word that met it is asked again, as a caller would.
+    CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
     for (unsigned n : an_Order)
-      (*pan)[n] = po->n_LookupInsert(ao_Words[n].c_str());
+      for (unsigned n_Try = 0; n_Try < 20; ++n_Try)
+      {
+        (*pan)[n] = po->n_LookupInsert(ao_Words[n].c_str());
+        const st_Error* pso = o_Errors.pso_GetError();
+        if (!pso || pso->n_Code != CT_DatabaseError::sn_LockFailed)
+          break;
+        o_Errors.v_ClearError();
+      }
     // Every word is there, with the number it was given.
     for (unsigned n = 0; n < ao_Words.size(); ++n)
       if (po->n_Lookup(ao_Words[n].c_str()) != (*pan)[n])

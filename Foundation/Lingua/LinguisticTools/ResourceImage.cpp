@@ -143,9 +143,8 @@ bool CT_ResourceImageWriter::b_Write(std::vector<unsigned char>* pab_Out) const
     return false;
 
   std::vector<unsigned char>& ab = *pab_Out;
-  ab.clear();
   ab.reserve(static_cast<size_t>(n_Total));
-  ab.insert(ab.end(), std::begin(CT_ResourceImage::sab_Magic), std::end(CT_ResourceImage::sab_Magic));
+  ab.assign(std::begin(CT_ResourceImage::sab_Magic), std::end(CT_ResourceImage::sab_Magic));
   v_AppendU16(&ab, CT_ResourceImage::sn_Version);
   v_AppendU16(&ab, 0);
   v_AppendU32(&ab, static_cast<uint32_t>(m_ao_Resources.size()));

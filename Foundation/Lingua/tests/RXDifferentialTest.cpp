@@ -216,12 +216,18 @@ private:
     {
       std::u16string o = u"(";
       for (size_t n = 0; n < so.apo.size(); ++n)
-        o += (n ? u"|" : u"") + o_Write(*so.apo[n], b_Pcre);
+      {
+        if (n)
+          o += u'|';
+        o += o_Write(*so.apo[n], b_Pcre);
+      }
       return o + u")";
     }
     case st_Node::ek_Repeat:
     {
-      const std::u16string o_Inner = u"(" + o_Write(*so.apo[0], b_Pcre) + u")";
+      std::u16string o_Inner = u"(";
+      o_Inner += o_Write(*so.apo[0], b_Pcre);
+      o_Inner += u')';
       const auto s = [](unsigned n) {
         const std::string o = std::to_string(n);
         return std::u16string(o.begin(), o.end());

@@ -32,7 +32,7 @@ std::string so_Label(uint32_t n)
   }
   if (n > CT_FSA::es_CharSetBase)
     return "set" + std::to_string(n - CT_FSA::es_CharSetBase);
-  return n < 128 ? std::string(1, static_cast<char>(n)) : "U" + std::to_string(n);
+  return n < 128 ? std::string(1, static_cast<char>(n)) : std::string("U").append(std::to_string(n));
 }
 
 std::string so_Dump(const CT_RXNode* pcco, bool b_Transducer)

@@ -254,8 +254,8 @@ TEST(TokenDiff, LargeSegmentsKeepPositionsApartFromStatuses)
   CT_TokenArray o_Tokens2;
   for (unsigned n = 0; n < 70000; ++n)
   {
-    const std::u16string o_Word = u"w" + std::u16string(1, static_cast<char16_t>(0x4E00 + n % 20000)) +
-                                  std::u16string(1, static_cast<char16_t>(0x4E00 + n / 20000));
+    const std::u16string o_Word = {u'w', static_cast<char16_t>(0x4E00 + n % 20000),
+                                   static_cast<char16_t>(0x4E00 + n / 20000)};
     o_Tokens1.v_Take(spco_MakeToken(o_Word));
     o_Tokens2.v_Take(spco_MakeToken(o_Word));
   }

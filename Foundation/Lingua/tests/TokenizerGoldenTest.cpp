@@ -75,7 +75,11 @@ void sv_Describe(const CT_TokenArray* pcco_Tokens, std::string* po_Out)
                std::to_string(pcco_Into ? pcco_Into->n_Get() : ~0u);
     if (const auto* pcco_Formatted =
           static_cast<const CT_FormattedToken*>(pcco->vpv_IsKindOf(CT_FormattedToken::spcco_GetType())))
-      *po_Out += "{" + so_Utf8(pcco_Formatted->pcco_GetFormat()->o_GetText()) + "}";
+    {
+      *po_Out += '{';
+      *po_Out += so_Utf8(pcco_Formatted->pcco_GetFormat()->o_GetText());
+      *po_Out += '}';
+    }
     if (const auto* pcco_Number =
           static_cast<const CT_NumericToken*>(pcco->vpv_IsKindOf(CT_NumericToken::spcco_GetType())))
     {

@@ -147,14 +147,18 @@ std::string so_DescribeValues(const CT_TokenArray* pcco_Tokens)
     {
       o_Out += s_Utf8(*pcco_Number->pcco_GetCanonicalValue());
       if (const auto* pcco_Money = static_cast<const CT_MoneyToken*>(pcco->vpv_IsA(CT_MoneyToken::spcco_GetType())))
-        o_Out += " " + s_Utf8(*pcco_Money->pcco_GetCurrency());
+      {
+        o_Out += ' ';
+        o_Out += s_Utf8(*pcco_Money->pcco_GetCurrency());
+      }
       if (const auto* pcco_Measure =
             static_cast<const CT_MeasureToken*>(pcco->vpv_IsA(CT_MeasureToken::spcco_GetType())))
       {
         const char16_t* qcuz_Unit = pcco_Measure->qcuz_GetUnitString();
         if (!qcuz_Unit)
           qcuz_Unit = CT_PhysicalUnit::sqcuz_GetName(pcco_Measure->eo_GetUnit());
-        o_Out += " " + (qcuz_Unit ? s_Utf8(CT_UString(qcuz_Unit)) : std::string("?"));
+        o_Out += ' ';
+        o_Out += qcuz_Unit ? s_Utf8(CT_UString(qcuz_Unit)) : std::string("?");
       }
     }
     else

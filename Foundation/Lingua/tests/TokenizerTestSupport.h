@@ -109,7 +109,7 @@ inline std::u16string so_Describe(const CT_TokenArray* pcco_Tokens)
       const CT_AggregateToken* pcco_Group = static_cast<const CT_AggregateToken*>(pcco);
       std::u16string o_Parts = so_Describe(pcco_Group);
       for (size_t n_At = o_Parts.find(u" | "); n_At != std::u16string::npos; n_At = o_Parts.find(u" | "))
-        o_Parts.replace(n_At, 3, u" ");
+        o_Parts.erase(n_At + 1, 2);
       o_Out += u"(" + o_Parts + u")";
     }
     else

@@ -77,6 +77,29 @@ void v_TakeControls(CT_RTF_Text* pco_Content, CT_RTF_ControlItem* pco_Item, CT_R
   pco_Content->v_DeleteItemsMarks(n, n);
 }
 
+// An item the scan takes out leaves the items on both sides of it side by
+// side: notes the one before it (once) as a seam.
+void v_NoteSeam(const CT_RTF_Text* pcco_Content, unsigned n, std::vector<CT_RTF_Item*>* papco_Seams)
+{
+  if (n <= 1)
+    return;
+  CT_RTF_Item* pco_Before = pcco_Content->pco_AtGetItem(n - 1);
+  if (papco_Seams->empty() || papco_Seams->back() != pco_Before)
+    papco_Seams->push_back(pco_Before);
+}
+
+// Strings of one formatting that met at a seam are one string, as they are
+// written together and read back. From the last seam back, so that a join
+// deletes no seam still to come.
+void v_JoinAtSeams(CT_RTF_Text* pco_Content, const std::vector<CT_RTF_Item*>& apco_Seams)
+{
+  for (auto it = apco_Seams.rbegin(); it != apco_Seams.rend(); ++it)
+  {
+    const int n = static_cast<int>((*it)->n_GetTextItem());
+    pco_Content->v_MergeStringItems(n, n + 1);
+  }
+}
+
 // Replaces a kept group by a newer one, deleting the older from wherever it
 // is (in the content, or given out of it).
 void v_Replace(CT_RTF_Group** ppco_Kept, CT_RTF_Group* pco_New, bool b_InContent)
@@ -166,39 +189,36 @@ void CT_RTF_IndexEntry::vv_SetContent(const CT_RTF_Text* pcco_Text)
   CT_RTF_Group::vv_SetContent(pcco_Text);
   CT_RTF_Text* pco_Content = pcco_GetContent();
   CT_RTF_Group* pco_Bookmark = nullptr;  // the \rxe group, out of the content until the end
-  bool b_Open = false;
-  unsigned n_Start = 0;
+  std::vector<CT_RTF_Item*> apco_Seams;
   for (CT_RTF_Item* pco_Item : ao_ScanItems(pco_Content))
   {
     const unsigned n = pco_Item->n_GetTextItem();
-    if (auto* pco_Controls = pco_IsA<CT_RTF_ControlItem>(pco_Item))
+    auto* pco_Controls = pco_IsA<CT_RTF_ControlItem>(pco_Item);
+    CT_RTF_Group* pco_Mark = pco_PlainGroup(pco_Item, so_Words().h_Bookmark);
+    CT_RTF_Group* pco_Page = pco_PlainGroup(pco_Item, so_Words().h_PageText);
+    if (!pco_Controls && !pco_Mark && !pco_Page)
+      continue;
+    v_NoteSeam(pco_Content, n, &apco_Seams);
+    if (pco_Controls)
       v_TakeControls(pco_Content, pco_Controls, &m_pco_Controls);
-    else if (CT_RTF_Group* pco = pco_PlainGroup(pco_Item, so_Words().h_Bookmark))
-    {
-      pco_Content->pco_InGiveItem(static_cast<int>(n));
-      v_Replace(&pco_Bookmark, pco, false);
-    }
-    else if (CT_RTF_Group* pco_Text = pco_PlainGroup(pco_Item, so_Words().h_PageText))
-    {
-      pco_Content->pco_InGiveItem(static_cast<int>(n));
-      v_Replace(&m_pco_Reference, pco_Text, false);
-    }
     else
     {
-      if (!b_Open)
-      {
-        b_Open = true;
-        n_Start = n;
-      }
-      if (const auto* pcco = pco_IsA<CT_RTF_SpecialItem>(pco_Item); pcco && pcco->eo_GetID() == CT_RTF_SpecialItem::es_Subentry)
-      {
-        m_aso_Levels.push_back({n_Start, n - 1});
-        n_Start = n + 1;
-      }
+      pco_Content->pco_InGiveItem(static_cast<int>(n));
+      v_Replace(pco_Mark ? &pco_Bookmark : &m_pco_Reference, pco_Mark ? pco_Mark : pco_Page, false);
     }
   }
+  v_JoinAtSeams(pco_Content, apco_Seams);
   const unsigned n_Count = pco_Content->n_GetItems();
-  m_aso_Levels.push_back({b_Open ? n_Start : n_Count + 1, n_Count});
+  const unsigned n_First = n_ScanStart(pco_Content);
+  unsigned n_Start = n_First;
+  for (unsigned n = n_First; n <= n_Count; ++n)
+    if (const auto* pcco = pco_IsA<CT_RTF_SpecialItem>(pco_Content->pco_AtGetItem(n));
+        pcco && pcco->eo_GetID() == CT_RTF_SpecialItem::es_Subentry)
+    {
+      m_aso_Levels.push_back({n_Start, n - 1});
+      n_Start = n + 1;
+    }
+  m_aso_Levels.push_back({n_Start, n_Count});
   for (CT_RTF_Item* pco : {static_cast<CT_RTF_Item*>(m_pco_Reference), static_cast<CT_RTF_Item*>(pco_Bookmark),
                            static_cast<CT_RTF_Item*>(m_pco_Controls)})
     if (pco)
@@ -279,13 +299,18 @@ void CT_RTF_ContentsEntry::vv_SetContent(const CT_RTF_Text* pcco_Text)
   m_n_From = m_n_To = 0;
   CT_RTF_Group::vv_SetContent(pcco_Text);
   CT_RTF_Text* pco_Content = pcco_GetContent();
+  std::vector<CT_RTF_Item*> apco_Seams;
   for (CT_RTF_Item* pco_Item : ao_ScanItems(pco_Content))
   {
     if (auto* pco_Controls = pco_IsA<CT_RTF_ControlItem>(pco_Item))
+    {
+      v_NoteSeam(pco_Content, pco_Item->n_GetTextItem(), &apco_Seams);
       v_TakeControls(pco_Content, pco_Controls, &m_pco_Controls);
+    }
     else if (m_n_From == 0)
       m_n_From = pco_Item->n_GetTextItem();
   }
+  v_JoinAtSeams(pco_Content, apco_Seams);
   m_n_To = pco_Content->n_GetItems();
   if (m_pco_Controls)
     pco_Content->v_InTakeItem(0, m_pco_Controls);

@@ -16,9 +16,11 @@
 // merged into one controls item, which goes to the end of the content (for
 // a field it goes first, after a paragraph marker at the head, so that
 // reading the sorted content again changes nothing); an index entry's \txe
-// and \rxe groups go to the end before it. The ranges and pointers refer to the
-// group's own content and stay valid while the content changes only through
-// vv_SetContent; copies rebuild them. The scan starts after a paragraph
+// and \rxe groups go to the end before it; strings of one formatting that
+// come to stand side by side where an entry's items were taken out are
+// joined, as writing and reading them back would. The ranges and pointers
+// refer to the group's own content and stay valid while the content changes
+// only through vv_SetContent; copies rebuild them. The scan starts after a paragraph
 // marker at the head of the content. vv_SetControl and vv_SetID change
 // nothing for the three structured kinds.
 //

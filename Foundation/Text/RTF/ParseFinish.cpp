@@ -239,7 +239,7 @@ void CT_RTF_ParseParagraph::v_FinishText(CT_RTF_Text* pco_Text, unsigned n_From,
   }
 
   const CT_RTF_Formatting* pcco_Style = pcco_GetStyleFormatting(i_Style);
-  if (pcco_Style && pcco_Style->pcco_GetControls()->n_GetItems())
+  if (pco_Formatting && pcco_Style && pcco_Style->pcco_GetControls()->n_GetItems())
   {
     pco_Formatting->v_Set(pcco_Style, 0);
     if (!pco_Formatting->pcco_GetControls()->n_GetItem(so.h_F, nullptr) && m_pco_NewHeader &&
@@ -247,7 +247,7 @@ void CT_RTF_ParseParagraph::v_FinishText(CT_RTF_Text* pco_Text, unsigned n_From,
       pco_Formatting->n_TakeItem(so.h_F, m_pco_NewHeader->i_GetDEFF(), nullptr);
     v_GiveParagraphWords(pco_Text, n_From, pco_Formatting);
   }
-  else
+  else if (pco_Formatting)
   {
     pco_Formatting->v_Set(&m_o_Formatting, 0);
     v_KeepWordsHeldByAll(pco_Text, n_From, pco_Formatting);
@@ -255,8 +255,9 @@ void CT_RTF_ParseParagraph::v_FinishText(CT_RTF_Text* pco_Text, unsigned n_From,
   if (n_From > pco_Text->n_GetItems())
     return;
   v_JoinControls(pco_Text, n_From);
-  pco_Text->v_BuildExternalFormatting(static_cast<int>(n_From), static_cast<int>(pco_Text->n_GetItems()),
-                                      pco_Formatting);
+  if (pco_Formatting)
+    pco_Text->v_BuildExternalFormatting(static_cast<int>(n_From), static_cast<int>(pco_Text->n_GetItems()),
+                                        pco_Formatting);
   // Strings that now stand together in one formatting (the upr group, the
   // paragraph word or the list text between them removed, or formatting
   // that differed only in what the paragraph took) are one string, as they

@@ -296,13 +296,18 @@ bool CT_RTF_ParseParagraph::b_ParseGroupClosing(const st_Token* pcso, CT_RTF_Con
     return true;
   CT_RTF_Group* pco_Group = pco_Closed->pco_GetGroup();
   CT_RTF_Text* pco_Content = pco_Group->pcco_GetContent();
+  // A group standing in plain text (a name, a document property) keeps no
+  // formatting, as nothing there does: the writer could only put it in a
+  // group of its own, which reads back there as a plain group. Its content
+  // keeps its formatting whole.
+  const bool b_Formatted = b_IsScope(pcso->eo_Content);
   switch (eo_Content)
   {
   case CT_RTF_Control::es_ContentClosed:
-    v_FinishText(pco_Content, 1, m_i_Style, pco_Group->pco_GetFormatting(), nullptr);
+    v_FinishText(pco_Content, 1, m_i_Style, b_Formatted ? pco_Group->pco_GetFormatting() : nullptr, nullptr);
     break;
   case CT_RTF_Control::es_ContentContinued:
-    if (pco_Content->n_GetItems())
+    if (b_Formatted && pco_Content->n_GetItems())
     {
       CT_RTF_Formatting* pco_Formatting = pco_Group->pco_GetFormatting();
       if (const CT_RTF_Formatting* pcco_Style = pcco_GetStyleFormatting(m_i_Style))
@@ -312,6 +317,9 @@ bool CT_RTF_ParseParagraph::b_ParseGroupClosing(const st_Token* pcso, CT_RTF_Con
           pco_Formatting->n_TakeItem(so_Words().h_F, m_pco_NewHeader->i_GetDEFF(), nullptr);
       }
       pco_Content->v_BuildExternalFormatting(1, static_cast<int>(pco_Content->n_GetItems()), pco_Formatting);
+      // Strings whose formatting differed only in what the group took are
+      // one string, as they are written together and read back.
+      pco_Content->v_MergeStringItems(1, static_cast<int>(pco_Content->n_GetItems()));
     }
     break;
   default:

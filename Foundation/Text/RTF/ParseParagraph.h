@@ -160,8 +160,9 @@ private:
   CT_RTF_Paragraph* pco_BuildParagraph(CT_RTF_Text* pco_Text, unsigned n_Start);
 
   // ---- finishing (ParseFinish.cpp) ----
-  // Finishes the items from n_From on and fills the formatting. The
-  // paragraph item, when there is one, stands right before n_From.
+  // Finishes the items from n_From on and fills the formatting (null: the
+  // items keep their formatting whole). The paragraph item, when there is
+  // one, stands right before n_From.
   void v_FinishText(CT_RTF_Text* pco_Text, unsigned n_From, int i_Style, CT_RTF_Formatting* pco_Formatting,
                     CT_RTF_Paragraph* pco_Paragraph);
   CT_RTF_Group* pco_GiveUDContent(CT_RTF_Group* pco_UPR);

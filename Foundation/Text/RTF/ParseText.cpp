@@ -46,10 +46,13 @@ const st_Words& so_Words()
 // A string item holds at most this many characters after a merge.
 constexpr size_t cn_MaxMerged = 0x7FFF;
 
-bool b_IsEscapedBrace(const st_Token* pcso)
+// A control symbol that stands for its character: the escaped "\\", "{"
+// and "}", and a backslash before a byte above 0x7F, which names no symbol
+// and is read as that byte, as the writer writes such a character ("\'hh").
+bool b_IsTextSymbol(const st_Token* pcso)
 {
   return pcso->eo_Kind == CT_RTF_Scanner::es_Symbol &&
-         (pcso->i_Value == '\\' || pcso->i_Value == '{' || pcso->i_Value == '}');
+         (pcso->i_Value == '\\' || pcso->i_Value == '{' || pcso->i_Value == '}' || pcso->i_Value >= 0x80);
 }
 
 CT_RTF_StringItem* pco_AsString(CT_RTF_Item* pco)
@@ -129,7 +132,7 @@ bool CT_RTF_ParseText::b_Dispatch(const st_Token* pcso)
   case CT_RTF_Scanner::es_Symbol:
     if (!m_pco_Root)
       return true;
-    return b_IsEscapedBrace(pcso) ? b_ParseText(pcso) : vb_BuildSpecial(pcso);
+    return b_IsTextSymbol(pcso) ? b_ParseText(pcso) : vb_BuildSpecial(pcso);
   case CT_RTF_Scanner::es_Word:
     return m_pco_Root ? b_ParseControlWord(pcso) : true;
   case CT_RTF_Scanner::es_Data:
@@ -142,7 +145,10 @@ bool CT_RTF_ParseText::b_Dispatch(const st_Token* pcso)
 
 bool CT_RTF_ParseText::vb_ParseToken(const st_Token* pcso)
 {
-  if (pcso->h_Destination == so_Words().h_LevelText)
+  // Braces open and close groups there as anywhere: kept as items they
+  // would be written back as bytes or bare words and lose the group.
+  if (pcso->h_Destination == so_Words().h_LevelText && pcso->eo_Kind != CT_RTF_Scanner::es_GroupOpening &&
+      pcso->eo_Kind != CT_RTF_Scanner::es_GroupClosing)
   {
     if (m_pco_Root)
       v_BuildVerbatim(pcso);
@@ -185,17 +191,10 @@ void CT_RTF_ParseText::v_BuildVerbatim(const st_Token* pcso)
     return;
   default:
   {
+    // A character code or a control symbol: the character itself.
     auto* pco = new CT_RTF_SpecialItem;
-    if (pcso->h_Control)
-    {
-      pco->v_SetControl(pcso->h_Control);
-      pco->v_SetValue(pcso->i_Value);
-    }
-    else
-    {
-      pco->v_SetCharacterCode(pcso->i_Value);
-      pco->v_SetCharacter(1);
-    }
+    pco->v_SetCharacterCode(pcso->i_Value);
+    pco->v_SetCharacter(1);
     m_pco_Text->v_InTakeItem(0, pco);
     return;
   }
@@ -411,7 +410,7 @@ bool CT_RTF_ParseText::b_TakeText(const st_Token* pcso, unsigned* pn_Fallback)
       --*pn_Fallback;
       return true;
     }
-    if (!b_IsEscapedBrace(pcso))
+    if (!b_IsTextSymbol(pcso))
       return false;
     {
       const char c = static_cast<char>(pcso->i_Value);

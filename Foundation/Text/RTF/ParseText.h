@@ -9,7 +9,8 @@
 //     \delrsid, \pararsid, \sectrsid, \tblrsid, \styrsid) are dropped;
 //   - special-character items for symbols, symbol words, inline destinations
 //     ({\emspace}) and character codes below 32 (\'09 is a tab);
-//   - string items for text: data, \'hh, \\, \{, \} and \uN, converted to
+//   - string items for text: data, \'hh, \\, \{, \}, a backslash before a
+//     byte above 0x7F (that byte) and \uN, converted to
 //     UTF-16 and merged with a string item before them where the content of
 //     the destination allows (text and data always; paragraph and closed
 //     content only with equal formatting; at most 32767 characters).
@@ -29,7 +30,8 @@
 // builds an item.
 //
 // The list-level text (the leveltext destination) is kept verbatim: words
-// go into control items, bytes and symbols into special items, one each.
+// go into control items, bytes and symbols into special items, one each;
+// braces there open and close groups as anywhere else.
 //
 // Errors (the sticky error): 60001 "excess RTF group closing" when a
 // closing comes while the current text is the root; the scanner's errors
@@ -124,7 +126,8 @@ private:
   bool b_ParseControlWord(const st_Token* pcso_Token);
   // A string, then the merge with the string item before it.
   bool b_ParseText(const st_Token* pcso_Token);
-  // The leveltext destination: one verbatim item per word, byte or symbol.
+  // The leveltext destination: one verbatim item per word, byte or symbol
+  // (braces are not taken here).
   void v_BuildVerbatim(const st_Token* pcso_Token);
   // Takes one token into the string being collected; false when it is no
   // text (it then ends the run). n_Fallback counts the \u fallback left.

@@ -31,8 +31,10 @@
 //     the walk.
 //   - sv_UnQuoteChars turns each "\'hh" (two hex digits, either case) back
 //     into its byte and goes on after it; an escape without two hex digits
-//     stays as it is. "\'00" stays as it is too: a 0 byte would cut the
-//     8-bit string for every reader that takes it up to its terminator.
+//     stays as it is, and so does an escaped backslash "\\" (text, so the
+//     "'hh" after it is text too). "\'00" stays as it is too: a 0 byte
+//     would cut the 8-bit string for every reader that takes it up to its
+//     terminator.
 //
 // Sub-segment text: the translatable content of a group that alone forms a
 // sub-segment (CoarseSegment.h): a contents entry's level, an index entry's

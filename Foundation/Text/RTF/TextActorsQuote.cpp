@@ -81,6 +81,13 @@ void CT_TextActors::sv_UnQuoteChars(CT_CString* pco_String)
   size_t n = 0;
   while (n < o_In.size())
   {
+    // An escaped backslash is text: what follows it starts no escape.
+    if (o_In[n] == '\\' && n + 1 < o_In.size() && o_In[n + 1] == '\\')
+    {
+      o_Out += "\\\\";
+      n += 2;
+      continue;
+    }
     if (o_In[n] == '\\' && n + 3 < o_In.size() && o_In[n + 1] == '\'')
     {
       const int i_High = si_HexValue(o_In[n + 2]);

@@ -166,7 +166,7 @@ inline std::string o_Compact(std::string o)
   for (size_t n = o.find("[box "); n != std::string::npos; n = o.find("[box ", n + 1))
   {
     const size_t n_Blank = o.find(' ', n + 5);
-    o.replace(n_Blank, 1, "]");
+    o.at(n_Blank) = ']';
   }
   v_Replace("{\\v1\\par }", "[hid]");
   v_Replace("{\\v0\\par }", "[vis]");

@@ -30,7 +30,11 @@ TEST(ClipboardContextTest, FindsTheUnitAtTheCursorAndWritesItOpen)
   const std::string o_Cut = "{tag <}0{>}[vis]\\pard \\plain [box 4]{\\lang1031 [^]";
   const std::string o_Close = "[end]\\pard \\plain {tag <0}}";
   const std::string o_Tagged = "\\pard In. {\\v\\{0>}Hello.{\\v <\\}90\\{>}Hallo.{\\v <0\\}} Out.\\par";
-  auto o_At = [&](size_t n) { return std::string(o_Tagged).insert(n, "|"); };
+  auto o_At = [&](size_t n) {
+    std::string o = o_Tagged.substr(0, n);
+    o += '|';
+    return o.append(o_Tagged, n);
+  };
   const std::string o_TaggedWritten = "\\pard \\plain {In. }" + o_Open + "Hello.[end]\\pard \\plain " + o_Unit +
                                       "HELLO." + o_Close + "[hid]{ Out.}\\par ";
   const struct

@@ -54,7 +54,13 @@ std::string o_UnitLines(const std::string& o_Rtf)
   rtf_document::st_Document so;
   rtf_document::v_Read(o_Rtf, &so);
   const rtf_units::st_Units so_Units = rtf_units::so_Segment(&so.apo_Paragraphs);
-  std::string o = so_Units.n_Error ? "E" + std::to_string(so_Units.n_Error) + "\n" : "";
+  std::string o;
+  if (so_Units.n_Error)
+  {
+    o += 'E';
+    o += std::to_string(so_Units.n_Error);
+    o += '\n';
+  }
   for (const rtf_units::st_Segment& so_Segment : so_Units.aso_Segments)
     if (so_Segment.eo_Type == CT_RTF_CoarseSegment::es_Source || so_Segment.eo_Type == CT_RTF_CoarseSegment::es_Target)
       o += rtf_units::o_Line(so_Segment) + "\n";
@@ -164,7 +170,8 @@ TEST(ClipboardLibreOfficeTest, LibreOfficeKeepsTheUnits)
   {
     const std::filesystem::path o_Path = o_Work / (std::string(so_Case.qccz_Name) + ".rtf");
     std::ofstream(o_Path, std::ios::binary) << o_Written(so_Case);
-    o_Files += " " + o_Path.string();
+    o_Files += ' ';
+    o_Files += o_Path.string();
   }
   for (const std::string o_Format : {"rtf", "fodt"})
     ASSERT_TRUE(b_Convert(o_Work, o_Format, o_Files));

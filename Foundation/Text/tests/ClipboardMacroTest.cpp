@@ -142,7 +142,8 @@ TEST(ClipboardMacroTest, LibreOfficeShowsEverythingElseUnchanged)
     GTEST_SKIP() << "soffice is not installed";
   const std::filesystem::path o_Work = o_MakeWorkFolder("qlx-macro");
   std::ofstream(o_Work / "macro-translated.rtf", std::ios::binary) << o_Translate();
-  ASSERT_TRUE(b_Convert(o_Work, "fodt", " " + (o_Work / "macro-translated.rtf").string()));
+  const std::string o_Input = (o_Work / "macro-translated.rtf").string();
+  ASSERT_TRUE(b_Convert(o_Work, "fodt", " " + o_Input));
   EXPECT_EQ(o_FlatText(o_ReadFile(o_Work / "out" / "macro-translated.fodt")),
             o_FlatText(o_ReadFile(so_DocumentFolder / "macro-source.fodt")));
   std::filesystem::remove_all(o_Work);

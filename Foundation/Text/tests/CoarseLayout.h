@@ -87,7 +87,10 @@ inline std::string o_DescribePosition(const CT_RTF_Position* pcco)
   if (pcco->n_GetMarkPosition() == 2)
     return o + ")";
   if (pcco_Segment->eo_GetType() == CT_RTF_CoarseSegment::es_Source && pcco_Segment->n_GetNumber() == 0)
-    o += "=" + std::to_string(pcco_Segment->n_GetSimilarity());
+  {
+    o += '=';
+    o += std::to_string(pcco_Segment->n_GetSimilarity());
+  }
   return "(" + o;
 }
 
@@ -110,14 +113,22 @@ inline std::string o_Describe(const CT_RTF_Text& o_Text)
     else if (const auto* pcco_Group = static_cast<const CT_RTF_Group*>(pco->vpv_IsKindOf(CT_RTF_Group::spcco_GetType())))
     {
       const CT_RTF_Control* pcco_Control = CT_RTF_Control::spcco_GetControl(pcco_Group->h_GetControl());
-      o_Out += "#" + std::string(pcco_Control ? pcco_Control->qccz_GetText() : "");
+      o_Out += '#';
+      o_Out += pcco_Control ? pcco_Control->qccz_GetText() : "";
     }
     else if (const auto* pcco_Controls = static_cast<const CT_RTF_ControlItem*>(pco->vpv_IsA(CT_RTF_ControlItem::spcco_GetType())))
-      o_Out += "[" + item_layout::o_DescribePairs(pcco_Controls->pco_GetControls(), " ") + "]";
+    {
+      o_Out += '[';
+      o_Out += item_layout::o_DescribePairs(pcco_Controls->pco_GetControls(), " ");
+      o_Out += ']';
+    }
     else if (const auto* pcco = static_cast<const CT_RTF_FormattingItem*>(pco->vpv_IsKindOf(CT_RTF_FormattingItem::spcco_GetType())))
     {
       if (const auto* pcco_Special = static_cast<const CT_RTF_SpecialItem*>(pco->vpv_IsA(CT_RTF_SpecialItem::spcco_GetType())))
-        o_Out += "~" + std::string(CT_RTF_SpecialItem::sqccz_GetText(pcco_Special->eo_GetID()));
+      {
+        o_Out += '~';
+        o_Out += CT_RTF_SpecialItem::sqccz_GetText(pcco_Special->eo_GetID());
+      }
       else
       {
         const auto* pcco_String = static_cast<const CT_RTF_StringItem*>(pco);
@@ -125,7 +136,10 @@ inline std::string o_Describe(const CT_RTF_Text& o_Text)
         o_Out += o.empty() ? "\"\"" : o;
       }
       if (pcco->pco_GetFormatting()->pcco_GetControls()->n_GetItems() > 0)
-        o_Out += "/" + item_layout::o_DescribePairs(pcco->pco_GetFormatting()->pcco_GetControls(), ",");
+      {
+        o_Out += '/';
+        o_Out += item_layout::o_DescribePairs(pcco->pco_GetFormatting()->pcco_GetControls(), ",");
+      }
     }
     else
       o_Out += "$";

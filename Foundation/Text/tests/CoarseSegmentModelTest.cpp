@@ -97,7 +97,7 @@ private:
   {
     switch (n(12))
     {
-    case 0: return "0" + std::to_string(n_Value);
+    case 0: return std::string("0").append(std::to_string(n_Value));
     case 1: return std::to_string(n_Value + 4294967296ull);
     default: return std::to_string(n_Value);
     }
@@ -250,7 +250,11 @@ std::string o_Flat(const CT_RTF_Text& o_Text)
       for (char16_t u : pcco_String->pco_GetString()->o_GetText())
         o += o_Utf8(u);
     else if (const auto* pcco_Position = static_cast<const CT_RTF_Position*>(pcco->vpv_IsA(CT_RTF_Position::spcco_GetType())))
-      o += "[" + coarse_layout::o_DescribePosition(pcco_Position) + "]";
+    {
+      o += '[';
+      o += coarse_layout::o_DescribePosition(pcco_Position);
+      o += ']';
+    }
     else if (pcco->vpv_IsA(CT_RTF_Paragraph::spcco_GetType()))
       o += "[^]";
     else if (pcco->vpv_IsKindOf(CT_RTF_Group::spcco_GetType()))
@@ -327,7 +331,7 @@ st_Expected so_Reference(const t_Tokens& ao, CT_RTF_CoarseSegment::et_Type eo_St
       else if (pcso->n_Type == 2)
       {
         v_Replace(*pcso, "[s)][(t]");
-        o_Side = "t";
+        o_Side = 't';
       }
       else
         v_Replace(*pcso, "[t)]");

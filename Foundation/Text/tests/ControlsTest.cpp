@@ -316,7 +316,7 @@ TEST_F(ControlWords, HandleBeyondSixteenBitsIsRefused)
 {
   unsigned h_Last = 0;
   for (unsigned n = 1; n <= C::sn_MaxHandle - C::sn_GetRegisteredControls(); ++n)
-    h_Last = C::sh_TakeControl(("w" + std::to_string(n)).c_str());
+    h_Last = C::sh_TakeControl(std::string("w").append(std::to_string(n)).c_str());
   ASSERT_EQ(h_Last, 65535u);
   EXPECT_EQ(C::sh_GetControl("w30000"), C::sn_GetRegisteredControls() + 30000u) << "found through the index";
   ASSERT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());

@@ -49,7 +49,9 @@ std::vector<std::string> ao_DocumentSentences(const std::string& o_Rtf, unsigned
         CT_RTF_FineSegment* pco_Last = o_Rules.pco_DetermineSegment(&pco_First, 0);
         if (!pco_Last)
           break;
-        o_Line += (o_Line.empty() ? "" : "|") + fine_test::o_Span(pco_First, pco_Last);
+        if (!o_Line.empty())
+          o_Line += '|';
+        o_Line += fine_test::o_Span(pco_First, pco_Last);
         pco_First = fine_test::pco_NextPiece(pco_Last);
       }
     }

@@ -116,7 +116,11 @@ TEST(CoarseSegmentDocuments, LibreOfficeKeepsTheUnits)
     std::string o_Written;
     o_UnitsOf(o_Read(so_Folder / (o_Name + ".rtf")), o_Name, &o_Written);
     std::ofstream(o_Work / (o_Name + ".emitted.rtf"), std::ios::binary) << o_Written;
-    o_Command += " " + (so_Folder / (o_Name + ".rtf")).string() + " " + (o_Work / (o_Name + ".emitted.rtf")).string();
+    for (const std::filesystem::path& o_Path : {so_Folder / (o_Name + ".rtf"), o_Work / (o_Name + ".emitted.rtf")})
+    {
+      o_Command += ' ';
+      o_Command += o_Path.string();
+    }
   }
   ASSERT_EQ(std::system((o_Command + " > /dev/null 2>&1").c_str()), 0) << o_Command;
   for (const std::string& o_Name : ao)

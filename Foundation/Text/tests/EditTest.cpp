@@ -491,7 +491,11 @@ TEST(TextFindRandom, FindReplaceAndFormatAgainstAReference)
   {
     std::string o_Layout;
     for (size_t n = 1 + n_Pick(8); n > 0; --n)
-      o_Layout += (o_Layout.empty() ? "" : "|") + std::string(aqccz_Pieces[n_Pick(std::size(aqccz_Pieces))]);
+    {
+      if (!o_Layout.empty())
+        o_Layout += '|';
+      o_Layout += aqccz_Pieces[n_Pick(std::size(aqccz_Pieces))];
+    }
     std::u16string o_Wanted;
     for (size_t n = 1 + n_Pick(4); n > 0; --n)
       o_Wanted += ao_Alphabet[n_Pick(std::size(ao_Alphabet))];

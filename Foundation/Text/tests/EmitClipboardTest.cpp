@@ -105,7 +105,7 @@ TEST(RTFEmitClipboardTest, WritesUnitsClosedAndTheOneAtTheCursorOpen)
   const char* qccz_Middle = "\\pard\\sa120\\sb60\\sl240\\slmult1 In. {\\v\\{0>}Hel|lo.{\\v <\\}90\\{>}Hallo.{\\v <0\\}} Out.\\par";
   const char* qccz_Alone = "\\pard {\\v\\{0>}Hello.{\\v <\\}90\\{>}Hal|lo.{\\v <0\\}}\\par";
   const char* qccz_Note =
-    "\\pard {\\v\\{0>}He{\\v\\{1>}%\\chftn{\\footnote \\pard\\chftn Note.}{\\v <1\\}}llo.{\\v <\\}90\\{>}Hallo.{\\v <0\\}}\\par";
+    "\\pard {\\v\\{0>}He{\\v\\{1>}|\\chftn{\\footnote \\pard\\chftn Note.}{\\v <1\\}}llo.{\\v <\\}90\\{>}Hallo.{\\v <0\\}}\\par";
   const std::string o_NoteSource = "\\pard \\plain " + so_Open + so_Hidden + "\\pard \\plain " + so_Box + "3 {He";
   const std::string o_NoteRest = "\r\n{\\plain \\v <1\\}}llo." + so_SideEnd + "\\pard \\plain " + so_Delimiter +
                                  so_Visible + "\\pard \\plain " + so_Box + "4 {Hallo." + so_SideEnd +
@@ -143,7 +143,7 @@ TEST(RTFEmitClipboardTest, WritesUnitsClosedAndTheOneAtTheCursorOpen)
        "\\pard \\plain " + so_Delimiter + so_Visible + "\\pard \\plain " + so_Box + "4 {Hal" + so_Cursor + "lo." +
        so_SideEnd + "\\pard \\plain " + so_Close + "\\par "},
     {"cursor in the note's sub-segment: the note's paragraph boxed too",
-     std::string(qccz_Note).replace(std::string(qccz_Note).find('%'), 1, "|"), true, false, 3, 4,
+     qccz_Note, true, false, 3, 4,
      o_NoteSource + "\r\n{\\plain \\v \\{1>}" + so_Cursor + "\\chftn{\\footnote \\pard " + so_Box +
        "3 \\plain \\chftn Note.}" + o_NoteRest},
     {"cursor in the source outside the sub-segment: the note's paragraph plain",

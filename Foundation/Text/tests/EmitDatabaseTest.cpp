@@ -29,7 +29,7 @@ std::string o_Stored(std::string_view o_Rtf, int b_NotesAsPlaceholders = 0, int 
   {
     const unsigned n_Code = CT_ErrorManager::spco_ErrorManager->n_GetErrorCode();
     CT_ErrorManager::spco_ErrorManager->v_ClearError();
-    return "E" + std::to_string(n_Code);
+    return std::string("E").append(std::to_string(n_Code));
   }
   // The items strictly between the side's two positions.
   EXPECT_GE(o_Text.n_GetPositions(), 2u);

@@ -30,7 +30,13 @@ std::string o_Segment(std::string_view o_Rtf, CT_RTF_Text* pco_Text)
   o_Read(o_Rtf, pco_Text);
   rtf_units::st_Units so;
   rtf_units::v_SegmentParagraph(pco_Text, 1, &so);
-  std::string o = so.n_Error != 0 ? "E" + std::to_string(so.n_Error) + "\n" : "";
+  std::string o;
+  if (so.n_Error != 0)
+  {
+    o += 'E';
+    o += std::to_string(so.n_Error);
+    o += '\n';
+  }
   for (const rtf_units::st_Segment& so_Segment : so.aso_Segments)
     o += rtf_units::o_Line(so_Segment) + "\n";
   return o;

@@ -1,6 +1,7 @@
 // The base RTF writer on parsed fragments: formatting groups, special
 // items, groups, paragraphs and notes, as bytes.
 #include "Foundation/Text/RTF/Emit.h"
+#include "Foundation/Text/tests/DocumentReader.h"
 #include "Foundation/Text/tests/ParagraphFixture.h"
 #include "Platform/Basis/Streams/Output.h"
 
@@ -38,6 +39,12 @@ TEST(RTFEmitTest, WritesTheBaseRulesAndReadsBackSimilar)
     {"\\tab x\\~y\\emdash{\\emspace}", "\\plain \\tab x\\~y\\emdash {\\emspace  }"},
     // Index entries are hidden; other groups keep word, \* and content.
     {"{\\xe {\\txe x}}", "\\plain {\\xe\\v {\\txe x}}"},
+    // An entry's words and page text go to its end; the text around them
+    // is one string, as it reads back.
+    {"{\\xe a\\bxe b{\\txe p}c}", "\\plain {\\xe\\v abc{\\txe p}\\bxe }"},
+    {"{\\tc a\\tcl2 b}", "\\plain {\\tc\\v ab\\tcl2 }"},
+    // Groups inside a list level's text stay groups.
+    {"{\\leveltext\\'02{\\*\\p x}{\\b y}.;}", "{\\leveltext \\'02{\\*\\p x}{\\b y}.;}"},
     {"x{\\*\\bkmkstart a}y", "\\plain x{\\*\\bkmkstart a}y"},
     {"{\\field{\\*\\fldinst PAGE}{\\fldrslt 3}}", "\\plain {\\field {\\*\\fldinst PAGE}{\\fldrslt 3}}"},
     // A footnote: its mark, the note group, the text after the mark.
@@ -57,6 +64,55 @@ TEST(RTFEmitTest, WritesTheBaseRulesAndReadsBackSimilar)
     EXPECT_TRUE(o_Text.b_IsSimilar(&o_Again, CT_RTF_Text::es_CompareAll))
       << qccz_Rtf << "\n" << o_Formatted(o_Text) << "\n" << o_Formatted(o_Again);
   }
+}
+
+TEST(RTFEmitTest, GroupsInPlainTextSettleAfterOneWriting)
+{
+  // An entry or a field standing in plain text (a bookmark name, a document
+  // property) has no formatting of its own, as nothing there has: the
+  // writer could only put it in a formatting group, which reads back there
+  // as a plain group. Its content keeps its words. From the first reading
+  // of written text on, writing and reading change nothing.
+  for (const char* qccz_Rtf : {"x{\\*\\bkmkstart m{\\tc\\b y}}", "\\plain x{\\author {\\tc\\v }}",
+                               "x{\\*\\bkmkstart {\\field{\\*\\fldinst\\i PAGE}{\\fldrslt\\i 1}}}"})
+  {
+    CT_RTF_Text o_Text;
+    o_Read(qccz_Rtf, &o_Text);
+    std::string o_Bytes;
+    CT_RTF_Text ao_Read[2];
+    const CT_RTF_Text* pcco = &o_Text;
+    for (CT_RTF_Text& o_Again : ao_Read)
+    {
+      CT_MemoryOutput o_Out;
+      CT_RTF_Emit(o_Out).vv_Emit(pcco, 1, pcco->n_GetItems());
+      o_Bytes = o_Out.o_GetBytes();
+      o_Read(o_Bytes, &o_Again);
+      pcco = &o_Again;
+    }
+    EXPECT_TRUE(ao_Read[1].b_IsSimilar(&ao_Read[0], CT_RTF_Text::es_CompareAll))
+      << qccz_Rtf << "\n" << o_Bytes << "\n" << o_Formatted(ao_Read[0]) << "\n" << o_Formatted(ao_Read[1]);
+  }
+}
+
+TEST(RTFEmitTest, FieldResultStringsSettleAfterOneWriting)
+{
+  // Strings of a field result that the group's formatting leaves alike are
+  // one string, as they are written together and read back.
+  rtf_document::st_Document so;
+  rtf_document::v_Read("{\\rtf\x0c{\\fldrslt{d\\f0c", &so);
+  ASSERT_FALSE(so.apo_Paragraphs.empty());
+  CT_RTF_Text ao_Read[2];
+  const CT_RTF_Text* pcco = so.apo_Paragraphs.front().get();
+  for (CT_RTF_Text& o_Again : ao_Read)
+  {
+    CT_MemoryOutput o_Out;
+    CT_RTF_Emit(o_Out).vv_Emit(pcco, 1, pcco->n_GetItems());
+    CT_RTF_ParseParagraph::sb_ParseFragment(o_Out.o_GetBytes(), &o_Again, 0, &so.o_Header, &so.o_Header,
+                                            &so.o_Patterns, 0);
+    pcco = &o_Again;
+  }
+  EXPECT_TRUE(ao_Read[1].b_IsSimilar(&ao_Read[0], CT_RTF_Text::es_CompareAll))
+    << o_Formatted(ao_Read[0]) << "\n" << o_Formatted(ao_Read[1]);
 }
 
 TEST(RTFEmitTest, RangeLeavesNoGroupOpen)

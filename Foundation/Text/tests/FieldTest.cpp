@@ -35,7 +35,9 @@ std::string o_Levels(const CT_RTF_IndexEntry& o)
   {
     unsigned n_From = 0, n_To = 0;
     const CT_RTF_Text* pcco = o.pcco_AtGetLevel(n, &n_From, &n_To);
-    o_Out += (n > 1 ? " " : "") + (pcco ? o_Range(pcco, n_From, n_To) : "empty");
+    if (n > 1)
+      o_Out += ' ';
+    o_Out += pcco ? o_Range(pcco, n_From, n_To) : "empty";
   }
   unsigned n_From = 0, n_To = 0;
   if (const CT_RTF_Text* pcco = o.pcco_GetReference(&n_From, &n_To))
@@ -68,6 +70,8 @@ TEST(IndexEntryGroup, LevelsReferenceAndControls)
     {"[bxe]", "[bxe]", "empty"},
     {"", "", "empty"},
     {"A|[bxe]|<Subentry>|B", "A|<Subentry>|B|[bxe]", "1..1 3..3"},
+    // Strings that met where words or groups were taken out are joined.
+    {"A|[bxe]|B|{txe:p}|C|<Subentry>|D|[ixe]|E", "ABC|<Subentry>|DE|{txe:p}|[bxe ixe]", "1..1 3..3 ref p 1..1"},
   };
   for (const auto& so : ast_Cases)
   {
@@ -107,7 +111,7 @@ TEST(ContentsEntryGroup, LevelAndControls)
     const char* qccz_Level;
   } ast_Cases[] = {
     {"[tcl2]|Chapter 1", "Chapter 1|[tcl2]", "1..1"},
-    {"Chapter|[tcf67]| 1|[tcl2]", "Chapter| 1|[tcf67 tcl2]", "1..2"},
+    {"Chapter|[tcf67]| 1|[tcl2]", "Chapter 1|[tcf67 tcl2]", "1..1"},
     {"[tcl2]|[tcf67]", "[tcl2 tcf67]", "-"},
     {"^|Chapter", "^|Chapter", "2..2"},
     {"^", "^", "-"},

@@ -197,7 +197,9 @@ inline std::string o_Span(const CT_RTF_FineSegment* pcco_First, const CT_RTF_Fin
                static_cast<const CT_RTF_Group*>(pcco->vpv_IsKindOf(CT_RTF_Group::spcco_GetType())))
     {
       const std::string_view o_ID = pcco_Group->qccz_GetID();
-      o += u"{" + std::u16string(o_ID.begin(), o_ID.end()) + u"}";
+      o += u'{';
+      o.append(o_ID.begin(), o_ID.end());
+      o += u'}';
     }
   }
   return rtf_read_test::o_Utf8(o);
@@ -211,14 +213,20 @@ inline std::string o_Describe(const CT_RTF_FineSegment* pcco)
        : so.u_StopCharacter == u'\n' ? "LF"
        : so.u_StopCharacter == 0     ? "-"
                                      : rtf_read_test::o_Utf8(std::u16string(1, so.u_StopCharacter));
-  o += "|" + std::to_string(so.n_Characters) + "/" + std::to_string(so.n_Words) + "|";
-  const auto v_Add = [&](bool b, const std::string& o_Token) {
-    if (b)
-      o += (o.back() == '|' ? "" : " ") + o_Token;
+  o += '|';
+  o += std::to_string(so.n_Characters) + "/" + std::to_string(so.n_Words) + "|";
+  // A flag's token, followed by its count where it has one.
+  const auto v_Add = [&](bool b, const char* qccz_Token, const std::string& o_Count = "") {
+    if (!b)
+      return;
+    if (o.back() != '|')
+      o += ' ';
+    o += qccz_Token;
+    o += o_Count;
   };
-  v_Add(so.n_Dots, "d" + std::to_string(so.n_Dots));
-  v_Add(so.n_BlanksAfter, "b" + std::to_string(so.n_BlanksAfter));
-  v_Add(so.n_TabsAfter, "t" + std::to_string(so.n_TabsAfter));
+  v_Add(so.n_Dots, "d", std::to_string(so.n_Dots));
+  v_Add(so.n_BlanksAfter, "b", std::to_string(so.n_BlanksAfter));
+  v_Add(so.n_TabsAfter, "t", std::to_string(so.n_TabsAfter));
   v_Add(so.b_SingleLetterDot, "ld");
   v_Add(so.b_OrdinalNumber, "od");
   v_Add(so.b_NumberStop, "ns");
@@ -226,7 +234,7 @@ inline std::string o_Describe(const CT_RTF_FineSegment* pcco)
   v_Add(so.b_GuessedAbbreviation, "ga");
   v_Add(so.b_FollowedByLowerCase, "lc");
   v_Add(so.b_OrdinalFollower, "of");
-  v_Add(so.n_GroupFlags, "g" + std::to_string(so.n_GroupFlags));
+  v_Add(so.n_GroupFlags, "g", std::to_string(so.n_GroupFlags));
   return o;
 }
 

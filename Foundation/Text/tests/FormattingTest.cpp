@@ -49,7 +49,9 @@ std::string o_Pairs(const CT_RTF_Formatting& o)
     unsigned h_Word = 0;
     int i_Value = 0;
     pcco->v_AtGetItem(n, &h_Word, &i_Value);
-    o_Out += (o_Out.empty() ? "" : " ") + std::string(qccz_Word(h_Word)) + " " + std::to_string(i_Value);
+    if (!o_Out.empty())
+      o_Out += ' ';
+    o_Out += std::string(qccz_Word(h_Word)) + " " + std::to_string(i_Value);
   }
   return o_Out;
 }
@@ -68,7 +70,11 @@ std::string o_Slots(const CT_RTF_Formatting& o)
   std::string o_Out;
   for (const auto& so : ast)
     if (so.h_Slot)
-      o_Out += (o_Out.empty() ? "" : " ") + std::string(so.qccz_Kind) + "=" + qccz_Word(so.h_Slot);
+    {
+      if (!o_Out.empty())
+        o_Out += ' ';
+      o_Out += std::string(so.qccz_Kind) + "=" + qccz_Word(so.h_Slot);
+    }
   return o_Out;
 }
 }  // namespace

@@ -89,7 +89,9 @@ std::string o_DescribeControls(const CT_RTF_Text& o_Text)
       unsigned h_Word = 0;
       int i_Value = 0;
       pcco_Controls->pco_GetControls()->v_AtGetItem(k, &h_Word, &i_Value);
-      o_Out += (k > 1 ? " " : "") + std::string(CT_RTF_Control::spcco_GetControl(h_Word)->qccz_GetText());
+      if (k > 1)
+        o_Out += ' ';
+      o_Out += CT_RTF_Control::spcco_GetControl(h_Word)->qccz_GetText();
       if (i_Value)
         o_Out += std::to_string(i_Value);
     }

@@ -216,12 +216,15 @@ inline std::string o_Describe(const CT_RTF_Text& o_Text)
     }
     if (const auto* pcco = static_cast<const CT_RTF_ControlItem*>(pco->vpv_IsA(CT_RTF_ControlItem::spcco_GetType())))
     {
-      o_Out += "[" + o_DescribePairs(pcco->pco_GetControls(), " ") + "]";
+      o_Out += '[';
+      o_Out += o_DescribePairs(pcco->pco_GetControls(), " ");
+      o_Out += ']';
       continue;
     }
     if (const auto* pcco = static_cast<const CT_RTF_Paragraph*>(pco->vpv_IsA(CT_RTF_Paragraph::spcco_GetType())))
     {
-      o_Out += "^" + o_Describe(*pcco->pcco_GetContent());
+      o_Out += '^';
+      o_Out += o_Describe(*pcco->pcco_GetContent());
       continue;
     }
     if (pco->vpv_IsA(CT_RTF_Section::spcco_GetType()))
@@ -232,9 +235,13 @@ inline std::string o_Describe(const CT_RTF_Text& o_Text)
     if (const auto* pcco = static_cast<const CT_RTF_Group*>(pco->vpv_IsKindOf(CT_RTF_Group::spcco_GetType())))
     {
       const CT_RTF_Control* pcco_Control = CT_RTF_Control::spcco_GetControl(pcco->h_GetControl());
-      o_Out += "{" + std::string(pcco_Control ? pcco_Control->qccz_GetText() : "");
+      o_Out += '{';
+      o_Out += pcco_Control ? pcco_Control->qccz_GetText() : "";
       if (pcco->pcco_GetContent()->n_GetItems() > 0)
-        o_Out += ":" + o_Describe(*pcco->pcco_GetContent());
+      {
+        o_Out += ':';
+        o_Out += o_Describe(*pcco->pcco_GetContent());
+      }
       o_Out += "}";
       continue;
     }
@@ -245,14 +252,21 @@ inline std::string o_Describe(const CT_RTF_Text& o_Text)
       continue;
     }
     if (const auto* pcco = static_cast<const CT_RTF_SpecialItem*>(pco->vpv_IsA(CT_RTF_SpecialItem::spcco_GetType())))
-      o_Out += "<" + std::string(CT_RTF_SpecialItem::sqccz_GetText(pcco->eo_GetID())) + ">";
+    {
+      o_Out += '<';
+      o_Out += CT_RTF_SpecialItem::sqccz_GetText(pcco->eo_GetID());
+      o_Out += '>';
+    }
     else
     {
       const std::string o_String(CT_CString(*static_cast<const CT_RTF_StringItem*>(pco)->pco_GetString(), 0).o_GetText());
       o_Out += o_String.empty() ? "\"\"" : o_String;
     }
     if (pcco_Item->pco_GetFormatting()->pcco_GetControls()->n_GetItems() > 0)
-      o_Out += "/" + o_DescribePairs(pcco_Item->pco_GetFormatting()->pcco_GetControls(), ",");
+    {
+      o_Out += '/';
+      o_Out += o_DescribePairs(pcco_Item->pco_GetFormatting()->pcco_GetControls(), ",");
+    }
   }
   return o_Out;
 }

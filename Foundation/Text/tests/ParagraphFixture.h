@@ -39,25 +39,38 @@ inline std::string o_FormattedItem(const CT_RTF_Item* pcco)
   std::string o;
   if (const auto* pcco_Group = static_cast<const CT_RTF_Group*>(pcco->vpv_IsKindOf(CT_RTF_Group::spcco_GetType())))
   {
-    o = "{";
+    o += '{';
     o += pcco_Group->qccz_GetID();
     if (pcco_Group->h_GetControl())
-      o += (o.size() > 1 ? " " : "") +
-           o_Word(pcco_Group->h_GetControl(), pcco_Group->b_GetValue(), pcco_Group->i_GetValue());
+    {
+      if (o.size() > 1)
+        o += ' ';
+      o += o_Word(pcco_Group->h_GetControl(), pcco_Group->b_GetValue(), pcco_Group->i_GetValue());
+    }
     else if (pcco_Group->b_GetValue())
-      o += " " + std::to_string(pcco_Group->i_GetValue());
+    {
+      o += ' ';
+      o += std::to_string(pcco_Group->i_GetValue());
+    }
     if (const auto* pcco_Note = static_cast<const CT_RTF_Note*>(pcco->vpv_IsKindOf(CT_RTF_Note::spcco_GetType())))
       o += " ref(" + o_Formatted(*pcco_Note->pcco_GetTextReference()) + ")";
     if (const auto* pcco_Note = static_cast<const CT_RTF_Annotation*>(pcco->vpv_IsKindOf(CT_RTF_Annotation::spcco_GetType())))
       o += " ref(" + o_Formatted(*pcco_Note->pcco_GetTextReference()) + ")";
     const std::string o_Content = o_Formatted(*pcco_Group->pcco_GetContent());
-    o += ":" + (o_Content.empty() ? "" : " " + o_Content) + "}";
+    o += ':';
+    if (!o_Content.empty())
+      o += " " + o_Content;
+    o += '}';
   }
   else
     o = o_DescribeItem(pcco);
   if (const auto* pcco_Formatted = static_cast<const CT_RTF_FormattingItem*>(pcco->vpv_IsKindOf(CT_RTF_FormattingItem::spcco_GetType())))
     if (pcco_Formatted->pco_GetFormatting()->pcco_GetControls()->n_GetItems())
-      o += "/" + o_Pairs(pcco_Formatted->pco_GetFormatting()->pcco_GetControls()) + "/";
+    {
+      o += '/';
+      o += o_Pairs(pcco_Formatted->pco_GetFormatting()->pcco_GetControls());
+      o += '/';
+    }
   return o;
 }
 
@@ -65,7 +78,11 @@ inline std::string o_Formatted(const CT_RTF_Text& o_Text)
 {
   std::string o;
   for (unsigned n = 1; n <= o_Text.n_GetItems(); ++n)
-    o += (n > 1 ? " " : "") + o_FormattedItem(o_Text.pco_AtGetItem(n));
+  {
+    if (n > 1)
+      o += ' ';
+    o += o_FormattedItem(o_Text.pco_AtGetItem(n));
+  }
   return o;
 }
 

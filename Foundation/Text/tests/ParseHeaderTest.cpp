@@ -62,7 +62,9 @@ std::string o_Colors(const CT_RTF_ColorTable& o_Table)
   for (unsigned n = 1; n <= o_Table.n_GetColors(); ++n)
   {
     const CT_RTF_Color* pcco = o_Table.pco_AtGetColor(n);
-    o += (n > 1 ? " " : "") + std::to_string(pcco->i_GetNumber()) + ":" + std::to_string(pcco->i_GetRed()) + "," +
+    if (n > 1)
+      o += ' ';
+    o += std::to_string(pcco->i_GetNumber()) + ":" + std::to_string(pcco->i_GetRed()) + "," +
          std::to_string(pcco->i_GetGreen()) + "," + std::to_string(pcco->i_GetBlue());
   }
   return o;

@@ -143,6 +143,8 @@ TEST_F(RTFParseTextTest, ItemsOfSmallInputs)
     {R"(ab\\cd\{x\}\'41)", R"("ab\cd{x}A")"},
     {R"(a\'00b)", R"("ab")"},
     {R"(\'00a)", R"("a")"},
+    // A backslash before a byte above 0x7F is that byte, as \'hh.
+    {"a\\\xe4" "b\\\xe4"s, "\"a\xC3\xA4" "b\xC3\xA4\""},
     // Other control characters are special items inside a run as at its
     // start (a written special item must not join the string before it).
     {R"(a\'01b)", R"("a" <'01> "b")"},
@@ -176,6 +178,8 @@ TEST_F(RTFParseTextTest, ItemsOfSmallInputs)
     {R"({\leveltext\leveltemplateid5\'02\'00.;}x)",
      R"({\leveltext: [?:\leveltemplateid5] <'02> <'00> <'2e> <'3b>} "x")"},
     {R"({\leveltext\uc0\u8226 ;})", R"({\leveltext: [?:\uc0 \u8226] <'3b>})"},
+    // Braces in it open and close groups as anywhere.
+    {R"({\leveltext\'01{\*\p{\p x}}{a}.})", R"({\leveltext: <'01> {\p1 *: {\p1: "x"}} {: <'61>} <'2e>})"},
     // A picture's \bin bytes come back as hex.
     {"{\\pict\\wmetafile8\\bin3 \x01\x7b\xff}"s, R"({PICT \pict: [?:\wmetafile8] "017bff"})"},
     // Errors: the scanner's refusal of a bad \bin.

@@ -63,7 +63,7 @@ inline std::string o_Describe(const CT_RTF_Scanner::st_Token& so)
     snprintf(ac, sizeof ac, "'%02x", static_cast<unsigned>(so.i_Value));
     return ac;
   case CT_RTF_Scanner::es_Data:
-    return "<" + std::string(reinterpret_cast<const char*>(so.pb_Data), so.n_Length) + ">";
+    return std::string("<").append(reinterpret_cast<const char*>(so.pb_Data), so.n_Length) + ">";
   case CT_RTF_Scanner::es_Invalid:
     break;
   }
@@ -137,21 +137,26 @@ inline std::string o_DescribeItem(const CT_RTF_Item* pcco)
     std::string o = "{";
     o += pcco_Group->qccz_GetID();
     if (pcco_Group->h_GetControl())
-      o += (o.size() > 1 ? " " : "") +
-           o_Word(pcco_Group->h_GetControl(), pcco_Group->b_GetValue(), pcco_Group->i_GetValue());
+    {
+      if (o.size() > 1)
+        o += ' ';
+      o += o_Word(pcco_Group->h_GetControl(), pcco_Group->b_GetValue(), pcco_Group->i_GetValue());
+    }
     if (pcco_Group->b_GetIgnoreUnknown())
       o += " *";
     const std::string o_Content = o_Describe(*pcco_Group->pcco_GetContent());
     return o + ":" + (o_Content.empty() ? "" : " " + o_Content) + "}";
   }
   if (const auto* pcco_String = static_cast<const CT_RTF_StringItem*>(pcco->vpv_IsA(CT_RTF_StringItem::spcco_GetType())))
-    return "\"" + o_Utf8(pcco_String->pco_GetString()->o_GetText()) + "\"";
+    return std::string("\"").append(o_Utf8(pcco_String->pco_GetString()->o_GetText())) + "\"";
   if (const auto* pcco_Special = static_cast<const CT_RTF_SpecialItem*>(pcco->vpv_IsA(CT_RTF_SpecialItem::spcco_GetType())))
   {
     if (pcco_Special->eo_GetID() != CT_RTF_SpecialItem::es_None)
       return std::string("<") + CT_RTF_SpecialItem::sqccz_GetText(pcco_Special->eo_GetID()) + ">";
     if (pcco_Special->h_GetControl())
-      return "<" + o_Word(pcco_Special->h_GetControl(), pcco_Special->i_GetValue() != 0, pcco_Special->i_GetValue()) + ">";
+      return std::string("<").append(o_Word(pcco_Special->h_GetControl(), pcco_Special->i_GetValue() != 0,
+                                            pcco_Special->i_GetValue())) +
+             ">";
     char ac[8];
     snprintf(ac, sizeof ac, "<'%02x>", static_cast<unsigned>(pcco_Special->i_GetCharacterCode()));
     return ac;
@@ -166,7 +171,9 @@ inline std::string o_DescribeItem(const CT_RTF_Item* pcco)
       unsigned h_Control = 0;
       int i_Value = 0;
       pcco_Control->pco_GetControls()->v_AtGetItem(n, &h_Control, &i_Value);
-      o += (n > 1 ? " " : "") + o_Word(h_Control, true, i_Value);
+      if (n > 1)
+        o += ' ';
+      o += o_Word(h_Control, true, i_Value);
     }
     return o + "]";
   }
@@ -177,7 +184,11 @@ inline std::string o_Describe(const CT_RTF_Text& o_Text)
 {
   std::string o;
   for (unsigned n = 1; n <= o_Text.n_GetItems(); ++n)
-    o += (n > 1 ? " " : "") + o_DescribeItem(o_Text.pco_AtGetItem(n));
+  {
+    if (n > 1)
+      o += ' ';
+    o += o_DescribeItem(o_Text.pco_AtGetItem(n));
+  }
   return o;
 }
 

@@ -25,7 +25,9 @@ std::string o_Pairs(const CT_RTF_Formatting* pcco)
     unsigned h_Control = 0;
     int i_Value = 0;
     pcco->pcco_GetControls()->v_AtGetItem(n, &h_Control, &i_Value);
-    o += (n > 1 ? " " : "") + o_Word(h_Control, true, i_Value);
+    if (n > 1)
+      o += ' ';
+    o += o_Word(h_Control, true, i_Value);
   }
   return o;
 }

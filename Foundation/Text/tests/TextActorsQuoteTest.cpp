@@ -53,6 +53,9 @@ TEST(TextActorsQuoteTest, UnquotesHexEscapesOnly)
     {"a\\'00b", "a\\'00b"},
     // A decoded backslash does not start a new escape.
     {"\\'5c'41", "\\'41"},
+    // An escaped backslash is text, and so is what follows it.
+    {"a\\\\'41", "a\\\\'41"},
+    {"\\\\\\'41", "\\\\A"},
     {"plain", "plain"},
   };
   for (const auto& [o_In, o_Out] : aao)

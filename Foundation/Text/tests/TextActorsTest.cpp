@@ -16,7 +16,10 @@ std::string o_DescribeFonts(const CT_RTF_FontTable& o)
   for (unsigned n = 1; n <= o.n_GetFonts(); ++n)
   {
     const CT_RTF_Font* pcco = o.pco_AtGetFont(n);
-    o_Out += (n > 1 ? " " : "") + std::string("f") + std::to_string(pcco->i_GetNumber()) + ":" +
+    if (n > 1)
+      o_Out += ' ';
+    o_Out += 'f';
+    o_Out += std::to_string(pcco->i_GetNumber()) + ":" +
              o_Utf8(pcco->pcco_GetName()->o_GetText()) + ":" + std::to_string(pcco->i_GetCharacterSet()) + ":" +
              std::to_string(pcco->i_GetUse());
   }
@@ -29,7 +32,9 @@ std::string o_DescribeStyles(const CT_RTF_StyleSheet& o)
   for (unsigned n = 1; n <= o.n_GetStyles(); ++n)
   {
     const CT_RTF_Style* pcco = o.pco_AtGetStyle(n);
-    o_Out += (n > 1 ? " " : "") + o_Word(pcco->h_GetControl(), true, pcco->i_GetNumber()) + ":" +
+    if (n > 1)
+      o_Out += ' ';
+    o_Out += o_Word(pcco->h_GetControl(), true, pcco->i_GetNumber()) + ":" +
              o_Utf8(pcco->pcco_GetName()->o_GetText()) + ":" + std::to_string(pcco->i_GetUse());
   }
   return o_Out;

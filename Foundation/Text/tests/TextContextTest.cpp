@@ -29,7 +29,9 @@ std::string o_WalkSources(CT_OpenContext* pco_Context)
     const CT_RTF_CoarseSegment* pcco = pco_Context->pco_GetSource();
     o_Source.v_InCopyItems(0, static_cast<int>(pcco->n_InGetPosition(1)) + 1,
                            static_cast<int>(pcco->n_InGetPosition(2)) - 1, pco_Context->pco_GetText());
-    o += "[" + rtf_read_test::o_Utf8(o_Plain(o_Source)) + "]";
+    o += '[';
+    o += rtf_read_test::o_Utf8(o_Plain(o_Source));
+    o += ']';
   }
   return o;
 }

@@ -51,7 +51,7 @@ void v_FillGroup(CT_RTF_Group* pco_Group, uintptr_t n_Tag)
   pco_Group->vv_SetControl(CT_RTF_Control::sh_GetControl("fldrslt"));
   CT_RTF_Text* pco_Content = pco_Group->pcco_GetContent();
   auto* pco_String = new CT_RTF_StringItem;
-  *pco_String->pco_GetString() = CT_UString("g" + std::to_string(n_Tag));
+  *pco_String->pco_GetString() = CT_UString(std::string("g").append(std::to_string(n_Tag)));
   pco_Content->v_InTakeItem(0, pco_String);
   auto* pco_First = new CT_RTF_Position;
   pco_Content->v_InTakeItem(0, pco_First);

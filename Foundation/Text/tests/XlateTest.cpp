@@ -19,7 +19,9 @@ std::string so_Fonts(const CT_RTF_FontTable* pcco)
   for (unsigned n = 1; n <= pcco->n_GetFonts(); ++n)
   {
     const CT_RTF_Font* pcco_Font = pcco->pco_AtGetFont(n);
-    o += (n > 1 ? " " : "") + std::to_string(pcco_Font->i_GetNumber()) + ":" + o_Utf8(pcco_Font->pcco_GetName()->o_GetText()) +
+    if (n > 1)
+      o += ' ';
+    o += std::to_string(pcco_Font->i_GetNumber()) + ":" + o_Utf8(pcco_Font->pcco_GetName()->o_GetText()) +
          "/" + std::to_string(pcco_Font->i_GetCharacterSet());
   }
   return o;

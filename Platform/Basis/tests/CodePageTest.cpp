@@ -173,7 +173,7 @@ TEST_F(CodePage, SingleByteTablesFollowIcuElsewhere)
       std::string o_Theirs;
       // ICU drops an unmappable default-ignorable character (U+00AD); we write the default.
       if (!o_Icu.b_Encode(o_Text, o_Theirs) || o_Theirs.empty())
-        o_Theirs = "?";
+        o_Theirs = '?';
       ASSERT_EQ(s_Encode(n_CodePage, o_Text), o_Theirs) << n_CodePage << " U+" << std::hex << unsigned{n_Char};
     }
   }

@@ -187,7 +187,11 @@ TEST_F(IniFile, ManyNamesIntoASmallBuffer)
     o_File += "[S" + std::to_string(i) + "]\nK" + std::to_string(i) + "=v\nk" + std::to_string(i) + "=w\n";
   o_File += "[Keys]\n";
   for (int i = 1; i <= 5000; ++i)
-    o_File += "K" + std::to_string(i % 2500) + "=v\n";
+  {
+    o_File += 'K';
+    o_File += std::to_string(i % 2500);
+    o_File += "=v\n";
+  }
   v_Write(o_File);
   std::string o_Buffer(8, '#');
   EXPECT_EQ(GetPrivateProfileStringA(nullptr, nullptr, "", o_Buffer.data(), 8, m_o_File.c_str()), 6u);

@@ -22,7 +22,13 @@ inline std::string so_DumpVariant(const CT_TMXTUV& o)
   if (o.n_Source != 0)
     o_Out += "S ";
   const std::string o_Code = CT_TMXValues::so_LanguageCode(o.n_Locale);
-  o_Out += o_Code.empty() ? "?" + so_Utf8(o.o_Language.o_GetText()) : o_Code;
+  if (o_Code.empty())
+  {
+    o_Out += '?';
+    o_Out += so_Utf8(o.o_Language.o_GetText());
+  }
+  else
+    o_Out += o_Code;
   o_Out += ":";
   bool b_First = true;
   for (const auto& pco_Part : o.apco_Content)
@@ -66,7 +72,10 @@ inline std::string so_DumpUnit(const CT_TMXTU& o)
   if (o.n_UsageCount != 0)
     v_Item("count=" + std::to_string(o.n_UsageCount));
   for (const CT_TMXProp& o_Prop : o.ao_Props)
-    v_Item("[" + so_Utf8(o_Prop.o_Type.o_GetText()) + "=" + so_Utf8(o_Prop.o_Value.o_GetText()) + "]");
+  {
+    const std::string o_Type = so_Utf8(o_Prop.o_Type.o_GetText());
+    v_Item("[" + o_Type + "=" + so_Utf8(o_Prop.o_Value.o_GetText()) + "]");
+  }
   for (const auto& pco_Variant : o.apco_Variants)
     v_Item(so_DumpVariant(*pco_Variant));
   return o_Out;

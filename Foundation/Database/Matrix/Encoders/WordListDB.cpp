@@ -1016,7 +1016,8 @@ unsigned CT_WordListDB::n_Export(CT_File* pco_File)
         if (b_Letter)
           o_Line += static_cast<char16_t>(n_Letter);
         o_Line.append(o_It.pcu_GetElements(), o_It.n_GetLength());
-        for (const char c : "\t" + std::to_string(o_It.n_GetNumber()))
+        o_Line += u'\t';
+        for (const char c : std::to_string(o_It.n_GetNumber()))
           o_Line += static_cast<char16_t>(c);
         if (b_Wide())
           pco_File->v_WriteLineU(CT_UString(o_Line));
