@@ -6,12 +6,17 @@
 #include <utility>
 
 void CT_RecogniserPrefilter::sv_Index(const char16_t* pcu_Items, unsigned n_Last, std::vector<unsigned>* pan_NextOther,
-                                      std::vector<unsigned>* pan_NextDigit)
+                                      std::vector<unsigned>* pan_NextDigit, std::vector<unsigned>* pan_NextKnown)
 {
   pan_NextOther->resize(n_Last + 2);
   pan_NextDigit->resize(n_Last + 2);
+  pan_NextKnown->resize(n_Last + 2);
+  unsigned* pn_Other = pan_NextOther->data();
+  unsigned* pn_Digit = pan_NextDigit->data();
+  unsigned* pn_Known = pan_NextKnown->data();
   unsigned n_Other = n_Last + 1;
   unsigned n_Digit = n_Last + 1;
+  unsigned n_Known = n_Last + 1;
   for (unsigned n = n_Last + 1; n-- > 0;)
   {
     const char16_t u = pcu_Items[n];
@@ -19,8 +24,11 @@ void CT_RecogniserPrefilter::sv_Index(const char16_t* pcu_Items, unsigned n_Last
       n_Other = n;
     if ((u >= u'0' && u <= u'9') || u >= sn_Known)
       n_Digit = n;
-    (*pan_NextOther)[n] = n_Other;
-    (*pan_NextDigit)[n] = n_Digit;
+    if (u < sn_Known)
+      n_Known = n;
+    pn_Other[n] = n_Other;
+    pn_Digit[n] = n_Digit;
+    pn_Known[n] = n_Known;
   }
 }
 
@@ -168,13 +176,16 @@ bool CT_RecogniserPrefilter::b_SkipsSlow(unsigned n_Start, const st_Text& so_Tex
   m_n_LastStart = n_Start;
   if (m_n_Unreadable < n_Start)
   {
-    // Alphanumeric stretches are crossed at once when all of them can be read.
+    // Alphanumeric stretches are crossed at once when all of them can be
+    // read, and so are stretches from U+0400 on when those can.
     unsigned n = n_Start;
     for (;;)
     {
       const char16_t u = pcu[n];
       if (m_b_ReadsAlnum && sb_IsAlnum(u))
         n = so_Text.pn_NextOther[n];
+      else if (u >= sn_Known && m_o_Reads.b_High)
+        n = so_Text.pn_NextKnown[n];
       else if (b_Readable(u))
         ++n;
       else
@@ -196,7 +207,7 @@ bool CT_RecogniserPrefilter::b_SkipsSlow(unsigned n_Start, const st_Text& so_Tex
         // Past the first unreadable item the character does not matter.
         unsigned n = n_Start;
         while (n < m_n_Unreadable && pcu[n] != m_au_Char[k])
-          n = sb_IsAlnum(pcu[n]) ? so_Text.pn_NextOther[n] : n + 1;
+          n = sb_IsAlnum(pcu[n]) ? so_Text.pn_NextOther[n] : pcu[n] >= sn_Known ? so_Text.pn_NextKnown[n] : n + 1;
         n_Must = n;
       }
     }

@@ -20,8 +20,10 @@
 // keeps its path. A case-independent automaton gets no filter.
 //
 // A query (b_Skips) asks from a start item of a text indexed once for all
-// automata (sv_Index: where the next character outside [A-Za-z0-9] and the
-// next digit lie); the cursors it keeps are positions found at an earlier
+// automata (sv_Index: where the next character outside [A-Za-z0-9], the
+// next digit and the next character below U+0400 lie, so that runs of
+// letters and digits and runs of other scripts are crossed at once); the
+// cursors it keeps are positions found at an earlier
 // start of the same text, so a text costs at most one pass per automaton
 // over its characters outside [A-Za-z0-9] however many starts ask
 // (v_Restart at every new text; a start before the last one forgets the
@@ -56,18 +58,19 @@ public:
   // A text as the queries read it: by item (from 1), the character (0
   // where a run cannot go on: a ready-made token, and after the last item),
   // and the first item at or after it whose character is outside
-  // [A-Za-z0-9], or a digit (or from U+0400 on); both are the item after the
-  // last where there is none.
+  // [A-Za-z0-9], or a digit (or from U+0400 on), or below U+0400; each is
+  // the item after the last where there is none.
   struct st_Text
   {
     const char16_t* pcu_Items;
     const unsigned* pn_NextOther;
     const unsigned* pn_NextDigit;
+    const unsigned* pn_NextKnown;
   };
-  // Fills the two indexes of the items 0 .. n_Last + 1 (the last one the 0
-  // after the text).
+  // Fills the three indexes of the items 0 .. n_Last + 1 (the last one the
+  // 0 after the text).
   static void sv_Index(const char16_t* pcu_Items, unsigned n_Last, std::vector<unsigned>* pan_NextOther,
-                       std::vector<unsigned>* pan_NextDigit);
+                       std::vector<unsigned>* pan_NextDigit, std::vector<unsigned>* pan_NextKnown);
 
   // Cannot the automaton accept a run starting at item n_Start?
   bool b_Skips(unsigned n_Start, const st_Text& so_Text)

@@ -72,6 +72,14 @@ bool (*spf_TrailingPartner(char16_t u))(char16_t)
   return nullptr;
 }
 
+// A letter that no punctuation rule splits off a run's edge: every letter
+// but the modifier letter apostrophe, which pairs as a quote.
+bool sb_IsEdgeLetter(char16_t u)
+{
+  const CT_CharProperties::et_UnicodeProperty eo = CT_CharProperties::seo_GetUnicodeProperty(u);
+  return eo >= CT_CharProperties::es_Lu && eo <= CT_CharProperties::es_Lo && !CT_Chars::sb_IsApostrophe(u);
+}
+
 bool sb_IsAsciiAlnum(char16_t u)
 {
   return static_cast<unsigned>((u | 0x20) - u'a') < 26u || static_cast<unsigned>(u - u'0') < 10u;
@@ -102,6 +110,9 @@ CT_Tokenizer::~CT_Tokenizer()
 void CT_Tokenizer::v_Drop()
 {
   v_Reset();
+  for (CT_Token* pco : m_apco_Spare)
+    delete pco;
+  m_apco_Spare.clear();
   for (st_Runner& o : m_aso_Runners)
     delete o.pco_Interpreter;
   m_aso_Runners.clear();
@@ -150,6 +161,7 @@ void CT_Tokenizer::v_Reset()
   }
   m_aso_Input.clear();
   m_pco_Plain = nullptr;
+  m_b_Indexes = false;
   m_n_Items = 0;
   if (m_aso_Input.capacity() > sn_InputStep)
   {
@@ -161,6 +173,7 @@ void CT_Tokenizer::v_Reset()
     std::vector<char16_t>().swap(m_au_Items);
     std::vector<unsigned>().swap(m_an_NextOther);
     std::vector<unsigned>().swap(m_an_NextDigit);
+    std::vector<unsigned>().swap(m_an_NextKnown);
     std::u16string().swap(m_o_Read);
   }
 }
@@ -183,7 +196,7 @@ void CT_Tokenizer::v_FollowParameters()
 unsigned CT_Tokenizer::n_Tokenize(CT_TokenArray* pco_Tokens, CT_TokenStream* pco_Stream)
 {
   v_FollowParameters();
-  pco_Tokens->v_Set(u' ');
+  pco_Tokens->v_SetKeepingTokens(u' ', &m_apco_Spare, sn_MaxSpare);
   m_pco_Tokens = pco_Tokens;
   v_ReadInput(pco_Stream);
   for (st_Runner& o : m_aso_Runners)
@@ -212,6 +225,7 @@ void CT_Tokenizer::v_ReadInput(CT_TokenStream* pco_Stream)
 {
   m_n_Upper = 0;
   m_n_Lower = 0;
+  m_b_Indexes = false;
   m_au_Items.assign(1, 0);
   m_o_Read.clear();
   const bool b_Trace = CT_TokenizerDebug::sn_GetLog() != 0;
@@ -256,21 +270,27 @@ void CT_Tokenizer::v_ReadInput(CT_TokenStream* pco_Stream)
   }
   m_n_Items = static_cast<unsigned>(m_aso_Input.size());
   m_au_Items.push_back(0);
-  CT_RecogniserPrefilter::sv_Index(m_au_Items.data(), n_Items(), &m_an_NextOther, &m_an_NextDigit);
-  const CT_UString o_Read(m_o_Read);
-  m_pco_Tokens->v_Append(&o_Read);
+  CT_RecogniserPrefilter::sv_Index(m_au_Items.data(), n_Items(), &m_an_NextOther, &m_an_NextDigit, &m_an_NextKnown);
+  m_pco_Tokens->v_SetText(m_o_Read);
   m_o_Read.clear();
 }
 
 void CT_Tokenizer::v_ReadPlain(CT_TokenStream* pco_Stream, std::u16string_view o_Text)
 {
   m_pco_Plain = pco_Stream;
+  m_b_Indexes = pco_Stream->vb_PositionsAreIndexes(&m_n_IndexBase);
   m_n_Items = static_cast<unsigned>(o_Text.size());
   m_au_Items.resize(o_Text.size() + 2);
   bool b_Zero = false;
   for (size_t n = 0; n < o_Text.size(); ++n)
   {
     const char16_t u = o_Text[n];
+    // Kana and ideographs (U+3041 to U+9FFF) are no blank and have no case.
+    if (u >= u'\u3041' && u <= u'\u9FFF')
+    {
+      m_au_Items[n + 1] = u;
+      continue;
+    }
     if (u == 0)
       b_Zero = true;
     m_au_Items[n + 1] = u == 0 || CT_CharProperties::sb_IsBlank(u) ? u' ' : u;
@@ -280,18 +300,16 @@ void CT_Tokenizer::v_ReadPlain(CT_TokenStream* pco_Stream, std::u16string_view o
       ++m_n_Lower;
   }
   m_au_Items.back() = 0;
-  CT_RecogniserPrefilter::sv_Index(m_au_Items.data(), n_Items(), &m_an_NextOther, &m_an_NextDigit);
+  CT_RecogniserPrefilter::sv_Index(m_au_Items.data(), n_Items(), &m_an_NextOther, &m_an_NextDigit, &m_an_NextKnown);
   // The array's text is the text read, a blank 0 as a space.
   if (!b_Zero)
   {
-    const CT_UString o_Read(o_Text);
-    m_pco_Tokens->v_Append(&o_Read);
+    m_pco_Tokens->v_SetText(o_Text);
     return;
   }
   m_o_Read.assign(o_Text);
   std::replace(m_o_Read.begin(), m_o_Read.end(), u'\0', u' ');
-  const CT_UString o_Read(m_o_Read);
-  m_pco_Tokens->v_Append(&o_Read);
+  m_pco_Tokens->v_SetText(m_o_Read);
   m_o_Read.clear();
 }
 
@@ -433,7 +451,8 @@ unsigned CT_Tokenizer::n_Match(unsigned n_Start, unsigned* pn_BestIndex, unsigne
   unsigned& n_BestIndex = *pn_BestIndex;
   n_BestIndex = 0;
   *pn_Greatest = 0;
-  const CT_RecogniserPrefilter::st_Text so_Text{m_au_Items.data(), m_an_NextOther.data(), m_an_NextDigit.data()};
+  const CT_RecogniserPrefilter::st_Text so_Text{m_au_Items.data(), m_an_NextOther.data(), m_an_NextDigit.data(),
+                                                m_an_NextKnown.data()};
   // One automaton's try; a longer accepted run makes it the best.
   auto v_Try = [&](st_Runner* pso, unsigned n_Index) {
     if (pso->o_Filter.b_Skips(n_Start, so_Text))
@@ -635,7 +654,13 @@ unsigned CT_Tokenizer::n_LongestMatchFallback(unsigned n_Start, unsigned& n_Pos,
   }
 
   unsigned n_Made = 0;
-  if (n_Pos > n_Begin)
+  if (n_Pos > n_Begin && sb_IsEdgeLetter(m_au_Items[n_Begin]) && sb_IsEdgeLetter(m_au_Items[n_Pos - 1]))
+  {
+    // Letters at both ends: nothing to split off, the run is one token.
+    v_AddToken(pco_CreateToken(n_Begin, n_Pos, CT_Token::es_Undefined, CT_Token::es_FallBack, nullptr));
+    n_Made = 1;
+  }
+  else if (n_Pos > n_Begin)
   {
     if (b_SeparatePunctuation(n_Begin, n_Pos))
     {

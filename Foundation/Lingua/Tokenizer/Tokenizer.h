@@ -32,7 +32,11 @@
 // tokens of the array (which the caller owns) or are deleted when the call
 // ends. A stream that hands out its plain text at once
 // (CT_TokenStream::vb_TakePlainText) is read so, and asked only for the
-// positions of the tokens' first and last characters.
+// positions of the tokens' first and last characters; positions that are
+// plain indexes stay indexes in the tokens until a caller asks for them.
+// The plain tokens the array held before the call are kept and reused for
+// the new ones (a caller tokenizing into one array again and again makes
+// no new token objects); the tokenizer deletes those it still keeps.
 // Cost: linear in the input times the automata tried per item (a first-set
 // test skips an automaton that cannot start at a character), plus the
 // classifiers per untyped token. The input array is kept between
@@ -219,12 +223,21 @@ private:
   // (m_pco_Plain), whose positions are made only for the tokens' edges.
   std::vector<st_TokenStreamItem> m_aso_Input;
   CT_TokenStream* m_pco_Plain = nullptr;
+  // The plain text's positions are indexes from m_n_IndexBase: tokens keep
+  // them as such (CT_Token::v_SetIndexes).
+  bool m_b_Indexes = false;
+  unsigned m_n_IndexBase = 0;
+  // Plain tokens of the array's previous contents, reused for new tokens
+  // (owned; at most sn_MaxSpare).
+  std::vector<CT_Token*> m_apco_Spare;
+  static constexpr size_t sn_MaxSpare = 4096;
   unsigned m_n_Items = 0;
   // By item (from 1): the character as the automata read it, 0 for a
   // ready-made token and after the last item; what the prefilters scan.
   std::vector<char16_t> m_au_Items;
   std::vector<unsigned> m_an_NextOther;  // the prefilters' indexes of m_au_Items
   std::vector<unsigned> m_an_NextDigit;
+  std::vector<unsigned> m_an_NextKnown;
   std::u16string m_o_Read;    // the text read, handed to the array at once
   unsigned m_n_TypeMask = 0;
   unsigned m_n_Upper = 0;

@@ -393,12 +393,22 @@ void CT_TokenizerParameters::v_CompileFSAs()
 void CT_TokenizerParameters::v_FindMWLs(CT_TokenArray* pco_Tokens) const
 {
   const char16_t u_Separator = pco_Tokens->u_GetTokenSeparator();
+  bool b_Lists = false;
+  for (unsigned n = 1; n <= m_aso_Classifiers.n_GetCount() && !b_Lists; ++n)
+  {
+    const st_Classifier* pcso = m_aso_Classifiers.pco_GetAt(n);
+    b_Lists = pcso->eo_Kind == ek_WordList && pcso->pcco_List;
+  }
+  if (!b_Lists)
+    return;
   // One scratch text for every start: its storage is reused.
   std::u16string o_Joined;
   for (unsigned n_Start = 1; n_Start < pco_Tokens->n_GetCount(); ++n_Start)
   {
     const CT_Token* pcco_First = pco_Tokens->pcco_GetAt(n_Start);
-    if (pcco_First->eo_GetType() != CT_Token::es_Undefined)
+    // A run of one untyped token joins nothing.
+    if (pcco_First->eo_GetType() != CT_Token::es_Undefined ||
+        pco_Tokens->pcco_GetAt(n_Start + 1)->eo_GetType() != CT_Token::es_Undefined)
       continue;
     o_Joined.assign(pcco_First->vpcco_GetString()->o_GetText());
     unsigned n_Best = 0;

@@ -62,19 +62,40 @@ void CT_Tokenizer::v_CreateTokenString(CT_UString* pco_Text, unsigned n_From, un
 CT_Token* CT_Tokenizer::pco_CreateToken(unsigned n_From, unsigned n_To, CT_Token::et_Type eo_Type,
                                         CT_Token::et_TokenizationMethod eo_Method, const CT_UString* pcco_Value)
 {
-  // Made straight from the units: the shortest way to a new text.
-  const CT_UString o_Text(o_ItemText(n_From, n_To));
+  const std::u16string_view o_Units = o_ItemText(n_From, n_To);
   CT_TokenStreamPosition* pco_From = nullptr;
   CT_TokenStreamPosition* pco_Into = nullptr;
-  v_TakePositions(n_From, n_To, &pco_From, &pco_Into);
   CT_Token* pco_Token = nullptr;
   if (pcco_Value && !pcco_Value->vb_IsEmpty())
+  {
+    const CT_UString o_Text(o_Units);
+    v_TakePositions(n_From, n_To, &pco_From, &pco_Into);
     pco_Token = CT_TokenizerLocale::spco_CreateToken(
       eo_Type, &o_Text, pco_From, pco_Into, pcco_Value, m_pco_Parameters != nullptr,
       m_pco_Parameters ? m_pco_Parameters->eo_GetPrimaryLanguage() : 0u,
       m_pco_Parameters ? m_pco_Parameters->eo_GetSubLanguage() : 0u);
+  }
   else
-    pco_Token = new CT_Token(&o_Text, pco_From, pco_Into);
+  {
+    // A plain token: a kept one when there is one, its text written into
+    // its own block.
+    if (m_apco_Spare.empty())
+      pco_Token = new CT_Token(o_Units);
+    else
+    {
+      pco_Token = m_apco_Spare.back();
+      m_apco_Spare.pop_back();
+      pco_Token->v_Reuse(o_Units);
+    }
+    if (m_b_Indexes && n_From < n_To && n_To - 1 <= n_Items())
+      pco_Token->v_SetIndexes(m_n_IndexBase + n_From - 1, m_n_IndexBase + n_To - 2);
+    else
+    {
+      v_TakePositions(n_From, n_To, &pco_From, &pco_Into);
+      pco_Token->v_TakeFrom(pco_From);
+      pco_Token->v_TakeInto(pco_Into);
+    }
+  }
   pco_Token->v_SetType(eo_Type);
   pco_Token->v_SetTokenizationMethod(eo_Method);
   return pco_Token;

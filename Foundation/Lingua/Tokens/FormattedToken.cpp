@@ -101,7 +101,19 @@ void CT_FormattedToken::vv_SetValue(const CT_UString* pcco_Value, unsigned n_Loc
 
 void CT_FormattedToken::vv_SetValue(const CT_UString* pcco_Value, unsigned n_Primary, unsigned n_Sub)
 {
-  vv_SetValue(pcco_Value, CT_LocaleInfo::sn_MakeLocaleID(CT_Language::sn_MakeLanguageID(n_Primary, n_Sub), 0));
+  // A tokenizer asks for one language again and again; the variant search
+  // behind a language id runs once per change of language and thread.
+  struct st_Last
+  {
+    unsigned n_Primary = ~0u;
+    unsigned n_Sub = ~0u;
+    unsigned n_Locale = 0;
+  };
+  thread_local st_Last so_Last;
+  st_Last& ro = so_Last;
+  if (n_Primary != ro.n_Primary || n_Sub != ro.n_Sub)
+    ro = st_Last{n_Primary, n_Sub, CT_LocaleInfo::sn_MakeLocaleID(CT_Language::sn_MakeLanguageID(n_Primary, n_Sub), 0)};
+  vv_SetValue(pcco_Value, ro.n_Locale);
 }
 
 void CT_FormattedToken::v_SetFormat(const CT_UString* pcco_Format)

@@ -23,10 +23,48 @@ CT_Token::CT_Token(CT_Type* pco_Type)
 
 CT_Token::~CT_Token()
 {
+  v_DropPositions();
+  delete m_pco_Class;
+}
+
+void CT_Token::v_DeletePositions()
+{
   if (m_pco_Into != m_pco_From)
     delete m_pco_Into;
   delete m_pco_From;
+  m_pco_From = nullptr;
+  m_pco_Into = nullptr;
+}
+
+void CT_Token::v_SetIndexes(uint32_t n_From, uint32_t n_Into)
+{
+  v_DropPositions();
+  m_n_FromIndex = n_From;
+  m_n_IntoIndex = n_Into;
+}
+
+void CT_Token::v_MakeIndexedPositions() const
+{
+  // Allocation failure leaves a null position, as a stream's would.
+  m_pco_From = new CT_StringTokenStreamPosition(m_n_FromIndex);
+  m_pco_Into = m_n_IntoIndex == m_n_FromIndex ? m_pco_From : new CT_StringTokenStreamPosition(m_n_IntoIndex);
+  m_n_FromIndex = sn_NoIndex;
+  m_n_IntoIndex = sn_NoIndex;
+}
+
+void CT_Token::v_Reuse(std::u16string_view o_Text)
+{
+  v_DropPositions();
+  // Emptied, then filled: in place when the token alone holds a block that
+  // fits.
+  m_o_String.vv_Truncate(0);
+  m_o_String.v_Append(o_Text);
+  m_eo_Type = es_Undefined;
+  m_n_UserType = 0;
+  m_eo_Classification = es_NotClassified;
+  m_eo_Tokenization = es_NotSet;
   delete m_pco_Class;
+  m_pco_Class = nullptr;
 }
 
 void CT_Token::sv_Init()
@@ -86,6 +124,7 @@ const char16_t* CT_Token::qcuz_GetClass() const
 
 CT_TokenStreamPosition* CT_Token::pco_GiveFrom()
 {
+  v_MakePositions();
   CT_TokenStreamPosition* pco_Given = m_pco_From;
   if (m_pco_Into == m_pco_From)
     m_pco_Into = nullptr;
@@ -95,6 +134,7 @@ CT_TokenStreamPosition* CT_Token::pco_GiveFrom()
 
 CT_TokenStreamPosition* CT_Token::pco_GiveInto()
 {
+  v_MakePositions();
   CT_TokenStreamPosition* pco_Given = m_pco_Into;
   if (m_pco_From == m_pco_Into)
     m_pco_From = nullptr;
@@ -104,6 +144,7 @@ CT_TokenStreamPosition* CT_Token::pco_GiveInto()
 
 void CT_Token::v_TakeFrom(CT_TokenStreamPosition* pco_From)
 {
+  v_MakePositions();
   if (m_pco_From != m_pco_Into && m_pco_From != pco_From)
     delete m_pco_From;
   m_pco_From = pco_From;
@@ -111,6 +152,7 @@ void CT_Token::v_TakeFrom(CT_TokenStreamPosition* pco_From)
 
 void CT_Token::v_TakeInto(CT_TokenStreamPosition* pco_Into)
 {
+  v_MakePositions();
   if (m_pco_Into != m_pco_From && m_pco_Into != pco_Into)
     delete m_pco_Into;
   m_pco_Into = pco_Into;

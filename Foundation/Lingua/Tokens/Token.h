@@ -10,6 +10,10 @@
 // The start and end may be one object (a token cut from one stream item);
 // giving away or replacing one end then never deletes the object while the
 // other end still holds it. Tokens are not copyable.
+// A token cut from a streamed string may hold its positions as character
+// indexes instead (v_SetIndexes): each is made into a
+// CT_StringTokenStreamPosition the first time it is asked for, given away
+// or replaced, so a caller sees the same objects either way.
 //
 // CT_PredefinedToken is a token a stream hands over ready-made (a field, a
 // picture or a tag of a document): it compares by its class, not its type.
@@ -28,6 +32,7 @@
 #include "Platform/Basis/Strings/String.h"
 
 #include <cstdint>
+#include <string_view>
 
 class CT_TokenStreamPosition;
 
@@ -74,6 +79,9 @@ public:
   // Copies the string (null: empty) and takes both positions, which may be
   // one object or null. Type, class number and methods 0, no class name.
   CT_Token(const CT_UString* pcco_String, CT_TokenStreamPosition* pco_From, CT_TokenStreamPosition* pco_Into);
+  // A token of a copy of the text, without positions. Type, class number
+  // and methods 0, no class name.
+  explicit CT_Token(std::u16string_view o_Text) : m_o_String(o_Text) {}
   // The prototype of the type record: an empty token.
   explicit CT_Token(CT_Type* pco_Type);
   // Deletes the start position, the end position unless it is the same
@@ -85,8 +93,16 @@ public:
   // The surface text; the token keeps it.
   virtual const CT_UString* vpcco_GetString() const { return &m_o_String; }
   // The positions; the token keeps ownership. Either may be null.
-  virtual const CT_TokenStreamPosition* vpcco_GetFrom() const { return m_pco_From; }
-  virtual const CT_TokenStreamPosition* vpcco_GetInto() const { return m_pco_Into; }
+  virtual const CT_TokenStreamPosition* vpcco_GetFrom() const
+  {
+    v_MakePositions();
+    return m_pco_From;
+  }
+  virtual const CT_TokenStreamPosition* vpcco_GetInto() const
+  {
+    v_MakePositions();
+    return m_pco_Into;
+  }
   // Same run-time type, same type field and equal surface texts.
   virtual bool vb_IsEqual(const CT_Token* pcco_Other) const;
   // vb_IsEqual here; predefined tokens compare their class instead.
@@ -125,6 +141,16 @@ public:
   void v_TakeFrom(CT_TokenStreamPosition* pco_From);
   void v_TakeInto(CT_TokenStreamPosition* pco_Into);
 
+  // Positions by index of a streamed string's characters, made into
+  // CT_StringTokenStreamPosition objects when first needed; equal indexes
+  // give one object for both ends. Replaces the positions held.
+  void v_SetIndexes(uint32_t n_From, uint32_t n_Into);
+  // Makes the token as new for a copy of the text (reusing the text's block
+  // when the token alone holds it): no positions (deleting those held),
+  // type, class number and methods 0, no class name. For plain tokens a
+  // tokenizer keeps between calls.
+  void v_Reuse(std::u16string_view o_Text);
+
   // The first character of the surface text is an upper-case letter.
   bool b_IsCapitalized() const;
 
@@ -139,9 +165,30 @@ protected:
   bool b_SameTypeAndText(const CT_Token* pcco_Other) const;
 
 private:
+  static constexpr uint32_t sn_NoIndex = 0xFFFFFFFFu;
+  // Makes the positions still held as indexes.
+  void v_MakePositions() const
+  {
+    if (m_n_FromIndex != sn_NoIndex)
+      v_MakeIndexedPositions();
+  }
+  void v_MakeIndexedPositions() const;
+  // Deletes the positions held (objects and indexes).
+  void v_DropPositions()
+  {
+    m_n_FromIndex = sn_NoIndex;
+    m_n_IntoIndex = sn_NoIndex;
+    if (m_pco_From || m_pco_Into)
+      v_DeletePositions();
+  }
+  void v_DeletePositions();
+
   CT_UString m_o_String;
-  CT_TokenStreamPosition* m_pco_From = nullptr;  // owned
-  CT_TokenStreamPosition* m_pco_Into = nullptr;  // owned; may be m_pco_From
+  // Made from the indexes on first need, hence mutable.
+  mutable CT_TokenStreamPosition* m_pco_From = nullptr;  // owned
+  mutable CT_TokenStreamPosition* m_pco_Into = nullptr;  // owned; may be m_pco_From
+  mutable uint32_t m_n_FromIndex = sn_NoIndex;           // sn_NoIndex: none pending
+  mutable uint32_t m_n_IntoIndex = sn_NoIndex;
   et_Type m_eo_Type = es_Undefined;
   uint32_t m_n_UserType = 0;  // 0 for built-in types, 33 and above for user classes
   et_ClassificationMethod m_eo_Classification = es_NotClassified;

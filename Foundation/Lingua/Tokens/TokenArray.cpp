@@ -14,9 +14,9 @@ CT_TokenArray::~CT_TokenArray()
 
 void CT_TokenArray::v_DeleteAll()
 {
-  for (unsigned n = m_apco_Tokens.n_GetCount(); n >= 1; --n)
-    delete m_apco_Tokens.o_GetAt(n);
-  m_apco_Tokens.v_RemoveAll();
+  for (auto it = m_apco_Tokens.rbegin(); it != m_apco_Tokens.rend(); ++it)
+    delete *it;
+  m_apco_Tokens.clear();
 }
 
 void CT_TokenArray::v_Set(char16_t u_Separator)
@@ -26,16 +26,32 @@ void CT_TokenArray::v_Set(char16_t u_Separator)
   m_u_Separator = u_Separator;
 }
 
+void CT_TokenArray::v_SetKeepingTokens(char16_t u_Separator, std::vector<CT_Token*>* papco_Spare, size_t n_MaxSpare)
+{
+  const CT_Type* pcco_Plain = CT_Token::spcco_GetType();
+  for (auto it = m_apco_Tokens.rbegin(); it != m_apco_Tokens.rend(); ++it)
+  {
+    if (*it && (*it)->vpcco_GetType() == pcco_Plain && papco_Spare->size() < n_MaxSpare)
+      papco_Spare->push_back(*it);
+    else
+      delete *it;
+  }
+  m_apco_Tokens.clear();
+  m_u_Separator = u_Separator;
+}
+
 void CT_TokenArray::v_TakeAt(CT_Token* pco_Token, unsigned n_Position)
 {
-  m_apco_Tokens.v_InsertAt(n_Position, pco_Token);
+  if (n_Position == 0 || n_Position > m_apco_Tokens.size() + 1)
+    return;
+  m_apco_Tokens.insert(m_apco_Tokens.begin() + (n_Position - 1), pco_Token);
 }
 
 CT_Token* CT_TokenArray::pco_GiveAt(unsigned n_Position)
 {
-  CT_Token* pco_Token = m_apco_Tokens.o_GetAt(n_Position);
+  CT_Token* pco_Token = const_cast<CT_Token*>(pcco_GetAt(n_Position));
   if (pco_Token)
-    m_apco_Tokens.v_RemoveAt(n_Position);
+    m_apco_Tokens.erase(m_apco_Tokens.begin() + (n_Position - 1));
   return pco_Token;
 }
 
@@ -47,9 +63,8 @@ void CT_TokenArray::v_RemoveAt(unsigned n_Position)
 unsigned CT_TokenArray::n_SurfaceForms() const
 {
   unsigned n_Forms = 0;
-  for (unsigned n = m_apco_Tokens.n_GetCount(); n >= 1; --n)
+  for (const CT_Token* pcco_Token : m_apco_Tokens)
   {
-    const CT_Token* pcco_Token = m_apco_Tokens.o_GetAt(n);
     const void* pv_Aggregate = pcco_Token ? pcco_Token->vpv_IsKindOf(CT_AggregateToken::spcco_GetType()) : nullptr;
     n_Forms += pv_Aggregate ? static_cast<const CT_AggregateToken*>(pv_Aggregate)->n_SurfaceForms() : 1;
   }
@@ -88,9 +103,9 @@ bool CT_TokenArray::b_IsValid() const
 void CT_TokenArray::v_Update()
 {
   m_o_String.vv_Clear();
-  for (unsigned n = 1; n <= m_apco_Tokens.n_GetCount(); ++n)
+  for (unsigned n = 1; n <= n_GetCount(); ++n)
   {
-    const CT_Token* pcco_Token = m_apco_Tokens.o_GetAt(n);
+    const CT_Token* pcco_Token = m_apco_Tokens[n - 1];
     if (!pcco_Token)
       continue;
     if (n > 1 && m_u_Separator != 0)
@@ -101,10 +116,10 @@ void CT_TokenArray::v_Update()
 
 bool CT_TokenArray::b_Melt(unsigned n_Position)
 {
-  if (n_Position == 0 || n_Position >= m_apco_Tokens.n_GetCount())
+  if (n_Position == 0 || n_Position >= n_GetCount())
     return false;
-  CT_Token* pco_First = m_apco_Tokens.o_GetAt(n_Position);
-  CT_Token* pco_Second = m_apco_Tokens.o_GetAt(n_Position + 1);
+  CT_Token* pco_First = m_apco_Tokens[n_Position - 1];
+  CT_Token* pco_Second = m_apco_Tokens[n_Position];
   if (!pco_First || !pco_Second)
     return false;
   const CT_Type* pcco_Predefined = CT_PredefinedToken::spcco_GetType();
@@ -130,8 +145,8 @@ bool CT_TokenArray::b_Melt(unsigned n_Position)
   pco_Melted->v_SetClass(pco_First->qcuz_GetClass());
 
   delete pco_First;
-  m_apco_Tokens.v_SetAt(n_Position, pco_Melted);
-  m_apco_Tokens.v_RemoveAt(n_Position + 1);
+  m_apco_Tokens[n_Position - 1] = pco_Melted;
+  m_apco_Tokens.erase(m_apco_Tokens.begin() + n_Position);
   delete pco_Second;
   return true;
 }

@@ -6,7 +6,8 @@
 // array part of CT_AggregateToken. Positions count from 1.
 //
 // Ownership: the array owns every token in it and deletes them (last to
-// first) when it is emptied or destroyed; pco_GiveAt hands one back.
+// first) when it is emptied or destroyed; pco_GiveAt hands one back, and
+// v_SetKeepingTokens hands plain tokens to a spare list for reuse.
 // Costs: append and access O(1) amortised; v_TakeAt, pco_GiveAt, v_RemoveAt
 // and b_Melt O(count); v_Update and n_SurfaceForms linear in the tokens'
 // texts (n_SurfaceForms recurses into nested aggregates).
@@ -15,8 +16,10 @@
 #pragma once
 
 #include "Foundation/Lingua/LinguaExport.h"
-#include "Platform/Basis/Containers/Array.h"
 #include "Platform/Basis/Strings/String.h"
+
+#include <string_view>
+#include <vector>
 
 class CT_Token;
 
@@ -31,14 +34,25 @@ public:
 
   // Deletes every token, empties the surface text and sets the separator.
   void v_Set(char16_t u_Separator);
+  // v_Set, except that the tokens of exactly CT_Token (no derived type) go
+  // to the back of *papco_Spare while it holds fewer than n_MaxSpare, for
+  // the caller to reuse and delete (the rest are deleted), and the surface
+  // text stays as it is (for v_SetText to replace).
+  void v_SetKeepingTokens(char16_t u_Separator, std::vector<CT_Token*>* papco_Spare, size_t n_MaxSpare);
   void v_SetTokenSeparator(char16_t u_Separator) { m_u_Separator = u_Separator; }
   char16_t u_GetTokenSeparator() const { return m_u_Separator; }
 
-  unsigned n_GetCount() const { return m_apco_Tokens.n_GetCount(); }
+  unsigned n_GetCount() const { return static_cast<unsigned>(m_apco_Tokens.size()); }
   // The surface text as it stands (v_Update rebuilds it).
   const CT_UString* pcco_GetString() const { return &m_o_String; }
   void v_Append(char16_t u_Char) { m_o_String.v_Append(u_Char); }
   void v_Append(const CT_String* pcco_Text) { m_o_String.vv_Append(*pcco_Text); }
+  // Replaces the surface text (in its own block when that is not shared).
+  void v_SetText(std::u16string_view o_Text)
+  {
+    m_o_String.vv_Truncate(0);
+    m_o_String.v_Append(o_Text);
+  }
   // Appended to an empty surface text, the text is shared, not copied.
   void v_Append(const CT_UString* pcco_Text)
   {
@@ -49,11 +63,14 @@ public:
   }
 
   // Appends a token and takes it.
-  void v_Take(CT_Token* pco_Token) { m_apco_Tokens.v_Insert(pco_Token); }
+  void v_Take(CT_Token* pco_Token) { m_apco_Tokens.push_back(pco_Token); }
   // Inserts a token before a position (count + 1 appends) and takes it.
   void v_TakeAt(CT_Token* pco_Token, unsigned n_Position);
   // The token at a position; the array keeps it.
-  const CT_Token* pcco_GetAt(unsigned n_Position) const { return m_apco_Tokens.o_GetAt(n_Position); }
+  const CT_Token* pcco_GetAt(unsigned n_Position) const
+  {
+    return n_Position - 1 < m_apco_Tokens.size() ? m_apco_Tokens[n_Position - 1] : nullptr;
+  }
   // Removes the token at a position and hands it to the caller.
   CT_Token* pco_GiveAt(unsigned n_Position);
   // Removes the token at a position and deletes it.
@@ -79,7 +96,7 @@ public:
 private:
   void v_DeleteAll();
 
-  CT_Array<CT_Token*> m_apco_Tokens;
+  std::vector<CT_Token*> m_apco_Tokens;  // position n at index n - 1
   CT_UString m_o_String;
   char16_t m_u_Separator;
 };

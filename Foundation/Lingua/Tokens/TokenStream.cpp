@@ -27,6 +27,11 @@ CT_TokenStreamPosition* CT_TokenStream::vpco_MakePosition(unsigned)
   return nullptr;
 }
 
+bool CT_TokenStream::vb_PositionsAreIndexes(unsigned*) const
+{
+  return false;
+}
+
 CT_StringTokenStreamPosition::~CT_StringTokenStreamPosition() = default;
 
 CT_StringTokenStream::~CT_StringTokenStream() = default;
@@ -70,4 +75,10 @@ bool CT_StringTokenStream::vb_TakePlainText(std::u16string_view* po_Text)
 CT_TokenStreamPosition* CT_StringTokenStream::vpco_MakePosition(unsigned n_Offset)
 {
   return new CT_StringTokenStreamPosition(m_n_Taken + n_Offset);
+}
+
+bool CT_StringTokenStream::vb_PositionsAreIndexes(unsigned* pn_Base) const
+{
+  *pn_Base = m_n_Taken;
+  return true;
 }

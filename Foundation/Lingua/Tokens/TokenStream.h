@@ -22,7 +22,7 @@
 //
 // CT_StringTokenStream streams the characters of a string it copies; each
 // call costs O(1) and one position allocation from the position class pool.
-// It hands out its text at once too.
+// It hands out its text at once too, with positions that are plain indexes.
 // Streams and positions belong to one thread at a time.
 #pragma once
 
@@ -70,6 +70,11 @@ public:
   // character at n_Offset of the text taken; the same position
   // vpco_GetNext would have made for it.
   virtual CT_TokenStreamPosition* vpco_MakePosition(unsigned n_Offset);
+  // After vb_TakePlainText: true when vpco_MakePosition(n) makes nothing but
+  // a CT_StringTokenStreamPosition of *pn_Base + n, so that a reader may keep
+  // the index and make the position only when it is asked for
+  // (CT_Token::v_SetIndexes). False (the default) otherwise.
+  virtual bool vb_PositionsAreIndexes(unsigned* pn_Base) const;
 
 protected:
   CT_TokenStream() = default;
@@ -109,6 +114,7 @@ public:
   CT_TokenStreamPosition* vpco_GetNext(char16_t* pu_Char, CT_Token** ppco_Token) override;
   bool vb_TakePlainText(std::u16string_view* po_Text) override;
   CT_TokenStreamPosition* vpco_MakePosition(unsigned n_Offset) override;
+  bool vb_PositionsAreIndexes(unsigned* pn_Base) const override;
 
 private:
   static constexpr uint32_t sn_NoString = 0xFFFFFFFFu;

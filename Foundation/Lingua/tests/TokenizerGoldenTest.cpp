@@ -135,11 +135,18 @@ public:
   ~CT_GoldenRun()
   {
     for (auto& [n_LanguageID, o_Hired] : m_ao_Tokenizers)
-      CT_LinguisticToolsManager::spco_GetLinguisticToolsManager()->v_Fire(o_Hired.first);
+    {
+      // The tokens and the tokenizer go before the tools they were made with.
+      o_Hired.po_Tokens.reset();
+      o_Hired.po_Tokenizer.reset();
+      CT_LinguisticToolsManager::spco_GetLinguisticToolsManager()->v_Fire(o_Hired.pco_Tools);
+    }
   }
 
   // The tokens of the text, read at once or (b_ItemByItem) item by item;
-  // b_WithText puts the array's text first.
+  // b_WithText puts the array's text first. Read at once, the text goes
+  // into the language's one array, which still holds the previous text's
+  // tokens: the tokenizer reuses them, as a caller's loop over segments does.
   std::string o_Describe(const st_Text& o, bool b_ItemByItem = false, bool b_WithText = false)
   {
     auto it = m_ao_Tokenizers.find(o.n_LanguageID);
@@ -148,17 +155,19 @@ public:
       CT_LinguisticTools* pco_Tools =
         CT_LinguisticToolsManager::spco_GetLinguisticToolsManager()->pco_Hire(o.n_LanguageID);
       it = m_ao_Tokenizers
-             .emplace(o.n_LanguageID,
-                      std::make_pair(pco_Tools, std::unique_ptr<CT_Tokenizer>(pco_Tools->pco_CreateTokenizer())))
+             .emplace(o.n_LanguageID, st_Hired{pco_Tools, std::unique_ptr<CT_Tokenizer>(pco_Tools->pco_CreateTokenizer()),
+                                                std::make_unique<CT_TokenArray>()})
              .first;
     }
     const CT_UString o_String(o.o_Text);
     CT_StringTokenStream o_Stream(&o_String);
     CT_ItemByItemStream o_Items(&o_String);
-    CT_TokenArray o_Tokens;
-    it->second.second->n_Tokenize(&o_Tokens, b_ItemByItem ? static_cast<CT_TokenStream*>(&o_Items) : &o_Stream);
-    std::string o_Out = b_WithText ? so_Utf8(o_Tokens.pcco_GetString()->o_GetText()) + "\x1d" : std::string();
-    sv_Describe(&o_Tokens, &o_Out);
+    CT_TokenArray o_Fresh;
+    CT_TokenArray* pco_Tokens = b_ItemByItem ? &o_Fresh : it->second.po_Tokens.get();
+    it->second.po_Tokenizer->n_Tokenize(pco_Tokens,
+                                        b_ItemByItem ? static_cast<CT_TokenStream*>(&o_Items) : &o_Stream);
+    std::string o_Out = b_WithText ? so_Utf8(pco_Tokens->pcco_GetString()->o_GetText()) + "\x1d" : std::string();
+    sv_Describe(pco_Tokens, &o_Out);
     return o_Out;
   }
 
@@ -169,7 +178,13 @@ public:
   }
 
 private:
-  std::map<unsigned, std::pair<CT_LinguisticTools*, std::unique_ptr<CT_Tokenizer>>> m_ao_Tokenizers;
+  struct st_Hired
+  {
+    CT_LinguisticTools* pco_Tools;
+    std::unique_ptr<CT_Tokenizer> po_Tokenizer;
+    std::unique_ptr<CT_TokenArray> po_Tokens;  // reused from text to text
+  };
+  std::map<unsigned, st_Hired> m_ao_Tokenizers;
 };
 
 std::string so_Root()
@@ -295,7 +310,9 @@ TEST(TokenizerGolden, CommittedTextsKeepTheirTokens)
                   std::getenv("QUELIX_WRITE_GOLDEN") != nullptr, false);
 }
 
-// Both ways of reading a stream give the same tokens, positions and text.
+// Both ways of reading a stream give the same tokens, positions and text
+// (read at once into an array reused from text to text, item by item into a
+// new one).
 TEST(TokenizerGolden, TextTakenAtOnceCutsAsItemByItem)
 {
   std::vector<st_Text> ao = sao_CommittedTexts();

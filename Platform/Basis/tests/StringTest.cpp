@@ -57,6 +57,7 @@ TEST_F(StringTest, CopiesAreIndependentAfterAnyWrite)
     {"strip", [](CT_UString& o) { o.vv_Strip(); }, u"abc"},
     {"set unit", [](CT_UString& o) { o.v_SetAt(1, u'A'); }, u" Abc "},
     {"assign", [](CT_UString& o) { o = u"new"; }, u"new"},
+    {"assign units", [](CT_UString& o) { o = std::u16string_view(u"units"); }, u"units"},
     {"clear", [](CT_UString& o) { o.vv_Clear(); }, u""},
     {"format", [](CT_UString& o) { o.v_Format(u"%d", 7); }, u"7"},
     {"upper case", [](CT_UString& o) { CT_CharMappings::sv_ToUpper(&o); }, u" ABC "},
@@ -100,6 +101,23 @@ TEST_F(StringTest, EditsTakingTheirOwnTextWork)
   EXPECT_EQ(o_Long.vn_GetLength(), 200u);
   o.v_Set(&o, 2);
   EXPECT_TRUE(o == u"aa");
+  CT_UString o_Own(u"abcdef");
+  o_Own = o_Own.o_GetText().substr(2, 3);  // a view into its own block
+  EXPECT_TRUE(o_Own == u"cde");
+}
+
+TEST_F(StringTest, AssignKeepsABlockOnlyThisStringHolds)
+{
+  CT_UString o(u"a longer first text");
+  const char16_t* qcu_Block = o.qcuz_GetString();
+  o = std::u16string_view(u"short");
+  EXPECT_EQ(o.qcuz_GetString(), qcu_Block);
+  EXPECT_TRUE(o == u"short");
+  EXPECT_EQ(o.qcuz_GetString()[5], u'\0');
+  o = std::u16string(200, u'x');  // too long for the block: a new one
+  EXPECT_EQ(o.vn_GetLength(), 200u);
+  o = std::u16string_view();
+  EXPECT_TRUE(o.vb_IsEmpty());
 }
 
 TEST_F(StringTest, AppendsGrowGeometrically)
