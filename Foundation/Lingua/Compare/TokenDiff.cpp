@@ -41,18 +41,12 @@ void CT_TokenDiff::v_Set(const CT_TokenArray* pcco_Tokens1, const CT_TokenArray*
   m_pcco_Tokens1 = pcco_Tokens1;
   m_pcco_Tokens2 = pcco_Tokens2;
   m_pcco_Tools = pcco_Tools;
-  const uint64_t n_Serial = pcco_Tools ? pcco_Tools->n_GetSerial() : 0;
-  if (n_Serial != m_n_WordTools || m_ao_Words.size() > sn_MaxWords)
-  {
-    m_ao_Words.clear();
-    m_n_WordTools = n_Serial;
-  }
+  m_o_Words.v_Begin(pcco_Tools);
   const unsigned n1 = pcco_Tokens1 ? pcco_Tokens1->n_GetCount() : 0;
   const unsigned n2 = pcco_Tokens2 ? pcco_Tokens2->n_GetCount() : 0;
   m_an_Status1.assign(size_t{n1} + 2, sn_Free);
   m_an_Status2.assign(size_t{n2} + 2, sn_Free);
   m_an_Partner.assign(size_t{n1} + 2, 0);
-  // The prepared words keep their strings' storage for the next pair.
   m_ao_Prepared1.resize(size_t{n1} + 2);
   m_ao_Prepared2.resize(size_t{n2} + 2);
 }
@@ -135,7 +129,7 @@ unsigned CT_TokenDiff::n_PairScore(unsigned k, unsigned m) const
   case CT_Token::es_Word:
   case CT_Token::es_Alnum:
   case CT_Token::es_Unknown:
-    n_Score = CT_WordCompare::sn_Diff(cso_Prepared(m_ao_Prepared1, k, pcco_1), cso_Prepared(m_ao_Prepared2, m, pcco_2));
+    n_Score = CT_WordCompare::sn_Diff(cso_Prepared(m_ao_Prepared1, k), cso_Prepared(m_ao_Prepared2, m));
     break;
   default:
     return 90;
@@ -148,30 +142,16 @@ unsigned CT_TokenDiff::n_PairScore(unsigned k, unsigned m) const
 }
 
 const CT_WordCompare::st_Prepared& CT_TokenDiff::cso_Prepared(std::vector<st_PreparedToken>& ao_Prepared,
-                                                              unsigned n_Position, const CT_Token* pcco_Token) const
+                                                              unsigned n_Position) const
 {
   // Words are compared with the tools (stems, prefixes), alphanumerics and
-  // unknown tokens character by character. Each token is prepared once per
+  // unknown tokens character by character. Each token is looked up once per
   // n_Diff, not once for every pair it is scored in.
   st_PreparedToken& so = ao_Prepared[n_Position];
-  if (so.pcso_Word)
-    return *so.pcso_Word;
-  if (pcco_Token->eo_GetType() != CT_Token::es_Word || !m_pcco_Tools)
-  {
-    CT_WordCompare::sv_Prepare(pcco_Token->vpcco_GetString(), nullptr, &so.so_Word);
-    so.pcso_Word = &so.so_Word;
-    return so.so_Word;
-  }
-  // A word's stem and prefix come from the words kept across pairs.
-  const std::u16string_view o_Text = pcco_Token->vpcco_GetString()->o_GetText();
-  auto it = m_ao_Words.find(o_Text);
-  if (it == m_ao_Words.end())
-  {
-    it = m_ao_Words.emplace(std::u16string(o_Text), CT_WordCompare::st_Prepared()).first;
-    CT_WordCompare::sv_Prepare(pcco_Token->vpcco_GetString(), m_pcco_Tools, &it->second);
-  }
-  so.pcso_Word = &it->second;
-  return it->second;
+  if (!so.pcso_Word)
+    so.pcso_Word = &m_o_Words.cso_Get(so.pcco_Token->vpcco_GetString(), so.n_Hash,
+                                      so.pcco_Token->eo_GetType() == CT_Token::es_Word && m_pcco_Tools);
+  return *so.pcso_Word;
 }
 
 void CT_TokenDiff::v_Anchor(unsigned n1, unsigned n2)

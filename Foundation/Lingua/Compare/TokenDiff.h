@@ -38,14 +38,11 @@
 // One object per thread; never fails but allocation.
 #pragma once
 
+#include "Foundation/Lingua/Compare/PreparedWords.h"
 #include "Foundation/Lingua/Compare/WordCompare.h"
 #include "Foundation/Lingua/LinguaExport.h"
 
 #include <cstdint>
-#include <functional>
-#include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 class CT_Token;
@@ -116,27 +113,14 @@ private:
   {
     const CT_Token* pcco_Token = nullptr;
     uint32_t n_Hash = 0;  // of the surface text
-    // The word as compared (prepared when first scored): so_Word, or a
-    // word of m_ao_Words.
+    // The word as compared, found in m_o_Words when first scored.
     const CT_WordCompare::st_Prepared* pcso_Word = nullptr;
-    CT_WordCompare::st_Prepared so_Word;
   };
-  // Words prepared with the tools, by text, kept from one pair to the next:
-  // scoring many candidates against one query meets the same words again.
-  struct st_TextHash
-  {
-    using is_transparent = void;
-    size_t operator()(std::u16string_view o) const { return std::hash<std::u16string_view>()(o); }
-  };
-  using CT_WordMap =
-    std::unordered_map<std::u16string, CT_WordCompare::st_Prepared, st_TextHash, std::equal_to<>>;
-  static constexpr size_t sn_MaxWords = 4096;  // more are dropped at the next v_Set
 
   static void sv_PrepareTokens(const CT_TokenArray* pcco_Tokens, unsigned n_Count,
                                std::vector<st_PreparedToken>& ao_Prepared);
 
-  const CT_WordCompare::st_Prepared& cso_Prepared(std::vector<st_PreparedToken>& ao_Prepared, unsigned n_Position,
-                                                  const CT_Token* pcco_Token) const;
+  const CT_WordCompare::st_Prepared& cso_Prepared(std::vector<st_PreparedToken>& ao_Prepared, unsigned n_Position) const;
   uint32_t n_Entry(et_Status eo_Status, unsigned n_Partner) const;
   static et_Status seo_Report(uint32_t n_Entry);
   unsigned n_TokenPenalty(const CT_Token* pcco_Token, bool b_First) const;
@@ -169,6 +153,5 @@ private:
   // Words prepared for word compare, by position (filled as pairs are scored).
   mutable std::vector<st_PreparedToken> m_ao_Prepared1;
   mutable std::vector<st_PreparedToken> m_ao_Prepared2;
-  mutable CT_WordMap m_ao_Words;
-  uint64_t m_n_WordTools = 0;  // serial of the tools m_ao_Words were prepared with
+  mutable CT_PreparedWords m_o_Words;
 };
