@@ -82,8 +82,10 @@ bool CT_TokenDiff::b_Equal(unsigned n_Position1, unsigned n_Position2) const
 }
 
 void CT_TokenDiff::sv_PrepareTokens(const CT_TokenArray* pcco_Tokens, unsigned n_Count,
-                                    std::vector<st_PreparedToken>& ao_Prepared)
+                                    std::vector<st_PreparedToken>& ao_Prepared, st_HashSet* pso_Hashes)
 {
+  if (pso_Hashes)
+    *pso_Hashes = st_HashSet();
   for (unsigned n = 0; n < ao_Prepared.size(); ++n)
   {
     st_PreparedToken& so = ao_Prepared[n];
@@ -97,6 +99,8 @@ void CT_TokenDiff::sv_PrepareTokens(const CT_TokenArray* pcco_Tokens, unsigned n
       for (const char16_t u : so.pcco_Token->vpcco_GetString()->o_GetText())
         n_Hash = (n_Hash ^ u) * 16777619u;
       so.n_Hash = n_Hash;
+      if (pso_Hashes)
+        pso_Hashes->v_Add(n_Hash);
     }
   }
 }
@@ -169,6 +173,9 @@ void CT_TokenDiff::v_Anchor(unsigned n1, unsigned n2)
   auto n_Distance = [](unsigned a, unsigned b) { return a > b ? a - b : b - a; };
   for (unsigned i = 1; i <= n1; ++i)
   {
+    // Most tokens of unrelated segments have no equal token to look for.
+    if (!m_so_Hashes2.b_MayHold(m_ao_Prepared1[i].n_Hash))
+      continue;
     const CT_Token* pcco_Token = pcco_Token1(i);
     // A short token away from its own position needs the next token to agree too.
     const bool b_Context = i < n1 && pcco_Token && pcco_Token->vpcco_GetString()->vn_GetLength() < 4;
@@ -396,7 +403,7 @@ void CT_TokenDiff::v_FindMoves(unsigned n1, unsigned n2, uint64_t& n_PenaltySum)
 {
   for (unsigned i = 1; i <= n1; ++i)
   {
-    if (m_an_Status1[i] != sn_Unmatched)
+    if (m_an_Status1[i] != sn_Unmatched || !m_so_Hashes2.b_MayHold(m_ao_Prepared1[i].n_Hash))
       continue;
     for (unsigned m = 1; m <= n2; ++m)
     {
@@ -421,8 +428,8 @@ unsigned CT_TokenDiff::n_Diff()
   std::fill(m_an_Status1.begin(), m_an_Status1.end(), sn_Free);
   std::fill(m_an_Status2.begin(), m_an_Status2.end(), sn_Free);
   std::fill(m_an_Partner.begin(), m_an_Partner.end(), 0);
-  sv_PrepareTokens(m_pcco_Tokens1, n1, m_ao_Prepared1);
-  sv_PrepareTokens(m_pcco_Tokens2, n2, m_ao_Prepared2);
+  sv_PrepareTokens(m_pcco_Tokens1, n1, m_ao_Prepared1, nullptr);
+  sv_PrepareTokens(m_pcco_Tokens2, n2, m_ao_Prepared2, &m_so_Hashes2);
   uint64_t n_PenaltySum = 0;
 
   v_Anchor(n1, n2);

@@ -29,7 +29,8 @@
 // Equal tokens must have equal surface texts (CT_Token::vb_IsEqual): a hash
 // of the texts tells most unequal tokens apart without comparing them.
 // Cost: O(n1 x n2) token comparisons for the anchors at worst (each looks
-// outward from its own position, so similar segments cost about n1), plus
+// outward from its own position, so similar segments cost about n1; a token
+// whose text hash no token of the second array has is not looked for), plus
 // one stem per word and g1 x g2 pair scores per gap of g1 and g2 tokens;
 // memory O(n1 + n2) plus five bytes per pair of the largest gap (a huge gap
 // is scored again in one pass per score level instead). The stems and
@@ -117,8 +118,19 @@ private:
     const CT_WordCompare::st_Prepared* pcso_Word = nullptr;
   };
 
+  // Which text hashes occur among a segment's tokens, by the hash's low
+  // bits: a token whose bit is clear has no equal token in that segment.
+  struct st_HashSet
+  {
+    uint64_t an[16] = {};
+    void v_Add(uint32_t n_Hash) { an[(n_Hash >> 6) & 15] |= uint64_t{1} << (n_Hash & 63); }
+    bool b_MayHold(uint32_t n_Hash) const { return (an[(n_Hash >> 6) & 15] >> (n_Hash & 63)) & 1; }
+  };
+
+  // Fills the tokens' entries with their text hashes, and the set of the
+  // hashes when one is given.
   static void sv_PrepareTokens(const CT_TokenArray* pcco_Tokens, unsigned n_Count,
-                               std::vector<st_PreparedToken>& ao_Prepared);
+                               std::vector<st_PreparedToken>& ao_Prepared, st_HashSet* pso_Hashes);
 
   const CT_WordCompare::st_Prepared& cso_Prepared(std::vector<st_PreparedToken>& ao_Prepared, unsigned n_Position) const;
   uint32_t n_Entry(et_Status eo_Status, unsigned n_Partner) const;
@@ -153,5 +165,6 @@ private:
   // Words prepared for word compare, by position (filled as pairs are scored).
   mutable std::vector<st_PreparedToken> m_ao_Prepared1;
   mutable std::vector<st_PreparedToken> m_ao_Prepared2;
+  st_HashSet m_so_Hashes2;  // of the second array's tokens
   mutable CT_PreparedWords m_o_Words;
 };
