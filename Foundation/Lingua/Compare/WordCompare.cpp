@@ -49,11 +49,11 @@ char16_t su_Fold(char16_t u)
 class CT_PlaceWeight
 {
 public:
-  CT_PlaceWeight(unsigned n_Base, unsigned n_Length)
+  constexpr CT_PlaceWeight(unsigned n_Base, unsigned n_Length)
     : m_n_Base(n_Base), m_n_Step((n_Length + n_Base - 1) / n_Base), m_b_Short(n_Length < n_Base)
   {
   }
-  uint64_t operator()(unsigned n_Position) const
+  constexpr uint64_t operator()(unsigned n_Position) const
   {
     if (m_b_Short)
       return m_n_Base - n_Position;
@@ -84,7 +84,7 @@ void sv_Fold(const std::u16string& o_Text, std::u16string* po_Folded, size_t n_F
 }
 
 // The penalty sum scaled by the largest the two lengths allow, as 0 to 100.
-unsigned sn_Score(uint64_t n_Penalty, unsigned n1, unsigned n2, unsigned w)
+constexpr unsigned sn_Score(uint64_t n_Penalty, unsigned n1, unsigned n2, unsigned w)
 {
   const uint64_t n_Sum = uint64_t{w} * (w + 1) / 2;
   const uint64_t n_Divisor = 4 * (uint64_t{n1} + n2) * (n_Sum - n1 % w) / w;
@@ -94,35 +94,81 @@ unsigned sn_Score(uint64_t n_Penalty, unsigned n1, unsigned n2, unsigned w)
   return n_Quotient > 100 ? 0 : static_cast<unsigned>(100 - n_Quotient);
 }
 
+// The score of two texts of these lengths without a character in common,
+// nor one equal once folded: there are no anchors, and the walk pairs the
+// characters in order as changed and leaves the longer text's rest
+// unmatched.
+constexpr unsigned sn_DisjointScore(unsigned n1, unsigned n2, unsigned w)
+{
+  const CT_PlaceWeight n_Weight1(w, n1);
+  const CT_PlaceWeight n_Weight2(w, n2);
+  uint64_t n_Penalty = 0;
+  for (unsigned k = 0; k < n1; ++k)
+    n_Penalty += (k < n2 ? 6 : 4) * n_Weight1(k);
+  for (unsigned m = n1; m < n2; ++m)
+    n_Penalty += 4 * n_Weight2(m);
+  return sn_Score(n_Penalty, n1, n2, w);
+}
+
+// That score for the lengths of most words and both weight bases (3 with
+// tools, 5 without), worked out when compiling.
+constexpr unsigned sn_TableLength = 32;
+struct st_DisjointScores
+{
+  uint8_t an[2][sn_TableLength][sn_TableLength];
+};
+constexpr st_DisjointScores so_MakeDisjointScores()
+{
+  st_DisjointScores so{};
+  for (unsigned n_Base = 0; n_Base < 2; ++n_Base)
+    for (unsigned n1 = 0; n1 < sn_TableLength; ++n1)
+      for (unsigned n2 = 0; n2 < sn_TableLength; ++n2)
+        so.an[n_Base][n1][n2] = static_cast<uint8_t>(sn_DisjointScore(n1, n2, n_Base == 0 ? 3 : 5));
+  return so;
+}
+constexpr st_DisjointScores sso_DisjointScores = so_MakeDisjointScores();
+
+unsigned sn_DisjointScoreOf(unsigned n1, unsigned n2, unsigned w)
+{
+  if (n1 < sn_TableLength && n2 < sn_TableLength && (w == 3 || w == 5))
+    return sso_DisjointScores.an[w == 3 ? 0 : 1][n1][n2];
+  return sn_DisjointScore(n1, n2, w);
+}
+
 bool sb_Equal(const CT_UString& o1, const CT_UString& o2)
 {
   return o1.vi_Compare(o2, 0, -1, 0) == 0;
 }
 }  // namespace
 
-unsigned CT_WordCompare::sn_Align(const char16_t* pcu1, const char16_t* au_Folded1, unsigned n1, const char16_t* pcu2,
-                                  const char16_t* au_Folded2, unsigned n2, const st_Masks& cso_Masks2, unsigned w)
+unsigned CT_WordCompare::sn_Align(const char16_t* pcu1, const char16_t* au_Folded1, unsigned n1,
+                                  const st_Masks& cso_Masks1, const char16_t* pcu2, const char16_t* au_Folded2,
+                                  unsigned n2, const st_Masks& cso_Masks2, unsigned w)
 {
   const st_UnitMask& o_Units2 = cso_Masks2.o_Units;
   const st_UnitMask& o_Folded2 = cso_Masks2.o_Folded;
+  // Most pairs of unrelated words have no character in common, nor one
+  // equal once folded (the only ways two characters can score): the masks
+  // tell most of them at once, and a look at the few characters whose low
+  // bits meet tells the rest. Their score depends on the lengths alone.
+  bool b_Disjoint = cso_Masks1.o_Units.b_Apart(o_Units2) && cso_Masks1.o_Folded.b_Apart(o_Folded2);
+  if (!b_Disjoint)
+  {
+    b_Disjoint = true;
+    for (unsigned a = 0; a < n1 && b_Disjoint; ++a)
+    {
+      if (!o_Units2.b_MayHold(pcu1[a]) && !o_Folded2.b_MayHold(au_Folded1[a]))
+        continue;
+      for (unsigned b = 0; b < n2 && b_Disjoint; ++b)
+        b_Disjoint = pcu1[a] != pcu2[b] && au_Folded1[a] != au_Folded2[b];
+    }
+  }
+  if (b_Disjoint)
+    return sn_DisjointScoreOf(n1, n2, w);
+
   const CT_PlaceWeight n_Weight1(w, n1);
   const CT_PlaceWeight n_Weight2(w, n2);
   uint64_t n_Penalty = 0;
-  bool b_Disjoint = true;
-  for (unsigned a = 0; a < n1 && b_Disjoint; ++a)
-    b_Disjoint = !o_Units2.b_MayHold(pcu1[a]) && !o_Folded2.b_MayHold(au_Folded1[a]);
-  if (b_Disjoint)
-  {
-    // No character of the first text, nor its folded form, is in the second
-    // (the usual pair of unrelated words): there are no anchors, and the
-    // walk below pairs the characters in order as changed and leaves the
-    // longer text's rest unmatched. The same sum without the maps.
-    for (unsigned k = 0; k < n1; ++k)
-      n_Penalty += (k < n2 ? 6 : 4) * n_Weight1(k);
-    for (unsigned m = n1; m < n2; ++m)
-      n_Penalty += 4 * n_Weight2(m);
-    return sn_Score(n_Penalty, n1, n2, w);
-  }
 
   // Both maps in one block, on the stack for words of ordinary length (word
   // compare runs for every pair of a token diff's gap).
@@ -300,8 +346,8 @@ unsigned CT_WordCompare::sn_Diff(const st_Prepared& cso_Word1, const st_Prepared
     return 100;
   if (!cso_Word1.b_Stemmed || !cso_Word2.b_Stemmed)
     return sn_Align(o_Word1.data(), cso_Word1.o_FoldedWord.data(), static_cast<unsigned>(o_Word1.size()),
-                    o_Word2.data(), cso_Word2.o_FoldedWord.data(), static_cast<unsigned>(o_Word2.size()),
-                    cso_Word2.so_WordMasks, 5);
+                    cso_Word1.so_WordMasks, o_Word2.data(), cso_Word2.o_FoldedWord.data(),
+                    static_cast<unsigned>(o_Word2.size()), cso_Word2.so_WordMasks, 5);
   if (cso_Word1.o_Stem == cso_Word2.o_Stem)
     return 95;
   const std::u16string_view o_Rest1 = std::u16string_view(cso_Word1.o_Stem).substr(cso_Word1.n_Prefix);
@@ -309,7 +355,7 @@ unsigned CT_WordCompare::sn_Diff(const st_Prepared& cso_Word1, const st_Prepared
   if ((cso_Word1.n_Prefix != 0 || cso_Word2.n_Prefix != 0) && o_Rest1 == o_Rest2)
     return 85;
   return sn_Align(o_Rest1.data(), cso_Word1.o_FoldedStem.data() + cso_Word1.n_Prefix,
-                  static_cast<unsigned>(o_Rest1.size()), o_Rest2.data(),
+                  static_cast<unsigned>(o_Rest1.size()), cso_Word1.so_RestMasks, o_Rest2.data(),
                   cso_Word2.o_FoldedStem.data() + cso_Word2.n_Prefix, static_cast<unsigned>(o_Rest2.size()),
                   cso_Word2.so_RestMasks, 3);
 }
