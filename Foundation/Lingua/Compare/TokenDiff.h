@@ -114,6 +114,8 @@ private:
   {
     const CT_Token* pcco_Token = nullptr;
     uint32_t n_Hash = 0;  // of the surface text
+    uint8_t n_Type = 0;  // the token's type (CT_Token::et_Type)
+    uint8_t n_Penalty = 0;  // the cost of leaving it unmatched
     // The word as compared, found in m_o_Words when first scored.
     const CT_WordCompare::st_Prepared* pcso_Word = nullptr;
   };
@@ -129,18 +131,17 @@ private:
 
   // Fills the tokens' entries with their text hashes, and the set of the
   // hashes when one is given.
-  static void sv_PrepareTokens(const CT_TokenArray* pcco_Tokens, unsigned n_Count,
+  static void sv_PrepareTokens(const CT_TokenArray* pcco_Tokens, unsigned n_Count, bool b_First,
                                std::vector<st_PreparedToken>& ao_Prepared, st_HashSet* pso_Hashes);
 
   const CT_WordCompare::st_Prepared& cso_Prepared(std::vector<st_PreparedToken>& ao_Prepared, unsigned n_Position) const;
   uint32_t n_Entry(et_Status eo_Status, unsigned n_Partner) const;
   static et_Status seo_Report(uint32_t n_Entry);
-  unsigned n_TokenPenalty(const CT_Token* pcco_Token, bool b_First) const;
+  static unsigned sn_TokenPenalty(const CT_Token* pcco_Token, bool b_First);
   unsigned n_PairScore(unsigned k, unsigned m) const;
   // The tokens at a position of the first and one of the second array are equal.
   bool b_Equal(unsigned n_Position1, unsigned n_Position2) const;
   const CT_Token* pcco_Token1(unsigned n_Position) const;
-  const CT_Token* pcco_Token2(unsigned n_Position) const;
   void v_Anchor(unsigned n1, unsigned n2);
   // Resolves the gap from g (first array) and j (second array) up to the
   // resynchronisation point r and its partner e.
