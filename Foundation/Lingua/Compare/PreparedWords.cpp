@@ -3,7 +3,7 @@
 #include "Foundation/Lingua/Compare/WordTools.h"
 #include "Platform/Basis/Strings/String.h"
 
-#include <algorithm>
+#include <cstring>
 #include <string_view>
 
 void CT_PreparedWords::v_Begin(const CT_WordTools* pcco_Tools)
@@ -26,17 +26,21 @@ const CT_WordCompare::st_Prepared& CT_PreparedWords::cso_Get(const CT_UString* p
   size_t n_Slot = n_Home(n_Key);
   for (; m_an_Slots[n_Slot] != 0; n_Slot = (n_Slot + 1) & n_Mask)
   {
-    const st_Word& so = m_ao_Store[m_an_Slots[n_Slot] - 1];
-    if (so.n_Key == n_Key && so.b_WithTools == b_WithTools && std::u16string_view(so.so.o_Word) == o_Text)
+    if (m_an_Slots[n_Slot] >> 32 != n_Key)
+      continue;
+    st_Word& so = so_At((m_an_Slots[n_Slot] & 0xFFFFFFFFu) - 1);
+    const std::u16string& o_Word = so.so.o_Word;
+    if (so.b_WithTools == b_WithTools && o_Word.size() == o_Text.size() &&
+        std::memcmp(o_Word.data(), o_Text.data(), o_Text.size() * sizeof(char16_t)) == 0)
       return so.so;
   }
-  if (m_n_Used == m_ao_Store.size())
-    m_ao_Store.emplace_back();
-  st_Word& so = m_ao_Store[m_n_Used++];
+  if ((m_n_Used >> sn_BlockBits) == m_apo_Blocks.size())
+    m_apo_Blocks.push_back(std::make_unique<st_Word[]>(size_t{1} << sn_BlockBits));
+  st_Word& so = so_At(m_n_Used++);
   so.n_Key = n_Key;
   so.b_WithTools = b_WithTools;
   CT_WordCompare::sv_Prepare(pcco_Text, b_WithTools ? m_pcco_Tools : nullptr, &so.so);
-  m_an_Slots[n_Slot] = static_cast<uint32_t>(m_n_Used);
+  m_an_Slots[n_Slot] = uint64_t{n_Key} << 32 | m_n_Used;
   // At most half the slots in use keeps the probes short.
   if (2 * m_n_Used > m_an_Slots.size())
     v_Grow();
@@ -49,9 +53,10 @@ void CT_PreparedWords::v_Grow()
   const size_t n_Mask = m_an_Slots.size() - 1;
   for (size_t n = 0; n < m_n_Used; ++n)
   {
-    size_t n_Slot = n_Home(m_ao_Store[n].n_Key);
+    const uint32_t n_Key = so_At(n).n_Key;
+    size_t n_Slot = n_Home(n_Key);
     while (m_an_Slots[n_Slot] != 0)
       n_Slot = (n_Slot + 1) & n_Mask;
-    m_an_Slots[n_Slot] = static_cast<uint32_t>(n + 1);
+    m_an_Slots[n_Slot] = uint64_t{n_Key} << 32 | (n + 1);
   }
 }

@@ -20,7 +20,7 @@
 #include "Foundation/Lingua/Compare/WordCompare.h"
 
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <vector>
 
 class CT_UString;
@@ -55,7 +55,12 @@ private:
 
   const CT_WordTools* m_pcco_Tools = nullptr;
   uint64_t m_n_ToolsSerial = 0;  // of the tools the kept words were prepared with
-  std::deque<st_Word> m_ao_Store;  // the first m_n_Used entries hold words
+  // The store in blocks that never move: the first m_n_Used entries hold words.
+  static constexpr size_t sn_BlockBits = 8;
+  st_Word& so_At(size_t n) { return m_apo_Blocks[n >> sn_BlockBits][n & ((size_t{1} << sn_BlockBits) - 1)]; }
+  std::vector<std::unique_ptr<st_Word[]>> m_apo_Blocks;
   size_t m_n_Used = 0;
-  std::vector<uint32_t> m_an_Slots;  // 1 + index into the store, 0 for an empty slot
+  // A slot holds the word's key in its high half and 1 + its index into the
+  // store in its low half; 0 for an empty slot.
+  std::vector<uint64_t> m_an_Slots;
 };
