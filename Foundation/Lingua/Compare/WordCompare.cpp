@@ -141,27 +141,22 @@ bool sb_Equal(const CT_UString& o1, const CT_UString& o2)
 }
 }  // namespace
 
-unsigned CT_WordCompare::sn_Align(const char16_t* pcu1, const char16_t* au_Folded1, unsigned n1,
-                                  const st_Masks& cso_Masks1, const char16_t* pcu2, const char16_t* au_Folded2,
-                                  unsigned n2, const st_Masks& cso_Masks2, unsigned w)
+unsigned CT_WordCompare::sn_Align(const char16_t* pcu1, const char16_t* au_Folded1, unsigned n1, const char16_t* pcu2,
+                                  const char16_t* au_Folded2, unsigned n2, const st_Masks& cso_Masks2, unsigned w)
 {
   const st_UnitMask& o_Units2 = cso_Masks2.o_Units;
   const st_UnitMask& o_Folded2 = cso_Masks2.o_Folded;
-  // Most pairs of unrelated words have no character in common, nor one
-  // equal once folded (the only ways two characters can score): the masks
-  // tell most of them at once, and a look at the few characters whose low
-  // bits meet tells the rest. Their score depends on the lengths alone.
-  bool b_Disjoint = cso_Masks1.o_Units.b_Apart(o_Units2) && cso_Masks1.o_Folded.b_Apart(o_Folded2);
-  if (!b_Disjoint)
+  // Texts without a character in common, nor one equal once folded (the
+  // only ways two characters can score), are scored by their lengths alone.
+  // sn_Diff has already told most such pairs by their masks; where low bits
+  // meet, the few characters concerned are looked for in the second text.
+  bool b_Disjoint = true;
+  for (unsigned a = 0; a < n1 && b_Disjoint; ++a)
   {
-    b_Disjoint = true;
-    for (unsigned a = 0; a < n1 && b_Disjoint; ++a)
-    {
-      if (!o_Units2.b_MayHold(pcu1[a]) && !o_Folded2.b_MayHold(au_Folded1[a]))
-        continue;
-      for (unsigned b = 0; b < n2 && b_Disjoint; ++b)
-        b_Disjoint = pcu1[a] != pcu2[b] && au_Folded1[a] != au_Folded2[b];
-    }
+    if (!o_Units2.b_MayHold(pcu1[a]) && !o_Folded2.b_MayHold(au_Folded1[a]))
+      continue;
+    for (unsigned b = 0; b < n2 && b_Disjoint; ++b)
+      b_Disjoint = pcu1[a] != pcu2[b] && au_Folded1[a] != au_Folded2[b];
   }
   if (b_Disjoint)
     return sn_DisjointScoreOf(n1, n2, w);
@@ -340,14 +335,30 @@ void CT_WordCompare::sv_Prepare(const CT_UString* pcco_Word, const CT_WordTools*
 
 unsigned CT_WordCompare::sn_Diff(const st_Prepared& cso_Word1, const st_Prepared& cso_Word2)
 {
+  // Most pairs of unrelated words have no character in common, nor one
+  // equal once folded: their masks tell them at once. The texts compared
+  // (the words, or with tools the stems after their prefixes) then differ
+  // unless both are empty, and so do the words and the stems (equal words
+  // have equal stems, equal stems equal prefixes): the alignment would give
+  // the score of the two lengths.
+  const bool b_Stems = cso_Word1.b_Stemmed && cso_Word2.b_Stemmed;
+  const st_Masks& cso_Masks1 = b_Stems ? cso_Word1.so_RestMasks : cso_Word1.so_WordMasks;
+  const st_Masks& cso_Masks2 = b_Stems ? cso_Word2.so_RestMasks : cso_Word2.so_WordMasks;
+  if (cso_Masks1.o_Units.b_Apart(cso_Masks2.o_Units) && cso_Masks1.o_Folded.b_Apart(cso_Masks2.o_Folded))
+  {
+    const size_t n1 = b_Stems ? cso_Word1.o_Stem.size() - cso_Word1.n_Prefix : cso_Word1.o_Word.size();
+    const size_t n2 = b_Stems ? cso_Word2.o_Stem.size() - cso_Word2.n_Prefix : cso_Word2.o_Word.size();
+    if (n1 + n2 != 0)
+      return sn_DisjointScoreOf(static_cast<unsigned>(n1), static_cast<unsigned>(n2), b_Stems ? 3 : 5);
+  }
   const std::u16string_view o_Word1(cso_Word1.o_Word);
   const std::u16string_view o_Word2(cso_Word2.o_Word);
   if (o_Word1 == o_Word2)
     return 100;
   if (!cso_Word1.b_Stemmed || !cso_Word2.b_Stemmed)
     return sn_Align(o_Word1.data(), cso_Word1.o_FoldedWord.data(), static_cast<unsigned>(o_Word1.size()),
-                    cso_Word1.so_WordMasks, o_Word2.data(), cso_Word2.o_FoldedWord.data(),
-                    static_cast<unsigned>(o_Word2.size()), cso_Word2.so_WordMasks, 5);
+                    o_Word2.data(), cso_Word2.o_FoldedWord.data(), static_cast<unsigned>(o_Word2.size()),
+                    cso_Word2.so_WordMasks, 5);
   if (cso_Word1.o_Stem == cso_Word2.o_Stem)
     return 95;
   const std::u16string_view o_Rest1 = std::u16string_view(cso_Word1.o_Stem).substr(cso_Word1.n_Prefix);
@@ -355,7 +366,7 @@ unsigned CT_WordCompare::sn_Diff(const st_Prepared& cso_Word1, const st_Prepared
   if ((cso_Word1.n_Prefix != 0 || cso_Word2.n_Prefix != 0) && o_Rest1 == o_Rest2)
     return 85;
   return sn_Align(o_Rest1.data(), cso_Word1.o_FoldedStem.data() + cso_Word1.n_Prefix,
-                  static_cast<unsigned>(o_Rest1.size()), cso_Word1.so_RestMasks, o_Rest2.data(),
+                  static_cast<unsigned>(o_Rest1.size()), o_Rest2.data(),
                   cso_Word2.o_FoldedStem.data() + cso_Word2.n_Prefix, static_cast<unsigned>(o_Rest2.size()),
                   cso_Word2.so_RestMasks, 3);
 }

@@ -82,8 +82,9 @@ public:
   static unsigned sn_Diff(const st_Prepared& cso_Word1, const st_Prepared& cso_Word2);
 
 private:
-  // The alignment of two texts given with their folded forms and masks.
+  // The alignment of two texts given with their folded forms (and the
+  // masks of the second).
   static unsigned sn_Align(const char16_t* pcu_Text1, const char16_t* pcu_Folded1, unsigned n_Length1,
-                           const st_Masks& cso_Masks1, const char16_t* pcu_Text2, const char16_t* pcu_Folded2,
-                           unsigned n_Length2, const st_Masks& cso_Masks2, unsigned n_Base);
+                           const char16_t* pcu_Text2, const char16_t* pcu_Folded2, unsigned n_Length2,
+                           const st_Masks& cso_Masks2, unsigned n_Base);
 };
