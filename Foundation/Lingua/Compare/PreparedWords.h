@@ -18,6 +18,7 @@
 #pragma once
 
 #include "Foundation/Lingua/Compare/WordCompare.h"
+#include "Foundation/Lingua/LinguaExport.h"
 
 #include <cstdint>
 #include <memory>
@@ -26,7 +27,7 @@
 class CT_UString;
 class CT_WordTools;
 
-class CT_PreparedWords
+class QLX_LINGUA_API CT_PreparedWords
 {
 public:
   static constexpr size_t sn_MaxWords = 4096;
