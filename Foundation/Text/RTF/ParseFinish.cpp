@@ -122,6 +122,44 @@ void v_KeepWordsHeldByAll(CT_RTF_Text* pco_Text, unsigned n_From, CT_RTF_Formatt
   }
 }
 
+// A group whose word has no content of its own (an unknown destination)
+// reads its content as the text around it does: left whole in paragraphs,
+// finished on its own in a "c" destination. Null for any other item.
+CT_RTF_Group* pco_TakesContentAround(CT_RTF_Item* pco)
+{
+  auto* pco_Group = pco_As<CT_RTF_Group>(pco);
+  if (!pco_Group || !pco_Group->h_GetControl())
+    return nullptr;
+  const CT_RTF_Control* pcco_Word = CT_RTF_Control::spcco_GetControl(pco_Group->h_GetControl());
+  return !pcco_Word || pcco_Word->eo_GetContent() == CT_RTF_Control::es_ContentNone ? pco_Group : nullptr;
+}
+
+// Gives the items n_From..n_To the words of the outside formatting they
+// lack, and so the content of each group among them that reads its content
+// as the text around it does (its items hold the formatting in force
+// whole), at any depth.
+void v_UnbuildWithContents(CT_RTF_Text* pco_Text, unsigned n_From, unsigned n_To, const CT_RTF_Formatting* pcco_External)
+{
+  struct st_Range
+  {
+    CT_RTF_Text* pco_Text;
+    unsigned n_From;
+    unsigned n_To;
+  };
+  std::vector<st_Range> aso_Work = {{pco_Text, n_From, n_To}};
+  while (!aso_Work.empty())
+  {
+    const st_Range so = aso_Work.back();
+    aso_Work.pop_back();
+    if (so.n_From > so.n_To)
+      continue;
+    so.pco_Text->v_UnbuildExternalFormatting(static_cast<int>(so.n_From), static_cast<int>(so.n_To), pcco_External);
+    for (unsigned n = so.n_From; n <= so.n_To; ++n)
+      if (CT_RTF_Group* pco_Group = pco_TakesContentAround(so.pco_Text->pco_AtGetItem(n)))
+        aso_Work.push_back({pco_Group->pcco_GetContent(), 1, pco_Group->pcco_GetContent()->n_GetItems()});
+  }
+}
+
 // Items inside a group whose content is never finished on its own (a
 // shape property, an unknown destination) hold the whole formatting that
 // was in force. Under a paragraph style the paragraph item holds the
@@ -162,7 +200,8 @@ void v_GiveParagraphWords(CT_RTF_Text* pco_Text, unsigned n_From, const CT_RTF_F
 }  // namespace
 
 void CT_RTF_ParseParagraph::v_FinishText(CT_RTF_Text* pco_Text, unsigned n_From, int i_Style,
-                                         CT_RTF_Formatting* pco_Formatting, CT_RTF_Paragraph* pco_Paragraph)
+                                         CT_RTF_Formatting* pco_Formatting, CT_RTF_Paragraph* pco_Paragraph,
+                                         const CT_RTF_Formatting* pcco_Around)
 {
   const st_ParagraphWords& so = so_Words();
   unsigned n = n_From;
@@ -192,11 +231,14 @@ void CT_RTF_ParseParagraph::v_FinishText(CT_RTF_Text* pco_Text, unsigned n_From,
       if (h == so.h_UPR)
       {
         pco_Text->pco_InGiveItem(static_cast<int>(n));
+        const unsigned n_Others = pco_Text->n_GetItems();
         if (CT_RTF_Group* pco_Alternative = pco_GiveUDContent(pco_Group))
           pco_Text->v_InTakeItem(static_cast<int>(n), pco_Alternative);
         else
           v_KeepUPRFirstPart(pco_Group, pco_Text, n);
         delete pco_Group;
+        if (!pco_Paragraph)
+          v_FinishHandedGroups(pco_Text, n, n + (pco_Text->n_GetItems() - n_Others) - 1, i_Style);
         continue;
       }
       if (pco_Item->vpv_IsKindOf(CT_RTF_Unit::spcco_GetType()))
@@ -249,7 +291,7 @@ void CT_RTF_ParseParagraph::v_FinishText(CT_RTF_Text* pco_Text, unsigned n_From,
   }
   else if (pco_Formatting)
   {
-    pco_Formatting->v_Set(&m_o_Formatting, 0);
+    pco_Formatting->v_Set(pcco_Around ? pcco_Around : &m_o_Formatting, 0);
     v_KeepWordsHeldByAll(pco_Text, n_From, pco_Formatting);
   }
   if (n_From > pco_Text->n_GetItems())
@@ -265,6 +307,36 @@ void CT_RTF_ParseParagraph::v_FinishText(CT_RTF_Text* pco_Text, unsigned n_From,
   pco_Text->v_MergeStringItems(static_cast<int>(n_From), static_cast<int>(pco_Text->n_GetItems()));
 }
 
+// The part a \upr keeps, or its ud alternative, was read as paragraphs, where
+// a group that reads its content as the text around it does is left whole.
+// Handed into a "c" destination, such a group is finished here as reading
+// it there would have finished it, inner groups first as each at its
+// closing; else it would be written with its content formatted whole and,
+// read back, hold the formatting its content shares itself.
+void CT_RTF_ParseParagraph::v_FinishHandedGroups(CT_RTF_Text* pco_Text, unsigned n_From, unsigned n_To, int i_Style)
+{
+  std::vector<CT_RTF_Group*> apco_Work;
+  for (unsigned n = n_From; n <= n_To; ++n)
+    if (CT_RTF_Group* pco = pco_TakesContentAround(pco_Text->pco_AtGetItem(n)))
+      apco_Work.push_back(pco);
+  std::vector<CT_RTF_Group*> apco_Outer;  // each group before the groups in its content
+  while (!apco_Work.empty())
+  {
+    CT_RTF_Group* pco_Group = apco_Work.back();
+    apco_Work.pop_back();
+    apco_Outer.push_back(pco_Group);
+    const CT_RTF_Text* pcco_Content = pco_Group->pcco_GetContent();
+    for (unsigned n = 1; n <= pcco_Content->n_GetItems(); ++n)
+      if (CT_RTF_Group* pco = pco_TakesContentAround(pcco_Content->pco_AtGetItem(n)))
+        apco_Work.push_back(pco);
+  }
+  for (auto it = apco_Outer.rbegin(); it != apco_Outer.rend(); ++it)
+  {
+    const CT_RTF_Formatting o_Around((*it)->pco_GetFormatting(), 0);
+    v_FinishText((*it)->pcco_GetContent(), 1, i_Style, (*it)->pco_GetFormatting(), nullptr, &o_Around);
+  }
+}
+
 CT_RTF_Group* CT_RTF_ParseParagraph::pco_GiveUDContent(CT_RTF_Group* pco_UPR)
 {
   CT_RTF_Text* pco_Content = pco_UPR->pcco_GetContent();
@@ -276,8 +348,15 @@ CT_RTF_Group* CT_RTF_ParseParagraph::pco_GiveUDContent(CT_RTF_Group* pco_UPR)
     for (unsigned k = 1; k <= pco_UD->n_GetItems(); ++k)
     {
       const CT_RTF_Group* pcco = pco_As<CT_RTF_Group>(pco_UD->pco_AtGetItem(k));
-      if (pcco && pcco->h_GetControl())
-        return static_cast<CT_RTF_Group*>(pco_UD->pco_InGiveItem(static_cast<int>(k)));
+      if (!pcco || !pcco->h_GetControl())
+        continue;
+      // Read in the ud part's own paragraph, from plain formatting: it
+      // stands in that paragraph's and the upr group's, as the kept first
+      // part does.
+      if (const auto* pcco_Head = pco_As<CT_RTF_Paragraph>(pco_UD->pco_AtGetItem(1)))
+        v_UnbuildWithContents(pco_UD, k, k, pcco_Head->pco_GetFormatting());
+      v_UnbuildWithContents(pco_UD, k, k, pco_UPR->pco_GetFormatting());
+      return static_cast<CT_RTF_Group*>(pco_UD->pco_InGiveItem(static_cast<int>(k)));
     }
     return nullptr;
   }
@@ -292,8 +371,7 @@ void CT_RTF_ParseParagraph::v_KeepUPRFirstPart(CT_RTF_Group* pco_UPR, CT_RTF_Tex
   CT_RTF_Text* pco_Content = pco_UPR->pcco_GetContent();
   if (pco_Content->n_GetItems() > 1)
     if (const auto* pcco_Head = pco_As<CT_RTF_Paragraph>(pco_Content->pco_AtGetItem(1)))
-      pco_Content->v_UnbuildExternalFormatting(2, static_cast<int>(pco_Content->n_GetItems()),
-                                               pcco_Head->pco_GetFormatting());
+      v_UnbuildWithContents(pco_Content, 2, pco_Content->n_GetItems(), pcco_Head->pco_GetFormatting());
   unsigned n_Into = n_At;
   const auto v_Take = [&](CT_RTF_Item* pco) { pco_Text->v_InTakeItem(static_cast<int>(n_Into++), pco); };
   while (pco_Content->n_GetItems())
@@ -320,8 +398,7 @@ void CT_RTF_ParseParagraph::v_KeepUPRFirstPart(CT_RTF_Group* pco_UPR, CT_RTF_Tex
   // The part was read on its own, from plain formatting; it stands in the
   // upr group's.
   if (n_Into > n_At)
-    pco_Text->v_UnbuildExternalFormatting(static_cast<int>(n_At), static_cast<int>(n_Into - 1),
-                                          pco_UPR->pco_GetFormatting());
+    v_UnbuildWithContents(pco_Text, n_At, n_Into - 1, pco_UPR->pco_GetFormatting());
 }
 
 void CT_RTF_ParseParagraph::v_BuildNoteReference(CT_RTF_Group* pco_Group)

@@ -203,4 +203,23 @@ TEST_F(RTFParseFinishTest, StyleWordsInShapeText)
     EXPECT_EQ(o_Read(o_Written.o_GetBytes(), po.get()), o_First) << o_Written.o_GetBytes();
   }
 }
+
+TEST_F(RTFParseFinishTest, UPRPartReadsAsWhereItStands)
+{
+  // What a upr keeps (its first part, or the group its ud part offers) was
+  // read as paragraphs of its own; it reads as the same text standing
+  // where the upr stood would: in an index entry an unknown destination's
+  // content is finished on its own (its shared words go into the group),
+  // and the words in force around the upr reach into that content.
+  const auto po = po_Header(co_Header);
+  const char* const aqccz[][2] = {
+    {"\\pard x{\\xe {\\upr{\\b a{\\*\\fo 4x}}}}\\par", "\\pard x{\\xe {\\b a{\\*\\fo 4x}}}\\par"},
+    {"\\pard x{\\xe {\\upr{\\b a{\\*\\fo {\\*\\bar\\i 4x}y}}}}\\par", "\\pard x{\\xe {\\b a{\\*\\fo {\\*\\bar\\i 4x}y}}}\\par"},
+    {"\\pard x{\\tc {\\upr{\\b a{\\*\\fo 4x}}}}\\par", "\\pard x{\\tc {\\b a{\\*\\fo 4x}}}\\par"},
+    {"\\pard x{\\xe\\v {\\upr{a}{\\*\\ud{\\*\\fo 4x}}}}\\par", "\\pard x{\\xe\\v {\\*\\fo 4x}}\\par"},
+    {"\\pard\\v x{\\upr{a}{\\*\\ud{\\*\\fo 4x}}}y\\par", "\\pard\\v x{\\*\\fo 4x}y\\par"},
+  };
+  for (const auto& aqccz_Case : aqccz)
+    EXPECT_EQ(o_Read(aqccz_Case[0], po.get()), o_Read(aqccz_Case[1], po.get())) << aqccz_Case[0];
+}
 }  // namespace
