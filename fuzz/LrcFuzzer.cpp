@@ -8,6 +8,7 @@
 // very same bytes. Every resource is then offered to the reader its number
 // names (word lists, stemming rules, global automata, alphabets), as a tool
 // set would: each must take it or refuse it with an error, never crash.
+#include "FuzzSupport.h"
 #include "Foundation/Lingua/FSA/CompiledFSA.h"
 #include "Foundation/Lingua/LinguisticTools/LinguisticToolsManager.h"
 #include "Foundation/Lingua/LinguisticTools/ResourceImage.h"
@@ -21,15 +22,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
-
-namespace
-{
-void sv_Check(bool b_Condition)
-{
-  if (!b_Condition)
-    std::abort();
-}
-}  // namespace
 
 namespace
 {
