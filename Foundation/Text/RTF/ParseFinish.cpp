@@ -137,9 +137,18 @@ CT_RTF_Group* pco_TakesContentAround(CT_RTF_Item* pco)
 // Gives the items n_From..n_To the words of the outside formatting they
 // lack, and so the content of each group among them that reads its content
 // as the text around it does (its items hold the formatting in force
-// whole), at any depth.
+// whole), at any depth. One character style is in force at a time: an
+// item's own replaces the outside one.
 void v_UnbuildWithContents(CT_RTF_Text* pco_Text, unsigned n_From, unsigned n_To, const CT_RTF_Formatting* pcco_External)
 {
+  CT_RTF_Formatting o_WithoutStyle(pcco_External, 0);
+  for (unsigned k = o_WithoutStyle.pcco_GetControls()->n_GetItems(); k > 0; --k)
+  {
+    unsigned h = 0;
+    o_WithoutStyle.pcco_GetControls()->v_AtGetItem(k, &h, nullptr);
+    if (h == so_Words().h_CS)
+      o_WithoutStyle.v_AtGiveItem(k, nullptr, nullptr);
+  }
   struct st_Range
   {
     CT_RTF_Text* pco_Text;
@@ -151,12 +160,16 @@ void v_UnbuildWithContents(CT_RTF_Text* pco_Text, unsigned n_From, unsigned n_To
   {
     const st_Range so = aso_Work.back();
     aso_Work.pop_back();
-    if (so.n_From > so.n_To)
-      continue;
-    so.pco_Text->v_UnbuildExternalFormatting(static_cast<int>(so.n_From), static_cast<int>(so.n_To), pcco_External);
     for (unsigned n = so.n_From; n <= so.n_To; ++n)
-      if (CT_RTF_Group* pco_Group = pco_TakesContentAround(so.pco_Text->pco_AtGetItem(n)))
+    {
+      CT_RTF_Item* pco_Item = so.pco_Text->pco_AtGetItem(n);
+      const auto* pcco_Formatted = pco_AsKind<CT_RTF_FormattingItem>(pco_Item);
+      so.pco_Text->v_UnbuildExternalFormatting(static_cast<int>(n), static_cast<int>(n),
+                                               pcco_Formatted && b_HasCS(pcco_Formatted) ? &o_WithoutStyle
+                                                                                         : pcco_External);
+      if (CT_RTF_Group* pco_Group = pco_TakesContentAround(pco_Item))
         aso_Work.push_back({pco_Group->pcco_GetContent(), 1, pco_Group->pcco_GetContent()->n_GetItems()});
+    }
   }
 }
 

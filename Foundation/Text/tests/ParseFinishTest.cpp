@@ -218,6 +218,8 @@ TEST_F(RTFParseFinishTest, UPRPartReadsAsWhereItStands)
     {"\\pard x{\\tc {\\upr{\\b a{\\*\\fo 4x}}}}\\par", "\\pard x{\\tc {\\b a{\\*\\fo 4x}}}\\par"},
     {"\\pard x{\\xe\\v {\\upr{a}{\\*\\ud{\\*\\fo 4x}}}}\\par", "\\pard x{\\xe\\v {\\*\\fo 4x}}\\par"},
     {"\\pard\\v x{\\upr{a}{\\*\\ud{\\*\\fo 4x}}}y\\par", "\\pard\\v x{\\*\\fo 4x}y\\par"},
+    // The part's own character style replaces the one around the upr.
+    {"\\pard x{\\cs20 {\\upr{\\cs21 a}}}\\par", "\\pard x{\\cs20 {\\cs21 a}}\\par"},
   };
   for (const auto& aqccz_Case : aqccz)
     EXPECT_EQ(o_Read(aqccz_Case[0], po.get()), o_Read(aqccz_Case[1], po.get())) << aqccz_Case[0];
