@@ -139,7 +139,8 @@ CT_RTF_Group* pco_TakesContentAround(CT_RTF_Item* pco)
 // as the text around it does (its items hold the formatting in force
 // whole), at any depth. One character style is in force at a time: an
 // item's own replaces the outside one.
-void v_UnbuildWithContents(CT_RTF_Text* pco_Text, unsigned n_From, unsigned n_To, const CT_RTF_Formatting* pcco_External)
+void v_UnbuildWithContents(CT_RTF_Text* pco_Text, unsigned n_From, unsigned n_To,
+                           const CT_RTF_Formatting* pcco_External)
 {
   CT_RTF_Formatting o_WithoutStyle(pcco_External, 0);
   for (unsigned k = o_WithoutStyle.pcco_GetControls()->n_GetItems(); k > 0; --k)
