@@ -134,6 +134,63 @@ CT_RTF_Group* pco_TakesContentAround(CT_RTF_Item* pco)
   return !pcco_Word || pcco_Word->eo_GetContent() == CT_RTF_Control::es_ContentNone ? pco_Group : nullptr;
 }
 
+// True for a group whose content is finished on its own ("c", "m"), so
+// that its items hold only where they differ from it.
+bool b_FinishedOnItsOwn(const CT_RTF_Group* pcco_Group)
+{
+  const CT_RTF_Control* pcco_Word = CT_RTF_Control::spcco_GetControl(pcco_Group->h_GetControl());
+  return pcco_Word && (pcco_Word->eo_GetContent() == CT_RTF_Control::es_ContentClosed ||
+                       pcco_Word->eo_GetContent() == CT_RTF_Control::es_ContentContinued);
+}
+
+// After a group finished on its own took more words, an item in its content
+// (at any depth of such groups) that holds one of the words in force there
+// with the same value leaves it to the group, and strings that then agree
+// are one, as finishing the group with those words in force would have
+// left them.
+void v_LeaveGroupWords(CT_RTF_Group* pco_Top)
+{
+  if (!b_FinishedOnItsOwn(pco_Top))
+    return;
+  std::vector<std::pair<CT_RTF_Group*, CT_RTF_Formatting>> ao_Work;
+  ao_Work.emplace_back(pco_Top, CT_RTF_Formatting(pco_Top->pco_GetFormatting(), 0));
+  while (!ao_Work.empty())
+  {
+    CT_RTF_Group* pco_Group = ao_Work.back().first;
+    const CT_RTF_Formatting o_InForce = std::move(ao_Work.back().second);
+    ao_Work.pop_back();
+    CT_RTF_Text* pco_Content = pco_Group->pcco_GetContent();
+    const CT_RTF_Controls* pcco_Words = o_InForce.pcco_GetControls();
+    for (unsigned n = 1; n <= pco_Content->n_GetItems(); ++n)
+    {
+      auto* pco_Item = pco_AsKind<CT_RTF_FormattingItem>(pco_Content->pco_AtGetItem(n));
+      if (!pco_Item)
+        continue;
+      CT_RTF_Formatting* pco_Own = pco_Item->pco_GetFormatting();
+      for (unsigned k = 1; k <= pcco_Words->n_GetItems(); ++k)
+      {
+        unsigned h = 0;
+        int i = 0, i_Own = 0;
+        pcco_Words->v_AtGetItem(k, &h, &i);
+        if (const unsigned n_At = pco_Own->pcco_GetControls()->n_GetItem(h, &i_Own); n_At && i_Own == i)
+          pco_Own->v_AtGiveItem(n_At, nullptr, nullptr);
+      }
+      auto* pco_Inner = pco_AsKind<CT_RTF_Group>(pco_Item);
+      if (pco_Inner && b_FinishedOnItsOwn(pco_Inner))
+      {
+        CT_RTF_Formatting o_Inner(&o_InForce, 0);
+        o_Inner.v_Take(pco_Inner->pco_GetFormatting());
+        ao_Work.emplace_back(pco_Inner, std::move(o_Inner));
+      }
+    }
+    if (pco_Content->n_GetItems() > 1)
+    {
+      pco_Content->v_MergeStringItems(1, static_cast<int>(pco_Content->n_GetItems()));
+      pco_Group->vv_SetContent(pco_Content);
+    }
+  }
+}
+
 // Gives the items n_From..n_To the words of the outside formatting they
 // lack, and so the content of each group among them that reads its content
 // as the text around it does (its items hold the formatting in force
@@ -170,6 +227,8 @@ void v_UnbuildWithContents(CT_RTF_Text* pco_Text, unsigned n_From, unsigned n_To
                                                                                          : pcco_External);
       if (CT_RTF_Group* pco_Group = pco_TakesContentAround(pco_Item))
         aso_Work.push_back({pco_Group->pcco_GetContent(), 1, pco_Group->pcco_GetContent()->n_GetItems()});
+      else if (auto* pco_Finished = pco_AsKind<CT_RTF_Group>(pco_Item))
+        v_LeaveGroupWords(pco_Finished);
     }
   }
 }
@@ -311,7 +370,15 @@ void CT_RTF_ParseParagraph::v_FinishText(CT_RTF_Text* pco_Text, unsigned n_From,
   if (n_From > pco_Text->n_GetItems())
     return;
   v_JoinControls(pco_Text, n_From);
-  if (pco_Formatting)
+  // A destination whose text holds only words stands in the formatting in
+  // force around it; emptied, it would hold no words at all and keep the
+  // text around it from sharing any.
+  bool b_Formatted = pco_Paragraph != nullptr;
+  for (unsigned k = n_From; !b_Formatted && k <= pco_Text->n_GetItems(); ++k)
+    b_Formatted = pco_AsKind<CT_RTF_FormattingItem>(pco_Text->pco_AtGetItem(k)) != nullptr;
+  if (pco_Formatting && !b_Formatted)
+    pco_Formatting->v_Take(pcco_Around ? pcco_Around : &m_o_Formatting);
+  else if (pco_Formatting)
     pco_Text->v_BuildExternalFormatting(static_cast<int>(n_From), static_cast<int>(pco_Text->n_GetItems()),
                                         pco_Formatting);
   // Strings that now stand together in one formatting (the upr group, the
