@@ -15,6 +15,7 @@
 #include "Foundation/Lingua/Stemmer/StemmingRuleSet.h"
 #include "Platform/Basis/Containers/Buffer.h"
 #include "Platform/Basis/Containers/CompList.h"
+#include "Platform/Basis/Core/Crc32.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Core/LittleEndian.h"
 
@@ -36,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   if (size >= CT_ResourceImage::sn_HeaderSize)
   {
     std::vector<uint8_t> ab_Sealed(data, data + size);
-    v_WriteU32(ab_Sealed.data() + 20, CT_ResourceImage::sn_Crc32(ab_Sealed.data() + 32, size - 32));
+    v_WriteU32(ab_Sealed.data() + 20, sn_Crc32(0, ab_Sealed.data() + 32, size - 32));
     sv_Run(ab_Sealed.data(), size);
   }
   return 0;
