@@ -122,6 +122,117 @@ void v_KeepWordsHeldByAll(CT_RTF_Text* pco_Text, unsigned n_From, CT_RTF_Formatt
   }
 }
 
+// A group whose word has no content of its own (an unknown destination)
+// reads its content as the text around it does: left whole in paragraphs,
+// finished on its own in a "c" destination. Null for any other item.
+CT_RTF_Group* pco_TakesContentAround(CT_RTF_Item* pco)
+{
+  auto* pco_Group = pco_As<CT_RTF_Group>(pco);
+  if (!pco_Group || !pco_Group->h_GetControl())
+    return nullptr;
+  const CT_RTF_Control* pcco_Word = CT_RTF_Control::spcco_GetControl(pco_Group->h_GetControl());
+  return !pcco_Word || pcco_Word->eo_GetContent() == CT_RTF_Control::es_ContentNone ? pco_Group : nullptr;
+}
+
+// True for a group whose content is finished on its own ("c", "m"), so
+// that its items hold only where they differ from it.
+bool b_FinishedOnItsOwn(const CT_RTF_Group* pcco_Group)
+{
+  const CT_RTF_Control* pcco_Word = CT_RTF_Control::spcco_GetControl(pcco_Group->h_GetControl());
+  return pcco_Word && (pcco_Word->eo_GetContent() == CT_RTF_Control::es_ContentClosed ||
+                       pcco_Word->eo_GetContent() == CT_RTF_Control::es_ContentContinued);
+}
+
+// After a group finished on its own took more words, an item in its content
+// (at any depth of such groups) that holds one of the words in force there
+// with the same value leaves it to the group, and strings that then agree
+// are one, as finishing the group with those words in force would have
+// left them.
+void v_LeaveGroupWords(CT_RTF_Group* pco_Top)
+{
+  if (!b_FinishedOnItsOwn(pco_Top))
+    return;
+  std::vector<std::pair<CT_RTF_Group*, CT_RTF_Formatting>> ao_Work;
+  ao_Work.emplace_back(pco_Top, CT_RTF_Formatting(pco_Top->pco_GetFormatting(), 0));
+  while (!ao_Work.empty())
+  {
+    CT_RTF_Group* pco_Group = ao_Work.back().first;
+    const CT_RTF_Formatting o_InForce = std::move(ao_Work.back().second);
+    ao_Work.pop_back();
+    CT_RTF_Text* pco_Content = pco_Group->pcco_GetContent();
+    const CT_RTF_Controls* pcco_Words = o_InForce.pcco_GetControls();
+    for (unsigned n = 1; n <= pco_Content->n_GetItems(); ++n)
+    {
+      auto* pco_Item = pco_AsKind<CT_RTF_FormattingItem>(pco_Content->pco_AtGetItem(n));
+      if (!pco_Item)
+        continue;
+      CT_RTF_Formatting* pco_Own = pco_Item->pco_GetFormatting();
+      for (unsigned k = 1; k <= pcco_Words->n_GetItems(); ++k)
+      {
+        unsigned h = 0;
+        int i = 0, i_Own = 0;
+        pcco_Words->v_AtGetItem(k, &h, &i);
+        if (const unsigned n_At = pco_Own->pcco_GetControls()->n_GetItem(h, &i_Own); n_At && i_Own == i)
+          pco_Own->v_AtGiveItem(n_At, nullptr, nullptr);
+      }
+      auto* pco_Inner = pco_AsKind<CT_RTF_Group>(pco_Item);
+      if (pco_Inner && b_FinishedOnItsOwn(pco_Inner))
+      {
+        CT_RTF_Formatting o_Inner(&o_InForce, 0);
+        o_Inner.v_Take(pco_Inner->pco_GetFormatting());
+        ao_Work.emplace_back(pco_Inner, std::move(o_Inner));
+      }
+    }
+    if (pco_Content->n_GetItems() > 1)
+    {
+      pco_Content->v_MergeStringItems(1, static_cast<int>(pco_Content->n_GetItems()));
+      pco_Group->vv_SetContent(pco_Content);
+    }
+  }
+}
+
+// Gives the items n_From..n_To the words of the outside formatting they
+// lack, and so the content of each group among them that reads its content
+// as the text around it does (its items hold the formatting in force
+// whole), at any depth. One character style is in force at a time: an
+// item's own replaces the outside one.
+void v_UnbuildWithContents(CT_RTF_Text* pco_Text, unsigned n_From, unsigned n_To,
+                           const CT_RTF_Formatting* pcco_External)
+{
+  CT_RTF_Formatting o_WithoutStyle(pcco_External, 0);
+  for (unsigned k = o_WithoutStyle.pcco_GetControls()->n_GetItems(); k > 0; --k)
+  {
+    unsigned h = 0;
+    o_WithoutStyle.pcco_GetControls()->v_AtGetItem(k, &h, nullptr);
+    if (h == so_Words().h_CS)
+      o_WithoutStyle.v_AtGiveItem(k, nullptr, nullptr);
+  }
+  struct st_Range
+  {
+    CT_RTF_Text* pco_Text;
+    unsigned n_From;
+    unsigned n_To;
+  };
+  std::vector<st_Range> aso_Work = {{pco_Text, n_From, n_To}};
+  while (!aso_Work.empty())
+  {
+    const st_Range so = aso_Work.back();
+    aso_Work.pop_back();
+    for (unsigned n = so.n_From; n <= so.n_To; ++n)
+    {
+      CT_RTF_Item* pco_Item = so.pco_Text->pco_AtGetItem(n);
+      const auto* pcco_Formatted = pco_AsKind<CT_RTF_FormattingItem>(pco_Item);
+      so.pco_Text->v_UnbuildExternalFormatting(static_cast<int>(n), static_cast<int>(n),
+                                               pcco_Formatted && b_HasCS(pcco_Formatted) ? &o_WithoutStyle
+                                                                                         : pcco_External);
+      if (CT_RTF_Group* pco_Group = pco_TakesContentAround(pco_Item))
+        aso_Work.push_back({pco_Group->pcco_GetContent(), 1, pco_Group->pcco_GetContent()->n_GetItems()});
+      else if (auto* pco_Finished = pco_AsKind<CT_RTF_Group>(pco_Item))
+        v_LeaveGroupWords(pco_Finished);
+    }
+  }
+}
+
 // Items inside a group whose content is never finished on its own (a
 // shape property, an unknown destination) hold the whole formatting that
 // was in force. Under a paragraph style the paragraph item holds the
@@ -162,7 +273,8 @@ void v_GiveParagraphWords(CT_RTF_Text* pco_Text, unsigned n_From, const CT_RTF_F
 }  // namespace
 
 void CT_RTF_ParseParagraph::v_FinishText(CT_RTF_Text* pco_Text, unsigned n_From, int i_Style,
-                                         CT_RTF_Formatting* pco_Formatting, CT_RTF_Paragraph* pco_Paragraph)
+                                         CT_RTF_Formatting* pco_Formatting, CT_RTF_Paragraph* pco_Paragraph,
+                                         const CT_RTF_Formatting* pcco_Around)
 {
   const st_ParagraphWords& so = so_Words();
   unsigned n = n_From;
@@ -192,11 +304,14 @@ void CT_RTF_ParseParagraph::v_FinishText(CT_RTF_Text* pco_Text, unsigned n_From,
       if (h == so.h_UPR)
       {
         pco_Text->pco_InGiveItem(static_cast<int>(n));
+        const unsigned n_Others = pco_Text->n_GetItems();
         if (CT_RTF_Group* pco_Alternative = pco_GiveUDContent(pco_Group))
           pco_Text->v_InTakeItem(static_cast<int>(n), pco_Alternative);
         else
           v_KeepUPRFirstPart(pco_Group, pco_Text, n);
         delete pco_Group;
+        if (!pco_Paragraph)
+          v_FinishHandedGroups(pco_Text, n, n + (pco_Text->n_GetItems() - n_Others) - 1, i_Style);
         continue;
       }
       if (pco_Item->vpv_IsKindOf(CT_RTF_Unit::spcco_GetType()))
@@ -249,13 +364,21 @@ void CT_RTF_ParseParagraph::v_FinishText(CT_RTF_Text* pco_Text, unsigned n_From,
   }
   else if (pco_Formatting)
   {
-    pco_Formatting->v_Set(&m_o_Formatting, 0);
+    pco_Formatting->v_Set(pcco_Around ? pcco_Around : &m_o_Formatting, 0);
     v_KeepWordsHeldByAll(pco_Text, n_From, pco_Formatting);
   }
   if (n_From > pco_Text->n_GetItems())
     return;
   v_JoinControls(pco_Text, n_From);
-  if (pco_Formatting)
+  // A destination whose text holds only words stands in the formatting in
+  // force around it; emptied, it would hold no words at all and keep the
+  // text around it from sharing any.
+  bool b_Formatted = pco_Paragraph != nullptr;
+  for (unsigned k = n_From; !b_Formatted && k <= pco_Text->n_GetItems(); ++k)
+    b_Formatted = pco_AsKind<CT_RTF_FormattingItem>(pco_Text->pco_AtGetItem(k)) != nullptr;
+  if (pco_Formatting && !b_Formatted)
+    pco_Formatting->v_Take(pcco_Around ? pcco_Around : &m_o_Formatting);
+  else if (pco_Formatting)
     pco_Text->v_BuildExternalFormatting(static_cast<int>(n_From), static_cast<int>(pco_Text->n_GetItems()),
                                         pco_Formatting);
   // Strings that now stand together in one formatting (the upr group, the
@@ -263,6 +386,36 @@ void CT_RTF_ParseParagraph::v_FinishText(CT_RTF_Text* pco_Text, unsigned n_From,
   // that differed only in what the paragraph took) are one string, as they
   // are written together and read back.
   pco_Text->v_MergeStringItems(static_cast<int>(n_From), static_cast<int>(pco_Text->n_GetItems()));
+}
+
+// The part a \upr keeps, or its ud alternative, was read as paragraphs, where
+// a group that reads its content as the text around it does is left whole.
+// Handed into a "c" destination, such a group is finished here as reading
+// it there would have finished it, inner groups first as each at its
+// closing; else it would be written with its content formatted whole and,
+// read back, hold the formatting its content shares itself.
+void CT_RTF_ParseParagraph::v_FinishHandedGroups(CT_RTF_Text* pco_Text, unsigned n_From, unsigned n_To, int i_Style)
+{
+  std::vector<CT_RTF_Group*> apco_Work;
+  for (unsigned n = n_From; n <= n_To; ++n)
+    if (CT_RTF_Group* pco = pco_TakesContentAround(pco_Text->pco_AtGetItem(n)))
+      apco_Work.push_back(pco);
+  std::vector<CT_RTF_Group*> apco_Outer;  // each group before the groups in its content
+  while (!apco_Work.empty())
+  {
+    CT_RTF_Group* pco_Group = apco_Work.back();
+    apco_Work.pop_back();
+    apco_Outer.push_back(pco_Group);
+    const CT_RTF_Text* pcco_Content = pco_Group->pcco_GetContent();
+    for (unsigned n = 1; n <= pcco_Content->n_GetItems(); ++n)
+      if (CT_RTF_Group* pco = pco_TakesContentAround(pcco_Content->pco_AtGetItem(n)))
+        apco_Work.push_back(pco);
+  }
+  for (auto it = apco_Outer.rbegin(); it != apco_Outer.rend(); ++it)
+  {
+    const CT_RTF_Formatting o_Around((*it)->pco_GetFormatting(), 0);
+    v_FinishText((*it)->pcco_GetContent(), 1, i_Style, (*it)->pco_GetFormatting(), nullptr, &o_Around);
+  }
 }
 
 CT_RTF_Group* CT_RTF_ParseParagraph::pco_GiveUDContent(CT_RTF_Group* pco_UPR)
@@ -276,8 +429,15 @@ CT_RTF_Group* CT_RTF_ParseParagraph::pco_GiveUDContent(CT_RTF_Group* pco_UPR)
     for (unsigned k = 1; k <= pco_UD->n_GetItems(); ++k)
     {
       const CT_RTF_Group* pcco = pco_As<CT_RTF_Group>(pco_UD->pco_AtGetItem(k));
-      if (pcco && pcco->h_GetControl())
-        return static_cast<CT_RTF_Group*>(pco_UD->pco_InGiveItem(static_cast<int>(k)));
+      if (!pcco || !pcco->h_GetControl())
+        continue;
+      // Read in the ud part's own paragraph, from plain formatting: it
+      // stands in that paragraph's and the upr group's, as the kept first
+      // part does.
+      if (const auto* pcco_Head = pco_As<CT_RTF_Paragraph>(pco_UD->pco_AtGetItem(1)))
+        v_UnbuildWithContents(pco_UD, k, k, pcco_Head->pco_GetFormatting());
+      v_UnbuildWithContents(pco_UD, k, k, pco_UPR->pco_GetFormatting());
+      return static_cast<CT_RTF_Group*>(pco_UD->pco_InGiveItem(static_cast<int>(k)));
     }
     return nullptr;
   }
@@ -292,8 +452,7 @@ void CT_RTF_ParseParagraph::v_KeepUPRFirstPart(CT_RTF_Group* pco_UPR, CT_RTF_Tex
   CT_RTF_Text* pco_Content = pco_UPR->pcco_GetContent();
   if (pco_Content->n_GetItems() > 1)
     if (const auto* pcco_Head = pco_As<CT_RTF_Paragraph>(pco_Content->pco_AtGetItem(1)))
-      pco_Content->v_UnbuildExternalFormatting(2, static_cast<int>(pco_Content->n_GetItems()),
-                                               pcco_Head->pco_GetFormatting());
+      v_UnbuildWithContents(pco_Content, 2, pco_Content->n_GetItems(), pcco_Head->pco_GetFormatting());
   unsigned n_Into = n_At;
   const auto v_Take = [&](CT_RTF_Item* pco) { pco_Text->v_InTakeItem(static_cast<int>(n_Into++), pco); };
   while (pco_Content->n_GetItems())
@@ -320,8 +479,7 @@ void CT_RTF_ParseParagraph::v_KeepUPRFirstPart(CT_RTF_Group* pco_UPR, CT_RTF_Tex
   // The part was read on its own, from plain formatting; it stands in the
   // upr group's.
   if (n_Into > n_At)
-    pco_Text->v_UnbuildExternalFormatting(static_cast<int>(n_At), static_cast<int>(n_Into - 1),
-                                          pco_UPR->pco_GetFormatting());
+    v_UnbuildWithContents(pco_Text, n_At, n_Into - 1, pco_UPR->pco_GetFormatting());
 }
 
 void CT_RTF_ParseParagraph::v_BuildNoteReference(CT_RTF_Group* pco_Group)

@@ -42,11 +42,29 @@ CT_RTF_Control::et_Content eo_ContentOf(const st_Token* pcso)
   return pcso->eo_Content;
 }
 
-// The content letter of the token's own word; '?' without one.
+// The content letter of a word; '?' without one.
+CT_RTF_Control::et_Content eo_ContentWord(unsigned h_Control)
+{
+  const CT_RTF_Control* pcco = CT_RTF_Control::spcco_GetControl(h_Control);
+  return pcco ? pcco->eo_GetContent() : CT_RTF_Control::es_ContentNone;
+}
+
+// The content letter of the token's own word.
 CT_RTF_Control::et_Content eo_WordContent(const st_Token* pcso)
 {
-  const CT_RTF_Control* pcco = CT_RTF_Control::spcco_GetControl(pcso->h_Control);
-  return pcco ? pcco->eo_GetContent() : CT_RTF_Control::es_ContentNone;
+  return eo_ContentWord(pcso->h_Control);
+}
+
+// The content a group stands in: that of the nearest enclosing group whose
+// word has a content letter; paragraph text up to the root.
+CT_RTF_Control::et_Content eo_ContentAround(const CT_RTF_Group* pcco_Group, const CT_RTF_Text* pcco_Root)
+{
+  for (const CT_RTF_Text* pcco = pcco_Group->pco_GetText(); pcco && pcco != pcco_Root && pcco->pco_GetGroup();
+       pcco = pcco->pco_GetGroup()->pco_GetText())
+    if (const CT_RTF_Control::et_Content eo = eo_ContentWord(pcco->pco_GetGroup()->h_GetControl());
+        eo != CT_RTF_Control::es_ContentNone)
+      return eo;
+  return CT_RTF_Control::es_ContentParagraphs;
 }
 }  // namespace
 
@@ -76,13 +94,23 @@ bool CT_RTF_ParseParagraph::b_Parse(CT_RTF_Text* pco_Text)
   m_n_Start = pco_Text ? pco_Text->n_GetItems() + 1 : 0;
   const bool b_Took = CT_RTF_ParseText::b_Parse(pco_Text);
   // Groups left open (the input ended inside them, or nested past the cap
-  // and the reading stopped with an error): their kinds sort what they
-  // hold, as a closing would have them do, so that the text read so far
-  // reads the same as any copy of it.
+  // and the reading stopped with an error): innermost first, a "c"
+  // destination is finished and a kind sorts what it holds, as a closing
+  // would have them do, so that the text read so far reads the same as any
+  // copy of it (which is written closed).
   if (pco_Text)
     for (CT_RTF_Text* pco = pco_GetText(); pco && pco != pco_Text && pco->pco_GetGroup();
          pco = pco->pco_GetGroup()->pco_GetText())
-      sv_ReadKindContent(pco->pco_GetGroup());
+    {
+      CT_RTF_Group* pco_Group = pco->pco_GetGroup();
+      if (pco_GetRoot() && eo_ContentWord(pco_Group->h_GetControl()) == CT_RTF_Control::es_ContentClosed)
+      {
+        const CT_RTF_Formatting o_Around(pco_Group->pco_GetFormatting(), 0);
+        const bool b_Formatted = b_IsScope(eo_ContentAround(pco_Group, pco_Text));
+        v_FinishText(pco, 1, m_i_Style, b_Formatted ? pco_Group->pco_GetFormatting() : nullptr, nullptr, &o_Around);
+      }
+      sv_ReadKindContent(pco_Group);
+    }
   if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
   {
     QLX_ADD_LOCATION();

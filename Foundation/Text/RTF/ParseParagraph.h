@@ -163,8 +163,13 @@ private:
   // Finishes the items from n_From on and fills the formatting (null: the
   // items keep their formatting whole). The paragraph item, when there is
   // one, stands right before n_From.
+  // pcco_Around is the formatting in force around the text (null: the
+  // running formatting, as at the text's closing).
   void v_FinishText(CT_RTF_Text* pco_Text, unsigned n_From, int i_Style, CT_RTF_Formatting* pco_Formatting,
-                    CT_RTF_Paragraph* pco_Paragraph);
+                    CT_RTF_Paragraph* pco_Paragraph, const CT_RTF_Formatting* pcco_Around = nullptr);
+  // Finishes the groups among the items n_From..n_To that a \upr handed
+  // into a "c" destination (see ParseFinish.cpp).
+  void v_FinishHandedGroups(CT_RTF_Text* pco_Text, unsigned n_From, unsigned n_To, int i_Style);
   CT_RTF_Group* pco_GiveUDContent(CT_RTF_Group* pco_UPR);
   // The upr's own first part, when its ud part offers no alternative.
   void v_KeepUPRFirstPart(CT_RTF_Group* pco_UPR, CT_RTF_Text* pco_Text, unsigned n_At);

@@ -94,25 +94,34 @@ TEST(RTFEmitTest, GroupsInPlainTextSettleAfterOneWriting)
   }
 }
 
-TEST(RTFEmitTest, FieldResultStringsSettleAfterOneWriting)
+TEST(RTFEmitTest, DocumentParagraphsSettleAfterOneWriting)
 {
-  // Strings of a field result that the group's formatting leaves alike are
-  // one string, as they are written together and read back.
-  rtf_document::st_Document so;
-  rtf_document::v_Read("{\\rtf\x0c{\\fldrslt{d\\f0c", &so);
-  ASSERT_FALSE(so.apo_Paragraphs.empty());
-  CT_RTF_Text ao_Read[2];
-  const CT_RTF_Text* pcco = so.apo_Paragraphs.front().get();
-  for (CT_RTF_Text& o_Again : ao_Read)
+  // From the first reading of written text on, writing and reading change
+  // nothing: strings of a field result that the group's formatting leaves
+  // alike are one string; entries that a upr's part hands into an entry
+  // hold only where they differ from the words in force around them.
+  for (const std::string_view o_Rtf : {std::string_view("{\\rtf\x0c{\\fldrslt{d\\f0c"),
+                                       std::string_view("{\\rtf{\\xe{\\*\\o{\\upr{\\o{\\xe\xfd}\\plain\\}"),
+                                       std::string_view("{\\rtf{\\xe{\\*\\d{\\upr{\\*\\x{\\xe{\\tc s\\f0h")})
   {
-    CT_MemoryOutput o_Out;
-    CT_RTF_Emit(o_Out).vv_Emit(pcco, 1, pcco->n_GetItems());
-    CT_RTF_ParseParagraph::sb_ParseFragment(o_Out.o_GetBytes(), &o_Again, 0, &so.o_Header, &so.o_Header,
-                                            &so.o_Patterns, 0);
-    pcco = &o_Again;
+    CT_RTF_Control::sv_ResetRunTimeWords();
+    rtf_document::st_Document so;
+    rtf_document::v_Read(o_Rtf, &so);
+    ASSERT_FALSE(so.apo_Paragraphs.empty()) << o_Rtf;
+    CT_RTF_Text ao_Read[2];
+    const CT_RTF_Text* pcco = so.apo_Paragraphs.front().get();
+    for (CT_RTF_Text& o_Again : ao_Read)
+    {
+      CT_MemoryOutput o_Out;
+      CT_RTF_Emit(o_Out).vv_Emit(pcco, 1, pcco->n_GetItems());
+      CT_RTF_ParseParagraph::sb_ParseFragment(o_Out.o_GetBytes(), &o_Again, 0, &so.o_Header, &so.o_Header,
+                                              &so.o_Patterns, 0);
+      pcco = &o_Again;
+    }
+    EXPECT_TRUE(ao_Read[1].b_IsSimilar(&ao_Read[0], CT_RTF_Text::es_CompareAll))
+      << o_Rtf << "\n" << o_Formatted(ao_Read[0]) << "\n" << o_Formatted(ao_Read[1]);
   }
-  EXPECT_TRUE(ao_Read[1].b_IsSimilar(&ao_Read[0], CT_RTF_Text::es_CompareAll))
-    << o_Formatted(ao_Read[0]) << "\n" << o_Formatted(ao_Read[1]);
+  CT_RTF_Control::sv_ResetRunTimeWords();
 }
 
 TEST(RTFEmitTest, RangeLeavesNoGroupOpen)

@@ -172,6 +172,9 @@ TEST_F(RTFParseFinishTest, HoistedFormatting)
     {"\\plain x{\\b\\i y\\par}", "{S \\s:}/\\fs24/ \"x\" \"y\"/\\b1\\i1/ <ParagraphBreak>/\\b1\\i1/"},
     // What all items hold is still hoisted.
     {"{\\b x}{\\b y\\par}", "{S \\s:}/\\b1/ \"xy\" <ParagraphBreak>"},
+    // An entry holding only words stands in the formatting around it, as
+    // an empty one does, and does not keep the paragraph from sharing it.
+    {"{\\b x{\\xe\\bxe}y\\par}", "{S \\s:}/\\b1/ \"x\" {XE \\xe: [?:\\bxe0]} \"y\" <ParagraphBreak>"},
   };
   for (const st_Case& so : aso)
     EXPECT_EQ(o_Read(so.qccz_Rtf), so.qccz_Items) << so.qccz_Rtf;
@@ -202,5 +205,27 @@ TEST_F(RTFParseFinishTest, StyleWordsInShapeText)
     CT_RTF_Emit(o_Written).vv_Emit(&o_Text, 1, o_Text.n_GetItems());
     EXPECT_EQ(o_Read(o_Written.o_GetBytes(), po.get()), o_First) << o_Written.o_GetBytes();
   }
+}
+
+TEST_F(RTFParseFinishTest, UPRPartReadsAsWhereItStands)
+{
+  // What a upr keeps (its first part, or the group its ud part offers) was
+  // read as paragraphs of its own; it reads as the same text standing
+  // where the upr stood would: in an index entry an unknown destination's
+  // content is finished on its own (its shared words go into the group),
+  // and the words in force around the upr reach into that content.
+  const auto po = po_Header(co_Header);
+  const char* const aqccz[][2] = {
+    {"\\pard x{\\xe {\\upr{\\b a{\\*\\fo 4x}}}}\\par", "\\pard x{\\xe {\\b a{\\*\\fo 4x}}}\\par"},
+    {"\\pard x{\\xe {\\upr{\\b a{\\*\\fo {\\*\\bar\\i 4x}y}}}}\\par", "\\pard x{\\xe {\\b a{\\*\\fo {\\*\\bar\\i 4x}y}}}\\par"},
+    {"\\pard x{\\tc {\\upr{\\b a{\\*\\fo 4x}}}}\\par", "\\pard x{\\tc {\\b a{\\*\\fo 4x}}}\\par"},
+    {"\\pard x{\\xe\\v {\\upr{a}{\\*\\ud{\\*\\fo 4x}}}}\\par", "\\pard x{\\xe\\v {\\*\\fo 4x}}\\par"},
+    {"\\pard\\v x{\\upr{a}{\\*\\ud{\\*\\fo 4x}}}y\\par", "\\pard\\v x{\\*\\fo 4x}y\\par"},
+    {"\\pard x{\\xe\\b a{\\*\\fo{\\upr{\\xe\\y}}}}\\par", "\\pard x{\\xe\\b a{\\*\\fo{\\xe\\y}}}\\par"},
+    // The part's own character style replaces the one around the upr.
+    {"\\pard x{\\cs20 {\\upr{\\cs21 a}}}\\par", "\\pard x{\\cs20 {\\cs21 a}}\\par"},
+  };
+  for (const auto& aqccz_Case : aqccz)
+    EXPECT_EQ(o_Read(aqccz_Case[0], po.get()), o_Read(aqccz_Case[1], po.get())) << aqccz_Case[0];
 }
 }  // namespace

@@ -142,6 +142,22 @@ TEST_F(RTFParseParagraphTest, GroupKindsAreWholeInsideOtherGroups)
   EXPECT_TRUE(po_DeepCopy->b_IsSimilar(&o_Text, CT_RTF_Text::es_CompareAll));
 }
 
+// An input that ends inside an index or contents entry or a field
+// instruction reads as it would with the entry closed there, as any copy
+// of it is written: the entry's text is finished (notes take their marks,
+// what a upr keeps is in place, shared formatting goes into the group).
+TEST_F(RTFParseParagraphTest, OpenEntriesReadAsClosed)
+{
+  const auto po = po_Header(co_Header);
+  const char* const aqccz[][2] = {
+    {"\\pard x{\\xe b{\\cs15 {\\footnote \\pard a}1}", "\\pard x{\\xe b{\\cs15 {\\footnote \\pard a}1}}"},
+    {"\\pard x{\\xe {\\upr{a{\\*\\fo 4x", "\\pard x{\\xe {\\upr{a{\\*\\fo 4x}}}}"},
+    {"\\pard x{\\field{\\*\\fldinst {\\b a}", "\\pard x{\\field{\\*\\fldinst {\\b a}}"},
+  };
+  for (const auto& aqccz_Case : aqccz)
+    EXPECT_EQ(o_Read(aqccz_Case[0], po.get()), o_Read(aqccz_Case[1], po.get())) << aqccz_Case[0];
+}
+
 // Numbers of colours, fonts and styles go from the old header's entries to
 // the new header's at the same positions.
 TEST_F(RTFParseParagraphTest, NumbersFollowTheNewHeader)
