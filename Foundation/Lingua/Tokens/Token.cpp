@@ -55,10 +55,8 @@ void CT_Token::v_MakeIndexedPositions() const
 void CT_Token::v_Reuse(std::u16string_view o_Text)
 {
   v_DropPositions();
-  // Emptied, then filled: in place when the token alone holds a block that
-  // fits.
-  m_o_String.vv_Truncate(0);
-  m_o_String.v_Append(o_Text);
+  // In place when the token alone holds a block that fits.
+  m_o_String.v_Assign(o_Text);
   m_eo_Type = es_Undefined;
   m_n_UserType = 0;
   m_eo_Classification = es_NotClassified;
