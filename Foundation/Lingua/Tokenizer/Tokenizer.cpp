@@ -1,5 +1,6 @@
 #include "Foundation/Lingua/Tokenizer/Tokenizer.h"
 
+#include "Foundation/Lingua/FSA/DeterministicTableInt.h"
 #include "Foundation/Lingua/FSA/FSA.h"
 #include "Foundation/Lingua/Tokenizer/TokenizerCharsInt.h"
 #include "Foundation/Lingua/Tokenizer/TokenizerDebug.h"
@@ -382,6 +383,9 @@ CT_Tokenizer::st_Runner* CT_Tokenizer::pso_BindRunner(unsigned n_Index)
     o.b_Output = sb_WritesOutput(pcco_Fsa);
     o.o_Filter.v_Build(pcco_Fsa, o.pco_Interpreter->b_GetCaseIndependent());
     o.o_Steps.b_Bind(o.pco_Interpreter);
+    o.pco_Interpreter->v_SetTrace(false);
+    o.pco_Interpreter->vv_Start();
+    o.pcco_Table = o.pco_Interpreter->pcco_GetRunTable();
     o.ao_Outputs.clear();
   }
   return &o;
@@ -457,7 +461,9 @@ unsigned CT_Tokenizer::n_Match(unsigned n_Start, unsigned* pn_BestIndex, unsigne
   auto v_Try = [&](st_Runner* pso, unsigned n_Index) {
     if (pso->o_Filter.b_Skips(n_Start, so_Text))
       return;
-    if (pso->o_Steps.b_IsBound())
+    if (pso->pcco_Table)
+      v_MatchByTable(pso, n_Index, n_Start, &n_Best, pn_BestIndex, pn_Greatest);
+    else if (pso->o_Steps.b_IsBound())
       v_MatchByCache(pso, n_Index, n_Start, &n_Best, pn_BestIndex, pn_Greatest);
     else
       v_MatchByInterpreter(pso, n_Index, n_Start, &n_Best, pn_BestIndex, pn_Greatest);
@@ -572,6 +578,40 @@ void CT_Tokenizer::v_MatchByCache(st_Runner* pso, unsigned n_Index, unsigned n_S
     *pn_BestIndex = n_Index;
     m_o_BestStates = *pcco_Final;
   }
+}
+
+void CT_Tokenizer::v_MatchByTable(st_Runner* pso, unsigned n_Index, unsigned n_Start, unsigned* pn_Best,
+                                  unsigned* pn_BestIndex, unsigned* pn_Greatest)
+{
+  // As the interpreter's run, read from its step table: the active state is
+  // the one current state, and the final states of a step are that state.
+  const CT_DeterministicTable& o_Table = *pso->pcco_Table;
+  const CT_FSA* pcco_Fsa = pso->pcco_Fsa;
+  unsigned n_BestState = 0;
+  unsigned n_State = o_Table.n_GetInitial();
+  for (unsigned n_Item = n_Start; n_State != 0; ++n_Item)
+  {
+    const char16_t u = u_GetCharacterAt(n_Item);
+    if (u == 0)
+      break;
+    n_State = o_Table.so_Step(n_State, u).n_Target;
+    if (n_State == 0)
+      break;
+    const unsigned n_Length = n_Item - n_Start + 1;
+    if (n_Length > *pn_Greatest)
+      *pn_Greatest = n_Length;
+    if (n_Length <= *pn_Best || !o_Table.b_IsFinal(n_State))
+      continue;
+    if (m_n_TypeMask != 0 && !b_AssignClass(pcco_Fsa->vn_GetFinalStateUserValue(n_State)))
+      continue;
+    *pn_Best = n_Length;
+    *pn_BestIndex = n_Index;
+    n_BestState = n_State;
+  }
+  if (n_BestState == 0)
+    return;
+  m_o_BestStates.v_SetSize(o_Table.n_GetStates());
+  m_o_BestStates.v_SetBit(n_BestState - 1);
 }
 
 unsigned CT_Tokenizer::n_LongestMatchFallback(unsigned n_Start, unsigned& n_Pos, et_FallbackReason eo_Reason)

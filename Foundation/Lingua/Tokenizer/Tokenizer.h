@@ -47,8 +47,9 @@
 // (RecogniserPrefilterInt.h): ordinary words run no such automaton. An
 // automaton without a step table (anchors, several active states) steps
 // through a cache of its interpreter's own steps (StepCacheInt.h), kept for
-// the tokenizer's life; a transducer's output is read by running the kept
-// match once more on the interpreter.
+// the tokenizer's life; one with a step table is stepped by that table
+// directly; a transducer's output is read by running the kept match once
+// more on the interpreter.
 // A tokenizer is used by one thread at a time. n_Tokenize reports no
 // errors: text no rule understands still becomes tokens.
 #pragma once
@@ -69,6 +70,7 @@
 #include <unordered_map>
 #include <vector>
 
+class CT_DeterministicTable;
 class CT_FSA;
 class CT_TokenArray;
 class CT_TokenStream;
@@ -135,6 +137,7 @@ private:
     bool b_Output = false;                         // some record writes output
     CT_RecogniserPrefilter o_Filter;               // where it cannot accept
     CT_StepCache o_Steps;                          // bound when it has no step table
+    const CT_DeterministicTable* pcco_Table = nullptr;  // its step table, read directly
     // With b_Output: the output of recent matches, keyed by the match's
     // characters and the one after it.
     std::unordered_map<std::u16string, CT_UString> ao_Outputs;
@@ -171,6 +174,8 @@ private:
   void v_MatchByInterpreter(st_Runner* pso, unsigned n_Index, unsigned n_Start, unsigned* pn_Best,
                             unsigned* pn_BestIndex, unsigned* pn_Greatest);
   void v_MatchByCache(st_Runner* pso, unsigned n_Index, unsigned n_Start, unsigned* pn_Best, unsigned* pn_BestIndex,
+                      unsigned* pn_Greatest);
+  void v_MatchByTable(st_Runner* pso, unsigned n_Index, unsigned n_Start, unsigned* pn_Best, unsigned* pn_BestIndex,
                       unsigned* pn_Greatest);
   unsigned n_LongestMatchFallback(unsigned n_Start, unsigned& n_Pos, et_FallbackReason eo_Reason);
   bool b_SeparatePunctuation(unsigned n_From, unsigned n_To);
