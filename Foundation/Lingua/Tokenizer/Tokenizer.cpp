@@ -172,9 +172,7 @@ void CT_Tokenizer::v_Reset()
   if (m_au_Items.capacity() > sn_InputStep + 2)
   {
     std::vector<char16_t>().swap(m_au_Items);
-    std::vector<unsigned>().swap(m_an_NextOther);
-    std::vector<unsigned>().swap(m_an_NextDigit);
-    std::vector<unsigned>().swap(m_an_NextKnown);
+    std::vector<CT_RecogniserPrefilter::st_Next>().swap(m_aso_Next);
     std::u16string().swap(m_o_Read);
   }
 }
@@ -271,7 +269,7 @@ void CT_Tokenizer::v_ReadInput(CT_TokenStream* pco_Stream)
   }
   m_n_Items = static_cast<unsigned>(m_aso_Input.size());
   m_au_Items.push_back(0);
-  CT_RecogniserPrefilter::sv_Index(m_au_Items.data(), n_Items(), &m_an_NextOther, &m_an_NextDigit, &m_an_NextKnown);
+  CT_RecogniserPrefilter::sv_Index(m_au_Items.data(), n_Items(), &m_aso_Next);
   m_pco_Tokens->v_SetText(m_o_Read);
   m_o_Read.clear();
 }
@@ -301,7 +299,7 @@ void CT_Tokenizer::v_ReadPlain(CT_TokenStream* pco_Stream, std::u16string_view o
       ++m_n_Lower;
   }
   m_au_Items.back() = 0;
-  CT_RecogniserPrefilter::sv_Index(m_au_Items.data(), n_Items(), &m_an_NextOther, &m_an_NextDigit, &m_an_NextKnown);
+  CT_RecogniserPrefilter::sv_Index(m_au_Items.data(), n_Items(), &m_aso_Next);
   // The array's text is the text read, a blank 0 as a space.
   if (!b_Zero)
   {
@@ -455,8 +453,7 @@ unsigned CT_Tokenizer::n_Match(unsigned n_Start, unsigned* pn_BestIndex, unsigne
   unsigned& n_BestIndex = *pn_BestIndex;
   n_BestIndex = 0;
   *pn_Greatest = 0;
-  const CT_RecogniserPrefilter::st_Text so_Text{m_au_Items.data(), m_an_NextOther.data(), m_an_NextDigit.data(),
-                                                m_an_NextKnown.data()};
+  const CT_RecogniserPrefilter::st_Text so_Text{m_au_Items.data(), m_aso_Next.data()};
   // One automaton's try; a longer accepted run makes it the best.
   auto v_Try = [&](st_Runner* pso, unsigned n_Index) {
     if (pso->o_Filter.b_Skips(n_Start, so_Text))

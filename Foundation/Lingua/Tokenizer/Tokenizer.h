@@ -240,9 +240,7 @@ private:
   // By item (from 1): the character as the automata read it, 0 for a
   // ready-made token and after the last item; what the prefilters scan.
   std::vector<char16_t> m_au_Items;
-  std::vector<unsigned> m_an_NextOther;  // the prefilters' indexes of m_au_Items
-  std::vector<unsigned> m_an_NextDigit;
-  std::vector<unsigned> m_an_NextKnown;
+  std::vector<CT_RecogniserPrefilter::st_Next> m_aso_Next;  // the prefilters' index of m_au_Items
   std::u16string m_o_Read;    // the text read, handed to the array at once
   unsigned m_n_TypeMask = 0;
   unsigned m_n_Upper = 0;
