@@ -80,7 +80,14 @@ public:
   // Cannot the automaton accept a run starting at item n_Start?
   bool b_Skips(unsigned n_Start, const st_Text& so_Text)
   {
-    return m_n_Sets != 0 && b_SkipsSlow(n_Start, so_Text);
+    if (m_n_Sets == 0)
+      return false;
+    // The common case at once, without the cursors: a run of letters and
+    // digits the automaton reads, ending at a character it cannot read,
+    // holds no character outside [A-Za-z0-9].
+    if (m_b_ReadsAlnum && m_aeo_Must[0] == em_Other && !b_Readable(so_Text.pcu_Items[so_Text.pso_Next[n_Start].n_Other]))
+      return true;
+    return b_SkipsSlow(n_Start, so_Text);
   }
 
 private:
