@@ -6,6 +6,7 @@
 // last bytes) with and without the case flag and with anchors, single-path
 // jumps from every state, every kind of closure, the first set and the
 // printer. Every state a step reaches must exist.
+#include "FuzzSupport.h"
 #include "Foundation/Lingua/FSA/CompiledFSA.h"
 #include "Foundation/Lingua/FSA/FSAAnchors.h"
 #include "Foundation/Lingua/FSA/FSAPrinter.h"
@@ -19,12 +20,6 @@
 
 namespace
 {
-void sv_Check(bool b_Condition)
-{
-  if (!b_Condition)
-    std::abort();
-}
-
 // The states of a set all exist.
 void sv_CheckStates(const CT_FSA& o_Fsa, const CT_BitSet& o_States)
 {

@@ -23,6 +23,7 @@
 //     its target's start position;
 //   - with a start type the text is one main segment of that type;
 //   - the segment found for an item encloses it.
+#include "FuzzSupport.h"
 #include "Foundation/Text/RTF/BuildCoarse.h"
 #include "Foundation/Text/RTF/Items.h"
 #include "Foundation/Text/RTF/Unit.h"
@@ -35,12 +36,6 @@
 namespace
 {
 CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
-
-void sv_Check(bool b_Condition)
-{
-  if (!b_Condition)
-    std::abort();
-}
 
 void v_Build(const uint8_t* pb, size_t n, CT_RTF_Text* pco_Text)
 {

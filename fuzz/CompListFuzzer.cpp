@@ -5,6 +5,7 @@
 // byte (the reader takes only the canonical form), every word it yields must
 // be found with its number, and searches of cut and extended words must keep
 // the `matched` rules.
+#include "FuzzSupport.h"
 #include "Platform/Basis/Containers/Buffer.h"
 #include "Platform/Basis/Containers/CompList.h"
 #include "Platform/Basis/Core/ErrorManager.h"
@@ -16,12 +17,6 @@
 
 namespace
 {
-void sv_Check(bool b_Condition)
-{
-  if (!b_Condition)
-    std::abort();
-}
-
 bool sb_Search(const CT_CompList& o_List, const char16_t* pcu_Elements, unsigned n_Length, unsigned* pn_Matched)
 {
   if (o_List.n_GetElementSize() == 2)

@@ -16,6 +16,7 @@
 //     a formatting group, which moves the destinations after them into
 //     the body; header text written so that it reads back with an excess
 //     closing), the text comes back elsewhere or not at all.
+#include "FuzzSupport.h"
 #include "Foundation/Text/RTF/TextContextFile.h"
 #include "Foundation/Text/tests/FileContextWalk.h"
 #include "Platform/Basis/Core/ErrorManager.h"
@@ -35,21 +36,9 @@ namespace
 {
 CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
 
-void sv_Check(bool b_Condition)
-{
-  if (!b_Condition)
-    std::abort();
-}
-
-// One folder per process, made on first use.
 const std::string& o_Folder()
 {
-  static const std::string so = [] {
-    std::string o = (std::filesystem::temp_directory_path() / "qlx-file-context-fuzz-XXXXXX").string();
-    sv_Check(::mkdtemp(o.data()) != nullptr);
-    return o;
-  }();
-  return so;
+  return so_FuzzFolder("qlx-file-context-fuzz");
 }
 
 struct st_Result

@@ -5,6 +5,7 @@
 // either give each record (never longer than what is left of the file) or
 // stop with 31005 at a length that runs past the end; the walk reaches the
 // end of the file exactly when every record was whole.
+#include "FuzzSupport.h"
 #include "Foundation/Database/Database/DatabaseError.h"
 #include "Foundation/Database/Database/FlatDataFile.h"
 #include "Platform/Basis/Core/ErrorManager.h"
@@ -21,21 +22,9 @@ namespace
 {
 CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
 
-void sv_Check(bool b_Condition)
-{
-  if (!b_Condition)
-    std::abort();
-}
-
 const std::string& so_File()
 {
-  static const std::string so = [] {
-    std::string o_Template = (std::filesystem::temp_directory_path() / "qlx-flat-fuzz-XXXXXX").string();
-    sv_Check(mkdtemp(o_Template.data()) != nullptr);
-    static const std::string so_Folder = o_Template;
-    std::atexit([] { std::filesystem::remove_all(so_Folder); });
-    return o_Template + "/fuzz.txt";
-  }();
+  static const std::string so = so_FuzzFolder("qlx-flat-fuzz") + "/fuzz.txt";
   return so;
 }
 }  // namespace

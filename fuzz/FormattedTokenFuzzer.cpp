@@ -8,6 +8,7 @@
 // signs, field symbols, unit and currency letters. A valid number must have
 // a canonical value ("-"? digits ("." digits)?), every token must be
 // similar to itself, and writing it for each locale must not fail.
+#include "FuzzSupport.h"
 #include "Foundation/Lingua/Tokens/FormattedToken.h"
 #include "Foundation/Lingua/Tokens/MeasureToken.h"
 #include "Foundation/Lingua/Tokens/NumericToken.h"
@@ -20,12 +21,6 @@
 
 namespace
 {
-void sv_Check(bool b_Condition)
-{
-  if (!b_Condition)
-    std::abort();
-}
-
 constexpr std::u16string_view so_Alphabet = u"0123456789.,' -+\u2212\u2013\u00A0\u2019dMyhHmstgLeEnNkKcgVl%\u00B0C#$DF:/'a";
 constexpr unsigned san_Locales[] = {0x0409, 0x0407, 0x040C, 0x0807, 0x0411, 0x0401, 0x7777, 0};
 

@@ -1,13 +1,12 @@
-// Shared by the fuzz targets of the TM engine: the check that stops a run,
-// the in-memory TMs they work on, and the private file a reader target
-// reads its input from.
+// Shared by the fuzz targets of the TM engine: the in-memory TMs they work
+// on, and the private file a reader target reads its input from.
 #pragma once
 
+#include "FuzzSupport.h"
 #include "Platform/Basis/Locale/Language.h"
 #include "Platform/Basis/Strings/String.h"
 #include "TranslationMemory/TranslationMemory.h"
 
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -15,13 +14,6 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
-
-// Stops the run (a finding) when the condition does not hold.
-inline void sv_Check(bool b_Condition)
-{
-  if (!b_Condition)
-    std::abort();
-}
 
 // A TM without files, user "fuzz", English (US) into the one target
 // language given; the caller adds what its target needs.
@@ -61,17 +53,12 @@ inline void sv_AddFuzzFields(CT_TranslationMemory* pco_TM, std::initializer_list
   }
 }
 
-// Writes the input to /tmp/<name>-<process id><ending>, a file of this
-// process's own so that parallel fuzz jobs do not share one; returns its
-// path, empty when it cannot be written.
+// Writes the input to a file in this process's own folder (so_FuzzFolder)
+// and returns its path, empty when it cannot be written.
 inline std::string so_WriteFuzzFile(const char* qccz_Name, const char* qccz_Ending, const uint8_t* pcb_Data,
                                     size_t n_Size)
 {
-  std::string o_Path = "/tmp/";
-  o_Path += qccz_Name;
-  o_Path += '-';
-  o_Path += std::to_string(getpid());
-  o_Path += qccz_Ending;
+  const std::string o_Path = so_FuzzFolder(qccz_Name) + "/input" + qccz_Ending;
   FILE* pf = std::fopen(o_Path.c_str(), "wb");
   if (pf == nullptr)
     return {};

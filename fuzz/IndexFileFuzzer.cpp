@@ -12,6 +12,7 @@
 // given adds and deletes. Refusals must be the index's own codes; a file
 // that passed the whole-file check must pass it still after the changes
 // and open again.
+#include "FuzzSupport.h"
 #include "Foundation/Database/IndexFile/IndexFile.h"
 #include "Foundation/Database/IndexFile/IndexFormatInt.h"
 #include "Platform/Basis/Core/ErrorManager.h"
@@ -29,21 +30,9 @@ namespace
 using namespace qlx_index;
 CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
 
-void sv_Check(bool b_Condition)
-{
-  if (!b_Condition)
-    std::abort();
-}
-
 const std::string& so_File()
 {
-  static const std::string so = [] {
-    std::string o_Template = (std::filesystem::temp_directory_path() / "qlx-index-fuzz-XXXXXX").string();
-    sv_Check(mkdtemp(o_Template.data()) != nullptr);
-    static const std::string so_Folder = o_Template;
-    std::atexit([] { std::filesystem::remove_all(so_Folder); });
-    return o_Template + "/fuzz.iix";
-  }();
+  static const std::string so = so_FuzzFolder("qlx-index-fuzz") + "/fuzz.iix";
   return so;
 }
 

@@ -4,6 +4,7 @@
 // through both the UTF-16 and the 8-bit calls, with small and large buffers.
 // Then the first key is rewritten and a section is added at the end: each
 // must read back as written while every other key keeps its value.
+#include "FuzzSupport.h"
 #include "Platform/Basis/Settings/IniFile.h"
 
 #include <cstdint>
@@ -16,21 +17,9 @@
 
 namespace
 {
-void sv_Check(bool b_Condition)
-{
-  if (!b_Condition)
-    std::abort();
-}
-
 const std::string& so_File()
 {
-  static const std::string so = [] {
-    std::string o_Template = (std::filesystem::temp_directory_path() / "qlx-ini-fuzz-XXXXXX").string();
-    sv_Check(mkdtemp(o_Template.data()) != nullptr);
-    static const std::string so_Folder = o_Template;
-    std::atexit([] { std::filesystem::remove_all(so_Folder); });
-    return o_Template + "/fuzz.ini";
-  }();
+  static const std::string so = so_FuzzFolder("qlx-ini-fuzz") + "/fuzz.ini";
   return so;
 }
 

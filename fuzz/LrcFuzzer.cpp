@@ -8,12 +8,14 @@
 // very same bytes. Every resource is then offered to the reader its number
 // names (word lists, stemming rules, global automata, alphabets), as a tool
 // set would: each must take it or refuse it with an error, never crash.
+#include "FuzzSupport.h"
 #include "Foundation/Lingua/FSA/CompiledFSA.h"
 #include "Foundation/Lingua/LinguisticTools/LinguisticToolsManager.h"
 #include "Foundation/Lingua/LinguisticTools/ResourceImage.h"
 #include "Foundation/Lingua/Stemmer/StemmingRuleSet.h"
 #include "Platform/Basis/Containers/Buffer.h"
 #include "Platform/Basis/Containers/CompList.h"
+#include "Platform/Basis/Core/Crc32.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Core/LittleEndian.h"
 
@@ -21,15 +23,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
-
-namespace
-{
-void sv_Check(bool b_Condition)
-{
-  if (!b_Condition)
-    std::abort();
-}
-}  // namespace
 
 namespace
 {
@@ -44,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   if (size >= CT_ResourceImage::sn_HeaderSize)
   {
     std::vector<uint8_t> ab_Sealed(data, data + size);
-    v_WriteU32(ab_Sealed.data() + 20, CT_ResourceImage::sn_Crc32(ab_Sealed.data() + 32, size - 32));
+    v_WriteU32(ab_Sealed.data() + 20, sn_Crc32(0, ab_Sealed.data() + 32, size - 32));
     sv_Run(ab_Sealed.data(), size);
   }
   return 0;

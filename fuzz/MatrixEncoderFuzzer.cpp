@@ -8,6 +8,7 @@
 // count 0..3 with bit 4 set, else no mapping; symbols) up to a 0xFF byte, and the rest as text.
 // Every key must fit its buffer and lie below the encoder's feature count,
 // and a sorted key must ascend strictly.
+#include "FuzzSupport.h"
 #include "Foundation/Database/Matrix/Encoders/MatrixCharSet.h"
 #include "Foundation/Database/Matrix/Encoders/ScriptMatrixEncoders.h"
 #include "Platform/Basis/Strings/String.h"
@@ -20,12 +21,6 @@
 
 namespace
 {
-void sv_Check(bool b_Condition)
-{
-  if (!b_Condition)
-    std::abort();
-}
-
 void sv_CheckKey(const std::vector<unsigned>& an, unsigned n, unsigned n_Max, unsigned n_Used, bool b_Sorted)
 {
   sv_Check(n <= n_Max);

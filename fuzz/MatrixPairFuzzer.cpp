@@ -17,6 +17,7 @@
 // best first. A pair that reads whole and checks is then opened for
 // writing, a row is appended to a few lists and each is read back. Refusals (CT_ExcBase) are expected; a crash, a sanitizer
 // report, any other exception or a sticky error left behind is a finding.
+#include "FuzzSupport.h"
 #include "Foundation/Database/Matrix/ExcBase.h"
 #include "Foundation/Database/Matrix/FastTab.h"
 #include "Foundation/Database/Matrix/FileIO.h"
@@ -40,34 +41,11 @@
 
 namespace
 {
-void sv_Check(bool b_Condition)
-{
-  if (!b_Condition)
-    std::abort();
-}
-
-std::string so_FolderPath;
-
-void sv_RemoveFolder()
-{
-  ::unlink((so_FolderPath + "/pair.mdf").c_str());
-  ::unlink((so_FolderPath + "/pair.mtf").c_str());
-  ::rmdir(so_FolderPath.c_str());
-}
-
 // A private folder for the pair, removed when the process ends; in memory
 // where the system has /dev/shm, since every write-back waits for the disk.
 const std::string& so_Folder()
 {
-  if (so_FolderPath.empty())
-  {
-    std::string o_Template =
-        ::access("/dev/shm", W_OK) == 0 ? "/dev/shm/matrix-fuzz-XXXXXX" : "/tmp/matrix-fuzz-XXXXXX";
-    sv_Check(::mkdtemp(o_Template.data()) != nullptr);
-    so_FolderPath = o_Template;
-    std::atexit(sv_RemoveFolder);
-  }
-  return so_FolderPath;
+  return so_FuzzFolder("matrix-fuzz", true);
 }
 
 void sv_WriteAt(int h_File, uint64_t n_Offset, const uint8_t* pcb, size_t n_Length)

@@ -7,6 +7,7 @@
 // must refuse normal reads with 31005 and still walk robustly. Then the
 // file is opened for writing and, when sound, must take a new record and
 // a resource that read back after reopening.
+#include "FuzzSupport.h"
 #include "Platform/Basis/Containers/Buffer.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Records/RecordManager.h"
@@ -25,21 +26,9 @@ namespace
 {
 CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
 
-void sv_Check(bool b_Condition)
-{
-  if (!b_Condition)
-    std::abort();
-}
-
 const std::string& so_File()
 {
-  static const std::string so = [] {
-    std::string o_Template = (std::filesystem::temp_directory_path() / "qlx-record-fuzz-XXXXXX").string();
-    sv_Check(mkdtemp(o_Template.data()) != nullptr);
-    static const std::string so_Folder = o_Template;
-    std::atexit([] { std::filesystem::remove_all(so_Folder); });
-    return o_Template + "/fuzz.tmq";
-  }();
+  static const std::string so = so_FuzzFolder("qlx-record-fuzz") + "/fuzz.tmq";
   return so;
 }
 

@@ -9,6 +9,7 @@
 // against the text and printed; small ones are also determinised, compiled
 // and matched, and all forms must agree. Independently, the pattern text
 // escaped must parse and match itself.
+#include "FuzzSupport.h"
 #include "Foundation/Lingua/FSA/CompiledFSA.h"
 #include "Foundation/Lingua/FSA/FSAMatcher.h"
 #include "Foundation/Lingua/FSA/FSAOps.h"
@@ -24,12 +25,6 @@
 
 namespace
 {
-void sv_Check(bool b_Condition)
-{
-  if (!b_Condition)
-    std::abort();
-}
-
 // Epsilon elimination is quadratic in the NFA's states (a pattern may write
 // out 65536 symbols).
 constexpr unsigned sn_MaxNfa = 2000;

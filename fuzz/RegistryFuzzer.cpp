@@ -5,6 +5,7 @@
 // rewrites the store from what was read; every key and value must read the
 // same afterwards (a damaged line is dropped on the first reading, so the
 // rewritten file says exactly what the calls saw).
+#include "FuzzSupport.h"
 #include "Platform/Basis/Settings/Registry.h"
 
 #include <cstdint>
@@ -16,20 +17,12 @@
 
 namespace
 {
-void sv_Check(bool b_Condition)
-{
-  if (!b_Condition)
-    std::abort();
-}
-
 const std::filesystem::path& so_Folder()
 {
   static const std::filesystem::path so = [] {
-    std::string o_Template = (std::filesystem::temp_directory_path() / "qlx-registry-fuzz-XXXXXX").string();
-    sv_Check(mkdtemp(o_Template.data()) != nullptr);
-    CT_Registry::sv_SetConfigFolder(o_Template.c_str());
-    std::atexit([] { std::filesystem::remove_all(so_Folder()); });
-    return std::filesystem::path(o_Template);
+    const std::string& ro = so_FuzzFolder("qlx-registry-fuzz");
+    CT_Registry::sv_SetConfigFolder(ro.c_str());
+    return std::filesystem::path(ro);
   }();
   return so;
 }

@@ -10,6 +10,7 @@
 // into pieces with the rules' stops and into sentences by the rules: the
 // text must stay sound, every sentence must run forward and the walk must
 // end.
+#include "FuzzSupport.h"
 #include "Foundation/Text/RTF/BuildFine.h"
 #include "Foundation/Text/RTF/CoarseSegment.h"
 #include "Foundation/Text/RTF/FineSegment.h"
@@ -26,12 +27,6 @@
 
 namespace
 {
-void sv_Check(bool b_Condition)
-{
-  if (!b_Condition)
-    std::abort();
-}
-
 bool sb_SameRule(const CT_RTF_Segmentator::st_Rule* a, const CT_RTF_Segmentator::st_Rule* b)
 {
   return a->o_Name.o_GetText() == b->o_Name.o_GetText() &&

@@ -6,6 +6,7 @@
 // text, and the stemmer must end on it for a few words. The input is also
 // read as rule text (UTF-8): what is read must write out a text that reads
 // back to the same text.
+#include "FuzzSupport.h"
 #include "Foundation/Lingua/Stemmer/Stemmer.h"
 #include "Foundation/Lingua/Stemmer/StemmingRule.h"
 #include "Foundation/Lingua/Stemmer/StemmingRuleSet.h"
@@ -19,12 +20,6 @@
 
 namespace
 {
-void sv_Check(bool b_Condition)
-{
-  if (!b_Condition)
-    std::abort();
-}
-
 CT_Buffer so_Stored(const CT_StemmingRuleSet& o_Set)
 {
   CT_Buffer o_Buffer;

@@ -5,21 +5,13 @@
 // byte (the image has one form only), both look-ups must answer with the
 // first entry of each text and of each number, and appending the image to
 // the map must double it.
+#include "FuzzSupport.h"
 #include "Platform/Basis/Containers/Buffer.h"
 #include "Platform/Basis/Containers/StringMaps.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 
 #include <cstdint>
 #include <cstdlib>
-
-namespace
-{
-void sv_Check(bool b_Condition)
-{
-  if (!b_Condition)
-    std::abort();
-}
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -11,6 +11,7 @@
 // logon is left to the unit tests: only an open gives that level). Damage
 // must be an error, never a crash: the reads either fail or leave a setup
 // within its limits, and a user record saved again reads back.
+#include "FuzzSupport.h"
 #include "Platform/Basis/Containers/Buffer.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Locale/Language.h"
@@ -36,12 +37,6 @@ CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
 
 constexpr unsigned san_Resources[] = {1, 2, 3, 0x40001, 0x40002, 5, 7, 8, 9, 10, 11, 12, 13, 14, 0x60001, 0x60002};
 
-void sv_Check(bool b_Condition)
-{
-  if (!b_Condition)
-    std::abort();
-}
-
 std::unique_ptr<CT_TranslationMemory> spo_New(const std::string& o_Path, const char16_t* qcuz_User)
 {
   const CT_WinFile o_Name(o_Path.c_str());
@@ -57,11 +52,7 @@ struct st_Pristine
   {
     // In memory when the system has a memory file system: every resource
     // write is synced to disk, which would take most of each run.
-    const std::filesystem::path o_Base =
-      std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
-    std::string o_Template = (o_Base / "tm-resources-fuzz-XXXXXX").string();
-    sv_Check(::mkdtemp(o_Template.data()) != nullptr);
-    o_Folder = o_Template;
+    o_Folder = so_FuzzFolder("tm-resources-fuzz", true);
     o_Path = (o_Folder / "tm").string();
     // Made by a child process: the linguistic tools it hires would stay in
     // this process's tools cache, whose blocks a leak check takes for lost.
@@ -101,7 +92,6 @@ struct st_Pristine
       o_Files[ro.path().string()] = std::string(std::istreambuf_iterator<char>(o_In), {});
     }
   }
-  ~st_Pristine() { std::filesystem::remove_all(o_Folder); }
   void v_Restore() const
   {
     for (const auto& [o_File, o_Bytes] : o_Files)

@@ -4,6 +4,7 @@
 // read; a refused block leaves the setup untouched. A block taken has its
 // counts within their limits and every text field terminated, and writes
 // back to bytes that read again to the same block.
+#include "FuzzSupport.h"
 #include "TranslationMemory/TMSetupBlock.h"
 #include "TranslationMemory/TranslationMemory.h"
 
@@ -11,15 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-
-namespace
-{
-void sv_Check(bool b_Condition)
-{
-  if (!b_Condition)
-    std::abort();
-}
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pcb_Data, size_t n_Size)
 {

@@ -5,6 +5,7 @@
 // what was written and writing it once more must give the same bytes (the
 // writer's output is a fixed point of read + write), and the second read
 // must end without an error.
+#include "FuzzSupport.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Streams/Input.h"
 #include "Platform/Basis/Streams/Output.h"
@@ -17,12 +18,6 @@
 
 namespace
 {
-void sv_Check(bool b_Condition)
-{
-  if (!b_Condition)
-    std::abort();
-}
-
 // Reads every unit and writes the header and the units read; the number
 // of units read goes to *pn_Units.
 std::string o_ReadAndWrite(const uint8_t* pcb_Data, size_t n_Size, size_t n_Block, size_t* pn_Units)

@@ -14,6 +14,7 @@
 //     each unit's target follows its source;
 //   - a refused sentence move changes neither the items nor the positions;
 //   - cleaning either side keeps the invariants.
+#include "FuzzSupport.h"
 #include "Foundation/Text/RTF/Items.h"
 #include "Foundation/Text/RTF/ParseParagraph.h"
 #include "Foundation/Text/RTF/TextActors.h"
@@ -28,12 +29,6 @@
 namespace
 {
 CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
-
-void sv_Check(bool b_Condition)
-{
-  if (!b_Condition)
-    std::abort();
-}
 
 std::u16string o_Characters(const CT_RTF_Text& o_Text)
 {

@@ -5,6 +5,7 @@
 // and without word tools, must rate within 0..100, identical arrays 100,
 // and the statuses must pass the result's own check (CT_TokenDiff::b_IsValid:
 // every token decided, only equal tokens aligned, partners named both ways).
+#include "FuzzSupport.h"
 #include "Foundation/Lingua/Compare/TokenDiff.h"
 #include "Foundation/Lingua/Compare/WordCompare.h"
 #include "Foundation/Lingua/Compare/WordTools.h"
@@ -18,12 +19,6 @@
 
 namespace
 {
-void sv_Check(bool b_Condition)
-{
-  if (!b_Condition)
-    std::abort();
-}
-
 const char16_t* const saqcuz_Texts[32] = {
   u"a",     u"of",     u"the",    u"cat",    u"house",   u"houses", u"housing", u"House",
   u"Tree",  u"tree",   u"12",     u"12.5",   u".",       u",",      u"!",       u"abc",

@@ -12,6 +12,7 @@
 // table, or the file error of a list that cannot be read). Accepted rules,
 // once compiled, must store as binary rules that read back and tokenize a
 // short text.
+#include "FuzzSupport.h"
 #include "Foundation/Lingua/LinguisticTools/TokenizerParameterReader.h"
 #include "Foundation/Lingua/Tokenizer/TokenizerParameters.h"
 #include "Foundation/Lingua/Tokenizer/TokenizerRules.h"
@@ -33,12 +34,6 @@
 
 namespace
 {
-void sv_Check(bool b_Condition)
-{
-  if (!b_Condition)
-    std::abort();
-}
-
 void sv_Write(const std::string& o_Path, const void* pv_Data, size_t n_Size)
 {
   FILE* ph = std::fopen(o_Path.c_str(), "wb");
@@ -47,14 +42,10 @@ void sv_Write(const std::string& o_Path, const void* pv_Data, size_t n_Size)
 
 // The folder with the files a rule file may name, made once per process and
 // removed at its exit.
-char sac_Folder[] = "/tmp/qlx-rulefile-fuzz-XXXXXX";
-
 const std::string& so_Folder()
 {
   static const std::string so_Path = [] {
-    sv_Check(::mkdtemp(sac_Folder) != nullptr);
-    std::atexit([] { std::filesystem::remove_all(sac_Folder); });
-    const std::string o_Folder = sac_Folder;
+    const std::string& o_Folder = so_FuzzFolder("qlx-rulefile-fuzz");
     static constexpr char sac_Words[] = "km\nkg\nGmbH\n";
     sv_Write(o_Folder + "/words.txt", sac_Words, std::strlen(sac_Words));
     static constexpr char sac_Include[] = "define class Unit\ndfa NUM [0-9]+\n";

@@ -6,6 +6,7 @@
 // byte (one round trip reverses the order of the recognising automata).
 // The rules read are then used to tokenize a short text, so that foreign
 // automata, word lists and grouping automata run too.
+#include "FuzzSupport.h"
 #include "Foundation/Lingua/Tokenizer/TokenizerParameters.h"
 #include "Foundation/Lingua/Tokenizer/TokenizerRules.h"
 #include "Platform/Basis/Containers/Buffer.h"
@@ -18,12 +19,6 @@
 
 namespace
 {
-void sv_Check(bool b_Condition)
-{
-  if (!b_Condition)
-    std::abort();
-}
-
 CT_Buffer so_RoundTrip(const CT_Buffer& o_Buffer)
 {
   CT_TokenizerParameters o_Rules;

@@ -11,6 +11,7 @@
 // resident. Every refusal must come as a pending error with the list left
 // uninitialised; a list that opens must answer without crashing, and a new
 // word that it accepts gets the next number and is found again.
+#include "FuzzSupport.h"
 #include "Foundation/Database/Matrix/Encoders/WordListDB.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/WinFile.h"
@@ -27,24 +28,10 @@ namespace
 {
 CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
 
-void sv_Check(bool b_Condition)
-{
-  if (!b_Condition)
-    std::abort();
-}
-
 const std::string& so_Folder()
 {
-  static const std::string so = [] {
-    // In memory where there is such a folder: every input syncs the file.
-    const std::filesystem::path o_Base =
-      std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
-    std::string o_Template = (o_Base / "qlx-wordlist-fuzz-XXXXXX").string();
-    sv_Check(mkdtemp(o_Template.data()) != nullptr);
-    static const std::string so_Made = o_Template;
-    std::atexit([] { std::filesystem::remove_all(so_Made); });
-    return o_Template + "/";
-  }();
+  // In memory where there is such a folder: every input syncs the file.
+  static const std::string so = so_FuzzFolder("qlx-wordlist-fuzz", true) + "/";
   return so;
 }
 

@@ -3,11 +3,11 @@
 #include "Foundation/Database/MatrixDatabase/ReorganizeMarker.h"
 
 #include "Foundation/Database/Database/DatabaseError.h"
+#include "Platform/Basis/Core/Crc32.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Core/LittleEndian.h"
 #include "Platform/Basis/Files/FileSystem.h"
 #include "Platform/Basis/Files/WinFile.h"
-#include "Platform/Basis/Records/RecordFormatInt.h"
 #include "Platform/Basis/Strings/String.h"
 
 #include <cerrno>
@@ -219,7 +219,7 @@ std::vector<unsigned char> CT_ReorganizeMarker::sab_Encode(const st_Marker& so_M
   ab[sn_AtFiles] = so_Marker.n_Files;
   v_WriteU16(ab.data() + sn_AtNameLength, static_cast<uint16_t>(n_Name));
   std::memcpy(ab.data() + sn_AtName, so_Marker.o_Target.data(), n_Name);
-  v_WriteU32(ab.data() + sn_AtName + n_Name, RecordFormat::sn_Crc32(0, ab.data(), sn_AtName + n_Name));
+  v_WriteU32(ab.data() + sn_AtName + n_Name, sn_Crc32(0, ab.data(), sn_AtName + n_Name));
   return ab;
 }
 
@@ -230,7 +230,7 @@ bool CT_ReorganizeMarker::sb_Decode(const unsigned char* pcb, size_t n_Size, st_
     return false;
   const size_t n_Name = n_ReadU16(pcb + sn_AtNameLength);
   if (n_Name == 0 || n_Name > sn_MaxName || n_Size != sn_FixedSize + n_Name ||
-      n_ReadU32(pcb + sn_AtName + n_Name) != RecordFormat::sn_Crc32(0, pcb, sn_AtName + n_Name))
+      n_ReadU32(pcb + sn_AtName + n_Name) != sn_Crc32(0, pcb, sn_AtName + n_Name))
     return false;
   const uint8_t n_State = pcb[sn_AtState];
   const uint8_t n_Files = pcb[sn_AtFiles];

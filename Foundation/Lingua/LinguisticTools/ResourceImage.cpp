@@ -1,9 +1,9 @@
 #include "Foundation/Lingua/LinguisticTools/ResourceImage.h"
 
+#include "Platform/Basis/Core/Crc32.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Core/LittleEndian.h"
 
-#include <array>
 #include <cstring>
 #include <string>
 
@@ -17,20 +17,6 @@ constexpr unsigned sn_AtFileSize = 16;
 constexpr unsigned sn_AtChecksum = 20;
 constexpr unsigned sn_AtReserved = 24;
 
-constexpr std::array<uint32_t, 256> sao_MakeCrcTable()
-{
-  std::array<uint32_t, 256> an{};
-  for (uint32_t i = 0; i < 256; ++i)
-  {
-    uint32_t n = i;
-    for (int k = 0; k < 8; ++k)
-      n = (n & 1) ? 0xEDB88320u ^ (n >> 1) : n >> 1;
-    an[i] = n;
-  }
-  return an;
-}
-constexpr std::array<uint32_t, 256> san_CrcTable = sao_MakeCrcTable();
-
 bool b_Refuse(const char16_t* qcuz_Fault)
 {
   CT_ErrorManager::spco_ErrorManager->v_SetErrorText(
@@ -39,14 +25,6 @@ bool b_Refuse(const char16_t* qcuz_Fault)
   return false;
 }
 }  // namespace
-
-uint32_t CT_ResourceImage::sn_Crc32(const unsigned char* pcb_Bytes, size_t n_Size)
-{
-  uint32_t n = 0xFFFFFFFFu;
-  for (size_t i = 0; i < n_Size; ++i)
-    n = san_CrcTable[(n ^ pcb_Bytes[i]) & 0xFF] ^ (n >> 8);
-  return n ^ 0xFFFFFFFFu;
-}
 
 void CT_ResourceImage::v_Clear()
 {
@@ -72,7 +50,7 @@ bool CT_ResourceImage::b_Set(const unsigned char* pcb_Bytes, size_t n_Size)
   const uint64_t n_DataStart = sn_HeaderSize + n_Count * sn_EntrySize;
   if (n_DataStart > n_Size)
     return b_Refuse(u"directory runs past the end");
-  if (sn_Crc32(pcb_Bytes + sn_HeaderSize, n_Size - sn_HeaderSize) != n_ReadU32(pcb_Bytes + sn_AtChecksum))
+  if (sn_Crc32(0, pcb_Bytes + sn_HeaderSize, n_Size - sn_HeaderSize) != n_ReadU32(pcb_Bytes + sn_AtChecksum))
     return b_Refuse(u"checksum mismatch");
 
   std::vector<st_Entry> ao_Entries;
@@ -165,7 +143,7 @@ bool CT_ResourceImageWriter::b_Write(std::vector<unsigned char>* pab_Out) const
   for (const auto& [n_Number, ab_Bytes] : m_ao_Resources)
     ab.insert(ab.end(), ab_Bytes.begin(), ab_Bytes.end());
   v_WriteU32(ab.data() + sn_AtChecksum,
-             CT_ResourceImage::sn_Crc32(ab.data() + CT_ResourceImage::sn_HeaderSize,
+             sn_Crc32(0, ab.data() + CT_ResourceImage::sn_HeaderSize,
                                         ab.size() - CT_ResourceImage::sn_HeaderSize));
   return true;
 }

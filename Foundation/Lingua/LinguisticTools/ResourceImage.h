@@ -45,9 +45,6 @@ public:
   // The number of the resource at 1-based position n (ascending); 0 past the end.
   uint32_t n_GetNumberAt(unsigned n_Position) const;
 
-  // CRC-32 (the reflected polynomial 0xEDB88320, as zip and PNG use it).
-  static uint32_t sn_Crc32(const unsigned char* pcb_Bytes, size_t n_Size);
-
 private:
   struct st_Entry
   {

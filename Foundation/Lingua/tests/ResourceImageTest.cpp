@@ -4,6 +4,7 @@
 #include "Foundation/Lingua/LinguisticTools/ResourceImage.h"
 #include "Platform/Basis/Containers/Buffer.h"
 #include "Platform/Basis/Containers/CompList.h"
+#include "Platform/Basis/Core/Crc32.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Core/LittleEndian.h"
 
@@ -38,7 +39,7 @@ std::string so_Find(const CT_ResourceImage& o_Image, uint32_t n_Number)
 // behind it.
 void sv_Reseal(std::vector<unsigned char>* pab)
 {
-  v_WriteU32(pab->data() + 20, CT_ResourceImage::sn_Crc32(pab->data() + 32, pab->size() - 32));
+  v_WriteU32(pab->data() + 20, sn_Crc32(0, pab->data() + 32, pab->size() - 32));
 }
 }  // namespace
 

@@ -50,8 +50,8 @@ public:
   CT_Exit& operator=(const CT_Exit&) = default;
 
 private:
-  const char* m_qccz_ClassName;
-  const char* m_qccz_FunctionName;
+  [[maybe_unused]] const char* m_qccz_ClassName;
+  [[maybe_unused]] const char* m_qccz_FunctionName;
   pf_Hook m_pf_Exit;
 };
 

@@ -7,7 +7,6 @@
 // from byte arrays whatever the machine's order and alignment.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -97,26 +96,4 @@ inline void sv_Put64(unsigned char* pb, uint64_t n)
   sv_Put32(pb + 4, static_cast<uint32_t>(n >> 32));
 }
 
-// ---- CRC-32 (IEEE 802.3, reflected, as zlib computes it)
-inline constexpr std::array<uint32_t, 256> sa_CrcTable = [] {
-  std::array<uint32_t, 256> a{};
-  for (uint32_t n = 0; n < 256; ++n)
-  {
-    uint32_t c = n;
-    for (int k = 0; k < 8; ++k)
-      c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    a[n] = c;
-  }
-  return a;
-}();
-
-// Continues a CRC: start with n_Crc = 0.
-inline uint32_t sn_Crc32(uint32_t n_Crc, const void* pv, size_t n_Length)
-{
-  const unsigned char* pb = static_cast<const unsigned char*>(pv);
-  n_Crc = ~n_Crc;
-  for (size_t n = 0; n < n_Length; ++n)
-    n_Crc = sa_CrcTable[(n_Crc ^ pb[n]) & 0xFF] ^ (n_Crc >> 8);
-  return ~n_Crc;
-}
 }  // namespace RecordFormat

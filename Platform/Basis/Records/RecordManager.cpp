@@ -2,6 +2,7 @@
 
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/FileSystem.h"
+#include "Platform/Basis/Core/Crc32.h"
 #include "Platform/Basis/Records/RecordFormatInt.h"
 
 #include <cstring>

@@ -1,0 +1,18 @@
+// CRC-32 of stored bytes: the one checksum of the record file, the
+// reorganisation marker and the linguistic resource file (docs/formats/).
+//
+// The IEEE 802.3 polynomial, reflected (0xEDB88320), with the register
+// started and finished inverted: the value zip, PNG and zlib compute
+// ("123456789" gives 0xCBF43926). sn_Crc32 continues a checksum, so a
+// checksum over several pieces is sn_Crc32(sn_Crc32(0, a, n), b, m); start
+// with 0. Eight bytes are folded per step (slicing by eight), so a resource
+// file of megabytes is checked in a few milliseconds. Pure: thread-safe,
+// nothing fails.
+#pragma once
+
+#include "Platform/Basis/Core/Export.h"
+
+#include <cstddef>
+#include <cstdint>
+
+QLX_BASIS_API uint32_t sn_Crc32(uint32_t n_Crc, const void* pv_Bytes, size_t n_Length);

@@ -1,0 +1,61 @@
+#include "Platform/Basis/Core/Crc32.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace
+{
+// The checksum one bit at a time, straight from the polynomial.
+uint32_t sn_ReferenceCrc32(uint32_t n_Crc, const unsigned char* pcb, size_t n_Length)
+{
+  uint32_t c = ~n_Crc;
+  for (size_t i = 0; i < n_Length; ++i)
+  {
+    c ^= pcb[i];
+    for (int k = 0; k < 8; ++k)
+      c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+  }
+  return ~c;
+}
+}  // namespace
+
+TEST(Crc32, KnownValues)
+{
+  const struct
+  {
+    const char* qccz_Text;
+    uint32_t n_Crc;
+  } ao_Cases[] = {
+    {"", 0x00000000u},
+    {"a", 0xE8B7BE43u},
+    {"123456789", 0xCBF43926u},
+    {"The quick brown fox jumps over the lazy dog", 0x414FA339u},
+  };
+  for (const auto& o : ao_Cases)
+    EXPECT_EQ(sn_Crc32(0, o.qccz_Text, std::strlen(o.qccz_Text)), o.n_Crc) << o.qccz_Text;
+}
+
+// Every length and start offset around the eight-byte steps, and checksums
+// continued over pieces, agree with the bit-by-bit reference.
+TEST(Crc32, AgreesWithTheReferenceAtEveryAlignmentAndSplit)
+{
+  std::mt19937 o_Random(7);
+  std::vector<unsigned char> ab(4096 + 16);
+  for (unsigned char& b : ab)
+    b = static_cast<unsigned char>(o_Random());
+  for (size_t n_Start = 0; n_Start < 9; ++n_Start)
+    for (size_t n_Length : {size_t{0}, size_t{1}, size_t{7}, size_t{8}, size_t{9}, size_t{15}, size_t{16}, size_t{17},
+                            size_t{63}, size_t{64}, size_t{65}, size_t{4096}})
+    {
+      const unsigned char* pcb = ab.data() + n_Start;
+      const uint32_t n_Expected = sn_ReferenceCrc32(0, pcb, n_Length);
+      EXPECT_EQ(sn_Crc32(0, pcb, n_Length), n_Expected) << n_Start << "+" << n_Length;
+      const size_t n_Split = n_Length / 3;
+      EXPECT_EQ(sn_Crc32(sn_Crc32(0, pcb, n_Split), pcb + n_Split, n_Length - n_Split), n_Expected)
+        << n_Start << "+" << n_Length << " split at " << n_Split;
+    }
+}
