@@ -342,12 +342,6 @@ void CT_Tokenizer::v_TakePositions(unsigned n_From, unsigned n_To, CT_TokenStrea
   *ppco_Into = n_To - n_From == 1 ? pco_From : pco_Into;
 }
 
-void CT_Tokenizer::v_SkipWhiteSpace(unsigned& n_Pos) const
-{
-  while (n_Pos <= n_Items() && m_au_Items[n_Pos] == u' ')
-    ++n_Pos;
-}
-
 void CT_Tokenizer::v_AppendReadyMade(unsigned n_Item)
 {
   st_TokenStreamItem& o = m_aso_Input[n_Item - 1];

@@ -64,6 +64,7 @@
 #include "Platform/Basis/Strings/String.h"
 #include "Platform/Basis/Text/CharProperties.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -158,7 +159,11 @@ private:
   // Is item q (1 .. n_Items()) a ready-made token? Every other item holds a
   // character, a blank read as 0x20.
   bool b_IsReadyMade(unsigned n_Item) const { return m_au_Items[n_Item] == 0; }
-  void v_SkipWhiteSpace(unsigned& n_Pos) const;
+  void v_SkipWhiteSpace(unsigned& n_Pos) const
+  {
+    while (n_Pos <= n_Items() && m_au_Items[n_Pos] == u' ')
+      ++n_Pos;
+  }
   unsigned n_LongestMatch(unsigned& n_Pos);
   // The longest accepted run from the item (0: none) by the automaton
   // *pn_BestIndex, with its final states and output kept in m_o_BestStates
@@ -209,7 +214,12 @@ private:
                             CT_Token::et_TokenizationMethod eo_Method, const CT_UString* pcco_Value);
   static unsigned sn_DetermineTokenClass(const CT_FSA* pcco_Fsa, const CT_BitSet* pcco_States);
   // The text of the items from .. to - 1, as the automata read them.
-  std::u16string_view o_ItemText(unsigned n_From, unsigned n_To) const;
+  std::u16string_view o_ItemText(unsigned n_From, unsigned n_To) const
+  {
+    // The items as the automata read them (blanks as spaces).
+    n_To = std::min(n_To, n_Items() + 1);
+    return n_From < n_To ? std::u16string_view(m_au_Items.data() + n_From, n_To - n_From) : std::u16string_view();
+  }
   void v_CreateTokenString(CT_UString* pco_Text, unsigned n_From, unsigned n_To);
   void v_AddToken(CT_Token* pco_Token);
   void v_Classify(CT_TokenArray* pco_Tokens);

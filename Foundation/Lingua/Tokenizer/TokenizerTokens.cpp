@@ -10,7 +10,6 @@
 #include "Foundation/Lingua/Tokens/TokenArray.h"
 #include "Foundation/Lingua/Tokens/TokenStream.h"
 
-#include <algorithm>
 #include <string>
 
 namespace
@@ -45,13 +44,6 @@ CT_Token* CT_Tokenizer::pco_CreateToken(unsigned n_From, unsigned n_To, const CT
   if (const char16_t* qcuz_Name = m_pco_Parameters ? m_pco_Parameters->qcuz_FindName(n_Class) : nullptr)
     pco_Token->v_SetClass(qcuz_Name);
   return pco_Token;
-}
-
-std::u16string_view CT_Tokenizer::o_ItemText(unsigned n_From, unsigned n_To) const
-{
-  // The items as the automata read them (blanks as spaces).
-  n_To = std::min(n_To, n_Items() + 1);
-  return n_From < n_To ? std::u16string_view(m_au_Items.data() + n_From, n_To - n_From) : std::u16string_view();
 }
 
 void CT_Tokenizer::v_CreateTokenString(CT_UString* pco_Text, unsigned n_From, unsigned n_To)

@@ -36,13 +36,6 @@ void CT_Token::v_DeletePositions()
   m_pco_Into = nullptr;
 }
 
-void CT_Token::v_SetIndexes(uint32_t n_From, uint32_t n_Into)
-{
-  v_DropPositions();
-  m_n_FromIndex = n_From;
-  m_n_IntoIndex = n_Into;
-}
-
 void CT_Token::v_MakeIndexedPositions() const
 {
   // Allocation failure leaves a null position, as a stream's would.
