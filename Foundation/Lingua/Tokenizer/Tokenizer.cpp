@@ -78,8 +78,11 @@ bool (*spf_TrailingPartner(char16_t u))(char16_t)
 bool sb_IsEdgeLetter(char16_t u)
 {
   const CT_CharProperties::et_UnicodeProperty eo = CT_CharProperties::seo_GetUnicodeProperty(u);
-  return eo >= CT_CharProperties::es_Lu && eo <= CT_CharProperties::es_Lo && !CT_Chars::sb_IsApostrophe(u);
+  // The only apostrophe that is a letter.
+  return eo >= CT_CharProperties::es_Lu && eo <= CT_CharProperties::es_Lo && u != u'\u02BC';
 }
+
+const CT_CharProperties::et_UnicodeBlock seo_BasicLatin = CT_CharProperties::seo_GetUnicodeBlock(u'a');
 
 bool sb_IsAsciiAlnum(char16_t u)
 {
@@ -200,12 +203,12 @@ unsigned CT_Tokenizer::n_Tokenize(CT_TokenArray* pco_Tokens, CT_TokenStream* pco
   v_ReadInput(pco_Stream);
   for (st_Runner& o : m_aso_Runners)
     o.o_Filter.v_Restart();
-  const bool b_Automata = m_pco_Parameters && m_pco_Parameters->n_NrAutomata() > 0;
+  m_b_Automata = m_pco_Parameters && m_pco_Parameters->n_NrAutomata() > 0;
   // Every step consumes at least one item (a blank, a ready-made token or
   // the characters of a token), so the loop ends and nothing is left over.
   for (unsigned n_Pos = 1; n_Pos <= n_Items();)
   {
-    if (b_Automata)
+    if (m_b_Automata)
       n_LongestMatch(n_Pos);
     else
       n_LongestMatchFallback(0, n_Pos, er_NoAutomata);
@@ -383,18 +386,17 @@ CT_Tokenizer::st_Runner* CT_Tokenizer::pso_BindRunner(unsigned n_Index)
   return &o;
 }
 
-uint64_t CT_Tokenizer::n_StartersOf(char16_t u)
+uint64_t CT_Tokenizer::n_FindStartersOf(char16_t u)
 {
-  constexpr uint64_t n_Known = uint64_t{1} << 63;
   if (m_apn_Starters.empty())
     m_apn_Starters.resize(0x10000 / sn_StarterPage);
   std::unique_ptr<uint64_t[]>& pn_Page = m_apn_Starters[u / sn_StarterPage];
   if (!pn_Page)
     pn_Page = std::make_unique<uint64_t[]>(sn_StarterPage);
   uint64_t& n_Starters = pn_Page[u % sn_StarterPage];
-  if ((n_Starters & n_Known) == 0)
+  if ((n_Starters & sn_StartersKnown) == 0)
   {
-    n_Starters = n_Known;
+    n_Starters = sn_StartersKnown;
     for (unsigned n_Index = 1; n_Index <= m_pco_Parameters->n_NrAutomata(); ++n_Index)
     {
       const st_Runner* pcso = pso_GetRunner(n_Index);
@@ -628,19 +630,18 @@ unsigned CT_Tokenizer::n_LongestMatchFallback(unsigned n_Start, unsigned& n_Pos,
     es_ScriptChange,
     es_Recognised,
   } eo_Stop = es_End;
-  const bool b_Automata = m_pco_Parameters && m_pco_Parameters->n_NrAutomata() > 0;
   CT_CharProperties::et_UnicodeBlock eo_Previous = CT_CharProperties::es_NoBlock;
-  static const CT_CharProperties::et_UnicodeBlock eo_BasicLatin = CT_CharProperties::seo_GetUnicodeBlock(u'a');
+  const unsigned n_End = n_Limit != 0 ? std::min(n_Limit, n_Items() + 1) : n_Items() + 1;
   for (;; ++n_Pos)
   {
-    if ((n_Limit != 0 && n_Pos >= n_Limit) || n_Pos > n_Items())
+    if (n_Pos >= n_End)
     {
       eo_Stop = es_End;
       break;
     }
     const char16_t u = m_au_Items[n_Pos];
     // An ASCII letter or digit inside a Basic Latin run ends nothing.
-    if (eo_Previous == eo_BasicLatin && sb_IsAsciiAlnum(u))
+    if (eo_Previous == seo_BasicLatin && sb_IsAsciiAlnum(u))
       continue;
     // Nor does a kana or an ideograph inside a run of its own block: from
     // U+3041 to U+9FFF no unit is a blank, terminator or placeholder opener.
@@ -665,7 +666,7 @@ unsigned CT_Tokenizer::n_LongestMatchFallback(unsigned n_Start, unsigned& n_Pos,
     // ends the run, so that the automata take it from there.
     unsigned n_Index = 0;
     unsigned n_Greatest = 0;
-    if (n_Pos > n_Begin && b_Automata && CT_Chars::sb_IsPlaceholderOpener(u) &&
+    if (n_Pos > n_Begin && m_b_Automata && CT_Chars::sb_IsPlaceholderOpener(u) &&
         n_Match(n_Pos, &n_Index, &n_Greatest) > 0)
     {
       eo_Stop = es_Recognised;

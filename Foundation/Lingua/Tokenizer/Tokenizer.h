@@ -205,7 +205,17 @@ private:
   // are at most sn_MaxStarters; worked out on the first ask.
   static constexpr unsigned sn_MaxStarters = 32;
   static constexpr unsigned sn_StarterPage = 0x100;
-  uint64_t n_StartersOf(char16_t u);
+  uint64_t n_StartersOf(char16_t u)
+  {
+    if (!m_apn_Starters.empty())
+      if (const uint64_t* pcn_Page = m_apn_Starters[u / sn_StarterPage].get())
+        if ((pcn_Page[u % sn_StarterPage] & sn_StartersKnown) != 0)
+          return pcn_Page[u % sn_StarterPage] & 0xFFFFFFFFu;
+    return n_FindStartersOf(u);
+  }
+  // n_StartersOf the first time a character is asked for.
+  uint64_t n_FindStartersOf(char16_t u);
+  static constexpr uint64_t sn_StartersKnown = uint64_t{1} << 63;
 
   // ---- token creation, classification and grouping
   CT_Token* pco_CreateToken(unsigned n_From, unsigned n_To, const CT_FSA* pcco_Fsa, const CT_BitSet* pcco_States,
@@ -253,6 +263,7 @@ private:
   std::vector<CT_RecogniserPrefilter::st_Next> m_aso_Next;  // the prefilters' index of m_au_Items
   std::u16string m_o_Read;    // the text read, handed to the array at once
   unsigned m_n_TypeMask = 0;
+  bool m_b_Automata = false;  // the parameters have automata (set per call)
   unsigned m_n_Upper = 0;
   unsigned m_n_Lower = 0;
   CT_TokenArray* m_pco_Tokens = nullptr;            // the array being filled
