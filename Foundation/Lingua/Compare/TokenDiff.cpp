@@ -41,18 +41,12 @@ void CT_TokenDiff::v_Set(const CT_TokenArray* pcco_Tokens1, const CT_TokenArray*
   m_pcco_Tokens1 = pcco_Tokens1;
   m_pcco_Tokens2 = pcco_Tokens2;
   m_pcco_Tools = pcco_Tools;
-  const uint64_t n_Serial = pcco_Tools ? pcco_Tools->n_GetSerial() : 0;
-  if (n_Serial != m_n_WordTools || m_ao_Words.size() > sn_MaxWords)
-  {
-    m_ao_Words.clear();
-    m_n_WordTools = n_Serial;
-  }
+  m_o_Words.v_Begin(pcco_Tools);
   const unsigned n1 = pcco_Tokens1 ? pcco_Tokens1->n_GetCount() : 0;
   const unsigned n2 = pcco_Tokens2 ? pcco_Tokens2->n_GetCount() : 0;
   m_an_Status1.assign(size_t{n1} + 2, sn_Free);
   m_an_Status2.assign(size_t{n2} + 2, sn_Free);
   m_an_Partner.assign(size_t{n1} + 2, 0);
-  // The prepared words keep their strings' storage for the next pair.
   m_ao_Prepared1.resize(size_t{n1} + 2);
   m_ao_Prepared2.resize(size_t{n2} + 2);
 }
@@ -72,11 +66,6 @@ const CT_Token* CT_TokenDiff::pcco_Token1(unsigned n_Position) const
   return m_ao_Prepared1[n_Position].pcco_Token;
 }
 
-const CT_Token* CT_TokenDiff::pcco_Token2(unsigned n_Position) const
-{
-  return m_ao_Prepared2[n_Position].pcco_Token;
-}
-
 bool CT_TokenDiff::b_Equal(unsigned n_Position1, unsigned n_Position2) const
 {
   // Equal tokens have equal surface texts: tokens whose texts differ in
@@ -87,27 +76,39 @@ bool CT_TokenDiff::b_Equal(unsigned n_Position1, unsigned n_Position2) const
          cso_1.pcco_Token->vb_IsEqual(cso_2.pcco_Token);
 }
 
-void CT_TokenDiff::sv_PrepareTokens(const CT_TokenArray* pcco_Tokens, unsigned n_Count,
-                                    std::vector<st_PreparedToken>& ao_Prepared)
+void CT_TokenDiff::sv_PrepareTokens(const CT_TokenArray* pcco_Tokens, unsigned n_Count, bool b_First,
+                                    std::vector<st_PreparedToken>& ao_Prepared, st_HashSet* pso_Hashes)
 {
-  for (unsigned n = 0; n < ao_Prepared.size(); ++n)
+  if (pso_Hashes)
+    *pso_Hashes = st_HashSet();
+  const uint8_t n_Other = b_First ? 5 : 7;
+  ao_Prepared.front() = st_PreparedToken{nullptr, 0, 0, n_Other, nullptr};
+  ao_Prepared.back() = ao_Prepared.front();
+  for (unsigned n = 1; n + 1 < ao_Prepared.size(); ++n)
   {
     st_PreparedToken& so = ao_Prepared[n];
     so.pcso_Word = nullptr;
-    so.pcco_Token = n >= 1 && n <= n_Count ? pcco_Tokens->pcco_GetAt(n) : nullptr;
+    so.pcco_Token = n <= n_Count ? pcco_Tokens->pcco_GetAt(n) : nullptr;
     so.n_Hash = 0;
-    if (so.pcco_Token)
-    {
-      // FNV-1a of the surface text.
-      uint32_t n_Hash = 2166136261u;
-      for (const char16_t u : so.pcco_Token->vpcco_GetString()->o_GetText())
-        n_Hash = (n_Hash ^ u) * 16777619u;
-      so.n_Hash = n_Hash;
-    }
+    so.n_Type = 0;
+    so.n_Penalty = n_Other;
+    if (!so.pcco_Token)
+      continue;
+    const CT_Token::et_Type eo_Type = so.pcco_Token->eo_GetType();
+    so.n_Type = static_cast<uint8_t>(eo_Type);
+    if (eo_Type == CT_Token::es_Punct || eo_Type == CT_Token::es_Predefined)
+      so.n_Penalty = static_cast<uint8_t>(sn_TokenPenalty(so.pcco_Token, b_First));
+    // FNV-1a of the surface text.
+    uint32_t n_Hash = 2166136261u;
+    for (const char16_t u : so.pcco_Token->vpcco_GetString()->o_GetText())
+      n_Hash = (n_Hash ^ u) * 16777619u;
+    so.n_Hash = n_Hash;
+    if (pso_Hashes)
+      pso_Hashes->v_Add(n_Hash);
   }
 }
 
-unsigned CT_TokenDiff::n_TokenPenalty(const CT_Token* pcco_Token, bool b_First) const
+unsigned CT_TokenDiff::sn_TokenPenalty(const CT_Token* pcco_Token, bool b_First)
 {
   if (pcco_Token)
   {
@@ -125,21 +126,21 @@ unsigned CT_TokenDiff::n_TokenPenalty(const CT_Token* pcco_Token, bool b_First) 
 
 unsigned CT_TokenDiff::n_PairScore(unsigned k, unsigned m) const
 {
-  const CT_Token* pcco_1 = pcco_Token1(k);
-  const CT_Token* pcco_2 = pcco_Token2(m);
-  if (!pcco_1 || !pcco_2 || pcco_1->eo_GetType() != pcco_2->eo_GetType())
+  const st_PreparedToken& cso_1 = m_ao_Prepared1[k];
+  const st_PreparedToken& cso_2 = m_ao_Prepared2[m];
+  if (!cso_1.pcco_Token || !cso_2.pcco_Token || cso_1.n_Type != cso_2.n_Type)
     return 0;
-  unsigned n_Score;
-  switch (pcco_1->eo_GetType())
+  switch (cso_1.n_Type)
   {
   case CT_Token::es_Word:
   case CT_Token::es_Alnum:
   case CT_Token::es_Unknown:
-    n_Score = CT_WordCompare::sn_Diff(cso_Prepared(m_ao_Prepared1, k, pcco_1), cso_Prepared(m_ao_Prepared2, m, pcco_2));
     break;
   default:
     return 90;
   }
+  const CT_WordCompare::st_Prepared& cso_Word1 = cso_Prepared(m_ao_Prepared1, k);
+  const unsigned n_Score = CT_WordCompare::sn_Diff(cso_Word1, cso_Prepared(m_ao_Prepared2, m));
   // Word compare may round a small difference up to 100; only equal tokens
   // may align, so such a pair counts as changed.
   if (n_Score == 100 && !b_Equal(k, m))
@@ -148,30 +149,16 @@ unsigned CT_TokenDiff::n_PairScore(unsigned k, unsigned m) const
 }
 
 const CT_WordCompare::st_Prepared& CT_TokenDiff::cso_Prepared(std::vector<st_PreparedToken>& ao_Prepared,
-                                                              unsigned n_Position, const CT_Token* pcco_Token) const
+                                                              unsigned n_Position) const
 {
   // Words are compared with the tools (stems, prefixes), alphanumerics and
-  // unknown tokens character by character. Each token is prepared once per
+  // unknown tokens character by character. Each token is looked up once per
   // n_Diff, not once for every pair it is scored in.
   st_PreparedToken& so = ao_Prepared[n_Position];
-  if (so.pcso_Word)
-    return *so.pcso_Word;
-  if (pcco_Token->eo_GetType() != CT_Token::es_Word || !m_pcco_Tools)
-  {
-    CT_WordCompare::sv_Prepare(pcco_Token->vpcco_GetString(), nullptr, &so.so_Word);
-    so.pcso_Word = &so.so_Word;
-    return so.so_Word;
-  }
-  // A word's stem and prefix come from the words kept across pairs.
-  const std::u16string_view o_Text = pcco_Token->vpcco_GetString()->o_GetText();
-  auto it = m_ao_Words.find(o_Text);
-  if (it == m_ao_Words.end())
-  {
-    it = m_ao_Words.emplace(std::u16string(o_Text), CT_WordCompare::st_Prepared()).first;
-    CT_WordCompare::sv_Prepare(pcco_Token->vpcco_GetString(), m_pcco_Tools, &it->second);
-  }
-  so.pcso_Word = &it->second;
-  return it->second;
+  if (!so.pcso_Word)
+    so.pcso_Word = &m_o_Words.cso_Get(so.pcco_Token->vpcco_GetString(), so.n_Hash,
+                                      so.pcco_Token->eo_GetType() == CT_Token::es_Word && m_pcco_Tools);
+  return *so.pcso_Word;
 }
 
 void CT_TokenDiff::v_Anchor(unsigned n1, unsigned n2)
@@ -189,6 +176,9 @@ void CT_TokenDiff::v_Anchor(unsigned n1, unsigned n2)
   auto n_Distance = [](unsigned a, unsigned b) { return a > b ? a - b : b - a; };
   for (unsigned i = 1; i <= n1; ++i)
   {
+    // Most tokens of unrelated segments have no equal token to look for.
+    if (!m_so_Hashes2.b_MayHold(m_ao_Prepared1[i].n_Hash))
+      continue;
     const CT_Token* pcco_Token = pcco_Token1(i);
     // A short token away from its own position needs the next token to agree too.
     const bool b_Context = i < n1 && pcco_Token && pcco_Token->vpcco_GetString()->vn_GetLength() < 4;
@@ -357,13 +347,13 @@ void CT_TokenDiff::v_LeaveUnmatched(unsigned g, unsigned r, unsigned j, unsigned
     if (m_an_Status1[k] == sn_Free)
     {
       m_an_Status1[k] = sn_Unmatched;
-      n_PenaltySum += n_TokenPenalty(pcco_Token1(k), true);
+      n_PenaltySum += m_ao_Prepared1[k].n_Penalty;
     }
   for (unsigned m = j; m < e; ++m)
     if (m_an_Status2[m] == sn_Free)
     {
       m_an_Status2[m] = sn_Unmatched;
-      n_PenaltySum += n_TokenPenalty(pcco_Token2(m), false);
+      n_PenaltySum += m_ao_Prepared2[m].n_Penalty;
     }
 }
 
@@ -416,7 +406,7 @@ void CT_TokenDiff::v_FindMoves(unsigned n1, unsigned n2, uint64_t& n_PenaltySum)
 {
   for (unsigned i = 1; i <= n1; ++i)
   {
-    if (m_an_Status1[i] != sn_Unmatched)
+    if (m_an_Status1[i] != sn_Unmatched || !m_so_Hashes2.b_MayHold(m_ao_Prepared1[i].n_Hash))
       continue;
     for (unsigned m = 1; m <= n2; ++m)
     {
@@ -426,7 +416,7 @@ void CT_TokenDiff::v_FindMoves(unsigned n1, unsigned n2, uint64_t& n_PenaltySum)
       m_an_Status1[i] = sn_Moved;
       m_an_Status2[m] = sn_Moved;
       // A move costs 2 instead of one missing and one added token.
-      n_PenaltySum = n_PenaltySum + 2 - n_TokenPenalty(pcco_Token1(i), true) - n_TokenPenalty(pcco_Token2(m), false);
+      n_PenaltySum = n_PenaltySum + 2 - m_ao_Prepared1[i].n_Penalty - m_ao_Prepared2[m].n_Penalty;
       break;
     }
   }
@@ -441,8 +431,8 @@ unsigned CT_TokenDiff::n_Diff()
   std::fill(m_an_Status1.begin(), m_an_Status1.end(), sn_Free);
   std::fill(m_an_Status2.begin(), m_an_Status2.end(), sn_Free);
   std::fill(m_an_Partner.begin(), m_an_Partner.end(), 0);
-  sv_PrepareTokens(m_pcco_Tokens1, n1, m_ao_Prepared1);
-  sv_PrepareTokens(m_pcco_Tokens2, n2, m_ao_Prepared2);
+  sv_PrepareTokens(m_pcco_Tokens1, n1, true, m_ao_Prepared1, nullptr);
+  sv_PrepareTokens(m_pcco_Tokens2, n2, false, m_ao_Prepared2, &m_so_Hashes2);
   uint64_t n_PenaltySum = 0;
 
   v_Anchor(n1, n2);
@@ -481,7 +471,7 @@ unsigned CT_TokenDiff::n_Diff()
     if (m_an_Status2[m] == sn_Free)
     {
       m_an_Status2[m] = sn_Unmatched;
-      n_PenaltySum += n_TokenPenalty(pcco_Token2(m), false);
+      n_PenaltySum += m_ao_Prepared2[m].n_Penalty;
     }
   v_FindMoves(n1, n2, n_PenaltySum);
   QLX_ASSERT(b_IsValid());

@@ -29,7 +29,8 @@
 // Equal tokens must have equal surface texts (CT_Token::vb_IsEqual): a hash
 // of the texts tells most unequal tokens apart without comparing them.
 // Cost: O(n1 x n2) token comparisons for the anchors at worst (each looks
-// outward from its own position, so similar segments cost about n1), plus
+// outward from its own position, so similar segments cost about n1; a token
+// whose text hash no token of the second array has is not looked for), plus
 // one stem per word and g1 x g2 pair scores per gap of g1 and g2 tokens;
 // memory O(n1 + n2) plus five bytes per pair of the largest gap (a huge gap
 // is scored again in one pass per score level instead). The stems and
@@ -38,14 +39,11 @@
 // One object per thread; never fails but allocation.
 #pragma once
 
+#include "Foundation/Lingua/Compare/PreparedWords.h"
 #include "Foundation/Lingua/Compare/WordCompare.h"
 #include "Foundation/Lingua/LinguaExport.h"
 
 #include <cstdint>
-#include <functional>
-#include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 class CT_Token;
@@ -116,35 +114,34 @@ private:
   {
     const CT_Token* pcco_Token = nullptr;
     uint32_t n_Hash = 0;  // of the surface text
-    // The word as compared (prepared when first scored): so_Word, or a
-    // word of m_ao_Words.
+    uint8_t n_Type = 0;  // the token's type (CT_Token::et_Type)
+    uint8_t n_Penalty = 0;  // the cost of leaving it unmatched
+    // The word as compared, found in m_o_Words when first scored.
     const CT_WordCompare::st_Prepared* pcso_Word = nullptr;
-    CT_WordCompare::st_Prepared so_Word;
   };
-  // Words prepared with the tools, by text, kept from one pair to the next:
-  // scoring many candidates against one query meets the same words again.
-  struct st_TextHash
+
+  // Which text hashes occur among a segment's tokens, by the hash's low
+  // bits: a token whose bit is clear has no equal token in that segment.
+  struct st_HashSet
   {
-    using is_transparent = void;
-    size_t operator()(std::u16string_view o) const { return std::hash<std::u16string_view>()(o); }
+    uint64_t an[16] = {};
+    void v_Add(uint32_t n_Hash) { an[(n_Hash >> 6) & 15] |= uint64_t{1} << (n_Hash & 63); }
+    bool b_MayHold(uint32_t n_Hash) const { return (an[(n_Hash >> 6) & 15] >> (n_Hash & 63)) & 1; }
   };
-  using CT_WordMap =
-    std::unordered_map<std::u16string, CT_WordCompare::st_Prepared, st_TextHash, std::equal_to<>>;
-  static constexpr size_t sn_MaxWords = 4096;  // more are dropped at the next v_Set
 
-  static void sv_PrepareTokens(const CT_TokenArray* pcco_Tokens, unsigned n_Count,
-                               std::vector<st_PreparedToken>& ao_Prepared);
+  // Fills the tokens' entries with their text hashes, and the set of the
+  // hashes when one is given.
+  static void sv_PrepareTokens(const CT_TokenArray* pcco_Tokens, unsigned n_Count, bool b_First,
+                               std::vector<st_PreparedToken>& ao_Prepared, st_HashSet* pso_Hashes);
 
-  const CT_WordCompare::st_Prepared& cso_Prepared(std::vector<st_PreparedToken>& ao_Prepared, unsigned n_Position,
-                                                  const CT_Token* pcco_Token) const;
+  const CT_WordCompare::st_Prepared& cso_Prepared(std::vector<st_PreparedToken>& ao_Prepared, unsigned n_Position) const;
   uint32_t n_Entry(et_Status eo_Status, unsigned n_Partner) const;
   static et_Status seo_Report(uint32_t n_Entry);
-  unsigned n_TokenPenalty(const CT_Token* pcco_Token, bool b_First) const;
+  static unsigned sn_TokenPenalty(const CT_Token* pcco_Token, bool b_First);
   unsigned n_PairScore(unsigned k, unsigned m) const;
   // The tokens at a position of the first and one of the second array are equal.
   bool b_Equal(unsigned n_Position1, unsigned n_Position2) const;
   const CT_Token* pcco_Token1(unsigned n_Position) const;
-  const CT_Token* pcco_Token2(unsigned n_Position) const;
   void v_Anchor(unsigned n1, unsigned n2);
   // Resolves the gap from g (first array) and j (second array) up to the
   // resynchronisation point r and its partner e.
@@ -169,6 +166,6 @@ private:
   // Words prepared for word compare, by position (filled as pairs are scored).
   mutable std::vector<st_PreparedToken> m_ao_Prepared1;
   mutable std::vector<st_PreparedToken> m_ao_Prepared2;
-  mutable CT_WordMap m_ao_Words;
-  uint64_t m_n_WordTools = 0;  // serial of the tools m_ao_Words were prepared with
+  st_HashSet m_so_Hashes2;  // of the second array's tokens
+  mutable CT_PreparedWords m_o_Words;
 };

@@ -49,11 +49,11 @@ char16_t su_Fold(char16_t u)
 class CT_PlaceWeight
 {
 public:
-  CT_PlaceWeight(unsigned n_Base, unsigned n_Length)
+  constexpr CT_PlaceWeight(unsigned n_Base, unsigned n_Length)
     : m_n_Base(n_Base), m_n_Step((n_Length + n_Base - 1) / n_Base), m_b_Short(n_Length < n_Base)
   {
   }
-  uint64_t operator()(unsigned n_Position) const
+  constexpr uint64_t operator()(unsigned n_Position) const
   {
     if (m_b_Short)
       return m_n_Base - n_Position;
@@ -84,7 +84,7 @@ void sv_Fold(const std::u16string& o_Text, std::u16string* po_Folded, size_t n_F
 }
 
 // The penalty sum scaled by the largest the two lengths allow, as 0 to 100.
-unsigned sn_Score(uint64_t n_Penalty, unsigned n1, unsigned n2, unsigned w)
+constexpr unsigned sn_Score(uint64_t n_Penalty, unsigned n1, unsigned n2, unsigned w)
 {
   const uint64_t n_Sum = uint64_t{w} * (w + 1) / 2;
   const uint64_t n_Divisor = 4 * (uint64_t{n1} + n2) * (n_Sum - n1 % w) / w;
@@ -92,6 +92,47 @@ unsigned sn_Score(uint64_t n_Penalty, unsigned n1, unsigned n2, unsigned w)
     return 100;
   const uint64_t n_Quotient = 100 * n_Penalty / n_Divisor;
   return n_Quotient > 100 ? 0 : static_cast<unsigned>(100 - n_Quotient);
+}
+
+// The score of two texts of these lengths without a character in common,
+// nor one equal once folded: there are no anchors, and the walk pairs the
+// characters in order as changed and leaves the longer text's rest
+// unmatched.
+constexpr unsigned sn_DisjointScore(unsigned n1, unsigned n2, unsigned w)
+{
+  const CT_PlaceWeight n_Weight1(w, n1);
+  const CT_PlaceWeight n_Weight2(w, n2);
+  uint64_t n_Penalty = 0;
+  for (unsigned k = 0; k < n1; ++k)
+    n_Penalty += (k < n2 ? 6 : 4) * n_Weight1(k);
+  for (unsigned m = n1; m < n2; ++m)
+    n_Penalty += 4 * n_Weight2(m);
+  return sn_Score(n_Penalty, n1, n2, w);
+}
+
+// That score for the lengths of most words and both weight bases (3 with
+// tools, 5 without), worked out when compiling.
+constexpr unsigned sn_TableLength = 32;
+struct st_DisjointScores
+{
+  uint8_t an[2][sn_TableLength][sn_TableLength];
+};
+constexpr st_DisjointScores so_MakeDisjointScores()
+{
+  st_DisjointScores so{};
+  for (unsigned n_Base = 0; n_Base < 2; ++n_Base)
+    for (unsigned n1 = 0; n1 < sn_TableLength; ++n1)
+      for (unsigned n2 = 0; n2 < sn_TableLength; ++n2)
+        so.an[n_Base][n1][n2] = static_cast<uint8_t>(sn_DisjointScore(n1, n2, n_Base == 0 ? 3 : 5));
+  return so;
+}
+constexpr st_DisjointScores sso_DisjointScores = so_MakeDisjointScores();
+
+unsigned sn_DisjointScoreOf(unsigned n1, unsigned n2, unsigned w)
+{
+  if (n1 < sn_TableLength && n2 < sn_TableLength && (w == 3 || w == 5))
+    return sso_DisjointScores.an[w == 3 ? 0 : 1][n1][n2];
+  return sn_DisjointScore(n1, n2, w);
 }
 
 bool sb_Equal(const CT_UString& o1, const CT_UString& o2)
@@ -105,24 +146,24 @@ unsigned CT_WordCompare::sn_Align(const char16_t* pcu1, const char16_t* au_Folde
 {
   const st_UnitMask& o_Units2 = cso_Masks2.o_Units;
   const st_UnitMask& o_Folded2 = cso_Masks2.o_Folded;
+  // Texts without a character in common, nor one equal once folded (the
+  // only ways two characters can score), are scored by their lengths alone.
+  // sn_Diff has already told most such pairs by their masks; where low bits
+  // meet, the few characters concerned are looked for in the second text.
+  bool b_Disjoint = true;
+  for (unsigned a = 0; a < n1 && b_Disjoint; ++a)
+  {
+    if (!o_Units2.b_MayHold(pcu1[a]) && !o_Folded2.b_MayHold(au_Folded1[a]))
+      continue;
+    for (unsigned b = 0; b < n2 && b_Disjoint; ++b)
+      b_Disjoint = pcu1[a] != pcu2[b] && au_Folded1[a] != au_Folded2[b];
+  }
+  if (b_Disjoint)
+    return sn_DisjointScoreOf(n1, n2, w);
+
   const CT_PlaceWeight n_Weight1(w, n1);
   const CT_PlaceWeight n_Weight2(w, n2);
   uint64_t n_Penalty = 0;
-  bool b_Disjoint = true;
-  for (unsigned a = 0; a < n1 && b_Disjoint; ++a)
-    b_Disjoint = !o_Units2.b_MayHold(pcu1[a]) && !o_Folded2.b_MayHold(au_Folded1[a]);
-  if (b_Disjoint)
-  {
-    // No character of the first text, nor its folded form, is in the second
-    // (the usual pair of unrelated words): there are no anchors, and the
-    // walk below pairs the characters in order as changed and leaves the
-    // longer text's rest unmatched. The same sum without the maps.
-    for (unsigned k = 0; k < n1; ++k)
-      n_Penalty += (k < n2 ? 6 : 4) * n_Weight1(k);
-    for (unsigned m = n1; m < n2; ++m)
-      n_Penalty += 4 * n_Weight2(m);
-    return sn_Score(n_Penalty, n1, n2, w);
-  }
 
   // Both maps in one block, on the stack for words of ordinary length (word
   // compare runs for every pair of a token diff's gap).
@@ -294,6 +335,22 @@ void CT_WordCompare::sv_Prepare(const CT_UString* pcco_Word, const CT_WordTools*
 
 unsigned CT_WordCompare::sn_Diff(const st_Prepared& cso_Word1, const st_Prepared& cso_Word2)
 {
+  // Most pairs of unrelated words have no character in common, nor one
+  // equal once folded: their masks tell them at once. The texts compared
+  // (the words, or with tools the stems after their prefixes) then differ
+  // unless both are empty, and so do the words and the stems (equal words
+  // have equal stems, equal stems equal prefixes): the alignment would give
+  // the score of the two lengths.
+  const bool b_Stems = cso_Word1.b_Stemmed && cso_Word2.b_Stemmed;
+  const st_Masks& cso_Masks1 = b_Stems ? cso_Word1.so_RestMasks : cso_Word1.so_WordMasks;
+  const st_Masks& cso_Masks2 = b_Stems ? cso_Word2.so_RestMasks : cso_Word2.so_WordMasks;
+  if (cso_Masks1.o_Units.b_Apart(cso_Masks2.o_Units) && cso_Masks1.o_Folded.b_Apart(cso_Masks2.o_Folded))
+  {
+    const size_t n1 = b_Stems ? cso_Word1.o_Stem.size() - cso_Word1.n_Prefix : cso_Word1.o_Word.size();
+    const size_t n2 = b_Stems ? cso_Word2.o_Stem.size() - cso_Word2.n_Prefix : cso_Word2.o_Word.size();
+    if (n1 + n2 != 0)
+      return sn_DisjointScoreOf(static_cast<unsigned>(n1), static_cast<unsigned>(n2), b_Stems ? 3 : 5);
+  }
   const std::u16string_view o_Word1(cso_Word1.o_Word);
   const std::u16string_view o_Word2(cso_Word2.o_Word);
   if (o_Word1 == o_Word2)

@@ -43,6 +43,11 @@ public:
     uint64_t an[4] = {};
     void v_Add(char16_t u) { an[(u >> 6) & 3] |= uint64_t{1} << (u & 63); }
     bool b_MayHold(char16_t u) const { return (an[(u >> 6) & 3] >> (u & 63)) & 1; }
+    // No unit of one text shares its low 8 bits with a unit of the other.
+    bool b_Apart(const st_UnitMask& co) const
+    {
+      return ((an[0] & co.an[0]) | (an[1] & co.an[1]) | (an[2] & co.an[2]) | (an[3] & co.an[3])) == 0;
+    }
   };
   // The masks of a text and of its folded form.
   struct st_Masks
@@ -77,7 +82,8 @@ public:
   static unsigned sn_Diff(const st_Prepared& cso_Word1, const st_Prepared& cso_Word2);
 
 private:
-  // The alignment of two texts given with their folded forms.
+  // The alignment of two texts given with their folded forms (and the
+  // masks of the second).
   static unsigned sn_Align(const char16_t* pcu_Text1, const char16_t* pcu_Folded1, unsigned n_Length1,
                            const char16_t* pcu_Text2, const char16_t* pcu_Folded2, unsigned n_Length2,
                            const st_Masks& cso_Masks2, unsigned n_Base);

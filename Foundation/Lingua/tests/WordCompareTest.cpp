@@ -30,6 +30,7 @@ TEST(WordCompare, WithoutToolsAlignsCharactersWeightingTheStart)
     {u"Été", u"été", 92},     // three letters: P 5, D 57
     {u"abc", u"xabc", 71},      // added first letter: P 20, D 67
     {u"abc", u"xyz", 0},
+    {u"house", u"xyzzy", 25},   // nothing in common: every letter changed, P 90, D 120
     {u"", u"abc", 0},
     {u"houses", u"house", 91},
   };
