@@ -128,6 +128,9 @@ public:
   void v_Resume(const CT_BitSet* pcco_States);
   // Does the run step by the automaton's step table (asked after vv_Start)?
   bool b_InTableRun() const { return m_pcco_Table != nullptr; }
+  // That table (null for general steps): a caller may step by it directly,
+  // from its initial state, for the same states the run would reach.
+  const CT_DeterministicTable* pcco_GetRunTable() const { return m_pcco_Table; }
   // Is the character a word terminator of the language held (never without tools)?
   bool b_IsWordTerminator(char16_t u) const { return m_pcco_Tools && m_pcco_Tools->vb_IsWordTerminator(u); }
 

@@ -5,30 +5,25 @@
 #include <algorithm>
 #include <utility>
 
-void CT_RecogniserPrefilter::sv_Index(const char16_t* pcu_Items, unsigned n_Last, std::vector<unsigned>* pan_NextOther,
-                                      std::vector<unsigned>* pan_NextDigit, std::vector<unsigned>* pan_NextKnown)
+void CT_RecogniserPrefilter::sv_Index(const char16_t* pcu_Items, unsigned n_Last, std::vector<st_Next>* paso_Next)
 {
-  pan_NextOther->resize(n_Last + 2);
-  pan_NextDigit->resize(n_Last + 2);
-  pan_NextKnown->resize(n_Last + 2);
-  unsigned* pn_Other = pan_NextOther->data();
-  unsigned* pn_Digit = pan_NextDigit->data();
-  unsigned* pn_Known = pan_NextKnown->data();
-  unsigned n_Other = n_Last + 1;
-  unsigned n_Digit = n_Last + 1;
-  unsigned n_Known = n_Last + 1;
+  paso_Next->resize(n_Last + 2);
+  st_Next* pso = paso_Next->data();
+  st_Next so_Next{n_Last + 1, n_Last + 1, n_Last + 1};
   for (unsigned n = n_Last + 1; n-- > 0;)
   {
     const char16_t u = pcu_Items[n];
-    if (!sb_IsAlnum(u))
-      n_Other = n;
-    if ((u >= u'0' && u <= u'9') || u >= sn_Known)
-      n_Digit = n;
-    if (u < sn_Known)
-      n_Known = n;
-    pn_Other[n] = n_Other;
-    pn_Digit[n] = n_Digit;
-    pn_Known[n] = n_Known;
+    if (u >= sn_Known)
+      so_Next.n_Other = so_Next.n_Digit = n;
+    else
+    {
+      so_Next.n_Known = n;
+      if (u >= u'0' && u <= u'9')
+        so_Next.n_Digit = n;
+      else if (!sb_IsAlnum(u))
+        so_Next.n_Other = n;
+    }
+    pso[n] = so_Next;
   }
 }
 
@@ -183,9 +178,9 @@ bool CT_RecogniserPrefilter::b_SkipsSlow(unsigned n_Start, const st_Text& so_Tex
     {
       const char16_t u = pcu[n];
       if (m_b_ReadsAlnum && sb_IsAlnum(u))
-        n = so_Text.pn_NextOther[n];
+        n = so_Text.pso_Next[n].n_Other;
       else if (u >= sn_Known && m_o_Reads.b_High)
-        n = so_Text.pn_NextKnown[n];
+        n = so_Text.pso_Next[n].n_Known;
       else if (b_Readable(u))
         ++n;
       else
@@ -199,15 +194,15 @@ bool CT_RecogniserPrefilter::b_SkipsSlow(unsigned n_Start, const st_Text& so_Tex
     if (n_Must < n_Start)
     {
       if (m_aeo_Must[k] == em_Other)
-        n_Must = so_Text.pn_NextOther[n_Start];
+        n_Must = so_Text.pso_Next[n_Start].n_Other;
       else if (m_aeo_Must[k] == em_Digit)
-        n_Must = so_Text.pn_NextDigit[n_Start];
+        n_Must = so_Text.pso_Next[n_Start].n_Digit;
       else
       {
         // Past the first unreadable item the character does not matter.
         unsigned n = n_Start;
         while (n < m_n_Unreadable && pcu[n] != m_au_Char[k])
-          n = sb_IsAlnum(pcu[n]) ? so_Text.pn_NextOther[n] : pcu[n] >= sn_Known ? so_Text.pn_NextKnown[n] : n + 1;
+          n = sb_IsAlnum(pcu[n]) ? so_Text.pso_Next[n].n_Other : pcu[n] >= sn_Known ? so_Text.pso_Next[n].n_Known : n + 1;
         n_Must = n;
       }
     }

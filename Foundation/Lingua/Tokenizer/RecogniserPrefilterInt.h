@@ -55,27 +55,39 @@ public:
     for (unsigned& n : m_an_Must)
       n = 0;
   }
+  // Where the next item of three kinds lies, from an item on: the first
+  // item at or after it whose character is outside [A-Za-z0-9], or a digit
+  // (or from U+0400 on), or below U+0400; each is the item after the last
+  // where there is none.
+  struct st_Next
+  {
+    unsigned n_Other;
+    unsigned n_Digit;
+    unsigned n_Known;
+  };
   // A text as the queries read it: by item (from 1), the character (0
-  // where a run cannot go on: a ready-made token, and after the last item),
-  // and the first item at or after it whose character is outside
-  // [A-Za-z0-9], or a digit (or from U+0400 on), or below U+0400; each is
-  // the item after the last where there is none.
+  // where a run cannot go on: a ready-made token, and after the last item)
+  // and its st_Next.
   struct st_Text
   {
     const char16_t* pcu_Items;
-    const unsigned* pn_NextOther;
-    const unsigned* pn_NextDigit;
-    const unsigned* pn_NextKnown;
+    const st_Next* pso_Next;
   };
-  // Fills the three indexes of the items 0 .. n_Last + 1 (the last one the
-  // 0 after the text).
-  static void sv_Index(const char16_t* pcu_Items, unsigned n_Last, std::vector<unsigned>* pan_NextOther,
-                       std::vector<unsigned>* pan_NextDigit, std::vector<unsigned>* pan_NextKnown);
+  // Fills the index of the items 0 .. n_Last + 1 (the last one the 0 after
+  // the text).
+  static void sv_Index(const char16_t* pcu_Items, unsigned n_Last, std::vector<st_Next>* paso_Next);
 
   // Cannot the automaton accept a run starting at item n_Start?
   bool b_Skips(unsigned n_Start, const st_Text& so_Text)
   {
-    return m_n_Sets != 0 && b_SkipsSlow(n_Start, so_Text);
+    if (m_n_Sets == 0)
+      return false;
+    // The common case at once, without the cursors: a run of letters and
+    // digits the automaton reads, ending at a character it cannot read,
+    // holds no character outside [A-Za-z0-9].
+    if (m_b_ReadsAlnum && m_aeo_Must[0] == em_Other && !b_Readable(so_Text.pcu_Items[so_Text.pso_Next[n_Start].n_Other]))
+      return true;
+    return b_SkipsSlow(n_Start, so_Text);
   }
 
 private:

@@ -1,5 +1,6 @@
 #include "Foundation/Lingua/Tokenizer/Tokenizer.h"
 
+#include "Foundation/Lingua/FSA/DeterministicTableInt.h"
 #include "Foundation/Lingua/FSA/FSA.h"
 #include "Foundation/Lingua/Tokenizer/TokenizerCharsInt.h"
 #include "Foundation/Lingua/Tokenizer/TokenizerDebug.h"
@@ -77,8 +78,11 @@ bool (*spf_TrailingPartner(char16_t u))(char16_t)
 bool sb_IsEdgeLetter(char16_t u)
 {
   const CT_CharProperties::et_UnicodeProperty eo = CT_CharProperties::seo_GetUnicodeProperty(u);
-  return eo >= CT_CharProperties::es_Lu && eo <= CT_CharProperties::es_Lo && !CT_Chars::sb_IsApostrophe(u);
+  // The only apostrophe that is a letter.
+  return eo >= CT_CharProperties::es_Lu && eo <= CT_CharProperties::es_Lo && u != u'\u02BC';
 }
+
+const CT_CharProperties::et_UnicodeBlock seo_BasicLatin = CT_CharProperties::seo_GetUnicodeBlock(u'a');
 
 bool sb_IsAsciiAlnum(char16_t u)
 {
@@ -171,9 +175,7 @@ void CT_Tokenizer::v_Reset()
   if (m_au_Items.capacity() > sn_InputStep + 2)
   {
     std::vector<char16_t>().swap(m_au_Items);
-    std::vector<unsigned>().swap(m_an_NextOther);
-    std::vector<unsigned>().swap(m_an_NextDigit);
-    std::vector<unsigned>().swap(m_an_NextKnown);
+    std::vector<CT_RecogniserPrefilter::st_Next>().swap(m_aso_Next);
     std::u16string().swap(m_o_Read);
   }
 }
@@ -201,12 +203,12 @@ unsigned CT_Tokenizer::n_Tokenize(CT_TokenArray* pco_Tokens, CT_TokenStream* pco
   v_ReadInput(pco_Stream);
   for (st_Runner& o : m_aso_Runners)
     o.o_Filter.v_Restart();
-  const bool b_Automata = m_pco_Parameters && m_pco_Parameters->n_NrAutomata() > 0;
+  m_b_Automata = m_pco_Parameters && m_pco_Parameters->n_NrAutomata() > 0;
   // Every step consumes at least one item (a blank, a ready-made token or
   // the characters of a token), so the loop ends and nothing is left over.
   for (unsigned n_Pos = 1; n_Pos <= n_Items();)
   {
-    if (b_Automata)
+    if (m_b_Automata)
       n_LongestMatch(n_Pos);
     else
       n_LongestMatchFallback(0, n_Pos, er_NoAutomata);
@@ -270,7 +272,7 @@ void CT_Tokenizer::v_ReadInput(CT_TokenStream* pco_Stream)
   }
   m_n_Items = static_cast<unsigned>(m_aso_Input.size());
   m_au_Items.push_back(0);
-  CT_RecogniserPrefilter::sv_Index(m_au_Items.data(), n_Items(), &m_an_NextOther, &m_an_NextDigit, &m_an_NextKnown);
+  CT_RecogniserPrefilter::sv_Index(m_au_Items.data(), n_Items(), &m_aso_Next);
   m_pco_Tokens->v_SetText(m_o_Read);
   m_o_Read.clear();
 }
@@ -300,7 +302,7 @@ void CT_Tokenizer::v_ReadPlain(CT_TokenStream* pco_Stream, std::u16string_view o
       ++m_n_Lower;
   }
   m_au_Items.back() = 0;
-  CT_RecogniserPrefilter::sv_Index(m_au_Items.data(), n_Items(), &m_an_NextOther, &m_an_NextDigit, &m_an_NextKnown);
+  CT_RecogniserPrefilter::sv_Index(m_au_Items.data(), n_Items(), &m_aso_Next);
   // The array's text is the text read, a blank 0 as a space.
   if (!b_Zero)
   {
@@ -343,12 +345,6 @@ void CT_Tokenizer::v_TakePositions(unsigned n_From, unsigned n_To, CT_TokenStrea
   *ppco_Into = n_To - n_From == 1 ? pco_From : pco_Into;
 }
 
-void CT_Tokenizer::v_SkipWhiteSpace(unsigned& n_Pos) const
-{
-  while (n_Pos <= n_Items() && m_au_Items[n_Pos] == u' ')
-    ++n_Pos;
-}
-
 void CT_Tokenizer::v_AppendReadyMade(unsigned n_Item)
 {
   st_TokenStreamItem& o = m_aso_Input[n_Item - 1];
@@ -382,23 +378,25 @@ CT_Tokenizer::st_Runner* CT_Tokenizer::pso_BindRunner(unsigned n_Index)
     o.b_Output = sb_WritesOutput(pcco_Fsa);
     o.o_Filter.v_Build(pcco_Fsa, o.pco_Interpreter->b_GetCaseIndependent());
     o.o_Steps.b_Bind(o.pco_Interpreter);
+    o.pco_Interpreter->v_SetTrace(false);
+    o.pco_Interpreter->vv_Start();
+    o.pcco_Table = o.pco_Interpreter->pcco_GetRunTable();
     o.ao_Outputs.clear();
   }
   return &o;
 }
 
-uint64_t CT_Tokenizer::n_StartersOf(char16_t u)
+uint64_t CT_Tokenizer::n_FindStartersOf(char16_t u)
 {
-  constexpr uint64_t n_Known = uint64_t{1} << 63;
   if (m_apn_Starters.empty())
     m_apn_Starters.resize(0x10000 / sn_StarterPage);
   std::unique_ptr<uint64_t[]>& pn_Page = m_apn_Starters[u / sn_StarterPage];
   if (!pn_Page)
     pn_Page = std::make_unique<uint64_t[]>(sn_StarterPage);
   uint64_t& n_Starters = pn_Page[u % sn_StarterPage];
-  if ((n_Starters & n_Known) == 0)
+  if ((n_Starters & sn_StartersKnown) == 0)
   {
-    n_Starters = n_Known;
+    n_Starters = sn_StartersKnown;
     for (unsigned n_Index = 1; n_Index <= m_pco_Parameters->n_NrAutomata(); ++n_Index)
     {
       const st_Runner* pcso = pso_GetRunner(n_Index);
@@ -451,13 +449,14 @@ unsigned CT_Tokenizer::n_Match(unsigned n_Start, unsigned* pn_BestIndex, unsigne
   unsigned& n_BestIndex = *pn_BestIndex;
   n_BestIndex = 0;
   *pn_Greatest = 0;
-  const CT_RecogniserPrefilter::st_Text so_Text{m_au_Items.data(), m_an_NextOther.data(), m_an_NextDigit.data(),
-                                                m_an_NextKnown.data()};
+  const CT_RecogniserPrefilter::st_Text so_Text{m_au_Items.data(), m_aso_Next.data()};
   // One automaton's try; a longer accepted run makes it the best.
   auto v_Try = [&](st_Runner* pso, unsigned n_Index) {
     if (pso->o_Filter.b_Skips(n_Start, so_Text))
       return;
-    if (pso->o_Steps.b_IsBound())
+    if (pso->pcco_Table)
+      v_MatchByTable(pso, n_Index, n_Start, &n_Best, pn_BestIndex, pn_Greatest);
+    else if (pso->o_Steps.b_IsBound())
       v_MatchByCache(pso, n_Index, n_Start, &n_Best, pn_BestIndex, pn_Greatest);
     else
       v_MatchByInterpreter(pso, n_Index, n_Start, &n_Best, pn_BestIndex, pn_Greatest);
@@ -574,6 +573,40 @@ void CT_Tokenizer::v_MatchByCache(st_Runner* pso, unsigned n_Index, unsigned n_S
   }
 }
 
+void CT_Tokenizer::v_MatchByTable(st_Runner* pso, unsigned n_Index, unsigned n_Start, unsigned* pn_Best,
+                                  unsigned* pn_BestIndex, unsigned* pn_Greatest)
+{
+  // As the interpreter's run, read from its step table: the active state is
+  // the one current state, and the final states of a step are that state.
+  const CT_DeterministicTable& o_Table = *pso->pcco_Table;
+  const CT_FSA* pcco_Fsa = pso->pcco_Fsa;
+  unsigned n_BestState = 0;
+  unsigned n_State = o_Table.n_GetInitial();
+  for (unsigned n_Item = n_Start; n_State != 0; ++n_Item)
+  {
+    const char16_t u = u_GetCharacterAt(n_Item);
+    if (u == 0)
+      break;
+    n_State = o_Table.so_Step(n_State, u).n_Target;
+    if (n_State == 0)
+      break;
+    const unsigned n_Length = n_Item - n_Start + 1;
+    if (n_Length > *pn_Greatest)
+      *pn_Greatest = n_Length;
+    if (n_Length <= *pn_Best || !o_Table.b_IsFinal(n_State))
+      continue;
+    if (m_n_TypeMask != 0 && !b_AssignClass(pcco_Fsa->vn_GetFinalStateUserValue(n_State)))
+      continue;
+    *pn_Best = n_Length;
+    *pn_BestIndex = n_Index;
+    n_BestState = n_State;
+  }
+  if (n_BestState == 0)
+    return;
+  m_o_BestStates.v_SetSize(o_Table.n_GetStates());
+  m_o_BestStates.v_SetBit(n_BestState - 1);
+}
+
 unsigned CT_Tokenizer::n_LongestMatchFallback(unsigned n_Start, unsigned& n_Pos, et_FallbackReason eo_Reason)
 {
   unsigned n_Limit = 0;
@@ -597,19 +630,18 @@ unsigned CT_Tokenizer::n_LongestMatchFallback(unsigned n_Start, unsigned& n_Pos,
     es_ScriptChange,
     es_Recognised,
   } eo_Stop = es_End;
-  const bool b_Automata = m_pco_Parameters && m_pco_Parameters->n_NrAutomata() > 0;
   CT_CharProperties::et_UnicodeBlock eo_Previous = CT_CharProperties::es_NoBlock;
-  static const CT_CharProperties::et_UnicodeBlock eo_BasicLatin = CT_CharProperties::seo_GetUnicodeBlock(u'a');
+  const unsigned n_End = n_Limit != 0 ? std::min(n_Limit, n_Items() + 1) : n_Items() + 1;
   for (;; ++n_Pos)
   {
-    if ((n_Limit != 0 && n_Pos >= n_Limit) || n_Pos > n_Items())
+    if (n_Pos >= n_End)
     {
       eo_Stop = es_End;
       break;
     }
     const char16_t u = m_au_Items[n_Pos];
     // An ASCII letter or digit inside a Basic Latin run ends nothing.
-    if (eo_Previous == eo_BasicLatin && sb_IsAsciiAlnum(u))
+    if (eo_Previous == seo_BasicLatin && sb_IsAsciiAlnum(u))
       continue;
     // Nor does a kana or an ideograph inside a run of its own block: from
     // U+3041 to U+9FFF no unit is a blank, terminator or placeholder opener.
@@ -634,7 +666,7 @@ unsigned CT_Tokenizer::n_LongestMatchFallback(unsigned n_Start, unsigned& n_Pos,
     // ends the run, so that the automata take it from there.
     unsigned n_Index = 0;
     unsigned n_Greatest = 0;
-    if (n_Pos > n_Begin && b_Automata && CT_Chars::sb_IsPlaceholderOpener(u) &&
+    if (n_Pos > n_Begin && m_b_Automata && CT_Chars::sb_IsPlaceholderOpener(u) &&
         n_Match(n_Pos, &n_Index, &n_Greatest) > 0)
     {
       eo_Stop = es_Recognised;

@@ -47,8 +47,9 @@
 // (RecogniserPrefilterInt.h): ordinary words run no such automaton. An
 // automaton without a step table (anchors, several active states) steps
 // through a cache of its interpreter's own steps (StepCacheInt.h), kept for
-// the tokenizer's life; a transducer's output is read by running the kept
-// match once more on the interpreter.
+// the tokenizer's life; one with a step table is stepped by that table
+// directly; a transducer's output is read by running the kept match once
+// more on the interpreter.
 // A tokenizer is used by one thread at a time. n_Tokenize reports no
 // errors: text no rule understands still becomes tokens.
 #pragma once
@@ -63,12 +64,14 @@
 #include "Platform/Basis/Strings/String.h"
 #include "Platform/Basis/Text/CharProperties.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+class CT_DeterministicTable;
 class CT_FSA;
 class CT_TokenArray;
 class CT_TokenStream;
@@ -135,6 +138,7 @@ private:
     bool b_Output = false;                         // some record writes output
     CT_RecogniserPrefilter o_Filter;               // where it cannot accept
     CT_StepCache o_Steps;                          // bound when it has no step table
+    const CT_DeterministicTable* pcco_Table = nullptr;  // its step table, read directly
     // With b_Output: the output of recent matches, keyed by the match's
     // characters and the one after it.
     std::unordered_map<std::u16string, CT_UString> ao_Outputs;
@@ -155,7 +159,11 @@ private:
   // Is item q (1 .. n_Items()) a ready-made token? Every other item holds a
   // character, a blank read as 0x20.
   bool b_IsReadyMade(unsigned n_Item) const { return m_au_Items[n_Item] == 0; }
-  void v_SkipWhiteSpace(unsigned& n_Pos) const;
+  void v_SkipWhiteSpace(unsigned& n_Pos) const
+  {
+    while (n_Pos <= n_Items() && m_au_Items[n_Pos] == u' ')
+      ++n_Pos;
+  }
   unsigned n_LongestMatch(unsigned& n_Pos);
   // The longest accepted run from the item (0: none) by the automaton
   // *pn_BestIndex, with its final states and output kept in m_o_BestStates
@@ -171,6 +179,8 @@ private:
   void v_MatchByInterpreter(st_Runner* pso, unsigned n_Index, unsigned n_Start, unsigned* pn_Best,
                             unsigned* pn_BestIndex, unsigned* pn_Greatest);
   void v_MatchByCache(st_Runner* pso, unsigned n_Index, unsigned n_Start, unsigned* pn_Best, unsigned* pn_BestIndex,
+                      unsigned* pn_Greatest);
+  void v_MatchByTable(st_Runner* pso, unsigned n_Index, unsigned n_Start, unsigned* pn_Best, unsigned* pn_BestIndex,
                       unsigned* pn_Greatest);
   unsigned n_LongestMatchFallback(unsigned n_Start, unsigned& n_Pos, et_FallbackReason eo_Reason);
   bool b_SeparatePunctuation(unsigned n_From, unsigned n_To);
@@ -195,7 +205,17 @@ private:
   // are at most sn_MaxStarters; worked out on the first ask.
   static constexpr unsigned sn_MaxStarters = 32;
   static constexpr unsigned sn_StarterPage = 0x100;
-  uint64_t n_StartersOf(char16_t u);
+  uint64_t n_StartersOf(char16_t u)
+  {
+    if (!m_apn_Starters.empty())
+      if (const uint64_t* pcn_Page = m_apn_Starters[u / sn_StarterPage].get())
+        if ((pcn_Page[u % sn_StarterPage] & sn_StartersKnown) != 0)
+          return pcn_Page[u % sn_StarterPage] & 0xFFFFFFFFu;
+    return n_FindStartersOf(u);
+  }
+  // n_StartersOf the first time a character is asked for.
+  uint64_t n_FindStartersOf(char16_t u);
+  static constexpr uint64_t sn_StartersKnown = uint64_t{1} << 63;
 
   // ---- token creation, classification and grouping
   CT_Token* pco_CreateToken(unsigned n_From, unsigned n_To, const CT_FSA* pcco_Fsa, const CT_BitSet* pcco_States,
@@ -204,7 +224,12 @@ private:
                             CT_Token::et_TokenizationMethod eo_Method, const CT_UString* pcco_Value);
   static unsigned sn_DetermineTokenClass(const CT_FSA* pcco_Fsa, const CT_BitSet* pcco_States);
   // The text of the items from .. to - 1, as the automata read them.
-  std::u16string_view o_ItemText(unsigned n_From, unsigned n_To) const;
+  std::u16string_view o_ItemText(unsigned n_From, unsigned n_To) const
+  {
+    // The items as the automata read them (blanks as spaces).
+    n_To = std::min(n_To, n_Items() + 1);
+    return n_From < n_To ? std::u16string_view(m_au_Items.data() + n_From, n_To - n_From) : std::u16string_view();
+  }
   void v_CreateTokenString(CT_UString* pco_Text, unsigned n_From, unsigned n_To);
   void v_AddToken(CT_Token* pco_Token);
   void v_Classify(CT_TokenArray* pco_Tokens);
@@ -235,11 +260,10 @@ private:
   // By item (from 1): the character as the automata read it, 0 for a
   // ready-made token and after the last item; what the prefilters scan.
   std::vector<char16_t> m_au_Items;
-  std::vector<unsigned> m_an_NextOther;  // the prefilters' indexes of m_au_Items
-  std::vector<unsigned> m_an_NextDigit;
-  std::vector<unsigned> m_an_NextKnown;
+  std::vector<CT_RecogniserPrefilter::st_Next> m_aso_Next;  // the prefilters' index of m_au_Items
   std::u16string m_o_Read;    // the text read, handed to the array at once
   unsigned m_n_TypeMask = 0;
+  bool m_b_Automata = false;  // the parameters have automata (set per call)
   unsigned m_n_Upper = 0;
   unsigned m_n_Lower = 0;
   CT_TokenArray* m_pco_Tokens = nullptr;            // the array being filled

@@ -10,7 +10,6 @@
 #include "Foundation/Lingua/Tokens/TokenArray.h"
 #include "Foundation/Lingua/Tokens/TokenStream.h"
 
-#include <algorithm>
 #include <string>
 
 namespace
@@ -47,13 +46,6 @@ CT_Token* CT_Tokenizer::pco_CreateToken(unsigned n_From, unsigned n_To, const CT
   return pco_Token;
 }
 
-std::u16string_view CT_Tokenizer::o_ItemText(unsigned n_From, unsigned n_To) const
-{
-  // The items as the automata read them (blanks as spaces).
-  n_To = std::min(n_To, n_Items() + 1);
-  return n_From < n_To ? std::u16string_view(m_au_Items.data() + n_From, n_To - n_From) : std::u16string_view();
-}
-
 void CT_Tokenizer::v_CreateTokenString(CT_UString* pco_Text, unsigned n_From, unsigned n_To)
 {
   *pco_Text = o_ItemText(n_From, n_To);
@@ -66,10 +58,13 @@ CT_Token* CT_Tokenizer::pco_CreateToken(unsigned n_From, unsigned n_To, CT_Token
   CT_TokenStreamPosition* pco_From = nullptr;
   CT_TokenStreamPosition* pco_Into = nullptr;
   CT_Token* pco_Token = nullptr;
+  // Positions that are plain indexes stay so in the token.
+  const bool b_Indexes = m_b_Indexes && n_From < n_To && n_To - 1 <= n_Items();
   if (pcco_Value && !pcco_Value->vb_IsEmpty())
   {
     const CT_UString o_Text(o_Units);
-    v_TakePositions(n_From, n_To, &pco_From, &pco_Into);
+    if (!b_Indexes)
+      v_TakePositions(n_From, n_To, &pco_From, &pco_Into);
     pco_Token = CT_TokenizerLocale::spco_CreateToken(
       eo_Type, &o_Text, pco_From, pco_Into, pcco_Value, m_pco_Parameters != nullptr,
       m_pco_Parameters ? m_pco_Parameters->eo_GetPrimaryLanguage() : 0u,
@@ -87,15 +82,15 @@ CT_Token* CT_Tokenizer::pco_CreateToken(unsigned n_From, unsigned n_To, CT_Token
       m_apco_Spare.pop_back();
       pco_Token->v_Reuse(o_Units);
     }
-    if (m_b_Indexes && n_From < n_To && n_To - 1 <= n_Items())
-      pco_Token->v_SetIndexes(m_n_IndexBase + n_From - 1, m_n_IndexBase + n_To - 2);
-    else
+    if (!b_Indexes)
     {
       v_TakePositions(n_From, n_To, &pco_From, &pco_Into);
       pco_Token->v_TakeFrom(pco_From);
       pco_Token->v_TakeInto(pco_Into);
     }
   }
+  if (b_Indexes)
+    pco_Token->v_SetIndexes(m_n_IndexBase + n_From - 1, m_n_IndexBase + n_To - 2);
   pco_Token->v_SetType(eo_Type);
   pco_Token->v_SetTokenizationMethod(eo_Method);
   return pco_Token;

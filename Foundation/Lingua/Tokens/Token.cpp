@@ -36,13 +36,6 @@ void CT_Token::v_DeletePositions()
   m_pco_Into = nullptr;
 }
 
-void CT_Token::v_SetIndexes(uint32_t n_From, uint32_t n_Into)
-{
-  v_DropPositions();
-  m_n_FromIndex = n_From;
-  m_n_IntoIndex = n_Into;
-}
-
 void CT_Token::v_MakeIndexedPositions() const
 {
   // Allocation failure leaves a null position, as a stream's would.
@@ -55,10 +48,8 @@ void CT_Token::v_MakeIndexedPositions() const
 void CT_Token::v_Reuse(std::u16string_view o_Text)
 {
   v_DropPositions();
-  // Emptied, then filled: in place when the token alone holds a block that
-  // fits.
-  m_o_String.vv_Truncate(0);
-  m_o_String.v_Append(o_Text);
+  // In place when the token alone holds a block that fits.
+  m_o_String.v_Assign(o_Text);
   m_eo_Type = es_Undefined;
   m_n_UserType = 0;
   m_eo_Classification = es_NotClassified;

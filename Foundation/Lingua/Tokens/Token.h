@@ -144,7 +144,12 @@ public:
   // Positions by index of a streamed string's characters, made into
   // CT_StringTokenStreamPosition objects when first needed; equal indexes
   // give one object for both ends. Replaces the positions held.
-  void v_SetIndexes(uint32_t n_From, uint32_t n_Into);
+  void v_SetIndexes(uint32_t n_From, uint32_t n_Into)
+  {
+    v_DropPositions();
+    m_n_FromIndex = n_From;
+    m_n_IntoIndex = n_Into;
+  }
   // Makes the token as new for a copy of the text (reusing the text's block
   // when the token alone holds it): no positions (deleting those held),
   // type, class number and methods 0, no class name. For plain tokens a

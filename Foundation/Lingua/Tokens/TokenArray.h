@@ -48,11 +48,7 @@ public:
   void v_Append(char16_t u_Char) { m_o_String.v_Append(u_Char); }
   void v_Append(const CT_String* pcco_Text) { m_o_String.vv_Append(*pcco_Text); }
   // Replaces the surface text (in its own block when that is not shared).
-  void v_SetText(std::u16string_view o_Text)
-  {
-    m_o_String.vv_Truncate(0);
-    m_o_String.v_Append(o_Text);
-  }
+  void v_SetText(std::u16string_view o_Text) { m_o_String.v_Assign(o_Text); }
   // Appended to an empty surface text, the text is shared, not copied.
   void v_Append(const CT_UString* pcco_Text)
   {

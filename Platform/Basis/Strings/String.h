@@ -289,6 +289,14 @@ public:
   void v_Append(std::u16string_view o_Text) { vv_Splice(m_o_Data.n_GetLength(), 0, o_Text.data(), o_Text.size(), 1); }
   void v_Append(char16_t u) { vv_Splice(m_o_Data.n_GetLength(), 0, &u, 1, 1); }
   void v_Append(const CT_String& o_Text) { vv_Append(o_Text); }
+  // Replaces the whole text by the units (which may lie in this text): in
+  // place, without the general splice, when this string alone holds a block
+  // large enough (a text set again and again keeps its block).
+  void v_Assign(std::u16string_view o_Text)
+  {
+    if (!m_o_Data.b_AssignInPlace(o_Text.data(), o_Text.size()))
+      vv_Splice(0, m_o_Data.n_GetLength(), o_Text.data(), o_Text.size(), 1);
+  }
   void v_Insert(size_t n_Position, std::u16string_view o_Text);
 
   st_TextView vo_GetView() const override;

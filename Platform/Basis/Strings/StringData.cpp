@@ -79,18 +79,10 @@ bool CT_StringData<T>::b_Splice(size_t n_Start, size_t n_Remove, const T* p_Inse
     return true;
   }
 
-  // The whole text replaced in a block this string alone holds and that
-  // fits (a text set again and again): one move, which also takes units
-  // from the block itself.
-  if (n_Start == 0 && n_Tail == 0 && n_Repeat == 1 && b_IsUnique() && n_NewLength + 1 <= m_pso_Block->n_Capacity)
-  {
-    T* p = p_Units(m_pso_Block);
-    if (n_Count != 0)
-      std::memmove(p, p_Insert, n_Count * sizeof(T));
-    p[n_Count] = 0;
-    m_pso_Block->n_Length = static_cast<uint32_t>(n_NewLength);
+  // The whole text replaced (a text set again and again): one move when the
+  // block is this string's alone and fits.
+  if (n_Start == 0 && n_Tail == 0 && n_Repeat == 1 && b_AssignInPlace(p_Insert, n_Count))
     return true;
-  }
 
   const T* p_Old = p_Get();
   // An insert taken from this very text is copied aside before anything moves.

@@ -31,6 +31,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 struct st_StringHeader
 {
@@ -97,6 +98,21 @@ public:
   // The units for writing in place (length unchanged), unshared first; null
   // with error 8 pending when the copy cannot be made.
   T* p_GetWritable();
+  // Replaces the whole text in the block when this string alone holds one
+  // that fits the units (which may lie in it): one move. False, nothing
+  // done, when not (b_Splice then makes a block).
+  bool b_AssignInPlace(const T* p_Insert, size_t n_Count)
+  {
+    st_StringHeader* pso = m_pso_Block;
+    if (!b_IsUnique() || n_Count + 1 > pso->n_Capacity)
+      return false;
+    T* p = p_Units(pso);
+    if (n_Count != 0)
+      std::memmove(p, p_Insert, n_Count * sizeof(T));
+    p[n_Count] = 0;
+    pso->n_Length = static_cast<uint32_t>(n_Count);
+    return true;
+  }
   void v_Clear() noexcept
   {
     v_Release(m_pso_Block);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -58,6 +59,7 @@ TEST_F(StringTest, CopiesAreIndependentAfterAnyWrite)
     {"set unit", [](CT_UString& o) { o.v_SetAt(1, u'A'); }, u" Abc "},
     {"assign", [](CT_UString& o) { o = u"new"; }, u"new"},
     {"assign units", [](CT_UString& o) { o = std::u16string_view(u"units"); }, u"units"},
+    {"assign in place", [](CT_UString& o) { o.v_Assign(u"ab"); }, u"ab"},
     {"clear", [](CT_UString& o) { o.vv_Clear(); }, u""},
     {"format", [](CT_UString& o) { o.v_Format(u"%d", 7); }, u"7"},
     {"upper case", [](CT_UString& o) { CT_CharMappings::sv_ToUpper(&o); }, u" ABC "},
@@ -104,20 +106,36 @@ TEST_F(StringTest, EditsTakingTheirOwnTextWork)
   CT_UString o_Own(u"abcdef");
   o_Own = o_Own.o_GetText().substr(2, 3);  // a view into its own block
   EXPECT_TRUE(o_Own == u"cde");
+  o_Own.v_Assign(o_Own.o_GetText().substr(1));  // moved within the block
+  EXPECT_TRUE(o_Own == u"de");
 }
 
 TEST_F(StringTest, AssignKeepsABlockOnlyThisStringHolds)
 {
-  CT_UString o(u"a longer first text");
-  const char16_t* qcu_Block = o.qcuz_GetString();
-  o = std::u16string_view(u"short");
-  EXPECT_EQ(o.qcuz_GetString(), qcu_Block);
-  EXPECT_TRUE(o == u"short");
-  EXPECT_EQ(o.qcuz_GetString()[5], u'\0');
-  o = std::u16string(200, u'x');  // too long for the block: a new one
-  EXPECT_EQ(o.vn_GetLength(), 200u);
-  o = std::u16string_view();
-  EXPECT_TRUE(o.vb_IsEmpty());
+  // The operator goes through the general splice, v_Assign tries the block
+  // inline first: both keep it.
+  static const std::pair<const char*, void (*)(CT_UString&, std::u16string_view)> sao_Ways[] = {
+    {"operator", [](CT_UString& o, std::u16string_view o_Text) { o = o_Text; }},
+    {"v_Assign", [](CT_UString& o, std::u16string_view o_Text) { o.v_Assign(o_Text); }},
+  };
+  for (const auto& [qccz_Way, pf_Assign] : sao_Ways)
+  {
+    SCOPED_TRACE(qccz_Way);
+    CT_UString o(u"a longer first text");
+    const char16_t* qcu_Block = o.qcuz_GetString();
+    pf_Assign(o, u"short");
+    EXPECT_EQ(o.qcuz_GetString(), qcu_Block);
+    EXPECT_TRUE(o == u"short");
+    EXPECT_EQ(o.qcuz_GetString()[5], u'\0');
+    pf_Assign(o, std::u16string(200, u'x'));  // too long for the block: a new one
+    EXPECT_EQ(o.vn_GetLength(), 200u);
+    pf_Assign(o, std::u16string_view());
+    EXPECT_TRUE(o.vb_IsEmpty());
+    CT_UString o_Empty;  // the shared empty text is never written
+    pf_Assign(o_Empty, u"filled");
+    EXPECT_TRUE(o_Empty == u"filled");
+    EXPECT_TRUE(CT_UString().vb_IsEmpty());
+  }
 }
 
 TEST_F(StringTest, AppendsGrowGeometrically)
