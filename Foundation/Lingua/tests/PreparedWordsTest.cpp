@@ -18,8 +18,12 @@ TEST(PreparedWords, FindsEachWordAgainAcrossGrowthAndSharedHashes)
   // More words than the table keeps between diffs: it grows during this one.
   std::vector<CT_UString> ao_Texts;
   for (unsigned n = 0; n < CT_PreparedWords::sn_MaxWords + 500; ++n)
-    ao_Texts.emplace_back(u"w" + std::u16string(1, static_cast<char16_t>(u'a' + n % 26)) +
-                          std::u16string(1, static_cast<char16_t>(0x4E00 + n)));
+  {
+    std::u16string o_Text(u"w");
+    o_Text += static_cast<char16_t>(u'a' + n % 26);
+    o_Text += static_cast<char16_t>(0x4E00 + n);
+    ao_Texts.emplace_back(o_Text);
+  }
   std::vector<const CT_WordCompare::st_Prepared*> apcso;
   // Every third word shares hash 7, as a collision of the caller's hash would.
   auto n_Hash = [](unsigned n) { return n % 3 == 0 ? 7u : 1000u + n; };

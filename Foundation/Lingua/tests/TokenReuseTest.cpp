@@ -27,8 +27,11 @@ std::string so_Tokens(const CT_TokenArray& o)
     const CT_Token* pcco = o.pcco_GetAt(n);
     for (const char16_t u : pcco->vpcco_GetString()->o_GetText())
       o_Out += static_cast<char>(u);
-    o_Out += "@" + std::to_string(sn_Index(pcco->vpcco_GetFrom())) + "-" +
-             std::to_string(sn_Index(pcco->vpcco_GetInto())) + " ";
+    o_Out += '@';
+    o_Out += std::to_string(sn_Index(pcco->vpcco_GetFrom()));
+    o_Out += '-';
+    o_Out += std::to_string(sn_Index(pcco->vpcco_GetInto()));
+    o_Out += ' ';
   }
   return o_Out;
 }

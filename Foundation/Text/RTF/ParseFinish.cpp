@@ -213,6 +213,11 @@ void v_UnbuildWithContents(CT_RTF_Text* pco_Text, unsigned n_From, unsigned n_To
     unsigned n_From;
     unsigned n_To;
   };
+  const auto v_Unbuild = [&](CT_RTF_Text* pco, unsigned n) {
+    const auto* pcco_Formatted = pco_AsKind<CT_RTF_FormattingItem>(pco->pco_AtGetItem(n));
+    pco->v_UnbuildExternalFormatting(static_cast<int>(n), static_cast<int>(n),
+                                     pcco_Formatted && b_HasCS(pcco_Formatted) ? &o_WithoutStyle : pcco_External);
+  };
   std::vector<st_Range> aso_Work = {{pco_Text, n_From, n_To}};
   while (!aso_Work.empty())
   {
@@ -221,10 +226,18 @@ void v_UnbuildWithContents(CT_RTF_Text* pco_Text, unsigned n_From, unsigned n_To
     for (unsigned n = so.n_From; n <= so.n_To; ++n)
     {
       CT_RTF_Item* pco_Item = so.pco_Text->pco_AtGetItem(n);
-      const auto* pcco_Formatted = pco_AsKind<CT_RTF_FormattingItem>(pco_Item);
-      so.pco_Text->v_UnbuildExternalFormatting(static_cast<int>(n), static_cast<int>(n),
-                                               pcco_Formatted && b_HasCS(pcco_Formatted) ? &o_WithoutStyle
-                                                                                         : pcco_External);
+      v_Unbuild(so.pco_Text, n);
+      // The reference items of an annotation stood before it in this text
+      // and were moved out when it was read: they take the same words.
+      if (auto* pco_Annotation = pco_As<CT_RTF_Annotation>(pco_Item);
+          pco_Annotation && pco_Annotation->pcco_GetTextReference()->n_GetItems())
+      {
+        CT_RTF_Text o_Reference;
+        o_Reference.v_Set(pco_Annotation->pcco_GetTextReference());
+        for (unsigned k = 1; k <= o_Reference.n_GetItems(); ++k)
+          v_Unbuild(&o_Reference, k);
+        pco_Annotation->v_SetTextReference(&o_Reference);
+      }
       if (CT_RTF_Group* pco_Group = pco_TakesContentAround(pco_Item))
         aso_Work.push_back({pco_Group->pcco_GetContent(), 1, pco_Group->pcco_GetContent()->n_GetItems()});
       else if (auto* pco_Finished = pco_AsKind<CT_RTF_Group>(pco_Item))

@@ -99,10 +99,13 @@ TEST(RTFEmitTest, DocumentParagraphsSettleAfterOneWriting)
   // From the first reading of written text on, writing and reading change
   // nothing: strings of a field result that the group's formatting leaves
   // alike are one string; entries that a upr's part hands into an entry
-  // hold only where they differ from the words in force around them.
+  // hold only where they differ from the words in force around them; the
+  // reference items of an annotation in a upr's part take the words in
+  // force around the upr, as the part's other items do.
   for (const std::string_view o_Rtf : {std::string_view("{\\rtf\x0c{\\fldrslt{d\\f0c"),
                                        std::string_view("{\\rtf{\\xe{\\*\\o{\\upr{\\o{\\xe\xfd}\\plain\\}"),
-                                       std::string_view("{\\rtf{\\xe{\\*\\d{\\upr{\\*\\x{\\xe{\\tc s\\f0h")})
+                                       std::string_view("{\\rtf{\\xe{\\*\\d{\\upr{\\*\\x{\\xe{\\tc s\\f0h"),
+                                       std::string_view("{\\rtf x{\\xe{\\*\\o{\\upr{a}\\chatn{\\*\\annotation b}")})
   {
     CT_RTF_Control::sv_ResetRunTimeWords();
     rtf_document::st_Document so;
