@@ -8,6 +8,7 @@
 #include <set>
 
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -96,7 +97,10 @@ TEST_F(MorvexIndexFileTest, EveryCallTakesItsLock)
 // takes an unfinished change back and finds the same. While the child
 // holds the file, its journal is removed or replaced under it (as by an
 // opener that took it back): the child's next change must journal at the
-// path again.
+// path again. The change in flight at that moment still saves into the
+// file it had open, which no one reads any more: a kill inside it leaves
+// the file refused for good, and nothing could take it back. So the kill
+// waits for changes begun after the removal.
 TEST_F(MorvexIndexFileTest, KillAtAnyMomentNeverAnswersWrongly)
 {
   constexpr unsigned sn_Kills = 16;
@@ -153,7 +157,15 @@ TEST_F(MorvexIndexFileTest, KillAtAnyMomentNeverAnswersWrongly)
         sv_WriteFile(o_Path("memory.iix.jnl.new"), "not this writer's journal");
         std::filesystem::rename(o_Path("memory.iix.jnl.new"), o_Path("memory.iix.jnl"));
       }
-      for (const unsigned n_Until = n_Acked + 3; n_Acked < n_Until && ::read(ai_Pipe[0], &n_Seq, sizeof n_Seq) == 4;)
+      // The reports still in the pipe may all be of changes made before the
+      // removal (a loaded machine lets the child run hundreds of changes
+      // ahead of this reader), and the change after the last of them may be
+      // the one in flight. Three reports past those: that change is over and
+      // the next ones began after the removal.
+      int i_Queued = 0;
+      EXPECT_EQ(::ioctl(ai_Pipe[0], FIONREAD, &i_Queued), 0);
+      const unsigned n_Until = n_Acked + static_cast<unsigned>(i_Queued) / 4 + 3;
+      while (n_Acked < n_Until && ::read(ai_Pipe[0], &n_Seq, sizeof n_Seq) == 4)
         n_Acked = n_Seq;
     }
     ::usleep(o_Random() % 500);
