@@ -551,8 +551,6 @@ public:
   std::unique_ptr<CT_MatrixRecord> vpo_NewRecord() override;
 
 private:
-  // Attribute, value and text-field names held in memory, summed.
-  unsigned n_CountNames() const;
   void v_Init();
   // Copies the other TM's setup into the members made by v_Init.
   void v_CopyFrom(const CT_TranslationMemory* pcco_Other);

@@ -107,16 +107,438 @@ bool sb_FieldsChanged(const CT_TURecord& o_Existing, const CT_StringNumberMap& o
   }
   return false;
 }
-}  // namespace
 
-unsigned CT_TranslationMemory::n_CountNames() const
+// Attribute, value and text-field names the TM holds in memory, summed: a
+// change tells that a reader added names.
+unsigned sn_CountNames(const CT_TranslationMemory& ro_TM)
 {
-  unsigned n = m_pco_Attributes->n_GetCount() + m_pco_TextFields->n_GetCount();
-  for (unsigned a = 1; a <= m_pco_Attributes->n_GetCount(); ++a)
-    if (const CT_StringOrdinalMap* pcco_Map = pcco_GetValueMap(a))
+  const CT_StringOrdinalMap* pcco_Attributes = ro_TM.pco_GetAttributeNames();
+  unsigned n = pcco_Attributes->n_GetCount() + ro_TM.pco_GetTextFieldNames()->n_GetCount();
+  for (unsigned a = 1; a <= pcco_Attributes->n_GetCount(); ++a)
+    if (const CT_StringOrdinalMap* pcco_Map = ro_TM.pcco_GetValueMap(a))
       n += pcco_Map->n_GetCount();
   return n;
 }
+
+// One run of the import loop over an opened exchange file. Each member
+// function is one stage of the loop (see the top of the file); a stage
+// that answers et_Next has dealt with the unit, et_Abort leaves the error
+// pending for v_Abort.
+class CT_ImportRun
+{
+public:
+  enum et_Step
+  {
+    es_Go,     // the unit goes on to the next stage
+    es_Next,   // the unit is dealt with; ask for the next one
+    es_End,    // the reader's own end of the file
+    es_Abort,  // an error is pending: close and return
+  };
+
+  CT_ImportRun(CT_TranslationMemory* pco_TM, CT_DatabaseDataFile* pco_File, const st_TMExchangeSettings* pcso_Settings)
+    : m_ro_TM(*pco_TM), m_pco_File(pco_File), m_pcso_Settings(pcso_Settings),
+      m_o_Unit(pco_File, pco_TM->pcco_GetDataFile(), pco_TM), m_o_Existing(pco_TM),
+      m_b_Large(pcso_Settings->i_LargeImport != 0), m_ro_Setup(*pco_TM->pcso_GetSetup()),
+      m_n_Targets(std::min<unsigned>(m_ro_Setup.n_Targets, st_TMSetup::sn_MaxTargets))
+  {
+  }
+
+  void v_Run()
+  {
+    if (!b_Start())
+      return;
+    for (;;)
+    {
+      v_Progress();
+      et_Step e = e_Read();
+      if (e == es_Go)
+        e = e_Check();
+      if (e == es_Go)
+        e = e_StoreNames();
+      if (e == es_Go)
+        e = e_FindExisting();
+      if (e == es_Go)
+        e = m_n_Winner == 0 ? e_AddNew() : e_MeetExisting();
+      if (e == es_End)
+        break;
+      if (e == es_Abort)
+        return v_Abort();
+    }
+    v_Finish();
+  }
+
+private:
+  // ---- start: the counts noted, the file opened, a TM-WIN preamble mapped
+  bool b_Start()
+  {
+    m_n_NextRow = m_ro_TM.n_GetRows();  // rows of units a large import adds follow these
+    QLX_RETURN_IF_ERROR(false);
+    m_n_KnownAttributes = m_ro_TM.pco_GetAttributeNames()->n_GetCount();
+    m_n_Names = sn_CountNames(m_ro_TM);
+    m_n_TUsBefore = m_b_Large ? m_ro_TM.n_GetTUCount() : 0;
+    QLX_RETURN_IF_ERROR(false);
+
+    m_pco_File->vv_Open(CT_DatabaseFile::et_LockRead, 1);
+    QLX_RETURN_IF_ERROR(false);
+    const CT_WinFile* pcco_Name = m_pco_File->vpcco_GetFile();
+    if (const auto* pcco_TMFile = static_cast<const CT_TMFile*>(m_pco_File->vpv_IsKindOf(CT_TMFile::spcco_GetType())))
+      pcco_Name = pcco_TMFile->pcco_GetTarget();
+    const std::u16string o_Name = pcco_Name ? std::u16string(pcco_Name->o_GetPath().o_GetText()) : std::u16string();
+    m_ro_TM.vv_Speak(nullptr, CT_MatrixDatabase::sn_NotifyImportStart, o_Name.c_str());
+    // A TM-WIN file numbers fonts and styles its own way: the unit record
+    // maps every segment it parses through the preamble's tables.
+    if (auto* pco_WIN = static_cast<CT_TMWINFile*>(m_pco_File->vpv_IsKindOf(CT_TMWINFile::spcco_GetType())))
+    {
+      m_ro_TM.v_ReadRTFPreamble(&m_o_Unit, pco_WIN->pco_GetFile());
+      if (so_Errors.b_IsPending())
+      {
+        v_Abort();
+        return false;
+      }
+    }
+    return true;
+  }
+
+  void v_Progress()
+  {
+    if (m_n_Read % sn_ProgressEvery != 0)
+      return;
+    CT_MatrixDatabase::sv_PumpMessages();
+    m_ro_TM.vv_Speak(nullptr, CT_MatrixDatabase::sn_NotifyImportProgress, m_n_Updated + m_n_Added, m_n_Read);
+  }
+
+  // ---- read: the reader delivers unit read + 1
+  et_Step e_Read()
+  {
+    m_o_Unit.vv_Get(m_n_Read + 1);
+    if (!so_Errors.b_IsPending())
+    {
+      ++m_n_Read;
+      return es_Go;
+    }
+    const uint32_t n_Code = so_Errors.n_GetErrorCode();
+    if (n_Code == es_AppEmptySegment || n_Code == sn_TMXEndOfFile)
+    {
+      // No unit delivered: the reader's own end of the file.
+      so_Errors.v_ClearError();
+      return es_End;
+    }
+    if (n_Code == es_AppEmptyRecord)
+    {
+      so_Errors.v_ClearError();
+      ++m_n_Read;
+      return e_Invalid();
+    }
+    if (n_Code == CT_TMXParser::sn_InputError)
+    {
+      // Malformed TMX: the parser's line stays in the trace of the log.
+      so_Errors.v_ClearError();
+      so_Errors.v_SetError(sn_TMXHeaderError, u"Error in TMX input");
+    }
+    return es_Abort;
+  }
+
+  et_Step e_Invalid()
+  {
+    ++m_n_Invalid;
+    return es_Next;
+  }
+
+  // ---- check: a source, an identity key and a target in a TM target
+  // language
+  et_Step e_Check()
+  {
+    if (m_o_Unit.pc_GetSourceSegment() == nullptr)
+      return e_Invalid();
+    m_pcco_Key = m_o_Unit.vpcco_GetIdentityKey();
+    if (so_Errors.b_IsPending() || m_pcco_Key == nullptr || m_pcco_Key->vb_IsEmpty())
+    {
+      so_Errors.v_ClearError();
+      return e_Invalid();
+    }
+    bool b_HasTarget = false;
+    for (unsigned t = 0; t < m_n_Targets && !b_HasTarget; ++t)
+      b_HasTarget = m_o_Unit.pc_GetSegment(m_ro_Setup.aso_Targets[t].n_Primary, m_ro_Setup.aso_Targets[t].n_Sub) != nullptr;
+    if (!b_HasTarget)
+      return e_Invalid();
+    if (!b_ParseFormattedTargets())
+    {
+      so_Errors.v_ClearError();
+      return e_Invalid();
+    }
+    return es_Go;
+  }
+
+  // Targets that name fonts, styles or languages are parsed now, so that
+  // the preamble's mapping stores them in the TM's numbering too; every
+  // target language, not only the current one, since all are stored. False
+  // on a parse error (pending).
+  bool b_ParseFormattedTargets()
+  {
+    if (m_o_Unit.pcco_GetFontHeader() == nullptr)
+      return true;
+    const st_TMLanguage* pcso_Current = m_ro_TM.pcso_GetCurrentTarget();
+    for (unsigned t = 0; t < m_n_Targets && !so_Errors.b_IsPending(); ++t)
+    {
+      const st_TMLanguage& ro_Lang = m_ro_Setup.aso_Targets[t];
+      const char* pcc_Text = m_o_Unit.pc_GetSegment(ro_Lang.n_Primary, ro_Lang.n_Sub);
+      if (pcc_Text == nullptr || (std::strstr(pcc_Text, "\\f") == nullptr && std::strstr(pcc_Text, "\\cs") == nullptr &&
+                                  std::strstr(pcc_Text, "\\lang") == nullptr))
+        continue;
+      if (ro_Lang.n_Primary == pcso_Current->n_Primary && ro_Lang.n_Sub == pcso_Current->n_Sub)
+        m_o_Unit.pco_GetTargetText();
+      else
+        m_o_Unit.pco_ParseSegment(&m_o_Scratch, ro_Lang.n_Primary, ro_Lang.n_Sub, CT_TURecord::es_TargetMode);
+    }
+    return !so_Errors.b_IsPending();
+  }
+
+  // ---- names: attribute, value and text-field names the reader added are
+  // stored before the unit that uses them
+  et_Step e_StoreNames()
+  {
+    const unsigned n = sn_CountNames(m_ro_TM);
+    if (n == m_n_Names)
+      return es_Go;
+    m_ro_TM.v_WriteSetup(m_n_KnownAttributes);
+    if (so_Errors.b_IsPending())
+      return es_Abort;
+    m_n_Names = n;
+    return es_Go;
+  }
+
+  // ---- existing: the exact TU under the key lacking the fewest of the
+  // unit's attribute values, the later among equals; loaded into
+  // m_o_Existing (m_n_Winner 0: none)
+  et_Step e_FindExisting()
+  {
+    unsigned n_Hits = 0;
+    const std::unique_ptr<CT_MatrixHits> po_Hits =
+      m_ro_TM.po_SearchIdentity(m_pcco_Key, CT_TranslationMemory::sn_IdentityFirstCapacity, &n_Hits);
+    if (so_Errors.b_IsPending())
+      return es_Abort;
+    m_n_Winner = 0;
+    m_n_Missing = 0;
+    unsigned n_Loaded = 0;
+    for (unsigned i = 1; i <= n_Hits; ++i)
+    {
+      m_ro_TM.vv_GetRecordAt(&m_o_Existing, po_Hits.get(), i);
+      if (so_Errors.b_IsPending())
+        return es_Abort;
+      n_Loaded = i;
+      if (m_o_Unit.n_ExactValue(&m_o_Existing, nullptr) != 100)
+      {
+        so_Errors.v_ClearError();
+        continue;
+      }
+      const unsigned n = m_o_Existing.pcco_GetAttributes()->n_CountMissing(m_o_Unit.pcco_GetAttributes());
+      if (m_n_Winner == 0 || n <= m_n_Missing)
+      {
+        m_n_Winner = i;
+        m_n_Missing = n;
+      }
+      if (n == 0)
+        break;
+    }
+    if (m_n_Winner != 0 && m_n_Winner != n_Loaded)
+    {
+      m_ro_TM.vv_GetRecordAt(&m_o_Existing, po_Hits.get(), m_n_Winner);
+      if (so_Errors.b_IsPending())
+        return es_Abort;
+    }
+    return es_Go;
+  }
+
+  // ---- decide: the unit meets the existing TU, by the mode
+  et_Step e_MeetExisting()
+  {
+    const int i_Mode = m_pcso_Settings->i_ExistingTUMode;
+    if (i_Mode == 0)
+      return es_Next;
+    m_n_UnitPenalty = m_n_ExistingPenalty = 0;
+    const st_MatchPenalties& ro_Penalties = *m_ro_TM.pso_GetPenalties();
+    if (ro_Penalties.n_MachineTranslation != 0 || ro_Penalties.n_Alignment != 0)
+    {
+      m_n_UnitPenalty = sn_UserPenalty(&m_ro_TM, m_o_Unit);
+      m_n_ExistingPenalty = sn_UserPenalty(&m_ro_TM, m_o_Existing);
+      if (m_n_UnitPenalty > m_n_ExistingPenalty)
+        return es_Next;
+    }
+    if (i_Mode >= 2 && i_Mode <= 4)
+      return e_Replace(i_Mode);
+    bool b_AddNew = false;
+    const bool b_Copied = b_CopyTargets(&b_AddNew);
+    if (so_Errors.b_IsPending())
+      return es_Abort;
+    if (b_AddNew)
+      return e_AddNew();
+    return e_Merge(b_Copied);
+  }
+
+  // Modes 2 to 4: the unit replaces the existing TU (overwrite, when more
+  // recent, when older); a unit equal to it byte for byte changes nothing.
+  et_Step e_Replace(int i_Mode)
+  {
+    m_o_Unit.vv_SetMatrixRow(m_o_Existing.vn_GetMatrixRow());
+    if (sb_SameBytes(m_o_Unit, m_o_Existing))
+      return es_Next;
+    const bool b_Replace = i_Mode == 2 || (i_Mode == 3 && sn_Date(m_o_Unit) > sn_Date(m_o_Existing)) ||
+                           (i_Mode == 4 && sn_Date(m_o_Unit) < sn_Date(m_o_Existing));
+    if (!b_Replace)
+      return es_Next;
+    ++m_n_Updated;
+    m_ro_TM.vv_UpdateRecord(&m_o_Unit, m_o_Existing.n_GetReference(), m_o_Existing.vn_GetMatrixRow());
+    return so_Errors.b_IsPending() ? es_Abort : es_Next;
+  }
+
+  // Merge: copies into the existing TU the targets it lacks or holds
+  // otherwise, and then the unit's source; true when one was copied. When
+  // the existing TU lacks attribute values of the unit, nothing is copied
+  // and *pb_AddNew says the unit becomes a TU of its own.
+  bool b_CopyTargets(bool* pb_AddNew)
+  {
+    bool b_Copied = false;
+    for (unsigned t = 0; t < m_n_Targets && !*pb_AddNew; ++t)
+    {
+      const st_TMLanguage& o_Lang = m_ro_Setup.aso_Targets[t];
+      const char* pcc_Mine = m_o_Unit.pc_GetSegment(o_Lang.n_Primary, o_Lang.n_Sub);
+      if (pcc_Mine == nullptr)
+        continue;
+      const char* pcc_Theirs = m_o_Existing.pc_GetSegment(o_Lang.n_Primary, o_Lang.n_Sub);
+      if (pcc_Theirs != nullptr && std::strcmp(pcc_Mine, pcc_Theirs) == 0)
+        continue;
+      if (m_n_Missing != 0)
+        *pb_AddNew = true;
+      else
+      {
+        m_o_Existing.v_SetSegment(std::string(pcc_Mine).c_str(), o_Lang.n_Primary, o_Lang.n_Sub, true);
+        b_Copied = true;
+      }
+    }
+    if (b_Copied)
+      m_o_Existing.v_SetSourceSegment(std::string(m_o_Unit.pc_GetSourceSegment()).c_str());
+    return b_Copied;
+  }
+
+  // ---- add as new, when the settings' filter (if any) passes the unit
+  et_Step e_AddNew()
+  {
+    // A unit the filter refuses is not added and not counted.
+    if (m_pcso_Settings->pco_Filter != nullptr && !m_pcso_Settings->pco_Filter->b_Matches(&m_o_Unit))
+      return es_Next;
+    ++m_n_Added;
+    if (m_b_Large)
+      m_ro_TM.vv_PartialAddRecord(&m_o_Unit, ++m_n_NextRow);
+    else
+    {
+      m_ro_TM.vv_AddRecord(&m_o_Unit);
+      if (so_Errors.b_IsPending() && so_Errors.n_GetErrorCode() == sn_NoFeatures)
+      {
+        so_Errors.v_ClearError();
+        --m_n_Added;
+        ++m_n_Invalid;
+      }
+    }
+    return so_Errors.b_IsPending() ? es_Abort : es_Next;
+  }
+
+  // ---- merge into the existing TU: users, dates, attribute values and
+  // text fields, when something changes
+  et_Step e_Merge(bool b_Copied)
+  {
+    CT_StringNumberMap o_Fields(8);
+    sv_CollectTextFields(m_o_Unit, &o_Fields);
+    if (!b_Copied && m_n_Missing == 0 && !sb_FieldsChanged(m_o_Existing, o_Fields) &&
+        m_n_UnitPenalty >= m_n_ExistingPenalty)
+      return es_Next;
+    ++m_n_Updated;
+    const unsigned n_Switches = m_ro_Setup.n_SystemFields;
+    if ((n_Switches & CT_TURecord::es_ChangeUser) != 0)
+    {
+      CT_UString o_User;
+      if (m_o_Unit.b_GetUserName(CT_TURecord::es_ChangeUser, &o_User) && !o_User.vb_IsEmpty())
+        m_o_Existing.n_SetSystemField(CT_TURecord::es_ChangeUser, &o_User);
+      else if (m_o_Unit.b_GetUser(&o_User) && m_ro_TM.n_GetUserPenalty(&o_User) != 0)
+        m_o_Existing.n_SetSystemField(CT_TURecord::es_CreationUser, &o_User);
+      else
+        m_o_Existing.n_SetSystemField(CT_TURecord::es_ChangeUser, m_ro_TM.pcco_GetUserName());
+      so_Errors.v_ClearError();
+    }
+    if ((n_Switches & CT_TURecord::es_ChangeDate) != 0)
+    {
+      const unsigned n_Changed = m_o_Unit.n_GetSystemField(CT_TURecord::es_ChangeDate);
+      m_o_Existing.n_SetSystemField(CT_TURecord::es_ChangeDate, n_Changed != 0 ? n_Changed : CT_Time::sn_GetTime());
+    }
+    const CT_AttributeValueSet* pcco_Values = m_o_Unit.pcco_GetAttributes();
+    for (unsigned e = 1; e <= pcco_Values->n_GetCount(); ++e)
+    {
+      const st_AttributeValues* pcso = pcco_Values->pcso_GetAt(e);
+      for (unsigned v = 1; v <= pcso->n_GetCount(); ++v)
+        m_o_Existing.v_SetAttributeValue(static_cast<unsigned>(pcso->i_Attribute), pcso->n_GetValueAt(v), true);
+    }
+    m_o_Existing.v_SetTextFields(&o_Fields, true);
+    m_o_Existing.vv_Update();
+    return so_Errors.b_IsPending() ? es_Abort : es_Next;
+  }
+
+  // ---- finish: the file closed, a large import's fuzzy index rebuilt (or
+  // a small one's setup written), the TM flushed, 5007 spoken
+  void v_Finish()
+  {
+    m_pco_File->vv_Close(0);
+    QLX_RETURN_IF_ERROR();
+    if (m_b_Large)
+    {
+      m_ro_TM.v_FinishPartialAdds();
+      QLX_RETURN_IF_ERROR();
+      // Units the rebuild dropped for giving no features were never usable.
+      // The records of adds a kill stopped before this run were not TUs.
+      const unsigned n_TUsAfter = m_ro_TM.n_GetTUCount();
+      QLX_RETURN_IF_ERROR();
+      const unsigned n_Before = m_n_TUsBefore - std::min(m_n_TUsBefore, m_ro_TM.n_GetUnfinishedAdds());
+      const unsigned n_Dropped =
+        std::min(m_n_Added, n_Before + m_n_Added - std::min(n_TUsAfter, n_Before + m_n_Added));
+      m_n_Added -= n_Dropped;
+      m_n_Invalid += n_Dropped;
+    }
+    else
+    {
+      m_ro_TM.v_WriteSetup(m_n_KnownAttributes);
+      QLX_RETURN_IF_ERROR();
+    }
+    m_ro_TM.vv_Flush();
+    QLX_RETURN_IF_ERROR();
+    m_ro_TM.vv_Speak(nullptr, CT_MatrixDatabase::sn_NotifyImportDone, m_n_Read, m_n_Updated, m_n_Added, m_n_Invalid);
+  }
+
+  // Abort: the file closed, the error pending; what was stored stays.
+  void v_Abort()
+  {
+    QLX_ADD_LOCATION();
+    m_pco_File->vv_Close(0);
+  }
+
+  CT_TranslationMemory& m_ro_TM;
+  CT_DatabaseDataFile* m_pco_File;
+  const st_TMExchangeSettings* m_pcso_Settings;
+  CT_TURecord m_o_Unit;      // the unit read, bound to the file as input
+  CT_TURecord m_o_Existing;  // the stored TU it meets
+  CT_RTF_Text m_o_Scratch;
+  const bool m_b_Large;
+  const st_TMSetup& m_ro_Setup;
+  const unsigned m_n_Targets;
+  unsigned m_n_NextRow = 0;
+  unsigned m_n_KnownAttributes = 0;
+  unsigned m_n_Names = 0;
+  unsigned m_n_TUsBefore = 0;
+  // The counts of the run.
+  unsigned m_n_Read = 0, m_n_Updated = 0, m_n_Added = 0, m_n_Invalid = 0;
+  // The unit under way.
+  const CT_String* m_pcco_Key = nullptr;
+  unsigned m_n_Winner = 0, m_n_Missing = 0;
+  unsigned m_n_UnitPenalty = 0, m_n_ExistingPenalty = 0;
+};
+}  // namespace
 
 void CT_TranslationMemory::v_Import(const st_TMExchangeSettings* pcso_Settings)
 {
@@ -133,301 +555,5 @@ void CT_TranslationMemory::v_Import(const st_TMExchangeSettings* pcso_Settings)
 
 void CT_TranslationMemory::v_ImportRecords(CT_DatabaseDataFile* pco_File, const st_TMExchangeSettings* pcso_Settings)
 {
-  struct
-  {
-    unsigned n_Read, n_Updated, n_Added, n_Invalid;
-  } so{};
-  CT_TURecord o_Unit(pco_File, pcco_GetDataFile(), this);
-  CT_TURecord o_Existing(this);
-  CT_RTF_Text o_Scratch;
-  const bool b_Large = pcso_Settings->i_LargeImport != 0;
-  unsigned n_NextRow = n_GetRows();  // rows of units a large import adds follow these
-  QLX_RETURN_IF_ERROR();
-  const unsigned n_KnownAttributes = m_pco_Attributes->n_GetCount();
-  unsigned n_Names = n_CountNames();
-  const unsigned n_TUsBefore = b_Large ? n_GetTUCount() : 0;
-  QLX_RETURN_IF_ERROR();
-
-  pco_File->vv_Open(CT_DatabaseFile::et_LockRead, 1);
-  QLX_RETURN_IF_ERROR();
-  const CT_WinFile* pcco_Name = pco_File->vpcco_GetFile();
-  if (const auto* pcco_TMFile = static_cast<const CT_TMFile*>(pco_File->vpv_IsKindOf(CT_TMFile::spcco_GetType())))
-    pcco_Name = pcco_TMFile->pcco_GetTarget();
-  const std::u16string o_Name = pcco_Name ? std::u16string(pcco_Name->o_GetPath().o_GetText()) : std::u16string();
-  vv_Speak(nullptr, sn_NotifyImportStart, o_Name.c_str());
-  // Abort: the file closed, the error pending; what was stored stays.
-  const auto v_Abort = [&] {
-    QLX_ADD_LOCATION();
-    pco_File->vv_Close(0);
-  };
-  // A TM-WIN file numbers fonts and styles its own way: the unit record
-  // maps every segment it parses through the preamble's tables.
-  if (auto* pco_WIN = static_cast<CT_TMWINFile*>(pco_File->vpv_IsKindOf(CT_TMWINFile::spcco_GetType())))
-  {
-    v_ReadRTFPreamble(&o_Unit, pco_WIN->pco_GetFile());
-    if (so_Errors.b_IsPending())
-      return v_Abort();
-  }
-
-  const unsigned n_Switches = m_so_Setup.n_SystemFields;
-  const unsigned n_Targets = std::min<unsigned>(m_so_Setup.n_Targets, st_TMSetup::sn_MaxTargets);
-  for (;;)
-  {
-    if (so.n_Read % sn_ProgressEvery == 0)
-    {
-      sv_PumpMessages();
-      vv_Speak(nullptr, sn_NotifyImportProgress, so.n_Updated + so.n_Added, so.n_Read);
-    }
-    o_Unit.vv_Get(so.n_Read + 1);
-    if (so_Errors.b_IsPending())
-    {
-      const uint32_t n_Code = so_Errors.n_GetErrorCode();
-      if (n_Code == es_AppEmptySegment || n_Code == sn_TMXEndOfFile)
-      {
-        // No unit delivered: the reader's own end of the file.
-        so_Errors.v_ClearError();
-        break;
-      }
-      if (n_Code == es_AppEmptyRecord)
-      {
-        so_Errors.v_ClearError();
-        ++so.n_Read;
-        ++so.n_Invalid;
-        continue;
-      }
-      if (n_Code == CT_TMXParser::sn_InputError)
-      {
-        // Malformed TMX: the parser's line stays in the trace of the log.
-        so_Errors.v_ClearError();
-        so_Errors.v_SetError(sn_TMXHeaderError, u"Error in TMX input");
-      }
-      return v_Abort();
-    }
-    ++so.n_Read;
-
-    // ---- check
-    if (o_Unit.pc_GetSourceSegment() == nullptr)
-    {
-      ++so.n_Invalid;
-      continue;
-    }
-    const CT_String* pcco_Key = o_Unit.vpcco_GetIdentityKey();
-    if (so_Errors.b_IsPending() || pcco_Key == nullptr || pcco_Key->vb_IsEmpty())
-    {
-      so_Errors.v_ClearError();
-      ++so.n_Invalid;
-      continue;
-    }
-    bool b_HasTarget = false;
-    for (unsigned t = 0; t < n_Targets && !b_HasTarget; ++t)
-      b_HasTarget = o_Unit.pc_GetSegment(m_so_Setup.aso_Targets[t].n_Primary, m_so_Setup.aso_Targets[t].n_Sub) != nullptr;
-    if (!b_HasTarget)
-    {
-      ++so.n_Invalid;
-      continue;
-    }
-    // Targets that name fonts, styles or languages are parsed now, so that
-    // the preamble's mapping stores them in the TM's numbering too; every
-    // target language, not only the current one, since all are stored.
-    if (o_Unit.pcco_GetFontHeader() != nullptr)
-    {
-      const st_TMLanguage* pcso_Current = pcso_GetCurrentTarget();
-      for (unsigned t = 0; t < n_Targets && !so_Errors.b_IsPending(); ++t)
-      {
-        const st_TMLanguage& ro_Lang = m_so_Setup.aso_Targets[t];
-        const char* pcc_Text = o_Unit.pc_GetSegment(ro_Lang.n_Primary, ro_Lang.n_Sub);
-        if (pcc_Text == nullptr || (std::strstr(pcc_Text, "\\f") == nullptr && std::strstr(pcc_Text, "\\cs") == nullptr &&
-                                    std::strstr(pcc_Text, "\\lang") == nullptr))
-          continue;
-        if (ro_Lang.n_Primary == pcso_Current->n_Primary && ro_Lang.n_Sub == pcso_Current->n_Sub)
-          o_Unit.pco_GetTargetText();
-        else
-          o_Unit.pco_ParseSegment(&o_Scratch, ro_Lang.n_Primary, ro_Lang.n_Sub, CT_TURecord::es_TargetMode);
-      }
-      if (so_Errors.b_IsPending())
-      {
-        so_Errors.v_ClearError();
-        ++so.n_Invalid;
-        continue;
-      }
-    }
-
-    // ---- names before the unit that uses them
-    if (const unsigned n = n_CountNames(); n != n_Names)
-    {
-      v_WriteSetup(n_KnownAttributes);
-      if (so_Errors.b_IsPending())
-        return v_Abort();
-      n_Names = n;
-    }
-
-    // ---- the existing TU
-    unsigned n_Hits = 0;
-    const std::unique_ptr<CT_MatrixHits> po_Hits = po_SearchIdentity(pcco_Key, sn_IdentityFirstCapacity, &n_Hits);
-    if (so_Errors.b_IsPending())
-      return v_Abort();
-    unsigned n_Winner = 0, n_Missing = 0, n_Loaded = 0;
-    for (unsigned i = 1; i <= n_Hits; ++i)
-    {
-      vv_GetRecordAt(&o_Existing, po_Hits.get(), i);
-      if (so_Errors.b_IsPending())
-        return v_Abort();
-      n_Loaded = i;
-      if (o_Unit.n_ExactValue(&o_Existing, nullptr) != 100)
-      {
-        so_Errors.v_ClearError();
-        continue;
-      }
-      const unsigned n = o_Existing.pcco_GetAttributes()->n_CountMissing(o_Unit.pcco_GetAttributes());
-      if (n_Winner == 0 || n <= n_Missing)
-      {
-        n_Winner = i;
-        n_Missing = n;
-      }
-      if (n == 0)
-        break;
-    }
-    if (n_Winner != 0 && n_Winner != n_Loaded)
-    {
-      vv_GetRecordAt(&o_Existing, po_Hits.get(), n_Winner);
-      if (so_Errors.b_IsPending())
-        return v_Abort();
-    }
-
-    bool b_AddNew = n_Winner == 0;
-    bool b_Copied = false;
-    unsigned n_UnitPenalty = 0, n_ExistingPenalty = 0;
-    if (!b_AddNew)
-    {
-      const int i_Mode = pcso_Settings->i_ExistingTUMode;
-      if (i_Mode == 0)
-        continue;
-      if (m_so_Penalties.n_MachineTranslation != 0 || m_so_Penalties.n_Alignment != 0)
-      {
-        n_UnitPenalty = sn_UserPenalty(this, o_Unit);
-        n_ExistingPenalty = sn_UserPenalty(this, o_Existing);
-        if (n_UnitPenalty > n_ExistingPenalty)
-          continue;
-      }
-      if (i_Mode >= 2 && i_Mode <= 4)
-      {
-        o_Unit.vv_SetMatrixRow(o_Existing.vn_GetMatrixRow());
-        if (sb_SameBytes(o_Unit, o_Existing))
-          continue;
-        const bool b_Replace = i_Mode == 2 || (i_Mode == 3 && sn_Date(o_Unit) > sn_Date(o_Existing)) ||
-                               (i_Mode == 4 && sn_Date(o_Unit) < sn_Date(o_Existing));
-        if (!b_Replace)
-          continue;
-        ++so.n_Updated;
-        vv_UpdateRecord(&o_Unit, o_Existing.n_GetReference(), o_Existing.vn_GetMatrixRow());
-        if (so_Errors.b_IsPending())
-          return v_Abort();
-        continue;
-      }
-      // Merge: copy the targets the existing TU lacks or holds otherwise.
-      for (unsigned t = 0; t < n_Targets && !b_AddNew; ++t)
-      {
-        const st_TMLanguage& o_Lang = m_so_Setup.aso_Targets[t];
-        const char* pcc_Mine = o_Unit.pc_GetSegment(o_Lang.n_Primary, o_Lang.n_Sub);
-        if (pcc_Mine == nullptr)
-          continue;
-        const char* pcc_Theirs = o_Existing.pc_GetSegment(o_Lang.n_Primary, o_Lang.n_Sub);
-        if (pcc_Theirs != nullptr && std::strcmp(pcc_Mine, pcc_Theirs) == 0)
-          continue;
-        if (n_Missing != 0)
-          b_AddNew = true;
-        else
-        {
-          o_Existing.v_SetSegment(std::string(pcc_Mine).c_str(), o_Lang.n_Primary, o_Lang.n_Sub, true);
-          b_Copied = true;
-        }
-      }
-      if (b_Copied)
-        o_Existing.v_SetSourceSegment(std::string(o_Unit.pc_GetSourceSegment()).c_str());
-      if (so_Errors.b_IsPending())
-        return v_Abort();
-    }
-
-    if (b_AddNew)
-    {
-      // A unit the filter refuses is not added and not counted.
-      if (pcso_Settings->pco_Filter != nullptr && !pcso_Settings->pco_Filter->b_Matches(&o_Unit))
-        continue;
-      ++so.n_Added;
-      if (b_Large)
-        vv_PartialAddRecord(&o_Unit, ++n_NextRow);
-      else
-      {
-        vv_AddRecord(&o_Unit);
-        if (so_Errors.b_IsPending() && so_Errors.n_GetErrorCode() == sn_NoFeatures)
-        {
-          so_Errors.v_ClearError();
-          --so.n_Added;
-          ++so.n_Invalid;
-        }
-      }
-      if (so_Errors.b_IsPending())
-        return v_Abort();
-      continue;
-    }
-
-    // ---- merge into the existing TU
-    CT_StringNumberMap o_Fields(8);
-    sv_CollectTextFields(o_Unit, &o_Fields);
-    if (!b_Copied && n_Missing == 0 && !sb_FieldsChanged(o_Existing, o_Fields) && n_UnitPenalty >= n_ExistingPenalty)
-      continue;
-    ++so.n_Updated;
-    if ((n_Switches & CT_TURecord::es_ChangeUser) != 0)
-    {
-      CT_UString o_User;
-      if (o_Unit.b_GetUserName(CT_TURecord::es_ChangeUser, &o_User) && !o_User.vb_IsEmpty())
-        o_Existing.n_SetSystemField(CT_TURecord::es_ChangeUser, &o_User);
-      else if (o_Unit.b_GetUser(&o_User) && n_GetUserPenalty(&o_User) != 0)
-        o_Existing.n_SetSystemField(CT_TURecord::es_CreationUser, &o_User);
-      else
-        o_Existing.n_SetSystemField(CT_TURecord::es_ChangeUser, &m_o_User);
-      so_Errors.v_ClearError();
-    }
-    if ((n_Switches & CT_TURecord::es_ChangeDate) != 0)
-    {
-      const unsigned n_Changed = o_Unit.n_GetSystemField(CT_TURecord::es_ChangeDate);
-      o_Existing.n_SetSystemField(CT_TURecord::es_ChangeDate, n_Changed != 0 ? n_Changed : CT_Time::sn_GetTime());
-    }
-    const CT_AttributeValueSet* pcco_Values = o_Unit.pcco_GetAttributes();
-    for (unsigned e = 1; e <= pcco_Values->n_GetCount(); ++e)
-    {
-      const st_AttributeValues* pcso = pcco_Values->pcso_GetAt(e);
-      for (unsigned v = 1; v <= pcso->n_GetCount(); ++v)
-        o_Existing.v_SetAttributeValue(static_cast<unsigned>(pcso->i_Attribute), pcso->n_GetValueAt(v), true);
-    }
-    o_Existing.v_SetTextFields(&o_Fields, true);
-    o_Existing.vv_Update();
-    if (so_Errors.b_IsPending())
-      return v_Abort();
-  }
-
-  // ---- finish
-  pco_File->vv_Close(0);
-  QLX_RETURN_IF_ERROR();
-  if (b_Large)
-  {
-    v_FinishPartialAdds();
-    QLX_RETURN_IF_ERROR();
-    // Units the rebuild dropped for giving no features were never usable.
-    // The records of adds a kill stopped before this run were not TUs.
-    const unsigned n_TUsAfter = n_GetTUCount();
-    QLX_RETURN_IF_ERROR();
-    const unsigned n_Before = n_TUsBefore - std::min(n_TUsBefore, n_GetUnfinishedAdds());
-    const unsigned n_Dropped = std::min(so.n_Added, n_Before + so.n_Added - std::min(n_TUsAfter, n_Before + so.n_Added));
-    so.n_Added -= n_Dropped;
-    so.n_Invalid += n_Dropped;
-  }
-  else
-  {
-    v_WriteSetup(n_KnownAttributes);
-    QLX_RETURN_IF_ERROR();
-  }
-  vv_Flush();
-  QLX_RETURN_IF_ERROR();
-  vv_Speak(nullptr, sn_NotifyImportDone, so.n_Read, so.n_Updated, so.n_Added, so.n_Invalid);
+  CT_ImportRun(this, pco_File, pcso_Settings).v_Run();
 }
