@@ -448,7 +448,7 @@ public:
   // another code is refused with 50008 and nothing is created.
   void v_ExportFile(const st_TMExchangeSettings* pcso_Settings);
   // Imports the settings' file in the format of its code (0, 1, 2, 3, 5,
-  // 6; another is refused with 50007 and nothing is opened) through
+  // 6, 8; another is refused with 50007 and nothing is opened) through
   // v_ImportRecords.
   void v_Import(const st_TMExchangeSettings* pcso_Settings);
   // Brings every unit of the exchange file into the TM by the settings'

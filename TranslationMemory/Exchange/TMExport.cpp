@@ -8,6 +8,7 @@
 #include "TranslationMemory/Exchange/TMDOSFile.h"
 #include "TranslationMemory/Exchange/TMWINFile.h"
 #include "TranslationMemory/Exchange/TMXFile.h"
+#include "TranslationMemory/Exchange/TSVFile.h"
 #include "TranslationMemory/TUFilter.h"
 #include "TranslationMemory/TranslationMemory.h"
 
@@ -46,6 +47,10 @@ CT_TMFile* spco_MakeExchangeFile(CT_Database* pco_Database, CT_TranslationMemory
     return new CT_TMWINFile(pco_Database, pco_TM, pso_Settings, 1, nullptr, 0);
   case es_FormatTMX:
     return new CT_TMXFile(pco_Database, pco_TM, pso_Settings);
+  case es_FormatTSV:
+    if (b_Import)
+      return new CT_TSVFile(pco_Database, pco_TM, pso_Settings);
+    break;
   default:
     break;
   }

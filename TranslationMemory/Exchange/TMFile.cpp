@@ -1,8 +1,12 @@
 // CT_TMFile: the base of the exchange files (TMFile.h).
 #include "TranslationMemory/Exchange/TMFile.h"
 
+#include "Foundation/Text/RTF/Emit.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/FileSystem.h"
+#include "Platform/Basis/Locale/Language.h"
+#include "Platform/Basis/Locale/LocaleInfo.h"
+#include "Platform/Basis/Streams/Output.h"
 #include "Platform/Basis/Text/CodePage.h"
 #include "Platform/Basis/Time/Time.h"
 #include "TranslationMemory/TranslationMemory.h"
@@ -130,6 +134,9 @@ void CT_TMFile::vv_Close(int i)
 void CT_TMFile::v_BeginUnit()
 {
   m_o_TextFields = CT_StringNumberMap(8);
+  m_n_UnitLine = 0;
+  m_o_UnitProblem.clear();
+  m_ao_UnitNotes.clear();
   m_o_Record.v_Clear();
   const unsigned n_Now = CT_Time::sn_GetTime();
   m_o_Record.n_SetSystemField(b_Keeps(CT_TURecord::es_CreationDate) ? CT_TURecord::es_CreationDate
@@ -155,6 +162,19 @@ bool CT_TMFile::b_ReadLine(std::string* po_Line)
     *po_Line += o_Piece.o_GetText();
   } while (n_Taken == sn_LinePiece && o_Piece.vn_GetLength() == sn_LinePiece);
   return true;
+}
+
+void CT_TMFile::sv_SetPlainSegment(CT_TURecord* pco_Record, std::u16string_view o_Text, unsigned n_Primary,
+                                   unsigned n_Sub)
+{
+  const uint32_t n_CodePage =
+    CT_LocaleInfo::sn_GetDefaultANSICodePage(CT_LocaleInfo::sn_MakeLocaleID(CT_Language::sn_MakeLanguageID(n_Primary, n_Sub), 0));
+  CT_MemoryOutput o_Bytes;
+  CT_RTF_Emit::sv_EmitStoredText(&o_Bytes, o_Text.data(), o_Text.size(), n_CodePage);
+  // The bytes as they are: stored text is in its language's page, and the
+  // writer escapes every control character, so no 0 byte is among them.
+  const std::string o_Stored(o_Bytes.o_GetBytes());
+  pco_Record->v_SetSegment(o_Stored.c_str(), n_Primary, n_Sub, true);
 }
 
 void CT_TMFile::v_EndUnit() { m_o_Record.v_SetTextFields(&m_o_TextFields, false); }

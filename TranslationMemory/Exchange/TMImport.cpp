@@ -26,6 +26,8 @@
 #include "Foundation/Database/MatrixDatabase/IdentityMap.h"
 #include "Foundation/Database/MatrixDatabase/MatrixHits.h"
 #include "Foundation/Text/RTF/Text.h"
+#include "Foundation/Text/RTF/Text2Plain.h"
+#include "Platform/Basis/Locale/Language.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Time/Time.h"
 #include "Platform/Markup/TMXParser.h"
@@ -108,6 +110,13 @@ bool sb_FieldsChanged(const CT_TURecord& o_Existing, const CT_StringNumberMap& o
   return false;
 }
 
+std::string so_LanguageCode(const st_TMLanguage& ro)
+{
+  std::u16string o;
+  CT_Language::sv_MakeLanguageCode(o, ro.n_Primary, ro.n_Sub);
+  return CT_WinFile::so_ToUtf8(o);
+}
+
 // Attribute, value and text-field names the TM holds in memory, summed: a
 // change tells that a reader added names.
 unsigned sn_CountNames(const CT_TranslationMemory& ro_TM)
@@ -139,8 +148,17 @@ public:
     : m_ro_TM(*pco_TM), m_pco_File(pco_File), m_pcso_Settings(pcso_Settings),
       m_o_Unit(pco_File, pco_TM->pcco_GetDataFile(), pco_TM), m_o_Existing(pco_TM),
       m_b_Large(pcso_Settings->i_LargeImport != 0), m_ro_Setup(*pco_TM->pcso_GetSetup()),
-      m_n_Targets(std::min<unsigned>(m_ro_Setup.n_Targets, st_TMSetup::sn_MaxTargets))
+      m_n_Targets(std::min<unsigned>(m_ro_Setup.n_Targets, st_TMSetup::sn_MaxTargets)),
+      m_pco_TMFile(static_cast<CT_TMFile*>(pco_File->vpv_IsKindOf(CT_TMFile::spcco_GetType()))),
+      m_pco_Report(pcso_Settings->pco_Report)
   {
+  }
+
+  // The counts so far into the report (after the end or an abort).
+  ~CT_ImportRun()
+  {
+    if (m_pco_Report != nullptr)
+      m_pco_Report->so_Counts = m_so;
   }
 
   void v_Run()
@@ -180,9 +198,7 @@ private:
 
     m_pco_File->vv_Open(CT_DatabaseFile::et_LockRead, 1);
     QLX_RETURN_IF_ERROR(false);
-    const CT_WinFile* pcco_Name = m_pco_File->vpcco_GetFile();
-    if (const auto* pcco_TMFile = static_cast<const CT_TMFile*>(m_pco_File->vpv_IsKindOf(CT_TMFile::spcco_GetType())))
-      pcco_Name = pcco_TMFile->pcco_GetTarget();
+    const CT_WinFile* pcco_Name = m_pco_TMFile ? m_pco_TMFile->pcco_GetTarget() : m_pco_File->vpcco_GetFile();
     const std::u16string o_Name = pcco_Name ? std::u16string(pcco_Name->o_GetPath().o_GetText()) : std::u16string();
     m_ro_TM.vv_Speak(nullptr, CT_MatrixDatabase::sn_NotifyImportStart, o_Name.c_str());
     // A TM-WIN file numbers fonts and styles its own way: the unit record
@@ -201,19 +217,22 @@ private:
 
   void v_Progress()
   {
-    if (m_n_Read % sn_ProgressEvery != 0)
+    if (m_so.n_Read % sn_ProgressEvery != 0)
       return;
     CT_MatrixDatabase::sv_PumpMessages();
-    m_ro_TM.vv_Speak(nullptr, CT_MatrixDatabase::sn_NotifyImportProgress, m_n_Updated + m_n_Added, m_n_Read);
+    m_ro_TM.vv_Speak(nullptr, CT_MatrixDatabase::sn_NotifyImportProgress, m_so.n_Updated + m_so.n_Added, m_so.n_Read);
   }
 
   // ---- read: the reader delivers unit read + 1
   et_Step e_Read()
   {
-    m_o_Unit.vv_Get(m_n_Read + 1);
+    m_o_Unit.vv_Get(m_so.n_Read + 1);
     if (!so_Errors.b_IsPending())
     {
-      ++m_n_Read;
+      ++m_so.n_Read;
+      v_NoteLosses();
+      if (m_pco_TMFile != nullptr && !m_pco_TMFile->o_GetUnitProblem().empty())
+        return e_Invalid(m_pco_TMFile->o_GetUnitProblem());
       return es_Go;
     }
     const uint32_t n_Code = so_Errors.n_GetErrorCode();
@@ -226,8 +245,10 @@ private:
     if (n_Code == es_AppEmptyRecord)
     {
       so_Errors.v_ClearError();
-      ++m_n_Read;
-      return e_Invalid();
+      ++m_so.n_Read;
+      v_NoteLosses();
+      const bool b_Told = m_pco_TMFile != nullptr && !m_pco_TMFile->o_GetUnitProblem().empty();
+      return e_Invalid(b_Told ? m_pco_TMFile->o_GetUnitProblem() : std::string("empty segment"));
     }
     if (n_Code == CT_TMXParser::sn_InputError)
     {
@@ -238,10 +259,62 @@ private:
     return es_Abort;
   }
 
-  et_Step e_Invalid()
+  et_Step e_Invalid(std::string_view o_Reason)
   {
-    ++m_n_Invalid;
+    return e_Count(CT_ImportReport::es_Invalid, &m_so.n_Invalid, o_Reason);
+  }
+
+  // Counts the unit and tells the report why; the unit is dealt with.
+  et_Step e_Count(CT_ImportReport::et_Note e_Note, unsigned* pn_Count, std::string_view o_Reason)
+  {
+    ++*pn_Count;
+    v_Tell(e_Note, o_Reason);
     return es_Next;
+  }
+
+  void v_Tell(CT_ImportReport::et_Note e_Note, std::string_view o_Reason)
+  {
+    if (m_pco_Report == nullptr)
+      return;
+    const unsigned n_Line = m_pco_TMFile ? m_pco_TMFile->n_GetUnitLine() : 0;
+    m_pco_Report->vv_Note(e_Note, m_so.n_Read, n_Line, so_PlainSource(), o_Reason);
+  }
+
+  // The unit's source as plain text, for the report.
+  std::u16string so_PlainSource() { return so_PlainText(m_o_Unit); }
+
+  // A TU's source as plain text (empty when it has none or it cannot be
+  // read).
+  static std::u16string so_PlainText(CT_TURecord& ro)
+  {
+    if (ro.pc_GetSourceSegment() == nullptr)
+      return std::u16string();
+    const CT_RTF_Text* pcco_Text = ro.pco_GetSourceText();
+    if (so_Errors.b_IsPending() || pcco_Text == nullptr)
+    {
+      so_Errors.v_ClearError();
+      return std::u16string();
+    }
+    CT_UString o;
+    CT_RTF_Text2Plain().v_Emit(pcco_Text, 1, 0, &o, 0, 0);
+    so_Errors.v_ClearError();
+    return std::u16string(o.o_GetText());
+  }
+
+  // What the reader noted that the unit lost on its way in: counted and told.
+  void v_NoteLosses()
+  {
+    if (m_pco_TMFile == nullptr)
+      return;
+    for (const CT_TMFile::st_UnitNote& ro : m_pco_TMFile->ao_GetUnitNotes())
+    {
+      unsigned* pn = ro.e_Note == CT_ImportReport::es_LostMarkup       ? &m_so.n_LostMarkup
+                     : ro.e_Note == CT_ImportReport::es_SkippedLanguage ? &m_so.n_SkippedLanguages
+                     : ro.e_Note == CT_ImportReport::es_Dropped         ? &m_so.n_DroppedNames
+                                                                        : &m_so.n_NotKept;
+      ++*pn;
+      v_Tell(ro.e_Note, ro.o_Reason);
+    }
   }
 
   // ---- check: a source, an identity key and a target in a TM target
@@ -249,22 +322,26 @@ private:
   et_Step e_Check()
   {
     if (m_o_Unit.pc_GetSourceSegment() == nullptr)
-      return e_Invalid();
+      return e_Invalid("no variant in the TM's source language " + so_LanguageCode(m_ro_Setup.so_Source));
     m_pcco_Key = m_o_Unit.vpcco_GetIdentityKey();
-    if (so_Errors.b_IsPending() || m_pcco_Key == nullptr || m_pcco_Key->vb_IsEmpty())
+    if (so_Errors.b_IsPending())
     {
+      const std::string o_Reason = "source cannot be read: " + CT_WinFile::so_ToUtf8(so_Errors.qcuz_GetErrorMessage());
       so_Errors.v_ClearError();
-      return e_Invalid();
+      return e_Invalid(o_Reason);
     }
+    if (m_pcco_Key == nullptr || m_pcco_Key->vb_IsEmpty())
+      return e_Invalid("the source holds no words");
     bool b_HasTarget = false;
     for (unsigned t = 0; t < m_n_Targets && !b_HasTarget; ++t)
       b_HasTarget = m_o_Unit.pc_GetSegment(m_ro_Setup.aso_Targets[t].n_Primary, m_ro_Setup.aso_Targets[t].n_Sub) != nullptr;
     if (!b_HasTarget)
-      return e_Invalid();
+      return e_Invalid("no variant in a target language of the TM");
     if (!b_ParseFormattedTargets())
     {
+      const std::string o_Reason = "target cannot be read: " + CT_WinFile::so_ToUtf8(so_Errors.qcuz_GetErrorMessage());
       so_Errors.v_ClearError();
-      return e_Invalid();
+      return e_Invalid(o_Reason);
     }
     return es_Go;
   }
@@ -319,6 +396,7 @@ private:
       return es_Abort;
     m_n_Winner = 0;
     m_n_Missing = 0;
+    m_o_UnitPlain.clear();
     unsigned n_Loaded = 0;
     for (unsigned i = 1; i <= n_Hits; ++i)
     {
@@ -331,6 +409,13 @@ private:
         so_Errors.v_ClearError();
         continue;
       }
+      // The exact value forgives what placeables and blanks change; the
+      // same sentence has the same text too, so that "signal 1" and
+      // "signal 2" stay two TUs whatever the file's format.
+      if (m_o_UnitPlain.empty())
+        m_o_UnitPlain = so_PlainText(m_o_Unit);
+      if (so_PlainText(m_o_Existing) != m_o_UnitPlain)
+        continue;
       const unsigned n = m_o_Existing.pcco_GetAttributes()->n_CountMissing(m_o_Unit.pcco_GetAttributes());
       if (m_n_Winner == 0 || n <= m_n_Missing)
       {
@@ -354,7 +439,7 @@ private:
   {
     const int i_Mode = m_pcso_Settings->i_ExistingTUMode;
     if (i_Mode == 0)
-      return es_Next;
+      return b_SameTargets() ? e_Same() : e_LeftAlone("already stored with another translation (mode 0 keeps it)");
     m_n_UnitPenalty = m_n_ExistingPenalty = 0;
     const st_MatchPenalties& ro_Penalties = *m_ro_TM.pso_GetPenalties();
     if (ro_Penalties.n_MachineTranslation != 0 || ro_Penalties.n_Alignment != 0)
@@ -362,7 +447,7 @@ private:
       m_n_UnitPenalty = sn_UserPenalty(&m_ro_TM, m_o_Unit);
       m_n_ExistingPenalty = sn_UserPenalty(&m_ro_TM, m_o_Existing);
       if (m_n_UnitPenalty > m_n_ExistingPenalty)
-        return es_Next;
+        return e_LeftAlone("already stored by a user of a smaller penalty");
     }
     if (i_Mode >= 2 && i_Mode <= 4)
       return e_Replace(i_Mode);
@@ -375,18 +460,39 @@ private:
     return e_Merge(b_Copied);
   }
 
+  et_Step e_Same() { return e_Count(CT_ImportReport::es_Same, &m_so.n_Same, "the same sentence and translation are stored"); }
+  et_Step e_LeftAlone(std::string_view o_Reason)
+  {
+    return e_Count(CT_ImportReport::es_LeftAlone, &m_so.n_LeftAlone, o_Reason);
+  }
+
+  // Whether every target of the unit is stored in the existing TU as it is.
+  bool b_SameTargets() const
+  {
+    for (unsigned t = 0; t < m_n_Targets; ++t)
+    {
+      const st_TMLanguage& o_Lang = m_ro_Setup.aso_Targets[t];
+      const char* pcc_Mine = m_o_Unit.pc_GetSegment(o_Lang.n_Primary, o_Lang.n_Sub);
+      const char* pcc_Theirs = m_o_Existing.pc_GetSegment(o_Lang.n_Primary, o_Lang.n_Sub);
+      if (pcc_Mine != nullptr && (pcc_Theirs == nullptr || std::strcmp(pcc_Mine, pcc_Theirs) != 0))
+        return false;
+    }
+    return true;
+  }
+
   // Modes 2 to 4: the unit replaces the existing TU (overwrite, when more
   // recent, when older); a unit equal to it byte for byte changes nothing.
   et_Step e_Replace(int i_Mode)
   {
     m_o_Unit.vv_SetMatrixRow(m_o_Existing.vn_GetMatrixRow());
     if (sb_SameBytes(m_o_Unit, m_o_Existing))
-      return es_Next;
+      return e_Same();
     const bool b_Replace = i_Mode == 2 || (i_Mode == 3 && sn_Date(m_o_Unit) > sn_Date(m_o_Existing)) ||
                            (i_Mode == 4 && sn_Date(m_o_Unit) < sn_Date(m_o_Existing));
     if (!b_Replace)
-      return es_Next;
-    ++m_n_Updated;
+      return e_LeftAlone(i_Mode == 3 ? "the stored TU is as recent or more (mode 3 keeps it)"
+                                     : "the stored TU is as old or older (mode 4 keeps it)");
+    ++m_so.n_Updated;
     m_ro_TM.vv_UpdateRecord(&m_o_Unit, m_o_Existing.n_GetReference(), m_o_Existing.vn_GetMatrixRow());
     return so_Errors.b_IsPending() ? es_Abort : es_Next;
   }
@@ -425,8 +531,11 @@ private:
   {
     // A unit the filter refuses is not added and not counted.
     if (m_pcso_Settings->pco_Filter != nullptr && !m_pcso_Settings->pco_Filter->b_Matches(&m_o_Unit))
+    {
+      ++m_so.n_Filtered;
       return es_Next;
-    ++m_n_Added;
+    }
+    ++m_so.n_Added;
     if (m_b_Large)
       m_ro_TM.vv_PartialAddRecord(&m_o_Unit, ++m_n_NextRow);
     else
@@ -435,8 +544,8 @@ private:
       if (so_Errors.b_IsPending() && so_Errors.n_GetErrorCode() == sn_NoFeatures)
       {
         so_Errors.v_ClearError();
-        --m_n_Added;
-        ++m_n_Invalid;
+        --m_so.n_Added;
+        return e_Invalid("no features for the fuzzy index");
       }
     }
     return so_Errors.b_IsPending() ? es_Abort : es_Next;
@@ -450,8 +559,8 @@ private:
     sv_CollectTextFields(m_o_Unit, &o_Fields);
     if (!b_Copied && m_n_Missing == 0 && !sb_FieldsChanged(m_o_Existing, o_Fields) &&
         m_n_UnitPenalty >= m_n_ExistingPenalty)
-      return es_Next;
-    ++m_n_Updated;
+      return e_Same();
+    ++m_so.n_Updated;
     const unsigned n_Switches = m_ro_Setup.n_SystemFields;
     if ((n_Switches & CT_TURecord::es_ChangeUser) != 0)
     {
@@ -497,9 +606,9 @@ private:
       QLX_RETURN_IF_ERROR();
       const unsigned n_Before = m_n_TUsBefore - std::min(m_n_TUsBefore, m_ro_TM.n_GetUnfinishedAdds());
       const unsigned n_Dropped =
-        std::min(m_n_Added, n_Before + m_n_Added - std::min(n_TUsAfter, n_Before + m_n_Added));
-      m_n_Added -= n_Dropped;
-      m_n_Invalid += n_Dropped;
+        std::min(m_so.n_Added, n_Before + m_so.n_Added - std::min(n_TUsAfter, n_Before + m_so.n_Added));
+      m_so.n_Added -= n_Dropped;
+      m_so.n_Invalid += n_Dropped;
     }
     else
     {
@@ -508,7 +617,7 @@ private:
     }
     m_ro_TM.vv_Flush();
     QLX_RETURN_IF_ERROR();
-    m_ro_TM.vv_Speak(nullptr, CT_MatrixDatabase::sn_NotifyImportDone, m_n_Read, m_n_Updated, m_n_Added, m_n_Invalid);
+    m_ro_TM.vv_Speak(nullptr, CT_MatrixDatabase::sn_NotifyImportDone, m_so.n_Read, m_so.n_Updated, m_so.n_Added, m_so.n_Invalid);
   }
 
   // Abort: the file closed, the error pending; what was stored stays.
@@ -531,10 +640,12 @@ private:
   unsigned m_n_KnownAttributes = 0;
   unsigned m_n_Names = 0;
   unsigned m_n_TUsBefore = 0;
-  // The counts of the run.
-  unsigned m_n_Read = 0, m_n_Updated = 0, m_n_Added = 0, m_n_Invalid = 0;
+  CT_TMFile* m_pco_TMFile = nullptr;    // the exchange file, when it is one
+  CT_ImportReport* m_pco_Report;       // the settings' listener, may be null
+  st_ImportCounts m_so;                // the counts of the run
   // The unit under way.
   const CT_String* m_pcco_Key = nullptr;
+  std::u16string m_o_UnitPlain;  // its source as plain text, once asked for
   unsigned m_n_Winner = 0, m_n_Missing = 0;
   unsigned m_n_UnitPenalty = 0, m_n_ExistingPenalty = 0;
 };

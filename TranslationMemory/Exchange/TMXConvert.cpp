@@ -12,6 +12,7 @@
 #include "Platform/Basis/Streams/Output.h"
 #include "Platform/Markup/TMXModel.h"
 #include "TranslationMemory/AppError.h"
+#include "TranslationMemory/Exchange/TMFile.h"
 #include "TranslationMemory/TURecord.h"
 #include "TranslationMemory/TranslationMemory.h"
 
@@ -110,7 +111,7 @@ bool CT_TURecordConverter::sb_CollectTMXText(const CT_TMXTUV* pcco_Variant, CT_U
 }
 
 bool CT_TURecordConverter::sb_TMXToTURecord(const CT_TMXTU* pcco_Unit, const CT_TMXHeader*, CT_TURecord* pco_Record,
-                                            int i_CheckSubLanguages)
+                                            int i_CheckSubLanguages, std::vector<const CT_TMXTUV*>* papcco_Skipped)
 {
   const CT_Time* apcco_Dates[] = {&pcco_Unit->o_CreationDate, &pcco_Unit->o_ChangeDate, &pcco_Unit->o_LastUsageDate};
   for (size_t n = 0; n < 3; ++n)
@@ -143,14 +144,12 @@ bool CT_TURecordConverter::sb_TMXToTURecord(const CT_TMXTU* pcco_Unit, const CT_
     if (i_CheckSubLanguages == 0)
       n_Sub = CT_Language::eo_SubDefault;
     if (n_Primary == 0 || pcco_TM == nullptr || !sb_FindTMLanguage(pcco_TM, n_Primary, &n_Sub))
+    {
+      if (papcco_Skipped != nullptr)
+        papcco_Skipped->push_back(pco_Variant.get());
       continue;
-    const uint32_t n_CodePage = CT_LocaleInfo::sn_GetDefaultANSICodePage(sn_LocaleOf(n_Primary, n_Sub));
-    CT_MemoryOutput o_Bytes;
-    CT_RTF_Emit::sv_EmitStoredText(&o_Bytes, o_Text.qcuz_GetString(), o_Text.vn_GetLength(), n_CodePage);
-    // The bytes as they are: stored text is in its language's page, and the
-    // writer escapes every control character, so no 0 byte is among them.
-    const std::string o_Stored(o_Bytes.o_GetBytes());
-    pco_Record->v_SetSegment(o_Stored.c_str(), n_Primary, n_Sub, true);
+    }
+    CT_TMFile::sv_SetPlainSegment(pco_Record, o_Text.o_GetText(), n_Primary, n_Sub);
     QLX_RETURN_IF_ERROR(false);
   }
   return true;

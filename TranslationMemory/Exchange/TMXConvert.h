@@ -25,6 +25,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 class CT_TMXHeader;
 class CT_TMXTU;
@@ -47,9 +48,10 @@ public:
                               unsigned n_Sub);
   // With check sub-languages off, a variant's sub-language is taken as 1
   // (any variant of the language). The header is not consulted: the parser
-  // has set the source marks from it.
+  // has set the source marks from it. Variants with text in a language the
+  // TM does not hold are appended to *papcco_Skipped when given.
   static bool sb_TMXToTURecord(const CT_TMXTU* pcco_Unit, const CT_TMXHeader* pcco_Header, CT_TURecord* pco_Record,
-                               int i_CheckSubLanguages);
+                               int i_CheckSubLanguages, std::vector<const CT_TMXTUV*>* papcco_Skipped = nullptr);
   // Empties the text and appends the text parts of the variant; false when
   // it has no content.
   static bool sb_CollectTMXText(const CT_TMXTUV* pcco_Variant, CT_UString* pco_Text);
