@@ -293,11 +293,28 @@ std::string CT_TMFile::so_OemToAnsi(std::string_view o_Text)
   return o_Out;
 }
 
-std::string CT_TMFile::so_AnsiToOem(std::string_view o_Text, bool b_RTF)
+char32_t CT_TMFile::su_FirstNotInOem(std::u16string_view o_Text)
+{
+  std::string o_Char;
+  for (size_t n = 0; n < o_Text.size(); ++n)
+  {
+    const size_t n_Units = (n + 1 < o_Text.size() && o_Text[n] >= 0xD800 && o_Text[n] < 0xDC00) ? 2 : 1;
+    bool b_Missing = false;
+    o_Char.clear();
+    CT_CodePage::sb_FromUnicode(CT_CodePage::sn_OemCodePage, o_Text.data() + n, n_Units, o_Char, &b_Missing);
+    if (b_Missing)
+      return n_Units == 2 ? 0x10000 + ((static_cast<char32_t>(o_Text[n]) - 0xD800) << 10) + (o_Text[n + 1] - 0xDC00)
+                          : o_Text[n];
+    n += n_Units - 1;
+  }
+  return 0;
+}
+
+std::string CT_TMFile::so_AnsiToOem(std::string_view o_Text, bool b_RTF, uint32_t n_CodePage)
 {
   std::u16string o_Wide;
   std::string o_Out;
-  CT_CodePage::sb_ToUnicode(CT_CodePage::sn_AnsiCodePage, o_Text.data(), o_Text.size(), o_Wide);
+  CT_CodePage::sb_ToUnicode(n_CodePage, o_Text.data(), o_Text.size(), o_Wide);
   if (!b_RTF)
   {
     CT_CodePage::sb_FromUnicode(CT_CodePage::sn_OemCodePage, o_Wide.data(), o_Wide.size(), o_Out);

@@ -43,6 +43,7 @@
 #include "Platform/Basis/Containers/StringMaps.h"
 #include "Platform/Basis/Files/WinFile.h"
 #include "Platform/Basis/Strings/String.h"
+#include "Platform/Basis/Text/CodePage.h"
 #include "TranslationMemory/TURecord.h"
 
 #include <map>
@@ -87,12 +88,14 @@ struct st_ImportCounts
   unsigned n_NotKept = 0;           // ids, notes and other props of units, not kept
 };
 
-// The listener of an import: vv_Note is called once per unit that was not
-// simply added or updated, and for what a unit lost, with the unit's
-// number, its line in the file (0 when the format has none), its source as
-// plain text (may be empty) and the reason; so_Counts holds the counts when
-// the import has ended (also after an error, up to the failing unit).
-class CT_ImportReport
+// The listener of an import or an export. An import calls vv_Note once
+// per unit that was not simply added or updated, and for what a unit lost,
+// with the unit's number, its line in the file (0 when the format has
+// none), its source as plain text (may be empty) and the reason; so_Counts
+// holds the counts when the import has ended (also after an error, up to
+// the failing unit). An export calls it (es_NotExported, line 0) for each
+// TU the format could not carry, and counts them in n_NotExported.
+class CT_ExchangeReport
 {
 public:
   enum et_Note
@@ -104,11 +107,13 @@ public:
     es_Dropped,
     es_NotKept,
     es_SkippedLanguage,
+    es_NotExported,
   };
-  virtual ~CT_ImportReport() = default;
+  virtual ~CT_ExchangeReport() = default;
   virtual void vv_Note(et_Note e_Note, unsigned n_Unit, unsigned n_Line, std::u16string_view o_Source,
                        std::string_view o_Reason) = 0;
   st_ImportCounts so_Counts;
+  unsigned n_NotExported = 0;
 };
 
 // One import or export run.
@@ -133,8 +138,11 @@ struct st_TMExchangeSettings
   // the units it passes (merges and replacements are not filtered). Not
   // owned; null for none.
   CT_TUFilter* pco_Filter = nullptr;
-  // An import tells it what it did (null: nobody listens). Not owned.
-  CT_ImportReport* pco_Report = nullptr;
+  // An import or export tells it what it did (null: nobody listens). Not owned.
+  CT_ExchangeReport* pco_Report = nullptr;
+  // 1: an export writes a unit whose text the format cannot carry with a
+  // substitute or an escape; 0: such a unit is reported and left out.
+  int i_Lossy = 0;
 };
 
 class CT_TMFile : public CT_FlatDataFile
@@ -161,6 +169,14 @@ public:
   // Asked before the file is created: false (with the error pending) when
   // the format cannot carry this TM.
   virtual bool vb_CanWrite() { return true; }
+  // What an export does with a unit the format cannot carry (see
+  // st_TMExchangeSettings::i_Lossy), and who hears of one left out.
+  void v_SetExportChoices(bool b_Lossy, CT_ExchangeReport* pco_Report)
+  {
+    m_b_Lossy = b_Lossy;
+    m_pco_Report = pco_Report;
+  }
+  CT_ExchangeReport* pco_GetReport() const { return m_pco_Report; }
 
   // Makes the file empty for writing under the temporary name (above).
   void vv_Create(unsigned n_Size, unsigned n_Block, unsigned n_Flags) override;
@@ -179,7 +195,7 @@ public:
   // line, kind and reason). v_BeginUnit empties them.
   struct st_UnitNote
   {
-    CT_ImportReport::et_Note e_Note;
+    CT_ExchangeReport::et_Note e_Note;
     std::string o_Reason;
   };
   unsigned n_GetUnitLine() const { return m_n_UnitLine; }
@@ -221,9 +237,13 @@ public:
   // Text in the system OEM page as the system ANSI page ('?' for what that
   // page lacks).
   static std::string so_OemToAnsi(std::string_view o_Text);
-  // ANSI text in the OEM page. A character the OEM page lacks becomes '?',
-  // or with b_RTF (the text is RTF) the escape "\uN?" that parses as it.
-  static std::string so_AnsiToOem(std::string_view o_Text, bool b_RTF);
+  // ANSI text (in the code page given, the system's by default) in the OEM
+  // page. A character the OEM page lacks becomes '?', or with b_RTF (the
+  // text is RTF) the escape "\uN?" that parses as it.
+  static std::string so_AnsiToOem(std::string_view o_Text, bool b_RTF,
+                                  uint32_t n_CodePage = CT_CodePage::sn_AnsiCodePage);
+  // The first character of the text the OEM page lacks, or 0.
+  static char32_t su_FirstNotInOem(std::u16string_view o_Text);
 
 protected:
   // The next line of the file (without its line end), the pieces in which
@@ -246,6 +266,8 @@ protected:
   std::string m_o_UnitProblem;
   std::vector<st_UnitNote> m_ao_UnitNotes;
   std::map<std::string, unsigned> m_o_SkippedLanguages;
+  bool m_b_Lossy = false;
+  CT_ExchangeReport* m_pco_Report = nullptr;
 
 private:
   CT_WinFile m_o_Target;

@@ -261,18 +261,18 @@ private:
 
   et_Step e_Invalid(std::string_view o_Reason)
   {
-    return e_Count(CT_ImportReport::es_Invalid, &m_so.n_Invalid, o_Reason);
+    return e_Count(CT_ExchangeReport::es_Invalid, &m_so.n_Invalid, o_Reason);
   }
 
   // Counts the unit and tells the report why; the unit is dealt with.
-  et_Step e_Count(CT_ImportReport::et_Note e_Note, unsigned* pn_Count, std::string_view o_Reason)
+  et_Step e_Count(CT_ExchangeReport::et_Note e_Note, unsigned* pn_Count, std::string_view o_Reason)
   {
     ++*pn_Count;
     v_Tell(e_Note, o_Reason);
     return es_Next;
   }
 
-  void v_Tell(CT_ImportReport::et_Note e_Note, std::string_view o_Reason)
+  void v_Tell(CT_ExchangeReport::et_Note e_Note, std::string_view o_Reason)
   {
     if (m_pco_Report == nullptr)
       return;
@@ -308,9 +308,9 @@ private:
       return;
     for (const CT_TMFile::st_UnitNote& ro : m_pco_TMFile->ao_GetUnitNotes())
     {
-      unsigned* pn = ro.e_Note == CT_ImportReport::es_LostMarkup       ? &m_so.n_LostMarkup
-                     : ro.e_Note == CT_ImportReport::es_SkippedLanguage ? &m_so.n_SkippedLanguages
-                     : ro.e_Note == CT_ImportReport::es_Dropped         ? &m_so.n_DroppedNames
+      unsigned* pn = ro.e_Note == CT_ExchangeReport::es_LostMarkup       ? &m_so.n_LostMarkup
+                     : ro.e_Note == CT_ExchangeReport::es_SkippedLanguage ? &m_so.n_SkippedLanguages
+                     : ro.e_Note == CT_ExchangeReport::es_Dropped         ? &m_so.n_DroppedNames
                                                                         : &m_so.n_NotKept;
       ++*pn;
       v_Tell(ro.e_Note, ro.o_Reason);
@@ -460,10 +460,10 @@ private:
     return e_Merge(b_Copied);
   }
 
-  et_Step e_Same() { return e_Count(CT_ImportReport::es_Same, &m_so.n_Same, "the same sentence and translation are stored"); }
+  et_Step e_Same() { return e_Count(CT_ExchangeReport::es_Same, &m_so.n_Same, "the same sentence and translation are stored"); }
   et_Step e_LeftAlone(std::string_view o_Reason)
   {
-    return e_Count(CT_ImportReport::es_LeftAlone, &m_so.n_LeftAlone, o_Reason);
+    return e_Count(CT_ExchangeReport::es_LeftAlone, &m_so.n_LeftAlone, o_Reason);
   }
 
   // Whether every target of the unit is stored in the existing TU as it is.
@@ -641,7 +641,7 @@ private:
   unsigned m_n_Names = 0;
   unsigned m_n_TUsBefore = 0;
   CT_TMFile* m_pco_TMFile = nullptr;    // the exchange file, when it is one
-  CT_ImportReport* m_pco_Report;       // the settings' listener, may be null
+  CT_ExchangeReport* m_pco_Report;       // the settings' listener, may be null
   st_ImportCounts m_so;                // the counts of the run
   // The unit under way.
   const CT_String* m_pcco_Key = nullptr;

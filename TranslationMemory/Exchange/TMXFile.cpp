@@ -136,13 +136,13 @@ bool CT_TMXFile::b_ReadUnit(unsigned n_Id)
       b_Taken = b_AddTextFieldValue(&o_Name, &o.o_Value);
     else
     {
-      m_ao_UnitNotes.push_back({CT_ImportReport::es_NotKept, "prop \"" + so_Utf8(o.o_Type.o_GetText()) + "\" not kept"});
+      m_ao_UnitNotes.push_back({CT_ExchangeReport::es_NotKept, "prop \"" + so_Utf8(o.o_Type.o_GetText()) + "\" not kept"});
       continue;
     }
     QLX_RETURN_IF_ERROR(false);
     if (!b_Taken)
       m_ao_UnitNotes.push_back(
-        {CT_ImportReport::es_Dropped, "prop \"" + so_Utf8(o.o_Type.o_GetText()) + "\" dropped: the TM takes no such name"});
+        {CT_ExchangeReport::es_Dropped, "prop \"" + so_Utf8(o.o_Type.o_GetText()) + "\" dropped: the TM takes no such name"});
   }
   v_EndUnit();
   QLX_RETURN_IF_ERROR(false);
@@ -155,7 +155,7 @@ void CT_TMXFile::v_NoteLosses(const CT_TMXTU* pcco_Unit, const std::vector<const
   {
     const std::string o_Code = pcco->o_Language.vn_GetLength() != 0 ? so_Utf8(pcco->o_Language.o_GetText()) : "?";
     ++m_o_SkippedLanguages[o_Code];
-    m_ao_UnitNotes.push_back({CT_ImportReport::es_SkippedLanguage, "variant in " + o_Code + " skipped: not a language of the TM"});
+    m_ao_UnitNotes.push_back({CT_ExchangeReport::es_SkippedLanguage, "variant in " + o_Code + " skipped: not a language of the TM"});
   }
   // Inline markup of the variants taken: dropped with its content.
   std::string o_Kinds;
@@ -171,11 +171,11 @@ void CT_TMXFile::v_NoteLosses(const CT_TMXTU* pcco_Unit, const std::vector<const
     }
   }
   if (!o_Kinds.empty())
-    m_ao_UnitNotes.push_back({CT_ImportReport::es_LostMarkup, "inline markup dropped with its content: " + o_Kinds});
+    m_ao_UnitNotes.push_back({CT_ExchangeReport::es_LostMarkup, "inline markup dropped with its content: " + o_Kinds});
   if (pcco_Unit->o_TUID.vn_GetLength() != 0)
-    m_ao_UnitNotes.push_back({CT_ImportReport::es_NotKept, "tuid \"" + so_Utf8(pcco_Unit->o_TUID.o_GetText()) + "\" not kept"});
+    m_ao_UnitNotes.push_back({CT_ExchangeReport::es_NotKept, "tuid \"" + so_Utf8(pcco_Unit->o_TUID.o_GetText()) + "\" not kept"});
   if (pcco_Unit->n_Notes != 0)
-    m_ao_UnitNotes.push_back({CT_ImportReport::es_NotKept, std::to_string(pcco_Unit->n_Notes) + " note(s) not kept"});
+    m_ao_UnitNotes.push_back({CT_ExchangeReport::es_NotKept, std::to_string(pcco_Unit->n_Notes) + " note(s) not kept"});
 }
 
 void CT_TMXFile::vv_GetRecord(unsigned n_Id, CT_Buffer* pco_Buffer)

@@ -38,7 +38,7 @@ constexpr struct
 } saso_Formats[] = {
   {"tsv", es_FormatTSV, ".tsv", nullptr},       {"tmx", es_FormatTMX, ".tmx", ".tmx"},
   {"tmwin", es_FormatTMWIN, nullptr, ".txt"},    {"tmwin1", es_FormatTMWIN1, nullptr, nullptr},
-  {"tmdos", es_FormatTMDOS, nullptr, ".dos"},    {"logos", es_FormatLogos, nullptr, nullptr},
+  {"tmdos", es_FormatTMDOS, ".dos", ".dos"},    {"logos", es_FormatLogos, nullptr, nullptr},
   {"systran", es_FormatSystran, nullptr, nullptr}, {"tm2", es_FormatTM2, nullptr, nullptr},
 };
 
@@ -153,7 +153,7 @@ std::string so_TargetCodes(const CT_TranslationMemory& ro_TM)
 
 // The import's listener: the report file, and the reasons seen, for the
 // diagnosis of an import that did nothing.
-class CT_ToolReport : public CT_ImportReport
+class CT_ToolReport : public CT_ExchangeReport
 {
 public:
   explicit CT_ToolReport(std::ostream* po_Out) : m_po_Out(po_Out)
@@ -352,7 +352,8 @@ int sn_Import(const std::vector<std::string>& ao_Arguments)
 int sn_Export(const std::vector<std::string>& ao_Arguments)
 {
   st_Arguments so;
-  if (!sb_Parse(ao_Arguments, {"format", "password", "user"}, {"progress"}, &so) || so.ao_Positional.size() != 2)
+  if (!sb_Parse(ao_Arguments, {"format", "password", "user"}, {"progress", "lossy"}, &so) ||
+      so.ao_Positional.size() != 2)
     return si_Usage;
   const std::string& o_Target = so.ao_Positional[1];
   int i_Format = so.b_Has("format") ? sn_FormatCode(so.o_Last("format")) : sn_FormatOfName(o_Target, false);
@@ -380,6 +381,17 @@ int sn_Export(const std::vector<std::string>& ao_Arguments)
   st_TMExchangeSettings so_Settings;
   so_Settings.i_Format = i_Format;
   so_Settings.o_File = CT_WinFile((o_Target == "-" ? o_Stdout.o_Path : o_Target).c_str());
+  so_Settings.i_Lossy = so.b_Has("lossy") ? 1 : 0;
+  // Each unit left out is named on standard error.
+  struct CT_Refusals : CT_ExchangeReport
+  {
+    void vv_Note(et_Note, unsigned n_Unit, unsigned, std::u16string_view o_Source, std::string_view o_Reason) override
+    {
+      std::fprintf(stderr, "qlx-tm: TU %u not exported: %.*s: %s\n", n_Unit, static_cast<int>(o_Reason.size()),
+                   o_Reason.data(), so_Utf8(o_Source).c_str());
+    }
+  } o_Refusals;
+  so_Settings.pco_Report = &o_Refusals;
   struct CT_Counts : CT_Forum
   {
     void vv_Listen(CT_Forum*, unsigned n_Code, CT_ArgList o_Args) override
@@ -404,10 +416,22 @@ int sn_Export(const std::vector<std::string>& ao_Arguments)
     std::cout << o_In.rdbuf();
     std::cout.flush();
   }
-  std::fprintf(o_Target == "-" ? stderr : stdout, "exported %llu of %llu records into %s (%s)\n",
+  std::fprintf(o_Target == "-" ? stderr : stdout, "exported %llu of %llu records into %s (%s)",
                static_cast<unsigned long long>(o_Counts.m_n_Exported), static_cast<unsigned long long>(o_Counts.m_n_Read),
                o_Shown.c_str(), sqccz_FormatName(i_Format));
+  if (o_Refusals.n_NotExported != 0)
+    std::fprintf(o_Target == "-" ? stderr : stdout, "; not exported %u (characters the format cannot carry)",
+                 o_Refusals.n_NotExported);
+  std::fprintf(o_Target == "-" ? stderr : stdout, "\n");
   po->vv_Close();
-  return sn_ReportError(so.ao_Positional[0]);
+  if (const int i = sn_ReportError(so.ao_Positional[0]))
+    return i;
+  if (o_Refusals.n_NotExported != 0)
+  {
+    std::fprintf(stderr, "qlx-tm: %s: %u TUs left out; --lossy writes them with escapes for what the format lacks\n",
+                 o_Shown.c_str(), o_Refusals.n_NotExported);
+    return si_Failed;
+  }
+  return si_Done;
 }
 }  // namespace tm_tool

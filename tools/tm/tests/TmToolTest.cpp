@@ -366,6 +366,26 @@ TEST_F(TmTool, CommandLineIsCheckedAndExplained)
   EXPECT_FALSE(fs::exists(m_o_Dir / "x.tmq"));
 }
 
+// Japanese cannot travel in TM-DOS: the unit is named and left out and the
+// export fails, unless the user accepts escapes; what goes out reads back.
+TEST_F(TmTool, ExportLeavesOutWhatTheFormatCannotCarry)
+{
+  ASSERT_EQ(so_Tm({"create", "@ja", "en-US", "ja"}).i_Status, 0);
+  ASSERT_EQ(so_Tm({"import", "@ja", "-"}, "Open the file.\tファイルを開く。\nPlain\tplain\n").i_Status, 0);
+  const st_Run so_Strict = so_Tm({"export", "@ja", "@ja.dos"});
+  EXPECT_EQ(so_Strict.i_Status, 1);
+  EXPECT_NE(so_Strict.o_Out.find("exported 1 of 2 records"), std::string::npos) << so_Strict.o_Out;
+  EXPECT_NE(so_Strict.o_Err.find("TU 1 not exported: its target holds U+30D5"), std::string::npos) << so_Strict.o_Err;
+  EXPECT_EQ(so_Read(m_o_Dir / "ja.dos").find("Open the file."), std::string::npos);
+
+  const st_Run so_Lossy = so_Tm({"export", "@ja", "@ja.dos", "--lossy"});
+  EXPECT_EQ(so_Lossy.i_Status, 0) << so_Lossy.o_Err;
+  ASSERT_EQ(so_Tm({"create", "@back", "en-US", "ja"}).i_Status, 0);
+  ASSERT_EQ(so_Tm({"import", "@back", "@ja.dos", "--format", "tmdos"}).i_Status, 0);
+  const st_Run so_Found = so_Tm({"lookup", "@back", "Open the file."});
+  EXPECT_NE(so_Found.o_Out.find("target: ファイルを開く。"), std::string::npos) << so_Found.o_Out;
+}
+
 TEST_F(TmTool, ProgressShowsOnATerminalAndOnAPipeOnlyWhenAsked)
 {
   const std::string o_Pairs = std::string(QLX_SOURCE_DIR) + "/bench/data/coreutils-de-pairs.tsv";
