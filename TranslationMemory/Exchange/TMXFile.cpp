@@ -82,9 +82,9 @@ const CT_UString* CT_TMXFile::pcco_FindHeaderProp(std::u16string_view o_Type) co
   return nullptr;
 }
 
-const CT_UString* CT_TMXFile::pcco_FindHeaderFontTable() const { return pcco_FindHeaderProp(u"FontTable"); }
+const CT_UString* CT_TMXFile::pco_FindHeaderFontTable() const { return pcco_FindHeaderProp(u"FontTable"); }
 
-const CT_UString* CT_TMXFile::pcco_FindHeaderStyleSheet() const { return pcco_FindHeaderProp(u"StyleSheet"); }
+const CT_UString* CT_TMXFile::pco_FindHeaderStyleSheet() const { return pcco_FindHeaderProp(u"StyleSheet"); }
 
 bool CT_TMXFile::b_ReadUnit(unsigned n_Id)
 {
@@ -120,7 +120,7 @@ bool CT_TMXFile::b_ReadUnit(unsigned n_Id)
   }
   m_n_UnitLine = pcco_Unit->n_Line;
   std::vector<const CT_TMXTUV*> apcco_Skipped;
-  CT_TURecordConverter::sb_TMXToTURecord(pcco_Unit, m_pcco_Header, &m_o_Record, b_CheckSubLanguages() ? 1 : 0,
+  CT_TURecordConverter::b_TMXToTURecord(pcco_Unit, m_pcco_Header, &m_o_Record, b_CheckSubLanguages() ? 1 : 0,
                                          &apcco_Skipped);
   QLX_RETURN_IF_ERROR(false);
   v_NoteLosses(pcco_Unit, apcco_Skipped);
@@ -190,7 +190,7 @@ void CT_TMXFile::v_OpenOutput()
   v_Release();
   m_pco_OwnHeader = std::make_unique<CT_TMXHeader>();
   m_pcco_Header = m_pco_OwnHeader.get();
-  CT_TURecordConverter::sb_TMToTMXHeader(m_pco_TM, m_pco_OwnHeader.get());
+  CT_TURecordConverter::b_TMToTMXHeader(m_pco_TM, m_pco_OwnHeader.get());
   m_pco_Output = std::make_unique<CT_FileOutput>(pco_GetWinFile());
   m_pco_Writer = std::make_unique<CT_TMXOutput>(m_pco_Output.get());
   m_pco_Writer->v_EmitTMXOpen();
@@ -219,7 +219,7 @@ unsigned CT_TMXFile::vn_AddRecord(const CT_Buffer* pcco_Buffer)
     v_OpenOutput();
   QLX_RETURN_IF_ERROR(0);
   CT_TMXTU o_Unit;
-  if (!CT_TURecordConverter::sb_TURecordToTMX(&m_o_Record, m_pco_TM, &o_Unit))
+  if (!CT_TURecordConverter::b_TURecordToTMX(&m_o_Record, m_pco_TM, &o_Unit))
   {
     QLX_RETURN_IF_ERROR(0);
     return 0;

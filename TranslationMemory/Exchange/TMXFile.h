@@ -63,8 +63,8 @@ public:
   // The value of the header's prop typed exactly "FontTable" ("StyleSheet"),
   // or null. The program's own headers type theirs "RTFFontTable" and
   // "RTFStyleSheet"; segments travel as plain text, so no import maps them.
-  const CT_UString* pcco_FindHeaderFontTable() const;
-  const CT_UString* pcco_FindHeaderStyleSheet() const;
+  const CT_UString* pco_FindHeaderFontTable() const;
+  const CT_UString* pco_FindHeaderStyleSheet() const;
 
 private:
   const CT_UString* pcco_FindHeaderProp(std::u16string_view o_Type) const;

@@ -187,8 +187,13 @@ int sn_Info(const std::vector<std::string>& ao_Arguments)
               so_Setup.n_SourceFont, so_Setup.n_TargetFont);
   std::printf("Creator: %s\nCreated: %s\n", so_Utf8(so_Setup.au_Creator).c_str(),
               so_TimeText(so_Setup.n_CreationTime, "unknown").c_str());
-  std::printf("Last reorganisation: %s (%u fuzzy-index rows)\n",
-              so_TimeText(so_Setup.n_ReorganisationTime, "never").c_str(), so_Setup.n_ReorganisationRows);
+  // The rows the fuzzy index had at its last rebuild; what it holds now is
+  // shown with the TU count below.
+  if (so_Setup.n_ReorganisationTime == 0)
+    std::printf("Last reorganisation: never\n");
+  else
+    std::printf("Last reorganisation: %s (the fuzzy index then had %u rows)\n",
+                so_TimeText(so_Setup.n_ReorganisationTime, "").c_str(), so_Setup.n_ReorganisationRows);
   std::printf("Useable until: %s\n", so_TimeText(so_Setup.n_UseableUntil, "no limit").c_str());
   std::printf("Passwords: superuser %s, exclusive %s, read-only %s, read-write %s; project passwords %u\n",
               o_Slot(so_Setup.ac_SuperuserPassword), o_Slot(so_Setup.ac_ExclusivePassword),
