@@ -323,8 +323,8 @@ int sn_Import(const std::vector<std::string>& ao_Arguments)
   const st_ImportCounts& sc = o_Report.so_Counts;
   if (const int i = sn_ReportError(o_Shown))
   {
-    std::fprintf(stderr, "qlx-tm: %s: the import stopped at unit %u; what it stored before stays\n",
-                 o_Shown.c_str(), sc.n_Read + 1);
+    std::fprintf(stderr, "qlx-tm: %s: the import stopped after unit %u; what it stored stays\n",
+                 o_Shown.c_str(), sc.n_Read);
     po->vv_Close();
     sn_ReportError(so.ao_Positional[0]);
     return i;
