@@ -460,7 +460,7 @@ public:
   // adds without the fuzzy index and rebuilds it at the end; the TM must
   // then be held exclusively. On an error the file is closed, the error
   // stays pending, no 5007 is spoken and what was stored stays; a TMX
-  // parse error becomes 50400 "Error in TMX input".
+  // parse error becomes 50400 "Error in TMX input: " and the parser's text.
   void v_ImportRecords(CT_DatabaseDataFile* pco_File, const st_TMExchangeSettings* pcso_Settings);
   // Reads a TM-WIN file's preamble from the file's current position up to
   // the first "<TrU>" (or the end): its font table and style sheet are

@@ -252,9 +252,10 @@ private:
     }
     if (n_Code == CT_TMXParser::sn_InputError)
     {
-      // Malformed TMX: the parser's line stays in the trace of the log.
+      // Malformed TMX: the parser's text (with its line) follows.
+      const std::u16string o_Parser = so_Errors.qcuz_GetErrorMessage();
       so_Errors.v_ClearError();
-      so_Errors.v_SetError(sn_TMXHeaderError, u"Error in TMX input");
+      so_Errors.v_SetErrorText(sn_TMXHeaderError, u"Error in TMX input: " + o_Parser);
     }
     return es_Abort;
   }
