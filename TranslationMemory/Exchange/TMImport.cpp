@@ -41,6 +41,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace
 {
@@ -397,26 +398,30 @@ private:
       return es_Abort;
     m_n_Winner = 0;
     m_n_Missing = 0;
-    m_o_UnitPlain.clear();
+    // The exact value forgives what placeables and blanks change; the same
+    // sentence has the same text too, so that "signal 1" and "signal 2"
+    // stay two TUs whatever the file's format. The stored TUs' texts are
+    // kept by reference: many sources that differ only in numbers share a
+    // key, and each would otherwise be read again for every unit.
+    const std::u16string o_UnitPlain = n_Hits != 0 ? so_PlainText(m_o_Unit) : std::u16string();
     unsigned n_Loaded = 0;
     for (unsigned i = 1; i <= n_Hits; ++i)
     {
+      const unsigned n_Reference = po_Hits->n_GetReferenceAt(i);
+      if (const auto it = m_o_PlainSources.find(n_Reference);
+          it != m_o_PlainSources.end() && it->second != o_UnitPlain)
+        continue;
       m_ro_TM.vv_GetRecordAt(&m_o_Existing, po_Hits.get(), i);
       if (so_Errors.b_IsPending())
         return es_Abort;
       n_Loaded = i;
+      if (m_o_PlainSources.emplace(n_Reference, so_PlainText(m_o_Existing)).first->second != o_UnitPlain)
+        continue;
       if (m_o_Unit.n_ExactValue(&m_o_Existing, nullptr) != 100)
       {
         so_Errors.v_ClearError();
         continue;
       }
-      // The exact value forgives what placeables and blanks change; the
-      // same sentence has the same text too, so that "signal 1" and
-      // "signal 2" stay two TUs whatever the file's format.
-      if (m_o_UnitPlain.empty())
-        m_o_UnitPlain = so_PlainText(m_o_Unit);
-      if (so_PlainText(m_o_Existing) != m_o_UnitPlain)
-        continue;
       const unsigned n = m_o_Existing.pcco_GetAttributes()->n_CountMissing(m_o_Unit.pcco_GetAttributes());
       if (m_n_Winner == 0 || n <= m_n_Missing)
       {
@@ -646,7 +651,9 @@ private:
   st_ImportCounts m_so;                // the counts of the run
   // The unit under way.
   const CT_String* m_pcco_Key = nullptr;
-  std::u16string m_o_UnitPlain;  // its source as plain text, once asked for
+  // The plain source texts of the stored TUs met, by record reference (a
+  // merge or replacement keeps a TU's plain text, so they stay true).
+  std::unordered_map<unsigned, std::u16string> m_o_PlainSources;
   unsigned m_n_Winner = 0, m_n_Missing = 0;
   unsigned m_n_UnitPenalty = 0, m_n_ExistingPenalty = 0;
 };

@@ -70,10 +70,18 @@ protected:
   // and error into files.
   st_Run so_Tm(std::vector<std::string> ao, const std::string& o_Input = std::string())
   {
+    return so_Finish(i_Start(std::move(ao), o_Input, ""), "");
+  }
+
+  // Starts qlx-tm as so_Tm does, its files named by the tag; so_Finish
+  // waits for it.
+  pid_t i_Start(std::vector<std::string> ao, const std::string& o_Input, const std::string& o_Tag)
+  {
     for (std::string& o : ao)
       if (o.starts_with("@"))
         o = (m_o_Dir / o.substr(1)).string();
-    const fs::path o_In = m_o_Dir / ".in", o_Out = m_o_Dir / ".out", o_Err = m_o_Dir / ".err";
+    const fs::path o_In = m_o_Dir / (o_Tag + ".in"), o_Out = m_o_Dir / (o_Tag + ".out"),
+                   o_Err = m_o_Dir / (o_Tag + ".err");
     sv_Write(o_In, o_Input);
     const std::string o_Program = QLX_TM_PROGRAM;
     const pid_t i_Child = ::fork();
@@ -91,12 +99,18 @@ protected:
       ::execv(o_Program.c_str(), apc.data());
       ::_exit(127);
     }
+    return i_Child;
+  }
+
+  st_Run so_Finish(pid_t i_Child, const std::string& o_Tag, bool b_Wait = true)
+  {
     st_Run so;
     int i_Status = 0;
-    ::waitpid(i_Child, &i_Status, 0);
+    if (::waitpid(i_Child, &i_Status, b_Wait ? 0 : WNOHANG) != i_Child)
+      return so;  // still running: status -1
     so.i_Status = WIFEXITED(i_Status) ? WEXITSTATUS(i_Status) : 128 + WTERMSIG(i_Status);
-    so.o_Out = so_Read(o_Out);
-    so.o_Err = so_Read(o_Err);
+    so.o_Out = so_Read(m_o_Dir / (o_Tag + ".out"));
+    so.o_Err = so_Read(m_o_Dir / (o_Tag + ".err"));
     return so;
   }
 
@@ -403,6 +417,39 @@ TEST_F(TmTool, ProgressShowsOnATerminalAndOnAPipeOnlyWhenAsked)
   const st_Run so_Asked = so_Tm({"import", "@c", o_Pairs, "--progress"});
   EXPECT_EQ(so_Asked.i_Status, 0) << so_Asked.o_Err;
   EXPECT_NE(so_Asked.o_Err.find("importing: 50 units read"), std::string::npos) << so_Asked.o_Err;
+}
+
+// Lookups beside an import in another process: each one answers, or ends
+// with the clear message of a wait given up; none fails otherwise. (Whether
+// a lookup meets the import's lock depends on timing; the waiting line is
+// then on its standard error.)
+TEST_F(TmTool, LookupsBesideAnImportAnswerOrSayTheyGaveUp)
+{
+  // Sources of their own words (numbers alone would share one key).
+  std::string o_Pairs;
+  for (unsigned n = 1; n <= 2000; ++n)
+  {
+    std::string o_Word;
+    for (unsigned m = n; m != 0; m /= 26)
+      o_Word += static_cast<char>('a' + m % 26);
+    o_Pairs += "Message " + o_Word + " of the test run.\tNachricht " + o_Word + ".\n";
+  }
+  sv_Write(m_o_Dir / "pairs.tsv", o_Pairs);
+  ASSERT_EQ(so_Tm({"create", "@tm", "en-US", "de-DE"}).i_Status, 0);
+  ASSERT_EQ(so_Tm({"import", "@tm", "-"}, "Open the file.\tDatei öffnen.\n").i_Status, 0);
+  const pid_t i_Import = i_Start({"import", "@tm", "@pairs.tsv"}, "", "import");
+  unsigned n_Lookups = 0;
+  for (st_Run so_Import; (so_Import = so_Finish(i_Import, "import", false)).i_Status < 0 || n_Lookups == 0;)
+  {
+    const st_Run so = so_Tm({"lookup", "@tm", "Open the file."});
+    ++n_Lookups;
+    const bool b_Answered = so.i_Status == 0 && so.o_Out.find("Exact Match") != std::string::npos;
+    const bool b_GaveUp = so.i_Status == 1 && so.o_Err.find("gave up waiting for the TM") != std::string::npos;
+    EXPECT_TRUE(b_Answered || b_GaveUp) << so.i_Status << "\n" << so.o_Out << so.o_Err;
+    if (so_Import.i_Status >= 0)
+      break;
+  }
+  EXPECT_GT(n_Lookups, 0u);
 }
 
 // ---- round trips on real catalogs
