@@ -14,7 +14,6 @@
 #include "Foundation/Text/RTF/Formatting.h"
 #include "Foundation/Text/RTF/Group.h"
 #include "Foundation/Text/RTF/Items.h"
-#include "GUI/Shell/LVGlobals.h"
 #include "Platform/Basis/Streams/Output.h"
 #include "TMFileTestSupport.h"
 #include "TranslationMemory/TUMatch.h"
