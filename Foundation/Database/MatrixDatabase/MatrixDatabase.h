@@ -216,11 +216,11 @@ public:
   // list's capacity) scoring at least n_Threshold (0 to 100), in the list
   // in the matrix's order (for the sentence matrix its rank, which need
   // not follow the scores); returns their number. A sentence without features finds
-  // nothing and leaves no error. n_Value is handed on and not used.
+  // nothing and leaves no error.
   virtual unsigned vn_Find(const CT_TokenArray* pcco_Tokens, CT_MatrixHits* pco_Hits, unsigned n_MaxHits,
-                           unsigned n_Threshold, unsigned n_Value, CT_KVTMatrix::et_ScoringMode eo_Mode);
+                           unsigned n_Threshold, CT_KVTMatrix::et_ScoringMode eo_Mode);
   virtual unsigned vn_Find(const CT_String* pcco_Text, CT_MatrixHits* pco_Hits, unsigned n_MaxHits,
-                           unsigned n_Threshold, unsigned n_Value, CT_KVTMatrix::et_ScoringMode eo_Mode);
+                           unsigned n_Threshold, CT_KVTMatrix::et_ScoringMode eo_Mode);
 
   // The bytes of the data file, the identity index and the fuzzy-index pair.
   virtual uint64_t vn_GetOccupiedDiskSpace();
@@ -289,7 +289,7 @@ private:
   void v_Make(const CT_WinFile* pcco_Name, int i_IdentityMap);
   template <class T>
   unsigned n_FindIn(const T* pco_Sentence, CT_MatrixHits* pco_Hits, unsigned n_MaxHits, unsigned n_Threshold,
-                    unsigned n_Value, CT_KVTMatrix::et_ScoringMode eo_Mode);
+                    CT_KVTMatrix::et_ScoringMode eo_Mode);
   // The fuzzy-index row of the record: added with its tokens, else its text.
   uint32_t n_AddRow(const CT_MatrixRecord* pcco_Record, unsigned n_Reference);
   void v_DeleteRow(const CT_MatrixRecord* pcco_Record, unsigned n_Row);
