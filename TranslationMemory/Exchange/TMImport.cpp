@@ -25,7 +25,7 @@
 #include "Foundation/Database/Database/FlatDataFile.h"
 #include "Foundation/Database/MatrixDatabase/IdentityMap.h"
 #include "Foundation/Database/MatrixDatabase/MatrixHits.h"
-#include "Foundation/Text/RTF/Text.h"
+#include "Foundation/Text/RTF/Model/Text.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Time/Time.h"
 #include "Platform/Markup/TMXParser.h"

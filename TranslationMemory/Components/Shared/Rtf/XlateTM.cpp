@@ -1,11 +1,11 @@
 // CT_RTF_XlateTM (XlateTM.h).
 #include "TranslationMemory/Components/Shared/Rtf/XlateTM.h"
 
-#include "Foundation/Text/RTF/Controls.h"
-#include "Foundation/Text/RTF/Header.h"
-#include "Foundation/Text/RTF/Style.h"
-#include "Foundation/Text/RTF/Text.h"
-#include "Foundation/Text/RTF/Xlate.h"
+#include "Foundation/Text/RTF/Model/Controls.h"
+#include "Foundation/Text/RTF/Model/Header.h"
+#include "Foundation/Text/RTF/Model/Style.h"
+#include "Foundation/Text/RTF/Model/Text.h"
+#include "Foundation/Text/RTF/Model/Xlate.h"
 #include "TranslationMemory/TranslationMemory.h"
 
 #include <string_view>
