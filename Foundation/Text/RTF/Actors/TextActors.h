@@ -58,7 +58,7 @@
 // from one thread (or fill them before others start).
 #pragma once
 
-#include "Foundation/Text/TextDLLMain.h"
+#include "Foundation/Text/TextExport.h"
 
 class CT_CString;
 class CT_Input;

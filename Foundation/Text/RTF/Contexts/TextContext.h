@@ -61,7 +61,7 @@
 #include "Foundation/Text/RTF/Segment/CoarseSegment.h"
 #include "Foundation/Text/RTF/Model/Header.h"
 #include "Foundation/Text/RTF/Segment/Segmentator.h"
-#include "Foundation/Text/TextDLLMain.h"
+#include "Foundation/Text/TextExport.h"
 
 #include <cstdint>
 

@@ -3,6 +3,7 @@
 #include "Foundation/Text/RTF/Model/Trace.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace
 {

@@ -39,7 +39,7 @@
 // the pairs as a multiset.
 #pragma once
 
-#include "Foundation/Text/TextDLLMain.h"
+#include "Foundation/Text/TextExport.h"
 
 #include <cstdint>
 #include <vector>

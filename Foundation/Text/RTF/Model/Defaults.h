@@ -11,7 +11,7 @@
 // read-only after.
 #pragma once
 
-#include "Foundation/Text/TextDLLMain.h"
+#include "Foundation/Text/TextExport.h"
 
 class CT_RTF_ColorTable;
 

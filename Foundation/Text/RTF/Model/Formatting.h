@@ -44,7 +44,7 @@
 
 #include "Foundation/Memory/ClassPool.h"
 #include "Foundation/Text/RTF/Model/Controls.h"
-#include "Foundation/Text/TextDLLMain.h"
+#include "Foundation/Text/TextExport.h"
 
 #include <cstdint>
 #include <vector>

@@ -31,7 +31,7 @@
 #pragma once
 
 #include "Foundation/Text/RTF/Model/Formatting.h"
-#include "Foundation/Text/TextDLLMain.h"
+#include "Foundation/Text/TextExport.h"
 #include "Platform/Basis/Strings/String.h"
 
 #include <cstdint>

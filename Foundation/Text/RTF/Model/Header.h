@@ -34,7 +34,7 @@
 #include "Foundation/Text/RTF/Model/HeaderTables.h"
 #include "Foundation/Text/RTF/Model/Style.h"
 #include "Foundation/Text/RTF/Model/Text.h"
-#include "Foundation/Text/TextDLLMain.h"
+#include "Foundation/Text/TextExport.h"
 #include "Platform/Basis/Strings/String.h"
 
 #include <cstdint>

@@ -21,7 +21,7 @@
 
 #include "Foundation/Text/RTF/Model/OwnedTable.h"
 #include "Foundation/Text/RTF/Model/Text.h"
-#include "Foundation/Text/TextDLLMain.h"
+#include "Foundation/Text/TextExport.h"
 #include "Platform/Basis/Strings/String.h"
 
 #include <cstdint>

@@ -13,7 +13,7 @@
 // Threads: one thread at a time (the registry has no lock).
 #pragma once
 
-#include "Foundation/Text/TextDLLMain.h"
+#include "Foundation/Text/TextExport.h"
 
 #include <cstdint>
 

@@ -42,7 +42,7 @@
 
 #include "Foundation/Memory/ClassPool.h"
 #include "Foundation/Text/RTF/Model/Controls.h"
-#include "Foundation/Text/TextDLLMain.h"
+#include "Foundation/Text/TextExport.h"
 #include "Platform/Basis/Core/Type.h"
 
 #include <cstdint>

@@ -23,7 +23,7 @@
 // Threads: none; both are process-wide and unguarded.
 #pragma once
 
-#include "Foundation/Text/TextDLLMain.h"
+#include "Foundation/Text/TextExport.h"
 
 #include <cstdio>
 #include <string>

@@ -27,7 +27,7 @@
 // target's; nothing else is kept. Threads: one caller at a time per table.
 #pragma once
 
-#include "Foundation/Text/TextDLLMain.h"
+#include "Foundation/Text/TextExport.h"
 
 class CT_RTF_Font;
 class CT_RTF_FontTable;

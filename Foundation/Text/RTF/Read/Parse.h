@@ -13,7 +13,7 @@
 #pragma once
 
 #include "Foundation/Text/RTF/Read/Scanner.h"
-#include "Foundation/Text/TextDLLMain.h"
+#include "Foundation/Text/TextExport.h"
 
 #include <cstdint>
 

@@ -62,7 +62,7 @@
 #pragma once
 
 #include "Foundation/Text/RTF/Model/Controls.h"
-#include "Foundation/Text/TextDLLMain.h"
+#include "Foundation/Text/TextExport.h"
 
 #include <cstdint>
 #include <string>

@@ -32,7 +32,7 @@
 // Threads: one thread per builder and text.
 #pragma once
 
-#include "Foundation/Text/TextDLLMain.h"
+#include "Foundation/Text/TextExport.h"
 #include "Platform/Basis/Strings/String.h"
 
 #include <cstdint>

@@ -38,7 +38,7 @@
 // so a filled segmentator may serve several texts in turn.
 #pragma once
 
-#include "Foundation/Text/TextDLLMain.h"
+#include "Foundation/Text/TextExport.h"
 #include "Platform/Basis/Strings/String.h"
 
 #include <cstddef>

@@ -68,7 +68,7 @@
 // none and write to the end in every case. Threads: any; nothing shared.
 #pragma once
 
-#include "Foundation/Text/TextDLLMain.h"
+#include "Foundation/Text/TextExport.h"
 
 #include <cstddef>
 #include <cstdint>

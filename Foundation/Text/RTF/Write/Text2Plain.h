@@ -20,7 +20,7 @@
 // down. Threads: any, one text at a time.
 #pragma once
 
-#include "Foundation/Text/TextDLLMain.h"
+#include "Foundation/Text/TextExport.h"
 
 class CT_RTF_Text;
 class CT_UString;
