@@ -6,7 +6,7 @@
 // contents entries) are renumbered as the document numbers them, filled
 // from the TM when it knows their text exactly, and dropped from the
 // target when the document has no counterpart.
-#include "Foundation/Database/MatrixDatabase/MatrixHits.h"
+#include "Foundation/Database/Matrix/MatrixHits.h"
 #include "Foundation/Lingua/Compare/TokenDiff.h"
 #include "Foundation/Lingua/Tokens/Token.h"
 #include "Foundation/Text/RTF/Segment/CoarseSegment.h"

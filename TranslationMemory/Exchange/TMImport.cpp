@@ -24,7 +24,7 @@
 // drops for giving no features are counted invalid, not added.
 #include "Foundation/Database/Database/FlatDataFile.h"
 #include "Foundation/Database/MatrixDatabase/IdentityMap.h"
-#include "Foundation/Database/MatrixDatabase/MatrixHits.h"
+#include "Foundation/Database/Matrix/MatrixHits.h"
 #include "Foundation/Text/RTF/Model/Text.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Time/Time.h"

@@ -1,4 +1,4 @@
-#include "Foundation/Database/Database/MorvexIndexFile.h"
+#include "Foundation/Database/IndexFile/MorvexIndexFile.h"
 
 #include "Foundation/Database/Database/DatabaseError.h"
 #include "Foundation/Database/Database/UndoJournal.h"

@@ -1,4 +1,4 @@
-#include "Foundation/Database/MatrixDatabase/MatrixHits.h"
+#include "Foundation/Database/Matrix/MatrixHits.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "Foundation/Database/Matrix/ExcBase.h"
+#include "Foundation/Database/Database/ExcBase.h"
 
 CT_ExcBase::~CT_ExcBase() = default;
 CT_ExcCache::~CT_ExcCache() = default;
