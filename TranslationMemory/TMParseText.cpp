@@ -14,7 +14,7 @@
 #include "Platform/Basis/Locale/LocaleInfo.h"
 #include "Platform/Basis/Streams/Input.h"
 #include "Platform/Basis/Streams/Output.h"
-#include "TranslationMemory/Components/Shared/Rtf/XlateTM.h"
+#include "TranslationMemory/XlateTM.h"
 #include "TranslationMemory/TranslationMemory.h"
 
 #include <memory>

@@ -10,7 +10,7 @@
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Streams/Output.h"
 #include "Platform/Basis/Files/WinFile.h"
-#include "TranslationMemory/Components/Shared/Rtf/XlateTM.h"
+#include "TranslationMemory/XlateTM.h"
 #include "TranslationMemory/Exchange/TMWINFile.h"
 #include "TranslationMemory/TURecord.h"
 #include "TranslationMemory/TranslationMemory.h"

@@ -6,7 +6,7 @@
 #include "Foundation/Text/RTF/Model/Header.h"
 #include "Foundation/Text/RTF/Model/Style.h"
 #include "Foundation/Text/tests/ParagraphFixture.h"
-#include "TranslationMemory/Components/Shared/Rtf/XlateTM.h"
+#include "TranslationMemory/XlateTM.h"
 #include "TranslationMemory/TURecord.h"
 
 #include <string>

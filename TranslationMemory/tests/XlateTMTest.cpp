@@ -10,7 +10,7 @@
 #include "Foundation/Text/RTF/Model/Xlate.h"
 #include "Foundation/Text/tests/ParagraphFixture.h"
 #include "Platform/Basis/Locale/LocaleInfo.h"
-#include "TranslationMemory/Components/Shared/Rtf/XlateTM.h"
+#include "TranslationMemory/XlateTM.h"
 
 #include <fstream>
 #include <sstream>

@@ -1,5 +1,5 @@
 // CT_RTF_XlateTM (XlateTM.h).
-#include "TranslationMemory/Components/Shared/Rtf/XlateTM.h"
+#include "TranslationMemory/XlateTM.h"
 
 #include "Foundation/Text/RTF/Model/Controls.h"
 #include "Foundation/Text/RTF/Model/Header.h"
