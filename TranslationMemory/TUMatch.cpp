@@ -3,7 +3,7 @@
 #include "TranslationMemory/TUMatch.h"
 
 #include "Foundation/Lingua/Tokens/Token.h"
-#include "Foundation/Text/RTF/TextActors.h"
+#include "Foundation/Text/RTF/Actors/TextActors.h"
 #include "TranslationMemory/ShellServices.h"
 #include "TranslationMemory/TURecord.h"
 #include "TranslationMemory/TextTokenStream.h"

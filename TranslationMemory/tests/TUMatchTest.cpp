@@ -6,7 +6,7 @@
 #include "TURecordTestSupport.h"
 
 #include "Foundation/Lingua/Tokens/Token.h"
-#include "Foundation/Text/RTF/Items.h"
+#include "Foundation/Text/RTF/Model/Items.h"
 #include "TranslationMemory/LVSettings.h"
 #include "TranslationMemory/ShellServices.h"
 #include "TranslationMemory/TUMatch.h"
