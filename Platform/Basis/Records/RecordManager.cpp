@@ -612,37 +612,47 @@ unsigned CT_RecordManager::n_AddRecord(const CT_Buffer* pcco_Record)
 
 void CT_RecordManager::v_GetRecord(unsigned n_Id, CT_Buffer* pco_Out)
 {
+  v_GetEntry(&m_ao_Records, et_RecordPut, n_Id, pco_Out);
+}
+
+// A read of a record or a resource: the put entry its table names.
+void CT_RecordManager::v_GetEntry(t_Table* pao_Table, uint8_t n_Kind, unsigned n_Key, CT_Buffer* pco_Out)
+{
   if (!b_CheckReadable())
     return;
-  const auto it = m_ao_Records.find(n_Id);
-  if (it == m_ao_Records.end())
+  const uint64_t* pcn_Offset = pn_FindEntry(pao_Table, n_Key);
+  if (!pcn_Offset)
+    return;
+  if (!b_ReadPut(*pcn_Offset, n_Kind, n_Key, pco_Out))
+    QLX_ADD_LOCATION();
+}
+
+uint64_t* CT_RecordManager::pn_FindEntry(t_Table* pao_Table, unsigned n_Key) const
+{
+  const auto it = pao_Table->find(n_Key);
+  if (it == pao_Table->end())
   {
     v_SetError(sn_ErrorNoRecord);
     QLX_ADD_LOCATION();
-    return;
+    return nullptr;
   }
-  if (!b_ReadPut(it->second, et_RecordPut, n_Id, pco_Out))
-    QLX_ADD_LOCATION();
+  return &it->second;
 }
 
 void CT_RecordManager::v_UpdateRecord(unsigned n_Id, const CT_Buffer* pcco_Record)
 {
   if (!b_CheckWritable())
     return;
-  const auto it = m_ao_Records.find(n_Id);
-  if (it == m_ao_Records.end())
-  {
-    v_SetError(sn_ErrorNoRecord);
-    QLX_ADD_LOCATION();
+  uint64_t* pn_Offset = pn_FindEntry(&m_ao_Records, n_Id);
+  if (!pn_Offset)
     return;
-  }
   uint64_t n_Offset = 0;
   if (!b_Commit(et_RecordPut, n_Id, pcco_Record->pcv_GetData(), pcco_Record->n_GetSize(), &n_Offset))
   {
     QLX_ADD_LOCATION();
     return;
   }
-  it->second = n_Offset;
+  *pn_Offset = n_Offset;
   v_MaybeSnapshot();
 }
 
@@ -650,15 +660,11 @@ void CT_RecordManager::v_UpdateRecordHeader(unsigned n_Id, const CT_Buffer* pcco
 {
   if (!b_CheckWritable())
     return;
-  const auto it = m_ao_Records.find(n_Id);
-  if (it == m_ao_Records.end())
-  {
-    v_SetError(sn_ErrorNoRecord);
-    QLX_ADD_LOCATION();
+  uint64_t* pn_Offset = pn_FindEntry(&m_ao_Records, n_Id);
+  if (!pn_Offset)
     return;
-  }
   CT_Buffer o_Record;
-  if (!b_ReadPut(it->second, et_RecordPut, n_Id, &o_Record))
+  if (!b_ReadPut(*pn_Offset, et_RecordPut, n_Id, &o_Record))
   {
     QLX_ADD_LOCATION();
     return;
@@ -678,7 +684,7 @@ void CT_RecordManager::v_UpdateRecordHeader(unsigned n_Id, const CT_Buffer* pcco
     QLX_ADD_LOCATION();
     return;
   }
-  it->second = n_Offset;
+  *pn_Offset = n_Offset;
   v_MaybeSnapshot();
 }
 
@@ -691,22 +697,15 @@ void CT_RecordManager::v_DeleteRecord(unsigned n_Id)
 // is committed to the log before it leaves the table.
 void CT_RecordManager::v_DeleteEntry(t_Table* pao_Table, uint8_t n_Kind, unsigned n_Key)
 {
-  if (!b_CheckWritable())
+  if (!b_CheckWritable() || !pn_FindEntry(pao_Table, n_Key))
     return;
-  const auto it = pao_Table->find(n_Key);
-  if (it == pao_Table->end())
-  {
-    v_SetError(sn_ErrorNoRecord);
-    QLX_ADD_LOCATION();
-    return;
-  }
   uint64_t n_Offset = 0;
   if (!b_Commit(n_Kind, n_Key, nullptr, 0, &n_Offset))
   {
     QLX_ADD_LOCATION();
     return;
   }
-  pao_Table->erase(it);
+  pao_Table->erase(n_Key);
   v_MaybeSnapshot();
 }
 
@@ -808,29 +807,13 @@ void CT_RecordManager::v_AddResource(unsigned n_Number, const CT_Buffer* pcco_Re
 
 void CT_RecordManager::v_GetResource(unsigned n_Number, CT_Buffer* pco_Out)
 {
-  if (!b_CheckReadable())
-    return;
-  const auto it = m_ao_Resources.find(n_Number);
-  if (it == m_ao_Resources.end())
-  {
-    v_SetError(sn_ErrorNoRecord);
-    QLX_ADD_LOCATION();
-    return;
-  }
-  if (!b_ReadPut(it->second, et_ResourcePut, n_Number, pco_Out))
-    QLX_ADD_LOCATION();
+  v_GetEntry(&m_ao_Resources, et_ResourcePut, n_Number, pco_Out);
 }
 
 void CT_RecordManager::v_UpdateResource(unsigned n_Number, const CT_Buffer* pcco_Resource)
 {
-  if (!b_CheckWritable())
+  if (!b_CheckWritable() || !pn_FindEntry(&m_ao_Resources, n_Number))
     return;
-  if (m_ao_Resources.find(n_Number) == m_ao_Resources.end())
-  {
-    v_SetError(sn_ErrorNoRecord);
-    QLX_ADD_LOCATION();
-    return;
-  }
   v_AddResource(n_Number, pcco_Resource);
 }
 

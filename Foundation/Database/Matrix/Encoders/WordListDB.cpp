@@ -880,26 +880,16 @@ unsigned CT_WordListDB::n_Insert(const char16_t* qcuz_Word)
 
 unsigned CT_WordListDB::n_Lookup(const CT_Array<CT_CString*>* pcco_Words, unsigned* pn_Numbers, unsigned n_Max)
 {
-  if (!pcco_Words || !pn_Numbers || !b_IsInitialized() || o_Errors.b_IsPending())
-    return 0;
-  const et_Lock eo_Before = m_eo_Level;
-  if (!b_ObtainLock(eo_Read))
-    return 0;
-  unsigned n_Written = 0;
-  for (unsigned n = 1; n <= pcco_Words->n_GetCount() && n_Written < n_Max; ++n)
-  {
-    const t_Word o_Word = o_FromBytes(pcco_Words->o_GetAt(n)->qccz_GetString());
-    unsigned n_Number = 0;
-    if (!o_Word.empty() && !b_Find(o_Word, &n_Number))
-      break;
-    if (n_Number)
-      pn_Numbers[n_Written++] = n_Number + m_n_Offset;
-  }
-  b_ReleaseLock(eo_Before);
-  return n_Written;
+  return n_NumberWords(pcco_Words, pn_Numbers, n_Max, false);
 }
 
 unsigned CT_WordListDB::n_LookupInsert(const CT_Array<CT_CString*>* pcco_Words, unsigned* pn_Numbers, unsigned n_Max)
+{
+  return n_NumberWords(pcco_Words, pn_Numbers, n_Max, true);
+}
+
+unsigned CT_WordListDB::n_NumberWords(const CT_Array<CT_CString*>* pcco_Words, unsigned* pn_Numbers, unsigned n_Max,
+                                      bool b_Insert)
 {
   if (!pcco_Words || !pn_Numbers || !b_IsInitialized() || o_Errors.b_IsPending())
     return 0;
@@ -917,15 +907,19 @@ unsigned CT_WordListDB::n_LookupInsert(const CT_Array<CT_CString*>* pcco_Words, 
         break;
       // The write lock from the first new word on; the word may have come
       // in with the file's newer state.
-      if (n_Number == 0 && m_eo_Level < eo_Write &&
+      if (b_Insert && n_Number == 0 && m_eo_Level < eo_Write &&
           (!b_ObtainLock(eo_Write) || !b_Find(o_Word, &n_Number)))
         break;
-      if (n_Number == 0 && !b_Add(o_Word, &n_Number))
+      if (b_Insert && n_Number == 0 && !b_Add(o_Word, &n_Number))
         break;
     }
-    pn_Numbers[n_Written++] = n_Number ? n_Number + m_n_Offset : 0;
+    if (n_Number != 0)
+      pn_Numbers[n_Written++] = n_Number + m_n_Offset;
+    else if (b_Insert)
+      pn_Numbers[n_Written++] = 0;
   }
-  if (!b_ReleaseLock(eo_Before))
+  // A lookup keeps what it found even when the lock cannot go back.
+  if (!b_ReleaseLock(eo_Before) && b_Insert)
     return 0;
   return n_Written;
 }
