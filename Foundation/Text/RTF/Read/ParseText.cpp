@@ -59,6 +59,16 @@ CT_RTF_StringItem* pco_AsString(CT_RTF_Item* pco)
 {
   return pco ? static_cast<CT_RTF_StringItem*>(pco->vpv_IsA(CT_RTF_StringItem::spcco_GetType())) : nullptr;
 }
+
+// The UTF-16 unit a \uN word stands for. Writers store N as a signed 16-bit
+// number (\u-3913 is U+F0B7), so -32768..-1 are 32768..65535. Anything
+// else outside 1..65535, and the two non-characters U+FFFE and U+FFFF, are
+// U+FFFD: a NUL would end the text there for every later reader.
+char16_t u_UnicodeWordUnit(int32_t i_Value)
+{
+  const int32_t i = i_Value < 0 && i_Value >= -32768 ? i_Value + 65536 : i_Value;
+  return i < 1 || i > 0xFFFD ? u'\uFFFD' : static_cast<char16_t>(i);
+}
 }  // namespace
 
 void CT_RTF_ParseText::v_Set(CT_RTF_Scanner* pco_Scanner, int i_Level, const CT_RTF_Header* pcco_Header)
@@ -421,7 +431,7 @@ bool CT_RTF_ParseText::b_TakeText(const st_Token* pcso, unsigned* pn_Fallback)
     if (pcso->h_Control == so.h_U)
     {
       v_FlushBytes();
-      m_o_Wide.push_back(static_cast<char16_t>(pcso->i_Value));
+      m_o_Wide.push_back(u_UnicodeWordUnit(pcso->i_Value));
       *pn_Fallback = pco_GetScanner()->n_GetUnicodeSkip();
       return true;
     }

@@ -2,9 +2,11 @@
 // reads: how recognised numbers, dates, times and measures are written for
 // the target language, and the match penalties.
 //
-// Every option starts at its default (the table below); the shell's options
-// dialog, or a caller such as a command-line tool, changes them. The values
-// live in memory only; keeping them between sessions is the shell's.
+// The engine owns this type, because it decides what it reads; the values
+// reach it through CT_TMShellServices (ShellServices.h): the application
+// shell keeps the user's copy and hands it over, a program without a shell
+// (a command-line tool, a test) reads the defaults below. Every option
+// starts at its default; keeping the values between sessions is the shell's.
 //
 //   option                  default     what
 //   LocalizeDates           1           dates take the formats below
