@@ -2,7 +2,7 @@
 
 #include "Foundation/Text/RTF/Segment/CoarseSegment.h"
 #include "Foundation/Text/RTF/Model/Controls.h"
-#include "Foundation/Text/RTF/Model/Defaults.h"
+#include "Foundation/Text/RTF/Read/Defaults.h"
 #include "Foundation/Text/RTF/Model/Field.h"
 #include "Foundation/Text/RTF/Segment/FineSegment.h"
 #include "Foundation/Text/RTF/Model/Formatting.h"
