@@ -1,4 +1,4 @@
-#include "Foundation/Database/Database/MorvexIndexFile.h"
+#include "Foundation/Database/IndexFile/MorvexIndexFile.h"
 
 #include "Foundation/Database/tests/IndexTestSupport.h"
 #include "Platform/Basis/tests/KillHarness.h"

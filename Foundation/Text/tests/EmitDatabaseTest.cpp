@@ -1,8 +1,8 @@
 // Stored segment text: the compact form of each item kind, and the round
 // trip written, read with a start type and written again to the same bytes
 // in single- and double-byte code pages.
-#include "Foundation/Text/RTF/BuildCoarse.h"
-#include "Foundation/Text/RTF/EmitDatabase.h"
+#include "Foundation/Text/RTF/Segment/BuildCoarse.h"
+#include "Foundation/Text/RTF/Write/EmitDatabase.h"
 #include "Foundation/Text/tests/ParagraphFixture.h"
 #include "Platform/Basis/Streams/Output.h"
 
