@@ -114,7 +114,8 @@ public:
   // vv_Speak, origin null: 5000 and 5002 a path text (empty for a
   // reorganisation), 5001 and 5009 a count every sn_NotifyEvery records,
   // 5004 the records reloaded, 5007 (read, 0, added, invalid), 5008 the
-  // TM's data file, 5010 the records exported.
+  // TM's data file, 5010 the records exported, 5011 a unit the import
+  // refused (its number from 1, the error code, the error's text).
   static constexpr unsigned sn_NotifyAnalyseStart = 5000;
   static constexpr unsigned sn_NotifyAnalyseProgress = 5001;
   static constexpr unsigned sn_NotifyLoadStart = 5002;
@@ -125,6 +126,7 @@ public:
   static constexpr unsigned sn_NotifyExportStart = 5008;
   static constexpr unsigned sn_NotifyExportProgress = 5009;
   static constexpr unsigned sn_NotifyExportDone = 5010;
+  static constexpr unsigned sn_NotifyImportRefused = 5011;
   static constexpr unsigned sn_NotifyEvery = 50;
   // Above these record counts (German: primary language 7) a rebuild's
   // word list gets 0x10000 extra columns in place of 0x8000.
