@@ -25,8 +25,14 @@ void CT_TranslationMemory::v_FinishPartialAdds()
   // before the target set is made under it.
   CT_FileSystem::sv_MakeTemporaryName(&o_Temporary, u"$QLX", u"TMQ", 0);
   QLX_RETURN_IF_ERROR();
-  CT_FileSystem::sb_Remove(o_Temporary);
-  QLX_RETURN_IF_ERROR();
+  // Another opener's recovery may have removed it already (a reservation
+  // nobody's rebuild names yet looks stray): the name is as free either way.
+  if (!CT_FileSystem::sb_Remove(o_Temporary))
+  {
+    if (CT_FileSystem::sb_IsExistent(o_Temporary))
+      return QLX_ADD_LOCATION();
+    CT_ErrorManager::spco_ErrorManager->v_ClearError();
+  }
   const CT_WinFile o_Name(o_Temporary.qcuz_GetString());
   CT_TranslationMemory o_Target(&o_Name, this);
   vv_ReOrganize(&o_Target, nullptr);

@@ -160,6 +160,10 @@ void CT_TranslationMemory::v_Open(int i_Level, const CT_String* pcco_Password)
   QLX_RETURN_IF_ERROR();
   bool b_LoggedOn = false;
   v_OpenSteps(i_Level, pcco_Password, &b_LoggedOn);
+  // What a killed writer left is mended (or, for a reader that cannot,
+  // left to the next writer) before the TM is used.
+  if (!so_Errors.b_IsPending())
+    v_SettleAfterOpen(i_Level);
   if (!so_Errors.b_IsPending())
     return;
   // An exclusive TM whose identity index alone failed stays open, so that

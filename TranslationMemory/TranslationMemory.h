@@ -562,6 +562,10 @@ private:
   // Lifecycle steps (TMLifecycle.cpp).
   void v_CreateSteps(CT_Language::et_Primary eo_Primary, CT_Language::et_Sub eo_Sub);
   void v_OpenSteps(int i_Level, const CT_String* pcco_Password, bool* pb_LoggedOn);
+  // The last step of an open (TMRecovery.cpp): mends what a killed writer
+  // left (CT_MatrixDatabase::v_SettleAfterKill); an exclusive open whose
+  // fuzzy index lags behind its data file learns it in one rebuild.
+  void v_SettleAfterOpen(int i_Level);
   // Closes after a failed open or create: the user logged off again when
   // he was logged on, the files closed (and removed after a create), the
   // first error kept.

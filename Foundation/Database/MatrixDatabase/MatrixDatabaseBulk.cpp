@@ -58,9 +58,13 @@ bool sb_IsEmpty(const CT_String* pcco_Text)
 bool CT_MatrixDatabase::b_Recover()
 {
   const CT_WinFile* pcco_Name = pcco_GetFile();
-  if (pcco_Name == nullptr ||
-      CT_ReorganizeMarker::sb_Recover(CT_UString(std::u16string(pcco_Name->o_GetPath().o_GetText()))))
+  if (pcco_Name == nullptr)
     return true;
+  if (CT_ReorganizeMarker::sb_Recover(CT_UString(std::u16string(pcco_Name->o_GetPath().o_GetText()))))
+  {
+    v_RollBackDeadWriter();
+    return true;
+  }
   QLX_ADD_LOCATION();
   return false;
 }
