@@ -86,6 +86,7 @@
 #include "Platform/Basis/Core/Forum.h"
 #include "Platform/Basis/Locale/Language.h"
 
+#include <functional>
 #include <memory>
 
 class CT_MorvexDatabase;
@@ -160,6 +161,16 @@ public:
   virtual void vv_Create(CT_Language::et_Primary eo_Primary, CT_Language::et_Sub eo_Sub,
                          CT_Matrix::et_MatrixSource eo_Source, unsigned n_ExtraFeatures, unsigned n_RecordHeaderSize,
                          unsigned n_BlockSize, unsigned n_ResourceMaxCount);
+  // Puts a set built beside this one in its place, in one step a kill
+  // cannot half-do: this set is closed and recovered, its existing files
+  // must be free of other users (32) and writable (5), the marker names
+  // the target (a closed set's name in this folder, ReorganizeMarker.h)
+  // before f_Build makes it, and once f_Build has made and closed it
+  // without an error the target's files are renamed over this set's (a
+  // file the new set lacks goes). A kill before the switch leaves this set
+  // as it was, one in it the new set: the next open finishes either. False
+  // with the error pending (the target removed, this set untouched).
+  bool b_BuildInPlace(const CT_String& o_Target, const std::function<void()>& f_Build);
   virtual void vv_Open(et_Lock eo_Level, CT_Language::et_Primary eo_Primary, CT_Language::et_Sub eo_Sub);
   // Harmless on a closed set.
   virtual void vv_Close();
@@ -197,7 +208,8 @@ public:
   // Rebuilds the set into the target (a closed set of this configuration
   // under another name in this set's folder; 22 otherwise): the data file
   // compacted, rows renumbered from 1, the fuzzy index learnt anew; records
-  // without features are dropped. The target then replaces this set's files
+  // without features are dropped, and so are records the data file cannot
+  // read (damaged: each costs itself, not the rebuild). The target then replaces this set's files
   // (ReorganizeMarker.h) and this set opens again exclusively. A failure
   // before the switch leaves this set as it was and removes the target; one
   // inside the switch leaves the set closed, and its next open finishes it.

@@ -309,10 +309,12 @@ void CT_MatrixDatabase::vv_ReOrganize(CT_MatrixDatabase* pco_Target, CT_MatrixRe
   const unsigned n_IndexedRows = m_pco_Matrix && m_pco_Matrix->b_IsOpen() && m_pco_IdentityMap ? n_GetRows() : ~0u;
   if (o_Errors.b_IsPending())
     return v_Abandon();
+  // A damaged record costs itself: the walk steps over what the data file
+  // cannot read, and the rebuilt set holds every readable record.
   unsigned n_Row = 1;
   CT_Buffer o_Bytes;
-  for (unsigned n_Id = m_pco_DataFile->vn_GetNextRecord(0, &o_Bytes, 0); n_Id != 0;
-       n_Id = m_pco_DataFile->vn_GetNextRecord(n_Id, &o_Bytes, 0))
+  for (unsigned n_Id = m_pco_DataFile->vn_GetNextRecord(0, &o_Bytes, 1); n_Id != 0;
+       n_Id = m_pco_DataFile->vn_GetNextRecord(n_Id, &o_Bytes, 1))
   {
     v_Pump();
     if (!CT_ReorganizeMarker::sb_Step("record"))
