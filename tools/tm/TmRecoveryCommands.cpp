@@ -1,6 +1,6 @@
 // qlx-tm check and salvage: what is damaged in a TM, its indexes rebuilt
 // from its data file, and every readable unit written out (TmTool.cpp).
-#include "Foundation/Database/Database/MorvexIndexFile.h"
+#include "Foundation/Database/IndexFile/MorvexIndexFile.h"
 #include "Foundation/Database/MatrixDatabase/ReorganizeMarker.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Core/Forum.h"

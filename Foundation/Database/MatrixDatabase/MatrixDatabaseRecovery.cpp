@@ -5,7 +5,7 @@
 #include "Foundation/Database/MatrixDatabase/MatrixDatabase.h"
 
 #include "Foundation/Database/IndexFile/IndexFile.h"
-#include "Foundation/Database/Matrix/ExcBase.h"
+#include "Foundation/Database/Database/ExcBase.h"
 #include "Foundation/Database/Matrix/Encoders/WordListDB.h"
 #include "Foundation/Database/Matrix/KVTMatrix.h"
 #include "Platform/Basis/Files/FileSystem.h"
