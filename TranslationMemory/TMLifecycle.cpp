@@ -96,10 +96,6 @@ unsigned CT_TranslationMemory::n_GetTUCount() const
 
 // ---- create
 
-void CT_TranslationMemory::v_Create(CT_Language::et_Primary eo_Primary, CT_Language::et_Sub eo_Sub)
-{
-  vv_Create(eo_Primary, eo_Sub, CT_Matrix::et_SourceMapped, 0, sn_RecordHeaderSize, sn_BlockSize, sn_ResourceCount);
-}
 
 void CT_TranslationMemory::vv_Create(CT_Language::et_Primary eo_Primary, CT_Language::et_Sub eo_Sub,
                                      CT_Matrix::et_MatrixSource eo_Source, unsigned n_ExtraFeatures,
@@ -160,6 +156,10 @@ void CT_TranslationMemory::v_Open(int i_Level, const CT_String* pcco_Password)
   QLX_RETURN_IF_ERROR();
   bool b_LoggedOn = false;
   v_OpenSteps(i_Level, pcco_Password, &b_LoggedOn);
+  // What a killed writer left is mended (or, for a reader that cannot,
+  // left to the next writer) before the TM is used.
+  if (!so_Errors.b_IsPending())
+    v_SettleAfterOpen(i_Level);
   if (!so_Errors.b_IsPending())
     return;
   // An exclusive TM whose identity index alone failed stays open, so that
@@ -168,6 +168,8 @@ void CT_TranslationMemory::v_Open(int i_Level, const CT_String* pcco_Password)
   const CT_DatabaseMatrix* pcco_Matrix = pcco_GetMatrix();
   const CT_IdentityMap* pcco_Map = pcco_GetIdentityMap();
   if (b_LoggedOn && b_Exclusive && pcco_Matrix && pcco_Matrix->b_IsOpen() && pcco_Map && !pcco_Map->b_IsOpen())
+    return;
+  if (b_LoggedOn && b_Exclusive && m_b_ForRepair && pcco_GetDataFile() && pcco_GetDataFile()->vb_IsOpen())
     return;
   v_Abandon(b_LoggedOn, false);
 }

@@ -148,6 +148,13 @@ int sn_Info(const std::vector<std::string>& ao_Arguments)
   if (const int i = sn_ReportError(o_Path))
     return i;
   std::printf("Translation units: %u; fuzzy-index rows: %u\n", n_TUs, po->n_GetRows());
+  const unsigned n_Behind = po->n_GetRowsBehind();
+  if (const int i = sn_ReportError(o_Path))
+    return i;
+  if (n_Behind != 0)
+    std::printf("Fuzzy index: %u units behind the data file (fuzzy lookups miss them until the next write-level "
+                "open brings the index up to date)\n",
+                n_Behind);
   std::printf("Text fields: %s\n", so_List(po->pco_GetTextFieldNames()).c_str());
   std::printf("Attributes: %u\n", po->pco_GetAttributeNames()->n_GetCount());
   for (unsigned a = 1; a <= po->pco_GetAttributeNames()->n_GetCount(); ++a)

@@ -174,6 +174,11 @@ CT_UString so_JournalOf(const CT_String& o_File)
 }
 }  // namespace
 
+bool CT_UndoJournal::sb_ExistsFor(const CT_String& o_File)
+{
+  return CT_FileSystem::sb_IsExistent(so_JournalOf(o_File));
+}
+
 bool CT_UndoJournal::sb_RemoveFor(const CT_String& o_File)
 {
   const CT_UString o_Journal = so_JournalOf(o_File);

@@ -92,6 +92,8 @@ public:
   // journal is no error; a failure leaves the file layer's error pending
   // and returns false.
   static bool sb_RemoveFor(const CT_String& o_File);
+  // Whether a journal is there beside the store's (first) file.
+  static bool sb_ExistsFor(const CT_String& o_File);
   static bool sb_RenameFor(const CT_String& o_File, const CT_String& o_NewFile);
 
   // Reads the journal left for the store: true with the entries, in the

@@ -58,9 +58,13 @@ bool sb_IsEmpty(const CT_String* pcco_Text)
 bool CT_MatrixDatabase::b_Recover()
 {
   const CT_WinFile* pcco_Name = pcco_GetFile();
-  if (pcco_Name == nullptr ||
-      CT_ReorganizeMarker::sb_Recover(CT_UString(std::u16string(pcco_Name->o_GetPath().o_GetText()))))
+  if (pcco_Name == nullptr)
     return true;
+  if (CT_ReorganizeMarker::sb_Recover(CT_UString(std::u16string(pcco_Name->o_GetPath().o_GetText()))))
+  {
+    v_RollBackDeadWriter();
+    return true;
+  }
   QLX_ADD_LOCATION();
   return false;
 }
@@ -305,10 +309,12 @@ void CT_MatrixDatabase::vv_ReOrganize(CT_MatrixDatabase* pco_Target, CT_MatrixRe
   const unsigned n_IndexedRows = m_pco_Matrix && m_pco_Matrix->b_IsOpen() && m_pco_IdentityMap ? n_GetRows() : ~0u;
   if (o_Errors.b_IsPending())
     return v_Abandon();
+  // A damaged record costs itself: the walk steps over what the data file
+  // cannot read, and the rebuilt set holds every readable record.
   unsigned n_Row = 1;
   CT_Buffer o_Bytes;
-  for (unsigned n_Id = m_pco_DataFile->vn_GetNextRecord(0, &o_Bytes, 0); n_Id != 0;
-       n_Id = m_pco_DataFile->vn_GetNextRecord(n_Id, &o_Bytes, 0))
+  for (unsigned n_Id = m_pco_DataFile->vn_GetNextRecord(0, &o_Bytes, 1); n_Id != 0;
+       n_Id = m_pco_DataFile->vn_GetNextRecord(n_Id, &o_Bytes, 1))
   {
     v_Pump();
     if (!CT_ReorganizeMarker::sb_Step("record"))
