@@ -10,6 +10,7 @@
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Locale/Language.h"
 #include "Platform/Basis/tests/FileTestFolder.h"
+#include "Foundation/Lingua/tests/GettextCorpus.h"
 #include "Foundation/Text/RTF/Model/Items.h"
 #include "TranslationMemory/TUMatch.h"
 #include "TranslationMemory/TURecord.h"
@@ -74,28 +75,12 @@ void sv_ReadCatalog(const std::filesystem::path& o_Path, std::vector<t_Pair>* pa
   }
 }
 
-// The catalogs the tests read, by name: those of the base system and of
-// the build's own tools. What else a machine has installed must not change
-// what the tests see; a catalog of the list that is absent is left out.
-constexpr const char* saqccz_Catalogs[] = {
-  "apt",         "bash",          "binutils",     "coreutils", "diffutils", "dpkg",   "findutils", "gettext-runtime",
-  "gettext-tools", "glib20",      "gnupg2",       "grep",      "gtk20",     "ld",     "libapt-pkg6.0", "libc",
-  "make",        "sed",           "shadow",       "systemd",   "tar",       "wget",
-};
-
-// Every pair of the locale's catalogs of the list, each source once (the
-// first wins), in the order of the file names.
+// Every pair of the locale's pinned catalogs (sao_PinnedCatalogs: what
+// else is installed does not count), each source once (the first wins), in
+// the order of the file names.
 std::vector<t_Pair> sao_InstalledPairs(const char* qccz_Locale, bool b_Reverse)
 {
-  std::vector<std::filesystem::path> ao_Files;
-  for (const char* qccz_Catalog : saqccz_Catalogs)
-  {
-    const std::filesystem::path o_Path =
-      std::filesystem::path("/usr/share/locale") / qccz_Locale / "LC_MESSAGES" / (std::string(qccz_Catalog) + ".mo");
-    std::error_code o_Error;
-    if (std::filesystem::is_regular_file(o_Path, o_Error))
-      ao_Files.push_back(o_Path);
-  }
+  std::vector<std::filesystem::path> ao_Files = sao_PinnedCatalogs(qccz_Locale);
   std::sort(ao_Files.begin(), ao_Files.end());
   std::vector<t_Pair> ao_All;
   for (const auto& o_Path : ao_Files)
