@@ -10,6 +10,7 @@
 #include <mutex>
 #include <set>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -66,8 +67,22 @@ CT_SetGate::CT_Pass::CT_Pass(const std::string& o_DataFile)
   if (sb_IsShutHere(o_Path))
     return;
   m_h_Gate = sh_Open(o_Path, 0);
-  if (m_h_Gate < 0 || sb_Flock(m_h_Gate, LOCK_SH | LOCK_NB))
+  if (m_h_Gate < 0)
     return;
+  if (sb_Flock(m_h_Gate, LOCK_SH | LOCK_NB))
+  {
+    // A gate nobody holds was left by a rebuild that died: the first pass
+    // that can take it alone removes it (a rebuild checks that the gate it
+    // shut is still the file of that name).
+    if (sb_Flock(m_h_Gate, LOCK_EX | LOCK_NB))
+    {
+      ::unlink(o_Path.c_str());
+      return;
+    }
+    // A failed conversion has dropped the shared lock too: take it again.
+    if (sb_Flock(m_h_Gate, LOCK_SH | LOCK_NB))
+      return;
+  }
   ::close(m_h_Gate);
   m_h_Gate = -1;
   m_b_Open = false;
@@ -83,15 +98,27 @@ CT_SetGate::CT_Pass::~CT_Pass()
 
 CT_SetGate::CT_Shut::CT_Shut(const std::string& o_SetFile) : m_o_Path(so_GatePath(o_SetFile))
 {
-  const int h = sh_Open(m_o_Path, O_CREAT);
-  if (h < 0)
-    return;
-  // Passes are held only while a data file opens: wait them out.
-  const bool b_Shut = CT_Clock::sb_WaitUntil([h] { return sb_Flock(h, LOCK_EX | LOCK_NB); }, sn_ShutWaitMs,
-                                             sn_ShutStepMs);
-  if (!b_Shut)
-  {
+  // Passes are held only while a data file opens: wait them out. The gate
+  // shut must still be the file of its name (a pass removes a gate that
+  // nobody holds, maybe just before this shut it): else shut the new one.
+  int h = -1;
+  const auto b_Shut = [&] {
+    if (h < 0)
+      h = sh_Open(m_o_Path, O_CREAT);
+    if (h < 0 || !sb_Flock(h, LOCK_EX | LOCK_NB))
+      return false;
+    struct stat so_Held, so_Named;
+    if (::fstat(h, &so_Held) == 0 && ::stat(m_o_Path.c_str(), &so_Named) == 0 && so_Held.st_dev == so_Named.st_dev &&
+        so_Held.st_ino == so_Named.st_ino)
+      return true;
     ::close(h);
+    h = -1;
+    return false;
+  };
+  if (!CT_Clock::sb_WaitUntil(b_Shut, sn_ShutWaitMs, sn_ShutStepMs))
+  {
+    if (h >= 0)
+      ::close(h);
     return;
   }
   m_h_Gate = h;

@@ -17,10 +17,10 @@
 // flock(2): shut is an exclusive lock, a pass a shared lock held only while
 // the data file is being opened. The rebuild makes the file, and removes it
 // once it holds the set again; a gate file that nobody holds locks nothing,
-// so one left by a killed process is harmless and is removed by the next
-// rebuild (docs/formats/set-gate.md). Without a gate file, or where it
-// cannot be opened (a read-only folder, where no rebuild can run), every
-// pass goes through.
+// so one left by a killed process is harmless, and the next pass that can
+// lock it alone removes it (docs/formats/set-gate.md). Without a gate file,
+// or where it cannot be opened (a read-only folder, where no rebuild can
+// run), every pass goes through.
 //
 // Within one process: a process that has shut a gate passes it itself
 // (its own reopen must), tracked by a process-wide table of shut gates; a

@@ -109,7 +109,7 @@ TEST_F(SetGate, ShutGateKeepsOtherProcessesOut)
 
 // The process that shut the gate passes it (its own reopen must); a gate
 // file that nobody holds, such as one a killed rebuild left, keeps nobody
-// out.
+// out and is removed by the next lock.
 TEST_F(SetGate, OwnProcessAndAbandonedGatePass)
 {
   {
@@ -118,9 +118,11 @@ TEST_F(SetGate, OwnProcessAndAbandonedGatePass)
     EXPECT_EQ(n_TryLock(), 0u);
   }
   EXPECT_FALSE(std::filesystem::exists(o_Path("memory.gate")));
+  // An abandoned gate goes with the next lock; a rebuild takes one over.
   sv_WriteFile(o_Path("memory.gate"), "");
   EXPECT_EQ(n_TryLock(), 0u);
-  // The next rebuild takes the abandoned gate over and removes it.
+  EXPECT_FALSE(std::filesystem::exists(o_Path("memory.gate")));
+  sv_WriteFile(o_Path("memory.gate"), "");
   {
     const CT_SetGate::CT_Shut o_Shut(o_Path("memory.tmq"));
     EXPECT_TRUE(o_Shut.b_IsShut());
