@@ -217,8 +217,9 @@ public:
   // "DO NOT TRANSLATE" as not to translate.
   void v_SaveUserRecord(int i_New);
   // The user's number, entering the name into the stored list when new
-  // (under the write lock, after re-reading the list); 0 for an empty
-  // name or with the error pending.
+  // (under the write lock, after re-reading the list; at the reading levels
+  // 1 and 2 into the list in memory only); 0 for an empty name or with the
+  // error pending.
   unsigned n_AddUser(const CT_String* pcco_Name);
   // Whether another user than the current one is logged on (the list
   // re-read first).
