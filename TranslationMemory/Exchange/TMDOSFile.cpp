@@ -1,7 +1,7 @@
 // CT_TMDOSFile: writing and reading units (TMDOSFile.h).
 #include "TranslationMemory/Exchange/TMDOSFile.h"
 
-#include "Foundation/Text/RTF/Text2Plain.h"
+#include "Foundation/Text/RTF/Write/Text2Plain.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/File.h"
 #include "Platform/Basis/Locale/Language.h"

@@ -24,9 +24,9 @@
 // drops for giving no features are counted invalid, not added.
 #include "Foundation/Database/Database/FlatDataFile.h"
 #include "Foundation/Database/MatrixDatabase/IdentityMap.h"
-#include "Foundation/Database/MatrixDatabase/MatrixHits.h"
-#include "Foundation/Text/RTF/Text.h"
-#include "Foundation/Text/RTF/Text2Plain.h"
+#include "Foundation/Database/Matrix/MatrixHits.h"
+#include "Foundation/Text/RTF/Model/Text.h"
+#include "Foundation/Text/RTF/Write/Text2Plain.h"
 #include "Platform/Basis/Locale/Language.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Time/Time.h"
@@ -250,6 +250,15 @@ private:
       v_NoteLosses();
       const bool b_Told = m_pco_TMFile != nullptr && !m_pco_TMFile->o_GetUnitProblem().empty();
       return e_Invalid(b_Told ? m_pco_TMFile->o_GetUnitProblem() : std::string("empty segment"));
+    }
+    if (n_Code == es_AppUnitRefused || n_Code == es_AppSegmentTooLong)
+    {
+      // A unit beyond the size limits: invalid, and said why.
+      const std::u16string o_Why = so_Errors.pso_GetError()->o_Text;
+      so_Errors.v_ClearError();
+      ++m_so.n_Read;
+      m_ro_TM.vv_Speak(nullptr, CT_MatrixDatabase::sn_NotifyImportRefused, m_so.n_Read, n_Code, o_Why.c_str());
+      return e_Invalid(CT_WinFile::so_ToUtf8(o_Why));
     }
     if (n_Code == CT_TMXParser::sn_InputError)
     {

@@ -3,7 +3,7 @@
 // added through the TM, and the bytes of every file of the set.
 #pragma once
 
-#include "GUI/Shell/LVGlobals.h"
+#include "TranslationMemory/LVSettings.h"
 #include "Platform/Basis/Time/Clock.h"
 #include "Platform/Basis/Time/Time.h"
 #include "Platform/Basis/tests/FileTestFolder.h"
@@ -30,6 +30,14 @@ inline void sv_SetPasswords(st_TMSetup* pso, const st_Passwords& so)
   std::strncpy(pso->ac_ExclusivePassword, so.qccz_Exclusive, 14);
   std::strncpy(pso->ac_ReadOnlyPassword, so.qccz_ReadOnly, 14);
   std::strncpy(pso->ac_ReadWritePassword, so.qccz_ReadWrite, 14);
+}
+
+// Takes the write bits of a file away, or gives them back.
+inline void sv_SetReadOnly(const std::string& o_File, bool b_ReadOnly)
+{
+  using std::filesystem::perms;
+  std::filesystem::permissions(o_File, perms::owner_write | perms::group_write | perms::others_write,
+                               b_ReadOnly ? std::filesystem::perm_options::remove : std::filesystem::perm_options::add);
 }
 
 class TMFileTest : public FileTestFolder
@@ -134,7 +142,7 @@ protected:
     m_po_TM->v_WriteNewSetup();
     m_po_TM->v_LoadSourceTools();
     m_po_TM->v_LoadTargetTools();
-    CT_LV_Globals::spco_GetGlobals()->pco_GetSettings()->pso_GetPenalties(m_po_TM->pso_GetPenalties());
+    CT_LV_Settings().pso_GetPenalties(m_po_TM->pso_GetPenalties());
     ASSERT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
   }
   void TearDown() override

@@ -1,5 +1,5 @@
 // qlx-tm lookup (TmTool.cpp).
-#include "Foundation/Text/RTF/Text2Plain.h"
+#include "Foundation/Text/RTF/Write/Text2Plain.h"
 #include "Platform/Basis/Locale/Language.h"
 #include "Platform/Basis/Time/Time.h"
 #include "TranslationMemory/TUMatch.h"
@@ -81,7 +81,7 @@ struct st_Lookup
       return 0;
     const unsigned n = pco_TM->vn_Find(
       pcco_Tokens, pco_Hits, CT_TranslationMemory::sn_FuzzyCandidates(n_Maximum, pco_Hits->n_GetMaxHits()),
-      CT_TranslationMemory::sn_FuzzyThreshold(n_Minimum), n_Length, CT_KVTMatrix::et_ScoreDice);
+      CT_TranslationMemory::sn_FuzzyThreshold(n_Minimum), CT_KVTMatrix::et_ScoreDice);
     pco_TM->vv_Unlock(1, 0);
     return n;
   }
@@ -205,7 +205,7 @@ int sn_Lookup(const std::vector<std::string>& ao_Arguments)
       !sb_Number(so, "length", 255, 1, 65535, &so_Lookup.n_Length) ||
       !sb_Number(so, "level",
                  b_Batch ? CT_TranslationMemory::si_LevelExclusive : CT_TranslationMemory::si_LevelReadOnly,
-                 CT_TranslationMemory::si_LevelReadOnlyFile, CT_TranslationMemory::si_LevelExclusive, &n_Level))
+                 CT_TranslationMemory::si_LevelReadOnlyFile, CT_TranslationMemory::si_LevelSuperuser, &n_Level))
     return si_Usage;
   so_Lookup.b_IndexOnly = so.b_Has("index");
   const int i_Level = static_cast<int>(n_Level);

@@ -70,7 +70,8 @@ const st_Command saso_Commands[] = {
    "  --minimum N   the least match value shown, 0 to 100 (default 70)\n"
    "  --maximum N   the most hits shown, 1 to 1000 (default 5)\n"
    "  --length N    the longest source considered, 1 to 65535 (default 255)\n"
-   "  --level N     the access level: 1 read-only file, 2 read-only, 3 read-write, 4 exclusive (default: 2, batch 4)\n"
+   "  --level N     the access level: 1 read-only file, 2 read-only, 3 read-write, 4 exclusive, 5 superuser\n"
+   "                (default: 2, batch 4)\n"
    "  --index only  the fuzzy index's own candidates (a probe of the index: no exact lookup, no comparison)\n",
    &sn_Lookup},
   {"export",
@@ -84,6 +85,15 @@ const st_Command saso_Commands[] = {
    "  --lossy        write such units anyway, with the character as an escape or a substitute\n"
    "  --progress     shows progress also when standard error is not a terminal\n",
    &sn_Export},
+  {"check", "check TM [--password TEXT] [--user NAME]",
+   "Opens the TM exclusively (as superuser), which removes what killed processes left; reports damage of the\n"
+   "data file, the identity index and the fuzzy index, and a fuzzy index behind its data file; rebuilds both\n"
+   "indexes from the data file when either is damaged or behind. Exit status 1 when damage was found.\n",
+   &sn_Check},
+  {"salvage", "salvage TM OUT.tmx [--password TEXT] [--user NAME]",
+   "Writes every unit whose record can be read into a TMX file, stepping over damaged records and without\n"
+   "the indexes.\n",
+   &sn_Salvage},
 };
 
 void sv_PrintUsage(FILE* p_To)

@@ -41,6 +41,9 @@ int sn_Info(const std::vector<std::string>& ao_Arguments);
 int sn_Import(const std::vector<std::string>& ao_Arguments);
 int sn_Lookup(const std::vector<std::string>& ao_Arguments);
 int sn_Export(const std::vector<std::string>& ao_Arguments);
+// check and salvage (TmRecoveryCommands.cpp).
+int sn_Check(const std::vector<std::string>& ao_Arguments);
+int sn_Salvage(const std::vector<std::string>& ao_Arguments);
 
 // The positional arguments and the options ("--name value", repeatable;
 // flags "--name" alone).
