@@ -4,6 +4,8 @@
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "TranslationMemory/TranslationMemory.h"
 
+#include <unicode/utf8.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +29,21 @@ std::vector<std::string_view> sao_SplitTabs(std::string_view o_Line)
       return ao;
     n_From = n_Tab + 1;
   }
+}
+
+// Well-formed UTF-8 (no overlong forms, surrogates or values past
+// U+10FFFF). A replacement character written in the file is text like any
+// other, so the bytes are checked, not the decoded result.
+bool sb_IsUtf8(std::string_view o)
+{
+  for (size_t n_Pos = 0; n_Pos < o.size();)
+  {
+    UChar32 i_Char = 0;
+    U8_NEXT(o.data(), n_Pos, o.size(), i_Char);
+    if (i_Char < 0)
+      return false;
+  }
+  return true;
 }
 
 bool sb_IsBlank(std::string_view o)
@@ -70,13 +87,13 @@ bool CT_TSVFile::b_ReadUnit()
     m_o_UnitProblem = ao_Fields[0].empty() ? "empty source" : "empty target";
     return true;
   }
-  const std::u16string o_Source = CT_WinFile::so_FromUtf8(ao_Fields[0]);
-  const std::u16string o_Target = CT_WinFile::so_FromUtf8(ao_Fields[1]);
-  if (o_Source.find(u'\xFFFD') != std::u16string::npos || o_Target.find(u'\xFFFD') != std::u16string::npos)
+  if (!sb_IsUtf8(ao_Fields[0]) || !sb_IsUtf8(ao_Fields[1]))
   {
     m_o_UnitProblem = "not UTF-8 text";
     return true;
   }
+  const std::u16string o_Source = CT_WinFile::so_FromUtf8(ao_Fields[0]);
+  const std::u16string o_Target = CT_WinFile::so_FromUtf8(ao_Fields[1]);
   ++m_n_PairLines;
   const st_TMLanguage& ro_Source = m_pcso_Setup->so_Source;
   const st_TMLanguage* pcso_Target = m_pco_TM->pcso_GetCurrentTarget();

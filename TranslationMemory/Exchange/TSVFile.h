@@ -12,9 +12,9 @@
 // delivered as a record without items (the import counts it invalid) with
 // the reason in o_GetUnitProblem; n_GetUnitLine is the line's number.
 //
-// Bytes that are not UTF-8 are read as the replacement character and the
-// unit is reported as invalid. Nothing is written: vn_AddRecord is the
-// base's refusal.
+// A line whose source or target is not well-formed UTF-8 is reported as
+// invalid (a replacement character written as such is text). Nothing is
+// written: vn_AddRecord is the base's refusal.
 //
 // Errors: the sticky error of the file, with the location added. One
 // thread at a time.

@@ -285,7 +285,9 @@ TEST_F(TmTool, InlineMarkupIsDroppedAndEveryUnitThatLostItIsNamed)
 }
 
 // Every import's summary adds up and its "added" is the TU count's change,
-// whatever the file holds; TSV and TMX of the same pairs give the same TM.
+// whatever the file holds; TSV and TMX of the same pairs give the same TM,
+// file for file of the same size (the word list above all: it grows with
+// every word either path lets in).
 TEST_F(TmTool, SummaryAddsUpToTheTUCountForTSVAndTMXAlike)
 {
   const struct
@@ -299,6 +301,12 @@ TEST_F(TmTool, SummaryAddsUpToTheTUCountForTSVAndTMXAlike)
                      {"ssh variant 'simple' does not support -6", "unterstützt -6 nicht"}}, 2, 0, 0},
     {"blanks only", {{"Done.", "Fertig."}, {"Done. ", "Fertig. "}, {" Done.", " Fertig."}}, 3, 0, 0},
     {"two translations", {{"Save", "Speichern"}, {"Save", "Sichern"}}, 1, 0, 1},
+    // A replacement character written in the file is text, not a fault.
+    {"replacement character", {{"Status of imhangul\xEF\xBF\xBD", "Status von imhangul\xEF\xBF\xBD"}}, 1, 0, 0},
+    {"many words", {{"Distribute vertical spacing equally between the selected rows",
+                     "Vertikale Abst\xC3\xA4nde zwischen den gew\xC3\xA4hlten Zeilen gleichm\xC3\xA4\xC3\x9Fig verteilen"},
+                    {"Use a read-only line edit instead of a combobox",
+                     "Schreibgesch\xC3\xBCtztes Bearbeitungsfeld statt Auswahlliste verwenden"}}, 2, 0, 0},
   };
   for (const auto& so_Case : aso_Cases)
   {
@@ -310,6 +318,7 @@ TEST_F(TmTool, SummaryAddsUpToTheTUCountForTSVAndTMXAlike)
     }
     sv_Write(m_o_Dir / "in.tsv", o_Tsv);
     sv_Write(m_o_Dir / "in.tmx", o_Tmx + "</body></tmx>\n");
+    std::map<std::string, std::vector<uintmax_t>> o_Sizes;  // per TM file, one per path
     for (const char* qccz_File : {"@in.tsv", "@in.tmx"})
     {
       ASSERT_EQ(so_Tm({"create", "@tm", "en-US", "de-DE", "--force"}).i_Status, 0);
@@ -322,8 +331,18 @@ TEST_F(TmTool, SummaryAddsUpToTheTUCountForTSVAndTMXAlike)
       EXPECT_EQ(o["left alone"], so_Case.n_LeftAlone) << so_Case.qccz_Name << " " << qccz_File;
       EXPECT_EQ(o["read"], o["added"] + o["updated"] + o["the same"] + o["left alone"] + o["invalid"]);
       EXPECT_EQ(n_TUs("@tm"), so_Case.n_Added) << so_Case.qccz_Name << " " << qccz_File;
+      for (const char* qccz_Extension : {".tmq", ".iix", ".mdf", ".mtf", ".mwf"})
+        o_Sizes[qccz_Extension].push_back(fs::file_size(m_o_Dir / (std::string("tm") + qccz_Extension)));
     }
+    for (const auto& [o_Extension, an_Sizes] : o_Sizes)
+      EXPECT_EQ(an_Sizes.front(), an_Sizes.back()) << so_Case.qccz_Name << " " << o_Extension << ": TSV, then TMX";
   }
+  // Bytes that are not UTF-8 make their line invalid, not the import.
+  ASSERT_EQ(so_Tm({"create", "@bytes", "en-US", "de-DE"}).i_Status, 0);
+  const st_Run so_Bytes = so_Tm({"import", "@bytes", "-"}, "Caf\xE9\tCaf\xC3\xA9\nOpen\t\xC3\x96" "ffnen\n");
+  EXPECT_EQ(so_Bytes.i_Status, 0) << so_Bytes.o_Err;
+  EXPECT_EQ(so_Counts(so_Bytes.o_Out)["invalid"], 1u) << so_Bytes.o_Out;
+  EXPECT_EQ(n_TUs("@bytes"), 1u);
   // Mixed languages: the French unit is invalid, its variant skipped.
   ASSERT_EQ(so_Tm({"create", "@mixed", "en-US", "de-DE"}).i_Status, 0);
   sv_Write(m_o_Dir / "mixed.tmx", std::string(sqccz_Tmx) + so_Unit("Open", "Öffnen") + so_Unit("Close", "Fermer", "fr-FR") +
