@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <numeric>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace
@@ -202,6 +203,7 @@ std::unique_ptr<CT_MatrixHits> CT_TranslationMemory::po_SearchIdentity(const CT_
 unsigned CT_TranslationMemory::n_FindExact(CT_TUMatch* pco_Match, CT_MatrixHits* pco_Hits, unsigned n_Minimum,
                                            unsigned n_Maximum)
 {
+  const std::lock_guard o_Turn(m_o_LookupMutex);
   CT_TURecord* pco_Document = pco_Match->pco_GetDocument();
   if (pco_Document == nullptr)
     return 0;
@@ -292,8 +294,9 @@ unsigned CT_TranslationMemory::n_FindExact(CT_TUMatch* pco_Match, CT_MatrixHits*
 }
 
 unsigned CT_TranslationMemory::n_FindFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits* pco_Hits, unsigned n_Minimum,
-                                           unsigned n_Maximum, unsigned n_Length)
+                                           unsigned n_Maximum, unsigned)
 {
+  const std::lock_guard o_Turn(m_o_LookupMutex);
   CT_TURecord* pco_Document = pco_Match->pco_GetDocument();
   if (pco_Document == nullptr)
     return 0;
@@ -307,7 +310,7 @@ unsigned CT_TranslationMemory::n_FindFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits*
 
   vv_Lock(CT_DatabaseFile::et_LockRead, 1, 0);
   QLX_RETURN_IF_ERROR(0);
-  const unsigned g = vn_Find(pcco_Tokens, pco_Hits, n_Candidates, n_Threshold, n_Length, CT_KVTMatrix::et_ScoreDice);
+  const unsigned g = vn_Find(pcco_Tokens, pco_Hits, n_Candidates, n_Threshold, CT_KVTMatrix::et_ScoreDice);
   // A shared TM reads its candidates now and lets go of the lock.
   const bool b_Shared = !b_IsExclusive();
   std::vector<CT_Buffer> ao_Records;

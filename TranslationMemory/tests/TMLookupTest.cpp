@@ -21,14 +21,13 @@ public:
   using CT_TranslationMemory::CT_TranslationMemory;
   using CT_TranslationMemory::vn_Find;
   unsigned vn_Find(const CT_TokenArray* pcco_Tokens, CT_MatrixHits* pco_Hits, unsigned n_MaxHits,
-                   unsigned n_Threshold, unsigned n_Value, CT_KVTMatrix::et_ScoringMode eo_Mode) override
+                   unsigned n_Threshold, CT_KVTMatrix::et_ScoringMode eo_Mode) override
   {
     m_n_MaxHits = n_MaxHits;
     m_n_Threshold = n_Threshold;
-    m_n_Value = n_Value;
-    return CT_TranslationMemory::vn_Find(pcco_Tokens, pco_Hits, n_MaxHits, n_Threshold, n_Value, eo_Mode);
+    return CT_TranslationMemory::vn_Find(pcco_Tokens, pco_Hits, n_MaxHits, n_Threshold, eo_Mode);
   }
-  unsigned m_n_MaxHits = 0, m_n_Threshold = 0, m_n_Value = 0;
+  unsigned m_n_MaxHits = 0, m_n_Threshold = 0;
 };
 }  // namespace
 
@@ -94,7 +93,6 @@ TEST_F(TMLookup, FuzzyAsksTheIndexForAFewMoreCandidates)
   EXPECT_EQ(m_po_TM->n_FindFuzzy(po.get(), &o_Hits, 70, 1, 255), 1u);
   EXPECT_EQ(m_po_TM->m_n_MaxHits, 5u);
   EXPECT_EQ(m_po_TM->m_n_Threshold, 56u);
-  EXPECT_EQ(m_po_TM->m_n_Value, 255u);
   EXPECT_EQ(m_po_TM->n_FindFuzzy(po.get(), &o_Hits, 100, 40, 100), 0u);
   EXPECT_EQ(m_po_TM->m_n_MaxHits, 40u);
   EXPECT_EQ(m_po_TM->m_n_Threshold, 80u);
