@@ -69,6 +69,7 @@
 #include <cstdint>
 #include <string_view>
 #include <memory>
+#include <mutex>
 
 class CT_AttributeValueSet;
 class CT_MatrixHits;
@@ -216,8 +217,9 @@ public:
   // "DO NOT TRANSLATE" as not to translate.
   void v_SaveUserRecord(int i_New);
   // The user's number, entering the name into the stored list when new
-  // (under the write lock, after re-reading the list); 0 for an empty
-  // name or with the error pending.
+  // (under the write lock, after re-reading the list; at the reading levels
+  // 1 and 2 into the list in memory only); 0 for an empty name or with the
+  // error pending.
   unsigned n_AddUser(const CT_String* pcco_Name);
   // Whether another user than the current one is logged on (the list
   // re-read first).
@@ -290,11 +292,16 @@ public:
 
   // ---- exact and fuzzy lookup (TMLookup.cpp)
   // The match's document TU against the TUs stored under its identity key
-  // (exact) or found by the fuzzy index (fuzzy, the fuzzy search bounded by
-  // n_Length): every candidate is scored in the list with its value after
-  // penalties (0: dropped, also below the minimum); the list is sorted,
-  // best first, and cut to n_Maximum. Returns the hits kept; 0 with the
-  // error pending when a lock, the search or the scoring fails.
+  // (exact) or found by the fuzzy index (fuzzy): every candidate is scored
+  // in the list with its value after penalties (0: dropped, also below the
+  // minimum); the list is sorted, best first, and cut to n_Maximum. Returns
+  // the hits kept; 0 with the error pending when a lock, the search or the
+  // scoring fails. n_Length, the user's maximum fuzzy search length, has no
+  // effect: the fuzzy index bounds its search by the candidate count and
+  // the threshold alone, so it is not handed on. Lookups of one TM may run
+  // from several threads; they take turns (a lookup mutex), and a lookup
+  // changes nothing of the fuzzy index. Every other operation stays on one
+  // thread at a time and not during a lookup.
   unsigned n_FindExact(CT_TUMatch* pco_Match, CT_MatrixHits* pco_Hits, unsigned n_Minimum, unsigned n_Maximum);
   unsigned n_FindFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits* pco_Hits, unsigned n_Minimum, unsigned n_Maximum,
                        unsigned n_Length);
@@ -675,4 +682,7 @@ private:
   CT_UString m_o_ScratchU;
   pf_ResourceSpy m_pf_ResourceSpy = nullptr;
   void* m_pv_ResourceSpyContext = nullptr;
+  // Lookups take turns (recursive: scoring a candidate looks its
+  // sub-segments up).
+  std::recursive_mutex m_o_LookupMutex;
 };

@@ -100,7 +100,7 @@ public:
   // order they were saved, when it speaks for a store of this stamp in this
   // boot; false when there is none or it does not. Damaged entries (a file
   // other than 0 and 1, a range past 2^32 or longer than sn_MaxEntry) give
-  // false.
+  // false. On false the list is empty.
   bool b_Read(uint64_t n_Stamp, std::vector<st_Entry>* pao_Entries);
 
 private:

@@ -116,7 +116,8 @@ public:
   // vv_Speak, origin null: 5000 and 5002 a path text (empty for a
   // reorganisation), 5001 and 5009 a count every sn_NotifyEvery records,
   // 5004 the records reloaded, 5007 (read, 0, added, invalid), 5008 the
-  // TM's data file, 5010 the records exported.
+  // TM's data file, 5010 the records exported, 5011 a unit the import
+  // refused (its number from 1, the error code, the error's text).
   static constexpr unsigned sn_NotifyAnalyseStart = 5000;
   static constexpr unsigned sn_NotifyAnalyseProgress = 5001;
   static constexpr unsigned sn_NotifyLoadStart = 5002;
@@ -127,6 +128,7 @@ public:
   static constexpr unsigned sn_NotifyExportStart = 5008;
   static constexpr unsigned sn_NotifyExportProgress = 5009;
   static constexpr unsigned sn_NotifyExportDone = 5010;
+  static constexpr unsigned sn_NotifyImportRefused = 5011;
   static constexpr unsigned sn_NotifyEvery = 50;
   // Above these record counts (German: primary language 7) a rebuild's
   // word list gets 0x10000 extra columns in place of 0x8000.
@@ -241,11 +243,11 @@ public:
   // list's capacity) scoring at least n_Threshold (0 to 100), in the list
   // in the matrix's order (for the sentence matrix its rank, which need
   // not follow the scores); returns their number. A sentence without features finds
-  // nothing and leaves no error. n_Value is handed on and not used.
+  // nothing and leaves no error.
   virtual unsigned vn_Find(const CT_TokenArray* pcco_Tokens, CT_MatrixHits* pco_Hits, unsigned n_MaxHits,
-                           unsigned n_Threshold, unsigned n_Value, CT_KVTMatrix::et_ScoringMode eo_Mode);
+                           unsigned n_Threshold, CT_KVTMatrix::et_ScoringMode eo_Mode);
   virtual unsigned vn_Find(const CT_String* pcco_Text, CT_MatrixHits* pco_Hits, unsigned n_MaxHits,
-                           unsigned n_Threshold, unsigned n_Value, CT_KVTMatrix::et_ScoringMode eo_Mode);
+                           unsigned n_Threshold, CT_KVTMatrix::et_ScoringMode eo_Mode);
 
   // The bytes of the data file, the identity index and the fuzzy-index pair.
   virtual uint64_t vn_GetOccupiedDiskSpace();
@@ -330,7 +332,7 @@ private:
   void v_Make(const CT_WinFile* pcco_Name, int i_IdentityMap);
   template <class T>
   unsigned n_FindIn(const T* pco_Sentence, CT_MatrixHits* pco_Hits, unsigned n_MaxHits, unsigned n_Threshold,
-                    unsigned n_Value, CT_KVTMatrix::et_ScoringMode eo_Mode);
+                    CT_KVTMatrix::et_ScoringMode eo_Mode);
   // The fuzzy-index row of the record: added with its tokens, else its text.
   uint32_t n_AddRow(const CT_MatrixRecord* pcco_Record, unsigned n_Reference);
   void v_DeleteRow(const CT_MatrixRecord* pcco_Record, unsigned n_Row);

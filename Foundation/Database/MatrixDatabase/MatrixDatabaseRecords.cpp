@@ -298,7 +298,7 @@ void CT_MatrixDatabase::vv_GetRecordAt(CT_MatrixRecord* pco_Record, const CT_Mat
 
 template <class T>
 unsigned CT_MatrixDatabase::n_FindIn(const T* pcco_Sentence, CT_MatrixHits* pco_Hits, unsigned n_MaxHits,
-                                     unsigned n_Threshold, unsigned n_Value, CT_KVTMatrix::et_ScoringMode eo_Mode)
+                                     unsigned n_Threshold, CT_KVTMatrix::et_ScoringMode eo_Mode)
 {
   pco_Hits->v_Set();
   if (!m_pco_Matrix)
@@ -312,7 +312,7 @@ unsigned CT_MatrixDatabase::n_FindIn(const T* pcco_Sentence, CT_MatrixHits* pco_
   // The find writes as many hits as it is allowed: never past the list.
   n_MaxHits = std::min(n_MaxHits, pco_Hits->n_GetMaxHits());
   const unsigned n_Hits =
-    m_pco_Matrix->vn_Find(pcco_Sentence, pco_Hits->paso_GetHits(), n_MaxHits, n_Threshold, eo_Mode, n_Value);
+    m_pco_Matrix->vn_Find(pcco_Sentence, pco_Hits->paso_GetHits(), n_MaxHits, n_Threshold, eo_Mode);
   if (o_Errors.b_IsPending())
   {
     QLX_ADD_LOCATION();
@@ -325,13 +325,13 @@ unsigned CT_MatrixDatabase::n_FindIn(const T* pcco_Sentence, CT_MatrixHits* pco_
 }
 
 unsigned CT_MatrixDatabase::vn_Find(const CT_TokenArray* pcco_Tokens, CT_MatrixHits* pco_Hits, unsigned n_MaxHits,
-                                    unsigned n_Threshold, unsigned n_Value, CT_KVTMatrix::et_ScoringMode eo_Mode)
+                                    unsigned n_Threshold, CT_KVTMatrix::et_ScoringMode eo_Mode)
 {
-  return n_FindIn(pcco_Tokens, pco_Hits, n_MaxHits, n_Threshold, n_Value, eo_Mode);
+  return n_FindIn(pcco_Tokens, pco_Hits, n_MaxHits, n_Threshold, eo_Mode);
 }
 
 unsigned CT_MatrixDatabase::vn_Find(const CT_String* pcco_Text, CT_MatrixHits* pco_Hits, unsigned n_MaxHits,
-                                    unsigned n_Threshold, unsigned n_Value, CT_KVTMatrix::et_ScoringMode eo_Mode)
+                                    unsigned n_Threshold, CT_KVTMatrix::et_ScoringMode eo_Mode)
 {
-  return n_FindIn(pcco_Text, pco_Hits, n_MaxHits, n_Threshold, n_Value, eo_Mode);
+  return n_FindIn(pcco_Text, pco_Hits, n_MaxHits, n_Threshold, eo_Mode);
 }
