@@ -128,7 +128,12 @@ void CT_MatrixDatabase::v_SettleAfterKill(bool b_Write)
   v_UnlockDataFile();
   if (o_Errors.b_IsPending())
     return QLX_ADD_LOCATION();
-  if (!b_Last || !sb_IsPastRows(n_Row, n_GetRows()) || (b_Filed && !b_Write))
+  // Nothing to do: no record, one with an earlier row (adds after it each
+  // looked), or a filed one that has its row (or a reader, who leaves the
+  // rows to a writer). An unfiled record with the last row lost its key.
+  const unsigned n_Rows = n_GetRows();
+  const bool b_Past = sb_IsPastRows(n_Row, n_Rows);
+  if (!b_Last || (!b_Past && n_Row < n_Rows) || (b_Filed && (!b_Past || !b_Write)))
     return;
   if (b_Write)
   {
