@@ -51,8 +51,9 @@ protected:
   }
 };
 
-// The count and an export agree after the open, whatever its level.
-TEST_F(TMRecovery, OpenTakesBackTheAddAKillLeftUnfinished)
+// The count and an export agree after the open, whatever its level: the
+// record, whole in the data file, is keyed.
+TEST_F(TMRecovery, OpenKeysTheRecordAKillLeftWithoutItsKey)
 {
   for (const bool b_RowAdded : {false, true})
     for (const int i_Level : {2, 3, 5})
@@ -62,8 +63,12 @@ TEST_F(TMRecovery, OpenTakesBackTheAddAKillLeftUnfinished)
       v_MakeTMWithUnfinishedAdd(b_RowAdded);
       auto po = po_Open(u"ben", i_Level, "su");
       ASSERT_EQ(sn_Error(), 0u) << i_Level << b_RowAdded;
-      EXPECT_EQ(po->n_GetTUCount(), 3u) << i_Level << b_RowAdded;
-      EXPECT_EQ(sn_Records(po.get()), 3u) << i_Level << b_RowAdded;
+      EXPECT_EQ(po->n_GetTUCount(), 4u) << i_Level << b_RowAdded;
+      EXPECT_EQ(sn_Records(po.get()), 4u) << i_Level << b_RowAdded;
+      if (i_Level >= 3)
+      {
+        EXPECT_EQ(po->n_GetRowsBehind(), 0u) << i_Level << b_RowAdded;
+      }
       EXPECT_EQ(sn_Error(), 0u) << i_Level << b_RowAdded;
     }
 }
