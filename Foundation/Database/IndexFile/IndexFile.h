@@ -140,6 +140,11 @@ public:
   // within and across pages (no equal keys without duplicates), the key
   // count. Sets no error.
   bool b_IsValid() const;
+  // The pages n_First..n_Last (from 1; clipped to the pages there are) as
+  // b_IsValid checks them, keys in order across them too: used counts,
+  // entries exactly as their keys make them. Sets no error.
+  bool b_AreValidPages(unsigned n_First, unsigned n_Last) const;
+  bool b_IsValidPage(unsigned n_Page) const { return b_AreValidPages(n_Page, n_Page); }
 
   // Read-only views for tests and dump tools.
   et_KeyType eo_GetKeyType() const { return static_cast<et_KeyType>(m_so_Header.n_KeyType); }
@@ -251,7 +256,14 @@ private:
   void v_Remove(const st_Place& so_Place, unsigned n_Length);
   // Reads every entry of a page; false with 31005 when one is damaged.
   bool b_CheckPage(unsigned n_Page) const;
-  bool b_IsValidPage(unsigned n_Page, const st_Key* pso_Last, st_Key* pso_LastOut, uint64_t* pn_Entries) const;
+  // Page n whole, its first key not below the one before it (when given);
+  // its last key out, its entries counted.
+  bool b_IsValidPageAfter(unsigned n_Page, const st_Key* pso_Last, st_Key* pso_LastOut, uint64_t* pn_Entries) const;
+  // Before a key operation changes page n (from 1), with whole-structure
+  // checks on: whether the pages it may touch (n - 1 to n + 2) are whole.
+  // A change keeps whole pages whole; damage already there is the reads'
+  // matter, not an assertion's. False when the checks are off.
+  bool b_PagesWereValid(unsigned n_Page) const;
 
   CT_WinFile m_o_File;
   struct st_Range

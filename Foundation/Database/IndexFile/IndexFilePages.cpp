@@ -7,6 +7,7 @@
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Core/LittleEndian.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace qlx_index;
@@ -309,6 +310,8 @@ void CT_IndexFile::v_AddKey(const CT_Buffer* pcco_Key, unsigned n_Reference)
     QLX_ADD_LOCATION();
     return;
   }
+  const unsigned n_Around = std::max(so_Place.n_Page, 1u);
+  const bool b_WasValid = b_PagesWereValid(n_Around);
   v_BeginChange();
   if (so_Place.n_Page == 0)
   {
@@ -324,6 +327,7 @@ void CT_IndexFile::v_AddKey(const CT_Buffer* pcco_Key, unsigned n_Reference)
   ++m_so_Header.n_Keys;
   ++m_so_Header.n_Changes;
   v_Commit();
+  QLX_ASSERT_EXPENSIVE(!b_WasValid || b_AreValidPages(n_Around - 1, n_Around + 1));
 }
 
 void CT_IndexFile::v_Insert(st_Place so_Place, const std::vector<unsigned char>& ab_Entry)
@@ -481,12 +485,14 @@ void CT_IndexFile::v_DeleteKey(const CT_Buffer* pcco_Key, unsigned n_Reference)
     QLX_ADD_LOCATION();
     return;
   }
+  const bool b_WasValid = b_PagesWereValid(so_Place.n_Page);
   v_BeginChange();
   v_Remove(so_Place, so.n_Length);
   --m_so_Header.n_Keys;
   ++m_so_Header.n_Changes;
   m_so_Cursor = {};
   v_Commit();
+  QLX_ASSERT_EXPENSIVE(!b_WasValid || b_AreValidPages(so_Place.n_Page - 1, so_Place.n_Page + 1));
 }
 
 bool CT_IndexFile::b_CheckPage(unsigned n_Page) const
@@ -504,8 +510,8 @@ bool CT_IndexFile::b_CheckPage(unsigned n_Page) const
   return true;
 }
 
-bool CT_IndexFile::b_IsValidPage(unsigned n_Page, const st_Key* pso_Last, st_Key* pso_LastOut,
-                                 uint64_t* pn_Entries) const
+bool CT_IndexFile::b_IsValidPageAfter(unsigned n_Page, const st_Key* pso_Last, st_Key* pso_LastOut,
+                                      uint64_t* pn_Entries) const
 {
   unsigned n_Used = 0;
   if (!b_Used(n_Page, &n_Used))
@@ -534,6 +540,25 @@ bool CT_IndexFile::b_IsValidPage(unsigned n_Page, const st_Key* pso_Last, st_Key
   return true;
 }
 
+bool CT_IndexFile::b_AreValidPages(unsigned n_First, unsigned n_Last) const
+{
+  n_First = std::max(n_First, 1u);
+  n_Last = std::min(n_Last, n_GetPageCount());
+  o_Errors.v_SetIgnoreError(true);
+  bool b_Valid = true;
+  uint64_t n_Entries = 0;
+  st_Key so_Last;
+  for (unsigned n_Page = n_First; b_Valid && n_Page <= n_Last; ++n_Page)
+    b_Valid = b_IsValidPageAfter(n_Page, n_Page > n_First ? &so_Last : nullptr, &so_Last, &n_Entries);
+  o_Errors.v_SetIgnoreError(false);
+  return b_Valid;
+}
+
+bool CT_IndexFile::b_PagesWereValid(unsigned n_Page) const
+{
+  return QLX_EXPENSIVE_ASSERTS_ON && b_AreValidPages(n_Page - 1, n_Page + 2);
+}
+
 bool CT_IndexFile::b_IsValid() const
 {
   if (!b_IsOpen() || n_ReadU32(pb_Map() + sn_AtMark) != 0)
@@ -544,7 +569,7 @@ bool CT_IndexFile::b_IsValid() const
   st_Key so_Last;
   for (unsigned n_Page = 1; b_Valid && n_Page <= n_GetPageCount(); ++n_Page)
   {
-    b_Valid = b_IsValidPage(n_Page, n_Page > 1 ? &so_Last : nullptr, &so_Last, &n_Entries);
+    b_Valid = b_IsValidPageAfter(n_Page, n_Page > 1 ? &so_Last : nullptr, &so_Last, &n_Entries);
   }
   b_Valid = b_Valid && n_Entries == m_so_Header.n_Keys;
   // Table and free list cover the page area exactly once.
