@@ -54,8 +54,8 @@ bool sb_ParseDay(std::string_view o, unsigned* pn_Seconds)
 std::string so_Clean(const std::string& o_Text)
 {
   CT_CString o(o_Text);
-  CT_TMFile::sv_RemoveEnclosed(&o, sc_Hidden, sc_Hidden);
-  CT_TMFile::sv_TabsToRTF(&o);
+  CT_TMFile::v_RemoveEnclosed(&o, sc_Hidden, sc_Hidden);
+  CT_TMFile::v_TabsToRTF(&o);
   return std::string(o.o_GetText());
 }
 }  // namespace
@@ -74,7 +74,7 @@ CT_TMDOSFile::CT_TMDOSFile(CT_Type* pco_Type) : CT_DatabaseFile(nullptr), CT_TMF
 
 // ---- writing
 
-void CT_TMDOSFile::sv_Wrap(std::string* po_Out, std::string_view o_Text, unsigned n_Width)
+void CT_TMDOSFile::v_WriteWrapped(std::string* po_Out, std::string_view o_Text, unsigned n_Width)
 {
   // Text lines that the reader would take for header lines keep their
   // first character in an escape.
@@ -161,9 +161,9 @@ bool CT_TMDOSFile::b_FormatUnit(std::string* po_Out)
     *po_Out += "ATTR=<" + so_AnsiToOem(CT_CString(*pcco_Value, 0).o_GetText(), false) + ">\r\n\r\n";
   else if (b_Header)
     *po_Out += "\r\n";
-  sv_Wrap(po_Out, so_AnsiToOem(pcc_Source, true), sn_LineWidth);
+  v_WriteWrapped(po_Out, so_AnsiToOem(pcc_Source, true), sn_LineWidth);
   *po_Out += "\r\n";
-  sv_Wrap(po_Out, so_AnsiToOem(pcc_Target, true), sn_LineWidth);
+  v_WriteWrapped(po_Out, so_AnsiToOem(pcc_Target, true), sn_LineWidth);
   *po_Out += "\r\n**\r\n";
   return true;
 }

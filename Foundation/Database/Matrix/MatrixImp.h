@@ -221,7 +221,7 @@ public:
   // ---- Block allocator
   // Replaces n_Size by the smallest power of two 2^k >= it and returns k
   // (0 stays 0).
-  static unsigned sn_RoundUpPow2(uint32_t& n_Size);
+  static unsigned n_RoundUpPow2(uint32_t& n_Size);
   // A new block of the rounded size (32 to 2048 bytes from the engine; larger
   // sizes are taken whole at the end), its link set to 0.
   uint32_t n_AllocateBlock(uint32_t n_Size);

@@ -66,7 +66,7 @@ uint32_t sn_BlockBits(const st_ColumnCursor& so_Cursor)
 }
 }  // namespace
 
-unsigned CT_MatrixImp::sn_RoundUpPow2(uint32_t& n_Size)
+unsigned CT_MatrixImp::n_RoundUpPow2(uint32_t& n_Size)
 {
   if (n_Size <= 1)
     return 0;
@@ -93,7 +93,7 @@ uint32_t CT_MatrixImp::n_PlanBlock(uint32_t n_Size, uint32_t (&an_Slots)[sn_Slot
 {
   if (n_Size == 0 || n_Size > sn_OffsetLimit / 2)
     sv_ThrowMatrix(CT_ExcBase::sn_BadArgument);
-  const unsigned n_Log = sn_RoundUpPow2(n_Size);
+  const unsigned n_Log = n_RoundUpPow2(n_Size);
   std::memcpy(an_Slots, m_an_Slots, sizeof m_an_Slots);
   uint32_t& n_End = an_Slots[sn_EndSlot];
   uint32_t n_Block;
