@@ -259,11 +259,15 @@ private:
   // Page n whole, its first key not below the one before it (when given);
   // its last key out, its entries counted.
   bool b_IsValidPageAfter(unsigned n_Page, const st_Key* pso_Last, st_Key* pso_LastOut, uint64_t* pn_Entries) const;
-  // Before a key operation changes page n (from 1), with whole-structure
-  // checks on: whether the pages it may touch (n - 1 to n + 2) are whole.
-  // A change keeps whole pages whole; damage already there is the reads'
-  // matter, not an assertion's. False when the checks are off.
-  bool b_PagesWereValid(unsigned n_Page) const;
+  // What a key operation's check can afford: of the pages n_First..n_Last
+  // (clipped to the pages there are), those from n_ReadFrom to n_ReadTo
+  // read whole, and the keys in order where one page meets the next. Sets
+  // no error.
+  bool b_AreSoundPages(unsigned n_First, unsigned n_Last, unsigned n_ReadFrom, unsigned n_ReadTo) const;
+  // The entry at the place in order with the one before it on its page
+  // and, with b_WithNext, the one after it (true for a place past the
+  // page's entries). Sets no error.
+  bool b_IsInOrderOnPage(const st_Place& so_Place, bool b_WithNext) const;
 
   CT_WinFile m_o_File;
   struct st_Range
@@ -285,4 +289,5 @@ private:
   std::u16string m_o_Prepared16;
   std::vector<unsigned char> m_ab_Prepared;
   mutable std::u16string m_o_Scratch1, m_o_Scratch2;
+  mutable std::vector<unsigned char> m_ab_Scratch;  // an entry made again by the checks
 };
