@@ -4,11 +4,14 @@
 #include "Foundation/Interface/InterfaceDLLMain.h"
 #include "Foundation/Lingua/LinguaDLLMain.h"
 #include "Foundation/Text/TextDLLMain.h"
+#include "GUI/Shell/LVGlobals.h"
 
 #include <cstdio>
 
 int main()
 {
+  // The engine reads the user's options and texts through the shell from here on.
+  CT_LV_Globals::spco_GetGlobals();
   std::printf("Quelix %u.%u\n", CT_LinguaDLLMain::sn_GetVersion(), CT_LinguaDLLMain::sn_GetBuild());
   std::printf("  %s\n  %s\n  %s\n  %s\n", CT_LinguaDLLMain::sqccz_GetModuleName(),
               CT_DatabaseDLLMain::sqccz_GetModuleName(), CT_TextDLLMain::sqccz_GetModuleName(),

@@ -1,9 +1,9 @@
 // CT_RTF_FormatSubstitute (FormatSubstitute.h).
 #include "TranslationMemory/FormatSubstitute.h"
 
-#include "Foundation/Text/RTF/Formatting.h"
-#include "Foundation/Text/RTF/Items.h"
-#include "Foundation/Text/RTF/Text.h"
+#include "Foundation/Text/RTF/Model/Formatting.h"
+#include "Foundation/Text/RTF/Model/Items.h"
+#include "Foundation/Text/RTF/Model/Text.h"
 #include "TranslationMemory/TranslationMemory.h"
 
 #include <vector>

@@ -2,8 +2,8 @@
 // record and its identity key only; one reorganisation then learns the fuzzy
 // index of all of them in a single combined build, which is far cheaper
 // than a fuzzy-index row per record.
-#include "Foundation/Text/RTF/EmitDatabase.h"
-#include "Foundation/Text/RTF/Items.h"
+#include "Foundation/Text/RTF/Write/EmitDatabase.h"
+#include "Foundation/Text/RTF/Model/Items.h"
 #include "Platform/Basis/Files/FileSystem.h"
 #include "Platform/Basis/Locale/LocaleInfo.h"
 #include "Platform/Basis/Streams/Output.h"

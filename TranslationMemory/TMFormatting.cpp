@@ -1,9 +1,9 @@
 // CT_TranslationMemory: fonts of the TM and the target formatting made from
 // a source formatting (TranslationMemory.h).
-#include "Foundation/Text/RTF/Controls.h"
-#include "Foundation/Text/RTF/Formatting.h"
-#include "Foundation/Text/RTF/Header.h"
-#include "Foundation/Text/RTF/TextActors.h"
+#include "Foundation/Text/RTF/Model/Controls.h"
+#include "Foundation/Text/RTF/Model/Formatting.h"
+#include "Foundation/Text/RTF/Model/Header.h"
+#include "Foundation/Text/RTF/Actors/TextActors.h"
 #include "Platform/Basis/Locale/FontManager.h"
 #include "Platform/Basis/Locale/Language.h"
 #include "Platform/Basis/Locale/LocaleInfo.h"

@@ -1,7 +1,7 @@
 // CT_TranslationMemory: create, open and close, access levels, record
 // permissions and the reorganisation (contract in TranslationMemory.h).
 #include "Foundation/Database/Database/DatabaseError.h"
-#include "Foundation/Text/RTF/Segmentator.h"
+#include "Foundation/Text/RTF/Segment/Segmentator.h"
 #include "Platform/Basis/Files/FileSystem.h"
 #include "Platform/Basis/Time/Time.h"
 #include "TranslationMemory/AppError.h"

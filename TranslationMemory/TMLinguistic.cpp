@@ -9,7 +9,7 @@
 #include "Foundation/Lingua/LinguisticTools/LinguisticTools.h"
 #include "Foundation/Lingua/Tokenizer/Tokenizer.h"
 #include "Foundation/Lingua/Tokenizer/TokenizerParameters.h"
-#include "Foundation/Text/RTF/Segmentator.h"
+#include "Foundation/Text/RTF/Segment/Segmentator.h"
 #include "Platform/Basis/Containers/Buffer.h"
 #include "Platform/Basis/Containers/CompList.h"
 #include "Platform/Basis/Locale/LocaleInfo.h"

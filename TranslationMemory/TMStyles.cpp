@@ -2,12 +2,12 @@
 // and 8), the program's own character styles, the non-translatable
 // character styles and the group patterns made from them
 // (TranslationMemory.h).
-#include "Foundation/Text/RTF/Controls.h"
-#include "Foundation/Text/RTF/EmitHeader.h"
-#include "Foundation/Text/RTF/GroupPatterns.h"
-#include "Foundation/Text/RTF/Header.h"
-#include "Foundation/Text/RTF/Style.h"
-#include "Foundation/Text/RTF/TextActors.h"
+#include "Foundation/Text/RTF/Model/Controls.h"
+#include "Foundation/Text/RTF/Write/EmitHeader.h"
+#include "Foundation/Text/RTF/Model/GroupPatterns.h"
+#include "Foundation/Text/RTF/Model/Header.h"
+#include "Foundation/Text/RTF/Model/Style.h"
+#include "Foundation/Text/RTF/Actors/TextActors.h"
 #include "Platform/Basis/Containers/Buffer.h"
 #include "Platform/Basis/Streams/Output.h"
 #include "Platform/Basis/Text/CharMappings.h"

@@ -1,10 +1,10 @@
 // Stored segment text and default formattings of a TM (TranslationMemory.h).
 #include "TranslationMemory/TranslationMemory.h"
 
-#include "Foundation/Text/RTF/Controls.h"
-#include "Foundation/Text/RTF/Formatting.h"
-#include "Foundation/Text/RTF/ParseParagraph.h"
-#include "Foundation/Text/RTF/Text.h"
+#include "Foundation/Text/RTF/Model/Controls.h"
+#include "Foundation/Text/RTF/Model/Formatting.h"
+#include "Foundation/Text/RTF/Read/ParseParagraph.h"
+#include "Foundation/Text/RTF/Model/Text.h"
 #include "Platform/Basis/Locale/Language.h"
 
 namespace

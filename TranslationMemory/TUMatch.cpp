@@ -3,8 +3,8 @@
 #include "TranslationMemory/TUMatch.h"
 
 #include "Foundation/Lingua/Tokens/Token.h"
-#include "Foundation/Text/RTF/TextActors.h"
-#include "GUI/Shell/LVGlobals.h"
+#include "Foundation/Text/RTF/Actors/TextActors.h"
+#include "TranslationMemory/ShellServices.h"
 #include "TranslationMemory/TURecord.h"
 #include "TranslationMemory/TextTokenStream.h"
 
@@ -12,7 +12,7 @@
 
 namespace
 {
-// Ids of the description texts in the shell's string table.
+// Ids of the description texts in the engine's string table (TMStrings.str).
 constexpr unsigned sn_TextProject = 4130;
 constexpr unsigned sn_TextFilter = 4131;
 constexpr unsigned sn_TextFuzzy = 4134;
@@ -31,7 +31,7 @@ template <class A>
 void v_AppendPart(CT_String* pco_Out, unsigned n_Id, A o_Value)
 {
   CT_UString o_Part;
-  CT_LoadString::sv_LoadStringVA(&o_Part, CT_LV_Globals::spco_GetGlobals()->h_GetResourceHandle(), n_Id, o_Value);
+  CT_LoadString::sv_LoadStringVA(&o_Part, CT_TMShellServices::spcco_Get()->h_GetResourceHandle(), n_Id, o_Value);
   pco_Out->vv_Append(CT_UString(u", "));
   pco_Out->vv_Append(o_Part);
 }
@@ -44,7 +44,7 @@ void v_AppendSet(CT_String* pco_Out, const CT_TranslationMemory* pcco_TM, const 
   if (pcco_Set == nullptr || pcco_Set->n_GetCount() == 0)
     return;
   CT_UString o_Label;
-  CT_LoadString::sv_LoadString(&o_Label, CT_LV_Globals::spco_GetGlobals()->h_GetResourceHandle(), n_Label);
+  CT_LoadString::sv_LoadString(&o_Label, CT_TMShellServices::spcco_Get()->h_GetResourceHandle(), n_Label);
   pco_Out->vv_Append(CT_UString(u"   "));
   pco_Out->vv_Append(o_Label);
   pco_Out->vv_Append(CT_UString(u" "));
@@ -208,7 +208,7 @@ unsigned CT_TUMatch::n_ApplyPenalties(unsigned v, unsigned n_Minimum, const st_M
 
 void CT_TUMatch::v_MakeDescription(CT_String* pco_Out, unsigned n_StringId) const
 {
-  const HINSTANCE h_Module = CT_LV_Globals::spco_GetGlobals()->h_GetResourceHandle();
+  const HINSTANCE h_Module = CT_TMShellServices::spcco_Get()->h_GetResourceHandle();
   if (m_i_Value == 0)
     CT_LoadString::sv_LoadString(pco_Out, h_Module, n_StringId);
   else

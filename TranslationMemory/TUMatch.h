@@ -30,7 +30,7 @@
 #pragma once
 
 #include "Foundation/Lingua/Compare/TokenDiff.h"
-#include "Foundation/Text/RTF/Text.h"
+#include "Foundation/Text/RTF/Model/Text.h"
 #include "TranslationMemory/TranslationMemory.h"
 
 class CT_RTF_CoarseSegment;

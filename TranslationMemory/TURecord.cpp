@@ -2,8 +2,8 @@
 // segments (TURecord.h).
 #include "TranslationMemory/TURecord.h"
 
-#include "Foundation/Text/RTF/Formatting.h"
-#include "Foundation/Text/RTF/Header.h"
+#include "Foundation/Text/RTF/Model/Formatting.h"
+#include "Foundation/Text/RTF/Model/Header.h"
 #include "Platform/Basis/Containers/Buffer.h"
 #include "Platform/Basis/Core/Assert.h"
 #include "Platform/Basis/Core/LittleEndian.h"

@@ -34,7 +34,7 @@
 
 #include "Foundation/Database/MatrixDatabase/MatrixRecord.h"
 #include "Foundation/Lingua/Tokens/TokenArray.h"
-#include "Foundation/Text/RTF/Text.h"
+#include "Foundation/Text/RTF/Model/Text.h"
 #include "TranslationMemory/AttributeValueSet.h"
 
 #include <cstdint>

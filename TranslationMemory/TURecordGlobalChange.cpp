@@ -1,7 +1,7 @@
 // CT_TURecord::b_GlobalChange: one TU edited by a global-change template
 // (TURecord.h).
-#include "Foundation/Text/RTF/EmitDatabase.h"
-#include "Foundation/Text/RTF/Items.h"
+#include "Foundation/Text/RTF/Write/EmitDatabase.h"
+#include "Foundation/Text/RTF/Model/Items.h"
 #include "Platform/Basis/Containers/StringMaps.h"
 #include "Platform/Basis/Locale/Language.h"
 #include "Platform/Basis/Locale/LocaleInfo.h"

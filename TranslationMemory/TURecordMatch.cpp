@@ -5,13 +5,14 @@
 #include "Foundation/Lingua/Tokens/FormattedToken.h"
 #include "Foundation/Lingua/Tokens/MeasureToken.h"
 #include "Foundation/Lingua/Tokens/NumericToken.h"
-#include "Foundation/Text/RTF/EmitDatabase.h"
-#include "Foundation/Text/RTF/Items.h"
-#include "Foundation/Text/RTF/TextActors.h"
-#include "GUI/Shell/LVGlobals.h"
+#include "Foundation/Text/RTF/Actors/TextActors.h"
+#include "Foundation/Text/RTF/Model/Items.h"
+#include "Foundation/Text/RTF/Write/EmitDatabase.h"
 #include "Platform/Basis/Locale/Language.h"
 #include "Platform/Basis/Streams/Output.h"
 #include "TranslationMemory/FormatSubstitute.h"
+#include "TranslationMemory/LVSettings.h"
+#include "TranslationMemory/ShellServices.h"
 #include "TranslationMemory/TUMatch.h"
 #include "TranslationMemory/TURecord.h"
 #include "TranslationMemory/TextTokenStream.h"
@@ -153,7 +154,7 @@ unsigned CT_TURecord::n_AutoSubstitute(const CT_TURecord* pcco_Found, CT_TokenDi
 
 bool CT_TURecord::sb_LocalizeToken(CT_UString* pco_Out, const CT_Token* pcco_Token, unsigned n_LanguageID)
 {
-  const CT_LV_Settings* pcco_Settings = CT_LV_Globals::spco_GetGlobals()->pco_GetSettings();
+  const CT_LV_Settings* pcco_Settings = CT_TMShellServices::spcco_Get()->pcco_GetSettings();
   const char16_t u_Group = static_cast<unsigned char>(pcco_Settings->c_GroupingSymbol);
   const char16_t u_Decimal = static_cast<unsigned char>(pcco_Settings->c_DecimalSymbol);
   const CT_UString* pcco_Text = pcco_Token->vpcco_GetString();

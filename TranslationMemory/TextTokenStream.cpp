@@ -2,11 +2,11 @@
 #include "TranslationMemory/TextTokenStream.h"
 
 #include "Foundation/Lingua/Tokens/Token.h"
-#include "Foundation/Text/RTF/Field.h"
-#include "Foundation/Text/RTF/Group.h"
-#include "Foundation/Text/RTF/Items.h"
-#include "Foundation/Text/RTF/Note.h"
-#include "Foundation/Text/RTF/Unit.h"
+#include "Foundation/Text/RTF/Model/Field.h"
+#include "Foundation/Text/RTF/Model/Group.h"
+#include "Foundation/Text/RTF/Model/Items.h"
+#include "Foundation/Text/RTF/Model/Note.h"
+#include "Foundation/Text/RTF/Model/Unit.h"
 
 #include <cstring>
 

@@ -29,7 +29,7 @@
 #pragma once
 
 #include "Foundation/Lingua/Tokens/TokenStream.h"
-#include "Foundation/Text/RTF/Text.h"
+#include "Foundation/Text/RTF/Model/Text.h"
 
 #include <memory>
 

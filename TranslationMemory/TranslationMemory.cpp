@@ -4,11 +4,11 @@
 
 #include "Foundation/Lingua/LinguisticTools/LinguisticToolsManager.h"
 #include "Foundation/Lingua/Tokenizer/Tokenizer.h"
-#include "Foundation/Text/RTF/Formatting.h"
-#include "Foundation/Text/RTF/GroupPatterns.h"
-#include "Foundation/Text/RTF/Header.h"
-#include "Foundation/Text/RTF/Style.h"
-#include "Foundation/Text/RTF/TextActors.h"
+#include "Foundation/Text/RTF/Model/Formatting.h"
+#include "Foundation/Text/RTF/Model/GroupPatterns.h"
+#include "Foundation/Text/RTF/Model/Header.h"
+#include "Foundation/Text/RTF/Model/Style.h"
+#include "Foundation/Text/RTF/Actors/TextActors.h"
 #include "TranslationMemory/AttributeValueSet.h"
 #include "TranslationMemory/TURecord.h"
 

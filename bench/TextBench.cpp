@@ -4,8 +4,8 @@
 // index; LinearReference/<n> does the same by a linear search from the
 // newest word, as a plain list would, to show why the index is there: a
 // reader meeting n unknown words pays O(n) per word with the list.
-#include "Foundation/Text/RTF/Controls.h"
-#include "Foundation/Text/RTF/Text.h"
+#include "Foundation/Text/RTF/Model/Controls.h"
+#include "Foundation/Text/RTF/Model/Text.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,10 +9,10 @@
 // unrtf, skipped when absent) on the same file. And a document whose
 // paragraphs carry pictures in hex, read at 10 and 100 MB: the reader must
 // stay linear. Under the sanitizers the sizes are a tenth.
-#include "Foundation/Text/RTF/Header.h"
-#include "Foundation/Text/RTF/ParseText.h"
-#include "Foundation/Text/RTF/Scanner.h"
-#include "Foundation/Text/RTF/Text.h"
+#include "Foundation/Text/RTF/Model/Header.h"
+#include "Foundation/Text/RTF/Read/ParseText.h"
+#include "Foundation/Text/RTF/Read/Scanner.h"
+#include "Foundation/Text/RTF/Model/Text.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Streams/Input.h"
 

@@ -153,10 +153,3 @@ function(quelix_string_table target file)
                      COMMENT "Compiling string table ${file}" VERBATIM)
   target_sources(${target} PRIVATE ${output})
 endfunction()
-
-# quelix_shell_strings(<target>)
-#     The application shell's string table (GUI/Shell/Shell.str) in a program
-#     that links the engine, so that the engine's texts load from it.
-function(quelix_shell_strings target)
-  quelix_string_table(${target} ${PROJECT_SOURCE_DIR}/GUI/Shell/Shell.str)
-endfunction()

@@ -15,8 +15,8 @@
 //     clipboard with the invariants kept, and for a whole document (its
 //     groups closed) within five rounds of reading and writing the bytes
 //     settle (up to the order of adjacent control words).
-#include "Foundation/Text/RTF/Items.h"
-#include "Foundation/Text/RTF/TextContextClipboard.h"
+#include "Foundation/Text/RTF/Model/Items.h"
+#include "Foundation/Text/RTF/Contexts/TextContextClipboard.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Services/Clipboard.h"
 

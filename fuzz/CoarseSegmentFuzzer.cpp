@@ -24,9 +24,9 @@
 //   - with a start type the text is one main segment of that type;
 //   - the segment found for an item encloses it.
 #include "FuzzSupport.h"
-#include "Foundation/Text/RTF/BuildCoarse.h"
-#include "Foundation/Text/RTF/Items.h"
-#include "Foundation/Text/RTF/Unit.h"
+#include "Foundation/Text/RTF/Segment/BuildCoarse.h"
+#include "Foundation/Text/RTF/Model/Items.h"
+#include "Foundation/Text/RTF/Model/Unit.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 
 #include <cstdint>

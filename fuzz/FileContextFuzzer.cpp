@@ -17,7 +17,7 @@
 //     the body; header text written so that it reads back with an excess
 //     closing), the text comes back elsewhere or not at all.
 #include "FuzzSupport.h"
-#include "Foundation/Text/RTF/TextContextFile.h"
+#include "Foundation/Text/RTF/Contexts/TextContextFile.h"
 #include "Foundation/Text/tests/FileContextWalk.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/WinFile.h"

@@ -11,8 +11,8 @@
 //     count with one;
 //   - the target keeps its items, and its text stays valid.
 #include "FuzzTMSupport.h"
-#include "Foundation/Text/RTF/ParseParagraph.h"
-#include "Foundation/Text/RTF/Text.h"
+#include "Foundation/Text/RTF/Read/ParseParagraph.h"
+#include "Foundation/Text/RTF/Model/Text.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Locale/Language.h"
 #include "TranslationMemory/FormatSubstitute.h"

@@ -15,7 +15,7 @@
 // fragment that does not parse), nothing may crash or read outside its
 // bytes.
 #include "FuzzTMSupport.h"
-#include "Foundation/Text/RTF/CoarseSegment.h"
+#include "Foundation/Text/RTF/Segment/CoarseSegment.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Locale/Language.h"
 #include "TranslationMemory/TUMatch.h"

@@ -18,7 +18,7 @@
 // writing, a row is appended to a few lists and each is read back. Refusals (CT_ExcBase) are expected; a crash, a sanitizer
 // report, any other exception or a sticky error left behind is a finding.
 #include "FuzzSupport.h"
-#include "Foundation/Database/Matrix/ExcBase.h"
+#include "Foundation/Database/Database/ExcBase.h"
 #include "Foundation/Database/Matrix/FastTab.h"
 #include "Foundation/Database/Matrix/FileIO.h"
 #include "Foundation/Database/Matrix/KVTMatrix.h"

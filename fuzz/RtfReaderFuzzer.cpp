@@ -34,14 +34,14 @@
 //     one holding a header destination (a header cut short leaves its
 //     tables in the body, and inside those a formatting group reads back
 //     as a plain group).
-#include "Foundation/Text/RTF/Emit.h"
-#include "Foundation/Text/RTF/Header.h"
-#include "Foundation/Text/RTF/ParseHeader.h"
-#include "Foundation/Text/RTF/ParseText.h"
-#include "Foundation/Text/RTF/Scanner.h"
-#include "Foundation/Text/RTF/Text.h"
-#include "Foundation/Text/RTF/Text2Plain.h"
-#include "Foundation/Text/RTF/Unit.h"
+#include "Foundation/Text/RTF/Write/Emit.h"
+#include "Foundation/Text/RTF/Model/Header.h"
+#include "Foundation/Text/RTF/Read/ParseHeader.h"
+#include "Foundation/Text/RTF/Read/ParseText.h"
+#include "Foundation/Text/RTF/Read/Scanner.h"
+#include "Foundation/Text/RTF/Model/Text.h"
+#include "Foundation/Text/RTF/Write/Text2Plain.h"
+#include "Foundation/Text/RTF/Model/Unit.h"
 #include "Foundation/Text/tests/DocumentReader.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Streams/Input.h"

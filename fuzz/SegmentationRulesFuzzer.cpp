@@ -11,13 +11,13 @@
 // text must stay sound, every sentence must run forward and the walk must
 // end.
 #include "FuzzSupport.h"
-#include "Foundation/Text/RTF/BuildFine.h"
-#include "Foundation/Text/RTF/CoarseSegment.h"
-#include "Foundation/Text/RTF/FineSegment.h"
-#include "Foundation/Text/RTF/Group.h"
-#include "Foundation/Text/RTF/Items.h"
-#include "Foundation/Text/RTF/Segmentator.h"
-#include "Foundation/Text/RTF/Unit.h"
+#include "Foundation/Text/RTF/Segment/BuildFine.h"
+#include "Foundation/Text/RTF/Segment/CoarseSegment.h"
+#include "Foundation/Text/RTF/Segment/FineSegment.h"
+#include "Foundation/Text/RTF/Model/Group.h"
+#include "Foundation/Text/RTF/Model/Items.h"
+#include "Foundation/Text/RTF/Segment/Segmentator.h"
+#include "Foundation/Text/RTF/Model/Unit.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 
 #include <cstdint>

@@ -17,11 +17,11 @@
 //     entry's word the reader kept among formatting words is written as a
 //     formatting group, which reads back as the entry, one round more);
 //     every text read stays valid and similar to its copy.
-#include "Foundation/Text/RTF/BuildCoarse.h"
-#include "Foundation/Text/RTF/EmitDatabase.h"
-#include "Foundation/Text/RTF/Header.h"
-#include "Foundation/Text/RTF/HeaderTables.h"
-#include "Foundation/Text/RTF/ParseParagraph.h"
+#include "Foundation/Text/RTF/Segment/BuildCoarse.h"
+#include "Foundation/Text/RTF/Write/EmitDatabase.h"
+#include "Foundation/Text/RTF/Model/Header.h"
+#include "Foundation/Text/RTF/Model/HeaderTables.h"
+#include "Foundation/Text/RTF/Read/ParseParagraph.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Streams/Output.h"
 

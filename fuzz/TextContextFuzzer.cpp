@@ -15,10 +15,10 @@
 //   - a refused sentence move changes neither the items nor the positions;
 //   - cleaning either side keeps the invariants.
 #include "FuzzSupport.h"
-#include "Foundation/Text/RTF/Items.h"
-#include "Foundation/Text/RTF/ParseParagraph.h"
-#include "Foundation/Text/RTF/TextActors.h"
-#include "Foundation/Text/RTF/TextContext.h"
+#include "Foundation/Text/RTF/Model/Items.h"
+#include "Foundation/Text/RTF/Read/ParseParagraph.h"
+#include "Foundation/Text/RTF/Actors/TextActors.h"
+#include "Foundation/Text/RTF/Contexts/TextContext.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Streams/Input.h"
 

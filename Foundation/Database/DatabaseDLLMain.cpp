@@ -2,7 +2,7 @@
 
 #include "Foundation/Database/Database/FlatDataFile.h"
 #include "Foundation/Database/Database/MorvexDataFile.h"
-#include "Foundation/Database/Database/MorvexIndexFile.h"
+#include "Foundation/Database/IndexFile/MorvexIndexFile.h"
 #include "Foundation/Database/Matrix/Matrix.h"
 #include "Foundation/Database/Matrix/SentenceMatrix.h"
 #include "Foundation/Database/MatrixDatabase/MatrixDatabase.h"

@@ -10,11 +10,9 @@
 // fails.
 #pragma once
 
-#include "Platform/Basis/Core/Export.h"
+#include "Foundation/Text/TextExport.h"
 
 #include <cstddef>
-
-#define QLX_TEXT_API QLX_EXPORT
 
 class CT_CString;
 class CT_ModuleVersion;

@@ -1,49 +1,17 @@
-// The shell's component registry and settings (LVGlobals.h, LVSettings.h).
+// The shell's component registry (LVGlobals.h).
 #include "GUI/Shell/LVGlobals.h"
-
-#include "TranslationMemory/TranslationMemory.h"
 
 CT_LV_Globals* CT_LV_Globals::spco_GetGlobals()
 {
-  static CT_LV_Globals so_Globals;
-  return &so_Globals;
+  static CT_LV_Globals* const spo_Globals = [] {
+    static CT_LV_Globals so_Globals;
+    CT_TMShellServices::sv_Install(&so_Globals);
+    return &so_Globals;
+  }();
+  return spo_Globals;
 }
 
 HINSTANCE CT_LV_Globals::h_GetResourceHandle() const
 {
-  return m_h_Resources != nullptr ? m_h_Resources : CT_LoadString::sh_GetProgramModule();
-}
-
-void CT_LV_Settings::v_SetDefaults()
-{
-  i_LocalizeDates = 1;
-  i_LocalizeTimes = 1;
-  i_LocalizeNumbers = 1;
-  i_LocalizeMeasurements = 1;
-  i_MeasurementSystem = 0;
-  i_Calendar = 0;
-  c_GroupingSymbol = '.';
-  c_DecimalSymbol = ',';
-  o_ShortDate.v_Set(u"dd.MM.yy");
-  o_LongDate.v_Set(u"dd.MM.yy");
-  o_TimeStyle.v_Set(u"HH:mm:ss");
-  n_ParvolMalus = 3;
-  n_MTMalus = 15;
-  n_AttrMalus = 2;
-  n_FormatMalus = 1;
-  n_TagMalus = 2;
-  n_TagDifferPenalty = 0;
-  n_AutoSubstitutionPenalty = 0;
-}
-
-st_MatchPenalties* CT_LV_Settings::pso_GetPenalties(st_MatchPenalties* pso_Out) const
-{
-  pso_Out->n_Alignment = n_ParvolMalus;
-  pso_Out->n_MachineTranslation = n_MTMalus;
-  pso_Out->n_Attribute = n_AttrMalus;
-  pso_Out->n_Formatting = n_FormatMalus;
-  pso_Out->n_Placeable = n_TagMalus;
-  pso_Out->n_PlaceableDifference = n_TagDifferPenalty;
-  pso_Out->n_AutoSubstitution = n_AutoSubstitutionPenalty;
-  return pso_Out;
+  return m_h_Resources != nullptr ? m_h_Resources : CT_TMShellServices::h_GetResourceHandle();
 }

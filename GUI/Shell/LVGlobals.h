@@ -1,24 +1,28 @@
 // CT_LV_Globals: the program's one registry of shared components, as far as
-// the translation-memory engine reaches into the application shell: the
-// user's settings and the resource module of the chosen dialog language.
+// it exists yet: the user's settings and the resource module of the chosen
+// dialog language. It is what the translation-memory engine reads from the
+// shell: the registry is the engine's CT_TMShellServices, installed by
+// spco_GetGlobals() when it makes the one object.
 //
-// spco_GetGlobals() gives the one object, made on first use and kept until
-// the program ends. h_GetResourceHandle() is the module whose string table
-// the engine's texts (match descriptions) are loaded from: the program
-// itself until a dialog-language module is chosen (v_SetResourceHandle).
+// spco_GetGlobals() gives the one object, made (and installed) on first
+// use and kept until the program ends; the program calls it at start-up.
+// h_GetResourceHandle() is the module whose string table the engine's texts
+// (match descriptions) are loaded from: the program itself until a
+// dialog-language module is chosen (v_SetResourceHandle).
 // One thread at a time; nothing fails.
 #pragma once
 
-#include "GUI/Shell/LVSettings.h"
-#include "Platform/Basis/Services/LoadString.h"
+#include "TranslationMemory/LVSettings.h"
+#include "TranslationMemory/ShellServices.h"
 
-class CT_LV_Globals
+class CT_LV_Globals final : public CT_TMShellServices
 {
 public:
   static CT_LV_Globals* spco_GetGlobals();
 
   CT_LV_Settings* pco_GetSettings() { return &m_o_Settings; }
-  HINSTANCE h_GetResourceHandle() const;
+  const CT_LV_Settings* pcco_GetSettings() const override { return &m_o_Settings; }
+  HINSTANCE h_GetResourceHandle() const override;
   // Null goes back to the program's own texts.
   void v_SetResourceHandle(HINSTANCE h_Module) { m_h_Resources = h_Module; }
 

@@ -1,8 +1,8 @@
 // CT_IBMTM2File: reading units (IBMTM2File.h).
 #include "TranslationMemory/Exchange/IBMTM2File.h"
 
-#include "Foundation/Text/RTF/Emit.h"
-#include "Foundation/Text/RTF/TextActors.h"
+#include "Foundation/Text/RTF/Write/Emit.h"
+#include "Foundation/Text/RTF/Actors/TextActors.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/File.h"
 #include "Platform/Basis/Locale/Language.h"

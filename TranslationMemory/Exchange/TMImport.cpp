@@ -24,8 +24,8 @@
 // drops for giving no features are counted invalid, not added.
 #include "Foundation/Database/Database/FlatDataFile.h"
 #include "Foundation/Database/MatrixDatabase/IdentityMap.h"
-#include "Foundation/Database/MatrixDatabase/MatrixHits.h"
-#include "Foundation/Text/RTF/Text.h"
+#include "Foundation/Database/Matrix/MatrixHits.h"
+#include "Foundation/Text/RTF/Model/Text.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Time/Time.h"
 #include "Platform/Markup/TMXParser.h"

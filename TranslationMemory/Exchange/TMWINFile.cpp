@@ -2,9 +2,9 @@
 // around the units are in TMWINPreamble.cpp.
 #include "TranslationMemory/Exchange/TMWINFile.h"
 
-#include "Foundation/Text/RTF/EmitLogos.h"
-#include "Foundation/Text/RTF/Text.h"
-#include "Foundation/Text/RTF/TextActors.h"
+#include "Foundation/Text/RTF/Write/EmitLogos.h"
+#include "Foundation/Text/RTF/Model/Text.h"
+#include "Foundation/Text/RTF/Actors/TextActors.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Locale/Language.h"
 #include "Platform/Basis/Locale/LocaleInfo.h"

@@ -2,15 +2,15 @@
 // (TMWINFile.h): the variant's head, the preamble block with the TM's font
 // table and style sheet, and the variant's tail; and the TM's reader of
 // that preamble, which maps the file's fonts and styles onto the TM's.
-#include "Foundation/Text/RTF/EmitHeader.h"
-#include "Foundation/Text/RTF/Header.h"
-#include "Foundation/Text/RTF/HeaderTables.h"
-#include "Foundation/Text/RTF/TextActors.h"
-#include "Foundation/Text/RTF/Style.h"
+#include "Foundation/Text/RTF/Write/EmitHeader.h"
+#include "Foundation/Text/RTF/Model/Header.h"
+#include "Foundation/Text/RTF/Model/HeaderTables.h"
+#include "Foundation/Text/RTF/Actors/TextActors.h"
+#include "Foundation/Text/RTF/Model/Style.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Streams/Output.h"
 #include "Platform/Basis/Files/WinFile.h"
-#include "TranslationMemory/Components/Shared/Rtf/XlateTM.h"
+#include "TranslationMemory/XlateTM.h"
 #include "TranslationMemory/Exchange/TMWINFile.h"
 #include "TranslationMemory/TURecord.h"
 #include "TranslationMemory/TranslationMemory.h"

@@ -2,13 +2,13 @@
 // process's writer waiting, and the file holds exactly the TUs present
 // when the export started; killed at any point, it leaves a whole file.
 #include "ExchangeTestSupport.h"
+#include "Platform/Basis/tests/KillHarness.h"
 
 #include <chrono>
 #include <filesystem>
 #include <random>
 #include <thread>
 
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -138,17 +138,14 @@ TEST_F(ExchangeProcess, KilledExportLeavesAWholeFile)
   for (unsigned n_Round = 0; n_Round < 12; ++n_Round)
   {
     sv_WriteFile(o_Path("out"), "older file\r\n");
-    const pid_t i_Child = ::fork();
-    ASSERT_GE(i_Child, 0);
-    if (i_Child == 0)
-    {
+    kill_test::CT_KillChild o_Child([&] {
       v_Export();
-      ::_exit(sb_Pending() ? 1 : 0);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(o_Random() % 700));
-    ::kill(i_Child, SIGKILL);
-    int i_Status = 0;
-    ASSERT_EQ(::waitpid(i_Child, &i_Status, 0), i_Child);
+      return sb_Pending() ? 1 : 0;
+    });
+    ASSERT_TRUE(o_Child.b_Started());
+    o_Child.v_KillAfter(std::chrono::milliseconds(o_Random() % 700));
+    const kill_test::st_End so_End = o_Child.so_Wait();
+    EXPECT_TRUE(so_End.b_Killed || so_End.b_ExitedWith(0));
     const std::string o_File = so_ReadFile(o_Path("out"));
     if (o_File == "older file\r\n")
       ++n_Old;

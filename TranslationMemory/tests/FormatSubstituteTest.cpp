@@ -3,8 +3,8 @@
 // and that the walk stays inside both texts.
 #include "TURecordTestSupport.h"
 
-#include "Foundation/Text/RTF/Formatting.h"
-#include "Foundation/Text/RTF/Items.h"
+#include "Foundation/Text/RTF/Model/Formatting.h"
+#include "Foundation/Text/RTF/Model/Items.h"
 #include "Foundation/Text/tests/ParagraphFixture.h"
 #include "TranslationMemory/FormatSubstitute.h"
 

@@ -4,7 +4,7 @@
 #include "TMFileTestSupport.h"
 
 #include "Foundation/Database/MatrixDatabase/IdentityMap.h"
-#include "Foundation/Database/MatrixDatabase/MatrixHits.h"
+#include "Foundation/Database/Matrix/MatrixHits.h"
 
 namespace
 {

@@ -4,9 +4,9 @@
 #include "TURecordTestSupport.h"
 
 #include "Foundation/Lingua/Tokens/Token.h"
-#include "Foundation/Text/RTF/CoarseSegment.h"
-#include "Foundation/Text/RTF/Formatting.h"
-#include "Foundation/Text/RTF/Unit.h"
+#include "Foundation/Text/RTF/Segment/CoarseSegment.h"
+#include "Foundation/Text/RTF/Model/Formatting.h"
+#include "Foundation/Text/RTF/Model/Unit.h"
 
 namespace
 {

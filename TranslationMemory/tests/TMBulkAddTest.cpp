@@ -2,7 +2,7 @@
 // language's code page lacks survive a record's parse unchanged.
 #include "TURecordTestSupport.h"
 
-#include "Foundation/Text/RTF/Items.h"
+#include "Foundation/Text/RTF/Model/Items.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 // added through the TM, and the bytes of every file of the set.
 #pragma once
 
-#include "GUI/Shell/LVGlobals.h"
+#include "TranslationMemory/LVSettings.h"
 #include "Platform/Basis/Time/Clock.h"
 #include "Platform/Basis/Time/Time.h"
 #include "Platform/Basis/tests/FileTestFolder.h"
@@ -134,7 +134,7 @@ protected:
     m_po_TM->v_WriteNewSetup();
     m_po_TM->v_LoadSourceTools();
     m_po_TM->v_LoadTargetTools();
-    CT_LV_Globals::spco_GetGlobals()->pco_GetSettings()->pso_GetPenalties(m_po_TM->pso_GetPenalties());
+    CT_LV_Settings().pso_GetPenalties(m_po_TM->pso_GetPenalties());
     ASSERT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
   }
   void TearDown() override

@@ -3,10 +3,10 @@
 // translate.
 #include "TURecordTestSupport.h"
 
-#include "Foundation/Text/RTF/Controls.h"
-#include "Foundation/Text/RTF/Formatting.h"
-#include "Foundation/Text/RTF/Header.h"
-#include "Foundation/Text/RTF/TextActors.h"
+#include "Foundation/Text/RTF/Model/Controls.h"
+#include "Foundation/Text/RTF/Model/Formatting.h"
+#include "Foundation/Text/RTF/Model/Header.h"
+#include "Foundation/Text/RTF/Actors/TextActors.h"
 
 namespace
 {

@@ -2,16 +2,13 @@
 // every number a TU holds (attributes, values, text fields, users) has its
 // name, and running the same import again in mode 0 brings in every unit.
 #include "TMXTestSupport.h"
+#include "Platform/Basis/tests/KillHarness.h"
 
 #include <chrono>
 #include <cstdlib>
-#include <csignal>
 #include <random>
 #include <set>
-#include <thread>
 
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace
 {
@@ -152,25 +149,19 @@ protected:
   // Runs the import in a child process killed after the delay (none: to the end).
   void v_ImportInChild(int i_Large, std::chrono::microseconds o_Delay, bool b_Kill)
   {
-    const pid_t h_Child = fork();
-    ASSERT_GE(h_Child, 0);
-    if (h_Child == 0)
-    {
+    kill_test::CT_KillChild o_Child([&] {
       auto po = po_OpenTM();
       if (!sb_Pending())
         an_Import(po.get(), "in.tmx", 1, i_Large);
-      _exit(sb_Pending() ? 1 : 0);
-    }
+      return sb_Pending() ? 1 : 0;
+    });
+    ASSERT_TRUE(o_Child.b_Started());
     if (b_Kill)
-    {
-      std::this_thread::sleep_for(o_Delay);
-      kill(h_Child, SIGKILL);
-    }
-    int i_Status = 0;
-    waitpid(h_Child, &i_Status, 0);
+      o_Child.v_KillAfter(o_Delay);
+    const kill_test::st_End so_End = o_Child.so_Wait();
     if (!b_Kill)
     {
-      ASSERT_TRUE(WIFEXITED(i_Status) && WEXITSTATUS(i_Status) == 0);
+      ASSERT_TRUE(so_End.b_ExitedWith(0));
     }
   }
 };
@@ -214,7 +205,7 @@ TEST_F(TMImportKill, KilledSetupWriteLeavesTheNamesItHadBefore)
       [](void* pv, bool, unsigned) {
         auto* pso = static_cast<st_Puts*>(pv);
         if (++pso->n_Count == pso->n_KillAt)
-          ::raise(SIGKILL);
+          kill_test::sv_DieHere();
       },
       &so);
     po->v_WriteSetup(n_Known);
@@ -229,16 +220,8 @@ TEST_F(TMImportKill, KilledSetupWriteLeavesTheNamesItHadBefore)
   {
     SCOPED_TRACE("killed before resource " + std::to_string(k));
     v_NewTM();
-    const pid_t h_Child = fork();
-    ASSERT_GE(h_Child, 0);
-    if (h_Child == 0)
-    {
-      n_Write(k);
-      _exit(0);
-    }
-    int i_Status = 0;
-    waitpid(h_Child, &i_Status, 0);
-    ASSERT_TRUE(WIFSIGNALED(i_Status));
+    kill_test::CT_KillChild o_Child([&] { n_Write(k); });
+    ASSERT_TRUE(o_Child.so_Wait().b_Killed);
     auto po = po_OpenTM();
     ASSERT_FALSE(sb_Pending()) << CT_ErrorManager::spco_ErrorManager->n_GetErrorCode();
     EXPECT_EQ(po->n_GetAttributeNumber(&o_Attribute), 0u);

@@ -6,7 +6,7 @@
 #include "Foundation/Lingua/LinguisticTools/LinguisticTools.h"
 #include "Foundation/Lingua/Tokenizer/Tokenizer.h"
 #include "Foundation/Lingua/Tokens/Token.h"
-#include "Foundation/Text/RTF/Segmentator.h"
+#include "Foundation/Text/RTF/Segment/Segmentator.h"
 #include "Platform/Basis/Containers/CompList.h"
 #include "TranslationMemory/TMResourceNumbers.h"
 

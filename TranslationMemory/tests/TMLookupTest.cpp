@@ -3,7 +3,6 @@
 // and in which order, and that a stale index entry costs only its hit.
 #include "TURecordTestSupport.h"
 
-#include "GUI/Shell/LVGlobals.h"
 #include "TMFileTestSupport.h"
 #include "TranslationMemory/TUMatch.h"
 

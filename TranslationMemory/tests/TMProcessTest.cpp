@@ -5,10 +5,11 @@
 #include "TMFileTestSupport.h"
 
 #include "Foundation/Database/Database/DatabaseError.h"
+#include "Platform/Basis/tests/KillHarness.h"
 
-#include <csignal>
+#include <memory>
 #include <set>
-#include <sys/wait.h>
+
 #include <unistd.h>
 
 namespace
@@ -54,30 +55,23 @@ class CT_Actor
 public:
   CT_Actor(const std::string& o_Path, const std::u16string& o_User)
   {
-    int ah_In[2], ah_Out[2];
+    int ah_In[2];
     EXPECT_EQ(::pipe(ah_In), 0);
-    EXPECT_EQ(::pipe(ah_Out), 0);
-    m_i_Pid = ::fork();
-    if (m_i_Pid == 0)
-    {
+    m_po_Child = std::make_unique<kill_test::CT_KillChild>([&](kill_test::CT_Reporter& o_Answers) {
       ::close(ah_In[1]);
-      ::close(ah_Out[0]);
-      sv_Serve(o_Path, o_User, ah_In[0], ah_Out[1]);
-    }
+      sv_Serve(o_Path, o_User, ah_In[0], o_Answers);
+    });
     ::close(ah_In[0]);
-    ::close(ah_Out[1]);
     m_h_To = ah_In[1];
-    m_h_From = ah_Out[0];
   }
   ~CT_Actor()
   {
-    if (m_i_Pid > 0)
+    if (!m_b_Killed)
     {
       v_Send('q');
-      ::waitpid(m_i_Pid, nullptr, 0);
+      m_po_Child->so_Wait();
     }
     ::close(m_h_To);
-    ::close(m_h_From);
   }
   CT_Actor(const CT_Actor&) = delete;
   CT_Actor& operator=(const CT_Actor&) = delete;
@@ -86,7 +80,7 @@ public:
   char c_Receive()
   {
     char c = 0;
-    return ::read(m_h_From, &c, 1) == 1 ? c : '\0';
+    return m_po_Child->b_Receive(&c) ? c : '\0';
   }
   char c_Ask(char c)
   {
@@ -95,13 +89,14 @@ public:
   }
   void v_Kill()
   {
-    ::kill(m_i_Pid, SIGKILL);
-    ::waitpid(m_i_Pid, nullptr, 0);
-    m_i_Pid = -1;
+    m_po_Child->v_Kill();
+    m_po_Child->so_Wait();
+    m_b_Killed = true;
   }
 
 private:
-  [[noreturn]] static void sv_Serve(const std::string& o_Path, const std::u16string& o_User, int h_In, int h_Out)
+  static void sv_Serve(const std::string& o_Path, const std::u16string& o_User, int h_In,
+                       const kill_test::CT_Reporter& o_Answers)
   {
     // Real waits: a fake clock would give up a lock another actor holds
     // for a few real milliseconds.
@@ -141,16 +136,15 @@ private:
         c_Answer = 'e';
         so_Errors.v_ClearError();
       }
-      if (::write(h_Out, &c_Answer, 1) != 1)
+      if (!o_Answers.b_Send(c_Answer))
         break;
     }
     o_TM.vv_Close();
-    ::_exit(0);
   }
 
-  pid_t m_i_Pid = -1;
+  std::unique_ptr<kill_test::CT_KillChild> m_po_Child;
   int m_h_To = -1;
-  int m_h_From = -1;
+  bool m_b_Killed = false;
 };
 }  // namespace
 

@@ -9,7 +9,7 @@
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Locale/Language.h"
 #include "Platform/Basis/tests/FileTestFolder.h"
-#include "Foundation/Text/RTF/Items.h"
+#include "Foundation/Text/RTF/Model/Items.h"
 #include "TranslationMemory/TUMatch.h"
 #include "TranslationMemory/TURecord.h"
 #include "TranslationMemory/TranslationMemory.h"

@@ -3,11 +3,11 @@
 // styles, and resources 7 and 8 written and read back.
 #include "TMFileTestSupport.h"
 
-#include "Foundation/Text/RTF/Controls.h"
-#include "Foundation/Text/RTF/GroupPatterns.h"
-#include "Foundation/Text/RTF/Header.h"
-#include "Foundation/Text/RTF/Style.h"
-#include "Foundation/Text/RTF/TextActors.h"
+#include "Foundation/Text/RTF/Model/Controls.h"
+#include "Foundation/Text/RTF/Model/GroupPatterns.h"
+#include "Foundation/Text/RTF/Model/Header.h"
+#include "Foundation/Text/RTF/Model/Style.h"
+#include "Foundation/Text/RTF/Actors/TextActors.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 // TM lacked are added once, and malformed preambles map nothing.
 #include "TMXTestSupport.h"
 
-#include "Foundation/Text/RTF/Header.h"
-#include "Foundation/Text/RTF/Style.h"
+#include "Foundation/Text/RTF/Model/Header.h"
+#include "Foundation/Text/RTF/Model/Style.h"
 
 #include <string>
 

@@ -6,8 +6,9 @@
 #include "TURecordTestSupport.h"
 
 #include "Foundation/Lingua/Tokens/Token.h"
-#include "Foundation/Text/RTF/Items.h"
-#include "GUI/Shell/LVGlobals.h"
+#include "Foundation/Text/RTF/Model/Items.h"
+#include "TranslationMemory/LVSettings.h"
+#include "TranslationMemory/ShellServices.h"
 #include "TranslationMemory/TUMatch.h"
 
 namespace
@@ -20,11 +21,17 @@ std::string so_Narrow(const CT_String& o)
   return o_Out;
 }
 
-// The shell's settings back to their defaults after each test.
-class SettingsGuard
+// Options a test can change, read by the engine while the object lives,
+// as a shell's would be.
+class TestOptions final : public CT_TMShellServices
 {
 public:
-  ~SettingsGuard() { CT_LV_Globals::spco_GetGlobals()->pco_GetSettings()->v_SetDefaults(); }
+  TestOptions() { CT_TMShellServices::sv_Install(this); }
+  ~TestOptions() override { CT_TMShellServices::sv_Install(nullptr); }
+  TestOptions(const TestOptions&) = delete;
+  TestOptions& operator=(const TestOptions&) = delete;
+  const CT_LV_Settings* pcco_GetSettings() const override { return &m_o_Settings; }
+  CT_LV_Settings m_o_Settings;
 };
 }  // namespace
 
@@ -38,7 +45,7 @@ protected:
     m_po_TM->pso_GetSetup()->n_SystemFields = CT_TURecord::es_CreationUser | CT_TURecord::es_ChangeUser;
     m_po_TM->v_LoadSourceTools();
     m_po_TM->v_LoadTargetTools();
-    CT_LV_Globals::spco_GetGlobals()->pco_GetSettings()->pso_GetPenalties(m_po_TM->pso_GetPenalties());
+    m_o_Options.m_o_Settings.pso_GetPenalties(m_po_TM->pso_GetPenalties());
     ASSERT_EQ(sn_Error(), 0u);
   }
 
@@ -78,7 +85,7 @@ protected:
     return so_Narrow(o);
   }
 
-  SettingsGuard m_o_Guard;
+  TestOptions m_o_Options;
   std::unique_ptr<CT_TranslationMemory> m_po_TM;
 };
 
@@ -339,7 +346,7 @@ TEST_F(TUMatchFixture, LocalizedValues)
     EXPECT_EQ(std::u16string(o.o_GetText()), so.qcuz_Written);
   }
   // Switched off: the text as it is.
-  CT_LV_Globals::spco_GetGlobals()->pco_GetSettings()->i_LocalizeNumbers = 0;
+  m_o_Options.m_o_Settings.i_LocalizeNumbers = 0;
   std::unique_ptr<CT_TURecord> po(po_TU("1234.5"));
   CT_UString o;
   EXPECT_FALSE(CT_TURecord::sb_LocalizeToken(&o, po->pcco_GetSourceTokens()->pcco_GetAt(1), 0x0407));

@@ -3,10 +3,10 @@
 // a record without own headers keeps its stored text.
 #include "TMFileTestSupport.h"
 
-#include "Foundation/Text/RTF/Header.h"
-#include "Foundation/Text/RTF/Style.h"
+#include "Foundation/Text/RTF/Model/Header.h"
+#include "Foundation/Text/RTF/Model/Style.h"
 #include "Foundation/Text/tests/ParagraphFixture.h"
-#include "TranslationMemory/Components/Shared/Rtf/XlateTM.h"
+#include "TranslationMemory/XlateTM.h"
 #include "TranslationMemory/TURecord.h"
 
 #include <string>

@@ -4,13 +4,13 @@
 // numbering, and two processes mapping at the same moment.
 #include "TMFileTestSupport.h"
 
-#include "Foundation/Text/RTF/Header.h"
-#include "Foundation/Text/RTF/Style.h"
-#include "Foundation/Text/RTF/Text.h"
-#include "Foundation/Text/RTF/Xlate.h"
+#include "Foundation/Text/RTF/Model/Header.h"
+#include "Foundation/Text/RTF/Model/Style.h"
+#include "Foundation/Text/RTF/Model/Text.h"
+#include "Foundation/Text/RTF/Model/Xlate.h"
 #include "Foundation/Text/tests/ParagraphFixture.h"
 #include "Platform/Basis/Locale/LocaleInfo.h"
-#include "TranslationMemory/Components/Shared/Rtf/XlateTM.h"
+#include "TranslationMemory/XlateTM.h"
 
 #include <fstream>
 #include <sstream>

@@ -16,13 +16,13 @@
 //             writers (header and tables, TUs with closed markers), as RTF.
 // Text is written as UTF-8. Exit status 1 for a file that cannot be read,
 // 2 for a reader error (reported on standard error after what was read).
-#include "Foundation/Text/RTF/Field.h"
-#include "Foundation/Text/RTF/Group.h"
-#include "Foundation/Text/RTF/Items.h"
-#include "Foundation/Text/RTF/Note.h"
-#include "Foundation/Text/RTF/Scanner.h"
-#include "Foundation/Text/RTF/Text2Plain.h"
-#include "Foundation/Text/RTF/Unit.h"
+#include "Foundation/Text/RTF/Model/Field.h"
+#include "Foundation/Text/RTF/Model/Group.h"
+#include "Foundation/Text/RTF/Model/Items.h"
+#include "Foundation/Text/RTF/Model/Note.h"
+#include "Foundation/Text/RTF/Read/Scanner.h"
+#include "Foundation/Text/RTF/Write/Text2Plain.h"
+#include "Foundation/Text/RTF/Model/Unit.h"
 #include "Foundation/Text/tests/DocumentReader.h"
 #include "Foundation/Text/tests/DocumentUnits.h"
 #include "Foundation/Text/tests/DocumentWriter.h"

@@ -1,5 +1,5 @@
 // qlx-tm import and lookup (TmTool.cpp).
-#include "Foundation/Text/RTF/Text2Plain.h"
+#include "Foundation/Text/RTF/Write/Text2Plain.h"
 #include "Platform/Basis/Locale/Language.h"
 #include "Platform/Basis/Time/Time.h"
 #include "TranslationMemory/TUMatch.h"

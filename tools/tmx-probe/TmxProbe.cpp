@@ -10,7 +10,7 @@
 //       "read N updated N added N invalid N findable N/N": the 5007 counts
 //       and how many stored TUs the exact lookup's identity search finds.
 // The TMs live in a temporary folder removed at the end. Exit 1 on an error.
-#include "Foundation/Database/MatrixDatabase/MatrixHits.h"
+#include "Foundation/Database/Matrix/MatrixHits.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Core/Forum.h"
 #include "Platform/Basis/Locale/Language.h"

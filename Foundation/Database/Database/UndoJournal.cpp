@@ -1,7 +1,7 @@
 // The undo file of a store changed in place (contract in UndoJournal.h).
 #include "Foundation/Database/Database/UndoJournal.h"
 
-#include "Foundation/Database/Matrix/ExcBase.h"
+#include "Foundation/Database/Database/ExcBase.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Core/LittleEndian.h"
 #include "Platform/Basis/Files/FileSystem.h"

@@ -4,7 +4,7 @@
 
 #include "Foundation/Database/Database/DatabaseError.h"
 #include "Foundation/Database/IndexFile/IndexFormatInt.h"
-#include "Foundation/Database/Matrix/ExcBase.h"
+#include "Foundation/Database/Database/ExcBase.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Core/LittleEndian.h"
 #include "Platform/Basis/Files/FileSystem.h"

@@ -1,6 +1,6 @@
 #include "Foundation/Database/Matrix/Cache.h"
 
-#include "Foundation/Database/Matrix/ExcBase.h"
+#include "Foundation/Database/Database/ExcBase.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/FileSystem.h"
 #include "Platform/Basis/Time/Clock.h"

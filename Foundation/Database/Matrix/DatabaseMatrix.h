@@ -12,7 +12,7 @@
 #pragma once
 
 #include "Foundation/Database/Matrix/Matrix.h"
-#include "Foundation/Database/MatrixDatabase/MatrixHits.h"
+#include "Foundation/Database/Matrix/MatrixHits.h"
 #include "Platform/Basis/Containers/Array.h"
 #include "Platform/Basis/Locale/Language.h"
 

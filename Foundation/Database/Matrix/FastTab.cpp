@@ -12,7 +12,7 @@
 // code (see sn_WordWidth).
 #include "Foundation/Database/Matrix/FastTab.h"
 
-#include "Foundation/Database/Matrix/ExcBase.h"
+#include "Foundation/Database/Database/ExcBase.h"
 #include "Foundation/Database/Matrix/MatrixFormat.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "Foundation/Database/Matrix/FileIO.h"
 
-#include "Foundation/Database/Matrix/ExcBase.h"
+#include "Foundation/Database/Database/ExcBase.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -2,7 +2,7 @@
 // the checks every call makes, queries and the user block.
 #include "Foundation/Database/Matrix/KVTMatrix.h"
 
-#include "Foundation/Database/Matrix/ExcBase.h"
+#include "Foundation/Database/Database/ExcBase.h"
 #include "Foundation/Database/Matrix/FileIO.h"
 #include "Foundation/Database/Matrix/MatrixImp.h"
 #include "Foundation/Database/Matrix/MemIO.h"

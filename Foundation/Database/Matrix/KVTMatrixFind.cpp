@@ -28,7 +28,7 @@
 // 2 S / (D + S / 10000) in mode 3) says the same. The pruning changes no
 // result: the tests compare this find with a literal one and a brute-force
 // one on random matrices.
-#include "Foundation/Database/Matrix/ExcBase.h"
+#include "Foundation/Database/Database/ExcBase.h"
 #include "Foundation/Database/Matrix/FastTab.h"
 #include "Foundation/Database/Matrix/KVTMatrix.h"
 #include "Foundation/Database/Matrix/MatrixImp.h"

@@ -4,7 +4,7 @@
 // every row of any list is a candidate. Slower than the fast find (one bit
 // test per code bit, a heap operation per posting) and kept for callers
 // that need their own weights or scoring.
-#include "Foundation/Database/Matrix/ExcBase.h"
+#include "Foundation/Database/Database/ExcBase.h"
 #include "Foundation/Database/Matrix/KVTMatrix.h"
 #include "Foundation/Database/Matrix/MatrixImp.h"
 #include "Foundation/Database/Matrix/TopHits.h"

@@ -12,7 +12,7 @@
 // dt_EndLearn the pair on the disk does not describe the lists being
 // written (and stays marked as changed: a rebuild cut short is refused until
 // it is done again).
-#include "Foundation/Database/Matrix/ExcBase.h"
+#include "Foundation/Database/Database/ExcBase.h"
 #include "Foundation/Database/Matrix/KVTMatrix.h"
 #include "Foundation/Database/Matrix/MatrixImp.h"
 

@@ -8,7 +8,7 @@
 // as deleted all the same. The first failure is thrown afterwards.
 #include "Foundation/Database/Matrix/KVTMatrix.h"
 
-#include "Foundation/Database/Matrix/ExcBase.h"
+#include "Foundation/Database/Database/ExcBase.h"
 #include "Foundation/Database/Matrix/MatrixImp.h"
 #include "Platform/Basis/Core/Assert.h"
 

@@ -4,7 +4,7 @@
 
 #include "Foundation/Database/Database/DatabaseError.h"
 #include "Foundation/Database/Database/UndoJournal.h"
-#include "Foundation/Database/Matrix/ExcBase.h"
+#include "Foundation/Database/Database/ExcBase.h"
 #include "Foundation/Database/Matrix/PersistentFeatureArray.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/FileSystem.h"

@@ -1,7 +1,7 @@
 // The header, the change mark and the row records of the file pair.
 #include "Foundation/Database/Matrix/MatrixImp.h"
 
-#include "Foundation/Database/Matrix/ExcBase.h"
+#include "Foundation/Database/Database/ExcBase.h"
 
 #include <cstring>
 #include <exception>

@@ -7,7 +7,7 @@
 // cut by a block end continue at bit 32 of the next block.
 #include "Foundation/Database/Matrix/MatrixImp.h"
 
-#include "Foundation/Database/Matrix/ExcBase.h"
+#include "Foundation/Database/Database/ExcBase.h"
 
 #include <algorithm>
 #include <cstring>

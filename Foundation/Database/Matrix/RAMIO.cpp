@@ -1,6 +1,6 @@
 #include "Foundation/Database/Matrix/RAMIO.h"
 
-#include "Foundation/Database/Matrix/ExcBase.h"
+#include "Foundation/Database/Database/ExcBase.h"
 #include "Foundation/Memory/Heap.h"
 
 #include <algorithm>

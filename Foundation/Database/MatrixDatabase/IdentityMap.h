@@ -23,7 +23,7 @@
 #pragma once
 
 #include "Foundation/Database/Database/Database.h"
-#include "Foundation/Database/MatrixDatabase/MatrixHits.h"
+#include "Foundation/Database/Matrix/MatrixHits.h"
 
 #include <memory>
 

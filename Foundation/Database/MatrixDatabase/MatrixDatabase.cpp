@@ -5,7 +5,7 @@
 
 #include "Foundation/Database/Database/DatabaseError.h"
 #include "Foundation/Database/Database/MorvexDataFile.h"
-#include "Foundation/Database/Database/MorvexIndexFile.h"
+#include "Foundation/Database/IndexFile/MorvexIndexFile.h"
 #include "Foundation/Database/Matrix/SentenceMatrix.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/FileSystem.h"

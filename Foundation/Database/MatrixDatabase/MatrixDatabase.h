@@ -80,7 +80,7 @@
 #include "Foundation/Database/Database/Database.h"
 #include "Foundation/Database/Matrix/DatabaseMatrix.h"
 #include "Foundation/Database/MatrixDatabase/IdentityMap.h"
-#include "Foundation/Database/MatrixDatabase/MatrixHits.h"
+#include "Foundation/Database/Matrix/MatrixHits.h"
 #include "Foundation/Database/MatrixDatabase/MatrixRecord.h"
 #include "Platform/Basis/Core/Forum.h"
 #include "Platform/Basis/Locale/Language.h"

@@ -7,7 +7,7 @@
 // the rebuilt set has replaced it, and a stop at any point leaves the old
 // set or the new one.
 #include "Foundation/Database/Database/DatabaseError.h"
-#include "Foundation/Database/Database/MorvexIndexFile.h"
+#include "Foundation/Database/IndexFile/MorvexIndexFile.h"
 #include "Foundation/Database/Matrix/SentenceMatrix.h"
 #include "Foundation/Database/MatrixDatabase/MatrixDatabase.h"
 #include "Foundation/Database/MatrixDatabase/ReorganizeMarker.h"

@@ -1,6 +1,6 @@
 #include "Foundation/Database/MatrixDatabase/IdentityMap.h"
 
-#include "Foundation/Database/Database/MorvexIndexFile.h"
+#include "Foundation/Database/IndexFile/MorvexIndexFile.h"
 
 #include "Foundation/Database/tests/IndexTestSupport.h"
 

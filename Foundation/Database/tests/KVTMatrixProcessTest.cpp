@@ -1,8 +1,9 @@
 // The engine shared between processes: the update stamp makes another
 // process reload, a held lock keeps it out, and a writer killed at any point
-// leaves a pair that is refused or holds exactly what it had unlocked.
+// leaves a pair that is refused or holds exactly the changes that returned.
 #include "Foundation/Database/Matrix/KVTMatrix.h"
 #include "Foundation/Database/tests/MatrixTestSupport.h"
+#include "Platform/Basis/tests/KillHarness.h"
 #include "Platform/Basis/Time/Clock.h"
 
 #include <algorithm>
@@ -109,43 +110,49 @@ TEST_F(KVTMatrixProcessTest, StampAndLocksBetweenProcesses)
 namespace
 {
 // The child's work, the same for a given seed: rounds of a write lock, one
-// to four adds or deletes, and an unlock.
+// to four adds or deletes, and an unlock, taken one change at a time.
 struct st_Work
 {
   explicit st_Work(unsigned n_Seed) : o_Random(n_Seed) {}
 
-  // One round on the matrix (or, without one, on the model only).
-  void v_Round(CT_KVTMatrix* pco_Matrix)
+  // One add or delete on the matrix (or, without one, on the model only);
+  // the first of a round takes the write lock, the last lets it go.
+  void v_Change(CT_KVTMatrix* pco_Matrix)
   {
-    if (pco_Matrix)
-      pco_Matrix->v_Lock(2, 10);
-    const unsigned n_Ops = 1 + o_Random() % 4;
-    for (unsigned n = 0; n < n_Ops; ++n)
+    if (n_Left == 0)
     {
-      if (!aan_Live.empty() && o_Random() % 3 == 0)
-      {
-        auto it = aan_Live.begin();
-        std::advance(it, o_Random() % aan_Live.size());
-        std::vector<uint32_t> an_Features = it->second;
-        if (pco_Matrix)
-          pco_Matrix->v_Delete(an_Features.data(), static_cast<unsigned>(an_Features.size()), it->first);
-        aan_Live.erase(it);
-        continue;
-      }
-      std::vector<uint32_t> an_Features;
-      for (uint32_t n_Column = 0; n_Column < 8; ++n_Column)
-        if (o_Random() % 3 == 0)
-          an_Features.push_back(n_Column);
-      if (an_Features.empty())
-        an_Features.push_back(o_Random() % 8);
-      const uint32_t n_User = n_Rows + 1;
-      ++n_Rows;
+      n_Left = 1 + o_Random() % 4;
       if (pco_Matrix)
-        pco_Matrix->n4_Add(an_Features.data(), static_cast<unsigned>(an_Features.size()), &n_User);
-      aan_Live[n_Rows] = an_Features;
+        pco_Matrix->v_Lock(2, 10);
     }
-    if (pco_Matrix)
+    v_AddOrDelete(pco_Matrix);
+    if (--n_Left == 0 && pco_Matrix)
       pco_Matrix->v_Lock(0, 10);
+  }
+
+  void v_AddOrDelete(CT_KVTMatrix* pco_Matrix)
+  {
+    if (!aan_Live.empty() && o_Random() % 3 == 0)
+    {
+      auto it = aan_Live.begin();
+      std::advance(it, o_Random() % aan_Live.size());
+      std::vector<uint32_t> an_Features = it->second;
+      if (pco_Matrix)
+        pco_Matrix->v_Delete(an_Features.data(), static_cast<unsigned>(an_Features.size()), it->first);
+      aan_Live.erase(it);
+      return;
+    }
+    std::vector<uint32_t> an_Features;
+    for (uint32_t n_Column = 0; n_Column < 8; ++n_Column)
+      if (o_Random() % 3 == 0)
+        an_Features.push_back(n_Column);
+    if (an_Features.empty())
+      an_Features.push_back(o_Random() % 8);
+    const uint32_t n_User = n_Rows + 1;
+    ++n_Rows;
+    if (pco_Matrix)
+      pco_Matrix->n4_Add(an_Features.data(), static_cast<unsigned>(an_Features.size()), &n_User);
+    aan_Live[n_Rows] = an_Features;
   }
 
   std::vector<uint32_t> an_List(uint32_t n_Column) const
@@ -158,6 +165,7 @@ struct st_Work
   }
 
   std::mt19937 o_Random;
+  unsigned n_Left = 0;  // changes left in the round under way
   uint32_t n_Rows = 0;
   std::map<uint32_t, std::vector<uint32_t>> aan_Live;
 };
@@ -177,6 +185,9 @@ bool sb_Matches(CT_KVTMatrix& o_Matrix, const st_Work& o_Model)
 }
 }  // namespace
 
+// Each add or delete ends with the pair consistent on the disk (the undo
+// journal takes an unfinished one back), also inside a write lock: the pair
+// holds every change that returned, and the one in flight only whole.
 TEST_F(KVTMatrixProcessTest, KilledWriterLosesNothingUnlocked)
 {
   std::mt19937 o_Points(9);
@@ -186,45 +197,30 @@ TEST_F(KVTMatrixProcessTest, KilledWriterLosesNothingUnlocked)
     for (int i_Try = 0; i_Try < 12; ++i_Try)
     {
       const unsigned n_Seed = o_Points();
-      const unsigned n_DelayMicroseconds = o_Points() % 40000;
-      SCOPED_TRACE(std::string(b_Mapped ? "mapped" : "file cache") + ", kill after " +
-                   std::to_string(n_DelayMicroseconds) + " us");
+      const unsigned n_Wait = o_Points() % 60;
+      const unsigned n_DelayMicroseconds = o_Points() % 4000;
+      SCOPED_TRACE(std::string(b_Mapped ? "mapped" : "file cache") + ", kill " + std::to_string(n_DelayMicroseconds) +
+                   " us after change " + std::to_string(n_Wait));
       if (b_Mapped)
         CT_KVTMatrix::sco_MemCreate(DataName(), TableName(), 8, 4).v_Close();
       else
         CT_KVTMatrix::sco_FileCreate(DataName(), TableName(), 8, 8192, 8192, 4).v_Close();
-      int ah_Pipe[2];
-      ASSERT_EQ(::pipe(ah_Pipe), 0);
-      const pid_t i_Child = ::fork();
-      ASSERT_GE(i_Child, 0);
-      if (i_Child == 0)
-      {
-        ::close(ah_Pipe[0]);
-        try
-        {
-          CT_KVTMatrix o_Matrix = Open(b_Mapped);
-          st_Work o_Work(n_Seed);
-          for (;;)
-          {
-            o_Work.v_Round(&o_Matrix);
-            sv_Write(ah_Pipe[1], 'U');  // one more round unlocked
-          }
-        }
-        catch (...)
-        {
-        }
-        ::_exit(1);
-      }
-      ::close(ah_Pipe[1]);
-      ::usleep(n_DelayMicroseconds);
-      ::kill(i_Child, SIGKILL);
-      int i_Status = 0;
-      ASSERT_EQ(::waitpid(i_Child, &i_Status, 0), i_Child);
-      ASSERT_TRUE(WIFSIGNALED(i_Status)) << "the child stopped by itself";
-      unsigned n_Unlocked = 0;
-      while (sc_Read(ah_Pipe[0]) == 'U')
-        ++n_Unlocked;
-      ::close(ah_Pipe[0]);
+      kill_test::CT_KillChild o_Child([&](kill_test::CT_Reporter& o_Reports) {
+        CT_KVTMatrix o_Matrix = Open(b_Mapped);
+        st_Work o_Work(n_Seed);
+        do
+          o_Work.v_Change(&o_Matrix);
+        while (o_Reports.b_Send('C'));  // one more change returned
+        return 1;
+      });
+      char c = 0;
+      unsigned n_Changes = 0;
+      while (n_Changes < n_Wait && o_Child.b_Receive(&c))
+        ++n_Changes;
+      o_Child.v_KillAfter(std::chrono::microseconds(n_DelayMicroseconds));
+      while (o_Child.b_Receive(&c))
+        ++n_Changes;
+      ASSERT_TRUE(o_Child.so_Wait().b_Killed) << "the child stopped by itself";
 
       CT_KVTMatrix o_Matrix;
       const uint32_t n_Code = sn_CodeOf([&] {
@@ -241,18 +237,18 @@ TEST_F(KVTMatrixProcessTest, KilledWriterLosesNothingUnlocked)
       }
       ++n_Checked;
       EXPECT_TRUE(o_Matrix.b_Verify());
-      // The last round reported, or the one after it when the kill came
-      // between its unlock and its report.
+      // The changes reported, or one more when the kill came between a
+      // change's end and its report.
       st_Work o_Model(n_Seed);
-      for (unsigned n = 0; n < n_Unlocked; ++n)
-        o_Model.v_Round(nullptr);
+      for (unsigned n = 0; n < n_Changes; ++n)
+        o_Model.v_Change(nullptr);
       bool b_Match = sb_Matches(o_Matrix, o_Model);
       if (!b_Match)
       {
-        o_Model.v_Round(nullptr);
+        o_Model.v_Change(nullptr);
         b_Match = sb_Matches(o_Matrix, o_Model);
       }
-      EXPECT_TRUE(b_Match) << n_Unlocked << " rounds unlocked";
+      EXPECT_TRUE(b_Match) << n_Changes << " changes returned";
       o_Matrix.v_Lock(0, 1);
       o_Matrix.v_Close();
     }

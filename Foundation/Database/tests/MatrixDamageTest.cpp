@@ -1,12 +1,9 @@
 // Damaged pairs, interrupted write-backs and killed writers: the engine
 // refuses what it cannot trust and never reads outside its pages.
 #include "Foundation/Database/tests/MatrixTestSupport.h"
+#include "Platform/Basis/tests/KillHarness.h"
 
 #include <random>
-
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace
 {
@@ -235,16 +232,13 @@ TEST_F(MatrixDamageTest, KilledWriterNeverLeavesAWrongPair)
       const unsigned n_KillAt = o_Points() % 400;
       SCOPED_TRACE(std::string(sqccz_SourceName(eo_Source)) + " kill at " + std::to_string(n_KillAt));
       Create(eo_Source, 8, 4)->v_Close();
-      const pid_t i_Child = ::fork();
-      ASSERT_GE(i_Child, 0);
-      if (i_Child == 0)
-      {
+      kill_test::CT_KillChild o_Child([&] {
         auto pco_Imp = Open(eo_Source);
         st_Workload o_Work(n_KillAt);
         for (unsigned n_Step = 0;; ++n_Step)
         {
           if (n_Step == n_KillAt)
-            ::raise(SIGKILL);
+            kill_test::sv_DieHere();
           o_Work.v_Step(pco_Imp.get());
           if (n_Step % 50 == 49)
           {
@@ -252,10 +246,8 @@ TEST_F(MatrixDamageTest, KilledWriterNeverLeavesAWrongPair)
             pco_Imp->v_FlushFiles();
           }
         }
-      }
-      int i_Status = 0;
-      ASSERT_EQ(::waitpid(i_Child, &i_Status, 0), i_Child);
-      ASSERT_TRUE(WIFSIGNALED(i_Status));
+      });
+      ASSERT_TRUE(o_Child.so_Wait().b_Killed);
 
       // The model as it was at the last flush before the kill.
       st_Workload o_Model(n_KillAt);

@@ -7,12 +7,12 @@
 #include "Foundation/Database/tests/SequentialFile.h"
 #include "Foundation/Lingua/tests/GettextCorpus.h"
 #include "Platform/Basis/Files/FileSystem.h"
+#include "Platform/Basis/tests/KillHarness.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -20,11 +20,7 @@
 #include <random>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace
 {
@@ -557,7 +553,7 @@ TEST_F(MatrixDatabaseBulkTest, KillAtRandomPoints)
     if (spao_Steps)
       spao_Steps->push_back(qccz);
     if (++sn_Step == sn_KillAt)
-      ::raise(SIGKILL);
+      kill_test::sv_DieHere();
     return true;
   });
   const auto o_Restore = [&] {
@@ -568,18 +564,12 @@ TEST_F(MatrixDatabaseBulkTest, KillAtRandomPoints)
       sv_WriteFile(o_Path(o_Name), o_Bytes);
   };
   const auto i_Run = [&](unsigned n_KillAt) {
-    const pid_t i_Child = ::fork();
-    if (i_Child == 0)
-    {
-      sn_Step = 0;
-      sn_KillAt = n_KillAt;
-      spao_Steps = nullptr;
-      m_po = po_New();
-      sv_Open(m_po.get(), CT_DatabaseFile::et_LockExclusive);
-      const unsigned n_Code = sb_Pending() ? sn_Code() : Reorganize();
-      ::_exit(n_Code == 0 ? 0 : 1);
-    }
-    return i_Child;
+    sn_Step = 0;
+    sn_KillAt = n_KillAt;
+    spao_Steps = nullptr;
+    m_po = po_New();
+    sv_Open(m_po.get(), CT_DatabaseFile::et_LockExclusive);
+    return sb_Pending() || Reorganize() != 0 ? 1 : 0;
   };
   const auto o_Start = std::chrono::steady_clock::now();
   {
@@ -605,17 +595,12 @@ TEST_F(MatrixDatabaseBulkTest, KillAtRandomPoints)
     const bool b_AtStep = n_Kill % 2 == 0;
     const unsigned n_KillAt = b_AtStep ? an_Switch[o_Random() % an_Switch.size()] : 0;
     SCOPED_TRACE(b_AtStep ? "step " + std::to_string(n_KillAt) + " " + ao_Steps[n_KillAt - 1] : "at a moment");
-    const pid_t i_Child = i_Run(n_KillAt);
-    ASSERT_GT(i_Child, 0);
+    kill_test::CT_KillChild o_Child([&] { return i_Run(n_KillAt); });
+    ASSERT_TRUE(o_Child.b_Started());
     if (!b_AtStep)
-    {
-      std::this_thread::sleep_for(std::chrono::microseconds(o_Random() % uint64_t(n_Micros + 1)));
-      ::kill(i_Child, SIGKILL);
-    }
-    int i_Status = 0;
-    ASSERT_EQ(::waitpid(i_Child, &i_Status, 0), i_Child);
-    const bool b_Killed = WIFSIGNALED(i_Status) && WTERMSIG(i_Status) == SIGKILL;
-    EXPECT_TRUE(b_Killed || (WIFEXITED(i_Status) && WEXITSTATUS(i_Status) == 0));
+      o_Child.v_KillAfter(std::chrono::microseconds(o_Random() % uint64_t(n_Micros + 1)));
+    const kill_test::st_End so_End = o_Child.so_Wait();
+    EXPECT_TRUE(so_End.b_Killed || so_End.b_ExitedWith(0));
 
     // The next open, unaided.
     sv_Clear();

@@ -2,12 +2,12 @@
 // set, a create refused while another process holds the set, and a writer
 // killed at random points.
 #include "Foundation/Database/tests/MatrixDatabaseTestSupport.h"
+#include "Platform/Basis/tests/KillHarness.h"
 
 #include <filesystem>
 #include <set>
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,11 +38,6 @@ std::vector<std::u16string> sao_Sentences(unsigned n_Count, unsigned n_Seed)
   return ao;
 }
 
-bool sb_ReadAck(int h, st_Ack* pso)
-{
-  return ::read(h, pso, sizeof *pso) == static_cast<ssize_t>(sizeof *pso);
-}
-
 unsigned sn_FromEnvironment(const char* qccz_Name, unsigned n_Default)
 {
   const char* qccz = std::getenv(qccz_Name);
@@ -61,35 +56,28 @@ TEST_F(MatrixDatabaseProcessTest, WriterAndFinderShareTheSet)
   const unsigned n_Adds = sn_FromEnvironment("QLX_MATRIX_DATABASE_SHARED_ADDS", 25);
   const auto ao_Texts = sao_Sentences(n_Adds, 3);
   v_MakeSet();
-  int ah_Pipe[2];
-  ASSERT_EQ(::pipe(ah_Pipe), 0);
-  const pid_t i_Child = ::fork();
-  ASSERT_GE(i_Child, 0);
-  if (i_Child == 0)
-  {
-    ::close(ah_Pipe[0]);
+  kill_test::CT_KillChild o_Child([&](kill_test::CT_Reporter& o_Reports) {
     auto po = po_New();
     sv_Open(po.get(), CT_DatabaseFile::et_LockNone);
     for (unsigned n = 0; n < n_Adds && !sb_Pending(); ++n)
     {
       const st_Ack so{st_Ack::et_Added, sn_Add(po.get(), ao_Texts[n]), n};
-      if (so.n_Reference == 0 || ::write(ah_Pipe[1], &so, sizeof so) != static_cast<ssize_t>(sizeof so))
-        ::_exit(1);
+      if (so.n_Reference == 0 || !o_Reports.b_Send(so))
+        return 1;
       // A user stores one unit at a time; a writer that never pauses would
       // keep the fuzzy index's write lock nearly always, and a reader's ten
       // tries 500 ms apart could all meet it.
       ::usleep(2000);
     }
     po.reset();
-    ::_exit(sb_Pending() ? 1 : 0);
-  }
-  ::close(ah_Pipe[1]);
+    return sb_Pending() ? 1 : 0;
+  });
   m_po = po_New();
   sv_Open(m_po.get(), CT_DatabaseFile::et_LockNone);
   ASSERT_FALSE(sb_Pending());
   st_Ack so;
   unsigned n_Finds = 0;
-  while (sb_ReadAck(ah_Pipe[0], &so))
+  while (o_Child.b_Receive(&so))
   {
     const auto an = san_Fuzzy(m_po.get(), ao_Texts[so.n_Sentence], 10, 90);
     ASSERT_FALSE(sb_Pending()) << "find error " << sn_Code();
@@ -113,10 +101,7 @@ TEST_F(MatrixDatabaseProcessTest, WriterAndFinderShareTheSet)
       }
     }
   }
-  ::close(ah_Pipe[0]);
-  int i_Status = 0;
-  ASSERT_EQ(::waitpid(i_Child, &i_Status, 0), i_Child);
-  EXPECT_TRUE(WIFEXITED(i_Status) && WEXITSTATUS(i_Status) == 0);
+  EXPECT_TRUE(o_Child.so_Wait().b_ExitedWith(0));
   EXPECT_GT(n_Finds, 0u);
   EXPECT_EQ(so_Check(m_po.get(), nullptr), "");
 }
@@ -181,14 +166,8 @@ TEST_F(MatrixDatabaseProcessTest, KilledWriterKeepsEveryReturnedAdd)
     {
       v_MakeSet();
       m_po.reset();
-      int ah_Pipe[2];
-      ASSERT_EQ(::pipe(ah_Pipe), 0);
       const unsigned n_Seed = o_Random();
-      const pid_t i_Child = ::fork();
-      ASSERT_GE(i_Child, 0);
-      if (i_Child == 0)
-      {
-        ::close(ah_Pipe[0]);
+      kill_test::CT_KillChild o_Child([&](kill_test::CT_Reporter& o_Reports) {
         std::mt19937 o_Work(n_Seed);
         auto po = po_New();
         sv_Open(po.get(), b_Exclusive ? CT_DatabaseFile::et_LockExclusive : CT_DatabaseFile::et_LockNone);
@@ -205,18 +184,17 @@ TEST_F(MatrixDatabaseProcessTest, KilledWriterKeepsEveryReturnedAdd)
           {
             const size_t n_At = o_Work() % an_Live.size();
             so = {st_Ack::et_DeleteBegins, an_Live[n_At], 0};
-            if (::write(ah_Pipe[1], &so, sizeof so) != static_cast<ssize_t>(sizeof so))
+            if (!o_Reports.b_Send(so))
               break;
             so.n_Kind = st_Ack::et_Deleted;
             sv_Delete(po.get(), so.n_Reference);
             an_Live.erase(an_Live.begin() + static_cast<long>(n_At));
           }
-          if (sb_Pending() || ::write(ah_Pipe[1], &so, sizeof so) != static_cast<ssize_t>(sizeof so))
+          if (sb_Pending() || !o_Reports.b_Send(so))
             break;
         }
-        ::_exit(1);
-      }
-      ::close(ah_Pipe[1]);
+        return 1;
+      });
       const unsigned n_Wait = 5 + o_Random() % 40;
       std::map<unsigned, unsigned> o_Live;  // reference -> sentence
       unsigned n_Deleting = 0;              // a delete begun and not returned
@@ -228,16 +206,12 @@ TEST_F(MatrixDatabaseProcessTest, KilledWriterKeepsEveryReturnedAdd)
           o_Live.erase(so.n_Reference);
       };
       st_Ack so;
-      for (unsigned n_Acks = 0; n_Acks < n_Wait && sb_ReadAck(ah_Pipe[0], &so); ++n_Acks)
+      for (unsigned n_Acks = 0; n_Acks < n_Wait && o_Child.b_Receive(&so); ++n_Acks)
         v_Take(so);
-      ::usleep(o_Random() % 20000);
-      ::kill(i_Child, SIGKILL);
-      while (sb_ReadAck(ah_Pipe[0], &so))
+      o_Child.v_KillAfter(std::chrono::microseconds(o_Random() % 20000));
+      while (o_Child.b_Receive(&so))
         v_Take(so);
-      ::close(ah_Pipe[0]);
-      int i_Status = 0;
-      ASSERT_EQ(::waitpid(i_Child, &i_Status, 0), i_Child);
-      ASSERT_TRUE(WIFSIGNALED(i_Status)) << "the child stopped on its own";
+      ASSERT_TRUE(o_Child.so_Wait().b_Killed) << "the child stopped on its own";
 
       m_po = po_New();
       sv_Open(m_po.get(), CT_DatabaseFile::et_LockExclusive);

@@ -1,7 +1,7 @@
 // CT_MatrixDatabase in one process: the lock wait on a fake clock, opening
 // damaged sets, rows and records, find, failures at each step of the record
 // and file-set operations, and the set's invariant under random work.
-#include "Foundation/Database/Matrix/ExcBase.h"
+#include "Foundation/Database/Database/ExcBase.h"
 #include "Foundation/Database/tests/MatrixDatabaseTestSupport.h"
 #include "Platform/Basis/Files/File.h"
 #include "Platform/Basis/Files/FileSystem.h"

@@ -17,7 +17,7 @@
 // by ascending row.
 #pragma once
 
-#include "Foundation/Database/Matrix/ExcBase.h"
+#include "Foundation/Database/Database/ExcBase.h"
 #include "Foundation/Database/Matrix/FastTab.h"
 #include "Foundation/Database/Matrix/KVTMatrix.h"
 #include "Foundation/Database/Matrix/MatrixImp.h"

@@ -1,4 +1,4 @@
-#include "Foundation/Database/MatrixDatabase/MatrixHits.h"
+#include "Foundation/Database/Matrix/MatrixHits.h"
 #include "Foundation/Database/MatrixDatabase/MatrixRecord.h"
 
 #include "Foundation/Database/Database/MorvexDataFile.h"

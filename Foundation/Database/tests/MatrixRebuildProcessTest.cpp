@@ -2,11 +2,10 @@
 // again) or holds exactly the matrix of the last rebuild it unlocked.
 #include "Foundation/Database/Matrix/KVTMatrix.h"
 #include "Foundation/Database/tests/MatrixTestSupport.h"
+#include "Platform/Basis/tests/KillHarness.h"
 
 #include <random>
 
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -72,42 +71,23 @@ TEST_F(MatrixRebuildProcessTest, KilledRebuildLeavesOneWholeMatrix)
     const unsigned n_DelayMicroseconds = o_Points() % 60000;
     SCOPED_TRACE("kill after " + std::to_string(n_DelayMicroseconds) + " us");
     CT_KVTMatrix::sco_FileCreate(DataName(), TableName(), sn_Columns, 8192, 8192, 4).v_Close();
-    int ah_Pipe[2];
-    ASSERT_EQ(::pipe(ah_Pipe), 0);
-    const pid_t i_Child = ::fork();
-    ASSERT_GE(i_Child, 0);
-    if (i_Child == 0)
-    {
-      ::close(ah_Pipe[0]);
-      try
+    kill_test::CT_KillChild o_Child([&](kill_test::CT_Reporter& o_Reports) {
+      CT_KVTMatrix o_Matrix = CT_KVTMatrix::sco_FileOpen(DataName(), TableName(), false, 8192, 8192);
+      for (uint32_t k = 1;; ++k)
       {
-        CT_KVTMatrix o_Matrix = CT_KVTMatrix::sco_FileOpen(DataName(), TableName(), false, 8192, 8192);
-        for (uint32_t k = 1;; ++k)
-        {
-          sv_Rebuild(o_Matrix, k);
-          const char c = 'U';  // one more rebuild unlocked
-          if (::write(ah_Pipe[1], &c, 1) != 1)
-            break;
-          // A pause between rebuilds, so that kills find the pair whole too.
-          ::usleep(1000);
-        }
+        sv_Rebuild(o_Matrix, k);
+        if (!o_Reports.b_Send('U'))  // one more rebuild unlocked
+          return 1;
+        // A pause between rebuilds, so that kills find the pair whole too.
+        ::usleep(1000);
       }
-      catch (...)
-      {
-      }
-      ::_exit(1);
-    }
-    ::close(ah_Pipe[1]);
-    ::usleep(n_DelayMicroseconds);
-    ::kill(i_Child, SIGKILL);
-    int i_Status = 0;
-    ASSERT_EQ(::waitpid(i_Child, &i_Status, 0), i_Child);
-    ASSERT_TRUE(WIFSIGNALED(i_Status)) << "the child stopped by itself";
+    });
+    o_Child.v_KillAfter(std::chrono::microseconds(n_DelayMicroseconds));
     uint32_t n_Unlocked = 0;
     char c;
-    while (::read(ah_Pipe[0], &c, 1) == 1)
+    while (o_Child.b_Receive(&c))
       ++n_Unlocked;
-    ::close(ah_Pipe[0]);
+    ASSERT_TRUE(o_Child.so_Wait().b_Killed) << "the child stopped by itself";
 
     CT_KVTMatrix o_Matrix;
     const uint32_t n_Code = sn_CodeOf([&] {

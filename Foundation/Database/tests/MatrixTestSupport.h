@@ -3,7 +3,7 @@
 // through them, and a plain reader of a whole posting list.
 #pragma once
 
-#include "Foundation/Database/Matrix/ExcBase.h"
+#include "Foundation/Database/Database/ExcBase.h"
 #include "Foundation/Database/Matrix/FileIO.h"
 #include "Foundation/Database/Matrix/KVTMatrix.h"
 #include "Foundation/Database/Matrix/MatrixImp.h"

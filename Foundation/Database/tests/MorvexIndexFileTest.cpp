@@ -1,16 +1,14 @@
-#include "Foundation/Database/Database/MorvexIndexFile.h"
+#include "Foundation/Database/IndexFile/MorvexIndexFile.h"
 
 #include "Foundation/Database/tests/IndexTestSupport.h"
+#include "Platform/Basis/tests/KillHarness.h"
 
 #include <map>
 #include <memory>
 #include <random>
 #include <set>
 
-#include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace
 {
@@ -117,13 +115,7 @@ TEST_F(MorvexIndexFileTest, KillAtAnyMomentNeverAnswersWrongly)
       po->vv_Create(4, 1);
       po->vv_Close(1);
     }
-    int ai_Pipe[2];
-    ASSERT_EQ(::pipe(ai_Pipe), 0);
-    const pid_t n_Pid = ::fork();
-    ASSERT_GE(n_Pid, 0);
-    if (n_Pid == 0)
-    {
-      ::close(ai_Pipe[0]);
+    kill_test::CT_KillChild o_Child([&](kill_test::CT_Reporter& o_Reports) {
       auto po = po_MakeFile();
       if (b_Held)
         po->vv_Open(Lock::et_LockExclusive);
@@ -139,14 +131,13 @@ TEST_F(MorvexIndexFileTest, KillAtAnyMomentNeverAnswersWrongly)
           const CT_Buffer o = o_NumberKey(n_KeyOf(n), 4);
           po->vv_AddKey(&o, n);
         }
-        if (CT_ErrorManager::spco_ErrorManager->b_IsPending() || ::write(ai_Pipe[1], &n, sizeof n) != 4)
-          ::_exit(3);
+        if (CT_ErrorManager::spco_ErrorManager->b_IsPending() || !o_Reports.b_Send(n))
+          return 3;
       }
-    }
-    ::close(ai_Pipe[1]);
+    });
     unsigned n_Acked = 0, n_Seq = 0;
     const unsigned n_Wait = 20 + o_Random() % (b_Held ? 4000 : 800);
-    while (n_Acked < n_Wait && ::read(ai_Pipe[0], &n_Seq, sizeof n_Seq) == 4)
+    while (n_Acked < n_Wait && o_Child.b_Receive(&n_Seq))
       n_Acked = n_Seq;
     if (b_Held)
     {
@@ -163,19 +154,15 @@ TEST_F(MorvexIndexFileTest, KillAtAnyMomentNeverAnswersWrongly)
       // the one in flight. Three reports past those: that change is over and
       // the next ones began after the removal.
       int i_Queued = 0;
-      EXPECT_EQ(::ioctl(ai_Pipe[0], FIONREAD, &i_Queued), 0);
+      EXPECT_EQ(::ioctl(o_Child.h_Reports(), FIONREAD, &i_Queued), 0);
       const unsigned n_Until = n_Acked + static_cast<unsigned>(i_Queued) / 4 + 3;
-      while (n_Acked < n_Until && ::read(ai_Pipe[0], &n_Seq, sizeof n_Seq) == 4)
+      while (n_Acked < n_Until && o_Child.b_Receive(&n_Seq))
         n_Acked = n_Seq;
     }
-    ::usleep(o_Random() % 500);
-    ::kill(n_Pid, SIGKILL);
-    while (::read(ai_Pipe[0], &n_Seq, sizeof n_Seq) == 4)
+    o_Child.v_KillAfter(std::chrono::microseconds(o_Random() % 500));
+    while (o_Child.b_Receive(&n_Seq))
       n_Acked = n_Seq;
-    ::close(ai_Pipe[0]);
-    int i_Status = 0;
-    ::waitpid(n_Pid, &i_Status, 0);
-    ASSERT_TRUE(WIFSIGNALED(i_Status)) << "the child stopped on its own";
+    ASSERT_TRUE(o_Child.so_Wait().b_Killed) << "the child stopped on its own";
 
     std::set<unsigned> an_Expected;
     for (unsigned n = 1; n <= n_Acked; ++n)

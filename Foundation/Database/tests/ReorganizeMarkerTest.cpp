@@ -7,19 +7,15 @@
 #include "Platform/Basis/Files/FileSystem.h"
 #include "Platform/Basis/Strings/String.h"
 #include "Platform/Basis/tests/FileTestFolder.h"
+#include "Platform/Basis/tests/KillHarness.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <map>
 #include <random>
 #include <string>
-#include <thread>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace
 {
@@ -315,7 +311,7 @@ TEST_F(ReorganizeMarkerTest, KillAtEveryStepAndAtRandom)
   sn_KillAt = 0;
   Marker::TESTING_ONLY_sv_SetStepHook([](const char*) {
     if (++sn_Step == sn_KillAt)
-      ::raise(SIGKILL);
+      kill_test::sv_DieHere();
     return true;
   });
   WriteSet("tm", sn_AllFiles, "old");
@@ -330,26 +326,17 @@ TEST_F(ReorganizeMarkerTest, KillAtEveryStepAndAtRandom)
     std::filesystem::create_directory(m_o_Folder);
     WriteSet("tm", sn_AllFiles, "old");
     const bool b_AtStep = n_Run <= n_Steps;
-    const pid_t i_Child = ::fork();
-    ASSERT_GE(i_Child, 0);
-    if (i_Child == 0)
-    {
+    kill_test::CT_KillChild o_Child([&] {
       sn_Step = 0;
       sn_KillAt = b_AtStep ? n_Run : 0;
       // Random kills: rebuild again and again until killed.
       do
         Rebuild();
       while (!b_AtStep);
-      ::_exit(0);
-    }
+    });
     if (!b_AtStep)
-    {
-      std::this_thread::sleep_for(std::chrono::microseconds(o_Random() % 20000));
-      ::kill(i_Child, SIGKILL);
-    }
-    int i_Status = 0;
-    ASSERT_EQ(::waitpid(i_Child, &i_Status, 0), i_Child);
-    ASSERT_TRUE(WIFSIGNALED(i_Status) && WTERMSIG(i_Status) == SIGKILL);
+      o_Child.v_KillAfter(std::chrono::microseconds(o_Random() % 20000));
+    ASSERT_TRUE(o_Child.so_Wait().b_Killed);
     sv_Clear();
     ASSERT_TRUE(Marker::sb_Recover(Name("tm.tmq")));
     const Folder ao = Files();

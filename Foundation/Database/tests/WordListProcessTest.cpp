@@ -5,6 +5,7 @@
 #include "Foundation/Database/Database/DatabaseError.h"
 #include "Foundation/Database/Matrix/Encoders/WordListDB.h"
 #include "Foundation/Database/tests/WordListTestSupport.h"
+#include "Platform/Basis/tests/KillHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,6 @@
 #include <thread>
 #include <vector>
 
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -29,25 +28,10 @@ struct st_Report
   uint32_t n_Number;  // the number its insert returned
 };
 
-// Runs f in a child process; returns its pid. The child exits with 0 when
-// f returns true and no error is pending.
-template <class F>
-pid_t si_Fork(F f)
+// A child's exit code: 0 when its work succeeded and no error is pending.
+int si_Exit(bool b_Ok)
 {
-  const pid_t i = ::fork();
-  if (i == 0)
-  {
-    const bool b_Ok = f() && !CT_ErrorManager::spco_ErrorManager->b_IsPending();
-    ::_exit(b_Ok ? 0 : 1);
-  }
-  return i;
-}
-
-int si_Wait(pid_t i)
-{
-  int i_Status = 0;
-  ::waitpid(i, &i_Status, 0);
-  return WIFEXITED(i_Status) ? WEXITSTATUS(i_Status) : -1;
+  return b_Ok && !CT_ErrorManager::spco_ErrorManager->b_IsPending() ? 0 : 1;
 }
 
 std::vector<std::string> sao_Words(unsigned n, const char* qccz_Prefix = "")
@@ -115,16 +99,16 @@ TEST_F(WordListTest, ProcessesInsertingTheSameWordsAgreeOnTheirNumbers)
         return false;
     return true;
   };
-  const pid_t i_Child = si_Fork([&] {
+  kill_test::CT_KillChild o_Child([&] {
     char c;
     if (::read(ah_Go[0], &c, 1) != 1)
-      return false;
+      return 1;
     std::vector<uint32_t> an;
     const bool b_Ok = f_Insert(2, &an);
     const ssize_t n_Bytes = static_cast<ssize_t>(an.size() * sizeof(uint32_t));
-    return ::write(ah_Numbers[1], an.data(), static_cast<size_t>(n_Bytes)) == n_Bytes && b_Ok;
+    return si_Exit(::write(ah_Numbers[1], an.data(), static_cast<size_t>(n_Bytes)) == n_Bytes && b_Ok);
   });
-  ASSERT_GT(i_Child, 0);
+  ASSERT_TRUE(o_Child.b_Started());
   ASSERT_EQ(::write(ah_Go[1], "g", 1), 1);
   std::vector<uint32_t> an_Mine;
   EXPECT_TRUE(f_Insert(1, &an_Mine));
@@ -132,7 +116,7 @@ TEST_F(WordListTest, ProcessesInsertingTheSameWordsAgreeOnTheirNumbers)
   std::vector<uint32_t> an_Child(ao_Words.size());
   const size_t n_Bytes = an_Child.size() * sizeof(uint32_t);
   ASSERT_EQ(::read(ah_Numbers[0], an_Child.data(), n_Bytes), static_cast<ssize_t>(n_Bytes));
-  EXPECT_EQ(si_Wait(i_Child), 0);
+  EXPECT_TRUE(o_Child.so_Wait().b_ExitedWith(0));
   EXPECT_EQ(an_Mine, an_Child);
   std::set<uint32_t> ao_Numbers(an_Mine.begin(), an_Mine.end());
   EXPECT_EQ(ao_Numbers.size(), ao_Words.size());
@@ -164,12 +148,12 @@ TEST_F(WordListTest, AnotherProcessesChangesAreReadLexiconByLexicon)
   EXPECT_EQ(so_Counter.ao_Reads, (std::map<unsigned, unsigned>{{1, 3}}));
 
   // Another process adds to 'b' and 'c': only those two are read again.
-  const pid_t i_Child = si_Fork([&] {
+  kill_test::CT_KillChild o_Child([&] {
     auto po_Other = New();
     po_Other->v_Open(CT_DatabaseFile::et_LockWrite);
-    return po_Other->n_Insert("bagel") == 4 && po_Other->n_Insert("crumb") == 5;
+    return si_Exit(po_Other->n_Insert("bagel") == 4 && po_Other->n_Insert("crumb") == 5);
   });
-  ASSERT_EQ(si_Wait(i_Child), 0);
+  ASSERT_TRUE(o_Child.so_Wait().b_ExitedWith(0));
   so_Counter.ao_Reads.clear();
   EXPECT_EQ(po->n_Lookup("apple"), 1u);
   EXPECT_EQ(po->n_Lookup("bagel"), 4u);
@@ -187,12 +171,12 @@ TEST_F(WordListTest, WordAddedByAnotherProcessAfterTheLookUp)
   auto po = New();
   po->v_Open(CT_DatabaseFile::et_LockWrite);
   EXPECT_EQ(po->n_Lookup("zebra"), 0u);
-  const pid_t i_Child = si_Fork([&] {
+  kill_test::CT_KillChild o_Child([&] {
     auto po_Other = New();
     po_Other->v_Open(CT_DatabaseFile::et_LockWrite);
-    return po_Other->n_Insert("zebra") == 2;
+    return si_Exit(po_Other->n_Insert("zebra") == 2);
   });
-  ASSERT_EQ(si_Wait(i_Child), 0);
+  ASSERT_TRUE(o_Child.so_Wait().b_ExitedWith(0));
   EXPECT_EQ(po->n_Insert("zebra"), 2u);
   EXPECT_EQ(po->n_Insert("zoo"), 3u);
   EXPECT_EQ(Entries(po.get()), (std::map<std::string, unsigned>{{"apple", 1}, {"zebra", 2}, {"zoo", 3}}));
@@ -216,41 +200,34 @@ TEST_F(WordListTest, KilledWriterNeverLeavesANumberTwice)
         auto po = Create();
         po->n_Insert("first");
       }
-      int ah[2];
-      ASSERT_EQ(::pipe(ah), 0);
-      const pid_t i_Child = si_Fork([&] {
-        ::close(ah[0]);
+      kill_test::CT_KillChild o_Child([&](kill_test::CT_Reporter& o_Reports) {
         auto po = New();
         po->v_Open(b_Resident ? CT_DatabaseFile::et_LockExclusive : CT_DatabaseFile::et_LockWrite);
-        if (::write(ah[1], "s", 1) != 1)
-          return false;
+        if (!o_Reports.b_Send('s'))
+          return 1;
         for (uint32_t n = 0; n < ao_Words.size(); ++n)
         {
           const st_Report so{n, po->n_Insert(ao_Words[n].c_str())};
           if (so.n_Number == 0)
-            return false;
+            return 1;
           // Resident: the numbers of a flushed run only count once the flush returned.
           if (b_Resident && n % 5 == 4 && !po->b_Flush())
-            return false;
+            return 1;
           // A pause after a flush, so that some kills find nothing unwritten.
           if (b_Resident && n % 5 == 4)
             std::this_thread::sleep_for(std::chrono::microseconds(500));
-          if ((!b_Resident || n % 5 == 4) && ::write(ah[1], &so, sizeof so) != sizeof so)
-            return false;
+          if ((!b_Resident || n % 5 == 4) && !o_Reports.b_Send(so))
+            return 1;
         }
-        return true;
+        return si_Exit(true);
       });
-      ASSERT_GT(i_Child, 0);
-      ::close(ah[1]);
       char c;
-      ASSERT_EQ(::read(ah[0], &c, 1), 1);
-      std::this_thread::sleep_for(std::chrono::microseconds(o_Random() % 40000));
-      ::kill(i_Child, SIGKILL);
-      si_Wait(i_Child);
+      ASSERT_TRUE(o_Child.b_Receive(&c));
+      o_Child.v_KillAfter(std::chrono::microseconds(o_Random() % 40000));
+      o_Child.so_Wait();
       std::vector<st_Report> ao_Reported;
-      for (st_Report so; ::read(ah[0], &so, sizeof so) == sizeof so;)
+      for (st_Report so; o_Child.b_Receive(&so);)
         ao_Reported.push_back(so);
-      ::close(ah[0]);
 
       auto po = New();
       po->v_Open(CT_DatabaseFile::et_LockRead);

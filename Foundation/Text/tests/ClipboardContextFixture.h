@@ -3,7 +3,7 @@
 // and the paragraph the context wrote back.
 #pragma once
 
-#include "Foundation/Text/RTF/TextContextClipboard.h"
+#include "Foundation/Text/RTF/Contexts/TextContextClipboard.h"
 #include "Foundation/Text/tests/TextContextFixture.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Services/Clipboard.h"

@@ -18,8 +18,8 @@
 // carrying "=similarity": "(s=87|Hallo|s)|(t|Hello|t)".
 #pragma once
 
-#include "Foundation/Text/RTF/CoarseSegment.h"
-#include "Foundation/Text/RTF/Unit.h"
+#include "Foundation/Text/RTF/Segment/CoarseSegment.h"
+#include "Foundation/Text/RTF/Model/Unit.h"
 #include "Foundation/Text/tests/ItemLayout.h"
 
 #include <string>

@@ -7,8 +7,8 @@
 // segment's position goes, or which error comes first and where its « or »
 // stands. Both results are compared as one flat sequence of characters
 // and position tokens.
-#include "Foundation/Text/RTF/BuildCoarse.h"
-#include "Foundation/Text/RTF/Unit.h"
+#include "Foundation/Text/RTF/Segment/BuildCoarse.h"
+#include "Foundation/Text/RTF/Model/Unit.h"
 #include "Foundation/Text/tests/CoarseLayout.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 

@@ -1,11 +1,11 @@
 // Coarse segmentation on texts built in memory: the markers of a text read
 // into source, target, sub-segment and virgin segments, the errors with the
 // place of their « or », and the segment that holds an item.
-#include "Foundation/Text/RTF/BuildCoarse.h"
-#include "Foundation/Text/RTF/Field.h"
-#include "Foundation/Text/RTF/Note.h"
+#include "Foundation/Text/RTF/Segment/BuildCoarse.h"
+#include "Foundation/Text/RTF/Model/Field.h"
+#include "Foundation/Text/RTF/Model/Note.h"
 #include "Foundation/Text/tests/CoarseLayout.h"
-#include "Foundation/Text/RTF/Trace.h"
+#include "Foundation/Text/RTF/Model/Trace.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Foundation/Text/RTF/Controls.h"
+#include "Foundation/Text/RTF/Model/Controls.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // paragraph's plain text equals the oracle's, paragraph by paragraph, and so
 // do the footnote bodies and the link texts, in order. No paragraph keeps a
 // control word of unknown scope among its text.
-#include "Foundation/Text/RTF/Field.h"
-#include "Foundation/Text/RTF/Text2Plain.h"
+#include "Foundation/Text/RTF/Model/Field.h"
+#include "Foundation/Text/RTF/Write/Text2Plain.h"
 #include "Foundation/Text/tests/DocumentReader.h"
 #include "Foundation/Text/tests/ParagraphFixture.h"
 

@@ -5,13 +5,13 @@
 // Shared by the tests, the fuzz target, the benchmark and rtf-probe.
 #pragma once
 
-#include "Foundation/Text/RTF/GroupPatterns.h"
-#include "Foundation/Text/RTF/Header.h"
-#include "Foundation/Text/RTF/ParseHeader.h"
-#include "Foundation/Text/RTF/ParseParagraph.h"
-#include "Foundation/Text/RTF/Scanner.h"
-#include "Foundation/Text/RTF/Text.h"
-#include "Foundation/Text/RTF/Unit.h"
+#include "Foundation/Text/RTF/Model/GroupPatterns.h"
+#include "Foundation/Text/RTF/Model/Header.h"
+#include "Foundation/Text/RTF/Read/ParseHeader.h"
+#include "Foundation/Text/RTF/Read/ParseParagraph.h"
+#include "Foundation/Text/RTF/Read/Scanner.h"
+#include "Foundation/Text/RTF/Model/Text.h"
+#include "Foundation/Text/RTF/Model/Unit.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Streams/Input.h"
 

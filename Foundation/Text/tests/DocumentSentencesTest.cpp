@@ -1,7 +1,7 @@
 // Sentences of RTF documents read the way the file contexts read them: each
 // paragraph parsed, cut into coarse segments by its TU markers, and every
 // virgin segment cut into pieces and sentences under the default rules.
-#include "Foundation/Text/RTF/BuildCoarse.h"
+#include "Foundation/Text/RTF/Segment/BuildCoarse.h"
 #include "Foundation/Text/tests/DocumentReader.h"
 #include "Foundation/Text/tests/FineSegmentFixture.h"
 

@@ -8,11 +8,11 @@
 // recursion.
 #pragma once
 
-#include "Foundation/Text/RTF/BuildCoarse.h"
-#include "Foundation/Text/RTF/Group.h"
-#include "Foundation/Text/RTF/Items.h"
-#include "Foundation/Text/RTF/Text2Plain.h"
-#include "Foundation/Text/RTF/Unit.h"
+#include "Foundation/Text/RTF/Segment/BuildCoarse.h"
+#include "Foundation/Text/RTF/Model/Group.h"
+#include "Foundation/Text/RTF/Model/Items.h"
+#include "Foundation/Text/RTF/Write/Text2Plain.h"
+#include "Foundation/Text/RTF/Model/Unit.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Strings/String.h"
 

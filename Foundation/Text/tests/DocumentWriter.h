@@ -6,9 +6,9 @@
 // Shared by the tests and rtf-probe.
 #pragma once
 
-#include "Foundation/Text/RTF/EmitFile.h"
-#include "Foundation/Text/RTF/EmitHeader.h"
-#include "Foundation/Text/RTF/Formatting.h"
+#include "Foundation/Text/RTF/Write/EmitFile.h"
+#include "Foundation/Text/RTF/Write/EmitHeader.h"
+#include "Foundation/Text/RTF/Model/Formatting.h"
 #include "Foundation/Text/tests/DocumentReader.h"
 #include "Platform/Basis/Streams/Output.h"
 

@@ -1,7 +1,7 @@
 // Editing across items: find, replace and format over runs of strings,
 // special items and positions; merging strings; the outside formatting of a
 // stretch (with a random round trip); removing words by handle and task.
-#include "Foundation/Text/RTF/Unit.h"
+#include "Foundation/Text/RTF/Model/Unit.h"
 #include "Foundation/Text/tests/ItemLayout.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // The clipboard writer: a paragraph with its TUs written closed, and the TU
 // under the cursor laid open, as hand-checked bytes; the header's colours;
 // the text left as it was.
-#include "Foundation/Text/RTF/EmitClipboard.h"
+#include "Foundation/Text/RTF/Write/EmitClipboard.h"
 
-#include "Foundation/Text/RTF/BuildCoarse.h"
-#include "Foundation/Text/RTF/EmitHeader.h"
-#include "Foundation/Text/RTF/HeaderTables.h"
+#include "Foundation/Text/RTF/Segment/BuildCoarse.h"
+#include "Foundation/Text/RTF/Write/EmitHeader.h"
+#include "Foundation/Text/RTF/Model/HeaderTables.h"
 #include "Foundation/Text/tests/DocumentReader.h"
 #include "Platform/Basis/Streams/Output.h"
 

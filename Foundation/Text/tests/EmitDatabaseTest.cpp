@@ -1,8 +1,8 @@
 // Stored segment text: the compact form of each item kind, and the round
 // trip written, read with a start type and written again to the same bytes
 // in single- and double-byte code pages.
-#include "Foundation/Text/RTF/BuildCoarse.h"
-#include "Foundation/Text/RTF/EmitDatabase.h"
+#include "Foundation/Text/RTF/Segment/BuildCoarse.h"
+#include "Foundation/Text/RTF/Write/EmitDatabase.h"
 #include "Foundation/Text/tests/ParagraphFixture.h"
 #include "Platform/Basis/Streams/Output.h"
 
@@ -73,8 +73,9 @@ TEST(RTFEmitDatabaseTest, WritesTheCompactFormAndReadsBackToTheSameBytes)
     // Control characters in a string stay in it (as "\'1a" they would
     // come back as special characters).
     {"a\\u26?b", "a\\u26?b", 0, 0},
-    // U+0000 too: it stays a character of the string, never its end.
-    {"a\\u0?b", "a\\u0?b", 0, 0},
+    // \u0 names no character: it reads as U+FFFD, which is written back
+    // as such, and the text after it stays.
+    {"a\\u0?b", "a\\u-3?b", 0, 0},
     // A character no page of the text holds.
     {"a\\u8364?\\u1046?", "a\x80\\u1046?", 0, 0},
     // Pictures, bookmarks and data fields reduced; fields to their type.

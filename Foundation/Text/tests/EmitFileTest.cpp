@@ -1,7 +1,7 @@
 // The transfer-file writer: a closed TU with sub-segments as bytes (CR LF
 // places, markers in the tag formatting, the source hidden), and texts with
 // TUs written, read and segmented again into the same units.
-#include "Foundation/Text/RTF/EmitFile.h"
+#include "Foundation/Text/RTF/Write/EmitFile.h"
 #include "Foundation/Text/tests/DocumentUnits.h"
 #include "Foundation/Text/tests/ParagraphFixture.h"
 #include "Platform/Basis/Streams/Output.h"

@@ -1,7 +1,7 @@
 // The header and table writers: golden bytes for each table, names in their
 // own code pages, the used-only choices, and headers that read back into
 // the same tables and write again to the same bytes.
-#include "Foundation/Text/RTF/EmitHeader.h"
+#include "Foundation/Text/RTF/Write/EmitHeader.h"
 #include "Foundation/Text/tests/ParagraphFixture.h"
 #include "Platform/Basis/Streams/Output.h"
 

@@ -1,7 +1,7 @@
 // Machine-translation text: LGS tags around fields and groups, named by
 // the blank before them; the link text of a hyperlink outside the tags;
 // formatting only inside tags.
-#include "Foundation/Text/RTF/EmitLogos.h"
+#include "Foundation/Text/RTF/Write/EmitLogos.h"
 #include "Foundation/Text/tests/ParagraphFixture.h"
 #include "Platform/Basis/Streams/Output.h"
 

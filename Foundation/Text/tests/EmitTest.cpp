@@ -1,6 +1,6 @@
 // The base RTF writer on parsed fragments: formatting groups, special
 // items, groups, paragraphs and notes, as bytes.
-#include "Foundation/Text/RTF/Emit.h"
+#include "Foundation/Text/RTF/Write/Emit.h"
 #include "Foundation/Text/tests/DocumentReader.h"
 #include "Foundation/Text/tests/ParagraphFixture.h"
 #include "Platform/Basis/Streams/Output.h"

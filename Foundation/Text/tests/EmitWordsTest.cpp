@@ -1,7 +1,7 @@
 // Writing control words, control lists and text in both forms: the
 // document's 7-bit escapes and the stored 8-bit form with its quoting.
-#include "Foundation/Text/RTF/Controls.h"
-#include "Foundation/Text/RTF/Emit.h"
+#include "Foundation/Text/RTF/Model/Controls.h"
+#include "Foundation/Text/RTF/Write/Emit.h"
 #include "Platform/Basis/Streams/Output.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Index and contents entries, fields and black boxes: how each kind sorts
 // its content, the ranges and groups it gives, similarity and copies.
-#include "Foundation/Text/RTF/Field.h"
+#include "Foundation/Text/RTF/Model/Field.h"
 #include "Foundation/Text/tests/ItemLayout.h"
 
 #include <gtest/gtest.h>

@@ -8,9 +8,9 @@
 // footnote body, "B:" in a text box, nothing in a body paragraph.
 #pragma once
 
-#include "Foundation/Text/RTF/Note.h"
-#include "Foundation/Text/RTF/TextContextFile.h"
-#include "Foundation/Text/RTF/TextContextInt.h"
+#include "Foundation/Text/RTF/Model/Note.h"
+#include "Foundation/Text/RTF/Contexts/TextContextFile.h"
+#include "Foundation/Text/RTF/Contexts/TextContextInt.h"
 #include "Foundation/Text/tests/DocumentReader.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/WinFile.h"

@@ -6,16 +6,15 @@
 // when the output is the input.
 #include "Foundation/Text/tests/FileContextFixture.h"
 #include "Foundation/Text/tests/FileContextWalk.h"
+#include "Platform/Basis/tests/KillHarness.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <random>
-#include <thread>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace file_context_test;
@@ -61,23 +60,18 @@ void v_Setup(st_Setup* pso, bool b_Same)
     v_WriteFile(pso->o_Output, pso->o_Old);
 }
 
-// Runs the translating walk in a child; the child's exit code is 0 when
-// the walk and the write succeeded, 3 when an error was reported.
-pid_t i_StartChild(const st_Setup& so, rlim_t n_SizeLimit)
+// The translating walk of a child: its end is 0 when the walk and the write
+// succeeded, 3 when an error was reported.
+int si_TranslatingWalk(const st_Setup& so, rlim_t n_SizeLimit)
 {
-  const pid_t i = ::fork();
-  if (i == 0)
+  if (n_SizeLimit != RLIM_INFINITY)
   {
-    if (n_SizeLimit != RLIM_INFINITY)
-    {
-      std::signal(SIGXFSZ, SIG_IGN);
-      const rlimit so_Limit = {n_SizeLimit, n_SizeLimit};
-      ::setrlimit(RLIMIT_FSIZE, &so_Limit);
-    }
-    const st_Walk so_Walked = so_Walk(so.o_Input, so.o_Output, 1, v_UpperCaseTarget);
-    ::_exit(so_Walked.n_Error != 0 ? 3 : 0);
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit so_Limit = {n_SizeLimit, n_SizeLimit};
+    ::setrlimit(RLIMIT_FSIZE, &so_Limit);
   }
-  return i;
+  const st_Walk so_Walked = so_Walk(so.o_Input, so.o_Output, 1, v_UpperCaseTarget);
+  return so_Walked.n_Error != 0 ? 3 : 0;
 }
 
 std::vector<std::string> ao_Others(const CT_Folder& o_Folder, const st_Setup& so)
@@ -102,20 +96,14 @@ TEST(FileContextSafeWrite, FailingWriteLeavesTheOutputAsItWas)
     for (const rlim_t n_Limit : {static_cast<rlim_t>(so.o_New.size() / 2), static_cast<rlim_t>(so.o_New.size() - 2)})
     {
       SCOPED_TRACE(std::string(b_Same ? "output is the input, " : "") + "limit " + std::to_string(n_Limit));
-      const pid_t i_Child = i_StartChild(so, n_Limit);
-      ASSERT_GT(i_Child, 0);
-      int i_Status = 0;
-      ASSERT_EQ(::waitpid(i_Child, &i_Status, 0), i_Child);
-      ASSERT_TRUE(WIFEXITED(i_Status));
-      EXPECT_EQ(WEXITSTATUS(i_Status), 3) << "the failure is reported";
+      kill_test::CT_KillChild o_Child([&] { return si_TranslatingWalk(so, n_Limit); });
+      EXPECT_TRUE(o_Child.so_Wait().b_ExitedWith(3)) << "the failure is reported";
       EXPECT_EQ(o_ReadFile(so.o_Output), so.o_Old) << "the output byte for byte as it was";
       EXPECT_EQ(ao_Others(so.o_Folder, so), std::vector<std::string>{}) << "the temporary files are removed";
     }
     // Without a limit the same child writes the new document.
-    const pid_t i_Child = i_StartChild(so, RLIM_INFINITY);
-    int i_Status = 0;
-    ASSERT_EQ(::waitpid(i_Child, &i_Status, 0), i_Child);
-    EXPECT_TRUE(WIFEXITED(i_Status) && WEXITSTATUS(i_Status) == 0);
+    kill_test::CT_KillChild o_Child([&] { return si_TranslatingWalk(so, RLIM_INFINITY); });
+    EXPECT_TRUE(o_Child.so_Wait().b_ExitedWith(0));
     EXPECT_EQ(o_ReadFile(so.o_Output), so.o_New);
   }
 }
@@ -133,47 +121,81 @@ TEST(FileContextSafeWrite, ReadOnlyOutputIsNotReplaced)
   EXPECT_EQ(ao_Others(so.o_Folder, so), std::vector<std::string>{});
 }
 
+// The kill points, drawn at random for each round: inside the walk at a
+// unit (the output must be the old one), from outside at a random moment
+// after the last unit (the assembly and the rename: old or new), and after
+// the run has ended (new). The points are counted in units, not timed, so a
+// loaded machine draws the same mix.
 TEST(FileContextSafeWrite, KilledRunLeavesTheOldOrTheNewDocument)
 {
+  enum et_Point : int
+  {
+    et_InTheWalk,
+    et_AfterTheWalk,
+    et_AfterTheEnd
+  };
+  constexpr char sc_LastUnit = 'u', sc_Ended = 'e';
   std::mt19937 o_Random(20261213);
   for (const bool b_Same : {false, true})
   {
     st_Setup so;
     v_Setup(&so, b_Same);
-    // How long a whole run takes here.
-    const auto o_Start = std::chrono::steady_clock::now();
-    {
-      const pid_t i_Child = i_StartChild(so, RLIM_INFINITY);
-      int i_Status = 0;
-      ASSERT_EQ(::waitpid(i_Child, &i_Status, 0), i_Child);
-      ASSERT_TRUE(WIFEXITED(i_Status) && WEXITSTATUS(i_Status) == 0);
-    }
-    const auto n_Run = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - o_Start);
-    unsigned n_Old = 0, n_New = 0;
+    const auto n_Units = static_cast<unsigned>(so_Walk(so.o_Input, so.o_Folder.o_Path("count.rtf"), 1).ao_Units.size());
+    std::filesystem::remove(so.o_Folder.o_Path("count.rtf"));
+    ASSERT_GT(n_Units, 100u);
+    std::chrono::microseconds n_Assembly(20000);
     for (int n_Round = 0; n_Round < 24; ++n_Round)
     {
-      // Back to the old output, then a run killed at a random moment
-      // (some past the end of the run).
+      // The first rounds take each point once, the end first.
+      const auto e_Point = static_cast<et_Point>(n_Round < 3 ? 2 - n_Round : static_cast<int>(o_Random() % 3));
+      const unsigned n_DieAt = e_Point == et_InTheWalk ? 1 + o_Random() % n_Units : 0;
+      SCOPED_TRACE("round " + std::to_string(n_Round) + ", point " + std::to_string(e_Point) + ", unit " +
+                   std::to_string(n_DieAt));
+      // Back to the old output, then a run killed at the point.
       v_WriteFile(so.o_Output, so.o_Old);
       if (b_Same)
         v_WriteFile(so.o_Input, so.o_Old);
-      const pid_t i_Child = i_StartChild(so, RLIM_INFINITY);
-      ASSERT_GT(i_Child, 0);
-      std::this_thread::sleep_for(std::chrono::microseconds(o_Random() % (n_Run.count() * 11 / 10 + 1)));
-      ::kill(i_Child, SIGKILL);
-      int i_Status = 0;
-      ASSERT_EQ(::waitpid(i_Child, &i_Status, 0), i_Child);
+      kill_test::CT_KillChild o_Child([&](kill_test::CT_Reporter& o_Reports) {
+        unsigned n_Unit = 0;
+        const st_Walk so_Walked = so_Walk(so.o_Input, so.o_Output, 1, [&](CT_RTFFileContext* pco) {
+          if (++n_Unit == n_DieAt)
+            kill_test::sv_DieHere();
+          v_UpperCaseTarget(pco);
+          if (n_Unit == n_Units)
+            o_Reports.b_Send(sc_LastUnit);
+        });
+        if (so_Walked.n_Error != 0 || n_DieAt != 0)
+          return 3;  // a failed run, or a kill point never reached
+        o_Reports.b_Send(sc_Ended);
+        ::pause();  // the end comes from the parent
+        return 0;
+      });
+      char c = 0;
+      if (e_Point == et_AfterTheWalk)
+      {
+        ASSERT_TRUE(o_Child.b_Receive(&c) && c == sc_LastUnit);
+        o_Child.v_KillAfter(std::chrono::microseconds(o_Random() % (n_Assembly.count() * 11 / 10 + 1)));
+      }
+      else if (e_Point == et_AfterTheEnd)
+      {
+        ASSERT_TRUE(o_Child.b_Receive(&c) && c == sc_LastUnit);
+        const auto o_Walked = std::chrono::steady_clock::now();
+        ASSERT_TRUE(o_Child.b_Receive(&c) && c == sc_Ended);
+        // How long the assembly took, the span of the kills after the walk.
+        n_Assembly = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - o_Walked);
+        o_Child.v_Kill();
+      }
+      EXPECT_TRUE(o_Child.so_Wait().b_Killed);
       const std::string o_Now = o_ReadFile(so.o_Output);
-      EXPECT_TRUE(o_Now == so.o_Old || o_Now == so.o_New) << "round " << n_Round << ": " << o_Now.size() << " bytes";
-      n_Old += o_Now == so.o_Old;
-      n_New += o_Now == so.o_New;
+      const bool b_Old = o_Now == so.o_Old, b_New = o_Now == so.o_New;
+      EXPECT_TRUE(b_Old || b_New) << o_Now.size() << " bytes";
+      EXPECT_TRUE(e_Point != et_InTheWalk || b_Old) << "the output is replaced only at the end";
+      EXPECT_TRUE(e_Point != et_AfterTheEnd || b_New);
       for (const std::string& o : ao_Others(so.o_Folder, so))
       {
         EXPECT_TRUE(b_IsTemporary(o)) << o;
         std::filesystem::remove(so.o_Folder.o_Path(o));
       }
     }
-    EXPECT_GT(n_Old, 0u);
-    EXPECT_GT(n_New, 0u);
   }
 }

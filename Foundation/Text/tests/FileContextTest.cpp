@@ -1,6 +1,6 @@
 // The file contexts and the generic context: documents walked paragraph by
 // paragraph and unit by unit, and written back.
-#include "Foundation/Text/RTF/BuildCoarse.h"
+#include "Foundation/Text/RTF/Segment/BuildCoarse.h"
 #include "Foundation/Text/tests/FileContextFixture.h"
 #include "Foundation/Text/tests/FileContextWalk.h"
 

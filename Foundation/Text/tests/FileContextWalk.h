@@ -3,9 +3,9 @@
 // file-context tests and the fuzz target.
 #pragma once
 
-#include "Foundation/Text/RTF/Items.h"
-#include "Foundation/Text/RTF/TextContextFile.h"
-#include "Foundation/Text/RTF/TextContextInt.h"
+#include "Foundation/Text/RTF/Model/Items.h"
+#include "Foundation/Text/RTF/Contexts/TextContextFile.h"
+#include "Foundation/Text/RTF/Contexts/TextContextInt.h"
 
 #include <string>
 

@@ -18,13 +18,13 @@
 #pragma once
 
 #include "Foundation/Lingua/LinguisticTools/LinguisticTools.h"
-#include "Foundation/Text/RTF/BuildFine.h"
-#include "Foundation/Text/RTF/CoarseSegment.h"
-#include "Foundation/Text/RTF/FineSegment.h"
-#include "Foundation/Text/RTF/Group.h"
-#include "Foundation/Text/RTF/Items.h"
-#include "Foundation/Text/RTF/Segmentator.h"
-#include "Foundation/Text/RTF/Unit.h"
+#include "Foundation/Text/RTF/Segment/BuildFine.h"
+#include "Foundation/Text/RTF/Segment/CoarseSegment.h"
+#include "Foundation/Text/RTF/Segment/FineSegment.h"
+#include "Foundation/Text/RTF/Model/Group.h"
+#include "Foundation/Text/RTF/Model/Items.h"
+#include "Foundation/Text/RTF/Segment/Segmentator.h"
+#include "Foundation/Text/RTF/Model/Unit.h"
 #include "Foundation/Text/tests/RtfReadFixture.h"
 #include "Platform/Basis/Containers/CompList.h"
 

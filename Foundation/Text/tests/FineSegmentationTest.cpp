@@ -1,9 +1,9 @@
 // Fine segmentation and sentence determination on paragraphs built in
 // memory, with a tools set of fixed lists so that changes of the real
 // word lists move none of these tables.
-#include "Foundation/Text/RTF/Field.h"
-#include "Foundation/Text/RTF/Language.h"
-#include "Foundation/Text/RTF/Note.h"
+#include "Foundation/Text/RTF/Model/Field.h"
+#include "Foundation/Text/RTF/Model/Language.h"
+#include "Foundation/Text/RTF/Model/Note.h"
 #include "Foundation/Text/tests/ItemLayout.h"
 #include "Foundation/Text/tests/FineSegmentFixture.h"
 #include "Platform/Basis/Core/ErrorManager.h"

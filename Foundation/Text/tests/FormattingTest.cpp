@@ -1,6 +1,6 @@
 // Character formatting: the side effects of the exclusive words, applied
 // through take and melt and read back as pairs and kind slots.
-#include "Foundation/Text/RTF/Formatting.h"
+#include "Foundation/Text/RTF/Model/Formatting.h"
 
 #include <gtest/gtest.h>
 

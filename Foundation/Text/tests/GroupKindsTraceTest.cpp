@@ -1,9 +1,9 @@
 // The trace output of the group kinds with content of their own: footnote,
 // endnote, annotation, index entry, contents entry, field and black box,
 // each with every part it prints; the trace is the golden file.
-#include "Foundation/Text/RTF/Field.h"
-#include "Foundation/Text/RTF/Note.h"
-#include "Foundation/Text/RTF/Trace.h"
+#include "Foundation/Text/RTF/Model/Field.h"
+#include "Foundation/Text/RTF/Model/Note.h"
+#include "Foundation/Text/RTF/Model/Trace.h"
 #include "Foundation/Text/tests/ItemLayout.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Groups and the paragraph and section markers: similarity, the path search,
 // deep copies with the content's owner, and the style number of markers.
-#include "Foundation/Text/RTF/Unit.h"
+#include "Foundation/Text/RTF/Model/Unit.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@
 // are lettered in order of first appearance).
 #pragma once
 
-#include "Foundation/Text/RTF/Unit.h"
+#include "Foundation/Text/RTF/Model/Unit.h"
 
 #include <cctype>
 #include <map>

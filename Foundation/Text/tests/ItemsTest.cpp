@@ -1,6 +1,6 @@
 // Content items: the special-character table, the special item's setters,
 // similarity of each kind and splitting a string item.
-#include "Foundation/Text/RTF/Items.h"
+#include "Foundation/Text/RTF/Model/Items.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Footnotes, endnotes and annotations: the body reference and body content
 // found in the content, endnotes made by \ftnalt, comments made from id and
 // author, the \atnref group kept once, similarity and copies.
-#include "Foundation/Text/RTF/Note.h"
+#include "Foundation/Text/RTF/Model/Note.h"
 #include "Foundation/Text/tests/ItemLayout.h"
 
 #include <gtest/gtest.h>

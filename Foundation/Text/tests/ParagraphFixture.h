@@ -6,10 +6,10 @@
 // word and content are given as there: {S \s0: [p:\pard]}.
 #pragma once
 
-#include "Foundation/Text/RTF/GroupPatterns.h"
-#include "Foundation/Text/RTF/Note.h"
-#include "Foundation/Text/RTF/ParseHeader.h"
-#include "Foundation/Text/RTF/ParseParagraph.h"
+#include "Foundation/Text/RTF/Model/GroupPatterns.h"
+#include "Foundation/Text/RTF/Model/Note.h"
+#include "Foundation/Text/RTF/Read/ParseHeader.h"
+#include "Foundation/Text/RTF/Read/ParseParagraph.h"
 #include "Foundation/Text/tests/RtfReadFixture.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
 // Finishing a parsed paragraph: Unicode alternatives, paragraph words after
 // the text, pictures, list texts, note and annotation references, and group
 // patterns applied while finishing.
-#include "Foundation/Text/RTF/Emit.h"
-#include "Foundation/Text/RTF/Unit.h"
+#include "Foundation/Text/RTF/Write/Emit.h"
+#include "Foundation/Text/RTF/Model/Unit.h"
 #include "Foundation/Text/tests/ParagraphFixture.h"
 #include "Platform/Basis/Streams/Output.h"
 

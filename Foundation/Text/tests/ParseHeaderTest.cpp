@@ -1,8 +1,8 @@
 // The header parsers: colour, font, style and file tables alone and inside
 // a header, where the header stops, code pages of names, errors, and the
 // headers of the document fixtures.
-#include "Foundation/Text/RTF/ParseHeader.h"
-#include "Foundation/Text/RTF/Trace.h"
+#include "Foundation/Text/RTF/Read/ParseHeader.h"
+#include "Foundation/Text/RTF/Model/Trace.h"
 #include "Foundation/Text/tests/RtfReadFixture.h"
 
 #include <gtest/gtest.h>

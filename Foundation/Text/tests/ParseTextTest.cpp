@@ -1,6 +1,6 @@
 // The text parser: items built from tokens, strings and their code pages,
-// \u with its fallback, the verbatim list-level text, errors, and real
-// documents read whole.
+// \u with its fallback and its values out of range, the verbatim list-level
+// text, errors, and real documents read whole.
 #include "Foundation/Text/tests/RtfReadFixture.h"
 
 #include <gtest/gtest.h>
@@ -170,6 +170,18 @@ TEST_F(RTFParseTextTest, ItemsOfSmallInputs)
     {R"(\uc2\u1055?ab)", R"("Пb")"},
     {R"(\u-3913?)", "\"\xEF\x82\xB7\""},
     {R"(\u-10179?\u-8704?)", "\"\xF0\x9F\x98\x80\""},
+    {R"(\u-32768?)", "\"\xE8\x80\x80\""},
+    // Outside the signed 16-bit reading, 0 and the two non-characters:
+    // U+FFFD, and the text goes on after it.
+    {R"(a\u0?b)", "\"a\xEF\xBF\xBD" "b\""},
+    {R"(a\u65536?b)", "\"a\xEF\xBF\xBD" "b\""},
+    {R"(a\u131072?b)", "\"a\xEF\xBF\xBD" "b\""},
+    {R"(a\u2147483648?b)", "\"a\xEF\xBF\xBD" "b\""},
+    {R"(a\u-32769?b)", "\"a\xEF\xBF\xBD" "b\""},
+    {R"(a\u-2147483649?b)", "\"a\xEF\xBF\xBD" "b\""},
+    {R"(a\u-1?b)", "\"a\xEF\xBF\xBD" "b\""},
+    {R"(a\u-2?b)", "\"a\xEF\xBF\xBD" "b\""},
+    {R"(a\u65533?b\par c)", "\"a\xEF\xBF\xBD" "b\" <ParagraphBreak> \"c\""},
     {R"({\uc2\u1055?}x)", R"({: "П"} "x")"},
     {R"({\uc2 a}\u1055xy)", R"({: "a"} "Пy")"},
     {R"(\u1055\b x)", R"("Пx")"},

@@ -16,10 +16,10 @@
 //             then its content
 #pragma once
 
-#include "Foundation/Text/RTF/Group.h"
-#include "Foundation/Text/RTF/Header.h"
-#include "Foundation/Text/RTF/ParseText.h"
-#include "Foundation/Text/RTF/Scanner.h"
+#include "Foundation/Text/RTF/Model/Group.h"
+#include "Foundation/Text/RTF/Model/Header.h"
+#include "Foundation/Text/RTF/Read/ParseText.h"
+#include "Foundation/Text/RTF/Read/Scanner.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/WinFile.h"
 #include "Platform/Basis/Streams/Input.h"

@@ -1,6 +1,6 @@
 // The RTF scanner: tokens, values, group state, push-back, \bin, nesting
 // depth, and tokens that do not depend on the input's chunk size.
-#include "Foundation/Text/RTF/Trace.h"
+#include "Foundation/Text/RTF/Model/Trace.h"
 #include "Foundation/Text/tests/RtfReadFixture.h"
 
 #include <gtest/gtest.h>

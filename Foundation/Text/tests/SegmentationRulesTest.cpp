@@ -1,7 +1,7 @@
 // Segmentation rules: the rules text read and written, the default rules,
 // editing the rule list, and one rule checked against stop properties.
-#include "Foundation/Text/RTF/FineSegment.h"
-#include "Foundation/Text/RTF/Segmentator.h"
+#include "Foundation/Text/RTF/Segment/FineSegment.h"
+#include "Foundation/Text/RTF/Segment/Segmentator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Styles built from their entries in both notations, style-sheet lookups,
 // free numbers and copies.
-#include "Foundation/Text/RTF/Style.h"
+#include "Foundation/Text/RTF/Model/Style.h"
 #include "Foundation/Text/tests/RtfReadFixture.h"
 
 #include <gtest/gtest.h>

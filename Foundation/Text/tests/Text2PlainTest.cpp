@@ -1,6 +1,6 @@
 // The plain-text view: special characters, groups with and without their
 // IDs and contents, and ranges.
-#include "Foundation/Text/RTF/Text2Plain.h"
+#include "Foundation/Text/RTF/Write/Text2Plain.h"
 #include "Foundation/Text/tests/ParagraphFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Double-byte quoting: trail bytes that look like RTF syntax, the string's
 // own code page, and the unquoting back.
-#include "Foundation/Text/RTF/TextActors.h"
+#include "Foundation/Text/RTF/Actors/TextActors.h"
 #include "Platform/Basis/Strings/String.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Text actors: the built-in tables and patterns, fonts added by name, and
 // the fonts and styles a text uses.
-#include "Foundation/Text/RTF/Header.h"
-#include "Foundation/Text/RTF/TextActors.h"
+#include "Foundation/Text/RTF/Model/Header.h"
+#include "Foundation/Text/RTF/Actors/TextActors.h"
 #include "Foundation/Text/tests/ParagraphFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Editing the current unit of a text context: side texts, sentence moves,
 // footnotes, the footnote style and the fonts and styles in use.
-#include "Foundation/Text/RTF/BuildCoarse.h"
-#include "Foundation/Text/RTF/EmitDatabase.h"
-#include "Foundation/Text/RTF/ParseParagraph.h"
+#include "Foundation/Text/RTF/Segment/BuildCoarse.h"
+#include "Foundation/Text/RTF/Write/EmitDatabase.h"
+#include "Foundation/Text/RTF/Read/ParseParagraph.h"
 #include "Foundation/Text/tests/TextContextFixture.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Streams/Output.h"

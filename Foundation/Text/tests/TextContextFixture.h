@@ -9,9 +9,9 @@
 // paragraph marker "^"; a bare end item is left out.
 #pragma once
 
-#include "Foundation/Text/RTF/Note.h"
-#include "Foundation/Text/RTF/TextActors.h"
-#include "Foundation/Text/RTF/TextContext.h"
+#include "Foundation/Text/RTF/Model/Note.h"
+#include "Foundation/Text/RTF/Actors/TextActors.h"
+#include "Foundation/Text/RTF/Contexts/TextContext.h"
 #include "Foundation/Text/tests/CoarseLayout.h"
 #include "Foundation/Text/tests/RtfReadFixture.h"
 #include "Platform/Basis/Streams/Input.h"

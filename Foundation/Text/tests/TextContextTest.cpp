@@ -1,7 +1,7 @@
 // The text context base: configuration, the current position, segments,
 // bookmarks, sub-segments, the unit walk and external formattings.
-#include "Foundation/Text/RTF/Field.h"
-#include "Foundation/Text/RTF/GroupPatterns.h"
+#include "Foundation/Text/RTF/Model/Field.h"
+#include "Foundation/Text/RTF/Model/GroupPatterns.h"
 #include "Foundation/Text/tests/TextContextFixture.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/WinFile.h"

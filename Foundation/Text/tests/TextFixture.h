@@ -10,7 +10,7 @@
 // text "b".
 #pragma once
 
-#include "Foundation/Text/RTF/Text.h"
+#include "Foundation/Text/RTF/Model/Text.h"
 
 #include <cctype>
 #include <cstdint>

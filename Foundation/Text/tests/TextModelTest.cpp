@@ -5,8 +5,8 @@
 // plain items, strings, special characters, control items and groups whose
 // content holds marked positions and a nested group with a mark of its own,
 // so copies and moves must be deep and keep every content's owner.
-#include "Foundation/Text/RTF/Group.h"
-#include "Foundation/Text/RTF/Text.h"
+#include "Foundation/Text/RTF/Model/Group.h"
+#include "Foundation/Text/RTF/Model/Text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Foundation/Text/RTF/Unit.h"
+#include "Foundation/Text/RTF/Model/Unit.h"
 #include "Foundation/Text/tests/TextFixture.h"
 
 #include <gtest/gtest.h>

@@ -12,11 +12,11 @@
 // the next paragraph. Any other error stops the walk and is returned.
 #pragma once
 
-#include "Foundation/Text/RTF/EmitFile.h"
-#include "Foundation/Text/RTF/EmitHeader.h"
-#include "Foundation/Text/RTF/Items.h"
-#include "Foundation/Text/RTF/Style.h"
-#include "Foundation/Text/RTF/TextContextClipboard.h"
+#include "Foundation/Text/RTF/Write/EmitFile.h"
+#include "Foundation/Text/RTF/Write/EmitHeader.h"
+#include "Foundation/Text/RTF/Model/Items.h"
+#include "Foundation/Text/RTF/Model/Style.h"
+#include "Foundation/Text/RTF/Contexts/TextContextClipboard.h"
 #include "Foundation/Text/tests/ClipboardContextFixture.h"
 #include "Foundation/Text/tests/DocumentReader.h"
 #include "Foundation/Text/tests/DocumentWriter.h"

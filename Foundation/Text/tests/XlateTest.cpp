@@ -1,8 +1,8 @@
 // Merging a document's font table and style sheet into a target's: fonts by
 // name, styles by name with their font references, based-on and next-style
 // references through the old numbering, and the list-separator check.
-#include "Foundation/Text/RTF/EmitHeader.h"
-#include "Foundation/Text/RTF/Xlate.h"
+#include "Foundation/Text/RTF/Write/EmitHeader.h"
+#include "Foundation/Text/RTF/Model/Xlate.h"
 #include "Foundation/Text/tests/ParagraphFixture.h"
 #include "Platform/Basis/Locale/LocaleInfo.h"
 #include "Platform/Basis/Streams/Output.h"

@@ -3,6 +3,7 @@
 #include "Platform/Basis/Records/RecordFormatInt.h"
 
 #include "Platform/Basis/tests/FileTestFolder.h"
+#include "Platform/Basis/tests/KillHarness.h"
 
 #include <cstring>
 #include <functional>
@@ -12,8 +13,6 @@
 #include <string>
 #include <vector>
 
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -439,13 +438,7 @@ TEST_F(RecordManager, KillAtAnyMomentLosesNoReturnedWrite)
   for (unsigned n_Kill = 0; n_Kill < sn_Kills; ++n_Kill)
   {
     const std::string o_Name = o_Path("kill" + std::to_string(n_Kill) + ".tmq");
-    int ai_Pipe[2];
-    ASSERT_EQ(::pipe(ai_Pipe), 0);
-    const pid_t n_Pid = ::fork();
-    ASSERT_GE(n_Pid, 0);
-    if (n_Pid == 0)
-    {
-      ::close(ai_Pipe[0]);
+    kill_test::CT_KillChild o_Child([&](kill_test::CT_Reporter& o_Reports) {
       CT_RecordManager o_File(o_Name.c_str());
       o_File.v_Create(8, 64, 1000);
       o_File.v_Close();
@@ -459,25 +452,20 @@ TEST_F(RecordManager, KillAtAnyMomentLosesNoReturnedWrite)
           o_File.v_AddResource(0x60000 + n_Seq % 800, &o);
         else
           o_File.v_UpdateRecord(n_Seq / 2, &o);
-        if (CT_ErrorManager::spco_ErrorManager->b_IsPending() || ::write(ai_Pipe[1], &n_Seq, sizeof n_Seq) != 4)
-          ::_exit(3);
+        if (CT_ErrorManager::spco_ErrorManager->b_IsPending() || !o_Reports.b_Send(n_Seq))
+          return 3;
       }
-    }
-    ::close(ai_Pipe[1]);
+    });
     // Let the child run for a random time, then kill it mid-write.
     unsigned n_Acked = 0, n_Seq = 0;
     // Odd rounds do not sync each write, so they get further.
     const unsigned n_Wait = n_Kill % 2 ? 50 + o_Random() % 1500 : 5 + o_Random() % 100;
-    while (n_Acked < n_Wait && ::read(ai_Pipe[0], &n_Seq, sizeof n_Seq) == 4)
+    while (n_Acked < n_Wait && o_Child.b_Receive(&n_Seq))
       n_Acked = n_Seq;
-    ::usleep(o_Random() % 300);
-    ::kill(n_Pid, SIGKILL);
-    while (::read(ai_Pipe[0], &n_Seq, sizeof n_Seq) == 4)
+    o_Child.v_KillAfter(std::chrono::microseconds(o_Random() % 300));
+    while (o_Child.b_Receive(&n_Seq))
       n_Acked = n_Seq;
-    ::close(ai_Pipe[0]);
-    int i_Status = 0;
-    ::waitpid(n_Pid, &i_Status, 0);
-    ASSERT_TRUE(WIFSIGNALED(i_Status)) << "the child stopped on its own";
+    ASSERT_TRUE(o_Child.so_Wait().b_Killed) << "the child stopped on its own";
 
     // What the reported writes left, and what the one in flight may add.
     std::map<unsigned, std::string> ao_Records, ao_Resources;
@@ -565,10 +553,7 @@ TEST_F(RecordManager, GroupReachesTheFileWholeOrNotAtAll)
       o_File.n_AddRecord(o_Buf("before"));
       o_File.v_Close();
     }
-    const pid_t n_Pid = ::fork();
-    ASSERT_GE(n_Pid, 0);
-    if (n_Pid == 0)
-    {
+    kill_test::CT_KillChild o_Child([&] {
       CT_RecordManager o_File(o_Name.c_str());
       o_File.v_Open(CT_RecordManager::et_ModeWrite, so.i_Flag);
       o_File.v_BeginGroup();
@@ -582,11 +567,10 @@ TEST_F(RecordManager, GroupReachesTheFileWholeOrNotAtAll)
       const bool b_ReadsOwn = o_Str(o) == o_Big && o_Record(o_File, 1) == "after" && o_Record(o_File, n_Id) == "new";
       for (unsigned n = 0; n < so.n_Ends; ++n)
         o_File.v_EndGroup();
+      // Dies here: the file is left as the group left it, unclosed.
       ::_exit(b_ReadsOwn && !sb_Pending() ? 0 : 3);
-    }
-    int i_Status = 0;
-    ::waitpid(n_Pid, &i_Status, 0);
-    ASSERT_TRUE(WIFEXITED(i_Status) && WEXITSTATUS(i_Status) == 0);
+    });
+    ASSERT_TRUE(o_Child.so_Wait().b_ExitedWith(0));
 
     CT_RecordManager o_File(o_Name.c_str());
     o_File.v_Open(CT_RecordManager::et_ModeWrite, 1);

@@ -1,0 +1,1 @@
+#include "Lib/Low/low.h"

@@ -1,0 +1,2 @@
+// Includes a folder above it: the cycle the check must find.
+#include "Lib/High/high.h"
