@@ -107,7 +107,7 @@ bool CT_RTF_BuildFineSegments::b_IsSureStop(char16_t u) const
   return sb_Contains(m_o_SureStops, u);
 }
 
-bool CT_RTF_BuildFineSegments::sb_IsSurrounder(char16_t u)
+bool CT_RTF_BuildFineSegments::b_IsSurrounder(char16_t u)
 {
   static constexpr std::u16string_view so_Surrounders =
     u"\"'()<>[]{}\u201A\u201E\u2039\u2018\u2019\u201C\u201D\u203A\u00AB\u00BB";
@@ -361,7 +361,7 @@ void CT_RTF_BuildFineSegments::v_BuildCharacters()
       v_BuildSureStop(u);
     else if (b_IsCouldStop(u))
       v_BuildCouldStop(u);
-    else if (sb_IsSurrounder(u))
+    else if (b_IsSurrounder(u))
       m_eo_State = m_eo_State == ew_WordDot || m_eo_State == ew_WordDotQuote ? ew_WordDotQuote : ew_None;
     else if (CT_CharProperties::sb_IsAlpha(u))
     {
