@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <numeric>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace
@@ -67,7 +68,8 @@ unsigned sn_LessFormatting(unsigned v, unsigned n_Penalty, CT_TURecord* pco_Docu
 // that differ (variable values substituted), then the characters of the
 // stored texts (Levenshtein, both texts cut to 256 bytes). Candidates of
 // one value are ordered by it, so that the TU stored as the document
-// writes it comes before those whose values had to be substituted.
+// writes it comes before those whose values had to be substituted, and
+// before those that differ in what the tokens do not hold (blanks).
 struct st_Distance
 {
   unsigned n_Tokens = 0;
@@ -115,8 +117,7 @@ st_Distance so_Distance(const CT_TURecord* pcco_Document, const CT_TURecord* pcc
   const CT_TokenArray* pcco_B = pcco_Found->pcco_GetSourceTokens();
   for (unsigned n = 1; n <= std::min(pcco_A->n_GetCount(), pcco_B->n_GetCount()); ++n)
     so.n_Tokens += pcco_A->pcco_GetAt(n)->vb_IsEqual(pcco_B->pcco_GetAt(n)) ? 0 : 1;
-  if (so.n_Tokens != 0)
-    so.n_Characters = sn_CharacterDistance(pcco_Document, pcco_Found);
+  so.n_Characters = sn_CharacterDistance(pcco_Document, pcco_Found);
   return so;
 }
 
@@ -202,6 +203,7 @@ std::unique_ptr<CT_MatrixHits> CT_TranslationMemory::po_SearchIdentity(const CT_
 unsigned CT_TranslationMemory::n_FindExact(CT_TUMatch* pco_Match, CT_MatrixHits* pco_Hits, unsigned n_Minimum,
                                            unsigned n_Maximum)
 {
+  const std::lock_guard o_Turn(m_o_LookupMutex);
   CT_TURecord* pco_Document = pco_Match->pco_GetDocument();
   if (pco_Document == nullptr)
     return 0;
@@ -292,8 +294,9 @@ unsigned CT_TranslationMemory::n_FindExact(CT_TUMatch* pco_Match, CT_MatrixHits*
 }
 
 unsigned CT_TranslationMemory::n_FindFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits* pco_Hits, unsigned n_Minimum,
-                                           unsigned n_Maximum, unsigned n_Length)
+                                           unsigned n_Maximum, unsigned)
 {
+  const std::lock_guard o_Turn(m_o_LookupMutex);
   CT_TURecord* pco_Document = pco_Match->pco_GetDocument();
   if (pco_Document == nullptr)
     return 0;
@@ -307,7 +310,7 @@ unsigned CT_TranslationMemory::n_FindFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits*
 
   vv_Lock(CT_DatabaseFile::et_LockRead, 1, 0);
   QLX_RETURN_IF_ERROR(0);
-  const unsigned g = vn_Find(pcco_Tokens, pco_Hits, n_Candidates, n_Threshold, n_Length, CT_KVTMatrix::et_ScoreDice);
+  const unsigned g = vn_Find(pcco_Tokens, pco_Hits, n_Candidates, n_Threshold, CT_KVTMatrix::et_ScoreDice);
   // A shared TM reads its candidates now and lets go of the lock.
   const bool b_Shared = !b_IsExclusive();
   std::vector<CT_Buffer> ao_Records;

@@ -350,7 +350,7 @@ void v_Find(benchmark::State& o_State, st_Case so_Case, et_Finder eo_Finder)
     if (eo_Finder == et_Finder::Whole)
     {
       benchmark::DoNotOptimize(
-        so.o.vn_Find(&ao_Texts[n_Query++ % ao_Texts.size()], aso_Hits, sn_MaxHits, sn_Threshold, eo_Mode, 0));
+        so.o.vn_Find(&ao_Texts[n_Query++ % ao_Texts.size()], aso_Hits, sn_MaxHits, sn_Threshold, eo_Mode));
       o_Errors.v_ClearError();
     }
     else

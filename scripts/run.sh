@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything (release with debug information) and runs the program.
+# Builds everything (release with debug information, warnings as errors) and
+# runs the program.
 # The application window does not exist yet, so after the program this shows
 # what the libraries and the TM tool already do, and says what is still
 # missing. Nothing here
@@ -9,7 +10,8 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 
 build=build/release
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELIX_TESTS=OFF -DQUELIX_EXPENSIVE_ASSERTS=OFF
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELIX_TESTS=OFF -DQUELIX_WERROR=ON \
+  -DQUELIX_EXPENSIVE_ASSERTS=OFF
 cmake --build "$build"
 
 "$build/GUI/quelix" "$@"

@@ -12,9 +12,9 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DQUELIX_SANITIZE=ON -DQUELIX_WERROR=ON -DQUELIX_TESTS=ON -DQUELIX_BENCH=ON -DQUELIX_EXPENSIVE_ASSERTS=ON
 cmake --build "$build"
 
-# The cross-thread tests of the memory manager and of the linguistic tools
-# manager run under ThreadSanitizer (only those test programs are built
-# there). That build runs beside the sanitizer tests, whose last minutes keep
+# The cross-thread tests of the memory manager, of the linguistic tools
+# manager and of lookups on one TM run under ThreadSanitizer (only those test
+# programs are built there). That build runs beside the sanitizer tests, whose last minutes keep
 # few cores busy; its output is shown when it fails.
 tsan=build/tsan
 tsan_log=$(mktemp)
@@ -22,7 +22,7 @@ tsan_log=$(mktemp)
 setsid bash -c '
   cmake -S . -B "$0" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
     -DQUELIX_TSAN=ON -DQUELIX_WERROR=ON -DQUELIX_TESTS=ON -DQUELIX_BENCH=OFF &&
-    nice cmake --build "$0" --target memory_tests lingua_thread_tests' "$tsan" > "$tsan_log" 2>&1 &
+    nice cmake --build "$0" --target memory_tests lingua_thread_tests tm_thread_tests' "$tsan" > "$tsan_log" 2>&1 &
 tsan_build=$!
 trap 'kill -- -"$tsan_build" 2>/dev/null || true; rm -f "$tsan_log"' EXIT
 
@@ -39,3 +39,5 @@ TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   "$tsan/Foundation/Memory/memory_tests" --gtest_filter='CrossThread.*:OneProcessor.*:ThreadCache.*'
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   "$tsan/Foundation/Lingua/lingua_thread_tests"
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 QUELIX_TEST_DATA="$PWD" \
+  "$tsan/TranslationMemory/tm_thread_tests"

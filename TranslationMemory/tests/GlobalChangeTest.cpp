@@ -154,7 +154,7 @@ protected:
     CT_MatrixHits o_Exact(10), o_Fuzzy(10);
     const unsigned n_Exact = pco_TM->pcco_GetIdentityMap()->n_Search(&o_Exact, o_Query.vpcco_GetIdentityKey());
     const unsigned n_Fuzzy =
-      pco_TM->vn_Find(o_Query.pcco_GetSourceTokens(), &o_Fuzzy, 10, 80, 0, CT_KVTMatrix::et_ScoreDice);
+      pco_TM->vn_Find(o_Query.pcco_GetSourceTokens(), &o_Fuzzy, 10, 80, CT_KVTMatrix::et_ScoreDice);
     return {n_Exact ? o_Exact.n_GetReferenceAt(1) : 0, n_Fuzzy ? o_Fuzzy.n_GetReferenceAt(1) : 0};
   }
 

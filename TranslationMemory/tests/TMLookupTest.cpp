@@ -21,14 +21,13 @@ public:
   using CT_TranslationMemory::CT_TranslationMemory;
   using CT_TranslationMemory::vn_Find;
   unsigned vn_Find(const CT_TokenArray* pcco_Tokens, CT_MatrixHits* pco_Hits, unsigned n_MaxHits,
-                   unsigned n_Threshold, unsigned n_Value, CT_KVTMatrix::et_ScoringMode eo_Mode) override
+                   unsigned n_Threshold, CT_KVTMatrix::et_ScoringMode eo_Mode) override
   {
     m_n_MaxHits = n_MaxHits;
     m_n_Threshold = n_Threshold;
-    m_n_Value = n_Value;
-    return CT_TranslationMemory::vn_Find(pcco_Tokens, pco_Hits, n_MaxHits, n_Threshold, n_Value, eo_Mode);
+    return CT_TranslationMemory::vn_Find(pcco_Tokens, pco_Hits, n_MaxHits, n_Threshold, eo_Mode);
   }
-  unsigned m_n_MaxHits = 0, m_n_Threshold = 0, m_n_Value = 0;
+  unsigned m_n_MaxHits = 0, m_n_Threshold = 0;
 };
 }  // namespace
 
@@ -94,7 +93,6 @@ TEST_F(TMLookup, FuzzyAsksTheIndexForAFewMoreCandidates)
   EXPECT_EQ(m_po_TM->n_FindFuzzy(po.get(), &o_Hits, 70, 1, 255), 1u);
   EXPECT_EQ(m_po_TM->m_n_MaxHits, 5u);
   EXPECT_EQ(m_po_TM->m_n_Threshold, 56u);
-  EXPECT_EQ(m_po_TM->m_n_Value, 255u);
   EXPECT_EQ(m_po_TM->n_FindFuzzy(po.get(), &o_Hits, 100, 40, 100), 0u);
   EXPECT_EQ(m_po_TM->m_n_MaxHits, 40u);
   EXPECT_EQ(m_po_TM->m_n_Threshold, 80u);
@@ -250,5 +248,25 @@ TEST_F(TMLookup, TheTUAsWrittenComesBeforeSubstitutedOnes)
   auto po_Other = po_Match("value must be in the range 0 to 29");
   ASSERT_EQ(m_po_TM->n_FindExact(po_Other.get(), &o_Hits, 70, 5), 3u);
   EXPECT_NE(o_Hits.n_GetReferenceAt(1), n_Own);
+  EXPECT_EQ(sn_Error(), 0u);
+}
+
+// Sources that differ only in blanks share the identity key and are equal
+// token by token: the one stored byte for byte as the query comes first,
+// whatever the order they were stored in.
+TEST_F(TMLookup, TheByteIdenticalSourceComesFirst)
+{
+  const char* const aqccz_Sources[] = {"      Subkey fingerprint:", "     Subkey fingerprint:", "Subkey  fingerprint:"};
+  unsigned an_References[3] = {};
+  for (unsigned n = 0; n < 3; ++n)
+    an_References[n] = n_Add(aqccz_Sources[n], "Unterschl\\'fcssel-Fingerabdruck:");
+  for (unsigned n = 0; n < 3; ++n)
+  {
+    auto po = po_Match(aqccz_Sources[n]);
+    CT_MatrixHits o_Hits(10);
+    ASSERT_EQ(m_po_TM->n_FindExact(po.get(), &o_Hits, 70, 5), 3u) << aqccz_Sources[n];
+    EXPECT_EQ(so_Scores(o_Hits), (std::vector<unsigned>{100, 100, 100}));
+    EXPECT_EQ(o_Hits.n_GetReferenceAt(1), an_References[n]) << aqccz_Sources[n];
+  }
   EXPECT_EQ(sn_Error(), 0u);
 }

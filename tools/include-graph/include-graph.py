@@ -15,7 +15,10 @@ Two views:
 An edge A -> B (n) says n quoted includes lead from a file in A to a file in
 B. A cycle is a set of folders that reach each other; each is printed with
 one path round it. With --check the exit status is 1 when any view has a
-cycle. Folders are discovered, not listed; includes are resolved against the
+cycle, except the ones listed in the file given with --known (one a line,
+"view: folder, folder, ..." as the cycle line names them; # starts a
+comment); a listed cycle that no longer exists fails the check too, so the
+list only shrinks. Folders are discovered, not listed; includes are resolved against the
 including file's folder, then the tree's root, and ones that resolve to no
 file (system headers, generated sources) are ignored.
 """
@@ -120,7 +123,9 @@ def path_round(graph, component):
     return [start]
 
 
-def show(title, edges, out):
+def show(title, edges, known, out):
+    """Prints the view; returns the cycles not in `known` (which loses the
+    ones found)."""
     counts = defaultdict(int)
     for e in edges:
         counts[e] += 1
@@ -128,11 +133,27 @@ def show(title, edges, out):
     for (a, b) in sorted(counts):
         print(f"  {a} -> {b} ({counts[(a, b)]})", file=out)
     found = cycles(counts.keys())
+    new = 0
     for component, path in found:
-        print(f"  CYCLE among {', '.join(component)}: {' -> '.join(path)}", file=out)
+        key = f"{title}: {', '.join(component)}"
+        label = "known cycle" if key in known else "CYCLE"
+        known.discard(key)
+        new += label == "CYCLE"
+        print(f"  {label} among {', '.join(component)}: {' -> '.join(path)}", file=out)
     if not found:
         print("  no cycle", file=out)
-    return len(found)
+    return new
+
+
+def read_known(path):
+    known = set()
+    if path:
+        with open(path, encoding="utf-8") as f:
+            for line in f:
+                line = line.split("#", 1)[0].strip()
+                if line:
+                    known.add(line)
+    return known
 
 
 def main():
@@ -140,6 +161,7 @@ def main():
     parser.add_argument("--root", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
     parser.add_argument("--within", action="append", help="a folder whose own folders get a graph of their own")
     parser.add_argument("--check", action="store_true", help="exit with 1 when there is a cycle")
+    parser.add_argument("--known", help="a file of the cycles --check lets pass")
     args = parser.parse_args()
     root = os.path.abspath(args.root)
     within = args.within or ["Foundation/Database", "Foundation/Text"]
@@ -155,7 +177,8 @@ def main():
         fa, fb = top_folder(a, has_own_sources), top_folder(b, has_own_sources)
         if fa and fb and fa != fb:
             top.append((fa, fb))
-    n_cycles = show("top-level folders", top, sys.stdout)
+    known = read_known(args.known)
+    n_cycles = show("top-level folders", top, known, sys.stdout)
 
     for base in within:
         base = os.path.normpath(base)
@@ -167,9 +190,11 @@ def main():
             entry = da == base and not a.endswith((".h", ".hpp", ".inc"))
             if inside and not tests and not entry and da != db:
                 inner.append((os.path.relpath(da, base), os.path.relpath(db, base)))
-        n_cycles += show(f"folders of {base}", inner, sys.stdout)
+        n_cycles += show(f"folders of {base}", inner, known, sys.stdout)
 
-    return 1 if args.check and n_cycles else 0
+    for key in sorted(known):
+        print(f"listed as known but gone: {key} (take it off the list)")
+    return 1 if args.check and (n_cycles or known) else 0
 
 
 if __name__ == "__main__":

@@ -95,7 +95,7 @@ struct st_Lookup
       return 0;
     const unsigned n = pco_TM->vn_Find(
       pcco_Tokens, pco_Hits, CT_TranslationMemory::sn_FuzzyCandidates(n_Maximum, pco_Hits->n_GetMaxHits()),
-      CT_TranslationMemory::sn_FuzzyThreshold(n_Minimum), n_Length, CT_KVTMatrix::et_ScoreDice);
+      CT_TranslationMemory::sn_FuzzyThreshold(n_Minimum), CT_KVTMatrix::et_ScoreDice);
     pco_TM->vv_Unlock(1, 0);
     return n;
   }

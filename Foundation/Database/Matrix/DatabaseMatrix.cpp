@@ -60,13 +60,12 @@ void CT_DatabaseMatrix::vv_StartCombined() {}
 uint32_t CT_DatabaseMatrix::vn_AddCombined(const CT_String*, uint32_t) { return 0; }
 uint32_t CT_DatabaseMatrix::vn_AddCombined(const CT_TokenArray*, uint32_t) { return 0; }
 uint32_t CT_DatabaseMatrix::vn_EndCombined() { return 0; }
-unsigned CT_DatabaseMatrix::vn_Find(const CT_String*, st_MatrixHit*, unsigned, unsigned, CT_KVTMatrix::et_ScoringMode,
-                                    unsigned)
+unsigned CT_DatabaseMatrix::vn_Find(const CT_String*, st_MatrixHit*, unsigned, unsigned, CT_KVTMatrix::et_ScoringMode)
 {
   return 0;
 }
 unsigned CT_DatabaseMatrix::vn_Find(const CT_TokenArray*, st_MatrixHit*, unsigned, unsigned,
-                                    CT_KVTMatrix::et_ScoringMode, unsigned)
+                                    CT_KVTMatrix::et_ScoringMode)
 {
   return 0;
 }

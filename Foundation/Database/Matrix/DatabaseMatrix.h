@@ -70,11 +70,12 @@ public:
   virtual uint32_t vn_AddCombined(const CT_TokenArray* pcco_Tokens, uint32_t n_Reference);
   virtual uint32_t vn_EndCombined();
   // At most n_MaxHits hits scoring at least n_Threshold (0 to 100), best
-  // first; returns their number. The last argument is not used.
+  // first; returns their number. (No length bounds the search: the count
+  // and the threshold do.)
   virtual unsigned vn_Find(const CT_String* pcco_Text, st_MatrixHit* paso_Hits, unsigned n_MaxHits,
-                           unsigned n_Threshold, CT_KVTMatrix::et_ScoringMode eo_Mode, unsigned n_Unused);
+                           unsigned n_Threshold, CT_KVTMatrix::et_ScoringMode eo_Mode);
   virtual unsigned vn_Find(const CT_TokenArray* pcco_Tokens, st_MatrixHit* paso_Hits, unsigned n_MaxHits,
-                           unsigned n_Threshold, CT_KVTMatrix::et_ScoringMode eo_Mode, unsigned n_Unused);
+                           unsigned n_Threshold, CT_KVTMatrix::et_ScoringMode eo_Mode);
   virtual unsigned vn_MakeMatchTable(CT_Array<unsigned>* pco_Table, unsigned n_Minimum, const CT_String* pcco_Text,
                                      const CT_TokenArray* pcco_Tokens);
   virtual unsigned vn_GetUsedColumns();

@@ -282,6 +282,16 @@ unsigned CT_SentenceMatrix::vn_GetUsedColumns()
 
 unsigned CT_SentenceMatrix::n_CheckFeatureSpace(unsigned* pn_Features, unsigned n_Count)
 {
+  unsigned n_Needed = 0;
+  n_Count = n_FoldKey(pn_Features, n_Count, &n_Needed);
+  if (n_Needed != 0 && n_Needed > m_po_Encoder->vn_GetRecycled())
+    m_po_Encoder->vv_SetRecycled(n_Needed);
+  return n_Count;
+}
+
+unsigned CT_SentenceMatrix::n_FoldKey(unsigned* pn_Features, unsigned n_Count, unsigned* pn_Recycled) const
+{
+  *pn_Recycled = 0;
   if (!b_IsWordEncoder())
     return n_Count;
   const unsigned n_Columns = n_GetColumns();
@@ -289,8 +299,6 @@ unsigned CT_SentenceMatrix::n_CheckFeatureSpace(unsigned* pn_Features, unsigned 
   const unsigned n_Tenth = std::max(n_Columns / 10, 1u);
   if (n_Columns < n_Tenth)
     return n_Count;
-  const unsigned n_Recycled = m_po_Encoder->vn_GetRecycled();
-  unsigned n_Max = n_Recycled;
   bool b_Folded = false;
   for (unsigned n = 0; n < n_Count; ++n)
   {
@@ -298,13 +306,20 @@ unsigned CT_SentenceMatrix::n_CheckFeatureSpace(unsigned* pn_Features, unsigned 
     if (f < n_Columns)
       continue;
     pn_Features[n] = n_Columns - n_Tenth + (f - n_Columns) % n_Tenth;
-    n_Max = std::max(n_Max, (f - n_Columns) / n_Tenth + 1);
+    *pn_Recycled = std::max(*pn_Recycled, (f - n_Columns) / n_Tenth + 1);
     b_Folded = true;
   }
-  if (n_Max > n_Recycled)
-    m_po_Encoder->vv_SetRecycled(n_Max);
   // A folded feature may land on another of the key: one posting each.
   return b_Folded ? CT_MatrixEncoder::sn_SortAndUniqueKey(pn_Features, n_Count) : n_Count;
+}
+
+unsigned CT_SentenceMatrix::n_NoKey()
+{
+  if (!o_Errors.b_IsPending())
+    o_Errors.v_SetErrorText(sn_ErrorNoFeatures,
+                            CT_DatabaseError::so_Format(sn_ErrorNoFeatures, pcco_GetDataFile()->o_GetPath().o_GetText()));
+  QLX_ADD_LOCATION();
+  return 0;
 }
 
 unsigned CT_SentenceMatrix::n_Key(const CT_TokenArray* pcco_Tokens)
@@ -313,16 +328,21 @@ unsigned CT_SentenceMatrix::n_Key(const CT_TokenArray* pcco_Tokens)
     return 0;
   unsigned n = m_po_Encoder->vn_ComputeKey(pcco_Tokens, m_an_Features, sn_MaxFeatures, CT_MatrixEncoder::sn_NoLimit, 1);
   if (n == 0 || o_Errors.b_IsPending())
-  {
-    if (!o_Errors.b_IsPending())
-      o_Errors.v_SetErrorText(sn_ErrorNoFeatures,
-                              CT_DatabaseError::so_Format(sn_ErrorNoFeatures, pcco_GetDataFile()->o_GetPath().o_GetText()));
-    QLX_ADD_LOCATION();
-    return 0;
-  }
+    return n_NoKey();
   n = n_CheckFeatureSpace(m_an_Features, n);
   QLX_RETURN_IF_ERROR(0);
   return n;
+}
+
+unsigned CT_SentenceMatrix::n_QueryKey(const CT_TokenArray* pcco_Tokens, unsigned* pn_Features)
+{
+  // A query adds no words to the word list.
+  const unsigned n =
+    m_po_Encoder->vn_ComputeKey(pcco_Tokens, pn_Features, sn_MaxFeatures, CT_MatrixEncoder::sn_NoLimit, 1, false);
+  if (n == 0 || o_Errors.b_IsPending())
+    return n_NoKey();
+  unsigned n_Unused = 0;
+  return n_FoldKey(pn_Features, n, &n_Unused);
 }
 
 void CT_SentenceMatrix::sv_MakeUserRecord(unsigned char* pb_Record, uint32_t n_Reference, unsigned n_Tokens)
@@ -438,33 +458,31 @@ unsigned CT_SentenceMatrix::sn_GatherCount(unsigned n_MaxHits)
 }
 
 unsigned CT_SentenceMatrix::vn_Find(const CT_String* pcco_Text, st_MatrixHit* paso_Hits, unsigned n_MaxHits,
-                                    unsigned n_Threshold, CT_KVTMatrix::et_ScoringMode eo_Mode, unsigned n_Unused)
+                                    unsigned n_Threshold, CT_KVTMatrix::et_ScoringMode eo_Mode)
 {
   if (n_MaxHits == 0)
     return 0;
   return x_OnText(pcco_Text, 0u, [&](const CT_TokenArray* pcco) {
-    return vn_Find(pcco, paso_Hits, n_MaxHits, n_Threshold, eo_Mode, n_Unused);
+    return vn_Find(pcco, paso_Hits, n_MaxHits, n_Threshold, eo_Mode);
   });
 }
 
 unsigned CT_SentenceMatrix::vn_Find(const CT_TokenArray* pcco_Tokens, st_MatrixHit* paso_Hits, unsigned n_MaxHits,
-                                    unsigned n_Threshold, CT_KVTMatrix::et_ScoringMode eo_Mode, unsigned)
+                                    unsigned n_Threshold, CT_KVTMatrix::et_ScoringMode eo_Mode)
 {
   if (n_MaxHits == 0 || !m_po_Encoder)
+    return 0;
+  unsigned an_Features[sn_MaxFeatures];
+  const unsigned n = n_QueryKey(pcco_Tokens, an_Features);
+  if (n == 0)
     return 0;
   const unsigned n_Gather = sn_GatherCount(n_MaxHits);
   std::vector<unsigned char> ab_Records(size_t{n_Gather} * sn_UserRecordSize);
   std::vector<uint32_t> an_Shares(n_Gather);
-  v_SizeBuffers(n_Gather);
-  // A query adds no words to the word list.
-  const bool b_Allowed = m_po_Encoder->b_GetNewFeaturesAllowed();
-  m_po_Encoder->v_SetNewFeaturesAllowed(0);
-  const unsigned n = n_Key(pcco_Tokens);
-  m_po_Encoder->v_SetNewFeaturesAllowed(b_Allowed ? 1 : 0);
-  if (n == 0)
-    return 0;
-  const uint32_t n_Found = n_Find(m_an_Features, nullptr, n, eo_Mode, n_Threshold, m_an_Rows.data(),
-                                  m_an_Scores.data(), ab_Records.data(), n_Gather, an_Shares.data());
+  std::vector<uint32_t> an_Rows(n_Gather);
+  std::vector<uint32_t> an_Scores(n_Gather);
+  const uint32_t n_Found = n_Find(an_Features, nullptr, n, eo_Mode, n_Threshold, an_Rows.data(), an_Scores.data(),
+                                  ab_Records.data(), n_Gather, an_Shares.data());
   QLX_RETURN_IF_ERROR(0);
 
   // The rows gathered, by rank: the query's share a row holds, less the
@@ -485,8 +503,8 @@ unsigned CT_SentenceMatrix::vn_Find(const CT_TokenArray* pcco_Tokens, st_MatrixH
   {
     if (n_Copied == n_MaxHits)
       break;
-    if (m_an_Scores[k] >= n_Threshold)
-      paso_Hits[n_Copied++] = {m_an_Scores[k], m_an_Rows[k],
+    if (an_Scores[k] >= n_Threshold)
+      paso_Hits[n_Copied++] = {an_Scores[k], an_Rows[k],
                                n_ReadU32(ab_Records.data() + size_t{k} * sn_UserRecordSize)};
   }
   return n_Copied;

@@ -19,10 +19,13 @@
 // holds a column twice. A rebuild can make room with
 // n_SuggestAdditionalFeatures.
 //
-// Key computation never allocates: it uses the object's 512-feature buffer.
+// Key computation never allocates: an add uses the object's 512-feature
+// buffer, a find one of its own on the stack.
 // A sentence without features is refused with 32013 (the matrix untouched).
 // A find does not add words to the word list: a query of unknown words only
-// finds nothing.
+// finds nothing. A find changes no state of the matrix or its encoder (no
+// switch, recycle count or buffer of the object): its key and its hits live
+// in buffers of its own.
 //
 // Lifecycle: constructed -> created or opened (tools hired for the language,
 // tokenizer and encoder made, matrix open) -> closed. Reopening replaces the
@@ -133,9 +136,9 @@ public:
   static constexpr unsigned sn_MaxGather = 1024;
   static constexpr unsigned sn_LengthWeight = 600;  // in shares of 10000
   unsigned vn_Find(const CT_String* pcco_Text, st_MatrixHit* paso_Hits, unsigned n_MaxHits, unsigned n_Threshold,
-                   CT_KVTMatrix::et_ScoringMode eo_Mode, unsigned n_Unused) override;
+                   CT_KVTMatrix::et_ScoringMode eo_Mode) override;
   unsigned vn_Find(const CT_TokenArray* pcco_Tokens, st_MatrixHit* paso_Hits, unsigned n_MaxHits,
-                   unsigned n_Threshold, CT_KVTMatrix::et_ScoringMode eo_Mode, unsigned n_Unused) override;
+                   unsigned n_Threshold, CT_KVTMatrix::et_ScoringMode eo_Mode) override;
   // The encoder's match table of the text against the tokens.
   unsigned vn_MakeMatchTable(CT_Array<unsigned>* pco_Table, unsigned n_Minimum, const CT_String* pcco_Text,
                              const CT_TokenArray* pcco_Tokens) override;
@@ -144,13 +147,22 @@ public:
   // above) and raises the recycle count; then sorts and collapses the key
   // when anything was folded. Returns the new count.
   unsigned n_CheckFeatureSpace(unsigned* pn_Features, unsigned n_Count);
+  // The same without raising the recycle count; the count the key would
+  // need in *pn_Recycled (0 when nothing was folded).
+  unsigned n_FoldKey(unsigned* pn_Features, unsigned n_Count, unsigned* pn_Recycled) const;
   // The 8-byte user record of a row.
   static void sv_MakeUserRecord(unsigned char* pb_Record, uint32_t n_Reference, unsigned n_Tokens);
 
 private:
-  // The folded key of the tokens in m_an_Features; 0 (32013 unless an
-  // error is pending) when there is none.
+  // The folded key of the tokens to store in m_an_Features, with the
+  // encoder's switch for new features; 0 (32013 unless an error is
+  // pending) when there is none.
   unsigned n_Key(const CT_TokenArray* pcco_Tokens);
+  // The folded key of a query in pn_Features (sn_MaxFeatures entries): no
+  // new features, no recycle count raised; 0 as above.
+  unsigned n_QueryKey(const CT_TokenArray* pcco_Tokens, unsigned* pn_Features);
+  // The 32013 error, or the location of the pending one; returns 0.
+  unsigned n_NoKey();
   bool b_IsWordEncoder() const;
   // Fires the tools held; makes new ones for the language; false on error.
   bool b_HireTools(CT_Language::et_Primary eo_Primary, CT_Language::et_Sub eo_Sub);

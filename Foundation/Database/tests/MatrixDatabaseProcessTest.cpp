@@ -89,7 +89,7 @@ TEST_F(MatrixDatabaseProcessTest, WriterAndFinderShareTheSet)
     {
       CT_MatrixHits o_Hits(5);
       const CT_UString o(ao_Texts[n]);
-      const unsigned n_Hits = m_po->vn_Find(&o, &o_Hits, 5, 50, 0, CT_KVTMatrix::et_ScoreDice);
+      const unsigned n_Hits = m_po->vn_Find(&o, &o_Hits, 5, 50, CT_KVTMatrix::et_ScoreDice);
       ASSERT_FALSE(sb_Pending()) << sn_Code();
       for (unsigned i = 1; i <= n_Hits; ++i)
       {

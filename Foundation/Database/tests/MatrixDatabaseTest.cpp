@@ -376,14 +376,14 @@ TEST_F(MatrixDatabaseTest, FindCutsAndClears)
   // More asked for than the list holds: cut to its capacity.
   CT_MatrixHits o_Small(5);
   const CT_UString o(o_Query);
-  EXPECT_EQ(m_po->vn_Find(&o, &o_Small, 20, 10, 0, CT_KVTMatrix::et_ScoreDice), 5u);
+  EXPECT_EQ(m_po->vn_Find(&o, &o_Small, 20, 10, CT_KVTMatrix::et_ScoreDice), 5u);
   EXPECT_EQ(o_Small.n_GetHits(), 5u);
 
   // A sentence without features finds nothing, and no error is left.
   for (const char16_t* qcuz : {u"", u" . , ; "})
   {
     const CT_UString o_Empty(qcuz);
-    EXPECT_EQ(m_po->vn_Find(&o_Empty, &o_Small, 5, 10, 0, CT_KVTMatrix::et_ScoreDice), 0u);
+    EXPECT_EQ(m_po->vn_Find(&o_Empty, &o_Small, 5, 10, CT_KVTMatrix::et_ScoreDice), 0u);
     EXPECT_FALSE(sb_Pending());
     EXPECT_EQ(o_Small.n_GetHits(), 0u);
   }

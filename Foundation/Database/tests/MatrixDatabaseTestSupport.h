@@ -102,7 +102,7 @@ protected:
   {
     CT_MatrixHits o_Hits(std::max(n_Max, 1u));
     const CT_UString o(o_Text);
-    const unsigned n = po->vn_Find(&o, &o_Hits, n_Max, n_Threshold, 0, CT_KVTMatrix::et_ScoreDice);
+    const unsigned n = po->vn_Find(&o, &o_Hits, n_Max, n_Threshold, CT_KVTMatrix::et_ScoreDice);
     std::vector<unsigned> an;
     for (unsigned i = 1; i <= n; ++i)
       an.push_back(o_Hits.n_GetReferenceAt(i));

@@ -115,7 +115,7 @@ protected:
       if (!ab_Stored[n])
         continue;
       const CT_UString o_Self(ao_Sentences[n]);
-      const unsigned n_Self = o.vn_Find(&o_Self, aso, 10, 56, CT_KVTMatrix::et_ScoreDice, 0);
+      const unsigned n_Self = o.vn_Find(&o_Self, aso, 10, 56, CT_KVTMatrix::et_ScoreDice);
       // Found at 100, unless more sentences than the hits have the same
       // features ("error code 113" and its siblings with other numbers).
       bool b_Self = n_Self == 10 && aso[9].n_Score == 100;
@@ -125,7 +125,7 @@ protected:
 
       const std::u16string o_Edited = f_Edit(n);
       const CT_UString o_Query(o_Edited);
-      const unsigned n_Hits = o.vn_Find(&o_Query, aso, 10, 56, CT_KVTMatrix::et_ScoreDice, 0);
+      const unsigned n_Hits = o.vn_Find(&o_Query, aso, 10, 56, CT_KVTMatrix::et_ScoreDice);
       CT_ErrorManager::spco_ErrorManager->v_ClearError();
       ++n_Asked;
       bool b_Found = false;

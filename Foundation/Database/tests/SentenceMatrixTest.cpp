@@ -115,7 +115,7 @@ protected:
   {
     const CT_UString o(o_Text);
     std::vector<Hit> ao(n_Max + 1, Hit{0xEE, 0xEE, 0xEE});
-    ao.resize(m_po->vn_Find(&o, ao.data(), n_Max, n_Threshold, eo_Dice, 0));
+    ao.resize(m_po->vn_Find(&o, ao.data(), n_Max, n_Threshold, eo_Dice));
     return ao;
   }
   static uint32_t sn_Error()
@@ -161,7 +161,7 @@ TEST_F(SentenceMatrixTest, FindsTheBestRowsWithTheirReferences)
   // caller's array untouched.
   const CT_UString o_Base(so_Base);
   Hit aso[4] = {{0xEE, 0xEE, 0xEE}, {0xEE, 0xEE, 0xEE}, {0xEE, 0xEE, 0xEE}, {0xEE, 0xEE, 0xEE}};
-  ASSERT_EQ(m_po->vn_Find(&o_Base, aso, 3, 50, eo_Dice, 0), 3u);
+  ASSERT_EQ(m_po->vn_Find(&o_Base, aso, 3, 50, eo_Dice), 3u);
   const std::vector<Hit> ao_All = Find(so_Base, 10, 50);
   ASSERT_EQ(ao_All.size(), 5u);
   for (unsigned n = 0; n < 3; ++n)
@@ -227,7 +227,7 @@ TEST_F(SentenceMatrixTest, QueriesThatFindNothing)
   // No hits asked: 0, and the sentence is not even looked at.
   const CT_UString o_Empty(u"");
   Hit so{};
-  EXPECT_EQ(m_po->vn_Find(&o_Empty, &so, 0, 0, eo_Dice, 0), 0u);
+  EXPECT_EQ(m_po->vn_Find(&o_Empty, &so, 0, 0, eo_Dice), 0u);
   EXPECT_FALSE(sb_Pending());
   EXPECT_EQ(m_po->n_GetRows(), n_Rows);
 }
@@ -245,7 +245,7 @@ TEST_F(SentenceMatrixTest, SentenceWithoutFeaturesIsRefused)
     {"find",
      [&] {
        Hit so{};
-       EXPECT_EQ(m_po->vn_Find(&o_Empty, &so, 1, 0, eo_Dice, 0), 0u);
+       EXPECT_EQ(m_po->vn_Find(&o_Empty, &so, 1, 0, eo_Dice), 0u);
      }},
   };
   for (const auto& [qccz_Name, f] : ao_Calls)

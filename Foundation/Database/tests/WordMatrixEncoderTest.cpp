@@ -224,8 +224,8 @@ TEST_F(WordEncoderTest, KeysOfAddsAndFinds)
   EXPECT_EQ(Key(ao_Sentence, true), (Features{F + 10, F + 11, F + 12}));
   const auto po = spo_Tokens(ao_Sentence);
   unsigned an[8];
-  m_po_Encoder->v_SetNewFeaturesAllowed(0);
-  EXPECT_EQ(m_po_Encoder->CT_WordMatrixEncoder::vn_ComputeKey(po.get(), an, 8, CT_MatrixEncoder::sn_NoLimit, 1), 3u);
+  EXPECT_EQ(m_po_Encoder->CT_WordMatrixEncoder::vn_ComputeKey(po.get(), an, 8, CT_MatrixEncoder::sn_NoLimit, 1, false),
+            3u);
   EXPECT_EQ(Features(an, an + 3), (Features{10, 11, 12}));
 }
 

@@ -40,24 +40,25 @@ void CT_MatrixEncoder::operator delete(void* pv_Block) noexcept
 CT_MatrixEncoder::~CT_MatrixEncoder() = default;
 
 unsigned CT_MatrixEncoder::vn_ComputeKey(const CT_TokenArray* pcco_Tokens, unsigned* pn_Features,
-                                         unsigned n_MaxFeatures, unsigned n_Limit, int i_SortUnique)
+                                         unsigned n_MaxFeatures, unsigned n_Limit, int i_SortUnique, bool b_NewFeatures)
 {
   if (!pcco_Tokens)
     return 0;
-  return vn_ComputeKey(pcco_Tokens->pcco_GetString(), pn_Features, n_MaxFeatures, n_Limit, i_SortUnique);
+  return vn_ComputeKey(pcco_Tokens->pcco_GetString(), pn_Features, n_MaxFeatures, n_Limit, i_SortUnique,
+                       b_NewFeatures);
 }
 
 unsigned CT_MatrixEncoder::vn_ComputeKey(const CT_String* pcco_Text, unsigned* pn_Features, unsigned n_MaxFeatures,
-                                         unsigned n_Limit, int i_SortUnique)
+                                         unsigned n_Limit, int i_SortUnique, bool b_NewFeatures)
 {
   if (!pn_Features || n_MaxFeatures == 0)
     return 0;
-  const unsigned n = vn_Encode(pcco_Text, pn_Features, n_MaxFeatures, n_Limit);
+  const unsigned n = vn_Encode(pcco_Text, pn_Features, n_MaxFeatures, n_Limit, b_NewFeatures);
   return i_SortUnique ? sn_SortAndUniqueKey(pn_Features, n) : n;
 }
 
 unsigned CT_MatrixEncoder::vn_Encode(const CT_String* pcco_Text, unsigned* pn_Features, unsigned n_MaxFeatures,
-                                     unsigned n_Limit)
+                                     unsigned n_Limit, bool)
 {
   (void)pcco_Text;
   (void)pn_Features;

@@ -24,7 +24,8 @@
 // Ownership: the factory's encoder belongs to the caller (delete it). Class
 // operator new and delete are the library's own heap; new answers null when
 // no memory can be had.
-// Threads: one thread per encoder. Failure: see each member; errors travel
+// Threads: one thread per encoder; computing a key without new features
+// changes nothing of the encoder but its scratch buffers. Failure: see each member; errors travel
 // as the sticky error of CT_ErrorManager.
 #pragma once
 
@@ -61,15 +62,28 @@ public:
   // (CT_TokenArray::pcco_GetString) through the text form. Null tokens
   // give 0.
   virtual unsigned vn_ComputeKey(const CT_TokenArray* pcco_Tokens, unsigned* pn_Features, unsigned n_MaxFeatures,
-                                 unsigned n_Limit, int i_SortUnique);
+                                 unsigned n_Limit, int i_SortUnique, bool b_NewFeatures);
   // The key of a sentence from its text: n = vn_Encode(...), then, when
   // i_SortUnique is nonzero, sorted ascending and collapsed
   // (sn_SortAndUniqueKey). Returns the number of features written, at most
   // n_MaxFeatures. `n_Limit` (sn_NoLimit: none) is the encoder's own: a
   // limit on characters for the script encoders, on strings for the word
-  // encoders; the character n-gram encoder ignores it.
+  // encoders; the character n-gram encoder ignores it. b_NewFeatures: an
+  // encoder whose features grow with the vocabulary may make new ones (an
+  // add); false for the key of a find, which must change nothing.
   virtual unsigned vn_ComputeKey(const CT_String* pcco_Text, unsigned* pn_Features, unsigned n_MaxFeatures,
-                                 unsigned n_Limit, int i_SortUnique);
+                                 unsigned n_Limit, int i_SortUnique, bool b_NewFeatures);
+  // The same with the encoder's switch (b_GetNewFeaturesAllowed).
+  unsigned vn_ComputeKey(const CT_TokenArray* pcco_Tokens, unsigned* pn_Features, unsigned n_MaxFeatures,
+                         unsigned n_Limit, int i_SortUnique)
+  {
+    return vn_ComputeKey(pcco_Tokens, pn_Features, n_MaxFeatures, n_Limit, i_SortUnique, b_GetNewFeaturesAllowed());
+  }
+  unsigned vn_ComputeKey(const CT_String* pcco_Text, unsigned* pn_Features, unsigned n_MaxFeatures, unsigned n_Limit,
+                         int i_SortUnique)
+  {
+    return vn_ComputeKey(pcco_Text, pn_Features, n_MaxFeatures, n_Limit, i_SortUnique, b_GetNewFeaturesAllowed());
+  }
   // The size of the encoder's feature space; 0 here.
   virtual unsigned vn_GetUsedFeatures() { return 0; }
 
@@ -99,7 +113,8 @@ public:
   virtual void vv_SetRecycled(unsigned n_Recycled) { (void)n_Recycled; }
 
   // Whether encoders whose features grow with the vocabulary may make new
-  // ones (1 after construction); the key of a find turns it off.
+  // ones (1 after construction): the encoder's setting for the keys of
+  // adds. A find never changes it: it asks for its key without new features.
   bool b_GetNewFeaturesAllowed() const { return m_i_NewFeaturesAllowed != 0; }
   void v_SetNewFeaturesAllowed(int i_Allowed) { m_i_NewFeaturesAllowed = i_Allowed; }
 
@@ -139,7 +154,7 @@ protected:
 
   // The encoder's raw features of the text (see above); 0 here.
   virtual unsigned vn_Encode(const CT_String* pcco_Text, unsigned* pn_Features, unsigned n_MaxFeatures,
-                             unsigned n_Limit);
+                             unsigned n_Limit, bool b_NewFeatures);
 
 private:
   int m_i_NewFeaturesAllowed = 1;

@@ -33,7 +33,7 @@ void CT_NGramMatrixEncoder::v_SetMapping(const char* pc_Alphabet)
 }
 
 unsigned CT_NGramMatrixEncoder::vn_Encode(const CT_String* pcco_Text, unsigned* pn_Features, unsigned n_MaxFeatures,
-                                          unsigned n_Limit)
+                                          unsigned n_Limit, bool)
 {
   (void)n_Limit;
   if (!pcco_Text)

@@ -38,8 +38,8 @@ public:
   unsigned vn_GetUsedFeatures() override { return m_o_CharSet.n_GetNrFeatures(); }
 
 protected:
-  unsigned vn_Encode(const CT_String* pcco_Text, unsigned* pn_Features, unsigned n_MaxFeatures,
-                     unsigned n_Limit) override;
+  unsigned vn_Encode(const CT_String* pcco_Text, unsigned* pn_Features, unsigned n_MaxFeatures, unsigned n_Limit,
+                     bool b_NewFeatures) override;
 
 private:
   CT_MatrixCharSet m_o_CharSet;

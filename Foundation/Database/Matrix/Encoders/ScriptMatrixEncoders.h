@@ -121,7 +121,7 @@ public:
                                                                                                        \
   protected:                                                                                           \
     unsigned vn_Encode(const CT_String* pcco_Text, unsigned* pn_Features, unsigned n_MaxFeatures,      \
-                       unsigned n_Limit) override                                                      \
+                       unsigned n_Limit, bool) override                                                \
     {                                                                                                  \
       return CT_ScriptEncoding::sn_Encode(so_Layout, pcco_Text, pn_Features, n_MaxFeatures, n_Limit);  \
     }                                                                                                  \

@@ -244,18 +244,20 @@ void CT_WordMatrixEncoder::sv_DeleteStringArray(CT_Array<CT_CString*>* pco_Strin
 }
 
 unsigned CT_WordMatrixEncoder::vn_ComputeKey(const CT_TokenArray* pcco_Tokens, unsigned* pn_Features,
-                                             unsigned n_MaxFeatures, unsigned n_Limit, int i_SortUnique)
+                                             unsigned n_MaxFeatures, unsigned n_Limit, int i_SortUnique,
+                                             bool b_NewFeatures)
 {
   if (!pn_Features || n_MaxFeatures == 0)
     return 0;
   CT_Array<CT_CString*>* pco_Strings = pco_MakeStringArray(pcco_Tokens, 0, 0, nullptr);
-  const unsigned n = n_ComputeKey(pco_Strings, pn_Features, n_MaxFeatures, n_Limit, i_SortUnique);
+  const unsigned n = n_ComputeKey(pco_Strings, pn_Features, n_MaxFeatures, n_Limit, i_SortUnique, b_NewFeatures);
   sv_DeleteStringArray(pco_Strings);
   return n;
 }
 
 unsigned CT_WordMatrixEncoder::n_ComputeKey(const CT_Array<CT_CString*>* pcco_Strings, unsigned* pn_Features,
-                                            unsigned n_MaxFeatures, unsigned n_Limit, int i_SortUnique)
+                                            unsigned n_MaxFeatures, unsigned n_Limit, int i_SortUnique,
+                                            bool b_NewFeatures)
 {
   if (!pcco_Strings || !pn_Features || n_MaxFeatures == 0 || !m_po_List)
     return 0;
@@ -273,7 +275,7 @@ unsigned CT_WordMatrixEncoder::n_ComputeKey(const CT_Array<CT_CString*>* pcco_St
     pcco_Words = &o_Cut;
   }
   unsigned n;
-  if (b_GetNewFeaturesAllowed())
+  if (b_NewFeatures)
     n = m_po_List->n_LookupInsert(pcco_Words, pn_Features, n_MaxFeatures);
   else
   {
@@ -286,18 +288,18 @@ unsigned CT_WordMatrixEncoder::n_ComputeKey(const CT_Array<CT_CString*>* pcco_St
 }
 
 unsigned CT_WordMatrixEncoder::vn_Encode(const CT_String* pcco_Text, unsigned* pn_Features, unsigned n_MaxFeatures,
-                                         unsigned)
+                                         unsigned, bool b_NewFeatures)
 {
   if (!pcco_Text || !pn_Features || n_MaxFeatures == 0 || !m_po_List)
     return 0;
   unsigned n_Number;
   if (const auto* pcco_Bytes = static_cast<const CT_CString*>(pcco_Text->vpv_IsA(CT_CString::spcco_GetType())))
-    n_Number = b_GetNewFeaturesAllowed() ? m_po_List->n_LookupInsert(*pcco_Bytes) : m_po_List->n_Lookup(*pcco_Bytes);
+    n_Number = b_NewFeatures ? m_po_List->n_LookupInsert(*pcco_Bytes) : m_po_List->n_Lookup(*pcco_Bytes);
   else
   {
     CT_UString o_Wide;
     o_Wide.v_Set(pcco_Text);
-    n_Number = b_GetNewFeaturesAllowed() ? m_po_List->n_LookupInsert(o_Wide) : m_po_List->n_Lookup(o_Wide);
+    n_Number = b_NewFeatures ? m_po_List->n_LookupInsert(o_Wide) : m_po_List->n_Lookup(o_Wide);
   }
   if (n_Number == 0)
     return 0;
@@ -364,11 +366,11 @@ unsigned CT_WordNGramMatrixEncoder::vn_GetUsedFeatures()
 }
 
 unsigned CT_WordNGramMatrixEncoder::vn_Encode(const CT_String* pcco_Text, unsigned* pn_Features,
-                                              unsigned n_MaxFeatures, unsigned n_Limit)
+                                              unsigned n_MaxFeatures, unsigned n_Limit, bool b_NewFeatures)
 {
   if (m_i_NGramString)
-    return CT_NGramMatrixEncoder::vn_Encode(pcco_Text, pn_Features, n_MaxFeatures, n_Limit);
-  const unsigned n = CT_WordMatrixEncoder::vn_Encode(pcco_Text, pn_Features, n_MaxFeatures, n_Limit);
+    return CT_NGramMatrixEncoder::vn_Encode(pcco_Text, pn_Features, n_MaxFeatures, n_Limit, b_NewFeatures);
+  const unsigned n = CT_WordMatrixEncoder::vn_Encode(pcco_Text, pn_Features, n_MaxFeatures, n_Limit, b_NewFeatures);
   const unsigned F = CT_NGramMatrixEncoder::vn_GetUsedFeatures();
   for (unsigned k = 0; k < n; ++k)
     pn_Features[k] += F;
@@ -376,7 +378,8 @@ unsigned CT_WordNGramMatrixEncoder::vn_Encode(const CT_String* pcco_Text, unsign
 }
 
 unsigned CT_WordNGramMatrixEncoder::vn_ComputeKey(const CT_TokenArray* pcco_Tokens, unsigned* pn_Features,
-                                                  unsigned n_MaxFeatures, unsigned n_Limit, int i_SortUnique)
+                                                  unsigned n_MaxFeatures, unsigned n_Limit, int i_SortUnique,
+                                                  bool b_NewFeatures)
 {
   CT_WordListDB* pco_List = pcco_GetWordListDB();
   if (!pn_Features || n_MaxFeatures == 0 || !pco_List)
@@ -385,7 +388,7 @@ unsigned CT_WordNGramMatrixEncoder::vn_ComputeKey(const CT_TokenArray* pcco_Toke
   unsigned S = pco_Strings->n_GetCount();
   if (n_Limit != sn_NoLimit)
     S = std::min(S, n_Limit);
-  const bool b_New = b_GetNewFeaturesAllowed();
+  const bool b_New = b_NewFeatures;
   if (S == 0 || !pco_List->b_StartBulkProcessing(b_New ? CT_DatabaseFile::et_LockWrite : CT_DatabaseFile::et_LockRead))
   {
     if (S != 0)
@@ -400,7 +403,7 @@ unsigned CT_WordNGramMatrixEncoder::vn_ComputeKey(const CT_TokenArray* pcco_Toke
   {
     m_i_NGramString = n_NextPosition <= m_an_Positions[0] && m_an_Positions[n_NextPosition] == i;
     n_NextPosition += m_i_NGramString;
-    const unsigned k = vn_Encode(pco_Strings->o_GetAt(i), pn_Features + n, n_MaxFeatures - n, n_Limit);
+    const unsigned k = vn_Encode(pco_Strings->o_GetAt(i), pn_Features + n, n_MaxFeatures - n, n_Limit, b_New);
     if (k == 0 && !m_i_NGramString && !b_New && n_Unknown < sn_UnknownWords && !o_Errors.b_IsPending())
       pn_Features[n++] = n_Unknown++;
     n += k;

@@ -98,19 +98,19 @@ public:
 
   using CT_MatrixEncoder::vn_ComputeKey;
   unsigned vn_ComputeKey(const CT_TokenArray* pcco_Tokens, unsigned* pn_Features, unsigned n_MaxFeatures,
-                         unsigned n_Limit, int i_SortUnique) override;
+                         unsigned n_Limit, int i_SortUnique, bool b_NewFeatures) override;
   // The word key of strings: their numbers (added to the list when new
   // features are allowed; else known ones, then 0..9 for unknown ones).
   unsigned n_ComputeKey(const CT_Array<CT_CString*>* pcco_Strings, unsigned* pn_Features, unsigned n_MaxFeatures,
-                        unsigned n_Limit, int i_SortUnique);
+                        unsigned n_Limit, int i_SortUnique, bool b_NewFeatures);
   unsigned vn_MakeMatchTable(CT_Array<unsigned>* pco_Table, unsigned n_Minimum, const CT_TokenArray* pcco_Source,
                              const CT_TokenArray* pcco_Target) override;
 
 protected:
   // One string, one feature: its word number (added when new features are
   // allowed); returns 1 when there is one.
-  unsigned vn_Encode(const CT_String* pcco_Text, unsigned* pn_Features, unsigned n_MaxFeatures,
-                     unsigned n_Limit) override;
+  unsigned vn_Encode(const CT_String* pcco_Text, unsigned* pn_Features, unsigned n_MaxFeatures, unsigned n_Limit,
+                     bool b_NewFeatures) override;
 
   unsigned m_an_Positions[sn_MaxPositions + 1] = {};
 
@@ -134,14 +134,14 @@ public:
   // (write when new features are allowed, else read); unknown words of a
   // find get 0..9 as in the word key.
   unsigned vn_ComputeKey(const CT_TokenArray* pcco_Tokens, unsigned* pn_Features, unsigned n_MaxFeatures,
-                         unsigned n_Limit, int i_SortUnique) override;
+                         unsigned n_Limit, int i_SortUnique, bool b_NewFeatures) override;
   // F + 10 + the words of the list (F: the character set's feature count).
   unsigned vn_GetUsedFeatures() override;
 
 protected:
   // An n-gram string: its character n-grams; a word: its word feature + F.
-  unsigned vn_Encode(const CT_String* pcco_Text, unsigned* pn_Features, unsigned n_MaxFeatures,
-                     unsigned n_Limit) override;
+  unsigned vn_Encode(const CT_String* pcco_Text, unsigned* pn_Features, unsigned n_MaxFeatures, unsigned n_Limit,
+                     bool b_NewFeatures) override;
 
 private:
   int m_i_NGramString = 0;  // the string being encoded is an n-gram string
