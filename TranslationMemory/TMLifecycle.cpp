@@ -384,7 +384,7 @@ void CT_TranslationMemory::vv_ReOrganize(CT_MatrixDatabase* pco_Target, CT_Matri
   CT_Buffer o_Bytes;
   o_Bytes.v_SetSize(CT_TMSetupBlock::sn_SetupBlockSize);
   CT_TMSetupBlock::sv_Write(&m_so_Setup, static_cast<uint8_t*>(o_Bytes.pv_GetData()));
-  sv_Scramble(&o_Bytes);
+  v_Scramble(&o_Bytes);
   pcco_GetDataFile()->vv_UpdateResource(tm_resources::sn_Setup, &o_Bytes);
   QLX_RETURN_IF_ERROR();
 }

@@ -116,7 +116,7 @@ void CT_TranslationMemory::v_PutResource(unsigned n_Resource, const CT_Buffer* p
   QLX_RETURN_IF_ERROR();
 }
 
-void CT_TranslationMemory::sv_Scramble(CT_Buffer* pco_Buffer) { CT_TMSetupBlock::sv_Scramble(pco_Buffer); }
+void CT_TranslationMemory::v_Scramble(CT_Buffer* pco_Buffer) { CT_TMSetupBlock::sv_Scramble(pco_Buffer); }
 
 void CT_TranslationMemory::v_ReadSetupRecord()
 {
@@ -134,7 +134,7 @@ void CT_TranslationMemory::v_ReadSetupRecordLocked()
   CT_Buffer o_Bytes;
   pcco_GetDataFile()->vv_GetResource(sn_SetupResource, &o_Bytes);
   QLX_RETURN_IF_ERROR();
-  sv_Scramble(&o_Bytes);
+  v_Scramble(&o_Bytes);
   if (!CT_TMSetupBlock::sb_Read(static_cast<const uint8_t*>(o_Bytes.pcv_GetData()), o_Bytes.n_GetSize(),
                                 &m_so_Setup))
   {
@@ -150,7 +150,7 @@ void CT_TranslationMemory::v_ReadPasswords()
   CT_Buffer o_Bytes;
   pcco_GetDataFile()->vv_GetResource(sn_PasswordResource, &o_Bytes);
   QLX_RETURN_IF_ERROR();
-  sv_Scramble(&o_Bytes);
+  v_Scramble(&o_Bytes);
   m_pco_ProjectPasswords->v_Buffer2Map(&o_Bytes, 0);
   QLX_RETURN_IF_ERROR();
 }
@@ -239,7 +239,7 @@ void CT_TranslationMemory::v_WriteResources(unsigned n_KnownAttributes, bool b_N
   CT_Buffer o_Bytes;
   o_Bytes.v_SetSize(CT_TMSetupBlock::sn_SetupBlockSize);
   CT_TMSetupBlock::sv_Write(&m_so_Setup, static_cast<uint8_t*>(o_Bytes.pv_GetData()));
-  sv_Scramble(&o_Bytes);
+  v_Scramble(&o_Bytes);
   v_PutResource(sn_SetupResource, &o_Bytes, b_New);
   QLX_RETURN_IF_ERROR();
   v_PutList<CT_CString>(sn_TextFieldResource, m_pco_TextFields, b_New);
@@ -272,7 +272,7 @@ void CT_TranslationMemory::v_WriteResources(unsigned n_KnownAttributes, bool b_N
   v_WriteTablesLocked(b_New, b_FontsAdded);
   QLX_RETURN_IF_ERROR();
   m_pco_ProjectPasswords->v_Map2Buffer(&o_Bytes);
-  sv_Scramble(&o_Bytes);
+  v_Scramble(&o_Bytes);
   v_PutResource(sn_PasswordResource, &o_Bytes, b_New);
   QLX_RETURN_IF_ERROR();
 }

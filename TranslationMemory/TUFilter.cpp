@@ -25,7 +25,7 @@ void CT_TUFilter::v_Assign(const CT_TUFilter* pcco_Other)
   v_AppendAll(&pcco_Other->m_apso_Conditions);
 }
 
-char CT_TUFilter::sc_GetFilterOperator(int i_Operator)
+char CT_TUFilter::c_GetFilterOperator(int i_Operator)
 {
   switch (i_Operator)
   {

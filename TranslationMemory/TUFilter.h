@@ -80,7 +80,7 @@ public:
   bool b_Matches(const CT_TURecord* pcco_Record);
   // The display character of an operator: '|', '<', '>', '!' for 1, 3, 4,
   // 5; 0 for any other (= included).
-  static char sc_GetFilterOperator(int i_Operator);
+  static char c_GetFilterOperator(int i_Operator);
 
 private:
   // The result of one condition that is not an OR marker; b_Result is the

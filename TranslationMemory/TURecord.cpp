@@ -5,11 +5,14 @@
 #include "Foundation/Text/RTF/Model/Formatting.h"
 #include "Foundation/Text/RTF/Model/Header.h"
 #include "Platform/Basis/Containers/Buffer.h"
+#include "Platform/Basis/Core/Assert.h"
 #include "Platform/Basis/Core/LittleEndian.h"
 #include "TranslationMemory/AppError.h"
 #include "TranslationMemory/TranslationMemory.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -109,6 +112,59 @@ bool CT_TURecord::b_IsValid(const CT_Buffer* pcco_Bytes) const
     return true;
   return n_Size > sn_HeaderSize && static_cast<const uint8_t*>(pcco_Bytes->pcv_GetData())[n_Size - 1] == 0;
 }
+
+bool CT_TURecord::b_HasValidItems() const
+{
+  const unsigned n_Size = n_GetLength();
+  if (n_Size == 0 || n_Size == sn_HeaderSize)
+    return true;
+  if (n_Size < sn_HeaderSize || pcb_Bytes()[n_Size - 1] != 0 || pcb_Bytes()[sn_HeaderSize] != 0)
+    return false;
+  uint8_t n_LastTag = 0;
+  std::vector<uint16_t> an_Languages;
+  for (unsigned n_Item = sn_HeaderSize; n_Item + 1 < n_Size;)
+  {
+    const uint8_t n_Tag = pcb_Bytes()[n_Item + 1];
+    const unsigned n_Payload = n_Item + 2;
+    const unsigned n_End = n_NextZero(n_Payload);
+    if (n_Tag == 0 || n_Tag > sn_SegmentTag || n_End >= n_Size)
+      return false;
+    if (n_Tag < sn_FirstFieldTag)
+    {
+      // Attribute values: at least one, ascending.
+      if (n_Tag <= n_LastTag || n_End == n_Payload)
+        return false;
+      for (unsigned n = n_Payload + 1; n < n_End; ++n)
+        if (pcb_Bytes()[n] <= pcb_Bytes()[n - 1])
+          return false;
+    }
+    else if (n_Tag < sn_SegmentTag)
+    {
+      if (n_Tag <= n_LastTag)
+        return false;
+    }
+    else
+    {
+      // Primary, sub-language, a text; one segment per language pair.
+      if (n_End < n_Payload + 3)
+        return false;
+      const uint16_t n_Language = static_cast<uint16_t>(pcb_Bytes()[n_Payload] << 8 | pcb_Bytes()[n_Payload + 1]);
+      if (std::find(an_Languages.begin(), an_Languages.end(), n_Language) != an_Languages.end())
+        return false;
+      an_Languages.push_back(n_Language);
+    }
+    n_LastTag = n_Tag;
+    n_Item = n_End;
+  }
+  return true;
+}
+
+CT_TURecord::CT_ItemsKept::CT_ItemsKept(const CT_TURecord* pcco_Record)
+  : m_pcco_Record(pcco_Record), m_b_Valid(QLX_EXPENSIVE_ASSERTS_ON && pcco_Record->b_HasValidItems())
+{
+}
+
+CT_TURecord::CT_ItemsKept::~CT_ItemsKept() { QLX_ASSERT_EXPENSIVE(!m_b_Valid || m_pcco_Record->b_HasValidItems()); }
 
 void CT_TURecord::v_MakeWritable()
 {
@@ -355,6 +411,7 @@ void CT_TURecord::v_SetSegment(const char* qccz_Text, unsigned n_Primary, unsign
     return;
   }
   const auto n_Length = static_cast<unsigned>(n_Bytes);
+  const CT_ItemsKept o_Kept(this);
   v_MakeWritable();
   CT_Buffer* pco = pco_GetRecordBytes();
   if (const unsigned n_Item = n_FindSegment(n_Primary, n_Sub))

@@ -94,6 +94,13 @@ public:
 
   // The empty record: frees headers and formattings, drops every view.
   void v_Clear();
+  // The walk of the items: the record empty, a bare header, or header,
+  // items and closing 0 in the layout's order (attributes ascending, each
+  // with its values ascending; text fields ascending; segments of distinct
+  // languages, each with a text); no unknown tag. A record read from a file
+  // may fail it (reads tolerate damage inside items); every change keeps a
+  // record that passes it passing.
+  bool b_HasValidItems() const;
   CT_TranslationMemory* pco_GetTM() const { return m_pco_TM; }
 
   // ---- CT_MatrixRecord
@@ -286,6 +293,20 @@ private:
   // least n_Tag; the closing 0 (the last byte) when none.
   unsigned n_FirstItemFrom(uint8_t n_Tag) const;
   bool b_IsValid(const CT_Buffer* pcco_Bytes) const;
+  // Around a change of the items, with whole-structure checks on: items
+  // well formed before stay so after it.
+  class CT_ItemsKept
+  {
+  public:
+    explicit CT_ItemsKept(const CT_TURecord* pcco_Record);
+    ~CT_ItemsKept();
+    CT_ItemsKept(const CT_ItemsKept&) = delete;
+    CT_ItemsKept& operator=(const CT_ItemsKept&) = delete;
+
+  private:
+    const CT_TURecord* m_pcco_Record;
+    bool m_b_Valid;
+  };
   void v_DropViews();
   void v_DropSource();
   void v_DropTarget();

@@ -46,6 +46,7 @@ void CT_TURecord::v_ReadAttributes()
 
 void CT_TURecord::v_WriteAttributes()
 {
+  const CT_ItemsKept o_Kept(this);
   v_MakeWritable();
   CT_Buffer* pco = pco_GetRecordBytes();
   pco->v_Remove(sn_HeaderSize, n_FirstItemFrom(sn_FirstFieldTag) - sn_HeaderSize);
@@ -176,6 +177,7 @@ bool CT_TURecord::b_SetTextField(const CT_String* pcco_Text, unsigned n_Field)
     return false;
   CT_CString o_Bytes;
   o_Bytes.v_Set(pcco_Text, -1, 0);
+  const CT_ItemsKept o_Kept(this);
   b_RemoveTextField(n_Field);
   v_MakeWritable();
   const uint8_t n_Tag = static_cast<uint8_t>(sn_FirstFieldTag + n_Field);
@@ -213,6 +215,7 @@ bool CT_TURecord::b_RemoveTextField(unsigned n_Field)
   const unsigned n_Item = n_FindTextField(n_Field);
   if (n_Item == 0)
     return false;
+  const CT_ItemsKept o_Kept(this);
   pco_GetRecordBytes()->v_Remove(n_Item, n_NextZero(n_Item + 1) - n_Item);
   return true;
 }
@@ -225,6 +228,7 @@ bool CT_TURecord::b_RemoveTextFields()
   if (n_First + 1 >= n_GetLength() || pcb_Bytes()[n_First + 1] >= sn_SegmentTag)
     return false;
   const unsigned n_End = n_FirstItemFrom(sn_SegmentTag);
+  const CT_ItemsKept o_Kept(this);
   pco_GetRecordBytes()->v_Remove(n_First, n_End - n_First);
   return true;
 }

@@ -395,7 +395,7 @@ public:
   // added, the others replaced. The database is flushed.
   void v_WriteSetup(unsigned n_KnownAttributes);
   // Scrambles (and unscrambles) a stored setup block or password buffer.
-  static void sv_Scramble(CT_Buffer* pco_Buffer);
+  static void v_Scramble(CT_Buffer* pco_Buffer);
   // Test hook: told of every resource the setup writers store, before it
   // is stored (b_Add: added, else replaced). Null: none.
   using pf_ResourceSpy = void (*)(void* pv_Context, bool b_Add, unsigned n_Resource);

@@ -123,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pcb_Data, size_t n_Size)
       const size_t n_Length = std::min<size_t>(pcb_Data[n + 1] | pcb_Data[n + 2] << 8, n_Size - n - 3);
       CT_Buffer o_Bytes(pcb_Data + n + 3, static_cast<unsigned>(n_Length));
       if (n_Resource == 1 || n_Resource == 14)
-        CT_TranslationMemory::sv_Scramble(&o_Bytes);
+        CT_TranslationMemory::v_Scramble(&o_Bytes);
       po->pco_GetDataFile()->vv_AddResource(n_Resource, &o_Bytes);
       n += 3 + n_Length;
     }

@@ -10,7 +10,8 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 
 build=build/release
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELIX_TESTS=OFF -DQUELIX_WERROR=ON
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELIX_TESTS=OFF -DQUELIX_WERROR=ON \
+  -DQUELIX_EXPENSIVE_ASSERTS=OFF
 cmake --build "$build"
 
 "$build/GUI/quelix" "$@"

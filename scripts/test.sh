@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the tree with AddressSanitizer and UndefinedBehaviorSanitizer, warnings
-# as errors, and runs every test: unit tests, fuzz corpus replays and a short
+# as errors and whole-structure checks on, and runs every test: unit tests, fuzz corpus replays and a short
 # run of each benchmark. Usage: scripts/test.sh [ctest arguments...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,7 +9,7 @@ scripts/deps.sh
 build=build/asan
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
-  -DQUELIX_SANITIZE=ON -DQUELIX_WERROR=ON -DQUELIX_TESTS=ON -DQUELIX_BENCH=ON
+  -DQUELIX_SANITIZE=ON -DQUELIX_WERROR=ON -DQUELIX_TESTS=ON -DQUELIX_BENCH=ON -DQUELIX_EXPENSIVE_ASSERTS=ON
 cmake --build "$build"
 
 # The cross-thread tests of the memory manager, of the linguistic tools

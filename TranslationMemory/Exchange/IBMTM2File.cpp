@@ -142,7 +142,7 @@ bool CT_IBMTM2File::b_SetSegment(bool b_Source)
                             o_Wide);
   m_o_Text.clear();
   CT_UString o_Text(o_Wide);
-  CT_TMFile::sv_RemoveEnclosed(&o_Text, u'[', u']');
+  CT_TMFile::v_RemoveEnclosed(&o_Text, u'[', u']');
   // A source keeps a leading tab, a target loses it.
   const std::u16string_view o_Trimmed = so_Trim(o_Text.o_GetText(), !b_Source);
   CT_CString o_Stored;

@@ -57,8 +57,8 @@ bool sb_ParseDay(std::string_view o, unsigned* pn_Seconds)
 std::string so_Clean(const std::string& o_Text)
 {
   CT_CString o(o_Text);
-  CT_TMFile::sv_RemoveEnclosed(&o, sc_Hidden, sc_Hidden);
-  CT_TMFile::sv_TabsToRTF(&o);
+  CT_TMFile::v_RemoveEnclosed(&o, sc_Hidden, sc_Hidden);
+  CT_TMFile::v_TabsToRTF(&o);
   return std::string(o.o_GetText());
 }
 
@@ -84,7 +84,7 @@ CT_TMDOSFile::CT_TMDOSFile(CT_Type* pco_Type) : CT_DatabaseFile(nullptr), CT_TMF
 
 // ---- writing
 
-void CT_TMDOSFile::sv_Wrap(std::string* po_Out, std::string_view o_Text, unsigned n_Width)
+void CT_TMDOSFile::v_WriteWrapped(std::string* po_Out, std::string_view o_Text, unsigned n_Width)
 {
   // Text lines that the reader would take for header lines keep their
   // first character in an escape.
@@ -197,9 +197,9 @@ bool CT_TMDOSFile::b_FormatUnit(std::string* po_Out)
   // Stored text is in its language's ANSI page, not the system's.
   const st_TMLanguage& ro_Source = m_pcso_Setup->so_Source;
   const st_TMLanguage& ro_Target = *m_pco_TM->pcso_GetCurrentTarget();
-  sv_Wrap(po_Out, so_AnsiToOem(pcc_Source, true, sn_AnsiPage(ro_Source)), sn_LineWidth);
+  v_WriteWrapped(po_Out, so_AnsiToOem(pcc_Source, true, sn_AnsiPage(ro_Source)), sn_LineWidth);
   *po_Out += "\r\n";
-  sv_Wrap(po_Out, so_AnsiToOem(pcc_Target, true, sn_AnsiPage(ro_Target)), sn_LineWidth);
+  v_WriteWrapped(po_Out, so_AnsiToOem(pcc_Target, true, sn_AnsiPage(ro_Target)), sn_LineWidth);
   *po_Out += "\r\n**\r\n";
   return true;
 }

@@ -57,7 +57,7 @@ public:
   // The text as lines of at most n_Width characters, broken at blanks (the
   // blank at a break is dropped; a longer word stands alone), each ending
   // in CR LF, appended to the output.
-  static void sv_Wrap(std::string* po_Out, std::string_view o_Text, unsigned n_Width);
+  static void v_WriteWrapped(std::string* po_Out, std::string_view o_Text, unsigned n_Width);
 
 private:
   // The unit text; false when the unit is not written.

@@ -284,21 +284,21 @@ bool CT_TMFile::b_AddTextFieldValue(const CT_String* pcco_Name, const CT_String*
 
 // ---- plain-text cleaning
 
-void CT_TMFile::sv_RemoveEnclosed(CT_CString* pco_Text, char c_Open, char c_Close)
+void CT_TMFile::v_RemoveEnclosed(CT_CString* pco_Text, char c_Open, char c_Close)
 {
   std::string o(pco_Text->o_GetText());
   if (sb_RemoveSpans(o, c_Open, c_Close))
     *pco_Text = CT_CString(o, pco_Text->n_GetCodePage());
 }
 
-void CT_TMFile::sv_RemoveEnclosed(CT_UString* pco_Text, char16_t u_Open, char16_t u_Close)
+void CT_TMFile::v_RemoveEnclosed(CT_UString* pco_Text, char16_t u_Open, char16_t u_Close)
 {
   std::u16string o(pco_Text->o_GetText());
   if (sb_RemoveSpans(o, u_Open, u_Close))
     *pco_Text = CT_UString(o);
 }
 
-void CT_TMFile::sv_TabsToRTF(CT_CString* pco_Text)
+void CT_TMFile::v_TabsToRTF(CT_CString* pco_Text)
 {
   const std::string_view o = pco_Text->o_GetText();
   if (o.find('\t') == std::string_view::npos)

@@ -27,7 +27,7 @@
 // the time and the import's user; b_SetAttributeValues and
 // b_AddTextFieldValue apply an attribute line and collect a text-field
 // value (v_EndUnit puts the collected fields into the record);
-// sv_RemoveEnclosed and sv_TabsToRTF clean plain text.
+// v_RemoveEnclosed and v_TabsToRTF clean plain text.
 //
 // The export (CT_TranslationMemory::v_Export) creates the file, calls
 // vv_WriteHead, hands each unit to vn_AddRecord, calls vv_WriteTail and
@@ -231,11 +231,11 @@ public:
   bool b_AddTextFieldValue(const CT_String* pcco_Name, const CT_String* pcco_Text);
   // Deletes every span from an opening to the next closing character, both
   // included; an unclosed span runs to the end. Open and close may be equal.
-  static void sv_RemoveEnclosed(CT_CString* pco_Text, char c_Open, char c_Close);
-  static void sv_RemoveEnclosed(CT_UString* pco_Text, char16_t u_Open, char16_t u_Close);
+  static void v_RemoveEnclosed(CT_CString* pco_Text, char c_Open, char c_Close);
+  static void v_RemoveEnclosed(CT_UString* pco_Text, char16_t u_Open, char16_t u_Close);
   // Every tab becomes "\tab" followed by exactly one blank before the text
   // after it.
-  static void sv_TabsToRTF(CT_CString* pco_Text);
+  static void v_TabsToRTF(CT_CString* pco_Text);
   // Text in the system OEM page as the system ANSI page ('?' for what that
   // page lacks).
   static std::string so_OemToAnsi(std::string_view o_Text);

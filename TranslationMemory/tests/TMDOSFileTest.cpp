@@ -56,7 +56,7 @@ TEST_F(TMDOSFile, WrapsAtBlanksOnly)
   for (const auto& so : aso_Cases)
   {
     std::string o;
-    CT_TMDOSFile::sv_Wrap(&o, so.o_Text, CT_TMDOSFile::sn_LineWidth);
+    CT_TMDOSFile::v_WriteWrapped(&o, so.o_Text, CT_TMDOSFile::sn_LineWidth);
     EXPECT_EQ(o, so.o_Lines) << so.o_Text;
   }
 }

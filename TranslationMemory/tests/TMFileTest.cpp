@@ -23,10 +23,10 @@ TEST(TMFileHelpers, RemoveEnclosed)
   for (const auto& so : aso_Cases)
   {
     CT_CString o(so.qccz_In);
-    CT_TMFile::sv_RemoveEnclosed(&o, so.c_Open, so.c_Close);
+    CT_TMFile::v_RemoveEnclosed(&o, so.c_Open, so.c_Close);
     EXPECT_EQ(o.o_GetText(), so.qccz_Out) << so.qccz_In;
     CT_UString o_Wide(std::u16string(so.qccz_In, so.qccz_In + std::strlen(so.qccz_In)));
-    CT_TMFile::sv_RemoveEnclosed(&o_Wide, static_cast<char16_t>(so.c_Open), static_cast<char16_t>(so.c_Close));
+    CT_TMFile::v_RemoveEnclosed(&o_Wide, static_cast<char16_t>(so.c_Open), static_cast<char16_t>(so.c_Close));
     const std::string o_Expected = so.qccz_Out;
     EXPECT_EQ(o_Wide.o_GetText(), std::u16string(o_Expected.begin(), o_Expected.end())) << so.qccz_In;
   }
@@ -48,7 +48,7 @@ TEST(TMFileHelpers, TabsToRTF)
   for (const auto& so : aso_Cases)
   {
     CT_CString o(so.qccz_In);
-    CT_TMFile::sv_TabsToRTF(&o);
+    CT_TMFile::v_TabsToRTF(&o);
     EXPECT_EQ(o.o_GetText(), so.qccz_Out) << so.qccz_In;
   }
 }

@@ -137,7 +137,7 @@ TEST_F(TMResources, DamagedSetupBlockIsRefused)
     so.n_Targets = so_Case.n_Targets;
     CT_TMSetupBlock::sv_Write(&so, ab.data());
     CT_Buffer o_Bytes(ab.data(), so_Case.n_Size);
-    CT_TranslationMemory::sv_Scramble(&o_Bytes);
+    CT_TranslationMemory::v_Scramble(&o_Bytes);
     po_TM->pcco_GetDataFile()->vv_UpdateResource(1, &o_Bytes);
     ASSERT_EQ(sn_Error(), 0u);
     po_TM->pso_GetSetup()->n_Targets = 1;

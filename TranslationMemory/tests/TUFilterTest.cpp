@@ -122,5 +122,5 @@ TEST(TUFilterOperators, DisplayCharacters)
 {
   const std::pair<int, char> ao[] = {{1, '|'}, {2, 0}, {3, '<'}, {4, '>'}, {5, '!'}, {0, 0}, {6, 0}};
   for (const auto& [i, c] : ao)
-    EXPECT_EQ(CT_TUFilter::sc_GetFilterOperator(i), c) << i;
+    EXPECT_EQ(CT_TUFilter::c_GetFilterOperator(i), c) << i;
 }

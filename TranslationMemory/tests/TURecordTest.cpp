@@ -51,6 +51,53 @@ TEST_F(TURecordErrors, TheLayoutExample)
   EXPECT_EQ(sn_Error(), 0u);
 }
 
+// The walk of the items accepts the layout and refuses each way of breaking
+// it; a change of a record read broken still goes through (the check after
+// a change holds a change only to what it found).
+TEST_F(TURecordErrors, ItemWalkRefusesBrokenItems)
+{
+  const t_Bytes ao_En = t_Bytes{0, 0x96, EN, 1} + so_Text("en");
+  struct st_Case
+  {
+    const char* qcc_Name;
+    t_Bytes ao_Record;
+    bool b_Valid;
+  };
+  const st_Case aso[] = {
+    {"empty", {}, true},
+    {"bare header", so_Record({}), true},
+    {"new record", so_Record({0}), true},
+    {"the layout example", so_Record(t_Bytes{0, 3, 1, 4, 0, 0x65, 'a', 'b'} + ao_En + t_Bytes{0}), true},
+    {"an empty text field", so_Record(t_Bytes{0, 0x65} + ao_En + t_Bytes{0}), true},
+    {"attributes descending", so_Record({0, 4, 1, 0, 3, 1, 0}), false},
+    {"an attribute twice", so_Record({0, 3, 1, 0, 3, 2, 0}), false},
+    {"an attribute without values", so_Record({0, 3, 0, 0x65, 'a', 0}), false},
+    {"values not ascending", so_Record({0, 3, 4, 1, 0}), false},
+    {"a value twice", so_Record({0, 3, 4, 4, 0}), false},
+    {"a field before an attribute", so_Record({0, 0x65, 'a', 0, 3, 1, 0}), false},
+    {"fields descending", so_Record({0, 0x66, 'a', 0, 0x65, 'b', 0}), false},
+    {"a field after a segment", so_Record(ao_En + t_Bytes{0, 0x65, 'a', 0}), false},
+    {"a segment twice", so_Record(ao_En + ao_En + t_Bytes{0}), false},
+    {"a segment without text", so_Record({0, 0x96, EN, 1, 0}), false},
+    {"an unknown tag", so_Record({0, 0x97, 'x', 0}), false},
+    {"an item of tag 0", so_Record({0, 0, 0}), false},
+  };
+  for (const st_Case& so : aso)
+  {
+    SCOPED_TRACE(so.qcc_Name);
+    CT_TURecord o_Record;
+    sv_SetBytes(&o_Record, so.ao_Record);
+    ASSERT_EQ(sn_Error(), 0u);
+    ASSERT_EQ(so_BytesOf(o_Record), so.ao_Record);
+    EXPECT_EQ(o_Record.b_HasValidItems(), so.b_Valid);
+    const CT_UString o_Text(u"z");
+    o_Record.b_SetTextField(&o_Text, 2);
+    o_Record.v_SetSegment("de", DE, 1, false);
+    EXPECT_EQ(sn_Error(), 0u);
+    EXPECT_STREQ(o_Record.pc_GetSegment(DE, 1), "de");
+  }
+}
+
 TEST_F(TURecordErrors, SettingASegmentAgainChangesOnlyItsText)
 {
   const auto po_TM = spo_MakeTM();

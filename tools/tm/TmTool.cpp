@@ -319,7 +319,7 @@ void CT_Watch::vv_Listen(CT_Forum*, unsigned n_Code, CT_ArgList o_Args)
 
 unsigned CT_Watch::vn_Listen(CT_Forum*, unsigned n_Code, CT_ArgList)
 {
-  if (n_Code == CT_MatrixDatabase::sn_LockWait && !m_b_Waited)
+  if (n_Code == CT_MatrixDatabase::sn_NotifyLockWait && !m_b_Waited)
   {
     m_b_Waited = true;
     v_Show("waiting for the TM: another process is using it (an import, a reorganisation or an exclusive user)",

@@ -146,6 +146,11 @@ public:
   // within and across pages (no equal keys without duplicates), the key
   // count. Sets no error.
   bool b_IsValid() const;
+  // The pages n_First..n_Last (from 1; clipped to the pages there are) as
+  // b_IsValid checks them, keys in order across them too: used counts,
+  // entries exactly as their keys make them. Sets no error.
+  bool b_AreValidPages(unsigned n_First, unsigned n_Last) const;
+  bool b_IsValidPage(unsigned n_Page) const { return b_AreValidPages(n_Page, n_Page); }
 
   // Read-only views for tests and dump tools.
   et_KeyType eo_GetKeyType() const { return static_cast<et_KeyType>(m_so_Header.n_KeyType); }
@@ -265,7 +270,18 @@ private:
   void v_Remove(const st_Place& so_Place, unsigned n_Length);
   // Reads every entry of a page; false with 31005 when one is damaged.
   bool b_CheckPage(unsigned n_Page) const;
-  bool b_IsValidPage(unsigned n_Page, const st_Key* pso_Last, st_Key* pso_LastOut, uint64_t* pn_Entries) const;
+  // Page n whole, its first key not below the one before it (when given);
+  // its last key out, its entries counted.
+  bool b_IsValidPageAfter(unsigned n_Page, const st_Key* pso_Last, st_Key* pso_LastOut, uint64_t* pn_Entries) const;
+  // What a key operation's check can afford: of the pages n_First..n_Last
+  // (clipped to the pages there are), those from n_ReadFrom to n_ReadTo
+  // read whole, and the keys in order where one page meets the next. Sets
+  // no error.
+  bool b_AreSoundPages(unsigned n_First, unsigned n_Last, unsigned n_ReadFrom, unsigned n_ReadTo) const;
+  // The entry at the place in order with the one before it on its page
+  // and, with b_WithNext, the one after it (true for a place past the
+  // page's entries). Sets no error.
+  bool b_IsInOrderOnPage(const st_Place& so_Place, bool b_WithNext) const;
 
   CT_WinFile m_o_File;
   struct st_Range
@@ -287,4 +303,5 @@ private:
   std::u16string m_o_Prepared16;
   std::vector<unsigned char> m_ab_Prepared;
   mutable std::u16string m_o_Scratch1, m_o_Scratch2;
+  mutable std::vector<unsigned char> m_ab_Scratch;  // an entry made again by the checks
 };

@@ -7,6 +7,7 @@
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Core/LittleEndian.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace qlx_index;
@@ -309,6 +310,11 @@ void CT_IndexFile::v_AddKey(const CT_Buffer* pcco_Key, unsigned n_Reference)
     QLX_ADD_LOCATION();
     return;
   }
+  // With whole-structure checks on: pages whose keys met in order before
+  // the change still do after it, and the pages it wrote read whole.
+  const unsigned n_Around = std::max(so_Place.n_Page, 1u);
+  const unsigned n_Pages = n_GetPageCount();
+  const bool b_WasSound = QLX_EXPENSIVE_ASSERTS_ON && b_AreSoundPages(n_Around - 1, n_Around + 1, 0, 0);
   v_BeginChange();
   if (so_Place.n_Page == 0)
   {
@@ -324,6 +330,9 @@ void CT_IndexFile::v_AddKey(const CT_Buffer* pcco_Key, unsigned n_Reference)
   ++m_so_Header.n_Keys;
   ++m_so_Header.n_Changes;
   v_Commit();
+  const unsigned n_Written = n_Around + (n_GetPageCount() == n_Pages ? 0 : 1);
+  QLX_ASSERT_EXPENSIVE(!b_WasSound || (b_AreSoundPages(n_Around - 1, n_Written + 1, n_Around, n_Written) &&
+                                       b_IsInOrderOnPage(m_so_Cursor, true)));
 }
 
 void CT_IndexFile::v_Insert(st_Place so_Place, const std::vector<unsigned char>& ab_Entry)
@@ -481,12 +490,23 @@ void CT_IndexFile::v_DeleteKey(const CT_Buffer* pcco_Key, unsigned n_Reference)
     QLX_ADD_LOCATION();
     return;
   }
+  // With whole-structure checks on, as for an add; the key removed in order
+  // with both neighbours leaves them in order with each other.
+  const unsigned n_Page = so_Place.n_Page;
+  const unsigned n_Pages = n_GetPageCount();
+  const bool b_WasSound =
+    QLX_EXPENSIVE_ASSERTS_ON && b_AreSoundPages(n_Page - 1, n_Page + 2, 0, 0) && b_IsInOrderOnPage(so_Place, true);
   v_BeginChange();
   v_Remove(so_Place, so.n_Length);
   --m_so_Header.n_Keys;
   ++m_so_Header.n_Changes;
   m_so_Cursor = {};
   v_Commit();
+  // A page given up moves the ones after it down: the range stays within
+  // the pages checked before.
+  const unsigned n_Last = n_Page + (n_GetPageCount() == n_Pages ? 1 : 0);
+  QLX_ASSERT_EXPENSIVE(!b_WasSound ||
+                       (b_AreSoundPages(n_Page - 1, n_Last, n_Page, n_Last) && b_IsInOrderOnPage(so_Place, false)));
 }
 
 bool CT_IndexFile::b_CheckPage(unsigned n_Page) const
@@ -494,6 +514,9 @@ bool CT_IndexFile::b_CheckPage(unsigned n_Page) const
   unsigned n_Used = 0;
   if (!b_Used(n_Page, &n_Used))
     return false;
+  // Binary entries all have one length: whole entries fill the used bytes.
+  if (m_so_Header.n_KeyType == et_KeyBinary)
+    return n_Used % (m_so_Header.n_KeySize + 4) == 0 || b_Damaged();
   for (unsigned n_Pos = 0; n_Pos < n_Used;)
   {
     st_Entry so;
@@ -504,8 +527,8 @@ bool CT_IndexFile::b_CheckPage(unsigned n_Page) const
   return true;
 }
 
-bool CT_IndexFile::b_IsValidPage(unsigned n_Page, const st_Key* pso_Last, st_Key* pso_LastOut,
-                                 uint64_t* pn_Entries) const
+bool CT_IndexFile::b_IsValidPageAfter(unsigned n_Page, const st_Key* pso_Last, st_Key* pso_LastOut,
+                                      uint64_t* pn_Entries) const
 {
   unsigned n_Used = 0;
   if (!b_Used(n_Page, &n_Used))
@@ -516,7 +539,7 @@ bool CT_IndexFile::b_IsValidPage(unsigned n_Page, const st_Key* pso_Last, st_Key
     if (!b_ReadEntry(n_Page, n_Pos, &so) || so.n_Length + n_Pos > n_Used)
       return false;
     // The entry must be exactly the one its key makes.
-    std::vector<unsigned char> ab;
+    std::vector<unsigned char>& ab = m_ab_Scratch;
     v_MakeEntry(so.so_Key, so.n_Reference, ab);
     if (ab.size() != so.n_Length || std::memcmp(ab.data(), so.so_Key.pcb, ab.size()) != 0)
       return false;
@@ -534,6 +557,67 @@ bool CT_IndexFile::b_IsValidPage(unsigned n_Page, const st_Key* pso_Last, st_Key
   return true;
 }
 
+bool CT_IndexFile::b_AreValidPages(unsigned n_First, unsigned n_Last) const
+{
+  n_First = std::max(n_First, 1u);
+  n_Last = std::min(n_Last, n_GetPageCount());
+  o_Errors.v_SetIgnoreError(true);
+  bool b_Valid = true;
+  uint64_t n_Entries = 0;
+  st_Key so_Last;
+  for (unsigned n_Page = n_First; b_Valid && n_Page <= n_Last; ++n_Page)
+    b_Valid = b_IsValidPageAfter(n_Page, n_Page > n_First ? &so_Last : nullptr, &so_Last, &n_Entries);
+  o_Errors.v_SetIgnoreError(false);
+  return b_Valid;
+}
+
+bool CT_IndexFile::b_AreSoundPages(unsigned n_First, unsigned n_Last, unsigned n_ReadFrom, unsigned n_ReadTo) const
+{
+  n_First = std::max(n_First, 1u);
+  n_Last = std::min(n_Last, n_GetPageCount());
+  o_Errors.v_SetIgnoreError(true);
+  bool b_Sound = true;
+  for (unsigned n_Page = std::max(n_ReadFrom, n_First); b_Sound && n_Page <= std::min(n_ReadTo, n_Last); ++n_Page)
+    b_Sound = b_CheckPage(n_Page);
+  for (unsigned n_Page = n_First; b_Sound && n_Page < n_Last; ++n_Page)
+  {
+    unsigned n_Used = 0;
+    st_Entry so_Last, so_First;
+    b_Sound = b_Used(n_Page, &n_Used) && b_ReadEntry(n_Page, n_EntryBefore(n_Page, n_Used), &so_Last) &&
+              b_ReadEntry(n_Page + 1, 0, &so_First);
+    if (b_Sound)
+    {
+      const int i = i_CompareKeys(so_Last.so_Key, so_First.so_Key);
+      b_Sound = i < 0 || (i == 0 && m_so_Header.n_Duplicates != 0);
+    }
+  }
+  o_Errors.v_SetIgnoreError(false);
+  return b_Sound;
+}
+
+bool CT_IndexFile::b_IsInOrderOnPage(const st_Place& so_Place, bool b_WithNext) const
+{
+  unsigned n_Used = 0;
+  if (so_Place.n_Page == 0 || so_Place.n_Page > n_GetPageCount() || !b_Used(so_Place.n_Page, &n_Used) ||
+      so_Place.n_Pos >= n_Used)
+    return true;
+  o_Errors.v_SetIgnoreError(true);
+  st_Entry so, so_Other;
+  bool b_Valid = b_ReadEntry(so_Place.n_Page, so_Place.n_Pos, &so);
+  const auto b_InOrder = [&](const st_Key& so_First, const st_Key& so_Second) {
+    const int i = i_CompareKeys(so_First, so_Second);
+    return i < 0 || (i == 0 && m_so_Header.n_Duplicates != 0);
+  };
+  if (b_Valid && so_Place.n_Pos > 0)
+    b_Valid = b_ReadEntry(so_Place.n_Page, n_EntryBefore(so_Place.n_Page, so_Place.n_Pos), &so_Other) &&
+              b_InOrder(so_Other.so_Key, so.so_Key);
+  if (b_Valid && b_WithNext && so_Place.n_Pos + so.n_Length < n_Used)
+    b_Valid = b_ReadEntry(so_Place.n_Page, so_Place.n_Pos + so.n_Length, &so_Other) &&
+              b_InOrder(so.so_Key, so_Other.so_Key);
+  o_Errors.v_SetIgnoreError(false);
+  return b_Valid;
+}
+
 bool CT_IndexFile::b_IsValid() const
 {
   if (!b_IsOpen() || n_ReadU32(pb_Map() + sn_AtMark) != 0)
@@ -544,7 +628,7 @@ bool CT_IndexFile::b_IsValid() const
   st_Key so_Last;
   for (unsigned n_Page = 1; b_Valid && n_Page <= n_GetPageCount(); ++n_Page)
   {
-    b_Valid = b_IsValidPage(n_Page, n_Page > 1 ? &so_Last : nullptr, &so_Last, &n_Entries);
+    b_Valid = b_IsValidPageAfter(n_Page, n_Page > 1 ? &so_Last : nullptr, &so_Last, &n_Entries);
   }
   b_Valid = b_Valid && n_Entries == m_so_Header.n_Keys;
   // Table and free list cover the page area exactly once.

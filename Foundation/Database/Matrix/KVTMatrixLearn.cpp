@@ -39,7 +39,7 @@ st_ListLayout CT_MatrixImp::sso_LayOutList(uint64_t n_Rows, uint64_t n_Df)
   else
   {
     uint32_t n_Quarter = static_cast<uint32_t>(so_Layout.n_Estimate / 4);
-    so_Layout.n_BlockCode = sn_RoundUpPow2(n_Quarter) + 3;
+    so_Layout.n_BlockCode = n_RoundUpPow2(n_Quarter) + 3;
   }
   const uint64_t n_BlockBytes = uint64_t(1) << (so_Layout.n_BlockCode - 3);
   so_Layout.n_Blocks = (so_Layout.n_Estimate + n_BlockBytes - 5) / (n_BlockBytes - 4);

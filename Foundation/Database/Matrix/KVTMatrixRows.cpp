@@ -10,6 +10,7 @@
 
 #include "Foundation/Database/Database/ExcBase.h"
 #include "Foundation/Database/Matrix/MatrixImp.h"
+#include "Platform/Basis/Core/Assert.h"
 
 #include <algorithm>
 #include <cstring>
@@ -71,6 +72,15 @@ void sv_RemoveKnownPosting(CT_MatrixImp& o_Imp, uint32_t n_Column, uint32_t n_Ro
   });
 }
 
+// A user record of 0xFF bytes only: the row is added as a deleted one.
+bool sb_IsDeletedRecord(const CT_MatrixImp& o_Imp, const void* pv_UserRecord)
+{
+  const auto* pcb = static_cast<const uint8_t*>(pv_UserRecord);
+  return o_Imp.n_GetUserRecordSize() != 0 && std::all_of(pcb, pcb + o_Imp.n_GetUserRecordSize(), [](uint8_t b) {
+           return b == 0xFF;
+         });
+}
+
 void sv_WriteDeletedRecord(CT_MatrixImp& o_Imp, uint32_t n_Row, uint32_t n_WeightSum)
 {
   const std::vector<uint8_t> ab_Deleted(o_Imp.n_GetUserRecordSize(), 0xFF);
@@ -105,7 +115,11 @@ uint32_t CT_KVTMatrix::n4_Add(const uint32_t* pn_Features, unsigned n_Count, con
     ++n_Done;
   if (!o_First && sb_Attempt(o_First, [&] { o_Imp.v_WriteHeader(); }) &&
       sb_Attempt(o_First, [&] { o_Imp.v_WriteRowRecord(n_Row, n_WeightSum, pv_UserRecord); }))
+  {
+    QLX_ASSERT_EXPENSIVE(sb_IsDeletedRecord(o_Imp, pv_UserRecord) ||
+                         o_Imp.b_IsValidRow(n_Row, pn_Features, n_Count, true));
     return n_Row;
+  }
 
   for (unsigned n = 0; n < n_Done; ++n)
     sv_RemoveKnownPosting(o_Imp, pn_Features[n], n_Row, o_First);
@@ -173,6 +187,7 @@ void CT_KVTMatrix::v_Delete(const uint32_t* pn_Features, unsigned n_Count, uint3
   sb_Twice(o_First, [&] { v_DeleteRecord(n_Row); });
   if (o_First)
     std::rethrow_exception(o_First);
+  QLX_ASSERT_EXPENSIVE(o_Imp.b_IsValidRow(n_Row, pn_Features, n_Count, false));
 }
 
 bool CT_KVTMatrix::b_RowExists(uint32_t n_Row) const

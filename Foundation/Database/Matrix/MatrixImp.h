@@ -209,11 +209,19 @@ public:
   // lowers the list's count: 22 when the column has no list, 32004 when
   // the list lacks the row.
   void v_RemovePosting(uint32_t n_Column, uint32_t n_Row);
+  // The row against the features it was added with. A live row has a
+  // user record not all 0xFF (when U > 0), a list for every feature holding
+  // it, and the sum of those lists' widths as its weight sum; a deleted row
+  // has a user record of 0xFF bytes and is in none of the lists. For the
+  // last row live, the lists' append points must follow its posting (an
+  // add's check, without a walk); other rows are looked up by walking the
+  // lists. False for a row outside the rows, or damage met. Never throws.
+  bool b_IsValidRow(uint32_t n_Row, const uint32_t* pn_Features, unsigned n_Count, bool b_Live) noexcept;
 
   // ---- Block allocator
   // Replaces n_Size by the smallest power of two 2^k >= it and returns k
   // (0 stays 0).
-  static unsigned sn_RoundUpPow2(uint32_t& n_Size);
+  static unsigned n_RoundUpPow2(uint32_t& n_Size);
   // A new block of the rounded size (32 to 2048 bytes from the engine; larger
   // sizes are taken whole at the end), its link set to 0.
   uint32_t n_AllocateBlock(uint32_t n_Size);

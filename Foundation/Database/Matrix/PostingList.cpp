@@ -9,7 +9,9 @@
 
 #include "Foundation/Database/Database/ExcBase.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 #include <queue>
 #include <vector>
 
@@ -64,7 +66,7 @@ uint32_t sn_BlockBits(const st_ColumnCursor& so_Cursor)
 }
 }  // namespace
 
-unsigned CT_MatrixImp::sn_RoundUpPow2(uint32_t& n_Size)
+unsigned CT_MatrixImp::n_RoundUpPow2(uint32_t& n_Size)
 {
   if (n_Size <= 1)
     return 0;
@@ -91,7 +93,7 @@ uint32_t CT_MatrixImp::n_PlanBlock(uint32_t n_Size, uint32_t (&an_Slots)[sn_Slot
 {
   if (n_Size == 0 || n_Size > sn_OffsetLimit / 2)
     sv_ThrowMatrix(CT_ExcBase::sn_BadArgument);
-  const unsigned n_Log = sn_RoundUpPow2(n_Size);
+  const unsigned n_Log = n_RoundUpPow2(n_Size);
   std::memcpy(an_Slots, m_an_Slots, sizeof m_an_Slots);
   uint32_t& n_End = an_Slots[sn_EndSlot];
   uint32_t n_Block;
@@ -437,6 +439,76 @@ void CT_MatrixImp::v_RemovePosting(uint32_t n_Column, uint32_t n_Row)
   n_OpenCursor(so_Cursor, n_First, 2, 0);
   --so_Cursor.n_Count;
   v_StoreCursor(so_Cursor, n_Column);
+}
+
+bool CT_MatrixImp::b_IsValidRow(uint32_t n_Row, const uint32_t* pn_Features, unsigned n_Count, bool b_Live) noexcept
+{
+  if (n_Row == 0 || n_Row > m_n_Rows)
+    return false;
+  try
+  {
+    uint32_t n_WeightSum = 0;
+    std::vector<uint8_t> ab_Record(m_n_UserRecordSize);
+    v_ReadRowRecord(n_Row, &n_WeightSum, ab_Record.data());
+    if (m_n_UserRecordSize != 0 &&
+        b_Live != std::any_of(ab_Record.begin(), ab_Record.end(), [](uint8_t b) { return b != 0xFF; }))
+      return false;
+    uint32_t n_Widths = 0;
+    for (unsigned n = 0; n < n_Count; ++n)
+    {
+      const uint32_t n_First = n_GetListStart(pn_Features[n]);
+      if (n_First == 0)
+      {
+        if (b_Live)
+          return false;
+        continue;
+      }
+      st_ColumnCursor so_Cursor;
+      bool b_Walk = true;
+      if (b_Live && n_Row == m_n_Rows)
+      {
+        // The row's posting is the list's last: its flag and value end at
+        // the append point. A posting cut by a block's start is walked to.
+        const uint32_t n_Base = n_OpenCursor(so_Cursor, n_First, 2, 0);
+        const unsigned n_Width = so_Cursor.n_Width, n_At = so_Cursor.n_BitPosition;
+        const unsigned n_Start = so_Cursor.n_Block == n_First ? sn_FirstCodeBit : sn_NextCodeBit;
+        if (n_At >= n_Start + 1 + n_Width)
+        {
+          const uint8_t* pcb_Block = m_pco_Data->pv_Read(so_Cursor.n_Block);
+          const uint32_t n_Value = sn_GetBits(pcb_Block, n_At - n_Width, n_Width);
+          if (sn_GetBits(pcb_Block, n_At - n_Width - 1, 1) != 1 || n_Value == 0 || n_Base + n_Value - 1 != n_Row)
+            return false;
+          b_Walk = false;
+        }
+      }
+      if (b_Walk)
+      {
+        bool b_Holds = true;
+        try
+        {
+          n_OpenCursor(so_Cursor, n_First, 0, n_Row);
+        }
+        catch (const CT_ExcBase& o)
+        {
+          if (o.n_GetCode() != CT_ExcBase::sn_RowMissing)
+            return false;
+          b_Holds = false;
+        }
+        if (b_Holds != b_Live)
+          return false;
+      }
+      n_Widths += so_Cursor.n_Width;
+    }
+    return !b_Live || n_Widths == n_WeightSum;
+  }
+  catch (const CT_ExcBase&)
+  {
+    return false;
+  }
+  catch (const std::bad_alloc&)
+  {
+    return false;
+  }
 }
 
 bool CT_MatrixImp::b_Verify()

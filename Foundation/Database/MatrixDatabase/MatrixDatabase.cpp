@@ -548,7 +548,7 @@ bool CT_MatrixDatabase::b_Lock(et_Lock eo_Level)
     }
     o_Errors.v_HoldError();
     b_Held = true;
-    switch (vn_Speak(nullptr, sn_LockWait, n_Round))
+    switch (vn_Speak(nullptr, sn_NotifyLockWait, n_Round))
     {
     case sn_AnswerRestart:
       n_Round = 0;

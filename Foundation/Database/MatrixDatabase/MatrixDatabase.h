@@ -99,11 +99,11 @@ public:
   using et_Lock = CT_DatabaseFile::et_Lock;
 
   // The lock wait: notification, rounds, tries per round and their spacing.
-  static constexpr unsigned sn_LockWait = 5011;
+  static constexpr unsigned sn_NotifyLockWait = 5011;
   static constexpr unsigned sn_LockRounds = 60;
   static constexpr unsigned sn_LockAttempts = 5;
   static constexpr unsigned sn_LockAttemptMs = 100;
-  // Answers to sn_LockWait.
+  // Answers to sn_NotifyLockWait.
   static constexpr unsigned sn_AnswerGoOn = 1;
   static constexpr unsigned sn_AnswerRestart = 2;
   static constexpr unsigned sn_AnswerGiveUp = 3;

@@ -43,6 +43,15 @@ public:
     }
     return po;
   }
+  // The file written with the bytes and opened for writing.
+  std::unique_ptr<CT_IndexFile> po_OpenBytes(const std::string& o_Bytes)
+  {
+    sv_WriteFile(o_Path("keys.iix"), o_Bytes);
+    const CT_WinFile o_File = o_Name();
+    auto po = std::make_unique<CT_IndexFile>(&o_File);
+    po->v_Open(CT_IndexFile::et_ModeWrite, nullptr, 0);
+    return po;
+  }
   static void sv_Add(CT_IndexFile& o, uint32_t n_Key, unsigned n_Ref)
   {
     const CT_Buffer o_Key = o_NumberKey(n_Key, 1020);
@@ -326,10 +335,8 @@ TEST_F(IndexFileTest, DamageIsRefused)
     SCOPED_TRACE(so.qcc_Name);
     std::string o_Damaged = o_Sound;
     so.f(o_Damaged);
-    sv_WriteFile(o_Path("keys.iix"), o_Damaged);
-    const CT_WinFile o_File = o_Name();
-    CT_IndexFile o(&o_File);
-    o.v_Open(CT_IndexFile::et_ModeWrite, nullptr, 0);
+    const auto po = po_OpenBytes(o_Damaged);
+    CT_IndexFile& o = *po;
     ASSERT_FALSE(sb_Pending());
     EXPECT_FALSE(o.b_IsValid());
     CT_Buffer o_Key;
@@ -546,3 +553,52 @@ TEST_F(IndexFileTest, JournalFollowsItsPath)
   }
 }
 }  // namespace
+
+// The page check refuses each kind of broken page and accepts the pages
+// around it; a key operation on a file broken so still runs (the check
+// after a change asserts only what the change itself could break).
+TEST_F(IndexFileTest, PageCheckRefusesABrokenPage)
+{
+  po_Wide1020(16)->v_Close();
+  const std::string o_Sound = so_ReadFile(o_Path("keys.iix"));
+  // Page 1 at 16256 holds keys 1..15, page 2 at 32640 key 16; a key's
+  // number stands big-endian in its last byte.
+  const auto v_SetKey = [](std::string& o, unsigned n_PageAt, unsigned n_Entry, char c_Number) {
+    o[n_PageAt + 4 + n_Entry * 1024 + 1019] = c_Number;
+  };
+  struct st_Case
+  {
+    const char* qcc_Name;
+    std::function<void(std::string&)> f;
+    bool b_Page1, b_Page2, b_Both;
+    uint32_t n_FreeKey = 0;  // a key page 1 lacks after the damage
+  };
+  const st_Case aso[] = {
+    {"sound", [](std::string&) {}, true, true, true},
+    {"keys out of order", [&](std::string& o) { v_SetKey(o, 16256, 0, 5); }, false, true, false, 1},
+    {"a key twice without duplicates", [&](std::string& o) { v_SetKey(o, 16256, 1, 1); }, false, true, false, 2},
+    {"used count off an entry", [](std::string& o) { v_SetWord(o, 32640, 1000); }, true, false, false},
+    {"order across the pages", [&](std::string& o) { v_SetKey(o, 32640, 0, 3); }, true, true, false},
+  };
+  for (const st_Case& so : aso)
+  {
+    SCOPED_TRACE(so.qcc_Name);
+    std::string o_Damaged = o_Sound;
+    so.f(o_Damaged);
+    const auto po = po_OpenBytes(o_Damaged);
+    CT_IndexFile& o = *po;
+    ASSERT_TRUE(o.b_IsOpen());
+    EXPECT_EQ(o.b_IsValidPage(1), so.b_Page1);
+    EXPECT_EQ(o.b_IsValidPage(2), so.b_Page2);
+    EXPECT_EQ(o.b_AreValidPages(1, 2), so.b_Both);
+    EXPECT_FALSE(sb_Pending());
+    if (so.b_Page1)
+      continue;
+    sv_Add(o, so.n_FreeKey, 99);
+    EXPECT_FALSE(sb_Pending());
+    EXPECT_EQ(o.n_GetKeyCount(), 17u);
+    sv_Delete(o, so.n_FreeKey, 99);
+    EXPECT_FALSE(sb_Pending());
+    sv_Clear();
+  }
+}

@@ -365,3 +365,57 @@ TEST_F(KVTMatrixTest, FailureInTheMiddleLeavesNoLiveRow)
       }
     }
 }
+
+// The row check against each way a row can disagree with its lists and its
+// record: rows 1 {1, 2, 3} and 2 {3, 4} are walked to, the last row 3 {5}
+// is checked at the lists' append points.
+TEST_F(KVTMatrixTest, RowCheckRefusesABrokenRow)
+{
+  CT_KVTMatrix o_Matrix = New(et_Source::RAM);
+  o_Matrix.v_Lock(2, 1);
+  uint32_t an_First[] = {1, 2, 3}, an_Second[] = {3, 4}, an_Third[] = {5};
+  const uint32_t n_User = 1, n_Deleted = 0xFFFFFFFF;
+  o_Matrix.n4_Add(an_First, 3, &n_User);
+  o_Matrix.n4_Add(an_Second, 2, &n_User);
+  o_Matrix.n4_Add(an_Third, 1, &n_User);
+  CT_MatrixImp& o_Imp = *o_Matrix.pcco_GetMatrixImp();
+  struct st_Case
+  {
+    const char* qccz_Name;
+    uint32_t n_Row;
+    std::vector<uint32_t> an_Features;
+    bool b_Live, b_Valid;
+  };
+  const st_Case aso_Cases[] = {
+    {"row 1", 1, {1, 2, 3}, true, true},
+    {"row 2", 2, {3, 4}, true, true},
+    {"last row", 3, {5}, true, true},
+    {"row 1 said deleted", 1, {1, 2, 3}, false, false},
+    {"a feature short", 1, {1, 2}, true, false},
+    {"a list without the row", 1, {1, 2, 4}, true, false},
+    {"a feature without a list", 1, {1, 2, 9}, true, false},
+    {"last row: another row's list", 3, {4}, true, false},
+    {"last row: a feature without a list", 3, {5, 6}, true, false},
+    {"row 0", 0, {1}, true, false},
+    {"past the rows", 4, {1}, true, false},
+  };
+  for (const st_Case& so : aso_Cases)
+  {
+    SCOPED_TRACE(so.qccz_Name);
+    EXPECT_EQ(o_Imp.b_IsValidRow(so.n_Row, so.an_Features.data(), static_cast<unsigned>(so.an_Features.size()),
+                                 so.b_Live),
+              so.b_Valid);
+  }
+  // A weight sum that is not the lists' widths.
+  o_Imp.v_WriteRowRecord(2, 999, &n_User);
+  EXPECT_FALSE(o_Imp.b_IsValidRow(2, an_Second, 2, true));
+  // A record written deleted while the lists still hold the row.
+  o_Matrix.v_Change(1, &n_Deleted);
+  EXPECT_FALSE(o_Imp.b_IsValidRow(1, an_First, 3, false));
+  EXPECT_FALSE(o_Imp.b_IsValidRow(1, an_First, 3, true));
+  // A delete done properly.
+  o_Matrix.v_Delete(an_Third, 1, 3);
+  EXPECT_TRUE(o_Imp.b_IsValidRow(3, an_Third, 1, false));
+  EXPECT_FALSE(o_Imp.b_IsValidRow(3, an_Third, 1, true));
+  Close(o_Matrix);
+}

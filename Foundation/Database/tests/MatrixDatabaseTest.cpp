@@ -35,7 +35,7 @@ public:
   explicit CT_WaitListener(std::function<unsigned(unsigned)> pf) : m_pf_Answer(std::move(pf)) {}
   unsigned vn_Listen(CT_Forum*, unsigned n_Code, CT_ArgList o_Args) override
   {
-    if (n_Code != CT_MatrixDatabase::sn_LockWait || o_Args.n_GetCount() != 1)
+    if (n_Code != CT_MatrixDatabase::sn_NotifyLockWait || o_Args.n_GetCount() != 1)
       return 0;
     const unsigned n_Round = static_cast<unsigned>(o_Args.n_GetUnsigned(0));
     m_an_Rounds.push_back(n_Round);

@@ -148,12 +148,12 @@ TEST_F(MatrixPairTest, AllocatorSplitsAndReusesHalves)
   EXPECT_EQ(pco_Imp->n_GetSlot(11), n_S + 6144);
 
   uint32_t n_Size = 1;
-  EXPECT_EQ(CT_MatrixImp::sn_RoundUpPow2(n_Size), 0u);
+  EXPECT_EQ(CT_MatrixImp::n_RoundUpPow2(n_Size), 0u);
   n_Size = 0;
-  EXPECT_EQ(CT_MatrixImp::sn_RoundUpPow2(n_Size), 0u);
+  EXPECT_EQ(CT_MatrixImp::n_RoundUpPow2(n_Size), 0u);
   EXPECT_EQ(n_Size, 0u);
   n_Size = 33;
-  EXPECT_EQ(CT_MatrixImp::sn_RoundUpPow2(n_Size), 6u);
+  EXPECT_EQ(CT_MatrixImp::n_RoundUpPow2(n_Size), 6u);
   EXPECT_EQ(n_Size, 64u);
 }
 

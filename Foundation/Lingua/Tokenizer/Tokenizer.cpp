@@ -536,7 +536,7 @@ void CT_Tokenizer::v_MatchByInterpreter(st_Runner* pso, unsigned n_Index, unsign
     if (n_Length <= *pn_Best || !pco_Run->b_IsInFinalState(nullptr))
       continue;
     pco_Run->v_GetFinalStates(&m_o_States);
-    if (m_n_TypeMask != 0 && !b_AssignClass(sn_DetermineTokenClass(pso->pcco_Fsa, &m_o_States)))
+    if (m_n_TypeMask != 0 && !b_AssignClass(n_DetermineTokenClass(pso->pcco_Fsa, &m_o_States)))
       continue;
     *pn_Best = n_Length;
     *pn_BestIndex = n_Index;
@@ -565,7 +565,7 @@ void CT_Tokenizer::v_MatchByCache(st_Runner* pso, unsigned n_Index, unsigned n_S
     if (n_Length <= *pn_Best || !o_Steps.b_IsFinal(n_Set))
       continue;
     const CT_BitSet* pcco_Final = o_Steps.pcco_GetFinalStates(n_Set);
-    if (m_n_TypeMask != 0 && !b_AssignClass(sn_DetermineTokenClass(pso->pcco_Fsa, pcco_Final)))
+    if (m_n_TypeMask != 0 && !b_AssignClass(n_DetermineTokenClass(pso->pcco_Fsa, pcco_Final)))
       continue;
     *pn_Best = n_Length;
     *pn_BestIndex = n_Index;

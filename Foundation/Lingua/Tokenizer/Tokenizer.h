@@ -127,7 +127,7 @@ public:
   void v_Reset();
 
   // The type the built-in rules give a text (0 when none applies).
-  static CT_Token::et_Type seo_DefaultClassifier(const CT_UString* pcco_Text);
+  static CT_Token::et_Type eo_DefaultClassifier(const CT_UString* pcco_Text);
 
 private:
   // A recognising automaton with its own interpreter, bound once.
@@ -222,7 +222,7 @@ private:
                             CT_Token::et_TokenizationMethod eo_Method, const CT_UString* pcco_Value);
   CT_Token* pco_CreateToken(unsigned n_From, unsigned n_To, CT_Token::et_Type eo_Type,
                             CT_Token::et_TokenizationMethod eo_Method, const CT_UString* pcco_Value);
-  static unsigned sn_DetermineTokenClass(const CT_FSA* pcco_Fsa, const CT_BitSet* pcco_States);
+  static unsigned n_DetermineTokenClass(const CT_FSA* pcco_Fsa, const CT_BitSet* pcco_States);
   // The text of the items from .. to - 1, as the automata read them.
   std::u16string_view o_ItemText(unsigned n_From, unsigned n_To) const
   {

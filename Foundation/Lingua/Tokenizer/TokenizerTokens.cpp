@@ -20,7 +20,7 @@ constexpr unsigned sn_LastTypeValue = 32;
 constexpr unsigned sn_UserClassSymbolOffset = 47;
 }  // namespace
 
-unsigned CT_Tokenizer::sn_DetermineTokenClass(const CT_FSA* pcco_Fsa, const CT_BitSet* pcco_States)
+unsigned CT_Tokenizer::n_DetermineTokenClass(const CT_FSA* pcco_Fsa, const CT_BitSet* pcco_States)
 {
   unsigned n_Class = 0;
   CT_BitSetIterator o_It(pcco_States);
@@ -34,7 +34,7 @@ CT_Token* CT_Tokenizer::pco_CreateToken(unsigned n_From, unsigned n_To, const CT
                                         const CT_BitSet* pcco_States, CT_Token::et_TokenizationMethod eo_Method,
                                         const CT_UString* pcco_Value)
 {
-  const unsigned n_Class = sn_DetermineTokenClass(pcco_Fsa, pcco_States);
+  const unsigned n_Class = n_DetermineTokenClass(pcco_Fsa, pcco_States);
   if (n_Class <= sn_LastTypeValue)
     return pco_CreateToken(n_From, n_To, static_cast<CT_Token::et_Type>(n_Class), eo_Method, pcco_Value);
   CT_Token* pco_Token = pco_CreateToken(n_From, n_To, CT_Token::es_UserDefined, eo_Method, pcco_Value);
@@ -106,7 +106,7 @@ void CT_Tokenizer::v_AddToken(CT_Token* pco_Token)
 
 // ---- classification
 
-CT_Token::et_Type CT_Tokenizer::seo_DefaultClassifier(const CT_UString* pcco_Text)
+CT_Token::et_Type CT_Tokenizer::eo_DefaultClassifier(const CT_UString* pcco_Text)
 {
   using CP = CT_CharProperties;
   if (!pcco_Text || pcco_Text->vb_IsEmpty())
@@ -165,7 +165,7 @@ void CT_Tokenizer::v_Classify(CT_Token* pco_Token)
   }
   if (eo_Result == CT_Token::es_Undefined)
   {
-    eo_Result = seo_DefaultClassifier(pco_Token->vpcco_GetString());
+    eo_Result = eo_DefaultClassifier(pco_Token->vpcco_GetString());
     if (eo_Result != CT_Token::es_Undefined)
       eo_Method = CT_Token::es_ByDefault;
   }
@@ -242,6 +242,6 @@ unsigned CT_Tokenizer::n_GroupingLongestMatch(const CT_TokenArray* pcco_Tokens, 
   }
   if (n_Best == 0)
     return 0;
-  *pn_Class = sn_DetermineTokenClass(pcco_Fsa, &o_States);
+  *pn_Class = n_DetermineTokenClass(pcco_Fsa, &o_States);
   return n_Best;
 }

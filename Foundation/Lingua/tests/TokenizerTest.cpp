@@ -285,7 +285,7 @@ TEST(Tokenizer, DefaultClassifier)
   for (const auto& o : ao_Cases)
   {
     const CT_UString o_Text(o.qcuz_Text);
-    EXPECT_EQ(CT_Tokenizer::seo_DefaultClassifier(&o_Text), o.eo_Type) << std::string(CT_CString(o_Text, 65001));
+    EXPECT_EQ(CT_Tokenizer::eo_DefaultClassifier(&o_Text), o.eo_Type) << std::string(CT_CString(o_Text, 65001));
   }
 }
 

@@ -35,7 +35,7 @@ public:
     v_SetTargetDEFLANG(i_Target);
     v_SetTextColors(1, 2, 3);
   }
-  using CT_ClipboardContext::sv_GiveBordersShading;
+  using CT_ClipboardContext::v_GiveBordersShading;
 };
 
 inline void v_PutOnClipboard(std::string_view o_Rtf)

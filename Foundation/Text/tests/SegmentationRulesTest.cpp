@@ -317,7 +317,7 @@ TEST(SegmentationRules, CheckRuleAgainstStopProperties)
   {
     CT_RTF_FineSegment o_Segment;
     *o_Segment.pso_GetStopProperties() = so.so_Properties;
-    EXPECT_EQ(CT_RTF_Segmentator::sb_CheckRule(10, so.n_Words, so.pcco_Rule, &o_Segment), so.b_Holds) << so.qccz_Case;
+    EXPECT_EQ(CT_RTF_Segmentator::b_CheckRule(10, so.n_Words, so.pcco_Rule, &o_Segment), so.b_Holds) << so.qccz_Case;
   }
 
   // The unused third condition is kept but tested nowhere.
@@ -326,9 +326,9 @@ TEST(SegmentationRules, CheckRuleAgainstStopProperties)
   so_Rule.v_SetCondition(CT_RTF_Segmentator::ec_Unused, 1);
   CT_RTF_FineSegment o_Segment;
   *o_Segment.pso_GetStopProperties() = so_Sentence;
-  EXPECT_TRUE(CT_RTF_Segmentator::sb_CheckRule(1, 1, &so_Rule, &o_Segment));
+  EXPECT_TRUE(CT_RTF_Segmentator::b_CheckRule(1, 1, &so_Rule, &o_Segment));
   // Leading characters count too.
   so_Rule.n_LeadingCharacters = 5;
-  EXPECT_FALSE(CT_RTF_Segmentator::sb_CheckRule(4, 1, &so_Rule, &o_Segment));
-  EXPECT_TRUE(CT_RTF_Segmentator::sb_CheckRule(5, 1, &so_Rule, &o_Segment));
+  EXPECT_FALSE(CT_RTF_Segmentator::b_CheckRule(4, 1, &so_Rule, &o_Segment));
+  EXPECT_TRUE(CT_RTF_Segmentator::b_CheckRule(5, 1, &so_Rule, &o_Segment));
 }

@@ -182,6 +182,29 @@ TEST(TextModel, SimilarityComparesRangesItemByItem)
   EXPECT_TRUE(o_First.b_IsSimilar(&o_Copy, eo_All));
 }
 
+// The check from an item on refuses a text from the first item that another
+// text took without its being given out, and accepts the part before it.
+TEST(TextModel, CheckFromAnItemRefusesAStolenItem)
+{
+  CT_RTF_Text o, o_Thief;
+  v_Build(&o, "1 . 2 . 3");
+  for (unsigned n = 1; n <= 6; ++n)
+    EXPECT_TRUE(o.b_IsValidFrom(n)) << n;
+  CT_RTF_Item* pco_Item = o.pco_AtGetItem(3);
+  o_Thief.v_InTakeItem(0, pco_Item);
+  EXPECT_FALSE(o.b_IsValid());
+  EXPECT_FALSE(o.b_IsValidFrom(1));
+  EXPECT_FALSE(o.b_IsValidFrom(3));
+  EXPECT_TRUE(o.b_IsValidFrom(4));
+  CT_RTF_Position* pco_Position = o.pco_AtGetPosition(2);
+  o_Thief.v_InTakeItem(0, pco_Position);
+  EXPECT_FALSE(o.b_IsValidFrom(4));
+  EXPECT_TRUE(o_Thief.b_IsValid());
+  // Given back out of the thief, the items are the first text's to delete.
+  EXPECT_EQ(o_Thief.pco_InGiveItem(1), pco_Item);
+  EXPECT_EQ(o_Thief.pco_InGiveItem(1), pco_Position);
+}
+
 TEST(TextModel, MarkSlotsAndPositionLookups)
 {
   CT_RTF_Text o;

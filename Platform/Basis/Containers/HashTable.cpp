@@ -65,9 +65,29 @@ bool CT_VoidHashTable::b_Insert(void* pv_Key, void* pv_Value)
   unsigned& n_Head = m_an_Buckets[n_KeyHash % m_an_Buckets.size()];
   m_ao_Entries.push_back({pv_Key, pv_Value, n_KeyHash, n_Head});
   n_Head = static_cast<unsigned>(m_ao_Entries.size());
-  if (m_ao_Entries.size() > m_an_Buckets.size())
+  const bool b_Rehash = m_ao_Entries.size() > m_an_Buckets.size();
+  if (b_Rehash)
     v_Rehash(static_cast<unsigned>(m_an_Buckets.size() * 2 + 1));
-  QLX_ASSERT_EXPENSIVE(b_IsValid());
+  // The whole table after a rehash (as often as the table doubles), else
+  // the chain that took the entry.
+  QLX_ASSERT_EXPENSIVE(b_Rehash ? b_IsValid()
+                                : b_IsValidBucket(static_cast<unsigned>(n_KeyHash % m_an_Buckets.size())));
+  return true;
+}
+
+bool CT_VoidHashTable::b_IsValidBucket(unsigned n_Bucket) const
+{
+  const size_t n_Count = m_ao_Entries.size();
+  size_t n_Steps = 0;
+  for (unsigned n = m_an_Buckets[n_Bucket]; n != 0; n = m_ao_Entries[n - 1].n_Next)
+  {
+    if (n > n_Count || ++n_Steps > n_Count)
+      return false;
+    const st_Entry& o_Entry = m_ao_Entries[n - 1];
+    if (o_Entry.n_Hash % m_an_Buckets.size() != n_Bucket || o_Entry.n_Hash != n_Hash(&o_Entry.pv_Key) ||
+        n_Locate(o_Entry.pv_Key, o_Entry.n_Hash) != n)
+      return false;
+  }
   return true;
 }
 

@@ -79,6 +79,10 @@ private:
   bool b_Equal(void* const* ppv_First, void* const* ppv_Second) const;
   // Index + 1 of the key's entry, 0 when absent.
   unsigned n_Locate(void* pv_Key, unsigned n_Hash) const;
+  // One bucket's chain as b_IsValid checks it: links in range and without
+  // a cycle, every entry of the bucket and with its key's hash, each key
+  // found as its own entry. O(chain length squared): an insert's check.
+  bool b_IsValidBucket(unsigned n_Bucket) const;
   // The link (bucket head or n_Next) that holds index + 1 `n_Target`.
   unsigned* pn_LinkTo(unsigned n_Target);
   void v_Rehash(unsigned n_Buckets);

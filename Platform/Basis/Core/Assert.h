@@ -13,7 +13,10 @@
 //   QLX_ASSERT_EXPENSIVE(condition)  whole-structure checks, typically a call
 //                                    of a structure's b_IsValid(); on only
 //                                    when the tree is configured with
-//                                    -DQUELIX_EXPENSIVE_ASSERTS=ON.
+//                                    -DQUELIX_EXPENSIVE_ASSERTS=ON (the
+//                                    default of the sanitizer builds, which
+//                                    scripts/test.sh also asks for; the run
+//                                    command's release build turns it off).
 //
 // A failed check writes the file, line and condition to standard error and
 // aborts the process. When a check is off its condition is not evaluated

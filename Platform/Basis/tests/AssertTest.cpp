@@ -18,4 +18,6 @@ TEST(AssertDeathTest, AFailedCheckAbortsWithItsPlaceAndCondition)
     QLX_ASSERT_EXPENSIVE(++n_Calls == 0);
     EXPECT_EQ(n_Calls, 1);
   }
+  else
+    EXPECT_DEATH(QLX_ASSERT_EXPENSIVE(n_Calls == 2), "assertion failed: n_Calls == 2");
 }

@@ -314,7 +314,7 @@ void CT_ClipboardContext::v_CloseSegments()
     else
     {
       if (pco_IsA<CT_RTF_Note>(pco_Item) || pco_IsA<CT_RTF_Annotation>(pco_Item))
-        sv_GiveBordersShading(pco_AsGroup(pco_Item)->pcco_GetContent());
+        v_GiveBordersShading(pco_AsGroup(pco_Item)->pcco_GetContent());
       ++n;
     }
   }
@@ -328,7 +328,7 @@ void CT_ClipboardContext::v_CloseSegments()
   pco_Head->pco_GetFormatting()->v_Set();
 }
 
-void CT_ClipboardContext::sv_GiveBordersShading(CT_RTF_Text* pco_Text)
+void CT_ClipboardContext::v_GiveBordersShading(CT_RTF_Text* pco_Text)
 {
   const st_Words& so = so_Words();
   auto* pco_Paragraph = static_cast<CT_RTF_Paragraph*>(pco_Text->pco_GetParagraph());

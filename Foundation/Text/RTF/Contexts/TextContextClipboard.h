@@ -111,7 +111,7 @@ protected:
   // Removes the paragraphs and breaks of the unit shown open.
   void v_CloseSegments();
   // Removes borders and shading from the paragraph item of the text.
-  static void sv_GiveBordersShading(CT_RTF_Text* pco_Text);
+  static void v_GiveBordersShading(CT_RTF_Text* pco_Text);
 
   void v_SetState(et_State eo_State) { m_eo_State = eo_State; }
   CT_Buffer* pco_GetBuffer() { return &m_o_Buffer; }
@@ -155,6 +155,6 @@ private:
   // Back to state 0 with nothing read.
   void v_Reset();
 
-  CT_RTF_TextContextReader m_o_Reader;
+  CT_RTFContext m_o_Reader;
   std::unique_ptr<CT_MemoryInput> m_po_Input;
 };

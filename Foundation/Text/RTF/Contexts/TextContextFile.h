@@ -238,7 +238,7 @@ private:
   // Closes the input and the nested context and removes the body file.
   void v_Release();
 
-  CT_RTF_TextContextReader m_o_Reader;
+  CT_RTFContext m_o_Reader;
   int32_t m_b_InDocument = 0;
   int32_t m_b_InSection = 0;
   int32_t m_b_AtEnd = 0;     // the last paragraph has been read

@@ -24,7 +24,7 @@ class CT_Input;
 class CT_RTF_Header;
 class CT_TextContext;
 
-class QLX_TEXT_API CT_RTF_TextContextReader
+class QLX_TEXT_API CT_RTFContext
 {
 public:
   // The scanner reads from the input; null detaches it.

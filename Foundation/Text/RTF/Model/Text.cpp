@@ -1,6 +1,7 @@
 #include "Foundation/Text/RTF/Model/Text.h"
 
 #include "Foundation/Text/RTF/Model/Unit.h"
+#include "Platform/Basis/Core/Assert.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -48,6 +49,7 @@ void CT_RTF_Text::v_Set()
   m_apco_Positions.clear();
   if (!m_apco_Items.empty())
     v_DeleteItems(1, n_GetItems());
+  QLX_ASSERT_EXPENSIVE(b_IsValid());
 }
 
 void CT_RTF_Text::v_Set(const CT_RTF_Text* pcco_Source)
@@ -113,6 +115,7 @@ CT_RTF_Item* CT_RTF_Text::pco_InGiveItem(int i)
     n_RemovePosition(pco);
     pco->m_n_TextPosition = 0;
   }
+  QLX_ASSERT_EXPENSIVE(b_IsValidFrom(static_cast<unsigned>(n)));
   return pco_Item;
 }
 
@@ -126,6 +129,7 @@ void CT_RTF_Text::v_InTakeItem(int i, CT_RTF_Item* pco_Item)
   v_UpdateItemIndex(static_cast<unsigned>(n) + 1, n_GetItems(), 1);
   if (CT_RTF_Position* pco = pco_AsPosition(pco_Item))
     n_InsertPosition(pco);
+  QLX_ASSERT_EXPENSIVE(b_IsValidFrom(static_cast<unsigned>(n)));
 }
 
 void CT_RTF_Text::v_DeleteItemsMarks(int i_From, int i_To)
@@ -152,6 +156,7 @@ void CT_RTF_Text::v_DeleteItemsMarks(int i_From, int i_To)
   }
   v_DeleteItems(static_cast<unsigned>(n_From), static_cast<unsigned>(n_To));
   v_UpdateItemPositionIndex();
+  QLX_ASSERT_EXPENSIVE(b_IsValid());
 }
 
 void CT_RTF_Text::v_DeleteItems(unsigned n_From, unsigned n_To)
@@ -208,6 +213,7 @@ void CT_RTF_Text::v_InCopyItems(int i_At, int i_From, int i_To, const CT_RTF_Tex
     return;
   m_apco_Items.insert(m_apco_Items.begin() + (n_At - 1), apco_Copies.begin(), apco_Copies.end());
   v_UpdateItemPositionIndex();
+  QLX_ASSERT_EXPENSIVE(b_IsValid());
 }
 
 void CT_RTF_Text::v_InMoveItems(int i_At, int i_From, int i_To, CT_RTF_Text* pco_Source)
@@ -248,6 +254,7 @@ void CT_RTF_Text::v_InMoveItems(int i_At, int i_From, int i_To, CT_RTF_Text* pco
   v_UpdateItemPositionIndex();
   if (pco != this)
     pco->v_UpdateItemPositionIndex();
+  QLX_ASSERT_EXPENSIVE(b_IsValid() && pco->b_IsValid());
 }
 
 bool CT_RTF_Text::b_IsSimilar(const CT_RTF_Text* pcco_Other, et_CompareFlags eo_Flags) const
@@ -435,6 +442,32 @@ bool CT_RTF_Text::b_IsValid() const
       return false;
   }
   return true;
+}
+
+bool CT_RTF_Text::b_IsValidFrom(unsigned n_First) const
+{
+  // The positions before n_First are listed first.
+  const auto it = std::lower_bound(m_apco_Positions.begin(), m_apco_Positions.end(), n_First,
+                                   [](const CT_RTF_Position* pcco, unsigned n) { return pcco->n_GetTextItem() < n; });
+  auto n_Listed = static_cast<unsigned>(it - m_apco_Positions.begin());
+  for (unsigned n = std::max(n_First, 1u); n <= n_GetItems(); ++n)
+  {
+    const CT_RTF_Item* pcco = m_apco_Items[n - 1];
+    if (!pcco || pcco->pco_GetText() != this || pcco->n_GetTextItem() != n)
+      return false;
+    const CT_RTF_Position* pcco_Position = pco_AsPosition(const_cast<CT_RTF_Item*>(pcco));
+    if (!pcco_Position)
+      continue;
+    ++n_Listed;
+    if (pcco_Position->n_GetTextPosition() != n_Listed || n_Listed > n_GetPositions() ||
+        m_apco_Positions[n_Listed - 1] != pcco_Position)
+      return false;
+    const CT_RTF_Mark* pcco_Mark = pcco_Position->pco_GetMark();
+    if (pcco_Mark && (pcco_Mark->pco_GetText() != this ||
+                      pcco_Mark->pco_AtGetPosition(pcco_Position->n_GetMarkPosition()) != pcco_Position))
+      return false;
+  }
+  return n_Listed == n_GetPositions();
 }
 
 void CT_RTF_Text::v_UpdateItemPositionIndex()

@@ -254,8 +254,14 @@ public:
   void v_Print(unsigned n_Level) const;
 
   // Checks every invariant of the header comment for this text, its items,
-  // its positions and their marks. For tests and debugging; O(count).
+  // its positions and their marks. O(count); every edit that renumbers the
+  // whole text asserts it (whole-structure checks, Assert.h).
   bool b_IsValid() const;
+  // The invariants for the items from n_First on: each in this text at its
+  // place, the positions among them listed in order at theirs, each
+  // position's mark holding it and of this text. O(count - n_First): what
+  // an edit at n_First asserts (an append checks only what it appended).
+  bool b_IsValidFrom(unsigned n_First) const;
 
   // Plain places, unchecked.
   CT_RTF_Item* pco_AtGetItem(unsigned n_At) const { return m_apco_Items[n_At - 1]; }

@@ -88,7 +88,7 @@ bool CT_RTF_Scanner::b_NextChunk()
   return true;
 }
 
-void CT_RTF_Scanner::v_Advance()
+void CT_RTF_Scanner::v_GetNextCharacter()
 {
   if (m_b_End)
     return;
@@ -106,7 +106,7 @@ void CT_RTF_Scanner::v_Advance()
 
 // ---- scanning one token ----
 
-bool CT_RTF_Scanner::b_ScanToken(st_Token* pso)
+bool CT_RTF_Scanner::b_GetNextToken(st_Token* pso)
 {
   // A \bin0 gives no data: the token after it is scanned instead.
   do
@@ -125,10 +125,10 @@ bool CT_RTF_Scanner::b_ScanOneToken(st_Token* pso)
     if (!m_pb_First)
       b_NextChunk();
     else
-      v_Advance();
+      v_GetNextCharacter();
   }
   for (int c = i_Char(); c == '\r' || c == '\n' || c == 0; c = i_Char())
-    v_Advance();
+    v_GetNextCharacter();
   pso->n_Start = n_GetOffset();
   switch (const int c = i_Char())
   {
@@ -140,7 +140,7 @@ bool CT_RTF_Scanner::b_ScanOneToken(st_Token* pso)
     pso->eo_Kind = es_Word;
     pso->h_Control = sh_Tab;
     pso->n_End = pso->n_Start;
-    v_Advance();
+    v_GetNextCharacter();
     break;
   }
   case '{':
@@ -149,10 +149,10 @@ bool CT_RTF_Scanner::b_ScanOneToken(st_Token* pso)
     pso->i_Value = c;
     pso->b_HasValue = 1;
     pso->n_End = pso->n_Start;
-    v_Advance();
+    v_GetNextCharacter();
     break;
   case '\\':
-    v_Advance();
+    v_GetNextCharacter();
     v_ScanControl(pso);
     break;
   default:
@@ -211,18 +211,18 @@ void CT_RTF_Scanner::v_ScanControl(st_Token* pso)
     static const unsigned sh_Par = CT_RTF_Control::sh_GetControl("par");
     pso->eo_Kind = es_Word;
     pso->h_Control = sh_Par;
-    v_Advance();
+    v_GetNextCharacter();
     return;
   }
   case '\'':
-    v_Advance();
+    v_GetNextCharacter();
     v_ScanCharacterCode(pso);
     return;
   default:
     pso->eo_Kind = es_Symbol;
     pso->i_Value = c;
     pso->b_HasValue = 1;
-    v_Advance();
+    v_GetNextCharacter();
     return;
   }
 }
@@ -234,7 +234,7 @@ bool CT_RTF_Scanner::b_ScanControlWord(st_Token* pso)
   for (int c = i_Char(); b_IsLetter(c); c = i_Char())
   {
     m_o_Word.push_back(static_cast<char>(c));
-    v_Advance();
+    v_GetNextCharacter();
   }
   bool b_RunTime = false;
   unsigned h = CT_RTF_Control::sh_GetControl(m_o_Word.c_str());
@@ -257,7 +257,7 @@ bool CT_RTF_Scanner::b_ScanControlWord(st_Token* pso)
   const int c = i_Char();
   pso->c_Terminator = c < 0 ? '\0' : static_cast<char>(c);
   if (c == ' ')
-    v_Advance();
+    v_GetNextCharacter();
 
   static const unsigned sh_Bin = CT_RTF_Control::sh_GetControl("bin");
   if (h == sh_Bin)
@@ -271,7 +271,7 @@ void CT_RTF_Scanner::v_ScanValue(st_Token* pso, const CT_RTF_Control* pcco, bool
   const bool b_Negative = c == '-';
   if (b_Negative)
   {
-    v_Advance();
+    v_GetNextCharacter();
     c = i_Char();
   }
   if (b_Negative || b_IsDigit(c))
@@ -282,7 +282,7 @@ void CT_RTF_Scanner::v_ScanValue(st_Token* pso, const CT_RTF_Control* pcco, bool
     for (; b_IsDigit(c); c = i_Char())
     {
       n = std::min(n * 10 + static_cast<unsigned>(c - '0'), cn_Limit);
-      v_Advance();
+      v_GetNextCharacter();
     }
     pso->i_Value = b_Negative ? static_cast<int32_t>(-static_cast<int64_t>(n))
                               : static_cast<int32_t>(std::min(n, cn_Limit - 1));
@@ -319,7 +319,7 @@ void CT_RTF_Scanner::v_ScanCharacterCode(st_Token* pso)
     pso->n_End = n_GetOffset() - 1;
     return;
   }
-  v_Advance();
+  v_GetNextCharacter();
   const int i_Low = i_HexDigit(i_Char());
   if (i_Low < 0)
   {
@@ -331,7 +331,7 @@ void CT_RTF_Scanner::v_ScanCharacterCode(st_Token* pso)
   pso->i_Value = i_High * 16 + i_Low;
   pso->b_HasValue = 1;
   pso->n_End = n_GetOffset();
-  v_Advance();
+  v_GetNextCharacter();
 }
 
 bool CT_RTF_Scanner::b_ScanBinary(st_Token* pso)
@@ -348,7 +348,7 @@ bool CT_RTF_Scanner::b_ScanBinary(st_Token* pso)
   for (uint32_t n = 0; n < n_Bytes; ++n)
   {
     if (n > 0)
-      v_Advance();
+      v_GetNextCharacter();
     if (m_b_End)
     {
       v_SetError(60017, "'\\bin'");
@@ -361,7 +361,7 @@ bool CT_RTF_Scanner::b_ScanBinary(st_Token* pso)
   if (n_Bytes > 0)
   {
     pso->n_End = n_GetOffset();
-    v_Advance();
+    v_GetNextCharacter();
   }
   pso->eo_Kind = es_Data;
   pso->h_Control = 0;
@@ -408,7 +408,7 @@ const CT_RTF_Scanner::st_Token* CT_RTF_Scanner::pcso_GetNextToken()
     m_so_Token = m_so_Lookahead;
     m_b_Lookahead = false;
   }
-  else if (!b_ScanToken(&m_so_Token))
+  else if (!b_GetNextToken(&m_so_Token))
     return nullptr;
 
   v_Stamp(&m_so_Token);
@@ -438,7 +438,7 @@ void CT_RTF_Scanner::v_GroupOpening(st_Token* pso)
   ++m_so_State.i_Level;
   v_SetUnicodeSkip(n_ParentSkip);
 
-  if (!b_ScanToken(&m_so_Lookahead))
+  if (!b_GetNextToken(&m_so_Lookahead))
   {
     if (!m_b_Failed)
       m_aso_Stack.push_back(*pso);
@@ -447,7 +447,7 @@ void CT_RTF_Scanner::v_GroupOpening(st_Token* pso)
   if (m_so_Lookahead.eo_Kind == es_Symbol && m_so_Lookahead.i_Value == '*')
   {
     pso->b_Ignorable = 1;
-    if (!b_ScanToken(&m_so_Lookahead))
+    if (!b_GetNextToken(&m_so_Lookahead))
     {
       if (m_b_Failed)
         return;

@@ -149,11 +149,11 @@ public:
 
 private:
   // Scans one raw token; false at the end of input or on an error.
-  bool b_ScanToken(st_Token* pso_Token);
+  bool b_GetNextToken(st_Token* pso_Token);
   bool b_ScanOneToken(st_Token* pso_Token);
   // The byte at the current place; -1 at the end of the input.
   int i_Char() const { return m_b_End ? -1 : *m_pb_Current; }
-  void v_Advance();
+  void v_GetNextCharacter();
   bool b_NextChunk();
   void v_ScanData(st_Token* pso_Token);
   void v_ScanControl(st_Token* pso_Token);

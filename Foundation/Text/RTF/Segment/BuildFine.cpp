@@ -27,7 +27,7 @@ bool sb_Contains(const CT_UString& o_Set, char16_t u)
 }
 
 // Moves a possible stop from the sure stops to the end of the could stops.
-bool sb_SureToCould(CT_UString* pco_Sure, CT_UString* pco_Could, char16_t u)
+bool b_Sure2Could(CT_UString* pco_Sure, CT_UString* pco_Could, char16_t u)
 {
   const size_t n = pco_Sure->o_GetText().find(u);
   if (n == std::u16string_view::npos)
@@ -88,10 +88,10 @@ void CT_RTF_BuildFineSegments::v_SetStopCharacters(const CT_UString* pcco_Stops)
 {
   m_o_CouldStops.v_Set(u"");
   m_o_SureStops = *pcco_Stops;
-  m_b_Dot = sb_SureToCould(&m_o_SureStops, &m_o_CouldStops, u'.');
-  m_b_Exclamation = sb_SureToCould(&m_o_SureStops, &m_o_CouldStops, u'!');
-  m_b_Question = sb_SureToCould(&m_o_SureStops, &m_o_CouldStops, u'?');
-  m_b_Colon = sb_SureToCould(&m_o_SureStops, &m_o_CouldStops, u':');
+  m_b_Dot = b_Sure2Could(&m_o_SureStops, &m_o_CouldStops, u'.');
+  m_b_Exclamation = b_Sure2Could(&m_o_SureStops, &m_o_CouldStops, u'!');
+  m_b_Question = b_Sure2Could(&m_o_SureStops, &m_o_CouldStops, u'?');
+  m_b_Colon = b_Sure2Could(&m_o_SureStops, &m_o_CouldStops, u':');
   // Tabs are white space that ends a piece, never a sure stop.
   for (size_t n; (n = m_o_SureStops.o_GetText().find(u'\t')) != std::u16string_view::npos;)
     m_o_SureStops.vv_Remove(n, 1);
@@ -107,7 +107,7 @@ bool CT_RTF_BuildFineSegments::b_IsSureStop(char16_t u) const
   return sb_Contains(m_o_SureStops, u);
 }
 
-bool CT_RTF_BuildFineSegments::sb_IsSurrounder(char16_t u)
+bool CT_RTF_BuildFineSegments::b_IsSurrounder(char16_t u)
 {
   static constexpr std::u16string_view so_Surrounders =
     u"\"'()<>[]{}\u201A\u201E\u2039\u2018\u2019\u201C\u201D\u203A\u00AB\u00BB";
@@ -361,7 +361,7 @@ void CT_RTF_BuildFineSegments::v_BuildCharacters()
       v_BuildSureStop(u);
     else if (b_IsCouldStop(u))
       v_BuildCouldStop(u);
-    else if (sb_IsSurrounder(u))
+    else if (b_IsSurrounder(u))
       m_eo_State = m_eo_State == ew_WordDot || m_eo_State == ew_WordDotQuote ? ew_WordDotQuote : ew_None;
     else if (CT_CharProperties::sb_IsAlpha(u))
     {

@@ -118,7 +118,7 @@ private:
 
   bool b_IsCouldStop(char16_t u) const;
   bool b_IsSureStop(char16_t u) const;
-  static bool sb_IsSurrounder(char16_t u);
+  static bool b_IsSurrounder(char16_t u);
   // The character a special item reads as; 0 when it is passed over.
   static char16_t su_MapSpecial(const CT_RTF_Item* pcco_Item);
 

@@ -285,8 +285,8 @@ void CT_RTF_Segmentator::sv_GetDefaultRules(CT_UString* pco_Text, unsigned n_Lan
   pco_Text->v_Set(b_FarEastern ? sauz_DefaultSegmentationRulesFE : sauz_DefaultSegmentationRules);
 }
 
-bool CT_RTF_Segmentator::sb_CheckRule(unsigned n_Characters, unsigned n_Words, const st_Rule* pcco_Rule,
-                                      const CT_RTF_FineSegment* pcco_Segment)
+bool CT_RTF_Segmentator::b_CheckRule(unsigned n_Characters, unsigned n_Words, const st_Rule* pcco_Rule,
+                                     const CT_RTF_FineSegment* pcco_Segment)
 {
   const CT_RTF_FineSegment::st_StopProperties& so = *pcco_Segment->pso_GetStopProperties();
   if (n_Characters < pcco_Rule->n_LeadingCharacters || n_Words < pcco_Rule->n_LeadingWords)
@@ -316,7 +316,7 @@ const CT_RTF_Segmentator::st_Rule* CT_RTF_Segmentator::pcco_FindRule(bool b_Skip
                                                                      const CT_RTF_FineSegment* pcco_Segment) const
 {
   for (auto it = m_apso_Rules.rbegin(); it != m_apso_Rules.rend(); ++it)
-    if (((*it)->i_Exception != 0) == b_Skip && sb_CheckRule(n_Characters, n_Words, *it, pcco_Segment))
+    if (((*it)->i_Exception != 0) == b_Skip && b_CheckRule(n_Characters, n_Words, *it, pcco_Segment))
       return *it;
   return nullptr;
 }

@@ -155,8 +155,8 @@ public:
 
   // Does the rule hold for a stop at the end of the piece, with the
   // characters and words counted since the sentence's start?
-  static bool sb_CheckRule(unsigned n_Characters, unsigned n_Words, const st_Rule* pcco_Rule,
-                           const CT_RTF_FineSegment* pcco_Segment);
+  static bool b_CheckRule(unsigned n_Characters, unsigned n_Words, const st_Rule* pcco_Rule,
+                          const CT_RTF_FineSegment* pcco_Segment);
 
 private:
   // Recomputes the stop characters from the end rules.

@@ -43,7 +43,7 @@ bool sb_HasFlag(const CT_RTF_FineSegment* pcco, uint32_t n_Flag)
 
 // The piece after (1) or before (-1) the given one; null at a coarse
 // sub-segment boundary or when the marks run out.
-CT_RTF_FineSegment* spco_Next(int i_Direction, const CT_RTF_FineSegment* pcco_Segment)
+CT_RTF_FineSegment* pco_GetNextFineSegment(int i_Direction, const CT_RTF_FineSegment* pcco_Segment)
 {
   const CT_RTF_Text* pcco_Text = pcco_Segment ? pcco_Segment->pco_GetText() : nullptr;
   if (!pcco_Text)
@@ -146,13 +146,13 @@ CT_RTF_FineSegment* spco_StripTags(unsigned n_Tags, CT_RTF_FineSegment** ppco_Fi
     return pco_Last;
   // The empty paragraph-end piece does not count as the closing tag's place.
   if (so_Properties(pco_Last).u_StopCharacter == u'\n')
-    if (CT_RTF_FineSegment* pco = spco_Next(-1, pco_Last))
+    if (CT_RTF_FineSegment* pco = pco_GetNextFineSegment(-1, pco_Last))
       pco_Last = pco;
   if (pco_Last != *ppco_First && sb_HasFlag(*ppco_First, CT_RTF_FineSegment::ef_Tag) &&
       sb_HasFlag(pco_Last, CT_RTF_FineSegment::ef_Tag))
   {
-    CT_RTF_FineSegment* pco_NewFirst = spco_Next(1, *ppco_First);
-    CT_RTF_FineSegment* pco_NewLast = spco_Next(-1, pco_Last);
+    CT_RTF_FineSegment* pco_NewFirst = pco_GetNextFineSegment(1, *ppco_First);
+    CT_RTF_FineSegment* pco_NewLast = pco_GetNextFineSegment(-1, pco_Last);
     // Only a pair of tags around something: two tags alone stay a sentence.
     if (pco_NewFirst && pco_NewLast && pco_NewFirst != pco_Last)
     {
@@ -193,7 +193,7 @@ CT_RTF_FineSegment* CT_RTF_Segmentator::pco_DetermineSegment(CT_RTF_FineSegment*
         if (sb_IsSentenceOfItsOwn(pcco_Item))
           return *ppco_First;
       }
-      CT_RTF_FineSegment* pco_Next = spco_Next(1, *ppco_First);
+      CT_RTF_FineSegment* pco_Next = pco_GetNextFineSegment(1, *ppco_First);
       if (sb_HasFlag(*ppco_First, CT_RTF_FineSegment::ef_ValueBit1))
       {
         if (!pco_Next)
@@ -210,14 +210,14 @@ CT_RTF_FineSegment* CT_RTF_Segmentator::pco_DetermineSegment(CT_RTF_FineSegment*
     //    does not go on.
     st_Properties& so_First = *(*ppco_First)->pso_GetStopProperties();
     if (so_First.b_GuessedAbbreviation && so_First.n_Words == 1)
-      if (const CT_RTF_FineSegment* pcco_Next = spco_Next(1, *ppco_First))
+      if (const CT_RTF_FineSegment* pcco_Next = pco_GetNextFineSegment(1, *ppco_First))
         if (!so_Properties(pcco_Next).b_GuessedAbbreviation)
           so_First.b_GuessedAbbreviation = 0;
 
     // 3. Sticky groups before the start belong to the sentence.
     if (i_PullPreceding)
       for (CT_RTF_FineSegment* pco;
-           (pco = spco_Next(-1, *ppco_First)) && sb_HasFlag(pco, CT_RTF_FineSegment::ef_Sticky);)
+           (pco = pco_GetNextFineSegment(-1, *ppco_First)) && sb_HasFlag(pco, CT_RTF_FineSegment::ef_Sticky);)
         *ppco_First = pco;
 
     // 4. Walk the pieces until a rule ends the sentence.
@@ -227,7 +227,7 @@ CT_RTF_FineSegment* CT_RTF_Segmentator::pco_DetermineSegment(CT_RTF_FineSegment*
     bool b_Restart = false;
     while (pco_Current)
     {
-      CT_RTF_FineSegment* pco_Next = spco_Next(1, pco_Current);
+      CT_RTF_FineSegment* pco_Next = pco_GetNextFineSegment(1, pco_Current);
       if (b_AtStart && sb_HasFlag(pco_Current, CT_RTF_FineSegment::ef_Tag) &&
           sb_HasFlag(pco_Next, CT_RTF_FineSegment::ef_Tag) && sb_HasWhiteAfter(pco_Current))
       {
@@ -255,7 +255,7 @@ CT_RTF_FineSegment* CT_RTF_Segmentator::pco_DetermineSegment(CT_RTF_FineSegment*
         if (sb_HasFlag(pco_Current, CT_RTF_FineSegment::ef_ParagraphLike))
           return spco_StripTags(n_Tags, ppco_First, pco_Before);
         // A stop glued to sticky groups takes them into the sentence.
-        for (CT_RTF_FineSegment* pco; !sb_HasWhiteAfter(pco_Current) && (pco = spco_Next(1, pco_Current)) &&
+        for (CT_RTF_FineSegment* pco; !sb_HasWhiteAfter(pco_Current) && (pco = pco_GetNextFineSegment(1, pco_Current)) &&
                                       sb_HasFlag(pco, CT_RTF_FineSegment::ef_Sticky);)
         {
           pco_Current = pco;

@@ -207,7 +207,7 @@ void CT_RTF_EmitClipboard::v_EmitMainPosition(const CT_RTF_CoarseSegment* pcco_S
         v_EmitTag("\\{0>", m_pcco_TagFormatting);
         v_EmitParagraphBreak(false);
         v_EmitKeptParagraph();
-        v_EmitBox(m_n_SourceColor);
+        v_EmitUnit(m_n_SourceColor);
         v_Append("{");
         v_EmitControls(pcco_Words);
         return;
@@ -218,7 +218,7 @@ void CT_RTF_EmitClipboard::v_EmitMainPosition(const CT_RTF_CoarseSegment* pcco_S
       v_Append("\r\n");
       v_EmitParagraphBreak(true);
       v_EmitKeptParagraph();
-      v_EmitBox(m_n_TargetColor);
+      v_EmitUnit(m_n_TargetColor);
       return;
     case CT_RTF_CoarseSegment::es_Target:
     {
@@ -269,7 +269,7 @@ void CT_RTF_EmitClipboard::v_EmitParagraphBreak(bool b_Visible)
   v_Append("}");
 }
 
-void CT_RTF_EmitClipboard::v_EmitBox(unsigned n_Color)
+void CT_RTF_EmitClipboard::v_EmitUnit(unsigned n_Color)
 {
   static constexpr char sac_Box[] =
     "\\box\\brdrs\\brdrw15\\brsp20\\brdrcf16\\brdrbtw\\brdrs\\brdrw15\\brsp20\\brdrcf16\\shading2500\\cbpat8\\cfpat";
@@ -331,9 +331,9 @@ void CT_RTF_EmitClipboard::vv_EmitParagraph(const CT_RTF_Paragraph* pcco_Paragra
   if (b_Boxable && (!m_pcco_OpenSub || m_pcco_OpenSub->n_GetNumber() == m_n_CursorSubSegment))
   {
     if (m_pcco_OpenMain && m_pcco_OpenMain == m_pcco_SourceUnderEdit)
-      v_EmitBox(m_n_SourceColor);
+      v_EmitUnit(m_n_SourceColor);
     else if (m_pcco_OpenMain && m_pcco_OpenMain == m_pcco_TargetUnderEdit)
-      v_EmitBox(m_n_TargetColor);
+      v_EmitUnit(m_n_TargetColor);
   }
   // With a blank always: text that follows without a group of its own
   // would otherwise run into the word.

@@ -89,7 +89,7 @@ private:
   void v_EmitMainPosition(const CT_RTF_CoarseSegment* pcco_Segment, bool b_Start);
   // A break of the paragraph: hidden "{\v1 ...}" or visible "{\v0 ...}".
   void v_EmitParagraphBreak(bool b_Visible);
-  void v_EmitBox(unsigned n_Color);
+  void v_EmitUnit(unsigned n_Color);
   // The head paragraph by the base rule, without the spacing words.
   void v_EmitKeptParagraph();
   // The paragraph's content without the spacing words (only its control
