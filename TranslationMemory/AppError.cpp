@@ -20,6 +20,7 @@ constexpr st_AppError sao_Errors[] = {
   {50050, u"Empty segment", 0},
   {50051, u"Empty TURecord", 0},
   {50052, u"Inconsistent Data", 0},
+  {50053, u"Segment longer than %u bytes", 0},
   {50100, u"Invalid parameter file %s", 0},
   {50101, u"File empty", 0},
   {50102, u"Invalid DTD settings file %s", 0},

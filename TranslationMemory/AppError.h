@@ -32,6 +32,8 @@ enum et_AppError : uint32_t
   es_AppEmptySegment = 50050,
   es_AppEmptyRecord = 50051,
   es_AppInconsistentData = 50052,
+  es_AppSegmentTooLong = 50053,  // stored segment text beyond CT_TURecord::sn_MaxSegmentBytes
+  es_AppUnitRefused = 50401,     // a TMX unit beyond the parser's limits
 };
 
 // The text formatted for a code outside the table.

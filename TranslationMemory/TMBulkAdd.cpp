@@ -16,17 +16,32 @@ void CT_TranslationMemory::v_PartialAdd(CT_TURecord* pco_Record)
   QLX_RETURN_IF_ERROR();
 }
 
-void CT_TranslationMemory::v_FinishPartialAdds()
+bool CT_TranslationMemory::b_ReserveBeside(CT_UString* po_Name)
 {
-  QLX_RETURN_IF_ERROR();
-  CT_UString o_Temporary(pcco_GetDataFile() ? pcco_GetDataFile()->vpcco_GetFile()->o_GetPath().o_GetText() : u"");
+  *po_Name = CT_UString(pcco_GetDataFile() ? pcco_GetDataFile()->vpcco_GetFile()->o_GetPath().o_GetText() : u"");
   // A free name beside the TM (the rebuilt files are renamed into place, so
   // they must be in the TM's folder); the empty file that reserved it goes
   // before the target set is made under it.
-  CT_FileSystem::sv_MakeTemporaryName(&o_Temporary, u"$QLX", u"TMQ", 0);
+  CT_FileSystem::sv_MakeTemporaryName(po_Name, u"$QLX", u"TMQ", 0);
+  if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
+    return false;
+  // Another opener's recovery may have removed it already (a reservation
+  // nobody's rebuild names yet looks stray): the name is as free either way.
+  if (!CT_FileSystem::sb_Remove(*po_Name))
+  {
+    if (CT_FileSystem::sb_IsExistent(*po_Name))
+      return false;
+    CT_ErrorManager::spco_ErrorManager->v_ClearError();
+  }
+  return true;
+}
+
+void CT_TranslationMemory::v_FinishPartialAdds()
+{
   QLX_RETURN_IF_ERROR();
-  CT_FileSystem::sb_Remove(o_Temporary);
-  QLX_RETURN_IF_ERROR();
+  CT_UString o_Temporary;
+  if (!b_ReserveBeside(&o_Temporary))
+    return QLX_ADD_LOCATION();
   const CT_WinFile o_Name(o_Temporary.qcuz_GetString());
   CT_TranslationMemory o_Target(&o_Name, this);
   vv_ReOrganize(&o_Target, nullptr);

@@ -22,13 +22,17 @@ constexpr unsigned sn_SecondsPerDay = 86400;
 constexpr uint32_t sn_CodeUseabilityExpired = 50005;
 constexpr uint32_t sn_CodeNeedsExclusive = 50006;
 
-// Whether the given password equals a stored slot (8-bit, terminated
-// within its 15 bytes).
+// Whether the given password equals a stored slot. A slot holds 8-bit text
+// in the system ANSI code page (terminated within its 15 bytes); both sides
+// are compared as UTF-16 text, so a password given in any width or code page
+// meets the slot as the same characters (two 8-bit texts would otherwise be
+// compared byte for byte, whatever their pages).
 bool sb_Equals(const CT_String* pcco_Password, const char* qcc_Slot)
 {
-  const CT_CString o_Slot(qcc_Slot);
-  const CT_CString o_Empty;
-  return (pcco_Password ? pcco_Password : &o_Empty)->vi_Compare(o_Slot) == 0;
+  const CT_UString o_Slot(qcc_Slot);
+  CT_UString o_Given;
+  o_Given.v_Set(pcco_Password);
+  return o_Given.vi_Compare(o_Slot) == 0;
 }
 
 bool sb_IsEmpty(const CT_String* pcco_Password) { return pcco_Password == nullptr || pcco_Password->vb_IsEmpty(); }
@@ -96,10 +100,6 @@ unsigned CT_TranslationMemory::n_GetTUCount() const
 
 // ---- create
 
-void CT_TranslationMemory::v_Create(CT_Language::et_Primary eo_Primary, CT_Language::et_Sub eo_Sub)
-{
-  vv_Create(eo_Primary, eo_Sub, CT_Matrix::et_SourceMapped, 0, sn_RecordHeaderSize, sn_BlockSize, sn_ResourceCount);
-}
 
 void CT_TranslationMemory::vv_Create(CT_Language::et_Primary eo_Primary, CT_Language::et_Sub eo_Sub,
                                      CT_Matrix::et_MatrixSource eo_Source, unsigned n_ExtraFeatures,
@@ -158,8 +158,20 @@ void CT_TranslationMemory::v_Open(int i_Level, const CT_String* pcco_Password)
 {
   vv_Close();
   QLX_RETURN_IF_ERROR();
+  // A level no password grants (0 and below, or past the superuser's) opens
+  // nothing: refused before any file is touched, so that "level 0" is never
+  // met by the 0 a wrong password grants.
+  if (i_Level < si_LevelReadOnlyFile || i_Level > si_LevelSuperuser)
+  {
+    sv_RaiseAppError(es_AppInvalidPassword);
+    return QLX_ADD_LOCATION();
+  }
   bool b_LoggedOn = false;
   v_OpenSteps(i_Level, pcco_Password, &b_LoggedOn);
+  // What a killed writer left is mended (or, for a reader that cannot,
+  // left to the next writer) before the TM is used.
+  if (!so_Errors.b_IsPending())
+    v_SettleAfterOpen(i_Level);
   if (!so_Errors.b_IsPending())
     return;
   // An exclusive TM whose identity index alone failed stays open, so that
@@ -168,6 +180,8 @@ void CT_TranslationMemory::v_Open(int i_Level, const CT_String* pcco_Password)
   const CT_DatabaseMatrix* pcco_Matrix = pcco_GetMatrix();
   const CT_IdentityMap* pcco_Map = pcco_GetIdentityMap();
   if (b_LoggedOn && b_Exclusive && pcco_Matrix && pcco_Matrix->b_IsOpen() && pcco_Map && !pcco_Map->b_IsOpen())
+    return;
+  if (b_LoggedOn && b_Exclusive && m_b_ForRepair && pcco_GetDataFile() && pcco_GetDataFile()->vb_IsOpen())
     return;
   v_Abandon(b_LoggedOn, false);
 }

@@ -68,7 +68,8 @@ unsigned sn_LessFormatting(unsigned v, unsigned n_Penalty, CT_TURecord* pco_Docu
 // that differ (variable values substituted), then the characters of the
 // stored texts (Levenshtein, both texts cut to 256 bytes). Candidates of
 // one value are ordered by it, so that the TU stored as the document
-// writes it comes before those whose values had to be substituted.
+// writes it comes before those whose values had to be substituted, and
+// before those that differ in what the tokens do not hold (blanks).
 struct st_Distance
 {
   unsigned n_Tokens = 0;
@@ -116,8 +117,7 @@ st_Distance so_Distance(const CT_TURecord* pcco_Document, const CT_TURecord* pcc
   const CT_TokenArray* pcco_B = pcco_Found->pcco_GetSourceTokens();
   for (unsigned n = 1; n <= std::min(pcco_A->n_GetCount(), pcco_B->n_GetCount()); ++n)
     so.n_Tokens += pcco_A->pcco_GetAt(n)->vb_IsEqual(pcco_B->pcco_GetAt(n)) ? 0 : 1;
-  if (so.n_Tokens != 0)
-    so.n_Characters = sn_CharacterDistance(pcco_Document, pcco_Found);
+  so.n_Characters = sn_CharacterDistance(pcco_Document, pcco_Found);
   return so;
 }
 

@@ -191,3 +191,17 @@ void CT_TMSetupBlock::sv_SetText(char16_t* pu_Field, size_t n_Width, std::u16str
   const size_t n = std::min(o_Text.size(), n_Width - 1);
   std::fill(std::copy_n(o_Text.begin(), n, pu_Field), pu_Field + n_Width, u'\0');
 }
+
+bool CT_TMSetupBlock::sb_SetPassword(char (&ac_Slot)[15], std::u16string_view o_Password)
+{
+  if (o_Password.find(u'\0') != std::u16string_view::npos)
+    return false;
+  const CT_UString o_Given(o_Password);
+  CT_CString o_Stored;
+  o_Stored.v_Set(&o_Given);
+  // A character the page lacks comes back as another one.
+  if (o_Stored.vn_GetLength() >= sizeof ac_Slot || CT_UString(o_Stored).o_GetText() != o_Password)
+    return false;
+  std::fill(std::copy_n(o_Stored.qccz_GetString(), o_Stored.vn_GetLength(), ac_Slot), std::end(ac_Slot), '\0');
+  return true;
+}

@@ -36,6 +36,13 @@ public:
   // A fixed UTF-16 text field of n_Width units: the text cut to n_Width - 1
   // units, the rest zeros.
   static void sv_SetText(char16_t* pu_Field, size_t n_Width, std::u16string_view o_Text);
+  // A password slot (15 bytes) set to the password in its stored form: 8-bit
+  // text in the system ANSI code page (1252 unless set otherwise), the rest
+  // zeros. The opening compares given passwords with the slots as UTF-16
+  // text, so this is the one form a password is kept in, whatever the
+  // encoding it was typed in. False (the slot untouched) when the password
+  // has a character the page lacks or needs more than 14 bytes.
+  static bool sb_SetPassword(char (&ac_Slot)[15], std::u16string_view o_Password);
 
   // XORs bytes 1..n-1 with the low bytes of the generator state x 214013 +
   // 2531011 (mod 2^32) from seed 7093, taking (state >> 16) & 0x7FFF;

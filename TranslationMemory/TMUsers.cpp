@@ -199,7 +199,10 @@ unsigned CT_TranslationMemory::n_AddUser(const CT_String* pcco_Name)
   if (pcco_Name == nullptr || pcco_Name->vb_IsEmpty())
     return 0;
   unsigned n_User = m_pco_Users->n_Get(pcco_Name);
-  if (n_User != 0 || pcco_GetDataFile() == nullptr)
+  // A reader writes nothing: at levels 1 and 2 a new name gets a number in
+  // memory only (no TU it could name is ever stored by him).
+  const bool b_Reader = m_i_OpenedLevel == si_LevelReadOnlyFile || m_i_OpenedLevel == si_LevelReadOnly;
+  if (n_User != 0 || pcco_GetDataFile() == nullptr || b_Reader)
     return n_User != 0 ? n_User : m_pco_Users->n_Insert(pcco_Name);
   vv_Lock(CT_DatabaseFile::et_LockWrite, 0, 0);
   QLX_RETURN_IF_ERROR(0);

@@ -347,7 +347,14 @@ void CT_TURecord::v_SetSegment(const char* qccz_Text, unsigned n_Primary, unsign
     QLX_ADD_LOCATION();
     return;
   }
-  const unsigned n_Length = static_cast<unsigned>(std::strlen(qccz_Text));
+  const size_t n_Bytes = ::strnlen(qccz_Text, sn_MaxSegmentBytes + 1);
+  if (n_Bytes > sn_MaxSegmentBytes)
+  {
+    sv_RaiseAppError(es_AppSegmentTooLong, static_cast<unsigned>(sn_MaxSegmentBytes));
+    QLX_ADD_LOCATION();
+    return;
+  }
+  const auto n_Length = static_cast<unsigned>(n_Bytes);
   v_MakeWritable();
   CT_Buffer* pco = pco_GetRecordBytes();
   if (const unsigned n_Item = n_FindSegment(n_Primary, n_Sub))

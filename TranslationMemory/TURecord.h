@@ -21,9 +21,15 @@
 // tokenizers; a free-standing record (no TM) reads every attribute 1..99 and
 // every text field, parses with no headers and has no tokens.
 //
+// Limit: a segment's stored text holds at most sn_MaxSegmentBytes (4 MiB,
+// room for the 1 MiB of text a TMX segment may bring with every character
+// written as \uN); a longer one is refused with 50053, the record unchanged.
+// The text's parse, tokens and fuzzy-index row then stay bounded too.
+//
 // Errors: the sticky error; codes 50050 (empty record read), 50051 (empty
 // segment text given), 50052 (inconsistent data: a damaged record, a user
-// number the TM's list lacks, a language that cannot be stored). Failing
+// number the TM's list lacks, a language that cannot be stored), 50053 (a
+// segment beyond the limit). Failing
 // operations add their location and return null, 0 or false.
 //
 // Ownership: the record owns its headers and formattings; the TM and the
@@ -57,6 +63,7 @@ public:
   static constexpr uint8_t sn_SegmentTag = 150;
   static constexpr uint8_t sn_AnySub = 0xFF;
   static constexpr unsigned sn_MaxTextField = 49;
+  static constexpr size_t sn_MaxSegmentBytes = size_t{4} << 20;
 
   // System-field codes.
   enum et_SystemField : unsigned
@@ -123,9 +130,9 @@ public:
   const char* pc_GetSegment(unsigned n_Primary, unsigned n_Sub) const;
   const char* pc_GetSourceSegment() const;
   const char* pc_GetTargetSegment() const;
-  // Sets the stored text; 50051 for an empty text and 50052 for a primary
-  // language outside 1..255 or a sub-language above 255, the record
-  // unchanged. Drop views: the side's parsed text and tokens (and for the
+  // Sets the stored text; 50051 for an empty text, 50052 for a primary
+  // language outside 1..255 or a sub-language above 255 and 50053 for a
+  // text beyond sn_MaxSegmentBytes, the record unchanged. Drop views: the side's parsed text and tokens (and for the
   // source the identity key) are dropped.
   void v_SetSegment(const char* qccz_Text, unsigned n_Primary, unsigned n_Sub, bool b_DropViews);
   void v_SetSegment(const CT_String* pcco_Text, unsigned n_Primary, unsigned n_Sub, bool b_DropViews);

@@ -11,6 +11,7 @@
 #include "Foundation/Text/RTF/Model/Formatting.h"
 #include "Foundation/Text/RTF/Model/Unit.h"
 #include "Platform/Basis/Locale/Language.h"
+#include "Platform/Basis/Text/CharProperties.h"
 #include "TranslationMemory/TextTokenStream.h"
 #include "Platform/Basis/Streams/Output.h"
 #include "TranslationMemory/TranslationMemory.h"
@@ -149,21 +150,62 @@ void sv_AppendClassName(CT_UString* pco_Key, const CT_Token* pcco_Token)
 }
 }  // namespace
 
+namespace
+{
+// A kana, an ideograph or an ideographic iteration mark.
+bool sb_IsIdeographic(char16_t u) { return (u >= u'\u3041' && u <= u'\u9FFF') || u == u'\u3005' || u == u'\u3006'; }
+
+// Would the tokenizer's fall-back cutting (no rule of the language applying)
+// keep the ideographic character b in the run that a ends? It cuts where
+// the Unicode block changes to one of another script.
+bool sb_OneRun(char16_t a, char16_t b)
+{
+  if (!sb_IsIdeographic(a) || !sb_IsIdeographic(b))
+    return false;
+  const CT_CharProperties::et_UnicodeBlock eo_A = CT_CharProperties::seo_GetUnicodeBlock(a);
+  const CT_CharProperties::et_UnicodeBlock eo_B = CT_CharProperties::seo_GetUnicodeBlock(b);
+  if (eo_A == eo_B)
+    return true;
+  const CT_CharProperties::et_Script eo_Script = CT_CharProperties::seo_GetScript(eo_B);
+  return eo_Script != CT_CharProperties::es_Symbol && eo_Script == CT_CharProperties::seo_GetScript(eo_A);
+}
+
+// Appends a word's text to the key, its ideographic characters spaced as
+// the fall-back cutting would have cut them.
+void sv_AppendSpaced(CT_UString* pco_Key, std::u16string_view o_Text)
+{
+  for (size_t n = 0; n < o_Text.size(); ++n)
+  {
+    if (n > 0 && sb_IsIdeographic(o_Text[n - 1]) && sb_IsIdeographic(o_Text[n]) && !sb_OneRun(o_Text[n - 1], o_Text[n]))
+      pco_Key->v_Append(u' ');
+    pco_Key->v_Append(o_Text[n]);
+  }
+}
+}  // namespace
+
 const CT_String* CT_TURecord::vpcco_GetIdentityKey() const
 {
   if (m_b_KeyBuilt)
     return &m_o_IdentityKey;
   const CT_TokenArray* pcco_Tokens = pcco_GetSourceTokens();
   m_o_IdentityKey.vv_Clear();
+  // Words are spaced; the words of scripts without blanks (Japanese,
+  // Chinese) as the runs the tokenizer's fall-back cuts, whatever finer
+  // words the language's rules make of them, so that the key (and the
+  // identity maps of existing TMs) do not depend on those rules.
+  char16_t u_Last = 0;
   for (unsigned n = 1; n <= pcco_Tokens->n_GetCount(); ++n)
   {
     const CT_Token* pcco_Token = pcco_Tokens->pcco_GetAt(n);
     const unsigned n_Type = pcco_Token->eo_GetType();
-    if (n > 1 && n_Type != CT_Token::es_Punct)
+    const std::u16string_view o_Text = pcco_Token->vpcco_GetString()->o_GetText();
+    const bool b_Word = m_pco_TM == nullptr || !m_pco_TM->b_IsPlaceableType(n_Type);
+    if (n > 1 && n_Type != CT_Token::es_Punct && !(b_Word && !o_Text.empty() && sb_OneRun(u_Last, o_Text.front())))
       m_o_IdentityKey.v_Append(u' ');
-    if (m_pco_TM == nullptr || !m_pco_TM->b_IsPlaceableType(n_Type))
+    u_Last = b_Word && !o_Text.empty() ? o_Text.back() : 0;
+    if (b_Word)
     {
-      m_o_IdentityKey.v_Append(*pcco_Token->vpcco_GetString());
+      sv_AppendSpaced(&m_o_IdentityKey, o_Text);
       continue;
     }
     switch (n_Type)

@@ -152,7 +152,12 @@ public:
   void vv_Create(CT_Language::et_Primary eo_Primary, CT_Language::et_Sub eo_Sub, CT_Matrix::et_MatrixSource eo_Source,
                  unsigned n_ExtraFeatures, unsigned n_RecordHeaderSize, unsigned n_BlockSize,
                  unsigned n_ResourceCount) override;
-  // The same with the engine's data-file arguments.
+  // The same with the engine's data-file arguments, in one step a kill
+  // cannot half-do (TMRecovery.cpp): the TM is made and closed under a
+  // reserved name beside, then switched into place as a reorganisation is
+  // (ReorganizeMarker.h), and opened again at level 5. A kill leaves the
+  // TM there was (or none) or the new one; an existing TM that another
+  // process uses is refused (32) untouched.
   void v_Create(CT_Language::et_Primary eo_Primary, CT_Language::et_Sub eo_Sub);
   // Opens at the level (1..5) with the password: closes first, finishes a
   // stopped reorganisation, locks (read for 1, write for 2 and 3, exclusive
@@ -212,8 +217,9 @@ public:
   // "DO NOT TRANSLATE" as not to translate.
   void v_SaveUserRecord(int i_New);
   // The user's number, entering the name into the stored list when new
-  // (under the write lock, after re-reading the list); 0 for an empty
-  // name or with the error pending.
+  // (under the write lock, after re-reading the list; at the reading levels
+  // 1 and 2 into the list in memory only); 0 for an empty name or with the
+  // error pending.
   unsigned n_AddUser(const CT_String* pcco_Name);
   // Whether another user than the current one is logged on (the list
   // re-read first).
@@ -275,6 +281,10 @@ public:
   // through a temporary set beside it ("$QLX" and 8 hex digits), and stays
   // open exclusively on the rebuilt files. Errors as the reorganisation's.
   void v_FinishPartialAdds();
+  // Reserves a free name "$QLX<8 hex digits>" beside the TM for a set to
+  // be built there (the reserving empty file is gone again); false with
+  // the error pending.
+  bool b_ReserveBeside(CT_UString* po_Name);
   // Plain text as stored segment text of the language: one string in the
   // language's code page, so that backslashes, braces and characters the
   // page lacks are escaped by the text library's writer.
@@ -447,12 +457,19 @@ public:
   // (CT_TMFile) is written under a temporary name and put in place only
   // when complete; a failure leaves the error pending, speaks no 5010 and
   // leaves the target as it was.
-  void v_Export(CT_DatabaseDataFile* pco_File, CT_TUFilter* pco_Filter = nullptr);
+  // With b_Salvage the walk steps over damaged records of the data file
+  // (each unreadable record is left out, not the export).
+  void v_Export(CT_DatabaseDataFile* pco_File, CT_TUFilter* pco_Filter = nullptr, bool b_Salvage = false);
   // Exports into the settings' file in the format of its code: 0 TM-DOS, 1
   // and 2 the machine-translation variants, 4 TM-WIN 1.x, 5 TM-WIN 2.x, 6 TMX,
   // under the settings' filter;
   // another code is refused with 50008 and nothing is created.
-  void v_ExportFile(const st_TMExchangeSettings* pcso_Settings);
+  void v_ExportFile(const st_TMExchangeSettings* pcso_Settings, bool b_Salvage = false);
+  // Opens at the level (4 or 5, exclusive) for a repair: as v_Open, except
+  // that a TM whose fuzzy index or identity index cannot be opened (damaged)
+  // stays open with that error pending, so that its records can be read
+  // and its indexes rebuilt (TMRecovery.cpp).
+  void v_OpenForRepair(int i_Level, const CT_String* pcco_Password);
   // Imports the settings' file in the format of its code (0, 1, 2, 3, 5,
   // 6; another is refused with 50007 and nothing is opened) through
   // v_ImportRecords.
@@ -568,6 +585,10 @@ private:
   // Lifecycle steps (TMLifecycle.cpp).
   void v_CreateSteps(CT_Language::et_Primary eo_Primary, CT_Language::et_Sub eo_Sub);
   void v_OpenSteps(int i_Level, const CT_String* pcco_Password, bool* pb_LoggedOn);
+  // The last step of an open (TMRecovery.cpp): mends what a killed writer
+  // left (CT_MatrixDatabase::v_SettleAfterKill); an exclusive open whose
+  // fuzzy index lags behind its data file learns it in one rebuild.
+  void v_SettleAfterOpen(int i_Level);
   // Closes after a failed open or create: the user logged off again when
   // he was logged on, the files closed (and removed after a create), the
   // first error kept.
@@ -623,6 +644,7 @@ private:
 
   CT_TURecord* m_pco_WorkRecord = nullptr;            // owned; user records
   CT_Array<uint32_t> m_an_ProtectedValues;            // attribute | value << 16
+  bool m_b_ForRepair = false;  // v_OpenForRepair's open is under way
   int m_i_OpenedLevel = 0;
   int m_i_GrantedLevel = 0;
   int m_i_ProjectPassword = 0;

@@ -8,7 +8,10 @@
 // queries. Each load's TM is built once, on first use, in a temporary
 // folder removed at exit, as a large import builds it (partial adds, then a
 // reorganisation); every run of a case opens it for its one user (level 4:
-// no lock per lookup) and closes it again.
+// no lock per lookup) and closes it again. TMLookup/<load>/shared does the
+// same on the same TM opened shared (level 2), where every lookup takes
+// and releases its locks: the difference of the two is what the locks
+// cost a lookup.
 // Counters: median and 99th percentile of the lookups in microseconds; the
 // TM's units; the peak resident memory of the process in MB (peak_mb, the
 // build's included: a lower bound of what the lookup needs is base_mb +
@@ -105,7 +108,7 @@ bool sb_Build(st_Load* pso)
   return true;
 }
 
-void v_Lookup(benchmark::State& o_State, st_Load* pso)
+void v_Lookup(benchmark::State& o_State, st_Load* pso, int i_Level)
 {
   if (!sb_Build(pso))
   {
@@ -116,7 +119,7 @@ void v_Lookup(benchmark::State& o_State, st_Load* pso)
   std::unique_ptr<CT_TranslationMemory> po_TM = spo_TM(pso);
   CT_TranslationMemory* pco_TM = po_TM.get();
   const CT_UString o_NoPassword;
-  pco_TM->v_Open(CT_TranslationMemory::si_LevelExclusive, &o_NoPassword);
+  pco_TM->v_Open(i_Level, &o_NoPassword);
   if (so_Errors.b_IsPending())
   {
     o_State.SkipWithError("the TM could not be opened");
@@ -210,8 +213,14 @@ struct st_Register
   st_Register()
   {
     for (auto& po : ao_Loads)
-      benchmark::RegisterBenchmark(("TMLookup/" + po->o_Name).c_str(), v_Lookup, po.get())
+    {
+      benchmark::RegisterBenchmark(("TMLookup/" + po->o_Name).c_str(), v_Lookup, po.get(),
+                                   CT_TranslationMemory::si_LevelExclusive)
         ->Unit(benchmark::kMicrosecond);
+      benchmark::RegisterBenchmark(("TMLookup/" + po->o_Name + "/shared").c_str(), v_Lookup, po.get(),
+                                   CT_TranslationMemory::si_LevelReadOnly)
+        ->Unit(benchmark::kMicrosecond);
+    }
   }
   ~st_Register()
   {

@@ -1,9 +1,9 @@
 // Fuzz target for the linguistic resource file (CT_ResourceImage) and the
 // loads a tool set makes from it.
 //
-// The input is read as it is, then once more with its checksum made right,
-// so that mutations reach the directory and the resources behind the
-// checksum. A refused image must leave error 13 pending and the image
+// The input is read as it is, then once more with its checksums made right
+// (each resource's that lies inside the input, then the directory's), so
+// that mutations reach the directory and the resources behind them. A refused image must leave error 13 pending and the image
 // empty. An accepted one is canonical: written again from its resources it gives the
 // very same bytes. Every resource is then offered to the reader its number
 // names (word lists, stemming rules, global automata, alphabets), as a tool
@@ -37,7 +37,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   if (size >= CT_ResourceImage::sn_HeaderSize)
   {
     std::vector<uint8_t> ab_Sealed(data, data + size);
-    v_WriteU32(ab_Sealed.data() + 20, sn_Crc32(0, ab_Sealed.data() + 32, size - 32));
+    const uint64_t n_Head = std::min<uint64_t>(CT_ResourceImage::sn_HeadSize(ab_Sealed.data()), size);
+    for (uint64_t n_Entry = 32; n_Entry + 16 <= n_Head; n_Entry += 16)
+    {
+      const uint64_t n_Offset = n_ReadU32(ab_Sealed.data() + n_Entry + 4);
+      const uint64_t n_Size = n_ReadU32(ab_Sealed.data() + n_Entry + 8);
+      if (n_Offset + n_Size <= size)
+        v_WriteU32(ab_Sealed.data() + n_Entry + 12, sn_Crc32(0, ab_Sealed.data() + n_Offset, n_Size));
+    }
+    v_WriteU32(ab_Sealed.data() + 20, sn_Crc32(0, ab_Sealed.data() + 32, n_Head - 32));
     sv_Run(ab_Sealed.data(), size);
   }
   return 0;

@@ -8,7 +8,7 @@ packages=(
   libicu-dev libgtest-dev libgmock-dev libbenchmark-dev libmimalloc-dev
   clang libclang-rt-14-dev
   gettext libpcre2-dev units libexpat1-dev
-  python3 unrtf
+  python3 unrtf strace
 )
 
 missing=()

@@ -7,19 +7,10 @@
 #include "Foundation/Database/Matrix/SentenceMatrix.h"
 #include "Foundation/Database/MatrixDatabase/MatrixDatabase.h"
 #include "Platform/Basis/Core/Init.h"
-#include "Platform/Basis/Services/ModuleData.h"
-#include "Platform/Basis/Strings/String.h"
+#include "Platform/Basis/Services/LibraryMainInt.h"
 
 namespace
 {
-// The module data: written once by the start-up, read by anyone after (also
-// by exit hooks while statics are torn down, so it is never destroyed).
-CT_ModuleData& so_Module()
-{
-  static CT_ModuleData* const spco = new CT_ModuleData;
-  return *spco;
-}
-
 // The library's start-up hooks, in the order they must run.
 const st_StartupHook sast_Hooks[] = {
   {"CT_DatabaseDataFile", &CT_DatabaseDataFile::sv_Init, nullptr},
@@ -35,42 +26,9 @@ const st_StartupHook sast_Hooks[] = {
 CT_ModuleStartup so_Startup("QuelixDatabase", sast_Hooks);
 }  // namespace
 
-const void* CT_DatabaseDLLMain::sh_GetInstance()
-{
-  return so_Module().h_GetInstance();
-}
-
-void CT_DatabaseDLLMain::sv_SetInstance(const void* h_Instance)
-{
-  so_Module().v_SetInstance(h_Instance);
-}
-
-const CT_CString* CT_DatabaseDLLMain::spcco_GetModuleName()
-{
-  return so_Module().pcco_GetName();
-}
-
-const char* CT_DatabaseDLLMain::sqccz_GetModuleName()
-{
-  return so_Module().pcco_GetName()->qccz_GetString();
-}
-
-void CT_DatabaseDLLMain::sv_SetModuleName(const char* qccz_Path)
-{
-  so_Module().v_SetName(qccz_Path);
-}
-
-unsigned CT_DatabaseDLLMain::sn_GetVersion()
-{
-  return so_Module().n_GetVersion();
-}
-
-unsigned CT_DatabaseDLLMain::sn_GetBuild()
-{
-  return so_Module().n_GetBuild();
-}
-
 void CT_DatabaseDLLMain::sv_Attach()
 {
-  so_Module().v_Attach(reinterpret_cast<const void*>(&CT_DatabaseDLLMain::sv_Attach));
+  sv_AttachModule();
 }
+
+template class CT_LibraryMain<CT_DatabaseDLLMain>;

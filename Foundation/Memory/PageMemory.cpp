@@ -14,7 +14,7 @@
 #include <mutex>
 #include <utility>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QLX_ASAN)
 #include <sanitizer/asan_interface.h>
 #include <sanitizer/lsan_interface.h>
 // Memory that goes back to the system must not keep its poison: the address
@@ -97,7 +97,7 @@ void sv_SetCommitted(void* pv_Page, uint64_t n_Committed)
 // own heap; the leak checker must scan them.
 void sv_WatchRoots(void* pv_Page, CT_PageMemory::et_PageUse eo_Use, uint64_t n_Committed, bool b_Watch)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QLX_ASAN)
   if (eo_Use != CT_PageMemory::eo_BlockPage)
     return;
   if (b_Watch)

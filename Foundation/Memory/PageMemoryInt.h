@@ -29,6 +29,19 @@
 // and null.
 #pragma once
 
+// QLX_ASAN: built with AddressSanitizer. gcc says so with
+// __SANITIZE_ADDRESS__, clang (the fuzz build) only through __has_feature;
+// without it the clang build neither poisoned freed blocks nor showed the
+// block pages to the leak checker, which then took every heap object that
+// only a pooled object points to for a leak.
+#if defined(__SANITIZE_ADDRESS__)
+#define QLX_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QLX_ASAN 1
+#endif
+#endif
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>

@@ -52,7 +52,7 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QLX_ASAN)
 #include <sanitizer/asan_interface.h>
 #define QLX_MEM_RAW inline __attribute__((no_sanitize_address, noinline))
 #define QLX_MEM_POISON(p, n) MemoryLayout::sv_PoisonBlocks((p), (n))
@@ -272,7 +272,7 @@ namespace MemoryLayout
 {
 // ---- raw access to block memory (see the note on poisoning above) ----
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QLX_ASAN)
 // Byte by byte: no call that the sanitizer could intercept and check.
 QLX_MEM_RAW uint64_t sn_LoadBytes(const void* pv, unsigned n_Count)
 {
@@ -303,7 +303,7 @@ QLX_MEM_RAW void sv_StoreBytes(void* pv, uint64_t n, unsigned n_Count) { std::me
 // atomic 16-bit access: a thread's cache reads the header of its own block
 // without the pool's lock while a neighbour's free changes that header's
 // "block before in use" bit under it.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QLX_ASAN)
 inline uint16_t sn_LoadHeader(const void* pv) { return static_cast<uint16_t>(sn_LoadBytes(pv, 2)); }
 inline void sv_StoreHeader(void* pv, uint16_t n) { sv_StoreBytes(pv, n, 2); }
 #else
@@ -349,7 +349,7 @@ inline uint64_t sn_RoundUp64(uint64_t n, uint64_t n_Unit) { return (n + n_Unit -
 inline uintptr_t sn_Self() { return reinterpret_cast<uintptr_t>(__builtin_thread_pointer()); }
 }  // namespace MemoryLayout
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QLX_ASAN)
 namespace MemoryLayout
 {
 // Memory of a shared pool is never poisoned: every process has a shadow of

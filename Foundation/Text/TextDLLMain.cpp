@@ -2,7 +2,7 @@
 
 #include "Foundation/Text/RTF/Segment/CoarseSegment.h"
 #include "Foundation/Text/RTF/Model/Controls.h"
-#include "Foundation/Text/RTF/Model/Defaults.h"
+#include "Foundation/Text/RTF/Read/Defaults.h"
 #include "Foundation/Text/RTF/Model/Field.h"
 #include "Foundation/Text/RTF/Segment/FineSegment.h"
 #include "Foundation/Text/RTF/Model/Formatting.h"
@@ -14,19 +14,10 @@
 #include "Foundation/Text/RTF/Model/Trace.h"
 #include "Foundation/Text/RTF/Model/Unit.h"
 #include "Platform/Basis/Core/Init.h"
-#include "Platform/Basis/Services/ModuleData.h"
-#include "Platform/Basis/Strings/String.h"
+#include "Platform/Basis/Services/LibraryMainInt.h"
 
 namespace
 {
-// The module data: written once by the start-up, read by anyone after (also
-// by exit hooks while statics are torn down, so it is never destroyed).
-CT_ModuleData& so_Module()
-{
-  static CT_ModuleData* const spco = new CT_ModuleData;
-  return *spco;
-}
-
 // Makes the class pools of the pooled classes (their first allocation would
 // make them too; making them at load keeps that cost out of the first use).
 void sv_InitPools()
@@ -88,41 +79,6 @@ const st_StartupHook sast_Hooks[] = {
 CT_ModuleStartup so_Startup("QuelixText", sast_Hooks);
 }  // namespace
 
-const void* CT_TextDLLMain::sh_GetInstance()
-{
-  return so_Module().h_GetInstance();
-}
-
-void CT_TextDLLMain::sv_SetInstance(const void* h_Instance)
-{
-  so_Module().v_SetInstance(h_Instance);
-}
-
-const CT_CString* CT_TextDLLMain::spcco_GetModuleName()
-{
-  return so_Module().pcco_GetName();
-}
-
-const char* CT_TextDLLMain::sqccz_GetModuleName()
-{
-  return so_Module().pcco_GetName()->qccz_GetString();
-}
-
-void CT_TextDLLMain::sv_SetModuleName(const char* qccz_Path)
-{
-  so_Module().v_SetName(qccz_Path);
-}
-
-unsigned CT_TextDLLMain::sn_GetVersion()
-{
-  return so_Module().n_GetVersion();
-}
-
-unsigned CT_TextDLLMain::sn_GetBuild()
-{
-  return so_Module().n_GetBuild();
-}
-
 const st_StartupHook* CT_TextDLLMain::spcso_GetStartupHooks(size_t* pn_Count)
 {
   *pn_Count = std::size(sast_Hooks);
@@ -131,5 +87,7 @@ const st_StartupHook* CT_TextDLLMain::spcso_GetStartupHooks(size_t* pn_Count)
 
 void CT_TextDLLMain::sv_Attach()
 {
-  so_Module().v_Attach(reinterpret_cast<const void*>(&CT_TextDLLMain::sv_Attach));
+  sv_AttachModule();
 }
+
+template class CT_LibraryMain<CT_TextDLLMain>;

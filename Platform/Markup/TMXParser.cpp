@@ -152,20 +152,34 @@ public:
 
   static void sv_Start(void* pv, const XML_Char* qccz_Name, const XML_Char** aqccz_Attributes)
   {
+    static_cast<CT_State*>(pv)->m_n_Quiet = 0;
     static_cast<CT_State*>(pv)->v_Start(qccz_Name, aqccz_Attributes);
   }
-  static void sv_End(void* pv, const XML_Char*) { static_cast<CT_State*>(pv)->v_End(); }
+  static void sv_End(void* pv, const XML_Char*)
+  {
+    static_cast<CT_State*>(pv)->m_n_Quiet = 0;
+    static_cast<CT_State*>(pv)->v_End();
+  }
   static void sv_Text(void* pv, const XML_Char* qcc_Text, int n_Length)
   {
+    static_cast<CT_State*>(pv)->m_n_Quiet = 0;
     static_cast<CT_State*>(pv)->v_Text(std::string_view(qcc_Text, static_cast<size_t>(n_Length)));
   }
 
   void v_SetSourceLanguage(st_Lang o) { m_o_Fallback = o; }
 
+  // A unit read and not yet handed out; a refused one is empty.
+  struct st_Ready
+  {
+    std::unique_ptr<CT_TMXTU> pco_Unit;
+    const char* qccz_Refused;  // why it was refused, null when it was not
+  };
+
   bool m_b_HeaderDone = false;  // the header is complete, or the body began without one
   std::unique_ptr<CT_TMXHeader> m_pco_Header;
-  std::deque<std::unique_ptr<CT_TMXTU>> m_apco_Ready;
+  std::deque<st_Ready> m_aso_Ready;
   const char* m_qccz_Abort = nullptr;  // why a handler stopped the parser
+  size_t m_n_Quiet = 0;                // input fed since the last handler call
 
 private:
   void v_Start(const char* qccz_Name, const XML_Char** aqccz_Attributes);
@@ -174,6 +188,9 @@ private:
   void v_FlushText();
   void v_EndUnit();
   void v_Suspend() { XML_StopParser(m_p_Parser, XML_TRUE); }
+  // Counts text against the limits; false when it is not to be kept.
+  bool b_Count(size_t n_Bytes, bool b_InSegment);
+  void v_Refuse(const char* qccz_Reason);
 
   XML_Parser m_p_Parser;
   std::vector<et_Kind> m_aeo_Open;
@@ -188,7 +205,44 @@ private:
   std::unique_ptr<CT_TMXSegPart> m_pco_Inline;
   CT_TMXProp* m_pco_Prop = nullptr;
   std::string m_o_Text;  // UTF-8 text of the open segment run, inline part or prop
+  size_t m_n_SegmentBytes = 0;      // text of the open variant's segment
+  size_t m_n_UnitBytes = 0;         // text of the open unit, or of the header
+  const char* m_qccz_Refused = nullptr;  // the open unit is refused, and why
 };
+
+bool CT_TMXParser::CT_State::b_Count(size_t n_Bytes, bool b_InSegment)
+{
+  if (m_qccz_Refused != nullptr)
+    return false;
+  m_n_UnitBytes += n_Bytes;
+  m_n_SegmentBytes += b_InSegment ? n_Bytes : 0;
+  if (m_pco_Unit == nullptr)
+  {
+    // Header props: a header beyond the unit limit ends the reading.
+    if (m_n_UnitBytes <= sn_MaxUnitBytes)
+      return true;
+    m_qccz_Abort = "the header holds more than 4 MiB of text";
+    XML_StopParser(m_p_Parser, XML_FALSE);
+    return false;
+  }
+  if (m_n_SegmentBytes > sn_MaxSegmentBytes)
+    v_Refuse("a segment holds more than 1 MiB of text");
+  else if (m_n_UnitBytes > sn_MaxUnitBytes)
+    v_Refuse("the unit holds more than 4 MiB of text");
+  return m_qccz_Refused == nullptr;
+}
+
+// The rest of the unit is read over; what it holds so far goes now, so that
+// a refused unit costs no more memory than the limits.
+void CT_TMXParser::CT_State::v_Refuse(const char* qccz_Reason)
+{
+  m_qccz_Refused = qccz_Reason;
+  std::string().swap(m_o_Text);
+  for (const auto& pco_Variant : m_pco_Unit->apco_Variants)
+    pco_Variant->apco_Content.clear();
+  m_pco_Unit->ao_Props.clear();
+  m_pco_Prop = nullptr;
+}
 
 void CT_TMXParser::CT_State::v_Start(const char* qccz_Name, const XML_Char** aqccz_Attributes)
 {
@@ -212,6 +266,7 @@ void CT_TMXParser::CT_State::v_Start(const char* qccz_Name, const XML_Char** aqc
       if (b_Is("header") && !m_pco_Header && !m_b_HeaderDone)
       {
         eo_Kind = eo_Header;
+        m_n_UnitBytes = 0;
         m_pco_Header = std::make_unique<CT_TMXHeader>();
         CT_TMXHeader& o = *m_pco_Header;
         o.n_SegType = CT_TMXHeader::eo_SegSentence;
@@ -267,6 +322,8 @@ void CT_TMXParser::CT_State::v_Start(const char* qccz_Name, const XML_Char** aqc
       {
         eo_Kind = eo_Unit;
         m_pco_Unit = std::make_unique<CT_TMXTU>();
+        m_n_UnitBytes = 0;
+        m_qccz_Refused = nullptr;
         m_ao_VariantLangs.clear();
         CT_TMXTU& o = *m_pco_Unit;
         v_ReadDate(qccz_Attribute(aqccz_Attributes, "creationdate"), &o.o_CreationDate);
@@ -284,6 +341,8 @@ void CT_TMXParser::CT_State::v_Start(const char* qccz_Name, const XML_Char** aqc
       }
       break;
     case eo_Unit:
+      if (m_qccz_Refused != nullptr)
+        break;  // read over to the unit's end
       if (b_Is("prop"))
       {
         eo_Kind = eo_UnitProp;
@@ -312,6 +371,7 @@ void CT_TMXParser::CT_State::v_Start(const char* qccz_Name, const XML_Char** aqc
       if (b_Is("seg"))
       {
         eo_Kind = eo_Seg;
+        m_n_SegmentBytes = 0;
         m_o_Text.clear();
       }
       break;
@@ -359,9 +419,13 @@ void CT_TMXParser::CT_State::v_Text(std::string_view o_Text)
   case eo_Hi:
   case eo_Inline:
   case eo_InInline:
+    if (b_Count(o_Text.size(), true))
+      m_o_Text.append(o_Text);
+    break;
   case eo_HeaderProp:
   case eo_UnitProp:
-    m_o_Text.append(o_Text);
+    if (b_Count(o_Text.size(), false))
+      m_o_Text.append(o_Text);
     break;
   default:
     break;
@@ -389,7 +453,8 @@ void CT_TMXParser::CT_State::v_End()
     break;
   case eo_HeaderProp:
   case eo_UnitProp:
-    m_pco_Prop->o_Value = o_Utf16(m_o_Text);
+    if (m_pco_Prop != nullptr)
+      m_pco_Prop->o_Value = o_Utf16(m_o_Text);
     m_pco_Prop = nullptr;
     m_o_Text.clear();
     break;
@@ -399,7 +464,7 @@ void CT_TMXParser::CT_State::v_End()
   case eo_Inline:
     m_pco_Inline->o_Text = o_Utf16(m_o_Text);
     m_o_Text.clear();
-    if (m_pco_Variant != nullptr)
+    if (m_pco_Variant != nullptr && m_qccz_Refused == nullptr)
       m_pco_Variant->apco_Content.push_back(std::move(m_pco_Inline));
     m_pco_Inline.reset();
     break;
@@ -423,7 +488,10 @@ void CT_TMXParser::CT_State::v_EndUnit()
     o_Source = m_o_Fallback;
   for (size_t n = 0; n < m_pco_Unit->apco_Variants.size(); ++n)
     m_pco_Unit->apco_Variants[n]->n_Source = b_SameLanguage(m_ao_VariantLangs[n], o_Source) ? 1 : 0;
-  m_apco_Ready.push_back(std::move(m_pco_Unit));
+  if (m_qccz_Refused != nullptr)
+    m_pco_Unit->v_Set();
+  m_aso_Ready.push_back({std::move(m_pco_Unit), m_qccz_Refused});
+  m_qccz_Refused = nullptr;
   v_Suspend();
 }
 
@@ -457,7 +525,7 @@ unsigned CT_TMXParser::n_GetLine() const
 void CT_TMXParser::v_Fail()
 {
   m_b_Failed = true;
-  m_pco_State->m_apco_Ready.clear();
+  m_pco_State->m_aso_Ready.clear();
 }
 
 bool CT_TMXParser::b_Step()
@@ -514,10 +582,22 @@ bool CT_TMXParser::b_Step()
     }
     const size_t n_Feed = std::min(m_n_Pending, sn_FeedSize);
     m_b_Final = n_Feed == 0;
+    m_pco_State->m_n_Quiet += n_Feed;
     eo_Status = XML_Parse(m_p_Parser, reinterpret_cast<const char*>(m_pb_Pending), static_cast<int>(n_Feed),
                           m_b_Final ? XML_TRUE : XML_FALSE);
     m_pb_Pending += n_Feed;
     m_n_Pending -= n_Feed;
+    // Expat keeps a tag, a comment or a declaration whole until its end:
+    // input that long without a call of a handler is refused before it
+    // costs more.
+    if (eo_Status == XML_STATUS_OK && m_pco_State->m_n_Quiet > sn_MaxMarkupBytes)
+    {
+      CT_ErrorManager::spco_ErrorManager->v_SetError(sn_InputError, u"TMX input error in line %u: %S", n_GetLine(),
+                                                     "a tag, comment or declaration longer than 16 MiB");
+      QLX_ADD_LOCATION();
+      v_Fail();
+      return false;
+    }
   }
   if (eo_Status == XML_STATUS_SUSPENDED)
     m_b_Suspended = true;
@@ -546,14 +626,19 @@ const CT_TMXHeader* CT_TMXParser::pcco_GetTMXHeader()
 
 const CT_TMXTU* CT_TMXParser::pcco_GetNextTU()
 {
-  if (m_b_HandedOut && m_pco_State && !m_pco_State->m_apco_Ready.empty())
-    m_pco_State->m_apco_Ready.pop_front();  // the unit handed out last
+  if (m_b_HandedOut && m_pco_State && !m_pco_State->m_aso_Ready.empty())
+    m_pco_State->m_aso_Ready.pop_front();  // the unit handed out last
   m_b_HandedOut = false;
-  while (!m_b_Failed && (!m_pco_State || m_pco_State->m_apco_Ready.empty()))
+  while (!m_b_Failed && (!m_pco_State || m_pco_State->m_aso_Ready.empty()))
     if (!b_Step())
       break;
-  if (m_b_Failed || !m_pco_State || m_pco_State->m_apco_Ready.empty())
+  if (m_b_Failed || !m_pco_State || m_pco_State->m_aso_Ready.empty())
     return nullptr;
   m_b_HandedOut = true;
-  return m_pco_State->m_apco_Ready.front().get();
+  return m_pco_State->m_aso_Ready.front().pco_Unit.get();
+}
+
+const char* CT_TMXParser::qccz_GetRefusal() const
+{
+  return m_b_HandedOut ? m_pco_State->m_aso_Ready.front().qccz_Refused : nullptr;
 }

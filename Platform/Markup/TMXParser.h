@@ -9,6 +9,19 @@
 // so memory is bounded by the input block and the largest unit, not by the
 // file. The header is read by the first call of either getter.
 //
+// Limits (text counted in UTF-8 bytes after entities are replaced):
+//   - a segment (a variant's <seg>: its text, <hi> and inline parts) holds at
+//     most sn_MaxSegmentBytes (1 MiB), a unit (its segments and props) at
+//     most sn_MaxUnitBytes (4 MiB). A unit beyond either is refused, not
+//     the file: it is read over to its </tu> keeping nothing more, handed
+//     out empty, and qccz_GetRefusal() says why. Reading goes on with the
+//     next unit.
+//   - the header's props hold at most sn_MaxUnitBytes, and a tag, comment or
+//     declaration at most about sn_MaxMarkupBytes (16 MiB, counted by input
+//     blocks of 64 KiB: expat keeps such a piece whole); beyond either the
+//     file is refused with error 35000.
+// So a hostile file costs a few MiB of memory whatever its size.
+//
 // Input: XML 1.0 in UTF-8 or UTF-16 (by byte-order mark or declaration),
 // ISO-8859-1, US-ASCII, and the single-byte Windows and OEM code pages the
 // foundation knows, named "windows-1252", "cp1252", "ibm850", "cp850" and so
@@ -44,6 +57,7 @@
 #include "Platform/Markup/MarkupExport.h"
 #include "Platform/Markup/TMXModel.h"
 
+#include <cstddef>
 #include <memory>
 
 class CT_Input;
@@ -53,6 +67,9 @@ class QLX_MARKUP_API CT_TMXParser
 {
 public:
   static constexpr uint32_t sn_InputError = 35000;
+  static constexpr size_t sn_MaxSegmentBytes = size_t{1} << 20;
+  static constexpr size_t sn_MaxUnitBytes = size_t{4} << 20;
+  static constexpr size_t sn_MaxMarkupBytes = size_t{16} << 20;
 
   // Reads the named file (opened at the first getter call).
   explicit CT_TMXParser(const CT_CString& o_FileName);
@@ -70,6 +87,9 @@ public:
   const CT_TMXHeader* pcco_GetTMXHeader();
   // The next unit, or null after the last one or on an error.
   const CT_TMXTU* pcco_GetNextTU();
+  // Why the unit last handed out was refused (a static text), or null when
+  // it was not (then it holds what the file gave).
+  const char* qccz_GetRefusal() const;
 
   // The line the parser has reached (for messages).
   unsigned n_GetLine() const;

@@ -54,20 +54,20 @@ CT_TMFile* spco_MakeExchangeFile(CT_Database* pco_Database, CT_TranslationMemory
   return nullptr;
 }
 
-void CT_TranslationMemory::v_ExportFile(const st_TMExchangeSettings* pcso_Settings)
+void CT_TranslationMemory::v_ExportFile(const st_TMExchangeSettings* pcso_Settings, bool b_Salvage)
 {
   CT_FlatFileDatabase o_Database(&pcso_Settings->o_File, 1, 0);
   CT_TMFile* pco_File = spco_MakeExchangeFile(&o_Database, this, nullptr, pcso_Settings->i_Format, false);
   if (pco_File == nullptr)
     return;
-  v_Export(pco_File, pcso_Settings->pco_Filter);
+  v_Export(pco_File, pcso_Settings->pco_Filter, b_Salvage);
   if (so_Errors.b_IsPending())
     QLX_ADD_LOCATION();
   pco_File->vv_Close(0);
   delete pco_File;
 }
 
-void CT_TranslationMemory::v_Export(CT_DatabaseDataFile* pco_File, CT_TUFilter* pco_Filter)
+void CT_TranslationMemory::v_Export(CT_DatabaseDataFile* pco_File, CT_TUFilter* pco_Filter, bool b_Salvage)
 {
   auto* pco_TMFile = static_cast<CT_TMFile*>(pco_File->vpv_IsKindOf(CT_TMFile::spcco_GetType()));
   if (pco_TMFile != nullptr && !pco_TMFile->vb_CanWrite())
@@ -98,7 +98,7 @@ void CT_TranslationMemory::v_Export(CT_DatabaseDataFile* pco_File, CT_TUFilter* 
   CT_Buffer o_Bytes;
   for (unsigned n_Id = 0; pco_Data != nullptr;)
   {
-    n_Id = pco_Data->vn_GetNextRecord(n_Id, &o_Bytes, 0);
+    n_Id = pco_Data->vn_GetNextRecord(n_Id, &o_Bytes, b_Salvage ? 1 : 0);
     if (so_Errors.b_IsPending())
       return v_Finish();
     if (n_Id == 0)

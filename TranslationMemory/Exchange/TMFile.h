@@ -19,7 +19,9 @@
 // target's folder ("<target>.<pid>.part"): v_CommitOutput closes it and
 // renames it over the target, and a vv_Close before that removes it. So a
 // failed export never leaves a file that looks complete, and an older file
-// of the target's name stays as it was.
+// of the target's name stays as it was. A part file of the target whose
+// process is gone (a killed export) is removed by the next vv_Create of
+// that target.
 //
 // The helpers shared by the readers: v_BeginUnit stamps a fresh unit with
 // the time and the import's user; b_SetAttributeValues and

@@ -195,6 +195,16 @@ void CT_TranslationMemory::v_ImportRecords(CT_DatabaseDataFile* pco_File, const 
         ++so.n_Invalid;
         continue;
       }
+      if (n_Code == es_AppUnitRefused || n_Code == es_AppSegmentTooLong)
+      {
+        // A unit beyond the size limits: invalid, and said why.
+        const std::u16string o_Why = so_Errors.pso_GetError()->o_Text;
+        so_Errors.v_ClearError();
+        ++so.n_Read;
+        ++so.n_Invalid;
+        vv_Speak(nullptr, sn_NotifyImportRefused, so.n_Read, n_Code, o_Why.c_str());
+        continue;
+      }
       if (n_Code == CT_TMXParser::sn_InputError)
       {
         // Malformed TMX: the parser's line stays in the trace of the log.

@@ -521,6 +521,20 @@ bool CT_TMWINFile::b_ReadUnit()
   m_b_CreationDateSeen = m_b_CreationUserSeen = false;
   bool b_SegmentSeen = false;
   bool b_TagSeen = false;  // anything of a unit: not the end of the file
+  // A value beyond the stored segment's limit refuses the unit; the rest of
+  // it is read over keeping nothing, so the next read starts at the next unit.
+  bool b_Refused = false;
+  const auto b_Apply = [&](const std::string& o_Tag, std::string o_Value) {
+    if (b_Refused)
+      return true;
+    if (o_Value.size() <= CT_TURecord::sn_MaxSegmentBytes && b_ApplyValue(o_Tag, std::move(o_Value)))
+      return true;
+    if (so_Errors.b_IsPending() && so_Errors.n_GetErrorCode() != es_AppSegmentTooLong)
+      return false;
+    so_Errors.v_ClearError();
+    b_Refused = true;
+    return true;
+  };
   std::string o_Previous, o_Pending, o_Tag;
   while (true)
   {
@@ -529,7 +543,7 @@ bool CT_TMWINFile::b_ReadUnit()
       break;
     if (i == '\t')
     {
-      if (!o_Pending.empty())
+      if (!o_Pending.empty() && o_Pending.size() <= CT_TURecord::sn_MaxSegmentBytes)
         o_Pending += "\\tab ";
       continue;
     }
@@ -543,7 +557,10 @@ bool CT_TMWINFile::b_ReadUnit()
       continue;
     if (i != '<')
     {
-      o_Pending += static_cast<char>(i);
+      if (o_Pending.size() <= CT_TURecord::sn_MaxSegmentBytes)
+        o_Pending += static_cast<char>(i);
+      else
+        b_Refused = true;
       continue;
     }
     bool b_Extension = false;
@@ -559,7 +576,7 @@ bool CT_TMWINFile::b_ReadUnit()
       continue;
     b_TagSeen = true;
     sv_Trim(&o_Pending);
-    if (!b_ApplyValue(o_Previous, std::move(o_Pending)))
+    if (!b_Apply(o_Previous, std::move(o_Pending)))
       return false;
     o_Pending.clear();
     if (o_Tag == "/TrU")
@@ -572,8 +589,14 @@ bool CT_TMWINFile::b_ReadUnit()
   if (!o_Pending.empty())
   {
     sv_Trim(&o_Pending);
-    if (!b_ApplyValue(o_Previous, std::move(o_Pending)))
+    if (!b_Apply(o_Previous, std::move(o_Pending)))
       return false;
+  }
+  if (b_Refused)
+  {
+    sv_RaiseAppError(es_AppSegmentTooLong, static_cast<unsigned>(CT_TURecord::sn_MaxSegmentBytes));
+    QLX_ADD_LOCATION();
+    return false;
   }
   v_EndUnit();
   if (so_Errors.b_IsPending())

@@ -94,6 +94,13 @@ bool CT_TMXFile::b_ReadUnit(unsigned n_Id)
     QLX_ADD_LOCATION();
     return false;
   }
+  if (const char* qccz_Refusal = m_pco_Parser->qccz_GetRefusal())
+  {
+    CT_ErrorManager::spco_ErrorManager->v_SetError(es_AppUnitRefused, u"Error in TMX Translation Unit in line %u: %S",
+                                                   m_pco_Parser->n_GetLine(), qccz_Refusal);
+    QLX_ADD_LOCATION();
+    return false;
+  }
   CT_TURecordConverter::sb_TMXToTURecord(pcco_Unit, m_pcco_Header, &m_o_Record, b_CheckSubLanguages() ? 1 : 0);
   QLX_RETURN_IF_ERROR(false);
   CT_UString o_Name;

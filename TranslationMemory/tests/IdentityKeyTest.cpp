@@ -154,3 +154,39 @@ TEST_F(TURecordIdentityKey, ParsedSidesAreCoarseSegments)
   }
   EXPECT_EQ(sn_Error(), 0u);
 }
+
+// Japanese and Chinese words stand in the key as the runs of one script
+// that the tokenizer's fall-back cuts (the keys TMs have always stored),
+// however finely the language's rules cut them into words.
+TEST_F(TURecordIdentityKey, JapaneseAndChineseKeysSpacedByScriptRuns)
+{
+  // Stored segment text of a UTF-16 text: \uN? escapes beyond ASCII.
+  const auto so_Stored = [](std::u16string_view o) {
+    std::string o_Out;
+    for (char16_t u : o)
+      o_Out += u < 128 ? std::string(1, static_cast<char>(u))
+                       : "\\u" + std::to_string(static_cast<int16_t>(u)) + "?";
+    return o_Out;
+  };
+  const struct
+  {
+    CT_Language::et_Primary eo_Language;
+    const char16_t* qcuz_Source;
+    const char16_t* qcuz_Key;
+  } aso_Cases[] = {
+    {CT_Language::eo_Japanese, u"メモリを割り当てできません", u"メモリ を 割 り 当 てできません"},
+    {CT_Language::eo_Japanese, u"ファイルが見つかりません。", u"ファイル が 見 つかりません。"},
+    {CT_Language::eo_Japanese, u"時々ファイルを開けます", u"時々 ファイル を 開 けます"},
+    {CT_Language::eo_Chinese, u"无法分配内存。", u"无法分配内存。"},
+    {CT_Language::eo_Chinese, u"打开文件 %s 失败", u"打开文件 %s 失败"},
+  };
+  for (const auto& so : aso_Cases)
+  {
+    m_po_TM->pso_GetSetup()->so_Source.n_Primary = so.eo_Language;
+    m_po_TM->pso_GetSetup()->so_Source.n_Sub = CT_Language::eo_SubDefault;
+    m_po_TM->v_LoadSourceTools();
+    EXPECT_EQ(so_Key(m_po_TM.get(), so_Stored(so.qcuz_Source).c_str()), so.qcuz_Key)
+      << so_Narrow(so.qcuz_Key);
+  }
+  EXPECT_EQ(sn_Error(), 0u);
+}

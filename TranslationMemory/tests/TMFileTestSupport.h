@@ -32,6 +32,14 @@ inline void sv_SetPasswords(st_TMSetup* pso, const st_Passwords& so)
   std::strncpy(pso->ac_ReadWritePassword, so.qccz_ReadWrite, 14);
 }
 
+// Takes the write bits of a file away, or gives them back.
+inline void sv_SetReadOnly(const std::string& o_File, bool b_ReadOnly)
+{
+  using std::filesystem::perms;
+  std::filesystem::permissions(o_File, perms::owner_write | perms::group_write | perms::others_write,
+                               b_ReadOnly ? std::filesystem::perm_options::remove : std::filesystem::perm_options::add);
+}
+
 class TMFileTest : public FileTestFolder
 {
 protected:

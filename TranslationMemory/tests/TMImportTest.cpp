@@ -2,6 +2,8 @@
 // TU, the counts and notifications, the end of the file, large imports.
 #include "TMXTestSupport.h"
 
+#include "Platform/Markup/TMXParser.h"
+
 namespace
 {
 // A TMX document around the units.
@@ -187,6 +189,53 @@ TEST_F(TMImport, TMWINUnitWithoutSegmentIsInvalid)
                                  "<TrU>\r\n<Seg L=en-US>The third sentence.\r\n<Seg L=de-DE>Der dritte Satz.\r\n</TrU>\r\n");
   EXPECT_EQ(an_Import(po_TM.get(), "in.txt", 1, 0, es_FormatTMWIN), (std::vector<uint64_t>{3, 0, 2, 1}));
   EXPECT_FALSE(sb_Pending());
+}
+
+// A unit beyond the size limits (a TMX segment over 1 MiB of text, a stored
+// segment over 4 MiB from any format) is one invalid unit, and 5011 names
+// it and says why; the units after it still come in.
+TEST_F(TMImport, UnitBeyondTheLimitsIsInvalidAndSaidWhy)
+{
+  struct CT_RefusalHearer : CT_Forum
+  {
+    void vv_Listen(CT_Forum*, unsigned n_Code, CT_ArgList o_Args) override
+    {
+      if (n_Code == CT_MatrixDatabase::sn_NotifyImportRefused && o_Args.n_GetCount() == 3)
+        ao.push_back(std::to_string(o_Args.n_GetUnsigned(0)) + " " + std::to_string(o_Args.n_GetUnsigned(1)) + " " +
+                     so_Utf8(o_Args.qcuz_GetText16(2)));
+    }
+    std::vector<std::string> ao;
+  };
+  const std::string o_Long(CT_TMXParser::sn_MaxSegmentBytes + 1, 'x');
+  const std::string o_Stored(CT_TURecord::sn_MaxSegmentBytes + 1, 'y');
+  const struct
+  {
+    const char* qccz_File;
+    int i_Format;
+    std::string o_Bytes;
+    const char* qccz_Heard;
+  } aso_Cases[] = {
+    {"in.tmx", es_FormatTMX,
+     so_TMX(so_TU("", "First one.", "Erste.") + so_TU("", o_Long, "Lang.") + so_TU("", "Third one.", "Dritte.")),
+     "2 50401 Error in TMX Translation Unit in line 5: a segment holds more than 1 MiB of text"},
+    {"in.txt", es_FormatTMWIN,
+     "<TrU>\r\n<Seg L=en-US>First one.\r\n<Seg L=de-DE>Erste.\r\n</TrU>\r\n<TrU>\r\n<Seg L=en-US>" + o_Stored +
+       "\r\n<Seg L=de-DE>Lang.\r\n</TrU>\r\n<TrU>\r\n<Seg L=en-US>Third one.\r\n<Seg L=de-DE>Dritte.\r\n</TrU>\r\n",
+     "2 50053 Segment longer than 4194304 bytes"},
+  };
+  for (const auto& so : aso_Cases)
+  {
+    SCOPED_TRACE(so.qccz_File);
+    auto po_TM = po_CreateTM(std::string("tm-") + so.qccz_File);
+    sv_WriteFile(o_Path(so.qccz_File), so.o_Bytes);
+    CT_RefusalHearer o_Hearer;
+    po_TM->vv_AddListener(&o_Hearer);
+    EXPECT_EQ(an_Import(po_TM.get(), so.qccz_File, 1, 0, so.i_Format), (std::vector<uint64_t>{3, 0, 2, 1}));
+    po_TM->vv_RemoveListener(&o_Hearer);
+    EXPECT_FALSE(sb_Pending()) << sn_Code();
+    EXPECT_EQ(o_Hearer.ao, std::vector<std::string>{so.qccz_Heard});
+    EXPECT_EQ(sao_TUs(po_TM.get()), (std::vector<std::string>{"First one. | Erste. |  | ", "Third one. | Dritte. |  | "}));
+  }
 }
 
 // A TM exported as TMX or as TM-WIN 2.x, imported into a new TM of the same

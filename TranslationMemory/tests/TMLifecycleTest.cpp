@@ -15,13 +15,6 @@ namespace
 CT_ErrorManager& so_Errors = *CT_ErrorManager::spco_ErrorManager;
 
 uint32_t sn_Error() { return so_Errors.b_IsPending() ? so_Errors.n_GetErrorCode() : 0; }
-
-void sv_SetReadOnly(const std::string& o_File, bool b_ReadOnly)
-{
-  using std::filesystem::perms;
-  std::filesystem::permissions(o_File, perms::owner_write | perms::group_write | perms::others_write,
-                               b_ReadOnly ? std::filesystem::perm_options::remove : std::filesystem::perm_options::add);
-}
 }  // namespace
 
 class TMLifecycle : public TMFileTest

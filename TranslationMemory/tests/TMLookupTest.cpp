@@ -250,3 +250,23 @@ TEST_F(TMLookup, TheTUAsWrittenComesBeforeSubstitutedOnes)
   EXPECT_NE(o_Hits.n_GetReferenceAt(1), n_Own);
   EXPECT_EQ(sn_Error(), 0u);
 }
+
+// Sources that differ only in blanks share the identity key and are equal
+// token by token: the one stored byte for byte as the query comes first,
+// whatever the order they were stored in.
+TEST_F(TMLookup, TheByteIdenticalSourceComesFirst)
+{
+  const char* const aqccz_Sources[] = {"      Subkey fingerprint:", "     Subkey fingerprint:", "Subkey  fingerprint:"};
+  unsigned an_References[3] = {};
+  for (unsigned n = 0; n < 3; ++n)
+    an_References[n] = n_Add(aqccz_Sources[n], "Unterschl\\'fcssel-Fingerabdruck:");
+  for (unsigned n = 0; n < 3; ++n)
+  {
+    auto po = po_Match(aqccz_Sources[n]);
+    CT_MatrixHits o_Hits(10);
+    ASSERT_EQ(m_po_TM->n_FindExact(po.get(), &o_Hits, 70, 5), 3u) << aqccz_Sources[n];
+    EXPECT_EQ(so_Scores(o_Hits), (std::vector<unsigned>{100, 100, 100}));
+    EXPECT_EQ(o_Hits.n_GetReferenceAt(1), an_References[n]) << aqccz_Sources[n];
+  }
+  EXPECT_EQ(sn_Error(), 0u);
+}

@@ -4,11 +4,13 @@
 // (exact, then fuzzy; minimum 70, maximum 5), unchanged and in edited
 // variants. The top hit must be the source the query came from, or a TM
 // source at least as close under character Levenshtein; held-out sentences
-// must not draw hits that share little with them. The test reads what is
-// installed and fails below a floor of pairs, not on exact counts.
+// must not draw hits that share little with them. The test reads a fixed
+// list of catalogs, those of it that are installed, and fails below a floor
+// of pairs, not on exact counts.
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Locale/Language.h"
 #include "Platform/Basis/tests/FileTestFolder.h"
+#include "Foundation/Lingua/tests/GettextCorpus.h"
 #include "Foundation/Text/RTF/Model/Items.h"
 #include "TranslationMemory/TUMatch.h"
 #include "TranslationMemory/TURecord.h"
@@ -73,16 +75,12 @@ void sv_ReadCatalog(const std::filesystem::path& o_Path, std::vector<t_Pair>* pa
   }
 }
 
-// Every pair of the locale's catalogs, each source once (the first wins),
-// in the order of the file names.
+// Every pair of the locale's pinned catalogs (sao_PinnedCatalogs: what
+// else is installed does not count), each source once (the first wins), in
+// the order of the file names.
 std::vector<t_Pair> sao_InstalledPairs(const char* qccz_Locale, bool b_Reverse)
 {
-  std::vector<std::filesystem::path> ao_Files;
-  std::error_code o_Error;
-  for (const auto& o_Entry : std::filesystem::directory_iterator(
-         std::filesystem::path("/usr/share/locale") / qccz_Locale / "LC_MESSAGES", o_Error))
-    if (o_Entry.path().extension() == ".mo")
-      ao_Files.push_back(o_Entry.path());
+  std::vector<std::filesystem::path> ao_Files = sao_PinnedCatalogs(qccz_Locale);
   std::sort(ao_Files.begin(), ao_Files.end());
   std::vector<t_Pair> ao_All;
   for (const auto& o_Path : ao_Files)
@@ -131,6 +129,12 @@ std::vector<std::u16string> sao_Words(const std::u16string& o)
     n = n_End + 1;
   }
   return ao;
+}
+
+// How many of the words are not empty (blanks in a row give empty words).
+size_t sn_Words(const std::vector<std::u16string>& ao)
+{
+  return static_cast<size_t>(std::count_if(ao.begin(), ao.end(), [](const std::u16string& o) { return !o.empty(); }));
 }
 
 std::u16string so_Join(const std::vector<std::u16string>& ao)
@@ -259,7 +263,7 @@ TEST_F(TMRecall, EnglishGermanCatalogs)
   std::vector<t_Pair> ao_TM;
   for (t_Pair& o : ao_Pairs)
   {
-    const size_t n_Words = sao_Words(o.first).size();
+    const size_t n_Words = sn_Words(sao_Words(o.first));
     if (ao_Held.size() < sn_Queries && n_Words >= 6 && n_Words <= 30)
       ao_Held.push_back(o.first);
     else if (ao_TM.size() < sn_MaxPairs)
@@ -272,7 +276,7 @@ TEST_F(TMRecall, EnglishGermanCatalogs)
   for (const t_Pair& o : ao_TM)
   {
     const auto ao_Words = sao_Words(o.first);
-    if (apso_Sources.size() < sn_Queries && ao_Words.size() >= 6 && ao_Words.size() <= 30)
+    if (apso_Sources.size() < sn_Queries && sn_Words(ao_Words) >= 6 && sn_Words(ao_Words) <= 30)
       apso_Sources.push_back(&o);
     for (const auto& o_Word : ao_Words)
       if (sb_IsWord(o_Word) && ao_Vocabulary.size() < 5000)
@@ -335,14 +339,14 @@ TEST_F(TMRecall, EnglishGermanCatalogs)
     size_t n_End = n_Digit;
     while (n_End < o_Source.size() && o_Source[n_End] >= u'0' && o_Source[n_End] <= u'9')
       ++n_End;
-    const auto b_Apart = [&](size_t n_At, bool b_Before) {
-      if (b_Before ? n_At == 0 : n_At >= o_Source.size())
+    const auto b_Apart = [](const std::u16string& o_Text, size_t n_At, bool b_Before) {
+      if (b_Before ? n_At == 0 : n_At >= o_Text.size())
         return true;
-      const char16_t u = o_Source[b_Before ? n_At - 1 : n_At];
+      const char16_t u = o_Text[b_Before ? n_At - 1 : n_At];
       return u == u' ' || (!b_Before && (u == u')' || u == u',' || u == u':' || u == u';' ||
-                                                        (u == u'.' && (n_At + 1 == o_Source.size() || o_Source[n_At + 1] == u' '))));
+                                                        (u == u'.' && (n_At + 1 == o_Text.size() || o_Text[n_At + 1] == u' '))));
     };
-    if (n_Digit != std::u16string::npos && b_Apart(n_Digit, true) && b_Apart(n_End, false))
+    if (n_Digit != std::u16string::npos && b_Apart(o_Source, n_Digit, true) && b_Apart(o_Source, n_End, false))
     {
       const std::u16string o_Number = o_Source.substr(n_Digit, n_End - n_Digit);
       if (o_Number.size() <= 6)
@@ -351,8 +355,13 @@ TEST_F(TMRecall, EnglishGermanCatalogs)
         std::u16string o_Query = o_Source;
         o_Query.replace(n_Digit, n_End - n_Digit, std::u16string(o_New.begin(), o_New.end()));
         o_Kinds["number changed"].emplace_back(o_Query, o_Source);
-        // The TU's target holds the number: it is substituted, at 100.
-        if (pso->second.find(o_Number) != std::u16string::npos)
+        // The TU's target holds the number as a word of its own: it is
+        // substituted, at 100.
+        bool b_InTarget = false;
+        for (size_t n_At = pso->second.find(o_Number); n_At != std::u16string::npos && !b_InTarget;
+             n_At = pso->second.find(o_Number, n_At + 1))
+          b_InTarget = b_Apart(pso->second, n_At, true) && b_Apart(pso->second, n_At + o_Number.size(), false);
+        if (b_InTarget)
         {
           ++n_NumberQueries;
           const unsigned n_Score = so_Lookup(o_Query).n_Score;

@@ -91,6 +91,8 @@ TEST_F(TURecordErrors, BareHeaderGainsItsZeroBeforeTheFirstSegment)
 
 TEST_F(TURecordErrors, RefusedSegmentsLeaveTheRecordUnchanged)
 {
+  const std::string o_AtLimit(CT_TURecord::sn_MaxSegmentBytes, 'x');
+  const std::string o_BeyondLimit = o_AtLimit + "x";
   const struct
   {
     const char* qccz_Text;
@@ -104,6 +106,8 @@ TEST_F(TURecordErrors, RefusedSegmentsLeaveTheRecordUnchanged)
     {"x", 0, 1, 50052},
     {"x", 256, 1, 50052},
     {"x", EN, 256, 50052},
+    // Beyond the limit of a segment's stored text.
+    {o_BeyondLimit.c_str(), EN, 1, 50053},
   };
   for (const auto& so : aso_Cases)
   {
@@ -116,6 +120,12 @@ TEST_F(TURecordErrors, RefusedSegmentsLeaveTheRecordUnchanged)
     EXPECT_EQ(sn_Error(), so.n_Error);
     EXPECT_EQ(so_BytesOf(o_Record), ao_Before);
   }
+  // At the limit the text is taken.
+  CT_ErrorManager::spco_ErrorManager->v_ClearError();
+  CT_TURecord o_Record;
+  o_Record.v_SetSegment(o_AtLimit.c_str(), EN, 1, false);
+  EXPECT_EQ(sn_Error(), 0u);
+  EXPECT_EQ(std::strlen(o_Record.pc_GetSegment(EN, 1)), o_AtLimit.size());
 }
 
 TEST_F(TURecordErrors, DamagedBytesAreRefusedAndTheRecordKept)

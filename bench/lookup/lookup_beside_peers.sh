@@ -10,6 +10,7 @@
 # close by characters as the expected one).
 #
 # Usage: bench/lookup/lookup_beside_peers.sh [LOADS]     default "10k installed all"
+#        loads: 10k, 100k, all (tm-10000, tm-100000, tm-all of DATA), installed
 # Env:   TM_BENCH   the tm-bench harness folder (peer_omegat.sh, peer_ttk.py, score.py)
 #        DATA       its data ($TM_BENCH_DATA, default /tmp/tm-bench-data): q-de/ with
 #                   tm-10000 and tm-all, queries-500 (make_queries.py)
@@ -29,7 +30,7 @@ export VERBOSE=0
 
 # load -> query folder and TM name (the rivals column score.py reads)
 load_dir() { case $1 in installed) echo "${INSTALLED:?data of the installed catalogs}/q-de" ;; *) echo "$DATA/q-de" ;; esac; }
-load_tm() { case $1 in 10k) echo 10000 ;; *) echo all ;; esac; }
+load_tm() { case $1 in 10k) echo 10000 ;; 100k) echo 100000 ;; *) echo all ;; esac; }
 
 run() {  # name load queries.tsv -- command...
   local name=$1 load=$2 qtsv=$3; shift 4

@@ -5,6 +5,7 @@
 // references, in index order, the first N (default 50; 0: all).
 #include "Foundation/Database/IndexFile/IndexFile.h"
 #include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Core/LittleEndian.h"
 #include "Platform/Basis/Text/CodePage.h"
 
 #include <cstdio>
@@ -34,7 +35,7 @@ std::string so_Show(const CT_IndexFile& o, const CT_Buffer& o_Key)
     CT_CodePage::sb_ToUnicode(o.n_GetCodePage(), reinterpret_cast<const char*>(pcb), n_Size - 1, o_Text);
   else
     for (unsigned n = 0; n + 2 < n_Size; n += 2)  // the units before the terminator
-      o_Text += static_cast<char16_t>(pcb[n] | pcb[n + 1] << 8);
+      o_Text += u_ReadU16(pcb + n);
   CT_CodePage::sb_FromUnicode(CT_CodePage::sn_Utf8, o_Text.data(), o_Text.size(), o_Out);
   return "\"" + o_Out + "\"";
 }

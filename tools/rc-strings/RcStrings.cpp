@@ -7,6 +7,8 @@
 // that links it starts (Platform/Basis/Services/LoadString.h). On a fault in the
 // input the program names the file, line and fault on standard error, writes
 // nothing and exits with 1, so the build stops there.
+#include "Platform/Basis/Text/HexDigit.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -31,17 +33,6 @@ struct st_Entry
   std::u32string o_Text;
   size_t n_Line = 0;
 };
-
-int i_Hex(char c)
-{
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
 
 // Decodes one UTF-8 character at o_Line[n_Pos]; throws on a malformed one.
 char32_t c_ReadUtf8(const std::string& o_Line, size_t& n_Pos, size_t n_LineNo)
@@ -81,7 +72,7 @@ char32_t c_ReadHex(const std::string& o_Line, size_t& n_Pos, int n_Digits, size_
   char32_t c = 0;
   for (int i = 0; i < n_Digits; ++i, ++n_Pos)
   {
-    const int d = n_Pos < o_Line.size() ? i_Hex(o_Line[n_Pos]) : -1;
+    const int d = n_Pos < o_Line.size() ? i_HexDigit(o_Line[n_Pos]) : -1;
     if (d < 0)
       throw st_Fault{n_LineNo, "bad hexadecimal escape"};
     c = c * 16 + static_cast<char32_t>(d);

@@ -50,12 +50,18 @@ public:
 };
 
 // Keeps the counts of the import's last notification: read, updated,
-// added, invalid.
+// added, invalid; says on the error output why a unit was refused.
 class CT_ImportCounts : public CT_Forum
 {
 public:
   void vv_Listen(CT_Forum*, unsigned n_Code, CT_ArgList o_Args) override
   {
+    if (n_Code == CT_MatrixDatabase::sn_NotifyImportRefused && o_Args.n_GetCount() == 3)
+    {
+      std::fprintf(stderr, "qlx-tm: unit %u refused: %s (%u)\n", static_cast<unsigned>(o_Args.n_GetUnsigned(0)),
+                   so_Utf8(o_Args.qcuz_GetText16(2)).c_str(), static_cast<unsigned>(o_Args.n_GetUnsigned(1)));
+      return;
+    }
     if (n_Code != CT_MatrixDatabase::sn_NotifyImportDone || o_Args.ao_Get().size() != 4)
       return;
     for (size_t i = 0; i < 4; ++i)

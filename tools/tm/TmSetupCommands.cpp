@@ -2,12 +2,12 @@
 #include "Foundation/Database/Database/Database.h"
 #include "Platform/Basis/Locale/Language.h"
 #include "Platform/Basis/Time/Time.h"
+#include "TranslationMemory/TMSetupBlock.h"
 #include "TranslationMemory/TranslationMemory.h"
 #include "tools/tm/TmTool.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <iterator>
 #include <map>
 
@@ -63,10 +63,10 @@ int sn_Create(const std::vector<std::string>& ao_Arguments)
     return 1;
   auto po = spo_NewTM(so.ao_Positional[0], so_UserName(so.o_Last("user")));
   st_TMSetup* pso = po->pso_GetSetup();
-  const std::map<std::string, char*> o_Slots = {{"superuser", pso->ac_SuperuserPassword},
-                                                {"exclusive", pso->ac_ExclusivePassword},
-                                                {"read-only", pso->ac_ReadOnlyPassword},
-                                                {"read-write", pso->ac_ReadWritePassword}};
+  const std::map<std::string, char (*)[15]> o_Slots = {{"superuser", &pso->ac_SuperuserPassword},
+                                                       {"exclusive", &pso->ac_ExclusivePassword},
+                                                       {"read-only", &pso->ac_ReadOnlyPassword},
+                                                       {"read-write", &pso->ac_ReadWritePassword}};
   const auto it_Passwords = so.o_Options.equal_range("password");
   for (auto it = it_Passwords.first; it != it_Passwords.second; ++it)
   {
@@ -78,13 +78,14 @@ int sn_Create(const std::vector<std::string>& ao_Arguments)
                            "read-write\n", it->second.c_str());
       return 1;
     }
-    const std::string o_Text = it->second.substr(n_Equals + 1);
-    if (o_Text.size() > 14)
+    // Kept in the one stored form the opening compares with, whatever
+    // the terminal's encoding (arguments are read as UTF-8).
+    if (!CT_TMSetupBlock::sb_SetPassword(*it_Slot->second, CT_WinFile::so_FromUtf8(it->second.substr(n_Equals + 1))))
     {
-      std::fprintf(stderr, "qlx-tm: --password %s: a password holds at most 14 characters\n", it->second.c_str());
+      std::fprintf(stderr, "qlx-tm: --password %s: a password holds at most 14 characters of code page 1252\n",
+                   it->second.c_str());
       return 1;
     }
-    std::strncpy(it_Slot->second, o_Text.c_str(), 15);
   }
   // The system fields every new TM keeps: dates, usage and users.
   pso->n_SystemFields = 0xFF;
@@ -114,7 +115,7 @@ int sn_Info(const std::vector<std::string>& ao_Arguments)
   const std::string& o_Path = so.ao_Positional[0];
   auto po = spo_NewTM(o_Path, so_UserName(so.o_Last("user")));
   // Read-only: a reader's logon writes nothing.
-  const CT_CString o_Password(so.o_Last("password"));
+  const CT_UString o_Password(CT_WinFile::so_FromUtf8(so.o_Last("password")));
   po->v_Open(CT_TranslationMemory::si_LevelReadOnlyFile, &o_Password);
   if (const int i = sn_ReportError(o_Path))
     return i;
@@ -148,6 +149,13 @@ int sn_Info(const std::vector<std::string>& ao_Arguments)
   if (const int i = sn_ReportError(o_Path))
     return i;
   std::printf("Translation units: %u; fuzzy-index rows: %u\n", n_TUs, po->n_GetRows());
+  const unsigned n_Behind = po->n_GetRowsBehind();
+  if (const int i = sn_ReportError(o_Path))
+    return i;
+  if (n_Behind != 0)
+    std::printf("Fuzzy index: %u units behind the data file (fuzzy lookups miss them until the next write-level "
+                "open brings the index up to date)\n",
+                n_Behind);
   std::printf("Text fields: %s\n", so_List(po->pco_GetTextFieldNames()).c_str());
   std::printf("Attributes: %u\n", po->pco_GetAttributeNames()->n_GetCount());
   for (unsigned a = 1; a <= po->pco_GetAttributeNames()->n_GetCount(); ++a)

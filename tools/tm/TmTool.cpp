@@ -34,6 +34,15 @@
 //        opens the TM read-only and writes it into the exchange file in
 //        that format (TM-DOS, TM-WIN 2.x or 1.x, the machine-translation
 //        variants, TMX); the file is replaced only by a complete export.
+//   check TM
+//        opens the TM exclusively (as superuser), which removes what killed
+//        processes left; reports damage of the data file, the identity
+//        index and the fuzzy index, and a fuzzy index behind its data
+//        file; rebuilds both indexes from the data file when either is
+//        damaged or behind. Exit status 1 when damage was found;
+//   salvage TM OUT.tmx
+//        writes every unit whose record can be read into a TMX file,
+//        stepping over damaged records and without the indexes;
 // Errors go to standard error as "qlx-tm: <what>: <text> (<code>)", exit
 // status 2; a wrong command line gives the usage, exit status 1.
 #include "tools/tm/TmTool.h"
@@ -62,6 +71,8 @@ const st_Command saso_Commands[] = {
              "[--level N] [--index only] [--password TEXT] [--user NAME]",
    &sn_Lookup},
   {"export", "export TM FILE --format tmdos|tmwin|tmwin1|logos|systran|tmx [--password TEXT] [--user NAME]", &sn_Export},
+  {"check", "check TM [--password TEXT] [--user NAME]", &sn_Check},
+  {"salvage", "salvage TM OUT.tmx [--password TEXT] [--user NAME]", &sn_Salvage},
 };
 
 int sn_Usage()

@@ -28,6 +28,9 @@ int sn_Info(const std::vector<std::string>& ao_Arguments);
 int sn_Import(const std::vector<std::string>& ao_Arguments);
 int sn_Lookup(const std::vector<std::string>& ao_Arguments);
 int sn_Export(const std::vector<std::string>& ao_Arguments);
+// check and salvage (TmRecoveryCommands.cpp).
+int sn_Check(const std::vector<std::string>& ao_Arguments);
+int sn_Salvage(const std::vector<std::string>& ao_Arguments);
 struct st_Arguments;
 // import TM FILE of an exchange format (TmExchangeCommands.cpp): the
 // parsed arguments and the format's command-line name; -1 for a name the

@@ -2,6 +2,7 @@
 
 #include "Foundation/Database/Database/DatabaseError.h"
 #include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Core/LittleEndian.h"
 #include "Platform/Basis/Files/FileSystem.h"
 
 QLX_DEFINE_TYPE(CT_FlatDataFile, CT_DatabaseDataFile)
@@ -106,9 +107,8 @@ unsigned CT_FlatDataFile::vn_AddRecord(const CT_Buffer* pcco_Record)
     return 0;
   }
   const uint32_t n_Length = pcco_Record->n_GetSize();
-  const unsigned char ab_Length[4] = {static_cast<unsigned char>(n_Length), static_cast<unsigned char>(n_Length >> 8),
-                                      static_cast<unsigned char>(n_Length >> 16),
-                                      static_cast<unsigned char>(n_Length >> 24)};
+  unsigned char ab_Length[4];
+  v_WriteU32(ab_Length, n_Length);
   m_o_File.vn_Write(ab_Length, 4);
   QLX_RETURN_IF_ERROR(0);
   if (n_Length != 0)
@@ -128,7 +128,7 @@ void CT_FlatDataFile::vv_GetRecord(unsigned n_Id, CT_Buffer* pco_Out)
   unsigned char ab[4] = {};
   const unsigned n_Read = m_o_File.vn_Read(ab, 4);
   QLX_RETURN_IF_ERROR();
-  const uint32_t n_Length = uint32_t(ab[0]) | uint32_t(ab[1]) << 8 | uint32_t(ab[2]) << 16 | uint32_t(ab[3]) << 24;
+  const uint32_t n_Length = n_ReadU32(ab);
   if (n_Read != 4 || n_Length > n_Size - (uint64_t(n_Id) + 4))
   {
     v_SetDamaged(m_o_File);

@@ -1,5 +1,6 @@
 #include "Foundation/Database/Database/MorvexDataFile.h"
 
+#include "Foundation/Database/Database/SetGate.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 
 QLX_DEFINE_TYPE(CT_MorvexDataFile, CT_DatabaseDataFile)
@@ -34,6 +35,13 @@ CT_MorvexDataFile::~CT_MorvexDataFile() = default;
 
 bool CT_MorvexDataFile::b_OpenAt(et_Lock eo_Level)
 {
+  if (eo_Level == et_LockNone)
+    return true;
+  // While another process replaces the set's files the gate is shut: the
+  // open fails as a sharing violation and the lock waits as for any holder.
+  const CT_SetGate::CT_Pass o_Pass(CT_WinFile::so_GetSystemPath(m_pco_Records->o_GetPath()));
+  if (!o_Pass.b_IsOpen())
+    return false;
   switch (eo_Level)
   {
   case et_LockRead:

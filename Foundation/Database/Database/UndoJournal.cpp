@@ -174,6 +174,11 @@ CT_UString so_JournalOf(const CT_String& o_File)
 }
 }  // namespace
 
+bool CT_UndoJournal::sb_ExistsFor(const CT_String& o_File)
+{
+  return CT_FileSystem::sb_IsExistent(so_JournalOf(o_File));
+}
+
 bool CT_UndoJournal::sb_RemoveFor(const CT_String& o_File)
 {
   const CT_UString o_Journal = so_JournalOf(o_File);
@@ -216,7 +221,10 @@ bool CT_UndoJournal::b_Read(uint64_t n_Stamp, std::vector<st_Entry>* pao_Entries
     const uint32_t n_Length = n_ReadU32(ab.data() + n_At + 8);
     if (n_File > et_Table || n_Length == 0 || n_Length > sn_MaxEntry ||
         uint64_t(n_Offset) + n_Length > (uint64_t(1) << 32))
+    {
+      pao_Entries->clear();  // a refused journal gives nothing to put back
       return false;
+    }
     n_At += sn_EntryHeaderSize;
     // Cut short: the writer died while saving it, before the bytes changed.
     if (ab.size() - n_At < n_Length)

@@ -92,13 +92,15 @@ public:
   // journal is no error; a failure leaves the file layer's error pending
   // and returns false.
   static bool sb_RemoveFor(const CT_String& o_File);
+  // Whether a journal is there beside the store's (first) file.
+  static bool sb_ExistsFor(const CT_String& o_File);
   static bool sb_RenameFor(const CT_String& o_File, const CT_String& o_NewFile);
 
   // Reads the journal left for the store: true with the entries, in the
   // order they were saved, when it speaks for a store of this stamp in this
   // boot; false when there is none or it does not. Damaged entries (a file
   // other than 0 and 1, a range past 2^32 or longer than sn_MaxEntry) give
-  // false.
+  // false. On false the list is empty.
   bool b_Read(uint64_t n_Stamp, std::vector<st_Entry>* pao_Entries);
 
 private:

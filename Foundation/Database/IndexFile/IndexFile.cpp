@@ -16,6 +16,9 @@
 #include <atomic>
 #include <cstring>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace qlx_index;
 
 namespace
@@ -171,8 +174,8 @@ void CT_IndexFile::v_Open(et_OpenMode eo_Mode, pf_Compare pf, int)
   QLX_RETURN_IF_ERROR();
   // Mapped at the file's own size: a damaged short file is never extended.
   m_o_File.v_CreateMap(0);
-  if (b_Writable && !o_Errors.b_IsPending())
-    v_RollBack();
+  if (!o_Errors.b_IsPending())
+    b_Writable ? v_RollBack() : v_ReadBack();
   if (o_Errors.b_IsPending() || !b_LoadHeader() || !b_OpenCollator() ||
       (b_Writable && !b_CheckFreeList()))
   {
@@ -267,6 +270,17 @@ bool CT_IndexFile::b_CheckFreeList()
   return true;
 }
 
+bool CT_IndexFile::sb_IsMarked(const CT_WinFile* pcco_Name)
+{
+  const int h = ::open(CT_WinFile::so_GetSystemPath(pcco_Name->o_GetPath()).c_str(), O_RDONLY | O_CLOEXEC);
+  if (h < 0)
+    return false;
+  unsigned char ab[4] = {};
+  const bool b_Read = ::pread(h, ab, sizeof ab, sn_AtMark) == static_cast<ssize_t>(sizeof ab);
+  ::close(h);
+  return b_Read && n_ReadU32(ab) != 0;
+}
+
 void CT_IndexFile::v_Close(int)
 {
   if (!b_IsOpen())
@@ -352,27 +366,55 @@ void CT_IndexFile::v_DropJournal() noexcept
   m_po_Journal.reset();
 }
 
-void CT_IndexFile::v_RollBack()
+bool CT_IndexFile::b_ReadJournal(std::vector<CT_UndoJournal::st_Entry>* paso_Entries)
+{
+  const uint64_t n_Size = m_o_File.n_GetMapSize();
+  if (n_Size < sn_FirstPage || n_ReadU32(pb_Map() + sn_AtMark) == 0)
+    return false;
+  CT_UndoJournal o_Journal(std::u16string(m_o_File.o_GetPath().o_GetText()));
+  if (!o_Journal.b_Read(sn_JournalStamp, paso_Entries) || paso_Entries->empty())
+    return false;
+  for (const CT_UndoJournal::st_Entry& so : *paso_Entries)
+    if (so.n_File != CT_UndoJournal::et_Data || so.n_Offset + so.ab_Bytes.size() > n_Size)
+      return false;
+  return true;
+}
+
+void CT_IndexFile::v_PutBack(const std::vector<CT_UndoJournal::st_Entry>& aso_Entries)
 {
   unsigned char* pb = pb_Map();
-  const uint64_t n_Size = m_o_File.n_GetMapSize();
-  if (n_Size < sn_FirstPage)
+  for (auto it = aso_Entries.rbegin(); it != aso_Entries.rend(); ++it)
+    std::memcpy(pb + it->n_Offset, it->ab_Bytes.data(), it->ab_Bytes.size());
+  sv_Fence();
+}
+
+void CT_IndexFile::v_RollBack()
+{
+  if (m_o_File.n_GetMapSize() < sn_FirstPage)
     return;
   CT_UndoJournal o_Journal(std::u16string(m_o_File.o_GetPath().o_GetText()));
   // Unmarked, the file is whole: a journal a writer killed between (or at
   // the end of) operations left takes nothing back.
-  if (n_ReadU32(pb + sn_AtMark) == 0)
+  if (n_ReadU32(pb_Map() + sn_AtMark) == 0)
     return o_Journal.v_Remove();
   std::vector<CT_UndoJournal::st_Entry> aso_Entries;
-  if (!o_Journal.b_Read(sn_JournalStamp, &aso_Entries) || aso_Entries.empty())
+  if (!b_ReadJournal(&aso_Entries))
     return;
-  for (const CT_UndoJournal::st_Entry& so : aso_Entries)
-    if (so.n_File != CT_UndoJournal::et_Data || so.n_Offset + so.ab_Bytes.size() > n_Size)
-      return;
-  for (auto it = aso_Entries.rbegin(); it != aso_Entries.rend(); ++it)
-    std::memcpy(pb + it->n_Offset, it->ab_Bytes.data(), it->ab_Bytes.size());
-  sv_Fence();
+  v_PutBack(aso_Entries);
   o_Journal.v_Remove();
+}
+
+void CT_IndexFile::v_ReadBack()
+{
+  // A reader may not change the file: it takes the journal back in a
+  // private copy of the view and reads the file as it was before the
+  // operation the writer did not finish. The next writer mends the file.
+  std::vector<CT_UndoJournal::st_Entry> aso_Entries;
+  if (!b_ReadJournal(&aso_Entries))
+    return;
+  m_o_File.v_MakeMapPrivate();
+  QLX_RETURN_IF_ERROR();
+  v_PutBack(aso_Entries);
 }
 
 void CT_IndexFile::v_Commit()

@@ -41,7 +41,9 @@
 // every page the operation changes as they were before it. A writer keeps
 // the journal open and emptied between operations and removes it at close. A process killed inside one
 // leaves the mark and the journal: the next open for writing puts the saved
-// bytes back and the file is as before the operation. A mark without a
+// bytes back and the file is as before the operation; an open for reading
+// puts them back in a private copy of its view and reads that state, so
+// readers are never shut out by a dead writer. A mark without a
 // journal that speaks for the file (another boot, no journal) makes every
 // open refuse the file with 31005 rather than answer from half-moved pages.
 //
@@ -118,6 +120,10 @@ public:
   // pages). The argument is accepted for the callers' sake: nothing is
   // cached across a close.
   void v_Close(int i_ClearCaches = 0);
+  // Whether the file on disk carries the change mark of a key operation
+  // that did not finish (a writer died in it, or one is at work now); false
+  // for a missing or short file. Reads 4 bytes; no lock.
+  static bool sb_IsMarked(const CT_WinFile* pcco_Name);
   // Writes the mapped pages to the device.
   void v_Flush();
 
@@ -213,6 +219,14 @@ private:
   // An open for writing of a marked file: the journal's bytes put back and
   // the journal removed when it speaks for the file. Nothing otherwise.
   void v_RollBack();
+  // An open for reading of a marked file: the same bytes put back in a
+  // private copy of the view (the file is not changed). Nothing when the
+  // journal does not speak for the file (the mark then refuses it).
+  void v_ReadBack();
+  // The entries of the journal that speaks for this marked file; false
+  // when there is none or it does not fit the file.
+  bool b_ReadJournal(std::vector<CT_UndoJournal::st_Entry>* paso_Entries);
+  void v_PutBack(const std::vector<CT_UndoJournal::st_Entry>& aso_Entries);
 
   // ---- IndexFileKeys.cpp: entries and comparison
   // Checks a key buffer and takes the key out of it; false with 31102.

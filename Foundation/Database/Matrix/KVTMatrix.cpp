@@ -8,9 +8,14 @@
 #include "Foundation/Database/Matrix/MemIO.h"
 #include "Foundation/Database/Matrix/RAMIO.h"
 #include "Platform/Basis/Containers/Buffer.h"
+#include "Platform/Basis/Files/WinFile.h"
+#include "Platform/Basis/Strings/String.h"
 
 #include <algorithm>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace MatrixFormat;
 
@@ -52,6 +57,17 @@ CT_KVTMatrix CT_KVTMatrix::sco_FileCreate(const std::u16string& o_Data, const st
   auto pco_Data = std::make_unique<CT_FileIO>(o_Data, CT_Cache::et_Create, n_DataCacheBytes, true);
   auto pco_Table = std::make_unique<CT_FileIO>(o_Table, CT_Cache::et_Create, n_TableCacheBytes, false);
   return sco_Build(std::move(pco_Data), std::move(pco_Table), false, &n_Columns, &n_UserRecordSize, false);
+}
+
+bool CT_KVTMatrix::sb_IsMarked(const std::u16string& o_Data)
+{
+  const int h = ::open(CT_WinFile::so_GetSystemPath(CT_UString(o_Data)).c_str(), O_RDONLY | O_CLOEXEC);
+  if (h < 0)
+    return false;
+  uint32_t n_Mark = 0;
+  const bool b_Read = ::pread(h, &n_Mark, sizeof n_Mark, sn_ChangeMarkOffset) == static_cast<ssize_t>(sizeof n_Mark);
+  ::close(h);
+  return b_Read && n_Mark != 0;
 }
 
 CT_KVTMatrix CT_KVTMatrix::sco_FileOpen(const std::u16string& o_Data, const std::u16string& o_Table, bool b_ReadOnly,

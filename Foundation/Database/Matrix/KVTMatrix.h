@@ -89,6 +89,10 @@ public:
   static CT_KVTMatrix sco_FileCreate(const std::u16string& o_Data, const std::u16string& o_Table, unsigned n_Columns,
                                      uint32_t n_DataCacheBytes, uint32_t n_TableCacheBytes,
                                      unsigned n_UserRecordSize);
+  // Whether the data file on disk carries the change mark (a writer died
+  // in a change, or one is at work now); false for a missing or short
+  // file. Reads 4 bytes; no lock.
+  static bool sb_IsMarked(const std::u16string& o_Data);
   static CT_KVTMatrix sco_FileOpen(const std::u16string& o_Data, const std::u16string& o_Table, bool b_ReadOnly,
                                    uint32_t n_DataCacheBytes, uint32_t n_TableCacheBytes);
   static CT_KVTMatrix sco_MemCreate(const std::u16string& o_Data, const std::u16string& o_Table, unsigned n_Columns,

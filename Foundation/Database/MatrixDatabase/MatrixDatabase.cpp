@@ -7,6 +7,7 @@
 #include "Foundation/Database/Database/MorvexDataFile.h"
 #include "Foundation/Database/IndexFile/MorvexIndexFile.h"
 #include "Foundation/Database/Matrix/SentenceMatrix.h"
+#include "Foundation/Database/MatrixDatabase/ReorganizeMarker.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/FileSystem.h"
 #include "Platform/Basis/Files/ShareLock.h"
@@ -293,6 +294,51 @@ void CT_MatrixDatabase::vv_Create(CT_Language::et_Primary eo_Primary, CT_Languag
   m_eo_Primary = eo_Primary;
   m_eo_Sub = eo_Sub;
   m_b_Exclusive = true;
+}
+
+bool CT_MatrixDatabase::b_BuildInPlace(const CT_String& o_Target, const std::function<void()>& f_Build)
+{
+  vv_Close();
+  if (!b_Recover())
+    return false;
+  const CT_UString o_TM(std::u16string(pcco_GetFile()->o_GetPath().o_GetText()));
+  // The set there is stays held against other users to the end.
+  CT_SetFiles o_Files;
+  sv_AddFiles(&o_Files, m_pco_Matrix.get(), m_pco_DataFile.get(), m_pco_IdentityMap.get());
+  if (!o_Files.b_Hold(false))
+  {
+    QLX_ADD_LOCATION();
+    return false;
+  }
+  const CT_ReorganizeMarker::CT_Guard o_Guard(o_TM, false);
+  if (!o_Guard.b_IsHeld())
+  {
+    CT_FileSystem::sv_SetWindowsError(CT_FileSystem::sn_SharingViolation, CT_WinFile::so_ToUtf8(o_TM.o_GetText()));
+    QLX_ADD_LOCATION();
+    return false;
+  }
+  if (!CT_ReorganizeMarker::sb_BeginBuild(o_TM, o_Target))
+  {
+    QLX_ADD_LOCATION();
+    return false;
+  }
+  f_Build();
+  if (!o_Errors.b_IsPending())
+    CT_ReorganizeMarker::sb_Commit(o_TM, o_Target);
+  if (o_Errors.b_IsPending())
+  {
+    QLX_ADD_LOCATION();
+    const CT_SavedError o_Saved;
+    CT_ReorganizeMarker::sb_Abandon(o_TM);
+    o_Saved.v_Restore();
+    return false;
+  }
+  // Committed: a failure of the switch is finished by the next open.
+  o_Files.v_Release();
+  if (CT_ReorganizeMarker::sb_Switch(o_TM))
+    return true;
+  QLX_ADD_LOCATION();
+  return false;
 }
 
 void CT_MatrixDatabase::vv_Open(et_Lock eo_Level, CT_Language::et_Primary eo_Primary, CT_Language::et_Sub eo_Sub)

@@ -54,9 +54,10 @@
 // one past it and its identity key is not filed, takes it back (its row,
 // then the record); so a unit added again after a kill is there once, and
 // no two records carry one row. When the record added last is past the
-// rows and filed, a large import was killed before its rebuild: the add
-// first gives every such record its row (once; a walk over the records),
-// so that the new record's row is its own. The check needs a record object
+// rows (or has row 0, a partial add no row was asked for) and filed, a
+// large import was killed before its rebuild: the add first gives every
+// such record its row (once; a walk over the records), so that the new
+// record's row is its own. The check needs a record object
 // to read with (vpo_NewRecord) and the identity map; without either it is
 // skipped.
 //
@@ -85,6 +86,7 @@
 #include "Platform/Basis/Core/Forum.h"
 #include "Platform/Basis/Locale/Language.h"
 
+#include <functional>
 #include <memory>
 
 class CT_MorvexDatabase;
@@ -114,7 +116,8 @@ public:
   // vv_Speak, origin null: 5000 and 5002 a path text (empty for a
   // reorganisation), 5001 and 5009 a count every sn_NotifyEvery records,
   // 5004 the records reloaded, 5007 (read, 0, added, invalid), 5008 the
-  // TM's data file, 5010 the records exported.
+  // TM's data file, 5010 the records exported, 5011 a unit the import
+  // refused (its number from 1, the error code, the error's text).
   static constexpr unsigned sn_NotifyAnalyseStart = 5000;
   static constexpr unsigned sn_NotifyAnalyseProgress = 5001;
   static constexpr unsigned sn_NotifyLoadStart = 5002;
@@ -125,6 +128,7 @@ public:
   static constexpr unsigned sn_NotifyExportStart = 5008;
   static constexpr unsigned sn_NotifyExportProgress = 5009;
   static constexpr unsigned sn_NotifyExportDone = 5010;
+  static constexpr unsigned sn_NotifyImportRefused = 5011;
   static constexpr unsigned sn_NotifyEvery = 50;
   // Above these record counts (German: primary language 7) a rebuild's
   // word list gets 0x10000 extra columns in place of 0x8000.
@@ -159,6 +163,16 @@ public:
   virtual void vv_Create(CT_Language::et_Primary eo_Primary, CT_Language::et_Sub eo_Sub,
                          CT_Matrix::et_MatrixSource eo_Source, unsigned n_ExtraFeatures, unsigned n_RecordHeaderSize,
                          unsigned n_BlockSize, unsigned n_ResourceMaxCount);
+  // Puts a set built beside this one in its place, in one step a kill
+  // cannot half-do: this set is closed and recovered, its existing files
+  // must be free of other users (32) and writable (5), the marker names
+  // the target (a closed set's name in this folder, ReorganizeMarker.h)
+  // before f_Build makes it, and once f_Build has made and closed it
+  // without an error the target's files are renamed over this set's (a
+  // file the new set lacks goes). A kill before the switch leaves this set
+  // as it was, one in it the new set: the next open finishes either. False
+  // with the error pending (the target removed, this set untouched).
+  bool b_BuildInPlace(const CT_String& o_Target, const std::function<void()>& f_Build);
   virtual void vv_Open(et_Lock eo_Level, CT_Language::et_Primary eo_Primary, CT_Language::et_Sub eo_Sub);
   // Harmless on a closed set.
   virtual void vv_Close();
@@ -196,7 +210,8 @@ public:
   // Rebuilds the set into the target (a closed set of this configuration
   // under another name in this set's folder; 22 otherwise): the data file
   // compacted, rows renumbered from 1, the fuzzy index learnt anew; records
-  // without features are dropped. The target then replaces this set's files
+  // without features are dropped, and so are records the data file cannot
+  // read (damaged: each costs itself, not the rebuild). The target then replaces this set's files
   // (ReorganizeMarker.h) and this set opens again exclusively. A failure
   // before the switch leaves this set as it was and removes the target; one
   // inside the switch leaves the set closed, and its next open finishes it.
@@ -204,6 +219,18 @@ public:
   // an add that a kill stopped between the two (a partial add): it is left
   // out too, and counted in n_GetUnfinishedAdds.
   virtual void vv_ReOrganize(CT_MatrixDatabase* pco_Target, CT_MatrixRecord* pco_Record);
+  // ---- Recovery after a kill (MatrixDatabaseRecovery.cpp)
+  // Run by the engine once an open has succeeded: the add a dead writer
+  // left unfinished is taken back, so that the TU count and an export
+  // agree; with b_Write (a write-level open, which may wait for the lock)
+  // the records a killed import left past the fuzzy index also get their
+  // rows. A reader tries the write lock once and leaves everything as it
+  // is when it cannot have it (no error then).
+  void v_SettleAfterKill(bool b_Write);
+  // How many records the fuzzy index lacks at the end of the data file
+  // (records a killed import left past its rows): 0 when it is up to date.
+  // Reads under a read lock; 0 with the error pending on failure.
+  unsigned n_GetRowsBehind();
   // Records the last reorganisation left out as unfinished adds.
   unsigned n_GetUnfinishedAdds() const { return m_n_UnfinishedAdds; }
   // Copies the source's setup into this set: nothing here (the engine's
@@ -257,8 +284,10 @@ protected:
     m_eo_Sub = eo_Sub;
   }
   // The first step of create and open: a reorganisation of this set that
-  // stopped is finished or undone (ReorganizeMarker.h); false with the
-  // error pending (31005 for a damaged marker, nothing touched).
+  // stopped is finished or undone (ReorganizeMarker.h), then an identity
+  // index a dead writer left marked is rolled back when it can be
+  // (v_RollBackDeadWriter); false with the error pending (31005 for a
+  // damaged marker, nothing touched).
   bool b_Recover();
   // The data-file lock with waiting (above); false with the error pending.
   bool b_Lock(et_Lock eo_Level);
@@ -274,14 +303,28 @@ protected:
 
 private:
   // Takes back the add a kill left unfinished (above), under the caller's
-  // data-file write lock; false with the error pending.
-  bool b_TakeBackUnfinishedAdd();
+  // data-file write lock, and with b_RowPartials gives the partial adds of
+  // a killed large import their rows; false with the error pending.
+  bool b_TakeBackUnfinishedAdd(bool b_RowPartials);
+  // The first part of the recovery after a kill (MatrixDatabaseRecovery.cpp):
+  // an identity index or fuzzy index left marked by a dead writer is rolled
+  // back from its journal, a journal left beside an unmarked one removed,
+  // and a word list a dead resident writer left marked taken over, all
+  // under the data-file write lock, when that lock is free at once and the
+  // files may be written; otherwise left to the next writer (a reader
+  // reads the identity index as before the unfinished operation).
+  void v_RollBackDeadWriter();
+  // The last record as read under the caller's lock: its row in *pn_Row
+  // and whether its identity key is filed; false when there is none (or
+  // with the error pending).
+  bool b_ReadLastRecord(CT_MatrixRecord* pco, unsigned* pn_Row, bool* pb_Filed);
   // Gives every record past the fuzzy index's rows (the partial adds of a
   // large import killed before its rebuild) its row, in the order they
   // were added; one without features goes. Under the caller's data-file
   // write lock, with a record object to read with; false with the error
   // pending.
   bool b_RowPartialAdds(CT_MatrixRecord* pco);
+  bool b_RowPartialAddsLocked(CT_MatrixRecord* pco);
   // Whether the identity map files the key under the reference; true also
   // when it cannot tell (the error pending), so that nothing is left out.
   bool b_IsFiled(const CT_String* pcco_Key, unsigned n_Reference);

@@ -7,6 +7,7 @@
 // the rebuilt set has replaced it, and a stop at any point leaves the old
 // set or the new one.
 #include "Foundation/Database/Database/DatabaseError.h"
+#include "Foundation/Database/Database/SetGate.h"
 #include "Foundation/Database/IndexFile/MorvexIndexFile.h"
 #include "Foundation/Database/Matrix/SentenceMatrix.h"
 #include "Foundation/Database/MatrixDatabase/MatrixDatabase.h"
@@ -58,9 +59,13 @@ bool sb_IsEmpty(const CT_String* pcco_Text)
 bool CT_MatrixDatabase::b_Recover()
 {
   const CT_WinFile* pcco_Name = pcco_GetFile();
-  if (pcco_Name == nullptr ||
-      CT_ReorganizeMarker::sb_Recover(CT_UString(std::u16string(pcco_Name->o_GetPath().o_GetText()))))
+  if (pcco_Name == nullptr)
     return true;
+  if (CT_ReorganizeMarker::sb_Recover(CT_UString(std::u16string(pcco_Name->o_GetPath().o_GetText()))))
+  {
+    v_RollBackDeadWriter();
+    return true;
+  }
   QLX_ADD_LOCATION();
   return false;
 }
@@ -250,6 +255,11 @@ void CT_MatrixDatabase::vv_ReOrganize(CT_MatrixDatabase* pco_Target, CT_MatrixRe
     QLX_ADD_LOCATION();
     return;
   }
+  // Shut from here until this set is open again on the new files: no other
+  // process opens the set between the close and the reopen of the switch
+  // (SetGate.h), so a rebuild that switched is not then refused its own
+  // set. A gate that cannot be shut leaves the rebuild as it was.
+  const CT_SetGate::CT_Shut o_Gate(CT_WinFile::so_GetSystemPath(pcco_GetFile()->o_GetPath()));
   // The rebuild only reads this set: written back now, its files stay
   // whole on disk (no change mark set) whenever the process stops.
   vv_Flush();
@@ -305,10 +315,12 @@ void CT_MatrixDatabase::vv_ReOrganize(CT_MatrixDatabase* pco_Target, CT_MatrixRe
   const unsigned n_IndexedRows = m_pco_Matrix && m_pco_Matrix->b_IsOpen() && m_pco_IdentityMap ? n_GetRows() : ~0u;
   if (o_Errors.b_IsPending())
     return v_Abandon();
+  // A damaged record costs itself: the walk steps over what the data file
+  // cannot read, and the rebuilt set holds every readable record.
   unsigned n_Row = 1;
   CT_Buffer o_Bytes;
-  for (unsigned n_Id = m_pco_DataFile->vn_GetNextRecord(0, &o_Bytes, 0); n_Id != 0;
-       n_Id = m_pco_DataFile->vn_GetNextRecord(n_Id, &o_Bytes, 0))
+  for (unsigned n_Id = m_pco_DataFile->vn_GetNextRecord(0, &o_Bytes, 1); n_Id != 0;
+       n_Id = m_pco_DataFile->vn_GetNextRecord(n_Id, &o_Bytes, 1))
   {
     v_Pump();
     if (!CT_ReorganizeMarker::sb_Step("record"))
@@ -364,7 +376,8 @@ void CT_MatrixDatabase::vv_ReOrganize(CT_MatrixDatabase* pco_Target, CT_MatrixRe
 
   // 7. The switch: this set closes, the target's files and the folder are
   // synced, the marker turns to "switching", each target file is renamed
-  // over this TM's, the marker goes, and this TM opens again exclusively.
+  // over this TM's, the marker goes, and this TM opens again exclusively,
+  // all behind the shut gate.
   // A failure before the marker turned removes the target; one after it
   // leaves the switch to the next open's recovery. Either way the set stays
   // closed then.

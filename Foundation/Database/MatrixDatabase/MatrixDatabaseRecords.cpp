@@ -53,7 +53,7 @@ bool CT_MatrixDatabase::b_UnderMatrixLock(et_Lock eo_Level, F&& f)
   return false;
 }
 
-bool CT_MatrixDatabase::b_TakeBackUnfinishedAdd()
+bool CT_MatrixDatabase::b_TakeBackUnfinishedAdd(bool b_RowPartials)
 {
   if (!m_pco_IdentityMap || !m_pco_Matrix)
     return true;
@@ -73,15 +73,19 @@ bool CT_MatrixDatabase::b_TakeBackUnfinishedAdd()
     if (o_Errors.b_IsPending())
       return false;
     // A record with an earlier row has adds after it, each of which looked.
+    // Row 0 is a partial add that no row was asked for yet.
     const unsigned n_Row = po->vn_GetMatrixRow();
-    if (n_Row < n_Rows)
+    const bool b_Unrowed = n_Row == 0;
+    if (!b_Unrowed && n_Row < n_Rows)
       return true;
     if (b_IsFiled(po->vpcco_GetIdentityKey(), n_Last))
-      return !o_Errors.b_IsPending() && (n_Row == n_Rows || b_RowPartialAdds(po.get()));
+      return !o_Errors.b_IsPending() &&
+             ((!b_Unrowed && n_Row == n_Rows) || !b_RowPartials || b_RowPartialAdds(po.get()));
     // Row first: a kill between the two leaves a record whose row is gone,
     // which the next add takes back in turn.
     bool b_RowThere = false;
-    if (!b_UnderMatrixLock(CT_DatabaseFile::et_LockRead, [&] { b_RowThere = m_pco_Matrix->b_RowExists(n_Row); }))
+    if (!b_Unrowed &&
+        !b_UnderMatrixLock(CT_DatabaseFile::et_LockRead, [&] { b_RowThere = m_pco_Matrix->b_RowExists(n_Row); }))
       return false;
     if (b_RowThere && !b_UnderMatrixLock(CT_DatabaseFile::et_LockWrite, [&] { v_DeleteRow(po.get(), n_Row); }))
       return false;
@@ -94,6 +98,18 @@ bool CT_MatrixDatabase::b_TakeBackUnfinishedAdd()
 
 bool CT_MatrixDatabase::b_RowPartialAdds(CT_MatrixRecord* pco)
 {
+  // The fuzzy index stays write-locked across the rows: a lock, flush and
+  // unlock per row would cost many times the rows themselves.
+  et_Lock eo_Previous;
+  if (!b_LockMatrix(CT_DatabaseFile::et_LockWrite, &eo_Previous))
+    return false;
+  const bool b_Done = b_RowPartialAddsLocked(pco);
+  v_UnlockMatrix(eo_Previous);
+  return b_Done && !o_Errors.b_IsPending();
+}
+
+bool CT_MatrixDatabase::b_RowPartialAddsLocked(CT_MatrixRecord* pco)
+{
   unsigned n_Rows = 0;
   if (!b_UnderMatrixLock(CT_DatabaseFile::et_LockRead, [&] { n_Rows = m_pco_Matrix->n_GetRows(); }))
     return false;
@@ -105,7 +121,7 @@ bool CT_MatrixDatabase::b_RowPartialAdds(CT_MatrixRecord* pco)
     pco->vv_SetRecord(&o_Bytes);
     if (o_Errors.b_IsPending())
       return false;
-    if (pco->vn_GetMatrixRow() > n_Rows)
+    if (pco->vn_GetMatrixRow() > n_Rows || pco->vn_GetMatrixRow() == 0)
       an_Ids.push_back(n_Id);
   }
   if (o_Errors.b_IsPending())
@@ -146,7 +162,7 @@ void CT_MatrixDatabase::vv_AddRecord(CT_MatrixRecord* pco_Record)
 {
   if (!b_Lock(CT_DatabaseFile::et_LockWrite))
     return QLX_ADD_LOCATION();
-  if (!b_TakeBackUnfinishedAdd())
+  if (!b_TakeBackUnfinishedAdd(true))
   {
     QLX_ADD_LOCATION();
     return v_UnlockDataFile();

@@ -10,11 +10,13 @@
 #include "Platform/Basis/Files/WinFile.h"
 #include "Platform/Basis/Strings/String.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -454,16 +456,54 @@ bool CT_ReorganizeMarker::sb_Abandon(const CT_String& o_TM)
   return true;
 }
 
+bool CT_ReorganizeMarker::sb_IsReservation(const std::string& o_Leaf)
+{
+  // "$QLX", 8 hex digits, ".TMQ" in any case.
+  constexpr size_t n_Size = 4 + 8 + 4;
+  if (o_Leaf.size() != n_Size || o_Leaf.compare(0, 4, "$QLX") != 0 || o_Leaf[12] != '.' ||
+      ::strncasecmp(o_Leaf.c_str() + 13, "TMQ", 3) != 0)
+    return false;
+  for (size_t n = 4; n < 12; ++n)
+    if (!std::isxdigit(static_cast<unsigned char>(o_Leaf[n])))
+      return false;
+  return true;
+}
+
+std::vector<std::string> CT_ReorganizeMarker::sao_FindReservations(const CT_String& o_TM)
+{
+  const st_Base so_TM = so_Base(o_TM);
+  std::vector<std::string> ao;
+  DIR* pso_Folder = ::opendir(so_TM.o_Folder.empty() ? "." : so_TM.o_Folder.c_str());
+  if (pso_Folder == nullptr)
+    return ao;
+  while (const dirent* pcso = ::readdir(pso_Folder))
+  {
+    if (!sb_IsReservation(pcso->d_name))
+      continue;
+    const std::string o_Path = so_TM.o_Folder + pcso->d_name;
+    struct stat so_Stat;
+    if (::lstat(o_Path.c_str(), &so_Stat) == 0 && S_ISREG(so_Stat.st_mode) && so_Stat.st_size == 0)
+      ao.push_back(o_Path);
+  }
+  ::closedir(pso_Folder);
+  return ao;
+}
+
 bool CT_ReorganizeMarker::sb_Recover(const CT_String& o_TM)
 {
   const st_Base so_TM = so_Base(o_TM);
   const std::string o_New = so_Resolve(so_TM, sqccz_NewExtension);
-  // The common case, nothing to do, costs two look-ups and no lock.
-  if (!sb_Exists(so_Resolve(so_TM, sqccz_Extension)) && !sb_Exists(o_New))
+  // The common case, nothing to do, costs two look-ups, a look at the
+  // folder's names and no lock.
+  const std::vector<std::string> ao_Reserved = sao_FindReservations(o_TM);
+  if (!sb_Exists(so_Resolve(so_TM, sqccz_Extension)) && !sb_Exists(o_New) && ao_Reserved.empty())
     return true;
   const CT_Guard o_Guard(o_TM, false);
   if (!o_Guard.b_IsHeld())
     return true;  // a rebuild is under way in another process
+  // No rebuild runs in the folder: a reserved name is a killed one's.
+  for (const std::string& o_Path : ao_Reserved)
+    ::unlink(o_Path.c_str());
   st_Marker so_Marker;
   bool b_Present = false;
   if (!sb_ReadMarker(o_TM, &so_Marker, &b_Present))

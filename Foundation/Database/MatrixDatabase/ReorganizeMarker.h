@@ -42,9 +42,12 @@
 // an extension, in any case; the base is its folder and name. A target must
 // lie in the TM's folder and have another base (22 otherwise).
 //
-// Not covered: the empty file by which a caller reserves the target's name
-// (CT_FileSystem::sv_MakeTemporaryName) exists before sb_BeginBuild names
-// it; a kill in between leaves that empty file.
+// Reserved names: a caller reserves the target's name with an empty file
+// "$QLX<8 hex digits>.TMQ" (CT_FileSystem::sv_MakeTemporaryName) before
+// sb_BeginBuild names it, and removes it before it takes the guard. A kill
+// in between leaves that empty file: recovery, holding the guard (so no
+// rebuild in the folder is between the two), removes every such empty file
+// of the folder. A caller that finds its reservation gone goes on.
 //
 // Errors: every operation returns false with the sticky error pending and
 // its location added (file errors with their Windows codes, 31005, 22).
@@ -124,10 +127,15 @@ public:
   // the marker. Does nothing when there is no building marker.
   static bool sb_Abandon(const CT_String& o_TM);
   // The first step of every open: building -> sb_Abandon, switching ->
-  // sb_Switch, no marker -> nothing (a stray "<base>.reorg.new" goes).
+  // sb_Switch, no marker -> nothing (a stray "<base>.reorg.new" goes);
+  // stray reservations go in every case.
   // A damaged marker: 31005, nothing touched. Nothing either while another
   // process holds the guard.
   static bool sb_Recover(const CT_String& o_TM);
+  // The empty reservation files in the TM's folder (system paths), and
+  // whether a leaf name is one.
+  static std::vector<std::string> sao_FindReservations(const CT_String& o_TM);
+  static bool sb_IsReservation(const std::string& o_Leaf);
 
   // The marker of the TM, *pb_Present telling whether there is one. False
   // (the error pending) when it cannot be read: 31005 for damaged bytes.

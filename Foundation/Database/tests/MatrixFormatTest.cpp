@@ -245,3 +245,38 @@ TEST_F(MatrixPairTest, HeaderReaderRefusesChangedFields)
     }
   }
 }
+
+// The pair of the worked example in docs/formats/matrix-files.md: four
+// columns, user records of 4 bytes, row 1 with columns 0 and 2, row 2 with
+// column 2, added through the engine's handle.
+TEST_F(MatrixPairTest, WorkedExampleBytes)
+{
+  std::string o_Data = so_FreshHeader(4, 8, 4, 8192);
+  sv_Put32(o_Data, 64, 2);          // rows handed out
+  sv_Put32(o_Data, 68, 1);          // update stamp
+  sv_Put32(o_Data, 76 + 4 * 9, 6144 + 512);    // free 512 bytes
+  sv_Put32(o_Data, 76 + 4 * 10, 6144 + 1024);  // free 1024 bytes
+  o_Data.resize(8192, '\0');
+  sv_Put32(o_Data, 4096, 6144);      // column 0
+  sv_Put32(o_Data, 4096 + 8, 6400);  // column 2
+  o_Data.replace(6144, 20, std::string("\0\0\0\0\0\0\0\0\x14\x18\0\0\x01\0\0\0\x0B\x01\x08\x05", 20));
+  o_Data.replace(6400, 21, std::string("\0\0\0\0\0\0\0\0\x15\x19\0\0\x02\0\0\0\x0B\x02\x08\x05\x0E", 21));
+  std::string o_Table(8, '\0');
+  o_Table += std::string("\x10\0\0\0row1\x08\0\0\0row2", 16);
+  o_Table.resize(2048, '\0');
+
+  for (et_Source eo_Source : sae_Sources)
+  {
+    SCOPED_TRACE(sqccz_SourceName(eo_Source));
+    CT_KVTMatrix o = so_NewMatrix(eo_Source, DataName(), TableName(), 4, 4);
+    o.v_Lock(CT_KVTMatrix::et_LockExclusive, 1);
+    const uint32_t an_One[] = {0, 2};
+    const uint32_t an_Two[] = {2};
+    EXPECT_EQ(o.n4_Add(an_One, 2, "row1"), 1u);
+    EXPECT_EQ(o.n4_Add(an_Two, 1, "row2"), 2u);
+    o.v_Lock(CT_KVTMatrix::et_LockNone, 1);
+    o.v_Close();
+    EXPECT_EQ(DataBytes(), o_Data);
+    EXPECT_EQ(TableBytes(), o_Table);
+  }
+}

@@ -68,6 +68,8 @@ TEST_F(UndoJournal, ReadsOnlyAJournalThatSpeaksForTheStore)
   o_BadFile[64] = 2;
   std::string o_ZeroLength = o_Whole;
   std::memset(&o_ZeroLength[72], 0, 4);
+  std::string o_SecondBad = o_Whole;  // the first entry is sound, the second names file 2
+  o_SecondBad[64 + 12 + 3] = 2;
   const struct
   {
     const char* qccz_Case;
@@ -85,6 +87,7 @@ TEST_F(UndoJournal, ReadsOnlyAJournalThatSpeaksForTheStore)
     {"header only", o_Whole.substr(0, 64), 7, true, 0},
     {"file 2", o_BadFile, 7, false, 0},
     {"length 0", o_ZeroLength, 7, false, 0},
+    {"second entry damaged: nothing kept", o_SecondBad, 7, false, 0},
   };
   for (const auto& so : aso_Cases)
   {

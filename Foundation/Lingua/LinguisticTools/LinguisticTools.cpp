@@ -3,6 +3,7 @@
 #include "Foundation/Lingua/LinguisticTools/LinguisticToolsManager.h"
 #include "Foundation/Lingua/Stemmer/Stemmer.h"
 #include "Foundation/Lingua/Stemmer/StemmingRuleSet.h"
+#include "Foundation/Lingua/Tokenizer/RecogniserPrefilterInt.h"
 #include "Foundation/Lingua/Tokenizer/Tokenizer.h"
 #include "Foundation/Lingua/Tokenizer/TokenizerParameters.h"
 #include "Foundation/Lingua/Tokenizer/TokenizerRules.h"
@@ -70,11 +71,15 @@ CT_Tokenizer* CT_LinguisticTools::pco_CreateTokenizer() const
 
 bool CT_LinguisticTools::b_LoadResource(CT_Buffer* pco_Buffer, unsigned n_Kind) const
 {
+  // A resource that failed its check leaves its error pending for the
+  // hiring caller: the set loads nothing more.
+  if (spco_Errors->b_IsPending())
+    return false;
   const CT_ResourceFile* pcco_File = m_po_Resources->pco_GetFile();
   const auto eo_Kind = static_cast<CT_LinguisticToolsManager::et_Resource>(n_Kind);
   if (pcco_File->b_Read(CT_LinguisticToolsManager::sn_MakeResourceNumber(m_eo_Primary, m_eo_Sub, eo_Kind), pco_Buffer))
     return true;
-  return m_eo_Sub != CT_Language::eo_SubDefault &&
+  return m_eo_Sub != CT_Language::eo_SubDefault && !spco_Errors->b_IsPending() &&
          pcco_File->b_Read(CT_LinguisticToolsManager::sn_MakeResourceNumber(m_eo_Primary, 1, eo_Kind), pco_Buffer);
 }
 
@@ -140,6 +145,11 @@ void CT_LinguisticTools::v_LoadResources(const CT_SharedResources& po_Resources)
       for (unsigned n_Type = CT_Token::es_Word; n_Type <= CT_Token::es_Unknown; ++n_Type)
         if (const CT_FSA* pcco_Fsa = m_po_Resources->pcco_GetFSA(n_Type))
           po_Parameters->v_SetAutomaton(pcco_Fsa, 0);
+      // The recognisers' filters are worked out now, once for the process,
+      // so that the first text of a tokenizer of this set does not.
+      for (unsigned n = 1; n <= po_Parameters->n_NrAutomata(); ++n)
+        if (const CT_FSA* pcco_Fsa = po_Parameters->pcco_GetAutomaton(n))
+          CT_RecogniserPrefilter().v_Build(pcco_Fsa, pcco_Fsa->vb_GetCaseIndependent());
       m_po_TokenizerParameters = std::move(po_Parameters);
     }
     else

@@ -6,65 +6,86 @@
 
 CT_ResourceFile::CT_ResourceFile(std::string o_Path) : m_o_Path(std::move(o_Path)) {}
 
+CT_ResourceFile::~CT_ResourceFile()
+{
+  if (m_po_File)
+    m_po_File->vv_Close();
+}
+
 bool CT_ResourceFile::b_Open()
 {
   const std::lock_guard<std::mutex> o_Guard(m_o_Lock);
-  if (m_n_Opens > 0)
-  {
-    ++m_n_Opens;
-    return true;
-  }
-  CT_WinFile o_File(m_o_Path.c_str());
-  o_File.vv_Open(CT_File::et_Read, CT_File::et_OpenExisting, CT_File::et_ShareRead, 1, CT_File::sn_HintSequential);
-  if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
+  if (!m_po_File && !b_Load())
+    return false;
+  ++m_n_Opens;
+  return true;
+}
+
+bool CT_ResourceFile::b_Load()
+{
+  CT_ErrorManager* const pco_Errors = CT_ErrorManager::spco_ErrorManager;
+  auto po_File = std::make_unique<CT_WinFile>(m_o_Path.c_str());
+  po_File->vv_Open(CT_File::et_Read, CT_File::et_OpenExisting, CT_File::et_ShareRead, 1);
+  if (pco_Errors->b_IsPending())
   {
     QLX_ADD_LOCATION();
     return false;
   }
-  const uint64_t n_Size = o_File.n_GetSize();
-  std::vector<unsigned char> ab_Bytes;
-  if (n_Size > 0xFFFFFFFFu)
+  const uint64_t n_Size = po_File->n_GetSize();
+  std::vector<unsigned char> ab_Head(CT_ResourceImage::sn_HeaderSize);
+  bool b_Read = n_Size >= ab_Head.size() && po_File->vn_Read(ab_Head.data(), CT_ResourceImage::sn_HeaderSize) ==
+                                               CT_ResourceImage::sn_HeaderSize;
+  // The directory behind the header, when the header announces one that
+  // fits the file.
+  const uint64_t n_Head = b_Read ? CT_ResourceImage::sn_HeadSize(ab_Head.data()) : 0;
+  if (b_Read && n_Head > ab_Head.size() && n_Head <= n_Size)
   {
-    CT_ErrorManager::spco_ErrorManager->v_SetErrorText(13, u"The data is invalid: the linguistic resource file is too large.");
-    QLX_ADD_LOCATION();
+    ab_Head.resize(static_cast<size_t>(n_Head));
+    const unsigned n_Rest = static_cast<unsigned>(n_Head - CT_ResourceImage::sn_HeaderSize);
+    b_Read = po_File->vn_Read(ab_Head.data() + CT_ResourceImage::sn_HeaderSize, n_Rest) == n_Rest;
   }
-  else
+  if (!pco_Errors->b_IsPending() && (!b_Read || !m_o_Image.b_SetDirectory(ab_Head.data(), ab_Head.size(), n_Size)) &&
+      !pco_Errors->b_IsPending())
+    pco_Errors->v_SetErrorText(13, u"The data is invalid: the linguistic resource file is shorter than its header.");
+  if (pco_Errors->b_IsPending())
   {
-    ab_Bytes.resize(static_cast<size_t>(n_Size));
-    const unsigned n_Read = ab_Bytes.empty() ? 0 : o_File.vn_Read(ab_Bytes.data(), static_cast<unsigned>(n_Size));
-    if (!CT_ErrorManager::spco_ErrorManager->b_IsPending() && n_Read != n_Size)
-      CT_ErrorManager::spco_ErrorManager->v_SetErrorText(13, u"The data is invalid: the linguistic resource file is shorter than its size.");
-  }
-  o_File.vv_Close();
-  if (CT_ErrorManager::spco_ErrorManager->b_IsPending() || !m_o_Image.b_Set(ab_Bytes.data(), ab_Bytes.size()))
-  {
+    m_o_Image.v_Clear();
+    po_File->vv_Close();
     QLX_ADD_LOCATION();
     return false;
   }
-  m_ab_Bytes = std::move(ab_Bytes);  // moving a vector keeps its storage, which the image points into
-  m_n_Opens = 1;
+  m_po_File = std::move(po_File);
   return true;
 }
 
 void CT_ResourceFile::v_Close()
 {
   const std::lock_guard<std::mutex> o_Guard(m_o_Lock);
-  if (m_n_Opens == 0 || --m_n_Opens > 0)
-    return;
-  m_o_Image.v_Clear();
-  m_ab_Bytes.clear();
-  m_ab_Bytes.shrink_to_fit();
+  if (m_n_Opens > 0)
+    --m_n_Opens;
 }
 
 bool CT_ResourceFile::b_Read(uint32_t n_Number, CT_Buffer* pco_Buffer) const
 {
   const std::lock_guard<std::mutex> o_Guard(m_o_Lock);
-  if (m_n_Opens == 0)
+  uint32_t n_Offset = 0, n_Size = 0, n_Checksum = 0;
+  if (m_n_Opens == 0 || !m_o_Image.b_Locate(n_Number, &n_Offset, &n_Size, &n_Checksum))
     return false;
-  uint32_t n_Size = 0;
-  const unsigned char* pcb = m_o_Image.pcb_Find(n_Number, &n_Size);
-  if (!pcb)
+  std::vector<unsigned char> ab(n_Size);
+  CT_ErrorManager* const pco_Errors = CT_ErrorManager::spco_ErrorManager;
+  if (n_Size != 0)
+  {
+    m_po_File->vn_Seek(n_Offset);
+    if (!pco_Errors->b_IsPending() && m_po_File->vn_Read(ab.data(), n_Size) != n_Size && !pco_Errors->b_IsPending())
+      pco_Errors->v_SetErrorText(13, u"The data is invalid: the linguistic resource file is shorter than its size.");
+    if (pco_Errors->b_IsPending())
+    {
+      QLX_ADD_LOCATION();
+      return false;
+    }
+  }
+  if (!CT_ResourceImage::sb_CheckResource(ab.data(), ab.size(), n_Checksum))
     return false;
-  pco_Buffer->v_Set(pcb, n_Size, pco_Buffer->n_GetGrowth());
+  pco_Buffer->v_Set(ab.data(), n_Size, pco_Buffer->n_GetGrowth());
   return true;
 }

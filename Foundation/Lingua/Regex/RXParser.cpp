@@ -2,20 +2,10 @@
 
 #include "Foundation/Lingua/FSA/FSA.h"
 #include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Text/HexDigit.h"
 
 namespace
 {
-int si_HexDigit(char16_t u)
-{
-  if (u >= u'0' && u <= u'9')
-    return u - u'0';
-  if (u >= u'a' && u <= u'f')
-    return u - u'a' + 10;
-  if (u >= u'A' && u <= u'F')
-    return u - u'A' + 10;
-  return -1;
-}
-
 void sv_OutOfMemory()
 {
   CT_ErrorManager::spco_ErrorManager->v_SetError(8, u"Not enough memory");
@@ -55,8 +45,8 @@ void CT_RXParser::v_Scan()
   {
     int i_Value = 0;
     unsigned n = 2;
-    for (; n < 6 && si_HexDigit(qcu[n]) >= 0; ++n)
-      i_Value = i_Value * 16 + si_HexDigit(qcu[n]);
+    for (; n < 6 && i_HexDigit(qcu[n]) >= 0; ++n)
+      i_Value = i_Value * 16 + i_HexDigit(qcu[n]);
     if (n == 6)
     {
       m_eo_Token = ek_Char;

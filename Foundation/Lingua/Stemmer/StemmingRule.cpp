@@ -27,16 +27,13 @@ static_assert(sn_AtReplacement - sn_AtAffix == 2 * CT_StemmingRule::sn_MaxText);
 void sv_WriteText(unsigned char* pb, const char16_t* pu_Field)
 {
   for (unsigned n = 0; n < CT_StemmingRule::sn_MaxText; ++n)
-  {
-    pb[2 * n] = static_cast<unsigned char>(pu_Field[n]);
-    pb[2 * n + 1] = static_cast<unsigned char>(pu_Field[n] >> 8);
-  }
+    v_WriteU16(pb + 2 * n, pu_Field[n]);
 }
 
 void sv_ReadText(const unsigned char* pb, char16_t* pu_Field)
 {
   for (unsigned n = 0; n < CT_StemmingRule::sn_MaxText; ++n)
-    pu_Field[n] = static_cast<char16_t>(pb[2 * n] | pb[2 * n + 1] << 8);
+    pu_Field[n] = u_ReadU16(pb + 2 * n);
   pu_Field[CT_StemmingRule::sn_MaxText] = 0;
 }
 

@@ -1,9 +1,45 @@
 #include "Foundation/Lingua/Tokenizer/RecogniserPrefilterInt.h"
 
-#include "Foundation/Lingua/FSA/FSA.h"
+#include "Foundation/Lingua/FSA/CompiledFSA.h"
+#include "Platform/Basis/Containers/Buffer.h"
 
 #include <algorithm>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 #include <utility>
+
+namespace
+{
+// The filters worked out so far, by the bytes of their compiled automaton:
+// every tokenizer of a language reads the same automata again, and working
+// one out walks its states once per candidate set. Bounded, since tests and
+// tools may build any number of automata; never destroyed, since
+// tokenizers may be set up during static destruction.
+struct st_Known
+{
+  static constexpr size_t sn_MaxEntries = 4096;
+  std::mutex o_Lock;
+  std::unordered_map<std::string, CT_RecogniserPrefilter> o_Filters;
+};
+
+st_Known& so_Known()
+{
+  static st_Known* const spso = new st_Known;
+  return *spso;
+}
+
+// The key of an automaton in st_Known: its bytes; empty when it has none to
+// go by.
+std::string so_Key(const CT_FSA* pcco_Fsa)
+{
+  const auto* pcco_Compiled = dynamic_cast<const CT_CompiledFSA*>(pcco_Fsa);
+  const CT_Buffer* pcco_Bytes = pcco_Compiled ? pcco_Compiled->pcco_GetBuffer() : nullptr;
+  if (!pcco_Bytes || pcco_Bytes->n_GetSize() == 0)
+    return std::string();
+  return std::string(static_cast<const char*>(pcco_Bytes->pcv_GetData()), pcco_Bytes->n_GetSize());
+}
+}  // namespace
 
 void CT_RecogniserPrefilter::sv_Index(const char16_t* pcu_Items, unsigned n_Last, std::vector<st_Next>* paso_Next)
 {
@@ -34,6 +70,27 @@ void CT_RecogniserPrefilter::v_Build(const CT_FSA* pcco_Fsa, bool b_CaseIndepend
   v_Restart();
   if (!pcco_Fsa || b_CaseIndependent)
     return;
+  std::string o_Key = so_Key(pcco_Fsa);
+  st_Known& o = so_Known();
+  if (!o_Key.empty())
+  {
+    const std::lock_guard<std::mutex> o_Guard(o.o_Lock);
+    if (const auto it = o.o_Filters.find(o_Key); it != o.o_Filters.end())
+    {
+      *this = it->second;
+      return;
+    }
+  }
+  v_Work(pcco_Fsa);
+  if (o_Key.empty())
+    return;
+  const std::lock_guard<std::mutex> o_Guard(o.o_Lock);
+  if (o.o_Filters.size() < st_Known::sn_MaxEntries)
+    o.o_Filters.emplace(std::move(o_Key), *this);
+}
+
+void CT_RecogniserPrefilter::v_Work(const CT_FSA* pcco_Fsa)
+{
   const unsigned n_States = pcco_Fsa->vn_NumberOfStates();
 
   // What each set label can read below sn_Known (it may read anything

@@ -29,7 +29,13 @@
 // (v_Restart at every new text; a start before the last one forgets the
 // cursors).
 //
-// Costs: building O(records x sets + distinct set labels x 1024); indexing
+// What v_Build works out depends only on the automaton: a compiled one's
+// result is kept for the process by its bytes, so the tokenizers of a
+// language that come after the first (and every text after a tool set's
+// load, which builds them) find it made.
+//
+// Costs: building O(records x sets + distinct set labels x 1024) the first
+// time, O(automaton bytes) after that; indexing
 // O(items); a text O(items) per automaton at most. Sound by construction:
 // only runs the automaton would not accept are skipped.
 #pragma once
@@ -45,6 +51,8 @@ public:
   // Characters below this are told apart; those above count as any.
   static constexpr unsigned sn_Known = 0x400;
 
+  // Works out the filter of the automaton; a case-independent one gets none.
+  // Thread-safe (the kept results are locked).
   void v_Build(const CT_FSA* pcco_Fsa, bool b_CaseIndependent);
   bool b_HasFilter() const { return m_n_Sets != 0; }
   // Forgets the cursors: a new text follows.
@@ -111,6 +119,7 @@ private:
   {
     return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9');
   }
+  void v_Work(const CT_FSA* pcco_Fsa);
   bool b_SkipsSlow(unsigned n_Start, const st_Text& so_Text);
   bool b_Readable(char16_t u) const { return u != 0 && m_o_Reads.b_Holds(u); }
 

@@ -1,6 +1,7 @@
 #include "Foundation/Lingua/Tokens/TokenClass.h"
 
 #include "Platform/Basis/Containers/Buffer.h"
+#include "Platform/Basis/Core/LittleEndian.h"
 #include "Platform/Basis/Strings/String.h"
 
 #include <cstring>
@@ -174,7 +175,7 @@ void CT_TokenClassBinaryIO::sv_SetUserClasses(CT_TokenClass* pco_Classes, const 
   pco_Classes->v_Set();
   const unsigned char* pb = static_cast<const unsigned char*>(pcco_Buffer->pcv_GetData());
   unsigned n_Units = pcco_Buffer->n_GetSize() / 2;
-  auto u_At = [pb](unsigned n) { return static_cast<char16_t>(pb[2 * n] | (pb[2 * n + 1] << 8)); };
+  auto u_At = [pb](unsigned n) { return u_ReadU16(pb + 2 * n); };
   if (n_Units > 0 && u_At(n_Units - 1) == 0)
     --n_Units;  // the closing zero
 

@@ -130,16 +130,37 @@ inline bool sb_ReadGettextCatalog(const std::filesystem::path& o_Path, std::vect
   return true;
 }
 
-// Reads every catalog of a locale folder name ("ja", "zh_CN") installed
-// under /usr/share/locale; returns the number of catalogs read.
+// The installed catalogs the tests read, by name: those of the base system
+// and of the build's own tools, so that what else a machine has installed
+// cannot change what a test sees. The paths of those of a locale folder
+// name ("ja", "zh_CN") that are installed, in the order of the names.
+inline std::vector<std::filesystem::path> sao_PinnedCatalogs(const char* qccz_Locale)
+{
+  static constexpr const char* saqccz_Names[] = {
+    "apt",    "bash",  "binutils", "coreutils", "diffutils", "dpkg", "findutils", "gettext-runtime",
+    "gettext-tools", "glib20", "gnupg2", "grep", "gtk20", "ld", "libapt-pkg6.0", "libc",
+    "make",   "sed",   "shadow",   "systemd",   "tar",       "wget",
+  };
+  std::vector<std::filesystem::path> ao;
+  for (const char* qccz_Name : saqccz_Names)
+  {
+    const std::filesystem::path o_Path =
+      std::filesystem::path("/usr/share/locale") / qccz_Locale / "LC_MESSAGES" / (std::string(qccz_Name) + ".mo");
+    std::error_code o_Error;
+    if (std::filesystem::is_regular_file(o_Path, o_Error))
+      ao.push_back(o_Path);
+  }
+  return ao;
+}
+
+// Reads the pinned catalogs of a locale folder name installed under
+// /usr/share/locale; returns the number of catalogs read.
 inline size_t sn_ReadInstalledCatalogs(const char* qccz_Locale, std::vector<std::u16string>* pao_Texts,
                                        et_CatalogPart eo_Part = ek_AllMessages)
 {
-  const std::filesystem::path o_Folder = std::filesystem::path("/usr/share/locale") / qccz_Locale / "LC_MESSAGES";
-  std::error_code o_Error;
   size_t n_Catalogs = 0;
-  for (const auto& o_Entry : std::filesystem::directory_iterator(o_Folder, o_Error))
-    if (o_Entry.path().extension() == ".mo" && sb_ReadGettextCatalog(o_Entry.path(), pao_Texts, eo_Part))
+  for (const std::filesystem::path& o_Path : sao_PinnedCatalogs(qccz_Locale))
+    if (sb_ReadGettextCatalog(o_Path, pao_Texts, eo_Part))
       ++n_Catalogs;
   return n_Catalogs;
 }

@@ -1,5 +1,6 @@
-// The tool sets' tokenizers on every gettext catalog installed under
-// /usr/share/locale, one test per language so that CTest runs them side by
+// The tool sets' tokenizers on the gettext catalogs installed under
+// /usr/share/locale (those of the pinned list, sao_PinnedCatalogs), one
+// test per language so that CTest runs them side by
 // side: the translations of German, French, Spanish, Japanese and Chinese
 // (zh_CN), and the English sources (the msgids of the German catalogs).
 // Tokens cover the input; no printf placeholder is read as money, and the

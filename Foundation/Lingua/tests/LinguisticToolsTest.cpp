@@ -204,9 +204,24 @@ TEST_F(LinguisticTools, MissingFileGivesTheMessageThePendingErrorAndAnEmptySet)
   // A damaged file is reported the same way.
   sv_WriteFile(o_Path("MORVEX32.LRC"), "QLX-LRC not really");
   M::sv_UseResourceFile(o_Path("MORVEX32.LRC").c_str());
-  st_Hired o_French(&m_o_Manager, 12, 1);
+  {
+    st_Hired o_French(&m_o_Manager, 12, 1);
+    EXPECT_EQ(sn_Code(), 13u);
+    EXPECT_EQ(CT_MessageBox::sao_GetRecords().size(), 2u);
+    sv_Clear();
+  }
+
+  // A file whose head is sound but one of whose resources is damaged: the
+  // load that reads that resource reports error 13; the file opens.
+  v_UseLists({{0x0A0407, {u"z.b."}}, {0x0B0407, {u"und"}}});
+  std::string o_Bytes = so_ReadFile(o_Path("MORVEX32.LRC"));
+  o_Bytes.back() ^= 1;
+  sv_WriteFile(o_Path("MORVEX32.LRC"), o_Bytes);
+  M::sv_UseResourceFile(o_Path("MORVEX32.LRC").c_str());
+  M o_Fresh;  // this test's manager holds a German set of the missing file
+  st_Hired o_German(&o_Fresh, 7, 1);
   EXPECT_EQ(sn_Code(), 13u);
-  EXPECT_EQ(CT_MessageBox::sao_GetRecords().size(), 2u);
+  EXPECT_EQ(CT_MessageBox::sao_GetRecords().size(), 2u) << "no box: the file is there";
 }
 
 // The shutdown order: a set that is still held when the shared resources

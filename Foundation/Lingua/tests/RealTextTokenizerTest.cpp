@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
            "WORD Set | PLACEHOLDER {0} | WORD to | PLACEHOLDER {name} | WORD in | PLACEHOLDER $(VAR)"},
     st_Row{"ja", u"%1$s を開けません：「%s」",
            "PLACEHOLDER %1$s | WORD を | WORD 開 | WORD けません | PUNCT ： | PUNCT 「 | PLACEHOLDER %s | PUNCT 」"},
-    st_Row{"zh-CN", u"无法打开 %s。", "WORD 无法打开 | PLACEHOLDER %s | PUNCT 。"},
+    st_Row{"zh-CN", u"无法打开 %s。", "WORD 无 | WORD 法 | WORD 打 | WORD 开 | PLACEHOLDER %s | PUNCT 。"},
     // Placeholders glued to the marks before them end the run the
     // fall-back rules would cut.
     st_Row{"en", u"\"%s\"(%s) e=%ld [%d,%d] U+%04X",
@@ -125,9 +125,11 @@ INSTANTIATE_TEST_SUITE_P(
     st_Row{"de", u"z. B. fr.po", "ABBR z. B. | FILENAME fr.po"},
     st_Row{"de-CH", u"d. h. heute", "ABBR d. h. | WORD heute"},
     st_Row{"es", u"p. ej. hoy", "ABBR p. ej. | WORD hoy"},
-    // Chinese and Japanese punctuation ends a token.
+    // Chinese and Japanese punctuation ends a token; a Chinese ideograph is
+    // a word of its own.
     st_Row{"zh-CN", u"打开文件、目录和链接。然后关闭它",
-           "WORD 打开文件 | PUNCT 、 | WORD 目录和链接 | PUNCT 。 | WORD 然后关闭它"},
+           "WORD 打 | WORD 开 | WORD 文 | WORD 件 | PUNCT 、 | WORD 目 | WORD 录 | WORD 和 | WORD 链 | WORD 接 | PUNCT 。 | "
+           "WORD 然 | WORD 后 | WORD 关 | WORD 闭 | WORD 它"},
     st_Row{"ja", u"「保存」を押す。", "PUNCT 「 | WORD 保存 | PUNCT 」 | WORD を | WORD 押 | WORD す | PUNCT 。"},
     // A single letter beside a number is money only after it and a blank,
     // and units that are words of the text are not measures.

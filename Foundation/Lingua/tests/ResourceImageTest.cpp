@@ -1,6 +1,7 @@
 // The stored form of the linguistic resource file: what the writer makes
 // reads back, the bytes do not depend on the order resources were added in,
-// and every kind of damage is refused as a whole with error 13.
+// and every kind of damage is refused as a whole with error 13; read from
+// its head alone, a damaged resource is found when it is read.
 #include "Foundation/Lingua/LinguisticTools/ResourceImage.h"
 #include "Platform/Basis/Containers/Buffer.h"
 #include "Platform/Basis/Containers/CompList.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,11 +37,12 @@ std::string so_Find(const CT_ResourceImage& o_Image, uint32_t n_Number)
   return pcb ? std::string(reinterpret_cast<const char*>(pcb), n_Size) : std::string("<none>");
 }
 
-// Rewrites the checksum after a change, so that a test reaches the check
-// behind it.
+// Rewrites the directory's checksum after a change, so that a test reaches
+// the check behind it.
 void sv_Reseal(std::vector<unsigned char>* pab)
 {
-  v_WriteU32(pab->data() + 20, sn_Crc32(0, pab->data() + 32, pab->size() - 32));
+  const uint64_t n_Head = std::min<uint64_t>(CT_ResourceImage::sn_HeadSize(pab->data()), pab->size());
+  v_WriteU32(pab->data() + 20, sn_Crc32(0, pab->data() + 32, n_Head - 32));
 }
 }  // namespace
 
@@ -82,9 +85,9 @@ TEST(ResourceImage, WorkedExampleBytes)
   CT_CompList().v_GetImage(&o_List);
   const std::string o_ListBytes(static_cast<const char*>(o_List.pcv_GetData()), o_List.n_GetSize());
   const std::vector<unsigned char> ab_Expected = {
-    0x51, 0x4C, 0x58, 0x2D, 0x4C, 0x52, 0x43, 0x1A, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,  // magic, version, flags, N
-    0x4C, 0x00, 0x00, 0x00, 0x69, 0x94, 0xEC, 0x8D, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // size, CRC-32, reserved
-    0x07, 0x04, 0x0A, 0x00, 0x30, 0x00, 0x00, 0x00, 0x1C, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // directory entry
+    0x51, 0x4C, 0x58, 0x2D, 0x4C, 0x52, 0x43, 0x1A, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,  // magic, version, flags, N
+    0x4C, 0x00, 0x00, 0x00, 0x1F, 0x0B, 0xA8, 0xED, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // size, CRC-32, reserved
+    0x07, 0x04, 0x0A, 0x00, 0x30, 0x00, 0x00, 0x00, 0x1C, 0x00, 0x00, 0x00, 0x93, 0x43, 0x2E, 0x60,  // directory entry
     0x51, 0x58, 0x43, 0x4C, 0x01, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x00, 0x00, 0x00,  // the word list
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
   };
@@ -106,12 +109,13 @@ TEST(ResourceImage, RefusesEveryKindOfDamage)
     {"empty", [](auto* pab) { pab->clear(); }},
     {"cut header", [](auto* pab) { pab->resize(31); }},
     {"magic", [](auto* pab) { (*pab)[3] = 'x'; }},
-    {"version", [](auto* pab) { (*pab)[8] = 2; }},
+    {"version", [](auto* pab) { (*pab)[8] = 1; }},
     {"flags", [](auto* pab) { (*pab)[10] = 1; }},
     {"reserved header", [](auto* pab) { (*pab)[28] = 1; }},
     {"size", [](auto* pab) { pab->push_back(0); }},
     {"cut end", [](auto* pab) { pab->pop_back(); }},
-    {"checksum", [](auto* pab) { pab->back() ^= 1; }},
+    {"directory checksum", [](auto* pab) { (*pab)[32 + 4] ^= 1; }},
+    {"resource checksum", [](auto* pab) { pab->back() ^= 1; }},
     {"count past end", [](auto* pab) { v_WriteU32(pab->data() + 12, 0x10000000); }},
     {"order",
      [](auto* pab) {
@@ -128,9 +132,9 @@ TEST(ResourceImage, RefusesEveryKindOfDamage)
        v_WriteU32(pab->data() + 32 + 16 + 8, 0xFFFFFFF0);
        sv_Reseal(pab);
      }},
-    {"reserved entry",
+    {"entry checksum",
      [](auto* pab) {
-       (*pab)[32 + 12] = 1;
+       (*pab)[32 + 12] ^= 1;
        sv_Reseal(pab);
      }},
   };
@@ -146,4 +150,35 @@ TEST(ResourceImage, RefusesEveryKindOfDamage)
     EXPECT_EQ(o_Image.pcb_Find(0x0A0407, nullptr), nullptr) << o_Case.qccz_Name;
     o_Errors.v_ClearError();
   }
+}
+
+// Read from its head, an image refuses a damaged head at once and a damaged
+// resource only when that resource is checked; the others stay readable.
+TEST(ResourceImage, DirectoryAloneChecksResourcesWhenRead)
+{
+  std::vector<unsigned char> ab = sab_Image({{0x0A0407, "first"}, {0x0B0407, "second"}});
+  ab.back() ^= 1;  // the last byte of "second"
+  const size_t n_Head = static_cast<size_t>(CT_ResourceImage::sn_HeadSize(ab.data()));
+  ASSERT_EQ(n_Head, 32u + 2 * 16);
+  CT_ResourceImage o_Image;
+  ASSERT_TRUE(o_Image.b_SetDirectory(ab.data(), n_Head, ab.size()));
+  EXPECT_EQ(o_Image.n_GetCount(), 2u);
+  EXPECT_EQ(o_Image.pcb_Find(0x0A0407, nullptr), nullptr) << "no bytes held";
+  uint32_t n_Offset = 0, n_Size = 0, n_Checksum = 0;
+  ASSERT_TRUE(o_Image.b_Locate(0x0A0407, &n_Offset, &n_Size, &n_Checksum));
+  EXPECT_TRUE(CT_ResourceImage::sb_CheckResource(ab.data() + n_Offset, n_Size, n_Checksum));
+  ASSERT_TRUE(o_Image.b_Locate(0x0B0407, &n_Offset, &n_Size, &n_Checksum));
+  EXPECT_FALSE(CT_ResourceImage::sb_CheckResource(ab.data() + n_Offset, n_Size, n_Checksum));
+  EXPECT_EQ(o_Errors.n_GetErrorCode(), 13u);
+  o_Errors.v_ClearError();
+  EXPECT_FALSE(o_Image.b_Locate(0x0C0407, &n_Offset, &n_Size, &n_Checksum));
+
+  // A head cut short, or a size that is not the file's, is refused.
+  EXPECT_FALSE(o_Image.b_SetDirectory(ab.data(), n_Head - 1, ab.size()));
+  EXPECT_EQ(o_Errors.n_GetErrorCode(), 13u);
+  o_Errors.v_ClearError();
+  EXPECT_FALSE(o_Image.b_SetDirectory(ab.data(), n_Head, ab.size() + 1));
+  EXPECT_EQ(o_Errors.n_GetErrorCode(), 13u);
+  o_Errors.v_ClearError();
+  EXPECT_EQ(o_Image.n_GetCount(), 0u);
 }

@@ -1,6 +1,6 @@
 // Colour and file tables, the default colour table, free numbers, font
 // renumbering across tables, and header copies with all four tables.
-#include "Foundation/Text/RTF/Model/Defaults.h"
+#include "Foundation/Text/RTF/Read/Defaults.h"
 #include "Foundation/Text/tests/RtfReadFixture.h"
 
 #include <gtest/gtest.h>

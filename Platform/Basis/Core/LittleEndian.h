@@ -26,6 +26,11 @@ inline uint32_t n_ReadU32(const unsigned char* pcb)
   return uint32_t{pcb[0]} | uint32_t{pcb[1]} << 8 | uint32_t{pcb[2]} << 16 | uint32_t{pcb[3]} << 24;
 }
 
+inline uint64_t n_ReadU64(const unsigned char* pcb)
+{
+  return uint64_t{n_ReadU32(pcb)} | uint64_t{n_ReadU32(pcb + 4)} << 32;
+}
+
 inline void v_WriteU16(unsigned char* pb, uint16_t n)
 {
   pb[0] = static_cast<unsigned char>(n);
@@ -36,6 +41,12 @@ inline void v_WriteU32(unsigned char* pb, uint32_t n)
 {
   for (int k = 0; k < 4; ++k)
     pb[k] = static_cast<unsigned char>(n >> (8 * k));
+}
+
+inline void v_WriteU64(unsigned char* pb, uint64_t n)
+{
+  v_WriteU32(pb, static_cast<uint32_t>(n));
+  v_WriteU32(pb + 4, static_cast<uint32_t>(n >> 32));
 }
 
 inline void v_AppendU16(std::vector<unsigned char>* pab, uint16_t n)

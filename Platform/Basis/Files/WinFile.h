@@ -80,6 +80,11 @@ public:
   void v_CloseMap(uint64_t n_End);
   // Writes the view's changed pages to the device (msync).
   void v_FlushMap();
+  // Turns the view of a file open only for reading into a private copy
+  // that this process may write: what is written through it stays in the
+  // process, the file and every other open never see it. Errors: nothing
+  // is mapped (6), the system refuses (its error; the view stays shared).
+  void v_MakeMapPrivate();
   bool b_IsMapped() const { return m_b_Mapped; }
   // The view (null while the file is empty or nothing is mapped) and its length.
   void* pv_GetMap() const { return m_pv_Map; }

@@ -66,6 +66,26 @@ void CT_WinFile::v_CreateMap(uint64_t n_Size)
   m_b_Mapped = true;
 }
 
+void CT_WinFile::v_MakeMapPrivate()
+{
+  if (m_pv_Map == nullptr)
+  {
+    CT_FileSystem::sv_SetWindowsError(CT_FileSystem::sn_InvalidHandle, o_GetSystemPath());
+    QLX_ADD_LOCATION();
+    return;
+  }
+  // Copy-on-write over the same file: a read-only descriptor allows it.
+  void* pv = ::mmap(nullptr, m_n_MapSize, PROT_READ | PROT_WRITE, MAP_PRIVATE, h_GetHandle(), 0);
+  if (pv == MAP_FAILED)
+  {
+    CT_FileSystem::sv_SetFileError(errno, o_GetSystemPath());
+    QLX_ADD_LOCATION();
+    return;
+  }
+  ::munmap(m_pv_Map, m_n_MapSize);
+  m_pv_Map = pv;
+}
+
 void CT_WinFile::v_CloseMap(uint64_t n_End)
 {
   if (!m_b_Mapped)

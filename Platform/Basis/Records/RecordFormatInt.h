@@ -3,9 +3,11 @@
 // library's interface: only code that reads or writes the bytes itself
 // includes it.
 //
-// All integers are little-endian; the helpers below read and write them
-// from byte arrays whatever the machine's order and alignment.
+// All integers are little-endian, read and written with the helpers of
+// Core/LittleEndian.h.
 #pragma once
+
+#include "Platform/Basis/Core/LittleEndian.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -65,35 +67,6 @@ inline constexpr uint64_t sn_Align(uint64_t n)
 inline constexpr uint64_t sn_EntrySize(uint32_t n_Payload)
 {
   return sn_Align(uint64_t(sn_EntryHeaderSize) + n_Payload);
-}
-
-// ---- Little-endian access
-inline uint16_t sn_Get16(const unsigned char* pb)
-{
-  return static_cast<uint16_t>(pb[0] | pb[1] << 8);
-}
-inline uint32_t sn_Get32(const unsigned char* pb)
-{
-  return uint32_t(pb[0]) | uint32_t(pb[1]) << 8 | uint32_t(pb[2]) << 16 | uint32_t(pb[3]) << 24;
-}
-inline uint64_t sn_Get64(const unsigned char* pb)
-{
-  return uint64_t(sn_Get32(pb)) | uint64_t(sn_Get32(pb + 4)) << 32;
-}
-inline void sv_Put16(unsigned char* pb, uint16_t n)
-{
-  pb[0] = static_cast<unsigned char>(n);
-  pb[1] = static_cast<unsigned char>(n >> 8);
-}
-inline void sv_Put32(unsigned char* pb, uint32_t n)
-{
-  for (int i = 0; i < 4; ++i)
-    pb[i] = static_cast<unsigned char>(n >> (8 * i));
-}
-inline void sv_Put64(unsigned char* pb, uint64_t n)
-{
-  sv_Put32(pb, static_cast<uint32_t>(n));
-  sv_Put32(pb + 4, static_cast<uint32_t>(n >> 32));
 }
 
 }  // namespace RecordFormat

@@ -230,16 +230,16 @@ void CT_RecordManager::v_EncodeHeader(unsigned char* pb) const
 {
   std::memset(pb, 0, sn_HeaderSize);
   std::memcpy(pb + sn_OffMagic, sab_Magic, sizeof sab_Magic);
-  sv_Put16(pb + sn_OffVersion, sn_Version);
-  sv_Put32(pb + sn_OffRecordHeaderSize, m_so_Header.n_RecordHeaderSize);
-  sv_Put32(pb + sn_OffBlockSize, m_so_Header.n_BlockSize);
-  sv_Put32(pb + sn_OffResourceMax, m_so_Header.n_ResourceMax);
-  sv_Put32(pb + sn_OffNextId, m_so_Header.n_NextId);
-  sv_Put64(pb + sn_OffFileId, m_so_Header.n_FileId);
-  sv_Put64(pb + sn_OffChangeCounter, m_so_Header.n_ChangeCounter);
-  sv_Put64(pb + sn_OffLogEnd, m_so_Header.n_LogEnd);
-  sv_Put64(pb + sn_OffSnapshot, m_so_Header.n_Snapshot);
-  sv_Put32(pb + sn_OffHeaderCrc, sn_Crc32(0, pb, sn_OffHeaderCrc));
+  v_WriteU16(pb + sn_OffVersion, sn_Version);
+  v_WriteU32(pb + sn_OffRecordHeaderSize, m_so_Header.n_RecordHeaderSize);
+  v_WriteU32(pb + sn_OffBlockSize, m_so_Header.n_BlockSize);
+  v_WriteU32(pb + sn_OffResourceMax, m_so_Header.n_ResourceMax);
+  v_WriteU32(pb + sn_OffNextId, m_so_Header.n_NextId);
+  v_WriteU64(pb + sn_OffFileId, m_so_Header.n_FileId);
+  v_WriteU64(pb + sn_OffChangeCounter, m_so_Header.n_ChangeCounter);
+  v_WriteU64(pb + sn_OffLogEnd, m_so_Header.n_LogEnd);
+  v_WriteU64(pb + sn_OffSnapshot, m_so_Header.n_Snapshot);
+  v_WriteU32(pb + sn_OffHeaderCrc, sn_Crc32(0, pb, sn_OffHeaderCrc));
 }
 
 // False for a header that is damaged; a pending error for a file that is
@@ -253,25 +253,25 @@ bool CT_RecordManager::b_ReadHeader()
   if (!b_ReadAt(0, ab, n_Have))
     return false;
   if (n_Have < sizeof sab_Magic || std::memcmp(ab, sab_Magic, sizeof sab_Magic) != 0 ||
-      (n_Have >= sn_OffVersion + 2 && sn_Get16(ab + sn_OffVersion) > sn_Version))
+      (n_Have >= sn_OffVersion + 2 && n_ReadU16(ab + sn_OffVersion) > sn_Version))
   {
     v_SetError(sn_ErrorNotRecordFile);
     QLX_ADD_LOCATION();
     return false;
   }
   st_Header so;
-  so.n_RecordHeaderSize = sn_Get32(ab + sn_OffRecordHeaderSize);
-  so.n_BlockSize = sn_Get32(ab + sn_OffBlockSize);
-  so.n_ResourceMax = sn_Get32(ab + sn_OffResourceMax);
-  so.n_NextId = sn_Get32(ab + sn_OffNextId);
-  so.n_FileId = sn_Get64(ab + sn_OffFileId);
-  so.n_ChangeCounter = sn_Get64(ab + sn_OffChangeCounter);
-  so.n_LogEnd = sn_Get64(ab + sn_OffLogEnd);
-  so.n_Snapshot = sn_Get64(ab + sn_OffSnapshot);
-  const bool b_Sound = n_Have == sn_HeaderSize && sn_Get16(ab + sn_OffVersion) == sn_Version &&
-                       sn_Get16(ab + sn_OffReserved1) == 0 && sn_Get32(ab + sn_OffReserved2) == 0 &&
-                       sn_Get32(ab + sn_OffReserved3) == 0 &&
-                       sn_Get32(ab + sn_OffHeaderCrc) == sn_Crc32(0, ab, sn_OffHeaderCrc) && so.n_BlockSize != 0 &&
+  so.n_RecordHeaderSize = n_ReadU32(ab + sn_OffRecordHeaderSize);
+  so.n_BlockSize = n_ReadU32(ab + sn_OffBlockSize);
+  so.n_ResourceMax = n_ReadU32(ab + sn_OffResourceMax);
+  so.n_NextId = n_ReadU32(ab + sn_OffNextId);
+  so.n_FileId = n_ReadU64(ab + sn_OffFileId);
+  so.n_ChangeCounter = n_ReadU64(ab + sn_OffChangeCounter);
+  so.n_LogEnd = n_ReadU64(ab + sn_OffLogEnd);
+  so.n_Snapshot = n_ReadU64(ab + sn_OffSnapshot);
+  const bool b_Sound = n_Have == sn_HeaderSize && n_ReadU16(ab + sn_OffVersion) == sn_Version &&
+                       n_ReadU16(ab + sn_OffReserved1) == 0 && n_ReadU32(ab + sn_OffReserved2) == 0 &&
+                       n_ReadU32(ab + sn_OffReserved3) == 0 &&
+                       n_ReadU32(ab + sn_OffHeaderCrc) == sn_Crc32(0, ab, sn_OffHeaderCrc) && so.n_BlockSize != 0 &&
                        so.n_BlockSize <= sn_MaxBlockSize && so.n_NextId != 0 && so.n_FileId != 0 &&
                        so.n_LogEnd >= sn_HeaderSize && so.n_LogEnd <= n_Size && so.n_LogEnd % sn_Alignment == 0 &&
                        (so.n_Snapshot == 0 || (so.n_Snapshot >= sn_HeaderSize && so.n_Snapshot < so.n_LogEnd &&
@@ -324,7 +324,7 @@ bool CT_RecordManager::b_ReadEntry(uint64_t n_Offset, uint64_t n_Limit, uint8_t*
     return false;
   }
   const uint8_t n_Kind = ab[sn_OffEntryKind];
-  const uint32_t n_Length = sn_Get32(ab + sn_OffEntryLength);
+  const uint32_t n_Length = n_ReadU32(ab + sn_OffEntryLength);
   if (std::memcmp(ab + sn_OffEntryMark, sab_EntryMark, sizeof sab_EntryMark) != 0 || n_Kind < et_RecordPut ||
       n_Kind > et_Snapshot || ab[sn_OffEntryZero] != 0 || sn_EntrySize(n_Length) > n_Limit - n_Offset)
     return b_Damaged();
@@ -342,14 +342,14 @@ bool CT_RecordManager::b_ReadEntry(uint64_t n_Offset, uint64_t n_Limit, uint8_t*
   }
   uint32_t n_Crc = sn_Crc32(0, ab, sn_OffEntryCrc);
   n_Crc = sn_Crc32(n_Crc, ao.data(), n_Length);
-  if (n_Crc != sn_Get32(ab + sn_OffEntryCrc))
+  if (n_Crc != n_ReadU32(ab + sn_OffEntryCrc))
     return b_Damaged();
   for (unsigned n = n_Length; n < n_Padded; ++n)
     if (ao[n] != 0)
       return b_Damaged();
   ao.resize(n_Length);
   *pn_Kind = n_Kind;
-  *pn_Key = sn_Get32(ab + sn_OffEntryKey);
+  *pn_Key = n_ReadU32(ab + sn_OffEntryKey);
   *pn_Length = n_Length;
   return true;
 }
@@ -431,7 +431,7 @@ bool CT_RecordManager::b_LoadSnapshot()
     return false;
   if (n_Kind != et_Snapshot || n_Key != 0 || n_Length < sn_SnapshotHead)
     return false;
-  const uint64_t n_Records = sn_Get32(ao.data()), n_Resources = sn_Get32(ao.data() + 4);
+  const uint64_t n_Records = n_ReadU32(ao.data()), n_Resources = n_ReadU32(ao.data() + 4);
   if (n_Length != sn_SnapshotHead + (n_Records + n_Resources) * sn_SnapshotItem ||
       n_Resources > m_so_Header.n_ResourceMax)
     return false;
@@ -441,8 +441,8 @@ bool CT_RecordManager::b_LoadSnapshot()
     uint32_t n_Last = 0;
     for (uint64_t n = 0; n < n_Count; ++n, pb += sn_SnapshotItem)
     {
-      const uint32_t n_Item = sn_Get32(pb);
-      const uint64_t n_Offset = sn_Get64(pb + 4);
+      const uint32_t n_Item = n_ReadU32(pb);
+      const uint64_t n_Offset = n_ReadU64(pb + 4);
       if ((n != 0 && n_Item <= n_Last) || (b_Record && (n_Item == 0 || n_Item >= m_so_Header.n_NextId)) ||
           n_Offset < sn_HeaderSize || n_Offset >= n_At || n_Offset % sn_Alignment != 0)
         return false;
@@ -511,13 +511,13 @@ bool CT_RecordManager::b_Commit(uint8_t n_Kind, uint32_t n_Key, const void* pv_P
   std::vector<unsigned char> ab(n_Size, 0);
   std::memcpy(ab.data() + sn_OffEntryMark, sab_EntryMark, sizeof sab_EntryMark);
   ab[sn_OffEntryKind] = n_Kind;
-  sv_Put32(ab.data() + sn_OffEntryKey, n_Key);
-  sv_Put32(ab.data() + sn_OffEntryLength, n_Length);
+  v_WriteU32(ab.data() + sn_OffEntryKey, n_Key);
+  v_WriteU32(ab.data() + sn_OffEntryLength, n_Length);
   if (n_Length != 0)
     std::memcpy(ab.data() + sn_EntryHeaderSize, pv_Payload, n_Length);
   uint32_t n_Crc = sn_Crc32(0, ab.data(), sn_OffEntryCrc);
   n_Crc = sn_Crc32(n_Crc, ab.data() + sn_EntryHeaderSize, n_Length);
-  sv_Put32(ab.data() + sn_OffEntryCrc, n_Crc);
+  v_WriteU32(ab.data() + sn_OffEntryCrc, n_Crc);
 
   const st_Header so_Before = m_so_Header;
   const uint64_t n_Offset = m_so_Header.n_LogEnd;
@@ -569,14 +569,14 @@ void CT_RecordManager::v_MaybeSnapshot()
       n_Bytes - sn_EntryHeaderSize > 0xFFFFFFF0u)
     return;
   std::vector<unsigned char> ab(n_Bytes - sn_EntryHeaderSize);
-  sv_Put32(ab.data(), static_cast<uint32_t>(m_ao_Records.size()));
-  sv_Put32(ab.data() + 4, static_cast<uint32_t>(m_ao_Resources.size()));
+  v_WriteU32(ab.data(), static_cast<uint32_t>(m_ao_Records.size()));
+  v_WriteU32(ab.data() + 4, static_cast<uint32_t>(m_ao_Resources.size()));
   unsigned char* pb = ab.data() + sn_SnapshotHead;
   for (const t_Table* pao : {&m_ao_Records, &m_ao_Resources})
     for (const auto& [n_Key, n_Offset] : *pao)
     {
-      sv_Put32(pb, n_Key);
-      sv_Put64(pb + 4, n_Offset);
+      v_WriteU32(pb, n_Key);
+      v_WriteU64(pb + 4, n_Offset);
       pb += sn_SnapshotItem;
     }
   uint64_t n_Offset = 0;
@@ -612,37 +612,47 @@ unsigned CT_RecordManager::n_AddRecord(const CT_Buffer* pcco_Record)
 
 void CT_RecordManager::v_GetRecord(unsigned n_Id, CT_Buffer* pco_Out)
 {
+  v_GetEntry(&m_ao_Records, et_RecordPut, n_Id, pco_Out);
+}
+
+// A read of a record or a resource: the put entry its table names.
+void CT_RecordManager::v_GetEntry(t_Table* pao_Table, uint8_t n_Kind, unsigned n_Key, CT_Buffer* pco_Out)
+{
   if (!b_CheckReadable())
     return;
-  const auto it = m_ao_Records.find(n_Id);
-  if (it == m_ao_Records.end())
+  const uint64_t* pcn_Offset = pn_FindEntry(pao_Table, n_Key);
+  if (!pcn_Offset)
+    return;
+  if (!b_ReadPut(*pcn_Offset, n_Kind, n_Key, pco_Out))
+    QLX_ADD_LOCATION();
+}
+
+uint64_t* CT_RecordManager::pn_FindEntry(t_Table* pao_Table, unsigned n_Key) const
+{
+  const auto it = pao_Table->find(n_Key);
+  if (it == pao_Table->end())
   {
     v_SetError(sn_ErrorNoRecord);
     QLX_ADD_LOCATION();
-    return;
+    return nullptr;
   }
-  if (!b_ReadPut(it->second, et_RecordPut, n_Id, pco_Out))
-    QLX_ADD_LOCATION();
+  return &it->second;
 }
 
 void CT_RecordManager::v_UpdateRecord(unsigned n_Id, const CT_Buffer* pcco_Record)
 {
   if (!b_CheckWritable())
     return;
-  const auto it = m_ao_Records.find(n_Id);
-  if (it == m_ao_Records.end())
-  {
-    v_SetError(sn_ErrorNoRecord);
-    QLX_ADD_LOCATION();
+  uint64_t* pn_Offset = pn_FindEntry(&m_ao_Records, n_Id);
+  if (!pn_Offset)
     return;
-  }
   uint64_t n_Offset = 0;
   if (!b_Commit(et_RecordPut, n_Id, pcco_Record->pcv_GetData(), pcco_Record->n_GetSize(), &n_Offset))
   {
     QLX_ADD_LOCATION();
     return;
   }
-  it->second = n_Offset;
+  *pn_Offset = n_Offset;
   v_MaybeSnapshot();
 }
 
@@ -650,15 +660,11 @@ void CT_RecordManager::v_UpdateRecordHeader(unsigned n_Id, const CT_Buffer* pcco
 {
   if (!b_CheckWritable())
     return;
-  const auto it = m_ao_Records.find(n_Id);
-  if (it == m_ao_Records.end())
-  {
-    v_SetError(sn_ErrorNoRecord);
-    QLX_ADD_LOCATION();
+  uint64_t* pn_Offset = pn_FindEntry(&m_ao_Records, n_Id);
+  if (!pn_Offset)
     return;
-  }
   CT_Buffer o_Record;
-  if (!b_ReadPut(it->second, et_RecordPut, n_Id, &o_Record))
+  if (!b_ReadPut(*pn_Offset, et_RecordPut, n_Id, &o_Record))
   {
     QLX_ADD_LOCATION();
     return;
@@ -678,7 +684,7 @@ void CT_RecordManager::v_UpdateRecordHeader(unsigned n_Id, const CT_Buffer* pcco
     QLX_ADD_LOCATION();
     return;
   }
-  it->second = n_Offset;
+  *pn_Offset = n_Offset;
   v_MaybeSnapshot();
 }
 
@@ -691,22 +697,15 @@ void CT_RecordManager::v_DeleteRecord(unsigned n_Id)
 // is committed to the log before it leaves the table.
 void CT_RecordManager::v_DeleteEntry(t_Table* pao_Table, uint8_t n_Kind, unsigned n_Key)
 {
-  if (!b_CheckWritable())
+  if (!b_CheckWritable() || !pn_FindEntry(pao_Table, n_Key))
     return;
-  const auto it = pao_Table->find(n_Key);
-  if (it == pao_Table->end())
-  {
-    v_SetError(sn_ErrorNoRecord);
-    QLX_ADD_LOCATION();
-    return;
-  }
   uint64_t n_Offset = 0;
   if (!b_Commit(n_Kind, n_Key, nullptr, 0, &n_Offset))
   {
     QLX_ADD_LOCATION();
     return;
   }
-  pao_Table->erase(it);
+  pao_Table->erase(n_Key);
   v_MaybeSnapshot();
 }
 
@@ -808,29 +807,13 @@ void CT_RecordManager::v_AddResource(unsigned n_Number, const CT_Buffer* pcco_Re
 
 void CT_RecordManager::v_GetResource(unsigned n_Number, CT_Buffer* pco_Out)
 {
-  if (!b_CheckReadable())
-    return;
-  const auto it = m_ao_Resources.find(n_Number);
-  if (it == m_ao_Resources.end())
-  {
-    v_SetError(sn_ErrorNoRecord);
-    QLX_ADD_LOCATION();
-    return;
-  }
-  if (!b_ReadPut(it->second, et_ResourcePut, n_Number, pco_Out))
-    QLX_ADD_LOCATION();
+  v_GetEntry(&m_ao_Resources, et_ResourcePut, n_Number, pco_Out);
 }
 
 void CT_RecordManager::v_UpdateResource(unsigned n_Number, const CT_Buffer* pcco_Resource)
 {
-  if (!b_CheckWritable())
+  if (!b_CheckWritable() || !pn_FindEntry(&m_ao_Resources, n_Number))
     return;
-  if (m_ao_Resources.find(n_Number) == m_ao_Resources.end())
-  {
-    v_SetError(sn_ErrorNoRecord);
-    QLX_ADD_LOCATION();
-    return;
-  }
   v_AddResource(n_Number, pcco_Resource);
 }
 

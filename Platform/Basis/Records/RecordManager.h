@@ -185,6 +185,11 @@ private:
   // Appends one entry and commits it (inside a group: leaves the commit to
   // the group's end); its offset in *pn_Offset.
   bool b_Commit(uint8_t n_Kind, uint32_t n_Key, const void* pv_Payload, uint32_t n_Length, uint64_t* pn_Offset);
+  // The table's offset of n_Key; null with sn_ErrorNoRecord pending when it
+  // has none.
+  uint64_t* pn_FindEntry(t_Table* pao_Table, unsigned n_Key) const;
+  // Reads a record or a resource (n_Kind: the put entry it must be).
+  void v_GetEntry(t_Table* pao_Table, uint8_t n_Kind, unsigned n_Key, CT_Buffer* pco_Out);
   // Deletes a record or a resource (n_Kind says which entry the log gets).
   void v_DeleteEntry(t_Table* pao_Table, uint8_t n_Kind, unsigned n_Key);
   void v_MaybeSnapshot();

@@ -2,6 +2,7 @@
 
 #include "Platform/Basis/Text/CharMappings.h"
 #include "Platform/Basis/Text/CodePage.h"
+#include "Platform/Basis/Text/HexDigit.h"
 
 #include <unicode/utf8.h>
 
@@ -59,17 +60,6 @@ void v_AppendQuoted(std::string& o_Out, std::u16string_view o_Text)
   }
   v_Flush(o_Text.size());
   o_Out += '"';
-}
-
-int i_HexDigit(char c)
-{
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
 }
 
 // Reads one UTF-8 character at o_Text[n_Pos]; false for a malformed one

@@ -237,6 +237,79 @@ TEST_F(TMXParserTest, ReportsMalformedInputWithItsLine)
   }
 }
 
+// A unit beyond the size limits is handed out empty with the reason, and
+// the units after it are read as usual; a header or a piece of markup
+// beyond its limit stops the file. Text counts after entities are replaced.
+TEST_F(TMXParserTest, RefusesWhatIsBeyondTheLimits)
+{
+  const size_t n_Seg = CT_TMXParser::sn_MaxSegmentBytes;
+  const std::string o_Full(n_Seg, 'a'), o_Half(n_Seg / 2, 'h');
+  const auto o_Variant = [](const std::string& o_Lang, const std::string& o_Seg) {
+    return "<tuv xml:lang=\"" + o_Lang + "\"><seg>" + o_Seg + "</seg></tuv>";
+  };
+  const std::string o_After = "<tu>" + o_Variant("en", "after") + "</tu>\n";
+  std::string o_Entities;
+  for (size_t n = 0; n < n_Seg; ++n)
+    o_Entities += "&amp;";
+  std::string o_FiveVariants, o_BigProps;
+  for (const char* qccz : {"en", "de", "fr", "it", "es"})
+    o_FiveVariants += o_Variant(qccz, o_Full);
+  for (int n = 0; n < 5; ++n)
+    o_BigProps += "<prop type=\"p\">" + o_Full + "</prop>";
+  const std::string o_Segment = "REFUSED a segment holds more than 1 MiB of text";
+  const std::string o_Unit = "REFUSED the unit holds more than 4 MiB of text";
+  struct st_Case
+  {
+    const char* qccz_Name;
+    std::string o_Bytes;
+    std::vector<std::string> ao_Seen;
+  } ao_Cases[] = {
+    {"a segment at the limit", o_Document("<tu>" + o_Variant("en", o_Full) + "</tu>" + o_After),
+     {"kept, 1048576 bytes", "{S en-US:after}"}},
+    {"entities at the limit", o_Document("<tu>" + o_Variant("en", o_Entities) + "</tu>" + o_After),
+     {"kept, 1048576 bytes", "{S en-US:after}"}},
+    {"a byte more", o_Document("<tu>" + o_Variant("en", o_Full + "b") + "</tu>" + o_After),
+     {o_Segment, "{S en-US:after}"}},
+    {"text, hi and an inline part together",
+     o_Document("<tu>" + o_Variant("en", o_Half + "<hi>" + o_Half + "</hi><ph>x</ph>") + "</tu>" + o_After),
+     {o_Segment, "{S en-US:after}"}},
+    {"a refused unit read over to its end",
+     o_Document("<tu>" + o_Variant("en", o_Full + "b") + "<prop type=\"p\">v</prop>" + o_Variant("de", "d") +
+                "</tu>" + o_After),
+     {o_Segment, "{S en-US:after}"}},
+    {"five full segments", o_Document("<tu>" + o_FiveVariants + "</tu>" + o_After), {o_Unit, "{S en-US:after}"}},
+    {"five full props", o_Document("<tu>" + o_BigProps + o_Variant("en", "x") + "</tu>" + o_After),
+     {o_Unit, "{S en-US:after}"}},
+    {"a header beyond the limit",
+     "<tmx><header srclang=\"en\">" + o_BigProps + "</header><body>" + o_After + "</body></tmx>",
+     {"ERROR 35000: TMX input error in line 1: the header holds more than 4 MiB of text"}},
+    {"a comment beyond the markup limit",
+     o_Document(o_After + "<!--" + std::string(CT_TMXParser::sn_MaxMarkupBytes + n_Seg, 'c') + "-->" + o_After),
+     {"{S en-US:after}", "ERROR 35000: TMX input error in line 6: a tag, comment or declaration longer than 16 MiB"}},
+  };
+  for (const st_Case& o : ao_Cases)
+  {
+    SCOPED_TRACE(o.qccz_Name);
+    CT_MemoryInput o_Input(o.o_Bytes.data(), o.o_Bytes.size());
+    CT_TMXParser o_Parser(&o_Input);
+    std::vector<std::string> ao;
+    while (const CT_TMXTU* pcco_Unit = o_Parser.pcco_GetNextTU())
+    {
+      const std::string o_Dump = so_DumpUnit(*pcco_Unit);
+      if (const char* qccz = o_Parser.qccz_GetRefusal())
+        ao.push_back(std::string("REFUSED ") + qccz + (pcco_Unit->apco_Variants.empty() ? "" : ", not empty"));
+      else
+        ao.push_back(o_Dump.size() > 1000 ? "kept, " + std::to_string(o_Dump.size() - 10) + " bytes" : o_Dump);
+    }
+    if (const st_Error* pcso_Error = CT_ErrorManager::spco_ErrorManager->pso_GetError())
+    {
+      ao.push_back("ERROR " + std::to_string(pcso_Error->n_Code) + ": " + so_Utf8(pcso_Error->o_Text));
+      CT_ErrorManager::spco_ErrorManager->v_ClearError();
+    }
+    EXPECT_EQ(ao, o.ao_Seen);
+  }
+}
+
 // No file named by the document is read, and entity expansion is bounded.
 TEST_F(TMXParserTest, LoadsNoExternalEntityAndRefusesAmplification)
 {

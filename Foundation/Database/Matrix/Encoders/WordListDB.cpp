@@ -234,25 +234,18 @@ bool CT_WordListDB::b_PutMark()
 {
   // The owner; a resident list adds its handed-out words: a count, then per
   // word its number, its length in UTF-16 units and the units.
+  static_assert(sn_MarkSize == sizeof m_n_Owner);
   std::vector<unsigned char> ab(sn_MarkSize);
-  for (unsigned k = 0; k < sn_MarkSize; ++k)
-    ab[k] = static_cast<unsigned char>(m_n_Owner >> (8 * k));
-  const auto v_Put32 = [&ab](uint32_t n) {
-    for (unsigned k = 0; k < 4; ++k)
-      ab.push_back(static_cast<unsigned char>(n >> (8 * k)));
-  };
+  v_WriteU64(ab.data(), m_n_Owner);
   if (m_b_Resident)
   {
-    v_Put32(static_cast<uint32_t>(m_ao_Handed.size()));
+    v_AppendU32(&ab, static_cast<uint32_t>(m_ao_Handed.size()));
     for (const auto& [o_Word, n_Number] : m_ao_Handed)
     {
-      v_Put32(n_Number);
-      v_Put32(static_cast<uint32_t>(o_Word.size()));
+      v_AppendU32(&ab, n_Number);
+      v_AppendU32(&ab, static_cast<uint32_t>(o_Word.size()));
       for (const char16_t c : o_Word)
-      {
-        ab.push_back(static_cast<unsigned char>(c));
-        ab.push_back(static_cast<unsigned char>(c >> 8));
-      }
+        v_AppendU16(&ab, c);
     }
   }
   const CT_Buffer o_Mark(ab.data(), static_cast<unsigned>(ab.size()));
@@ -277,8 +270,7 @@ bool CT_WordListDB::b_TakeOverMark(std::vector<std::pair<t_Word, uint32_t>>* pao
   const auto b_Get32 = [&](uint32_t* pn) {
     if (n_Size - n_At < 4)
       return false;
-    *pn = uint32_t(pcb[n_At]) | uint32_t(pcb[n_At + 1]) << 8 | uint32_t(pcb[n_At + 2]) << 16 |
-          uint32_t(pcb[n_At + 3]) << 24;
+    *pn = n_ReadU32(pcb + n_At);
     n_At += 4;
     return true;
   };
@@ -294,7 +286,7 @@ bool CT_WordListDB::b_TakeOverMark(std::vector<std::pair<t_Word, uint32_t>>* pao
       return true;
     t_Word o_Word(n_Units, u'\0');
     for (uint32_t u = 0; u < n_Units; ++u, n_At += 2)
-      o_Word[u] = static_cast<char16_t>(pcb[n_At] | pcb[n_At + 1] << 8);
+      o_Word[u] = u_ReadU16(pcb + n_At);
     ao.emplace_back(std::move(o_Word), n_Number);
   }
   if (n_At != n_Size)
@@ -888,26 +880,16 @@ unsigned CT_WordListDB::n_Insert(const char16_t* qcuz_Word)
 
 unsigned CT_WordListDB::n_Lookup(const CT_Array<CT_CString*>* pcco_Words, unsigned* pn_Numbers, unsigned n_Max)
 {
-  if (!pcco_Words || !pn_Numbers || !b_IsInitialized() || o_Errors.b_IsPending())
-    return 0;
-  const et_Lock eo_Before = m_eo_Level;
-  if (!b_ObtainLock(eo_Read))
-    return 0;
-  unsigned n_Written = 0;
-  for (unsigned n = 1; n <= pcco_Words->n_GetCount() && n_Written < n_Max; ++n)
-  {
-    const t_Word o_Word = o_FromBytes(pcco_Words->o_GetAt(n)->qccz_GetString());
-    unsigned n_Number = 0;
-    if (!o_Word.empty() && !b_Find(o_Word, &n_Number))
-      break;
-    if (n_Number)
-      pn_Numbers[n_Written++] = n_Number + m_n_Offset;
-  }
-  b_ReleaseLock(eo_Before);
-  return n_Written;
+  return n_NumberWords(pcco_Words, pn_Numbers, n_Max, false);
 }
 
 unsigned CT_WordListDB::n_LookupInsert(const CT_Array<CT_CString*>* pcco_Words, unsigned* pn_Numbers, unsigned n_Max)
+{
+  return n_NumberWords(pcco_Words, pn_Numbers, n_Max, true);
+}
+
+unsigned CT_WordListDB::n_NumberWords(const CT_Array<CT_CString*>* pcco_Words, unsigned* pn_Numbers, unsigned n_Max,
+                                      bool b_Insert)
 {
   if (!pcco_Words || !pn_Numbers || !b_IsInitialized() || o_Errors.b_IsPending())
     return 0;
@@ -925,15 +907,19 @@ unsigned CT_WordListDB::n_LookupInsert(const CT_Array<CT_CString*>* pcco_Words, 
         break;
       // The write lock from the first new word on; the word may have come
       // in with the file's newer state.
-      if (n_Number == 0 && m_eo_Level < eo_Write &&
+      if (b_Insert && n_Number == 0 && m_eo_Level < eo_Write &&
           (!b_ObtainLock(eo_Write) || !b_Find(o_Word, &n_Number)))
         break;
-      if (n_Number == 0 && !b_Add(o_Word, &n_Number))
+      if (b_Insert && n_Number == 0 && !b_Add(o_Word, &n_Number))
         break;
     }
-    pn_Numbers[n_Written++] = n_Number ? n_Number + m_n_Offset : 0;
+    if (n_Number != 0)
+      pn_Numbers[n_Written++] = n_Number + m_n_Offset;
+    else if (b_Insert)
+      pn_Numbers[n_Written++] = 0;
   }
-  if (!b_ReleaseLock(eo_Before))
+  // A lookup keeps what it found even when the lock cannot go back.
+  if (!b_ReleaseLock(eo_Before) && b_Insert)
     return 0;
   return n_Written;
 }

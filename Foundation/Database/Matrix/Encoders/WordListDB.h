@@ -246,6 +246,8 @@ private:
 
   unsigned n_LookupWord(const t_Word& o_Word);
   unsigned n_InsertWord(const t_Word& o_Word);
+  // n_Lookup (b_Insert false) and n_LookupInsert over one list of words.
+  unsigned n_NumberWords(const CT_Array<CT_CString*>* pcco_Words, unsigned* pn_Numbers, unsigned n_Max, bool b_Insert);
   // Finds the word with the lock held (0 when absent; false on failure).
   bool b_Find(const t_Word& o_Word, unsigned* pn_Number);
   // Adds a word that is not in its lexicon, with the write lock held.

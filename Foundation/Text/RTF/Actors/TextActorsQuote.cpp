@@ -3,6 +3,7 @@
 
 #include "Platform/Basis/Strings/String.h"
 #include "Platform/Basis/Text/CodePage.h"
+#include "Platform/Basis/Text/HexDigit.h"
 
 #include <string>
 
@@ -19,16 +20,6 @@ void sv_AppendEscape(std::string& o_Out, unsigned char c)
   o_Out += sac_Hex[c & 0x0F];
 }
 
-int si_HexValue(char c)
-{
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
 }  // namespace
 
 void CT_TextActors::sv_QuoteConflictingDBCSChars(CT_CString* pco_String)
@@ -90,8 +81,8 @@ void CT_TextActors::sv_UnQuoteChars(CT_CString* pco_String)
     }
     if (o_In[n] == '\\' && n + 3 < o_In.size() && o_In[n + 1] == '\'')
     {
-      const int i_High = si_HexValue(o_In[n + 2]);
-      const int i_Low = si_HexValue(o_In[n + 3]);
+      const int i_High = i_HexDigit(o_In[n + 2]);
+      const int i_Low = i_HexDigit(o_In[n + 3]);
       const int i_Byte = i_High < 0 || i_Low < 0 ? -1 : i_High * 16 + i_Low;
       if (i_Byte > 0)
       {

@@ -3,6 +3,7 @@
 #include "Foundation/Text/RTF/Model/Trace.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Streams/Input.h"
+#include "Platform/Basis/Text/HexDigit.h"
 
 #include <algorithm>
 #include <array>
@@ -27,17 +28,6 @@ bool b_IsLetter(int c)
 bool b_IsDigit(int c)
 {
   return c >= '0' && c <= '9';
-}
-
-int i_HexValue(int c)
-{
-  if (b_IsDigit(c))
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
 }
 
 void v_SetError(unsigned n_Code, const char* qccz_Argument)
@@ -322,7 +312,7 @@ void CT_RTF_Scanner::v_ScanValue(st_Token* pso, const CT_RTF_Control* pcco, bool
 
 void CT_RTF_Scanner::v_ScanCharacterCode(st_Token* pso)
 {
-  const int i_High = i_HexValue(i_Char());
+  const int i_High = i_HexDigit(i_Char());
   if (i_High < 0)
   {
     pso->eo_Kind = es_Invalid;
@@ -330,7 +320,7 @@ void CT_RTF_Scanner::v_ScanCharacterCode(st_Token* pso)
     return;
   }
   v_Advance();
-  const int i_Low = i_HexValue(i_Char());
+  const int i_Low = i_HexDigit(i_Char());
   if (i_Low < 0)
   {
     pso->eo_Kind = es_Invalid;

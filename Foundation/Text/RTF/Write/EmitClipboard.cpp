@@ -2,7 +2,7 @@
 #include "Foundation/Text/RTF/Write/EmitClipboard.h"
 
 #include "Foundation/Text/RTF/Segment/CoarseSegment.h"
-#include "Foundation/Text/RTF/Model/Defaults.h"
+#include "Foundation/Text/RTF/Read/Defaults.h"
 #include "Foundation/Text/RTF/Write/EmitHeader.h"
 #include "Foundation/Text/RTF/Model/Group.h"
 #include "Foundation/Text/RTF/Model/Header.h"

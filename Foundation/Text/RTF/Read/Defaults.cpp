@@ -1,4 +1,4 @@
-#include "Foundation/Text/RTF/Model/Defaults.h"
+#include "Foundation/Text/RTF/Read/Defaults.h"
 
 #include "Foundation/Text/RTF/Model/HeaderTables.h"
 #include "Foundation/Text/RTF/Read/ParseHeader.h"

@@ -1,0 +1,185 @@
+// CT_MatrixDatabase: what any opener does about a writer that was killed
+// (the contract is in MatrixDatabase.h): the identity index's journal is
+// rolled back, the add left unfinished is taken back, and the records a
+// killed import left past the fuzzy index get their rows.
+#include "Foundation/Database/MatrixDatabase/MatrixDatabase.h"
+
+#include "Foundation/Database/IndexFile/IndexFile.h"
+#include "Foundation/Database/Database/ExcBase.h"
+#include "Foundation/Database/Matrix/Encoders/WordListDB.h"
+#include "Foundation/Database/Matrix/KVTMatrix.h"
+#include "Platform/Basis/Files/FileSystem.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+
+namespace
+{
+CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
+
+// A record the fuzzy index has no row for yet: a partial add (row 0, or a
+// row past the index's count) whose rebuild did not run.
+// The caches of a fuzzy index opened only to be rolled back.
+constexpr uint32_t sn_RecoveryCache = 0x10000;
+
+bool sb_IsPastRows(unsigned n_Row, unsigned n_Rows) { return n_Row == 0 || n_Row > n_Rows; }
+}  // namespace
+
+void CT_MatrixDatabase::v_RollBackDeadWriter()
+{
+  if (!m_pco_DataFile || m_pco_DataFile->vb_IsOpen() || o_Errors.b_IsPending())
+    return;
+  // A journal without the mark is a writer's between operations (a live
+  // one keeps it; a dead one's is stray): an open for writing removes it.
+  const CT_WinFile* pcco_Index = m_pco_IdentityMap ? m_pco_IdentityMap->pcco_GetFile() : nullptr;
+  const bool b_Index = pcco_Index && (CT_IndexFile::sb_IsMarked(pcco_Index) ||
+                                      CT_UndoJournal::sb_ExistsFor(pcco_Index->o_GetPath()));
+  const CT_WinFile* pcco_Pair = m_pco_Matrix ? m_pco_Matrix->pcco_GetDataFile() : nullptr;
+  const std::u16string o_Pair = pcco_Pair ? std::u16string(pcco_Pair->o_GetPath().o_GetText()) : std::u16string();
+  const bool b_Pair = pcco_Pair && (CT_KVTMatrix::sb_IsMarked(o_Pair) || CT_UndoJournal::sb_ExistsFor(pcco_Pair->o_GetPath()));
+  // The word list beside the pair: a read open refuses one that a dead
+  // resident writer left marked (or one that is damaged: the write open
+  // below then changes nothing).
+  CT_WinFile o_Words;
+  bool b_Words = false;
+  if (pcco_Pair)
+  {
+    o_Words = *pcco_Pair;
+    o_Words.v_SetExtension(CT_UString(u"mwf"));
+    if (CT_FileSystem::sb_IsExistent(o_Words.o_GetPath()))
+    {
+      CT_WordListDB o_List(&o_Words);
+      o_List.v_Open(CT_DatabaseFile::et_LockRead);
+      b_Words = o_Errors.b_IsPending();
+      o_Errors.v_ClearError();
+      o_List.v_Close();
+      o_Errors.v_ClearError();
+    }
+  }
+  if (!b_Index && !b_Pair && !b_Words)
+    return;
+  // Every writer holds the data file's write lock through a whole record
+  // operation (an exclusive one through its whole session): holding it, a
+  // mark is a dead writer's. One try only; a reader that cannot have it
+  // reads around the index's mark, and the next writer mends the rest.
+  if (!m_pco_DataFile->vb_Lock(CT_DatabaseFile::et_LockWrite, 1, 0))
+    return o_Errors.v_ClearError();
+  if (b_Index)
+  {
+    // An open for writing puts the journal back; a damaged index stays
+    // for the open itself to report.
+    m_pco_IdentityMap->v_Open(CT_DatabaseFile::et_LockWrite);
+    o_Errors.v_ClearError();
+    m_pco_IdentityMap->v_Close();
+  }
+  if (b_Pair)
+  {
+    // The same for the fuzzy index; a pair its journal cannot mend stays
+    // refused as damaged. Once it is unmarked, a journal left is nobody's.
+    try
+    {
+      const std::u16string o_Table(m_pco_Matrix->pcco_GetTableFile()->o_GetPath().o_GetText());
+      CT_KVTMatrix o_Engine = CT_KVTMatrix::sco_FileOpen(o_Pair, o_Table, false, sn_RecoveryCache, sn_RecoveryCache);
+      o_Engine.v_Close();
+      CT_UndoJournal::sb_RemoveFor(pcco_Pair->o_GetPath());
+    }
+    catch (const CT_ExcBase&)
+    {
+    }
+  }
+  if (b_Words)
+  {
+    // A write open takes over a dead writer's mark and enters its words.
+    CT_WordListDB o_List(&o_Words);
+    o_List.v_Open(CT_DatabaseFile::et_LockWrite);
+    o_Errors.v_ClearError();
+    o_List.v_Close();
+  }
+  o_Errors.v_ClearError();
+  m_pco_DataFile->vv_Unlock();
+  o_Errors.v_ClearError();
+}
+
+bool CT_MatrixDatabase::b_ReadLastRecord(CT_MatrixRecord* pco, unsigned* pn_Row, bool* pb_Filed)
+{
+  const unsigned n_Last = m_pco_DataFile->vn_GetLastRecordId();
+  if (n_Last == 0 || o_Errors.b_IsPending())
+    return false;
+  pco->vv_Get(n_Last);
+  if (o_Errors.b_IsPending())
+    return false;
+  *pn_Row = pco->vn_GetMatrixRow();
+  *pb_Filed = b_IsFiled(pco->vpcco_GetIdentityKey(), n_Last);
+  return !o_Errors.b_IsPending();
+}
+
+void CT_MatrixDatabase::v_SettleAfterKill(bool b_Write)
+{
+  if (!m_pco_DataFile || !m_pco_IdentityMap || !m_pco_Matrix)
+    return;
+  const std::unique_ptr<CT_MatrixRecord> po = vpo_NewRecord();
+  if (!po)
+    return;
+  // A look under a read lock first: the common case, nothing to do, never
+  // waits for the write lock.
+  if (!b_Lock(CT_DatabaseFile::et_LockRead))
+    return QLX_ADD_LOCATION();
+  unsigned n_Row = 0;
+  bool b_Filed = true;
+  const bool b_Last = b_ReadLastRecord(po.get(), &n_Row, &b_Filed);
+  v_UnlockDataFile();
+  if (o_Errors.b_IsPending())
+    return QLX_ADD_LOCATION();
+  if (!b_Last || !sb_IsPastRows(n_Row, n_GetRows()) || (b_Filed && !b_Write))
+    return;
+  if (b_Write)
+  {
+    if (!b_Lock(CT_DatabaseFile::et_LockWrite))
+      return QLX_ADD_LOCATION();
+  }
+  else if (!m_pco_DataFile->vb_Lock(CT_DatabaseFile::et_LockWrite, 1, 0))
+  {
+    // Busy or read-only: the next writer takes it back.
+    o_Errors.v_ClearError();
+    return;
+  }
+  if (!b_TakeBackUnfinishedAdd(b_Write))
+    QLX_ADD_LOCATION();
+  v_UnlockDataFile();
+}
+
+unsigned CT_MatrixDatabase::n_GetRowsBehind()
+{
+  if (!m_pco_DataFile || !m_pco_IdentityMap || !m_pco_Matrix)
+    return 0;
+  const std::unique_ptr<CT_MatrixRecord> po = vpo_NewRecord();
+  if (!po)
+    return 0;
+  if (!b_Lock(CT_DatabaseFile::et_LockRead))
+  {
+    QLX_ADD_LOCATION();
+    return 0;
+  }
+  // Rows are given in the order records are added: only when the last
+  // record lacks its row can others lack theirs, and then they are counted.
+  const unsigned n_Rows = n_GetRows();
+  unsigned n_Row = 0;
+  bool b_Filed = true;
+  unsigned n_Behind = 0;
+  if (b_ReadLastRecord(po.get(), &n_Row, &b_Filed) && sb_IsPastRows(n_Row, n_Rows))
+  {
+    CT_Buffer o_Bytes;
+    for (unsigned n_Id = m_pco_DataFile->vn_GetNextRecord(0, &o_Bytes, 0); n_Id != 0 && !o_Errors.b_IsPending();
+         n_Id = m_pco_DataFile->vn_GetNextRecord(n_Id, &o_Bytes, 0))
+    {
+      po->vv_SetRecord(&o_Bytes);
+      if (!o_Errors.b_IsPending() && sb_IsPastRows(po->vn_GetMatrixRow(), n_Rows))
+        ++n_Behind;
+    }
+  }
+  v_UnlockDataFile();
+  if (o_Errors.b_IsPending())
+  {
+    QLX_ADD_LOCATION();
+    return 0;
+  }
+  return n_Behind;
+}

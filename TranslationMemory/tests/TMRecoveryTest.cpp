@@ -1,0 +1,135 @@
+// What a TM's next open mends after a killed process, at every level: the
+// add a kill left unfinished, the units a killed import left without
+// fuzzy-index rows, reserved names and export part files left behind.
+#include "TMFileTestSupport.h"
+
+#include "TranslationMemory/Exchange/TMFile.h"
+
+
+namespace
+{
+uint32_t sn_Error()
+{
+  const CT_ErrorManager& ro = *CT_ErrorManager::spco_ErrorManager;
+  return ro.b_IsPending() ? ro.n_GetErrorCode() : 0;
+}
+
+class TMRecovery : public TMFileTest
+{
+protected:
+  // Three units, then the record an add killed before its identity key
+  // leaves: the data file holds it with the next row, nothing else does.
+  void v_MakeTMWithUnfinishedAdd()
+  {
+    auto po = po_Create(u"anna", {"su"});
+    sn_AddTU(po.get(), "The first sentence is here.", "Der erste Satz ist hier.");
+    sn_AddTU(po.get(), "The second sentence is there.", "Der zweite Satz ist dort.");
+    sn_AddTU(po.get(), "The third sentence is long.", "Der dritte Satz ist lang.");
+    CT_TURecord o(po.get());
+    o.v_SetSourceSegment("A sentence a kill cut short.");
+    o.v_SetTargetSegment("Ein Satz, den ein Kill abbrach.");
+    o.vn_Add(po->n_GetRows() + 1);
+    ASSERT_EQ(sn_Error(), 0u);
+    po->vv_Close();
+  }
+  static unsigned sn_Records(CT_TranslationMemory* po)
+  {
+    unsigned n = 0;
+    CT_Buffer o_Bytes;
+    for (unsigned n_Id = po->pcco_GetDataFile()->vn_GetNextRecord(0, &o_Bytes, 0); n_Id != 0;
+         n_Id = po->pcco_GetDataFile()->vn_GetNextRecord(n_Id, &o_Bytes, 0))
+      ++n;
+    return n;
+  }
+};
+
+// The count and an export agree after the open, whatever its level.
+TEST_F(TMRecovery, OpenTakesBackTheAddAKillLeftUnfinished)
+{
+  for (const int i_Level : {2, 3, 5})
+  {
+    std::filesystem::remove_all(m_o_Folder);
+    std::filesystem::create_directory(m_o_Folder);
+    v_MakeTMWithUnfinishedAdd();
+    auto po = po_Open(u"ben", i_Level, "su");
+    ASSERT_EQ(sn_Error(), 0u) << i_Level;
+    EXPECT_EQ(po->n_GetTUCount(), 3u) << i_Level;
+    EXPECT_EQ(sn_Records(po.get()), 3u) << i_Level;
+    EXPECT_EQ(sn_Error(), 0u) << i_Level;
+  }
+}
+
+// Units a killed import filed without rows: a reader sees the lag, and the
+// next write-level open (shared: row by row; exclusive: one rebuild) gives
+// them rows (the kill campaign looks such units up fuzzily).
+TEST_F(TMRecovery, WriteLevelOpenBringsALaggingFuzzyIndexUpToDate)
+{
+  for (const int i_Level : {3, 5})
+  {
+    std::filesystem::remove_all(m_o_Folder);
+    std::filesystem::create_directory(m_o_Folder);
+    {
+      auto po = po_Create(u"anna", {"su"});
+      sn_AddTU(po.get(), "A sentence indexed before.", "Ein Satz von vorher.");
+      for (const char* qccz : {"Printers print pages quickly.", "Scanners scan pages slowly.",
+                               "Copiers copy pages daily."})
+      {
+        CT_TURecord o(po.get());
+        o.v_SetSourceSegment(qccz);
+        o.v_SetTargetSegment("Ziel.");
+        po->v_PartialAdd(&o);
+      }
+      ASSERT_EQ(sn_Error(), 0u);
+      po->vv_Close();
+    }
+    {
+      auto po = po_Open(u"ben", 2, "su");
+      ASSERT_EQ(sn_Error(), 0u);
+      EXPECT_EQ(po->n_GetRowsBehind(), 3u);
+      EXPECT_EQ(po->n_GetTUCount(), 4u);
+    }
+    po_Open(u"ben", i_Level, "su")->vv_Close();
+    ASSERT_EQ(sn_Error(), 0u) << i_Level;
+    auto po = po_Open(u"ben", 2, "su");
+    EXPECT_EQ(po->n_GetRowsBehind(), 0u) << i_Level;
+    EXPECT_EQ(po->n_GetRows(), 4u) << i_Level;
+    EXPECT_EQ(po->n_GetTUCount(), 4u) << i_Level;
+    EXPECT_EQ(sn_Error(), 0u) << i_Level;
+  }
+}
+
+// An empty reserved name nobody's rebuild names goes at the next open;
+// a file of that shape with bytes in it is nobody's to remove.
+TEST_F(TMRecovery, OpenRemovesStrayReservedNames)
+{
+  po_Create(u"anna", {"su"})->vv_Close();
+  sv_WriteFile(o_Path("$QLX0A1B2C3D.TMQ"), "");
+  sv_WriteFile(o_Path("$QLX0A1B2C3E.tmq"), "");
+  sv_WriteFile(o_Path("$QLX0A1B2C3F.TMQ"), "data");
+  auto po = po_Open(u"ben", 2, "");
+  EXPECT_EQ(sn_Error(), 0u);
+  EXPECT_FALSE(std::filesystem::exists(o_Path("$QLX0A1B2C3D.TMQ")));
+  EXPECT_FALSE(std::filesystem::exists(o_Path("$QLX0A1B2C3E.tmq")));
+  EXPECT_TRUE(std::filesystem::exists(o_Path("$QLX0A1B2C3F.TMQ")));
+}
+
+// A killed export's part file goes when the target is exported again; a
+// part file of a live process stays.
+TEST_F(TMRecovery, ExportRemovesTheDeadExportsPartFiles)
+{
+  auto po = po_Create(u"anna", {"su"});
+  sn_AddTU(po.get(), "Export me.", "Exportiere mich.");
+  const std::string o_Dead = o_Path("out.tmx.99999999.part");
+  const std::string o_Live = o_Path("out.tmx.1.part");
+  sv_WriteFile(o_Dead, "<tmx");
+  sv_WriteFile(o_Live, "<tmx");
+  st_TMExchangeSettings so;
+  so.i_Format = es_FormatTMX;
+  so.o_File = CT_WinFile(o_Path("out.tmx").c_str());
+  po->v_ExportFile(&so);
+  EXPECT_EQ(sn_Error(), 0u);
+  EXPECT_TRUE(std::filesystem::exists(o_Path("out.tmx")));
+  EXPECT_FALSE(std::filesystem::exists(o_Dead));
+  EXPECT_TRUE(std::filesystem::exists(o_Live));
+}
+}  // namespace

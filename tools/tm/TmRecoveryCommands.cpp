@@ -1,0 +1,173 @@
+// qlx-tm check and salvage: what is damaged in a TM, its indexes rebuilt
+// from its data file, and every readable unit written out (TmTool.cpp).
+#include "Foundation/Database/IndexFile/MorvexIndexFile.h"
+#include "Foundation/Database/MatrixDatabase/ReorganizeMarker.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Core/Forum.h"
+#include "Platform/Basis/Files/WinFile.h"
+#include "TranslationMemory/Exchange/TMFile.h"
+#include "TranslationMemory/TranslationMemory.h"
+#include "tools/tm/TmTool.h"
+
+#include <cstdio>
+
+namespace tm_tool
+{
+namespace
+{
+CT_ErrorManager& so_Errors = *CT_ErrorManager::spco_ErrorManager;
+
+// The pending error as one line, cleared.
+std::string so_TakeError()
+{
+  const std::string o = so_Utf8(so_Errors.qcuz_GetErrorMessage()) + " (" + std::to_string(so_Errors.n_GetErrorCode()) + ")";
+  so_Errors.v_ClearError();
+  return o;
+}
+
+// Counts the records the data file yields, walking strictly (the walk
+// stops at the first damage: *pb_Whole false) or stepping over damage.
+unsigned sn_CountRecords(CT_TranslationMemory* po, bool b_Robust, bool* pb_Whole)
+{
+  CT_DatabaseDataFile* pco = po->pcco_GetDataFile();
+  unsigned n = 0;
+  CT_Buffer o_Bytes;
+  for (unsigned n_Id = pco->vn_GetNextRecord(0, &o_Bytes, b_Robust); n_Id != 0 && !so_Errors.b_IsPending();
+       n_Id = pco->vn_GetNextRecord(n_Id, &o_Bytes, b_Robust))
+    ++n;
+  *pb_Whole = !so_Errors.b_IsPending();
+  so_Errors.v_ClearError();
+  return n;
+}
+
+// Keeps the counts of the export's last notification.
+class CT_Counts : public CT_Forum
+{
+public:
+  void vv_Listen(CT_Forum*, unsigned n_Code, CT_ArgList o_Args) override
+  {
+    if (n_Code == CT_MatrixDatabase::sn_NotifyExportDone && o_Args.ao_Get().size() == 2)
+    {
+      m_n_Written = o_Args.ao_Get()[0].n_Unsigned;
+      m_n_Read = o_Args.ao_Get()[1].n_Unsigned;
+    }
+  }
+  uint64_t m_n_Written = 0, m_n_Read = 0;
+};
+
+// Opens the TM exclusively as superuser for a repair; null (the error
+// reported) when not even that opens. *po_Damage gets the error the open
+// left (an index it could not open), empty when none.
+std::unique_ptr<CT_TranslationMemory> spo_OpenForRepair(const st_Arguments& so, std::string* po_Damage)
+{
+  auto po = spo_NewTM(so.ao_Positional[0], so_UserName(so.o_Last("user")));
+  const CT_UString o_Password(CT_WinFile::so_FromUtf8(so.o_Last("password")));
+  po->v_OpenForRepair(CT_TranslationMemory::si_LevelSuperuser, &o_Password);
+  if (so_Errors.b_IsPending() && !po->b_IsOpen())
+  {
+    sn_ReportError(so.ao_Positional[0]);
+    return nullptr;
+  }
+  if (so_Errors.b_IsPending())
+    *po_Damage = so_TakeError();
+  return po;
+}
+}  // namespace
+
+int sn_Check(const std::vector<std::string>& ao_Arguments)
+{
+  st_Arguments so;
+  if (!sb_Parse(ao_Arguments, {"password", "user"}, &so) || so.ao_Positional.size() != 1)
+    return -1;
+  const std::string& o_Path = so.ao_Positional[0];
+  // The open's recovery removes what killed processes left: count it.
+  const CT_UString o_Name(CT_WinFile::so_FromUtf8(o_Path));
+  const size_t n_Reserved = CT_ReorganizeMarker::sao_FindReservations(o_Name).size();
+  std::string o_Damage;
+  auto po = spo_OpenForRepair(so, &o_Damage);
+  if (!po)
+    return 1;
+  const size_t n_Left = CT_ReorganizeMarker::sao_FindReservations(o_Name).size();
+  if (n_Reserved > n_Left)
+    std::printf("removed %zu stray reserved names\n", n_Reserved - n_Left);
+  bool b_Damaged = !o_Damage.empty();
+  bool b_Rebuild = b_Damaged;
+  if (b_Damaged)
+    std::printf("index damaged: %s\n", o_Damage.c_str());
+
+  bool b_Whole = true;
+  const unsigned n_Strict = sn_CountRecords(po.get(), false, &b_Whole);
+  bool b_RobustWhole = true;
+  const unsigned n_Records = sn_CountRecords(po.get(), true, &b_RobustWhole);
+  if (!b_Whole || n_Strict != n_Records)
+  {
+    std::printf("data file damaged: %u readable records (a strict walk stops after %u)\n", n_Records, n_Strict);
+    b_Damaged = b_Rebuild = true;
+  }
+  if (const CT_IdentityMap* pcco_Map = po->pcco_GetIdentityMap(); pcco_Map && pcco_Map->b_IsOpen())
+  {
+    const auto* pcco_Index = dynamic_cast<const CT_MorvexIndexFile*>(pcco_Map->pcco_GetIndexFile());
+    if (pcco_Index && !pcco_Index->pco_GetIndex()->b_IsValid())
+    {
+      std::printf("identity index damaged: %s\n", so_Errors.b_IsPending() ? so_TakeError().c_str() : "check failed");
+      b_Damaged = b_Rebuild = true;
+    }
+  }
+  if (CT_DatabaseMatrix* pco_Matrix = po->pcco_GetMatrix(); pco_Matrix && pco_Matrix->b_IsOpen())
+  {
+    if (!pco_Matrix->b_Verify() || so_Errors.b_IsPending())
+    {
+      std::printf("fuzzy index damaged: %s\n", so_Errors.b_IsPending() ? so_TakeError().c_str() : "check failed");
+      b_Damaged = b_Rebuild = true;
+    }
+    const unsigned n_Behind = po->n_GetRowsBehind();
+    so_Errors.v_ClearError();
+    if (n_Behind != 0)
+    {
+      std::printf("fuzzy index: %u units behind the data file\n", n_Behind);
+      b_Rebuild = true;
+    }
+  }
+  if (b_Rebuild)
+  {
+    // The data file is what the indexes are made from: a reorganisation
+    // learns both anew from its readable records.
+    po->v_FinishPartialAdds();
+    if (const int i = sn_ReportError(o_Path))
+      return i;
+    std::printf("indexes rebuilt from the data file: %u translation units\n", po->n_GetTUCount());
+  }
+  po->vv_Close();
+  if (const int i = sn_ReportError(o_Path))
+    return i;
+  std::printf("%s: %s\n", o_Path.c_str(), b_Damaged ? "damage found" : "no damage found");
+  return b_Damaged ? 1 : 0;
+}
+
+int sn_Salvage(const std::vector<std::string>& ao_Arguments)
+{
+  st_Arguments so;
+  if (!sb_Parse(ao_Arguments, {"password", "user"}, &so) || so.ao_Positional.size() != 2)
+    return -1;
+  std::string o_Damage;
+  auto po = spo_OpenForRepair(so, &o_Damage);
+  if (!po)
+    return 1;
+  if (!o_Damage.empty())
+    std::printf("index damaged (not needed to salvage): %s\n", o_Damage.c_str());
+  st_TMExchangeSettings so_Settings;
+  so_Settings.i_Format = es_FormatTMX;
+  so_Settings.o_File = CT_WinFile(so.ao_Positional[1].c_str());
+  CT_Counts o_Counts;
+  po->vv_AddListener(&o_Counts);
+  po->v_ExportFile(&so_Settings, true);
+  po->vv_RemoveListener(&o_Counts);
+  if (const int i = sn_ReportError(so.ao_Positional[1]))
+    return i;
+  std::printf("salvaged %llu units of %llu readable records into %s (tmx)\n",
+              static_cast<unsigned long long>(o_Counts.m_n_Written), static_cast<unsigned long long>(o_Counts.m_n_Read),
+              so.ao_Positional[1].c_str());
+  po->vv_Close();
+  return sn_ReportError(so.ao_Positional[0]);
+}
+}  // namespace tm_tool

@@ -1,0 +1,311 @@
+#!/usr/bin/env python3
+"""Kill and damage campaigns against qlx-tm.
+
+  tm_campaign.py kill   --tool QLX-TM --work DIR [--rounds N] [--seed S]
+  tm_campaign.py inject --tool QLX-TM --work DIR [--points N]
+  tm_campaign.py damage --tool QLX-TM --work DIR [--flips N] [--cuts N] [--zeroes N] [--seed S]
+
+kill: a TM of base units is copied, one operation (an import of pairs, whose
+second half is the reorganisation, an import of TMX unit by unit, an export,
+a create over an existing TM) runs and is killed with SIGKILL at a random
+moment. After each kill:
+  * no stray file is left once the TM has been opened once (journals,
+    reorganisation markers and targets, reserved names, part files of an
+    export once the export is run again);
+  * every reader at every level opens the TM (info, lookups at levels 2-5);
+  * the TU count equals the number of TUs an export writes;
+  * a fuzzy lookup finds a base unit with a word changed.
+
+inject: the same import, killed by strace at the n-th rename, fsync,
+fdatasync, unlink and ftruncate (--points values of n spread over the count
+a whole import makes, or every n with --points 0), and the same checks.
+
+damage: each file of a TM is damaged (bytes flipped, cut short, a 4 KB page
+zeroed) one damage at a time, and every command must end either with a
+clear error (a "qlx-tm: ..." line, no crash, no sanitizer report) or with a
+correct answer; salvage then must write every unit whose record is intact.
+
+The short modes (the defaults) run in CI through ctest; long runs are by
+hand (for example --rounds 200). Exit status 0 when every round passed.
+"""
+
+import argparse
+import os
+import random
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import time
+
+WORDS = ("alpha beta gamma delta printer paper file folder open close save load network error device table "
+         "window screen cable driver socket memory disk backup server client record field column index").split()
+TM_FILES = {"tmq", "iix", "mdf", "mtf", "mwf"}
+
+
+def pairs(first, count, seed):
+    rng = random.Random(seed)
+    out = []
+    for n in range(first, first + count):
+        source = " ".join(rng.choice(WORDS) for _ in range(7)) + " number %d." % n
+        out.append((source, "Ziel " + source))
+    return out
+
+
+def write_pairs(path, rows):
+    with open(path, "w", encoding="utf-8") as f:
+        for source, target in rows:
+            f.write(source + "\t" + target + "\n")
+
+
+class Campaign:
+    def __init__(self, tool, work):
+        self.tool = os.path.abspath(tool)
+        self.work = os.path.abspath(work)
+        self.env = dict(os.environ)
+        self.env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+        self.failures = 0
+
+    def run(self, *args, timeout=600):
+        p = subprocess.run([self.tool, *args], capture_output=True, text=True, env=self.env, timeout=timeout,
+                           errors="replace")
+        return p.returncode, p.stdout, p.stderr
+
+    def must(self, *args):
+        rc, out, err = self.run(*args)
+        if rc != 0:
+            raise RuntimeError("qlx-tm %s: exit %d\n%s%s" % (" ".join(args), rc, out, err))
+        return out
+
+    def fail(self, where, what):
+        self.failures += 1
+        print("FAIL %s: %s" % (where, what), flush=True)
+
+    # ---- the base TM
+    def make_base(self):
+        self.base = os.path.join(self.work, "base")
+        shutil.rmtree(self.base, ignore_errors=True)
+        os.makedirs(self.base)
+        self.base_pairs = pairs(0, 200, 1)
+        self.more_pairs = pairs(200, 1200, 2)
+        write_pairs(os.path.join(self.work, "base.tsv"), self.base_pairs)
+        write_pairs(os.path.join(self.work, "more.tsv"), self.more_pairs)
+        self.must("create", os.path.join(self.base, "a"), "en-US", "de-DE")
+        self.must("import", os.path.join(self.base, "a"), os.path.join(self.work, "base.tsv"))
+        # A TMX file of further units, for the unit-by-unit import.
+        side = os.path.join(self.work, "side")
+        shutil.rmtree(side, ignore_errors=True)
+        os.makedirs(side)
+        self.must("create", os.path.join(side, "s"), "en-US", "de-DE")
+        write_pairs(os.path.join(self.work, "side.tsv"), self.more_pairs[:400])
+        self.must("import", os.path.join(side, "s"), os.path.join(self.work, "side.tsv"))
+        self.tmx = os.path.join(self.work, "side.tmx")
+        self.must("export", os.path.join(side, "s"), self.tmx, "--format", "tmx")
+
+    def operations(self, tm, folder):
+        return {
+            "import": ["import", tm, os.path.join(self.work, "more.tsv")],
+            "import-tmx": ["import", tm, self.tmx, "--mode", "2"],
+            "export": ["export", tm, os.path.join(folder, "out.tmx"), "--format", "tmx"],
+            "create": ["create", tm, "en-US", "de-DE"],
+        }
+
+    def fresh_copy(self, name):
+        folder = os.path.join(self.work, name)
+        shutil.rmtree(folder, ignore_errors=True)
+        shutil.copytree(self.base, folder)
+        return folder, os.path.join(folder, "a")
+
+    def timed(self, argv):
+        start = time.monotonic()
+        subprocess.run([self.tool, *argv], capture_output=True, env=self.env)
+        return time.monotonic() - start
+
+    # ---- what must hold after a kill
+    def check_after(self, where, folder, tm, operation):
+        created = operation == "create"
+        # One open of every kind: the recovery runs in the first.
+        rc, out, err = self.run("info", tm)
+        if rc != 0:
+            return self.fail(where, "info after the kill: %s" % (err.strip() or out.strip()))
+        if operation == "export":
+            self.run(*self.operations(tm, folder)["export"])
+        stray = sorted(f for f in os.listdir(folder)
+                       if not (f.startswith("a.") and f[2:] in TM_FILES) and f != "out.tmx")
+        if stray:
+            self.fail(where, "stray files after one open: %s" % " ".join(stray))
+        for level in ("2", "3", "4", "5"):
+            rc, out, err = self.run("lookup", tm, "open", "--level", level)
+            if rc != 0:
+                self.fail(where, "lookup at level %s: %s" % (level, err.strip() or out.strip()))
+        rc, out, err = self.run("info", tm)
+        m = re.search(r"Translation units: (\d+)", out)
+        if rc != 0 or not m:
+            return self.fail(where, "info: %s" % (err.strip() or out.strip()))
+        count = int(m.group(1))
+        export = os.path.join(self.work, "check.tmx")
+        rc, out, err = self.run("export", tm, export, "--format", "tmx")
+        m = re.search(r"exported (\d+) of (\d+) records", out)
+        if rc != 0 or not m:
+            return self.fail(where, "export: %s" % (err.strip() or out.strip()))
+        if int(m.group(1)) != count:
+            self.fail(where, "TU count %d, export %s" % (count, m.group(1)))
+        if created:
+            # A create killed leaves the old TM or the new, empty one.
+            if count not in (0, len(self.base_pairs)):
+                self.fail(where, "a create left %d units" % count)
+            if count == 0:
+                return
+        # A base unit with one word changed is found fuzzily.
+        source = self.base_pairs[37][0]
+        query = source.replace(source.split()[2], "keyboard", 1)
+        rc, out, err = self.run("lookup", tm, query)
+        if rc != 0 or ("source: " + source) not in out:
+            self.fail(where, "fuzzy lookup of a base unit found nothing: %s" % (err.strip() or out[:300]))
+
+    # ---- kill at random moments
+    def kill_rounds(self, rounds, seed):
+        rng = random.Random(seed)
+        self.make_base()
+        folder, tm = self.fresh_copy("probe")
+        spans = {name: max(0.05, self.timed(argv)) for name, argv in self.operations(tm, folder).items()}
+        names = sorted(spans)
+        for n in range(rounds):
+            name = names[n % len(names)]
+            folder, tm = self.fresh_copy("round")
+            delay = rng.uniform(0.0, spans[name] * 1.05)
+            p = subprocess.Popen([self.tool, *self.operations(tm, folder)[name]], stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL, env=self.env)
+            time.sleep(delay)
+            p.send_signal(signal.SIGKILL)
+            p.wait()
+            self.check_after("round %d (%s killed after %.3f s)" % (n + 1, name, delay), folder, tm, name)
+        print("kill: %d rounds, %d failures" % (rounds, self.failures))
+
+    # ---- kill at system calls of an import
+    def inject_rounds(self, points):
+        if shutil.which("strace") is None:
+            print("inject: strace is not installed; skipped")
+            return
+        self.make_base()
+        folder, tm = self.fresh_copy("probe")
+        argv = self.operations(tm, folder)["import"]
+        summary = os.path.join(self.work, "strace.txt")
+        subprocess.run(["strace", "-f", "-c", "-o", summary, self.tool, *argv], capture_output=True, env=self.env)
+        counts = {}
+        with open(summary) as f:
+            for line in f:
+                cols = line.split()
+                if len(cols) >= 5 and cols[-1] in ("rename", "renameat", "renameat2", "fsync", "fdatasync", "unlink",
+                                                   "unlinkat", "ftruncate"):
+                    counts[cols[-1]] = int(cols[3])
+        rounds = 0
+        for call, total in sorted(counts.items()):
+            # Every call (points 0), or that many spread over the import.
+            whens = range(1, total + 1) if points <= 0 or points >= total else \
+                sorted({1 + (total - 1) * k // (points - 1 if points > 1 else 1) for k in range(points)})
+            for when in whens:
+                folder, tm = self.fresh_copy("round")
+                subprocess.run(["strace", "-f", "-o", "/dev/null", "-e", "trace=" + call, "-e",
+                                "inject=%s:signal=KILL:when=%d" % (call, when), self.tool,
+                                *self.operations(tm, folder)["import"]], capture_output=True, env=self.env)
+                rounds += 1
+                self.check_after("import killed at %s #%d of %d" % (call, when, total), folder, tm, "import")
+        print("inject: %d rounds over %s, %d failures" % (rounds, counts, self.failures))
+
+    # ---- damage
+    def damage_rounds(self, flips, cuts, zeroes, seed):
+        rng = random.Random(seed)
+        self.make_base()
+        rounds = 0
+        for ext in sorted(TM_FILES):
+            size = os.path.getsize(os.path.join(self.base, "a." + ext))
+            damages = [("flip", rng.randrange(size)) for _ in range(flips)]
+            damages += [("cut", rng.randrange(size)) for _ in range(cuts)]
+            damages += [("zero", rng.randrange(max(1, size // 4096)) * 4096) for _ in range(zeroes)]
+            for kind, at in damages:
+                folder, tm = self.fresh_copy("round")
+                path = os.path.join(folder, "a." + ext)
+                with open(path, "r+b") as f:
+                    if kind == "flip":
+                        f.seek(at)
+                        b = f.read(1)
+                        f.seek(at)
+                        f.write(bytes([b[0] ^ (1 << rng.randrange(8))]))
+                    elif kind == "cut":
+                        f.truncate(at)
+                    else:
+                        f.seek(at)
+                        f.write(bytes(min(4096, size - at)))
+                rounds += 1
+                self.check_damaged("%s at %d of a.%s" % (kind, at, ext), folder, tm)
+        print("damage: %d rounds, %d failures" % (rounds, self.failures))
+
+    def clear_end(self, where, what, rc, out, err):
+        if "Sanitizer" in err or "runtime error" in err or rc < 0 or rc > 2:
+            return self.fail(where, "%s crashed (exit %d): %s" % (what, rc, err[-800:]))
+        # check ends with 1 when it found damage, and says so.
+        if rc != 0 and "qlx-tm: " not in err and not (what == "check" and "damage found" in out):
+            self.fail(where, "%s failed without a message (exit %d)" % (what, rc))
+
+    def check_damaged(self, where, folder, tm):
+        commands = {
+            "info": ["info", tm],
+            "lookup": ["lookup", tm, self.base_pairs[5][0]],
+            "export": ["export", tm, os.path.join(folder, "out.tmx"), "--format", "tmx"],
+            "check": ["check", tm],
+        }
+        results = {}
+        for what, argv in commands.items():
+            rc, out, err = self.run(*argv, timeout=300)
+            results[what] = (rc, out, err)
+            self.clear_end(where, what, rc, out, err)
+        # A correct answer: an exact lookup that answers finds the unit.
+        rc, out, err = results["lookup"]
+        if rc == 0 and ("source: " + self.base_pairs[5][0]) not in out:
+            rc2, out2, _ = results["check"]
+            if rc2 == 0:
+                self.fail(where, "lookup answered without the unit and check found nothing wrong")
+        # Salvage writes every unit whose record is intact: at least every
+        # unit the export (when it succeeded) wrote.
+        salvaged = os.path.join(folder, "salvage.tmx")
+        rc, out, err = self.run("salvage", tm, salvaged, timeout=300)
+        self.clear_end(where, "salvage", rc, out, err)
+        if rc == 0:
+            got = open(salvaged, encoding="utf-8", errors="replace").read().count("<tu")
+            rc_e, out_e, _ = results["export"]
+            m = re.search(r"exported (\d+) of", out_e)
+            if rc_e == 0 and m and got < int(m.group(1)):
+                self.fail(where, "salvage wrote %d units, export %s" % (got, m.group(1)))
+            if got < len(self.base_pairs) - 8:
+                self.fail(where, "salvage wrote only %d of %d units" % (got, len(self.base_pairs)))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("mode", choices=("kill", "inject", "damage"))
+    parser.add_argument("--tool", required=True)
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--rounds", type=int, default=8)
+    parser.add_argument("--points", type=int, default=3, help="inject: kills per system call (0: at every one)")
+    parser.add_argument("--flips", type=int, default=3)
+    parser.add_argument("--cuts", type=int, default=1)
+    parser.add_argument("--zeroes", type=int, default=1)
+    parser.add_argument("--seed", type=int, default=None)
+    o = parser.parse_args()
+    seed = o.seed if o.seed is not None else int(time.time())
+    print("seed %d" % seed, flush=True)
+    os.makedirs(o.work, exist_ok=True)
+    c = Campaign(o.tool, o.work)
+    if o.mode == "kill":
+        c.kill_rounds(o.rounds, seed)
+    elif o.mode == "inject":
+        c.inject_rounds(o.points)
+    else:
+        c.damage_rounds(o.flips, o.cuts, o.zeroes, seed)
+    return 1 if c.failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
