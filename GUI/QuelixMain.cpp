@@ -1,5 +1,6 @@
 // Entry point of the program. The application shell does not exist yet: the
-// program reports the libraries it was built with and what it cannot do.
+// program reports the libraries it was built with, where translation
+// memories are used today and what is still missing.
 #include "Foundation/Database/DatabaseDLLMain.h"
 #include "Foundation/Interface/InterfaceDLLMain.h"
 #include "Foundation/Lingua/LinguaDLLMain.h"
@@ -16,6 +17,8 @@ int main()
   std::printf("  %s\n  %s\n  %s\n  %s\n", CT_LinguaDLLMain::sqccz_GetModuleName(),
               CT_DatabaseDLLMain::sqccz_GetModuleName(), CT_TextDLLMain::sqccz_GetModuleName(),
               CT_InterfaceDLLMain::sqccz_GetModuleName());
-  std::printf("The application window, translation memories and the word-processor link are not built yet.\n");
+  std::printf("Translation memories work from the command line: qlx-tm creates one, imports pairs and TMX,\n"
+              "TM-WIN, TM-DOS and TM/2 files into it, looks sentences up (exact and fuzzy matches) and exports\n"
+              "it (qlx-tm help). The application window and the word-processor link are not built yet.\n");
   return 0;
 }

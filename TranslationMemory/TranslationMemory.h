@@ -471,7 +471,7 @@ public:
   // and its indexes rebuilt (TMRecovery.cpp).
   void v_OpenForRepair(int i_Level, const CT_String* pcco_Password);
   // Imports the settings' file in the format of its code (0, 1, 2, 3, 5,
-  // 6; another is refused with 50007 and nothing is opened) through
+  // 6, 8; another is refused with 50007 and nothing is opened) through
   // v_ImportRecords.
   void v_Import(const st_TMExchangeSettings* pcso_Settings);
   // Brings every unit of the exchange file into the TM by the settings'
@@ -483,7 +483,7 @@ public:
   // adds without the fuzzy index and rebuilds it at the end; the TM must
   // then be held exclusively. On an error the file is closed, the error
   // stays pending, no 5007 is spoken and what was stored stays; a TMX
-  // parse error becomes 50400 "Error in TMX input".
+  // parse error becomes 50400 "Error in TMX input: " and the parser's text.
   void v_ImportRecords(CT_DatabaseDataFile* pco_File, const st_TMExchangeSettings* pcso_Settings);
   // Reads a TM-WIN file's preamble from the file's current position up to
   // the first "<TrU>" (or the end): its font table and style sheet are
@@ -574,8 +574,6 @@ public:
   std::unique_ptr<CT_MatrixRecord> vpo_NewRecord() override;
 
 private:
-  // Attribute, value and text-field names held in memory, summed.
-  unsigned n_CountNames() const;
   void v_Init();
   // Copies the other TM's setup into the members made by v_Init.
   void v_CopyFrom(const CT_TranslationMemory* pcco_Other);

@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pcb_Data, size_t n_Size)
       while (o_Record.b_GetNextTextField(&n_Field, &pcc_Cursor))
         sv_Check(n_Field <= o_TM.pco_GetTextFieldNames()->n_GetCount());
       CT_TMXTU o_Unit;
-      sv_Check(CT_TURecordConverter::sb_TURecordToTMX(&o_Record, &o_TM, &o_Unit));
+      sv_Check(CT_TURecordConverter::b_TURecordToTMX(&o_Record, &o_TM, &o_Unit));
       sv_Check(!o_Errors.b_IsPending());
     }
     o_Errors.v_ClearError();

@@ -3,8 +3,8 @@
 # runs the program.
 # The application window does not exist yet, so after the program this shows
 # what the libraries and the TM tool already do, and says what is still
-# missing. Nothing here
-# waits for a person: CI runs it headless (.ci/run).
+# missing; lines that show an error on purpose say so. Nothing here waits
+# for a person: CI runs it headless (.ci/run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -36,18 +36,26 @@ qlx_tm="$build/tools/tm/qlx-tm"
 "$qlx_tm" create "$tm_dir/coreutils" en-US de-DE
 "$qlx_tm" import "$tm_dir/coreutils" bench/data/coreutils-de-pairs.tsv
 "$qlx_tm" lookup "$tm_dir/coreutils" "%s: unable to determine maximum path name length"
-"$qlx_tm" export "$tm_dir/coreutils" "$tm_dir/coreutils.tmx" --format tmx
+"$qlx_tm" export "$tm_dir/coreutils" "$tm_dir/coreutils.tmx"
 "$qlx_tm" create "$tm_dir/again" en-US de-DE
 "$qlx_tm" import "$tm_dir/again" "$tm_dir/coreutils.tmx"
+echo
+echo "== What the TM tool refuses, shown on purpose (each line below is an error and meant to be)"
+echo "an error, shown on purpose: create over the TM just filled, without --force"
+"$qlx_tm" create "$tm_dir/coreutils" en-US de-DE || echo "(exit status $?: refused, the TM is kept)"
+echo "an error, shown on purpose: the same pairs imported a second time"
+"$qlx_tm" import "$tm_dir/coreutils" bench/data/coreutils-de-pairs.tsv || echo "(exit status $?: nothing new)"
 
 cat <<'TEXT'
 
 == Not there yet
-Quelix cannot yet be used for translation from a word processor. A TM can be
-created, opened, filled from tab-separated pairs or exchange files (TMX,
-TM-WIN, TM-DOS, TM/2), searched for exact and fuzzy matches and exported;
-a match carries the document's numbers, placeables and notes into the
-target. The RTF library reads and writes whole documents and walks them unit
-by unit, from a clipboard paragraph or a whole file. There is no application
-window, no link to a running word processor and no batch tools yet.
+Quelix cannot yet be used for translation from a word processor. From the
+command line (qlx-tm help), a TM can be created, opened, filled from
+tab-separated pairs or exchange files (TMX, TM-WIN, TM-DOS, TM/2) with a
+summary that accounts for every unit, searched for exact and fuzzy matches
+and exported; a match carries the document's numbers, placeables and notes
+into the target. The RTF library reads and writes whole documents and walks
+them unit by unit, from a clipboard paragraph or a whole file. There is no
+application window, no link to a running word processor and no batch tools
+yet.
 TEXT

@@ -67,7 +67,8 @@ void CT_TMXTUV::v_AddText(std::u16string_view o_Text)
 
 CT_TMXTU::CT_TMXTU(const CT_TMXTU& o)
   : n_UsageCount(o.n_UsageCount), o_LastUsageDate(o.o_LastUsageDate), o_CreationDate(o.o_CreationDate),
-    o_CreationID(o.o_CreationID), o_ChangeDate(o.o_ChangeDate), o_ChangeID(o.o_ChangeID), ao_Props(o.ao_Props)
+    o_CreationID(o.o_CreationID), o_ChangeDate(o.o_ChangeDate), o_ChangeID(o.o_ChangeID), ao_Props(o.ao_Props),
+    o_TUID(o.o_TUID), n_Notes(o.n_Notes), n_Line(o.n_Line)
 {
   apco_Variants.reserve(o.apco_Variants.size());
   for (const auto& pco_Variant : o.apco_Variants)
@@ -87,6 +88,9 @@ CT_TMXTU& CT_TMXTU::operator=(const CT_TMXTU& o)
     o_ChangeID = o_Copy.o_ChangeID;
     ao_Props = std::move(o_Copy.ao_Props);
     apco_Variants = std::move(o_Copy.apco_Variants);
+    o_TUID = o_Copy.o_TUID;
+    n_Notes = o_Copy.n_Notes;
+    n_Line = o_Copy.n_Line;
   }
   return *this;
 }
@@ -101,6 +105,9 @@ void CT_TMXTU::v_Set()
   o_ChangeID.vv_Clear();
   ao_Props.clear();
   apco_Variants.clear();
+  o_TUID.vv_Clear();
+  n_Notes = 0;
+  n_Line = 0;
 }
 
 void CT_TMXTU::v_AddVariant(const CT_TMXTUV* pcco_Variant)

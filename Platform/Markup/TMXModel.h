@@ -126,6 +126,12 @@ public:
   CT_UString o_ChangeID;
   std::vector<CT_TMXProp> ao_Props;
   std::vector<std::unique_ptr<CT_TMXTUV>> apco_Variants;
+  // What the parser saw and a TM does not keep, for the reader's report:
+  // the "tuid" attribute, the number of the unit's own notes and the line
+  // of its <tu> tag (0 when not read from a file). The writer ignores them.
+  CT_UString o_TUID;
+  unsigned n_Notes = 0;
+  unsigned n_Line = 0;
 };
 
 class QLX_MARKUP_API CT_TMXHeader

@@ -334,6 +334,9 @@ void CT_TMXParser::CT_State::v_Start(const char* qccz_Name, const XML_Char** aqc
         if (const char* qccz = qccz_Attribute(aqccz_Attributes, "changeid"))
           o.o_ChangeID = o_Utf16(qccz);
         o.n_UsageCount = n_ReadCount(qccz_Attribute(aqccz_Attributes, "usagecount"));
+        if (const char* qccz = qccz_Attribute(aqccz_Attributes, "tuid"))
+          o.o_TUID = o_Utf16(qccz);
+        o.n_Line = static_cast<unsigned>(XML_GetCurrentLineNumber(m_p_Parser));
         const char* qccz_Source = qccz_Attribute(aqccz_Attributes, "srclang");
         m_b_UnitSourceAll = qccz_Source != nullptr && std::strcmp(qccz_Source, "*all*") == 0;
         m_o_UnitSource = so_ReadLang(qccz_Source);
@@ -350,6 +353,8 @@ void CT_TMXParser::CT_State::v_Start(const char* qccz_Name, const XML_Char** aqc
         m_pco_Prop->o_Type = o_Utf16(qccz_OrEmpty(qccz_Attribute(aqccz_Attributes, "type")));
         m_o_Text.clear();
       }
+      else if (b_Is("note"))
+        ++m_pco_Unit->n_Notes;
       else if (b_Is("tuv"))
       {
         eo_Kind = eo_Variant;

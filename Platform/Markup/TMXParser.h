@@ -32,7 +32,8 @@
 // and props; each variant's language (xml:lang, or the older "lang") and its
 // segment. Text inside <hi> is text; bpt, ept, it, ph, ut and sub become
 // inline parts holding their text and everything nested in them. Notes,
-// udes, variant props and unknown elements are read over with their content.
+// udes, variant props and unknown elements are read over with their content;
+// a unit keeps its tuid, the number of its own notes and its line.
 //
 // The source mark: a variant is the source when its language is the unit's
 // srclang, else the header's; when that is "*all*" or missing, when it is the

@@ -1,8 +1,11 @@
 // CT_TMDOSFile: writing and reading units (TMDOSFile.h).
 #include "TranslationMemory/Exchange/TMDOSFile.h"
 
+#include "Foundation/Text/RTF/Write/Text2Plain.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/File.h"
+#include "Platform/Basis/Locale/Language.h"
+#include "Platform/Basis/Locale/LocaleInfo.h"
 #include "Platform/Basis/Time/Time.h"
 #include "TranslationMemory/AppError.h"
 #include "TranslationMemory/TranslationMemory.h"
@@ -58,6 +61,13 @@ std::string so_Clean(const std::string& o_Text)
   CT_TMFile::sv_TabsToRTF(&o);
   return std::string(o.o_GetText());
 }
+
+// The ANSI code page stored text of the language is in.
+uint32_t sn_AnsiPage(const st_TMLanguage& ro)
+{
+  return CT_LocaleInfo::sn_GetDefaultANSICodePage(
+    CT_LocaleInfo::sn_MakeLocaleID(CT_Language::sn_MakeLanguageID(ro.n_Primary, ro.n_Sub), 0));
+}
 }  // namespace
 
 CT_TMDOSFile::CT_TMDOSFile(CT_Database* pco_Database, CT_TranslationMemory* pco_TM,
@@ -111,12 +121,35 @@ void CT_TMDOSFile::sv_Wrap(std::string* po_Out, std::string_view o_Text, unsigne
     v_Line(o_Text.substr(n_Start));
 }
 
+bool CT_TMDOSFile::b_FitsOem()
+{
+  const CT_RTF_Text* apcco_Sides[] = {m_o_Record.pco_GetSourceText(), m_o_Record.pco_GetTargetText()};
+  QLX_RETURN_IF_ERROR(false);
+  for (const CT_RTF_Text* pcco_Side : apcco_Sides)
+  {
+    CT_UString o_Plain;
+    if (pcco_Side != nullptr)
+      CT_RTF_Text2Plain().v_Emit(pcco_Side, 1, 0, &o_Plain, 0, 0);
+    QLX_RETURN_IF_ERROR(false);
+    if (const char32_t u = su_FirstNotInOem(o_Plain.o_GetText()); u != 0)
+    {
+      char ac[64];
+      std::snprintf(ac, sizeof ac, "U+%04X, which the TM-DOS (OEM) code page lacks", static_cast<unsigned>(u));
+      m_o_UnitProblem = std::string("its ") + (pcco_Side == apcco_Sides[0] ? "source" : "target") + " holds " + ac;
+      return false;
+    }
+  }
+  return true;
+}
+
 bool CT_TMDOSFile::b_FormatUnit(std::string* po_Out)
 {
   po_Out->clear();
   const char* pcc_Source = m_o_Record.pc_GetSourceSegment();
   const char* pcc_Target = m_o_Record.pc_GetTargetSegment();
   if (m_pco_TM == nullptr || pcc_Source == nullptr || pcc_Target == nullptr)
+    return false;
+  if (!m_b_Lossy && !b_FitsOem())
     return false;
   bool b_Header = false;
   if (b_Keeps(CT_TURecord::es_ChangeDate))
@@ -161,15 +194,19 @@ bool CT_TMDOSFile::b_FormatUnit(std::string* po_Out)
     *po_Out += "ATTR=<" + so_AnsiToOem(CT_CString(*pcco_Value, 0).o_GetText(), false) + ">\r\n\r\n";
   else if (b_Header)
     *po_Out += "\r\n";
-  sv_Wrap(po_Out, so_AnsiToOem(pcc_Source, true), sn_LineWidth);
+  // Stored text is in its language's ANSI page, not the system's.
+  const st_TMLanguage& ro_Source = m_pcso_Setup->so_Source;
+  const st_TMLanguage& ro_Target = *m_pco_TM->pcso_GetCurrentTarget();
+  sv_Wrap(po_Out, so_AnsiToOem(pcc_Source, true, sn_AnsiPage(ro_Source)), sn_LineWidth);
   *po_Out += "\r\n";
-  sv_Wrap(po_Out, so_AnsiToOem(pcc_Target, true), sn_LineWidth);
+  sv_Wrap(po_Out, so_AnsiToOem(pcc_Target, true, sn_AnsiPage(ro_Target)), sn_LineWidth);
   *po_Out += "\r\n**\r\n";
   return true;
 }
 
 unsigned CT_TMDOSFile::vn_AddRecord(const CT_Buffer* pcco_Buffer)
 {
+  m_o_UnitProblem.clear();
   m_o_Record.vv_SetRecord(pcco_Buffer);
   QLX_RETURN_IF_ERROR(0);
   std::string o_Unit;

@@ -13,9 +13,11 @@
 //   **
 //
 // Only one target language travels; text fields and further attributes do
-// not. Every line is OEM text: the writer converts names and texts to the
-// system OEM page (a character the page lacks goes into the segment text
-// as "\uN?"), the reader converts every line back.
+// not. Every line is OEM text: the writer converts names and texts from
+// their language's ANSI page to the system OEM page. A unit with a
+// character the OEM page lacks is not written (it is refused, see
+// CT_TMFile::o_GetUnitProblem) unless the export is lossy; then the character
+// goes into the segment text as "\uN?". The reader converts every line back.
 //
 // Writing keeps what the reader would misread out of the text: a text line
 // that would begin with "DATE=", "USER=", "USED=", "ATTR=" or be "**" has
@@ -60,6 +62,9 @@ public:
 private:
   // The unit text; false when the unit is not written.
   bool b_FormatUnit(std::string* po_Out);
+  // Whether every character of the unit's source and target is in the OEM
+  // page; else false with the reason in o_GetUnitProblem.
+  bool b_FitsOem();
   bool b_ApplyHeader(const std::string& o_Line);
 
   unsigned m_n_Attributes = 0;  // the TM's attributes when the object was made

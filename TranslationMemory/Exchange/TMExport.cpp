@@ -1,6 +1,7 @@
 // The export loop and the drivers that pick an exchange format by its code
 // (TranslationMemory.h, ExchangeFormats.h).
 #include "Foundation/Database/Database/FlatDataFile.h"
+#include "Foundation/Text/RTF/Write/Text2Plain.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "TranslationMemory/AppError.h"
 #include "TranslationMemory/Exchange/ExchangeFormats.h"
@@ -8,6 +9,7 @@
 #include "TranslationMemory/Exchange/TMDOSFile.h"
 #include "TranslationMemory/Exchange/TMWINFile.h"
 #include "TranslationMemory/Exchange/TMXFile.h"
+#include "TranslationMemory/Exchange/TSVFile.h"
 #include "TranslationMemory/TUFilter.h"
 #include "TranslationMemory/TranslationMemory.h"
 
@@ -46,6 +48,10 @@ CT_TMFile* spco_MakeExchangeFile(CT_Database* pco_Database, CT_TranslationMemory
     return new CT_TMWINFile(pco_Database, pco_TM, pso_Settings, 1, nullptr, 0);
   case es_FormatTMX:
     return new CT_TMXFile(pco_Database, pco_TM, pso_Settings);
+  case es_FormatTSV:
+    if (b_Import)
+      return new CT_TSVFile(pco_Database, pco_TM, pso_Settings);
+    break;
   default:
     break;
   }
@@ -60,12 +66,30 @@ void CT_TranslationMemory::v_ExportFile(const st_TMExchangeSettings* pcso_Settin
   CT_TMFile* pco_File = spco_MakeExchangeFile(&o_Database, this, nullptr, pcso_Settings->i_Format, false);
   if (pco_File == nullptr)
     return;
+  pco_File->v_SetExportChoices(pcso_Settings->i_Lossy != 0, pcso_Settings->pco_Report);
   v_Export(pco_File, pcso_Settings->pco_Filter, b_Salvage);
   if (so_Errors.b_IsPending())
     QLX_ADD_LOCATION();
   pco_File->vv_Close(0);
   delete pco_File;
 }
+
+namespace
+{
+// Tells the file's report (if any) of the TU the writer refused.
+void sv_ReportNotExported(CT_TMFile* pco_File, CT_TURecord* pco_Record, unsigned n_Unit)
+{
+  CT_ExchangeReport* pco_Report = pco_File->pco_GetReport();
+  if (pco_Report == nullptr)
+    return;
+  ++pco_Report->n_NotExported;
+  CT_UString o_Source;
+  if (const CT_RTF_Text* pcco_Text = pco_Record->pco_GetSourceText())
+    CT_RTF_Text2Plain().v_Emit(pcco_Text, 1, 0, &o_Source, 0, 0);
+  so_Errors.v_ClearError();
+  pco_Report->vv_Note(CT_ExchangeReport::es_NotExported, n_Unit, 0, o_Source.o_GetText(), pco_File->o_GetUnitProblem());
+}
+}  // namespace
 
 void CT_TranslationMemory::v_Export(CT_DatabaseDataFile* pco_File, CT_TUFilter* pco_Filter, bool b_Salvage)
 {
@@ -119,9 +143,12 @@ void CT_TranslationMemory::v_Export(CT_DatabaseDataFile* pco_File, CT_TUFilter* 
       const unsigned n_Written = o_Record.vn_Add(n_Exported + 1);
       if (so_Errors.b_IsPending())
         return v_Finish();
-      // A writer's refusal leaves the unit out of the count too.
+      // A writer's refusal leaves the unit out of the count too; one it
+      // gives a reason for is the report's.
       if (pco_TMFile == nullptr || n_Written != 0)
         ++n_Exported;
+      else if (!pco_TMFile->o_GetUnitProblem().empty())
+        sv_ReportNotExported(pco_TMFile, &o_Record, n_Read);
     }
     if (n_Read % sn_ProgressEvery == 0)
     {

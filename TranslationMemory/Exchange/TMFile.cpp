@@ -1,8 +1,12 @@
 // CT_TMFile: the base of the exchange files (TMFile.h).
 #include "TranslationMemory/Exchange/TMFile.h"
 
+#include "Foundation/Text/RTF/Write/Emit.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/FileSystem.h"
+#include "Platform/Basis/Locale/Language.h"
+#include "Platform/Basis/Locale/LocaleInfo.h"
+#include "Platform/Basis/Streams/Output.h"
 #include "Platform/Basis/Text/CodePage.h"
 #include "Platform/Basis/Time/Time.h"
 #include "TranslationMemory/TranslationMemory.h"
@@ -165,6 +169,9 @@ void CT_TMFile::vv_Close(int i)
 void CT_TMFile::v_BeginUnit()
 {
   m_o_TextFields = CT_StringNumberMap(8);
+  m_n_UnitLine = 0;
+  m_o_UnitProblem.clear();
+  m_ao_UnitNotes.clear();
   m_o_Record.v_Clear();
   const unsigned n_Now = CT_Time::sn_GetTime();
   m_o_Record.n_SetSystemField(b_Keeps(CT_TURecord::es_CreationDate) ? CT_TURecord::es_CreationDate
@@ -190,6 +197,19 @@ bool CT_TMFile::b_ReadLine(std::string* po_Line)
     *po_Line += o_Piece.o_GetText();
   } while (n_Taken == sn_LinePiece && o_Piece.vn_GetLength() == sn_LinePiece);
   return true;
+}
+
+void CT_TMFile::sv_SetPlainSegment(CT_TURecord* pco_Record, std::u16string_view o_Text, unsigned n_Primary,
+                                   unsigned n_Sub)
+{
+  const uint32_t n_CodePage =
+    CT_LocaleInfo::sn_GetDefaultANSICodePage(CT_LocaleInfo::sn_MakeLocaleID(CT_Language::sn_MakeLanguageID(n_Primary, n_Sub), 0));
+  CT_MemoryOutput o_Bytes;
+  CT_RTF_Emit::sv_EmitStoredText(&o_Bytes, o_Text.data(), o_Text.size(), n_CodePage);
+  // The bytes as they are: stored text is in its language's page, and the
+  // writer escapes every control character, so no 0 byte is among them.
+  const std::string o_Stored(o_Bytes.o_GetBytes());
+  pco_Record->v_SetSegment(o_Stored.c_str(), n_Primary, n_Sub, true);
 }
 
 void CT_TMFile::v_EndUnit() { m_o_Record.v_SetTextFields(&m_o_TextFields, false); }
@@ -308,11 +328,28 @@ std::string CT_TMFile::so_OemToAnsi(std::string_view o_Text)
   return o_Out;
 }
 
-std::string CT_TMFile::so_AnsiToOem(std::string_view o_Text, bool b_RTF)
+char32_t CT_TMFile::su_FirstNotInOem(std::u16string_view o_Text)
+{
+  std::string o_Char;
+  for (size_t n = 0; n < o_Text.size(); ++n)
+  {
+    const size_t n_Units = (n + 1 < o_Text.size() && o_Text[n] >= 0xD800 && o_Text[n] < 0xDC00) ? 2 : 1;
+    bool b_Missing = false;
+    o_Char.clear();
+    CT_CodePage::sb_FromUnicode(CT_CodePage::sn_OemCodePage, o_Text.data() + n, n_Units, o_Char, &b_Missing);
+    if (b_Missing)
+      return n_Units == 2 ? 0x10000 + ((static_cast<char32_t>(o_Text[n]) - 0xD800) << 10) + (o_Text[n + 1] - 0xDC00)
+                          : o_Text[n];
+    n += n_Units - 1;
+  }
+  return 0;
+}
+
+std::string CT_TMFile::so_AnsiToOem(std::string_view o_Text, bool b_RTF, uint32_t n_CodePage)
 {
   std::u16string o_Wide;
   std::string o_Out;
-  CT_CodePage::sb_ToUnicode(CT_CodePage::sn_AnsiCodePage, o_Text.data(), o_Text.size(), o_Wide);
+  CT_CodePage::sb_ToUnicode(n_CodePage, o_Text.data(), o_Text.size(), o_Wide);
   if (!b_RTF)
   {
     CT_CodePage::sb_FromUnicode(CT_CodePage::sn_OemCodePage, o_Wide.data(), o_Wide.size(), o_Out);

@@ -45,10 +45,13 @@
 #include "Platform/Basis/Containers/StringMaps.h"
 #include "Platform/Basis/Files/WinFile.h"
 #include "Platform/Basis/Strings/String.h"
+#include "Platform/Basis/Text/CodePage.h"
 #include "TranslationMemory/TURecord.h"
 
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CT_TranslationMemory;
 class CT_TUFilter;
@@ -65,6 +68,54 @@ enum et_ExchangeFormat : int
   es_FormatTMWIN = 5,    // TM-WIN 2.x
   es_FormatTMX = 6,
   es_FormatNone = 7,
+  es_FormatTSV = 8,      // import only: plain-text pairs (TSVFile.h)
+};
+
+// What an import did, for a caller that shows or lists it
+// (st_TMExchangeSettings::pco_Report). Every unit read ends in exactly one
+// of the first six counts, so read = added + updated + same + left alone +
+// invalid + filtered; the others count what a unit lost on its way in.
+struct st_ImportCounts
+{
+  unsigned n_Read = 0;
+  unsigned n_Added = 0;
+  unsigned n_Updated = 0;    // a stored TU took something of the unit
+  unsigned n_Same = 0;       // the same sentence and translation were stored: merged, nothing changed
+  unsigned n_LeftAlone = 0;  // the sentence was stored with another translation and kept it
+  unsigned n_Invalid = 0;
+  unsigned n_Filtered = 0;   // refused by the settings' filter
+  unsigned n_LostMarkup = 0;        // units whose inline markup was dropped
+  unsigned n_SkippedLanguages = 0;  // variants in languages the TM does not hold
+  unsigned n_DroppedNames = 0;      // attribute and text-field items the TM could not take
+  unsigned n_NotKept = 0;           // ids, notes and other props of units, not kept
+};
+
+// The listener of an import or an export. An import calls vv_Note once
+// per unit that was not simply added or updated, and for what a unit lost,
+// with the unit's number, its line in the file (0 when the format has
+// none), its source as plain text (may be empty) and the reason; so_Counts
+// holds the counts when the import has ended (also after an error, up to
+// the failing unit). An export calls it (es_NotExported, line 0) for each
+// TU the format could not carry, and counts them in n_NotExported.
+class CT_ExchangeReport
+{
+public:
+  enum et_Note
+  {
+    es_Invalid,
+    es_Same,
+    es_LeftAlone,
+    es_LostMarkup,
+    es_Dropped,
+    es_NotKept,
+    es_SkippedLanguage,
+    es_NotExported,
+  };
+  virtual ~CT_ExchangeReport() = default;
+  virtual void vv_Note(et_Note e_Note, unsigned n_Unit, unsigned n_Line, std::u16string_view o_Source,
+                       std::string_view o_Reason) = 0;
+  st_ImportCounts so_Counts;
+  unsigned n_NotExported = 0;
 };
 
 // One import or export run.
@@ -89,6 +140,11 @@ struct st_TMExchangeSettings
   // the units it passes (merges and replacements are not filtered). Not
   // owned; null for none.
   CT_TUFilter* pco_Filter = nullptr;
+  // An import or export tells it what it did (null: nobody listens). Not owned.
+  CT_ExchangeReport* pco_Report = nullptr;
+  // 1: an export writes a unit whose text the format cannot carry with a
+  // substitute or an escape; 0: such a unit is reported and left out.
+  int i_Lossy = 0;
 };
 
 class CT_TMFile : public CT_FlatDataFile
@@ -115,6 +171,14 @@ public:
   // Asked before the file is created: false (with the error pending) when
   // the format cannot carry this TM.
   virtual bool vb_CanWrite() { return true; }
+  // What an export does with a unit the format cannot carry (see
+  // st_TMExchangeSettings::i_Lossy), and who hears of one left out.
+  void v_SetExportChoices(bool b_Lossy, CT_ExchangeReport* pco_Report)
+  {
+    m_b_Lossy = b_Lossy;
+    m_pco_Report = pco_Report;
+  }
+  CT_ExchangeReport* pco_GetReport() const { return m_pco_Report; }
 
   // Makes the file empty for writing under the temporary name (above).
   void vv_Create(unsigned n_Size, unsigned n_Block, unsigned n_Flags) override;
@@ -126,6 +190,29 @@ public:
   const CT_WinFile* pcco_GetTarget() const { return &m_o_Target; }
 
   CT_TURecord* pco_GetUnit() { return &m_o_Record; }
+
+  // What the reader noticed about the unit it delivered last: where it
+  // starts in the file (its line, 0 when unknown), why it is unusable
+  // (empty when it is not), and what it lost on the way (notes, one a
+  // line, kind and reason). v_BeginUnit empties them.
+  struct st_UnitNote
+  {
+    CT_ExchangeReport::et_Note e_Note;
+    std::string o_Reason;
+  };
+  unsigned n_GetUnitLine() const { return m_n_UnitLine; }
+  const std::string& o_GetUnitProblem() const { return m_o_UnitProblem; }
+  const std::vector<st_UnitNote>& ao_GetUnitNotes() const { return m_ao_UnitNotes; }
+  // Languages of the file's variants that the TM does not hold, by code,
+  // with how often they were met; kept over the whole file.
+  const std::map<std::string, unsigned>& o_GetSkippedLanguages() const { return m_o_SkippedLanguages; }
+  // Sets the segment of the language in the record from plain text, in the
+  // stored form in that language's ANSI code page (backslashes and braces
+  // escaped, characters the page lacks as \uN). Every reader of plain text
+  // goes through here, so the same text gives the same stored bytes
+  // whatever the format.
+  static void sv_SetPlainSegment(CT_TURecord* pco_Record, std::u16string_view o_Text, unsigned n_Primary,
+                                 unsigned n_Sub);
 
   // ---- helpers of the readers
   // Empties the record and the collected text fields, then stamps the time
@@ -152,9 +239,13 @@ public:
   // Text in the system OEM page as the system ANSI page ('?' for what that
   // page lacks).
   static std::string so_OemToAnsi(std::string_view o_Text);
-  // ANSI text in the OEM page. A character the OEM page lacks becomes '?',
-  // or with b_RTF (the text is RTF) the escape "\uN?" that parses as it.
-  static std::string so_AnsiToOem(std::string_view o_Text, bool b_RTF);
+  // ANSI text (in the code page given, the system's by default) in the OEM
+  // page. A character the OEM page lacks becomes '?', or with b_RTF (the
+  // text is RTF) the escape "\uN?" that parses as it.
+  static std::string so_AnsiToOem(std::string_view o_Text, bool b_RTF,
+                                  uint32_t n_CodePage = CT_CodePage::sn_AnsiCodePage);
+  // The first character of the text the OEM page lacks, or 0.
+  static char32_t su_FirstNotInOem(std::u16string_view o_Text);
 
 protected:
   // The next line of the file (without its line end), the pieces in which
@@ -173,6 +264,12 @@ protected:
   st_TMExchangeSettings* m_pso_Settings = nullptr;
   const st_TMSetup* m_pcso_Setup = nullptr;
   CT_StringNumberMap m_o_TextFields{8};
+  unsigned m_n_UnitLine = 0;
+  std::string m_o_UnitProblem;
+  std::vector<st_UnitNote> m_ao_UnitNotes;
+  std::map<std::string, unsigned> m_o_SkippedLanguages;
+  bool m_b_Lossy = false;
+  CT_ExchangeReport* m_pco_Report = nullptr;
 
 private:
   CT_WinFile m_o_Target;

@@ -26,6 +26,8 @@
 #include "Foundation/Database/MatrixDatabase/IdentityMap.h"
 #include "Foundation/Database/Matrix/MatrixHits.h"
 #include "Foundation/Text/RTF/Model/Text.h"
+#include "Foundation/Text/RTF/Write/Text2Plain.h"
+#include "Platform/Basis/Locale/Language.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Time/Time.h"
 #include "Platform/Markup/TMXParser.h"
@@ -39,6 +41,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace
 {
@@ -107,16 +110,563 @@ bool sb_FieldsChanged(const CT_TURecord& o_Existing, const CT_StringNumberMap& o
   }
   return false;
 }
-}  // namespace
 
-unsigned CT_TranslationMemory::n_CountNames() const
+std::string so_LanguageCode(const st_TMLanguage& ro)
 {
-  unsigned n = m_pco_Attributes->n_GetCount() + m_pco_TextFields->n_GetCount();
-  for (unsigned a = 1; a <= m_pco_Attributes->n_GetCount(); ++a)
-    if (const CT_StringOrdinalMap* pcco_Map = pcco_GetValueMap(a))
+  std::u16string o;
+  CT_Language::sv_MakeLanguageCode(o, ro.n_Primary, ro.n_Sub);
+  return CT_WinFile::so_ToUtf8(o);
+}
+
+// Attribute, value and text-field names the TM holds in memory, summed: a
+// change tells that a reader added names.
+unsigned sn_CountNames(const CT_TranslationMemory& ro_TM)
+{
+  const CT_StringOrdinalMap* pcco_Attributes = ro_TM.pco_GetAttributeNames();
+  unsigned n = pcco_Attributes->n_GetCount() + ro_TM.pco_GetTextFieldNames()->n_GetCount();
+  for (unsigned a = 1; a <= pcco_Attributes->n_GetCount(); ++a)
+    if (const CT_StringOrdinalMap* pcco_Map = ro_TM.pcco_GetValueMap(a))
       n += pcco_Map->n_GetCount();
   return n;
 }
+
+// One run of the import loop over an opened exchange file. Each member
+// function is one stage of the loop (see the top of the file); a stage
+// that answers et_Next has dealt with the unit, et_Abort leaves the error
+// pending for v_Abort.
+class CT_ImportRun
+{
+public:
+  enum et_Step
+  {
+    es_Go,     // the unit goes on to the next stage
+    es_Next,   // the unit is dealt with; ask for the next one
+    es_End,    // the reader's own end of the file
+    es_Abort,  // an error is pending: close and return
+  };
+
+  CT_ImportRun(CT_TranslationMemory* pco_TM, CT_DatabaseDataFile* pco_File, const st_TMExchangeSettings* pcso_Settings)
+    : m_ro_TM(*pco_TM), m_pco_File(pco_File), m_pcso_Settings(pcso_Settings),
+      m_o_Unit(pco_File, pco_TM->pcco_GetDataFile(), pco_TM), m_o_Existing(pco_TM),
+      m_b_Large(pcso_Settings->i_LargeImport != 0), m_ro_Setup(*pco_TM->pcso_GetSetup()),
+      m_n_Targets(std::min<unsigned>(m_ro_Setup.n_Targets, st_TMSetup::sn_MaxTargets)),
+      m_pco_TMFile(static_cast<CT_TMFile*>(pco_File->vpv_IsKindOf(CT_TMFile::spcco_GetType()))),
+      m_pco_Report(pcso_Settings->pco_Report)
+  {
+  }
+
+  // The counts so far into the report (after the end or an abort).
+  ~CT_ImportRun()
+  {
+    if (m_pco_Report != nullptr)
+      m_pco_Report->so_Counts = m_so;
+  }
+
+  void v_Run()
+  {
+    if (!b_Start())
+      return;
+    for (;;)
+    {
+      v_Progress();
+      et_Step e = e_Read();
+      if (e == es_Go)
+        e = e_Check();
+      if (e == es_Go)
+        e = e_StoreNames();
+      if (e == es_Go)
+        e = e_FindExisting();
+      if (e == es_Go)
+        e = m_n_Winner == 0 ? e_AddNew() : e_MeetExisting();
+      if (e == es_End)
+        break;
+      if (e == es_Abort)
+        return v_Abort();
+    }
+    v_Finish();
+  }
+
+private:
+  // ---- start: the counts noted, the file opened, a TM-WIN preamble mapped
+  bool b_Start()
+  {
+    m_n_NextRow = m_ro_TM.n_GetRows();  // rows of units a large import adds follow these
+    QLX_RETURN_IF_ERROR(false);
+    m_n_KnownAttributes = m_ro_TM.pco_GetAttributeNames()->n_GetCount();
+    m_n_Names = sn_CountNames(m_ro_TM);
+    m_n_TUsBefore = m_b_Large ? m_ro_TM.n_GetTUCount() : 0;
+    QLX_RETURN_IF_ERROR(false);
+
+    m_pco_File->vv_Open(CT_DatabaseFile::et_LockRead, 1);
+    QLX_RETURN_IF_ERROR(false);
+    const CT_WinFile* pcco_Name = m_pco_TMFile ? m_pco_TMFile->pcco_GetTarget() : m_pco_File->vpcco_GetFile();
+    const std::u16string o_Name = pcco_Name ? std::u16string(pcco_Name->o_GetPath().o_GetText()) : std::u16string();
+    m_ro_TM.vv_Speak(nullptr, CT_MatrixDatabase::sn_NotifyImportStart, o_Name.c_str());
+    // A TM-WIN file numbers fonts and styles its own way: the unit record
+    // maps every segment it parses through the preamble's tables.
+    if (auto* pco_WIN = static_cast<CT_TMWINFile*>(m_pco_File->vpv_IsKindOf(CT_TMWINFile::spcco_GetType())))
+    {
+      m_ro_TM.v_ReadRTFPreamble(&m_o_Unit, pco_WIN->pco_GetFile());
+      if (so_Errors.b_IsPending())
+      {
+        v_Abort();
+        return false;
+      }
+    }
+    return true;
+  }
+
+  void v_Progress()
+  {
+    if (m_so.n_Read % sn_ProgressEvery != 0)
+      return;
+    CT_MatrixDatabase::sv_PumpMessages();
+    m_ro_TM.vv_Speak(nullptr, CT_MatrixDatabase::sn_NotifyImportProgress, m_so.n_Updated + m_so.n_Added, m_so.n_Read);
+  }
+
+  // ---- read: the reader delivers unit read + 1
+  et_Step e_Read()
+  {
+    m_o_Unit.vv_Get(m_so.n_Read + 1);
+    if (!so_Errors.b_IsPending())
+    {
+      ++m_so.n_Read;
+      v_NoteLosses();
+      if (m_pco_TMFile != nullptr && !m_pco_TMFile->o_GetUnitProblem().empty())
+        return e_Invalid(m_pco_TMFile->o_GetUnitProblem());
+      return es_Go;
+    }
+    const uint32_t n_Code = so_Errors.n_GetErrorCode();
+    if (n_Code == es_AppEmptySegment || n_Code == sn_TMXEndOfFile)
+    {
+      // No unit delivered: the reader's own end of the file.
+      so_Errors.v_ClearError();
+      return es_End;
+    }
+    if (n_Code == es_AppEmptyRecord)
+    {
+      so_Errors.v_ClearError();
+      ++m_so.n_Read;
+      v_NoteLosses();
+      const bool b_Told = m_pco_TMFile != nullptr && !m_pco_TMFile->o_GetUnitProblem().empty();
+      return e_Invalid(b_Told ? m_pco_TMFile->o_GetUnitProblem() : std::string("empty segment"));
+    }
+    if (n_Code == es_AppUnitRefused || n_Code == es_AppSegmentTooLong)
+    {
+      // A unit beyond the size limits: invalid, and said why.
+      const std::u16string o_Why = so_Errors.pso_GetError()->o_Text;
+      so_Errors.v_ClearError();
+      ++m_so.n_Read;
+      m_ro_TM.vv_Speak(nullptr, CT_MatrixDatabase::sn_NotifyImportRefused, m_so.n_Read, n_Code, o_Why.c_str());
+      return e_Invalid(CT_WinFile::so_ToUtf8(o_Why));
+    }
+    if (n_Code == CT_TMXParser::sn_InputError)
+    {
+      // Malformed TMX: the parser's text (with its line) follows.
+      const std::u16string o_Parser = so_Errors.qcuz_GetErrorMessage();
+      so_Errors.v_ClearError();
+      so_Errors.v_SetErrorText(sn_TMXHeaderError, u"Error in TMX input: " + o_Parser);
+    }
+    return es_Abort;
+  }
+
+  et_Step e_Invalid(std::string_view o_Reason)
+  {
+    return e_Count(CT_ExchangeReport::es_Invalid, &m_so.n_Invalid, o_Reason);
+  }
+
+  // Counts the unit and tells the report why; the unit is dealt with.
+  et_Step e_Count(CT_ExchangeReport::et_Note e_Note, unsigned* pn_Count, std::string_view o_Reason)
+  {
+    ++*pn_Count;
+    v_Tell(e_Note, o_Reason);
+    return es_Next;
+  }
+
+  void v_Tell(CT_ExchangeReport::et_Note e_Note, std::string_view o_Reason)
+  {
+    if (m_pco_Report == nullptr)
+      return;
+    const unsigned n_Line = m_pco_TMFile ? m_pco_TMFile->n_GetUnitLine() : 0;
+    m_pco_Report->vv_Note(e_Note, m_so.n_Read, n_Line, so_PlainSource(), o_Reason);
+  }
+
+  // The unit's source as plain text, for the report.
+  std::u16string so_PlainSource() { return so_PlainText(m_o_Unit); }
+
+  // A TU's source as plain text (empty when it has none or it cannot be
+  // read).
+  static std::u16string so_PlainText(CT_TURecord& ro)
+  {
+    if (ro.pc_GetSourceSegment() == nullptr)
+      return std::u16string();
+    const CT_RTF_Text* pcco_Text = ro.pco_GetSourceText();
+    if (so_Errors.b_IsPending() || pcco_Text == nullptr)
+    {
+      so_Errors.v_ClearError();
+      return std::u16string();
+    }
+    CT_UString o;
+    CT_RTF_Text2Plain().v_Emit(pcco_Text, 1, 0, &o, 0, 0);
+    so_Errors.v_ClearError();
+    return std::u16string(o.o_GetText());
+  }
+
+  // What the reader noted that the unit lost on its way in: counted and told.
+  void v_NoteLosses()
+  {
+    if (m_pco_TMFile == nullptr)
+      return;
+    for (const CT_TMFile::st_UnitNote& ro : m_pco_TMFile->ao_GetUnitNotes())
+    {
+      unsigned* pn = ro.e_Note == CT_ExchangeReport::es_LostMarkup       ? &m_so.n_LostMarkup
+                     : ro.e_Note == CT_ExchangeReport::es_SkippedLanguage ? &m_so.n_SkippedLanguages
+                     : ro.e_Note == CT_ExchangeReport::es_Dropped         ? &m_so.n_DroppedNames
+                                                                        : &m_so.n_NotKept;
+      ++*pn;
+      v_Tell(ro.e_Note, ro.o_Reason);
+    }
+  }
+
+  // ---- check: a source, an identity key and a target in a TM target
+  // language
+  et_Step e_Check()
+  {
+    if (m_o_Unit.pc_GetSourceSegment() == nullptr)
+      return e_Invalid("no variant in the TM's source language " + so_LanguageCode(m_ro_Setup.so_Source));
+    m_pcco_Key = m_o_Unit.vpcco_GetIdentityKey();
+    if (so_Errors.b_IsPending())
+    {
+      const std::string o_Reason = "source cannot be read: " + CT_WinFile::so_ToUtf8(so_Errors.qcuz_GetErrorMessage());
+      so_Errors.v_ClearError();
+      return e_Invalid(o_Reason);
+    }
+    if (m_pcco_Key == nullptr || m_pcco_Key->vb_IsEmpty())
+      return e_Invalid("the source holds no words");
+    bool b_HasTarget = false;
+    for (unsigned t = 0; t < m_n_Targets && !b_HasTarget; ++t)
+      b_HasTarget = m_o_Unit.pc_GetSegment(m_ro_Setup.aso_Targets[t].n_Primary, m_ro_Setup.aso_Targets[t].n_Sub) != nullptr;
+    if (!b_HasTarget)
+      return e_Invalid("no variant in a target language of the TM");
+    if (!b_ParseFormattedTargets())
+    {
+      const std::string o_Reason = "target cannot be read: " + CT_WinFile::so_ToUtf8(so_Errors.qcuz_GetErrorMessage());
+      so_Errors.v_ClearError();
+      return e_Invalid(o_Reason);
+    }
+    return es_Go;
+  }
+
+  // Targets that name fonts, styles or languages are parsed now, so that
+  // the preamble's mapping stores them in the TM's numbering too; every
+  // target language, not only the current one, since all are stored. False
+  // on a parse error (pending).
+  bool b_ParseFormattedTargets()
+  {
+    if (m_o_Unit.pcco_GetFontHeader() == nullptr)
+      return true;
+    const st_TMLanguage* pcso_Current = m_ro_TM.pcso_GetCurrentTarget();
+    for (unsigned t = 0; t < m_n_Targets && !so_Errors.b_IsPending(); ++t)
+    {
+      const st_TMLanguage& ro_Lang = m_ro_Setup.aso_Targets[t];
+      const char* pcc_Text = m_o_Unit.pc_GetSegment(ro_Lang.n_Primary, ro_Lang.n_Sub);
+      if (pcc_Text == nullptr || (std::strstr(pcc_Text, "\\f") == nullptr && std::strstr(pcc_Text, "\\cs") == nullptr &&
+                                  std::strstr(pcc_Text, "\\lang") == nullptr))
+        continue;
+      if (ro_Lang.n_Primary == pcso_Current->n_Primary && ro_Lang.n_Sub == pcso_Current->n_Sub)
+        m_o_Unit.pco_GetTargetText();
+      else
+        m_o_Unit.pco_ParseSegment(&m_o_Scratch, ro_Lang.n_Primary, ro_Lang.n_Sub, CT_TURecord::es_TargetMode);
+    }
+    return !so_Errors.b_IsPending();
+  }
+
+  // ---- names: attribute, value and text-field names the reader added are
+  // stored before the unit that uses them
+  et_Step e_StoreNames()
+  {
+    const unsigned n = sn_CountNames(m_ro_TM);
+    if (n == m_n_Names)
+      return es_Go;
+    m_ro_TM.v_WriteSetup(m_n_KnownAttributes);
+    if (so_Errors.b_IsPending())
+      return es_Abort;
+    m_n_Names = n;
+    return es_Go;
+  }
+
+  // ---- existing: the exact TU under the key lacking the fewest of the
+  // unit's attribute values, the later among equals; loaded into
+  // m_o_Existing (m_n_Winner 0: none)
+  et_Step e_FindExisting()
+  {
+    unsigned n_Hits = 0;
+    const std::unique_ptr<CT_MatrixHits> po_Hits =
+      m_ro_TM.po_SearchIdentity(m_pcco_Key, CT_TranslationMemory::sn_IdentityFirstCapacity, &n_Hits);
+    if (so_Errors.b_IsPending())
+      return es_Abort;
+    m_n_Winner = 0;
+    m_n_Missing = 0;
+    // The exact value forgives what placeables and blanks change; the same
+    // sentence has the same text too, so that "signal 1" and "signal 2"
+    // stay two TUs whatever the file's format. The stored TUs' texts are
+    // kept by reference: many sources that differ only in numbers share a
+    // key, and each would otherwise be read again for every unit.
+    const std::u16string o_UnitPlain = n_Hits != 0 ? so_PlainText(m_o_Unit) : std::u16string();
+    unsigned n_Loaded = 0;
+    for (unsigned i = 1; i <= n_Hits; ++i)
+    {
+      const unsigned n_Reference = po_Hits->n_GetReferenceAt(i);
+      if (const auto it = m_o_PlainSources.find(n_Reference);
+          it != m_o_PlainSources.end() && it->second != o_UnitPlain)
+        continue;
+      m_ro_TM.vv_GetRecordAt(&m_o_Existing, po_Hits.get(), i);
+      if (so_Errors.b_IsPending())
+        return es_Abort;
+      n_Loaded = i;
+      if (m_o_PlainSources.emplace(n_Reference, so_PlainText(m_o_Existing)).first->second != o_UnitPlain)
+        continue;
+      if (m_o_Unit.n_ExactValue(&m_o_Existing, nullptr) != 100)
+      {
+        so_Errors.v_ClearError();
+        continue;
+      }
+      const unsigned n = m_o_Existing.pcco_GetAttributes()->n_CountMissing(m_o_Unit.pcco_GetAttributes());
+      if (m_n_Winner == 0 || n <= m_n_Missing)
+      {
+        m_n_Winner = i;
+        m_n_Missing = n;
+      }
+      if (n == 0)
+        break;
+    }
+    if (m_n_Winner != 0 && m_n_Winner != n_Loaded)
+    {
+      m_ro_TM.vv_GetRecordAt(&m_o_Existing, po_Hits.get(), m_n_Winner);
+      if (so_Errors.b_IsPending())
+        return es_Abort;
+    }
+    return es_Go;
+  }
+
+  // ---- decide: the unit meets the existing TU, by the mode
+  et_Step e_MeetExisting()
+  {
+    const int i_Mode = m_pcso_Settings->i_ExistingTUMode;
+    if (i_Mode == 0)
+      return b_SameTargets() ? e_Same() : e_LeftAlone("already stored with another translation (mode 0 keeps it)");
+    m_n_UnitPenalty = m_n_ExistingPenalty = 0;
+    const st_MatchPenalties& ro_Penalties = *m_ro_TM.pso_GetPenalties();
+    if (ro_Penalties.n_MachineTranslation != 0 || ro_Penalties.n_Alignment != 0)
+    {
+      m_n_UnitPenalty = sn_UserPenalty(&m_ro_TM, m_o_Unit);
+      m_n_ExistingPenalty = sn_UserPenalty(&m_ro_TM, m_o_Existing);
+      if (m_n_UnitPenalty > m_n_ExistingPenalty)
+        return e_LeftAlone("already stored by a user of a smaller penalty");
+    }
+    if (i_Mode >= 2 && i_Mode <= 4)
+      return e_Replace(i_Mode);
+    bool b_AddNew = false;
+    const bool b_Copied = b_CopyTargets(&b_AddNew);
+    if (so_Errors.b_IsPending())
+      return es_Abort;
+    if (b_AddNew)
+      return e_AddNew();
+    return e_Merge(b_Copied);
+  }
+
+  et_Step e_Same() { return e_Count(CT_ExchangeReport::es_Same, &m_so.n_Same, "the same sentence and translation are stored"); }
+  et_Step e_LeftAlone(std::string_view o_Reason)
+  {
+    return e_Count(CT_ExchangeReport::es_LeftAlone, &m_so.n_LeftAlone, o_Reason);
+  }
+
+  // Whether every target of the unit is stored in the existing TU as it is.
+  bool b_SameTargets() const
+  {
+    for (unsigned t = 0; t < m_n_Targets; ++t)
+    {
+      const st_TMLanguage& o_Lang = m_ro_Setup.aso_Targets[t];
+      const char* pcc_Mine = m_o_Unit.pc_GetSegment(o_Lang.n_Primary, o_Lang.n_Sub);
+      const char* pcc_Theirs = m_o_Existing.pc_GetSegment(o_Lang.n_Primary, o_Lang.n_Sub);
+      if (pcc_Mine != nullptr && (pcc_Theirs == nullptr || std::strcmp(pcc_Mine, pcc_Theirs) != 0))
+        return false;
+    }
+    return true;
+  }
+
+  // Modes 2 to 4: the unit replaces the existing TU (overwrite, when more
+  // recent, when older); a unit equal to it byte for byte changes nothing.
+  et_Step e_Replace(int i_Mode)
+  {
+    m_o_Unit.vv_SetMatrixRow(m_o_Existing.vn_GetMatrixRow());
+    if (sb_SameBytes(m_o_Unit, m_o_Existing))
+      return e_Same();
+    const bool b_Replace = i_Mode == 2 || (i_Mode == 3 && sn_Date(m_o_Unit) > sn_Date(m_o_Existing)) ||
+                           (i_Mode == 4 && sn_Date(m_o_Unit) < sn_Date(m_o_Existing));
+    if (!b_Replace)
+      return e_LeftAlone(i_Mode == 3 ? "the stored TU is as recent or more (mode 3 keeps it)"
+                                     : "the stored TU is as old or older (mode 4 keeps it)");
+    ++m_so.n_Updated;
+    m_ro_TM.vv_UpdateRecord(&m_o_Unit, m_o_Existing.n_GetReference(), m_o_Existing.vn_GetMatrixRow());
+    return so_Errors.b_IsPending() ? es_Abort : es_Next;
+  }
+
+  // Merge: copies into the existing TU the targets it lacks or holds
+  // otherwise, and then the unit's source; true when one was copied. When
+  // the existing TU lacks attribute values of the unit, nothing is copied
+  // and *pb_AddNew says the unit becomes a TU of its own.
+  bool b_CopyTargets(bool* pb_AddNew)
+  {
+    bool b_Copied = false;
+    for (unsigned t = 0; t < m_n_Targets && !*pb_AddNew; ++t)
+    {
+      const st_TMLanguage& o_Lang = m_ro_Setup.aso_Targets[t];
+      const char* pcc_Mine = m_o_Unit.pc_GetSegment(o_Lang.n_Primary, o_Lang.n_Sub);
+      if (pcc_Mine == nullptr)
+        continue;
+      const char* pcc_Theirs = m_o_Existing.pc_GetSegment(o_Lang.n_Primary, o_Lang.n_Sub);
+      if (pcc_Theirs != nullptr && std::strcmp(pcc_Mine, pcc_Theirs) == 0)
+        continue;
+      if (m_n_Missing != 0)
+        *pb_AddNew = true;
+      else
+      {
+        m_o_Existing.v_SetSegment(std::string(pcc_Mine).c_str(), o_Lang.n_Primary, o_Lang.n_Sub, true);
+        b_Copied = true;
+      }
+    }
+    if (b_Copied)
+      m_o_Existing.v_SetSourceSegment(std::string(m_o_Unit.pc_GetSourceSegment()).c_str());
+    return b_Copied;
+  }
+
+  // ---- add as new, when the settings' filter (if any) passes the unit
+  et_Step e_AddNew()
+  {
+    // A unit the filter refuses is not added and not counted.
+    if (m_pcso_Settings->pco_Filter != nullptr && !m_pcso_Settings->pco_Filter->b_Matches(&m_o_Unit))
+    {
+      ++m_so.n_Filtered;
+      return es_Next;
+    }
+    ++m_so.n_Added;
+    if (m_b_Large)
+      m_ro_TM.vv_PartialAddRecord(&m_o_Unit, ++m_n_NextRow);
+    else
+    {
+      m_ro_TM.vv_AddRecord(&m_o_Unit);
+      if (so_Errors.b_IsPending() && so_Errors.n_GetErrorCode() == sn_NoFeatures)
+      {
+        so_Errors.v_ClearError();
+        --m_so.n_Added;
+        return e_Invalid("no features for the fuzzy index");
+      }
+    }
+    return so_Errors.b_IsPending() ? es_Abort : es_Next;
+  }
+
+  // ---- merge into the existing TU: users, dates, attribute values and
+  // text fields, when something changes
+  et_Step e_Merge(bool b_Copied)
+  {
+    CT_StringNumberMap o_Fields(8);
+    sv_CollectTextFields(m_o_Unit, &o_Fields);
+    if (!b_Copied && m_n_Missing == 0 && !sb_FieldsChanged(m_o_Existing, o_Fields) &&
+        m_n_UnitPenalty >= m_n_ExistingPenalty)
+      return e_Same();
+    ++m_so.n_Updated;
+    const unsigned n_Switches = m_ro_Setup.n_SystemFields;
+    if ((n_Switches & CT_TURecord::es_ChangeUser) != 0)
+    {
+      CT_UString o_User;
+      if (m_o_Unit.b_GetUserName(CT_TURecord::es_ChangeUser, &o_User) && !o_User.vb_IsEmpty())
+        m_o_Existing.n_SetSystemField(CT_TURecord::es_ChangeUser, &o_User);
+      else if (m_o_Unit.b_GetUser(&o_User) && m_ro_TM.n_GetUserPenalty(&o_User) != 0)
+        m_o_Existing.n_SetSystemField(CT_TURecord::es_CreationUser, &o_User);
+      else
+        m_o_Existing.n_SetSystemField(CT_TURecord::es_ChangeUser, m_ro_TM.pcco_GetUserName());
+      so_Errors.v_ClearError();
+    }
+    if ((n_Switches & CT_TURecord::es_ChangeDate) != 0)
+    {
+      const unsigned n_Changed = m_o_Unit.n_GetSystemField(CT_TURecord::es_ChangeDate);
+      m_o_Existing.n_SetSystemField(CT_TURecord::es_ChangeDate, n_Changed != 0 ? n_Changed : CT_Time::sn_GetTime());
+    }
+    const CT_AttributeValueSet* pcco_Values = m_o_Unit.pcco_GetAttributes();
+    for (unsigned e = 1; e <= pcco_Values->n_GetCount(); ++e)
+    {
+      const st_AttributeValues* pcso = pcco_Values->pcso_GetAt(e);
+      for (unsigned v = 1; v <= pcso->n_GetCount(); ++v)
+        m_o_Existing.v_SetAttributeValue(static_cast<unsigned>(pcso->i_Attribute), pcso->n_GetValueAt(v), true);
+    }
+    m_o_Existing.v_SetTextFields(&o_Fields, true);
+    m_o_Existing.vv_Update();
+    return so_Errors.b_IsPending() ? es_Abort : es_Next;
+  }
+
+  // ---- finish: the file closed, a large import's fuzzy index rebuilt (or
+  // a small one's setup written), the TM flushed, 5007 spoken
+  void v_Finish()
+  {
+    m_pco_File->vv_Close(0);
+    QLX_RETURN_IF_ERROR();
+    if (m_b_Large)
+    {
+      m_ro_TM.v_FinishPartialAdds();
+      QLX_RETURN_IF_ERROR();
+      // Units the rebuild dropped for giving no features were never usable.
+      // The records of adds a kill stopped before this run were not TUs.
+      const unsigned n_TUsAfter = m_ro_TM.n_GetTUCount();
+      QLX_RETURN_IF_ERROR();
+      const unsigned n_Before = m_n_TUsBefore - std::min(m_n_TUsBefore, m_ro_TM.n_GetUnfinishedAdds());
+      const unsigned n_Dropped =
+        std::min(m_so.n_Added, n_Before + m_so.n_Added - std::min(n_TUsAfter, n_Before + m_so.n_Added));
+      m_so.n_Added -= n_Dropped;
+      m_so.n_Invalid += n_Dropped;
+    }
+    else
+    {
+      m_ro_TM.v_WriteSetup(m_n_KnownAttributes);
+      QLX_RETURN_IF_ERROR();
+    }
+    m_ro_TM.vv_Flush();
+    QLX_RETURN_IF_ERROR();
+    m_ro_TM.vv_Speak(nullptr, CT_MatrixDatabase::sn_NotifyImportDone, m_so.n_Read, m_so.n_Updated, m_so.n_Added, m_so.n_Invalid);
+  }
+
+  // Abort: the file closed, the error pending; what was stored stays.
+  void v_Abort()
+  {
+    QLX_ADD_LOCATION();
+    m_pco_File->vv_Close(0);
+  }
+
+  CT_TranslationMemory& m_ro_TM;
+  CT_DatabaseDataFile* m_pco_File;
+  const st_TMExchangeSettings* m_pcso_Settings;
+  CT_TURecord m_o_Unit;      // the unit read, bound to the file as input
+  CT_TURecord m_o_Existing;  // the stored TU it meets
+  CT_RTF_Text m_o_Scratch;
+  const bool m_b_Large;
+  const st_TMSetup& m_ro_Setup;
+  const unsigned m_n_Targets;
+  unsigned m_n_NextRow = 0;
+  unsigned m_n_KnownAttributes = 0;
+  unsigned m_n_Names = 0;
+  unsigned m_n_TUsBefore = 0;
+  CT_TMFile* m_pco_TMFile = nullptr;    // the exchange file, when it is one
+  CT_ExchangeReport* m_pco_Report;       // the settings' listener, may be null
+  st_ImportCounts m_so;                // the counts of the run
+  // The unit under way.
+  const CT_String* m_pcco_Key = nullptr;
+  // The plain source texts of the stored TUs met, by record reference (a
+  // merge or replacement keeps a TU's plain text, so they stay true).
+  std::unordered_map<unsigned, std::u16string> m_o_PlainSources;
+  unsigned m_n_Winner = 0, m_n_Missing = 0;
+  unsigned m_n_UnitPenalty = 0, m_n_ExistingPenalty = 0;
+};
+}  // namespace
 
 void CT_TranslationMemory::v_Import(const st_TMExchangeSettings* pcso_Settings)
 {
@@ -133,311 +683,5 @@ void CT_TranslationMemory::v_Import(const st_TMExchangeSettings* pcso_Settings)
 
 void CT_TranslationMemory::v_ImportRecords(CT_DatabaseDataFile* pco_File, const st_TMExchangeSettings* pcso_Settings)
 {
-  struct
-  {
-    unsigned n_Read, n_Updated, n_Added, n_Invalid;
-  } so{};
-  CT_TURecord o_Unit(pco_File, pcco_GetDataFile(), this);
-  CT_TURecord o_Existing(this);
-  CT_RTF_Text o_Scratch;
-  const bool b_Large = pcso_Settings->i_LargeImport != 0;
-  unsigned n_NextRow = n_GetRows();  // rows of units a large import adds follow these
-  QLX_RETURN_IF_ERROR();
-  const unsigned n_KnownAttributes = m_pco_Attributes->n_GetCount();
-  unsigned n_Names = n_CountNames();
-  const unsigned n_TUsBefore = b_Large ? n_GetTUCount() : 0;
-  QLX_RETURN_IF_ERROR();
-
-  pco_File->vv_Open(CT_DatabaseFile::et_LockRead, 1);
-  QLX_RETURN_IF_ERROR();
-  const CT_WinFile* pcco_Name = pco_File->vpcco_GetFile();
-  if (const auto* pcco_TMFile = static_cast<const CT_TMFile*>(pco_File->vpv_IsKindOf(CT_TMFile::spcco_GetType())))
-    pcco_Name = pcco_TMFile->pcco_GetTarget();
-  const std::u16string o_Name = pcco_Name ? std::u16string(pcco_Name->o_GetPath().o_GetText()) : std::u16string();
-  vv_Speak(nullptr, sn_NotifyImportStart, o_Name.c_str());
-  // Abort: the file closed, the error pending; what was stored stays.
-  const auto v_Abort = [&] {
-    QLX_ADD_LOCATION();
-    pco_File->vv_Close(0);
-  };
-  // A TM-WIN file numbers fonts and styles its own way: the unit record
-  // maps every segment it parses through the preamble's tables.
-  if (auto* pco_WIN = static_cast<CT_TMWINFile*>(pco_File->vpv_IsKindOf(CT_TMWINFile::spcco_GetType())))
-  {
-    v_ReadRTFPreamble(&o_Unit, pco_WIN->pco_GetFile());
-    if (so_Errors.b_IsPending())
-      return v_Abort();
-  }
-
-  const unsigned n_Switches = m_so_Setup.n_SystemFields;
-  const unsigned n_Targets = std::min<unsigned>(m_so_Setup.n_Targets, st_TMSetup::sn_MaxTargets);
-  for (;;)
-  {
-    if (so.n_Read % sn_ProgressEvery == 0)
-    {
-      sv_PumpMessages();
-      vv_Speak(nullptr, sn_NotifyImportProgress, so.n_Updated + so.n_Added, so.n_Read);
-    }
-    o_Unit.vv_Get(so.n_Read + 1);
-    if (so_Errors.b_IsPending())
-    {
-      const uint32_t n_Code = so_Errors.n_GetErrorCode();
-      if (n_Code == es_AppEmptySegment || n_Code == sn_TMXEndOfFile)
-      {
-        // No unit delivered: the reader's own end of the file.
-        so_Errors.v_ClearError();
-        break;
-      }
-      if (n_Code == es_AppEmptyRecord)
-      {
-        so_Errors.v_ClearError();
-        ++so.n_Read;
-        ++so.n_Invalid;
-        continue;
-      }
-      if (n_Code == es_AppUnitRefused || n_Code == es_AppSegmentTooLong)
-      {
-        // A unit beyond the size limits: invalid, and said why.
-        const std::u16string o_Why = so_Errors.pso_GetError()->o_Text;
-        so_Errors.v_ClearError();
-        ++so.n_Read;
-        ++so.n_Invalid;
-        vv_Speak(nullptr, sn_NotifyImportRefused, so.n_Read, n_Code, o_Why.c_str());
-        continue;
-      }
-      if (n_Code == CT_TMXParser::sn_InputError)
-      {
-        // Malformed TMX: the parser's line stays in the trace of the log.
-        so_Errors.v_ClearError();
-        so_Errors.v_SetError(sn_TMXHeaderError, u"Error in TMX input");
-      }
-      return v_Abort();
-    }
-    ++so.n_Read;
-
-    // ---- check
-    if (o_Unit.pc_GetSourceSegment() == nullptr)
-    {
-      ++so.n_Invalid;
-      continue;
-    }
-    const CT_String* pcco_Key = o_Unit.vpcco_GetIdentityKey();
-    if (so_Errors.b_IsPending() || pcco_Key == nullptr || pcco_Key->vb_IsEmpty())
-    {
-      so_Errors.v_ClearError();
-      ++so.n_Invalid;
-      continue;
-    }
-    bool b_HasTarget = false;
-    for (unsigned t = 0; t < n_Targets && !b_HasTarget; ++t)
-      b_HasTarget = o_Unit.pc_GetSegment(m_so_Setup.aso_Targets[t].n_Primary, m_so_Setup.aso_Targets[t].n_Sub) != nullptr;
-    if (!b_HasTarget)
-    {
-      ++so.n_Invalid;
-      continue;
-    }
-    // Targets that name fonts, styles or languages are parsed now, so that
-    // the preamble's mapping stores them in the TM's numbering too; every
-    // target language, not only the current one, since all are stored.
-    if (o_Unit.pcco_GetFontHeader() != nullptr)
-    {
-      const st_TMLanguage* pcso_Current = pcso_GetCurrentTarget();
-      for (unsigned t = 0; t < n_Targets && !so_Errors.b_IsPending(); ++t)
-      {
-        const st_TMLanguage& ro_Lang = m_so_Setup.aso_Targets[t];
-        const char* pcc_Text = o_Unit.pc_GetSegment(ro_Lang.n_Primary, ro_Lang.n_Sub);
-        if (pcc_Text == nullptr || (std::strstr(pcc_Text, "\\f") == nullptr && std::strstr(pcc_Text, "\\cs") == nullptr &&
-                                    std::strstr(pcc_Text, "\\lang") == nullptr))
-          continue;
-        if (ro_Lang.n_Primary == pcso_Current->n_Primary && ro_Lang.n_Sub == pcso_Current->n_Sub)
-          o_Unit.pco_GetTargetText();
-        else
-          o_Unit.pco_ParseSegment(&o_Scratch, ro_Lang.n_Primary, ro_Lang.n_Sub, CT_TURecord::es_TargetMode);
-      }
-      if (so_Errors.b_IsPending())
-      {
-        so_Errors.v_ClearError();
-        ++so.n_Invalid;
-        continue;
-      }
-    }
-
-    // ---- names before the unit that uses them
-    if (const unsigned n = n_CountNames(); n != n_Names)
-    {
-      v_WriteSetup(n_KnownAttributes);
-      if (so_Errors.b_IsPending())
-        return v_Abort();
-      n_Names = n;
-    }
-
-    // ---- the existing TU
-    unsigned n_Hits = 0;
-    const std::unique_ptr<CT_MatrixHits> po_Hits = po_SearchIdentity(pcco_Key, sn_IdentityFirstCapacity, &n_Hits);
-    if (so_Errors.b_IsPending())
-      return v_Abort();
-    unsigned n_Winner = 0, n_Missing = 0, n_Loaded = 0;
-    for (unsigned i = 1; i <= n_Hits; ++i)
-    {
-      vv_GetRecordAt(&o_Existing, po_Hits.get(), i);
-      if (so_Errors.b_IsPending())
-        return v_Abort();
-      n_Loaded = i;
-      if (o_Unit.n_ExactValue(&o_Existing, nullptr) != 100)
-      {
-        so_Errors.v_ClearError();
-        continue;
-      }
-      const unsigned n = o_Existing.pcco_GetAttributes()->n_CountMissing(o_Unit.pcco_GetAttributes());
-      if (n_Winner == 0 || n <= n_Missing)
-      {
-        n_Winner = i;
-        n_Missing = n;
-      }
-      if (n == 0)
-        break;
-    }
-    if (n_Winner != 0 && n_Winner != n_Loaded)
-    {
-      vv_GetRecordAt(&o_Existing, po_Hits.get(), n_Winner);
-      if (so_Errors.b_IsPending())
-        return v_Abort();
-    }
-
-    bool b_AddNew = n_Winner == 0;
-    bool b_Copied = false;
-    unsigned n_UnitPenalty = 0, n_ExistingPenalty = 0;
-    if (!b_AddNew)
-    {
-      const int i_Mode = pcso_Settings->i_ExistingTUMode;
-      if (i_Mode == 0)
-        continue;
-      if (m_so_Penalties.n_MachineTranslation != 0 || m_so_Penalties.n_Alignment != 0)
-      {
-        n_UnitPenalty = sn_UserPenalty(this, o_Unit);
-        n_ExistingPenalty = sn_UserPenalty(this, o_Existing);
-        if (n_UnitPenalty > n_ExistingPenalty)
-          continue;
-      }
-      if (i_Mode >= 2 && i_Mode <= 4)
-      {
-        o_Unit.vv_SetMatrixRow(o_Existing.vn_GetMatrixRow());
-        if (sb_SameBytes(o_Unit, o_Existing))
-          continue;
-        const bool b_Replace = i_Mode == 2 || (i_Mode == 3 && sn_Date(o_Unit) > sn_Date(o_Existing)) ||
-                               (i_Mode == 4 && sn_Date(o_Unit) < sn_Date(o_Existing));
-        if (!b_Replace)
-          continue;
-        ++so.n_Updated;
-        vv_UpdateRecord(&o_Unit, o_Existing.n_GetReference(), o_Existing.vn_GetMatrixRow());
-        if (so_Errors.b_IsPending())
-          return v_Abort();
-        continue;
-      }
-      // Merge: copy the targets the existing TU lacks or holds otherwise.
-      for (unsigned t = 0; t < n_Targets && !b_AddNew; ++t)
-      {
-        const st_TMLanguage& o_Lang = m_so_Setup.aso_Targets[t];
-        const char* pcc_Mine = o_Unit.pc_GetSegment(o_Lang.n_Primary, o_Lang.n_Sub);
-        if (pcc_Mine == nullptr)
-          continue;
-        const char* pcc_Theirs = o_Existing.pc_GetSegment(o_Lang.n_Primary, o_Lang.n_Sub);
-        if (pcc_Theirs != nullptr && std::strcmp(pcc_Mine, pcc_Theirs) == 0)
-          continue;
-        if (n_Missing != 0)
-          b_AddNew = true;
-        else
-        {
-          o_Existing.v_SetSegment(std::string(pcc_Mine).c_str(), o_Lang.n_Primary, o_Lang.n_Sub, true);
-          b_Copied = true;
-        }
-      }
-      if (b_Copied)
-        o_Existing.v_SetSourceSegment(std::string(o_Unit.pc_GetSourceSegment()).c_str());
-      if (so_Errors.b_IsPending())
-        return v_Abort();
-    }
-
-    if (b_AddNew)
-    {
-      // A unit the filter refuses is not added and not counted.
-      if (pcso_Settings->pco_Filter != nullptr && !pcso_Settings->pco_Filter->b_Matches(&o_Unit))
-        continue;
-      ++so.n_Added;
-      if (b_Large)
-        vv_PartialAddRecord(&o_Unit, ++n_NextRow);
-      else
-      {
-        vv_AddRecord(&o_Unit);
-        if (so_Errors.b_IsPending() && so_Errors.n_GetErrorCode() == sn_NoFeatures)
-        {
-          so_Errors.v_ClearError();
-          --so.n_Added;
-          ++so.n_Invalid;
-        }
-      }
-      if (so_Errors.b_IsPending())
-        return v_Abort();
-      continue;
-    }
-
-    // ---- merge into the existing TU
-    CT_StringNumberMap o_Fields(8);
-    sv_CollectTextFields(o_Unit, &o_Fields);
-    if (!b_Copied && n_Missing == 0 && !sb_FieldsChanged(o_Existing, o_Fields) && n_UnitPenalty >= n_ExistingPenalty)
-      continue;
-    ++so.n_Updated;
-    if ((n_Switches & CT_TURecord::es_ChangeUser) != 0)
-    {
-      CT_UString o_User;
-      if (o_Unit.b_GetUserName(CT_TURecord::es_ChangeUser, &o_User) && !o_User.vb_IsEmpty())
-        o_Existing.n_SetSystemField(CT_TURecord::es_ChangeUser, &o_User);
-      else if (o_Unit.b_GetUser(&o_User) && n_GetUserPenalty(&o_User) != 0)
-        o_Existing.n_SetSystemField(CT_TURecord::es_CreationUser, &o_User);
-      else
-        o_Existing.n_SetSystemField(CT_TURecord::es_ChangeUser, &m_o_User);
-      so_Errors.v_ClearError();
-    }
-    if ((n_Switches & CT_TURecord::es_ChangeDate) != 0)
-    {
-      const unsigned n_Changed = o_Unit.n_GetSystemField(CT_TURecord::es_ChangeDate);
-      o_Existing.n_SetSystemField(CT_TURecord::es_ChangeDate, n_Changed != 0 ? n_Changed : CT_Time::sn_GetTime());
-    }
-    const CT_AttributeValueSet* pcco_Values = o_Unit.pcco_GetAttributes();
-    for (unsigned e = 1; e <= pcco_Values->n_GetCount(); ++e)
-    {
-      const st_AttributeValues* pcso = pcco_Values->pcso_GetAt(e);
-      for (unsigned v = 1; v <= pcso->n_GetCount(); ++v)
-        o_Existing.v_SetAttributeValue(static_cast<unsigned>(pcso->i_Attribute), pcso->n_GetValueAt(v), true);
-    }
-    o_Existing.v_SetTextFields(&o_Fields, true);
-    o_Existing.vv_Update();
-    if (so_Errors.b_IsPending())
-      return v_Abort();
-  }
-
-  // ---- finish
-  pco_File->vv_Close(0);
-  QLX_RETURN_IF_ERROR();
-  if (b_Large)
-  {
-    v_FinishPartialAdds();
-    QLX_RETURN_IF_ERROR();
-    // Units the rebuild dropped for giving no features were never usable.
-    // The records of adds a kill stopped before this run were not TUs.
-    const unsigned n_TUsAfter = n_GetTUCount();
-    QLX_RETURN_IF_ERROR();
-    const unsigned n_Before = n_TUsBefore - std::min(n_TUsBefore, n_GetUnfinishedAdds());
-    const unsigned n_Dropped = std::min(so.n_Added, n_Before + so.n_Added - std::min(n_TUsAfter, n_Before + so.n_Added));
-    so.n_Added -= n_Dropped;
-    so.n_Invalid += n_Dropped;
-  }
-  else
-  {
-    v_WriteSetup(n_KnownAttributes);
-    QLX_RETURN_IF_ERROR();
-  }
-  vv_Flush();
-  QLX_RETURN_IF_ERROR();
-  vv_Speak(nullptr, sn_NotifyImportDone, so.n_Read, so.n_Updated, so.n_Added, so.n_Invalid);
+  CT_ImportRun(this, pco_File, pcso_Settings).v_Run();
 }

@@ -12,6 +12,7 @@
 #include "Platform/Basis/Streams/Output.h"
 #include "Platform/Markup/TMXModel.h"
 #include "TranslationMemory/AppError.h"
+#include "TranslationMemory/Exchange/TMFile.h"
 #include "TranslationMemory/TURecord.h"
 #include "TranslationMemory/TranslationMemory.h"
 
@@ -98,7 +99,7 @@ unsigned CT_TURecordConverter::sn_UniversalToLocal(unsigned n_Universal)
   return sn_Clamp(int64_t{n_Universal} - CT_Time::si_GetStandardOffset());
 }
 
-bool CT_TURecordConverter::sb_CollectTMXText(const CT_TMXTUV* pcco_Variant, CT_UString* pco_Text)
+bool CT_TURecordConverter::b_CollectTMXText(const CT_TMXTUV* pcco_Variant, CT_UString* pco_Text)
 {
   pco_Text->vv_Clear();
   if (pcco_Variant == nullptr || pcco_Variant->apco_Content.empty())
@@ -109,8 +110,8 @@ bool CT_TURecordConverter::sb_CollectTMXText(const CT_TMXTUV* pcco_Variant, CT_U
   return true;
 }
 
-bool CT_TURecordConverter::sb_TMXToTURecord(const CT_TMXTU* pcco_Unit, const CT_TMXHeader*, CT_TURecord* pco_Record,
-                                            int i_CheckSubLanguages)
+bool CT_TURecordConverter::b_TMXToTURecord(const CT_TMXTU* pcco_Unit, const CT_TMXHeader*, CT_TURecord* pco_Record,
+                                            int i_CheckSubLanguages, std::vector<const CT_TMXTUV*>* papcco_Skipped)
 {
   const CT_Time* apcco_Dates[] = {&pcco_Unit->o_CreationDate, &pcco_Unit->o_ChangeDate, &pcco_Unit->o_LastUsageDate};
   for (size_t n = 0; n < 3; ++n)
@@ -138,25 +139,23 @@ bool CT_TURecordConverter::sb_TMXToTURecord(const CT_TMXTU* pcco_Unit, const CT_
     }
     unsigned n_Primary = 0, n_Sub = 0;
     CT_Language::sv_GetLanguages(pco_Variant->n_Locale, &n_Primary, &n_Sub);
-    if (!sb_CollectTMXText(pco_Variant.get(), &o_Text))
+    if (!b_CollectTMXText(pco_Variant.get(), &o_Text))
       continue;
     if (i_CheckSubLanguages == 0)
       n_Sub = CT_Language::eo_SubDefault;
     if (n_Primary == 0 || pcco_TM == nullptr || !sb_FindTMLanguage(pcco_TM, n_Primary, &n_Sub))
+    {
+      if (papcco_Skipped != nullptr)
+        papcco_Skipped->push_back(pco_Variant.get());
       continue;
-    const uint32_t n_CodePage = CT_LocaleInfo::sn_GetDefaultANSICodePage(sn_LocaleOf(n_Primary, n_Sub));
-    CT_MemoryOutput o_Bytes;
-    CT_RTF_Emit::sv_EmitStoredText(&o_Bytes, o_Text.qcuz_GetString(), o_Text.vn_GetLength(), n_CodePage);
-    // The bytes as they are: stored text is in its language's page, and the
-    // writer escapes every control character, so no 0 byte is among them.
-    const std::string o_Stored(o_Bytes.o_GetBytes());
-    pco_Record->v_SetSegment(o_Stored.c_str(), n_Primary, n_Sub, true);
+    }
+    CT_TMFile::sv_SetPlainSegment(pco_Record, o_Text.o_GetText(), n_Primary, n_Sub);
     QLX_RETURN_IF_ERROR(false);
   }
   return true;
 }
 
-bool CT_TURecordConverter::sb_SegmentToTMX(CT_TURecord* pco_Record, CT_TMXTUV* pco_Variant, int i_Source,
+bool CT_TURecordConverter::b_SegmentToTMX(CT_TURecord* pco_Record, CT_TMXTUV* pco_Variant, int i_Source,
                                            unsigned n_Primary, unsigned n_Sub)
 {
   const char* qccz_Stored = pco_Record->pc_GetSegment(n_Primary, n_Sub);
@@ -184,7 +183,7 @@ bool CT_TURecordConverter::sb_SegmentToTMX(CT_TURecord* pco_Record, CT_TMXTUV* p
   return true;
 }
 
-bool CT_TURecordConverter::sb_TURecordToTMX(CT_TURecord* pco_Record, CT_TranslationMemory* pco_TM, CT_TMXTU* pco_Unit)
+bool CT_TURecordConverter::b_TURecordToTMX(CT_TURecord* pco_Record, CT_TranslationMemory* pco_TM, CT_TMXTU* pco_Unit)
 {
   pco_Unit->v_Set();
   const st_TMSetup* pcso_Setup = pco_TM->pcso_GetSetup();
@@ -239,7 +238,7 @@ bool CT_TURecordConverter::sb_TURecordToTMX(CT_TURecord* pco_Record, CT_Translat
   CT_TMXTUV o_Variant;
   if (pco_Record->pc_GetSourceSegment() != nullptr)
   {
-    if (sb_SegmentToTMX(pco_Record, &o_Variant, 1, pcso_Setup->so_Source.n_Primary, pcso_Setup->so_Source.n_Sub))
+    if (b_SegmentToTMX(pco_Record, &o_Variant, 1, pcso_Setup->so_Source.n_Primary, pcso_Setup->so_Source.n_Sub))
       pco_Unit->v_AddVariant(&o_Variant);
     QLX_RETURN_IF_ERROR(false);
     o_Variant.v_Set();
@@ -247,7 +246,7 @@ bool CT_TURecordConverter::sb_TURecordToTMX(CT_TURecord* pco_Record, CT_Translat
   const unsigned n_Targets = std::min<unsigned>(pcso_Setup->n_Targets, st_TMSetup::sn_MaxTargets);
   for (unsigned n = 0; n < n_Targets; ++n)
   {
-    if (sb_SegmentToTMX(pco_Record, &o_Variant, 0, pcso_Setup->aso_Targets[n].n_Primary,
+    if (b_SegmentToTMX(pco_Record, &o_Variant, 0, pcso_Setup->aso_Targets[n].n_Primary,
                         pcso_Setup->aso_Targets[n].n_Sub))
       pco_Unit->v_AddVariant(&o_Variant);
     QLX_RETURN_IF_ERROR(false);
@@ -256,7 +255,7 @@ bool CT_TURecordConverter::sb_TURecordToTMX(CT_TURecord* pco_Record, CT_Translat
   return true;
 }
 
-bool CT_TURecordConverter::sb_TMToTMXHeader(CT_TranslationMemory* pco_TM, CT_TMXHeader* pco_Header)
+bool CT_TURecordConverter::b_TMToTMXHeader(CT_TranslationMemory* pco_TM, CT_TMXHeader* pco_Header)
 {
   pco_Header->v_Set();
   const st_TMSetup* pcso = pco_TM->pcso_GetSetup();

@@ -1,7 +1,7 @@
 // The TU record converter: a TU record to a TMX unit and back, and a TM's
 // setup to a TMX header (the model of Platform/Markup/TMXModel.h).
 //
-// Export (sb_TURecordToTMX): the dates and users the TM keeps become the
+// Export (b_TURecordToTMX): the dates and users the TM keeps become the
 // unit's dates (moved from local time to UTC by the standard-time offset,
 // no daylight saving) and ids; each attribute becomes a prop "Att::<name>"
 // with its value names in ascending value order joined by ", ", each text
@@ -11,7 +11,7 @@
 // into its plain-text view. A user number the TM cannot name leaves that id
 // out; the unit is still converted.
 //
-// Import (sb_TMXToTURecord): the unit's dates (back from UTC), ids (entered
+// Import (b_TMXToTURecord): the unit's dates (back from UTC), ids (entered
 // in the TM's user list when new) and a usage count other than 0; then each
 // variant whose language is one of the TM's, the first source variant
 // only. The variant's text (text parts; inline parts dropped with their
@@ -25,6 +25,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 class CT_TMXHeader;
 class CT_TMXTU;
@@ -33,27 +34,30 @@ class CT_TranslationMemory;
 class CT_TURecord;
 class CT_UString;
 
+// The converter's functions are static members under their b_ names: they
+// hold no state, and every caller knows them by these names.
 class CT_TURecordConverter
 {
 public:
   // The creation tool of the program's own TMX headers.
   static constexpr std::u16string_view so_CreationTool = u"MORVEX Lumivar for Windows";
 
-  static bool sb_TURecordToTMX(CT_TURecord* pco_Record, CT_TranslationMemory* pco_TM, CT_TMXTU* pco_Unit);
+  static bool b_TURecordToTMX(CT_TURecord* pco_Record, CT_TranslationMemory* pco_TM, CT_TMXTU* pco_Unit);
   // The record's segment of the language as a variant with the source mark
   // given; false when the record has none or it holds no item after its
   // paragraph (a parse error stays pending).
-  static bool sb_SegmentToTMX(CT_TURecord* pco_Record, CT_TMXTUV* pco_Variant, int i_Source, unsigned n_Primary,
+  static bool b_SegmentToTMX(CT_TURecord* pco_Record, CT_TMXTUV* pco_Variant, int i_Source, unsigned n_Primary,
                               unsigned n_Sub);
   // With check sub-languages off, a variant's sub-language is taken as 1
   // (any variant of the language). The header is not consulted: the parser
-  // has set the source marks from it.
-  static bool sb_TMXToTURecord(const CT_TMXTU* pcco_Unit, const CT_TMXHeader* pcco_Header, CT_TURecord* pco_Record,
-                               int i_CheckSubLanguages);
+  // has set the source marks from it. Variants with text in a language the
+  // TM does not hold are appended to *papcco_Skipped when given.
+  static bool b_TMXToTURecord(const CT_TMXTU* pcco_Unit, const CT_TMXHeader* pcco_Header, CT_TURecord* pco_Record,
+                               int i_CheckSubLanguages, std::vector<const CT_TMXTUV*>* papcco_Skipped = nullptr);
   // Empties the text and appends the text parts of the variant; false when
   // it has no content.
-  static bool sb_CollectTMXText(const CT_TMXTUV* pcco_Variant, CT_UString* pco_Text);
-  static bool sb_TMToTMXHeader(CT_TranslationMemory* pco_TM, CT_TMXHeader* pco_Header);
+  static bool b_CollectTMXText(const CT_TMXTUV* pcco_Variant, CT_UString* pco_Text);
+  static bool b_TMToTMXHeader(CT_TranslationMemory* pco_TM, CT_TMXHeader* pco_Header);
 
   // Stored local seconds to UTC seconds and back, by the standard-time
   // offset; results clamped to 1 .. 2^32-1 (0 stays "not set").

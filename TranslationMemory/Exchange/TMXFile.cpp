@@ -8,6 +8,10 @@
 #include "TranslationMemory/Exchange/TMXConvert.h"
 #include "TranslationMemory/TranslationMemory.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 QLX_DEFINE_TYPE(CT_TMXFile, CT_TMFile)
 
 namespace
@@ -18,6 +22,26 @@ CT_TMXFile so_Prototype(&CT_TMXFile::sco_Type);
 
 constexpr uint32_t sn_HeaderError = 50400;
 constexpr uint32_t sn_EndOfFile = 50403;
+
+std::string so_Utf8(std::u16string_view o) { return CT_WinFile::so_ToUtf8(o); }
+
+// The element name of an inline part, null for text.
+const char* sqccz_InlineKind(const CT_TMXSegPart* pcco)
+{
+  if (pco_IsA<CT_TMXText>(pcco) != nullptr)
+    return nullptr;
+  if (pco_IsA<CT_TMXBpt>(pcco) != nullptr)
+    return "bpt";
+  if (pco_IsA<CT_TMXEpt>(pcco) != nullptr)
+    return "ept";
+  if (pco_IsA<CT_TMXIt>(pcco) != nullptr)
+    return "it";
+  if (pco_IsA<CT_TMXPh>(pcco) != nullptr)
+    return "ph";
+  if (pco_IsA<CT_TMXUt>(pcco) != nullptr)
+    return "ut";
+  return "sub";
+}
 
 bool sb_StartsWith(std::u16string_view o_Text, std::u16string_view o_Prefix, CT_UString* pco_Rest)
 {
@@ -58,9 +82,9 @@ const CT_UString* CT_TMXFile::pcco_FindHeaderProp(std::u16string_view o_Type) co
   return nullptr;
 }
 
-const CT_UString* CT_TMXFile::pcco_FindHeaderFontTable() const { return pcco_FindHeaderProp(u"FontTable"); }
+const CT_UString* CT_TMXFile::pco_FindHeaderFontTable() const { return pcco_FindHeaderProp(u"FontTable"); }
 
-const CT_UString* CT_TMXFile::pcco_FindHeaderStyleSheet() const { return pcco_FindHeaderProp(u"StyleSheet"); }
+const CT_UString* CT_TMXFile::pco_FindHeaderStyleSheet() const { return pcco_FindHeaderProp(u"StyleSheet"); }
 
 bool CT_TMXFile::b_ReadUnit(unsigned n_Id)
 {
@@ -101,21 +125,64 @@ bool CT_TMXFile::b_ReadUnit(unsigned n_Id)
     QLX_ADD_LOCATION();
     return false;
   }
-  CT_TURecordConverter::sb_TMXToTURecord(pcco_Unit, m_pcco_Header, &m_o_Record, b_CheckSubLanguages() ? 1 : 0);
+  m_n_UnitLine = pcco_Unit->n_Line;
+  std::vector<const CT_TMXTUV*> apcco_Skipped;
+  CT_TURecordConverter::b_TMXToTURecord(pcco_Unit, m_pcco_Header, &m_o_Record, b_CheckSubLanguages() ? 1 : 0,
+                                         &apcco_Skipped);
   QLX_RETURN_IF_ERROR(false);
+  v_NoteLosses(pcco_Unit, apcco_Skipped);
   CT_UString o_Name;
   for (const CT_TMXProp& o : pcco_Unit->ao_Props)
   {
-    // A name the TM may not take (new names ignored, a full list) is skipped.
+    // A name the TM may not take (new names ignored, a full list) is
+    // dropped and noted.
+    bool b_Taken = false;
     if (sb_StartsWith(o.o_Type.o_GetText(), u"Att::", &o_Name))
-      b_SetAttributeValues(&o_Name, &o.o_Value);
+      b_Taken = b_SetAttributeValues(&o_Name, &o.o_Value);
     else if (sb_StartsWith(o.o_Type.o_GetText(), u"Txt::", &o_Name))
-      b_AddTextFieldValue(&o_Name, &o.o_Value);
+      b_Taken = b_AddTextFieldValue(&o_Name, &o.o_Value);
+    else
+    {
+      m_ao_UnitNotes.push_back({CT_ExchangeReport::es_NotKept, "prop \"" + so_Utf8(o.o_Type.o_GetText()) + "\" not kept"});
+      continue;
+    }
     QLX_RETURN_IF_ERROR(false);
+    if (!b_Taken)
+      m_ao_UnitNotes.push_back(
+        {CT_ExchangeReport::es_Dropped, "prop \"" + so_Utf8(o.o_Type.o_GetText()) + "\" dropped: the TM takes no such name"});
   }
   v_EndUnit();
   QLX_RETURN_IF_ERROR(false);
   return true;
+}
+
+void CT_TMXFile::v_NoteLosses(const CT_TMXTU* pcco_Unit, const std::vector<const CT_TMXTUV*>& apcco_Skipped)
+{
+  for (const CT_TMXTUV* pcco : apcco_Skipped)
+  {
+    const std::string o_Code = pcco->o_Language.vn_GetLength() != 0 ? so_Utf8(pcco->o_Language.o_GetText()) : "?";
+    ++m_o_SkippedLanguages[o_Code];
+    m_ao_UnitNotes.push_back({CT_ExchangeReport::es_SkippedLanguage, "variant in " + o_Code + " skipped: not a language of the TM"});
+  }
+  // Inline markup of the variants taken: dropped with its content.
+  std::string o_Kinds;
+  for (const auto& pco_Variant : pcco_Unit->apco_Variants)
+  {
+    if (!pco_Variant || std::find(apcco_Skipped.begin(), apcco_Skipped.end(), pco_Variant.get()) != apcco_Skipped.end())
+      continue;
+    for (const auto& pco_Part : pco_Variant->apco_Content)
+    {
+      const char* qccz_Kind = sqccz_InlineKind(pco_Part.get());
+      if (qccz_Kind != nullptr && o_Kinds.find(std::string("<") + qccz_Kind + ">") == std::string::npos)
+        o_Kinds += std::string(o_Kinds.empty() ? "" : ", ") + "<" + qccz_Kind + ">";
+    }
+  }
+  if (!o_Kinds.empty())
+    m_ao_UnitNotes.push_back({CT_ExchangeReport::es_LostMarkup, "inline markup dropped with its content: " + o_Kinds});
+  if (pcco_Unit->o_TUID.vn_GetLength() != 0)
+    m_ao_UnitNotes.push_back({CT_ExchangeReport::es_NotKept, "tuid \"" + so_Utf8(pcco_Unit->o_TUID.o_GetText()) + "\" not kept"});
+  if (pcco_Unit->n_Notes != 0)
+    m_ao_UnitNotes.push_back({CT_ExchangeReport::es_NotKept, std::to_string(pcco_Unit->n_Notes) + " note(s) not kept"});
 }
 
 void CT_TMXFile::vv_GetRecord(unsigned n_Id, CT_Buffer* pco_Buffer)
@@ -130,7 +197,7 @@ void CT_TMXFile::v_OpenOutput()
   v_Release();
   m_pco_OwnHeader = std::make_unique<CT_TMXHeader>();
   m_pcco_Header = m_pco_OwnHeader.get();
-  CT_TURecordConverter::sb_TMToTMXHeader(m_pco_TM, m_pco_OwnHeader.get());
+  CT_TURecordConverter::b_TMToTMXHeader(m_pco_TM, m_pco_OwnHeader.get());
   m_pco_Output = std::make_unique<CT_FileOutput>(pco_GetWinFile());
   m_pco_Writer = std::make_unique<CT_TMXOutput>(m_pco_Output.get());
   m_pco_Writer->v_EmitTMXOpen();
@@ -159,7 +226,7 @@ unsigned CT_TMXFile::vn_AddRecord(const CT_Buffer* pcco_Buffer)
     v_OpenOutput();
   QLX_RETURN_IF_ERROR(0);
   CT_TMXTU o_Unit;
-  if (!CT_TURecordConverter::sb_TURecordToTMX(&m_o_Record, m_pco_TM, &o_Unit))
+  if (!CT_TURecordConverter::b_TURecordToTMX(&m_o_Record, m_pco_TM, &o_Unit))
   {
     QLX_RETURN_IF_ERROR(0);
     return 0;

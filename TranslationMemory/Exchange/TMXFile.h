@@ -7,7 +7,10 @@
 // Header". Each call then stamps a fresh unit (v_BeginUnit), converts the
 // parser's next unit into the record and applies its "Att::" and "Txt::"
 // props through the shared helpers, so attributes and text fields survive
-// a round trip. After the last unit the buffer is emptied and 50403 "TMX
+// a round trip. What a unit loses is noted for the import's report (TMFile.h):
+// variants in languages the TM does not hold, inline markup (dropped with
+// its content), Att:: and Txt:: props the TM may not take, other props,
+// its tuid and its notes; the unit's line is its <tu> tag's. After the last unit the buffer is emptied and 50403 "TMX
 // File EOF" raised: the import takes it as the end. Malformed input is the
 // parser's 35000 with the line.
 //
@@ -25,11 +28,14 @@
 #include "TranslationMemory/Exchange/TMFile.h"
 
 #include <memory>
+#include <vector>
 
 class CT_FileOutput;
 class CT_TMXHeader;
 class CT_TMXOutput;
 class CT_TMXParser;
+class CT_TMXTU;
+class CT_TMXTUV;
 
 class CT_TMXFile : public CT_TMFile
 {
@@ -57,13 +63,16 @@ public:
   // The value of the header's prop typed exactly "FontTable" ("StyleSheet"),
   // or null. The program's own headers type theirs "RTFFontTable" and
   // "RTFStyleSheet"; segments travel as plain text, so no import maps them.
-  const CT_UString* pcco_FindHeaderFontTable() const;
-  const CT_UString* pcco_FindHeaderStyleSheet() const;
+  const CT_UString* pco_FindHeaderFontTable() const;
+  const CT_UString* pco_FindHeaderStyleSheet() const;
 
 private:
   const CT_UString* pcco_FindHeaderProp(std::u16string_view o_Type) const;
   // Reads the next unit into the record; false at the end (50403) or on an error.
   bool b_ReadUnit(unsigned n_Id);
+  // Notes what the unit loses: variants in languages the TM lacks, inline
+  // markup of the variants taken, its tuid and notes.
+  void v_NoteLosses(const CT_TMXTU* pcco_Unit, const std::vector<const CT_TMXTUV*>& apcco_Skipped);
 
   const CT_TMXHeader* m_pcco_Header = nullptr;  // m_pco_OwnHeader (export) or the parser's (import)
   std::unique_ptr<CT_TMXHeader> m_pco_OwnHeader;

@@ -13,15 +13,28 @@ protected:
     pco_MakeTM(2 | 8 | 32);
   }
 
-  // Exports the TM as TM-DOS into "out"; the file's bytes.
-  std::string o_Export()
+  // Exports the TM as TM-DOS into "out" (lossy or not); the file's bytes.
+  // The reasons of units left out go into m_ao_Refused.
+  std::string o_Export(bool b_Lossy = false)
   {
+    struct CT_Refusals : CT_ExchangeReport
+    {
+      explicit CT_Refusals(std::vector<std::string>* pao) : m_pao(pao) {}
+      void vv_Note(et_Note, unsigned, unsigned, std::u16string_view, std::string_view o_Reason) override
+      {
+        m_pao->emplace_back(o_Reason);
+      }
+      std::vector<std::string>* m_pao;
+    } o_Refusals(&m_ao_Refused);
     st_TMExchangeSettings so;
     so.i_Format = es_FormatTMDOS;
     so.o_File = CT_WinFile(o_Path("out").c_str());
+    so.i_Lossy = b_Lossy ? 1 : 0;
+    so.pco_Report = &o_Refusals;
     m_po_TM->v_ExportFile(&so);
     return so_ReadFile(o_Path("out"));
   }
+  std::vector<std::string> m_ao_Refused;
 };
 
 TEST_F(TMDOSFile, WrapsAtBlanksOnly)
@@ -49,8 +62,9 @@ TEST_F(TMDOSFile, WrapsAtBlanksOnly)
 }
 
 // Under 437 and 850 every unit reads back: long words whole (also beyond
-// the line reader's 1024-character pieces), umlauts, a character 437
-// lacks as an escape that parses as it, escaped header-like lines.
+// the line reader's 1024-character pieces), umlauts, escaped header-like
+// lines. A character 437 lacks leaves its unit out, named in the report;
+// a lossy export writes it as an escape that parses as it.
 TEST_F(TMDOSFile, UnitsReadBackInBothPages)
 {
   const std::string o_Word200(200, 'w'), o_Word1500(1500, 'v');
@@ -62,7 +76,14 @@ TEST_F(TMDOSFile, UnitsReadBackInBothPages)
     pco_MakeTM(2 | 8 | 32);
     v_Add(("start " + o_Word200 + " end").c_str(), ("Anfang " + o_Word1500 + " Ende").c_str(), nullptr);
     v_Add("Gr\xFC\xDF" "e \xD8re", o_HeaderLike.c_str(), nullptr);
-    const std::string o_File = o_Export();
+    m_ao_Refused.clear();
+    const std::string o_Strict = o_Export();
+    ASSERT_FALSE(sb_Pending()) << sn_Code();
+    EXPECT_EQ(ao_Read(o_Strict, es_FormatTMDOS).size(), n_Page == 437 ? 1u : 2u);
+    EXPECT_EQ(m_ao_Refused, n_Page == 437 ? std::vector<std::string>{"its source holds U+00D8, which the TM-DOS (OEM) "
+                                                                    "code page lacks"}
+                                          : std::vector<std::string>{});
+    const std::string o_File = o_Export(true);
     ASSERT_FALSE(sb_Pending()) << sn_Code();
     EXPECT_NE(o_File.find("\r\nstart\r\n" + o_Word200 + "\r\nend\r\n"), std::string::npos);
     EXPECT_NE(o_File.find(n_Page == 437 ? "Gr\x81\xE1" "e \\u216?re" : "Gr\x81\xE1" "e \x9Dre"), std::string::npos);

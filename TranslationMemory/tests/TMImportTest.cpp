@@ -150,15 +150,17 @@ TEST_F(TMImport, SpeaksProgressAndCounts)
   EXPECT_EQ(m_aan_Heard.front().first, CT_MatrixDatabase::sn_NotifyImportStart);
 }
 
-// Malformed TMX stops the import with 50400 "Error in TMX input"; what was
-// stored before stays and no 5007 comes.
+// Malformed TMX stops the import with 50400 "Error in TMX input" and the
+// parser's reason; what was stored before stays and no 5007 comes.
 TEST_F(TMImport, MalformedInputStopsTheImport)
 {
   auto po_TM = po_CreateTM("tm");
   sv_WriteFile(o_Path("in.tmx"), so_TMX(so_TU("", "First one.", "Erste.") + "<tu><tuv xml:lang=\"en\"><seg>x</tuv></tu>"));
   EXPECT_EQ(an_Import(po_TM.get(), "in.tmx", 1), std::vector<uint64_t>{});
   EXPECT_EQ(sn_Code(), 50400u);
-  EXPECT_EQ(std::u16string(CT_ErrorManager::spco_ErrorManager->pso_GetError()->o_Text), u"Error in TMX input");
+  // The parser's reason and line follow the fixed text.
+  const std::u16string o_Text(CT_ErrorManager::spco_ErrorManager->pso_GetError()->o_Text);
+  EXPECT_TRUE(o_Text.starts_with(u"Error in TMX input: TMX input error in line 5: mismatched tag")) << CT_WinFile::so_ToUtf8(o_Text);
   sv_Clear();
   EXPECT_EQ(sao_TUs(po_TM.get()), std::vector<std::string>{"First one. | Erste. |  | "});
 }

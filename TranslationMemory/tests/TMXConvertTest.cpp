@@ -89,7 +89,7 @@ TEST_F(TMXConvert, TURecordBecomesAUnit)
   ASSERT_EQ(sn_Error(), 0u);
 
   CT_TMXTU o_Unit;
-  ASSERT_TRUE(CT_TURecordConverter::sb_TURecordToTMX(&o_Record, po_TM.get(), &o_Unit));
+  ASSERT_TRUE(CT_TURecordConverter::b_TURecordToTMX(&o_Record, po_TM.get(), &o_Unit));
   EXPECT_EQ(so_DumpUnit(o_Unit), "created=20231114T221320Z by=anna changed=20231114T221500Z changedby=bob count=4 "
                                  "[Att::Domain=Law, Medicine] [Att::Client=Acme] [Txt::Note=checked] "
                                  "{S en-US:A & B < C > D {x} \u2192} {de-DE:Fett & mehr} {ja:\u65e5\u672c}");
@@ -109,7 +109,7 @@ TEST_F(TMXConvert, LeavesOutWhatTheTMCannotGive)
   const CT_UString o_Bob(u"bob");
   o_Record.n_SetSystemField(CT_TURecord::es_ChangeUser, &o_Bob);
   CT_TMXTU o_Unit;
-  ASSERT_TRUE(CT_TURecordConverter::sb_TURecordToTMX(&o_Record, po_TM.get(), &o_Unit));
+  ASSERT_TRUE(CT_TURecordConverter::b_TURecordToTMX(&o_Record, po_TM.get(), &o_Unit));
   EXPECT_EQ(sn_Error(), 0u);
   EXPECT_EQ(so_DumpUnit(o_Unit), "changedby=bob");
 }
@@ -166,7 +166,7 @@ TEST_F(TMXConvert, UnitBecomesATURecord)
   v_Add(0, "de-AT", u"\u00fcber");
   v_Add(0, "ja-JP", u"\u65e5\u672c");
   CT_TURecord o_Record(po_TM.get());
-  ASSERT_TRUE(CT_TURecordConverter::sb_TMXToTURecord(&o_Unit, nullptr, &o_Record, 0));
+  ASSERT_TRUE(CT_TURecordConverter::b_TMXToTURecord(&o_Unit, nullptr, &o_Record, 0));
   EXPECT_EQ(sn_Error(), 0u);
   EXPECT_STREQ(o_Record.pc_GetSourceSegment(), "a\\\\b \\{c\\} \\u8594? \xe9");
   EXPECT_STREQ(o_Record.pc_GetSegment(CT_Language::eo_German, CT_Language::eo_GermanGermany), "\xfc" "ber");
@@ -181,7 +181,7 @@ TEST_F(TMXConvert, UnitBecomesATURecord)
 
   // With sub-languages checked, en-GB is not the TM's English.
   CT_TURecord o_Checked(po_TM.get());
-  ASSERT_TRUE(CT_TURecordConverter::sb_TMXToTURecord(&o_Unit, nullptr, &o_Checked, 1));
+  ASSERT_TRUE(CT_TURecordConverter::b_TMXToTURecord(&o_Unit, nullptr, &o_Checked, 1));
   EXPECT_EQ(o_Checked.pc_GetSourceSegment(), nullptr);
 
   // A TM-language variant with only inline content is an empty segment.
@@ -192,7 +192,7 @@ TEST_F(TMXConvert, UnitBecomesATURecord)
   o_Variant.v_AddContent(&o_Bpt);
   o_Empty.v_AddVariant(&o_Variant);
   CT_TURecord o_None(po_TM.get());
-  EXPECT_FALSE(CT_TURecordConverter::sb_TMXToTURecord(&o_Empty, nullptr, &o_None, 0));
+  EXPECT_FALSE(CT_TURecordConverter::b_TMXToTURecord(&o_Empty, nullptr, &o_None, 0));
   EXPECT_EQ(sn_Error(), 50051u);
 }
 
@@ -209,9 +209,9 @@ TEST_F(TMXConvert, RecordSurvivesTheRoundTrip)
   sv_SetSegment(&o_Record, "50 \\{%\\} \\\\ \\u8594? caf\xe9", CT_Language::eo_English, CT_Language::eo_EnglishUS);
   sv_SetSegment(&o_Record, "\x93\xfa\\'96\\'7b", CT_Language::eo_Japanese, 1);
   CT_TMXTU o_Unit;
-  ASSERT_TRUE(CT_TURecordConverter::sb_TURecordToTMX(&o_Record, po_TM.get(), &o_Unit));
+  ASSERT_TRUE(CT_TURecordConverter::b_TURecordToTMX(&o_Record, po_TM.get(), &o_Unit));
   CT_TURecord o_Back(po_TM.get());
-  ASSERT_TRUE(CT_TURecordConverter::sb_TMXToTURecord(&o_Unit, nullptr, &o_Back, 0));
+  ASSERT_TRUE(CT_TURecordConverter::b_TMXToTURecord(&o_Unit, nullptr, &o_Back, 0));
   EXPECT_EQ(so_BytesOf(o_Back), so_BytesOf(o_Record));
 }
 
@@ -226,7 +226,7 @@ TEST_F(TMXConvert, TMSetupBecomesTheHeader)
   std::strcpy(pso->ac_Name, "Legal");
   std::strcpy(pso->ac_Description, "Contracts & more");
   CT_TMXHeader o_Header;
-  ASSERT_TRUE(CT_TURecordConverter::sb_TMToTMXHeader(po_TM.get(), &o_Header));
+  ASSERT_TRUE(CT_TURecordConverter::b_TMToTMXHeader(po_TM.get(), &o_Header));
   EXPECT_EQ(so_Utf8(o_Header.o_CreationTool.o_GetText()), "MORVEX Lumivar for Windows");
   EXPECT_EQ(so_Utf8(o_Header.o_CreationToolVersion.o_GetText()), "2.2.4.78");
   EXPECT_EQ(so_Utf8(o_Header.o_OTmf.o_GetText()), "Quelix 2.0 Format");

@@ -5,6 +5,7 @@
 #include "Platform/Basis/Text/CharProperties.h"
 #include "Platform/Basis/Text/CodePage.h"
 #include "Platform/Basis/Text/Format.h"
+#include "tools/ToolHelp.h"
 
 #include <cstdio>
 #include <string>
@@ -52,6 +53,7 @@ void v_ShowFormatting()
 {
   std::printf("== formatting with checked arguments\n");
   std::printf("  %s\n", s_Show(s_Format(u"Import finished. %ld TUs read: %ld added; file %S", 120L, 7L, "tm.tmq")).c_str());
+  std::printf("  an error, shown on purpose (a format whose arguments are missing gives empty fields):\n");
   std::printf("  %s\n", s_Show(s_Format(u"missing argument: [%d] [%s]")).c_str());
 }
 
@@ -78,6 +80,7 @@ void v_ShowErrors()
 {
   CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
   std::printf("== sticky error: the first error wins, callers add their location\n");
+  std::printf("  an error, shown on purpose (no file is missing; the dump below is the example):\n");
   o_Errors.v_SetError(31001, u"Cannot open the data file %s.", u"demo.tmq");
   QLX_ADD_LOCATION();
   o_Errors.v_SetErrorText(31002, u"a later error on the same road is dropped");
@@ -87,8 +90,19 @@ void v_ShowErrors()
 }
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+  if (tool_help::sb_PrintHelp(argc, argv,
+                              "usage: qlx-basis-probe\n"
+                              "Shows what the foundation library does, by example: code pages, characters, formatting,\n"
+                              "speakers and listeners, the sticky error.\n"
+                              "Exit status: 0 done; 2 a wrong command line.\n"))
+    return 0;
+  if (argc != 1)
+  {
+    std::fprintf(stderr, "usage: qlx-basis-probe\n");
+    return tool_help::si_Usage;
+  }
   v_ShowCodePages();
   v_ShowCharacters();
   v_ShowFormatting();

@@ -26,6 +26,7 @@
 #include "Platform/Basis/Locale/LocaleInfo.h"
 #include "Platform/Basis/Strings/String.h"
 #include "Platform/Basis/Text/CodePage.h"
+#include "tools/ToolHelp.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -138,6 +139,14 @@ void sv_PrintToken(const CT_FormattedToken& o_Token)
 
 int main(int i_Count, char** aqccz_Arguments)
 {
+  if (tool_help::sb_PrintHelp(i_Count, aqccz_Arguments,
+                              "usage: qlx-recognise <language> <kind> [text]\n"
+                              "Without a text prints the regular expression by which the kind is recognised; with one, what\n"
+                              "the recogniser reads from it.\n"
+                              "  <language>  a language id (2055, 0x0807), a code or an English name (de-CH, German)\n"
+                              "  <kind>      date time number money measure canonical-number canonical-money canonical-measure\n"
+                              "Exit status: 0 done; 1 not recognised or unknown language; 2 a wrong command line.\n"))
+    return 0;
   if (i_Count < 3 || i_Count > 4)
   {
     std::fprintf(stderr, "usage: qlx-recognise <language> <kind> [text]\n"

@@ -24,6 +24,7 @@
 #include "Platform/Basis/Locale/Language.h"
 #include "Platform/Basis/Strings/String.h"
 #include "Platform/Basis/Text/CodePage.h"
+#include "tools/ToolHelp.h"
 
 #include <cstdio>
 #include <memory>
@@ -69,6 +70,13 @@ void sv_Print(const CT_TokenArray& o_Tokens, const std::string& o_Indent)
 
 int main(int i_Count, char** aqccz_Arguments)
 {
+  if (tool_help::sb_PrintHelp(i_Count, aqccz_Arguments,
+                              "usage: qlx-tokens <language> [<sentence>]\n"
+                              "Prints the tokens of the sentence (UTF-8; standard input when not given) as the language's\n"
+                              "tool set cuts them: type, tab, text; a group's tokens indented below it.\n"
+                              "  <language>  a code or English name (de, de-CH, German)\n"
+                              "Exit status: 0 done; 1 unknown language or no tool set; 2 a wrong command line.\n"))
+    return 0;
   if (i_Count != 2 && i_Count != 3)
   {
     std::fprintf(stderr, "usage: qlx-tokens <language> [<sentence>]\n");

@@ -9,6 +9,7 @@
 // Exit status 1 when the argument names no language, 2 on wrong usage.
 #include "Platform/Basis/Locale/Language.h"
 #include "Platform/Basis/Locale/LocaleInfo.h"
+#include "tools/ToolHelp.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -93,6 +94,13 @@ void v_PrintList(const char* qccz_Label, const std::vector<std::u16string>& ao)
 
 int main(int argc, char** argv)
 {
+  if (tool_help::sb_PrintHelp(argc, argv,
+                              "usage: qlx-locale-probe <language id or code>\n"
+                              "Prints the language's numbers, names, codes, code pages and the locale's date, time, number\n"
+                              "and currency data.\n"
+                              "  <language id or code>  1031, 0x0407, de-CH or German\n"
+                              "Exit status: 0 done; 1 no such language; 2 a wrong command line.\n"))
+    return 0;
   if (argc != 2)
   {
     std::fprintf(stderr, "usage: qlx-locale-probe <language id or code>\n");

@@ -10,6 +10,7 @@
 // every character). The bytes of a line are taken as they are.
 #include "Foundation/Database/Matrix/Encoders/NGramMatrixEncoder.h"
 #include "Platform/Basis/Strings/String.h"
+#include "tools/ToolHelp.h"
 
 #include <cstdio>
 #include <fstream>
@@ -18,6 +19,12 @@
 
 int main(int i_Arguments, char** apcz_Arguments)
 {
+  if (tool_help::sb_PrintHelp(i_Arguments, apcz_Arguments,
+                              "usage: qlx-matrix-features [FILE]\n"
+                              "Reads sentences, one a line (FILE, else standard input; a tab ends the sentence; empty lines\n"
+                              "and lines starting with # are skipped) and writes their fuzzy-index features.\n"
+                              "Exit status: 0 done; 1 the file cannot be read; 2 a wrong command line.\n"))
+    return 0;
   std::ifstream o_File;
   if (i_Arguments > 1)
   {

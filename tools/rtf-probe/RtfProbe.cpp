@@ -30,6 +30,7 @@
 #include "Platform/Basis/Files/WinFile.h"
 #include "Platform/Basis/Streams/Input.h"
 #include "Platform/Basis/Strings/String.h"
+#include "tools/ToolHelp.h"
 
 #include <cstdio>
 #include <cstring>
@@ -295,6 +296,16 @@ const st_Mode sast_Modes[] = {
 
 int main(int argc, char** argv)
 {
+  if (tool_help::sb_PrintHelp(argc, argv,
+                              "usage: qlx-rtf-probe FILE [--plain | --tree | --tokens | --units | --rewrite]\n"
+                              "Shows what the RTF reader makes of a document:\n"
+                              "  --plain    (default) the text of each paragraph as a word processor shows it\n"
+                              "  --tree     the items of each paragraph as a tree\n"
+                              "  --tokens   the scanner's tokens, one a line\n"
+                              "  --units    the coarse segments of each paragraph and of its groups' texts\n"
+                              "  --rewrite  the document segmented and written again, as RTF\n"
+                              "Exit status: 0 done; 1 the file cannot be read; 2 a wrong command line.\n"))
+    return 0;
   const char* qccz_File = nullptr;
   const st_Mode* pcso_Mode = &sast_Modes[0];
   for (int n = 1; n < argc; ++n)
@@ -310,13 +321,13 @@ int main(int argc, char** argv)
     else
     {
       std::fprintf(stderr, "usage: qlx-rtf-probe FILE [--plain | --tree | --tokens | --units | --rewrite]\n");
-      return 1;
+      return tool_help::si_Usage;
     }
   }
   if (!qccz_File)
   {
     std::fprintf(stderr, "usage: qlx-rtf-probe FILE [--plain | --tree | --tokens | --units | --rewrite]\n");
-    return 1;
+    return tool_help::si_Usage;
   }
   std::ifstream o_File(qccz_File, std::ios::binary);
   if (!o_File)

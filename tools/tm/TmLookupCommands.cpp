@@ -1,4 +1,4 @@
-// qlx-tm import and lookup (TmTool.cpp).
+// qlx-tm lookup (TmTool.cpp).
 #include "Foundation/Text/RTF/Write/Text2Plain.h"
 #include "Platform/Basis/Locale/Language.h"
 #include "Platform/Basis/Time/Time.h"
@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <numeric>
 
 namespace tm_tool
@@ -46,21 +47,6 @@ std::string so_Plain(const CT_RTF_Text* pcco_Text)
   std::string o_Text = so_Utf8(o.o_GetText());
   std::replace_if(o_Text.begin(), o_Text.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
   return o_Text;
-}
-
-// Opens the TM at the level with the --password and --user options.
-std::unique_ptr<CT_TranslationMemory> spo_Open(const st_Arguments& so, int i_Level)
-{
-  auto po = spo_NewTM(so.ao_Positional[0], so_UserName(so.o_Last("user")));
-  const CT_UString o_Password(CT_WinFile::so_FromUtf8(so.o_Last("password")));
-  po->v_Open(i_Level, &o_Password);
-  return po;
-}
-
-unsigned sn_Option(const st_Arguments& so, const char* qccz_Name, unsigned n_Default)
-{
-  const std::string o = so.o_Last(qccz_Name);
-  return o.empty() ? n_Default : static_cast<unsigned>(std::stoul(o));
 }
 
 // One lookup as the match controller makes it: exact, then (nothing found
@@ -127,12 +113,18 @@ double sr_PeakRssMB()
 
 int sn_Batch(CT_TranslationMemory* pco_TM, const st_Lookup& so_Lookup, const st_Arguments& so, double r_OpenSeconds)
 {
-  std::ifstream o_In(so.o_Last("batch"));
-  std::ofstream o_Out(so.o_Last("out"));
+  std::ifstream o_InFile;
+  std::ofstream o_OutFile;
+  if (so.o_Last("batch") != "-")
+    o_InFile.open(so.o_Last("batch"));
+  if (so.o_Last("out") != "-")
+    o_OutFile.open(so.o_Last("out"));
+  std::istream& o_In = so.o_Last("batch") == "-" ? static_cast<std::istream&>(std::cin) : o_InFile;
+  std::ostream& o_Out = so.o_Last("out") == "-" ? static_cast<std::ostream&>(std::cout) : o_OutFile;
   if (!o_In || !o_Out)
   {
     std::fprintf(stderr, "qlx-tm: cannot read %s or write %s\n", so.o_Last("batch").c_str(), so.o_Last("out").c_str());
-    return 2;
+    return si_Failed;
   }
   o_Out << "qno\tquery\tbest_source\tbest_target\tscore\tn_matches\tms\n";
   std::vector<double> ar_Ms;
@@ -181,7 +173,8 @@ int sn_Batch(CT_TranslationMemory* pco_TM, const st_Lookup& so_Lookup, const st_
                                           : (ar_Sorted[n_Queries / 2 - 1] + ar_Sorted[n_Queries / 2]) / 2.0;
   const double r_Mean = n_Queries == 0 ? 0.0 : std::accumulate(ar_Sorted.begin(), ar_Sorted.end(), 0.0) / n_Queries;
   const double r_P99 = n_Queries == 0 ? 0.0 : ar_Sorted[std::min(n_Queries - 1, (n_Queries * 99 + 99) / 100 - 1)];
-  std::printf("QLX_LOOKUP tm_units=%u queries=%zu open_s=%.3f median_ms=%.3f mean_ms=%.3f p99_ms=%.3f "
+  o_Out.flush();
+  std::fprintf(so.o_Last("out") == "-" ? stderr : stdout, "QLX_LOOKUP tm_units=%u queries=%zu open_s=%.3f median_ms=%.3f mean_ms=%.3f p99_ms=%.3f "
               "peak_rss_mb=%.1f\n",
               pco_TM->pcco_GetDataFile()->vn_GetRecordCount(), n_Queries, r_OpenSeconds, r_Median, r_Mean, r_P99,
               sr_PeakRssMB());
@@ -189,101 +182,37 @@ int sn_Batch(CT_TranslationMemory* pco_TM, const st_Lookup& so_Lookup, const st_
 }
 }  // namespace
 
-int sn_Import(const std::vector<std::string>& ao_Arguments)
-{
-  st_Arguments so;
-  if (!sb_Parse(ao_Arguments, {"password", "user", "format", "mode"}, &so) || so.ao_Positional.size() != 2)
-    return -1;
-  // Without --format a ".tmx" file is TMX and any other holds pairs.
-  std::string o_Format = so.o_Last("format");
-  const std::string& o_File = so.ao_Positional[1];
-  if (o_Format.empty())
-    o_Format = o_File.size() >= 4 && o_File.compare(o_File.size() - 4, 4, ".tmx") == 0 ? "tmx" : "tsv";
-  if (o_Format != "tsv")
-    return sn_ImportExchange(so, o_Format);
-  if (!so.o_Last("mode").empty())
-    return -1;
-  const t_Clock::time_point o_Start = t_Clock::now();
-  std::ifstream o_In(so.ao_Positional[1]);
-  if (!o_In)
-  {
-    std::fprintf(stderr, "qlx-tm: cannot read %s\n", so.ao_Positional[1].c_str());
-    return 2;
-  }
-  auto po = spo_Open(so, CT_TranslationMemory::si_LevelExclusive);
-  if (const int i = sn_ReportError(so.ao_Positional[0]))
-    return i;
-  const st_TMSetup* pcso = po->pcso_GetSetup();
-  const CT_UString o_User(so_UserName(so.o_Last("user")));
-  unsigned n_Added = 0, n_Skipped = 0, n_Line = 0;
-  std::string o_Line;
-  CT_TURecord o_Record(po.get());
-  while (std::getline(o_In, o_Line))
-  {
-    ++n_Line;
-    if (!o_Line.empty() && o_Line.back() == '\r')
-      o_Line.pop_back();
-    // "source TAB target" or "id TAB source TAB target".
-    std::vector<std::string_view> ao_Fields;
-    for (size_t n_From = 0;;)
-    {
-      const size_t n_Tab = o_Line.find('\t', n_From);
-      ao_Fields.emplace_back(std::string_view(o_Line).substr(n_From, n_Tab - n_From));
-      if (n_Tab == std::string::npos)
-        break;
-      n_From = n_Tab + 1;
-    }
-    if (ao_Fields.size() == 3)
-      ao_Fields.erase(ao_Fields.begin());
-    if (ao_Fields.size() != 2 || ao_Fields[0].empty() || ao_Fields[1].empty())
-    {
-      ++n_Skipped;
-      continue;
-    }
-    o_Record.v_Clear();
-    sv_SetPlain(&o_Record, ao_Fields[0], pcso->so_Source);
-    sv_SetPlain(&o_Record, ao_Fields[1], *po->pcso_GetCurrentTarget());
-    o_Record.n_SetSystemField(CT_TURecord::es_CreationDate, CT_Time::sn_GetTime());
-    o_Record.v_SetUser(&o_User);
-    po->v_PartialAdd(&o_Record);
-    if (const int i = sn_ReportError(so.ao_Positional[1] + ":" + std::to_string(n_Line)))
-    {
-      po->vv_Close();
-      return i;
-    }
-    ++n_Added;
-  }
-  po->v_FinishPartialAdds();
-  if (const int i = sn_ReportError(so.ao_Positional[0]))
-    return i;
-  po->vv_Close();
-  if (const int i = sn_ReportError(so.ao_Positional[0]))
-    return i;
-  std::printf("imported %u units into %s (%u lines skipped) in %.1f s\n", n_Added, so.ao_Positional[0].c_str(),
-              n_Skipped, sr_Seconds(o_Start));
-  return 0;
-}
-
 int sn_Lookup(const std::vector<std::string>& ao_Arguments)
 {
   st_Arguments so;
-  if (!sb_Parse(ao_Arguments, {"password", "user", "minimum", "maximum", "length", "batch", "out", "level", "index"}, &so))
-    return -1;
-  const bool b_Batch = !so.o_Last("batch").empty();
-  if (so.ao_Positional.size() != (b_Batch ? 1u : 2u) || (b_Batch && so.o_Last("out").empty()))
-    return -1;
+  if (!sb_Parse(ao_Arguments, {"password", "user", "minimum", "maximum", "length", "batch", "out", "level", "index"},
+                {}, &so))
+    return si_Usage;
+  const bool b_Batch = so.b_Has("batch");
+  if (so.ao_Positional.size() != (b_Batch ? 1u : 2u) || (b_Batch && !so.b_Has("out")))
+    return si_Usage;
+  if (so.b_Has("index") && so.o_Last("index") != "only")
+  {
+    std::fprintf(stderr, "qlx-tm: --index %s: the one value is \"only\"\n", so.o_Last("index").c_str());
+    return si_Usage;
+  }
   st_Lookup so_Lookup;
-  so_Lookup.n_Minimum = std::min(sn_Option(so, "minimum", 70), 100u);
-  so_Lookup.n_Maximum = std::max(sn_Option(so, "maximum", 5), 1u);
-  so_Lookup.n_Length = sn_Option(so, "length", 255);
-  so_Lookup.b_IndexOnly = so.o_Last("index") == "only";
+  unsigned n_Level = 0;
   // A batch holds the TM for itself (as the analysis does): no locks per
   // lookup. A single lookup shares it.
-  const int i_Level = static_cast<int>(sn_Option(
-    so, "level", b_Batch ? CT_TranslationMemory::si_LevelExclusive : CT_TranslationMemory::si_LevelReadOnly));
+  if (!sb_Number(so, "minimum", 70, 0, 100, &so_Lookup.n_Minimum) ||
+      !sb_Number(so, "maximum", 5, 1, 1000, &so_Lookup.n_Maximum) ||
+      !sb_Number(so, "length", 255, 1, 65535, &so_Lookup.n_Length) ||
+      !sb_Number(so, "level",
+                 b_Batch ? CT_TranslationMemory::si_LevelExclusive : CT_TranslationMemory::si_LevelReadOnly,
+                 CT_TranslationMemory::si_LevelReadOnlyFile, CT_TranslationMemory::si_LevelSuperuser, &n_Level))
+    return si_Usage;
+  so_Lookup.b_IndexOnly = so.b_Has("index");
+  const int i_Level = static_cast<int>(n_Level);
 
   const t_Clock::time_point o_Open = t_Clock::now();
-  auto po = spo_Open(so, i_Level);
+  CT_Watch o_Watch(false);
+  auto po = spo_Open(so, i_Level, &o_Watch);
   if (const int i = sn_ReportError(so.ao_Positional[0]))
     return i;
   const double r_OpenSeconds = sr_Seconds(o_Open);

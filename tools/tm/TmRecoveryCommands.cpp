@@ -77,8 +77,8 @@ std::unique_ptr<CT_TranslationMemory> spo_OpenForRepair(const st_Arguments& so, 
 int sn_Check(const std::vector<std::string>& ao_Arguments)
 {
   st_Arguments so;
-  if (!sb_Parse(ao_Arguments, {"password", "user"}, &so) || so.ao_Positional.size() != 1)
-    return -1;
+  if (!sb_Parse(ao_Arguments, {"password", "user"}, {}, &so) || so.ao_Positional.size() != 1)
+    return si_Usage;
   const std::string& o_Path = so.ao_Positional[0];
   // The open's recovery removes what killed processes left: count it.
   const CT_UString o_Name(CT_WinFile::so_FromUtf8(o_Path));
@@ -147,8 +147,8 @@ int sn_Check(const std::vector<std::string>& ao_Arguments)
 int sn_Salvage(const std::vector<std::string>& ao_Arguments)
 {
   st_Arguments so;
-  if (!sb_Parse(ao_Arguments, {"password", "user"}, &so) || so.ao_Positional.size() != 2)
-    return -1;
+  if (!sb_Parse(ao_Arguments, {"password", "user"}, {}, &so) || so.ao_Positional.size() != 2)
+    return si_Usage;
   std::string o_Damage;
   auto po = spo_OpenForRepair(so, &o_Damage);
   if (!po)

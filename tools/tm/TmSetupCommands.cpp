@@ -1,29 +1,27 @@
 // qlx-tm create and info (TmTool.cpp).
 #include "Foundation/Database/Database/Database.h"
+#include "Foundation/Database/MatrixDatabase/ReorganizeMarker.h"
 #include "Platform/Basis/Locale/Language.h"
 #include "Platform/Basis/Time/Time.h"
 #include "TranslationMemory/TMSetupBlock.h"
 #include "TranslationMemory/TranslationMemory.h"
 #include "tools/tm/TmTool.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <map>
+#include <vector>
 
 namespace tm_tool
 {
 namespace
 {
 CT_ErrorManager& so_Errors = *CT_ErrorManager::spco_ErrorManager;
-
-bool sb_Language(const std::string& o_Code, unsigned* pn_Primary, unsigned* pn_Sub)
-{
-  if (CT_Language::sb_GetLanguages(std::string_view(o_Code), pn_Primary, pn_Sub))
-    return true;
-  std::fprintf(stderr, "qlx-tm: %s: not a language code (such as en-US or de-DE)\n", o_Code.c_str());
-  return false;
-}
 
 std::string so_LanguageText(unsigned n_Primary, unsigned n_Sub)
 {
@@ -50,17 +48,71 @@ std::string so_List(const CT_StringOrdinalMap* pcco_Map)
     o += (n > 1 ? ", " : "") + so_Utf8(pcco_Map->pcco_Get(n));
   return o.empty() ? "none" : o;
 }
+
+// The files of the TM's set that exist (the path may end in ".tmq").
+std::vector<std::string> sao_ExistingFiles(std::string o_Path)
+{
+  std::string o_Tail = o_Path.substr(o_Path.size() >= 4 ? o_Path.size() - 4 : 0);
+  std::transform(o_Tail.begin(), o_Tail.end(), o_Tail.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (o_Path.size() > 4 && o_Tail == ".tmq")
+    o_Path.resize(o_Path.size() - 4);
+  std::vector<std::string> ao;
+  for (const char* qccz_Extension : CT_ReorganizeMarker::sapcc_Extensions)
+    for (const bool b_Upper : {false, true})
+    {
+      std::string o_Extension = qccz_Extension;
+      if (b_Upper)
+        std::transform(o_Extension.begin(), o_Extension.end(), o_Extension.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+      struct stat so_Stat{};
+      if (::stat((o_Path + "." + o_Extension).c_str(), &so_Stat) == 0)
+        ao.push_back(o_Path + "." + o_Extension);
+    }
+  return ao;
+}
+
+// Whether an existing TM may be replaced: --force given, and the TM's
+// superuser password when it has one (--old-password). A TM that cannot be
+// opened for another reason (a damaged set) may be replaced with --force.
+bool sb_MayReplace(const st_Arguments& so, const std::vector<std::string>& ao_Files)
+{
+  if (!so.b_Has("force"))
+  {
+    std::fprintf(stderr, "qlx-tm: %s: a TM exists there (%s%s); --force replaces it and everything it holds\n",
+                 so.ao_Positional[0].c_str(), ao_Files[0].c_str(), ao_Files.size() > 1 ? " and more" : "");
+    return false;
+  }
+  auto po = spo_NewTM(so.ao_Positional[0], so_UserName(so.o_Last("user")));
+  const CT_UString o_Password(CT_WinFile::so_FromUtf8(so.o_Last("old-password")));
+  po->v_Open(CT_TranslationMemory::si_LevelReadOnlyFile, &o_Password);
+  const bool b_Open = !so_Errors.b_IsPending();
+  so_Errors.v_ClearError();
+  const bool b_Superuser = b_Open && po->i_GetGrantedLevel() >= CT_TranslationMemory::si_LevelSuperuser;
+  const bool b_Protected = (b_Open && !b_Superuser) || po->pcso_GetSetup()->ac_SuperuserPassword[0] != 0;
+  po->vv_Close();
+  so_Errors.v_ClearError();
+  if (b_Protected && !b_Superuser)
+  {
+    std::fprintf(stderr, "qlx-tm: %s: the TM has a superuser password; give it with --old-password to replace "
+                         "the TM\n", so.ao_Positional[0].c_str());
+    return false;
+  }
+  return true;
+}
 }  // namespace
 
 int sn_Create(const std::vector<std::string>& ao_Arguments)
 {
   st_Arguments so;
-  if (!sb_Parse(ao_Arguments, {"password", "user"}, &so) || so.ao_Positional.size() != 3)
-    return -1;
+  if (!sb_Parse(ao_Arguments, {"password", "user", "old-password"}, {"force"}, &so) || so.ao_Positional.size() != 3)
+    return si_Usage;
   unsigned n_SourcePrimary = 0, n_SourceSub = 0, n_TargetPrimary = 0, n_TargetSub = 0;
   if (!sb_Language(so.ao_Positional[1], &n_SourcePrimary, &n_SourceSub) ||
       !sb_Language(so.ao_Positional[2], &n_TargetPrimary, &n_TargetSub))
-    return 1;
+    return si_Usage;
+  if (const std::vector<std::string> ao_Files = sao_ExistingFiles(so.ao_Positional[0]);
+      !ao_Files.empty() && !sb_MayReplace(so, ao_Files))
+    return si_Failed;
   auto po = spo_NewTM(so.ao_Positional[0], so_UserName(so.o_Last("user")));
   st_TMSetup* pso = po->pso_GetSetup();
   const std::map<std::string, char (*)[15]> o_Slots = {{"superuser", &pso->ac_SuperuserPassword},
@@ -76,7 +128,7 @@ int sn_Create(const std::vector<std::string>& ao_Arguments)
     {
       std::fprintf(stderr, "qlx-tm: --password %s: give SLOT=TEXT, SLOT one of superuser, exclusive, read-only, "
                            "read-write\n", it->second.c_str());
-      return 1;
+      return si_Usage;
     }
     // Kept in the one stored form the opening compares with, whatever
     // the terminal's encoding (arguments are read as UTF-8).
@@ -84,7 +136,7 @@ int sn_Create(const std::vector<std::string>& ao_Arguments)
     {
       std::fprintf(stderr, "qlx-tm: --password %s: a password holds at most 14 characters of code page 1252\n",
                    it->second.c_str());
-      return 1;
+      return si_Usage;
     }
   }
   // The system fields every new TM keeps: dates, usage and users.
@@ -94,7 +146,7 @@ int sn_Create(const std::vector<std::string>& ao_Arguments)
   if (pso->n_Targets == 0)
   {
     std::fprintf(stderr, "qlx-tm: the target language is the source language\n");
-    return 1;
+    return si_Usage;
   }
   po->v_Create(static_cast<CT_Language::et_Primary>(n_SourcePrimary), static_cast<CT_Language::et_Sub>(n_SourceSub));
   if (const int i = sn_ReportError(so.ao_Positional[0]))
@@ -110,8 +162,8 @@ int sn_Create(const std::vector<std::string>& ao_Arguments)
 int sn_Info(const std::vector<std::string>& ao_Arguments)
 {
   st_Arguments so;
-  if (!sb_Parse(ao_Arguments, {"password", "user"}, &so) || so.ao_Positional.size() != 1)
-    return -1;
+  if (!sb_Parse(ao_Arguments, {"password", "user"}, {}, &so) || so.ao_Positional.size() != 1)
+    return si_Usage;
   const std::string& o_Path = so.ao_Positional[0];
   auto po = spo_NewTM(o_Path, so_UserName(so.o_Last("user")));
   // Read-only: a reader's logon writes nothing.
@@ -137,8 +189,13 @@ int sn_Info(const std::vector<std::string>& ao_Arguments)
               so_Setup.n_SourceFont, so_Setup.n_TargetFont);
   std::printf("Creator: %s\nCreated: %s\n", so_Utf8(so_Setup.au_Creator).c_str(),
               so_TimeText(so_Setup.n_CreationTime, "unknown").c_str());
-  std::printf("Last reorganisation: %s (%u fuzzy-index rows)\n",
-              so_TimeText(so_Setup.n_ReorganisationTime, "never").c_str(), so_Setup.n_ReorganisationRows);
+  // The rows the fuzzy index had at its last rebuild; what it holds now is
+  // shown with the TU count below.
+  if (so_Setup.n_ReorganisationTime == 0)
+    std::printf("Last reorganisation: never\n");
+  else
+    std::printf("Last reorganisation: %s (the fuzzy index then had %u rows)\n",
+                so_TimeText(so_Setup.n_ReorganisationTime, "").c_str(), so_Setup.n_ReorganisationRows);
   std::printf("Useable until: %s\n", so_TimeText(so_Setup.n_UseableUntil, "no limit").c_str());
   std::printf("Passwords: superuser %s, exclusive %s, read-only %s, read-write %s; project passwords %u\n",
               o_Slot(so_Setup.ac_SuperuserPassword), o_Slot(so_Setup.ac_ExclusivePassword),

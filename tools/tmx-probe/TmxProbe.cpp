@@ -18,6 +18,7 @@
 #include "TranslationMemory/Exchange/ExchangeFormats.h"
 #include "TranslationMemory/TURecord.h"
 #include "TranslationMemory/TranslationMemory.h"
+#include "tools/ToolHelp.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -194,6 +195,14 @@ int si_Import(const std::filesystem::path& o_Folder, const char* qccz_File, cons
 
 int main(int argc, char** argv)
 {
+  if (tool_help::sb_PrintHelp(argc, argv,
+                              "usage: qlx-tmx-probe export-fixture OUT.tmx\n"
+                              "       qlx-tmx-probe import FILE [SOURCE TARGET [MODE [large]]]\n"
+                              "export-fixture writes a small TM as TMX; import reads a TMX file into a new TM (languages as\n"
+                              "codes, default en-US de-DE; MODE 0-4, default 2; \"large\" for a large import) and prints the\n"
+                              "counts and how many stored TUs the exact lookup finds.\n"
+                              "Exit status: 0 done; 1 failed; 2 a wrong command line.\n"))
+    return 0;
   if (argc < 3)
   {
     std::fprintf(stderr, "usage: qlx-tmx-probe export-fixture OUT.tmx\n"

@@ -296,9 +296,9 @@ TEST_F(MatrixEncoderFactory, MissingResourceFileGivesNoEncoder)
   EXPECT_FALSE(sb_Pending());
 }
 
-// An alphabet that cannot be read (the file went away under a held tool
-// set) is no error: the encoder falls back to the built-in mapping.
-TEST_F(MatrixEncoderFactory, UnreadableAlphabetFallsBackToTheBuiltInMapping)
+// The resource file stays open once read: removed from disk under a held
+// tool set, it still gives the language's alphabet, without an error.
+TEST_F(MatrixEncoderFactory, AlphabetOfAFileRemovedUnderAHeldSetIsStillRead)
 {
   std::filesystem::copy_file(M::so_GetDefaultPath(), o_Path("MORVEX32.LRC"));
   M::sv_UseResourceFile(o_Path("MORVEX32.LRC").c_str());
@@ -311,6 +311,6 @@ TEST_F(MatrixEncoderFactory, UnreadableAlphabetFallsBackToTheBuiltInMapping)
   pco_Manager->v_Fire(pco_Held);
   ASSERT_NE(po, nullptr);
   EXPECT_FALSE(sb_Pending());
-  EXPECT_EQ(po->vn_GetUsedFeatures(), 1024u + 10);
-  EXPECT_EQ(so_Bigrams(po.get(), CT_CString("Ab")), Features{34});
+  EXPECT_EQ(po->vn_GetUsedFeatures(), 37u * 37 + 10);
+  EXPECT_EQ(so_Bigrams(po.get(), CT_CString("Ab")), Features{11 * 37 + 12});
 }

@@ -108,7 +108,7 @@ class Campaign:
             "import": ["import", tm, os.path.join(self.work, "more.tsv")],
             "import-tmx": ["import", tm, self.tmx, "--mode", "2"],
             "export": ["export", tm, os.path.join(folder, "out.tmx"), "--format", "tmx"],
-            "create": ["create", tm, "en-US", "de-DE"],
+            "create": ["create", tm, "en-US", "de-DE", "--force"],
         }
 
     def fresh_copy(self, name):

@@ -64,9 +64,11 @@ while [ $round -le "$ROUNDS" ]; do
   round=$((round + 1))
 done
 
-# What the readers met: only the lock error of a TM held by the import.
-if [ -s "$D/reader.err" ] && grep -v '(31001)' "$D/reader.err" | grep -q .; then
-  fail "a reader met another error: $(grep -v '(31001)' "$D/reader.err" | head -n 3)"
+# What the readers met: only the line that says they wait and the lock
+# error of a TM held by the import.
+others() { grep -v '(31001)' "$D/reader.err" | grep -v '^waiting for the TM: '; }
+if [ -s "$D/reader.err" ] && others | grep -q .; then
+  fail "a reader met another error: $(others | head -n 3)"
 fi
 [ $failed = 0 ] && echo "import with others: all rounds held"
 exit $failed

@@ -55,7 +55,7 @@
 //     translation memory: runs are converted to the code page and written
 //     as bytes, '\', '{' and '}' get a backslash before them, a double-byte
 //     character whose trail byte is one of those three is written as two
-//     escapes (CT_TextActors::sv_QuoteConflictingDBCSChars), and a
+//     escapes (QuoteDBCS.h), and a
 //     character the page cannot hold is written "\uN?", as is a control
 //     character below 0x20 (U+0000 included): as bytes a terminator or a
 //     line break would take them, and as "\'hh" a reader makes them special

@@ -2,7 +2,7 @@
 #include "Foundation/Text/RTF/Write/Emit.h"
 
 #include "Foundation/Text/RTF/Model/Controls.h"
-#include "Foundation/Text/RTF/Actors/TextActors.h"
+#include "Foundation/Text/RTF/Write/QuoteDBCS.h"
 #include "Platform/Basis/Streams/Output.h"
 #include "Platform/Basis/Strings/String.h"
 #include "Platform/Basis/Text/CodePage.h"
@@ -177,7 +177,7 @@ void CT_RTF_Emit::sv_EmitStoredText(CT_Output* pco_Output, const char16_t* qcu_T
     if (o_Bytes.size() > n_End - n)
     {
       o_Run = std::string_view(o_Bytes);
-      CT_TextActors::sv_QuoteConflictingDBCSChars(&o_Run);
+      v_QuoteConflictingDBCSChars(&o_Run);
       o_Out += o_Run.o_GetText();
     }
     else

@@ -1,0 +1,583 @@
+// qlx-tm as a user meets it: the program run as a process, on files made
+// here, its exit status and what it prints checked.
+//
+// QLX_TM_PROGRAM is the program, QLX_SOURCE_DIR the source tree (for the
+// bench pairs); the catalogs of the round trips are the system's own, read
+// with msgunfmt, and a test whose catalogs are all missing is skipped.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+struct st_Run
+{
+  int i_Status = -1;
+  std::string o_Out, o_Err;
+};
+
+std::string so_Read(const fs::path& o)
+{
+  std::ifstream o_In(o, std::ios::binary);
+  std::stringstream o_Text;
+  o_Text << o_In.rdbuf();
+  return o_Text.str();
+}
+
+void sv_Write(const fs::path& o, const std::string& o_Text)
+{
+  std::ofstream(o, std::ios::binary) << o_Text;
+}
+
+std::vector<char*> sapc_Argv(const std::string& o_Program, std::vector<std::string>& ao)
+{
+  std::vector<char*> apc{const_cast<char*>(o_Program.c_str())};
+  for (std::string& o : ao)
+    apc.push_back(o.data());
+  apc.push_back(nullptr);
+  return apc;
+}
+
+class TmTool : public testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    char ac[] = "/tmp/qlx-tm-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(ac), nullptr);
+    m_o_Dir = ac;
+  }
+  void TearDown() override { fs::remove_all(m_o_Dir); }
+
+  // Runs qlx-tm with the arguments ("@" at the start of an argument stands
+  // for the test's folder), standard input from the text, standard output
+  // and error into files.
+  st_Run so_Tm(std::vector<std::string> ao, const std::string& o_Input = std::string())
+  {
+    return so_Finish(i_Start(std::move(ao), o_Input, ""), "");
+  }
+
+  // Starts qlx-tm as so_Tm does, its files named by the tag; so_Finish
+  // waits for it.
+  pid_t i_Start(std::vector<std::string> ao, const std::string& o_Input, const std::string& o_Tag)
+  {
+    for (std::string& o : ao)
+      if (o.starts_with("@"))
+        o = (m_o_Dir / o.substr(1)).string();
+    const fs::path o_In = m_o_Dir / (o_Tag + ".in"), o_Out = m_o_Dir / (o_Tag + ".out"),
+                   o_Err = m_o_Dir / (o_Tag + ".err");
+    sv_Write(o_In, o_Input);
+    const std::string o_Program = QLX_TM_PROGRAM;
+    const pid_t i_Child = ::fork();
+    if (i_Child == 0)
+    {
+      const auto v_Redirect = [](const fs::path& o, int i_Flags, int i_Target) {
+        const int i = ::open(o.c_str(), i_Flags, 0644);
+        ::dup2(i, i_Target);
+        ::close(i);
+      };
+      v_Redirect(o_In, O_RDONLY, 0);
+      v_Redirect(o_Out, O_WRONLY | O_CREAT | O_TRUNC, 1);
+      v_Redirect(o_Err, O_WRONLY | O_CREAT | O_TRUNC, 2);
+      std::vector<char*> apc = sapc_Argv(o_Program, ao);
+      ::execv(o_Program.c_str(), apc.data());
+      ::_exit(127);
+    }
+    return i_Child;
+  }
+
+  st_Run so_Finish(pid_t i_Child, const std::string& o_Tag, bool b_Wait = true)
+  {
+    st_Run so;
+    int i_Status = 0;
+    if (::waitpid(i_Child, &i_Status, b_Wait ? 0 : WNOHANG) != i_Child)
+      return so;  // still running: status -1
+    so.i_Status = WIFEXITED(i_Status) ? WEXITSTATUS(i_Status) : 128 + WTERMSIG(i_Status);
+    so.o_Out = so_Read(m_o_Dir / (o_Tag + ".out"));
+    so.o_Err = so_Read(m_o_Dir / (o_Tag + ".err"));
+    return so;
+  }
+
+  // Runs qlx-tm on a pseudo-terminal: everything it writes, in one text.
+  st_Run so_TmOnTerminal(std::vector<std::string> ao)
+  {
+    for (std::string& o : ao)
+      if (o.starts_with("@"))
+        o = (m_o_Dir / o.substr(1)).string();
+    const std::string o_Program = QLX_TM_PROGRAM;
+    int i_Master = -1;
+    const pid_t i_Child = ::forkpty(&i_Master, nullptr, nullptr, nullptr);
+    if (i_Child == 0)
+    {
+      std::vector<char*> apc = sapc_Argv(o_Program, ao);
+      ::execv(o_Program.c_str(), apc.data());
+      ::_exit(127);
+    }
+    st_Run so;
+    char ac[4096];
+    for (ssize_t n; (n = ::read(i_Master, ac, sizeof ac)) > 0;)
+      so.o_Out.append(ac, static_cast<size_t>(n));
+    ::close(i_Master);
+    int i_Status = 0;
+    ::waitpid(i_Child, &i_Status, 0);
+    so.i_Status = WIFEXITED(i_Status) ? WEXITSTATUS(i_Status) : 128 + WTERMSIG(i_Status);
+    return so;
+  }
+
+  // The TM's TU count as info shows it.
+  unsigned n_TUs(const std::string& o_TM)
+  {
+    const st_Run so = so_Tm({"info", o_TM});
+    std::smatch o_Match;
+    EXPECT_TRUE(std::regex_search(so.o_Out, o_Match, std::regex("Translation units: ([0-9]+)"))) << so.o_Err;
+    return o_Match.empty() ? 0 : static_cast<unsigned>(std::stoul(o_Match[1]));
+  }
+
+  // The counts of an import's summary line by name ("read", "added" ...).
+  static std::map<std::string, unsigned> so_Counts(const std::string& o_Out)
+  {
+    std::map<std::string, unsigned> o;
+    static const std::regex so_Count("(read|added|updated|the same|left alone|invalid|languages skipped|markup lost|"
+                                     "names dropped|ids and notes not kept) ([0-9]+)");
+    for (std::sregex_iterator it(o_Out.begin(), o_Out.end(), so_Count), it_End; it != it_End; ++it)
+      o[(*it)[1]] = static_cast<unsigned>(std::stoul((*it)[2]));
+    return o;
+  }
+
+  fs::path m_o_Dir;
+};
+
+const char sqccz_Tmx[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<tmx version="1.4">
+<header creationtool="t" creationtoolversion="1" segtype="sentence" o-tmf="t" adminlang="en-US" srclang="en-US" datatype="plaintext"/>
+<body>
+)";
+
+std::string so_Unit(const std::string& o_Source, const std::string& o_Target, const std::string& o_TargetLanguage = "de-DE",
+                    const std::string& o_Extra = std::string())
+{
+  return "<tu>" + o_Extra + "<tuv xml:lang=\"en-US\"><seg>" + o_Source + "</seg></tuv><tuv xml:lang=\"" +
+         o_TargetLanguage + "\"><seg>" + o_Target + "</seg></tuv></tu>\n";
+}
+
+// ---- what a user saw go wrong, each with its sound result
+
+TEST_F(TmTool, CreateReplacesAnExistingTMOnlyWhenToldAndAllowed)
+{
+  ASSERT_EQ(so_Tm({"create", "@plain", "en-US", "de-DE"}).i_Status, 0);
+  ASSERT_EQ(so_Tm({"import", "@plain", "-"}, "Hello\tHallo\n").i_Status, 0);
+  ASSERT_EQ(so_Tm({"create", "@locked", "en-US", "de-DE", "--password", "superuser=boss"}).i_Status, 0);
+  ASSERT_EQ(so_Tm({"import", "@locked", "-", "--password", "boss"}, "Hello\tHallo\n").i_Status, 0);
+  // Only a stray file of the set left.
+  sv_Write(m_o_Dir / "stray.mdf", "x");
+
+  const struct
+  {
+    std::vector<std::string> ao_Arguments;
+    int i_Status;
+    const char* qccz_Err;  // a piece of standard error
+    unsigned n_TUsAfter;   // of the TM named first
+  } aso_Cases[] = {
+    {{"create", "@plain", "en-US", "de-DE"}, 1, "a TM exists there", 1},
+    {{"create", "@plain.tmq", "en-US", "de-DE"}, 1, "plain.tmq", 1},
+    {{"create", "@locked", "en-US", "de-DE", "--force"}, 1, "has a superuser password", 1},
+    {{"create", "@locked", "en-US", "de-DE", "--force", "--old-password", "wrong"}, 1, "has a superuser password", 1},
+    {{"create", "@locked", "en-US", "de-DE", "--force", "--old-password", "boss"}, 0, "", 0},
+    {{"create", "@plain", "en-US", "de-DE", "--force"}, 0, "", 0},
+    {{"create", "@stray", "en-US", "de-DE"}, 1, "stray.mdf", 0},
+  };
+  for (const auto& so_Case : aso_Cases)
+  {
+    const st_Run so = so_Tm(so_Case.ao_Arguments);
+    EXPECT_EQ(so.i_Status, so_Case.i_Status) << so_Case.ao_Arguments[1] << "\n" << so.o_Err;
+    EXPECT_NE(so.o_Err.find(so_Case.qccz_Err), std::string::npos) << so.o_Err;
+    if (so_Case.ao_Arguments[1] != "@stray")
+    {
+      const std::string o_Name = so_Case.ao_Arguments[1].substr(1, so_Case.ao_Arguments[1].find('.') - 1);
+      EXPECT_EQ(n_TUs("@" + o_Name), so_Case.n_TUsAfter) << so_Case.ao_Arguments[1];
+    }
+  }
+  EXPECT_EQ(so_Read(m_o_Dir / "stray.mdf"), "x");
+}
+
+TEST_F(TmTool, ImportsThatDoNothingSayWhyAndFail)
+{
+  ASSERT_EQ(so_Tm({"create", "@de", "en-US", "de-DE"}).i_Status, 0);
+  sv_Write(m_o_Dir / "messages.po", "# German\nmsgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                                    "msgid \"Open\"\nmsgstr \"Öffnen\"\n");
+  sv_Write(m_o_Dir / "fr.tmx", std::string(sqccz_Tmx) + so_Unit("Open", "Ouvrir", "fr-FR") +
+                                 so_Unit("Close", "Fermer", "fr-FR") + "</body></tmx>\n");
+  sv_Write(m_o_Dir / "one-column.tsv", "just text\nmore text\n");
+  sv_Write(m_o_Dir / "pairs.tmx", "Open\tÖffnen\n");
+  sv_Write(m_o_Dir / "empty.tmx", std::string(sqccz_Tmx) + "</body></tmx>\n");
+  sv_Write(m_o_Dir / "broken.tmx", std::string(sqccz_Tmx) + "<tu><tuv xml:lang=\"en-US\"><seg>Open</tuv></tu>");
+  const struct
+  {
+    const char* qccz_File;
+    const char* qccz_Err;
+  } aso_Cases[] = {
+    {"messages.po", "a gettext catalog"},
+    {"fr.tmx", "nothing imported: no de-DE variant in this file: it holds fr-FR"},
+    {"one-column.tsv", "nothing imported: not a TSV of 2 or 3 columns"},
+    {"pairs.tmx", "not a TMX file"},
+    {"empty.tmx", "nothing imported: no units in this file"},
+    {"broken.tmx", "Error in TMX input"},
+    {"missing.tsv", "cannot read it"},
+  };
+  for (const auto& so_Case : aso_Cases)
+  {
+    const st_Run so = so_Tm({"import", "@de", std::string("@") + so_Case.qccz_File, "--report", "@report.tsv"});
+    EXPECT_EQ(so.i_Status, 1) << so_Case.qccz_File;
+    EXPECT_NE(so.o_Err.find(so_Case.qccz_Err), std::string::npos) << so_Case.qccz_File << ": " << so.o_Err;
+  }
+  EXPECT_EQ(n_TUs("@de"), 0u);
+  // The French units are listed as invalid, with their lines and sources.
+  so_Tm({"import", "@de", "@fr.tmx", "--report", "@report.tsv"});
+  const std::string o_Report = so_Read(m_o_Dir / "report.tsv");
+  EXPECT_NE(o_Report.find("5\t1\tinvalid\tno variant in a target language of the TM\tOpen\n"), std::string::npos) << o_Report;
+  EXPECT_NE(o_Report.find("6\t2\tinvalid\tno variant in a target language of the TM\tClose\n"), std::string::npos) << o_Report;
+  EXPECT_NE(o_Report.find("\tlanguage skipped\tvariant in fr-FR skipped"), std::string::npos) << o_Report;
+}
+
+TEST_F(TmTool, InlineMarkupIsDroppedAndEveryUnitThatLostItIsNamed)
+{
+  ASSERT_EQ(so_Tm({"create", "@de", "en-US", "de-DE"}).i_Status, 0);
+  sv_Write(m_o_Dir / "markup.tmx",
+           std::string(sqccz_Tmx) +
+             so_Unit("Press <ph x=\"1\">&lt;Ctrl&gt;</ph> to see the <hi type=\"b\">current</hi> key of %s",
+                     "Drücken Sie <ph x=\"1\">&lt;Strg&gt;</ph>, um die <hi>aktuelle</hi> Taste von %s zu sehen") +
+             so_Unit("Plain text only.", "Nur Text.") +
+             so_Unit("<bpt i=\"1\">&lt;b&gt;</bpt>Bold<ept i=\"1\">&lt;/b&gt;</ept> words", "Fette Wörter") +
+             "<tu tuid=\"u-4\"><note>checked</note><tuv xml:lang=\"en-US\"><seg>A noted unit.</seg></tuv>"
+             "<tuv xml:lang=\"de-DE\"><seg>Eine Einheit mit Notiz.</seg></tuv></tu>\n</body></tmx>\n");
+  const st_Run so = so_Tm({"import", "@de", "@markup.tmx", "--report", "@report.tsv"});
+  ASSERT_EQ(so.i_Status, 0) << so.o_Err;
+  const auto o_Counts = so_Counts(so.o_Out);
+  EXPECT_EQ(o_Counts.at("added"), 4u);
+  EXPECT_EQ(o_Counts.at("markup lost"), 2u);
+  EXPECT_EQ(o_Counts.at("ids and notes not kept"), 2u);
+  const std::string o_Report = so_Read(m_o_Dir / "report.tsv");
+  EXPECT_NE(o_Report.find("5\t1\tmarkup lost\tinline markup dropped with its content: <ph>\tPress  to see the current key of %s\n"),
+            std::string::npos)
+    << o_Report;
+  EXPECT_NE(o_Report.find("7\t3\tmarkup lost\tinline markup dropped with its content: <bpt>, <ept>\tBold words\n"),
+            std::string::npos)
+    << o_Report;
+  EXPECT_EQ(o_Report.find("Plain text only."), std::string::npos) << o_Report;
+  EXPECT_NE(o_Report.find("8\t4\tnot kept\ttuid \"u-4\" not kept\tA noted unit.\n"), std::string::npos) << o_Report;
+  EXPECT_NE(o_Report.find("8\t4\tnot kept\t1 note(s) not kept\tA noted unit.\n"), std::string::npos) << o_Report;
+}
+
+// Every import's summary adds up and its "added" is the TU count's change,
+// whatever the file holds; TSV and TMX of the same pairs give the same TM.
+TEST_F(TmTool, SummaryAddsUpToTheTUCountForTSVAndTMXAlike)
+{
+  const struct
+  {
+    const char* qccz_Name;
+    std::vector<std::pair<std::string, std::string>> ao_Pairs;
+    unsigned n_Added, n_Same, n_LeftAlone;
+  } aso_Cases[] = {
+    {"duplicates", {{"Open the file.", "Datei öffnen."}, {"Open the file.", "Datei öffnen."}}, 1, 1, 0},
+    {"number only", {{"ssh variant 'simple' does not support -4", "unterstützt -4 nicht"},
+                     {"ssh variant 'simple' does not support -6", "unterstützt -6 nicht"}}, 2, 0, 0},
+    {"blanks only", {{"Done.", "Fertig."}, {"Done. ", "Fertig. "}, {" Done.", " Fertig."}}, 3, 0, 0},
+    {"two translations", {{"Save", "Speichern"}, {"Save", "Sichern"}}, 1, 0, 1},
+  };
+  for (const auto& so_Case : aso_Cases)
+  {
+    std::string o_Tsv, o_Tmx = sqccz_Tmx;
+    for (const auto& [o_Source, o_Target] : so_Case.ao_Pairs)
+    {
+      o_Tsv += o_Source + "\t" + o_Target + "\n";
+      o_Tmx += so_Unit(o_Source, o_Target);
+    }
+    sv_Write(m_o_Dir / "in.tsv", o_Tsv);
+    sv_Write(m_o_Dir / "in.tmx", o_Tmx + "</body></tmx>\n");
+    for (const char* qccz_File : {"@in.tsv", "@in.tmx"})
+    {
+      ASSERT_EQ(so_Tm({"create", "@tm", "en-US", "de-DE", "--force"}).i_Status, 0);
+      const st_Run so = so_Tm({"import", "@tm", qccz_File});
+      EXPECT_EQ(so.i_Status, 0) << so_Case.qccz_Name << " " << qccz_File << "\n" << so.o_Err;
+      auto o = so_Counts(so.o_Out);
+      EXPECT_EQ(o["read"], so_Case.ao_Pairs.size()) << so_Case.qccz_Name << " " << qccz_File;
+      EXPECT_EQ(o["added"], so_Case.n_Added) << so_Case.qccz_Name << " " << qccz_File;
+      EXPECT_EQ(o["the same"], so_Case.n_Same) << so_Case.qccz_Name << " " << qccz_File;
+      EXPECT_EQ(o["left alone"], so_Case.n_LeftAlone) << so_Case.qccz_Name << " " << qccz_File;
+      EXPECT_EQ(o["read"], o["added"] + o["updated"] + o["the same"] + o["left alone"] + o["invalid"]);
+      EXPECT_EQ(n_TUs("@tm"), so_Case.n_Added) << so_Case.qccz_Name << " " << qccz_File;
+    }
+  }
+  // Mixed languages: the French unit is invalid, its variant skipped.
+  ASSERT_EQ(so_Tm({"create", "@mixed", "en-US", "de-DE"}).i_Status, 0);
+  sv_Write(m_o_Dir / "mixed.tmx", std::string(sqccz_Tmx) + so_Unit("Open", "Öffnen") + so_Unit("Close", "Fermer", "fr-FR") +
+                                    "</body></tmx>\n");
+  const st_Run so = so_Tm({"import", "@mixed", "@mixed.tmx"});
+  EXPECT_EQ(so.i_Status, 0) << so.o_Err;
+  const auto o = so_Counts(so.o_Out);
+  EXPECT_EQ(o.at("added"), 1u);
+  EXPECT_EQ(o.at("invalid"), 1u);
+  EXPECT_EQ(o.at("languages skipped"), 1u);
+  EXPECT_EQ(n_TUs("@mixed"), 1u);
+}
+
+TEST_F(TmTool, CommandLineIsCheckedAndExplained)
+{
+  ASSERT_EQ(so_Tm({"create", "@tm", "en-US", "de-DE"}).i_Status, 0);
+  ASSERT_EQ(so_Tm({"import", "@tm", "-"}, "--verbose makes it talk\t--verbose macht es gesprächig\nOpen\tÖffnen\n").i_Status, 0);
+  const struct
+  {
+    std::vector<std::string> ao_Arguments;
+    int i_Status;
+    const char* qccz_Out;  // a piece of standard output ("" for any)
+    const char* qccz_Err;  // a piece of standard error ("" for any)
+  } aso_Cases[] = {
+    {{"--help"}, 0, "qlx-tm import TM FILE", ""},
+    {{"help", "import"}, 0, "--mode N", ""},
+    {{"import", "--help"}, 0, "--report FILE", ""},
+    {{"help", "languages"}, 0, "de-DE", ""},
+    {{"help", "nothing"}, 2, "", "no such command"},
+    {{}, 2, "", "usage:"},
+    {{"frobnicate"}, 2, "", "no such command"},
+    {{"lookup", "@tm", "Open", "--minimum", "abc"}, 2, "", "--minimum abc: give a whole number from 0 to 100"},
+    {{"lookup", "@tm", "Open", "--maximum", "0"}, 2, "", "--maximum 0: give a whole number from 1 to 1000"},
+    {{"lookup", "@tm", "--verbose makes it talk"}, 2, "", "--verbose makes it talk: no such option"},
+    {{"lookup", "@tm", "--", "--verbose makes it talk"}, 0, "Exact Match", ""},
+    {{"lookup", "@tm", "Open", "--bogus", "1"}, 2, "", "--bogus: no such option"},
+    {{"import", "@tm", "-", "--mode", "7"}, 2, "", "--mode 7: give a whole number from 0 to 4"},
+    {{"create", "@x", "english", "german"}, 2, "", "english: not a language code; give a two-letter code"},
+    {{"create", "@x", "en-US", "en-US"}, 2, "", "the target language is the source language"},
+    {{"export", "@tm", "@out.tmx"}, 0, "exported 2 of 2 records into", ""},
+    {{"export", "@tm", "@out.xml", "--format", "TMX"}, 0, "(tmx)", ""},
+    {{"export", "@tm", "@out.bin"}, 2, "", "give --format"},
+    {{"export", "@tm", "@out.bin", "--format", "tsv"}, 2, "", "export writes tmx"},
+    {{"export", "@tm", "-", "--format", "tmx"}, 0, "<tmx version=\"1.4\">", "exported 2 of 2 records into standard output"},
+  };
+  for (const auto& so_Case : aso_Cases)
+  {
+    const st_Run so = so_Tm(so_Case.ao_Arguments);
+    const std::string o_Shown = so_Case.ao_Arguments.empty() ? "(none)" : so_Case.ao_Arguments[0];
+    EXPECT_EQ(so.i_Status, so_Case.i_Status) << o_Shown << "\n" << so.o_Out << so.o_Err;
+    EXPECT_NE(so.o_Out.find(so_Case.qccz_Out), std::string::npos) << o_Shown << "\n" << so.o_Out;
+    EXPECT_NE(so.o_Err.find(so_Case.qccz_Err), std::string::npos) << o_Shown << "\n" << so.o_Err;
+  }
+  EXPECT_FALSE(fs::exists(m_o_Dir / "x.tmq"));
+}
+
+// Japanese cannot travel in TM-DOS: the unit is named and left out and the
+// export fails, unless the user accepts escapes; what goes out reads back.
+TEST_F(TmTool, ExportLeavesOutWhatTheFormatCannotCarry)
+{
+  ASSERT_EQ(so_Tm({"create", "@ja", "en-US", "ja"}).i_Status, 0);
+  ASSERT_EQ(so_Tm({"import", "@ja", "-"}, "Open the file.\tファイルを開く。\nPlain\tplain\n").i_Status, 0);
+  const st_Run so_Strict = so_Tm({"export", "@ja", "@ja.dos"});
+  EXPECT_EQ(so_Strict.i_Status, 1);
+  EXPECT_NE(so_Strict.o_Out.find("exported 1 of 2 records"), std::string::npos) << so_Strict.o_Out;
+  EXPECT_NE(so_Strict.o_Err.find("TU 1 not exported: its target holds U+30D5"), std::string::npos) << so_Strict.o_Err;
+  EXPECT_EQ(so_Read(m_o_Dir / "ja.dos").find("Open the file."), std::string::npos);
+
+  const st_Run so_Lossy = so_Tm({"export", "@ja", "@ja.dos", "--lossy"});
+  EXPECT_EQ(so_Lossy.i_Status, 0) << so_Lossy.o_Err;
+  ASSERT_EQ(so_Tm({"create", "@back", "en-US", "ja"}).i_Status, 0);
+  ASSERT_EQ(so_Tm({"import", "@back", "@ja.dos", "--format", "tmdos"}).i_Status, 0);
+  const st_Run so_Found = so_Tm({"lookup", "@back", "Open the file."});
+  EXPECT_NE(so_Found.o_Out.find("target: ファイルを開く。"), std::string::npos) << so_Found.o_Out;
+}
+
+TEST_F(TmTool, ProgressShowsOnATerminalAndOnAPipeOnlyWhenAsked)
+{
+  const std::string o_Pairs = std::string(QLX_SOURCE_DIR) + "/bench/data/coreutils-de-pairs.tsv";
+  ASSERT_EQ(so_Tm({"create", "@a", "en-US", "de-DE"}).i_Status, 0);
+  const st_Run so_Terminal = so_TmOnTerminal({"import", "@a", o_Pairs});
+  EXPECT_EQ(so_Terminal.i_Status, 0) << so_Terminal.o_Out;
+  EXPECT_NE(so_Terminal.o_Out.find("importing: 50 units read"), std::string::npos) << so_Terminal.o_Out;
+
+  ASSERT_EQ(so_Tm({"create", "@b", "en-US", "de-DE"}).i_Status, 0);
+  const st_Run so_Pipe = so_Tm({"import", "@b", o_Pairs});
+  EXPECT_EQ(so_Pipe.i_Status, 0) << so_Pipe.o_Err;
+  EXPECT_EQ(so_Pipe.o_Err, "");
+
+  ASSERT_EQ(so_Tm({"create", "@c", "en-US", "de-DE"}).i_Status, 0);
+  const st_Run so_Asked = so_Tm({"import", "@c", o_Pairs, "--progress"});
+  EXPECT_EQ(so_Asked.i_Status, 0) << so_Asked.o_Err;
+  EXPECT_NE(so_Asked.o_Err.find("importing: 50 units read"), std::string::npos) << so_Asked.o_Err;
+}
+
+// Lookups beside an import in another process: each one answers, or ends
+// with the clear message of a wait given up; none fails otherwise. (Whether
+// a lookup meets the import's lock depends on timing; the waiting line is
+// then on its standard error.)
+TEST_F(TmTool, LookupsBesideAnImportAnswerOrSayTheyGaveUp)
+{
+  // Sources of their own words (numbers alone would share one key).
+  std::string o_Pairs;
+  for (unsigned n = 1; n <= 2000; ++n)
+  {
+    std::string o_Word;
+    for (unsigned m = n; m != 0; m /= 26)
+      o_Word += static_cast<char>('a' + m % 26);
+    o_Pairs += "Message " + o_Word + " of the test run.\tNachricht " + o_Word + ".\n";
+  }
+  sv_Write(m_o_Dir / "pairs.tsv", o_Pairs);
+  ASSERT_EQ(so_Tm({"create", "@tm", "en-US", "de-DE"}).i_Status, 0);
+  ASSERT_EQ(so_Tm({"import", "@tm", "-"}, "Open the file.\tDatei öffnen.\n").i_Status, 0);
+  const pid_t i_Import = i_Start({"import", "@tm", "@pairs.tsv"}, "", "import");
+  unsigned n_Lookups = 0;
+  for (st_Run so_Import; (so_Import = so_Finish(i_Import, "import", false)).i_Status < 0 || n_Lookups == 0;)
+  {
+    const st_Run so = so_Tm({"lookup", "@tm", "Open the file."});
+    ++n_Lookups;
+    const bool b_Answered = so.i_Status == 0 && so.o_Out.find("Exact Match") != std::string::npos;
+    const bool b_GaveUp = so.i_Status == 1 && so.o_Err.find("gave up waiting for the TM") != std::string::npos;
+    EXPECT_TRUE(b_Answered || b_GaveUp) << so.i_Status << "\n" << so.o_Out << so.o_Err;
+    if (so_Import.i_Status >= 0)
+      break;
+  }
+  EXPECT_GT(n_Lookups, 0u);
+}
+
+// ---- round trips on real catalogs
+
+// The pairs of a compiled catalog: msgid TAB msgstr for every translated
+// singular message that fits on a line.
+std::string so_CatalogPairs(const fs::path& o_Catalog, const fs::path& o_Work)
+{
+  const fs::path o_Po = o_Work / (o_Catalog.stem().string() + ".po");
+  const std::string o_Command = "msgunfmt --no-wrap -o '" + o_Po.string() + "' '" + o_Catalog.string() + "' 2>/dev/null";
+  if (std::system(o_Command.c_str()) != 0)
+    return std::string();
+  std::istringstream o_Lines(so_Read(o_Po));
+  std::string o_Pairs, o_Id, o_Line;
+  const auto o_Unquote = [](std::string_view o) -> std::string {
+    o = o.substr(o.find('"') + 1);
+    o.remove_suffix(o.empty() ? 0 : 1);
+    std::string o_Out;
+    for (size_t n = 0; n < o.size(); ++n)
+      if (o[n] == '\\' && n + 1 < o.size())
+      {
+        const char c = o[++n];
+        o_Out += c == 'n' ? '\n' : c == 't' ? '\t' : c;
+      }
+      else
+        o_Out += o[n];
+    return o_Out;
+  };
+  while (std::getline(o_Lines, o_Line))
+  {
+    if (o_Line.starts_with("msgid "))
+      o_Id = o_Unquote(o_Line);
+    else if (o_Line.starts_with("msgid_plural"))
+      o_Id.clear();
+    else if (o_Line.starts_with("msgstr ") && !o_Id.empty())
+    {
+      const std::string o_Text = o_Unquote(o_Line);
+      if (!o_Text.empty() && (o_Id + o_Text).find_first_of("\t\n\r") == std::string::npos)
+        o_Pairs += o_Id + "\t" + o_Text + "\n";
+      o_Id.clear();
+    }
+  }
+  return o_Pairs;
+}
+
+// The units of a TMX file (<tu> to </tu>), sorted.
+std::vector<std::string> sao_Units(const std::string& o_Tmx)
+{
+  std::vector<std::string> ao;
+  for (size_t n = o_Tmx.find("<tu"); n != std::string::npos; n = o_Tmx.find("<tu", n + 1))
+  {
+    if (o_Tmx.compare(n, 4, "<tuv") == 0)
+      continue;
+    const size_t n_End = o_Tmx.find("</tu>", n);
+    ao.push_back(o_Tmx.substr(n, n_End - n));
+    n = n_End;
+  }
+  std::sort(ao.begin(), ao.end());
+  return ao;
+}
+
+TEST_F(TmTool, CatalogsSurviveTSVToTMToTMXToTMToTMX)
+{
+  const struct
+  {
+    const char* qccz_Language;
+    const char* qccz_Catalog;
+  } aso_Catalogs[] = {
+    {"de-DE", "de/LC_MESSAGES/grep.mo"}, {"de-DE", "de/LC_MESSAGES/sed.mo"}, {"fr-FR", "fr/LC_MESSAGES/grep.mo"},
+    {"fr-FR", "fr/LC_MESSAGES/sed.mo"},  {"ja", "ja/LC_MESSAGES/grep.mo"},   {"ja", "ja/LC_MESSAGES/sed.mo"},
+  };
+  unsigned n_Tried = 0;
+  for (const auto& so_Catalog : aso_Catalogs)
+  {
+    const fs::path o_Catalog = fs::path("/usr/share/locale") / so_Catalog.qccz_Catalog;
+    if (!fs::exists(o_Catalog))
+      continue;
+    const std::string o_Pairs = so_CatalogPairs(o_Catalog, m_o_Dir);
+    if (o_Pairs.empty())
+      continue;
+    ++n_Tried;
+    SCOPED_TRACE(so_Catalog.qccz_Catalog);
+    sv_Write(m_o_Dir / "pairs.tsv", o_Pairs);
+    const unsigned n_Lines = static_cast<unsigned>(std::count(o_Pairs.begin(), o_Pairs.end(), '\n'));
+    ASSERT_EQ(so_Tm({"create", "@a", "en-US", so_Catalog.qccz_Language, "--force"}).i_Status, 0);
+    ASSERT_EQ(so_Tm({"create", "@b", "en-US", so_Catalog.qccz_Language, "--force"}).i_Status, 0);
+    const st_Run so_First = so_Tm({"import", "@a", "@pairs.tsv"});
+    ASSERT_EQ(so_First.i_Status, 0) << so_First.o_Err;
+    auto o = so_Counts(so_First.o_Out);
+    EXPECT_EQ(o["read"], n_Lines);
+    EXPECT_EQ(o["read"], o["added"] + o["the same"] + o["left alone"] + o["invalid"]);
+    const unsigned n_Count = n_TUs("@a");
+    EXPECT_EQ(n_Count, o["added"]);
+    ASSERT_EQ(so_Tm({"export", "@a", "@a.tmx"}).i_Status, 0);
+    const st_Run so_Second = so_Tm({"import", "@b", "@a.tmx"});
+    ASSERT_EQ(so_Second.i_Status, 0) << so_Second.o_Err;
+    o = so_Counts(so_Second.o_Out);
+    EXPECT_EQ(o["read"], n_Count);
+    EXPECT_EQ(o["added"], n_Count);
+    EXPECT_EQ(n_TUs("@b"), n_Count);
+    ASSERT_EQ(so_Tm({"export", "@b", "@b.tmx"}).i_Status, 0);
+    const std::vector<std::string> ao_First = sao_Units(so_Read(m_o_Dir / "a.tmx"));
+    const std::vector<std::string> ao_Second = sao_Units(so_Read(m_o_Dir / "b.tmx"));
+    EXPECT_EQ(ao_First.size(), n_Count);
+    EXPECT_TRUE(ao_First == ao_Second);
+  }
+  if (n_Tried == 0)
+    GTEST_SKIP() << "none of the catalogs is installed";
+}
+
+// A TM's own TMX carries its attributes and text fields home.
+TEST_F(TmTool, AttributesAndTextFieldsSurviveTMXToTMToTMX)
+{
+  sv_Write(m_o_Dir / "fields.tmx",
+           std::string(sqccz_Tmx) +
+             so_Unit("Open the file.", "Datei öffnen.", "de-DE",
+                     "<prop type=\"Att::Domain\">Law</prop><prop type=\"Txt::Note\">checked by anna</prop>") +
+             so_Unit("Close the file.", "Datei schließen.", "de-DE", "<prop type=\"Att::Domain\">Law, Medicine</prop>") +
+             "</body></tmx>\n");
+  ASSERT_EQ(so_Tm({"create", "@a", "en-US", "de-DE"}).i_Status, 0);
+  ASSERT_EQ(so_Tm({"create", "@b", "en-US", "de-DE"}).i_Status, 0);
+  ASSERT_EQ(so_Tm({"import", "@a", "@fields.tmx"}).i_Status, 0);
+  ASSERT_EQ(so_Tm({"export", "@a", "@a.tmx"}).i_Status, 0);
+  ASSERT_EQ(so_Tm({"import", "@b", "@a.tmx"}).i_Status, 0);
+  ASSERT_EQ(so_Tm({"export", "@b", "@b.tmx"}).i_Status, 0);
+  const std::string o_First = so_Read(m_o_Dir / "a.tmx");
+  EXPECT_NE(o_First.find("<prop type=\"Att::Domain\">Law, Medicine</prop>"), std::string::npos) << o_First;
+  EXPECT_NE(o_First.find("<prop type=\"Txt::Note\">checked by anna</prop>"), std::string::npos) << o_First;
+  EXPECT_TRUE(sao_Units(o_First) == sao_Units(so_Read(m_o_Dir / "b.tmx")));
+}
+}  // namespace
