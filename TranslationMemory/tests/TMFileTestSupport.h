@@ -3,11 +3,11 @@
 // added through the TM, and the bytes of every file of the set.
 #pragma once
 
-#include "TranslationMemory/LVSettings.h"
 #include "Platform/Basis/Time/Clock.h"
 #include "Platform/Basis/Time/Time.h"
 #include "Platform/Basis/tests/FileTestFolder.h"
 #include "TURecordTestSupport.h"
+#include "TranslationMemory/LVSettings.h"
 
 #include <cstring>
 #include <filesystem>

@@ -1,11 +1,10 @@
 // Lookups of one open TM from two threads at once, and a lookup between two
 // adds: a lookup changes nothing that another lookup or the next add sees.
 // Run under ThreadSanitizer by scripts/test.sh.
-#include "../TMFileTestSupport.h"
-
 #include "Foundation/Database/Matrix/Encoders/MatrixEncoder.h"
 #include "Foundation/Database/Matrix/SentenceMatrix.h"
 #include "TranslationMemory/TUMatch.h"
+#include "TranslationMemory/tests/TMFileTestSupport.h"
 
 #include <thread>
 #include <vector>
@@ -25,7 +24,7 @@ uint32_t sn_Error()
 class TMLookupThreads : public TMFileFixture<CT_TranslationMemory, CT_TURecord::es_CreationUser>
 {
 protected:
-  void n_Add(const char* qccz_Source, const char* qccz_Target)
+  void v_Add(const char* qccz_Source, const char* qccz_Target)
   {
     CT_TURecord o(m_po_TM.get());
     o.v_SetSourceSegment(qccz_Source);
@@ -66,7 +65,7 @@ TEST_F(TMLookupThreads, TwoThreadsFindWhatOneFinds)
     {"The file could not be saved.", "Die Datei konnte nicht gespeichert werden."},
   };
   for (const auto& aqccz : aqccz_Pairs)
-    n_Add(aqccz[0], aqccz[1]);
+    v_Add(aqccz[0], aqccz[1]);
   const char* const aqccz_Queries[] = {
     "Open the file in the editor.",         // exact
     "Open the files in the editor.",        // fuzzy, two candidates
@@ -105,7 +104,7 @@ TEST_F(TMLookupThreads, TwoThreadsFindWhatOneFinds)
 // numbers its new words.
 TEST_F(TMLookupThreads, FindBetweenTwoAddsChangesNothing)
 {
-  n_Add("Open the file in the editor.", "Datei im Editor \\'f6ffnen.");
+  v_Add("Open the file in the editor.", "Datei im Editor \\'f6ffnen.");
   const unsigned n_Used = pco_Encoder()->vn_GetUsedFeatures();
   const unsigned n_Recycled = pco_Encoder()->vn_GetRecycled();
   for (const bool b_Switch : {true, false})
@@ -117,7 +116,7 @@ TEST_F(TMLookupThreads, FindBetweenTwoAddsChangesNothing)
     EXPECT_EQ(pco_Encoder()->vn_GetRecycled(), n_Recycled);
   }
   pco_Encoder()->v_SetNewFeaturesAllowed(1);
-  n_Add("Quixotic zebras juggle marmalade in the editor.", "Schrullige Zebras jonglieren Marmelade im Editor.");
+  v_Add("Quixotic zebras juggle marmalade in the editor.", "Schrullige Zebras jonglieren Marmelade im Editor.");
   EXPECT_GT(pco_Encoder()->vn_GetUsedFeatures(), n_Used);
   const Result o = o_Lookup("Quixotic zebras juggle jam in the editor.");
   ASSERT_FALSE(o.empty());
