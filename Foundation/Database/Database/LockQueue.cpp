@@ -2,6 +2,7 @@
 #include "Foundation/Database/Database/LockQueue.h"
 
 #include "Foundation/Database/Database/SetGate.h"
+#include "Platform/Basis/Core/LittleEndian.h"
 
 #include <cerrno>
 #include <string_view>
@@ -59,20 +60,13 @@ uint64_t sn_Read(int h, off_t n_Offset)
   unsigned char ac[8] = {};
   if (::pread(h, ac, sizeof ac, n_Offset) != static_cast<ssize_t>(sizeof ac))
     return 0;
-  uint64_t n = 0;
-  for (int i = 7; i >= 0; --i)
-    n = (n << 8) | ac[i];
-  return n;
+  return n_ReadU64(ac);
 }
 
 bool sb_Write(int h, off_t n_Offset, uint64_t n)
 {
   unsigned char ac[8];
-  for (unsigned char& c : ac)
-  {
-    c = static_cast<unsigned char>(n);
-    n >>= 8;
-  }
+  v_WriteU64(ac, n);
   return ::pwrite(h, ac, sizeof ac, n_Offset) == static_cast<ssize_t>(sizeof ac);
 }
 
