@@ -1,6 +1,8 @@
 #include "Foundation/Database/Database/MorvexDataFile.h"
 
+#include "Foundation/Database/Database/LockQueue.h"
 #include "Foundation/Database/Database/SetGate.h"
+#include "Platform/Basis/Files/FileSystem.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 
 QLX_DEFINE_TYPE(CT_MorvexDataFile, CT_DatabaseDataFile)
@@ -61,7 +63,26 @@ bool CT_MorvexDataFile::b_OpenAt(et_Lock eo_Level)
 
 bool CT_MorvexDataFile::vb_Lock(et_Lock eo_Level, unsigned n_Tries, unsigned n_Milliseconds)
 {
-  return b_TakeLock(eo_Level, n_Tries, n_Milliseconds, [this](et_Lock eo) { return b_OpenAt(eo); });
+  const std::string o_Path = CT_WinFile::so_GetSystemPath(m_pco_Records->o_GetPath());
+  // A fresh lock waits its turn behind the locks that began to wait before
+  // it; a holder raising its level, or the process that has shut the
+  // set's gate, goes first (waiters queue behind them, not they behind).
+  const bool b_Queues = eo_GetLock() == et_LockNone && !CT_SetGate::sb_IsShutHere(o_Path);
+  CT_LockQueue o_Queue(o_Path);
+  return b_TakeLock(eo_Level, n_Tries, n_Milliseconds, [&](et_Lock eo) {
+    if (b_Queues && !o_Queue.b_MayTry())
+    {
+      o_Queue.b_Take();
+      CT_FileSystem::sv_SetWindowsError(CT_FileSystem::sn_SharingViolation, o_Path);
+      return false;
+    }
+    if (b_OpenAt(eo))
+      return true;
+    const st_Error* pso = o_Errors.pso_GetError();
+    if (b_Queues && pso && pso->n_Code == CT_FileSystem::sn_SharingViolation)
+      o_Queue.b_Take();
+    return false;
+  });
 }
 
 void CT_MorvexDataFile::vv_Unlock()

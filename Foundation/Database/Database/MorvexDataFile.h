@@ -23,6 +23,12 @@
 // when the file stayed in use by others). Errors of the record manager stay
 // as it set them; the lock is released all the same.
 //
+// Waiters are served in arrival order: a lock taken afresh waits its turn
+// behind the locks of other objects and processes that began waiting
+// before it (CT_LockQueue, docs/formats/lock-queue.md); its deferred tries
+// count as sharing violations. A holder raising its level, and the process
+// holding the set's gate shut, do not queue.
+//
 // Ownership: the data file owns its record manager; closing is the owner's
 // duty (the destructor deletes without closing). One thread at a time.
 #pragma once

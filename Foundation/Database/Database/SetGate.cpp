@@ -23,7 +23,7 @@ std::set<std::string>& ro_ShutGates()
   return so;
 }
 
-bool sb_IsShutHere(const std::string& o_Path)
+bool sb_IsShutPath(const std::string& o_Path)
 {
   const std::lock_guard<std::mutex> o_Lock(so_ShutMutex);
   return ro_ShutGates().count(o_Path) != 0;
@@ -61,10 +61,15 @@ std::string CT_SetGate::so_GatePath(const std::string& o_SetFile)
   return o_Path + ".gate";
 }
 
+bool CT_SetGate::sb_IsShutHere(const std::string& o_SetFile)
+{
+  return sb_IsShutPath(so_GatePath(o_SetFile));
+}
+
 CT_SetGate::CT_Pass::CT_Pass(const std::string& o_DataFile)
 {
   const std::string o_Path = so_GatePath(o_DataFile);
-  if (sb_IsShutHere(o_Path))
+  if (sb_IsShutPath(o_Path))
     return;
   m_h_Gate = sh_Open(o_Path, 0);
   if (m_h_Gate < 0)

@@ -46,6 +46,8 @@ public:
 
   // The gate's path for a file of the set (any extension, UTF-8).
   static std::string so_GatePath(const std::string& o_SetFile);
+  // Whether this process holds the gate of the set shut.
+  static bool sb_IsShutHere(const std::string& o_SetFile);
 
   // Passing the gate for one open of the set's data file (UTF-8 path):
   // b_IsOpen() is false, with 32 pending, while another process holds the

@@ -1,0 +1,69 @@
+// The queue of a file set's lock: processes that wait for a set's data file
+// are served in the order they began to wait.
+//
+// Without a queue a lock that meets a holder sleeps and tries again, and a
+// process that releases the lock and asks again at once (a writer's next
+// step) finds it free before the sleeper wakes: back-to-back writers can
+// keep a reader out until its tries run out. With the queue, a lock that
+// failed its first try takes a ticket, and every fresh lock of the data
+// file may try only when no live ticket older than its own exists (a lock
+// without a ticket: when no live ticket exists at all). A writer's next
+// step then queues behind the reader that waits, and the reader gets the
+// lock once the step under way is done.
+//
+// The queue is the file "<folder>/<base>.queue" (base in ASCII lower case,
+// as the gate's), of a counter and 64 ticket slots of 8 bytes each, locked
+// with OFD byte-range locks (docs/formats/lock-queue.md). A ticket is a
+// write lock on its slot and the number written there, so a killed
+// waiter's ticket vanishes with its process and never blocks anyone; the
+// last ticket to leave removes the file. Where the file cannot be made (a
+// read-only folder) or every slot is taken, a waiter goes without a ticket
+// and retries as before.
+//
+// Who queues: only a lock taken afresh (the file not yet held by this
+// object). A holder that raises its level, and the process that holds the
+// set's gate shut, never wait for tickets: waiters queue behind them, never
+// the other way round.
+//
+// Errors: none of its own (a failing system call leaves the lock unqueued).
+// Cost of a fresh lock: an open that fails (no queue file) or an open, one
+// lock test and a close. Thread-safety: an object belongs to one thread;
+// threads of one process queue as processes do.
+#pragma once
+
+#include "Foundation/Database/DatabaseDLLMain.h"
+
+#include <cstdint>
+#include <string>
+
+class QLX_DATABASE_API CT_LockQueue
+{
+public:
+  static constexpr unsigned sn_Slots = 64;
+  static constexpr unsigned sn_SlotSize = 8;
+
+  // The queue's path for a file of the set (any extension, UTF-8).
+  static std::string so_QueuePath(const std::string& o_SetFile);
+
+  // One lock's place in the queue of the set of `o_DataFile`; holds nothing
+  // until b_Take, and gives its ticket back when destroyed.
+  explicit CT_LockQueue(const std::string& o_DataFile);
+  ~CT_LockQueue();
+  CT_LockQueue(const CT_LockQueue&) = delete;
+  CT_LockQueue& operator=(const CT_LockQueue&) = delete;
+
+  // Whether this lock may try now: no live ticket older than its own (or,
+  // without a ticket, none at all).
+  bool b_MayTry();
+  // Takes a ticket unless one is held; false when none could be had.
+  bool b_Take();
+  bool b_HasTicket() const { return m_h_Queue >= 0; }
+
+private:
+  void v_Leave();
+
+  std::string m_o_Path;
+  int m_h_Queue = -1;
+  unsigned m_n_Slot = 0;
+  uint64_t m_n_Number = 0;
+};

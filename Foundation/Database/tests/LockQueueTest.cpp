@@ -1,0 +1,210 @@
+// The queue of a data file's lock: waiters are served in the order they
+// began to wait, so back-to-back writers cannot keep a reader out, and a
+// killed waiter's ticket blocks nobody.
+#include "Foundation/Database/Database/LockQueue.h"
+
+#include "Foundation/Database/Database/DatabaseError.h"
+#include "Foundation/Database/Database/MorvexDataFile.h"
+#include "Platform/Basis/Time/Clock.h"
+
+#include "Platform/Basis/tests/FileTestFolder.h"
+
+#include <atomic>
+#include <csignal>
+#include <memory>
+
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+CT_ErrorManager& so_Errors = *CT_ErrorManager::spco_ErrorManager;
+
+uint32_t sn_TakeError()
+{
+  const uint32_t n = so_Errors.b_IsPending() ? so_Errors.n_GetErrorCode() : 0;
+  so_Errors.v_ClearError();
+  return n;
+}
+
+// What the processes of a test share: the writers' completed steps and the
+// flag that stops them.
+struct st_Shared
+{
+  std::atomic<int> i_Steps{0};
+  std::atomic<bool> b_Stop{false};
+};
+
+class LockQueue : public FileTestFolder
+{
+protected:
+  void SetUp() override
+  {
+    FileTestFolder::SetUp();
+    m_o_Data = o_Path("Memory.TMQ");
+    auto po = po_Open();
+    (*po)->vv_Create(56, 512, 512);
+    (*po)->vv_Close(0);
+    ASSERT_EQ(sn_TakeError(), 0u);
+  }
+
+  // A data file object of the TM of its own (one per process).
+  struct st_File
+  {
+    CT_WinFile o_Name;
+    std::unique_ptr<CT_MorvexDatabase> po_Database;
+    std::unique_ptr<CT_MorvexDataFile> po_File;
+    CT_MorvexDataFile* operator->() const { return po_File.get(); }
+  };
+  std::unique_ptr<st_File> po_Open() const
+  {
+    auto po = std::make_unique<st_File>();
+    po->o_Name = CT_WinFile(m_o_Data.c_str());
+    po->po_Database = std::make_unique<CT_MorvexDatabase>(&po->o_Name, 2, 1);
+    const CT_UString o_Extension(u"TMQ");
+    po->po_File = std::make_unique<CT_MorvexDataFile>(po->po_Database.get(), &o_Extension);
+    return po;
+  }
+
+  // One read lock with the tries given, released again; the error it left.
+  uint32_t n_TryRead(unsigned n_Tries, unsigned n_Milliseconds) const
+  {
+    auto po = po_Open();
+    if ((*po)->vb_Lock(CT_DatabaseFile::et_LockRead, n_Tries, n_Milliseconds))
+      (*po)->vv_Unlock();
+    return sn_TakeError();
+  }
+
+  // A child that takes a ticket and then waits to be killed.
+  pid_t i_TicketHolder() const
+  {
+    int ah[2];
+    if (::pipe(ah) != 0)
+      return -1;
+    const pid_t i_Pid = ::fork();
+    if (i_Pid == 0)
+    {
+      CT_LockQueue o_Queue(m_o_Data);
+      const char c = o_Queue.b_Take() ? 't' : 'n';
+      if (::write(ah[1], &c, 1) != 1)
+        ::_exit(2);
+      for (;;)
+        ::pause();
+    }
+    char c = 0;
+    const bool b_Ready = i_Pid > 0 && ::read(ah[0], &c, 1) == 1 && c == 't';
+    ::close(ah[0]);
+    ::close(ah[1]);
+    return b_Ready ? i_Pid : -1;
+  }
+
+  std::string m_o_Data;
+};
+}  // namespace
+
+// Tickets are served in the order they were taken; a lock without one
+// waits for every live ticket; the last ticket to leave removes the file.
+TEST_F(LockQueue, TicketsAreServedInArrivalOrder)
+{
+  EXPECT_EQ(CT_LockQueue::so_QueuePath("/Srv/TM/Manuals.TMQ"), "/Srv/TM/manuals.queue");
+  const std::string o_File = o_Path("memory.queue");
+  {
+    auto po_First = std::make_unique<CT_LockQueue>(m_o_Data);
+    CT_LockQueue o_Second(m_o_Data), o_Fresh(m_o_Data);
+    EXPECT_TRUE(o_Fresh.b_MayTry());
+    ASSERT_TRUE(po_First->b_Take());
+    ASSERT_TRUE(o_Second.b_Take());
+    // The counter, then one number per slot, little-endian.
+    std::string o_Bytes(24, '\0');
+    o_Bytes[0] = 2;
+    o_Bytes[8] = 1;
+    o_Bytes[16] = 2;
+    EXPECT_EQ(so_ReadFile(o_File), o_Bytes);
+    EXPECT_TRUE(po_First->b_MayTry());
+    EXPECT_FALSE(o_Second.b_MayTry());
+    EXPECT_FALSE(o_Fresh.b_MayTry());
+    // A fresh lock of the data file defers: its tries fail as sharing.
+    EXPECT_EQ(n_TryRead(2, 1), CT_DatabaseError::sn_LockFailed);
+    po_First.reset();
+    EXPECT_TRUE(o_Second.b_MayTry());
+    EXPECT_FALSE(o_Fresh.b_MayTry());
+    EXPECT_TRUE(std::filesystem::exists(o_File));
+  }
+  EXPECT_FALSE(std::filesystem::exists(o_File));
+  EXPECT_EQ(n_TryRead(1, 1), 0u);
+}
+
+// A waiter killed while it holds a ticket blocks nobody: a fresh lock goes
+// through at its first try; the next ticket to leave removes the file the
+// dead one left.
+TEST_F(LockQueue, KilledWaiterBlocksNobody)
+{
+  const pid_t i_Pid = i_TicketHolder();
+  ASSERT_GT(i_Pid, 0);
+  EXPECT_EQ(n_TryRead(2, 1), CT_DatabaseError::sn_LockFailed);
+  ASSERT_EQ(::kill(i_Pid, SIGKILL), 0);
+  int i_Status = 0;
+  ASSERT_EQ(::waitpid(i_Pid, &i_Status, 0), i_Pid);
+  EXPECT_EQ(n_TryRead(1, 1), 0u);
+  EXPECT_TRUE(std::filesystem::exists(o_Path("memory.queue")));
+  {
+    CT_LockQueue o_Queue(m_o_Data);
+    EXPECT_TRUE(o_Queue.b_Take());
+    EXPECT_TRUE(o_Queue.b_MayTry());
+  }
+  EXPECT_FALSE(std::filesystem::exists(o_Path("memory.queue")));
+}
+
+// Two writers lock the data file back to back (each asks again as soon as
+// it released); a reader that asks meanwhile gets the lock within about one
+// writer step, counted in the writers' steps, not in time.
+TEST_F(LockQueue, ReaderIsNotStarvedByBackToBackWriters)
+{
+  void* pv = ::mmap(nullptr, sizeof(st_Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(pv, MAP_FAILED);
+  st_Shared* pso = new (pv) st_Shared();
+  pid_t ai_Writers[2] = {-1, -1};
+  for (pid_t& i_Pid : ai_Writers)
+  {
+    i_Pid = ::fork();
+    ASSERT_GE(i_Pid, 0);
+    if (i_Pid != 0)
+      continue;
+    auto po = po_Open();
+    while (!pso->b_Stop)
+    {
+      if ((*po)->vb_Lock(CT_DatabaseFile::et_LockWrite, 100000, 1))
+      {
+        CT_Clock::sv_Sleep(3);
+        ++pso->i_Steps;
+        (*po)->vv_Unlock();
+      }
+      so_Errors.v_ClearError();
+    }
+    ::_exit(0);
+  }
+  constexpr int si_MaxSteps = 3;
+  for (int i_Round = 0; i_Round < 5; ++i_Round)
+  {
+    const int i_Start = pso->i_Steps + 5;
+    while (pso->i_Steps < i_Start)
+      CT_Clock::sv_Sleep(1);
+    auto po = po_Open();
+    const int i_Before = pso->i_Steps;
+    const bool b_Locked = (*po)->vb_Lock(CT_DatabaseFile::et_LockRead, 1000, 2);
+    const int i_After = pso->i_Steps;
+    EXPECT_TRUE(b_Locked) << sn_TakeError();
+    EXPECT_LE(i_After - i_Before, si_MaxSteps) << "round " << i_Round;
+    if (b_Locked)
+      (*po)->vv_Unlock();
+  }
+  pso->b_Stop = true;
+  for (const pid_t i_Pid : ai_Writers)
+  {
+    int i_Status = -1;
+    ASSERT_EQ(::waitpid(i_Pid, &i_Status, 0), i_Pid);
+    EXPECT_EQ(i_Status, 0);
+  }
+  ::munmap(pv, sizeof(st_Shared));
+}
