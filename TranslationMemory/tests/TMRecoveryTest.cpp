@@ -18,8 +18,9 @@ class TMRecovery : public TMFileTest
 {
 protected:
   // Three units, then the record an add killed before its identity key
-  // leaves: the data file holds it with the next row, nothing else does.
-  void v_MakeTMWithUnfinishedAdd()
+  // leaves: the data file holds it with the next row, and the fuzzy index
+  // that row when the kill came after it.
+  void v_MakeTMWithUnfinishedAdd(bool b_RowAdded)
   {
     auto po = po_Create(u"anna", {"su"});
     sn_AddTU(po.get(), "The first sentence is here.", "Der erste Satz ist hier.");
@@ -28,7 +29,14 @@ protected:
     CT_TURecord o(po.get());
     o.v_SetSourceSegment("A sentence a kill cut short.");
     o.v_SetTargetSegment("Ein Satz, den ein Kill abbrach.");
-    o.vn_Add(po->n_GetRows() + 1);
+    const unsigned n_Reference = o.vn_Add(po->n_GetRows() + 1);
+    if (b_RowAdded)
+    {
+      if (const CT_TokenArray* pcco_Tokens = o.vpcco_GetMatrixTokens())
+        po->pcco_GetMatrix()->vn_Add(pcco_Tokens, n_Reference);
+      else
+        po->pcco_GetMatrix()->vn_Add(o.vpcco_GetMatrixString(), n_Reference);
+    }
     ASSERT_EQ(sn_Error(), 0u);
     po->vv_Close();
   }
@@ -43,20 +51,26 @@ protected:
   }
 };
 
-// The count and an export agree after the open, whatever its level.
-TEST_F(TMRecovery, OpenTakesBackTheAddAKillLeftUnfinished)
+// The count and an export agree after the open, whatever its level: the
+// record, whole in the data file, is keyed.
+TEST_F(TMRecovery, OpenKeysTheRecordAKillLeftWithoutItsKey)
 {
-  for (const int i_Level : {2, 3, 5})
-  {
-    std::filesystem::remove_all(m_o_Folder);
-    std::filesystem::create_directory(m_o_Folder);
-    v_MakeTMWithUnfinishedAdd();
-    auto po = po_Open(u"ben", i_Level, "su");
-    ASSERT_EQ(sn_Error(), 0u) << i_Level;
-    EXPECT_EQ(po->n_GetTUCount(), 3u) << i_Level;
-    EXPECT_EQ(sn_Records(po.get()), 3u) << i_Level;
-    EXPECT_EQ(sn_Error(), 0u) << i_Level;
-  }
+  for (const bool b_RowAdded : {false, true})
+    for (const int i_Level : {2, 3, 5})
+    {
+      std::filesystem::remove_all(m_o_Folder);
+      std::filesystem::create_directory(m_o_Folder);
+      v_MakeTMWithUnfinishedAdd(b_RowAdded);
+      auto po = po_Open(u"ben", i_Level, "su");
+      ASSERT_EQ(sn_Error(), 0u) << i_Level << b_RowAdded;
+      EXPECT_EQ(po->n_GetTUCount(), 4u) << i_Level << b_RowAdded;
+      EXPECT_EQ(sn_Records(po.get()), 4u) << i_Level << b_RowAdded;
+      if (i_Level >= 3)
+      {
+        EXPECT_EQ(po->n_GetRowsBehind(), 0u) << i_Level << b_RowAdded;
+      }
+      EXPECT_EQ(sn_Error(), 0u) << i_Level << b_RowAdded;
+    }
 }
 
 // Units a killed import filed without rows: a reader sees the lag, and the

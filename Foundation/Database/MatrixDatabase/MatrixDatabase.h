@@ -220,11 +220,11 @@ public:
   // out too, and counted in n_GetUnfinishedAdds.
   virtual void vv_ReOrganize(CT_MatrixDatabase* pco_Target, CT_MatrixRecord* pco_Record);
   // ---- Recovery after a kill (MatrixDatabaseRecovery.cpp)
-  // Run by the engine once an open has succeeded: the add a dead writer
-  // left unfinished is taken back, so that the TU count and an export
-  // agree; with b_Write (a write-level open, which may wait for the lock)
-  // the records a killed import left past the fuzzy index also get their
-  // rows. A reader tries the write lock once and leaves everything as it
+  // Run by the engine once an open has succeeded: the record a dead
+  // writer left in the data file without its identity key is keyed (it is
+  // whole there), so that the TU count and an export agree; with b_Write
+  // (a write-level open, which may wait for the lock) the records that
+  // lack their fuzzy-index rows (a killed add or import) also get them. A reader tries the write lock once and leaves everything as it
   // is when it cannot have it (no error then).
   void v_SettleAfterKill(bool b_Write);
   // How many records the fuzzy index lacks at the end of the data file
@@ -314,10 +314,10 @@ private:
   // files may be written; otherwise left to the next writer (a reader
   // reads the identity index as before the unfinished operation).
   void v_RollBackDeadWriter();
-  // The last record as read under the caller's lock: its row in *pn_Row
-  // and whether its identity key is filed; false when there is none (or
-  // with the error pending).
-  bool b_ReadLastRecord(CT_MatrixRecord* pco, unsigned* pn_Row, bool* pb_Filed);
+  // The last record as read under the caller's lock: its row in *pn_Row,
+  // whether its identity key is filed, and its id (when asked); false when
+  // there is none (or with the error pending).
+  bool b_ReadLastRecord(CT_MatrixRecord* pco, unsigned* pn_Row, bool* pb_Filed, unsigned* pn_Id = nullptr);
   // Gives every record past the fuzzy index's rows (the partial adds of a
   // large import killed before its rebuild) its row, in the order they
   // were added; one without features goes. Under the caller's data-file

@@ -98,9 +98,11 @@ void CT_MatrixDatabase::v_RollBackDeadWriter()
   o_Errors.v_ClearError();
 }
 
-bool CT_MatrixDatabase::b_ReadLastRecord(CT_MatrixRecord* pco, unsigned* pn_Row, bool* pb_Filed)
+bool CT_MatrixDatabase::b_ReadLastRecord(CT_MatrixRecord* pco, unsigned* pn_Row, bool* pb_Filed, unsigned* pn_Id)
 {
   const unsigned n_Last = m_pco_DataFile->vn_GetLastRecordId();
+  if (pn_Id)
+    *pn_Id = n_Last;
   if (n_Last == 0 || o_Errors.b_IsPending())
     return false;
   pco->vv_Get(n_Last);
@@ -128,7 +130,12 @@ void CT_MatrixDatabase::v_SettleAfterKill(bool b_Write)
   v_UnlockDataFile();
   if (o_Errors.b_IsPending())
     return QLX_ADD_LOCATION();
-  if (!b_Last || !sb_IsPastRows(n_Row, n_GetRows()) || (b_Filed && !b_Write))
+  // Nothing to do: no record, one with an earlier row (adds after it each
+  // looked), or a filed one that has its row (or a reader, who leaves the
+  // rows to a writer). An unfiled record with the last row lost its key.
+  const unsigned n_Rows = n_GetRows();
+  const bool b_Past = sb_IsPastRows(n_Row, n_Rows);
+  if (!b_Last || (!b_Past && n_Row < n_Rows) || (b_Filed && (!b_Past || !b_Write)))
     return;
   if (b_Write)
   {
@@ -141,7 +148,14 @@ void CT_MatrixDatabase::v_SettleAfterKill(bool b_Write)
     o_Errors.v_ClearError();
     return;
   }
-  if (!b_TakeBackUnfinishedAdd(b_Write))
+  // Under the lock, the last record again: a whole record (the data file
+  // writes it in one group) whose key is missing is keyed, so that nothing
+  // that reached the data file is lost; a writer then gives rows to what
+  // lacks them.
+  unsigned n_Last = 0;
+  if (b_ReadLastRecord(po.get(), &n_Row, &b_Filed, &n_Last) && !b_Filed)
+    m_pco_IdentityMap->v_AddReference(po->vpcco_GetIdentityKey(), n_Last);
+  if (!o_Errors.b_IsPending() && b_Write && !b_TakeBackUnfinishedAdd(true))
     QLX_ADD_LOCATION();
   v_UnlockDataFile();
 }

@@ -68,8 +68,12 @@ class Campaign:
         self.failures = 0
 
     def run(self, *args, timeout=600):
-        p = subprocess.run([self.tool, *args], capture_output=True, text=True, env=self.env, timeout=timeout,
-                           errors="replace")
+        # A command that does not end in time counts as a hang (exit -999).
+        try:
+            p = subprocess.run([self.tool, *args], capture_output=True, text=True, env=self.env, timeout=timeout,
+                               errors="replace")
+        except subprocess.TimeoutExpired:
+            return -999, "", "qlx-tm %s: no end after %d s" % (" ".join(args), timeout)
         return p.returncode, p.stdout, p.stderr
 
     def must(self, *args):
@@ -181,6 +185,8 @@ class Campaign:
             p.send_signal(signal.SIGKILL)
             p.wait()
             self.check_after("round %d (%s killed after %.3f s)" % (n + 1, name, delay), folder, tm, name)
+            if (n + 1) % 20 == 0:
+                print("kill: %d of %d rounds, %d failures so far" % (n + 1, rounds, self.failures), flush=True)
         print("kill: %d rounds, %d failures" % (rounds, self.failures))
 
     # ---- kill at system calls of an import
@@ -243,6 +249,8 @@ class Campaign:
         print("damage: %d rounds, %d failures" % (rounds, self.failures))
 
     def clear_end(self, where, what, rc, out, err):
+        if rc == -999:
+            return self.fail(where, err)
         if "Sanitizer" in err or "runtime error" in err or rc < 0 or rc > 2:
             return self.fail(where, "%s crashed (exit %d): %s" % (what, rc, err[-800:]))
         # check ends with 1 when it found damage, and says so.
