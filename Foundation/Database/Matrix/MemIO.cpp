@@ -9,109 +9,56 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-namespace
+CT_MemIO::CT_MemIO(std::u16string o_Name, unsigned n_Mode) : CT_ImageIO(std::move(o_Name), n_Mode)
 {
-uint64_t sn_RoundUp(uint64_t n_Value, uint64_t n_Step)
-{
-  return (n_Value + n_Step - 1) / n_Step * n_Step;
-}
-}  // namespace
-
-CT_MemIO::CT_MemIO(std::u16string o_Name, unsigned n_Mode) : CT_Cache(std::move(o_Name), n_Mode)
-{
-  try
-  {
-    v_OpenFile();
-    m_n_DataLength = n_QueryFileSize();
-    if (m_n_DataLength >= sn_OffsetLimit)
-      v_Throw(87);
-    v_Map(n_GetMode() == et_Read ? m_n_DataLength : std::max(sn_ViewStep, sn_RoundUp(m_n_DataLength, sn_ViewStep)));
-  }
-  catch (...)
-  {
-    v_Unmap();
-    v_CloseFileQuietly();
-    m_b_Closed = true;
-    throw;
-  }
+  v_Open();
 }
 
 CT_MemIO::~CT_MemIO()
 {
-  try
-  {
-    v_Close();
-  }
-  catch (...)
-  {
-    // A destructor stays silent; v_Close is the way to hear of failures.
-  }
+  v_CloseQuietly();
 }
 
-void CT_MemIO::v_Map(uint64_t n_ViewSize)
+void CT_MemIO::v_Load(uint64_t n_FileSize)
 {
+  m_n_DataLength = n_FileSize;
+  const bool b_Writable = n_GetMode() != et_Read;
+  const uint64_t n_ViewSize = b_Writable ? sn_ImageSize(n_FileSize) : n_FileSize;
   if (n_ViewSize == 0)
     return;
-  const bool b_Writable = n_GetMode() != et_Read;
   // Pages of a shared mapping past the end of the file are not backed: the
   // file is made as long as the view before it is mapped.
-  if (b_Writable && n_QueryFileSize() < n_ViewSize)
+  if (b_Writable && n_FileSize < n_ViewSize)
     v_TruncateFile(n_ViewSize);
   void* pv_View = ::mmap(nullptr, n_ViewSize, b_Writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED,
                          h_GetHandle(), 0);
   if (pv_View == MAP_FAILED)
     v_ThrowErrno(errno);
-  m_pb_View = static_cast<uint8_t*>(pv_View);
-  m_n_ViewSize = n_ViewSize;
+  m_pb_Image = static_cast<uint8_t*>(pv_View);
+  m_n_ImageSize = n_ViewSize;
 }
 
-void CT_MemIO::v_Unmap() noexcept
+void CT_MemIO::v_Grow(uint64_t n_ImageSize)
 {
-  if (m_pb_View)
-    ::munmap(m_pb_View, m_n_ViewSize);
-  m_pb_View = nullptr;
-  m_n_ViewSize = 0;
-}
-
-void CT_MemIO::v_Reserve(uint32_t n_Offset, uint32_t n_Length)
-{
-  const uint64_t n_End = uint64_t(n_Offset) + n_Length;
-  if (n_GetMode() == et_Read || n_End <= m_n_ViewSize)
-    return;
-  if (n_End > sn_OffsetLimit)
-    v_Throw(87);
-  const uint64_t n_ViewSize = sn_RoundUp(n_End, sn_ViewStep);
-  v_TruncateFile(n_ViewSize);
-  void* pv_View = ::mremap(m_pb_View, m_n_ViewSize, n_ViewSize, MREMAP_MAYMOVE);
+  v_TruncateFile(n_ImageSize);
+  void* pv_View = ::mremap(m_pb_Image, m_n_ImageSize, n_ImageSize, MREMAP_MAYMOVE);
   if (pv_View == MAP_FAILED)
     v_ThrowErrno(errno);
-  m_pb_View = static_cast<uint8_t*>(pv_View);
-  m_n_ViewSize = n_ViewSize;
+  m_pb_Image = static_cast<uint8_t*>(pv_View);
+  m_n_ImageSize = n_ImageSize;
 }
 
-uint8_t* CT_MemIO::pv_Write(uint32_t n_Offset)
+void CT_MemIO::v_Release() noexcept
 {
-  v_CheckWritable();
-  v_CheckOffset(n_Offset);
-  const uint64_t n_PageEnd = n_Offset - n_Offset % sn_PageSize + sn_PageSize;
-  if (n_PageEnd > m_n_ViewSize)
-    v_Reserve(n_Offset, sn_PageSize - n_Offset % sn_PageSize);
-  m_n_DataLength = std::max(m_n_DataLength, n_PageEnd);
-  return m_pb_View + n_Offset;
-}
-
-void CT_MemIO::v_Reset()
-{
-  v_CheckWritable();
-  // Only the first page keeps its bytes, as in a file cut to one page.
-  if (m_n_DataLength > sn_PageSize)
-    std::memset(m_pb_View + sn_PageSize, 0, m_n_DataLength - sn_PageSize);
-  m_n_DataLength = 0;
+  if (m_pb_Image)
+    ::munmap(m_pb_Image, m_n_ImageSize);
+  m_pb_Image = nullptr;
+  m_n_ImageSize = 0;
 }
 
 void CT_MemIO::v_Flush()
 {
-  if (m_pb_View && n_GetMode() != et_Read && ::msync(m_pb_View, m_n_ViewSize, MS_SYNC) != 0)
+  if (m_pb_Image && n_GetMode() != et_Read && ::msync(m_pb_Image, m_n_ImageSize, MS_SYNC) != 0)
     v_ThrowErrno(errno);
 }
 
@@ -121,15 +68,13 @@ void CT_MemIO::v_WriteThrough(uint32_t n_Offset, const void* pv_Bytes, uint32_t 
   const uint64_t n_SystemPage = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
   const uint64_t n_Start = n_Offset / n_SystemPage * n_SystemPage;
   const uint64_t n_End = sn_RoundUp(uint64_t(n_Offset) + n_Length, n_SystemPage);
-  if (::msync(m_pb_View + n_Start, std::min(n_End, m_n_ViewSize) - n_Start, MS_SYNC) != 0)
+  if (::msync(m_pb_Image + n_Start, std::min(n_End, m_n_ImageSize) - n_Start, MS_SYNC) != 0)
     v_ThrowErrno(errno);
 }
 
-void CT_MemIO::v_Close()
+void CT_MemIO::v_Finish()
 {
-  if (m_b_Closed)
-    return;
-  m_b_Closed = true;
+  // Every step is tried; the first failure is the one passed on.
   std::exception_ptr o_First;
   auto v_Step = [&o_First](auto f_Step) {
     try
@@ -143,14 +88,13 @@ void CT_MemIO::v_Close()
     }
   };
   v_Step([this] { v_Flush(); });
-  v_Unmap();
+  v_Release();
   if (n_GetMode() != et_Read && b_IsOpen())
   {
     v_Step([this] { v_TruncateFile(sn_RoundUp(m_n_DataLength, sn_PageSize)); });
     v_Step([this] { v_SyncFile(); });
   }
   v_Step([this] { v_CloseFile(); });
-  v_CloseFileQuietly();
   if (o_First)
     std::rethrow_exception(o_First);
 }

@@ -14,47 +14,30 @@
 // one, then the length, then fdatasync) and v_Close, which flushes.
 #pragma once
 
-#include "Foundation/Database/Matrix/Cache.h"
+#include "Foundation/Database/Matrix/ImageIO.h"
 
 #include <cstdint>
 
-class QLX_DATABASE_API CT_RAMIO : public CT_Cache
+class QLX_DATABASE_API CT_RAMIO final : public CT_ImageIO
 {
 public:
-  static constexpr uint64_t sn_CapacityStep = 1 << 20;
-
   CT_RAMIO(std::u16string o_Name, unsigned n_Mode);
   ~CT_RAMIO() override;
 
-  void v_Invalidate() override {}
   void v_Reset() override;
   void v_Flush() override;
   bool vb_WriteBack() override { return false; }
-  void v_FlushAndReopen() override {}
-  const uint8_t* pv_Read(uint32_t n_Offset) override
-  {
-    v_CheckOffset(n_Offset);
-    return n_Offset < m_n_Capacity ? m_pb_Buffer + n_Offset : sab_ZeroPage + n_Offset % sn_PageSize;
-  }
   uint8_t* pv_Write(uint32_t n_Offset) override;
-  void v_LockRead(unsigned) override {}
-  void v_LockWrite(unsigned) override {}
-  void v_Unlock() override {}
-  void v_Reserve(uint32_t n_Offset, uint32_t n_Length) override;
-  uint64_t vn_GetSize() override { return m_n_DataLength; }
   void v_WriteThrough(uint32_t n_Offset, const void* pv_Bytes, uint32_t n_Length) override;
-  void v_Close() override;
 
 private:
-  void v_Grow(uint64_t n_Capacity);
-  void v_Release() noexcept;
+  void v_Load(uint64_t n_FileSize) override;
+  void v_Grow(uint64_t n_ImageSize) override;
+  void v_Release() noexcept override;
+  void v_Finish() override;
 
-  uint8_t* m_pb_Buffer = nullptr;
-  uint64_t m_n_Capacity = 0;  // a multiple of 1 MB
-  uint64_t m_n_DataLength = 0;
   // Pages changed since the last write-back: [m_n_ChangedFrom, m_n_ChangedTo).
   uint64_t m_n_ChangedFrom = UINT64_MAX;
   uint64_t m_n_ChangedTo = 0;
   bool m_b_LengthChanged = false;
-  bool m_b_Closed = false;
 };
