@@ -5,7 +5,10 @@
 #include "Platform/Basis/Core/LittleEndian.h"
 
 #include <cerrno>
+#include <map>
+#include <mutex>
 #include <string_view>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,6 +78,25 @@ bool sb_IsNamed(int h, const std::string& o_Path)
   struct stat so_Held, so_Named;
   return ::fstat(h, &so_Held) == 0 && ::stat(o_Path.c_str(), &so_Named) == 0 && so_Held.st_dev == so_Named.st_dev &&
          so_Held.st_ino == so_Named.st_ino;
+}
+
+// The data files this process holds locks on: the count of locks per file
+// (device, inode).
+using t_FileId = std::pair<uint64_t, uint64_t>;
+std::mutex so_HeldMutex;
+std::map<t_FileId, unsigned>& ro_HeldFiles()
+{
+  static std::map<t_FileId, unsigned> so;
+  return so;
+}
+
+bool sb_FileId(const std::string& o_Path, t_FileId* po_Id)
+{
+  struct stat so;
+  if (::stat(o_Path.c_str(), &so) != 0)
+    return false;
+  *po_Id = {uint64_t{so.st_dev}, uint64_t{so.st_ino}};
+  return true;
 }
 }  // namespace
 
@@ -162,4 +184,40 @@ void CT_LockQueue::v_Leave()
   }
   ::close(m_h_Queue);  // releases the ticket and the counter
   m_h_Queue = -1;
+}
+
+bool CT_LockQueue::sb_IsHeldHere(const std::string& o_DataFile)
+{
+  {
+    const std::lock_guard<std::mutex> o_Lock(so_HeldMutex);
+    if (ro_HeldFiles().empty())
+      return false;
+  }
+  t_FileId o_Id;
+  if (!sb_FileId(o_DataFile, &o_Id))
+    return false;
+  const std::lock_guard<std::mutex> o_Lock(so_HeldMutex);
+  return ro_HeldFiles().count(o_Id) != 0;
+}
+
+CT_LockQueue::CT_Held::CT_Held(const std::string& o_DataFile)
+{
+  t_FileId o_Id;
+  if (!sb_FileId(o_DataFile, &o_Id))
+    return;
+  m_n_Device = o_Id.first;
+  m_n_Inode = o_Id.second;
+  m_b_Counted = true;
+  const std::lock_guard<std::mutex> o_Lock(so_HeldMutex);
+  ++ro_HeldFiles()[o_Id];
+}
+
+CT_LockQueue::CT_Held::~CT_Held()
+{
+  if (!m_b_Counted)
+    return;
+  const std::lock_guard<std::mutex> o_Lock(so_HeldMutex);
+  const auto it = ro_HeldFiles().find({m_n_Device, m_n_Inode});
+  if (it != ro_HeldFiles().end() && --it->second == 0)
+    ro_HeldFiles().erase(it);
 }

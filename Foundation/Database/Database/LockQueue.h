@@ -21,14 +21,17 @@
 // and retries as before.
 //
 // Who queues: only a lock taken afresh (the file not yet held by this
-// object). A holder that raises its level, and the process that holds the
-// set's gate shut, never wait for tickets: waiters queue behind them, never
-// the other way round.
+// object). A holder that raises its level, a process that already holds
+// the data file through another object (CT_Held: counted per file, by
+// device and inode, process-wide), and the process that holds the set's
+// gate shut never wait for tickets: waiters queue behind them, never the
+// other way round.
 //
 // Errors: none of its own (a failing system call leaves the lock unqueued).
 // Cost of a fresh lock: an open that fails (no queue file) or an open, one
-// lock test and a close. Thread-safety: an object belongs to one thread;
-// threads of one process queue as processes do.
+// lock test and a close; a stat more while this process holds any data
+// file. Thread-safety: an object belongs to one thread; threads of one
+// process queue as processes do; the count of held files is guarded.
 #pragma once
 
 #include "Foundation/Database/DatabaseDLLMain.h"
@@ -58,6 +61,28 @@ public:
   // Takes a ticket unless one is held; false when none could be had.
   bool b_Take();
   bool b_HasTicket() const { return m_h_Queue >= 0; }
+
+  // Whether this process holds a lock on the data file (UTF-8 path) through
+  // any object: such a lock must not queue, or it would wait behind
+  // tickets that wait for its own holder.
+  static bool sb_IsHeldHere(const std::string& o_DataFile);
+
+  // One lock held on a data file, counted from construction (the file's
+  // device and inode then; a file that cannot be looked at counts nothing)
+  // to destruction.
+  class QLX_DATABASE_API CT_Held
+  {
+  public:
+    explicit CT_Held(const std::string& o_DataFile);
+    ~CT_Held();
+    CT_Held(const CT_Held&) = delete;
+    CT_Held& operator=(const CT_Held&) = delete;
+
+  private:
+    uint64_t m_n_Device = 0;
+    uint64_t m_n_Inode = 0;
+    bool m_b_Counted = false;
+  };
 
 private:
   void v_Leave();

@@ -1,6 +1,5 @@
 #include "Foundation/Database/Database/MorvexDataFile.h"
 
-#include "Foundation/Database/Database/LockQueue.h"
 #include "Foundation/Database/Database/SetGate.h"
 #include "Platform/Basis/Files/FileSystem.h"
 #include "Platform/Basis/Core/ErrorManager.h"
@@ -65,11 +64,13 @@ bool CT_MorvexDataFile::vb_Lock(et_Lock eo_Level, unsigned n_Tries, unsigned n_M
 {
   const std::string o_Path = CT_WinFile::so_GetSystemPath(m_pco_Records->o_GetPath());
   // A fresh lock waits its turn behind the locks that began to wait before
-  // it; a holder raising its level, or the process that has shut the
-  // set's gate, goes first (waiters queue behind them, not they behind).
-  const bool b_Queues = eo_GetLock() == et_LockNone && !CT_SetGate::sb_IsShutHere(o_Path);
+  // it; a holder raising its level, a process that holds the file through
+  // another object, or the process that has shut the set's gate, goes
+  // first (waiters queue behind them, not they behind).
+  const bool b_Queues = eo_GetLock() == et_LockNone && !CT_SetGate::sb_IsShutHere(o_Path) &&
+                        !CT_LockQueue::sb_IsHeldHere(o_Path);
   CT_LockQueue o_Queue(o_Path);
-  return b_TakeLock(eo_Level, n_Tries, n_Milliseconds, [&](et_Lock eo) {
+  const bool b_Locked = b_TakeLock(eo_Level, n_Tries, n_Milliseconds, [&](et_Lock eo) {
     if (b_Queues && !o_Queue.b_MayTry())
     {
       o_Queue.b_Take();
@@ -83,11 +84,22 @@ bool CT_MorvexDataFile::vb_Lock(et_Lock eo_Level, unsigned n_Tries, unsigned n_M
       o_Queue.b_Take();
     return false;
   });
+  v_CountHeld();
+  return b_Locked;
 }
 
 void CT_MorvexDataFile::vv_Unlock()
 {
   v_ReleaseLock([this] { m_pco_Records->v_Close(0); });
+  v_CountHeld();
+}
+
+void CT_MorvexDataFile::v_CountHeld()
+{
+  if (eo_GetLock() == et_LockNone)
+    m_po_Held.reset();
+  else if (!m_po_Held)
+    m_po_Held = std::make_unique<CT_LockQueue::CT_Held>(CT_WinFile::so_GetSystemPath(m_pco_Records->o_GetPath()));
 }
 
 void CT_MorvexDataFile::vv_Open(et_Lock eo_Level, int)
@@ -100,6 +112,7 @@ void CT_MorvexDataFile::vv_Create(unsigned n_RecordHeaderSize, unsigned n_BlockS
   m_pco_Records->v_Create(n_RecordHeaderSize, n_BlockSize, n_ResourceMaxCount);
   QLX_RETURN_IF_ERROR();
   v_SetLock(et_LockExclusive, 1);
+  v_CountHeld();
 }
 
 void CT_MorvexDataFile::vv_Close(int i_Value)
@@ -107,6 +120,7 @@ void CT_MorvexDataFile::vv_Close(int i_Value)
   if (m_pco_Records->b_IsOpen())
     m_pco_Records->v_Close(i_Value);
   v_SetLock(et_LockNone, 0);
+  v_CountHeld();
 }
 
 void CT_MorvexDataFile::vv_Flush()

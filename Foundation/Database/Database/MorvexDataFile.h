@@ -26,14 +26,17 @@
 // Waiters are served in arrival order: a lock taken afresh waits its turn
 // behind the locks of other objects and processes that began waiting
 // before it (CT_LockQueue, docs/formats/lock-queue.md); its deferred tries
-// count as sharing violations. A holder raising its level, and the process
-// holding the set's gate shut, do not queue.
+// count as sharing violations. A holder raising its level, a process that
+// already holds the data file through another object (the same file by
+// device and inode), and the process holding the set's gate shut, do not
+// queue.
 //
 // Ownership: the data file owns its record manager; closing is the owner's
 // duty (the destructor deletes without closing). One thread at a time.
 #pragma once
 
 #include "Foundation/Database/Database/Database.h"
+#include "Foundation/Database/Database/LockQueue.h"
 #include "Platform/Basis/Records/RecordManager.h"
 
 #include <memory>
@@ -97,6 +100,10 @@ public:
 
 private:
   bool b_OpenAt(et_Lock eo_Level);
+  // Counts this object's lock in the process-wide count of held data files
+  // while it holds one, and not otherwise.
+  void v_CountHeld();
 
   std::unique_ptr<CT_RecordManager> m_pco_Records;
+  std::unique_ptr<CT_LockQueue::CT_Held> m_po_Held;
 };

@@ -208,3 +208,45 @@ TEST_F(LockQueue, ReaderIsNotStarvedByBackToBackWriters)
   }
   ::munmap(pv, sizeof(st_Shared));
 }
+
+// A process that holds the data file through one object does not queue for
+// another: a writer of another process that waits (queued) for the first
+// object must not keep the second out, or neither would move.
+TEST_F(LockQueue, HolderOfTheFileDoesNotQueueBehindItsWaiters)
+{
+  // The writer is forked before the parent locks, so that it inherits no
+  // open file of the parent's lock.
+  int ah[2];
+  ASSERT_EQ(::pipe(ah), 0);
+  const pid_t i_Writer = ::fork();
+  ASSERT_GE(i_Writer, 0);
+  if (i_Writer == 0)
+  {
+    char c = 0;
+    if (::read(ah[0], &c, 1) != 1)
+      ::_exit(2);
+    auto po = po_Open();
+    const bool b_Locked = (*po)->vb_Lock(CT_DatabaseFile::et_LockWrite, 10000, 1);
+    if (b_Locked)
+      (*po)->vv_Unlock();
+    ::_exit(b_Locked ? 0 : 1);
+  }
+  auto po_A = po_Open();
+  EXPECT_TRUE((*po_A)->vb_Lock(CT_DatabaseFile::et_LockRead, 1, 1));
+  ASSERT_EQ(::write(ah[1], "g", 1), 1);
+  ::close(ah[0]);
+  ::close(ah[1]);
+  // The writer meets A, takes a ticket and waits.
+  EXPECT_TRUE(CT_Clock::sb_WaitUntil([&] { return !CT_LockQueue(m_o_Data).b_MayTry(); }, 5000, 1));
+  {
+    auto po_B = po_Open();
+    EXPECT_TRUE((*po_B)->vb_Lock(CT_DatabaseFile::et_LockRead, 1, 1)) << sn_TakeError();
+    (*po_B)->vv_Unlock();
+  }
+  // Released, the writer goes on.
+  (*po_A)->vv_Unlock();
+  int i_Status = -1;
+  ASSERT_EQ(::waitpid(i_Writer, &i_Status, 0), i_Writer);
+  EXPECT_EQ(i_Status, 0);
+  EXPECT_EQ(sn_TakeError(), 0u);
+}
