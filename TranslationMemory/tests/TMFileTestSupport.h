@@ -151,5 +151,16 @@ protected:
     CT_ErrorManager::spco_ErrorManager->v_ClearError();
   }
 
+  // Adds the pair as a new TU; fails the test when the add leaves an error.
+  void v_Add(const char* qccz_Source, const char* qccz_Target)
+  {
+    CT_TURecord o(m_po_TM.get());
+    o.v_SetSourceSegment(qccz_Source);
+    o.v_SetTargetSegment(qccz_Target);
+    m_po_TM->vv_AddRecord(&o);
+    ASSERT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending())
+        << qccz_Source << ": error " << CT_ErrorManager::spco_ErrorManager->n_GetErrorCode();
+  }
+
   std::unique_ptr<TM> m_po_TM;
 };

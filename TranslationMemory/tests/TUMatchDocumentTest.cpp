@@ -74,15 +74,6 @@ std::string so_Footnoted(const char* qccz_Words, const char* qccz_Note)
 class TUMatchDocument : public TMFileFixture<CT_TranslationMemory, CT_TURecord::es_CreationUser>
 {
 protected:
-  void v_Add(const char* qccz_Source, const char* qccz_Target)
-  {
-    CT_TURecord o(m_po_TM.get());
-    o.v_SetSourceSegment(qccz_Source);
-    o.v_SetTargetSegment(qccz_Target);
-    m_po_TM->vv_AddRecord(&o);
-    ASSERT_EQ(sn_Error(), 0u) << qccz_Source;
-  }
-
   // The match of the document source and a found TU, not yet evaluated.
   std::unique_ptr<CT_TUMatch> po_Pair(const std::string& o_Document, const std::string& o_Source,
                                       const std::string& o_Target)

@@ -24,15 +24,6 @@ uint32_t sn_Error()
 class TMLookupThreads : public TMFileFixture<CT_TranslationMemory, CT_TURecord::es_CreationUser>
 {
 protected:
-  void v_Add(const char* qccz_Source, const char* qccz_Target)
-  {
-    CT_TURecord o(m_po_TM.get());
-    o.v_SetSourceSegment(qccz_Source);
-    o.v_SetTargetSegment(qccz_Target);
-    m_po_TM->vv_AddRecord(&o);
-    ASSERT_EQ(sn_Error(), 0u) << qccz_Source;
-  }
-
   // The lookup the match controller makes: exact, then fuzzy.
   Result o_Lookup(const char* qccz_Query)
   {
