@@ -9,6 +9,7 @@ packages=(
   clang libclang-rt-14-dev
   gettext libpcre2-dev units libexpat1-dev
   python3 unrtf strace
+  qt6-base-dev fonts-dejavu-core fonts-liberation2 xvfb xclip
 )
 
 missing=()
