@@ -25,7 +25,13 @@
 // full top-N heap;
 // before the row weight Rw is read (a table-file read), when the score's
 // bound without Rw (10000 in mode 1, (10000 + S / D) >> 1 in mode 2,
-// 2 S / (D + S / 10000) in mode 3) says the same. The pruning changes no
+// 2 S / (D + S / 10000) in mode 3) says the same. Every S is a sum of
+// weights, a whole number of units (10000), and the bound grows with that
+// number in every mode; so the least number of units that can still enter
+// (the need) is worked out once, and again whenever the full top-N heap's
+// lowest score rises, and the candidate's test is one comparison. A checker
+// moves to a candidate by galloping from where it stands: candidates come
+// close together, mostly a few postings ahead. The pruning changes no
 // result: the tests compare this find with a literal one and a brute-force
 // one on random matrices.
 #include "Foundation/Database/Database/ExcBase.h"
@@ -52,6 +58,7 @@ struct st_List
 {
   std::unique_ptr<KVTMatrix::ct_FastTab> pco_Tab;
   uint32_t n_Weight = 0;  // width x 10000
+  uint32_t n_Units = 0;   // width
   uint32_t n_Row = 0;     // a checker's row: 0 before its first, sn_End after its last
   uint32_t n_Last = 0;    // the last row a generator took
   bool b_Required = false;
@@ -106,6 +113,20 @@ private:
   }
   std::vector<uint64_t> m_an_Keys;
 };
+
+// The first of the n ascending rows at pn (the last of them at least
+// n_Target) that is at least n_Target: steps of 1, 2, 4 ... from the start,
+// then a binary search in the last step.
+const uint32_t* sn_Gallop(const uint32_t* pn, uint32_t n, uint32_t n_Target)
+{
+  uint32_t n_Low = 0, n_Step = 1;
+  while (n_Low + n_Step < n && pn[n_Low + n_Step - 1] < n_Target)
+  {
+    n_Low += n_Step;
+    n_Step *= 2;
+  }
+  return std::lower_bound(pn + n_Low, pn + std::min(n, n_Low + n_Step), n_Target);
+}
 
 // The score's bound when Rw is not known yet (Rw >= S / 10000).
 uint64_t sn_Bound(unsigned n_Mode, uint64_t n_S, uint64_t n_D)
@@ -165,12 +186,15 @@ private:
   template <bool b_Count>
   void v_Advance(st_List& so_List, uint32_t n_Target, f_Statistics* pso_Statistics);
   template <bool b_Count>
-  void v_Complete(uint32_t n_Row, uint64_t n_S, unsigned n_Matched, f_Statistics* pso_Statistics);
+  void v_Complete(uint32_t n_Row, uint64_t n_K, unsigned n_Matched, f_Statistics* pso_Statistics);
   // False when a score bounded by n_Bound cannot be a hit.
   bool b_CanEnter(uint64_t n_Bound) const
   {
     return n_Bound >= m_n_Threshold && (!m_o_Top.b_Full() || n_Bound > m_o_Top.n_MinScore());
   }
+  // Sets m_n_Need: the fewest units of shared weight whose bound can enter
+  // (m_n_Units + 1 when none can).
+  void v_UpdateNeed();
 
   CT_MatrixImp& m_o_Imp;
   CT_Cache& m_o_Data;
@@ -180,8 +204,10 @@ private:
   std::vector<st_List> m_aso_Lists;
   std::vector<unsigned> m_an_Generators;
   std::vector<unsigned> m_an_Checkers;     // heaviest first
-  std::vector<uint64_t> m_an_RestWeight;   // [n]: the weight of checkers n and after
+  std::vector<uint64_t> m_an_RestUnits;    // [n]: the units of checkers n and after
   uint64_t m_n_D = 0;
+  uint64_t m_n_Units = 0;  // the weight of all lists, in units
+  uint64_t m_n_Need = 0;
   unsigned m_n_Required = 0;
 };
 
@@ -211,7 +237,9 @@ bool CT_FastFind::b_SetUp(const uint32_t* pn_Features, const int* pi_Required, u
       continue;
     }
     so_List.n_Weight = static_cast<uint32_t>(n_Width * sn_WeightUnit);
+    so_List.n_Units = n_Width;
     so_List.b_Required = b_Required;
+    m_n_Units += n_Width;
     m_aso_Lists.push_back(std::move(so_List));
   }
   return b_Possible && !m_aso_Lists.empty() && m_n_Threshold <= sn_WeightUnit;
@@ -269,11 +297,27 @@ bool CT_FastFind::b_ChooseGenerators()
     (ab_Checker[n] ? m_an_Checkers : m_an_Generators).push_back(n);
   std::stable_sort(m_an_Checkers.begin(), m_an_Checkers.end(),
                    [&](unsigned a, unsigned b) { return m_aso_Lists[a].n_Weight > m_aso_Lists[b].n_Weight; });
-  m_an_RestWeight.resize(m_an_Checkers.size());
+  m_an_RestUnits.resize(m_an_Checkers.size());
   uint64_t n_Rest = 0;
   for (size_t n = m_an_Checkers.size(); n-- > 0;)
-    m_an_RestWeight[n] = n_Rest += m_aso_Lists[m_an_Checkers[n]].n_Weight;
+    m_an_RestUnits[n] = n_Rest += m_aso_Lists[m_an_Checkers[n]].n_Units;
+  v_UpdateNeed();
   return true;
+}
+
+void CT_FastFind::v_UpdateNeed()
+{
+  // The least k in [0, units + 1) whose bound enters; the bound grows with k.
+  uint64_t n_Low = 0, n_High = m_n_Units + 1;
+  while (n_Low < n_High)
+  {
+    const uint64_t n_Middle = (n_Low + n_High) / 2;
+    if (b_CanEnter(sn_Bound(m_n_Mode, n_Middle * sn_WeightUnit, m_n_D)))
+      n_High = n_Middle;
+    else
+      n_Low = n_Middle + 1;
+  }
+  m_n_Need = n_Low;
 }
 
 template <bool b_Count>
@@ -322,7 +366,7 @@ void CT_FastFind::v_Advance(st_List& so_List, uint32_t n_Target, f_Statistics* p
     }
     const uint32_t* pn_Begin = o_Tab.pn_Begin();
     const uint32_t* pn_End = pn_Begin + n_Here;
-    const uint32_t* pn_At = pn_End[-1] < n_Target ? pn_End : std::lower_bound(pn_Begin, pn_End, n_Target);
+    const uint32_t* pn_At = pn_End[-1] < n_Target ? pn_End : sn_Gallop(pn_Begin, n_Here, n_Target);
     uint32_t n_Taken = static_cast<uint32_t>(pn_At - pn_Begin);
     const bool b_Found = pn_At != pn_End;
     if (b_Found)
@@ -340,7 +384,7 @@ void CT_FastFind::v_Advance(st_List& so_List, uint32_t n_Target, f_Statistics* p
 }
 
 template <bool b_Count>
-void CT_FastFind::v_Complete(uint32_t n_Row, uint64_t n_S, unsigned n_Matched, f_Statistics* pso_Statistics)
+void CT_FastFind::v_Complete(uint32_t n_Row, uint64_t n_K, unsigned n_Matched, f_Statistics* pso_Statistics)
 {
   if constexpr (b_Count)
     ++pso_Statistics->n_Candidates;
@@ -348,31 +392,32 @@ void CT_FastFind::v_Complete(uint32_t n_Row, uint64_t n_S, unsigned n_Matched, f
   // soon as the ones left could not lift it far enough.
   for (size_t n = 0; n < m_an_Checkers.size(); ++n)
   {
-    if (!b_CanEnter(sn_Bound(m_n_Mode, n_S + m_an_RestWeight[n], m_n_D)))
+    if (n_K + m_an_RestUnits[n] < m_n_Need)
       return;
     st_List& so_Checker = m_aso_Lists[m_an_Checkers[n]];
     v_Advance<b_Count>(so_Checker, n_Row, pso_Statistics);
     if (so_Checker.n_Row == n_Row)
     {
-      n_S += so_Checker.n_Weight;
+      n_K += so_Checker.n_Units;
       n_Matched += so_Checker.b_Required;
     }
   }
   if (n_Matched != m_n_Required)
     return;
+  const uint64_t n_S = n_K * sn_WeightUnit;
   uint64_t n_Score;
   if (m_n_Mode == CT_KVTMatrix::et_ScoreQuery)
     n_Score = n_S / m_n_D;
   else
   {
-    if (!b_CanEnter(sn_Bound(m_n_Mode, n_S, m_n_D)))
+    if (n_K < m_n_Need)
       return;
     uint32_t n_Rw;
     m_o_Imp.o_GetTableCache().v_ReadBytes(n_Row * m_o_Imp.n_GetRowRecordSize(), &n_Rw, 4);
     if constexpr (b_Count)
       ++pso_Statistics->n_RowWeightReads;
     // A row lighter than what it shares exists only in a damaged table file.
-    if (n_Rw < n_S / sn_WeightUnit)
+    if (n_Rw < n_K)
       return;
     n_Score = sn_Score(m_n_Mode, n_S, m_n_D, n_Rw);
   }
@@ -380,6 +425,8 @@ void CT_FastFind::v_Complete(uint32_t n_Row, uint64_t n_S, unsigned n_Matched, f
     return;
   const unsigned n_Operations =
     m_o_Top.n_Offer(static_cast<uint32_t>(n_Score), n_Row, static_cast<uint32_t>(n_S / m_n_D));
+  if (n_Operations != 0 && m_o_Top.b_Full())
+    v_UpdateNeed();
   if constexpr (b_Count)
     pso_Statistics->n_HeapOperations += n_Operations;
 }
@@ -398,7 +445,7 @@ void CT_FastFind::v_Merge(f_Statistics* pso_Statistics)
     pso_Statistics->n_HeapOperations += m_an_Generators.size();
   const uint32_t n_Rows = m_o_Imp.n_GetRows();
   uint32_t n_Current = sn_End;
-  uint64_t n_S = 0;
+  uint64_t n_K = 0;  // units of the current row
   unsigned n_Matched = 0;
   while (!o_Heap.b_Empty())
   {
@@ -408,16 +455,16 @@ void CT_FastFind::v_Merge(f_Statistics* pso_Statistics)
     if (n_Row != n_Current)
     {
       if (n_Current != sn_End)
-        v_Complete<b_Count>(n_Current, n_S, n_Matched, pso_Statistics);
+        v_Complete<b_Count>(n_Current, n_K, n_Matched, pso_Statistics);
       // Rows come in ascending order: from here on all lie above the count.
       n_Current = sn_End;
       if (n_Row > n_Rows)
         break;
       n_Current = n_Row;
-      n_S = 0;
+      n_K = 0;
       n_Matched = 0;
     }
-    n_S += so_List.n_Weight;
+    n_K += so_List.n_Units;
     n_Matched += so_List.b_Required;
     const uint32_t n_Next = n_NextRow<b_Count>(so_List, pso_Statistics);
     if (n_Next != sn_End)
@@ -428,7 +475,7 @@ void CT_FastFind::v_Merge(f_Statistics* pso_Statistics)
       ++pso_Statistics->n_HeapOperations;
   }
   if (n_Current != sn_End)
-    v_Complete<b_Count>(n_Current, n_S, n_Matched, pso_Statistics);
+    v_Complete<b_Count>(n_Current, n_K, n_Matched, pso_Statistics);
 }
 }  // namespace
 
