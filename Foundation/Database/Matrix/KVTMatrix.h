@@ -72,7 +72,7 @@ public:
   struct st_FindStatistics
   {
     uint64_t n_Postings = 0;        // rows taken from the decoded lists
-    uint64_t n_HeapOperations = 0;  // pushes and pops of the merge heap and the top-N heap
+    uint64_t n_HeapOperations = 0;  // pushes and pops of the find's heaps (the fast find keeps a top-N heap only)
     uint64_t n_Candidates = 0;      // rows scored or weighed
     uint64_t n_RowWeightReads = 0;  // row records read for Rw
   };

@@ -2,10 +2,13 @@
 //
 // Every query feature with a list contributes its weight w x 10000 (w its
 // code width) to the score sum S of the rows in its list. The lists are read
-// in row order through the block decoders; the rows of the generating lists
-// are merged in a binary heap, and each row they propose (a candidate) is
-// completed by the checking lists, which skip forward to it inside their
-// decoded blocks instead of feeding the heap.
+// in row order through the block decoders, a window of rows at a time: the
+// generating lists count their units (w) into the window's counters and
+// mark their rows as candidates; the checking lists add their units to the
+// rows already marked and to no other. The marked rows are then completed
+// in ascending order. A window starts at the lowest row a generator has
+// left, so windows without a generated row are never visited, and no list
+// is read past the last generated row.
 //
 // Which lists check. A row reaching the threshold needs S >= T, with T from
 // the mode (64-bit, in the units of S):
@@ -20,20 +23,16 @@
 // weight stays below T. With required features, a single required list
 // generating serves as well (every hit is in it); the cheaper choice wins.
 //
-// The checkers are consulted heaviest first, and a candidate is dropped as
-// soon as the checkers left could not lift it to the threshold or into a
-// full top-N heap;
-// before the row weight Rw is read (a table-file read), when the score's
-// bound without Rw (10000 in mode 1, (10000 + S / D) >> 1 in mode 2,
-// 2 S / (D + S / 10000) in mode 3) says the same. Every S is a sum of
-// weights, a whole number of units (10000), and the bound grows with that
-// number in every mode; so the least number of units that can still enter
-// (the need) is worked out once, and again whenever the full top-N heap's
-// lowest score rises, and the candidate's test is one comparison. A checker
-// moves to a candidate by galloping from where it stands: candidates come
-// close together, mostly a few postings ahead. The pruning changes no
-// result: the tests compare this find with a literal one and a brute-force
-// one on random matrices.
+// A candidate is dropped without reading its row weight Rw (a table-file
+// read) when the score's bound without Rw (S / D in mode 0, 10000 in mode
+// 1, (10000 + S / D) >> 1 in mode 2, 2 S / (D + S / 10000) in mode 3)
+// cannot reach the threshold or enter a full top-N heap. Every S is a whole
+// number of units (10000), and the bound grows with that number in every
+// mode; so the least number of units that can still enter (the need) is
+// worked out once, and again whenever the full top-N heap's lowest score
+// rises, and the test is one comparison. The pruning changes no result: the
+// tests compare this find with a literal one and a brute-force one on
+// random matrices.
 #include "Foundation/Database/Database/ExcBase.h"
 #include "Foundation/Database/Matrix/FastTab.h"
 #include "Foundation/Database/Matrix/KVTMatrix.h"
@@ -41,8 +40,10 @@
 #include "Foundation/Database/Matrix/TopHits.h"
 
 #include <algorithm>
+#include <bit>
 #include <memory>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 using namespace MatrixFormat;
@@ -59,74 +60,13 @@ struct st_List
   std::unique_ptr<KVTMatrix::ct_FastTab> pco_Tab;
   uint32_t n_Weight = 0;  // width x 10000
   uint32_t n_Units = 0;   // width
-  uint32_t n_Row = 0;     // a checker's row: 0 before its first, sn_End after its last
-  uint32_t n_Last = 0;    // the last row a generator took
+  uint32_t n_Last = 0;    // the last row taken
   bool b_Required = false;
 };
 
-// The merge heap of the generators: keys row << 32 | list, smallest on top.
-class CT_MergeHeap
-{
-public:
-  explicit CT_MergeHeap(size_t n_Room) { m_an_Keys.reserve(n_Room); }
-  bool b_Empty() const { return m_an_Keys.empty(); }
-  uint64_t n_Top() const { return m_an_Keys.front(); }
-  void v_Push(uint64_t n_Key)
-  {
-    size_t n = m_an_Keys.size();
-    m_an_Keys.push_back(n_Key);
-    while (n > 0 && m_an_Keys[(n - 1) / 2] > n_Key)
-    {
-      m_an_Keys[n] = m_an_Keys[(n - 1) / 2];
-      n = (n - 1) / 2;
-    }
-    m_an_Keys[n] = n_Key;
-  }
-  // Replaces the top by n_Key (one sift instead of a pop and a push).
-  void v_ReplaceTop(uint64_t n_Key) { v_SiftDown(n_Key); }
-  void v_PopTop()
-  {
-    const uint64_t n_Last = m_an_Keys.back();
-    m_an_Keys.pop_back();
-    if (!m_an_Keys.empty())
-      v_SiftDown(n_Last);
-  }
-
-private:
-  void v_SiftDown(uint64_t n_Key)
-  {
-    const size_t n_Size = m_an_Keys.size();
-    size_t n = 0;
-    for (;;)
-    {
-      size_t n_Child = 2 * n + 1;
-      if (n_Child >= n_Size)
-        break;
-      if (n_Child + 1 < n_Size && m_an_Keys[n_Child + 1] < m_an_Keys[n_Child])
-        ++n_Child;
-      if (m_an_Keys[n_Child] >= n_Key)
-        break;
-      m_an_Keys[n] = m_an_Keys[n_Child];
-      n = n_Child;
-    }
-    m_an_Keys[n] = n_Key;
-  }
-  std::vector<uint64_t> m_an_Keys;
-};
-
-// The first of the n ascending rows at pn (the last of them at least
-// n_Target) that is at least n_Target: steps of 1, 2, 4 ... from the start,
-// then a binary search in the last step.
-const uint32_t* sn_Gallop(const uint32_t* pn, uint32_t n, uint32_t n_Target)
-{
-  uint32_t n_Low = 0, n_Step = 1;
-  while (n_Low + n_Step < n && pn[n_Low + n_Step - 1] < n_Target)
-  {
-    n_Low += n_Step;
-    n_Step *= 2;
-  }
-  return std::lower_bound(pn + n_Low, pn + std::min(n, n_Low + n_Step), n_Target);
-}
+// Rows per window: a window's counters stay in the fastest caches.
+constexpr uint32_t sn_WindowRows = 8192;
+constexpr uint32_t sn_WindowWords = sn_WindowRows / 64;
 
 // The score's bound when Rw is not known yet (Rw >= S / 10000).
 uint64_t sn_Bound(unsigned n_Mode, uint64_t n_S, uint64_t n_D)
@@ -181,10 +121,13 @@ public:
   }
 
 private:
-  template <bool b_Count>
-  uint32_t n_NextRow(st_List& so_List, f_Statistics* pso_Statistics);
-  template <bool b_Count>
-  void v_Advance(st_List& so_List, uint32_t n_Target, f_Statistics* pso_Statistics);
+  // The lowest row the list has left (sn_End when none).
+  uint32_t n_Peek(st_List& so_List);
+  // Takes the list's rows below n_Stop: those from n_Base on add the list's
+  // units to their counters (a checker's only to marked rows), a
+  // generator's are marked.
+  template <bool b_Generator, bool b_Count>
+  void v_Gather(st_List& so_List, uint32_t n_Base, uint32_t n_Stop, f_Statistics* pso_Statistics);
   template <bool b_Count>
   void v_Complete(uint32_t n_Row, uint64_t n_K, unsigned n_Matched, f_Statistics* pso_Statistics);
   // False when a score bounded by n_Bound cannot be a hit.
@@ -203,8 +146,12 @@ private:
   CT_TopHits m_o_Top;
   std::vector<st_List> m_aso_Lists;
   std::vector<unsigned> m_an_Generators;
-  std::vector<unsigned> m_an_Checkers;     // heaviest first
-  std::vector<uint64_t> m_an_RestUnits;    // [n]: the units of checkers n and after
+  std::vector<unsigned> m_an_Checkers;
+  // The window's counters: units a row holds, required lists it is in (with
+  // required features), and a bit per generated row.
+  std::vector<uint32_t> m_an_Units;
+  std::vector<uint32_t> m_an_Matched;
+  std::vector<uint64_t> m_an_Marked;
   uint64_t m_n_D = 0;
   uint64_t m_n_Units = 0;  // the weight of all lists, in units
   uint64_t m_n_Need = 0;
@@ -295,12 +242,6 @@ bool CT_FastFind::b_ChooseGenerators()
 
   for (unsigned n = 0; n < m_aso_Lists.size(); ++n)
     (ab_Checker[n] ? m_an_Checkers : m_an_Generators).push_back(n);
-  std::stable_sort(m_an_Checkers.begin(), m_an_Checkers.end(),
-                   [&](unsigned a, unsigned b) { return m_aso_Lists[a].n_Weight > m_aso_Lists[b].n_Weight; });
-  m_an_RestUnits.resize(m_an_Checkers.size());
-  uint64_t n_Rest = 0;
-  for (size_t n = m_an_Checkers.size(); n-- > 0;)
-    m_an_RestUnits[n] = n_Rest += m_aso_Lists[m_an_Checkers[n]].n_Units;
   v_UpdateNeed();
   return true;
 }
@@ -320,37 +261,25 @@ void CT_FastFind::v_UpdateNeed()
   m_n_Need = n_Low;
 }
 
-template <bool b_Count>
-uint32_t CT_FastFind::n_NextRow(st_List& so_List, f_Statistics* pso_Statistics)
+uint32_t CT_FastFind::n_Peek(st_List& so_List)
 {
   KVTMatrix::ct_FastTab& o_Tab = *so_List.pco_Tab;
   uint32_t& n_Remaining = o_Tab.n_Remaining();
-  if (n_Remaining == 0)
-    return sn_End;
-  while (o_Tab.n_Available() == 0)
+  while (n_Remaining != 0 && o_Tab.n_Available() == 0)
     if (!o_Tab.b_NextBlock(m_o_Data))
-    {
       n_Remaining = 0;
-      return sn_End;
-    }
-  const uint32_t n_Row = *o_Tab.pn_Begin();
-  o_Tab.v_Take(1);
-  --n_Remaining;
-  if constexpr (b_Count)
-    ++pso_Statistics->n_Postings;
-  if (n_Row <= so_List.n_Last)
-    sv_ThrowMatrix(CT_ExcBase::sn_Corrupt);
-  so_List.n_Last = n_Row;
-  return n_Row;
+  return n_Remaining != 0 ? *o_Tab.pn_Begin() : sn_End;
 }
 
-template <bool b_Count>
-void CT_FastFind::v_Advance(st_List& so_List, uint32_t n_Target, f_Statistics* pso_Statistics)
+template <bool b_Generator, bool b_Count>
+void CT_FastFind::v_Gather(st_List& so_List, uint32_t n_Base, uint32_t n_Stop, f_Statistics* pso_Statistics)
 {
-  if (so_List.n_Row >= n_Target)
-    return;
   KVTMatrix::ct_FastTab& o_Tab = *so_List.pco_Tab;
   uint32_t& n_Remaining = o_Tab.n_Remaining();
+  uint32_t* const pn_Units = m_an_Units.data();
+  uint64_t* const pn_Marked = m_an_Marked.data();
+  const uint32_t n_Units = so_List.n_Units;
+  uint32_t n_Last = so_List.n_Last;
   for (;;)
   {
     const uint32_t n_Here = std::min(o_Tab.n_Available(), n_Remaining);
@@ -359,28 +288,42 @@ void CT_FastFind::v_Advance(st_List& so_List, uint32_t n_Target, f_Statistics* p
       if (n_Remaining == 0 || !o_Tab.b_NextBlock(m_o_Data))
       {
         n_Remaining = 0;
-        so_List.n_Row = sn_End;
-        return;
+        break;
       }
       continue;
     }
-    const uint32_t* pn_Begin = o_Tab.pn_Begin();
-    const uint32_t* pn_End = pn_Begin + n_Here;
-    const uint32_t* pn_At = pn_End[-1] < n_Target ? pn_End : sn_Gallop(pn_Begin, n_Here, n_Target);
-    uint32_t n_Taken = static_cast<uint32_t>(pn_At - pn_Begin);
-    const bool b_Found = pn_At != pn_End;
-    if (b_Found)
+    const uint32_t* const pn_Begin = o_Tab.pn_Begin();
+    const uint32_t* const pn_End = pn_Begin + n_Here;
+    const uint32_t* pn = pn_Begin;
+    for (; pn != pn_End && *pn < n_Stop; ++pn)
     {
-      so_List.n_Row = *pn_At;
-      ++n_Taken;
+      const uint32_t n_Row = *pn;
+      if (n_Row <= n_Last)
+        sv_ThrowMatrix(CT_ExcBase::sn_Corrupt);
+      n_Last = n_Row;
+      if (n_Row < n_Base)
+        continue;
+      const uint32_t n_At = n_Row - n_Base;
+      const uint64_t n_Bit = uint64_t(1) << (n_At % 64);
+      if constexpr (b_Generator)
+      {
+        pn_Units[n_At] += n_Units;
+        pn_Marked[n_At / 64] |= n_Bit;
+      }
+      else
+        pn_Units[n_At] += (pn_Marked[n_At / 64] & n_Bit) != 0 ? n_Units : 0;
+      if (so_List.b_Required && (pn_Marked[n_At / 64] & n_Bit) != 0)
+        ++m_an_Matched[n_At];
     }
+    const uint32_t n_Taken = static_cast<uint32_t>(pn - pn_Begin);
     o_Tab.v_Take(n_Taken);
     n_Remaining -= n_Taken;
     if constexpr (b_Count)
       pso_Statistics->n_Postings += n_Taken;
-    if (b_Found)
-      return;
+    if (pn != pn_End)
+      break;
   }
+  so_List.n_Last = n_Last;
 }
 
 template <bool b_Count>
@@ -388,21 +331,7 @@ void CT_FastFind::v_Complete(uint32_t n_Row, uint64_t n_K, unsigned n_Matched, f
 {
   if constexpr (b_Count)
     ++pso_Statistics->n_Candidates;
-  // The heaviest checkers first: after each, the candidate is dropped as
-  // soon as the ones left could not lift it far enough.
-  for (size_t n = 0; n < m_an_Checkers.size(); ++n)
-  {
-    if (n_K + m_an_RestUnits[n] < m_n_Need)
-      return;
-    st_List& so_Checker = m_aso_Lists[m_an_Checkers[n]];
-    v_Advance<b_Count>(so_Checker, n_Row, pso_Statistics);
-    if (so_Checker.n_Row == n_Row)
-    {
-      n_K += so_Checker.n_Units;
-      n_Matched += so_Checker.b_Required;
-    }
-  }
-  if (n_Matched != m_n_Required)
+  if (n_K < m_n_Need || n_Matched != m_n_Required)
     return;
   const uint64_t n_S = n_K * sn_WeightUnit;
   uint64_t n_Score;
@@ -410,8 +339,6 @@ void CT_FastFind::v_Complete(uint32_t n_Row, uint64_t n_K, unsigned n_Matched, f
     n_Score = n_S / m_n_D;
   else
   {
-    if (n_K < m_n_Need)
-      return;
     uint32_t n_Rw;
     m_o_Imp.o_GetTableCache().v_ReadBytes(n_Row * m_o_Imp.n_GetRowRecordSize(), &n_Rw, 4);
     if constexpr (b_Count)
@@ -434,48 +361,36 @@ void CT_FastFind::v_Complete(uint32_t n_Row, uint64_t n_K, unsigned n_Matched, f
 template <bool b_Count>
 void CT_FastFind::v_Merge(f_Statistics* pso_Statistics)
 {
-  CT_MergeHeap o_Heap(m_an_Generators.size());
-  for (unsigned n : m_an_Generators)
-  {
-    const uint32_t n_Row = n_NextRow<b_Count>(m_aso_Lists[n], pso_Statistics);
-    if (n_Row != sn_End)
-      o_Heap.v_Push(uint64_t(n_Row) << 32 | n);
-  }
-  if constexpr (b_Count)
-    pso_Statistics->n_HeapOperations += m_an_Generators.size();
+  m_an_Units.assign(sn_WindowRows, 0);
+  m_an_Marked.assign(sn_WindowWords, 0);
+  if (m_n_Required != 0)
+    m_an_Matched.assign(sn_WindowRows, 0);
   const uint32_t n_Rows = m_o_Imp.n_GetRows();
-  uint32_t n_Current = sn_End;
-  uint64_t n_K = 0;  // units of the current row
-  unsigned n_Matched = 0;
-  while (!o_Heap.b_Empty())
+  for (;;)
   {
-    const uint64_t n_Key = o_Heap.n_Top();
-    const uint32_t n_Row = static_cast<uint32_t>(n_Key >> 32);
-    st_List& so_List = m_aso_Lists[static_cast<uint32_t>(n_Key)];
-    if (n_Row != n_Current)
+    uint32_t n_First = sn_End;
+    for (unsigned n : m_an_Generators)
+      n_First = std::min(n_First, n_Peek(m_aso_Lists[n]));
+    // Rows above the row count are never hits.
+    if (n_First == sn_End || n_First > n_Rows || m_n_Need > m_n_Units)
+      return;
+    const uint32_t n_Base = n_First - n_First % sn_WindowRows;
+    const uint32_t n_Stop = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(n_Base) + sn_WindowRows, uint64_t(n_Rows) + 1));
+    for (unsigned n : m_an_Generators)
+      v_Gather<true, b_Count>(m_aso_Lists[n], n_Base, n_Stop, pso_Statistics);
+    for (unsigned n : m_an_Checkers)
+      v_Gather<false, b_Count>(m_aso_Lists[n], n_Base, n_Stop, pso_Statistics);
+    for (uint32_t n_Word = 0; n_Word < sn_WindowWords; ++n_Word)
     {
-      if (n_Current != sn_End)
-        v_Complete<b_Count>(n_Current, n_K, n_Matched, pso_Statistics);
-      // Rows come in ascending order: from here on all lie above the count.
-      n_Current = sn_End;
-      if (n_Row > n_Rows)
-        break;
-      n_Current = n_Row;
-      n_K = 0;
-      n_Matched = 0;
+      for (uint64_t n_Bits = m_an_Marked[n_Word]; n_Bits != 0; n_Bits &= n_Bits - 1)
+      {
+        const uint32_t n_At = n_Word * 64 + static_cast<uint32_t>(std::countr_zero(n_Bits));
+        const unsigned n_Matched = m_n_Required != 0 ? std::exchange(m_an_Matched[n_At], 0) : 0;
+        v_Complete<b_Count>(n_Base + n_At, std::exchange(m_an_Units[n_At], 0), n_Matched, pso_Statistics);
+      }
+      m_an_Marked[n_Word] = 0;
     }
-    n_K += so_List.n_Units;
-    n_Matched += so_List.b_Required;
-    const uint32_t n_Next = n_NextRow<b_Count>(so_List, pso_Statistics);
-    if (n_Next != sn_End)
-      o_Heap.v_ReplaceTop(uint64_t(n_Next) << 32 | static_cast<uint32_t>(n_Key));
-    else
-      o_Heap.v_PopTop();
-    if constexpr (b_Count)
-      ++pso_Statistics->n_HeapOperations;
   }
-  if (n_Current != sn_End)
-    v_Complete<b_Count>(n_Current, n_K, n_Matched, pso_Statistics);
 }
 }  // namespace
 

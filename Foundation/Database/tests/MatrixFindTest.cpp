@@ -56,6 +56,11 @@ protected:
     EXPECT_EQ(an_Rows[n_Hits], 0xDEADu) << "written past the hits";
     return so_Result;
   }
+  // The fast and the literal find of the query against the brute-force
+  // one, in every mode, at the thresholds where the pruning changes its
+  // mind and a few others, with random max hits.
+  static void CheckAgainstBruteForce(CT_KVTMatrix& o_Matrix, const std::vector<uint32_t>& an_Query,
+                                     const std::vector<int>& ai_Required, std::mt19937& o_Random);
   static std::vector<st_ReferenceHit> Literal(CT_KVTMatrix& o_Matrix, const std::vector<uint32_t>& an_Features,
                                               const std::vector<int>& ai_Required, unsigned n_Mode,
                                               uint32_t n_Threshold, unsigned n_MaxHits,
@@ -276,6 +281,43 @@ std::vector<uint32_t> san_Boundaries(CT_KVTMatrix& o_Matrix, const std::vector<u
 // find, the literal find and the brute force agree on every query, mode,
 // threshold (quota boundaries and hit scores among them), required flags
 // and number of hits.
+void MatrixFindTest::CheckAgainstBruteForce(CT_KVTMatrix& o_Matrix, const std::vector<uint32_t>& an_Query,
+                                            const std::vector<int>& ai_Required, std::mt19937& o_Random)
+{
+  const auto n_Below = [&](uint32_t n) { return uint32_t(o_Random() % n); };
+  for (unsigned n_Mode = 0; n_Mode < 4; ++n_Mode)
+  {
+    const std::vector<st_ReferenceHit> aso_All =
+        sao_BruteForceFind(*o_Matrix.pcco_GetMatrixImp(), an_Query, ai_Required, n_Mode, 0, 0xFFFFFFFF);
+    std::vector<uint32_t> an_Thresholds = san_Boundaries(o_Matrix, an_Query, n_Mode);
+    an_Thresholds.push_back(0);
+    an_Thresholds.push_back(n_Below(10001));
+    if (!aso_All.empty())
+    {
+      const uint32_t n_Score = aso_All[n_Below(unsigned(aso_All.size()))].n_Score;
+      an_Thresholds.push_back(n_Score);
+      an_Thresholds.push_back(n_Score + 1);
+    }
+    for (uint32_t n_Threshold : an_Thresholds)
+    {
+      const unsigned n_MaxHits = n_Below(4) == 0 ? n_Below(51) : std::array{0u, 1u, 2u, 3u, 50u}[n_Below(5)];
+      SCOPED_TRACE("mode " + std::to_string(n_Mode) + ", threshold " + std::to_string(n_Threshold) +
+                   ", max hits " + std::to_string(n_MaxHits));
+      std::vector<st_ReferenceHit> aso_Expected;
+      for (const st_ReferenceHit& so : aso_All)
+        if (so.n_Score >= n_Threshold)
+          aso_Expected.push_back(so);
+      aso_Expected = MatrixFindReference::sao_Best(aso_Expected, n_MaxHits);
+      const st_Result so_Fast = Fast(o_Matrix, an_Query, ai_Required, n_Mode, n_Threshold, n_MaxHits);
+      ASSERT_EQ(so_Text(so_Fast.aso_Hits), so_Text(aso_Expected));
+      ASSERT_EQ(so_Text(Literal(o_Matrix, an_Query, ai_Required, n_Mode, n_Threshold, n_MaxHits)),
+                so_Text(aso_Expected));
+      for (size_t n = 0; n < so_Fast.aso_Hits.size(); ++n)
+        ASSERT_EQ(so_Fast.an_Users[n], so_Fast.aso_Hits[n].n_Row);
+    }
+  }
+}
+
 TEST_F(MatrixFindTest, DifferentialAgainstBruteForce)
 {
   for (unsigned n_Seed = 0; n_Seed < 8; ++n_Seed)
@@ -346,38 +388,67 @@ TEST_F(MatrixFindTest, DifferentialAgainstBruteForce)
         for (unsigned n = 1 + n_Below(2); n > 0; --n)
           ai_Required[n_Below(unsigned(an_Query.size()))] = 1;
       }
-      for (unsigned n_Mode = 0; n_Mode < 4; ++n_Mode)
-      {
-        const std::vector<st_ReferenceHit> aso_All =
-            sao_BruteForceFind(*o_Matrix.pcco_GetMatrixImp(), an_Query, ai_Required, n_Mode, 0, 0xFFFFFFFF);
-        std::vector<uint32_t> an_Thresholds = san_Boundaries(o_Matrix, an_Query, n_Mode);
-        an_Thresholds.push_back(0);
-        an_Thresholds.push_back(n_Below(10001));
-        if (!aso_All.empty())
-        {
-          const uint32_t n_Score = aso_All[n_Below(unsigned(aso_All.size()))].n_Score;
-          an_Thresholds.push_back(n_Score);
-          an_Thresholds.push_back(n_Score + 1);
-        }
-        for (uint32_t n_Threshold : an_Thresholds)
-        {
-          const unsigned n_MaxHits = n_Below(4) == 0 ? n_Below(51) : std::array{0u, 1u, 2u, 3u, 50u}[n_Below(5)];
-          SCOPED_TRACE("query " + std::to_string(n_Query) + ", mode " + std::to_string(n_Mode) + ", threshold " +
-                       std::to_string(n_Threshold) + ", max hits " + std::to_string(n_MaxHits));
-          std::vector<st_ReferenceHit> aso_Expected;
-          for (const st_ReferenceHit& so : aso_All)
-            if (so.n_Score >= n_Threshold)
-              aso_Expected.push_back(so);
-          aso_Expected = MatrixFindReference::sao_Best(aso_Expected, n_MaxHits);
-          const st_Result so_Fast = Fast(o_Matrix, an_Query, ai_Required, n_Mode, n_Threshold, n_MaxHits);
-          ASSERT_EQ(so_Text(so_Fast.aso_Hits), so_Text(aso_Expected));
-          ASSERT_EQ(so_Text(Literal(o_Matrix, an_Query, ai_Required, n_Mode, n_Threshold, n_MaxHits)),
-                    so_Text(aso_Expected));
-          for (size_t n = 0; n < so_Fast.aso_Hits.size(); ++n)
-            ASSERT_EQ(so_Fast.an_Users[n], so_Fast.aso_Hits[n].n_Row);
-        }
-      }
+      SCOPED_TRACE("query " + std::to_string(n_Query));
+      CheckAgainstBruteForce(o_Matrix, an_Query, ai_Required, o_Random);
+      if (HasFatalFailure())
+        return;
     }
+  }
+}
+
+// Tens of thousands of rows: lists that run the whole matrix beside lists
+// that hold a few rows far from the start, or only the last rows, and long
+// stretches where no list of a query has a row.
+TEST_F(MatrixFindTest, LongMatricesAgainstBruteForce)
+{
+  std::mt19937 o_Random(58);
+  const auto n_Below = [&](uint32_t n) { return uint32_t(o_Random() % n); };
+  t_Rows aan_Rows;
+  for (uint32_t n_Row = 1; n_Row <= 26000; ++n_Row)
+  {
+    std::vector<uint32_t> an{0};
+    if (n_Row % 3 == 0)
+      an.push_back(1);
+    if (n_Row >= 17000 && n_Row < 17040)
+      an.push_back(2);
+    if (n_Below(10) == 0)
+      an.push_back(3);
+    if (n_Row > 25000)
+      an.push_back(4);
+    if (n_Row % 1000 == 7)
+      an.push_back(5);
+    for (uint32_t n_Feature = 6; n_Feature < 12; ++n_Feature)
+      if (n_Below(50) == 0)
+        an.push_back(n_Feature);
+    aan_Rows.push_back(an);
+  }
+  CT_KVTMatrix& o_Matrix = New(et_Source::RAM, 16);
+  Learn(o_Matrix, aan_Rows);
+  for (unsigned n = 0; n < 200; ++n)
+  {
+    auto& an = aan_Rows[n_Below(unsigned(aan_Rows.size()))];
+    if (!an.empty())
+    {
+      o_Matrix.v_Delete(an.data(), unsigned(an.size()), uint32_t(&an - aan_Rows.data()) + 1);
+      an.clear();
+    }
+  }
+  for (unsigned n_Query = 0; n_Query < 25; ++n_Query)
+  {
+    std::set<uint32_t> ao_Features;
+    for (unsigned n = 2 + n_Below(5); n > 0; --n)
+      ao_Features.insert(n_Below(13));
+    std::vector<uint32_t> an_Query(ao_Features.begin(), ao_Features.end());
+    std::vector<int> ai_Required;
+    if (n_Below(4) == 0)
+    {
+      ai_Required.assign(an_Query.size(), 0);
+      ai_Required[n_Below(unsigned(an_Query.size()))] = 1;
+    }
+    SCOPED_TRACE("query " + std::to_string(n_Query));
+    CheckAgainstBruteForce(o_Matrix, an_Query, ai_Required, o_Random);
+    if (HasFatalFailure())
+      return;
   }
 }
 
