@@ -279,6 +279,7 @@ void CT_FastFind::v_Gather(st_List& so_List, uint32_t n_Base, uint32_t n_Stop, f
   uint32_t* const pn_Units = m_an_Units.data();
   uint64_t* const pn_Marked = m_an_Marked.data();
   const uint32_t n_Units = so_List.n_Units;
+  const bool b_Required = so_List.b_Required;
   uint32_t n_Last = so_List.n_Last;
   for (;;)
   {
@@ -301,7 +302,8 @@ void CT_FastFind::v_Gather(st_List& so_List, uint32_t n_Base, uint32_t n_Stop, f
       if (n_Row <= n_Last)
         sv_ThrowMatrix(CT_ExcBase::sn_Corrupt);
       n_Last = n_Row;
-      if (n_Row < n_Base)
+      // Only a checker has rows below the window (a generator's lowest set it).
+      if (!b_Generator && n_Row < n_Base)
         continue;
       const uint32_t n_At = n_Row - n_Base;
       const uint64_t n_Bit = uint64_t(1) << (n_At % 64);
@@ -312,7 +314,7 @@ void CT_FastFind::v_Gather(st_List& so_List, uint32_t n_Base, uint32_t n_Stop, f
       }
       else
         pn_Units[n_At] += (pn_Marked[n_At / 64] & n_Bit) != 0 ? n_Units : 0;
-      if (so_List.b_Required && (pn_Marked[n_At / 64] & n_Bit) != 0)
+      if (b_Required && (pn_Marked[n_At / 64] & n_Bit) != 0)
         ++m_an_Matched[n_At];
     }
     const uint32_t n_Taken = static_cast<uint32_t>(pn - pn_Begin);
