@@ -14,7 +14,8 @@ void CT_PreparedWords::v_Begin(const CT_WordTools* pcco_Tools)
     return;
   m_n_ToolsSerial = n_Serial;
   m_n_Used = 0;
-  m_an_Slots.assign(2 * sn_MaxWords, 0);
+  // A diff meets tens of words: the table starts small and grows with them.
+  m_an_Slots.assign(sn_FirstSlots, 0);
 }
 
 const CT_WordCompare::st_Prepared& CT_PreparedWords::cso_Get(const CT_UString* pcco_Text, uint32_t n_Hash,

@@ -31,6 +31,7 @@ class QLX_LINGUA_API CT_PreparedWords
 {
 public:
   static constexpr size_t sn_MaxWords = 4096;
+  static constexpr size_t sn_FirstSlots = 256;  // a power of two
 
   void v_Begin(const CT_WordTools* pcco_Tools);
   // The word prepared with the tools given to v_Begin (b_WithTools), or
