@@ -21,9 +21,12 @@
 #include "TranslationMemory/TranslationMemory.h"
 
 #include <algorithm>
+#include <map>
 #include <numeric>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace
@@ -108,6 +111,27 @@ unsigned sn_CharacterDistance(const CT_TURecord* pcco_Document, const CT_TURecor
   const char* pcc_A = pcco_Document->pc_GetSourceSegment();
   const char* pcc_B = pcco_Found->pc_GetSourceSegment();
   return pcc_A != nullptr && pcc_B != nullptr ? sn_EditDistance(pcc_A, pcc_B) : 0;
+}
+
+// The character distances of hits 1..n from the document whose score
+// another of them shares (0 for the rest: a distance only orders equal
+// scores). ao_Sources[i] holds hit i's stored source, or nothing for a hit
+// without one.
+std::vector<unsigned> san_TieDistances(const CT_MatrixHits* pcco_Hits, unsigned n,
+                                       const std::vector<std::optional<std::string>>& ao_Sources,
+                                       const CT_TURecord* pcco_Document)
+{
+  std::vector<unsigned> an_Distances(n + 1);
+  const char* pcc_Document = pcco_Document->pc_GetSourceSegment();
+  if (pcc_Document == nullptr)
+    return an_Distances;
+  std::map<unsigned, unsigned> an_Count;
+  for (unsigned i = 1; i <= n; ++i)
+    ++an_Count[pcco_Hits->n_GetScoreAt(i)];
+  for (unsigned i = 1; i <= n; ++i)
+    if (ao_Sources[i] && an_Count[pcco_Hits->n_GetScoreAt(i)] > 1)
+      an_Distances[i] = sn_EditDistance(pcc_Document, *ao_Sources[i]);
+  return an_Distances;
 }
 
 st_Distance so_Distance(const CT_TURecord* pcco_Document, const CT_TURecord* pcco_Found)
@@ -339,7 +363,9 @@ unsigned CT_TranslationMemory::n_FindFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits*
   // Candidates of one value are ordered by their characters' distance from
   // the document: the value counts tokens, and of two sources that differ
   // by as many tokens the one nearer in its text is the better proposal.
-  std::vector<unsigned> an_Distances(g + 1);
+  // The sources of the candidates kept are held, and the distances worked
+  // out for the values that more than one of them has.
+  std::vector<std::optional<std::string>> ao_Sources(g + 1);
   for (unsigned i = 1; i <= g; ++i)
   {
     bool b_Loaded = true;
@@ -377,8 +403,8 @@ unsigned CT_TranslationMemory::n_FindFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits*
         break;
       if (v < n_Minimum)
         v = 0;
-      else
-        an_Distances[i] = sn_CharacterDistance(pco_Document, pco_Found);
+      else if (const char* pcc_Source = pco_Found->pc_GetSourceSegment())
+        ao_Sources[i].emplace(pcc_Source);
     }
     pco_Hits->v_SetScoreAt(v, i);
   }
@@ -390,6 +416,6 @@ unsigned CT_TranslationMemory::n_FindFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits*
     pco_Hits->v_Set();
     return 0;
   }
-  sv_SortNearestFirst(pco_Hits, g, an_Distances);
+  sv_SortNearestFirst(pco_Hits, g, san_TieDistances(pco_Hits, g, ao_Sources, pco_Document));
   return sn_Finish(pco_Hits, n_Maximum);
 }
