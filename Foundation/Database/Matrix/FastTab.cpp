@@ -191,23 +191,33 @@ private:
         m_n_Partial = 0;
       }
     }
-    // Whole codes, one per step: a posting, or a run of advances.
+    // Whole codes, one per step (a posting, or a run of advances), as many
+    // from one word as lie whole in its first 57 bits and in the block.
     while (n_Bit + W + 1 <= n_Bits)
     {
-      const uint64_t n_Word = sn_BitsAt(pcb, n_Bit);
-      if ((n_Word & 1) != 0)
+      uint64_t n_Word = sn_BitsAt(pcb, n_Bit);
+      const uint64_t n_Limit = std::min<uint64_t>(57, n_Bits - n_Bit);
+      uint64_t n_Used = 0;
+      while (n_Used + W + 1 <= n_Limit)
       {
-        const uint32_t n_Value = static_cast<uint32_t>(n_Word >> 1) & n_Advance;
-        *pn_Out = n_Base + n_Value - 1;
-        pn_Out += n_Value != 0;
-        n_Bit += W + 1;
+        if ((n_Word & 1) != 0)
+        {
+          const uint32_t n_Value = static_cast<uint32_t>(n_Word >> 1) & n_Advance;
+          *pn_Out = n_Base + n_Value - 1;
+          pn_Out += n_Value != 0;
+          n_Word >>= W + 1;
+          n_Used += W + 1;
+        }
+        else
+        {
+          const uint64_t n_Zeros =
+            std::min<uint64_t>(n_Word != 0 ? std::countr_zero(n_Word) : 64, n_Limit - n_Used);
+          n_Base += static_cast<uint32_t>(n_Zeros) * n_Advance;
+          n_Word >>= n_Zeros;
+          n_Used += n_Zeros;
+        }
       }
-      else
-      {
-        const uint64_t n_Zeros = std::min<uint64_t>(n_Word != 0 ? std::countr_zero(n_Word) : 57, n_Bits - n_Bit);
-        n_Base += static_cast<uint32_t>(n_Zeros) * n_Advance;
-        n_Bit += n_Zeros;
-      }
+      n_Bit += n_Used;
     }
     // The block's last bits: advances, and perhaps a code the next block ends.
     while (m_n_Pending == 0 && n_Bit < n_Bits)
