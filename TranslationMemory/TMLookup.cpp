@@ -87,6 +87,14 @@ unsigned sn_EditDistance(std::string_view a, std::string_view b)
 {
   a = a.substr(0, 256);
   b = b.substr(0, 256);
+  // A prefix or suffix both share changes no distance: only the middles are compared.
+  const size_t n_Prefix = static_cast<size_t>(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
+  a.remove_prefix(n_Prefix);
+  b.remove_prefix(n_Prefix);
+  const size_t n_Suffix =
+    static_cast<size_t>(std::mismatch(a.rbegin(), a.rend(), b.rbegin(), b.rend()).first - a.rbegin());
+  a.remove_suffix(n_Suffix);
+  b.remove_suffix(n_Suffix);
   std::vector<unsigned> an(b.size() + 1);
   for (unsigned j = 0; j <= b.size(); ++j)
     an[j] = j;
