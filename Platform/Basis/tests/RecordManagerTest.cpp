@@ -1,5 +1,6 @@
 #include "Platform/Basis/Records/RecordManager.h"
 
+#include "Platform/Basis/Core/Crc32.h"
 #include "Platform/Basis/Records/RecordFormatInt.h"
 
 #include "Platform/Basis/tests/FileTestFolder.h"
@@ -203,6 +204,34 @@ TEST_F(RecordManager, RefusesWhatItCannotServe)
   EXPECT_FALSE(sb_Pending());
 }
 
+// A header whose next id claims more records than its log has entries is
+// damaged, so that a sound-looking entry with an id near 2^32 cannot make
+// the table of ids that large; the robust walk still finds the records.
+TEST_F(RecordManager, IdsBeyondTheLogAreDamage)
+{
+  using namespace RecordFormat;
+  std::string o_Bytes(reinterpret_cast<const char*>(sab_Golden), sizeof sab_Golden);
+  unsigned char* pb = reinterpret_cast<unsigned char*>(o_Bytes.data());
+  v_WriteU32(pb + sn_OffNextId, 0xFFFFFFF0u);
+  v_WriteU32(pb + sn_OffHeaderCrc, sn_Crc32(0, pb, sn_OffHeaderCrc));
+  unsigned char* pb_Record2 = pb + 104;
+  v_WriteU32(pb_Record2 + sn_OffEntryKey, 0xFFFFFF00u);
+  v_WriteU32(pb_Record2 + sn_OffEntryCrc,
+             sn_Crc32(sn_Crc32(0, pb_Record2, sn_OffEntryCrc), pb_Record2 + sn_EntryHeaderSize, 2));
+  sv_WriteFile(o_Path("far.tmq"), o_Bytes);
+  CT_RecordManager o_File(o_Path("far.tmq").c_str());
+  o_File.v_Open(CT_RecordManager::et_ModeRead, 1);
+  EXPECT_FALSE(sb_Pending());
+  EXPECT_TRUE(o_File.b_IsDamaged());
+  EXPECT_EQ(o_Record(o_File, 1), "");
+  EXPECT_EQ(sn_Code(), CT_RecordManager::sn_ErrorDamaged);
+  sv_Clear();
+  CT_Buffer o;
+  EXPECT_EQ(o_File.n_GetNextRecordRobust(0, &o), 1u);
+  EXPECT_EQ(o_File.n_GetNextRecordRobust(1, &o), 0xFFFFFF00u);
+  EXPECT_EQ(o_Str(o), "xy");
+}
+
 // Damage in the middle of the log: normal reads refuse the file with 31005;
 // the robust walk returns every record around it.
 TEST_F(RecordManager, RobustWalkStepsOverDamage)
@@ -381,6 +410,8 @@ TEST_F(RecordManager, BehavesAsAMapAcrossReopening)
     ASSERT_FALSE(sb_Pending());
     ASSERT_EQ(o_Reader.n_GetRecordCount(), ao_Records.size());
     ASSERT_EQ(o_Reader.n_GetResourceCount(), ao_Resources.size());
+    ASSERT_EQ(o_Reader.n_GetLastRecordId(), ao_Records.empty() ? 0u : ao_Records.rbegin()->first);
+    ASSERT_EQ(o_File.n_GetLastRecordId(), o_Reader.n_GetLastRecordId());
     CT_Buffer o;
     auto it = ao_Records.begin();
     for (unsigned n_Id = o_Reader.n_GetNextRecord(0, &o); n_Id != 0; n_Id = o_Reader.n_GetNextRecord(n_Id, &o), ++it)
