@@ -685,12 +685,13 @@ void CT_WordListDB::v_Open(et_Lock eo_Lock)
   }
   if (eo_Lock == eo_Resident)
   {
-    for (unsigned r = sn_UserSegment; r <= n_Resources(); ++r)
-      if (!b_ReadResource(r))
-      {
-        v_Set();
-        return;
-      }
+    // The lexicons are read at their first use: a lookup meets a few of
+    // them, and the file is this list's alone until it is closed.
+    if (!b_ReadResource(sn_UserSegment))
+    {
+      v_Set();
+      return;
+    }
     m_eo_Level = eo_Resident;
     m_b_Resident = true;
   }
