@@ -21,8 +21,14 @@ CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
 constexpr unsigned sn_MaxBlockSize = 0x100000;
 // Snapshots are written once the entries after the last one hold this many
 // times the bytes of a new snapshot (and at least sn_SnapshotFloor bytes),
-// so their cost stays a fixed share of the writes.
-constexpr uint64_t sn_SnapshotFactor = 4;
+// so their cost stays a fixed share of the writes. A writer that closes the
+// file after writing at least a quarter of a snapshot's bytes takes one
+// already when the entries after the last one make a quarter of it (the log
+// since the last snapshot counts that snapshot too, hence 5/4): the next
+// openers, many more than the writers in a TM's life, replay little. Both
+// in quarters.
+constexpr uint64_t sn_SnapshotQuarters = 16;
+constexpr uint64_t sn_SnapshotQuartersAtClose = 5;
 constexpr uint64_t sn_SnapshotFloor = 0x10000;
 }  // namespace
 
@@ -94,6 +100,7 @@ void CT_RecordManager::v_Create(unsigned n_RecordHeaderSize, unsigned n_BlockSiz
   m_ao_Records.clear();
   m_ao_Resources.clear();
   m_b_TableValid = true;
+  m_n_LogEndAtOpen = m_so_Header.n_LogEnd;
 }
 
 void CT_RecordManager::v_Open(unsigned n_Mode, int i_Flag)
@@ -117,6 +124,7 @@ void CT_RecordManager::v_Open(unsigned n_Mode, int i_Flag)
 
   const st_Header so_Cached = m_so_Header;
   m_b_Damaged = !b_ReadHeader();
+  m_n_LogEndAtOpen = m_so_Header.n_LogEnd;
   if (o_Errors.b_IsPending())  // not a record file, or the file layer failed
   {
     QLX_ADD_LOCATION();
@@ -173,6 +181,9 @@ void CT_RecordManager::v_Close(int i_Forget)
   }
   if (b_IsOpen())
   {
+    if (b_IsWritable() && !m_b_Damaged && !o_Errors.b_IsPending() &&
+        (m_so_Header.n_LogEnd - m_n_LogEndAtOpen) * 4 >= n_SnapshotBytes())
+      v_MaybeSnapshot(sn_SnapshotQuartersAtClose);
     // A failed flush leaves its error pending; the file closes all the same.
     if (b_IsWritable() && !m_b_Damaged && m_i_Flag != 0 && !o_Errors.b_IsPending())
       vv_Flush();
@@ -565,13 +576,18 @@ bool CT_RecordManager::b_WriteHeader()
   return true;
 }
 
-void CT_RecordManager::v_MaybeSnapshot()
+uint64_t CT_RecordManager::n_SnapshotBytes() const
 {
   const uint64_t n_Items = m_ao_Records.size() + m_ao_Resources.size();
-  const uint64_t n_Bytes = sn_EntrySize(static_cast<uint32_t>(sn_SnapshotHead + n_Items * sn_SnapshotItem));
+  return sn_Align(uint64_t(sn_EntryHeaderSize) + sn_SnapshotHead + n_Items * sn_SnapshotItem);
+}
+
+void CT_RecordManager::v_MaybeSnapshot(uint64_t n_Quarters)
+{
+  const uint64_t n_Bytes = n_SnapshotBytes();
   const uint64_t n_Since = m_so_Header.n_Snapshot == 0 ? sn_HeaderSize : m_so_Header.n_Snapshot;
   const uint64_t n_Tail = m_so_Header.n_LogEnd - n_Since;
-  if (n_Tail < sn_SnapshotFloor || n_Tail < n_Bytes * sn_SnapshotFactor ||
+  if (n_Tail < sn_SnapshotFloor || n_Tail * 4 < n_Bytes * n_Quarters ||
       n_Bytes - sn_EntryHeaderSize > 0xFFFFFFF0u)
     return;
   std::vector<unsigned char> ab(n_Bytes - sn_EntryHeaderSize);
@@ -613,7 +629,7 @@ unsigned CT_RecordManager::n_AddRecord(const CT_Buffer* pcco_Record)
     return 0;
   }
   m_ao_Records.v_Set(n_Id, n_Offset);
-  v_MaybeSnapshot();
+  v_MaybeSnapshot(sn_SnapshotQuarters);
   return n_Id;
 }
 
@@ -683,7 +699,7 @@ void CT_RecordManager::v_UpdateRecord(unsigned n_Id, const CT_Buffer* pcco_Recor
     return;
   }
   *pn_Offset = n_Offset;
-  v_MaybeSnapshot();
+  v_MaybeSnapshot(sn_SnapshotQuarters);
 }
 
 void CT_RecordManager::v_UpdateRecordHeader(unsigned n_Id, const CT_Buffer* pcco_Header)
@@ -715,7 +731,7 @@ void CT_RecordManager::v_UpdateRecordHeader(unsigned n_Id, const CT_Buffer* pcco
     return;
   }
   *pn_Offset = n_Offset;
-  v_MaybeSnapshot();
+  v_MaybeSnapshot(sn_SnapshotQuarters);
 }
 
 void CT_RecordManager::v_DeleteRecord(unsigned n_Id)
@@ -736,7 +752,7 @@ template <class T> void CT_RecordManager::v_DeleteEntry(T* pao_Table, uint8_t n_
     return;
   }
   v_Erase(pao_Table, n_Key);
-  v_MaybeSnapshot();
+  v_MaybeSnapshot(sn_SnapshotQuarters);
 }
 
 unsigned CT_RecordManager::n_GetNextRecord(unsigned n_Id, CT_Buffer* pco_Out)
@@ -832,7 +848,7 @@ void CT_RecordManager::v_AddResource(unsigned n_Number, const CT_Buffer* pcco_Re
     return;
   }
   m_ao_Resources[n_Number] = n_Offset;
-  v_MaybeSnapshot();
+  v_MaybeSnapshot(sn_SnapshotQuarters);
 }
 
 void CT_RecordManager::v_GetResource(unsigned n_Number, CT_Buffer* pco_Out)

@@ -36,7 +36,8 @@
 // for every operation) replays just the new entries. A fresh object loads
 // the last snapshot of the table that the file holds and replays the
 // entries after it; snapshots are written after writes, when the entries
-// after the last one outweigh the table.
+// after the last one outweigh the table four times, and when a writer that
+// wrote a quarter of it closes the file, a quarter.
 //
 // Checks: every stored byte that is read is checked: header and entries
 // carry CRC-32s, entries their kind, key and length, snapshots their order.
@@ -196,7 +197,11 @@ private:
   template <class T> void v_GetEntry(T* pao_Table, uint8_t n_Kind, unsigned n_Key, CT_Buffer* pco_Out);
   // Deletes a record or a resource (n_Kind says which entry the log gets).
   template <class T> void v_DeleteEntry(T* pao_Table, uint8_t n_Kind, unsigned n_Key);
-  void v_MaybeSnapshot();
+  // The bytes of a snapshot entry of the table as it stands.
+  uint64_t n_SnapshotBytes() const;
+  // Writes a snapshot when the log since the last one holds n_Quarters
+  // quarters of its size (see RecordManager.cpp).
+  void v_MaybeSnapshot(uint64_t n_Quarters);
   bool b_WriteAt(uint64_t n_Offset, const void* pv, size_t n_Length);
   // Writes the header, which commits every entry before its log end.
   bool b_WriteHeader();
@@ -212,6 +217,7 @@ private:
   int m_i_Flag = 0;
   t_Table m_ao_Robust;
   bool m_b_RobustBuilt = false;
+  uint64_t m_n_LogEndAtOpen = 0;  // the header's log end when the file was opened
   unsigned m_n_GroupDepth = 0;
   bool m_b_GroupWritten = false;  // the open group appended entries its header write will commit
 };

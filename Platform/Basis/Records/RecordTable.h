@@ -38,7 +38,8 @@ public:
     if (n_Id >= m_ao_Offsets.size())
     {
       // ids arrive in ascending order: appending is the common case
-      m_ao_Offsets.resize(n_Id, 0);
+      if (n_Id > m_ao_Offsets.size())
+        m_ao_Offsets.resize(n_Id, 0);
       m_ao_Offsets.push_back(n_Offset);
       ++m_n_Count;
       return;
