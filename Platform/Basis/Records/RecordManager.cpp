@@ -446,6 +446,8 @@ bool CT_RecordManager::b_LoadSnapshot(uint64_t* pn_End)
     return false;
   const unsigned char* pb = ao.data() + sn_SnapshotHead;
   // Keys strictly ascending; offsets aligned entries before the snapshot.
+  // Record ids lie below the next id: their slots are filled in one pass.
+  uint64_t* pn_Records = m_ao_Records.pn_BeginFill(m_so_Header.n_NextId);
   const auto b_Load = [&](uint64_t n_Count, bool b_Record) {
     uint32_t n_Last = 0;
     for (uint64_t n = 0; n < n_Count; ++n, pb += sn_SnapshotItem)
@@ -456,14 +458,20 @@ bool CT_RecordManager::b_LoadSnapshot(uint64_t* pn_End)
           n_Offset < sn_HeaderSize || n_Offset >= n_At || n_Offset % sn_Alignment != 0)
         return false;
       if (b_Record)
-        m_ao_Records.v_Set(n_Item, n_Offset);
+        pn_Records[n_Item] = n_Offset;
       else
         m_ao_Resources.emplace_hint(m_ao_Resources.end(), n_Item, n_Offset);
       n_Last = n_Item;
     }
     return true;
   };
-  if (!b_Load(n_Records, true) || !b_Load(n_Resources, false))
+  if (!b_Load(n_Records, true))
+  {
+    m_ao_Records.clear();
+    return false;
+  }
+  m_ao_Records.v_EndFill(n_Records);
+  if (!b_Load(n_Resources, false))
     return false;
   // The replay goes on after the snapshot: its entry was read and checked
   // here, and the state it records is the state the log before it gave.

@@ -78,6 +78,20 @@ public:
   }
   // Room for ids up to n_Id without growing again.
   void v_Reserve(uint32_t n_Id) { m_ao_Offsets.reserve(size_t(n_Id) + 1); }
+  // Filling an empty table in one pass: the slots of ids 0 to n_End - 1,
+  // all empty, to store offsets into by id; then v_EndFill with the number
+  // of ids stored.
+  uint64_t* pn_BeginFill(uint32_t n_End)
+  {
+    m_ao_Offsets.assign(n_End, 0);
+    return m_ao_Offsets.data();
+  }
+  void v_EndFill(size_t n_Count)
+  {
+    m_n_Count = n_Count;
+    while (!m_ao_Offsets.empty() && m_ao_Offsets.back() == 0)
+      m_ao_Offsets.pop_back();
+  }
 
 private:
   std::vector<uint64_t> m_ao_Offsets;  // index: id; [0] unused
