@@ -16,8 +16,8 @@ this order:
      deleted, two words changed), carrying the base's target; the bases are
      taken in turn, each kind in turn.
 Sources of the held-out pairs never enter (the unseen queries stay unseen),
-nor variants of the queries' expected entries (so that no new unit is one
-edit from them).
+nor variants of the queries' expected entries (none is made from them, so
+their rivals stay few).
 Output: id TAB source TAB target, as tm-all.tsv; with --tmx the same units as TMX 1.4.
 """
 import argparse
