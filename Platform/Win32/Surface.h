@@ -24,3 +24,11 @@ QLX_WIN32_API void QLX_SurfaceChanged(HWND h_Window, const RECT& r_Changed);
 using QLX_PaintDCHook = HDC (*)(HWND, const RECT& r_Update, bool b_Open);
 // Installs pf_Hook (null: none) for every window of the process.
 QLX_WIN32_API void QLX_SetPaintDCHook(QLX_PaintDCHook pf_Hook);
+
+// The drawing layer's reader of brush colours: the solid colour of h_Brush in
+// *pn_Colour, or false for a stale handle or a brush without one colour.
+// Erasing with a class brush uses it for brushes the window layer did not
+// make (system colour brushes and the COLOR_* + 1 values it reads itself).
+using QLX_BrushColourHook = bool (*)(HBRUSH h_Brush, COLORREF* pn_Colour);
+// Installs pf_Hook (null: none) for the process.
+QLX_WIN32_API void QLX_SetBrushColourHook(QLX_BrushColourHook pf_Hook);
