@@ -85,3 +85,17 @@ struct HINSTANCE__;
 struct HBRUSH__;
 using HINSTANCE = HINSTANCE__*;
 using HBRUSH = HBRUSH__*;
+
+// Calling-convention markers of window and timer procedures; nothing on
+// this platform.
+#ifndef CALLBACK
+#define CALLBACK
+#endif
+#ifndef WINAPI
+#define WINAPI
+#endif
+
+// A generic handle (window properties hold one).
+using HANDLE = void*;
+
+using ULONG_PTR = uintptr_t;
