@@ -107,6 +107,9 @@ struct st_State
   int i_QuitCode = 0;
   LONG i_MessageTime = 0;
   HWND h_Active = nullptr;
+  // The window the layer last asked Qt to activate, until Qt reports it:
+  // what Qt reports meanwhile is a step on the way, not a person's choice.
+  HWND h_ActivationAsked = nullptr;
   HWND h_Desktop = nullptr;
 };
 
@@ -178,6 +181,11 @@ bool b_EraseWithClassBrush(st_Window& o_Window);
 // Runs the callback of a ready socket taken from the queue (nothing for a
 // watch that has ended or been replaced since).
 void v_ServeSocket(const st_QueueEntry& o_Entry);
+
+// Whether Qt shows real windows on a desktop (not the offscreen or minimal
+// platform, where windows are neither stacked nor activated by anyone but
+// the layer).
+bool b_RealDesktop();
 
 // Activation of top-level windows (sends WM_ACTIVATE to the old and new one).
 void v_Activate(HWND h_Window, bool b_FromQt);
