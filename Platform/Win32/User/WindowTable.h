@@ -181,6 +181,8 @@ bool b_EraseWithClassBrush(st_Window& o_Window);
 // Runs the callback of a ready socket taken from the queue (nothing for a
 // watch that has ended or been replaced since).
 void v_ServeSocket(const st_QueueEntry& o_Entry);
+// Ends every watch (the application is going, and its notifiers with it).
+void v_UnwatchAll();
 
 // Whether Qt shows real windows on a desktop (not the offscreen or minimal
 // platform, where windows are neither stacked nor activated by anyone but
