@@ -26,6 +26,8 @@ std::map<std::u16string, CT_MessageLog*>& ao_Logs()
 
 CT_Win32TestApp::CT_Win32TestApp()
 {
+  // Tests never wait for a person, whatever display they run on.
+  setenv("QUELIX_HEADLESS", "1", 1);
   m_ao_Args.push_back("quelix-test");
   const char* qccz_Platform = std::getenv("QT_QPA_PLATFORM");
   const std::string o_Platform = qccz_Platform != nullptr ? qccz_Platform : "";

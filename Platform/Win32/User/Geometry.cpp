@@ -43,14 +43,18 @@ st_Insets so_AllInsets(const st_Window& o_Window)
   return so_Add(so_DrawnInsets(o_Window), so_ManagerInsets(o_Window));
 }
 
-LPARAM l_Size(const RECT& so_Client)
+bool b_SameRect(const RECT& a, const RECT& b)
+{
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+}  // namespace
+
+LPARAM l_SizeParam(const RECT& so_Client)
 {
   return MAKELPARAM(static_cast<WORD>(so_Client.right), static_cast<WORD>(so_Client.bottom));
 }
 
-// The point WM_MOVE reports: the client origin, in the parent's client
-// coordinates for a child, else on the screen.
-LPARAM l_MovePoint(HWND h_Window)
+LPARAM l_MoveParam(HWND h_Window)
 {
   POINT so_Origin = so_ClientOrigin(h_Window);
   st_Window* pso_Window = pso_Peek(h_Window);
@@ -62,12 +66,6 @@ LPARAM l_MovePoint(HWND h_Window)
   }
   return MAKELPARAM(static_cast<WORD>(so_Origin.x), static_cast<WORD>(so_Origin.y));
 }
-
-bool b_SameRect(const RECT& a, const RECT& b)
-{
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-}  // namespace
 
 bool b_RealDesktop()
 {
@@ -182,9 +180,9 @@ void v_ApplyRect(HWND h_Window, const RECT& so_New, WPARAM n_SizeKind)
   }
   v_SyncWidgetGeometry(*pso_Window);
   if (b_Moved)
-    SendMessageW(h_Window, WM_MOVE, 0, l_MovePoint(h_Window));
+    SendMessageW(h_Window, WM_MOVE, 0, l_MoveParam(h_Window));
   if ((b_Sized || b_KindChanged) && pso_Peek(h_Window) != nullptr)
-    SendMessageW(h_Window, WM_SIZE, n_SizeKind, l_Size(so_NewClient));
+    SendMessageW(h_Window, WM_SIZE, n_SizeKind, l_SizeParam(so_NewClient));
 }
 
 void v_Activate(HWND h_Window, bool b_FromQt)
@@ -486,7 +484,7 @@ BOOL ShowWindow(HWND h_Window, int i_Command)
       v_ApplyRect(h_Window, pso_Window->so_Normal, SIZE_RESTORED);
       // Sent even when the restored size equals the old one.
       if (st_Window* pso_Live = pso_Peek(h_Window))
-        SendMessageW(h_Window, WM_SIZE, SIZE_RESTORED, l_Size(so_ClientRect(*pso_Live)));
+        SendMessageW(h_Window, WM_SIZE, SIZE_RESTORED, l_SizeParam(so_ClientRect(*pso_Live)));
     }
     break;
   case SW_SHOWNOACTIVATE:

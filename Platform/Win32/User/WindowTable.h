@@ -149,6 +149,11 @@ RECT so_ClientRect(const st_Window& o_Window);
 // The screen position of the client area's origin.
 POINT so_ClientOrigin(HWND h_Window);
 
+// WM_SIZE's lParam for a client rectangle, and WM_MOVE's for a window: the
+// client origin in its parent's client coordinates, or on the screen.
+LPARAM l_SizeParam(const RECT& so_Client);
+LPARAM l_MoveParam(HWND h_Window);
+
 // Puts the record's geometry, visibility and z-order on its Qt widget.
 void v_SyncWidgetGeometry(st_Window& o_Window);
 // Makes the Qt widget of a new window (the record is in the table).

@@ -78,7 +78,7 @@ void v_FollowQt(HWND h_Window)
 void v_FollowQtActivation(HWND h_Window, bool b_Active)
 {
   st_State& o_State = so_State();
-  if (!b_RealDesktop())
+  if (!b_RealDesktop() || pso_Peek(h_Window) == nullptr)
     return;
   if (o_State.h_ActivationAsked != nullptr && pso_Peek(o_State.h_ActivationAsked) != nullptr)
   {

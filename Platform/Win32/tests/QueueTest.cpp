@@ -244,4 +244,13 @@ TEST_F(Queue, APostFromAnotherThreadWakesAWaitingLoop)
   ASSERT_EQ(GetMessageW(&so_Msg, nullptr, WM_USER + 9, WM_USER + 9), TRUE);
   EXPECT_EQ(so_Msg.hwnd, m_h_Window);
   o_Poster.join();
+  // WaitMessage waits the same way and leaves the message in the queue.
+  std::thread o_Second([h = m_h_Window] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    PostMessageW(h, WM_USER + 8, 0, 0);
+  });
+  EXPECT_TRUE(WaitMessage());
+  o_Second.join();
+  ASSERT_TRUE(PeekMessageW(&so_Msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(so_Msg.message, WM_USER + 8u);
 }
