@@ -3,10 +3,14 @@
 
 #include "Platform/Win32/Surface.h"
 #include "Platform/Win32/User/Paint.h"
+#include "Platform/Win32/User/QtBridge.h"
 #include "Platform/Win32/User/SystemTables.h"
 #include "Platform/Win32/User/Window.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
+#include <QWidget>
 
 #include <gmock/gmock.h>
 
@@ -159,15 +163,39 @@ TEST_F(Paint, TheSurfaceFollowsTheClientSize)
   EXPECT_EQ(QLX_GetWindowSurface(m_h_Window), nullptr);
 }
 
+namespace
+{
+// Counts the paints Qt gives a widget.
+class CT_PaintCounter : public QObject
+{
+public:
+  int m_i_Paints = 0;
+
+protected:
+  bool eventFilter(QObject*, QEvent* pco_Event) override
+  {
+    if (pco_Event->type() == QEvent::Paint)
+      ++m_i_Paints;
+    return false;
+  }
+};
+}  // namespace
+
 TEST_F(Paint, APaintOutsidePaintingReachesTheScreen)
 {
   // The window is drawn by its widget from the surface: pixels written
-  // directly and announced show on the widget's next paint.
+  // directly and announced make Qt paint the widget again, and show.
+  CT_PaintCounter o_Counter;
+  QLX_GetWindowWidget(m_h_Window)->installEventFilter(&o_Counter);
   QImage* pco_Surface = QLX_GetWindowSurface(m_h_Window);
   ASSERT_NE(pco_Surface, nullptr);
   pco_Surface->fill(Qt::blue);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(o_Counter.m_i_Paints, 0);
   QLX_SurfaceChanged(m_h_Window, RECT{0, 0, 200, 100});
   CT_Win32TestApp::sv_PumpUntilIdle();
+  EXPECT_GE(o_Counter.m_i_Paints, 1);
+  QLX_GetWindowWidget(m_h_Window)->removeEventFilter(&o_Counter);
   const QImage o_Shown = QLX_GrabWindow(m_h_Window);
   ASSERT_FALSE(o_Shown.isNull());
   EXPECT_EQ(o_Shown.pixelColor(100, 50), QColor(Qt::blue));
