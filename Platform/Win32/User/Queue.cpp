@@ -252,7 +252,21 @@ LRESULT DispatchMessageW(const MSG* pso_Msg)
   }
   if (pso_Msg->hwnd == nullptr)
     return 0;
-  return SendMessageW(pso_Msg->hwnd, pso_Msg->message, pso_Msg->wParam, pso_Msg->lParam);
+  if (pso_Msg->message != WM_PAINT)
+    return SendMessageW(pso_Msg->hwnd, pso_Msg->message, pso_Msg->wParam, pso_Msg->lParam);
+  // A procedure that leaves the region it was asked to paint untouched (no
+  // BeginPaint, no ValidateRect) would be asked again forever: the region
+  // is validated for it. One that invalidates anew while painting is asked
+  // again.
+  const st_Window* pso_Window = pso_Find(pso_Msg->hwnd);
+  const QRegion o_Before = pso_Window != nullptr ? pso_Window->o_Update : QRegion();
+  const LRESULT i_Result = SendMessageW(pso_Msg->hwnd, WM_PAINT, pso_Msg->wParam, pso_Msg->lParam);
+  if (st_Window* pso_After = pso_Peek(pso_Msg->hwnd); pso_After != nullptr && pso_After->o_Update == o_Before)
+  {
+    pso_After->o_Update = QRegion();
+    pso_After->b_Erase = false;
+  }
+  return i_Result;
 }
 
 LONG GetMessageTime()

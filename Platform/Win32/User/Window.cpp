@@ -183,6 +183,13 @@ HWND h_Create(DWORD n_ExStyle, const WCHAR* qcuz_Class, const WCHAR* qcuz_Name, 
   const bool b_Child = (n_Style & WS_CHILD) != 0;
   if (h_Parent != nullptr && pso_Find(h_Parent) == nullptr)
     return nullptr;
+  // A window on its way out takes no new children or owned windows: they
+  // would outlive it.
+  if (h_Parent != nullptr && pso_Peek(h_Parent)->b_Destroying)
+  {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
   if (b_Child && (h_Parent == nullptr || h_Parent == o_State.h_Desktop))
   {
     SetLastError(ERROR_TLW_WITH_WSCHILD);

@@ -32,6 +32,11 @@ bool b_Paint(HWND h, UINT n, WPARAM, LPARAM, LRESULT* pi_Result, void* pv)
   if (n != WM_PAINT)
     return false;
   *pi_Result = 0;
+  if (o_Painted.b_Ignore)
+  {
+    o_Painted.ao_Rects.push_back(RECT{});
+    return true;
+  }
   if (o_Painted.b_ValidateInside)
   {
     RECT so_Update;
@@ -108,6 +113,16 @@ TEST_F(Paint, ValidatingInsideTheHandlerStopsAnotherPaint)
   CT_Win32TestApp::sv_PumpUntilIdle();
   ASSERT_EQ(m_o_Painted.ao_Rects.size(), 2u);
   EXPECT_EQ(m_o_Painted.ao_Rects[1], (RECT{100, 0, 200, 100}));
+}
+
+TEST_F(Paint, AProcedureThatPaintsNothingIsNotAskedForever)
+{
+  m_o_Painted.b_Ignore = true;
+  InvalidateRect(m_h_Window, nullptr, TRUE);
+  CT_Win32TestApp::sv_PumpUntilIdle();
+  EXPECT_EQ(m_o_Painted.ao_Rects.size(), 1u);
+  RECT so_Update;
+  EXPECT_FALSE(GetUpdateRect(m_h_Window, &so_Update, FALSE));
 }
 
 TEST_F(Paint, UpdateWindowPaintsAtOnceAndHiddenWindowsWait)
