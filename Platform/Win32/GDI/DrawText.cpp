@@ -175,11 +175,9 @@ int DrawTextW(HDC h_Dc, const WCHAR* qcu_Text, int i_Length, RECT* pso_Rect, UIN
     r.bottom = r.top + i_Height;
     return i_Height;
   }
-  std::string o_Utf8 = QString(reinterpret_cast<const QChar*>(o_Text.data()), static_cast<qsizetype>(o_Text.size()))
-                         .toUtf8()
-                         .toStdString();
-  sv_Record(*pco_Dc, "DrawText %d,%d,%d,%d \"%s\" format=%X", r.left, r.top, r.right, r.bottom, o_Utf8.c_str(),
-            n_Format);
+  if (pco_Dc->m_pco_Log)
+    sv_Record(*pco_Dc, "DrawText %d,%d,%d,%d \"%s\" format=%X", r.left, r.top, r.right, r.bottom,
+              so_ToUtf8(o_Text).c_str(), n_Format);
   int y = r.top;
   if ((n_Format & DT_SINGLELINE) && (n_Format & DT_VCENTER))
     y = r.top + (r.bottom - r.top - i_LineHeight) / 2;
@@ -195,6 +193,8 @@ int DrawTextW(HDC h_Dc, const WCHAR* qcu_Text, int i_Length, RECT* pso_Rect, UIN
       x = r.left + (r.right - r.left - so.i_Width) / 2;
     else if (n_Format & DT_RIGHT)
       x = r.right - so.i_Width;
+    if (pco_Dc->m_pco_Log)
+      sv_Record(*pco_Dc, "DrawText line %d,%d \"%s\"", x, y, so_ToUtf8(ro.o_Text).c_str());
     sv_WriteLine(*pco_Dc, ro_Font, x, y, so, pco_Clip);
     if (ro.i_Mnemonic >= 0)
     {

@@ -254,6 +254,12 @@ inline QRect so_ToQRect(const RECT& r)
   return so_ToQRectOf(r.left, r.top, r.right, r.bottom);
 }
 
+// Text for the recording DC's lines.
+inline std::string so_ToUtf8(std::u16string_view o)
+{
+  return QString(reinterpret_cast<const QChar*>(o.data()), static_cast<qsizetype>(o.size())).toUtf8().toStdString();
+}
+
 // ---- Colours
 inline QRgb sn_ToRgb(COLORREF n)
 {

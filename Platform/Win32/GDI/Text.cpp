@@ -67,12 +67,10 @@ BOOL sb_TextOut(HDC h_Dc, int x, int y, UINT n_Options, const RECT* pso_Rect, st
   if ((n_Align & TA_UPDATECP) && (n_Align & TA_CENTER) != TA_CENTER)
     ro_State.so_Position.x = (n_Align & TA_RIGHT) ? i_Left : i_Left + so_Line.i_Width;
 
-  std::string o_Utf8 = QString(reinterpret_cast<const QChar*>(o_Text.data()), static_cast<qsizetype>(o_Text.size()))
-                         .toUtf8()
-                         .toStdString();
-  sv_Record(*pco_Dc, "TextOut %d,%d \"%s\" text=%06X bk=%06X mode=%s%s", i_Left, i_Top, o_Utf8.c_str(),
-            ro_State.n_TextColour, ro_State.n_BkColour, ro_State.i_BkMode == OPAQUE ? "opaque" : "transparent",
-            (n_Options & ETO_OPAQUE) && pso_Rect ? " eto-opaque" : "");
+  if (pco_Dc->m_pco_Log)
+    sv_Record(*pco_Dc, "TextOut %d,%d \"%s\" text=%06X bk=%06X mode=%s%s", i_Left, i_Top, so_ToUtf8(o_Text).c_str(),
+              ro_State.n_TextColour, ro_State.n_BkColour, ro_State.i_BkMode == OPAQUE ? "opaque" : "transparent",
+              (n_Options & ETO_OPAQUE) && pso_Rect ? " eto-opaque" : "");
   QRect o_Rect = pso_Rect ? so_ToQRect(*pso_Rect) : QRect();
   if ((n_Options & ETO_OPAQUE) && pso_Rect)
   {
