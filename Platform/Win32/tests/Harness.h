@@ -1,0 +1,18 @@
+// The application all window tests of this program share, made on first use
+// and ended after the last test.
+#pragma once
+
+#include "Platform/Win32/Testing/TestApp.h"
+
+#include <gtest/gtest.h>
+
+CT_Win32TestApp& o_TestApp();
+
+// Every window test starts with the application made and an empty queue,
+// and leaves nothing queued (a quit included) to the next one.
+class Win32Test : public ::testing::Test
+{
+protected:
+  void SetUp() override;
+  void TearDown() override;
+};
