@@ -2,6 +2,7 @@
 // colours, modes, brush origin, current position and clip.
 #include "Platform/Win32/GDI/DrawLog.h"
 #include "Platform/Win32/GDI/GdiInt.h"
+#include "Platform/Win32/Surface.h"
 
 namespace
 {
@@ -38,7 +39,7 @@ QImage* CT_GdiDc::pco_GetSurface(bool* pb_Monochrome)
 {
   *pb_Monochrome = false;
   if (!m_b_Memory)
-    return nullptr;
+    return m_h_Window ? QLX_GetWindowSurface(m_h_Window) : nullptr;
   CT_GdiBitmap* pco = spo_Find<CT_GdiBitmap>(m_so_State.h_Bitmap);
   if (pco == nullptr)
     return nullptr;
@@ -50,11 +51,14 @@ void CT_GdiDc::v_SurfaceChanged(const QRect& ro_Changed)
 {
   if (ro_Changed.isEmpty())
     return;
-  if (m_b_Memory)
+  if (!m_b_Memory)
   {
-    if (CT_GdiBitmap* pco = spo_Find<CT_GdiBitmap>(m_so_State.h_Bitmap))
-      pco->v_Changed();
+    if (m_h_Window)
+      QLX_SurfaceChanged(m_h_Window, RECT{ro_Changed.left(), ro_Changed.top(), ro_Changed.right() + 1,
+                                          ro_Changed.bottom() + 1});
   }
+  else if (CT_GdiBitmap* pco = spo_Find<CT_GdiBitmap>(m_so_State.h_Bitmap))
+    pco->v_Changed();
 }
 
 HDC CreateCompatibleDC(HDC)

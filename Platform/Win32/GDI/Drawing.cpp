@@ -1,16 +1,11 @@
 // Fills, frames, lines, edges, inversions and pixels.
 #include "Platform/Win32/GDI/Raster.h"
+#include "Platform/Win32/User/SystemTables.h"
 
 #include <string>
 
 namespace
 {
-// The classic three-dimensional colours of frames and edges.
-constexpr COLORREF sn_3DFace = RGB(212, 208, 200);
-constexpr COLORREF sn_3DLight = RGB(212, 208, 200);
-constexpr COLORREF sn_3DHighlight = RGB(255, 255, 255);
-constexpr COLORREF sn_3DShadow = RGB(128, 128, 128);
-constexpr COLORREF sn_3DDarkShadow = RGB(64, 64, 64);
 
 std::string so_Describe(const CT_GdiBrush& ro, const st_DcState& ro_State)
 {
@@ -199,21 +194,23 @@ BOOL DrawEdge(HDC h_Dc, RECT* pso_Rect, UINT n_Edge, UINT n_Flags)
     return FALSE;
   RECT r = *pso_Rect;
   sv_Record(*pco_Dc, "DrawEdge %d,%d,%d,%d edge=%u flags=%u", r.left, r.top, r.right, r.bottom, n_Edge, n_Flags);
+  const COLORREF n_3DLight = GetSysColor(COLOR_3DLIGHT), n_3DHighlight = GetSysColor(COLOR_BTNHIGHLIGHT),
+                 n_3DShadow = GetSysColor(COLOR_BTNSHADOW), n_3DDarkShadow = GetSysColor(COLOR_3DDKSHADOW);
   CT_Raster o_Raster(*pco_Dc);
   if (n_Edge & (BDR_RAISEDOUTER | BDR_SUNKENOUTER))
   {
     bool b_Raised = n_Edge & BDR_RAISEDOUTER;
-    sv_Border(o_Raster, r, n_Flags, b_Raised ? sn_3DLight : sn_3DShadow, b_Raised ? sn_3DDarkShadow : sn_3DHighlight);
+    sv_Border(o_Raster, r, n_Flags, b_Raised ? n_3DLight : n_3DShadow, b_Raised ? n_3DDarkShadow : n_3DHighlight);
     sv_Deflate(r, n_Flags);
   }
   if (n_Edge & (BDR_RAISEDINNER | BDR_SUNKENINNER))
   {
     bool b_Raised = n_Edge & BDR_RAISEDINNER;
-    sv_Border(o_Raster, r, n_Flags, b_Raised ? sn_3DHighlight : sn_3DDarkShadow, b_Raised ? sn_3DShadow : sn_3DLight);
+    sv_Border(o_Raster, r, n_Flags, b_Raised ? n_3DHighlight : n_3DDarkShadow, b_Raised ? n_3DShadow : n_3DLight);
     sv_Deflate(r, n_Flags);
   }
   if (n_Flags & BF_MIDDLE)
-    sv_FillColour(o_Raster, so_ToQRect(r), sn_3DFace);
+    sv_FillColour(o_Raster, so_ToQRect(r), GetSysColor(COLOR_BTNFACE));
   if (n_Flags & BF_ADJUST)
     *pso_Rect = r;
   return TRUE;

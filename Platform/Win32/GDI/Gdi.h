@@ -220,6 +220,24 @@ struct ICONINFO
   HBITMAP hbmColor;
 };
 
+// ---- Window device contexts
+// A window DC draws into the window's client area (client coordinates). A
+// window of a CS_OWNDC class has one DC of its own: GetDC gives it every
+// time, its state lasts from call to call, and ReleaseDC leaves it be. Every
+// other GetDC (and GetDCEx with DCX_CACHE, even for CS_OWNDC) gives a fresh
+// DC in the default state, which ReleaseDC deletes. A null window gives a
+// DC of the screen: it measures, and draws nothing. BeginPaint's DC is made
+// the same way and clipped to the update rectangle.
+constexpr DWORD DCX_WINDOW = 0x1, DCX_CACHE = 0x2, DCX_CLIPCHILDREN = 0x8, DCX_CLIPSIBLINGS = 0x10,
+                DCX_PARENTCLIP = 0x20, DCX_EXCLUDERGN = 0x40, DCX_INTERSECTRGN = 0x80;
+// Null with ERROR_INVALID_WINDOW_HANDLE for a stale window.
+QLX_WIN32_API HDC GetDC(HWND h_Window);
+// DCX_INTERSECTRGN or DCX_EXCLUDERGN clip the DC to h_Region or outside it;
+// the other flags change nothing (the client area is always drawn).
+QLX_WIN32_API HDC GetDCEx(HWND h_Window, HRGN h_Region, DWORD n_Flags);
+// 1 when the DC was the window's and is released, else 0.
+QLX_WIN32_API int ReleaseDC(HWND h_Window, HDC h_Dc);
+
 // ---- Device contexts
 // A memory DC with a 1 x 1 monochrome bitmap selected; h_Dc is ignored
 // (every device is the same true-colour screen).
@@ -324,7 +342,8 @@ QLX_WIN32_API BOOL DestroyIcon(HICON h_Icon);
 QLX_WIN32_API BOOL DrawIcon(HDC h_Dc, int x, int y, HICON h_Icon);
 
 // ---- Drawing
-// Fills with the brush; the DC's own brush is not used.
+// Fills with the brush (also a system colour brush or COLOR_* + 1); the DC's
+// own brush is not used.
 QLX_WIN32_API int FillRect(HDC h_Dc, const RECT* pso_Rect, HBRUSH h_Brush);
 // A one-pixel border in the brush.
 QLX_WIN32_API int FrameRect(HDC h_Dc, const RECT* pso_Rect, HBRUSH h_Brush);

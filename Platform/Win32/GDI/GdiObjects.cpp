@@ -2,6 +2,7 @@
 #include "Platform/Win32/GDI/DrawLog.h"
 #include "Platform/Win32/GDI/GdiInt.h"
 #include "Platform/Win32/GDI/TestDC.h"
+#include "Platform/Win32/User/SystemTables.h"
 
 #include <cstring>
 
@@ -10,7 +11,8 @@ namespace
 struct st_Table
 {
   std::unordered_map<uintptr_t, std::unique_ptr<CT_GdiObject>> o_Objects;
-  uintptr_t n_Next = 0x10;
+  // Above the small numbers that stand for system colour brushes (COLOR_* + 1).
+  uintptr_t n_Next = 0x10000;
   size_t n_Stock = 0;
 };
 
@@ -132,12 +134,21 @@ CT_GdiObject* spco_FindAny(const void* pv_Handle)
 {
   st_Table& ro = sro_Table();
   auto it = ro.o_Objects.find(sn_Key(pv_Handle));
-  if (it == ro.o_Objects.end())
+  if (it != ro.o_Objects.end())
+    return it->second.get();
+  // The system colour brushes of the window layer become stock brushes here
+  // at their first use.
+  COLORREF n_Colour = 0;
+  if (pv_Handle && QLX_GetSystemBrushColour(static_cast<HBRUSH>(const_cast<void*>(pv_Handle)), &n_Colour))
   {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return nullptr;
+    auto pco = std::make_unique<CT_GdiBrush>();
+    pco->m_n_Colour = n_Colour;
+    pco->m_b_Stock = true;
+    ++ro.n_Stock;
+    return ro.o_Objects.emplace(sn_Key(pv_Handle), std::move(pco)).first->second.get();
   }
-  return it->second.get();
+  SetLastError(ERROR_INVALID_HANDLE);
+  return nullptr;
 }
 
 CT_GdiObject* spco_FindObject(const void* pv_Handle, et_GdiKind eo_Kind)

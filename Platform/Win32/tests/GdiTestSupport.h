@@ -3,17 +3,20 @@
 #pragma once
 
 #include "Platform/Win32/GDI/Gdi.h"
+#include "Platform/Win32/tests/Harness.h"
 
 #include <map>
 #include <string>
 #include <vector>
 
 // A memory DC with a white 32-bit bitmap of the given size; both go with it.
+// The application all tests share is made first (fonts need it).
 class CT_TestCanvas
 {
 public:
   CT_TestCanvas(int i_Width, int i_Height) : m_i_Width(i_Width), m_i_Height(i_Height)
   {
+    o_TestApp();
     m_h_Dc = CreateCompatibleDC(nullptr);
     m_h_Bitmap = CreateCompatibleBitmap(m_h_Dc, i_Width, i_Height);
     m_h_Old = SelectObject(m_h_Dc, m_h_Bitmap);
