@@ -74,6 +74,12 @@ BOOL DeleteDC(HDC h_Dc)
   CT_GdiDc* pco = spco_Dc(h_Dc);
   if (pco == nullptr)
     return FALSE;
+  // A window's DC goes back with ReleaseDC (or EndPaint), never here.
+  if (!pco->m_b_Memory)
+  {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
   sv_ReleaseSelections(*pco);
   HBITMAP h_Owned = pco->m_h_OwnedBitmap;
   sv_RemoveObject(h_Dc);

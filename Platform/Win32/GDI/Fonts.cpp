@@ -120,7 +120,9 @@ LOGFONTW so_LogFontOf(const st_FontRequest& ro)
   return so;
 }
 
-// A face measured by Qt on the pinned fonts.
+// A face measured by Qt on the pinned fonts. Its measures may be asked from
+// any thread (the foundation's fonts are shared); its handle, a drawing
+// object, on the GUI thread only.
 class CT_QtFontFace final : public CT_FontFace
 {
 public:

@@ -243,6 +243,7 @@ QLX_WIN32_API int ReleaseDC(HWND h_Window, HDC h_Dc);
 // (every device is the same true-colour screen).
 QLX_WIN32_API HDC CreateCompatibleDC(HDC h_Dc);
 // Deletes a memory DC; its selected objects are deselected, not deleted.
+// A window's DC is refused (ReleaseDC gives it back).
 QLX_WIN32_API BOOL DeleteDC(HDC h_Dc);
 // Pushes the DC's whole state; answers the new depth (>= 1), 0 on failure.
 QLX_WIN32_API int SaveDC(HDC h_Dc);

@@ -85,7 +85,7 @@ const st_Stock& sro_Stock()
     pso->h_BlackPen = sh_StockPen(PS_SOLID, RGB(0, 0, 0));
     pso->h_NullPen = sh_StockPen(PS_NULL, 0);
     // The system and dialog font: DejaVu Sans at 8 points (an 11-pixel em).
-    pso->h_SystemFont = sh_StockFont(u"DejaVu Sans", -11, FW_BOLD);
+    pso->h_SystemFont = sh_StockFont(u"DejaVu Sans", -11, FW_NORMAL);
     pso->h_GuiFont = sh_StockFont(u"DejaVu Sans", -11, FW_NORMAL);
     pso->h_AnsiVarFont = sh_StockFont(u"DejaVu Sans", -11, FW_NORMAL);
     auto pco_Bitmap = std::make_unique<CT_GdiBitmap>();

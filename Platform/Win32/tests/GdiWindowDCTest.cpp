@@ -92,6 +92,7 @@ TEST_F(GdiWindowDCTest, AnOwnDcKeepsItsStateUntilTheWindowGoes)
   // DCX_CACHE asks for a fresh DC even here.
   HDC h_Cache = GetDCEx(h_Window, nullptr, DCX_CACHE);
   EXPECT_NE(h_Cache, h_Dc);
+  EXPECT_FALSE(DeleteDC(h_Dc));  // a window's DC is given back, not deleted
   EXPECT_EQ(GetTextColor(h_Cache), RGB(0, 0, 0));
   ReleaseDC(h_Window, h_Cache);
   ReleaseDC(h_Window, h_Dc);
