@@ -12,6 +12,8 @@
 #include <QImage>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace
@@ -190,6 +192,12 @@ void sv_DrawPicture(HDC h_Dc)
   DeleteDC(h_Memory);
 }
 
+std::string so_Bytes(const std::string& ro_Path)
+{
+  std::ifstream o_File(ro_Path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(o_File), std::istreambuf_iterator<char>());
+}
+
 QImage so_Render(const std::string& ro_Path)
 {
   CT_TestCanvas o_Canvas(si_Width, si_Height);
@@ -234,4 +242,10 @@ TEST(GdiGoldenTest, PictureOfEveryCallMatchesTheGoldenImage)
   if (i_Differing > 0)
     o_Diff.save("gdi-picture.diff.png", "PNG");
   EXPECT_EQ(i_Differing, 0) << "pixels differ; see gdi-picture.actual.png and gdi-picture.diff.png";
+  // The PNG written by sv_SaveDC is the golden file itself, byte for byte.
+  if (i_Differing == 0)
+  {
+    EXPECT_TRUE(so_Bytes("gdi-picture.actual.png") == so_Bytes(o_Golden))
+      << "same pixels, other PNG bytes: the PNG writer (Qt, libpng, zlib) is not the one the golden was made with";
+  }
 }
