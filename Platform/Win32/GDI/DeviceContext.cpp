@@ -141,10 +141,7 @@ HGDIOBJ SelectObject(HDC h_Dc, HGDIOBJ h_Object)
     }
     h_Old = so_New.h_Bitmap;
     so_New.h_Bitmap = static_cast<HBITMAP>(h_Object);
-    sv_AdoptState(*pco_Dc, std::move(so_New));
-    if (!pco_Bitmap->m_b_Stock)
-      pco_Bitmap->m_h_SelectedInto = h_Dc;
-    return h_Old;
+    break;
   }
   case et_GdiKind::et_Region:
     return reinterpret_cast<HGDIOBJ>(static_cast<intptr_t>(SelectClipRgn(h_Dc, static_cast<HRGN>(h_Object))));

@@ -163,6 +163,7 @@ public:
   // The DC's own bitmap changed (a DIB section stores its bits).
   void v_SurfaceChanged(const QRect& ro_Changed);
 
+  HDC m_h_Self = nullptr;  // its own handle (set when it enters the table)
   st_DcState m_so_State;
   std::vector<st_DcState> m_aso_Saved;
   bool m_b_Memory = true;

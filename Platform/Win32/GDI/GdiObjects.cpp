@@ -127,7 +127,9 @@ HGDIOBJ sh_AddObject(std::unique_ptr<CT_GdiObject> pco_Object)
 
 HDC sh_AddDc(std::unique_ptr<CT_GdiDc> pco_Dc)
 {
-  return reinterpret_cast<HDC>(sh_AddObject(std::move(pco_Dc)));
+  CT_GdiDc& ro_Dc = *pco_Dc;
+  ro_Dc.m_h_Self = reinterpret_cast<HDC>(sh_AddObject(std::move(pco_Dc)));
+  return ro_Dc.m_h_Self;
 }
 
 CT_GdiObject* spco_FindAny(const void* pv_Handle)
@@ -197,10 +199,8 @@ void sv_AdoptState(CT_GdiDc& ro_Dc, st_DcState so_New)
   so_New.h_Palette = sh_Select(ro_Old.h_Palette, so_New.h_Palette, sh_DefaultPalette(), et_GdiKind::et_Palette);
   if (ro_Dc.m_b_Memory)
   {
-    HDC h_Self = nullptr;
+    const HDC h_Self = ro_Dc.m_h_Self;
     CT_GdiBitmap* pco_Old = ro_Old.h_Bitmap ? spo_Find<CT_GdiBitmap>(ro_Old.h_Bitmap) : nullptr;
-    if (pco_Old)
-      h_Self = pco_Old->m_h_SelectedInto;
     CT_GdiBitmap* pco_New = so_New.h_Bitmap ? spo_Find<CT_GdiBitmap>(so_New.h_Bitmap) : nullptr;
     bool b_Taken = pco_New && !pco_New->m_b_Stock && pco_New->m_h_SelectedInto &&
                    pco_New->m_h_SelectedInto != h_Self && pco_New != pco_Old;

@@ -24,11 +24,24 @@ TEST(GdiObjectsTest, ASelectedObjectIsNotDeletedAndStaysUsable)
   EXPECT_TRUE(FillRect(o_Canvas.h_Dc(), &so, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))));
   EXPECT_EQ(GetPixel(o_Canvas.h_Dc(), 0, 0), sn_Black);
 
-  // A bitmap is in one DC at a time.
+  // A bitmap is in one DC at a time, also when a restored state brings it back.
   HDC h_Other = CreateCompatibleDC(nullptr);
   EXPECT_EQ(SelectObject(h_Other, o_Canvas.h_Bitmap()), nullptr);
   EXPECT_FALSE(DeleteObject(o_Canvas.h_Bitmap()));
-  DeleteDC(h_Other);
+  SaveDC(o_Canvas.h_Dc());
+  HBITMAP h_Second = CreateCompatibleBitmap(nullptr, 2, 2);
+  SelectObject(o_Canvas.h_Dc(), h_Second);
+  EXPECT_NE(SelectObject(h_Other, o_Canvas.h_Bitmap()), nullptr);  // free while the other is selected
+  SelectObject(h_Other, h_Second);                                         // not: it is in the canvas
+  EXPECT_EQ(GetCurrentObject(h_Other, OBJ_BITMAP), o_Canvas.h_Bitmap());
+  DeleteDC(h_Other);  // lets the canvas bitmap go
+  RestoreDC(o_Canvas.h_Dc(), -1);
+  EXPECT_EQ(GetCurrentObject(o_Canvas.h_Dc(), OBJ_BITMAP), o_Canvas.h_Bitmap());
+  HDC h_Third = CreateCompatibleDC(nullptr);
+  EXPECT_EQ(SelectObject(h_Third, o_Canvas.h_Bitmap()), nullptr);
+  EXPECT_NE(SelectObject(h_Third, h_Second), nullptr);
+  DeleteDC(h_Third);
+  EXPECT_TRUE(DeleteObject(h_Second));
 }
 
 TEST(GdiObjectsTest, AStaleHandleIsRefusedByEveryCall)
