@@ -390,8 +390,8 @@ QLX_WIN32_API int EnumFontFamiliesExW(HDC h_Dc, const LOGFONTW* pso_Font, FONTEN
 // The "A" forms decode 8-bit text in the code page of the selected font's
 // character set. ETO_OPAQUE fills its rectangle with the background colour
 // first; ETO_CLIPPED clips the text to it. pi_Dx, when given, holds the
-// advance of each character (each byte of the "A" forms; a lead byte's
-// entry covers both bytes).
+// advance of each character (in the "A" forms one entry per byte; a
+// two-byte character advances by the sum of its two).
 QLX_WIN32_API BOOL TextOutW(HDC h_Dc, int x, int y, const WCHAR* qcu_Text, int i_Length);
 QLX_WIN32_API BOOL TextOutA(HDC h_Dc, int x, int y, const char* qcc_Text, int i_Length);
 QLX_WIN32_API BOOL ExtTextOutW(HDC h_Dc, int x, int y, UINT n_Options, const RECT* pso_Rect, const WCHAR* qcu_Text,

@@ -2,7 +2,7 @@
 //
 // A recording DC keeps every drawing call made on it as one line of text:
 // the call's name and its arguments with colours resolved ("FillRect
-// 0,0,10,4 brush=solid:0000FF"; colours as BBGGRR hexadecimal), so a test
+// 0,0,10,4 solid:0000FF"; colours as BBGGRR hexadecimal), so a test
 // can say "drawn in this order with these colours". A counting DC counts how
 // many times each pixel was written. Both are memory DCs with their own
 // white 32-bit bitmap of the given size, which they draw into as any memory

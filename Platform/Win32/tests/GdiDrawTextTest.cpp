@@ -100,3 +100,34 @@ TEST_F(GdiDrawTextTest, MnemonicUnderlinesItsCharacterUnlessNoPrefix)
     SelectObject(o_Canvas.h_Dc(), GetStockObject(SYSTEM_FONT));
   }
 }
+
+TEST_F(GdiDrawTextTest, TextAlignmentPlacesTheCell)
+{
+  // "abcd" is 20 pixels wide and 10 high, with the baseline 8 below the top.
+  const struct
+  {
+    UINT n_Align;
+    const char* qccz_Cell;  // left,top of the text cell for TextOutW at (50, 40)
+    LONG x_After;           // the current position afterwards (starting at 50, 40)
+  } aso_Cases[] = {
+    {TA_LEFT | TA_TOP, "50,40", 50},          {TA_CENTER | TA_TOP, "40,40", 50},
+    {TA_RIGHT | TA_BASELINE, "30,32", 50},    {TA_LEFT | TA_BOTTOM, "50,30", 50},
+    {TA_LEFT | TA_UPDATECP, "50,40", 70},     {TA_RIGHT | TA_UPDATECP, "30,40", 30},
+  };
+  for (const auto& so : aso_Cases)
+  {
+    HDC h_Dc = QLX_CreateRecordingDC(100, 100);
+    SelectObject(h_Dc, m_h_Font);
+    SetTextAlign(h_Dc, so.n_Align);
+    MoveToEx(h_Dc, 50, 40, nullptr);
+    TextOutW(h_Dc, (so.n_Align & TA_UPDATECP) ? 0 : 50, (so.n_Align & TA_UPDATECP) ? 0 : 40, u"abcd", 4);
+    std::vector<std::string> ao_Calls = QLX_GetRecordedCalls(h_Dc);
+    ASSERT_EQ(ao_Calls.size(), 1u);
+    EXPECT_TRUE(ao_Calls[0].starts_with(std::string("TextOut ") + so.qccz_Cell + " ")) << ao_Calls[0];
+    POINT so_Position;
+    GetCurrentPositionEx(h_Dc, &so_Position);
+    EXPECT_EQ(so_Position.x, so.x_After) << so.n_Align;
+    SelectObject(h_Dc, GetStockObject(SYSTEM_FONT));
+    DeleteDC(h_Dc);
+  }
+}
