@@ -146,7 +146,8 @@ bool CT_LogicalFont::b_IsLocaleSupported(unsigned n_Locale) const
 {
   std::u16string o_Letters = so_ScriptLettersOf(n_Locale);
   bool b_All = true;
-  sv_ForEachCharacter(o_Letters.data(), o_Letters.size(), [&](char32_t c) { b_All = b_All && m_pco_Face->vb_HasGlyph(c); });
+  sv_ForEachCharacter(o_Letters.data(), o_Letters.size(),
+                      [&](char32_t c) { b_All = b_All && m_pco_Face->vb_HasGlyph(c); });
   return b_All;
 }
 

@@ -27,7 +27,8 @@ bool sb_DibFormat(const BITMAPINFO* pso_Info, st_DibFormat* pso_Format)
   const BITMAPINFOHEADER& ro = pso_Info->bmiHeader;
   int i_Bits = ro.biBitCount;
   // The header sizes of the three versions; any other would put the colour table anywhere.
-  if ((ro.biSize != 40 && ro.biSize != 108 && ro.biSize != 124) || ro.biCompression != BI_RGB || ro.biWidth <= 0 || ro.biHeight == 0 ||
+  if ((ro.biSize != 40 && ro.biSize != 108 && ro.biSize != 124) || ro.biCompression != BI_RGB || ro.biWidth <= 0 ||
+      ro.biHeight == 0 ||
       ro.biWidth > 0x8000 || ro.biHeight > 0x8000 || ro.biHeight < -0x8000 ||
       (i_Bits != 1 && i_Bits != 4 && i_Bits != 8 && i_Bits != 24 && i_Bits != 32))
     return false;

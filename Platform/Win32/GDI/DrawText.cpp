@@ -159,8 +159,11 @@ int DrawTextW(HDC h_Dc, const WCHAR* qcu_Text, int i_Length, RECT* pso_Rect, UIN
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  std::u16string_view o_Text = i_Length < 0 ? std::u16string_view(qcu_Text)
-                                            : std::u16string_view(qcu_Text, qcu_Text ? static_cast<size_t>(i_Length) : 0);
+  std::u16string_view o_Text;
+  if (i_Length < 0)
+    o_Text = std::u16string_view(qcu_Text);
+  else if (qcu_Text)
+    o_Text = std::u16string_view(qcu_Text, static_cast<size_t>(i_Length));
   RECT& r = *pso_Rect;
   const CT_GdiFont& ro_Font = sro_DcFont(*pco_Dc);
   int i_LineHeight = ro_Font.ro_Metrics().i_Height;
@@ -201,7 +204,8 @@ int DrawTextW(HDC h_Dc, const WCHAR* qcu_Text, int i_Length, RECT* pso_Rect, UIN
       int i_From = x;
       for (int i = 0; i < ro.i_Mnemonic; ++i)
         i_From += so.ai_Advances[static_cast<size_t>(i)];
-      QRect o_Underline(i_From, y + ro_Font.ro_Metrics().i_Ascent + 1, so.ai_Advances[static_cast<size_t>(ro.i_Mnemonic)], 1);
+      QRect o_Underline(i_From, y + ro_Font.ro_Metrics().i_Ascent + 1,
+                        so.ai_Advances[static_cast<size_t>(ro.i_Mnemonic)], 1);
       COLORREF n_Text = pco_Dc->m_so_State.n_TextColour;
       CT_Raster o_Raster(*pco_Dc);
       o_Raster.v_Apply(pco_Clip ? o_Underline & *pco_Clip : o_Underline, [&](int, int, COLORREF) { return n_Text; });

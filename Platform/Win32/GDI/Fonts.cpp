@@ -331,7 +331,8 @@ int EnumFontFamiliesExW(HDC h_Dc, const LOGFONTW* pso_Font, FONTENUMPROCW pf_Pro
     return 0;
   }
   const WCHAR* qcu_Face = pso_Font->lfFaceName;
-  std::u16string_view o_Wanted(qcu_Face, static_cast<size_t>(std::find(qcu_Face, qcu_Face + LF_FACESIZE, 0) - qcu_Face));
+  const WCHAR* qcu_End = std::find(qcu_Face, qcu_Face + LF_FACESIZE, 0);
+  std::u16string_view o_Wanted(qcu_Face, static_cast<size_t>(qcu_End - qcu_Face));
   int i_Answer = 1;
   for (const std::u16string& o_Family : CT_FontBackend::spco_GetBackend()->vao_GetFamilies())
   {

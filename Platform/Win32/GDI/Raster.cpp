@@ -1,7 +1,5 @@
 #include "Platform/Win32/GDI/Raster.h"
 
-#include <cstdarg>
-
 CT_Raster::CT_Raster(CT_GdiDc& ro_Dc) : m_ro_Dc(ro_Dc), m_pco_Log(ro_Dc.m_pco_Log.get())
 {
   m_pco_Image = ro_Dc.pco_GetSurface(&m_b_Monochrome);

@@ -60,6 +60,7 @@ void sv_SaveDC(HDC h_Dc, const char* qccz_Path)
     SetLastError(ERROR_INVALID_HANDLE);
     return;
   }
-  if (qccz_Path == nullptr || !pco_Image->convertToFormat(QImage::Format_RGB32).save(QString::fromUtf8(qccz_Path), "PNG"))
+  if (qccz_Path == nullptr ||
+      !pco_Image->convertToFormat(QImage::Format_RGB32).save(QString::fromUtf8(qccz_Path), "PNG"))
     SetLastError(ERROR_WRITE_FAULT);
 }

@@ -130,7 +130,8 @@ void sv_DrawPicture(HDC h_Dc)
     sh_Font(u"Courier New", -12, FW_NORMAL, false, true, false),
     sh_Font(u"MS Sans Serif", -11, FW_NORMAL, false, false, true),
   };
-  const char16_t* aqcuz_Lines[] = {u"Arial bold 13 px", u"Times italic 14", u"Courier underlined", u"System struck out"};
+  const char16_t* aqcuz_Lines[] = {u"Arial bold 13 px", u"Times italic 14", u"Courier underlined",
+                                   u"System struck out"};
   SetTextColor(h_Dc, RGB(0, 0, 0));
   SetBkMode(h_Dc, TRANSPARENT);
   HGDIOBJ h_OldFont = SelectObject(h_Dc, ah_Fonts[0]);
