@@ -32,3 +32,7 @@ QLX_WIN32_API void QLX_SetPaintDCHook(QLX_PaintDCHook pf_Hook);
 using QLX_BrushColourHook = bool (*)(HBRUSH h_Brush, COLORREF* pn_Colour);
 // Installs pf_Hook (null: none) for the process.
 QLX_WIN32_API void QLX_SetBrushColourHook(QLX_BrushColourHook pf_Hook);
+
+// The window as the screen shows it (its frame, surface and children), for
+// pictures and tests; a null image for a stale handle.
+QLX_WIN32_API QImage QLX_GrabWindow(HWND h_Window);

@@ -43,6 +43,7 @@ CT_Win32Application::~CT_Win32Application()
       break;
     DestroyWindow(h_Left);
   }
+  qlx_win32::v_UnwatchAll();
   if (m_pco_MessageBox != nullptr)
     CT_MessageBox::spco_SetHook(nullptr);
   CT_Clipboard::spco_SetBackend(nullptr);

@@ -9,8 +9,8 @@
 // service's scripted policy: nothing headless ever opens a box.
 //
 // One per process, made and destroyed on the thread that becomes the GUI
-// thread. Destroying it destroys the windows still alive, then takes the
-// services back and ends the Qt application.
+// thread. Destroying it destroys the windows still alive and ends the
+// socket watches, then takes the services back and ends the Qt application.
 #pragma once
 
 #include "Platform/Win32/Win32Export.h"

@@ -5,8 +5,8 @@
 
 #include <QDir>
 #include <QGuiApplication>
-#include <QTemporaryFile>
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 
@@ -26,27 +26,32 @@ std::map<std::u16string, CT_MessageLog*>& ao_Logs()
 
 CT_Win32TestApp::CT_Win32TestApp()
 {
+  // Tests never wait for a person, whatever display they run on.
+  setenv("QUELIX_HEADLESS", "1", 1);
   m_ao_Args.push_back("quelix-test");
   const char* qccz_Platform = std::getenv("QT_QPA_PLATFORM");
   const std::string o_Platform = qccz_Platform != nullptr ? qccz_Platform : "";
+  std::string o_ConfigPath;
   if (o_Platform.empty() || o_Platform == "offscreen")
   {
-    // The configuration file lives as long as the process may read it.
-    const std::string o_Path = QDir::tempPath().toStdString() + "/quelix-offscreen-" +
-                               std::to_string(static_cast<long>(QCoreApplication::applicationPid())) + ".json";
-    if (FILE* pco_File = std::fopen(o_Path.c_str(), "w"))
+    o_ConfigPath = QDir::tempPath().toStdString() + "/quelix-offscreen-" +
+                   std::to_string(static_cast<long>(QCoreApplication::applicationPid())) + ".json";
+    if (FILE* pco_File = std::fopen(o_ConfigPath.c_str(), "w"))
     {
       std::fputs(sqccz_ScreenConfig, pco_File);
       std::fclose(pco_File);
     }
     m_ao_Args.push_back("-platform");
-    m_ao_Args.push_back("offscreen:configfile=" + o_Path);
+    m_ao_Args.push_back("offscreen:configfile=" + o_ConfigPath);
   }
   for (std::string& o_Arg : m_ao_Args)
     m_aqcz_Argv.push_back(o_Arg.data());
   m_aqcz_Argv.push_back(nullptr);
   m_i_Argc = static_cast<int>(m_ao_Args.size());
   m_pco_App = std::make_unique<CT_Win32Application>(m_i_Argc, m_aqcz_Argv.data());
+  // The platform has read its configuration.
+  if (!o_ConfigPath.empty())
+    std::remove(o_ConfigPath.c_str());
 }
 
 CT_Win32TestApp::~CT_Win32TestApp()

@@ -4,8 +4,9 @@
 // CT_Win32TestApp makes the application on the offscreen platform (unless
 // QT_QPA_PLATFORM names another one, as a run under Xvfb does) with one
 // 1024 x 768 screen at 96 dpi, and installs a fake clock for its lifetime,
-// so timers fire only when a test advances it. Make one per process, on the
-// main thread, before any window.
+// so timers fire only when a test advances it. The run is headless whatever
+// the display (no message box ever waits for a person). Make one per
+// process, on the main thread, before any window.
 //
 // CT_MessageLog records the messages its windows receive, so a test compares
 // what a window got with a table of what it should get.

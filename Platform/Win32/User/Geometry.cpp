@@ -43,14 +43,18 @@ st_Insets so_AllInsets(const st_Window& o_Window)
   return so_Add(so_DrawnInsets(o_Window), so_ManagerInsets(o_Window));
 }
 
-LPARAM l_Size(const RECT& so_Client)
+bool b_SameRect(const RECT& a, const RECT& b)
+{
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+}  // namespace
+
+LPARAM l_SizeParam(const RECT& so_Client)
 {
   return MAKELPARAM(static_cast<WORD>(so_Client.right), static_cast<WORD>(so_Client.bottom));
 }
 
-// The point WM_MOVE reports: the client origin, in the parent's client
-// coordinates for a child, else on the screen.
-LPARAM l_MovePoint(HWND h_Window)
+LPARAM l_MoveParam(HWND h_Window)
 {
   POINT so_Origin = so_ClientOrigin(h_Window);
   st_Window* pso_Window = pso_Peek(h_Window);
@@ -63,18 +67,11 @@ LPARAM l_MovePoint(HWND h_Window)
   return MAKELPARAM(static_cast<WORD>(so_Origin.x), static_cast<WORD>(so_Origin.y));
 }
 
-// Whether the platform stacks real windows (the offscreen one only warns).
-bool b_HasWindowManagerCalls()
+bool b_RealDesktop()
 {
   const QString o_Platform = QGuiApplication::platformName();
   return o_Platform != QLatin1String("offscreen") && o_Platform != QLatin1String("minimal");
 }
-
-bool b_SameRect(const RECT& a, const RECT& b)
-{
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-}  // namespace
 
 st_Insets so_DrawnInsets(const st_Window& o_Window)
 {
@@ -183,9 +180,9 @@ void v_ApplyRect(HWND h_Window, const RECT& so_New, WPARAM n_SizeKind)
   }
   v_SyncWidgetGeometry(*pso_Window);
   if (b_Moved)
-    SendMessageW(h_Window, WM_MOVE, 0, l_MovePoint(h_Window));
+    SendMessageW(h_Window, WM_MOVE, 0, l_MoveParam(h_Window));
   if ((b_Sized || b_KindChanged) && pso_Peek(h_Window) != nullptr)
-    SendMessageW(h_Window, WM_SIZE, n_SizeKind, l_Size(so_NewClient));
+    SendMessageW(h_Window, WM_SIZE, n_SizeKind, l_SizeParam(so_NewClient));
 }
 
 void v_Activate(HWND h_Window, bool b_FromQt)
@@ -211,8 +208,9 @@ void v_Activate(HWND h_Window, bool b_FromQt)
     {
       // Also needed under a display without a window manager, where nothing
       // else gives the window the keyboard.
-      if (b_HasWindowManagerCalls())
+      if (b_RealDesktop())
         pso_Window->pco_Widget->raise();
+      o_State.h_ActivationAsked = h_Window;
       pso_Window->pco_Widget->activateWindow();
     }
   }
@@ -329,7 +327,7 @@ void v_Restack(st_Window& o_Window, HWND h_After)
     }
     ah_Siblings.insert(it, o_Window.h_Self);
   }
-  if (pco_Widget == nullptr || (!o_Window.b_IsChild() && !b_HasWindowManagerCalls()))
+  if (pco_Widget == nullptr || (!o_Window.b_IsChild() && !b_RealDesktop()))
     return;
   if (h_After == HWND_BOTTOM)
     pco_Widget->lower();
@@ -339,7 +337,9 @@ void v_Restack(st_Window& o_Window, HWND h_After)
     pco_Widget->stackUnder(pso_After->pco_Widget);
 }
 
-void v_SetVisible(HWND h_Window, bool b_Visible)
+// b_Activating: whether the showing activates the window (a window shown
+// without it must not take the activation from Qt either).
+void v_SetVisible(HWND h_Window, bool b_Visible, bool b_Activating = true)
 {
   st_Window* pso_Window = pso_Peek(h_Window);
   if (pso_Window == nullptr || ((pso_Window->n_Style & WS_VISIBLE) != 0) == b_Visible)
@@ -354,7 +354,11 @@ void v_SetVisible(HWND h_Window, bool b_Visible)
   else
     pso_Window->n_Style &= ~WS_VISIBLE;
   if (pso_Window->pco_Widget != nullptr)
+  {
+    if (b_Visible && !pso_Window->b_IsChild())
+      pso_Window->pco_Widget->setAttribute(Qt::WA_ShowWithoutActivating, !b_Activating);
     pso_Window->pco_Widget->setVisible(b_Visible);
+  }
   if (!b_Visible && so_State().h_Active == h_Window)
     v_Activate(pso_Window->h_Owner, false);
 }
@@ -387,7 +391,7 @@ BOOL SetWindowPos(HWND h_Window, HWND h_InsertAfter, int x, int y, int cx, int c
     v_ApplyRect(h_Window, so_New, SIZE_RESTORED);
   }
   if ((n_Flags & SWP_SHOWWINDOW) != 0)
-    v_SetVisible(h_Window, true);
+    v_SetVisible(h_Window, true, (n_Flags & SWP_NOACTIVATE) == 0);
   if ((n_Flags & SWP_HIDEWINDOW) != 0)
     v_SetVisible(h_Window, false);
   pso_Window = pso_Peek(h_Window);
@@ -414,10 +418,13 @@ BOOL ShowWindow(HWND h_Window, int i_Command)
     }
     return b_WasVisible;
   }
+  const bool b_Activating = i_Command != SW_SHOWNOACTIVATE && i_Command != SW_SHOWNA &&
+                            i_Command != SW_SHOWMINNOACTIVE && i_Command != SW_MINIMIZE &&
+                            i_Command != SW_SHOWMINIMIZED;
   if (!b_WasVisible)
   {
     SendMessageW(h_Window, WM_SHOWWINDOW, TRUE, 0);
-    v_SetVisible(h_Window, true);
+    v_SetVisible(h_Window, true, b_Activating);
   }
   pso_Window = pso_Peek(h_Window);
   if (pso_Window == nullptr)
@@ -477,7 +484,7 @@ BOOL ShowWindow(HWND h_Window, int i_Command)
       v_ApplyRect(h_Window, pso_Window->so_Normal, SIZE_RESTORED);
       // Sent even when the restored size equals the old one.
       if (st_Window* pso_Live = pso_Peek(h_Window))
-        SendMessageW(h_Window, WM_SIZE, SIZE_RESTORED, l_Size(so_ClientRect(*pso_Live)));
+        SendMessageW(h_Window, WM_SIZE, SIZE_RESTORED, l_SizeParam(so_ClientRect(*pso_Live)));
     }
     break;
   case SW_SHOWNOACTIVATE:

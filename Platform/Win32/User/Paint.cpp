@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QWidget>
 
 namespace qlx_win32
 {
@@ -125,6 +126,14 @@ void QLX_SurfaceChanged(HWND h_Window, const RECT& so_Changed)
 {
   if (st_Window* pso_Window = pso_Find(h_Window))
     v_UpdateWidget(*pso_Window, o_ToQRect(so_Changed));
+}
+
+QImage QLX_GrabWindow(HWND h_Window)
+{
+  st_Window* pso_Window = pso_Find(h_Window);
+  if (pso_Window == nullptr || pso_Window->pco_Widget == nullptr)
+    return QImage();
+  return pso_Window->pco_Widget->grab().toImage();
 }
 
 void QLX_SetPaintDCHook(QLX_PaintDCHook pf_Hook)

@@ -6,7 +6,10 @@
 // the window once nothing else is waiting (Messages.h). BeginPaint gives the
 // region's bounding rectangle, erases first when asked (WM_ERASEBKGND, which
 // DefWindowProc answers by filling with the class brush) and validates the
-// whole region; EndPaint puts the painted surface on the screen. The device
+// whole region; EndPaint puts the painted surface on the screen. A window
+// procedure that answers a dispatched WM_PAINT without touching the region
+// (no BeginPaint, no ValidateRect, no new invalidation) has it validated
+// for it, so it is not asked again and again. The device
 // context in PAINTSTRUCT::hdc comes from the drawing layer's hook
 // (Surface.h); it is null while none is installed.
 //

@@ -51,8 +51,9 @@ void v_WaitForMore()
 }
 
 // Takes (or with b_Remove false, only looks at) the next message passing
-// the filter. With b_Remove, ready sockets met before it are served first.
-bool b_Take(MSG* pso_Msg, HWND h_Filter, UINT n_First, UINT n_Last, bool b_Remove)
+// the filter. With b_Remove, ready sockets met before it are served first
+// (*pb_Served tells whether any was).
+bool b_Take(MSG* pso_Msg, HWND h_Filter, UINT n_First, UINT n_Last, bool b_Remove, bool* pb_Served = nullptr)
 {
   st_State& o_State = so_State();
   for (;;)
@@ -74,6 +75,8 @@ bool b_Take(MSG* pso_Msg, HWND h_Filter, UINT n_First, UINT n_Last, bool b_Remov
           o_Lock.unlock();
           v_ServeSocket(o_Entry);
           b_Served = true;
+          if (pb_Served != nullptr)
+            *pb_Served = true;
           break;
         }
         // A message for a window destroyed since it was posted is dropped.
@@ -180,8 +183,18 @@ BOOL GetMessageW(MSG* pso_Msg, HWND h_Window, UINT n_First, UINT n_Last)
   if (pso_Msg == nullptr || b_StaleFilter(h_Window))
     return -1;
   v_LetQtRun();
-  while (!b_Take(pso_Msg, h_Window, n_First, n_Last, true))
+  bool b_Served = false;
+  while (!b_Take(pso_Msg, h_Window, n_First, n_Last, true, &b_Served))
+  {
+    if (b_Served)
+    {
+      // A served request may have changed what the loop waits for: the loop
+      // gets a WM_NULL so that it looks again.
+      *pso_Msg = MSG{nullptr, WM_NULL, 0, 0, GetTickCount(), POINT{0, 0}};
+      return TRUE;
+    }
     v_WaitForMore();
+  }
   return pso_Msg->message == WM_QUIT ? FALSE : TRUE;
 }
 
@@ -239,7 +252,21 @@ LRESULT DispatchMessageW(const MSG* pso_Msg)
   }
   if (pso_Msg->hwnd == nullptr)
     return 0;
-  return SendMessageW(pso_Msg->hwnd, pso_Msg->message, pso_Msg->wParam, pso_Msg->lParam);
+  if (pso_Msg->message != WM_PAINT)
+    return SendMessageW(pso_Msg->hwnd, pso_Msg->message, pso_Msg->wParam, pso_Msg->lParam);
+  // A procedure that leaves the region it was asked to paint untouched (no
+  // BeginPaint, no ValidateRect) would be asked again forever: the region
+  // is validated for it. One that invalidates anew while painting is asked
+  // again.
+  const st_Window* pso_Window = pso_Find(pso_Msg->hwnd);
+  const QRegion o_Before = pso_Window != nullptr ? pso_Window->o_Update : QRegion();
+  const LRESULT i_Result = SendMessageW(pso_Msg->hwnd, WM_PAINT, pso_Msg->wParam, pso_Msg->lParam);
+  if (st_Window* pso_After = pso_Peek(pso_Msg->hwnd); pso_After != nullptr && pso_After->o_Update == o_Before)
+  {
+    pso_After->o_Update = QRegion();
+    pso_After->b_Erase = false;
+  }
+  return i_Result;
 }
 
 LONG GetMessageTime()

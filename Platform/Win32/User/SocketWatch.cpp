@@ -67,6 +67,11 @@ void v_ServeSocket(const st_QueueEntry& o_Entry)
   const QLX_SocketCallback pf_Callback = o_Watch.pf_Callback;
   pf_Callback(o_Entry.i_Fd, static_cast<unsigned>(o_Entry.so_Msg.wParam));
 }
+void v_UnwatchAll()
+{
+  while (!ao_Watches().empty())
+    QLX_UnwatchSocket(ao_Watches().begin()->first);
+}
 }  // namespace qlx_win32
 
 using namespace qlx_win32;

@@ -2,12 +2,12 @@
 // relations and the default procedure.
 #include "Platform/Win32/User/WindowTable.h"
 
-#include "Platform/Win32/Surface.h"
-#include "Platform/Win32/User/Paint.h"
+#include "Platform/Basis/Core/Assert.h"
 #include "Platform/Win32/User/SystemTables.h"
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QThread>
 #include <QWidget>
 
 #include <algorithm>
@@ -41,6 +41,10 @@ HWND h_MakeHandle(st_State& o_State)
 
 st_Window* pso_Peek(HWND h_Window)
 {
+  // Windows belong to the GUI thread; only IsWindow and PostMessage may be
+  // called from others, and they do not come here.
+  QLX_ASSERT(QCoreApplication::instance() == nullptr ||
+             QThread::currentThread() == QCoreApplication::instance()->thread());
   st_State& o_State = so_State();
   if (h_Window == nullptr)
     return nullptr;
@@ -179,6 +183,13 @@ HWND h_Create(DWORD n_ExStyle, const WCHAR* qcuz_Class, const WCHAR* qcuz_Name, 
   const bool b_Child = (n_Style & WS_CHILD) != 0;
   if (h_Parent != nullptr && pso_Find(h_Parent) == nullptr)
     return nullptr;
+  // A window on its way out takes no new children or owned windows: they
+  // would outlive it.
+  if (h_Parent != nullptr && pso_Peek(h_Parent)->b_Destroying)
+  {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
   if (b_Child && (h_Parent == nullptr || h_Parent == o_State.h_Desktop))
   {
     SetLastError(ERROR_TLW_WITH_WSCHILD);
@@ -248,15 +259,9 @@ HWND h_Create(DWORD n_ExStyle, const WCHAR* qcuz_Class, const WCHAR* qcuz_Name, 
   st_Window* pso_New = pso_Peek(h_New);
   if (pso_New == nullptr)
     return nullptr;
-  const RECT so_Client = so_ClientRect(*pso_New);
-  SendMessageW(h_New, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<WORD>(so_Client.right),
-                                                         static_cast<WORD>(so_Client.bottom)));
-  POINT so_Origin = so_ClientOrigin(h_New);
-  if (st_Window* pso_Parent = pso_Peek(h_Parent); pso_Parent != nullptr && b_Child)
-    ScreenToClient(h_Parent, &so_Origin);
+  SendMessageW(h_New, WM_SIZE, SIZE_RESTORED, l_SizeParam(so_ClientRect(*pso_New)));
   if (pso_Peek(h_New) != nullptr)
-    SendMessageW(h_New, WM_MOVE, 0,
-                 MAKELPARAM(static_cast<WORD>(so_Origin.x), static_cast<WORD>(so_Origin.y)));
+    SendMessageW(h_New, WM_MOVE, 0, l_MoveParam(h_New));
   if (pso_Peek(h_New) != nullptr && (n_Style & WS_VISIBLE) != 0)
     ShowWindow(h_New, (n_Style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED
                       : (n_Style & WS_MINIMIZE) ? SW_SHOWMINIMIZED

@@ -321,3 +321,28 @@ QLX_WIN32_API BOOL IsWindowEnabled(HWND h_Window);
 QLX_WIN32_API BOOL SetForegroundWindow(HWND h_Window);
 QLX_WIN32_API HWND GetForegroundWindow();
 QLX_WIN32_API HWND GetActiveWindow();
+
+// The names without a character-set suffix are the wide calls.
+inline ATOM RegisterClassEx(const WNDCLASSEXW* pso_Class) { return RegisterClassExW(pso_Class); }
+inline ATOM RegisterClass(const WNDCLASSW* pso_Class) { return RegisterClassW(pso_Class); }
+inline HWND CreateWindowEx(DWORD n_ExStyle, const WCHAR* qcuz_Class, const WCHAR* qcuz_Name, DWORD n_Style, int x,
+                           int y, int cx, int cy, HWND h_Parent, HMENU h_Menu, HINSTANCE h_Instance, void* pv_Param)
+{
+  return CreateWindowExW(n_ExStyle, qcuz_Class, qcuz_Name, n_Style, x, y, cx, cy, h_Parent, h_Menu, h_Instance,
+                         pv_Param);
+}
+inline BOOL SetWindowText(HWND h_Window, const WCHAR* qcuz_Text) { return SetWindowTextW(h_Window, qcuz_Text); }
+inline int GetWindowText(HWND h_Window, WCHAR* qu_Text, int i_Max) { return GetWindowTextW(h_Window, qu_Text, i_Max); }
+inline int GetWindowTextLength(HWND h_Window) { return GetWindowTextLengthW(h_Window); }
+inline BOOL SetProp(HWND h_Window, const WCHAR* qcuz_Name, HANDLE h_Data) { return SetPropW(h_Window, qcuz_Name, h_Data); }
+inline HANDLE GetProp(HWND h_Window, const WCHAR* qcuz_Name) { return GetPropW(h_Window, qcuz_Name); }
+inline HANDLE RemoveProp(HWND h_Window, const WCHAR* qcuz_Name) { return RemovePropW(h_Window, qcuz_Name); }
+inline LRESULT SendDlgItemMessage(HWND h_Parent, int i_Id, UINT n_Message, WPARAM w, LPARAM l)
+{
+  return SendDlgItemMessageW(h_Parent, i_Id, n_Message, w, l);
+}
+inline ULONG_PTR GetClassLongPtr(HWND h_Window, int i_Index) { return GetClassLongPtrW(h_Window, i_Index); }
+inline ULONG_PTR SetClassLongPtr(HWND h_Window, int i_Index, LONG_PTR i_Value)
+{
+  return SetClassLongPtrW(h_Window, i_Index, i_Value);
+}

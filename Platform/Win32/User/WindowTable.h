@@ -107,6 +107,9 @@ struct st_State
   int i_QuitCode = 0;
   LONG i_MessageTime = 0;
   HWND h_Active = nullptr;
+  // The window the layer last asked Qt to activate, until Qt reports it:
+  // what Qt reports meanwhile is a step on the way, not a person's choice.
+  HWND h_ActivationAsked = nullptr;
   HWND h_Desktop = nullptr;
 };
 
@@ -146,6 +149,11 @@ RECT so_ClientRect(const st_Window& o_Window);
 // The screen position of the client area's origin.
 POINT so_ClientOrigin(HWND h_Window);
 
+// WM_SIZE's lParam for a client rectangle, and WM_MOVE's for a window: the
+// client origin in its parent's client coordinates, or on the screen.
+LPARAM l_SizeParam(const RECT& so_Client);
+LPARAM l_MoveParam(HWND h_Window);
+
 // Puts the record's geometry, visibility and z-order on its Qt widget.
 void v_SyncWidgetGeometry(st_Window& o_Window);
 // Makes the Qt widget of a new window (the record is in the table).
@@ -178,6 +186,13 @@ bool b_EraseWithClassBrush(st_Window& o_Window);
 // Runs the callback of a ready socket taken from the queue (nothing for a
 // watch that has ended or been replaced since).
 void v_ServeSocket(const st_QueueEntry& o_Entry);
+// Ends every watch (the application is going, and its notifiers with it).
+void v_UnwatchAll();
+
+// Whether Qt shows real windows on a desktop (not the offscreen or minimal
+// platform, where windows are neither stacked nor activated by anyone but
+// the layer).
+bool b_RealDesktop();
 
 // Activation of top-level windows (sends WM_ACTIVATE to the old and new one).
 void v_Activate(HWND h_Window, bool b_FromQt);

@@ -7,6 +7,7 @@
 // the handler's feet): it posts a message or queues the call for the loop.
 #include "Platform/Win32/User/WindowTable.h"
 
+#include "Platform/Win32/User/QtBridge.h"
 #include "Platform/Win32/User/SystemTables.h"
 
 #include <QCloseEvent>
@@ -73,6 +74,25 @@ void v_FollowQt(HWND h_Window)
   v_ApplyRect(h_Window, so_New, SIZE_RESTORED);
 }
 
+// Qt says a top-level window became active or inactive.
+void v_FollowQtActivation(HWND h_Window, bool b_Active)
+{
+  st_State& o_State = so_State();
+  if (!b_RealDesktop() || pso_Peek(h_Window) == nullptr)
+    return;
+  if (o_State.h_ActivationAsked != nullptr && pso_Peek(o_State.h_ActivationAsked) != nullptr)
+  {
+    if (b_Active && h_Window == o_State.h_ActivationAsked)
+      o_State.h_ActivationAsked = nullptr;
+    return;
+  }
+  o_State.h_ActivationAsked = nullptr;
+  if (b_Active)
+    v_Activate(h_Window, true);
+  else if (o_State.h_Active == h_Window)
+    v_Activate(nullptr, true);
+}
+
 class CT_WindowWidget : public QWidget
 {
 public:
@@ -119,12 +139,7 @@ protected:
       return;
     const HWND h_Window = m_h_Window;
     const bool b_Active = isActiveWindow();
-    v_Later([h_Window, b_Active] {
-      if (b_Active)
-        v_Activate(h_Window, true);
-      else if (so_State().h_Active == h_Window)
-        v_Activate(nullptr, true);
-    });
+    v_Later([h_Window, b_Active] { v_FollowQtActivation(h_Window, b_Active); });
   }
 
 private:
@@ -230,3 +245,9 @@ void v_UpdateWidget(st_Window& o_Window, const QRect& o_Client)
   o_Window.pco_Widget->update(o_Client.translated(o_Insets.i_Left, o_Insets.i_Top));
 }
 }  // namespace qlx_win32
+
+QWidget* QLX_GetWindowWidget(HWND h_Window)
+{
+  qlx_win32::st_Window* pso_Window = qlx_win32::pso_Find(h_Window);
+  return pso_Window != nullptr ? pso_Window->pco_Widget : nullptr;
+}

@@ -195,3 +195,25 @@ TEST_F(WindowLife, AnObjectMayDeleteItselfAtTheLastMessage)
   CT_Win32TestApp::sv_PumpUntilIdle();
   EXPECT_EQ(st_SelfDeleting::si_Deleted, 3);
 }
+
+TEST_F(WindowLife, AWindowOnItsWayOutTakesNoNewChildren)
+{
+  CT_MessageLog o_Log;
+  struct st_Context
+  {
+    const CT_MessageLog* pco_Log;
+    HWND h_Made = reinterpret_cast<HWND>(1);
+  } o_Context{&o_Log};
+  o_Log.v_SetHandler(
+      [](HWND h, UINT n, WPARAM, LPARAM, LRESULT*, void* pv) {
+        auto& o_Ctx = *static_cast<st_Context*>(pv);
+        if (n == WM_DESTROY && GetParent(h) == nullptr)
+          o_Ctx.h_Made = h_MakeChild(*o_Ctx.pco_Log, h, 9);
+        return false;
+      },
+      &o_Context);
+  const HWND h_Parent = h_MakeTop(o_Log);
+  DestroyWindow(h_Parent);
+  EXPECT_EQ(o_Context.h_Made, nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+}
