@@ -142,11 +142,10 @@ bool CT_Stemmer::sb_ApplyRule(CT_UString* pco_Word, unsigned n_MinStem, bool b_S
 bool CT_Stemmer::sb_ReplaceAffix(CT_UString* pco_Word, const CT_StemmingRule* pcco_Rule)
 {
   const std::u16string_view o_Affix(pcco_Rule->qcuz_GetAffix());
+  // Most rules a word meets do not apply: the replacement becomes a string
+  // only for the one that does.
+  const auto f_Replacement = [pcco_Rule] { return CT_UString(pcco_Rule->qcuz_GetReplacement()); };
   const std::u16string_view o_Word = pco_Word->o_GetText();
-  // Most rules do not match: the replacement becomes a string only for one that does.
-  const auto v_Replace = [&](size_t n_At, size_t n_Length) {
-    pco_Word->vv_Replace(n_At, n_Length, CT_UString(pcco_Rule->qcuz_GetReplacement()));
-  };
   const size_t n = o_Affix.size();
   const size_t L = o_Word.size();
 
@@ -172,12 +171,12 @@ bool CT_Stemmer::sb_ReplaceAffix(CT_UString* pco_Word, const CT_StemmingRule* pc
   case CT_StemmingRule::es_Prefix:
     if (!o_Word.starts_with(o_Affix))
       return false;
-    v_Replace(0, n);
+    pco_Word->vv_Replace(0, n, f_Replacement());
     return true;
   case CT_StemmingRule::es_Suffix:
     if (!o_Word.ends_with(o_Affix))
       return false;
-    v_Replace(L - n, n);
+    pco_Word->vv_Replace(L - n, n, f_Replacement());
     return true;
   case CT_StemmingRule::es_Infix:
   case CT_StemmingRule::es_ProperInfix:
@@ -187,13 +186,13 @@ bool CT_Stemmer::sb_ReplaceAffix(CT_UString* pco_Word, const CT_StemmingRule* pc
       return false;
     if (pcco_Rule->eo_GetType() == CT_StemmingRule::es_ProperInfix && (n_At == 0 || n_At + n == L))
       return false;
-    v_Replace(n_At, n);
+    pco_Word->vv_Replace(n_At, n, f_Replacement());
     return true;
   }
   case CT_StemmingRule::es_Form:
     if (o_Word != o_Affix)
       return false;
-    *pco_Word = CT_UString(pcco_Rule->qcuz_GetReplacement());
+    *pco_Word = f_Replacement();
     return true;
   default:
     return false;
