@@ -128,6 +128,13 @@ private:
   // generator's are marked.
   template <bool b_Generator, bool b_Count>
   void v_Gather(st_List& so_List, uint32_t n_Base, uint32_t n_Stop, f_Statistics* pso_Statistics);
+  // Counts the rows [pn, pn_End) of one list, in the window [n_Base,
+  // n_Stop) when they are in order, as v_Gather says; returns the last.
+  // Rows out of order, or so out of order that one leaves the window, give
+  // 32002 before anything is counted for them.
+  template <bool b_Generator, bool b_Required>
+  uint32_t n_Count(const uint32_t* pn, const uint32_t* pn_End, uint32_t n_Last, uint32_t n_Units, uint32_t n_Base,
+                   uint32_t n_Stop);
   template <bool b_Count>
   void v_Complete(uint32_t n_Row, uint64_t n_K, unsigned n_Matched, f_Statistics* pso_Statistics);
   // False when a score bounded by n_Bound cannot be a hit.
@@ -276,10 +283,6 @@ void CT_FastFind::v_Gather(st_List& so_List, uint32_t n_Base, uint32_t n_Stop, f
 {
   KVTMatrix::ct_FastTab& o_Tab = *so_List.pco_Tab;
   uint32_t& n_Remaining = o_Tab.n_Remaining();
-  uint32_t* const pn_Units = m_an_Units.data();
-  uint64_t* const pn_Marked = m_an_Marked.data();
-  const uint32_t n_Units = so_List.n_Units;
-  const bool b_Required = so_List.b_Required;
   uint32_t n_Last = so_List.n_Last;
   for (;;)
   {
@@ -295,37 +298,57 @@ void CT_FastFind::v_Gather(st_List& so_List, uint32_t n_Base, uint32_t n_Stop, f
     }
     const uint32_t* const pn_Begin = o_Tab.pn_Begin();
     const uint32_t* const pn_End = pn_Begin + n_Here;
+    // The block's rows below the window's end. A damaged list out of order
+    // is caught as its rows are taken, in this window or a later one.
+    const uint32_t* const pn_Cut = pn_End[-1] < n_Stop ? pn_End : std::lower_bound(pn_Begin, pn_End, n_Stop);
     const uint32_t* pn = pn_Begin;
-    for (; pn != pn_End && *pn < n_Stop; ++pn)
-    {
-      const uint32_t n_Row = *pn;
-      if (n_Row <= n_Last)
-        sv_ThrowMatrix(CT_ExcBase::sn_Corrupt);
-      n_Last = n_Row;
-      // Only a checker has rows below the window (a generator's lowest set it).
-      if (!b_Generator && n_Row < n_Base)
-        continue;
-      const uint32_t n_At = n_Row - n_Base;
-      const uint64_t n_Bit = uint64_t(1) << (n_At % 64);
-      if constexpr (b_Generator)
+    // Only a checker has rows below the window (a generator's lowest set it).
+    if constexpr (!b_Generator)
+      for (; pn != pn_Cut && *pn < n_Base; ++pn)
       {
-        pn_Units[n_At] += n_Units;
-        pn_Marked[n_At / 64] |= n_Bit;
+        if (*pn <= n_Last)
+          sv_ThrowMatrix(CT_ExcBase::sn_Corrupt);
+        n_Last = *pn;
       }
-      else
-        pn_Units[n_At] += (pn_Marked[n_At / 64] & n_Bit) != 0 ? n_Units : 0;
-      if (b_Required && (pn_Marked[n_At / 64] & n_Bit) != 0)
-        ++m_an_Matched[n_At];
-    }
-    const uint32_t n_Taken = static_cast<uint32_t>(pn - pn_Begin);
+    if (so_List.b_Required)
+      n_Last = n_Count<b_Generator, true>(pn, pn_Cut, n_Last, so_List.n_Units, n_Base, n_Stop);
+    else
+      n_Last = n_Count<b_Generator, false>(pn, pn_Cut, n_Last, so_List.n_Units, n_Base, n_Stop);
+    const uint32_t n_Taken = static_cast<uint32_t>(pn_Cut - pn_Begin);
     o_Tab.v_Take(n_Taken);
     n_Remaining -= n_Taken;
     if constexpr (b_Count)
       pso_Statistics->n_Postings += n_Taken;
-    if (pn != pn_End)
+    if (pn_Cut != pn_End)
       break;
   }
   so_List.n_Last = n_Last;
+}
+
+template <bool b_Generator, bool b_Required>
+uint32_t CT_FastFind::n_Count(const uint32_t* pn, const uint32_t* pn_End, uint32_t n_Last, uint32_t n_Units,
+                              uint32_t n_Base, uint32_t n_Stop)
+{
+  uint32_t* const pn_Units = m_an_Units.data();
+  uint32_t* const pn_Matched = m_an_Matched.data();
+  uint64_t* const pn_Marked = m_an_Marked.data();
+  for (; pn != pn_End; ++pn)
+  {
+    const uint32_t n_Row = *pn;
+    const uint32_t n_At = n_Row - n_Base;
+    if (n_Row <= n_Last || n_At >= n_Stop - n_Base)
+      sv_ThrowMatrix(CT_ExcBase::sn_Corrupt);
+    n_Last = n_Row;
+    uint32_t n_Counts = 1;
+    if constexpr (b_Generator)
+      pn_Marked[n_At / 64] |= uint64_t(1) << (n_At % 64);
+    else
+      n_Counts = static_cast<uint32_t>(pn_Marked[n_At / 64] >> (n_At % 64)) & 1;
+    pn_Units[n_At] += n_Units & (0u - n_Counts);
+    if constexpr (b_Required)
+      pn_Matched[n_At] += n_Counts;
+  }
+  return n_Last;
 }
 
 template <bool b_Count>

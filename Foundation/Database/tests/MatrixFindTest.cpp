@@ -238,6 +238,38 @@ TEST_F(MatrixFindTest, RowsThatAreNeverHits)
   }
 }
 
+// A damaged list whose rows go down: the find refuses it with 32002, also
+// when a row far past the others comes first (it must not be counted
+// anywhere before the refusal).
+TEST_F(MatrixFindTest, ListsOutOfOrder)
+{
+  CT_KVTMatrix& o_Matrix = New(et_Source::RAM, 16);
+  for (uint32_t n_Row = 1; n_Row <= 20000; ++n_Row)
+    Add(o_Matrix, {0});
+  CT_MatrixImp& o_Imp = *o_Matrix.pcco_GetMatrixImp();
+  // Width 16: one base holds rows 0 to 65533, so the rows can be written
+  // in any order.
+  const auto v_List = [&](uint32_t n_Column, std::vector<uint32_t> an_Rows) {
+    st_ColumnCursor so_Cursor;
+    o_Imp.v_StartList(so_Cursor, n_Column, 16, 11);
+    for (uint32_t n_Row : an_Rows)
+      o_Imp.v_AppendRow(so_Cursor, n_Row);
+    so_Cursor.n_Count = static_cast<uint32_t>(an_Rows.size());
+    o_Imp.v_StoreCursor(so_Cursor, n_Column);
+  };
+  v_List(1, {1});
+  v_List(2, {19999, 4});
+  v_List(3, {30, 20});
+  const std::vector<std::vector<uint32_t>> aan_Queries = {{1, 2}, {2}, {3}, {0, 3}};
+  for (const auto& an_Query : aan_Queries)
+    for (unsigned n_Mode = 0; n_Mode < 4; ++n_Mode)
+    {
+      SCOPED_TRACE("query of " + std::to_string(an_Query.size()) + " features from " +
+                   std::to_string(an_Query[0]) + ", mode " + std::to_string(n_Mode));
+      EXPECT_EQ(sn_CodeOf([&] { Fast(o_Matrix, an_Query, {}, n_Mode, 0, 10); }), 32002u);
+    }
+}
+
 namespace
 {
 // Thresholds where the pruning changes its mind for a query: for each prefix
