@@ -99,3 +99,32 @@ using HBRUSH = HBRUSH__*;
 using HANDLE = void*;
 
 using ULONG_PTR = uintptr_t;
+
+// Drawing objects. Every kind of GDI object converts to HGDIOBJ, as the
+// drawing calls that take any object (SelectObject, DeleteObject) expect.
+struct HGDIOBJ__
+{
+};
+struct HPEN__ : HGDIOBJ__
+{
+};
+struct HBRUSH__ : HGDIOBJ__
+{
+};
+struct HFONT__ : HGDIOBJ__
+{
+};
+struct HBITMAP__ : HGDIOBJ__
+{
+};
+struct HPALETTE__ : HGDIOBJ__
+{
+};
+struct HRGN__ : HGDIOBJ__
+{
+};
+using HPEN = HPEN__*;
+using HFONT = HFONT__*;
+using HBITMAP = HBITMAP__*;
+using HPALETTE = HPALETTE__*;
+using HRGN = HRGN__*;
