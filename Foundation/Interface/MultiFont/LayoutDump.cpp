@@ -101,7 +101,7 @@ std::u16string o_Unescape(std::string_view o)
 
 bool CT_LayoutDescription::sb_Build(std::string_view o_Description, CT_MultiFontLayout* pco_Layout, std::string* pco_Error)
 {
-  unsigned n_Width = 200, n_Zoom = 100;
+  pco_Layout->v_Size(200, 100);
   void* pv_Last = nullptr;
   size_t n_LineNumber = 0;
   auto b_Error = [&](const char* qccz_Why) {
@@ -124,9 +124,10 @@ bool CT_LayoutDescription::sb_Build(std::string_view o_Description, CT_MultiFont
     {
       if (ao.size() != 2 || !b_Number(ao[1], &i) || i < 0)
         return b_Error("bad number");
-      (ao[0] == "width" ? n_Width : n_Zoom) = static_cast<unsigned>(i);
-      pco_Layout->v_Size(n_Width, 100);
-      pco_Layout->v_Zoom(nullptr, n_Zoom);
+      if (ao[0] == "width")
+        pco_Layout->v_Size(static_cast<unsigned>(i), 100);
+      else
+        pco_Layout->v_Zoom(nullptr, static_cast<unsigned>(i));
     }
     else if (ao[0] == "rooms")
     {

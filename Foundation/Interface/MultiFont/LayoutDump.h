@@ -3,7 +3,8 @@
 //
 // A description has one command a line ('#' starts a comment):
 //   width N          output width in pixels (default 200)
-//   zoom P           zoom in per cent (default 100)
+//   zoom P           zoom in per cent (the layout's zoom until given; a zoom
+//                    also gives lines their 1-pixel rooms above and below)
 //   rooms A B        room above and below each line
 //   font [points=N] [locale=N] [bold] [super|sub] [raise=N]
 //                    the formatting of the fields that follow

@@ -20,6 +20,8 @@ protected:
   std::string o_Format(std::string_view o_Description)
   {
     m_o_Layout.v_Set(true);
+    m_o_Layout.v_Zoom(nullptr, 100);
+    m_o_Layout.v_SetBracketDimensions(0, 0, 0, 0);
     std::string o_Error;
     EXPECT_TRUE(CT_LayoutDescription::sb_Build(o_Description, &m_o_Layout, &o_Error)) << o_Error;
     m_o_Layout.v_Format(nullptr);
