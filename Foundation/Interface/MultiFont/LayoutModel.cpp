@@ -576,13 +576,18 @@ bool CT_MultiFontLayout::b_IsValid(std::string* pco_Why) const
     if (n_Line == m_apco_Lines.size() || m_apco_Lines[n_Line]->n_FromField > n)
       return b_Fail("visible field on no line", n);
   }
+  // Marks added since the last sort wait unplaced; the placed positions are in order.
+  unsigned n_LastPosition = 0;
   for (size_t n = 0; n < m_apco_Positions.size(); ++n)
   {
     const CT_MFL_Position* pcco = m_apco_Positions[n];
-    if (pcco->pcco_Field && pcco->n_XTotal != pcco->pcco_Field->n_GetXTotal() + pcco->n_XOffset)
+    if (!pcco->pcco_Field)
+      continue;
+    if (pcco->n_XTotal != pcco->pcco_Field->n_GetXTotal() + pcco->n_XOffset)
       return b_Fail("position x total is not its field's plus its offset", n + 1);
-    if (n && pcco->n_XTotal < m_apco_Positions[n - 1]->n_XTotal)
+    if (pcco->n_XTotal < n_LastPosition)
       return b_Fail("positions are not sorted", n + 1);
+    n_LastPosition = pcco->n_XTotal;
   }
   return true;
 }
