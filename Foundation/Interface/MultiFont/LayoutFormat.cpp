@@ -63,8 +63,8 @@ st_Piece so_FitText(HDC h_DC, const CT_MFL_TextField* pcco_Field, unsigned n_Ava
   {
     // A continuation drops the blanks at the break and at most one CR.
     bool b_CR = false;
-    while (i < n_Length && (b_IsBlank(o_Text[i]) || (o_Text[i] == cu_CR && !b_CR)))
-      b_CR = b_CR || o_Text[i++] == cu_CR;
+    for (; i < n_Length && (b_IsBlank(o_Text[i]) || (o_Text[i] == cu_CR && !b_CR)); ++i)
+      b_CR = b_CR || o_Text[i] == cu_CR;
     so.n_Lead = pcco_Field->n_GetXLength(h_DC, n_Start, i - n_Start);
   }
   so.n_Start = so.n_End = i;
@@ -155,7 +155,7 @@ void CT_MultiFontLayout::v_Format(HDC h_DC)
   if (so.o_Line.n_IntoField)
   {
     v_AdjustGraphics(so.o_Line);
-    v_Align(so.o_Line, so.n_Alignment(), so.n_Paragraph, so.i_Remaining);
+    v_Align(so.o_Line, so.n_Alignment(), so.n_Paragraph, so.i_Remaining, static_cast<unsigned>(m_apco_Fields.size()));
     m_n_YTotal = so.o_Line.n_YTotal + n_GetLineHeight(&so.o_Line);
     v_NewLine(so, m_n_YTotal, 0, 0);
   }
@@ -178,7 +178,7 @@ void CT_MultiFontLayout::v_FormatParagraph(st_Pass& so, CT_MFL_ParagraphField* p
   const CT_MFL_ParagraphField* pcco_Previous = so.pcco_Paragraph;
   if (pcco_Previous)
   {
-    v_Align(ro_Line, so.n_Alignment(), so.n_Paragraph, so.i_Remaining);
+    v_Align(ro_Line, so.n_Alignment(), so.n_Paragraph, so.i_Remaining, b - 1);
     so.n_X = ro_Line.n_XOffset + ro_Line.n_Width;
   }
   else if (!ro_Line.n_IntoField && m_apco_Lines.empty())
@@ -242,7 +242,7 @@ void CT_MultiFontLayout::v_EndLine(st_Pass& so, unsigned n_Left, unsigned b, boo
 {
   v_AdjustGraphics(so.o_Line);
   if (b_Align)
-    v_Align(so.o_Line, so.n_Alignment(), so.n_Paragraph, so.i_Remaining);
+    v_Align(so.o_Line, so.n_Alignment(), so.n_Paragraph, so.i_Remaining, b);
   m_n_YTotal += n_GetLineHeight(&so.o_Line) + so.n_LineSpace();
   v_NewLine(so, m_n_YTotal, n_Left, b);
   so.n_X = n_Left;
@@ -256,7 +256,7 @@ void CT_MultiFontLayout::v_FormatBreak(st_Pass& so, CT_MFL_BreakField* pco_Break
   if (ro_Line.n_IntoField)
   {
     // The break ends the line without being part of it.
-    v_Align(ro_Line, so.n_Alignment(), so.n_Paragraph, so.i_Remaining);
+    v_Align(ro_Line, so.n_Alignment(), so.n_Paragraph, so.i_Remaining, b - 1);
     pco_Break->v_SetXTotal(ro_Line.n_XTotal + ro_Line.n_Width);
     v_EndLine(so, so.n_Left, b, false);
     return;
@@ -286,8 +286,10 @@ void CT_MultiFontLayout::v_FormatText(st_Pass& so, CT_MFL_TextField* pco_Text, u
 {
   CT_MFL_Line& ro_Line = so.o_Line;
   pco_Text->v_SetParagraph(so.n_Paragraph);
-  // Where the text would start; placing its first piece sets it for good.
-  pco_Text->v_SetXTotal(ro_Line.n_XTotal - ro_Line.n_XOffset + so.n_X);
+  // An empty text sits at the end of what the line holds (an indent may have
+  // moved x beyond it, and the next field may yet go to a new line); a text
+  // with characters gets its x total when its first piece is placed.
+  pco_Text->v_SetXTotal(ro_Line.n_XTotal + ro_Line.n_Width);
   const unsigned n_Length = pco_Text->vn_GetLength();
   unsigned n_Start = 0;
   while (n_Start < n_Length)
@@ -339,7 +341,8 @@ void CT_MultiFontLayout::v_NewLine(st_Pass& so, unsigned n_Y, unsigned n_X, unsi
   ro_Line.n_FromField = ro_Line.n_FromOffset = ro_Line.n_IntoField = ro_Line.n_UptoOffset = 0;
 }
 
-void CT_MultiFontLayout::v_Align(CT_MFL_Line& ro_Line, unsigned n_Alignment, unsigned n_Paragraph, long long i_Remaining)
+void CT_MultiFontLayout::v_Align(CT_MFL_Line& ro_Line, unsigned n_Alignment, unsigned n_Paragraph, long long i_Remaining,
+                                 unsigned n_Last)
 {
   if ((n_Alignment & CT_MFL_Field::es_Left) || !ro_Line.n_IntoField || n_Paragraph > ro_Line.n_IntoField)
     return;
@@ -353,9 +356,12 @@ void CT_MultiFontLayout::v_Align(CT_MFL_Line& ro_Line, unsigned n_Alignment, uns
     ro_Line.n_XOffset += n_Shift;
     return;
   }
-  // The paragraph began on this line: only its own fields move.
-  for (unsigned k = ro_Line.n_IntoField; k > 0; --k)
+  // The paragraph began on this line: only its own fields move, also the
+  // empty ones formatting passed after the line's last field.
+  for (unsigned k = std::max(n_Last, ro_Line.n_IntoField); k > 0; --k)
   {
+    if (m_apco_Fields[k - 1]->b_GetHidden())
+      continue;
     CT_MFL_DataField* pco_Data = pco_AsDataField(m_apco_Fields[k - 1]);
     if (!pco_Data || k == ro_Line.n_FromField)
     {

@@ -254,7 +254,8 @@ private:
   void v_FormatText(st_Pass& ro, CT_MFL_TextField* pco_Text, unsigned b);
   void v_EndLine(st_Pass& ro, unsigned n_Left, unsigned b, bool b_Align);
   void v_NewLine(st_Pass& ro, unsigned n_Y, unsigned n_X, unsigned b);
-  void v_Align(CT_MFL_Line& ro_Line, unsigned n_Alignment, unsigned n_Paragraph, long long i_Remaining);
+  // Moves a right-aligned or centred line by its room; n_Last is the last field formatting has passed.
+  void v_Align(CT_MFL_Line& ro_Line, unsigned n_Alignment, unsigned n_Paragraph, long long i_Remaining, unsigned n_Last);
   void v_AdjustGraphics(CT_MFL_Line& ro_Line) const;
 
   unsigned m_n_NormBracketEnd = 0, m_n_NormBracketThickness = 0, m_n_NormRoomAbove = 0, m_n_NormRoomBelow = 0;

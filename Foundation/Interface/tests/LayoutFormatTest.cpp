@@ -124,6 +124,11 @@ const st_GoldenCase sao_Cases[] = {
    "1: fields 2-2 offsets 0..1 x=0 w=10 xt=0 top=0 a=16 d=4\n"
    "2: fields 2-2 offsets 2..3 x=0 w=10 xt=20 top=20 a=16 d=4\n"
    "ytotal=40\n"},
+  {"blanks after a CR are dropped with it",
+   "font points=15\ntext a\r  b\n",
+   "1: fields 2-2 offsets 0..1 x=0 w=10 xt=0 top=0 a=16 d=4\n"
+   "2: fields 2-2 offsets 4..5 x=0 w=10 xt=40 top=20 a=16 d=4\n"
+   "ytotal=40\n"},
   {"hidden fields take no room",
    "font points=15\ntext aa\ntext bb\nhide\ntext cc\n",
    "1: fields 2-4 offsets 0..2 x=0 w=40 xt=0 top=0 a=16 d=4\n"
