@@ -154,6 +154,18 @@ TEST_F(LayoutTest, MarkRectanglesCoverWholeFieldsOrWholeLines)
   EXPECT_EQ(so.bottom, 15);
 }
 
+TEST_F(LayoutTest, OnlyAParagraphMayComeFirst)
+{
+  void* pv_Paragraph = m_o_Layout.pv_AddParagraph(nullptr, 0, 0, 0, 0, 0, 0, 0, nullptr, CT_MFL_Field::es_Left, 0, 0);
+  EXPECT_EQ(m_o_Layout.n_GetFieldsUsed(), 1u);
+  EXPECT_EQ(pco_AsParagraphField(static_cast<CT_MFL_Field*>(pv_Paragraph))->n_GetLineSpace(), 1u);  // never 0 when added
+  m_o_Layout.v_Set(false);
+  void* pv_Break = m_o_Layout.pv_AddBreak(nullptr, nullptr);
+  ASSERT_EQ(m_o_Layout.n_GetFieldsUsed(), 2u);
+  EXPECT_EQ(m_o_Layout.pv_GetField(2), pv_Break);
+  EXPECT_NE(pco_AsParagraphField(static_cast<CT_MFL_Field*>(m_o_Layout.pv_GetField(1))), nullptr);
+}
+
 TEST_F(LayoutTest, BracketRoomsAppearWithTheZoom)
 {
   m_o_Layout.v_SetBracketDimensions(0, 0, 0, 0);
