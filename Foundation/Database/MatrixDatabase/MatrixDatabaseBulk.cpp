@@ -364,6 +364,14 @@ void CT_MatrixDatabase::vv_ReOrganize(CT_MatrixDatabase* pco_Target, CT_MatrixRe
   }
   if (o_Errors.b_IsPending())
     return v_Abandon();
+  // The last record and what was derived from it (its tokens: for a long
+  // segment many times its size) go before the switch's reopen derives the
+  // last record's key again.
+  {
+    const CT_Buffer o_None;
+    pco_Record->vv_SetRecord(&o_None);
+    o_Bytes = o_None;
+  }
 
   // 6. The build is learnt and the target closed.
   vv_Speak(nullptr, sn_NotifyLoadStart, u"");
