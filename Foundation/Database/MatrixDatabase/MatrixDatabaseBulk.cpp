@@ -7,6 +7,7 @@
 // the rebuilt set has replaced it, and a stop at any point leaves the old
 // set or the new one.
 #include "Foundation/Database/Database/DatabaseError.h"
+#include "Foundation/Database/Database/LockQueue.h"
 #include "Foundation/Database/Database/SetGate.h"
 #include "Foundation/Database/IndexFile/MorvexIndexFile.h"
 #include "Foundation/Database/Matrix/SentenceMatrix.h"
@@ -63,6 +64,9 @@ bool CT_MatrixDatabase::b_Recover()
     return true;
   if (CT_ReorganizeMarker::sb_Recover(CT_UString(std::u16string(pcco_Name->o_GetPath().o_GetText()))))
   {
+    // A lock queue whose only waiter was killed stays until the next
+    // contention otherwise.
+    CT_LockQueue::sb_RemoveIdle(CT_WinFile::so_GetSystemPath(pcco_Name->o_GetPath()));
     v_RollBackDeadWriter();
     return true;
   }
