@@ -390,16 +390,26 @@ void CT_MatrixDatabase::vv_ReOrganize(CT_MatrixDatabase* pco_Target, CT_MatrixRe
   // synced, the marker turns to "switching", each target file is renamed
   // over this TM's, the marker goes, and this TM opens again exclusively,
   // all behind the shut gate.
-  // A failure before the marker turned removes the target; one after it
-  // leaves the switch to the next open's recovery. Either way the set stays
-  // closed then.
+  // A failure before the marker turned removes the target. From the turn
+  // on the rebuild stands: a switch that fails (a disk error on a rename)
+  // is tried once more, and then left to the next open's recovery, with the
+  // set closed and sn_SwitchPending, not a failure of the rebuild.
   vv_Close();
   if (!CT_ReorganizeMarker::sb_Commit(o_TM, o_Target))
     return v_Abandon();
   if (!CT_ReorganizeMarker::sb_Switch(o_TM))
   {
-    QLX_ADD_LOCATION();
-    return;
+    o_Errors.v_ClearError();
+    if (!CT_ReorganizeMarker::sb_Switch(o_TM))
+    {
+      const std::u16string o_Cause(o_Errors.qcuz_GetErrorMessage());
+      o_Errors.v_ClearError();
+      o_Errors.v_SetErrorText(CT_DatabaseError::sn_SwitchPending,
+                              CT_DatabaseError::so_Format(CT_DatabaseError::sn_SwitchPending, o_TM.o_GetText()) +
+                                u" (" + std::u16string(CT_DatabaseError::so_DropTag(o_Cause)) + u")");
+      QLX_ADD_LOCATION();
+      return;
+    }
   }
   vv_Open(CT_DatabaseFile::et_LockExclusive, m_eo_Primary, m_eo_Sub);
   QLX_RETURN_IF_ERROR();
