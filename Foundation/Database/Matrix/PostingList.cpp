@@ -60,6 +60,21 @@ void sv_PutBits(uint8_t* pb_Block, unsigned n_Bit, uint32_t n_Value, unsigned n_
   }
 }
 
+// Clears n_Bits bits from n_Bit on.
+void sv_ClearBits(uint8_t* pb_Block, unsigned n_Bit, unsigned n_Bits)
+{
+  const unsigned n_End = n_Bit + n_Bits;
+  for (; n_Bit < n_End && n_Bit % 8 != 0; ++n_Bit)
+    pb_Block[n_Bit / 8] = static_cast<uint8_t>(pb_Block[n_Bit / 8] & ~(1u << n_Bit % 8));
+  if (n_End - n_Bit >= 8)
+  {
+    std::memset(pb_Block + n_Bit / 8, 0, (n_End - n_Bit) / 8);
+    n_Bit += (n_End - n_Bit) / 8 * 8;
+  }
+  for (; n_Bit < n_End; ++n_Bit)
+    pb_Block[n_Bit / 8] = static_cast<uint8_t>(pb_Block[n_Bit / 8] & ~(1u << n_Bit % 8));
+}
+
 uint32_t sn_BlockBits(const st_ColumnCursor& so_Cursor)
 {
   return uint32_t(1) << so_Cursor.n_BlockCode;
@@ -341,13 +356,16 @@ void CT_MatrixImp::v_AppendRow(st_ColumnCursor& so_Cursor, uint32_t n_Row)
   {
     if (so_Cursor.n_BitPosition == n_BlockBits)
       v_NextBlock(so_Cursor, true);
-    else if (n_Row - so_Cursor.n_Base >= n_Advance)
-    {
-      sv_PutBits(m_pco_Data->pv_Write(so_Cursor.n_Block), so_Cursor.n_BitPosition++, 0, 1);
-      so_Cursor.n_Base += n_Advance;
-    }
-    else
+    // The advance bits (0s) still to write, as many as this block holds at
+    // once: a row far past the list's last costs a clear per block, not a
+    // call per bit.
+    const uint32_t n_Steps = (n_Row - so_Cursor.n_Base) / n_Advance;
+    if (n_Steps == 0)
       break;
+    const uint32_t n_Here = std::min<uint32_t>(n_Steps, n_BlockBits - so_Cursor.n_BitPosition);
+    sv_ClearBits(m_pco_Data->pv_Write(so_Cursor.n_Block), so_Cursor.n_BitPosition, n_Here);
+    so_Cursor.n_BitPosition = static_cast<uint16_t>(so_Cursor.n_BitPosition + n_Here);
+    so_Cursor.n_Base += n_Here * n_Advance;
   }
   sv_PutBits(m_pco_Data->pv_Write(so_Cursor.n_Block), so_Cursor.n_BitPosition++, 1, 1);
   v_PutValue(so_Cursor, n_Row - so_Cursor.n_Base + 1, true);
