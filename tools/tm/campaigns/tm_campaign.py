@@ -233,6 +233,10 @@ class Campaign:
         rounds = 0
         whens = range(1, total + 1) if points <= 0 or points >= total else \
             sorted({1 + (total - 1) * k // (points - 1 if points > 1 else 1) for k in range(points)})
+        # The leak checker cannot run under ptrace: its exit would hide the
+        # import's own.
+        env = dict(self.env)
+        env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
         for when in whens:
             for spec in ("%d" % when, "%d+" % when):
                 folder, tm = self.fresh_copy("round")
@@ -240,7 +244,7 @@ class Campaign:
                 p = subprocess.run(["strace", "-f", "-o", "/dev/null", "-e", "trace=renameat", "-e",
                                     "inject=renameat:error=EIO:when=%s" % spec, self.tool,
                                     *self.operations(tm, folder)["import"]], capture_output=True, text=True,
-                                   env=self.env, errors="replace")
+                                   env=env, errors="replace")
                 rounds += 1
                 if p.returncode != 0 or "imported " not in p.stdout:
                     self.fail(where, "exit %d: %s" % (p.returncode, (p.stderr or p.stdout).strip()[-400:]))
