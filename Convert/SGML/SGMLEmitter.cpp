@@ -1,6 +1,7 @@
 // The markup writer (SGMLEmitter.h).
 #include "Convert/SGML/SGMLEmitter.h"
 
+#include "Convert/SGML/EncodingNames.h"
 #include "Convert/Settings/SGMLSettings.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Streams/Output.h"
@@ -68,7 +69,9 @@ void CT_SGMLEmitter::vv_Text(std::u16string_view o_Text)
 
 void CT_SGMLEmitter::vv_Tag(std::u16string_view o_Tag, et_TagKind)
 {
-  v_Write(o_Tag, false);
+  // A page written in another encoding than it declared would be read
+  // as garbage: the declaration follows the bytes.
+  v_Write(so_Convert_DeclareEncoding(o_Tag, m_n_CodePage), false);
 }
 
 void CT_SGMLEmitter::vv_LineBreak()

@@ -3,7 +3,10 @@
 //
 // What it writes:
 //   - tags, of either kind, exactly as their text is (external material
-//     included), encoded in the code page;
+//     included), encoded in the code page; except that a tag declaring
+//     another encoding than the one written (a meta charset, direct or in
+//     the http-equiv content, an XML declaration's encoding) declares the
+//     one written (EncodingNames.h), so the page is read as it is written;
 //   - text with '&' and '<' written as "&amp;" and "&lt;", encoded in the
 //     code page; a character the code page lacks becomes a decimal
 //     character reference ("&#8364;"), never '?';

@@ -2,6 +2,7 @@
 #include "Convert/SGML/SGMLReader.h"
 
 #include "Convert/Events/Emitter.h"
+#include "Convert/SGML/EncodingNames.h"
 #include "Convert/Settings/SGMLSettings.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Text/CodePage.h"
@@ -32,6 +33,11 @@ bool sb_IsSpace(char16_t c)
 bool sb_IsNameStart(char16_t c)
 {
   return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u':' || c >= 0x80;
+}
+
+bool sb_IsAsciiNameStart(char16_t c)
+{
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u':';
 }
 
 bool sb_IsNameChar(char16_t c)
@@ -66,32 +72,6 @@ void sv_AppendCode(uint32_t n_Code, std::u16string* po)
   }
   else
     po->push_back(static_cast<char16_t>(n_Code));
-}
-
-// The code page of an encoding name; 0 when unknown.
-uint32_t sn_CodePageOf(std::string o_Name)
-{
-  std::transform(o_Name.begin(), o_Name.end(), o_Name.begin(), sc_Lower);
-  static const struct
-  {
-    const char* qccz_Name;
-    uint32_t n_Page;
-  } aso[] = {{"utf-8", 65001},      {"utf8", 65001},      {"us-ascii", 1252},    {"ascii", 1252},
-             {"iso-8859-1", 1252},  {"latin1", 1252},     {"iso-8859-2", 1250},  {"shift_jis", 932},
-             {"shift-jis", 932},    {"sjis", 932},        {"x-sjis", 932},       {"gb2312", 936},
-             {"gbk", 936},          {"euc-kr", 949},      {"ks_c_5601-1987", 949}, {"big5", 950},
-             {"koi8-r", 0},         {"iso-8859-5", 0}};
-  for (const auto& ro : aso)
-    if (o_Name == ro.qccz_Name)
-      return ro.n_Page;
-  if (o_Name.rfind("windows-", 0) == 0 || o_Name.rfind("cp", 0) == 0)
-  {
-    const std::string o_Digits = o_Name.substr(o_Name[0] == 'w' ? 8 : 2);
-    if (!o_Digits.empty() && o_Digits.size() <= 5 &&
-        std::all_of(o_Digits.begin(), o_Digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-      return static_cast<uint32_t>(std::stoul(o_Digits));
-  }
-  return 0;
 }
 
 // The encoding an 8-bit document declares: the XML declaration's
@@ -184,7 +164,7 @@ void CT_SGMLReader::v_Decode(std::string_view o_Bytes, st_Decoded* pso)
     const std::string o_Declared = so_DeclaredEncoding(o_Bytes);
     uint32_t n_Page = o_Declared.empty() ? (m_b_XML ? CT_CodePage::sn_Utf8
                                                     : m_pcco_Settings->n_GetCodePage(CT_Convert_ReaderSettings::es_Document))
-                                         : sn_CodePageOf(o_Declared);
+                                         : sn_Convert_CodePageOfName(o_Declared);
     if (!o_Declared.empty() && (n_Page == 0 || !CT_CodePage::sb_IsSupported(n_Page)))
       n_Page = m_pcco_Settings->n_GetCodePage(CT_Convert_ReaderSettings::es_Fallback);
     n_Page = CT_CodePage::sn_Resolve(n_Page);
@@ -447,23 +427,31 @@ bool CT_SGMLReader::b_Reference()
       return false;
     if (n < o_Text.size() && o_Text[n] == u';')
       ++n;
-    if (n_Code > 0 && n_Code <= 0x10FFFF && (n_Code < 0xD800 || n_Code > 0xDFFF))
+    const bool b_Valid = n_Code > 0 && n_Code <= 0x10FFFF && (n_Code < 0xD800 || n_Code > 0xDFFF);
+    if (b_Valid)
     {
       sv_AppendCode(static_cast<uint32_t>(n_Code), &o_Resolved);
       v_Text(o_Resolved);
     }
-    else
+    else if (o_Text[n - 1] == u';')
       v_Internal(o_Text.substr(n_Start, n - n_Start));
+    else
+      return false;
     m_n_Pos = n;
     return true;
   }
-  if (n >= o_Text.size() || !sb_IsNameStart(o_Text[n]))
+  // Reference names are ASCII, so that a name never runs on into the text
+  // after it once written back.
+  if (n >= o_Text.size() || !sb_IsAsciiNameStart(o_Text[n]))
     return false;
-  while (n < o_Text.size() && sb_IsNameChar(o_Text[n]))
+  while (n < o_Text.size() && (sb_IsAsciiNameStart(o_Text[n]) || (o_Text[n] >= u'0' && o_Text[n] <= u'9') ||
+                               o_Text[n] == u'-' || o_Text[n] == u'.'))
     ++n;
   const std::u16string o_Name(o_Text.substr(n_Start + 1, n - n_Start - 1));
-  if (n < o_Text.size() && o_Text[n] == u';')
+  const bool b_Closed = n < o_Text.size() && o_Text[n] == u';';
+  if (b_Closed)
     ++n;
+  const size_t n_Next = m_n_Pos;
   m_n_Pos = n;
   if (const auto it = m_o_SubsetEntities.find(o_Name); it != m_o_SubsetEntities.end())
     return v_Text(it->second), true;
@@ -484,6 +472,13 @@ bool CT_SGMLReader::b_Reference()
       sv_AppendCode(it->n_Code, &o_Resolved);
       return v_Text(o_Resolved), true;
     }
+  }
+  // An unknown reference stays as written in a tag; without its ';' it is
+  // no reference at all but text.
+  if (!b_Closed)
+  {
+    m_n_Pos = n_Next;
+    return false;
   }
   v_Internal(o_Text.substr(n_Start, n - n_Start));
   return true;

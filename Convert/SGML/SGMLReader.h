@@ -17,9 +17,9 @@
 // References: "&#N;" and "&#xH;" become their character; "&name;" becomes
 // the text of an entity of the internal subset, of the settings' [Entities],
 // of HTML's named references (HTML markup) or of XML's five predefined
-// ones. A reference to an undefined or external entity, or to no valid
-// character, stays as written in an internal tag. A "&" that starts no
-// reference is text.
+// ones (names are ASCII). A reference to an undefined or external entity,
+// or to no valid character, stays as written in an internal tag when it
+// ends with ';'; without it, and a "&" that starts no reference, is text.
 //
 // Encoding: a byte-order mark (UTF-8, UTF-16 either order) decides; then an
 // XML declaration's encoding, or a charset in the first 1024 bytes (HTML's

@@ -51,6 +51,8 @@ TEST(SGMLReader, EventsOfMarkup)
      "B(1252,0) X(<td>) X( ) I(<br>) T(x) P X(</td>) E"},
     {"references", et_Convert_Markup::es_HTML, "<p>&eacute;&amp;&#x41;&#66&bogus;&#0;& &product;",
      "B(1252,0) X(<p>) T(é&AB) I(&bogus;) I(&#0;) T(& Quelix) P E"},
+    {"an unknown reference without ';' is text", et_Convert_Markup::es_HTML, "&nb&#0&copy&\xFF;x",
+     "B(1252,0) T(&nb&#0©&ÿ;x) P E"},
     {"XML knows only its own five", et_Convert_Markup::es_XML, "<p>&apos;&eacute;</p>",
      "B(-1,1) X(<p>) T(') I(&eacute;) P X(</p>) E"},
     {"protected content as written", et_Convert_Markup::es_HTML,
@@ -194,5 +196,58 @@ TEST(SGMLEmitter, EscapesEncodesAndWritesTargets)
   o_Emitter.vv_EndParagraph();
   o_Emitter.vv_EndDocument();
   EXPECT_EQ(o_Output.o_GetBytes(), "<p title=\"a&b\">5 \x88 &lt; 6 &amp; \xC4 &#128512;>\n<b>\xD6\xE5\xEB\xFC");
+}
+}  // namespace
+
+namespace
+{
+TEST(SGMLEmitter, DeclaresTheEncodingItWrites)
+{
+  const struct
+  {
+    const char16_t* qcuz_Tag;
+    int32_t i_CodePage;
+    const char* qccz_Written;
+  } aso_Cases[] = {
+    {u"<meta charset=\"windows-1252\">", 1251, "<meta charset=\"windows-1251\">"},
+    {u"<META HTTP-EQUIV=Content-Type CONTENT='text/html; Charset=ISO-8859-1'>", -1,
+     "<META HTTP-EQUIV=Content-Type CONTENT='text/html; Charset=utf-8'>"},
+    {u"<?xml version=\"1.0\" encoding = 'UTF-8'?>", 932, "<?xml version=\"1.0\" encoding = 'shift_jis'?>"},
+    {u"<?xml version=\"1.0\"?>", 932, "<?xml version=\"1.0\"?>"},
+    // Declarations that already name the page written stay as written.
+    {u"<meta charset=UTF-8>", -1, "<meta charset=UTF-8>"},
+    {u"<meta http-equiv=Content-Type content=\"text/html; charset=iso-8859-1\">", 1252,
+     "<meta http-equiv=Content-Type content=\"text/html; charset=iso-8859-1\">"},
+    {u"<meta name=charset content=x>", 1251, "<meta name=charset content=x>"},
+    {u"<p title=\"charset=x\">", 1251, "<p title=\"charset=x\">"},
+  };
+  CT_Convert_ReaderSettings o_Settings;
+  for (const auto& ro : aso_Cases)
+  {
+    CT_MemoryOutput o_Output;
+    CT_SGMLEmitter o_Emitter(&o_Output, &o_Settings, ro.i_CodePage);
+    o_Emitter.vv_Tag(ro.qcuz_Tag, CT_Convert_Emitter::es_External);
+    EXPECT_EQ(o_Output.o_GetBytes(), ro.qccz_Written);
+  }
+}
+
+TEST(SGMLEmitter, PageTranslatedIntoAnotherCodePageReadsAsWritten)
+{
+  CT_Convert_SGMLSettings o_Settings;
+  ASSERT_TRUE(CT_Convert_SGMLSettingsFunctions::sb_InitializeSettings(&o_Settings, QUELIX_CONVERT_HTML4_INI, 0,
+                                                                       nullptr, 1, 1, 1));
+  const CT_Convert_ReaderSettings& ro_Reader = o_Settings.ro_GetReaderSettings();
+  const std::string o_Original = so_ReadFile(QUELIX_CONVERT_TEST_DATA "/page-1252.html") + "<p>Caf\xE9";
+  const std::string o_Written = so_Rewrite(o_Original, ro_Reader, 1251);
+  EXPECT_NE(o_Written.find("charset=windows-1251\">"), std::string::npos);
+  EXPECT_NE(o_Written.find("Caf&#233;"), std::string::npos);
+  // Read back it declares the page it is in, so its text is the original's.
+  CT_EventRecorder o_First, o_Second;
+  CT_SGMLReader(&o_First, "", &ro_Reader).b_ReadBytes(o_Original);
+  CT_SGMLReader(&o_Second, "", &ro_Reader).b_ReadBytes(o_Written);
+  std::string o_Expected = o_First.o_Get();
+  o_Expected.replace(0, 9, "B(1251,0)");
+  o_Expected.replace(o_Expected.find("charset=windows-1252"), 20, "charset=windows-1251");
+  EXPECT_EQ(o_Second.o_Get(), o_Expected);
 }
 }  // namespace
