@@ -7,11 +7,13 @@
 //     without content before it;
 //   - written back in the page it was read in (UTF-8 for a Unicode
 //     document without a UTF-16 mark) and read again, a document gives
-//     the same events, so tags and text survive; this is checked for
+//     the same events, so tags and text survive, except that a tag
+//     declaring an encoding declares the one written; this is checked for
 //     single-byte pages and UTF-8, where every character read is one the
 //     page can write.
 #include "FuzzSupport.h"
 #include "Convert/Events/Emitter.h"
+#include "Convert/SGML/EncodingNames.h"
 #include "Convert/SGML/SGMLEmitter.h"
 #include "Convert/SGML/SGMLReader.h"
 #include "Convert/Settings/SGMLSettings.h"
@@ -28,6 +30,9 @@ namespace
 class CT_Checker : public CT_Convert_Emitter
 {
 public:
+  // A page the tags' encoding declarations are taken as declaring; 0: as read.
+  uint32_t m_n_Declare = 0;
+
   void vv_BeginDocument(int32_t i_CodePage, bool b_Unicode) override
   {
     sv_Check(!m_b_Begun);
@@ -42,11 +47,11 @@ public:
     {
       sv_Check(!o.empty() && m_b_Begun && !m_b_Ended);
       m_o += u'X';
-      m_o += o;
+      m_o += m_n_Declare ? so_Convert_DeclareEncoding(o, m_n_Declare) : std::u16string(o);
       m_o += u'\0';
     }
     else
-      v_Content(u'I', o);
+      v_Content(u'I', m_n_Declare ? so_Convert_DeclareEncoding(o, m_n_Declare) : std::u16string(o));
   }
   void vv_LineBreak() override { v_Content(u'L', u"\n"); }
   void vv_EndParagraph() override
@@ -114,9 +119,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   // it is read in the same encoding.
   const std::string o_Written =
     (o_Bytes.substr(0, 3) == "\xEF\xBB\xBF" ? "\xEF\xBB\xBF" : "") + std::string(o_Output.o_GetBytes());
+  CT_Checker o_Expected;
+  o_Expected.m_n_Declare = o_Emitter.n_GetCodePage();
+  sv_Check(CT_SGMLReader(&o_Expected, "", &o_Settings).b_ReadBytes(o_Bytes));
   CT_Checker o_Second;
   sv_Check(CT_SGMLReader(&o_Second, "", &o_Settings).b_ReadBytes(o_Written));
-  sv_Check(o_Second.m_o == o_First.m_o);
+  sv_Check(o_Second.m_o == o_Expected.m_o);
   sv_Check(!CT_ErrorManager::spco_ErrorManager->b_IsPending());
   return 0;
 }

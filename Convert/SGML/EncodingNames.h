@@ -7,17 +7,19 @@
 // Costs: a short table walk. Threads: no state.
 #pragma once
 
+#include "Convert/ConvertExport.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 // The code page of an encoding name; 0 when the name is not known.
-uint32_t sn_Convert_CodePageOfName(std::string o_Name);
+QLX_CONVERT_API uint32_t sn_Convert_CodePageOfName(std::string o_Name);
 // The name a document written in the page declares.
-std::string so_Convert_NameOfCodePage(uint32_t n_CodePage);
+QLX_CONVERT_API std::string so_Convert_NameOfCodePage(uint32_t n_CodePage);
 
 // When the tag declares an encoding (the charset of a meta tag, direct or
 // in its content, or the encoding of an XML declaration) that does not
 // stand for n_CodePage, the tag with the name of n_CodePage put in its
 // place; otherwise the tag unchanged.
-std::u16string so_Convert_DeclareEncoding(std::u16string_view o_Tag, uint32_t n_CodePage);
+QLX_CONVERT_API std::u16string so_Convert_DeclareEncoding(std::u16string_view o_Tag, uint32_t n_CodePage);
