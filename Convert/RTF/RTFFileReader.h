@@ -17,6 +17,8 @@
 //     target with value N, "<0}" the end. Sub-segment markers are text.
 //   - the destinations of the header (font and colour tables, information)
 //     and every ignorable destination ("{\*...}") are skipped.
+// The document start carries the "\ansicpg" page, not Unicode: a markup
+// writer takes the page it is given, not the working file's.
 //
 // Errors (all with nothing sent to the emitter: the events are gathered
 // and sent only when the whole file has been read):
