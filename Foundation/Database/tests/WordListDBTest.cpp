@@ -320,30 +320,36 @@ TEST_F(WordListTest, DamageIsRefused)
        p->v_AddResource(5, &o_Image);
      }, false},
   };
-  for (const st_Case& o : ao_Cases)
+  // A resident list reads a lexicon at its first use too: its damage shows
+  // there, as for a list opened for one operation.
+  for (const auto eo_Lock : {CT_DatabaseFile::et_LockWrite, CT_DatabaseFile::et_LockExclusive})
   {
-    SCOPED_TRACE(o.qccz_Name);
-    so_Damage(o.f_Damage);
-    ASSERT_FALSE(sb_Pending());
-    auto po = New();
-    po->v_Open(CT_DatabaseFile::et_LockWrite);
-    if (o.b_AtOpen)
+    for (const st_Case& o : ao_Cases)
     {
+      SCOPED_TRACE(o.qccz_Name);
+      SCOPED_TRACE(eo_Lock);
+      so_Damage(o.f_Damage);
+      ASSERT_FALSE(sb_Pending());
+      auto po = New();
+      po->v_Open(eo_Lock);
+      if (o.b_AtOpen)
+      {
+        EXPECT_EQ(sn_Code(), CT_RecordManager::sn_ErrorDamaged);
+        EXPECT_FALSE(po->b_IsInitialized());
+        sv_Clear();
+        continue;
+      }
+      ASSERT_FALSE(sb_Pending());
+      EXPECT_EQ(po->n_Lookup("zebra"), 0u);  // another lexicon still serves
+      EXPECT_FALSE(sb_Pending());
+      EXPECT_EQ(po->n_Lookup("apple"), 0u);
       EXPECT_EQ(sn_Code(), CT_RecordManager::sn_ErrorDamaged);
-      EXPECT_FALSE(po->b_IsInitialized());
+      EXPECT_TRUE(po->b_IsCorrupt());
       sv_Clear();
-      continue;
+      EXPECT_EQ(po->n_Insert("ant"), 0u);  // nothing is given on top of the damage
+      EXPECT_EQ(sn_Code(), CT_RecordManager::sn_ErrorDamaged);
+      sv_Clear();
     }
-    ASSERT_FALSE(sb_Pending());
-    EXPECT_EQ(po->n_Lookup("zebra"), 0u);  // another lexicon still serves
-    EXPECT_FALSE(sb_Pending());
-    EXPECT_EQ(po->n_Lookup("apple"), 0u);
-    EXPECT_EQ(sn_Code(), CT_RecordManager::sn_ErrorDamaged);
-    EXPECT_TRUE(po->b_IsCorrupt());
-    sv_Clear();
-    EXPECT_EQ(po->n_Insert("ant"), 0u);  // nothing is given on top of the damage
-    EXPECT_EQ(sn_Code(), CT_RecordManager::sn_ErrorDamaged);
-    sv_Clear();
   }
 }
 
