@@ -141,6 +141,12 @@ public:
   // Calls the message pump once (nothing when none is set); for the
   // engine's own long loops.
   static void sv_PumpMessages();
+  // The threads a reorganisation's walk uses, the caller's included
+  // (MatrixDatabaseRebuild.cpp): n, or with 0 (the default) one per
+  // processor the process may run on. 1 keeps the walk on the caller's
+  // thread alone. Process-wide; the result is the same with any number.
+  static void sv_SetBulkThreads(unsigned n_Threads);
+  static unsigned sn_GetBulkThreads();
 
   // Makes the objects of the set named by the file (nothing is opened): a
   // record database with its data file, the identity map when i_IdentityMap
@@ -335,6 +341,13 @@ private:
   // Whether the identity map files the key under the reference; true also
   // when it cannot tell (the error pending), so that nothing is left out.
   bool b_IsFiled(const CT_String* pcco_Key, unsigned n_Reference);
+  // Whether the pending error is a sentence's lack of features.
+  static bool sb_IsNoFeatures();
+  // Step 5 of a reorganisation: every readable record into the target, the
+  // next row in *pn_Row, records past n_IndexedRows that were never filed
+  // counted as unfinished adds; stops with the error pending.
+  void v_RebuildWalk(CT_MatrixDatabase* pco_Target, CT_MatrixRecord* pco_Record, unsigned n_IndexedRows,
+                     unsigned* pn_Row);
   unsigned m_n_UnfinishedAdds = 0;
   void v_Make(const CT_WinFile* pcco_Name, int i_IdentityMap);
   template <class T>

@@ -31,11 +31,6 @@ void v_Pump()
     spf_Pump();
 }
 
-bool sb_IsNoFeatures()
-{
-  return o_Errors.b_IsPending() && o_Errors.n_GetErrorCode() == CT_SentenceMatrix::sn_ErrorNoFeatures;
-}
-
 // The path of a data file's file, empty when it has none.
 std::u16string so_PathOf(const CT_DatabaseFile* pcco_File)
 {
@@ -80,6 +75,11 @@ void CT_MatrixDatabase::sv_SetMessagePump(pf_MessagePump pf_Pump)
 }
 
 void CT_MatrixDatabase::sv_PumpMessages() { v_Pump(); }
+
+bool CT_MatrixDatabase::sb_IsNoFeatures()
+{
+  return o_Errors.b_IsPending() && o_Errors.n_GetErrorCode() == CT_SentenceMatrix::sn_ErrorNoFeatures;
+}
 
 unsigned CT_MatrixDatabase::sn_ExtraFeatures(unsigned n_Suggested, unsigned n_Records,
                                              CT_Language::et_Primary eo_Primary)
@@ -322,50 +322,7 @@ void CT_MatrixDatabase::vv_ReOrganize(CT_MatrixDatabase* pco_Target, CT_MatrixRe
   // A damaged record costs itself: the walk steps over what the data file
   // cannot read, and the rebuilt set holds every readable record.
   unsigned n_Row = 1;
-  CT_Buffer o_Bytes;
-  for (unsigned n_Id = m_pco_DataFile->vn_GetNextRecord(0, &o_Bytes, 1); n_Id != 0;
-       n_Id = m_pco_DataFile->vn_GetNextRecord(n_Id, &o_Bytes, 1))
-  {
-    v_Pump();
-    if (!CT_ReorganizeMarker::sb_Step("record"))
-      break;
-    pco_Record->vv_SetRecord(&o_Bytes);
-    if (o_Errors.b_IsPending())
-      break;
-    if (pco_Record->vn_GetMatrixRow() > n_IndexedRows && !b_IsFiled(pco_Record->vpcco_GetIdentityKey(), n_Id))
-    {
-      ++m_n_UnfinishedAdds;
-      continue;
-    }
-    if (o_Errors.b_IsPending())
-      break;
-    const unsigned n_Reference = pco_Record->vn_Add(n_Row);
-    if (o_Errors.b_IsPending())
-      break;
-    const CT_TokenArray* pcco_Tokens = pco_Record->vpcco_GetMatrixTokens();
-    const uint32_t n_Added = pcco_Tokens ? pco_Matrix->vn_AddCombined(pcco_Tokens, n_Reference)
-                                         : pco_Matrix->vn_AddCombined(pco_Record->vpcco_GetMatrixString(), n_Reference);
-    if (n_Added != 0)
-      ++n_Row;
-    if (sb_IsNoFeatures())
-    {
-      o_Errors.v_ClearError();
-      pco_Record->vv_Delete();
-      if (o_Errors.b_IsPending())
-        break;
-      continue;
-    }
-    if (o_Errors.b_IsPending())
-      break;
-    if (pco_Target->m_pco_IdentityMap)
-    {
-      pco_Target->m_pco_IdentityMap->v_AddReference(pco_Record->vpcco_GetIdentityKey(), n_Reference);
-      if (o_Errors.b_IsPending())
-        break;
-    }
-    if (n_Row % sn_NotifyEvery == 0)
-      vv_Speak(nullptr, sn_NotifyAnalyseProgress, n_Row);
-  }
+  v_RebuildWalk(pco_Target, pco_Record, n_IndexedRows, &n_Row);
   if (o_Errors.b_IsPending())
     return v_Abandon();
   // The last record and what was derived from it (its tokens: for a long
