@@ -325,13 +325,12 @@ void CT_MatrixDatabase::vv_ReOrganize(CT_MatrixDatabase* pco_Target, CT_MatrixRe
   v_RebuildWalk(pco_Target, pco_Record, n_IndexedRows, &n_Row);
   if (o_Errors.b_IsPending())
     return v_Abandon();
-  // The last record and what was derived from it (its tokens: for a long
-  // segment many times its size) go before the switch's reopen derives the
-  // last record's key again.
+  // What was derived from the last record (its tokens: for a long segment
+  // many times its size) goes before the switch's reopen derives the last
+  // record's key again; the walk's read buffers went with the walk.
   {
     const CT_Buffer o_None;
     pco_Record->vv_SetRecord(&o_None);
-    o_Bytes = o_None;
   }
 
   // 6. The build is learnt and the target closed.
