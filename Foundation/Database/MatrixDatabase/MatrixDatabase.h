@@ -231,6 +231,9 @@ public:
   // (records a killed import left past its rows): 0 when it is up to date.
   // Reads under a read lock; 0 with the error pending on failure.
   unsigned n_GetRowsBehind();
+  // A write open gives the records behind their rows in batches of this
+  // many: each batch's records take their rows in one data-file commit.
+  static constexpr size_t sn_CatchUpBatch = 512;
   // Records the last reorganisation left out as unfinished adds.
   unsigned n_GetUnfinishedAdds() const { return m_n_UnfinishedAdds; }
   // Copies the source's setup into this set: nothing here (the engine's
@@ -325,6 +328,10 @@ private:
   // pending.
   bool b_RowPartialAdds(CT_MatrixRecord* pco);
   bool b_RowPartialAddsLocked(CT_MatrixRecord* pco);
+  // Gives the record n_Id the row *pn_Rows + 1 (written into it first when
+  // it carries another) and counts it, or deletes it when it has no
+  // features; false with the error pending.
+  bool b_GiveRow(CT_MatrixRecord* pco, unsigned n_Id, unsigned* pn_Rows);
   // Whether the identity map files the key under the reference; true also
   // when it cannot tell (the error pending), so that nothing is left out.
   bool b_IsFiled(const CT_String* pcco_Key, unsigned n_Reference);
