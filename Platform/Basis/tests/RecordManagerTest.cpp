@@ -7,6 +7,7 @@
 #include "Platform/Basis/tests/KillHarness.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -231,6 +232,32 @@ TEST_F(RecordManager, IdsBeyondTheLogAreDamage)
   EXPECT_EQ(o_File.n_GetNextRecordRobust(0, &o), 1u);
   EXPECT_EQ(o_File.n_GetNextRecordRobust(1, &o), 0xFFFFFF00u);
   EXPECT_EQ(o_Str(o), "xy");
+}
+
+// An entry whose payload length no writer makes (its padded size past
+// 2^32) is damage, read in a log long enough to hold it: a sparse file of
+// a little over 4 GiB, so that the bounds by the file do not refuse it first.
+TEST_F(RecordManager, EntryLengthNearTwoToThe32IsDamage)
+{
+  using namespace RecordFormat;
+  for (const uint32_t n_Length : {0xFFFFFFFFu, 0xFFFFFFF9u})
+  {
+    std::string o_Bytes(reinterpret_cast<const char*>(sab_Golden), sizeof sab_Golden);
+    unsigned char* pb = reinterpret_cast<unsigned char*>(o_Bytes.data());
+    const uint64_t n_LogEnd = sn_HeaderSize + sn_EntrySize(n_Length);
+    v_WriteU64(pb + sn_OffLogEnd, n_LogEnd);
+    v_WriteU32(pb + sn_OffHeaderCrc, sn_Crc32(0, pb, sn_OffHeaderCrc));
+    v_WriteU32(pb + sn_HeaderSize + sn_OffEntryLength, n_Length);
+    const std::string o_Name = o_Path("long.tmq");
+    sv_WriteFile(o_Name, o_Bytes);
+    ASSERT_EQ(::truncate(o_Name.c_str(), static_cast<off_t>(n_LogEnd)), 0);
+    CT_RecordManager o_File(o_Name.c_str());
+    o_File.v_Open(CT_RecordManager::et_ModeRead, 1);
+    EXPECT_FALSE(sb_Pending()) << n_Length;
+    EXPECT_TRUE(o_File.b_IsDamaged()) << n_Length;
+    o_File.v_Close();
+    std::remove(o_Name.c_str());
+  }
 }
 
 // A writer that wrote much and closes the file leaves a snapshot when the
