@@ -38,11 +38,23 @@ void CT_TranslationMemory::v_LoadTargetTools() { v_LoadTools(false); }
 
 void CT_TranslationMemory::v_SetupTokenizer(CT_Tokenizer* pco_Tokenizer)
 {
+  v_SetupTokenizer(pco_Tokenizer, pco_Tokenizer == m_pco_SourceTokenizer);
+}
+
+std::unique_ptr<CT_Tokenizer> CT_TranslationMemory::po_MakeSourceTokenizer()
+{
+  auto po = std::make_unique<CT_Tokenizer>();
+  v_SetupTokenizer(po.get(), true);
+  QLX_RETURN_IF_ERROR(nullptr);
+  return po;
+}
+
+void CT_TranslationMemory::v_SetupTokenizer(CT_Tokenizer* pco_Tokenizer, bool b_Source)
+{
   if (pco_Tokenizer == nullptr)
     return;
   vv_Lock(CT_DatabaseFile::et_LockRead, 0, 0);
   QLX_RETURN_IF_ERROR();
-  const bool b_Source = pco_Tokenizer == m_pco_SourceTokenizer;
   const CT_LinguisticTools* pcco_Tools = b_Source ? m_pco_SourceTools : m_pco_TargetTools;
   const CT_TokenizerParameters* pcco_Parameters = pcco_Tools ? pcco_Tools->pcco_GetTokenizerParameters() : nullptr;
   CT_TokenizerParameters* pco_Parameters = nullptr;

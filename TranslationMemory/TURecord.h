@@ -113,6 +113,15 @@ public:
   void vv_SetRecord(const CT_Buffer* pcco_Record) override;
   unsigned vn_GetMatrixRow() const override;
   void vv_SetMatrixRow(unsigned n_Row) override;
+  // Views built elsewhere: the source text is parsed here, tokenized and
+  // keyed by a builder with a tokenizer of its own (made like the TM's
+  // source tokenizer). A record without a TM, or with headers of its own
+  // (its parse stores mapped text back into its bytes), has none.
+  std::unique_ptr<CT_ViewBuilder> vpo_MakeViewBuilder() override;
+  std::unique_ptr<CT_Views> vpo_StartViews() override;
+  // Takes a key built by views of the current bytes as its identity key,
+  // so that it is not built again here.
+  void v_TakeIdentityKey(const CT_String* pcco_Key);
 
   // ---- system fields and users
   // Codes 1, 2, 4, 8, 1024, 2048 the u32 fields, 16 and 32 the u16 users;

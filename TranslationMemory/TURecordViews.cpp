@@ -16,6 +16,7 @@
 #include "Platform/Basis/Streams/Output.h"
 #include "TranslationMemory/TranslationMemory.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -183,12 +184,13 @@ void sv_AppendSpaced(CT_UString* pco_Key, std::u16string_view o_Text)
 }
 }  // namespace
 
-const CT_String* CT_TURecord::vpcco_GetIdentityKey() const
+namespace
 {
-  if (m_b_KeyBuilt)
-    return &m_o_IdentityKey;
-  const CT_TokenArray* pcco_Tokens = pcco_GetSourceTokens();
-  m_o_IdentityKey.vv_Clear();
+// The identity key of a source's tokens (placeables by the TM's switches;
+// without a TM every token is a word).
+void sv_MakeIdentityKey(const CT_TranslationMemory* pcco_TM, const CT_TokenArray* pcco_Tokens, CT_UString* pco_Key)
+{
+  pco_Key->vv_Clear();
   // Words are spaced; the words of scripts without blanks (Japanese,
   // Chinese) as the runs the tokenizer's fall-back cuts, whatever finer
   // words the language's rules make of them, so that the key (and the
@@ -199,13 +201,13 @@ const CT_String* CT_TURecord::vpcco_GetIdentityKey() const
     const CT_Token* pcco_Token = pcco_Tokens->pcco_GetAt(n);
     const unsigned n_Type = pcco_Token->eo_GetType();
     const std::u16string_view o_Text = pcco_Token->vpcco_GetString()->o_GetText();
-    const bool b_Word = m_pco_TM == nullptr || !m_pco_TM->b_IsPlaceableType(n_Type);
+    const bool b_Word = pcco_TM == nullptr || !pcco_TM->b_IsPlaceableType(n_Type);
     if (n > 1 && n_Type != CT_Token::es_Punct && !(b_Word && !o_Text.empty() && sb_OneRun(u_Last, o_Text.front())))
-      m_o_IdentityKey.v_Append(u' ');
+      pco_Key->v_Append(u' ');
     u_Last = b_Word && !o_Text.empty() ? o_Text.back() : 0;
     if (b_Word)
     {
-      sv_AppendSpaced(&m_o_IdentityKey, o_Text);
+      sv_AppendSpaced(pco_Key, o_Text);
       continue;
     }
     switch (n_Type)
@@ -217,17 +219,101 @@ const CT_String* CT_TURecord::vpcco_GetIdentityKey() const
     case CT_Token::es_Time:
     case CT_Token::es_Measure:
     case CT_Token::es_Pn:
-    case CT_Token::es_Money: sv_AppendClassName(&m_o_IdentityKey, pcco_Token); break;
+    case CT_Token::es_Money: sv_AppendClassName(pco_Key, pcco_Token); break;
     case CT_Token::es_Predefined:
     case CT_Token::es_UserDefined:
-      m_o_IdentityKey.v_Append(u"xtk");
-      sv_AppendClassName(&m_o_IdentityKey, pcco_Token);
+      pco_Key->v_Append(u"xtk");
+      sv_AppendClassName(pco_Key, pcco_Token);
       break;
     default: break;
     }
   }
+}
+
+// A source text parsed on the record's thread, its tokens and key.
+class CT_TUViews final : public CT_MatrixRecord::CT_Views
+{
+public:
+  void vv_Shrink() override
+  {
+    o_Tokens.v_Set(u' ');
+    pcco_Tokens = nullptr;
+    o_Text.v_Set();
+  }
+  CT_RTF_Text o_Text;
+  CT_TokenArray o_Tokens{u' '};
+  CT_UString o_Key;
+};
+
+class CT_TUViewBuilder final : public CT_MatrixRecord::CT_ViewBuilder
+{
+public:
+  CT_TUViewBuilder(const CT_TranslationMemory* pcco_TM, std::unique_ptr<CT_Tokenizer> po_Tokenizer)
+    : m_pcco_TM(pcco_TM), m_po_Tokenizer(std::move(po_Tokenizer))
+  {
+  }
+  // As the record's own tokens (v_BuildTokens) and key.
+  void vv_Build(CT_MatrixRecord::CT_Views* pco) override
+  {
+    auto* pco_Views = static_cast<CT_TUViews*>(pco);
+    CT_TextTokenStream o_Stream(&pco_Views->o_Text, 1, -1);
+    m_po_Tokenizer->n_Tokenize(&pco_Views->o_Tokens, &o_Stream);
+    if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
+    {
+      CT_ErrorManager::spco_ErrorManager->v_ClearError();
+      return;
+    }
+    sv_MakeIdentityKey(m_pcco_TM, &pco_Views->o_Tokens, &pco_Views->o_Key);
+    pco_Views->pcco_Tokens = &pco_Views->o_Tokens;
+    pco_Views->pcco_Key = &pco_Views->o_Key;
+  }
+
+private:
+  const CT_TranslationMemory* m_pcco_TM;
+  std::unique_ptr<CT_Tokenizer> m_po_Tokenizer;
+};
+}  // namespace
+
+const CT_String* CT_TURecord::vpcco_GetIdentityKey() const
+{
+  if (m_b_KeyBuilt)
+    return &m_o_IdentityKey;
+  sv_MakeIdentityKey(m_pco_TM, pcco_GetSourceTokens(), &m_o_IdentityKey);
   m_b_KeyBuilt = true;
   return &m_o_IdentityKey;
+}
+
+void CT_TURecord::v_TakeIdentityKey(const CT_String* pcco_Key)
+{
+  m_o_IdentityKey.v_Set(pcco_Key);
+  m_b_KeyBuilt = true;
+}
+
+std::unique_ptr<CT_MatrixRecord::CT_ViewBuilder> CT_TURecord::vpo_MakeViewBuilder()
+{
+  if (m_pco_TM == nullptr || m_pco_FontHeader != nullptr || m_pco_StyleHeader != nullptr)
+    return nullptr;
+  std::unique_ptr<CT_Tokenizer> po_Tokenizer = m_pco_TM->po_MakeSourceTokenizer();
+  if (!po_Tokenizer)
+  {
+    CT_ErrorManager::spco_ErrorManager->v_ClearError();
+    return nullptr;
+  }
+  return std::make_unique<CT_TUViewBuilder>(m_pco_TM, std::move(po_Tokenizer));
+}
+
+std::unique_ptr<CT_MatrixRecord::CT_Views> CT_TURecord::vpo_StartViews()
+{
+  if (m_pco_TM == nullptr || m_pco_FontHeader != nullptr || m_pco_StyleHeader != nullptr)
+    return nullptr;
+  auto po = std::make_unique<CT_TUViews>();
+  if (pco_ParseSegment(&po->o_Text, m_pco_TM->n_GetSourcePrimary(), m_pco_TM->n_GetSourceSub(), es_SourceMode) ==
+      nullptr)
+  {
+    CT_ErrorManager::spco_ErrorManager->v_ClearError();
+    return nullptr;
+  }
+  return po;
 }
 
 void CT_TURecord::v_ResetFormatting()

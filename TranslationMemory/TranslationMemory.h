@@ -425,6 +425,9 @@ public:
   // Gives the tokenizer a copy of its side's tokenizer parameters (or empty
   // ones with the side's language).
   void v_SetupTokenizer(CT_Tokenizer* pco_Tokenizer);
+  // A new tokenizer that cuts as the source tokenizer does, for a thread
+  // of its own (the caller's); null with the error pending.
+  std::unique_ptr<CT_Tokenizer> po_MakeSourceTokenizer();
   // Whether the placeable switches make tokens of the type placeables.
   bool b_IsPlaceableType(unsigned n_Type) const;
 
@@ -627,6 +630,7 @@ private:
   // The variable lists as user classes and classifiers of the parameters;
   // the source tokenizer then goes to the fuzzy index (TMLinguistic.cpp).
   void v_AddVariableLists(CT_TokenizerParameters* pco_Parameters, bool b_Source);
+  void v_SetupTokenizer(CT_Tokenizer* pco_Tokenizer, bool b_Source);
   // Compiles one list file into the resource; false when the file cannot be
   // read, false with the error pending when the resource cannot be added.
   bool b_CompileVariableList(const CT_String* pcco_Name, unsigned n_CodePage, unsigned n_Resource);

@@ -13,9 +13,10 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build "$build"
 
 # The cross-thread tests of the memory manager, of the linguistic tools
-# manager and of lookups on one TM run under ThreadSanitizer (only those test
-# programs are built there). That build runs beside the sanitizer tests, whose last minutes keep
-# few cores busy; its output is shown when it fails.
+# manager, of lookups on one TM and of imports on several threads run under
+# ThreadSanitizer (only those test programs are built there). That build runs
+# beside the sanitizer tests, whose last minutes keep few cores busy; its
+# output is shown when it fails.
 tsan=build/tsan
 tsan_log=$(mktemp)
 # setsid: its own process group, so that an early exit stops the whole build.

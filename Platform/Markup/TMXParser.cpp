@@ -9,6 +9,7 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -46,9 +47,25 @@ struct st_Lang
 
 st_Lang so_ReadLang(const char* qccz_Code)
 {
+  if (qccz_Code == nullptr)
+    return st_Lang();
+  // A file names the same few languages on every variant: the last codes
+  // read on this thread are kept (the answer depends on the code alone).
+  struct st_Seen
+  {
+    std::string o_Code;
+    st_Lang o;
+  };
+  thread_local std::array<st_Seen, 4> tao_Seen;
+  thread_local size_t tn_Next = 0;
+  for (const st_Seen& ro : tao_Seen)
+    if (!ro.o_Code.empty() && ro.o_Code == qccz_Code)
+      return ro.o;
   st_Lang o;
-  if (qccz_Code == nullptr || !CT_Language::sb_GetLanguages(std::string_view(qccz_Code), &o.n_Primary, &o.n_Sub))
+  if (!CT_Language::sb_GetLanguages(std::string_view(qccz_Code), &o.n_Primary, &o.n_Sub))
     o = st_Lang();
+  if (*qccz_Code != 0)
+    tao_Seen[tn_Next++ % tao_Seen.size()] = st_Seen{qccz_Code, o};
   return o;
 }
 

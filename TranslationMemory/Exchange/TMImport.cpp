@@ -6,7 +6,9 @@
 // Each read unit goes through these stages:
 //   read     the reader delivers the unit (an empty delivery is the
 //            reader's own end of the file, read-ahead included; a unit
-//            the reader cannot use is invalid);
+//            the reader cannot use is invalid); units are read a few
+//            batches ahead and their identity keys built on other threads
+//            (TMImportAhead.h), which changes no outcome;
 //   check    a source, an identity key and a target in some TM target
 //            language, else invalid;
 //   names    attribute, value and text-field names the reader added are
@@ -30,9 +32,9 @@
 #include "Platform/Basis/Locale/Language.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Time/Time.h"
-#include "Platform/Markup/TMXParser.h"
 #include "TranslationMemory/AppError.h"
 #include "TranslationMemory/Exchange/ExchangeFormats.h"
+#include "TranslationMemory/Exchange/TMImportAhead.h"
 #include "TranslationMemory/Exchange/TMWINFile.h"
 #include "TranslationMemory/TUFilter.h"
 #include "TranslationMemory/TranslationMemory.h"
@@ -48,8 +50,6 @@ namespace
 CT_ErrorManager& so_Errors = *CT_ErrorManager::spco_ErrorManager;
 
 constexpr unsigned sn_ProgressEvery = 50;
-constexpr uint32_t sn_TMXEndOfFile = 50403;
-constexpr uint32_t sn_TMXHeaderError = 50400;
 constexpr uint32_t sn_NoFeatures = 32013;
 
 // A TU's date for modes 3 and 4: its change date, else its creation date.
@@ -213,6 +213,7 @@ private:
         return false;
       }
     }
+    m_po_Ahead = std::make_unique<CT_ImportAhead>(&m_o_Unit, m_pco_TMFile, [this] { return sn_CountNames(m_ro_TM); });
     return true;
   }
 
@@ -224,48 +225,29 @@ private:
     m_ro_TM.vv_Speak(nullptr, CT_MatrixDatabase::sn_NotifyImportProgress, m_so.n_Updated + m_so.n_Added, m_so.n_Read);
   }
 
-  // ---- read: the reader delivers unit read + 1
+  // ---- read: the reader delivers unit read + 1 (read ahead, TMImportAhead.h)
   et_Step e_Read()
   {
-    m_o_Unit.vv_Get(m_so.n_Read + 1);
-    if (!so_Errors.b_IsPending())
+    CT_ImportAhead::st_Read& ro = m_po_Ahead->ro_Next();
+    m_n_UnitLine = ro.n_Line;
+    m_n_UnitNames = ro.n_Names;
+    switch (ro.e_Read)
     {
+    case CT_ImportAhead::es_Unit:
       ++m_so.n_Read;
-      v_NoteLosses();
-      if (m_pco_TMFile != nullptr && !m_pco_TMFile->o_GetUnitProblem().empty())
-        return e_Invalid(m_pco_TMFile->o_GetUnitProblem());
-      return es_Go;
-    }
-    const uint32_t n_Code = so_Errors.n_GetErrorCode();
-    if (n_Code == es_AppEmptySegment || n_Code == sn_TMXEndOfFile)
-    {
-      // No unit delivered: the reader's own end of the file.
-      so_Errors.v_ClearError();
-      return es_End;
-    }
-    if (n_Code == es_AppEmptyRecord)
-    {
-      so_Errors.v_ClearError();
+      v_NoteLosses(ro.ao_Notes);
+      return ro.o_Problem.empty() ? es_Go : e_Invalid(ro.o_Problem);
+    case CT_ImportAhead::es_End: return es_End;
+    case CT_ImportAhead::es_Empty:
       ++m_so.n_Read;
-      v_NoteLosses();
-      const bool b_Told = m_pco_TMFile != nullptr && !m_pco_TMFile->o_GetUnitProblem().empty();
-      return e_Invalid(b_Told ? m_pco_TMFile->o_GetUnitProblem() : std::string("empty segment"));
-    }
-    if (n_Code == es_AppUnitRefused || n_Code == es_AppSegmentTooLong)
-    {
+      v_NoteLosses(ro.ao_Notes);
+      return e_Invalid(!ro.o_Problem.empty() ? ro.o_Problem : std::string("empty segment"));
+    case CT_ImportAhead::es_Refused:
       // A unit beyond the size limits: invalid, and said why.
-      const std::u16string o_Why = so_Errors.pso_GetError()->o_Text;
-      so_Errors.v_ClearError();
       ++m_so.n_Read;
-      m_ro_TM.vv_Speak(nullptr, CT_MatrixDatabase::sn_NotifyImportRefused, m_so.n_Read, n_Code, o_Why.c_str());
-      return e_Invalid(CT_WinFile::so_ToUtf8(o_Why));
-    }
-    if (n_Code == CT_TMXParser::sn_InputError)
-    {
-      // Malformed TMX: the parser's text (with its line) follows.
-      const std::u16string o_Parser = so_Errors.qcuz_GetErrorMessage();
-      so_Errors.v_ClearError();
-      so_Errors.v_SetErrorText(sn_TMXHeaderError, u"Error in TMX input: " + o_Parser);
+      m_ro_TM.vv_Speak(nullptr, CT_MatrixDatabase::sn_NotifyImportRefused, m_so.n_Read, ro.n_Code, ro.o_Why.c_str());
+      return e_Invalid(CT_WinFile::so_ToUtf8(ro.o_Why));
+    case CT_ImportAhead::es_Failed: break;
     }
     return es_Abort;
   }
@@ -287,8 +269,7 @@ private:
   {
     if (m_pco_Report == nullptr)
       return;
-    const unsigned n_Line = m_pco_TMFile ? m_pco_TMFile->n_GetUnitLine() : 0;
-    m_pco_Report->vv_Note(e_Note, m_so.n_Read, n_Line, so_PlainSource(), o_Reason);
+    m_pco_Report->vv_Note(e_Note, m_so.n_Read, m_n_UnitLine, so_PlainSource(), o_Reason);
   }
 
   // The unit's source as plain text, for the report.
@@ -313,11 +294,9 @@ private:
   }
 
   // What the reader noted that the unit lost on its way in: counted and told.
-  void v_NoteLosses()
+  void v_NoteLosses(const std::vector<CT_TMFile::st_UnitNote>& ao_Notes)
   {
-    if (m_pco_TMFile == nullptr)
-      return;
-    for (const CT_TMFile::st_UnitNote& ro : m_pco_TMFile->ao_GetUnitNotes())
+    for (const CT_TMFile::st_UnitNote& ro : ao_Notes)
     {
       unsigned* pn = ro.e_Note == CT_ExchangeReport::es_LostMarkup       ? &m_so.n_LostMarkup
                      : ro.e_Note == CT_ExchangeReport::es_SkippedLanguage ? &m_so.n_SkippedLanguages
@@ -385,13 +364,12 @@ private:
   // stored before the unit that uses them
   et_Step e_StoreNames()
   {
-    const unsigned n = sn_CountNames(m_ro_TM);
-    if (n == m_n_Names)
+    if (m_n_UnitNames == m_n_Names)
       return es_Go;
     m_ro_TM.v_WriteSetup(m_n_KnownAttributes);
     if (so_Errors.b_IsPending())
       return es_Abort;
-    m_n_Names = n;
+    m_n_Names = m_n_UnitNames;
     return es_Go;
   }
 
@@ -609,6 +587,7 @@ private:
   // a small one's setup written), the TM flushed, 5007 spoken
   void v_Finish()
   {
+    m_po_Ahead.reset();
     m_pco_File->vv_Close(0);
     QLX_RETURN_IF_ERROR();
     if (m_b_Large)
@@ -639,6 +618,7 @@ private:
   void v_Abort()
   {
     QLX_ADD_LOCATION();
+    m_po_Ahead.reset();
     m_pco_File->vv_Close(0);
   }
 
@@ -658,7 +638,10 @@ private:
   CT_TMFile* m_pco_TMFile = nullptr;    // the exchange file, when it is one
   CT_ExchangeReport* m_pco_Report;       // the settings' listener, may be null
   st_ImportCounts m_so;                // the counts of the run
+  std::unique_ptr<CT_ImportAhead> m_po_Ahead;  // from the start to the end or an abort
   // The unit under way.
+  unsigned m_n_UnitLine = 0;   // its line in the file (0: none)
+  unsigned m_n_UnitNames = 0;  // the names the TM held after its read
   const CT_String* m_pcco_Key = nullptr;
   // The plain source texts of the stored TUs met, by record reference (a
   // merge or replacement keeps a TU's plain text, so they stay true).

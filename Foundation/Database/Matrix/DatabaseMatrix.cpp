@@ -1,6 +1,8 @@
 // CT_DatabaseMatrix: the hit buffers and the empty record operations.
 #include "Foundation/Database/Matrix/DatabaseMatrix.h"
 
+#include "Foundation/Database/Matrix/Encoders/MatrixEncoder.h"
+
 #include <algorithm>
 
 QLX_DEFINE_TYPE(CT_DatabaseMatrix, CT_Matrix)
@@ -59,6 +61,9 @@ uint32_t CT_DatabaseMatrix::vn_AddLearn(const CT_TokenArray*, uint32_t) { return
 void CT_DatabaseMatrix::vv_StartCombined() {}
 uint32_t CT_DatabaseMatrix::vn_AddCombined(const CT_String*, uint32_t) { return 0; }
 uint32_t CT_DatabaseMatrix::vn_AddCombined(const CT_TokenArray*, uint32_t) { return 0; }
+std::unique_ptr<CT_KeyPlan> CT_DatabaseMatrix::vpo_PlanKey(const CT_TokenArray*) const { return nullptr; }
+std::unique_ptr<CT_KeyMemo> CT_DatabaseMatrix::vpo_MakeKeyMemo() const { return nullptr; }
+uint32_t CT_DatabaseMatrix::vn_AddCombined(const CT_KeyPlan*, uint32_t) { return 0; }
 uint32_t CT_DatabaseMatrix::vn_EndCombined() { return 0; }
 unsigned CT_DatabaseMatrix::vn_Find(const CT_String*, st_MatrixHit*, unsigned, unsigned, CT_KVTMatrix::et_ScoringMode)
 {

@@ -17,8 +17,11 @@
 #include "Platform/Basis/Locale/Language.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class CT_KeyMemo;
+class CT_KeyPlan;
 class CT_String;
 class CT_TokenArray;
 
@@ -68,6 +71,14 @@ public:
   virtual void vv_StartCombined();
   virtual uint32_t vn_AddCombined(const CT_String* pcco_Text, uint32_t n_Reference);
   virtual uint32_t vn_AddCombined(const CT_TokenArray* pcco_Tokens, uint32_t n_Reference);
+  // The plan of the key of the tokens (CT_KeyPlan, MatrixEncoder.h), to be
+  // prepared on any thread and added, in the order of the adds, by the
+  // plan's vn_AddCombined, which adds what the tokens' would; null when
+  // the matrix has no plans (the tokens are added then).
+  virtual std::unique_ptr<CT_KeyPlan> vpo_PlanKey(const CT_TokenArray* pcco_Tokens) const;
+  // A memo for the threads that prepare plans (null: none).
+  virtual std::unique_ptr<CT_KeyMemo> vpo_MakeKeyMemo() const;
+  virtual uint32_t vn_AddCombined(const CT_KeyPlan* pcco_Plan, uint32_t n_Reference);
   virtual uint32_t vn_EndCombined();
   // At most n_MaxHits hits scoring at least n_Threshold (0 to 100), best
   // first; returns their number. (No length bounds the search: the count

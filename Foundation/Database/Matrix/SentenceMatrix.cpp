@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 QLX_DEFINE_TYPE(CT_SentenceMatrix, CT_DatabaseMatrix)
@@ -326,7 +327,21 @@ unsigned CT_SentenceMatrix::n_Key(const CT_TokenArray* pcco_Tokens)
 {
   if (!m_po_Encoder)
     return 0;
-  unsigned n = m_po_Encoder->vn_ComputeKey(pcco_Tokens, m_an_Features, sn_MaxFeatures, CT_MatrixEncoder::sn_NoLimit, 1);
+  return n_CheckKey(
+    m_po_Encoder->vn_ComputeKey(pcco_Tokens, m_an_Features, sn_MaxFeatures, CT_MatrixEncoder::sn_NoLimit, 1));
+}
+
+unsigned CT_SentenceMatrix::n_Key(const CT_KeyPlan* pcco_Plan)
+{
+  if (!m_po_Encoder)
+    return 0;
+  return n_CheckKey(m_po_Encoder->vn_ComputePlannedKey(pcco_Plan, m_an_Features, sn_MaxFeatures,
+                                                       CT_MatrixEncoder::sn_NoLimit, 1,
+                                                       m_po_Encoder->b_GetNewFeaturesAllowed()));
+}
+
+unsigned CT_SentenceMatrix::n_CheckKey(unsigned n)
+{
   if (n == 0 || o_Errors.b_IsPending())
     return n_NoKey();
   n = n_CheckFeatureSpace(m_an_Features, n);
@@ -363,10 +378,16 @@ template <class F>
 uint32_t CT_SentenceMatrix::n_WithRecord(const CT_TokenArray* pcco_Tokens, uint32_t n_Reference, F&& f)
 {
   const unsigned n = n_Key(pcco_Tokens);
+  return n_WithRecord(n, n != 0 ? pcco_Tokens->n_GetCount() : 0, n_Reference, std::forward<F>(f));
+}
+
+template <class F>
+uint32_t CT_SentenceMatrix::n_WithRecord(unsigned n, unsigned n_Tokens, uint32_t n_Reference, F&& f)
+{
   if (n == 0)
     return 0;
   unsigned char ab_Record[sn_UserRecordSize];
-  sv_MakeUserRecord(ab_Record, n_Reference, pcco_Tokens->n_GetCount());
+  sv_MakeUserRecord(ab_Record, n_Reference, n_Tokens);
   const uint32_t n_Result = f(n, ab_Record);
   QLX_RETURN_IF_ERROR(0);
   return n_Result;
@@ -442,6 +463,24 @@ uint32_t CT_SentenceMatrix::vn_AddCombined(const CT_String* pcco_Text, uint32_t 
 uint32_t CT_SentenceMatrix::vn_AddCombined(const CT_TokenArray* pcco_Tokens, uint32_t n_Reference)
 {
   return n_WithRecord(pcco_Tokens, n_Reference,
+                      [&](unsigned n, const unsigned char* pcb) { return n_AddCombined(m_an_Features, n, pcb); });
+}
+
+std::unique_ptr<CT_KeyPlan> CT_SentenceMatrix::vpo_PlanKey(const CT_TokenArray* pcco_Tokens) const
+{
+  return m_po_Encoder && pcco_Tokens ? m_po_Encoder->vpo_PlanKey(pcco_Tokens) : nullptr;
+}
+
+std::unique_ptr<CT_KeyMemo> CT_SentenceMatrix::vpo_MakeKeyMemo() const
+{
+  return m_po_Encoder ? m_po_Encoder->vpo_MakeKeyMemo() : nullptr;
+}
+
+uint32_t CT_SentenceMatrix::vn_AddCombined(const CT_KeyPlan* pcco_Plan, uint32_t n_Reference)
+{
+  if (pcco_Plan == nullptr)
+    return 0;
+  return n_WithRecord(n_Key(pcco_Plan), pcco_Plan->n_Tokens, n_Reference,
                       [&](unsigned n, const unsigned char* pcb) { return n_AddCombined(m_an_Features, n, pcb); });
 }
 

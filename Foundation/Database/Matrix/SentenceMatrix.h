@@ -116,6 +116,10 @@ public:
   void vv_StartCombined() override;
   uint32_t vn_AddCombined(const CT_String* pcco_Text, uint32_t n_Reference) override;
   uint32_t vn_AddCombined(const CT_TokenArray* pcco_Tokens, uint32_t n_Reference) override;
+  // The encoder's plan (null without an encoder or plans).
+  std::unique_ptr<CT_KeyPlan> vpo_PlanKey(const CT_TokenArray* pcco_Tokens) const override;
+  std::unique_ptr<CT_KeyMemo> vpo_MakeKeyMemo() const override;
+  uint32_t vn_AddCombined(const CT_KeyPlan* pcco_Plan, uint32_t n_Reference) override;
   uint32_t vn_EndCombined() override;
 
   // ---- Find
@@ -158,6 +162,10 @@ private:
   // encoder's switch for new features; 0 (32013 unless an error is
   // pending) when there is none.
   unsigned n_Key(const CT_TokenArray* pcco_Tokens);
+  // The same of a prepared plan.
+  unsigned n_Key(const CT_KeyPlan* pcco_Plan);
+  // n_Key's checks of the encoder's n features in m_an_Features.
+  unsigned n_CheckKey(unsigned n);
   // The folded key of a query in pn_Features (sn_MaxFeatures entries): no
   // new features, no recycle count raised; 0 as above.
   unsigned n_QueryKey(const CT_TokenArray* pcco_Tokens, unsigned* pn_Features);
@@ -172,6 +180,9 @@ private:
   // them; 0 when there is no key or f fails.
   template <class F>
   uint32_t n_WithRecord(const CT_TokenArray* pcco_Tokens, uint32_t n_Reference, F&& f);
+  // The same of the key n and the token count.
+  template <class F>
+  uint32_t n_WithRecord(unsigned n, unsigned n_Tokens, uint32_t n_Reference, F&& f);
   // Runs the token form of an operation on the tokens of a text.
   template <class R, class F>
   R x_OnText(const CT_String* pcco_Text, R x_Fallback, F&& f);

@@ -141,6 +141,12 @@ public:
   // Calls the message pump once (nothing when none is set); for the
   // engine's own long loops.
   static void sv_PumpMessages();
+  // The threads a reorganisation's walk uses, the caller's included
+  // (MatrixDatabaseRebuild.cpp): n, or with 0 (the default) one per
+  // processor the process may run on. 1 keeps the walk on the caller's
+  // thread alone. Process-wide; the result is the same with any number.
+  static void sv_SetBulkThreads(unsigned n_Threads);
+  static unsigned sn_GetBulkThreads();
 
   // Makes the objects of the set named by the file (nothing is opened): a
   // record database with its data file, the identity map when i_IdentityMap
@@ -231,6 +237,9 @@ public:
   // (records a killed import left past its rows): 0 when it is up to date.
   // Reads under a read lock; 0 with the error pending on failure.
   unsigned n_GetRowsBehind();
+  // A write open gives the records behind their rows in batches of this
+  // many: each batch's records take their rows in one data-file commit.
+  static constexpr size_t sn_CatchUpBatch = 512;
   // Records the last reorganisation left out as unfinished adds.
   unsigned n_GetUnfinishedAdds() const { return m_n_UnfinishedAdds; }
   // Copies the source's setup into this set: nothing here (the engine's
@@ -325,9 +334,20 @@ private:
   // pending.
   bool b_RowPartialAdds(CT_MatrixRecord* pco);
   bool b_RowPartialAddsLocked(CT_MatrixRecord* pco);
+  // Gives the record n_Id the row *pn_Rows + 1 (written into it first when
+  // it carries another) and counts it, or deletes it when it has no
+  // features; false with the error pending.
+  bool b_GiveRow(CT_MatrixRecord* pco, unsigned n_Id, unsigned* pn_Rows);
   // Whether the identity map files the key under the reference; true also
   // when it cannot tell (the error pending), so that nothing is left out.
   bool b_IsFiled(const CT_String* pcco_Key, unsigned n_Reference);
+  // Whether the pending error is a sentence's lack of features.
+  static bool sb_IsNoFeatures();
+  // Step 5 of a reorganisation: every readable record into the target, the
+  // next row in *pn_Row, records past n_IndexedRows that were never filed
+  // counted as unfinished adds; stops with the error pending.
+  void v_RebuildWalk(CT_MatrixDatabase* pco_Target, CT_MatrixRecord* pco_Record, unsigned n_IndexedRows,
+                     unsigned* pn_Row);
   unsigned m_n_UnfinishedAdds = 0;
   void v_Make(const CT_WinFile* pcco_Name, int i_IdentityMap);
   template <class T>

@@ -7,6 +7,7 @@
 // the rebuilt set has replaced it, and a stop at any point leaves the old
 // set or the new one.
 #include "Foundation/Database/Database/DatabaseError.h"
+#include "Foundation/Database/Database/LockQueue.h"
 #include "Foundation/Database/Database/SetGate.h"
 #include "Foundation/Database/IndexFile/MorvexIndexFile.h"
 #include "Foundation/Database/Matrix/SentenceMatrix.h"
@@ -28,11 +29,6 @@ void v_Pump()
 {
   if (spf_Pump != nullptr)
     spf_Pump();
-}
-
-bool sb_IsNoFeatures()
-{
-  return o_Errors.b_IsPending() && o_Errors.n_GetErrorCode() == CT_SentenceMatrix::sn_ErrorNoFeatures;
 }
 
 // The path of a data file's file, empty when it has none.
@@ -63,6 +59,9 @@ bool CT_MatrixDatabase::b_Recover()
     return true;
   if (CT_ReorganizeMarker::sb_Recover(CT_UString(std::u16string(pcco_Name->o_GetPath().o_GetText()))))
   {
+    // A lock queue whose only waiter was killed stays until the next
+    // contention otherwise.
+    CT_LockQueue::sb_RemoveIdle(CT_WinFile::so_GetSystemPath(pcco_Name->o_GetPath()));
     v_RollBackDeadWriter();
     return true;
   }
@@ -76,6 +75,11 @@ void CT_MatrixDatabase::sv_SetMessagePump(pf_MessagePump pf_Pump)
 }
 
 void CT_MatrixDatabase::sv_PumpMessages() { v_Pump(); }
+
+bool CT_MatrixDatabase::sb_IsNoFeatures()
+{
+  return o_Errors.b_IsPending() && o_Errors.n_GetErrorCode() == CT_SentenceMatrix::sn_ErrorNoFeatures;
+}
 
 unsigned CT_MatrixDatabase::sn_ExtraFeatures(unsigned n_Suggested, unsigned n_Records,
                                              CT_Language::et_Primary eo_Primary)
@@ -318,52 +322,16 @@ void CT_MatrixDatabase::vv_ReOrganize(CT_MatrixDatabase* pco_Target, CT_MatrixRe
   // A damaged record costs itself: the walk steps over what the data file
   // cannot read, and the rebuilt set holds every readable record.
   unsigned n_Row = 1;
-  CT_Buffer o_Bytes;
-  for (unsigned n_Id = m_pco_DataFile->vn_GetNextRecord(0, &o_Bytes, 1); n_Id != 0;
-       n_Id = m_pco_DataFile->vn_GetNextRecord(n_Id, &o_Bytes, 1))
-  {
-    v_Pump();
-    if (!CT_ReorganizeMarker::sb_Step("record"))
-      break;
-    pco_Record->vv_SetRecord(&o_Bytes);
-    if (o_Errors.b_IsPending())
-      break;
-    if (pco_Record->vn_GetMatrixRow() > n_IndexedRows && !b_IsFiled(pco_Record->vpcco_GetIdentityKey(), n_Id))
-    {
-      ++m_n_UnfinishedAdds;
-      continue;
-    }
-    if (o_Errors.b_IsPending())
-      break;
-    const unsigned n_Reference = pco_Record->vn_Add(n_Row);
-    if (o_Errors.b_IsPending())
-      break;
-    const CT_TokenArray* pcco_Tokens = pco_Record->vpcco_GetMatrixTokens();
-    const uint32_t n_Added = pcco_Tokens ? pco_Matrix->vn_AddCombined(pcco_Tokens, n_Reference)
-                                         : pco_Matrix->vn_AddCombined(pco_Record->vpcco_GetMatrixString(), n_Reference);
-    if (n_Added != 0)
-      ++n_Row;
-    if (sb_IsNoFeatures())
-    {
-      o_Errors.v_ClearError();
-      pco_Record->vv_Delete();
-      if (o_Errors.b_IsPending())
-        break;
-      continue;
-    }
-    if (o_Errors.b_IsPending())
-      break;
-    if (pco_Target->m_pco_IdentityMap)
-    {
-      pco_Target->m_pco_IdentityMap->v_AddReference(pco_Record->vpcco_GetIdentityKey(), n_Reference);
-      if (o_Errors.b_IsPending())
-        break;
-    }
-    if (n_Row % sn_NotifyEvery == 0)
-      vv_Speak(nullptr, sn_NotifyAnalyseProgress, n_Row);
-  }
+  v_RebuildWalk(pco_Target, pco_Record, n_IndexedRows, &n_Row);
   if (o_Errors.b_IsPending())
     return v_Abandon();
+  // What was derived from the last record (its tokens: for a long segment
+  // many times its size) goes before the switch's reopen derives the last
+  // record's key again; the walk's read buffers went with the walk.
+  {
+    const CT_Buffer o_None;
+    pco_Record->vv_SetRecord(&o_None);
+  }
 
   // 6. The build is learnt and the target closed.
   vv_Speak(nullptr, sn_NotifyLoadStart, u"");
@@ -378,16 +346,26 @@ void CT_MatrixDatabase::vv_ReOrganize(CT_MatrixDatabase* pco_Target, CT_MatrixRe
   // synced, the marker turns to "switching", each target file is renamed
   // over this TM's, the marker goes, and this TM opens again exclusively,
   // all behind the shut gate.
-  // A failure before the marker turned removes the target; one after it
-  // leaves the switch to the next open's recovery. Either way the set stays
-  // closed then.
+  // A failure before the marker turned removes the target. From the turn
+  // on the rebuild stands: a switch that fails (a disk error on a rename)
+  // is tried once more, and then left to the next open's recovery, with the
+  // set closed and sn_SwitchPending, not a failure of the rebuild.
   vv_Close();
   if (!CT_ReorganizeMarker::sb_Commit(o_TM, o_Target))
     return v_Abandon();
   if (!CT_ReorganizeMarker::sb_Switch(o_TM))
   {
-    QLX_ADD_LOCATION();
-    return;
+    o_Errors.v_ClearError();
+    if (!CT_ReorganizeMarker::sb_Switch(o_TM))
+    {
+      const std::u16string o_Cause(o_Errors.qcuz_GetErrorMessage());
+      o_Errors.v_ClearError();
+      o_Errors.v_SetErrorText(CT_DatabaseError::sn_SwitchPending,
+                              CT_DatabaseError::so_Format(CT_DatabaseError::sn_SwitchPending, o_TM.o_GetText()) +
+                                u" (" + std::u16string(CT_DatabaseError::so_DropTag(o_Cause)) + u")");
+      QLX_ADD_LOCATION();
+      return;
+    }
   }
   vv_Open(CT_DatabaseFile::et_LockExclusive, m_eo_Primary, m_eo_Sub);
   QLX_RETURN_IF_ERROR();

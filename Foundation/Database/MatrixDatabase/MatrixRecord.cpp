@@ -20,6 +20,9 @@ CT_DatabaseDataFile* CT_MatrixRecord::spco_Need(CT_DatabaseDataFile* pco)
   return pco;
 }
 
+CT_MatrixRecord::CT_Views::~CT_Views() = default;
+CT_MatrixRecord::CT_ViewBuilder::~CT_ViewBuilder() = default;
+
 void CT_MatrixRecord::vv_Get(unsigned n_Id)
 {
   CT_DatabaseDataFile* pco = spco_Need(m_pco_Input);

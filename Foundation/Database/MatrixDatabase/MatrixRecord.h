@@ -17,6 +17,13 @@
 // base has taken them. vn_Add stores the row in the bytes before writing
 // them, so the written record holds its row.
 //
+// Views built on other threads (a reorganisation's walk): a derived class
+// that can, cuts the work of vpcco_GetMatrixTokens and vpcco_GetIdentityKey
+// into a part on the record's thread (vpo_StartViews, from the current
+// bytes) and a part on any thread (a view builder's vv_Build, one builder
+// per thread, each made on the record's thread), which must give the same
+// tokens and key the record would. The base can do neither (null).
+//
 // Failures: the data file's error stays pending with this class's location
 // added; vn_Add returns 0, vv_Get keeps the old bytes and reference,
 // vv_Delete clears the reference in any case. A record without the data
@@ -25,6 +32,8 @@
 #pragma once
 
 #include "Foundation/Database/Database/Database.h"
+
+#include <memory>
 
 class CT_TokenArray;
 
@@ -55,6 +64,33 @@ public:
   virtual void vv_SetRecord(const CT_Buffer* pcco_Record);
   virtual unsigned vn_GetMatrixRow() const = 0;
   virtual void vv_SetMatrixRow(unsigned n_Row) = 0;
+
+  // The tokens and identity key of one record's bytes, once built; null
+  // when they could not be (the record then makes them itself, meeting
+  // the error in its turn).
+  class QLX_DATABASE_API CT_Views
+  {
+  public:
+    virtual ~CT_Views();
+    // Frees the tokens and what they were made of (pcco_Tokens null
+    // then); the key stays.
+    virtual void vv_Shrink() = 0;
+    const CT_TokenArray* pcco_Tokens = nullptr;
+    const CT_String* pcco_Key = nullptr;
+  };
+  // Builds views on one thread at a time; leaves no error pending.
+  class QLX_DATABASE_API CT_ViewBuilder
+  {
+  public:
+    virtual ~CT_ViewBuilder();
+    virtual void vv_Build(CT_Views* pco_Views) = 0;
+  };
+  // Null here, and when the record cannot have its views built elsewhere
+  // (the error, if any, cleared).
+  virtual std::unique_ptr<CT_ViewBuilder> vpo_MakeViewBuilder() { return nullptr; }
+  // The views of the current bytes, started; null here and when they
+  // cannot be started (no error left pending).
+  virtual std::unique_ptr<CT_Views> vpo_StartViews() { return nullptr; }
 
   const CT_Buffer* pcco_GetRecord() const { return &m_o_Record; }
   unsigned n_GetLength() const { return m_o_Record.n_GetSize(); }

@@ -353,6 +353,40 @@ TEST_F(WordListTest, DamageIsRefused)
   }
 }
 
+// A lexicon's numbers are bounded by the count the file shows, not by the
+// count this session has reached: a lexicon first read after the session
+// handed out new numbers, holding one of them, is damage and not a second
+// word with that number. A resident list and a bulk run both keep their new
+// numbers unwritten while they read lexicons at their first use.
+TEST_F(WordListTest, NumberPastTheFileCountStaysDamageAfterNewNumbers)
+{
+  for (const bool b_Resident : {true, false})
+  {
+    SCOPED_TRACE(b_Resident);
+    Create()->n_Insert("apple");
+    {
+      // The lexicon of 'a' says "ant" is 2, a number the header never gave.
+      CT_RecordManager o_Records(o_Path("list.mwf").c_str());
+      o_Records.v_Open(CT_RecordManager::et_ModeWrite, 1);
+      CT_CompList o(1, 4, 1, 1, 1024, 1252);
+      o.b_Add("pple", 1);
+      o.b_Add("nt", 2);
+      CT_Buffer o_Image;
+      o.v_GetImage(&o_Image);
+      o_Records.v_AddResource(5, &o_Image);
+    }
+    ASSERT_FALSE(sb_Pending());
+    auto po = New();
+    po->v_Open(b_Resident ? CT_DatabaseFile::et_LockExclusive : CT_DatabaseFile::et_LockWrite);
+    ASSERT_TRUE(b_Resident || po->b_StartBulkProcessing(CT_DatabaseFile::et_LockWrite));
+    ASSERT_FALSE(sb_Pending());
+    EXPECT_EQ(po->n_Insert("zebra"), 2u);
+    EXPECT_EQ(po->n_Lookup("ant"), 0u);
+    EXPECT_EQ(sn_Code(), CT_RecordManager::sn_ErrorDamaged);
+    sv_Clear();
+  }
+}
+
 // A failed read or write leaves its error pending and changes nothing that
 // a later operation would trip over: the next operation works, and no
 // number is ever given twice.

@@ -8,7 +8,9 @@
 //   - otherwise every recognising automaton of the parameters runs from
 //     the item; the longest accepted run wins (on equal lengths the
 //     automaton listed first), unless the token type mask forbids the type
-//     of its final states; the token carries the class of those states and,
+//     of its final states; the token carries the class of those states (a
+//     value below 15 is a token type, one from 33 up a user class; a value
+//     between names nothing and leaves the token to the classifiers) and,
 //     when the automaton is a transducer that wrote something, a formatted
 //     token keeps that output as its value;
 //   - when no automaton accepts (or there are no parameters or automata),
@@ -25,7 +27,9 @@
 // the untyped tokens are classified (the parameters' classifiers, then the
 // built-in default rules; an all-capitals input turns acronyms into words;
 // what nothing types becomes UNKNOWN), and runs of tokens that the grouping
-// automaton accepts become aggregates (never nested, never of one token).
+// automaton accepts become aggregates (never nested, never of one token),
+// typed by the value of its final states as above (UNDEFINED for a value
+// that names nothing).
 //
 // Ownership: the tokenizer owns its parameters. It takes over every
 // position and ready-made token the stream delivers: they end up in the

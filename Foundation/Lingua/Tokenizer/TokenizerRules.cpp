@@ -279,22 +279,25 @@ bool CT_TokenizerParameterBinaryIO::sb_Read(CT_TokenizerParameters* pco_Paramete
     case ec_WordList:
     case ec_ClassifyingAutomaton:
     {
-      const auto eo_Type = static_cast<CT_Token::et_Type>(n_ReadU32(pcb_Data));
+      const uint32_t n_TypeWord = n_ReadU32(pcb_Data);
+      const auto eo_Type = static_cast<CT_Token::et_Type>(n_TypeWord);
       const uint32_t n_Class = n_ReadU32(pcb_Data + 4);
-      if (n_Type == ec_ClassifyingAutomaton)
+      const unsigned n_Refused = n_Type == ec_WordList ? 34222 : 34223;
+      // A classifier gives its type to the tokens it matches: a word that
+      // names no token type would make tokens no one can read.
+      if (n_TypeWord > CT_Token::es_UserDefined)
+        n_Code = n_Refused;
+      else if (n_Type == ec_ClassifyingAutomaton)
       {
-        CT_CompiledFSA* pco_Fsa = spco_ReadAutomaton(pcb_Data + 8, n_DataSize - 8);
-        if (pco_Fsa)
+        if (CT_CompiledFSA* pco_Fsa = spco_ReadAutomaton(pcb_Data + 8, n_DataSize - 8))
           pco_Parameters->v_TakeClassifier(pco_Fsa, eo_Type, n_Class);
         else
-          n_Code = 34223;
-        break;
+          n_Code = n_Refused;
       }
-      CT_CompList* pco_List = spco_ReadWordList(pcb_Data + 8, n_DataSize - 8);
-      if (pco_List)
+      else if (CT_CompList* pco_List = spco_ReadWordList(pcb_Data + 8, n_DataSize - 8))
         pco_Parameters->v_TakeClassifier(pco_List, eo_Type, n_Class);
       else
-        n_Code = 34222;
+        n_Code = n_Refused;
       break;
     }
     default:

@@ -8,16 +8,27 @@
 #include "Foundation/Lingua/Tokenizer/TokenizerParameters.h"
 #include "Foundation/Lingua/Tokens/AggregateToken.h"
 #include "Foundation/Lingua/Tokens/TokenArray.h"
+#include "Foundation/Lingua/Tokens/TokenClass.h"
 #include "Foundation/Lingua/Tokens/TokenStream.h"
 
 #include <string>
 
 namespace
 {
-// Value of a final state that names a user class rather than a type.
-constexpr unsigned sn_LastTypeValue = 32;
 // The grouping automaton reads a token of a user class as its number + 47.
 constexpr unsigned sn_UserClassSymbolOffset = 47;
+
+// The type a final-state value gives a token: values below 15 are token
+// types, values from the first user class up give USERDEFINED with that
+// class. The values between name nothing; such a token stays UNDEFINED (a
+// plain token is then classified like a fall-back one) rather than carry
+// a type outside the token types.
+CT_Token::et_Type seo_TypeOfValue(unsigned n_Value)
+{
+  if (n_Value < CT_Token::es_UserDefined)
+    return static_cast<CT_Token::et_Type>(n_Value);
+  return n_Value >= CT_TokenClass::sn_FirstUserClass ? CT_Token::es_UserDefined : CT_Token::es_Undefined;
+}
 }  // namespace
 
 unsigned CT_Tokenizer::n_DetermineTokenClass(const CT_FSA* pcco_Fsa, const CT_BitSet* pcco_States)
@@ -35,9 +46,10 @@ CT_Token* CT_Tokenizer::pco_CreateToken(unsigned n_From, unsigned n_To, const CT
                                         const CT_UString* pcco_Value)
 {
   const unsigned n_Class = n_DetermineTokenClass(pcco_Fsa, pcco_States);
-  if (n_Class <= sn_LastTypeValue)
-    return pco_CreateToken(n_From, n_To, static_cast<CT_Token::et_Type>(n_Class), eo_Method, pcco_Value);
-  CT_Token* pco_Token = pco_CreateToken(n_From, n_To, CT_Token::es_UserDefined, eo_Method, pcco_Value);
+  const CT_Token::et_Type eo_Type = seo_TypeOfValue(n_Class);
+  CT_Token* pco_Token = pco_CreateToken(n_From, n_To, eo_Type, eo_Method, pcco_Value);
+  if (eo_Type != CT_Token::es_UserDefined)
+    return pco_Token;
   pco_Token->v_SetUserType(n_Class);
   // The class name, as a classifier gives it: tokens of one user class
   // (placeholders, addresses) then compare as one kind.
@@ -204,13 +216,9 @@ void CT_Tokenizer::v_CombineComplexTokens(CT_TokenArray* pco_Tokens)
     pco_Tokens->v_TakeAt(pco_Group, n_Start);
     for (unsigned n = 0; n < n_Length; ++n)
       pco_Group->v_Take(pco_Tokens->pco_GiveAt(n_Start + 1));
-    if (n_Class < sn_LastTypeValue)
-      pco_Group->v_SetType(static_cast<CT_Token::et_Type>(n_Class));
-    else
-    {
-      pco_Group->v_SetType(CT_Token::es_UserDefined);
+    pco_Group->v_SetType(seo_TypeOfValue(n_Class));
+    if (pco_Group->eo_GetType() == CT_Token::es_UserDefined)
       pco_Group->v_SetUserType(n_Class);
-    }
   }
 }
 

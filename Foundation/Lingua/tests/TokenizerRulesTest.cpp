@@ -219,6 +219,46 @@ TEST(TokenizerRules, ReaderRefusesDamage)
   EXPECT_EQ(sn_ReadError(nullptr, &o_Rules), 34213u);
 }
 
+// A classifier's type word becomes the type of the tokens it matches, so a
+// word that names no token type (above 15) must not get into the rules.
+TEST(TokenizerRules, ClassifierTypeMustNameATokenType)
+{
+  const std::unique_ptr<CT_CompList> po_List(spco_List({u"NEW"}));
+  CT_Buffer o_Image;
+  po_List->v_GetImage(&o_Image);
+  const std::vector<uint8_t> ab_List = sao_Bytes(o_Image);
+  const std::vector<uint8_t> ab_Automaton = sao_AutomatonBytes();
+  auto o_Classifier = [](uint32_t n_Kind, uint32_t n_Type, const std::vector<uint8_t>& ab_Data) {
+    return st_Builder::Header(1)
+      .Word(CT_IO::sn_ComponentMarker)
+      .Word(n_Kind)
+      .Word(static_cast<uint32_t>(ab_Data.size() + 8))
+      .Word(n_Type)
+      .Word(33)
+      .Bytes(ab_Data)
+      .Seal();
+  };
+  const struct
+  {
+    const char* qccz_Name;
+    CT_Buffer o_Buffer;
+    unsigned n_Code;
+  } ao_Cases[] = {
+    {"WordListUserDefined", o_Classifier(3, CT_Token::es_UserDefined, ab_List), 0},
+    {"WordListSixteen", o_Classifier(3, 16, ab_List), 34222},
+    {"WordListHighBits", o_Classifier(3, 0x3000F, ab_List), 34222},
+    {"AutomatonUserDefined", o_Classifier(4, CT_Token::es_UserDefined, ab_Automaton), 0},
+    {"AutomatonSixteen", o_Classifier(4, 16, ab_Automaton), 34223},
+    {"AutomatonHighBits", o_Classifier(4, 0x3000F, ab_Automaton), 34223},
+  };
+  for (const auto& o : ao_Cases)
+  {
+    CT_TokenizerParameters o_Rules;
+    EXPECT_EQ(sn_ReadError(&o.o_Buffer, &o_Rules), o.n_Code) << o.qccz_Name;
+    EXPECT_EQ(o_Rules.n_NrClassifiers(), o.n_Code == 0 ? 1u : 0u) << o.qccz_Name;
+  }
+}
+
 TEST(TokenizerRules, EmptyRulesAndTrailingBytes)
 {
   CT_TokenizerParameters o_Rules;

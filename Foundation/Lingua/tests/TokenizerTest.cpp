@@ -66,6 +66,17 @@ CT_TokenizerParameters* spco_Colour()
   return pco;
 }
 
+// Final values that name neither a token type nor a user class (16 to 32):
+// a recogniser of lower-case words and a grouping automaton of two of them.
+CT_TokenizerParameters* spco_ValuesOfNoType()
+{
+  auto* pco = new CT_TokenizerParameters;
+  pco->v_TakeAutomaton(spco_Automaton(u"[a-z]+", 20), 0);
+  pco->v_TakeAutomaton(spco_Automaton(u"[0-9]+", 32), 0);
+  pco->v_TakeGroupingAutomaton(spco_Automaton(u"U+0002U+0002", 31));
+  return pco;
+}
+
 // Word lists and a classifying automaton.
 CT_TokenizerParameters* spco_Lexicon()
 {
@@ -222,6 +233,7 @@ const st_Example sao_Examples[] = {
   {"TieMaskedTypeGivesWay", spco_Tie, u"ab", u"ab:3", 1u << CT_Token::es_Pn},
   {"TieCopyListsAutomataReversed", spco_Tie, u"ab", u"ab:3", 0, true},
   {"FinalValueIsUserClass", spco_Colour, u"colour", u"colour:15/40"},
+  {"FinalValueOfNoTypeIsClassified", spco_ValuesOfNoType, u"abc de 12", u"(abc:2 de:2):0 | 12:5"},
   // Classifiers and multi-word lexemes.
   {"MultiWordLexeme", spco_Lexicon, u"New York City", u"New York City:12"},
   {"MultiWordAcrossLineFeed", spco_Lexicon, u"New\nYork  City", u"New York City:12"},

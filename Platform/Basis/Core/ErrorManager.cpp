@@ -77,6 +77,16 @@ void CT_ErrorManager::v_SetErrorVA(uint32_t n_Code, const char16_t* qcuz_Format,
   to_Record = std::move(po_Record);
 }
 
+std::unique_ptr<st_Error> CT_ErrorManager::po_TakeError()
+{
+  return std::move(to_Record);
+}
+
+void CT_ErrorManager::v_PutError(std::unique_ptr<st_Error> po_Record)
+{
+  to_Record = std::move(po_Record);
+}
+
 void CT_ErrorManager::v_SetIgnoreError(bool b_Ignore)
 {
   tb_Ignore = b_Ignore;

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,11 @@ public:
   bool b_IsHoldError() const;
   // Removes the thread's record.
   void v_ClearError();
+  // Takes the thread's record away (null without one), and puts a taken
+  // record back as the thread's (replacing any): for a caller that met an
+  // error ahead of its turn and must finish earlier work first.
+  std::unique_ptr<st_Error> po_TakeError();
+  void v_PutError(std::unique_ptr<st_Error> po_Record);
 
   // While set, every v_SetError* of the calling thread does nothing: a
   // map function sets it while it loads texts so that a failure there cannot

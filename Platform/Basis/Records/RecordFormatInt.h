@@ -45,6 +45,8 @@ inline constexpr unsigned sn_OffEntryKey = 4;     // u32
 inline constexpr unsigned sn_OffEntryLength = 8;  // u32, payload bytes
 inline constexpr unsigned sn_OffEntryCrc = 12;    // u32 over bytes 0..11 and the payload
 inline constexpr unsigned sn_Alignment = 8;       // padding after the payload is zero
+// The longest payload: its entry, padding included, stays below 2^32 bytes.
+inline constexpr uint32_t sn_MaxPayload = 0xFFFFFFFFu - sn_EntryHeaderSize - sn_Alignment;
 
 enum et_Kind : uint8_t
 {

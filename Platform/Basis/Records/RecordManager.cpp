@@ -335,10 +335,12 @@ bool CT_RecordManager::b_ReadEntry(uint64_t n_Offset, uint64_t n_Limit, uint8_t*
   const uint8_t n_Kind = ab[sn_OffEntryKind];
   const uint32_t n_Length = n_ReadU32(ab + sn_OffEntryLength);
   if (std::memcmp(ab + sn_OffEntryMark, sab_EntryMark, sizeof sab_EntryMark) != 0 || n_Kind < et_RecordPut ||
-      n_Kind > et_Snapshot || ab[sn_OffEntryZero] != 0 || sn_EntrySize(n_Length) > n_Limit - n_Offset)
+      n_Kind > et_Snapshot || ab[sn_OffEntryZero] != 0 || n_Length > sn_MaxPayload ||
+      sn_EntrySize(n_Length) > n_Limit - n_Offset)
     return b_Damaged();
   // The payload and its padding are read whole, checked, and only then
-  // handed out; the size was bounded by the file above.
+  // handed out; the size was bounded by the file above, and below 2^32 so
+  // that it fits the unsigned count the reads take.
   const unsigned n_Padded = static_cast<unsigned>(sn_EntrySize(n_Length) - sn_EntryHeaderSize);
   std::vector<unsigned char> ao_Local;
   std::vector<unsigned char>& ao = pao_Payload ? *pao_Payload : ao_Local;
@@ -526,7 +528,7 @@ bool CT_RecordManager::b_WriteAt(uint64_t n_Offset, const void* pv, size_t n_Len
 bool CT_RecordManager::b_Commit(uint8_t n_Kind, uint32_t n_Key, const void* pv_Payload, uint32_t n_Length,
                                 uint64_t* pn_Offset)
 {
-  if (n_Length > 0xFFFFFFFFu - sn_EntryHeaderSize - sn_Alignment)
+  if (n_Length > sn_MaxPayload)
   {
     v_SetError(CT_FileSystem::sn_InvalidParameter);
     QLX_ADD_LOCATION();

@@ -182,3 +182,23 @@ TEST_F(ErrorManager, ANewErrorMayQuoteTheHeldOne)
   EXPECT_EQ(pso_Error->o_Text, u"Lock failed: data.tmq is busy");
   EXPECT_EQ(std::u16string(pso_Error->o_GetArgs().qcuz_GetText16(0)), u"data.tmq is busy");
 }
+
+// A record taken away leaves nothing pending; put back, it is the error it
+// was, arguments and locations included, and replaces what came between.
+TEST_F(ErrorManager, ATakenRecordComesBackWhole)
+{
+  o_Errors.v_SetError(31050, u"Not a v2 file: %s (%d)", std::u16string(u"tm.tmq"), -3);
+  o_Errors.v_AddLocation("reader.cpp", 12);
+  std::unique_ptr<st_Error> po = o_Errors.po_TakeError();
+  ASSERT_NE(po, nullptr);
+  EXPECT_FALSE(o_Errors.b_IsPending());
+  EXPECT_EQ(o_Errors.n_GetErrorCode(), 0u);
+  o_Errors.v_SetError(2, u"meanwhile");
+  o_Errors.v_PutError(std::move(po));
+  ASSERT_TRUE(o_Errors.b_IsPending());
+  EXPECT_EQ(o_Errors.n_GetErrorCode(), 31050u);
+  EXPECT_EQ(std::u16string(o_Errors.qcuz_GetErrorMessage()), u"Not a v2 file: tm.tmq (-3)");
+  ASSERT_EQ(o_Errors.pso_GetError()->ao_Locations.size(), 1u);
+  EXPECT_EQ(o_Errors.pso_GetError()->ao_Locations[0].n_Line, 12u);
+  EXPECT_EQ(o_Errors.pso_GetError()->o_GetArgs().n_GetCount(), 2u);
+}

@@ -7,6 +7,7 @@
 #include "Platform/Basis/tests/KillHarness.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -231,6 +232,32 @@ TEST_F(RecordManager, IdsBeyondTheLogAreDamage)
   EXPECT_EQ(o_File.n_GetNextRecordRobust(0, &o), 1u);
   EXPECT_EQ(o_File.n_GetNextRecordRobust(1, &o), 0xFFFFFF00u);
   EXPECT_EQ(o_Str(o), "xy");
+}
+
+// An entry whose payload length no writer makes (its padded size past
+// 2^32) is damage, read in a log long enough to hold it: a sparse file of
+// a little over 4 GiB, so that the bounds by the file do not refuse it first.
+TEST_F(RecordManager, EntryLengthNearTwoToThe32IsDamage)
+{
+  using namespace RecordFormat;
+  for (const uint32_t n_Length : {0xFFFFFFFFu, 0xFFFFFFF9u})
+  {
+    std::string o_Bytes(reinterpret_cast<const char*>(sab_Golden), sizeof sab_Golden);
+    unsigned char* pb = reinterpret_cast<unsigned char*>(o_Bytes.data());
+    const uint64_t n_LogEnd = sn_HeaderSize + sn_EntrySize(n_Length);
+    v_WriteU64(pb + sn_OffLogEnd, n_LogEnd);
+    v_WriteU32(pb + sn_OffHeaderCrc, sn_Crc32(0, pb, sn_OffHeaderCrc));
+    v_WriteU32(pb + sn_HeaderSize + sn_OffEntryLength, n_Length);
+    const std::string o_Name = o_Path("long.tmq");
+    sv_WriteFile(o_Name, o_Bytes);
+    ASSERT_EQ(::truncate(o_Name.c_str(), static_cast<off_t>(n_LogEnd)), 0);
+    CT_RecordManager o_File(o_Name.c_str());
+    o_File.v_Open(CT_RecordManager::et_ModeRead, 1);
+    EXPECT_FALSE(sb_Pending()) << n_Length;
+    EXPECT_TRUE(o_File.b_IsDamaged()) << n_Length;
+    o_File.v_Close();
+    std::remove(o_Name.c_str());
+  }
 }
 
 // A writer that wrote much and closes the file leaves a snapshot when the
@@ -588,6 +615,82 @@ TEST_F(RecordManager, KillAtAnyMomentLosesNoReturnedWrite)
     }
     EXPECT_FALSE(sb_Pending());
   }
+}
+
+// A writer of short sessions over a file with a large table, killed in or
+// between its closes: about one close in three adds a snapshot, so the kill
+// falls into those too. The file must open without repair and hold every
+// reported record, and the one in flight whole or not at all.
+TEST_F(RecordManager, KillInAClosingSnapshotLosesNothing)
+{
+  using namespace RecordFormat;
+  constexpr unsigned sn_Kills = 16, sn_Base = 3000, sn_PerSession = 10;
+  std::mt19937 o_Random(2718);
+  unsigned n_Snapshotted = 0;  // rounds whose closing writers took a snapshot
+  const auto o_Content = [](unsigned n_Id) {
+    return std::string(900 + n_Id % 200, static_cast<char>('a' + n_Id % 26));
+  };
+  for (unsigned n_Kill = 0; n_Kill < sn_Kills; ++n_Kill)
+  {
+    const std::string o_Name = o_Path("killclose" + std::to_string(n_Kill) + ".tmq");
+    {
+      CT_RecordManager o_File(o_Name.c_str());
+      o_File.v_Create(8, 64, 8);
+      o_File.v_BeginGroup();
+      for (unsigned n = 1; n <= sn_Base; ++n)
+        o_File.n_AddRecord(o_Buf("x"));
+      o_File.v_EndGroup();
+    }
+    const uint64_t n_SnapshotBefore = n_ReadU64(reinterpret_cast<const unsigned char*>(so_ReadFile(o_Name).data()) +
+                                                sn_OffSnapshot);
+    ASSERT_FALSE(sb_Pending());
+    kill_test::CT_KillChild o_Child([&](kill_test::CT_Reporter& o_Reports) {
+      CT_RecordManager o_File(o_Name.c_str());
+      for (;;)
+      {
+        o_File.v_Open(CT_RecordManager::et_ModeWrite, n_Kill % 2);
+        for (unsigned n = 0; n < sn_PerSession; ++n)
+        {
+          const unsigned n_Id = o_File.n_AddRecord(o_Buf(o_Content(o_File.n_GetLastRecordId() + 1)));
+          if (CT_ErrorManager::spco_ErrorManager->b_IsPending() || !o_Reports.b_Send(n_Id))
+            return 3;
+        }
+        if (!o_Reports.b_Send(0u))  // closing
+          return 3;
+        o_File.v_Close();
+        if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
+          return 3;
+      }
+    });
+    // The kill goes into one of the closes after a random number of writes
+    // (one close in about three takes a snapshot), or between them.
+    unsigned n_Acked = 0, n_Id = 0;
+    const unsigned n_Wait = sn_Base + 3 * sn_PerSession + o_Random() % 400;
+    while (o_Child.b_Receive(&n_Id) && !(n_Id == 0 && n_Acked >= n_Wait))
+      if (n_Id != 0)
+        n_Acked = n_Id;
+    o_Child.v_KillAfter(std::chrono::microseconds(o_Random() % 1500));
+    while (o_Child.b_Receive(&n_Id))
+      n_Acked = std::max(n_Acked, n_Id);
+    ASSERT_TRUE(o_Child.so_Wait().b_Killed) << "the child stopped on its own";
+
+    const std::string o_Bytes = so_ReadFile(o_Name);
+    n_Snapshotted += n_ReadU64(reinterpret_cast<const unsigned char*>(o_Bytes.data()) + sn_OffSnapshot) !=
+                     n_SnapshotBefore;
+    CT_RecordManager o_File(o_Name.c_str());
+    o_File.v_Open(CT_RecordManager::et_ModeRead, 1);
+    ASSERT_FALSE(sb_Pending()) << "kill " << n_Kill;
+    ASSERT_FALSE(o_File.b_IsDamaged());
+    const unsigned n_Last = o_File.n_GetLastRecordId();
+    ASSERT_GE(n_Last, n_Acked) << "kill " << n_Kill;
+    ASSERT_LE(n_Last, n_Acked + 1) << "kill " << n_Kill;
+    EXPECT_EQ(o_File.n_GetRecordCount(), n_Last);
+    for (unsigned n = sn_Base + 1; n <= n_Last; ++n)
+      ASSERT_EQ(o_Record(o_File, n), o_Content(n)) << "kill " << n_Kill << " id " << n;
+    EXPECT_EQ(o_Record(o_File, 1), "x");
+    EXPECT_FALSE(sb_Pending());
+  }
+  EXPECT_GE(n_Snapshotted, sn_Kills / 2);
 }
 }  // namespace
 

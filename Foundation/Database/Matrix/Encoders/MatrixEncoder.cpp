@@ -37,7 +37,25 @@ void CT_MatrixEncoder::operator delete(void* pv_Block) noexcept
   CT_Heap::sv_Delete(pv_Block);
 }
 
+CT_KeyMemo::~CT_KeyMemo() = default;
+CT_KeyPlan::~CT_KeyPlan() = default;
+
+std::unique_ptr<CT_KeyMemo> CT_MatrixEncoder::vpo_MakeKeyMemo() const
+{
+  return nullptr;
+}
+
 CT_MatrixEncoder::~CT_MatrixEncoder() = default;
+
+std::unique_ptr<CT_KeyPlan> CT_MatrixEncoder::vpo_PlanKey(const CT_TokenArray*) const
+{
+  return nullptr;
+}
+
+unsigned CT_MatrixEncoder::vn_ComputePlannedKey(const CT_KeyPlan*, unsigned*, unsigned, unsigned, int, bool)
+{
+  return 0;
+}
 
 unsigned CT_MatrixEncoder::vn_ComputeKey(const CT_TokenArray* pcco_Tokens, unsigned* pn_Features,
                                          unsigned n_MaxFeatures, unsigned n_Limit, int i_SortUnique, bool b_NewFeatures)

@@ -36,12 +36,39 @@
 #include "Platform/Basis/Locale/Language.h"
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 class CT_LinguisticTools;
 class CT_String;
 class CT_Token;
 class CT_TokenArray;
+
+// A key made in three steps, so that the costly middle one can run on
+// another thread while the encoder's thread goes on: the encoder's
+// vpo_PlanKey reads the tokens on the encoder's thread (they may change or
+// go afterwards); vv_Prepare does the work that needs nothing of the
+// encoder (on any one thread; thread-safe as far as the linguistic tools
+// are); the encoder's vn_ComputePlannedKey then gives, on its own thread,
+// the key vn_ComputeKey of the tokens would give at that moment. The plan
+// is the caller's; n_Tokens is the count of the tokens it was made of.
+// The threads that prepare plans may share a memo (the encoder's
+// vpo_MakeKeyMemo; it locks itself): it remembers work that repeats from
+// sentence to sentence and changes no result.
+class QLX_DATABASE_API CT_KeyMemo
+{
+public:
+  virtual ~CT_KeyMemo();
+};
+
+class QLX_DATABASE_API CT_KeyPlan
+{
+public:
+  virtual ~CT_KeyPlan();
+  // The memo is null or one of the plan's encoder.
+  virtual void vv_Prepare(CT_KeyMemo* pco_Memo = nullptr) = 0;
+  unsigned n_Tokens = 0;
+};
 
 class QLX_DATABASE_API CT_MatrixEncoder
 {
@@ -84,6 +111,15 @@ public:
   {
     return vn_ComputeKey(pcco_Text, pn_Features, n_MaxFeatures, n_Limit, i_SortUnique, b_GetNewFeaturesAllowed());
   }
+  // The plan of a token array's key (see CT_KeyPlan); null here and from
+  // every encoder without a costly step to hand out (its caller keys the
+  // tokens).
+  virtual std::unique_ptr<CT_KeyPlan> vpo_PlanKey(const CT_TokenArray* pcco_Tokens) const;
+  // A memo for the threads that prepare plans (see CT_KeyPlan); null here.
+  virtual std::unique_ptr<CT_KeyMemo> vpo_MakeKeyMemo() const;
+  // The key of a prepared plan of this encoder, as vn_ComputeKey; 0 here.
+  virtual unsigned vn_ComputePlannedKey(const CT_KeyPlan* pcco_Plan, unsigned* pn_Features, unsigned n_MaxFeatures,
+                                        unsigned n_Limit, int i_SortUnique, bool b_NewFeatures);
   // The size of the encoder's feature space; 0 here.
   virtual unsigned vn_GetUsedFeatures() { return 0; }
 

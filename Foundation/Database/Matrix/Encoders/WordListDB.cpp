@@ -302,6 +302,7 @@ bool CT_WordListDB::b_Replay(const std::vector<std::pair<t_Word, uint32_t>>& ao_
   // count: the count covers every number the mark names first.
   for (const auto& so : ao_Words)
     m_so_Header.n_WordCount = std::max(m_so_Header.n_WordCount, so.second);
+  m_n_FileWordCount = m_so_Header.n_WordCount;
   if (!b_TouchResource(sn_HeaderResource))
     return false;
   for (const auto& [o_Word, n_Number] : ao_Words)
@@ -402,6 +403,7 @@ bool CT_WordListDB::b_ReadHeader()
     return false;
   }
   m_so_Header = so;
+  m_n_FileWordCount = so.n_WordCount;
   // A local generation ahead of the file's without a change of ours is
   // stale (the file was made anew): read it again.
   for (unsigned r = 1; r <= sn_Counters; ++r)
@@ -426,11 +428,12 @@ bool CT_WordListDB::b_ReadResource(unsigned r)
     return true;
   }
   // A lexicon: an image of the list's width that keeps numbers, each a
-  // number already given (a larger one was written by a flush whose header
-  // never followed).
+  // number the file has given (a larger one was written by a flush whose
+  // header never followed; the numbers this object handed out since do not
+  // count, or a lexicon read after them could give one of them twice).
   auto po_List = std::make_unique<CT_CompList>(&o_Bytes);
   const bool b_Sound = !o_Errors.b_IsPending() && po_List->n_GetElementSize() == (b_Wide() ? 2u : 1u) &&
-                       po_List->b_KeepsNumbers() && po_List->b_NumbersWithin(1, m_so_Header.n_WordCount);
+                       po_List->b_KeepsNumbers() && po_List->b_NumbersWithin(1, m_n_FileWordCount);
   if (!b_Sound)
   {
     o_Errors.v_ClearError();
@@ -460,6 +463,8 @@ bool CT_WordListDB::b_WriteResource(unsigned r)
     m_so_Header.an_Counters[r] = n_Old;
     return false;
   }
+  if (r == sn_HeaderResource)
+    m_n_FileWordCount = m_so_Header.n_WordCount;
   return true;
 }
 
@@ -716,6 +721,7 @@ void CT_WordListDB::v_Set()
 {
   v_CloseFile();
   m_so_Header = st_Header();
+  m_n_FileWordCount = 0;
   v_DropChanges();
   m_apo_Lexicons.clear();
   m_o_UserSegment.v_Clear();

@@ -290,6 +290,10 @@ private:
 
   std::unique_ptr<CT_RecordManager> m_po_Records;
   st_Header m_so_Header;
+  // The word count the file's lexicons are bounded by: the header's as last
+  // read or written (raised over a taken-over mark's numbers), where
+  // m_so_Header's count runs ahead with the numbers handed out since.
+  uint32_t m_n_FileWordCount = 0;
   uint32_t m_an_Local[sn_Counters + 1] = {};
   std::vector<std::unique_ptr<CT_CompList>> m_apo_Lexicons;  // resources 3.. letters + 4
   CT_Buffer m_o_UserSegment;

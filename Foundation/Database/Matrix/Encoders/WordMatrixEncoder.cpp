@@ -139,16 +139,14 @@ unsigned CT_WordMatrixEncoder::vn_GetUsedFeatures()
 //   punctuation           the text, with i_All only
 //   anything else         the text, an n-gram position, with i_All or when
 //                         positions are asked for
-CT_Array<CT_CString*>* CT_WordMatrixEncoder::pco_MakeStringArray(const CT_TokenArray* pcco_Tokens, int i_All, int,
-                                                                 unsigned* pn_Positions) const
+std::unique_ptr<CT_WordKeyPlan> CT_WordMatrixEncoder::po_PlanStrings(const CT_TokenArray* pcco_Tokens, int i_All,
+                                                                   bool b_Positions) const
 {
-  auto* pco_Strings = new CT_Array<CT_CString*>(8);
-  if (pn_Positions)
-    pn_Positions[0] = 0;
+  auto po_Plan = std::make_unique<CT_WordKeyPlan>(m_pcco_Tools, m_pcco_Tools ? m_pcco_Tools->n_GetDefaultCodePage() : 0);
   if (!pcco_Tokens)
-    return pco_Strings;
+    return po_Plan;
   const unsigned n_Tokens = pcco_Tokens->n_GetCount();
-  const unsigned n_CodePage = m_pcco_Tools ? m_pcco_Tools->n_GetDefaultCodePage() : 0;
+  po_Plan->n_Tokens = n_Tokens;
 
   unsigned an_Count[16] = {};
   std::vector<bool> ab_Stop(n_Tokens + 1, false);
@@ -174,10 +172,15 @@ CT_Array<CT_CString*>* CT_WordMatrixEncoder::pco_MakeStringArray(const CT_TokenA
   auto b_Frequent = [&](unsigned n_Type) { return i_All || an_Count[n_Type] * 100 / N >= sn_ClassShare; };
   const bool b_KeepStops = i_All || (n_Stops * 100 / N >= sn_StopShare && N < sn_ShortSentence);
 
-  auto v_Add = [&](std::u16string_view o_Text, bool b_Position) {
-    pco_Strings->v_Insert(new CT_CString(o_Text, n_CodePage));
-    if (b_Position && pn_Positions && pn_Positions[0] < sn_MaxPositions)
-      pn_Positions[++pn_Positions[0]] = pco_Strings->n_GetCount();
+  std::vector<CT_WordKeyPlan::st_String>& rao = po_Plan->ao_Strings;
+  std::vector<unsigned>& ran_Positions = po_Plan->an_Positions;
+  auto v_Add = [&](std::u16string_view o_Text, bool b_Position, bool b_Stem = false) {
+    rao.push_back({std::u16string(o_Text), b_Stem});
+    if (b_Position && b_Positions && ran_Positions[0] < sn_MaxPositions)
+    {
+      ran_Positions.push_back(static_cast<unsigned>(rao.size()));
+      ++ran_Positions[0];
+    }
   };
   for (unsigned n = 1; n <= n_Tokens; ++n)
   {
@@ -186,23 +189,16 @@ CT_Array<CT_CString*>* CT_WordMatrixEncoder::pco_MakeStringArray(const CT_TokenA
     switch (pcco_Token->eo_GetType())
     {
     case CT_Token::es_Word:
-    {
-      CT_UString o_Word(o_Text);
       if (!ab_Stop[n])
-      {
-        if (m_pcco_Tools)
-          m_pcco_Tools->v_Stem(&o_Word);
-      }
+        v_Add(o_Text.o_GetText(), false, m_pcco_Tools != nullptr);
       else if (b_KeepStops)
       {
+        CT_UString o_Word(o_Text);
         CT_CharMappings::sv_ToLower(&o_Word);
         CT_CharMappings::sv_ToBase(&o_Word);
+        v_Add(o_Word.o_GetText(), false);
       }
-      else
-        break;
-      v_Add(o_Word.o_GetText(), false);
       break;
-    }
     case CT_Token::es_Predefined:
     case CT_Token::es_UserDefined:
       if (b_Frequent(pcco_Token->eo_GetType()))
@@ -226,12 +222,101 @@ CT_Array<CT_CString*>* CT_WordMatrixEncoder::pco_MakeStringArray(const CT_TokenA
         v_Add(o_Text.o_GetText(), false);
       break;
     default:
-      if (i_All || pn_Positions)
+      if (i_All || b_Positions)
         v_Add(o_Text.o_GetText(), true);
       break;
     }
   }
-  return pco_Strings;
+  return po_Plan;
+}
+
+CT_Array<CT_CString*>* CT_WordMatrixEncoder::pco_MakeStringArray(const CT_TokenArray* pcco_Tokens, int i_All, int,
+                                                                 unsigned* pn_Positions) const
+{
+  const std::unique_ptr<CT_WordKeyPlan> po_Plan = po_PlanStrings(pcco_Tokens, i_All, pn_Positions != nullptr);
+  po_Plan->vv_Prepare();
+  if (pn_Positions)
+    std::copy(po_Plan->an_Positions.begin(), po_Plan->an_Positions.end(), pn_Positions);
+  return po_Plan->pco_GiveStrings();
+}
+
+std::unique_ptr<CT_KeyPlan> CT_WordMatrixEncoder::vpo_PlanKey(const CT_TokenArray* pcco_Tokens) const
+{
+  return po_PlanStrings(pcco_Tokens, 0, false);
+}
+
+std::unique_ptr<CT_KeyMemo> CT_WordMatrixEncoder::vpo_MakeKeyMemo() const
+{
+  return std::make_unique<CT_WordStemMemo>();
+}
+
+unsigned CT_WordMatrixEncoder::vn_ComputePlannedKey(const CT_KeyPlan* pcco_Plan, unsigned* pn_Features,
+                                                    unsigned n_MaxFeatures, unsigned n_Limit, int i_SortUnique,
+                                                    bool b_NewFeatures)
+{
+  const auto* pcco = dynamic_cast<const CT_WordKeyPlan*>(pcco_Plan);
+  if (!pcco || !pn_Features || n_MaxFeatures == 0)
+    return 0;
+  return n_ComputeKey(pcco->pcco_GetStrings(), pn_Features, n_MaxFeatures, n_Limit, i_SortUnique, b_NewFeatures);
+}
+
+// ---- The plan of a word key
+
+CT_WordKeyPlan::~CT_WordKeyPlan()
+{
+  CT_WordMatrixEncoder::sv_DeleteStringArray(m_pco_Strings);
+}
+
+void CT_WordKeyPlan::vv_Prepare(CT_KeyMemo* pco_Memo)
+{
+  if (m_pco_Strings)
+    return;
+  auto* pco_Stems = dynamic_cast<CT_WordStemMemo*>(pco_Memo);
+  m_pco_Strings = new CT_Array<CT_CString*>(8);
+  CT_UString o_Stem;
+  std::u16string o_Kept;
+  for (const st_String& ro : ao_Strings)
+  {
+    if (!ro.b_Stem)
+    {
+      m_pco_Strings->v_Insert(new CT_CString(ro.o_Text, m_n_CodePage));
+      continue;
+    }
+    if (pco_Stems && pco_Stems->b_Find(ro.o_Text, &o_Kept))
+    {
+      m_pco_Strings->v_Insert(new CT_CString(o_Kept, m_n_CodePage));
+      continue;
+    }
+    const CT_UString o_Word(ro.o_Text);
+    m_pcco_Tools->v_Stem(&o_Word, &o_Stem);
+    m_pco_Strings->v_Insert(new CT_CString(o_Stem.o_GetText(), m_n_CodePage));
+    if (pco_Stems)
+      pco_Stems->v_Keep(ro.o_Text, o_Stem.o_GetText());
+  }
+}
+
+bool CT_WordStemMemo::b_Find(const std::u16string& o_Word, std::u16string* po_Stem) const
+{
+  const std::shared_lock<std::shared_mutex> o_Guard(m_o_Lock);
+  const auto it = m_o_Stems.find(o_Word);
+  if (it == m_o_Stems.end())
+    return false;
+  *po_Stem = it->second;
+  return true;
+}
+
+void CT_WordStemMemo::v_Keep(const std::u16string& o_Word, std::u16string_view o_Stem)
+{
+  const std::unique_lock<std::shared_mutex> o_Guard(m_o_Lock);
+  if (m_o_Stems.size() < sn_MemoWords)
+    m_o_Stems.emplace(o_Word, o_Stem);
+}
+
+CT_Array<CT_CString*>* CT_WordKeyPlan::pco_GiveStrings()
+{
+  CT_Array<CT_CString*>* pco = m_pco_Strings ? m_pco_Strings : new CT_Array<CT_CString*>(8);
+  m_pco_Strings = nullptr;
+  return pco;
 }
 
 void CT_WordMatrixEncoder::sv_DeleteStringArray(CT_Array<CT_CString*>* pco_Strings)
@@ -381,11 +466,37 @@ unsigned CT_WordNGramMatrixEncoder::vn_ComputeKey(const CT_TokenArray* pcco_Toke
                                                   unsigned n_MaxFeatures, unsigned n_Limit, int i_SortUnique,
                                                   bool b_NewFeatures)
 {
-  CT_WordListDB* pco_List = pcco_GetWordListDB();
-  if (!pn_Features || n_MaxFeatures == 0 || !pco_List)
+  if (!pn_Features || n_MaxFeatures == 0 || !pcco_GetWordListDB())
     return 0;
-  CT_Array<CT_CString*>* pco_Strings = pco_MakeStringArray(pcco_Tokens, 0, 0, m_an_Positions);
-  unsigned S = pco_Strings->n_GetCount();
+  const std::unique_ptr<CT_WordKeyPlan> po_Plan = po_PlanStrings(pcco_Tokens, 0, true);
+  po_Plan->vv_Prepare();
+  return n_EncodeStrings(po_Plan->pcco_GetStrings(), po_Plan->an_Positions.data(), pn_Features, n_MaxFeatures,
+                         n_Limit, i_SortUnique, b_NewFeatures);
+}
+
+std::unique_ptr<CT_KeyPlan> CT_WordNGramMatrixEncoder::vpo_PlanKey(const CT_TokenArray* pcco_Tokens) const
+{
+  return po_PlanStrings(pcco_Tokens, 0, true);
+}
+
+unsigned CT_WordNGramMatrixEncoder::vn_ComputePlannedKey(const CT_KeyPlan* pcco_Plan, unsigned* pn_Features,
+                                                         unsigned n_MaxFeatures, unsigned n_Limit, int i_SortUnique,
+                                                         bool b_NewFeatures)
+{
+  const auto* pcco = dynamic_cast<const CT_WordKeyPlan*>(pcco_Plan);
+  if (!pcco || !pn_Features || n_MaxFeatures == 0 || !pcco_GetWordListDB() || !pcco->pcco_GetStrings())
+    return 0;
+  return n_EncodeStrings(pcco->pcco_GetStrings(), pcco->an_Positions.data(), pn_Features, n_MaxFeatures, n_Limit,
+                         i_SortUnique, b_NewFeatures);
+}
+
+unsigned CT_WordNGramMatrixEncoder::n_EncodeStrings(const CT_Array<CT_CString*>* pcco_Strings,
+                                                    const unsigned* pcn_Positions, unsigned* pn_Features,
+                                                    unsigned n_MaxFeatures, unsigned n_Limit, int i_SortUnique,
+                                                    bool b_NewFeatures)
+{
+  CT_WordListDB* pco_List = pcco_GetWordListDB();
+  unsigned S = pcco_Strings->n_GetCount();
   if (n_Limit != sn_NoLimit)
     S = std::min(S, n_Limit);
   const bool b_New = b_NewFeatures;
@@ -393,7 +504,6 @@ unsigned CT_WordNGramMatrixEncoder::vn_ComputeKey(const CT_TokenArray* pcco_Toke
   {
     if (S != 0)
       sv_SetListError(CT_DatabaseError::sn_LockFailed, pco_List);
-    sv_DeleteStringArray(pco_Strings);
     return 0;
   }
   unsigned n = 0;
@@ -401,9 +511,9 @@ unsigned CT_WordNGramMatrixEncoder::vn_ComputeKey(const CT_TokenArray* pcco_Toke
   unsigned n_Unknown = 0;
   for (unsigned i = 1; i <= S && n < n_MaxFeatures && !o_Errors.b_IsPending(); ++i)
   {
-    m_i_NGramString = n_NextPosition <= m_an_Positions[0] && m_an_Positions[n_NextPosition] == i;
+    m_i_NGramString = n_NextPosition <= pcn_Positions[0] && pcn_Positions[n_NextPosition] == i;
     n_NextPosition += m_i_NGramString;
-    const unsigned k = vn_Encode(pco_Strings->o_GetAt(i), pn_Features + n, n_MaxFeatures - n, n_Limit, b_New);
+    const unsigned k = vn_Encode(pcco_Strings->o_GetAt(i), pn_Features + n, n_MaxFeatures - n, n_Limit, b_New);
     if (k == 0 && !m_i_NGramString && !b_New && n_Unknown < sn_UnknownWords && !o_Errors.b_IsPending())
       pn_Features[n++] = n_Unknown++;
     n += k;
@@ -411,7 +521,6 @@ unsigned CT_WordNGramMatrixEncoder::vn_ComputeKey(const CT_TokenArray* pcco_Toke
   m_i_NGramString = 0;
   if (!pco_List->b_EndBulkProcessing())
     sv_SetListError(CT_DatabaseError::sn_ReleaseFailed, pco_List);
-  sv_DeleteStringArray(pco_Strings);
   QLX_RETURN_IF_ERROR(0);
   return i_SortUnique ? sn_SortAndUniqueKey(pn_Features, n) : n;
 }

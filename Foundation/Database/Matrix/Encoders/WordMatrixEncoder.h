@@ -26,8 +26,14 @@
 // frequent words, token classes from data/lingua), so a change there
 // changes the features of stored rows.
 //
+// A key's plan (CT_KeyPlan) holds each string's text and whether it is a
+// word to stem; preparing it stems (the costly part) and makes the strings.
+// The memo of the preparing threads (CT_WordStemMemo) remembers the first
+// sn_MemoWords words they stemmed (about 5 MB): a TM's words come again and
+// again, most of them early, and the tools' own cache is small.
+//
 // Ownership: the encoder owns its word list and borrows the tools (they
-// must outlive it). One thread per encoder. Errors: the sticky error; a key
+// must outlive it, and the plans made of them). One thread per encoder. Errors: the sticky error; a key
 // that meets an error gives 0 features with the error pending (31001 / 31002
 // when the word list cannot be locked or released).
 #pragma once
@@ -37,9 +43,61 @@
 #include "Foundation/Database/Matrix/Encoders/WordListDB.h"
 
 #include <memory>
+#include <shared_mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 class CT_CompList;
 class CT_WinFile;
+
+// Stems made, by word; any thread.
+class QLX_DATABASE_API CT_WordStemMemo final : public CT_KeyMemo
+{
+public:
+  static constexpr size_t sn_MemoWords = 1 << 15;
+  // The word's stem into *po_Stem; false when it is not kept.
+  bool b_Find(const std::u16string& o_Word, std::u16string* po_Stem) const;
+  // Keeps the stem unless the memo is full.
+  void v_Keep(const std::u16string& o_Word, std::u16string_view o_Stem);
+
+private:
+  mutable std::shared_mutex m_o_Lock;
+  std::unordered_map<std::u16string, std::u16string> m_o_Stems;
+};
+
+// The strings of a sentence before stemming (see pco_MakeStringArray).
+class QLX_DATABASE_API CT_WordKeyPlan final : public CT_KeyPlan
+{
+public:
+  struct st_String
+  {
+    std::u16string o_Text;
+    bool b_Stem;  // a word whose stem is the string
+  };
+  CT_WordKeyPlan(const CT_LinguisticTools* pcco_Tools, unsigned n_CodePage)
+    : m_pcco_Tools(pcco_Tools), m_n_CodePage(n_CodePage)
+  {
+  }
+  ~CT_WordKeyPlan() override;
+  // Stems (through the memo, a CT_WordStemMemo, when given) and makes the
+  // strings (once).
+  void vv_Prepare(CT_KeyMemo* pco_Memo = nullptr) override;
+  // The strings (after vv_Prepare), handed to the caller
+  // (CT_WordMatrixEncoder::sv_DeleteStringArray); the plan keeps none.
+  CT_Array<CT_CString*>* pco_GiveStrings();
+  const CT_Array<CT_CString*>* pcco_GetStrings() const { return m_pco_Strings; }
+
+  std::vector<st_String> ao_Strings;
+  // The count, then the 1-based indexes of the strings to encode as
+  // character n-grams (at most CT_WordMatrixEncoder::sn_MaxPositions).
+  std::vector<unsigned> an_Positions{0};
+
+private:
+  const CT_LinguisticTools* m_pcco_Tools;
+  unsigned m_n_CodePage;
+  CT_Array<CT_CString*>* m_pco_Strings = nullptr;
+};
 
 class QLX_DATABASE_API CT_WordMatrixEncoder : public virtual CT_MatrixEncoder
 {
@@ -95,6 +153,13 @@ public:
   CT_Array<CT_CString*>* pco_MakeStringArray(const CT_TokenArray* pcco_Tokens, int i_All, int i_Unused,
                                              unsigned* pn_Positions) const;
   static void sv_DeleteStringArray(CT_Array<CT_CString*>* pco_Strings);
+  // The plan of those strings (i_All 0), with n-gram positions when
+  // b_Positions; pco_MakeStringArray is the plan prepared.
+  std::unique_ptr<CT_WordKeyPlan> po_PlanStrings(const CT_TokenArray* pcco_Tokens, int i_All, bool b_Positions) const;
+  std::unique_ptr<CT_KeyPlan> vpo_PlanKey(const CT_TokenArray* pcco_Tokens) const override;
+  std::unique_ptr<CT_KeyMemo> vpo_MakeKeyMemo() const override;
+  unsigned vn_ComputePlannedKey(const CT_KeyPlan* pcco_Plan, unsigned* pn_Features, unsigned n_MaxFeatures,
+                                unsigned n_Limit, int i_SortUnique, bool b_NewFeatures) override;
 
   using CT_MatrixEncoder::vn_ComputeKey;
   unsigned vn_ComputeKey(const CT_TokenArray* pcco_Tokens, unsigned* pn_Features, unsigned n_MaxFeatures,
@@ -111,8 +176,6 @@ protected:
   // allowed); returns 1 when there is one.
   unsigned vn_Encode(const CT_String* pcco_Text, unsigned* pn_Features, unsigned n_MaxFeatures, unsigned n_Limit,
                      bool b_NewFeatures) override;
-
-  unsigned m_an_Positions[sn_MaxPositions + 1] = {};
 
 private:
   std::unique_ptr<CT_WordListDB> m_po_List;
@@ -135,6 +198,9 @@ public:
   // find get 0..9 as in the word key.
   unsigned vn_ComputeKey(const CT_TokenArray* pcco_Tokens, unsigned* pn_Features, unsigned n_MaxFeatures,
                          unsigned n_Limit, int i_SortUnique, bool b_NewFeatures) override;
+  std::unique_ptr<CT_KeyPlan> vpo_PlanKey(const CT_TokenArray* pcco_Tokens) const override;
+  unsigned vn_ComputePlannedKey(const CT_KeyPlan* pcco_Plan, unsigned* pn_Features, unsigned n_MaxFeatures,
+                                unsigned n_Limit, int i_SortUnique, bool b_NewFeatures) override;
   // F + 10 + the words of the list (F: the character set's feature count).
   unsigned vn_GetUsedFeatures() override;
 
@@ -144,5 +210,10 @@ protected:
                      bool b_NewFeatures) override;
 
 private:
+  // The key of prepared strings and their n-gram positions (above).
+  unsigned n_EncodeStrings(const CT_Array<CT_CString*>* pcco_Strings, const unsigned* pcn_Positions,
+                           unsigned* pn_Features, unsigned n_MaxFeatures, unsigned n_Limit, int i_SortUnique,
+                           bool b_NewFeatures);
+
   int m_i_NGramString = 0;  // the string being encoded is an n-gram string
 };

@@ -1,0 +1,103 @@
+// CT_WorkerCrew (WorkerCrew.h).
+#include "Platform/Basis/Core/WorkerCrew.h"
+
+#include <sched.h>
+
+#include <algorithm>
+
+CT_WorkerCrew::CT_WorkerCrew(unsigned n_Threads)
+{
+  m_ao_Threads.reserve(n_Threads);
+  for (unsigned n = 1; n <= n_Threads; ++n)
+    m_ao_Threads.emplace_back([this, n] { v_Work(n); });
+}
+
+CT_WorkerCrew::~CT_WorkerCrew()
+{
+  while (!m_ao_Batches.empty())
+    v_Wait(m_ao_Batches.front().n_Ticket);
+  {
+    const std::lock_guard<std::mutex> o_Guard(m_o_Lock);
+    m_b_Stop = true;
+  }
+  m_o_Queued.notify_all();
+  for (std::thread& ro : m_ao_Threads)
+    ro.join();
+}
+
+uint64_t CT_WorkerCrew::n_Start(unsigned n_Items, std::function<void(unsigned, unsigned)> f_Item)
+{
+  uint64_t n_Ticket = 0;
+  {
+    const std::lock_guard<std::mutex> o_Guard(m_o_Lock);
+    n_Ticket = ++m_n_LastTicket;
+    m_ao_Batches.push_back(st_Batch{n_Ticket, n_Items, 0, 0, std::move(f_Item)});
+  }
+  m_o_Queued.notify_all();
+  return n_Ticket;
+}
+
+bool CT_WorkerCrew::b_RunSome(std::unique_lock<std::mutex>& ro_Lock, unsigned n_Member)
+{
+  // Batches are few and deque elements never move while others are added
+  // at the back, so the found batch stays put while the lock is let go.
+  const auto it = std::find_if(m_ao_Batches.begin(), m_ao_Batches.end(),
+                               [](const st_Batch& ro) { return ro.n_Next < ro.n_Items; });
+  if (it == m_ao_Batches.end())
+    return false;
+  st_Batch& ro = *it;
+  const unsigned n_From = ro.n_Next;
+  const unsigned n_To = std::min(ro.n_Items, n_From + sn_Claim);
+  ro.n_Next = n_To;
+  ro_Lock.unlock();
+  for (unsigned n = n_From; n < n_To; ++n)
+    ro.f_Item(n, n_Member);
+  ro_Lock.lock();
+  ro.n_Done += n_To - n_From;
+  if (ro.n_Done == ro.n_Items)
+    m_o_Done.notify_all();
+  return true;
+}
+
+void CT_WorkerCrew::v_Work(unsigned n_Member)
+{
+  std::unique_lock<std::mutex> o_Lock(m_o_Lock);
+  for (;;)
+  {
+    if (b_RunSome(o_Lock, n_Member))
+      continue;
+    if (m_b_Stop)
+      return;
+    m_o_Queued.wait(o_Lock);
+  }
+}
+
+void CT_WorkerCrew::v_Wait(uint64_t n_Ticket)
+{
+  std::unique_lock<std::mutex> o_Lock(m_o_Lock);
+  for (;;)
+  {
+    const auto it = std::find_if(m_ao_Batches.begin(), m_ao_Batches.end(),
+                                 [n_Ticket](const st_Batch& ro) { return ro.n_Ticket == n_Ticket; });
+    if (it == m_ao_Batches.end())
+      return;
+    if (it->n_Done == it->n_Items)
+    {
+      // Only the front is ever waited for, so erasing it moves no batch
+      // another thread is running.
+      m_ao_Batches.erase(it);
+      return;
+    }
+    if (!b_RunSome(o_Lock, 0))
+      m_o_Done.wait(o_Lock);
+  }
+}
+
+unsigned CT_WorkerCrew::sn_AvailableCores()
+{
+  cpu_set_t so_Set;
+  CPU_ZERO(&so_Set);
+  if (sched_getaffinity(0, sizeof so_Set, &so_Set) == 0)
+    return std::max(CPU_COUNT(&so_Set), 1);
+  return std::max(std::thread::hardware_concurrency(), 1u);
+}
