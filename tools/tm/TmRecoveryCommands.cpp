@@ -120,6 +120,15 @@ int sn_Check(const std::vector<std::string>& ao_Arguments)
       std::printf("fuzzy index damaged: %s\n", so_Errors.b_IsPending() ? so_TakeError().c_str() : "check failed");
       b_Damaged = b_Rebuild = true;
     }
+    const unsigned n_Stray = po->n_CountStrayRows();
+    if (n_Stray != 0 || so_Errors.b_IsPending())
+    {
+      if (so_Errors.b_IsPending())
+        std::printf("fuzzy index damaged: %s\n", so_TakeError().c_str());
+      else
+        std::printf("fuzzy index damaged: %u rows disagree with the data file\n", n_Stray);
+      b_Damaged = b_Rebuild = true;
+    }
     const unsigned n_Behind = po->n_GetRowsBehind();
     so_Errors.v_ClearError();
     if (n_Behind != 0)

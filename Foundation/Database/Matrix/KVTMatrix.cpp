@@ -331,5 +331,6 @@ void CT_KVTMatrix::v_Close()
 
 bool CT_KVTMatrix::b_Verify()
 {
-  return o_Check(et_NeedVerify).b_Verify();
+  CT_MatrixImp& o_Imp = o_Check(et_NeedVerify);
+  return o_Imp.b_Verify() && o_Imp.b_VerifyRows();
 }

@@ -199,6 +199,8 @@ public:
   void v_BreakLock() {}
   void v_Flush();
   void v_Close();
+  // The block space (CT_MatrixImp::b_Verify) and every row record against
+  // the lists (b_VerifyRows); lock 3.
   bool b_Verify();
 
 protected:

@@ -261,6 +261,14 @@ public:
   // by the free blocks of slots 0 to 10 and the blocks of every list, each at
   // a multiple of its size, up to slot 11. Never throws for damage.
   bool b_Verify();
+  // True when every row record agrees with the lists (one walk of each):
+  // a live row is in at least one list and its weight sum is the widths of
+  // the lists it is in, a deleted row (user record all 0xFF) is in none,
+  // and no list holds a row past the row count. This finds what a find
+  // cannot tell from a sentence's own weight: a damaged, zeroed or missing
+  // page of the table file. Costs a walk of every posting and 4 bytes per
+  // row. Never throws for damage.
+  bool b_VerifyRows() noexcept;
 
 private:
   // Sets the change mark on the disk; inside a row change the journal is

@@ -193,8 +193,15 @@ public:
   // Appends the record with the row and files its identity key; no locks,
   // no fuzzy-index row (the caller adds rows itself or needs none).
   virtual void vv_PartialAddRecord(CT_MatrixRecord* pco_Record, unsigned n_Row);
-  // Reads the record of hit n_Position (1-based) under a read lock.
+  // Reads the record of hit n_Position (1-based) under a read lock, checked
+  // as v_CheckRowHit does.
   virtual void vv_GetRecordAt(CT_MatrixRecord* pco_Record, const CT_MatrixHits* pcco_Hits, unsigned n_Position);
+  // After the record of hit n_Position was read (its read's error, if any,
+  // pending): a fuzzy hit (a row) must name a record that exists and keeps
+  // that row, else the fuzzy index's table file is damaged and 32002
+  // replaces the pending error (a record missing under the reference
+  // included). A record the data file finds damaged keeps its own error.
+  void v_CheckRowHit(const CT_MatrixHits* pcco_Hits, unsigned n_Position, const CT_MatrixRecord* pcco_Record);
 
   // ---- Bulk operations (MatrixDatabaseBulk.cpp); the caller holds the set
   // exclusively, and each reports only through its last notification and
@@ -231,6 +238,14 @@ public:
   // (records a killed import left past its rows): 0 when it is up to date.
   // Reads under a read lock; 0 with the error pending on failure.
   unsigned n_GetRowsBehind();
+  // How many fuzzy-index rows disagree with the data file: a readable
+  // record whose row (within the rows) has a user record other than the
+  // add made (another reference, or another token count when the record
+  // gives its tokens) or is claimed twice, and a live row that no readable
+  // record keeps. A damaged
+  // table file shows here; a full walk of records and rows, under read
+  // locks. 0 with the error pending on failure.
+  unsigned n_CountStrayRows();
   // Records the last reorganisation left out as unfinished adds.
   unsigned n_GetUnfinishedAdds() const { return m_n_UnfinishedAdds; }
   // Copies the source's setup into this set: nothing here (the engine's

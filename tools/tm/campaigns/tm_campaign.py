@@ -3,7 +3,7 @@
 
   tm_campaign.py kill   --tool QLX-TM --work DIR [--rounds N] [--seed S]
   tm_campaign.py inject --tool QLX-TM --work DIR [--points N]
-  tm_campaign.py damage --tool QLX-TM --work DIR [--flips N] [--cuts N] [--zeroes N] [--seed S]
+  tm_campaign.py damage --tool QLX-TM --work DIR [--flips N] [--cuts N] [--zeroes N] [--files EXT,...] [--seed S]
 
 kill: a TM of base units is copied, one operation (an import of pairs, whose
 second half is the reorganisation, an import of TMX unit by unit, an export,
@@ -23,7 +23,10 @@ a whole import makes, or every n with --points 0), and the same checks.
 damage: each file of a TM is damaged (bytes flipped, cut short, a 4 KB page
 zeroed) one damage at a time, and every command must end either with a
 clear error (a "qlx-tm: ..." line, no crash, no sanitizer report) or with a
-correct answer; salvage then must write every unit whose record is intact.
+correct answer: an exact and a fuzzy lookup of a unit that answer without
+it are wrong unless check then finds the damage; salvage then must write
+every unit whose record is intact. --files limits the damage to some of
+the TM's files (by extension).
 
 The short modes (the defaults) run in CI through ctest; long runs are by
 hand (for example --rounds 200). Exit status 0 when every round passed.
@@ -162,8 +165,7 @@ class Campaign:
             if count == 0:
                 return
         # A base unit with one word changed is found fuzzily.
-        source = self.base_pairs[37][0]
-        query = source.replace(source.split()[2], "keyboard", 1)
+        source, query = self.fuzzy_query(37)
         rc, out, err = self.run("lookup", tm, query)
         if rc != 0 or ("source: " + source) not in out:
             self.fail(where, "fuzzy lookup of a base unit found nothing: %s" % (err.strip() or out[:300]))
@@ -221,11 +223,11 @@ class Campaign:
         print("inject: %d rounds over %s, %d failures" % (rounds, counts, self.failures))
 
     # ---- damage
-    def damage_rounds(self, flips, cuts, zeroes, seed):
+    def damage_rounds(self, flips, cuts, zeroes, seed, files):
         rng = random.Random(seed)
         self.make_base()
         rounds = 0
-        for ext in sorted(TM_FILES):
+        for ext in sorted(files):
             size = os.path.getsize(os.path.join(self.base, "a." + ext))
             damages = [("flip", rng.randrange(size)) for _ in range(flips)]
             damages += [("cut", rng.randrange(size)) for _ in range(cuts)]
@@ -245,7 +247,7 @@ class Campaign:
                         f.seek(at)
                         f.write(bytes(min(4096, size - at)))
                 rounds += 1
-                self.check_damaged("%s at %d of a.%s" % (kind, at, ext), folder, tm)
+                self.check_damaged("%s at %d of a.%s" % (kind, at, ext), folder, tm, rng.randrange(len(self.base_pairs)))
         print("damage: %d rounds, %d failures" % (rounds, self.failures))
 
     def clear_end(self, where, what, rc, out, err):
@@ -257,10 +259,17 @@ class Campaign:
         if rc != 0 and "qlx-tm: " not in err and not (what == "check" and "damage found" in out):
             self.fail(where, "%s failed without a message (exit %d)" % (what, rc))
 
-    def check_damaged(self, where, folder, tm):
+    def fuzzy_query(self, unit):
+        # The unit's source with its third word changed.
+        source = self.base_pairs[unit][0]
+        return source, source.replace(source.split()[2], "keyboard", 1)
+
+    def check_damaged(self, where, folder, tm, unit):
+        source, query = self.fuzzy_query(unit)
         commands = {
             "info": ["info", tm],
             "lookup": ["lookup", tm, self.base_pairs[5][0]],
+            "fuzzy": ["lookup", tm, query],
             "export": ["export", tm, os.path.join(folder, "out.tmx"), "--format", "tmx"],
             "check": ["check", tm],
         }
@@ -269,12 +278,12 @@ class Campaign:
             rc, out, err = self.run(*argv, timeout=300)
             results[what] = (rc, out, err)
             self.clear_end(where, what, rc, out, err)
-        # A correct answer: an exact lookup that answers finds the unit.
-        rc, out, err = results["lookup"]
-        if rc == 0 and ("source: " + self.base_pairs[5][0]) not in out:
-            rc2, out2, _ = results["check"]
-            if rc2 == 0:
-                self.fail(where, "lookup answered without the unit and check found nothing wrong")
+        # A correct answer: a lookup that answers finds the unit, unless the
+        # damage cost it and check says so.
+        for what, wanted in (("lookup", self.base_pairs[5][0]), ("fuzzy", source)):
+            rc, out, err = results[what]
+            if rc == 0 and ("source: " + wanted) not in out and results["check"][0] == 0:
+                self.fail(where, "%s answered without the unit and check found nothing wrong" % what)
         # Salvage writes every unit whose record is intact: at least every
         # unit the export (when it succeeded) wrote.
         salvaged = os.path.join(folder, "salvage.tmx")
@@ -300,6 +309,7 @@ def main():
     parser.add_argument("--flips", type=int, default=3)
     parser.add_argument("--cuts", type=int, default=1)
     parser.add_argument("--zeroes", type=int, default=1)
+    parser.add_argument("--files", default=None, help="damage: the extensions of the files to damage (default all)")
     parser.add_argument("--seed", type=int, default=None)
     o = parser.parse_args()
     seed = o.seed if o.seed is not None else int(time.time())
@@ -311,7 +321,7 @@ def main():
     elif o.mode == "inject":
         c.inject_rounds(o.points)
     else:
-        c.damage_rounds(o.flips, o.cuts, o.zeroes, seed)
+        c.damage_rounds(o.flips, o.cuts, o.zeroes, seed, o.files.split(",") if o.files else TM_FILES)
     return 1 if c.failures else 0
 
 

@@ -1,0 +1,145 @@
+// A damaged table file of the fuzzy index ("mtf"): a fuzzy lookup either
+// reports the damage or answers rightly, never a silent "no match"; the
+// checks a repair runs find every damage, and the rebuild mends it.
+#include "TMFileTestSupport.h"
+
+#include "Foundation/Database/Database/ExcBase.h"
+#include "TranslationMemory/TUMatch.h"
+
+#include <filesystem>
+#include <functional>
+
+namespace
+{
+CT_ErrorManager& so_Errors = *CT_ErrorManager::spco_ErrorManager;
+
+uint32_t sn_Error() { return so_Errors.b_IsPending() ? so_Errors.n_GetErrorCode() : 0; }
+
+const char* const saqccz_Sources[] = {"The printer prints every page quickly.", "Open the folder in the editor now.",
+                                      "Close the window before you save.", "The cable connects the screen."};
+
+// Row n's record in the table file: 16 bytes at 16 n (weight sum, then the
+// unit's reference, its token count and two reserved bytes).
+constexpr size_t sn_Row2 = 2 * 16;
+
+void sv_Patch(std::string& o, size_t n_At, uint32_t n_Value, unsigned n_Bytes)
+{
+  for (unsigned i = 0; i < n_Bytes; ++i)
+    o[n_At + i] = static_cast<char>(n_Value >> (8 * i));
+}
+
+class TMDamage : public TMFileTest
+{
+protected:
+  void SetUp() override
+  {
+    TMFileTest::SetUp();
+    auto po = po_Create(u"anna", {"su"});
+    for (const char* qccz : saqccz_Sources)
+      sn_AddTU(po.get(), qccz, "Ziel.");
+    ASSERT_EQ(sn_Error(), 0u);
+    po->vv_Close();
+  }
+
+  // The fuzzy lookup of the second unit with one word changed: whether it
+  // found the unit; the error it left in *pn_Error.
+  static bool sb_FindsSecond(CT_TranslationMemory* po, uint32_t* pn_Error)
+  {
+    auto* pco_Document = new CT_TURecord(po);
+    pco_Document->v_SetSourceSegment("Open the folder in the browser now.");
+    CT_TUMatch o_Match(pco_Document, new CT_TURecord(po));
+    CT_MatrixHits o_Hits(10);
+    const unsigned n = po->n_FindFuzzy(&o_Match, &o_Hits, 70, 5, 255);
+    *pn_Error = sn_Error();
+    so_Errors.v_ClearError();
+    for (unsigned i = 1; i <= n; ++i)
+      if (o_Hits.n_GetReferenceAt(i) == 2)
+        return true;
+    return false;
+  }
+};
+}  // namespace
+
+TEST_F(TMDamage, TableFileDamageIsReportedOrHarmlessFoundByTheCheckAndRebuilt)
+{
+  const struct
+  {
+    const char* qccz_Name;
+    std::function<void(std::string&)> f_Damage;
+    bool b_LookupMaySeeNothing;  // a find cannot tell it from the row's own weight
+  } aso_Cases[] = {
+    {"emptied", [](std::string& o) { o.clear(); }, false},
+    {"cut inside row 2", [](std::string& o) { o.resize(sn_Row2 + 6); }, false},
+    {"first page zeroed", [](std::string& o) { o.assign(o.size(), '\0'); }, false},
+    {"weight sum of row 2 zero", [](std::string& o) { sv_Patch(o, sn_Row2, 0, 4); }, false},
+    {"row 2 names unit 3", [](std::string& o) { sv_Patch(o, sn_Row2 + 4, 3, 4); }, false},
+    {"row 2 names no unit", [](std::string& o) { sv_Patch(o, sn_Row2 + 4, 77, 4); }, false},
+    {"row 2 reads as deleted", [](std::string& o) { sv_Patch(o, sn_Row2 + 4, 0xFFFFFFFF, 4); }, false},
+    {"reserved bytes of row 2 set", [](std::string& o) { sv_Patch(o, sn_Row2 + 10, 0x100, 2); }, false},
+    {"weight sum of row 2 raised", [](std::string& o) { sv_Patch(o, sn_Row2 + 1, 8, 1); }, true},
+    {"token count of row 2 raised", [](std::string& o) { sv_Patch(o, sn_Row2 + 8, 90, 2); }, true},
+  };
+  const std::string o_Table = o_Path("tm.mtf");
+  const std::map<std::string, std::string> o_Set = o_Files();
+  const std::string o_Sound = so_ReadFile(o_Table);
+  ASSERT_GE(o_Sound.size(), 5 * 16u);
+  for (const auto& so : aso_Cases)
+  {
+    std::string o_Bytes = o_Sound;
+    so.f_Damage(o_Bytes);
+    sv_WriteFile(o_Table, o_Bytes);
+    for (const int i_Level : {2, 5})
+    {
+      auto po = po_Open(u"ben", i_Level, "su");
+      ASSERT_EQ(sn_Error(), 0u) << so.qccz_Name;
+      uint32_t n_Error = 0;
+      const bool b_Found = sb_FindsSecond(po.get(), &n_Error);
+      if (!so.b_LookupMaySeeNothing)
+      {
+        EXPECT_TRUE(b_Found || n_Error == CT_ExcBase::sn_Corrupt) << so.qccz_Name << " level " << i_Level;
+      }
+      EXPECT_TRUE(n_Error == 0 || n_Error == CT_ExcBase::sn_Corrupt) << so.qccz_Name << ": " << n_Error;
+    }
+    {
+      // What check does: the whole-index checks find it, the rebuild mends.
+      auto po = po_New(u"ben");
+      const CT_CString o_Password("su");
+      po->v_OpenForRepair(5, &o_Password);
+      ASSERT_EQ(sn_Error(), 0u) << so.qccz_Name;
+      const bool b_Whole = po->pcco_GetMatrix()->b_Verify();
+      so_Errors.v_ClearError();
+      const unsigned n_Stray = po->n_CountStrayRows();
+      EXPECT_EQ(sn_Error(), 0u) << so.qccz_Name;
+      EXPECT_TRUE(!b_Whole || n_Stray != 0) << so.qccz_Name;
+      po->v_FinishPartialAdds();
+      ASSERT_EQ(sn_Error(), 0u) << so.qccz_Name;
+      EXPECT_TRUE(po->pcco_GetMatrix()->b_Verify()) << so.qccz_Name;
+      EXPECT_EQ(po->n_CountStrayRows(), 0u) << so.qccz_Name;
+      uint32_t n_Error = 0;
+      EXPECT_TRUE(sb_FindsSecond(po.get(), &n_Error)) << so.qccz_Name;
+      EXPECT_EQ(n_Error, 0u) << so.qccz_Name;
+      po->vv_Close();
+    }
+    // The rebuilt set is the starting point of no other case.
+    std::filesystem::remove_all(m_o_Folder);
+    std::filesystem::create_directory(m_o_Folder);
+    for (const auto& [o_Name, o_Content] : o_Set)
+      sv_WriteFile(o_Path(o_Name.c_str()), o_Content);
+  }
+}
+
+// A sound TM passes both checks, and they hold after units are deleted.
+TEST_F(TMDamage, SoundTableFilePassesTheChecks)
+{
+  auto po = po_Open(u"ben", 5, "su");
+  ASSERT_EQ(sn_Error(), 0u);
+  CT_TURecord o(po.get());
+  o.vv_Get(3);
+  po->vv_DeleteRecord(&o);
+  ASSERT_EQ(sn_Error(), 0u);
+  EXPECT_TRUE(po->pcco_GetMatrix()->b_Verify());
+  EXPECT_EQ(po->n_CountStrayRows(), 0u);
+  uint32_t n_Error = 0;
+  EXPECT_TRUE(sb_FindsSecond(po.get(), &n_Error));
+  EXPECT_EQ(n_Error, 0u);
+}
