@@ -1,9 +1,13 @@
-// A damaged table file of the fuzzy index ("mtf"): a fuzzy lookup either
-// reports the damage or answers rightly, never a silent "no match"; the
-// checks a repair runs find every damage, and the rebuild mends it.
+// Damage of the fuzzy index's files. The table file ("mtf"): a fuzzy
+// lookup either reports the damage or answers rightly, never a silent "no
+// match"; the checks a repair runs find every damage, and the rebuild
+// mends it. The word list ("mwf"): damage costs its words, not the TM.
 #include "TMFileTestSupport.h"
 
+#include "Foundation/Database/Database/DatabaseError.h"
 #include "Foundation/Database/Database/ExcBase.h"
+#include "Foundation/Database/Matrix/Encoders/WordMatrixEncoder.h"
+#include "Foundation/Database/Matrix/SentenceMatrix.h"
 #include "TranslationMemory/TUMatch.h"
 
 #include <filesystem>
@@ -142,4 +146,54 @@ TEST_F(TMDamage, SoundTableFilePassesTheChecks)
   uint32_t n_Error = 0;
   EXPECT_TRUE(sb_FindsSecond(po.get(), &n_Error));
   EXPECT_EQ(n_Error, 0u);
+}
+
+// A damaged word list costs the words of its damaged entries: the TM opens
+// at every level, counts, exports and looks up; a new word is refused
+// (31005) rather than numbered from a list that may lack numbers it gave;
+// check's rebuild makes the list whole.
+TEST_F(TMDamage, DamagedWordListCostsItsWordsNotTheTM)
+{
+  const std::string o_Words = o_Path("tm.mwf");
+  std::string o_Bytes = so_ReadFile(o_Words);
+  o_Bytes.resize(o_Bytes.size() * 3 / 4);
+  sv_WriteFile(o_Words, o_Bytes);
+  const auto sb_Worn = [](CT_TranslationMemory* po) {
+    const auto* pcco_Matrix = dynamic_cast<const CT_SentenceMatrix*>(po->pcco_GetMatrix());
+    const auto* pcco_Encoder =
+      pcco_Matrix ? dynamic_cast<const CT_WordMatrixEncoder*>(pcco_Matrix->pco_GetEncoder()) : nullptr;
+    return pcco_Encoder && pcco_Encoder->pcco_GetWordListDB()->b_IsWorn();
+  };
+  for (const int i_Level : {2, 3, 5})
+  {
+    auto po = po_Open(u"ben", i_Level, "su");
+    ASSERT_EQ(sn_Error(), 0u) << i_Level;
+    EXPECT_TRUE(sb_Worn(po.get())) << i_Level;
+    EXPECT_EQ(po->n_GetTUCount(), 4u);
+    uint32_t n_Error = 0;
+    sb_FindsSecond(po.get(), &n_Error);
+    EXPECT_EQ(n_Error, 0u) << i_Level;
+    if (i_Level >= 3)
+    {
+      sn_AddTU(po.get(), "Quokkas juggle xylophones.", "Ziel.");
+      EXPECT_EQ(sn_Error(), CT_DatabaseError::sn_Damaged) << i_Level;
+      so_Errors.v_ClearError();
+    }
+    po->vv_Close();
+    so_Errors.v_ClearError();
+  }
+  auto po = po_New(u"ben");
+  const CT_CString o_Password("su");
+  po->v_OpenForRepair(5, &o_Password);
+  ASSERT_EQ(sn_Error(), 0u);
+  ASSERT_TRUE(sb_Worn(po.get()));
+  po->v_FinishPartialAdds();
+  ASSERT_EQ(sn_Error(), 0u);
+  EXPECT_FALSE(sb_Worn(po.get()));
+  EXPECT_EQ(po->n_GetTUCount(), 4u);
+  uint32_t n_Error = 0;
+  EXPECT_TRUE(sb_FindsSecond(po.get(), &n_Error));
+  EXPECT_EQ(n_Error, 0u);
+  sn_AddTU(po.get(), "Quokkas juggle xylophones.", "Ziel.");
+  EXPECT_EQ(sn_Error(), 0u);
 }

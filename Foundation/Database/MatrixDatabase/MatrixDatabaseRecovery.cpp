@@ -40,7 +40,7 @@ void CT_MatrixDatabase::v_RollBackDeadWriter()
   const CT_WinFile* pcco_Pair = m_pco_Matrix ? m_pco_Matrix->pcco_GetDataFile() : nullptr;
   const std::u16string o_Pair = pcco_Pair ? std::u16string(pcco_Pair->o_GetPath().o_GetText()) : std::u16string();
   const bool b_Pair = pcco_Pair && (CT_KVTMatrix::sb_IsMarked(o_Pair) || CT_UndoJournal::sb_ExistsFor(pcco_Pair->o_GetPath()));
-  // The word list beside the pair: a read open refuses one that a dead
+  // The word list beside the pair: a read open wears one that a dead
   // resident writer left marked (or one that is damaged: the write open
   // below then changes nothing).
   CT_WinFile o_Words;
@@ -53,7 +53,7 @@ void CT_MatrixDatabase::v_RollBackDeadWriter()
     {
       CT_WordListDB o_List(&o_Words);
       o_List.v_Open(CT_DatabaseFile::et_LockRead);
-      b_Words = o_Errors.b_IsPending();
+      b_Words = o_Errors.b_IsPending() || o_List.b_IsWorn();
       o_Errors.v_ClearError();
       o_List.v_Close();
       o_Errors.v_ClearError();
