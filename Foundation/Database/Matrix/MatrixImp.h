@@ -141,6 +141,16 @@ public:
   bool b_RollBack();
   // The data file's change mark as stored is set by somebody else.
   bool b_IsMarkedElsewhere();
+  // With both files held for reading, for a reader that cannot put bytes
+  // back: when the data file is marked by a writer that died in row changes
+  // and its journal speaks for the pair, both caches show the pair as
+  // b_RollBack would leave it (the saved bytes back, the mark clear), in
+  // memory only, until v_DropView; true then. False, with nothing changed,
+  // otherwise (also for caches that keep no views: the pair stays refused).
+  bool b_ViewRolledBack();
+  // Ends such a view (the caches read the files as they are); whether
+  // there was one.
+  bool b_DropView();
   // Writes back the table file, then the data file, and clears the change
   // mark. Nothing but the caches' own flushes when nothing changed.
   void v_FlushFiles();
@@ -310,4 +320,5 @@ private:
   CT_UndoJournal m_o_Journal;
   bool m_b_Journaled = false;  // the journal speaks for every change since the mark
   unsigned m_n_RowChanges = 0;  // depth of st_RowChange
+  bool m_b_Viewing = false;  // the caches show b_ViewRolledBack's view
 };

@@ -327,7 +327,8 @@ private:
   // and a word list a dead resident writer left marked taken over, all
   // under the data-file write lock, when that lock is free at once and the
   // files may be written; otherwise left to the next writer (a reader
-  // reads the identity index as before the unfinished operation).
+  // reads the identity index and the fuzzy index as before the unfinished
+  // operation, and a word list marked by a dead writer worn).
   void v_RollBackDeadWriter();
   // The last record as read under the caller's lock: its row in *pn_Row,
   // whether its identity key is filed, and its id (when asked); false when
