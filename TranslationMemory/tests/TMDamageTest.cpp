@@ -197,3 +197,62 @@ TEST_F(TMDamage, DamagedWordListCostsItsWordsNotTheTM)
   sn_AddTU(po.get(), "Quokkas juggle xylophones.", "Ziel.");
   EXPECT_EQ(sn_Error(), 0u);
 }
+
+// A damaged data file opens for a repair: read past its damage (the setup
+// and every record whose own entry checks), written to by nobody; the
+// rebuild then makes a sound TM of the records that read.
+TEST_F(TMDamage, DamagedDataFileOpensForRepairAndIsRebuilt)
+{
+  // Record entries of the log (docs/formats/record-file.md): kind 1, key
+  // the record's id; the file header is the first 72 bytes.
+  const std::string o_Sound = so_ReadFile(o_DataFile());
+  size_t n_Second = 0;
+  for (size_t n_At = 72; n_At + 16 <= o_Sound.size();)
+  {
+    const uint32_t n_Length = uint8_t(o_Sound[n_At + 8]) | uint32_t(uint8_t(o_Sound[n_At + 9])) << 8;
+    if (o_Sound[n_At + 2] == 1 && o_Sound[n_At + 4] == 2 && o_Sound[n_At + 5] == 0)
+      n_Second = n_At;
+    n_At += (16 + n_Length + 7) / 8 * 8;
+  }
+  ASSERT_NE(n_Second, 0u);
+  const struct
+  {
+    const char* qccz_Name;
+    size_t n_At;
+    unsigned n_Readable;
+  } aso_Cases[] = {{"a record's entry", n_Second + 20, 3}, {"the file header", 30, 4}};
+  const std::map<std::string, std::string> o_Set = o_Files();
+  for (const auto& so : aso_Cases)
+  {
+    std::string o_Bytes = o_Sound;
+    o_Bytes[so.n_At] ^= 0x04;
+    sv_WriteFile(o_DataFile(), o_Bytes);
+    {
+      auto po = po_Open(u"ben", 2, "su");
+      EXPECT_EQ(sn_Error(), CT_DatabaseError::sn_Damaged) << so.qccz_Name;
+      so_Errors.v_ClearError();
+    }
+    auto po = po_New(u"ben");
+    const CT_CString o_Password("su");
+    po->v_OpenForRepair(5, &o_Password);
+    ASSERT_EQ(sn_Error(), 0u) << so.qccz_Name;
+    unsigned n_Readable = 0;
+    CT_Buffer o_Record;
+    for (unsigned n_Id = po->pcco_GetDataFile()->vn_GetNextRecord(0, &o_Record, 1); n_Id != 0;
+         n_Id = po->pcco_GetDataFile()->vn_GetNextRecord(n_Id, &o_Record, 1))
+      ++n_Readable;
+    EXPECT_EQ(n_Readable, so.n_Readable) << so.qccz_Name;
+    EXPECT_EQ(so_ReadFile(o_DataFile()), o_Bytes) << so.qccz_Name;  // nothing written
+    po->v_FinishPartialAdds();
+    ASSERT_EQ(sn_Error(), 0u) << so.qccz_Name;
+    po->vv_Close();
+    auto po_After = po_Open(u"ben", 2, "su");
+    ASSERT_EQ(sn_Error(), 0u) << so.qccz_Name;
+    EXPECT_EQ(po_After->n_GetTUCount(), so.n_Readable) << so.qccz_Name;
+    po_After->vv_Close();
+    std::filesystem::remove_all(m_o_Folder);
+    std::filesystem::create_directory(m_o_Folder);
+    for (const auto& [o_Name, o_Content] : o_Set)
+      sv_WriteFile(o_Path(o_Name.c_str()), o_Content);
+  }
+}

@@ -621,6 +621,13 @@ void CT_RecordManager::v_GetRecord(unsigned n_Id, CT_Buffer* pco_Out)
 // A read of a record or a resource: the put entry its table names.
 void CT_RecordManager::v_GetEntry(t_Table* pao_Table, uint8_t n_Kind, unsigned n_Key, CT_Buffer* pco_Out)
 {
+  if (m_b_Damaged && m_b_ReadPastDamage && b_IsOpen())
+  {
+    unsigned n_Found = 0;
+    b_ReadRobust(pao_Table == &m_ao_Records ? m_ao_Robust : m_ao_RobustResources, false, n_Key, n_Kind, pco_Out,
+                 &n_Found);
+    return;
+  }
   if (!b_CheckReadable())
     return;
   const uint64_t* pcn_Offset = pn_FindEntry(pao_Table, n_Key);

@@ -107,6 +107,11 @@ public:
   void v_BeginGroup();
   void v_EndGroup();
   bool b_IsDamaged() const { return m_b_Damaged; }
+  // Salvage reading: while set (it is kept over opens), a damaged file
+  // serves v_GetRecord and v_GetResource as the robust walk finds them
+  // (each key's last sound put entry); walks and writes still fail with
+  // 31005. For a repair that reads what it can into a new file.
+  void v_SetReadPastDamage(bool b) { m_b_ReadPastDamage = b; }
   bool b_IsWritable() const { return b_IsOpen() && m_n_Mode == et_ModeWrite; }
 
   // ---- Records
@@ -214,6 +219,7 @@ private:
   t_Table m_ao_Resources;
   bool m_b_TableValid = false;   // the table matches m_so_Header's file id, counter and log end
   bool m_b_Damaged = false;
+  bool m_b_ReadPastDamage = false;
   unsigned m_n_Mode = 0;
   int m_i_Flag = 0;
   t_Table m_ao_Robust;

@@ -56,6 +56,27 @@ def pairs(first, count, seed):
     return out
 
 
+def log_entries(path):
+    # The entries of a record file's log (docs/formats/record-file.md):
+    # (kind, key, start, end) from offset 72 to the header's log end.
+    data = open(path, "rb").read()
+    end = int.from_bytes(data[48:56], "little")
+    out = []
+    at = 72
+    while at + 16 <= end:
+        kind = data[at + 2]
+        key = int.from_bytes(data[at + 4:at + 8], "little")
+        length = int.from_bytes(data[at + 8:at + 12], "little")
+        size = (16 + length + 7) // 8 * 8
+        out.append((kind, key, at, at + size))
+        at += size
+    return out
+
+
+def count_units(tmx):
+    return len(re.findall(r"<tu[\s>]", open(tmx, encoding="utf-8", errors="replace").read()))
+
+
 def write_pairs(path, rows):
     with open(path, "w", encoding="utf-8") as f:
         for source, target in rows:
@@ -226,6 +247,7 @@ class Campaign:
     def damage_rounds(self, flips, cuts, zeroes, seed, files):
         rng = random.Random(seed)
         self.make_base()
+        self.base_log = log_entries(os.path.join(self.base, "a.tmq"))
         rounds = 0
         for ext in sorted(files):
             size = os.path.getsize(os.path.join(self.base, "a." + ext))
@@ -246,8 +268,21 @@ class Campaign:
                     else:
                         f.seek(at)
                         f.write(bytes(min(4096, size - at)))
+                self.damaged = os.path.join(self.work, "damaged")
+                shutil.rmtree(self.damaged, ignore_errors=True)
+                shutil.copytree(folder, self.damaged)
                 rounds += 1
-                self.check_damaged("%s at %d of a.%s" % (kind, at, ext), folder, tm, rng.randrange(len(self.base_pairs)))
+                # What salvage owes: every unit whose record entry the damage
+                # missed; it may fail only when the damage hit a resource
+                # (the setup) of the data file.
+                hit = (at, at + 1) if kind == "flip" else (at, size) if kind == "cut" else (at, at + 4096)
+                intact, needed = len(self.base_pairs), True
+                if ext == "tmq":
+                    touched = [e for e in self.base_log if e[2] < hit[1] and hit[0] < e[3]]
+                    intact -= len({e[1] for e in touched if e[0] == 1})
+                    needed = not any(e[0] == 3 for e in touched)
+                self.check_damaged("%s at %d of a.%s" % (kind, at, ext), folder, tm, rng.randrange(len(self.base_pairs)),
+                                   intact, needed)
         print("damage: %d rounds, %d failures" % (rounds, self.failures))
 
     def clear_end(self, where, what, rc, out, err):
@@ -264,7 +299,7 @@ class Campaign:
         source = self.base_pairs[unit][0]
         return source, source.replace(source.split()[2], "keyboard", 1)
 
-    def check_damaged(self, where, folder, tm, unit):
+    def check_damaged(self, where, folder, tm, unit, intact, needed):
         source, query = self.fuzzy_query(unit)
         commands = {
             "info": ["info", tm],
@@ -284,19 +319,24 @@ class Campaign:
             rc, out, err = results[what]
             if rc == 0 and ("source: " + wanted) not in out and results["check"][0] == 0:
                 self.fail(where, "%s answered without the unit and check found nothing wrong" % what)
-        # Salvage writes every unit whose record is intact: at least every
-        # unit the export (when it succeeded) wrote.
+        # Salvage writes every unit whose record is intact, and at least
+        # every unit the export (when it succeeded) wrote. It runs on the TM
+        # check has not touched: the damaged one, copied again.
+        shutil.rmtree(folder, ignore_errors=True)
+        shutil.copytree(self.damaged, folder)
         salvaged = os.path.join(folder, "salvage.tmx")
         rc, out, err = self.run("salvage", tm, salvaged, timeout=300)
         self.clear_end(where, "salvage", rc, out, err)
+        if rc != 0 and needed:
+            self.fail(where, "salvage failed: %s" % (err.strip() or out.strip()))
         if rc == 0:
-            got = open(salvaged, encoding="utf-8", errors="replace").read().count("<tu")
+            got = count_units(salvaged)
             rc_e, out_e, _ = results["export"]
             m = re.search(r"exported (\d+) of", out_e)
             if rc_e == 0 and m and got < int(m.group(1)):
                 self.fail(where, "salvage wrote %d units, export %s" % (got, m.group(1)))
-            if got < len(self.base_pairs) - 8:
-                self.fail(where, "salvage wrote only %d of %d units" % (got, len(self.base_pairs)))
+            if got < intact:
+                self.fail(where, "salvage wrote %d units, %d are intact" % (got, intact))
 
 
 def main():
