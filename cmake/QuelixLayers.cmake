@@ -1,11 +1,12 @@
 # Layering checks run at configure time.
 #
-# quelix_forbid_qt(TARGETS <targets>... DIRECTORIES <dirs>...)
+# quelix_forbid_qt(TARGETS <targets>... DIRECTORIES <dirs>... [EXCEPT <programs>...])
 #     Fails the configuration when a named target, or any executable defined
 #     in one of the directories (and their sub-directories), links Qt:
 #     directly or through any chain of the libraries it links. The engine
-#     and the command-line tools must run where no window system is. Call it
-#     once every target exists (at the end of the top-level list file).
+#     and the command-line tools must run where no window system is; the
+#     programs named after EXCEPT are window tools and may. Call it once
+#     every target exists (at the end of the top-level list file).
 #     A Qt library is an imported target named Qt<n>::..., or a file or
 #     linker flag naming libQt<n>....
 
@@ -96,11 +97,17 @@ function(_quelix_programs_in dir out)
 endfunction()
 
 function(quelix_forbid_qt)
-  cmake_parse_arguments(ARG "" "" "TARGETS;DIRECTORIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "TARGETS;DIRECTORIES;EXCEPT" ${ARGN})
   set(targets ${ARG_TARGETS})
   foreach(dir IN LISTS ARG_DIRECTORIES)
     _quelix_programs_in(${dir} programs)
     list(APPEND targets ${programs})
+  endforeach()
+  foreach(excepted IN LISTS ARG_EXCEPT)
+    if(NOT TARGET ${excepted})
+      message(FATAL_ERROR "quelix_forbid_qt: no target ${excepted}")
+    endif()
+    list(REMOVE_ITEM targets ${excepted})
   endforeach()
   set(faults)
   foreach(target IN LISTS targets)

@@ -79,3 +79,52 @@ constexpr BYTE GetBValue(COLORREF c) { return static_cast<BYTE>(c >> 16); }
 constexpr WORD LOWORD(uintptr_t n) { return static_cast<WORD>(n & 0xFFFF); }
 constexpr WORD HIWORD(uintptr_t n) { return static_cast<WORD>((n >> 16) & 0xFFFF); }
 constexpr LPARAM MAKELPARAM(WORD lo, WORD hi) { return static_cast<LPARAM>(static_cast<DWORD>(lo) | (static_cast<DWORD>(hi) << 16)); }
+
+// The module a window class belongs to, and the brush a class erases with.
+struct HINSTANCE__;
+struct HBRUSH__;
+using HINSTANCE = HINSTANCE__*;
+using HBRUSH = HBRUSH__*;
+
+// Calling-convention markers of window and timer procedures; nothing on
+// this platform.
+#ifndef CALLBACK
+#define CALLBACK
+#endif
+#ifndef WINAPI
+#define WINAPI
+#endif
+
+// A generic handle (window properties hold one).
+using HANDLE = void*;
+
+using ULONG_PTR = uintptr_t;
+
+// Drawing objects. Every kind of GDI object converts to HGDIOBJ, as the
+// drawing calls that take any object (SelectObject, DeleteObject) expect.
+struct HGDIOBJ__
+{
+};
+struct HPEN__ : HGDIOBJ__
+{
+};
+struct HBRUSH__ : HGDIOBJ__
+{
+};
+struct HFONT__ : HGDIOBJ__
+{
+};
+struct HBITMAP__ : HGDIOBJ__
+{
+};
+struct HPALETTE__ : HGDIOBJ__
+{
+};
+struct HRGN__ : HGDIOBJ__
+{
+};
+using HPEN = HPEN__*;
+using HFONT = HFONT__*;
+using HBITMAP = HBITMAP__*;
+using HPALETTE = HPALETTE__*;
+using HRGN = HRGN__*;

@@ -56,7 +56,7 @@ struct st_ClipboardState
     ao_Numbers.emplace(so_Fold("Rich Text Format"), sn_FirstRegistered);
   }
 
-  std::mutex o_Mutex;
+  std::recursive_mutex o_Mutex;  // a backend may ask for a format's name while it runs
   CT_MemoryClipboard o_Memory;
   CT_ClipboardBackend* pco_Backend = &o_Memory;
   std::deque<std::string> ao_Names;  // index = number - sn_FirstRegistered; a deque keeps the texts in place
@@ -97,7 +97,7 @@ uint32_t CT_Clipboard::sn_RegisterFormat(const char* qccz_Name)
     return 0;
   }
   st_ClipboardState& o_State = so_State();
-  std::lock_guard<std::mutex> o_Lock(o_State.o_Mutex);
+  std::lock_guard<std::recursive_mutex> o_Lock(o_State.o_Mutex);
   const std::u16string o_Folded = so_Fold(qccz_Name);
   if (auto it = o_State.ao_Numbers.find(o_Folded); it != o_State.ao_Numbers.end())
     return it->second;
@@ -115,7 +115,7 @@ uint32_t CT_Clipboard::sn_RegisterFormat(const char* qccz_Name)
 const char* CT_Clipboard::sqccz_GetFormatName(uint32_t n_Format)
 {
   st_ClipboardState& o_State = so_State();
-  std::lock_guard<std::mutex> o_Lock(o_State.o_Mutex);
+  std::lock_guard<std::recursive_mutex> o_Lock(o_State.o_Mutex);
   if (n_Format < sn_FirstRegistered || n_Format - sn_FirstRegistered >= o_State.ao_Names.size())
     return nullptr;
   return o_State.ao_Names[n_Format - sn_FirstRegistered].c_str();
@@ -132,7 +132,7 @@ void CT_Clipboard::sv_Get(CT_Buffer* pco_Out, uint32_t n_Format)
   st_ClipboardState& o_State = so_State();
   CT_ClipboardBackend::et_Status eo_Status;
   {
-    std::lock_guard<std::mutex> o_Lock(o_State.o_Mutex);
+    std::lock_guard<std::recursive_mutex> o_Lock(o_State.o_Mutex);
     eo_Status = o_State.pco_Backend->veo_Get(n_Format, pco_Out);
   }
   if (eo_Status != CT_ClipboardBackend::et_Ok)
@@ -167,7 +167,7 @@ void CT_Clipboard::sv_Set(const st_ClipboardItem* pso_Items, size_t n_Count)
   st_ClipboardState& o_State = so_State();
   CT_ClipboardBackend::et_Status eo_Status;
   {
-    std::lock_guard<std::mutex> o_Lock(o_State.o_Mutex);
+    std::lock_guard<std::recursive_mutex> o_Lock(o_State.o_Mutex);
     eo_Status = o_State.pco_Backend->veo_Set(pso_Items, n_Count);
   }
   v_SetStatusError(eo_Status, 0);
@@ -191,7 +191,7 @@ void CT_Clipboard::sv_Empty() { sv_Set(static_cast<const st_ClipboardItem*>(null
 CT_ClipboardBackend* CT_Clipboard::spco_SetBackend(CT_ClipboardBackend* pco_Backend)
 {
   st_ClipboardState& o_State = so_State();
-  std::lock_guard<std::mutex> o_Lock(o_State.o_Mutex);
+  std::lock_guard<std::recursive_mutex> o_Lock(o_State.o_Mutex);
   CT_ClipboardBackend* pco_Old = o_State.pco_Backend == &o_State.o_Memory ? nullptr : o_State.pco_Backend;
   o_State.pco_Backend = pco_Backend != nullptr ? pco_Backend : &o_State.o_Memory;
   return pco_Old;

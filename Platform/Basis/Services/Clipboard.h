@@ -19,7 +19,7 @@
 // data in the format asked for, 1418 when the backend cannot reach the
 // clipboard, 87 for a null buffer or an empty format name. On failure the
 // output buffer is left empty. Thread-safe; the backend is called under the
-// clipboard's lock.
+// clipboard's lock, and may ask for format names (sqccz_GetFormatName) there.
 #pragma once
 
 #include "Platform/Basis/Containers/Buffer.h"

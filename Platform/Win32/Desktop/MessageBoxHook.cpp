@@ -1,0 +1,106 @@
+#include "Platform/Win32/Desktop/MessageBoxHook.h"
+
+#include "Platform/Win32/User/Window.h"
+#include "Platform/Win32/User/WindowTable.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+
+#include <vector>
+
+namespace
+{
+struct st_Button
+{
+  int i_Answer;
+  QMessageBox::StandardButton n_Button;
+};
+
+// The buttons of a type, in the order the box shows them.
+std::vector<st_Button> ao_Buttons(uint32_t n_Type)
+{
+  switch (n_Type & MB_TYPEMASK)
+  {
+  case MB_OKCANCEL:
+    return {{IDOK, QMessageBox::Ok}, {IDCANCEL, QMessageBox::Cancel}};
+  case MB_ABORTRETRYIGNORE:
+    return {{IDABORT, QMessageBox::Abort}, {IDRETRY, QMessageBox::Retry}, {IDIGNORE, QMessageBox::Ignore}};
+  case MB_YESNOCANCEL:
+    return {{IDYES, QMessageBox::Yes}, {IDNO, QMessageBox::No}, {IDCANCEL, QMessageBox::Cancel}};
+  case MB_YESNO:
+    return {{IDYES, QMessageBox::Yes}, {IDNO, QMessageBox::No}};
+  case MB_RETRYCANCEL:
+    return {{IDRETRY, QMessageBox::Retry}, {IDCANCEL, QMessageBox::Cancel}};
+  case MB_CANCELTRYCONTINUE:
+    return {{IDCANCEL, QMessageBox::Cancel}, {IDTRYAGAIN, QMessageBox::Retry}, {IDCONTINUE, QMessageBox::Ignore}};
+  default:
+    return {{IDOK, QMessageBox::Ok}};
+  }
+}
+
+QMessageBox::Icon n_Icon(uint32_t n_Type)
+{
+  switch (n_Type & MB_ICONMASK)
+  {
+  case MB_ICONSTOP:
+    return QMessageBox::Critical;
+  case MB_ICONQUESTION:
+    return QMessageBox::Question;
+  case MB_ICONEXCLAMATION:
+    return QMessageBox::Warning;
+  case MB_ICONINFORMATION:
+    return QMessageBox::Information;
+  default:
+    return QMessageBox::NoIcon;
+  }
+}
+}  // namespace
+
+int CT_QtMessageBoxHook::vi_Show(const void* pv_Owner, const std::u16string& o_Text, const std::u16string& o_Caption,
+                                 uint32_t n_Type)
+{
+  if (QApplication::instance() == nullptr || QThread::currentThread() != QApplication::instance()->thread())
+    return 0;
+  const HWND h_Owner = static_cast<HWND>(const_cast<void*>(pv_Owner));
+  qlx_win32::st_Window* pso_Owner = IsWindow(h_Owner) ? qlx_win32::pso_Peek(h_Owner) : nullptr;
+  QMessageBox o_Box(n_Icon(n_Type), o_Caption.empty() ? QStringLiteral("Error") : QString::fromStdU16String(o_Caption),
+                    QString::fromStdU16String(o_Text), QMessageBox::NoButton,
+                    pso_Owner != nullptr ? pso_Owner->pco_Widget : nullptr);
+  const std::vector<st_Button> ao_Shown = ao_Buttons(n_Type);
+  for (const st_Button& o_Button : ao_Shown)
+    o_Box.addButton(o_Button.n_Button);
+  const size_t n_Default = (n_Type & MB_DEFMASK) >> 8;
+  o_Box.setDefaultButton(ao_Shown[n_Default < ao_Shown.size() ? n_Default : 0].n_Button);
+  if ((n_Type & (MB_TOPMOST | MB_SYSTEMMODAL)) != 0)
+    o_Box.setWindowFlag(Qt::WindowStaysOnTopHint);
+  o_Box.setWindowModality(Qt::ApplicationModal);
+
+  // The GUI loop keeps serving while the box is open.
+  const bool b_OwnerWasEnabled = h_Owner != nullptr && IsWindowEnabled(h_Owner);
+  if (b_OwnerWasEnabled)
+    EnableWindow(h_Owner, FALSE);
+  bool b_Done = false;
+  QObject::connect(&o_Box, &QMessageBox::finished, [&b_Done] { b_Done = true; });
+  o_Box.open();
+  QLX_RunModalLoop([&b_Done] { return !b_Done; });
+  if (b_OwnerWasEnabled && IsWindow(h_Owner))
+    EnableWindow(h_Owner, TRUE);
+
+  QAbstractButton* pco_Clicked = o_Box.clickedButton();
+  for (const st_Button& o_Button : ao_Shown)
+    if (pco_Clicked != nullptr && o_Box.standardButton(pco_Clicked) == o_Button.n_Button)
+      return o_Button.i_Answer;
+  // Closed without a button (or ended by WM_QUIT): cancel where there is one.
+  for (const st_Button& o_Button : ao_Shown)
+    if (o_Button.i_Answer == IDCANCEL)
+      return IDCANCEL;
+  return ao_Shown.size() == 1 ? ao_Shown[0].i_Answer : 0;
+}
+
+void CT_QtMessageBoxHook::vv_Beep(uint32_t)
+{
+  if (QApplication::instance() != nullptr)
+    QApplication::beep();
+}

@@ -1,0 +1,171 @@
+// The desktop services of the start-up (clipboard, message boxes) and the
+// fixed tables.
+#include "Harness.h"
+
+#include "Platform/Basis/Containers/Buffer.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Services/Clipboard.h"
+#include "Platform/Basis/Services/MessageBox.h"
+#include "Platform/Win32/Desktop/MessageBoxHook.h"
+#include "Platform/Win32/User/SystemTables.h"
+#include "Platform/Win32/User/Window.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+CT_Buffer o_Bytes(const void* pv_Data, size_t n_Size)
+{
+  return CT_Buffer(pv_Data, static_cast<unsigned>(n_Size));
+}
+
+std::string o_Read(uint32_t n_Format)
+{
+  CT_Buffer o_Out;
+  CT_Clipboard::sv_Get(&o_Out, n_Format);
+  return std::string(static_cast<const char*>(o_Out.pcv_GetData()), o_Out.n_GetSize());
+}
+}  // namespace
+
+using Desktop = Win32Test;
+
+TEST_F(Desktop, TheClipboardCarriesTextRtfAndPrivateFormats)
+{
+  const char16_t au_Text[] = u"Gr\u00fc\u00dfe \u65e5";
+  const char ac_Rtf[] = "{\\rtf1 Gr\\'fc\\'dfe}";
+  const char ac_Private[] = {1, 0, 2, 0, 3};
+  const uint32_t n_Rtf = CT_Clipboard::sn_RegisterFormat("Rich Text Format");
+  const uint32_t n_Private = CT_Clipboard::sn_RegisterFormat("Quelix Test Unit");
+  const uint32_t n_Locale = 0x0407;
+  const CT_Buffer o_Text = o_Bytes(au_Text, sizeof au_Text);  // with its terminator
+  const CT_Buffer o_Rtf = o_Bytes(ac_Rtf, sizeof ac_Rtf - 1);
+  const CT_Buffer o_Private = o_Bytes(ac_Private, sizeof ac_Private);
+  const CT_Buffer o_LocaleId = o_Bytes(&n_Locale, sizeof n_Locale);
+  const st_ClipboardItem ao_Items[] = {
+      {CF_UNICODETEXT, &o_Text}, {n_Rtf, &o_Rtf}, {n_Private, &o_Private}, {CF_LOCALE, &o_LocaleId}};
+  CT_Clipboard::sv_Set(ao_Items, 4);
+
+  EXPECT_EQ(o_Read(CF_UNICODETEXT), std::string(reinterpret_cast<const char*>(au_Text), sizeof au_Text));
+  EXPECT_EQ(o_Read(n_Rtf), std::string(ac_Rtf));
+  EXPECT_EQ(o_Read(n_Private), std::string(ac_Private, sizeof ac_Private));
+  EXPECT_EQ(o_Read(CF_LOCALE), std::string(reinterpret_cast<const char*>(&n_Locale), sizeof n_Locale));
+  // The 8-bit text comes in the system code page, with its terminator; a
+  // character the page lacks becomes a stand-in.
+  const std::string o_Ansi = o_Read(CF_TEXT);
+  ASSERT_GE(o_Ansi.size(), 7u);
+  EXPECT_EQ(o_Ansi.substr(0, 6), "Gr\xfc\xdf" "e ");
+  EXPECT_EQ(o_Ansi.back(), '\0');
+
+  // Other programs see them under their MIME types.
+  const QMimeData* pco_Data = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(pco_Data, nullptr);
+  EXPECT_EQ(pco_Data->text(), QString::fromUtf16(au_Text));
+  EXPECT_EQ(pco_Data->data("text/rtf"), QByteArray(ac_Rtf));
+  EXPECT_TRUE(pco_Data->hasFormat("application/x-quelix-quelix%20test%20unit"));
+
+  // Replacing the contents leaves nothing of the old ones.
+  const char ac_Plain[] = "plain";
+  const CT_Buffer o_Plain = o_Bytes(ac_Plain, sizeof ac_Plain);
+  CT_Clipboard::sv_Set(&o_Plain, CF_TEXT);
+  EXPECT_EQ(o_Read(CF_TEXT), std::string(ac_Plain, sizeof ac_Plain));
+  EXPECT_EQ(o_Read(n_Rtf), "");
+  EXPECT_EQ(CT_ErrorManager::spco_ErrorManager->n_GetErrorCode(), CT_Clipboard::sn_ErrorMissingFormat);
+  CT_ErrorManager::spco_ErrorManager->v_ClearError();
+}
+
+TEST_F(Desktop, HeadlessMessageBoxesAnswerFromTheScriptAndOpenNothing)
+{
+  // The start-up installed no hook here: setting one hands back none.
+  EXPECT_EQ(CT_MessageBox::spco_SetHook(nullptr), nullptr);
+  CT_MessageBox::sv_ClearRecords();
+  CT_MessageBox::sv_QueueAnswers({IDNO});
+  EXPECT_EQ(MessageBoxW(nullptr, u"Save?", u"Quelix", MB_YESNOCANCEL | MB_ICONQUESTION), IDNO);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  const std::vector<st_MessageBoxRecord> ao_Records = CT_MessageBox::sao_GetRecords();
+  ASSERT_EQ(ao_Records.size(), 1u);
+  EXPECT_EQ(ao_Records[0].o_Text, u"Save?");
+  EXPECT_EQ(ao_Records[0].i_Answer, IDNO);
+}
+
+namespace
+{
+// Answers the open box by pressing one of its buttons from a posted
+// message: the box's loop must dispatch it.
+bool b_PressButton(HWND, UINT n_Message, WPARAM w, LPARAM, LRESULT*, void* pv_Shown)
+{
+  if (n_Message != WM_USER)
+    return false;
+  auto* pco_Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  if (pco_Box == nullptr)
+    return false;
+  *static_cast<QString*>(pv_Shown) = pco_Box->windowTitle() + "|" + pco_Box->text() + "|" +
+                                     QString::number(pco_Box->buttons().size()) + "|" +
+                                     (pco_Box->defaultButton() ? pco_Box->defaultButton()->text() : QString());
+  pco_Box->button(static_cast<QMessageBox::StandardButton>(w))->click();
+  return true;
+}
+}  // namespace
+
+TEST_F(Desktop, TheDesktopMessageBoxShowsTheTypeAndAnswersTheButton)
+{
+  CT_MessageLog o_Log;
+  QString o_Shown;
+  o_Log.v_SetHandler(b_PressButton, &o_Shown);
+  const HWND h_Owner = CreateWindowExW(0, o_Log.qcuz_GetClass(), nullptr, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100,
+                                       100, nullptr, nullptr, nullptr, nullptr);
+  CT_QtMessageBoxHook o_Hook;
+  struct st_Case
+  {
+    uint32_t n_Type;
+    QMessageBox::StandardButton n_Press;
+    int i_Answer;
+  };
+  for (const st_Case& o_Case : {st_Case{MB_YESNOCANCEL | MB_DEFBUTTON2, QMessageBox::No, IDNO},
+                                st_Case{MB_OKCANCEL, QMessageBox::Cancel, IDCANCEL},
+                                st_Case{MB_ABORTRETRYIGNORE | MB_ICONSTOP, QMessageBox::Retry, IDRETRY}})
+  {
+    PostMessageW(h_Owner, WM_USER, o_Case.n_Press, 0);
+    EXPECT_EQ(o_Hook.vi_Show(h_Owner, u"Text", u"Caption", o_Case.n_Type), o_Case.i_Answer);
+    EXPECT_TRUE(IsWindowEnabled(h_Owner));  // disabled only while the box was open
+  }
+  // A box without a caption, as a box of the first type: its text, three
+  // buttons, the second one default.
+  PostMessageW(h_Owner, WM_USER, QMessageBox::No, 0);
+  o_Hook.vi_Show(h_Owner, u"Save?", u"", MB_YESNOCANCEL | MB_DEFBUTTON2);
+  EXPECT_EQ(o_Shown, "Error|Save?|3|&No");
+  DestroyWindow(h_Owner);
+}
+
+TEST_F(Desktop, FixedTablesGiveTheClassicDesktop)
+{
+  EXPECT_EQ(GetSysColor(COLOR_BTNFACE), RGB(212, 208, 200));
+  EXPECT_EQ(GetSysColor(COLOR_WINDOW), RGB(255, 255, 255));
+  EXPECT_EQ(GetSysColor(99), 0u);
+  COLORREF n_Colour = 0;
+  EXPECT_TRUE(QLX_GetSystemBrushColour(GetSysColorBrush(COLOR_HIGHLIGHT), &n_Colour));
+  EXPECT_EQ(n_Colour, GetSysColor(COLOR_HIGHLIGHT));
+  EXPECT_TRUE(QLX_GetSystemBrushColour(reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_WINDOW + 1)), &n_Colour));
+  EXPECT_EQ(n_Colour, GetSysColor(COLOR_WINDOW));
+  EXPECT_EQ(GetSysColorBrush(99), nullptr);
+  struct st_Metric
+  {
+    int i_Index;
+    int i_Value;
+  };
+  for (const st_Metric& o_Metric : {st_Metric{SM_CXSCREEN, 1024}, st_Metric{SM_CYSCREEN, 768},
+                                    st_Metric{SM_CXVSCROLL, 16}, st_Metric{SM_CYHSCROLL, 16},
+                                    st_Metric{SM_CXHTHUMB, 16}, st_Metric{SM_CXFRAME, 4}, st_Metric{SM_CYCAPTION, 19},
+                                    st_Metric{SM_CYMENU, 19}, st_Metric{SM_CXSIZE, 18}, st_Metric{SM_CYFULLSCREEN, 749},
+                                    st_Metric{SM_CXDOUBLECLK, 4}, st_Metric{-1, 0}})
+  {
+    SCOPED_TRACE(o_Metric.i_Index);
+    EXPECT_EQ(GetSystemMetrics(o_Metric.i_Index), o_Metric.i_Value);
+  }
+}

@@ -1,0 +1,258 @@
+// Where windows are, how they show, and which top-level window is active.
+#include "Harness.h"
+
+#include "Platform/Win32/User/QtBridge.h"
+#include "Platform/Win32/User/SystemTables.h"
+#include "Platform/Win32/User/Window.h"
+
+#include <QWidget>
+
+#include <gmock/gmock.h>
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace
+{
+class Geometry : public Win32Test
+{
+protected:
+  HWND h_Make(DWORD n_Style, DWORD n_ExStyle = 0, HWND h_Parent = nullptr, RECT so_Rect = RECT{10, 20, 110, 100})
+  {
+    return CreateWindowExW(n_ExStyle, m_o_Log.qcuz_GetClass(), nullptr, n_Style, so_Rect.left, so_Rect.top,
+                           so_Rect.right - so_Rect.left, so_Rect.bottom - so_Rect.top, h_Parent, nullptr, nullptr,
+                           nullptr);
+  }
+  std::vector<std::pair<UINT, WPARAM>> ao_Logged(HWND h_Window) const
+  {
+    std::vector<std::pair<UINT, WPARAM>> ao_Out;
+    for (const st_LoggedMessage& o_Message : m_o_Log.ao_Get())
+      if (o_Message.h_Window == h_Window)
+        ao_Out.emplace_back(o_Message.n_Message, o_Message.w);
+    return ao_Out;
+  }
+  CT_MessageLog m_o_Log;
+};
+
+BOOL CALLBACK b_Collect(HWND h_Window, LPARAM l)
+{
+  reinterpret_cast<std::vector<HWND>*>(l)->push_back(h_Window);
+  return TRUE;
+}
+}  // namespace
+
+TEST_F(Geometry, FramesTakeTheirWidthsFromTheClientArea)
+{
+  const HWND h_Parent = h_Make(WS_POPUP);
+  struct st_Case
+  {
+    const char* qccz_Name;
+    DWORD n_Style;
+    DWORD n_ExStyle;
+    bool b_Child;
+    LONG i_Width;
+    LONG i_Height;
+  };
+  const st_Case ao_Cases[] = {
+      {"plain child", WS_CHILD, 0, true, 100, 80},
+      {"bordered child", WS_CHILD | WS_BORDER, 0, true, 98, 78},
+      {"client edge", WS_CHILD, WS_EX_CLIENTEDGE, true, 96, 76},
+      {"border and edge", WS_CHILD | WS_BORDER, WS_EX_CLIENTEDGE, true, 94, 74},
+      {"thick frame popup", WS_POPUP | WS_THICKFRAME, 0, false, 92, 72},
+      {"overlapped window", WS_OVERLAPPEDWINDOW, 0, false, 92, 80 - 8 - 19},
+  };
+  for (const st_Case& o_Case : ao_Cases)
+  {
+    SCOPED_TRACE(o_Case.qccz_Name);
+    const HWND h_Window = h_Make(o_Case.n_Style, o_Case.n_ExStyle, o_Case.b_Child ? h_Parent : nullptr);
+    RECT so_Client;
+    ASSERT_TRUE(GetClientRect(h_Window, &so_Client));
+    EXPECT_EQ(so_Client, (RECT{0, 0, o_Case.i_Width, o_Case.i_Height}));
+    DestroyWindow(h_Window);
+  }
+  DestroyWindow(h_Parent);
+}
+
+TEST_F(Geometry, CoordinatesMapThroughParentsAndFrames)
+{
+  const HWND h_Parent = h_Make(WS_POPUP | WS_BORDER, 0, nullptr, RECT{100, 50, 400, 300});
+  const HWND h_Child = h_Make(WS_CHILD, WS_EX_CLIENTEDGE, h_Parent, RECT{10, 20, 60, 70});
+  POINT so_Point{0, 0};
+  ClientToScreen(h_Child, &so_Point);
+  EXPECT_EQ(so_Point.x, 100 + 1 + 10 + 2);
+  EXPECT_EQ(so_Point.y, 50 + 1 + 20 + 2);
+  ScreenToClient(h_Child, &so_Point);
+  EXPECT_EQ(so_Point.x, 0);
+  RECT so_Window;
+  GetWindowRect(h_Child, &so_Window);
+  EXPECT_EQ(so_Window, (RECT{111, 71, 161, 121}));
+  POINT ao_Points[2] = {{0, 0}, {5, 5}};
+  const int i_Offset = MapWindowPoints(h_Child, h_Parent, ao_Points, 2);
+  EXPECT_EQ(ao_Points[1].x, 5 + 12);
+  EXPECT_EQ(ao_Points[1].y, 5 + 22);
+  EXPECT_EQ(i_Offset, MAKELPARAM(12, 22));
+  DestroyWindow(h_Parent);
+}
+
+TEST_F(Geometry, MovingAndSizingSendOnlyWhatChanged)
+{
+  const HWND h_Window = h_Make(WS_POPUP);
+  struct st_Case
+  {
+    const char* qccz_Name;
+    RECT so_To;
+    std::vector<UINT> an_Expected;
+  };
+  const st_Case ao_Cases[] = {
+      {"move", RECT{30, 20, 130, 100}, {WM_MOVE}},
+      {"size", RECT{30, 20, 200, 100}, {WM_SIZE}},
+      {"both", RECT{0, 0, 50, 50}, {WM_MOVE, WM_SIZE}},
+      {"neither", RECT{0, 0, 50, 50}, {}},
+  };
+  for (const st_Case& o_Case : ao_Cases)
+  {
+    SCOPED_TRACE(o_Case.qccz_Name);
+    m_o_Log.v_Clear();
+    MoveWindow(h_Window, o_Case.so_To.left, o_Case.so_To.top, o_Case.so_To.right - o_Case.so_To.left,
+               o_Case.so_To.bottom - o_Case.so_To.top, TRUE);
+    EXPECT_EQ(m_o_Log.an_Numbers(h_Window), o_Case.an_Expected);
+  }
+  m_o_Log.v_Clear();
+  SetWindowPos(h_Window, nullptr, 99, 99, 99, 99, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_THAT(m_o_Log.an_Numbers(h_Window), IsEmpty());
+  DestroyWindow(h_Window);
+}
+
+TEST_F(Geometry, ShowingMinimisingMaximisingAndRestoring)
+{
+  const HWND h_Window = h_Make(WS_OVERLAPPEDWINDOW);
+  RECT so_Original;
+  GetWindowRect(h_Window, &so_Original);
+  m_o_Log.v_Clear();
+  EXPECT_FALSE(ShowWindow(h_Window, SW_SHOW));
+  EXPECT_TRUE(IsWindowVisible(h_Window));
+  EXPECT_EQ(GetForegroundWindow(), h_Window);
+  EXPECT_THAT(m_o_Log.an_Numbers(h_Window), ElementsAre(WM_SHOWWINDOW, WM_ACTIVATE));
+
+  m_o_Log.v_Clear();
+  ShowWindow(h_Window, SW_MINIMIZE);
+  EXPECT_TRUE(IsIconic(h_Window));
+  RECT so_Client;
+  GetClientRect(h_Window, &so_Client);
+  EXPECT_EQ(so_Client, (RECT{0, 0, 0, 0}));
+  const auto ao_Min = ao_Logged(h_Window);
+  EXPECT_NE(std::find(ao_Min.begin(), ao_Min.end(), std::make_pair(WM_SIZE, SIZE_MINIMIZED)), ao_Min.end());
+  WINDOWPLACEMENT so_Placement{};
+  GetWindowPlacement(h_Window, &so_Placement);
+  EXPECT_EQ(so_Placement.showCmd, static_cast<UINT>(SW_SHOWMINIMIZED));
+  EXPECT_EQ(so_Placement.rcNormalPosition, so_Original);
+
+  ShowWindow(h_Window, SW_RESTORE);
+  EXPECT_FALSE(IsIconic(h_Window));
+  RECT so_Back;
+  GetWindowRect(h_Window, &so_Back);
+  EXPECT_EQ(so_Back, so_Original);
+
+  ShowWindow(h_Window, SW_MAXIMIZE);
+  EXPECT_TRUE(IsZoomed(h_Window));
+  GetClientRect(h_Window, &so_Client);
+  EXPECT_EQ(so_Client.right, 1024);  // the frame lies outside the screen
+  GetWindowPlacement(h_Window, &so_Placement);
+  EXPECT_EQ(so_Placement.showCmd, static_cast<UINT>(SW_SHOWMAXIMIZED));
+
+  // A placement kept and given back restores where the window was.
+  so_Placement.showCmd = SW_SHOWNORMAL;
+  so_Placement.rcNormalPosition = RECT{5, 5, 205, 105};
+  SetWindowPlacement(h_Window, &so_Placement);
+  EXPECT_FALSE(IsZoomed(h_Window));
+  GetWindowRect(h_Window, &so_Back);
+  EXPECT_EQ(so_Back, (RECT{5, 5, 205, 105}));
+
+  m_o_Log.v_Clear();
+  EXPECT_TRUE(ShowWindow(h_Window, SW_HIDE));
+  EXPECT_FALSE(IsWindowVisible(h_Window));
+  EXPECT_EQ(GetForegroundWindow(), nullptr);
+  EXPECT_THAT(ao_Logged(h_Window),
+              ElementsAre(std::make_pair(WM_SHOWWINDOW, WPARAM{FALSE}), std::make_pair(WM_ACTIVATE, WPARAM{WA_INACTIVE})));
+  DestroyWindow(h_Window);
+}
+
+TEST_F(Geometry, ActivationMovesBetweenTopLevelWindows)
+{
+  const HWND h_A = h_Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  const HWND h_B = h_Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  const HWND h_Child = h_Make(WS_CHILD | WS_VISIBLE, 0, h_A);
+  EXPECT_EQ(GetForegroundWindow(), h_B);
+  m_o_Log.v_Clear();
+  EXPECT_TRUE(SetForegroundWindow(h_Child));  // its top-level window is activated
+  EXPECT_EQ(GetForegroundWindow(), h_A);
+  ASSERT_EQ(m_o_Log.ao_Get().size(), 2u);
+  EXPECT_EQ(m_o_Log.ao_Get()[0].h_Window, h_B);
+  EXPECT_EQ(m_o_Log.ao_Get()[0].w, WPARAM{WA_INACTIVE});
+  EXPECT_EQ(m_o_Log.ao_Get()[0].l, reinterpret_cast<LPARAM>(h_A));
+  EXPECT_EQ(m_o_Log.ao_Get()[1].h_Window, h_A);
+  EXPECT_EQ(m_o_Log.ao_Get()[1].l, reinterpret_cast<LPARAM>(h_B));
+
+  // A window shown without activation leaves it where it is.
+  const HWND h_C = h_Make(WS_POPUP);
+  ShowWindow(h_C, SW_SHOWNOACTIVATE);
+  EXPECT_EQ(GetForegroundWindow(), h_A);
+
+  // What the desktop reports of the layer's own requests changes nothing.
+  for (int i = 0; i < 3; ++i)
+    CT_Win32TestApp::sv_PumpUntilIdle();
+  EXPECT_EQ(GetForegroundWindow(), h_A);
+
+  // The application's state reaches every top-level window.
+  m_o_Log.v_Clear();
+  CT_Win32TestApp::sv_SetApplicationActive(false);
+  CT_Win32TestApp::sv_PumpUntilIdle();
+  EXPECT_THAT(m_o_Log.an_Numbers(h_A), ElementsAre(WM_ACTIVATEAPP));
+  EXPECT_THAT(ao_Logged(h_B), ElementsAre(std::make_pair(WM_ACTIVATEAPP, WPARAM{FALSE})));
+  EXPECT_THAT(ao_Logged(h_Child), IsEmpty());
+  CT_Win32TestApp::sv_SetApplicationActive(true);
+  CT_Win32TestApp::sv_PumpUntilIdle();
+  for (HWND h_Window : {h_A, h_B, h_C})
+    DestroyWindow(h_Window);
+}
+
+TEST_F(Geometry, TheWindowManagersCloseAsksTheWindow)
+{
+  const HWND h_Window = h_Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  QWidget* pco_Widget = QLX_GetWindowWidget(h_Window);
+  ASSERT_NE(pco_Widget, nullptr);
+  m_o_Log.v_Clear();
+  pco_Widget->close();
+  EXPECT_TRUE(IsWindow(h_Window));  // nothing happens outside the loop
+  CT_Win32TestApp::sv_PumpUntilIdle();
+  const std::vector<UINT> an_Got = m_o_Log.an_Numbers(h_Window);
+  ASSERT_GE(an_Got.size(), 2u);
+  EXPECT_EQ(an_Got[0], WM_SYSCOMMAND);
+  EXPECT_EQ(an_Got[1], WM_CLOSE);
+  EXPECT_FALSE(IsWindow(h_Window));
+}
+
+TEST_F(Geometry, EnablingStackingAndTopmost)
+{
+  const HWND h_Parent = h_Make(WS_POPUP);
+  const HWND h_First = h_Make(WS_CHILD, 0, h_Parent);
+  const HWND h_Second = h_Make(WS_CHILD, 0, h_Parent);
+  m_o_Log.v_Clear();
+  EXPECT_FALSE(EnableWindow(h_First, FALSE));  // was enabled
+  EXPECT_TRUE(EnableWindow(h_First, FALSE));   // already disabled: no message
+  EXPECT_FALSE(IsWindowEnabled(h_First));
+  EXPECT_TRUE(EnableWindow(h_First, TRUE));
+  EXPECT_THAT(ao_Logged(h_First), ElementsAre(std::make_pair(WM_ENABLE, WPARAM{FALSE}), std::make_pair(WM_ENABLE, WPARAM{TRUE})));
+
+  std::vector<HWND> ah_Order;
+  SetWindowPos(h_Second, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EnumChildWindows(h_Parent, b_Collect, reinterpret_cast<LPARAM>(&ah_Order));
+  EXPECT_THAT(ah_Order, ElementsAre(h_Second, h_First));
+
+  SetWindowPos(h_Parent, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_NE(GetWindowLongPtrW(h_Parent, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+  EXPECT_TRUE(QLX_GetWindowWidget(h_Parent)->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  SetWindowPos(h_Parent, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_EQ(GetWindowLongPtrW(h_Parent, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+  DestroyWindow(h_Parent);
+}
