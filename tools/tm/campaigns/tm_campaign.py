@@ -4,6 +4,7 @@
   tm_campaign.py kill   --tool QLX-TM --work DIR [--rounds N] [--seed S]
   tm_campaign.py inject --tool QLX-TM --work DIR [--points N]
   tm_campaign.py damage --tool QLX-TM --work DIR [--flips N] [--cuts N] [--zeroes N] [--files EXT,...] [--seed S]
+  (every mode: [--units N], the units of the base TM, 200 by default)
 
 kill: a TM of base units is copied, one operation (an import of pairs, whose
 second half is the reorganisation, an import of TMX unit by unit, an export,
@@ -84,7 +85,8 @@ def write_pairs(path, rows):
 
 
 class Campaign:
-    def __init__(self, tool, work):
+    def __init__(self, tool, work, units=200):
+        self.units = units
         self.tool = os.path.abspath(tool)
         self.work = os.path.abspath(work)
         self.env = dict(os.environ)
@@ -115,7 +117,7 @@ class Campaign:
         self.base = os.path.join(self.work, "base")
         shutil.rmtree(self.base, ignore_errors=True)
         os.makedirs(self.base)
-        self.base_pairs = pairs(0, 200, 1)
+        self.base_pairs = pairs(0, self.units, 1)
         self.more_pairs = pairs(200, 1200, 2)
         write_pairs(os.path.join(self.work, "base.tsv"), self.base_pairs)
         write_pairs(os.path.join(self.work, "more.tsv"), self.more_pairs)
@@ -350,12 +352,13 @@ def main():
     parser.add_argument("--cuts", type=int, default=1)
     parser.add_argument("--zeroes", type=int, default=1)
     parser.add_argument("--files", default=None, help="damage: the extensions of the files to damage (default all)")
+    parser.add_argument("--units", type=int, default=200, help="units of the base TM (more: files of more pages)")
     parser.add_argument("--seed", type=int, default=None)
     o = parser.parse_args()
     seed = o.seed if o.seed is not None else int(time.time())
     print("seed %d" % seed, flush=True)
     os.makedirs(o.work, exist_ok=True)
-    c = Campaign(o.tool, o.work)
+    c = Campaign(o.tool, o.work, o.units)
     if o.mode == "kill":
         c.kill_rounds(o.rounds, seed)
     elif o.mode == "inject":
