@@ -141,6 +141,16 @@ void sv_SortNearestFirst(CT_MatrixHits* pco_Hits, unsigned n, const std::vector<
   std::copy(aso_Sorted.begin(), aso_Sorted.end(), pco_Hits->paso_GetHits());
 }
 
+// The match's document TU (null when it has none), its found TU made
+// first when the match has none.
+CT_TURecord* spco_Prepare(CT_TranslationMemory* pco_TM, CT_TUMatch* pco_Match)
+{
+  CT_TURecord* pco_Document = pco_Match->pco_GetDocument();
+  if (pco_Document != nullptr && pco_Match->pco_GetFound() == nullptr)
+    pco_Match->v_SetRecords(pco_Document, new CT_TURecord(pco_TM));
+  return pco_Document;
+}
+
 // The sort, count and cut both lookups end with.
 unsigned sn_Finish(CT_MatrixHits* pco_Hits, unsigned n_Maximum)
 {
@@ -152,6 +162,20 @@ unsigned sn_Finish(CT_MatrixHits* pco_Hits, unsigned n_Maximum)
     pco_Hits->v_SetHits(n);
   }
   return n;
+}
+
+// Sorts hits 1..n of a list of the lookup's own as sv_SortNearestFirst
+// does and ends the caller's list with the best of them: as many as it has
+// room for, sorted, counted and cut.
+template <typename t_Distance>
+unsigned sn_KeepNearestFirst(CT_MatrixHits* pco_All, unsigned n, const std::vector<t_Distance>& ad_Distance,
+                             CT_MatrixHits* pco_Hits, unsigned n_Maximum)
+{
+  sv_SortNearestFirst(pco_All, n, ad_Distance);
+  const unsigned n_Kept = std::min(pco_All->n_ComputeHits(), pco_Hits->n_GetMaxHits());
+  pco_Hits->v_Set();
+  std::copy_n(pco_All->paso_GetHits(), n_Kept, pco_Hits->paso_GetHits());
+  return sn_Finish(pco_Hits, n_Maximum);
 }
 }  // namespace
 
@@ -204,11 +228,9 @@ unsigned CT_TranslationMemory::n_FindExact(CT_TUMatch* pco_Match, CT_MatrixHits*
                                            unsigned n_Maximum)
 {
   const std::lock_guard o_Turn(m_o_LookupMutex);
-  CT_TURecord* pco_Document = pco_Match->pco_GetDocument();
+  CT_TURecord* pco_Document = spco_Prepare(this, pco_Match);
   if (pco_Document == nullptr)
     return 0;
-  if (pco_Match->pco_GetFound() == nullptr)
-    pco_Match->v_SetRecords(pco_Document, new CT_TURecord(this));
   CT_TURecord* pco_Found = pco_Match->pco_GetFound();
   const CT_String* pcco_Key = pco_Document->vpcco_GetIdentityKey();
   const CT_TokenArray* pcco_Tokens = pco_Document->pcco_GetSourceTokens();
@@ -286,31 +308,24 @@ unsigned CT_TranslationMemory::n_FindExact(CT_TUMatch* pco_Match, CT_MatrixHits*
 
   // Best value first; among equal values the candidate nearest the
   // document; the best ones go into the caller's list.
-  sv_SortNearestFirst(po_All.get(), n_Candidates, aso_Distances);
-  const unsigned n_Kept = std::min(po_All->n_ComputeHits(), pco_Hits->n_GetMaxHits());
-  pco_Hits->v_Set();
-  std::copy_n(po_All->paso_GetHits(), n_Kept, pco_Hits->paso_GetHits());
-  return sn_Finish(pco_Hits, n_Maximum);
+  return sn_KeepNearestFirst(po_All.get(), n_Candidates, aso_Distances, pco_Hits, n_Maximum);
 }
 
-unsigned CT_TranslationMemory::n_FindFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits* pco_Hits, unsigned n_Minimum,
-                                           unsigned n_Maximum, unsigned)
+unsigned CT_TranslationMemory::n_ScoreFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits* pco_Hits, unsigned n_Candidates,
+                                            unsigned n_Threshold, unsigned n_Minimum, const CT_MatrixHits* pcco_Known,
+                                            std::vector<unsigned>* pan_Distances)
 {
-  const std::lock_guard o_Turn(m_o_LookupMutex);
   CT_TURecord* pco_Document = pco_Match->pco_GetDocument();
-  if (pco_Document == nullptr)
-    return 0;
-  if (pco_Match->pco_GetFound() == nullptr)
-    pco_Match->v_SetRecords(pco_Document, new CT_TURecord(this));
   CT_TURecord* pco_Found = pco_Match->pco_GetFound();
   const CT_TokenArray* pcco_Tokens = pco_Document->pcco_GetSourceTokens();
   QLX_RETURN_IF_ERROR(0);
-  const unsigned n_Candidates = sn_FuzzyCandidates(n_Maximum, pco_Hits->n_GetMaxHits());
-  const unsigned n_Threshold = sn_FuzzyThreshold(n_Minimum);
-
   vv_Lock(CT_DatabaseFile::et_LockRead, 1, 0);
   QLX_RETURN_IF_ERROR(0);
   const unsigned g = vn_Find(pcco_Tokens, pco_Hits, n_Candidates, n_Threshold, CT_KVTMatrix::et_ScoreDice);
+  // Candidates scored before are not read again; they score 0 here.
+  const auto b_Known = [&](unsigned i) {
+    return pcco_Known != nullptr && pcco_Known->n_GetHit(pco_Hits->n_GetReferenceAt(i)) != 0;
+  };
   // A shared TM reads its candidates now and lets go of the lock.
   const bool b_Shared = !b_IsExclusive();
   std::vector<CT_Buffer> ao_Records;
@@ -319,6 +334,8 @@ unsigned CT_TranslationMemory::n_FindFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits*
     ao_Records.resize(g);
     for (unsigned i = 1; i <= g; ++i)
     {
+      if (b_Known(i))
+        continue;
       pcco_GetDataFile()->vv_GetRecord(pco_Hits->n_GetReferenceAt(i), &ao_Records[i - 1]);
       // A hit whose unit is missing shows a damaged fuzzy index.
       if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
@@ -339,14 +356,11 @@ unsigned CT_TranslationMemory::n_FindFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits*
   }
 
   CT_TokenDiff* pco_Diff = pco_Match->pco_GetDiff();
-  // Candidates of one value are ordered by their characters' distance from
-  // the document: the value counts tokens, and of two sources that differ
-  // by as many tokens the one nearer in its text is the better proposal.
-  std::vector<unsigned> an_Distances(g + 1);
+  pan_Distances->assign(g + 1, 0);
   for (unsigned i = 1; i <= g; ++i)
   {
-    bool b_Loaded = true;
-    if (b_Shared)
+    bool b_Loaded = !b_Known(i);
+    if (b_Loaded && b_Shared)
     {
       if (ao_Records[i - 1].n_GetSize() == 0)
         b_Loaded = false;
@@ -357,7 +371,7 @@ unsigned CT_TranslationMemory::n_FindFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits*
         v_CheckRowHit(pco_Hits, i, pco_Found);
       }
     }
-    else
+    else if (b_Loaded)
       vv_GetRecordAt(pco_Found, pco_Hits, i);
     if (b_Loaded && sb_SkipBadRecord())
       b_Loaded = false;
@@ -382,7 +396,7 @@ unsigned CT_TranslationMemory::n_FindFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits*
       if (v < n_Minimum)
         v = 0;
       else
-        an_Distances[i] = sn_CharacterDistance(pco_Document, pco_Found);
+        (*pan_Distances)[i] = sn_CharacterDistance(pco_Document, pco_Found);
     }
     pco_Hits->v_SetScoreAt(v, i);
   }
@@ -394,6 +408,62 @@ unsigned CT_TranslationMemory::n_FindFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits*
     pco_Hits->v_Set();
     return 0;
   }
-  sv_SortNearestFirst(pco_Hits, g, an_Distances);
-  return sn_Finish(pco_Hits, n_Maximum);
+  return g;
+}
+
+unsigned CT_TranslationMemory::n_FindFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits* pco_Hits, unsigned n_Minimum,
+                                           unsigned n_Maximum, unsigned)
+{
+  const std::lock_guard o_Turn(m_o_LookupMutex);
+  CT_TURecord* pco_Document = spco_Prepare(this, pco_Match);
+  if (pco_Document == nullptr)
+    return 0;
+  const CT_TokenArray* pcco_Tokens = pco_Document->pcco_GetSourceTokens();
+  QLX_RETURN_IF_ERROR(0);
+  const unsigned n_Candidates = sn_FuzzyCandidates(n_Maximum, pco_Hits->n_GetMaxHits());
+  const unsigned n_Threshold = sn_FuzzyThreshold(n_Minimum);
+
+  // Candidates of one value are ordered by their characters' distance from
+  // the document: the value counts tokens, and of two sources that differ
+  // by as many tokens the one nearer in its text is the better proposal.
+  std::vector<unsigned> an_Distances;
+  const unsigned g = n_ScoreFuzzy(pco_Match, pco_Hits, n_Candidates, n_Threshold, n_Minimum, nullptr, &an_Distances);
+  QLX_RETURN_IF_ERROR(0);
+  unsigned n_Best = 0;
+  for (unsigned i = 1; i <= g; ++i)
+    n_Best = std::max(n_Best, pco_Hits->n_GetScoreAt(i));
+
+  // A short sentence whose candidates all came out weak asks the fuzzy
+  // index for more: the index ranks rows by weighted shared words, and in a
+  // sentence of a few words two rare words replaced leave the right TU
+  // behind rows that share one of those rare words and little else. Its
+  // rows are scored as the first ones (those scored already are not read
+  // again), and the best of both go into the list.
+  if (g < n_Candidates || n_Best >= sn_WeakValue || pcco_Tokens->n_GetCount() > sn_ShortSentence)
+  {
+    sv_SortNearestFirst(pco_Hits, g, an_Distances);
+    return sn_Finish(pco_Hits, n_Maximum);
+  }
+  CT_MatrixHits o_More(n_Candidates * sn_WiderGather);
+  std::vector<unsigned> an_MoreDistances;
+  const unsigned n_More = n_ScoreFuzzy(pco_Match, &o_More, n_Candidates * sn_WiderGather, n_Threshold, n_Minimum,
+                                       pco_Hits, &an_MoreDistances);
+  if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
+  {
+    pco_Hits->v_Set();
+    return 0;
+  }
+  CT_MatrixHits o_All(g + n_More);
+  std::vector<unsigned> an_AllDistances(1);
+  for (unsigned i = 1; i <= g; ++i)
+  {
+    o_All.paso_GetHits()[i - 1] = pco_Hits->paso_GetHits()[i - 1];
+    an_AllDistances.push_back(an_Distances[i]);
+  }
+  for (unsigned i = 1; i <= n_More; ++i)
+  {
+    o_All.paso_GetHits()[g + i - 1] = o_More.paso_GetHits()[i - 1];
+    an_AllDistances.push_back(an_MoreDistances[i]);
+  }
+  return sn_KeepNearestFirst(&o_All, g + n_More, an_AllDistances, pco_Hits, n_Maximum);
 }

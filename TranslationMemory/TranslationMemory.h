@@ -296,7 +296,10 @@ public:
   // in the list with its value after penalties (0: dropped, also below the
   // minimum); the list is sorted, best first, and cut to n_Maximum. Returns
   // the hits kept; 0 with the error pending when a lock, the search or the
-  // scoring fails. n_Length, the user's maximum fuzzy search length, has no
+  // scoring fails. The fuzzy lookup of a short source whose candidates all
+  // score weak asks the index once more, for sn_WiderGather times the
+  // candidates (the values stay what the comparison gives; only more TUs
+  // are compared). n_Length, the user's maximum fuzzy search length, has no
   // effect: the fuzzy index bounds its search by the candidate count and
   // the threshold alone, so it is not handed on. Lookups of one TM may run
   // from several threads; they take turns (a lookup mutex), and a lookup
@@ -309,6 +312,12 @@ public:
   // threshold for a minimum.
   static unsigned sn_FuzzyCandidates(unsigned n_Maximum, unsigned n_Capacity);
   static unsigned sn_FuzzyThreshold(unsigned n_Minimum);
+  // A source of at most sn_ShortSentence tokens whose candidates all score
+  // below sn_WeakValue is looked up again with sn_WiderGather times the
+  // candidates (see n_FindFuzzy).
+  static constexpr unsigned sn_ShortSentence = 10;
+  static constexpr unsigned sn_WeakValue = 70;
+  static constexpr unsigned sn_WiderGather = 3;
 
   // ---- attribute, value and text-field names (TMNames.cpp)
   // Names of 1..36 characters without the list separator. Lookups answer
@@ -500,6 +509,14 @@ public:
   static constexpr unsigned sn_IdentityMaxCapacity = 1u << 20;
   std::unique_ptr<CT_MatrixHits> po_SearchIdentity(const CT_String* pcco_Key, unsigned n_Capacity,
                                                    unsigned* pn_Count);
+  // One pass of the fuzzy lookup: asks the fuzzy index for n_Candidates
+  // rows into the list and scores each with its value after penalties (0:
+  // dropped, below the minimum, or a record listed in pcco_Known, which is
+  // not read); (*pan_Distances)[i] is hit i's character distance from the
+  // document when it scored. Returns the rows found; 0 with the list
+  // emptied and the error pending on a failure.
+  unsigned n_ScoreFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits* pco_Hits, unsigned n_Candidates, unsigned n_Threshold,
+                        unsigned n_Minimum, const CT_MatrixHits* pcco_Known, std::vector<unsigned>* pan_Distances);
 
   // ---- fonts and target formatting (TMFormatting.cpp)
   CT_RTF_FontTable* pco_GetFontTable() const { return m_pco_FontTable; }

@@ -24,6 +24,8 @@ QLX_WIN32_API void QLX_SurfaceChanged(HWND h_Window, const RECT& r_Changed);
 using QLX_PaintDCHook = HDC (*)(HWND, const RECT& r_Update, bool b_Open);
 // Installs pf_Hook (null: none) for every window of the process.
 QLX_WIN32_API void QLX_SetPaintDCHook(QLX_PaintDCHook pf_Hook);
+// The hook installed now (null: none).
+QLX_WIN32_API QLX_PaintDCHook QLX_GetPaintDCHook();
 
 // The drawing layer's reader of brush colours: the solid colour of h_Brush in
 // *pn_Colour, or false for a stale handle or a brush without one colour.

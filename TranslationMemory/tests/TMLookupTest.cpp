@@ -25,9 +25,24 @@ public:
   {
     m_n_MaxHits = n_MaxHits;
     m_n_Threshold = n_Threshold;
-    return CT_TranslationMemory::vn_Find(pcco_Tokens, pco_Hits, n_MaxHits, n_Threshold, eo_Mode);
+    m_an_Asked.push_back(n_MaxHits);
+    if (m_n_Behind == 0 || n_MaxHits >= m_n_BehindFrom)
+      return CT_TranslationMemory::vn_Find(pcco_Tokens, pco_Hits, n_MaxHits, n_Threshold, eo_Mode);
+    // The index ranks the TU m_n_Behind past the first m_n_BehindFrom - 1
+    // candidates: a find for fewer does not give it.
+    unsigned n = CT_TranslationMemory::vn_Find(pcco_Tokens, pco_Hits, n_MaxHits + 1, n_Threshold, eo_Mode);
+    if (const unsigned n_At = pco_Hits->n_GetHit(m_n_Behind))
+    {
+      pco_Hits->v_DeleteHit(n_At);
+      --n;
+    }
+    n = std::min(n, n_MaxHits);
+    pco_Hits->v_SetHits(n);
+    return n;
   }
   unsigned m_n_MaxHits = 0, m_n_Threshold = 0;
+  std::vector<unsigned> m_an_Asked;
+  unsigned m_n_Behind = 0, m_n_BehindFrom = 0;
 };
 }  // namespace
 
@@ -135,6 +150,41 @@ TEST_F(TMLookup, FuzzyTiesGoToTheNearerText)
   EXPECT_EQ(o_Hits.n_GetScoreAt(1), o_Hits.n_GetScoreAt(2));
   EXPECT_EQ(o_Hits.n_GetReferenceAt(1), n_Wrong);
   EXPECT_EQ(o_Hits.n_GetReferenceAt(2), n_Correct);
+  EXPECT_EQ(sn_Error(), 0u);
+}
+
+// A short sentence whose candidates all score weak is looked up again with
+// three times the candidates, and a TU the first ones lacked comes first;
+// a long sentence, or one with a strong candidate, is looked up once.
+TEST_F(TMLookup, AWeakShortLookupLooksFurther)
+{
+  for (const char* qccz : {"Backup files", "Old backup", "Remove backup", "Backup folders", "Old files",
+                           "Backup the files now", "Remove old files"})
+    n_Add(qccz, "Sicherung");
+  const unsigned n_Right = n_Add("Remove the old backup folders", "Alte Sicherungsordner entfernen");
+  m_po_TM->m_n_Behind = n_Right;
+  m_po_TM->m_n_BehindFrom = 6;
+  auto po = po_Match("Remove the old backup files");
+  CT_MatrixHits o_Hits(20);
+  ASSERT_GE(m_po_TM->n_FindFuzzy(po.get(), &o_Hits, 30, 1, 255), 1u);
+  EXPECT_EQ(m_po_TM->m_an_Asked, (std::vector<unsigned>{5, 15}));
+  EXPECT_EQ(o_Hits.n_GetReferenceAt(1), n_Right);
+  EXPECT_GE(o_Hits.n_GetScoreAt(1), 70u);
+
+  // Behind every find, the TU is missed: the others are all weak.
+  m_po_TM->m_an_Asked.clear();
+  m_po_TM->m_n_BehindFrom = 1000;
+  ASSERT_GE(m_po_TM->n_FindFuzzy(po.get(), &o_Hits, 30, 1, 255), 1u);
+  EXPECT_EQ(m_po_TM->m_an_Asked, (std::vector<unsigned>{5, 15}));
+  EXPECT_NE(o_Hits.n_GetReferenceAt(1), n_Right);
+  EXPECT_LT(o_Hits.n_GetScoreAt(1), 70u);
+
+  // Found among the first candidates: one look.
+  m_po_TM->m_an_Asked.clear();
+  m_po_TM->m_n_Behind = 0;
+  ASSERT_GE(m_po_TM->n_FindFuzzy(po.get(), &o_Hits, 30, 1, 255), 1u);
+  EXPECT_EQ(m_po_TM->m_an_Asked, (std::vector<unsigned>{5}));
+  EXPECT_EQ(o_Hits.n_GetReferenceAt(1), n_Right);
   EXPECT_EQ(sn_Error(), 0u);
 }
 

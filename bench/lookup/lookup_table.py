@@ -41,7 +41,8 @@ def main():
         units = '?'
         log = os.path.join(runs, 'import-%s.log' % load)
         if os.path.exists(log):
-            m = re.search(r'imported (\d+) units', open(log).read())
+            text = open(log).read()
+            m = re.search(r'imported (\d+) units', text) or re.search(r'TUs \d+ -> (\d+)', text)
             units = m.group(1) if m else '?'
         for prog, label in PROGRAMS:
             base = os.path.join(runs, '%s-%s' % (prog, load))

@@ -329,29 +329,35 @@ TEST_F(WordListTest, DamageOfTheHeaderIsRefusedOtherDamageCostsItsWords)
        p->v_AddResource(5, &o_Image);
      }, et_Lost},
   };
-  for (const st_Case& o : ao_Cases)
+  // A resident list reads a lexicon at its first use too: its damage shows
+  // there, as for a list opened for one operation.
+  for (const auto eo_Lock : {CT_DatabaseFile::et_LockWrite, CT_DatabaseFile::et_LockExclusive})
   {
-    SCOPED_TRACE(o.qccz_Name);
-    so_Damage(o.f_Damage);
-    ASSERT_FALSE(sb_Pending());
-    auto po = New();
-    po->v_Open(CT_DatabaseFile::et_LockWrite);
-    if (o.eo_Outcome == et_Refused)
+    for (const st_Case& o : ao_Cases)
     {
+      SCOPED_TRACE(o.qccz_Name);
+      SCOPED_TRACE(eo_Lock);
+      so_Damage(o.f_Damage);
+      ASSERT_FALSE(sb_Pending());
+      auto po = New();
+      po->v_Open(eo_Lock);
+      if (o.eo_Outcome == et_Refused)
+      {
+        EXPECT_EQ(sn_Code(), CT_RecordManager::sn_ErrorDamaged);
+        EXPECT_FALSE(po->b_IsInitialized());
+        sv_Clear();
+        continue;
+      }
+      ASSERT_FALSE(sb_Pending());
+      EXPECT_EQ(po->b_IsWorn(), o.eo_Outcome == et_Worn);
+      EXPECT_EQ(po->n_Lookup("zebra"), 0u);  // another lexicon still serves
+      EXPECT_EQ(po->n_Lookup("apple"), o.eo_Outcome == et_Worn ? 1u : 0u);
+      EXPECT_FALSE(sb_Pending());
+      EXPECT_TRUE(po->b_IsWorn());
+      EXPECT_EQ(po->n_Insert("ant"), 0u);  // nothing is given on top of the damage
       EXPECT_EQ(sn_Code(), CT_RecordManager::sn_ErrorDamaged);
-      EXPECT_FALSE(po->b_IsInitialized());
       sv_Clear();
-      continue;
     }
-    ASSERT_FALSE(sb_Pending());
-    EXPECT_EQ(po->b_IsWorn(), o.eo_Outcome == et_Worn);
-    EXPECT_EQ(po->n_Lookup("zebra"), 0u);  // another lexicon still serves
-    EXPECT_EQ(po->n_Lookup("apple"), o.eo_Outcome == et_Worn ? 1u : 0u);
-    EXPECT_FALSE(sb_Pending());
-    EXPECT_TRUE(po->b_IsWorn());
-    EXPECT_EQ(po->n_Insert("ant"), 0u);  // nothing is given on top of the damage
-    EXPECT_EQ(sn_Code(), CT_RecordManager::sn_ErrorDamaged);
-    sv_Clear();
   }
 }
 

@@ -142,7 +142,9 @@ bool CT_Stemmer::sb_ApplyRule(CT_UString* pco_Word, unsigned n_MinStem, bool b_S
 bool CT_Stemmer::sb_ReplaceAffix(CT_UString* pco_Word, const CT_StemmingRule* pcco_Rule)
 {
   const std::u16string_view o_Affix(pcco_Rule->qcuz_GetAffix());
-  const CT_UString o_Replacement(pcco_Rule->qcuz_GetReplacement());
+  // Most rules a word meets do not apply: the replacement becomes a string
+  // only for the one that does.
+  const auto f_Replacement = [pcco_Rule] { return CT_UString(pcco_Rule->qcuz_GetReplacement()); };
   const std::u16string_view o_Word = pco_Word->o_GetText();
   const size_t n = o_Affix.size();
   const size_t L = o_Word.size();
@@ -169,12 +171,12 @@ bool CT_Stemmer::sb_ReplaceAffix(CT_UString* pco_Word, const CT_StemmingRule* pc
   case CT_StemmingRule::es_Prefix:
     if (!o_Word.starts_with(o_Affix))
       return false;
-    pco_Word->vv_Replace(0, n, o_Replacement);
+    pco_Word->vv_Replace(0, n, f_Replacement());
     return true;
   case CT_StemmingRule::es_Suffix:
     if (!o_Word.ends_with(o_Affix))
       return false;
-    pco_Word->vv_Replace(L - n, n, o_Replacement);
+    pco_Word->vv_Replace(L - n, n, f_Replacement());
     return true;
   case CT_StemmingRule::es_Infix:
   case CT_StemmingRule::es_ProperInfix:
@@ -184,13 +186,13 @@ bool CT_Stemmer::sb_ReplaceAffix(CT_UString* pco_Word, const CT_StemmingRule* pc
       return false;
     if (pcco_Rule->eo_GetType() == CT_StemmingRule::es_ProperInfix && (n_At == 0 || n_At + n == L))
       return false;
-    pco_Word->vv_Replace(n_At, n, o_Replacement);
+    pco_Word->vv_Replace(n_At, n, f_Replacement());
     return true;
   }
   case CT_StemmingRule::es_Form:
     if (o_Word != o_Affix)
       return false;
-    *pco_Word = o_Replacement;
+    *pco_Word = f_Replacement();
     return true;
   default:
     return false;

@@ -114,6 +114,13 @@ bool CT_CompList::b_IsValid() const
   return n_Words == m_n_Count;
 }
 
+bool CT_CompList::b_NumbersWithin(unsigned n_Low, unsigned n_High) const
+{
+  return std::all_of(m_ao_Nodes.begin(), m_ao_Nodes.end(), [=](const st_Node& o_Node) {
+    return !o_Node.b_Terminal || (o_Node.n_Number >= n_Low && o_Node.n_Number <= n_High);
+  });
+}
+
 uint32_t CT_CompList::n_AddChild(uint32_t n_Node, char16_t u_Label)
 {
   if (m_ao_Nodes.size() == m_ao_Nodes.capacity())

@@ -97,6 +97,9 @@ public:
   unsigned n_GetElementSize() const { return m_n_ElementSize; }
   unsigned n_GetParameter() const { return m_n_Parameter; }
   bool b_KeepsNumbers() const { return m_b_KeepNumbers; }
+  // Whether every word's number lies in n_Low..n_High. O(nodes), without
+  // walking the words.
+  bool b_NumbersWithin(unsigned n_Low, unsigned n_High) const;
   bool b_GetFlag() const { return m_b_Flag; }
   unsigned n_GetBlockSize() const { return m_n_BlockSize; }
   unsigned n_GetCodePage() const { return m_n_CodePage; }

@@ -86,6 +86,9 @@ struct st_CompListImage
 {
   static void sv_Write(const CT_CompList& o_List, std::vector<unsigned char>& ab_Out);
   static bool sb_Read(const unsigned char* pb_Image, size_t n_Size, CT_CompList* pco_Out, const char16_t** pqcuz_Fault);
+  static bool sb_ReadWords(const unsigned char* pb_Image, size_t n_Size, uint32_t n_Count, unsigned n_ElementSize,
+                           CT_CompList* pco_Out, std::vector<uint32_t>* pan_Parent, std::vector<char16_t>* pau_Label,
+                           const char16_t** pqcuz_Fault);
 };
 
 void st_CompListImage::sv_Write(const CT_CompList& o_List, std::vector<unsigned char>& ab_Out)
@@ -150,7 +153,41 @@ bool st_CompListImage::sb_Read(const unsigned char* pb_Image, size_t n_Size, CT_
                 (n_Flags & sn_FlagListFlag) != 0, n_ReadU32(pb_Image + 12), n_ReadU32(pb_Image + 16));
 
   // Words come in strictly rising order with the longest shared start, so
-  // each one only adds nodes below the path of the word before it.
+  // each one only adds nodes below the path of the word before it, and a
+  // node's children arrive in rising order. The nodes are numbered as
+  // adding the words one by one would number them; their edges are laid
+  // out once all are known, each node's run with just the room its
+  // children take, so that no run is moved as it grows.
+  std::vector<uint32_t> an_Parent;  // [node - 1]: its parent
+  std::vector<char16_t> au_Label;   // [node - 1]: the element of the edge to it
+  if (!sb_ReadWords(pb_Image, n_Size, n_Count, n_ElementSize, &o_List, &an_Parent, &au_Label, pqcuz_Fault))
+    return false;
+  std::vector<CT_CompList::st_Node>& ao_Nodes = o_List.m_ao_Nodes;
+  uint32_t n_Next = 0;
+  for (CT_CompList::st_Node& o_Node : ao_Nodes)
+  {
+    o_Node.n_FirstEdge = n_Next;
+    n_Next += o_Node.n_EdgeCapacity;
+  }
+  o_List.m_au_Labels.resize(n_Next);
+  o_List.m_an_Children.resize(n_Next);
+  for (uint32_t n = 1; n < ao_Nodes.size(); ++n)
+  {
+    CT_CompList::st_Node& o_Parent = ao_Nodes[an_Parent[n - 1]];
+    const uint32_t n_Edge = o_Parent.n_FirstEdge + o_Parent.n_EdgeCount++;
+    o_List.m_au_Labels[n_Edge] = au_Label[n - 1];
+    o_List.m_an_Children[n_Edge] = n;
+  }
+  return true;
+}
+
+// The entries of an image into nodes of the list (their edges not yet laid
+// out: a node's n_EdgeCapacity counts its children).
+bool st_CompListImage::sb_ReadWords(const unsigned char* pb_Image, size_t n_Size, uint32_t n_Count,
+                                    unsigned n_ElementSize, CT_CompList* pco_Out, std::vector<uint32_t>* pan_Parent,
+                                    std::vector<char16_t>* pau_Label, const char16_t** pqcuz_Fault)
+{
+  CT_CompList& o_List = *pco_Out;
   CT_ImageReader o_Reader(pb_Image + sn_HeaderSize, n_Size - sn_HeaderSize);
   std::u16string o_Word;
   std::vector<uint32_t> an_Path(1, 0);  // node at each depth of o_Word
@@ -181,7 +218,12 @@ bool st_CompListImage::sb_Read(const unsigned char* pb_Image, size_t n_Size, CT_
     {
       const char16_t u_Label = su_Element(n);
       o_Word.push_back(u_Label);
-      an_Path.push_back(o_List.n_AddChild(an_Path.back(), u_Label));
+      const uint32_t n_Node = static_cast<uint32_t>(o_List.m_ao_Nodes.size());
+      o_List.m_ao_Nodes.emplace_back();
+      ++o_List.m_ao_Nodes[an_Path.back()].n_EdgeCapacity;
+      pan_Parent->push_back(an_Path.back());
+      pau_Label->push_back(u_Label);
+      an_Path.push_back(n_Node);
     }
     uint32_t n_Number = 0;
     if (o_List.m_b_KeepNumbers && !o_Reader.b_Varint(&n_Number, pqcuz_Fault))

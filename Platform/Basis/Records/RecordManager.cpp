@@ -21,8 +21,14 @@ CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
 constexpr unsigned sn_MaxBlockSize = 0x100000;
 // Snapshots are written once the entries after the last one hold this many
 // times the bytes of a new snapshot (and at least sn_SnapshotFloor bytes),
-// so their cost stays a fixed share of the writes.
-constexpr uint64_t sn_SnapshotFactor = 4;
+// so their cost stays a fixed share of the writes. A writer that closes the
+// file after writing at least a quarter of a snapshot's bytes takes one
+// already when the entries after the last one make a quarter of it (the log
+// since the last snapshot counts that snapshot too, hence 5/4): the next
+// openers, many more than the writers in a TM's life, replay little. Both
+// in quarters.
+constexpr uint64_t sn_SnapshotQuarters = 16;
+constexpr uint64_t sn_SnapshotQuartersAtClose = 5;
 constexpr uint64_t sn_SnapshotFloor = 0x10000;
 }  // namespace
 
@@ -94,6 +100,7 @@ void CT_RecordManager::v_Create(unsigned n_RecordHeaderSize, unsigned n_BlockSiz
   m_ao_Records.clear();
   m_ao_Resources.clear();
   m_b_TableValid = true;
+  m_n_LogEndAtOpen = m_so_Header.n_LogEnd;
 }
 
 void CT_RecordManager::v_Open(unsigned n_Mode, int i_Flag)
@@ -118,6 +125,7 @@ void CT_RecordManager::v_Open(unsigned n_Mode, int i_Flag)
 
   const st_Header so_Cached = m_so_Header;
   m_b_Damaged = !b_ReadHeader();
+  m_n_LogEndAtOpen = m_so_Header.n_LogEnd;
   if (o_Errors.b_IsPending())  // not a record file, or the file layer failed
   {
     QLX_ADD_LOCATION();
@@ -147,14 +155,10 @@ void CT_RecordManager::v_Open(unsigned n_Mode, int i_Flag)
   {
     m_ao_Records.clear();
     m_ao_Resources.clear();
+    m_ao_Records.v_Reserve(m_so_Header.n_NextId - 1);
     uint64_t n_From = sn_HeaderSize;
-    if (m_so_Header.n_Snapshot != 0)
-    {
-      if (!b_LoadSnapshot())
-        n_From = 0;
-      else
-        n_From = m_so_Header.n_Snapshot;  // the replay steps over the snapshot itself
-    }
+    if (m_so_Header.n_Snapshot != 0 && !b_LoadSnapshot(&n_From))
+      n_From = 0;
     if (n_From != 0 && b_Replay(n_From))
     {
       m_b_TableValid = true;
@@ -178,6 +182,9 @@ void CT_RecordManager::v_Close(int i_Forget)
   }
   if (b_IsOpen())
   {
+    if (b_IsWritable() && !m_b_Damaged && !o_Errors.b_IsPending() &&
+        (m_so_Header.n_LogEnd - m_n_LogEndAtOpen) * 4 >= n_SnapshotBytes())
+      v_MaybeSnapshot(sn_SnapshotQuartersAtClose);
     // A failed flush leaves its error pending; the file closes all the same.
     if (b_IsWritable() && !m_b_Damaged && m_i_Flag != 0 && !o_Errors.b_IsPending())
       vv_Flush();
@@ -276,6 +283,8 @@ bool CT_RecordManager::b_ReadHeader()
                        n_ReadU32(ab + sn_OffHeaderCrc) == sn_Crc32(0, ab, sn_OffHeaderCrc) && so.n_BlockSize != 0 &&
                        so.n_BlockSize <= sn_MaxBlockSize && so.n_NextId != 0 && so.n_FileId != 0 &&
                        so.n_LogEnd >= sn_HeaderSize && so.n_LogEnd <= n_Size && so.n_LogEnd % sn_Alignment == 0 &&
+                       // every id given has its put entry in the log
+                       so.n_NextId - 1 <= (so.n_LogEnd - sn_HeaderSize) / sn_EntryHeaderSize &&
                        (so.n_Snapshot == 0 || (so.n_Snapshot >= sn_HeaderSize && so.n_Snapshot < so.n_LogEnd &&
                                                so.n_Snapshot % sn_Alignment == 0));
   if (!b_Sound)
@@ -386,10 +395,10 @@ bool CT_RecordManager::b_Apply(uint8_t n_Kind, uint32_t n_Key, uint64_t n_Offset
   case et_RecordPut:
     if (n_Key == 0 || n_Key >= m_so_Header.n_NextId)
       return false;
-    m_ao_Records[n_Key] = n_Offset;
+    m_ao_Records.v_Set(n_Key, n_Offset);
     return true;
   case et_RecordDelete:
-    return m_ao_Records.erase(n_Key) == 1;
+    return m_ao_Records.b_Erase(n_Key);
   case et_ResourcePut:
     m_ao_Resources[n_Key] = n_Offset;
     return m_ao_Resources.size() <= m_so_Header.n_ResourceMax;
@@ -423,7 +432,7 @@ bool CT_RecordManager::b_Replay(uint64_t n_From)
   return n_At == m_so_Header.n_LogEnd;
 }
 
-bool CT_RecordManager::b_LoadSnapshot()
+bool CT_RecordManager::b_LoadSnapshot(uint64_t* pn_End)
 {
   const uint64_t n_At = m_so_Header.n_Snapshot;
   uint8_t n_Kind = 0;
@@ -439,7 +448,9 @@ bool CT_RecordManager::b_LoadSnapshot()
     return false;
   const unsigned char* pb = ao.data() + sn_SnapshotHead;
   // Keys strictly ascending; offsets aligned entries before the snapshot.
-  const auto b_Load = [&](uint64_t n_Count, t_Table* pao_Table, bool b_Record) {
+  // Record ids lie below the next id: their slots are filled in one pass.
+  uint64_t* pn_Records = m_ao_Records.pn_BeginFill(m_so_Header.n_NextId);
+  const auto b_Load = [&](uint64_t n_Count, bool b_Record) {
     uint32_t n_Last = 0;
     for (uint64_t n = 0; n < n_Count; ++n, pb += sn_SnapshotItem)
     {
@@ -448,12 +459,26 @@ bool CT_RecordManager::b_LoadSnapshot()
       if ((n != 0 && n_Item <= n_Last) || (b_Record && (n_Item == 0 || n_Item >= m_so_Header.n_NextId)) ||
           n_Offset < sn_HeaderSize || n_Offset >= n_At || n_Offset % sn_Alignment != 0)
         return false;
-      pao_Table->emplace_hint(pao_Table->end(), n_Item, n_Offset);
+      if (b_Record)
+        pn_Records[n_Item] = n_Offset;
+      else
+        m_ao_Resources.emplace_hint(m_ao_Resources.end(), n_Item, n_Offset);
       n_Last = n_Item;
     }
     return true;
   };
-  return b_Load(n_Records, &m_ao_Records, true) && b_Load(n_Resources, &m_ao_Resources, false);
+  if (!b_Load(n_Records, true))
+  {
+    m_ao_Records.clear();
+    return false;
+  }
+  m_ao_Records.v_EndFill(n_Records);
+  if (!b_Load(n_Resources, false))
+    return false;
+  // The replay goes on after the snapshot: its entry was read and checked
+  // here, and the state it records is the state the log before it gave.
+  *pn_End = n_At + sn_EntrySize(n_Length);
+  return true;
 }
 
 // ---- Writing
@@ -562,26 +587,32 @@ bool CT_RecordManager::b_WriteHeader()
   return true;
 }
 
-void CT_RecordManager::v_MaybeSnapshot()
+uint64_t CT_RecordManager::n_SnapshotBytes() const
 {
   const uint64_t n_Items = m_ao_Records.size() + m_ao_Resources.size();
-  const uint64_t n_Bytes = sn_EntrySize(static_cast<uint32_t>(sn_SnapshotHead + n_Items * sn_SnapshotItem));
+  return sn_Align(uint64_t(sn_EntryHeaderSize) + sn_SnapshotHead + n_Items * sn_SnapshotItem);
+}
+
+void CT_RecordManager::v_MaybeSnapshot(uint64_t n_Quarters)
+{
+  const uint64_t n_Bytes = n_SnapshotBytes();
   const uint64_t n_Since = m_so_Header.n_Snapshot == 0 ? sn_HeaderSize : m_so_Header.n_Snapshot;
   const uint64_t n_Tail = m_so_Header.n_LogEnd - n_Since;
-  if (n_Tail < sn_SnapshotFloor || n_Tail < n_Bytes * sn_SnapshotFactor ||
+  if (n_Tail < sn_SnapshotFloor || n_Tail * 4 < n_Bytes * n_Quarters ||
       n_Bytes - sn_EntryHeaderSize > 0xFFFFFFF0u)
     return;
   std::vector<unsigned char> ab(n_Bytes - sn_EntryHeaderSize);
   v_WriteU32(ab.data(), static_cast<uint32_t>(m_ao_Records.size()));
   v_WriteU32(ab.data() + 4, static_cast<uint32_t>(m_ao_Resources.size()));
   unsigned char* pb = ab.data() + sn_SnapshotHead;
-  for (const t_Table* pao : {&m_ao_Records, &m_ao_Resources})
-    for (const auto& [n_Key, n_Offset] : *pao)
-    {
-      v_WriteU32(pb, n_Key);
-      v_WriteU64(pb + 4, n_Offset);
-      pb += sn_SnapshotItem;
-    }
+  const auto v_Item = [&pb](uint32_t n_Key, uint64_t n_Offset) {
+    v_WriteU32(pb, n_Key);
+    v_WriteU64(pb + 4, n_Offset);
+    pb += sn_SnapshotItem;
+  };
+  m_ao_Records.v_ForEach(v_Item);
+  for (const auto& [n_Key, n_Offset] : m_ao_Resources)
+    v_Item(n_Key, n_Offset);
   uint64_t n_Offset = 0;
   b_Commit(et_Snapshot, 0, ab.data(), static_cast<uint32_t>(pb - ab.data()), &n_Offset);
   // A snapshot that could not be written costs only replay time later; the
@@ -608,8 +639,8 @@ unsigned CT_RecordManager::n_AddRecord(const CT_Buffer* pcco_Record)
     QLX_ADD_LOCATION();
     return 0;
   }
-  m_ao_Records.emplace_hint(m_ao_Records.end(), n_Id, n_Offset);
-  v_MaybeSnapshot();
+  m_ao_Records.v_Set(n_Id, n_Offset);
+  v_MaybeSnapshot(sn_SnapshotQuarters);
   return n_Id;
 }
 
@@ -619,7 +650,7 @@ void CT_RecordManager::v_GetRecord(unsigned n_Id, CT_Buffer* pco_Out)
 }
 
 // A read of a record or a resource: the put entry its table names.
-void CT_RecordManager::v_GetEntry(t_Table* pao_Table, uint8_t n_Kind, unsigned n_Key, CT_Buffer* pco_Out)
+template <class T> void CT_RecordManager::v_GetEntry(T* pao_Table, uint8_t n_Kind, unsigned n_Key, CT_Buffer* pco_Out)
 {
   if (m_b_Damaged && m_b_ReadPastDamage && b_IsOpen())
   {
@@ -637,16 +668,39 @@ void CT_RecordManager::v_GetEntry(t_Table* pao_Table, uint8_t n_Kind, unsigned n
     QLX_ADD_LOCATION();
 }
 
-uint64_t* CT_RecordManager::pn_FindEntry(t_Table* pao_Table, unsigned n_Key) const
+namespace
+{
+uint64_t* pn_Find(CT_RecordTable* pao_Table, unsigned n_Key)
+{
+  return pao_Table->pn_Find(n_Key);
+}
+
+uint64_t* pn_Find(std::map<uint32_t, uint64_t>* pao_Table, unsigned n_Key)
 {
   const auto it = pao_Table->find(n_Key);
-  if (it == pao_Table->end())
+  return it == pao_Table->end() ? nullptr : &it->second;
+}
+
+void v_Erase(CT_RecordTable* pao_Table, unsigned n_Key)
+{
+  pao_Table->b_Erase(n_Key);
+}
+
+void v_Erase(std::map<uint32_t, uint64_t>* pao_Table, unsigned n_Key)
+{
+  pao_Table->erase(n_Key);
+}
+}  // namespace
+
+template <class T> uint64_t* CT_RecordManager::pn_FindEntry(T* pao_Table, unsigned n_Key) const
+{
+  uint64_t* pn_Offset = pn_Find(pao_Table, n_Key);
+  if (!pn_Offset)
   {
     v_SetError(sn_ErrorNoRecord);
     QLX_ADD_LOCATION();
-    return nullptr;
   }
-  return &it->second;
+  return pn_Offset;
 }
 
 void CT_RecordManager::v_UpdateRecord(unsigned n_Id, const CT_Buffer* pcco_Record)
@@ -663,7 +717,7 @@ void CT_RecordManager::v_UpdateRecord(unsigned n_Id, const CT_Buffer* pcco_Recor
     return;
   }
   *pn_Offset = n_Offset;
-  v_MaybeSnapshot();
+  v_MaybeSnapshot(sn_SnapshotQuarters);
 }
 
 void CT_RecordManager::v_UpdateRecordHeader(unsigned n_Id, const CT_Buffer* pcco_Header)
@@ -695,7 +749,7 @@ void CT_RecordManager::v_UpdateRecordHeader(unsigned n_Id, const CT_Buffer* pcco
     return;
   }
   *pn_Offset = n_Offset;
-  v_MaybeSnapshot();
+  v_MaybeSnapshot(sn_SnapshotQuarters);
 }
 
 void CT_RecordManager::v_DeleteRecord(unsigned n_Id)
@@ -705,7 +759,7 @@ void CT_RecordManager::v_DeleteRecord(unsigned n_Id)
 
 // A delete of a record or a resource: the entry must exist; its delete entry
 // is committed to the log before it leaves the table.
-void CT_RecordManager::v_DeleteEntry(t_Table* pao_Table, uint8_t n_Kind, unsigned n_Key)
+template <class T> void CT_RecordManager::v_DeleteEntry(T* pao_Table, uint8_t n_Kind, unsigned n_Key)
 {
   if (!b_CheckWritable() || !pn_FindEntry(pao_Table, n_Key))
     return;
@@ -715,8 +769,8 @@ void CT_RecordManager::v_DeleteEntry(t_Table* pao_Table, uint8_t n_Kind, unsigne
     QLX_ADD_LOCATION();
     return;
   }
-  pao_Table->erase(n_Key);
-  v_MaybeSnapshot();
+  v_Erase(pao_Table, n_Key);
+  v_MaybeSnapshot(sn_SnapshotQuarters);
 }
 
 unsigned CT_RecordManager::n_GetNextRecord(unsigned n_Id, CT_Buffer* pco_Out)
@@ -724,15 +778,15 @@ unsigned CT_RecordManager::n_GetNextRecord(unsigned n_Id, CT_Buffer* pco_Out)
   pco_Out->v_Clear();
   if (!b_CheckReadable())
     return 0;
-  const auto it = m_ao_Records.upper_bound(n_Id);
-  if (it == m_ao_Records.end())
+  const uint32_t n_Next = m_ao_Records.n_GetNext(n_Id);
+  if (n_Next == 0)
     return 0;
-  if (!b_ReadPut(it->second, et_RecordPut, it->first, pco_Out))
+  if (!b_ReadPut(m_ao_Records.n_GetOffset(n_Next), et_RecordPut, n_Next, pco_Out))
   {
     QLX_ADD_LOCATION();
     return 0;
   }
-  return it->first;
+  return n_Next;
 }
 
 // Walks the entries from the first, taking each sound one and stepping over
@@ -838,7 +892,7 @@ void CT_RecordManager::v_AddResource(unsigned n_Number, const CT_Buffer* pcco_Re
     return;
   }
   m_ao_Resources[n_Number] = n_Offset;
-  v_MaybeSnapshot();
+  v_MaybeSnapshot(sn_SnapshotQuarters);
 }
 
 void CT_RecordManager::v_GetResource(unsigned n_Number, CT_Buffer* pco_Out)

@@ -28,14 +28,16 @@
 // v_Create makes the file anew and leaves it open for writing with flag 1.
 //
 // Costs: the object keeps a table of ids and resource numbers in memory
-// (std::map), so a lookup and n_GetNextRecord cost O(log n) plus the read
-// of one entry. The table outlives v_Close: the next v_Open checks the
+// (8 bytes per record id given, see RecordTable.h; resources in a
+// std::map), so a lookup costs O(1) and n_GetNextRecord the holes of
+// deleted ids it steps over, each plus the read of one entry. The table outlives v_Close: the next v_Open checks the
 // header's file id, change counter and log end, and when the file only grew
 // (the usual case for a TM that several users share and that is reopened
 // for every operation) replays just the new entries. A fresh object loads
 // the last snapshot of the table that the file holds and replays the
 // entries after it; snapshots are written after writes, when the entries
-// after the last one outweigh the table.
+// after the last one outweigh the table four times, and when a writer that
+// wrote a quarter of it closes the file, a quarter.
 //
 // Checks: every stored byte that is read is checked: header and entries
 // carry CRC-32s, entries their kind, key and length, snapshots their order.
@@ -55,6 +57,7 @@
 #include "Platform/Basis/Containers/Buffer.h"
 #include "Platform/Basis/Core/Export.h"
 #include "Platform/Basis/Files/WinFile.h"
+#include "Platform/Basis/Records/RecordTable.h"
 
 #include <cstdint>
 #include <map>
@@ -152,7 +155,7 @@ public:
   unsigned n_GetRecordCount() const { return static_cast<unsigned>(m_ao_Records.size()); }
   // The greatest id the file holds (the record added last unless it was
   // deleted); 0 when it holds none.
-  unsigned n_GetLastRecordId() const { return m_ao_Records.empty() ? 0 : m_ao_Records.rbegin()->first; }
+  unsigned n_GetLastRecordId() const { return m_ao_Records.n_GetLast(); }
   unsigned n_GetResourceCount() const { return static_cast<unsigned>(m_ao_Resources.size()); }
   // Whether the open file holds the resource (no error when it does not).
   bool b_HasResource(unsigned n_Number) const { return m_ao_Resources.count(n_Number) != 0; }
@@ -169,7 +172,7 @@ private:
     uint64_t n_LogEnd = 0;
     uint64_t n_Snapshot = 0;
   };
-  using t_Table = std::map<uint32_t, uint64_t>;  // key -> offset of its put entry
+  using t_Table = std::map<uint32_t, uint64_t>;  // resource number -> offset of its put entry
 
   void v_SetError(uint32_t n_Code) const;
   bool b_CheckWritable();
@@ -190,19 +193,25 @@ private:
   // Applies the entries from n_From to the log end to the table; false at
   // the first unsound one.
   bool b_Replay(uint64_t n_From);
-  bool b_LoadSnapshot();
+  // Loads the table from the header's snapshot; the offset after its entry
+  // (where the replay goes on) in *pn_End.
+  bool b_LoadSnapshot(uint64_t* pn_End);
   bool b_Apply(uint8_t n_Kind, uint32_t n_Key, uint64_t n_Offset);
   // Appends one entry and commits it (inside a group: leaves the commit to
   // the group's end); its offset in *pn_Offset.
   bool b_Commit(uint8_t n_Kind, uint32_t n_Key, const void* pv_Payload, uint32_t n_Length, uint64_t* pn_Offset);
   // The table's offset of n_Key; null with sn_ErrorNoRecord pending when it
-  // has none.
-  uint64_t* pn_FindEntry(t_Table* pao_Table, unsigned n_Key) const;
+  // has none. T is CT_RecordTable or t_Table (records or resources).
+  template <class T> uint64_t* pn_FindEntry(T* pao_Table, unsigned n_Key) const;
   // Reads a record or a resource (n_Kind: the put entry it must be).
-  void v_GetEntry(t_Table* pao_Table, uint8_t n_Kind, unsigned n_Key, CT_Buffer* pco_Out);
+  template <class T> void v_GetEntry(T* pao_Table, uint8_t n_Kind, unsigned n_Key, CT_Buffer* pco_Out);
   // Deletes a record or a resource (n_Kind says which entry the log gets).
-  void v_DeleteEntry(t_Table* pao_Table, uint8_t n_Kind, unsigned n_Key);
-  void v_MaybeSnapshot();
+  template <class T> void v_DeleteEntry(T* pao_Table, uint8_t n_Kind, unsigned n_Key);
+  // The bytes of a snapshot entry of the table as it stands.
+  uint64_t n_SnapshotBytes() const;
+  // Writes a snapshot when the log since the last one holds n_Quarters
+  // quarters of its size (see RecordManager.cpp).
+  void v_MaybeSnapshot(uint64_t n_Quarters);
   bool b_WriteAt(uint64_t n_Offset, const void* pv, size_t n_Length);
   // Writes the header, which commits every entry before its log end.
   bool b_WriteHeader();
@@ -215,7 +224,7 @@ private:
   static uint64_t sn_NewFileId();
 
   st_Header m_so_Header;
-  t_Table m_ao_Records;
+  CT_RecordTable m_ao_Records;
   t_Table m_ao_Resources;
   bool m_b_TableValid = false;   // the table matches m_so_Header's file id, counter and log end
   bool m_b_Damaged = false;
@@ -225,6 +234,7 @@ private:
   t_Table m_ao_Robust;
   t_Table m_ao_RobustResources;
   bool m_b_RobustBuilt = false;
+  uint64_t m_n_LogEndAtOpen = 0;  // the header's log end when the file was opened
   unsigned m_n_GroupDepth = 0;
   bool m_b_GroupWritten = false;  // the open group appended entries its header write will commit
 };

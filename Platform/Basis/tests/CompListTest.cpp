@@ -128,6 +128,10 @@ TEST_F(CompList, NumbersDuplicatesWidthsAndTheEmptyWord)
   unsigned n_Matched = 0;
   EXPECT_FALSE(o_Numbers.b_Search("zebra", &n_Matched));
   EXPECT_EQ(n_Matched, 0u);  // the held empty word is the longest held start: length 0
+  // The words' numbers are 1, 2 and 5: within 1..5, not within 2..5 nor 1..4.
+  EXPECT_TRUE(o_Numbers.b_NumbersWithin(1, 5));
+  EXPECT_FALSE(o_Numbers.b_NumbersWithin(2, 5));
+  EXPECT_FALSE(o_Numbers.b_NumbersWithin(1, 4));
 
   CT_CompList o_Plain(2, 0, 0, 0, 128, 0);
   EXPECT_TRUE(o_Plain.b_Add(u"Mr.", 77));

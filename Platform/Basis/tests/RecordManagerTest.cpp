@@ -1,10 +1,12 @@
 #include "Platform/Basis/Records/RecordManager.h"
 
+#include "Platform/Basis/Core/Crc32.h"
 #include "Platform/Basis/Records/RecordFormatInt.h"
 
 #include "Platform/Basis/tests/FileTestFolder.h"
 #include "Platform/Basis/tests/KillHarness.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -203,6 +205,75 @@ TEST_F(RecordManager, RefusesWhatItCannotServe)
   EXPECT_FALSE(sb_Pending());
 }
 
+// A header whose next id claims more records than its log has entries is
+// damaged, so that a sound-looking entry with an id near 2^32 cannot make
+// the table of ids that large; the robust walk still finds the records.
+TEST_F(RecordManager, IdsBeyondTheLogAreDamage)
+{
+  using namespace RecordFormat;
+  std::string o_Bytes(reinterpret_cast<const char*>(sab_Golden), sizeof sab_Golden);
+  unsigned char* pb = reinterpret_cast<unsigned char*>(o_Bytes.data());
+  v_WriteU32(pb + sn_OffNextId, 0xFFFFFFF0u);
+  v_WriteU32(pb + sn_OffHeaderCrc, sn_Crc32(0, pb, sn_OffHeaderCrc));
+  unsigned char* pb_Record2 = pb + 104;
+  v_WriteU32(pb_Record2 + sn_OffEntryKey, 0xFFFFFF00u);
+  v_WriteU32(pb_Record2 + sn_OffEntryCrc,
+             sn_Crc32(sn_Crc32(0, pb_Record2, sn_OffEntryCrc), pb_Record2 + sn_EntryHeaderSize, 2));
+  sv_WriteFile(o_Path("far.tmq"), o_Bytes);
+  CT_RecordManager o_File(o_Path("far.tmq").c_str());
+  o_File.v_Open(CT_RecordManager::et_ModeRead, 1);
+  EXPECT_FALSE(sb_Pending());
+  EXPECT_TRUE(o_File.b_IsDamaged());
+  EXPECT_EQ(o_Record(o_File, 1), "");
+  EXPECT_EQ(sn_Code(), CT_RecordManager::sn_ErrorDamaged);
+  sv_Clear();
+  CT_Buffer o;
+  EXPECT_EQ(o_File.n_GetNextRecordRobust(0, &o), 1u);
+  EXPECT_EQ(o_File.n_GetNextRecordRobust(1, &o), 0xFFFFFF00u);
+  EXPECT_EQ(o_Str(o), "xy");
+}
+
+// A writer that wrote much and closes the file leaves a snapshot when the
+// entries after the last one make a quarter of it, so that a fresh reader
+// replays little; a reader's session writes nothing, nor does a small write
+// add a snapshot.
+TEST_F(RecordManager, ClosingWriterLeavesLittleToReplay)
+{
+  using namespace RecordFormat;
+  for (unsigned n_Records : {3000u, 4000u, 5000u, 6000u, 7000u})
+  {
+    const std::string o_File = o_Path("close" + std::to_string(n_Records) + ".tmq");
+    CT_RecordManager o_Writer(o_File.c_str());
+    o_Writer.v_Create(4, 64, 8);
+    for (unsigned n = 0; n < n_Records; ++n)
+      o_Writer.n_AddRecord(o_Buf(std::string(200, static_cast<char>('a' + n % 26))));
+    o_Writer.v_Close(1);
+    ASSERT_FALSE(sb_Pending());
+
+    const std::string o_Bytes = so_ReadFile(o_File);
+    const unsigned char* pb = reinterpret_cast<const unsigned char*>(o_Bytes.data());
+    const uint64_t n_LogEnd = n_ReadU64(pb + sn_OffLogEnd), n_Snapshot = n_ReadU64(pb + sn_OffSnapshot);
+    ASSERT_NE(n_Snapshot, 0u) << n_Records;
+    const uint64_t n_SnapshotBytes = sn_EntrySize(n_ReadU32(pb + n_Snapshot + sn_OffEntryLength));
+    EXPECT_LT(n_LogEnd - n_Snapshot - n_SnapshotBytes, std::max<uint64_t>(0x10000, n_SnapshotBytes / 4 + 16))
+      << n_Records;
+
+    // A session that reads writes nothing; one that writes a little leaves
+    // the snapshot where it is.
+    CT_RecordManager o_Reader(o_File.c_str());
+    o_Reader.v_Open(CT_RecordManager::et_ModeWrite, 1);
+    EXPECT_EQ(o_Record(o_Reader, n_Records), std::string(200, static_cast<char>('a' + (n_Records - 1) % 26)));
+    o_Reader.v_Close(1);
+    EXPECT_EQ(so_ReadFile(o_File), o_Bytes) << n_Records;
+    o_Reader.v_Open(CT_RecordManager::et_ModeWrite, 1);
+    o_Reader.n_AddRecord(o_Buf("one more"));
+    o_Reader.v_Close(1);
+    const std::string o_After = so_ReadFile(o_File);
+    EXPECT_EQ(n_ReadU64(reinterpret_cast<const unsigned char*>(o_After.data()) + sn_OffSnapshot), n_Snapshot)
+      << n_Records;
+  }
+}
+
 // Damage in the middle of the log: normal reads refuse the file with 31005;
 // the robust walk returns every record around it.
 TEST_F(RecordManager, RobustWalkStepsOverDamage)
@@ -381,6 +452,8 @@ TEST_F(RecordManager, BehavesAsAMapAcrossReopening)
     ASSERT_FALSE(sb_Pending());
     ASSERT_EQ(o_Reader.n_GetRecordCount(), ao_Records.size());
     ASSERT_EQ(o_Reader.n_GetResourceCount(), ao_Resources.size());
+    ASSERT_EQ(o_Reader.n_GetLastRecordId(), ao_Records.empty() ? 0u : ao_Records.rbegin()->first);
+    ASSERT_EQ(o_File.n_GetLastRecordId(), o_Reader.n_GetLastRecordId());
     CT_Buffer o;
     auto it = ao_Records.begin();
     for (unsigned n_Id = o_Reader.n_GetNextRecord(0, &o); n_Id != 0; n_Id = o_Reader.n_GetNextRecord(n_Id, &o), ++it)

@@ -39,7 +39,8 @@ LRESULT DefWindowProcW(HWND h_Window, UINT n_Message, WPARAM w, LPARAM l)
     pso_Window->o_Text = l != 0 ? std::u16string(reinterpret_cast<const WCHAR*>(l)) : std::u16string();
     return TRUE;
   case WM_GETTEXT:
-    return i_CopyText(pso_Window->o_Text, reinterpret_cast<WCHAR*>(l), static_cast<int>(std::min<WPARAM>(w, 0x7FFFFFFF)));
+    return i_CopyText(pso_Window->o_Text, reinterpret_cast<WCHAR*>(l),
+                      static_cast<int>(std::min<WPARAM>(w, 0x7FFFFFFF)));
   case WM_GETTEXTLENGTH:
     return static_cast<LRESULT>(pso_Window->o_Text.size());
   case WM_MOUSEACTIVATE:

@@ -469,7 +469,8 @@ BOOL ShowWindow(HWND h_Window, int i_Command)
       if (pso_Window->pco_Widget != nullptr && !pso_Window->b_IsChild())
         pso_Window->pco_Widget->setWindowState(Qt::WindowNoState);
       v_ApplyRect(h_Window,
-                  RECT{so_Area.left - i_Frame, so_Area.top - i_Frame, so_Area.right + i_Frame, so_Area.bottom + i_Frame},
+                  RECT{so_Area.left - i_Frame, so_Area.top - i_Frame, so_Area.right + i_Frame,
+                       so_Area.bottom + i_Frame},
                   SIZE_MAXIMIZED);
     }
     break;

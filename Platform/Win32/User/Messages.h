@@ -167,7 +167,8 @@ QLX_WIN32_API void PostQuitMessage(int i_ExitCode);
 // messages) within [n_First, n_Last] (0, 0: all), waiting for one. Answers
 // 0 for WM_QUIT, -1 for a stale filter window, else a positive value. When
 // it served ready sockets and no message is waiting after them, it answers a
-// thread WM_NULL, so a loop waiting for what a request changes looks again.
+// thread WM_NULL (when the filters admit one), so a loop waiting for what a
+// request changes looks again.
 QLX_WIN32_API BOOL GetMessageW(MSG* pso_Msg, HWND h_Window, UINT n_First, UINT n_Last);
 inline BOOL GetMessage(MSG* pso_Msg, HWND h_Window, UINT n_First, UINT n_Last)
 {

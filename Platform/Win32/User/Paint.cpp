@@ -141,6 +141,11 @@ void QLX_SetPaintDCHook(QLX_PaintDCHook pf_Hook)
   spf_PaintDCHook = pf_Hook;
 }
 
+QLX_PaintDCHook QLX_GetPaintDCHook()
+{
+  return spf_PaintDCHook;
+}
+
 void QLX_SetBrushColourHook(QLX_BrushColourHook pf_Hook)
 {
   spf_BrushColourHook = pf_Hook;

@@ -186,7 +186,7 @@ BOOL GetMessageW(MSG* pso_Msg, HWND h_Window, UINT n_First, UINT n_Last)
   bool b_Served = false;
   while (!b_Take(pso_Msg, h_Window, n_First, n_Last, true, &b_Served))
   {
-    if (b_Served)
+    if (b_Served && h_Window == nullptr && b_InRange(WM_NULL, n_First, n_Last))
     {
       // A served request may have changed what the loop waits for: the loop
       // gets a WM_NULL so that it looks again.

@@ -334,7 +334,10 @@ inline HWND CreateWindowEx(DWORD n_ExStyle, const WCHAR* qcuz_Class, const WCHAR
 inline BOOL SetWindowText(HWND h_Window, const WCHAR* qcuz_Text) { return SetWindowTextW(h_Window, qcuz_Text); }
 inline int GetWindowText(HWND h_Window, WCHAR* qu_Text, int i_Max) { return GetWindowTextW(h_Window, qu_Text, i_Max); }
 inline int GetWindowTextLength(HWND h_Window) { return GetWindowTextLengthW(h_Window); }
-inline BOOL SetProp(HWND h_Window, const WCHAR* qcuz_Name, HANDLE h_Data) { return SetPropW(h_Window, qcuz_Name, h_Data); }
+inline BOOL SetProp(HWND h_Window, const WCHAR* qcuz_Name, HANDLE h_Data)
+{
+  return SetPropW(h_Window, qcuz_Name, h_Data);
+}
 inline HANDLE GetProp(HWND h_Window, const WCHAR* qcuz_Name) { return GetPropW(h_Window, qcuz_Name); }
 inline HANDLE RemoveProp(HWND h_Window, const WCHAR* qcuz_Name) { return RemovePropW(h_Window, qcuz_Name); }
 inline LRESULT SendDlgItemMessage(HWND h_Parent, int i_Id, UINT n_Message, WPARAM w, LPARAM l)

@@ -173,7 +173,8 @@ TEST_F(Geometry, ShowingMinimisingMaximisingAndRestoring)
   EXPECT_FALSE(IsWindowVisible(h_Window));
   EXPECT_EQ(GetForegroundWindow(), nullptr);
   EXPECT_THAT(ao_Logged(h_Window),
-              ElementsAre(std::make_pair(WM_SHOWWINDOW, WPARAM{FALSE}), std::make_pair(WM_ACTIVATE, WPARAM{WA_INACTIVE})));
+              ElementsAre(std::make_pair(WM_SHOWWINDOW, WPARAM{FALSE}),
+                          std::make_pair(WM_ACTIVATE, WPARAM{WA_INACTIVE})));
   DestroyWindow(h_Window);
 }
 
@@ -242,7 +243,8 @@ TEST_F(Geometry, EnablingStackingAndTopmost)
   EXPECT_TRUE(EnableWindow(h_First, FALSE));   // already disabled: no message
   EXPECT_FALSE(IsWindowEnabled(h_First));
   EXPECT_TRUE(EnableWindow(h_First, TRUE));
-  EXPECT_THAT(ao_Logged(h_First), ElementsAre(std::make_pair(WM_ENABLE, WPARAM{FALSE}), std::make_pair(WM_ENABLE, WPARAM{TRUE})));
+  EXPECT_THAT(ao_Logged(h_First),
+              ElementsAre(std::make_pair(WM_ENABLE, WPARAM{FALSE}), std::make_pair(WM_ENABLE, WPARAM{TRUE})));
 
   std::vector<HWND> ah_Order;
   SetWindowPos(h_Second, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

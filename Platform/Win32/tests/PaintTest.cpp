@@ -1,6 +1,7 @@
 // Update regions, WM_PAINT and the window's surface.
 #include "Harness.h"
 
+#include "Platform/Win32/GDI/Gdi.h"
 #include "Platform/Win32/Surface.h"
 #include "Platform/Win32/User/Paint.h"
 #include "Platform/Win32/User/QtBridge.h"
@@ -230,6 +231,7 @@ HDC h_Hook(HWND, const RECT& so_Update, bool b_Open)
 TEST_F(Paint, BeginPaintTakesItsContextFromTheDrawingLayer)
 {
   sao_HookCalls.clear();
+  const QLX_PaintDCHook pf_Before = QLX_GetPaintDCHook();
   QLX_SetPaintDCHook(h_Hook);
   const RECT so_Part{1, 2, 3, 4};
   InvalidateRect(m_h_Window, &so_Part, FALSE);
@@ -244,4 +246,48 @@ TEST_F(Paint, BeginPaintTakesItsContextFromTheDrawingLayer)
   EXPECT_FALSE(sao_HookCalls[1].second);
   EXPECT_EQ(BeginPaint(m_h_Window, &so_Paint), nullptr);  // no hook: no context
   EndPaint(m_h_Window, &so_Paint);
+  QLX_SetPaintDCHook(pf_Before);
+}
+
+namespace
+{
+// Paints its update rectangle's left half red through the context the
+// drawing layer gives BeginPaint.
+LRESULT CALLBACK i_RedPainter(HWND h_Window, UINT n_Message, WPARAM w, LPARAM l)
+{
+  if (n_Message != WM_PAINT)
+    return DefWindowProcW(h_Window, n_Message, w, l);
+  PAINTSTRUCT so_Paint;
+  HDC h_Dc = BeginPaint(h_Window, &so_Paint);
+  RECT so_Half = so_Paint.rcPaint;
+  so_Half.right = (so_Half.left + so_Half.right) / 2;
+  HBRUSH h_Red = CreateSolidBrush(RGB(255, 0, 0));
+  FillRect(h_Dc, &so_Half, h_Red);
+  EndPaint(h_Window, &so_Paint);
+  DeleteObject(h_Red);
+  return 0;
+}
+}  // namespace
+
+// With the drawing layer: the class's own brush erases, and what the paint
+// handler draws lands on the window's surface.
+TEST_F(Paint, PaintingThroughTheDrawingLayerReachesTheSurface)
+{
+  const HBRUSH h_Background = CreateSolidBrush(RGB(0, 0, 255));
+  WNDCLASSEXW so_Class{};
+  so_Class.cbSize = sizeof(so_Class);
+  so_Class.lpfnWndProc = i_RedPainter;
+  so_Class.hbrBackground = h_Background;
+  so_Class.lpszClassName = u"QlxRedPainter";
+  ASSERT_NE(RegisterClassExW(&so_Class), 0);
+  const HWND h_Window = CreateWindowExW(0, u"QlxRedPainter", nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 100, 50, nullptr,
+                                        nullptr, nullptr, nullptr);
+  CT_Win32TestApp::sv_PumpUntilIdle();
+  const QImage* pco_Surface = QLX_GetWindowSurface(h_Window);
+  ASSERT_NE(pco_Surface, nullptr);
+  EXPECT_EQ(pco_Surface->pixelColor(10, 25), QColor(Qt::red));
+  EXPECT_EQ(pco_Surface->pixelColor(90, 25), QColor(Qt::blue));
+  DestroyWindow(h_Window);
+  UnregisterClassW(u"QlxRedPainter", nullptr);
+  DeleteObject(h_Background);
 }

@@ -58,9 +58,12 @@ TEST_F(WindowData, SubclassChainSeesEachMessageOnceInOrder)
 {
   CT_MessageLog o_Log;
   const HWND h_Window = h_Make(o_Log);
-  spf_BeforeA = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(h_Window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(i_ProcA)));
-  spf_BeforeB = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(h_Window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(i_ProcB)));
-  spf_BeforeC = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(h_Window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(i_ProcC)));
+  const auto pf_Subclass = [h_Window](WNDPROC pf_Proc) {
+    return reinterpret_cast<WNDPROC>(SetWindowLongPtrW(h_Window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(pf_Proc)));
+  };
+  spf_BeforeA = pf_Subclass(i_ProcA);
+  spf_BeforeB = pf_Subclass(i_ProcB);
+  spf_BeforeC = pf_Subclass(i_ProcC);
   o_Log.v_Clear();
   so_Trail.clear();
   SendMessageW(h_Window, WM_USER, 0, 0);

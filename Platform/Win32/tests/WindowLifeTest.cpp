@@ -58,7 +58,8 @@ TEST_F(WindowLife, CreationSendsItsMessagesInOrder)
   {
     SCOPED_TRACE(o_Case.qccz_Name);
     o_Log.v_Clear();
-    const HWND h_Window = o_Case.b_Child ? h_MakeChild(o_Log, h_Parent, 7, o_Case.n_Style) : h_MakeTop(o_Log, o_Case.n_Style);
+    const HWND h_Window =
+        o_Case.b_Child ? h_MakeChild(o_Log, h_Parent, 7, o_Case.n_Style) : h_MakeTop(o_Log, o_Case.n_Style);
     ASSERT_NE(h_Window, nullptr);
     EXPECT_THAT(o_Log.an_Numbers(h_Window), ElementsAreArray(o_Case.an_Expected));
     DestroyWindow(h_Window);

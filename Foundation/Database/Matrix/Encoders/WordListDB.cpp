@@ -489,12 +489,10 @@ bool CT_WordListDB::b_ReadResource(unsigned r)
   // number already given (a larger one was written by a flush whose header
   // never followed).
   auto po_List = std::make_unique<CT_CompList>(&o_Bytes);
-  bool b_Sound = !o_Errors.b_IsPending() && po_List->n_GetElementSize() == (b_Wide() ? 2u : 1u) &&
-                 po_List->b_KeepsNumbers();
   // A worn list's header may be older than the lexicon: only 0 is no number.
   const uint32_t n_Last = m_b_Worn ? UINT32_MAX : m_so_Header.n_WordCount;
-  for (CT_CompList::CT_Iterator o_It(po_List.get()); b_Sound && o_It.b_Next();)
-    b_Sound = o_It.n_GetNumber() >= 1 && o_It.n_GetNumber() <= n_Last;
+  const bool b_Sound = !o_Errors.b_IsPending() && po_List->n_GetElementSize() == (b_Wide() ? 2u : 1u) &&
+                       po_List->b_KeepsNumbers() && po_List->b_NumbersWithin(1, n_Last);
   if (!b_Sound)
   {
     o_Errors.v_ClearError();
@@ -754,12 +752,13 @@ void CT_WordListDB::v_Open(et_Lock eo_Lock)
   }
   if (eo_Lock == eo_Resident)
   {
-    for (unsigned r = sn_UserSegment; r <= n_Resources(); ++r)
-      if (!b_ReadResource(r))
-      {
-        v_Set();
-        return;
-      }
+    // The lexicons are read at their first use: a lookup meets a few of
+    // them, and the file is this list's alone until it is closed.
+    if (!b_ReadResource(sn_UserSegment))
+    {
+      v_Set();
+      return;
+    }
     m_eo_Level = eo_Resident;
     m_b_Resident = true;
   }

@@ -17,8 +17,9 @@
 // sn_LockTries x sn_LockWaitMs, then 31001); it reads the header at every
 // lock and reloads a lexicon only when the header's change counter of that
 // lexicon is ahead of the one it has, and writes back only what it
-// changed, header last. A resident list (lock 3) reads everything at open
-// and keeps the file to itself until it is closed.
+// changed, header last. A resident list (lock 3) reads the header and the
+// user segment at open and each lexicon at its first use, and keeps the
+// file to itself until it is closed.
 //
 // Numbers and failures. A change that is not yet in the file is announced
 // by a pending-changes mark (a resource of its own) before anything else is
@@ -150,8 +151,9 @@ public:
   // resident list stays open at level 3; any other is closed.
   void v_Create(char c_Low, char c_High, const CT_CompList* pcco_Seed, int i_Resident, int i_Wide,
                 unsigned n_ListParameter, int i_ListFlag, unsigned n_CodePage);
-  // Opens the file: lock 3 reads everything and keeps the file (resident);
-  // any other reads the header and closes the file again. A file that is
+  // Opens the file: lock 3 keeps the file (resident) and reads the header
+  // and the user segment (the lexicons at their first use); any other reads
+  // the header and closes the file again. A file that is
   // not a sound word list, or that carries a mark, fails (31005, or the
   // record manager's error) and leaves the list uninitialised.
   void v_Open(et_Lock eo_Lock);
