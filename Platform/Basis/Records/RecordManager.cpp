@@ -655,7 +655,7 @@ template <class T> void CT_RecordManager::v_GetEntry(T* pao_Table, uint8_t n_Kin
   if (m_b_Damaged && m_b_ReadPastDamage && b_IsOpen())
   {
     unsigned n_Found = 0;
-    b_ReadRobust(pao_Table == &m_ao_Records ? m_ao_Robust : m_ao_RobustResources, false, n_Key, n_Kind, pco_Out,
+    b_ReadRobust(n_Kind == et_RecordPut ? m_ao_Robust : m_ao_RobustResources, false, n_Key, n_Kind, pco_Out,
                  &n_Found);
     return;
   }
