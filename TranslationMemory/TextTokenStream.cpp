@@ -8,6 +8,7 @@
 #include "Foundation/Text/RTF/Model/Note.h"
 #include "Foundation/Text/RTF/Model/Unit.h"
 
+#include <algorithm>
 #include <cstring>
 
 QLX_DEFINE_TYPE(CT_TextTokenStreamPosition, CT_TokenStreamPosition)
@@ -26,7 +27,7 @@ CT_TextTokenStreamPosition::~CT_TextTokenStreamPosition() = default;
 
 CT_TextTokenStream::CT_TextTokenStream(const CT_TextTokenStream& o)
   : CT_TokenStream(o), m_pcco_Text(o.m_pcco_Text), m_pcco_Item(o.m_pcco_Item), m_pcco_String(o.m_pcco_String),
-    m_i_Last(o.m_i_Last), m_i_Current(o.m_i_Current), m_n_Offset(o.m_n_Offset)
+    m_i_Last(o.m_i_Last), m_i_Current(o.m_i_Current), m_n_Offset(o.m_n_Offset), m_aso_Pieces(o.m_aso_Pieces)
 {
 }
 
@@ -41,6 +42,8 @@ CT_TextTokenStream& CT_TextTokenStream::operator=(const CT_TextTokenStream& o)
   m_i_Current = o.m_i_Current;
   m_n_Offset = o.m_n_Offset;
   m_po_Nested.reset();
+  m_aso_Pieces = o.m_aso_Pieces;
+  m_o_Joined.clear();
   return *this;
 }
 
@@ -53,6 +56,8 @@ void CT_TextTokenStream::v_Set(const CT_RTF_Text* pcco_Text, int i_First, int i_
   m_pcco_String = nullptr;
   m_n_Offset = 0;
   m_po_Nested.reset();
+  m_aso_Pieces.clear();
+  m_o_Joined.clear();
   const int i_Count = pcco_Text ? static_cast<int>(pcco_Text->n_GetItems()) : 0;
   const int i_From = i_First > 0 ? i_First : i_First + i_Count + 1;
   m_i_Last = i_Last > 0 ? i_Last : i_Count + i_Last + 1;
@@ -168,4 +173,63 @@ CT_TokenStreamPosition* CT_TextTokenStream::vpco_GetNext(char16_t* pu_Char, CT_T
     if (sb_IsKind(m_pcco_Item, CT_RTF_Group::spcco_GetType()) && !sb_IsKind(m_pcco_Item, CT_RTF_Unit::spcco_GetType()))
       return pco_MakeToken(m_pcco_Item, pu_Char, ppco_Token);
   }
+}
+
+bool CT_TextTokenStream::vb_TakePlainText(std::u16string_view* po_Text)
+{
+  if (m_po_Nested)
+    return false;
+  // The pieces: the rest of the string being delivered, then every string
+  // item of the range; anything that delivers otherwise declines.
+  std::vector<st_Piece> aso_Pieces;
+  unsigned n_Length = 0;
+  const auto v_Add = [&](const CT_RTF_Item* pcco_Item, const CT_UString* pcco_String, unsigned n_From) {
+    const auto n_Size = static_cast<unsigned>(pcco_String->vn_GetLength());
+    if (n_From >= n_Size)
+      return;
+    aso_Pieces.push_back(st_Piece{n_Length, pcco_Item, n_From});
+    n_Length += n_Size - n_From;
+  };
+  if (m_pcco_String != nullptr)
+    v_Add(m_pcco_Item, m_pcco_String, m_n_Offset);
+  for (int i = m_i_Current + 1; m_pcco_Text != nullptr && i <= m_i_Last; ++i)
+  {
+    const CT_RTF_Item* pcco_Item = m_pcco_Text->pco_InGetItem(i);
+    if (pcco_Item == nullptr)
+      continue;
+    if (sb_IsA(pcco_Item, CT_RTF_StringItem::spcco_GetType()))
+      v_Add(pcco_Item, static_cast<const CT_RTF_StringItem*>(pcco_Item)->pco_GetString(), 0);
+    else if (sb_IsA(pcco_Item, CT_RTF_SpecialItem::spcco_GetType()) ||
+             (sb_IsKind(pcco_Item, CT_RTF_Group::spcco_GetType()) && !sb_IsKind(pcco_Item, CT_RTF_Unit::spcco_GetType())))
+      return false;
+  }
+  m_o_Joined.clear();
+  if (aso_Pieces.size() == 1)
+  {
+    const st_Piece& so = aso_Pieces.front();
+    *po_Text = static_cast<const CT_RTF_StringItem*>(so.pcco_Item)->pco_GetString()->o_GetText().substr(so.n_Offset);
+  }
+  else
+  {
+    m_o_Joined.reserve(n_Length);
+    for (const st_Piece& so : aso_Pieces)
+      m_o_Joined.append(static_cast<const CT_RTF_StringItem*>(so.pcco_Item)->pco_GetString()->o_GetText().substr(so.n_Offset));
+    *po_Text = m_o_Joined;
+  }
+  m_aso_Pieces = std::move(aso_Pieces);
+  m_pcco_String = nullptr;
+  m_n_Offset = 0;
+  m_i_Current = m_i_Last;
+  return true;
+}
+
+CT_TokenStreamPosition* CT_TextTokenStream::vpco_MakePosition(unsigned n_Offset)
+{
+  // The last piece that starts at or before the offset.
+  const auto it = std::upper_bound(m_aso_Pieces.begin(), m_aso_Pieces.end(), n_Offset,
+                                   [](unsigned n, const st_Piece& so) { return n < so.n_Start; });
+  if (it == m_aso_Pieces.begin())
+    return nullptr;
+  const st_Piece& so = *(it - 1);
+  return new CT_TextTokenStreamPosition(so.pcco_Item, so.n_Offset + n_Offset - so.n_Start);
 }

@@ -26,12 +26,22 @@
 // tokens handed out belong to the caller. The text must outlive the stream
 // and stay unchanged while it is read. One thread at a time. Each call is
 // O(1) but for a group, which allocates its token.
+//
+// A range whose remaining items deliver characters of string items only
+// (no symbol, no group) is handed out at once (vb_TakePlainText): the view
+// is the one string's own text, or the strings joined in a buffer of the
+// stream, and a position is made only when the reader asks for it, the same
+// (item, offset) the character-by-character reading gives. This keeps the
+// tokenizer from holding one position object per character of a long text.
 #pragma once
 
 #include "Foundation/Lingua/Tokens/TokenStream.h"
 #include "Foundation/Text/RTF/Model/Text.h"
 
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 class CT_TextTokenStreamPosition : public CT_TokenStreamPosition
 {
@@ -96,6 +106,8 @@ public:
 
   void v_Set(const CT_RTF_Text* pcco_Text, int i_First, int i_Last);
   CT_TokenStreamPosition* vpco_GetNext(char16_t* pu_Char, CT_Token** ppco_Token) override;
+  bool vb_TakePlainText(std::u16string_view* po_Text) override;
+  CT_TokenStreamPosition* vpco_MakePosition(unsigned n_Offset) override;
 
   // The kind of a group item (es_Other for items that are none).
   static et_Kind seo_GetKind(const CT_RTF_Item* pcco_Item);
@@ -111,4 +123,14 @@ private:
   int m_i_Current = 0;
   unsigned m_n_Offset = 0;
   std::unique_ptr<CT_TextTokenStream> m_po_Nested;  // a HYPERLINK result
+  // After vb_TakePlainText: where each string item's characters start in
+  // the text taken, in order, and the joined text when there were several.
+  struct st_Piece
+  {
+    unsigned n_Start;
+    const CT_RTF_Item* pcco_Item;
+    unsigned n_Offset;  // of the item's first character taken
+  };
+  std::vector<st_Piece> m_aso_Pieces;
+  std::u16string m_o_Joined;
 };

@@ -14,6 +14,7 @@
 #include "Platform/Basis/Text/CodePage.h"
 #include "Platform/Markup/TMXOutput.h"
 #include "TranslationMemory/Exchange/ExchangeFormats.h"
+#include "TranslationMemory/TURecord.h"
 #include "TranslationMemory/TranslationMemory.h"
 
 #include <benchmark/benchmark.h>
@@ -190,6 +191,59 @@ void BM_ImportTMX(benchmark::State& state)
   state.counters["units"] = static_cast<double>(n_Units);
 }
 BENCHMARK(BM_ImportTMX)->Arg(10000)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A shared (level 3) open of a TM whose last units a killed import left
+// without fuzzy-index rows: the open gives them their rows (the catch-up).
+// The TM is made again, untimed, before every open.
+void BM_CatchUpLaggingRows(benchmark::State& state)
+{
+  const unsigned n_Units = static_cast<unsigned>(sn_BenchSize(state.range(0), 50));
+  CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
+  const std::filesystem::path o_TMFolder = so_Folder() / "lagging";
+  const CT_WinFile o_Name((o_TMFolder / "tm").string().c_str());
+  const CT_UString o_User(u"bench");
+  for (auto _ : state)
+  {
+    state.PauseTiming();
+    std::filesystem::remove_all(o_TMFolder);
+    std::filesystem::create_directory(o_TMFolder);
+    {
+      CT_TranslationMemory o_TM(&o_Name, &o_User);
+      st_TMSetup* pso = o_TM.pso_GetSetup();
+      pso->n_SystemFields = 63;
+      pso->n_Targets = 1;
+      pso->aso_Targets[0].n_Primary = CT_Language::eo_German;
+      pso->aso_Targets[0].n_Sub = CT_Language::eo_GermanGermany;
+      o_TM.v_Create(CT_Language::eo_English, CT_Language::eo_EnglishUS);
+      for (unsigned n = 0; n < n_Units; ++n)
+      {
+        CT_TURecord o(&o_TM);
+        const std::string o_Source = "Printer " + std::to_string(n) + " prints page " + std::to_string(n % 97) +
+                                     " of the manual quickly.";
+        o.v_SetSourceSegment(o_Source.c_str());
+        o.v_SetTargetSegment("Ziel.");
+        o_TM.v_PartialAdd(&o);
+      }
+      o_TM.vv_Close();
+    }
+    CT_TranslationMemory o_TM(&o_Name, &o_User);
+    const CT_CString o_Password("");
+    state.ResumeTiming();
+    o_TM.v_Open(CT_TranslationMemory::si_LevelReadWrite, &o_Password);
+    state.PauseTiming();
+    const bool b_Failed = o_Errors.b_IsPending() || o_TM.n_GetRowsBehind() != 0 || o_TM.n_GetRows() != n_Units;
+    o_Errors.v_ClearError();
+    o_TM.vv_Close();
+    state.ResumeTiming();
+    if (b_Failed)
+    {
+      state.SkipWithError("the open did not give every unit its row");
+      break;
+    }
+  }
+  state.counters["units"] = static_cast<double>(n_Units);
+}
+BENCHMARK(BM_CatchUpLaggingRows)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // translate-toolkit parsing the same file in a python3 process (its start
 // included; a run of an empty script is taken off).

@@ -3,6 +3,7 @@
 // the reorganisation.
 #include "TMFileTestSupport.h"
 
+#include "Foundation/Database/Database/DatabaseError.h"
 #include "Foundation/Database/Matrix/Matrix.h"
 #include "Foundation/Database/MatrixDatabase/ReorganizeMarker.h"
 #include "TranslationMemory/TMSetupBlock.h"
@@ -382,39 +383,61 @@ TEST_F(TMLifecycle, DamagedIdentityIndexOpensExclusivelyForRepair)
   EXPECT_EQ(sn_Error(), 0u);
 }
 
-// A reorganisation stopped in its switch leaves the TM closed; the next
-// open of the TM finishes the switch first and opens the rebuilt files.
+// A reorganisation whose switch fails after its commit (a rename refused)
+// tries it once more; failing again, it leaves the TM closed and says that
+// the rebuild is committed, and the next open finishes the switch first and
+// opens the rebuilt files.
 TEST_F(TMLifecycle, OpenFinishesAStoppedReorganisation)
 {
+  static int si_Renames;
+  static bool sb_Once;
+  for (const bool b_Once : {true, false})
   {
-    auto po = po_Create(u"anna", {"su"});
-    sn_AddTU(po.get(), "First sentence here.", "Erster Satz hier.");
-    sn_AddTU(po.get(), "Second sentence there.", "Zweiter Satz dort.");
-    CT_TURecord o(po.get());
-    o.vv_Get(1);
-    po->vv_DeleteRecord(&o);
+    SCOPED_TRACE(b_Once ? "one rename refused" : "every rename refused from the second on");
+    std::filesystem::remove_all(m_o_Folder);
+    std::filesystem::create_directory(m_o_Folder);
+    {
+      auto po = po_Create(u"anna", {"su"});
+      sn_AddTU(po.get(), "First sentence here.", "Erster Satz hier.");
+      sn_AddTU(po.get(), "Second sentence there.", "Zweiter Satz dort.");
+      CT_TURecord o(po.get());
+      o.vv_Get(1);
+      po->vv_DeleteRecord(&o);
+      ASSERT_EQ(sn_Error(), 0u);
+    }
+    {
+      auto po = po_Open(u"anna", 5, "su");
+      si_Renames = 0;
+      sb_Once = b_Once;
+      CT_ReorganizeMarker::TESTING_ONLY_sv_SetStepHook([](const char* qccz_Step) {
+        if (std::strcmp(qccz_Step, "rename file") != 0)
+          return true;
+        ++si_Renames;
+        return sb_Once ? si_Renames != 2 : si_Renames < 2;
+      });
+      const CT_WinFile o_Into(o_Path("into").c_str());
+      CT_TranslationMemory o_Target(&o_Into, po.get());
+      po->vv_ReOrganize(&o_Target, nullptr);
+      CT_ReorganizeMarker::TESTING_ONLY_sv_SetStepHook(nullptr);
+      if (b_Once)
+      {
+        EXPECT_EQ(sn_Error(), 0u);
+        EXPECT_TRUE(po->b_IsOpen() && po->b_IsExclusive());
+        EXPECT_EQ(po->n_GetTUCount(), 1u);
+        continue;
+      }
+      EXPECT_EQ(sn_Error(), CT_DatabaseError::sn_SwitchPending);
+      EXPECT_NE(std::u16string_view(so_Errors.qcuz_GetErrorMessage()).find(u"committed"), std::u16string_view::npos);
+      EXPECT_FALSE(po->b_IsOpen() && po->b_IsExclusive() && po->pcco_GetDataFile()->vb_IsOpen());
+      so_Errors.v_ClearError();
+    }
+    EXPECT_TRUE(std::filesystem::exists(o_Path("tm.reorg")));
+    auto po = po_Open(u"ben", 3, "");
     ASSERT_EQ(sn_Error(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(o_Path("tm.reorg")));
+    EXPECT_EQ(po->n_GetTUCount(), 1u);
+    EXPECT_EQ(po->pco_GetUsers()->n_GetCount(), 2u);
   }
-  {
-    auto po = po_Open(u"anna", 5, "su");
-    static int si_Renames;
-    si_Renames = 0;
-    CT_ReorganizeMarker::TESTING_ONLY_sv_SetStepHook(
-      [](const char* qccz_Step) { return std::strcmp(qccz_Step, "rename file") != 0 || ++si_Renames < 2; });
-    const CT_WinFile o_Into(o_Path("into").c_str());
-    CT_TranslationMemory o_Target(&o_Into, po.get());
-    po->vv_ReOrganize(&o_Target, nullptr);
-    CT_ReorganizeMarker::TESTING_ONLY_sv_SetStepHook(nullptr);
-    EXPECT_EQ(sn_Error(), 112u);
-    EXPECT_FALSE(po->b_IsOpen() && po->b_IsExclusive() && po->pcco_GetDataFile()->vb_IsOpen());
-    so_Errors.v_ClearError();
-  }
-  EXPECT_TRUE(std::filesystem::exists(o_Path("tm.reorg")));
-  auto po = po_Open(u"ben", 3, "");
-  ASSERT_EQ(sn_Error(), 0u);
-  EXPECT_FALSE(std::filesystem::exists(o_Path("tm.reorg")));
-  EXPECT_EQ(po->n_GetTUCount(), 1u);
-  EXPECT_EQ(po->pco_GetUsers()->n_GetCount(), 2u);
 }
 
 // A TM that a kill stopped in a change keeps, beside its fuzzy index and its

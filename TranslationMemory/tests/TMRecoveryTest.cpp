@@ -5,6 +5,8 @@
 
 #include "TranslationMemory/Exchange/TMFile.h"
 
+#include <string>
+
 
 namespace
 {
@@ -110,6 +112,47 @@ TEST_F(TMRecovery, WriteLevelOpenBringsALaggingFuzzyIndexUpToDate)
     EXPECT_EQ(po->n_GetTUCount(), 4u) << i_Level;
     EXPECT_EQ(sn_Error(), 0u) << i_Level;
   }
+}
+
+// A catch-up longer than one batch of row writes, with a unit without
+// features early in the first batch: that unit goes, every other one gets
+// the row after the one before it, across the batches' seams.
+TEST_F(TMRecovery, SharedCatchUpOverSeveralBatches)
+{
+  const unsigned n_Units = static_cast<unsigned>(CT_MatrixDatabase::sn_CatchUpBatch) + 40;
+  {
+    auto po = po_Create(u"anna", {"su"});
+    sn_AddTU(po.get(), "A sentence indexed before.", "Ein Satz von vorher.");
+    for (unsigned n = 0; n < n_Units; ++n)
+    {
+      CT_TURecord o(po.get());
+      const std::string o_Source = n == 5 ? std::string("...") : "Printer " + std::to_string(n) + " prints pages.";
+      o.v_SetSourceSegment(o_Source.c_str());
+      o.v_SetTargetSegment("Ziel.");
+      po->v_PartialAdd(&o);
+    }
+    ASSERT_EQ(sn_Error(), 0u);
+    po->vv_Close();
+  }
+  po_Open(u"ben", 3, "su")->vv_Close();
+  ASSERT_EQ(sn_Error(), 0u);
+  auto po = po_Open(u"ben", 2, "su");
+  EXPECT_EQ(po->n_GetRowsBehind(), 0u);
+  EXPECT_EQ(po->n_GetRows(), n_Units);
+  EXPECT_EQ(po->n_GetTUCount(), n_Units);
+  EXPECT_EQ(sn_Records(po.get()), n_Units);
+  // Every record carries a row of its own, in the order of the records.
+  CT_TURecord o(po.get());
+  CT_Buffer o_Bytes;
+  unsigned n_Last = 0;
+  for (unsigned n_Id = po->pcco_GetDataFile()->vn_GetNextRecord(0, &o_Bytes, 0); n_Id != 0;
+       n_Id = po->pcco_GetDataFile()->vn_GetNextRecord(n_Id, &o_Bytes, 0))
+  {
+    o.vv_SetRecord(&o_Bytes);
+    EXPECT_EQ(o.vn_GetMatrixRow(), n_Last + 1) << n_Id;
+    n_Last = o.vn_GetMatrixRow();
+  }
+  EXPECT_EQ(sn_Error(), 0u);
 }
 
 // An empty reserved name nobody's rebuild names goes at the next open;

@@ -19,6 +19,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -189,4 +192,71 @@ TEST(TextTokenStream, Ranges)
   EXPECT_EQ(u, u'b');
   EXPECT_EQ(static_cast<CT_TextTokenStreamPosition*>(pco)->n_Get(), 1u);
   delete pco;
+}
+
+// Taken at once, a text of strings only gives the characters and positions
+// that reading it character by character gives; a symbol or a group makes
+// the stream decline and leaves it where it stood.
+TEST(TextTokenStream, PlainTextMatchesCharacterReading)
+{
+  const struct
+  {
+    const char* qccz_Rtf;
+    unsigned n_Skip;  // characters read one by one first
+    bool b_Plain;
+  } aso_Cases[] = {
+    {"plain words", 0, true},
+    {"\\b bold\\b0  plain \\i and\\i0  more", 0, true},
+    {"\\b bold\\b0  plain", 2, true},
+    {"\\b bold\\b0  plain", 4, true},
+    {"", 0, true},
+    {"a\\tab b", 0, false},
+    {"ab{\\pict 0102}c", 0, false},
+  };
+  for (const auto& so : aso_Cases)
+  {
+    SCOPED_TRACE(testing::Message() << so.qccz_Rtf << " after " << so.n_Skip);
+    CT_RTF_Text o_Text;
+    sv_Read(&o_Text, so.qccz_Rtf);
+    // The reference: every character with its (item, offset).
+    std::u16string o_Chars;
+    std::vector<std::pair<const CT_RTF_Item*, unsigned>> ao_Positions;
+    CT_TextTokenStream o_Reference(&o_Text, 1, -1);
+    char16_t u = 0;
+    CT_Token* pco_Token = nullptr;
+    while (CT_TokenStreamPosition* pco = o_Reference.vpco_GetNext(&u, &pco_Token))
+    {
+      const auto* pcco = CT_TextTokenStreamPosition::spcco_Of(pco);
+      o_Chars += u;
+      ao_Positions.emplace_back(pcco->pcco_Get(), pcco->n_Get());
+      delete pco;
+      delete pco_Token;
+      pco_Token = nullptr;
+    }
+
+    CT_TextTokenStream o_Stream(&o_Text, 1, -1);
+    for (unsigned n = 0; n < so.n_Skip; ++n)
+      delete o_Stream.vpco_GetNext(&u, &pco_Token);
+    std::u16string_view o_Plain;
+    ASSERT_EQ(o_Stream.vb_TakePlainText(&o_Plain), so.b_Plain);
+    if (!so.b_Plain)
+    {
+      // Declining moved nothing: the characters still come one by one.
+      std::unique_ptr<CT_TokenStreamPosition> po(o_Stream.vpco_GetNext(&u, &pco_Token));
+      ASSERT_NE(po, nullptr);
+      EXPECT_EQ(u, o_Chars[so.n_Skip]);
+      continue;
+    }
+    EXPECT_EQ(o_Plain, std::u16string_view(o_Chars).substr(so.n_Skip));
+    for (unsigned n = 0; n < o_Plain.size(); ++n)
+    {
+      std::unique_ptr<CT_TokenStreamPosition> po(o_Stream.vpco_MakePosition(n));
+      const auto* pcco = CT_TextTokenStreamPosition::spcco_Of(po.get());
+      ASSERT_NE(pcco, nullptr);
+      EXPECT_EQ(pcco->pcco_Get(), ao_Positions[so.n_Skip + n].first) << n;
+      EXPECT_EQ(pcco->n_Get(), ao_Positions[so.n_Skip + n].second) << n;
+    }
+    // Taking ends the stream.
+    EXPECT_EQ(o_Stream.vpco_GetNext(&u, &pco_Token), nullptr);
+  }
 }

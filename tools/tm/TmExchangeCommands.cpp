@@ -3,6 +3,7 @@
 // the tool adds what a user needs around them: the format from the file,
 // refusals by content, standard input and output, progress, the summary and
 // the report.
+#include "Foundation/Database/Database/DatabaseError.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/WinFile.h"
 #include "Platform/Basis/Locale/Language.h"
@@ -321,6 +322,35 @@ int sn_Import(const std::vector<std::string>& ao_Arguments)
   po->v_Import(&so_Settings);
   o_Watch.v_EndLine();
   const st_ImportCounts& sc = o_Report.so_Counts;
+  // A rebuild committed whose files could not all be put in place: the
+  // units are in, and any open of the TM puts the files in place; this one
+  // tries at once.
+  CT_ErrorManager& ro_Errors = *CT_ErrorManager::spco_ErrorManager;
+  bool b_SwitchPending = false;
+  if (ro_Errors.b_IsPending() && ro_Errors.n_GetErrorCode() == CT_DatabaseError::sn_SwitchPending)
+  {
+    std::fprintf(stderr, "qlx-tm: %s: %s\n", so.ao_Positional[0].c_str(),
+                 so_Utf8(ro_Errors.qcuz_GetErrorMessage()).c_str());
+    ro_Errors.v_ClearError();
+    po->vv_Close();
+    ro_Errors.v_ClearError();
+    po = spo_Open(so, CT_TranslationMemory::si_LevelExclusive, nullptr);
+    b_SwitchPending = ro_Errors.b_IsPending();
+    if (b_SwitchPending)
+      std::fprintf(stderr, "qlx-tm: %s: the files are still not in place: %s\n", so.ao_Positional[0].c_str(),
+                   so_Utf8(ro_Errors.qcuz_GetErrorMessage()).c_str());
+    else
+      std::fprintf(stderr, "qlx-tm: %s: the files are in place now\n", so.ao_Positional[0].c_str());
+    ro_Errors.v_ClearError();
+  }
+  if (b_SwitchPending)
+  {
+    std::printf("imported %s into %s (%s): read %u: added %u, updated %u, invalid %u; committed, the TM's next "
+                "open finishes it\n",
+                o_Shown.c_str(), so.ao_Positional[0].c_str(), sqccz_FormatName(i_Format), sc.n_Read, sc.n_Added,
+                sc.n_Updated, sc.n_Invalid);
+    return si_Done;
+  }
   if (const int i = sn_ReportError(o_Shown))
   {
     std::fprintf(stderr, "qlx-tm: %s: the import stopped after unit %u; what it stored stays\n",

@@ -25,6 +25,9 @@ public:
   static constexpr unsigned sn_LockFailed = 31001;
   static constexpr unsigned sn_ReleaseFailed = 31002;
   static constexpr unsigned sn_Damaged = 31005;
+  // A rebuild committed whose files are not all in place: the next open
+  // of the set puts them there (the cause follows the text).
+  static constexpr unsigned sn_SwitchPending = 31010;
   static constexpr unsigned sn_NotRecordFile = 31050;
   static constexpr unsigned sn_NoRecord = 31051;
 

@@ -186,6 +186,18 @@ void CT_LockQueue::v_Leave()
   m_h_Queue = -1;
 }
 
+bool CT_LockQueue::sb_RemoveIdle(const std::string& o_SetFile)
+{
+  const std::string o_Path = so_QueuePath(o_SetFile);
+  const int h = sh_Open(o_Path, O_RDWR);
+  if (h < 0)
+    return false;
+  const bool b_Removed = sb_Lock(h, F_WRLCK, 0, sn_CounterSize, false) && sb_IsNamed(h, o_Path) &&
+                         sn_LiveSlot(h, sn_CounterSize) < 0 && ::unlink(o_Path.c_str()) == 0;
+  ::close(h);
+  return b_Removed;
+}
+
 bool CT_LockQueue::sb_IsHeldHere(const std::string& o_DataFile)
 {
   {

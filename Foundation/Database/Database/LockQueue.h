@@ -16,7 +16,8 @@
 // with OFD byte-range locks (docs/formats/lock-queue.md). A ticket is a
 // write lock on its slot and the number written there, so a killed
 // waiter's ticket vanishes with its process and never blocks anyone; the
-// last ticket to leave removes the file. Where the file cannot be made (a
+// last ticket to leave removes the file, and the set's next open removes a
+// file that its only ticket holder left when killed. Where the file cannot be made (a
 // read-only folder) or every slot is taken, a waiter goes without a ticket
 // and retries as before.
 //
@@ -61,6 +62,14 @@ public:
   // Takes a ticket unless one is held; false when none could be had.
   bool b_Take();
   bool b_HasTicket() const { return m_h_Queue >= 0; }
+
+  // Removes the queue file of the set of `o_SetFile` when no ticket in it
+  // is live (its waiters left or were killed), as a leaving ticket would:
+  // under the counter's lock, not waited for (a queue in use is its
+  // tickets' to remove), and only the file still of that name. A taker that
+  // opened the file before it went finds it gone and makes a new one.
+  // True when it removed the file. The set's open calls it.
+  static bool sb_RemoveIdle(const std::string& o_SetFile);
 
   // Whether this process holds a lock on the data file (UTF-8 path) through
   // any object: such a lock must not queue, or it would wait behind

@@ -99,8 +99,9 @@ public:
   // Makes the range addressable for writing (grows a mapping or an image in
   // 1 MB steps).
   virtual void v_Reserve(uint32_t n_Offset, uint32_t n_Length) = 0;
-  // File cache: the file's size as the cache knows it; mapping and image:
-  // the data length (the file's size, grown to the end of every page written).
+  // The file's size as the cache knows it, grown to the end of every page
+  // written (the file's length once every change is written back; the data
+  // length of a mapping or an image): every byte past it reads as zero.
   virtual uint64_t vn_GetSize() = 0;
   // Puts n_Length bytes (within one page) at n_Offset into the held copy
   // without marking it changed, writes them to the file and waits until they

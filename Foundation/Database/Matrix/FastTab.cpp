@@ -268,7 +268,6 @@ ct_FastTab::ct_FastTab(unsigned n_Width, uint32_t n_BlockBytes, uint32_t n_Space
       m_n_BlockBytes(n_BlockBytes),
       m_n_SpaceStart(n_SpaceStart),
       m_n_SpaceEnd(n_SpaceEnd),
-      m_n_BlocksLeft((n_SpaceEnd - n_SpaceStart) / n_BlockBytes),
       m_n_Width(static_cast<uint16_t>(n_Width))
 {
 }
@@ -281,7 +280,7 @@ void ct_FastTab::v_TakeLink(const uint8_t* pcb_Block)
   if (n_Next != 0)
   {
     sv_CheckBlock(n_Next, m_n_BlockBytes, m_n_SpaceStart, m_n_SpaceEnd);
-    // A chain longer than the block space holds has a cycle.
+    // A chain longer than the data holds blocks has a cycle.
     if (m_n_BlocksLeft == 0)
       sv_ThrowMatrix(CT_ExcBase::sn_Corrupt);
     --m_n_BlocksLeft;
@@ -307,6 +306,7 @@ std::unique_ptr<ct_FastTab> pco_CreateFastTab(CT_Cache& o_Data, uint32_t n_First
 {
   constexpr uint32_t n_SmallestBlock = uint32_t(1) << (sn_MinBlockCode - 3);
   sv_CheckBlock(n_FirstBlock, n_SmallestBlock, n_SpaceStart, n_SpaceEnd);
+  const uint64_t n_DataEnd = sn_DataEnd(n_SpaceEnd, o_Data.vn_GetSize());
   const uint8_t* pcb_Block = o_Data.pv_Read(n_FirstBlock);
   const unsigned n_Code = pcb_Block[sn_ListBlockCode];
   const unsigned n_Width = pcb_Block[sn_ListWidth];
@@ -315,6 +315,7 @@ std::unique_ptr<ct_FastTab> pco_CreateFastTab(CT_Cache& o_Data, uint32_t n_First
   const uint32_t n_BlockBytes = uint32_t(1) << (n_Code - 3);
   sv_CheckBlock(n_FirstBlock, n_BlockBytes, n_SpaceStart, n_SpaceEnd);
   std::unique_ptr<ct_FastTab> pco_Tab = sapfn_Make[n_Width - sn_MinWidth](n_BlockBytes, n_SpaceStart, n_SpaceEnd);
+  pco_Tab->m_n_BlocksLeft = static_cast<uint32_t>(sn_MaxLinks(n_SpaceStart, n_DataEnd, n_BlockBytes));
   pco_Tab->m_n_Remaining = sn_Load32(pcb_Block + sn_ListCount);
   pco_Tab->v_TakeLink(pcb_Block);
   pco_Tab->v_Refill(pcb_Block + sn_ListHeaderSize, pcb_Block + n_BlockBytes);

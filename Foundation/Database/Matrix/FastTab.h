@@ -75,7 +75,7 @@ private:
   uint32_t m_n_NextBlock = 0;
   uint32_t m_n_SpaceStart;
   uint32_t m_n_SpaceEnd;
-  uint32_t m_n_BlocksLeft;  // links that may still be followed
+  uint32_t m_n_BlocksLeft = 0;  // links that may still be followed (MatrixFormat::sn_MaxLinks)
   uint16_t m_n_Width;
 };
 

@@ -160,6 +160,9 @@ uint8_t* CT_FileIO::pv_Write(uint32_t n_Offset)
   st_CachePage* pso_Page = pso_GetPage(n_Offset);
   pso_Page->b_Changed = true;
   m_b_Changed = true;
+  // The size counts a page once it holds a change, as the file will once
+  // the page is written back: bytes past it are zeros for every reader.
+  m_n_FileSize = std::max<uint64_t>(m_n_FileSize, uint64_t(pso_Page->n_Offset) + sn_PageSize);
   return pso_Page->ab_Data + n_Offset % sn_PageSize;
 }
 

@@ -62,6 +62,24 @@ constexpr uint64_t sn_BlockSpaceStart(uint64_t n_Columns)
 }
 static_assert(sn_BlockSpaceStart(0) == 4096 && sn_BlockSpaceStart(512) == 6144 && sn_BlockSpaceStart(513) == 8192);
 
+// The end of what a data file of n_DataSize bytes holds of a block space
+// that ends at n_SpaceEnd (slot 11): past it every byte reads as zero, so a
+// column there has no list and a block there ends its chain. A reader's
+// walks stop there, bounded by the file's size whatever the header says.
+constexpr uint64_t sn_DataEnd(uint64_t n_SpaceEnd, uint64_t n_DataSize)
+{
+  const uint64_t n_Data = (n_DataSize + sn_PageSize - 1) / sn_PageSize * sn_PageSize;
+  return n_SpaceEnd < n_Data ? n_SpaceEnd : n_Data;
+}
+
+// The most links a chain of n_BlockBytes blocks may follow: one per block
+// up to the data's end, and one to a block past it (whose zero link ends
+// the chain). A longer chain has a cycle.
+constexpr uint64_t sn_MaxLinks(uint64_t n_SpaceStart, uint64_t n_DataEnd, uint32_t n_BlockBytes)
+{
+  return (n_DataEnd > n_SpaceStart ? (n_DataEnd - n_SpaceStart) / n_BlockBytes : 0) + 1;
+}
+
 // The header of a posting list, in its first block.
 constexpr uint32_t sn_ListLink = 0;        // u32, in every block: next block, 0 in the last
 constexpr uint32_t sn_ListAppendBase = 4;  // u32

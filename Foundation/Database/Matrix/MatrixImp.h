@@ -305,6 +305,8 @@ private:
   // needed) and advances past it.
   void v_PutValue(st_ColumnCursor& so_Cursor, uint32_t n_Value, bool b_Extend);
   uint32_t n_GetValue(st_ColumnCursor& so_Cursor);
+  // MatrixFormat::sn_DataEnd of this pair's data file.
+  uint64_t n_GetDataEnd() const;
 
   std::unique_ptr<CT_Cache> m_pco_Data;
   std::unique_ptr<CT_Cache> m_pco_Table;

@@ -60,6 +60,21 @@ void sv_PutBits(uint8_t* pb_Block, unsigned n_Bit, uint32_t n_Value, unsigned n_
   }
 }
 
+// Clears n_Bits bits from n_Bit on.
+void sv_ClearBits(uint8_t* pb_Block, unsigned n_Bit, unsigned n_Bits)
+{
+  const unsigned n_End = n_Bit + n_Bits;
+  for (; n_Bit < n_End && n_Bit % 8 != 0; ++n_Bit)
+    pb_Block[n_Bit / 8] = static_cast<uint8_t>(pb_Block[n_Bit / 8] & ~(1u << n_Bit % 8));
+  if (n_End - n_Bit >= 8)
+  {
+    std::memset(pb_Block + n_Bit / 8, 0, (n_End - n_Bit) / 8);
+    n_Bit += (n_End - n_Bit) / 8 * 8;
+  }
+  for (; n_Bit < n_End; ++n_Bit)
+    pb_Block[n_Bit / 8] = static_cast<uint8_t>(pb_Block[n_Bit / 8] & ~(1u << n_Bit % 8));
+}
+
 uint32_t sn_BlockBits(const st_ColumnCursor& so_Cursor)
 {
   return uint32_t(1) << so_Cursor.n_BlockCode;
@@ -130,6 +145,11 @@ uint32_t CT_MatrixImp::n_PlanBlock(uint32_t n_Size, uint32_t (&an_Slots)[sn_Slot
   m_pco_Data->v_Reserve(n_Block, n_Size);
   sv_Store32(m_pco_Data->pv_Write(n_Block), 0);
   return n_Block;
+}
+
+uint64_t CT_MatrixImp::n_GetDataEnd() const
+{
+  return sn_DataEnd(m_an_Slots[sn_EndSlot], m_pco_Data->vn_GetSize());
 }
 
 void CT_MatrixImp::v_CheckBlock(uint32_t n_Offset, uint32_t n_Bytes) const
@@ -284,8 +304,7 @@ void CT_MatrixImp::v_NextBlock(st_ColumnCursor& so_Cursor, bool b_Extend)
   else
   {
     v_CheckBlock(n_Next, n_BlockBytes);
-    // A chain longer than the block space holds has a cycle.
-    if (++so_Cursor.n_Blocks > (m_an_Slots[sn_EndSlot] - m_n_BlockSpaceStart) / n_BlockBytes)
+    if (++so_Cursor.n_Blocks > sn_MaxLinks(m_n_BlockSpaceStart, n_GetDataEnd(), n_BlockBytes))
       sv_ThrowMatrix(CT_ExcBase::sn_Corrupt);
   }
   so_Cursor.n_Block = n_Next;
@@ -337,13 +356,16 @@ void CT_MatrixImp::v_AppendRow(st_ColumnCursor& so_Cursor, uint32_t n_Row)
   {
     if (so_Cursor.n_BitPosition == n_BlockBits)
       v_NextBlock(so_Cursor, true);
-    else if (n_Row - so_Cursor.n_Base >= n_Advance)
-    {
-      sv_PutBits(m_pco_Data->pv_Write(so_Cursor.n_Block), so_Cursor.n_BitPosition++, 0, 1);
-      so_Cursor.n_Base += n_Advance;
-    }
-    else
+    // The advance bits (0s) still to write, as many as this block holds at
+    // once: a row far past the list's last costs a clear per block, not a
+    // call per bit.
+    const uint32_t n_Steps = (n_Row - so_Cursor.n_Base) / n_Advance;
+    if (n_Steps == 0)
       break;
+    const uint32_t n_Here = std::min<uint32_t>(n_Steps, n_BlockBits - so_Cursor.n_BitPosition);
+    sv_ClearBits(m_pco_Data->pv_Write(so_Cursor.n_Block), so_Cursor.n_BitPosition, n_Here);
+    so_Cursor.n_BitPosition = static_cast<uint16_t>(so_Cursor.n_BitPosition + n_Here);
+    so_Cursor.n_Base += n_Here * n_Advance;
   }
   sv_PutBits(m_pco_Data->pv_Write(so_Cursor.n_Block), so_Cursor.n_BitPosition++, 1, 1);
   v_PutValue(so_Cursor, n_Row - so_Cursor.n_Base + 1, true);
@@ -525,17 +547,33 @@ bool CT_MatrixImp::b_Verify()
     if (m_an_Slots[n_Slot] != 0)
       ao_Heap.push({m_an_Slots[n_Slot], uint32_t(1) << n_Slot, false});
   const uint32_t n_End = m_an_Slots[sn_EndSlot];
-  for (uint32_t n_Column = 0; n_Column < m_n_Columns; ++n_Column)
+  // The directory is read a page at a time, and a page of zeros (a
+  // directory is mostly zeros; past the data's end all of it) is passed
+  // over whole: the walk costs one look per page the header's column count
+  // spans. Every list takes a block of 32 bytes or more of the block space,
+  // so more lists than that holds is damage, found before they are all kept.
+  static const uint8_t sab_Zeros[sn_PageSize] = {};
+  const uint64_t n_DataEnd = std::max<uint64_t>(n_GetDataEnd(), sn_DirectoryOffset);
+  const uint64_t n_DirectoryEnd = std::min<uint64_t>(sn_DirectoryOffset + uint64_t(4) * m_n_Columns, n_DataEnd);
+  const uint64_t n_MaxLists = n_End > m_n_BlockSpaceStart ? (n_End - m_n_BlockSpaceStart) / 32 : 0;
+  uint64_t n_Lists = 0;
+  for (uint64_t n_Page = sn_DirectoryOffset; n_Page < n_DirectoryEnd; n_Page += sn_PageSize)
   {
-    const uint32_t n_First = sn_Load32(m_pco_Data->pv_Read(sn_DirectoryOffset + 4 * n_Column));
-    if (n_First == 0)
+    const uint32_t n_Bytes = static_cast<uint32_t>(std::min<uint64_t>(sn_PageSize, n_DirectoryEnd - n_Page));
+    if (std::memcmp(m_pco_Data->pv_Read(static_cast<uint32_t>(n_Page)), sab_Zeros, n_Bytes) == 0)
       continue;
-    if (n_First % 32 != 0 || n_First < m_n_BlockSpaceStart || uint64_t(n_First) + 32 > n_End)
-      return false;
-    const unsigned n_Code = m_pco_Data->pv_Read(n_First)[sn_ListBlockCode];
-    if (n_Code < sn_MinBlockCode || n_Code > sn_MaxBlockCode)
-      return false;
-    ao_Heap.push({n_First, uint32_t(1) << (n_Code - 3), true});
+    for (uint32_t n_Entry = 0; n_Entry + 4 <= n_Bytes; n_Entry += 4)
+    {
+      const uint32_t n_First = sn_Load32(m_pco_Data->pv_Read(static_cast<uint32_t>(n_Page) + n_Entry));
+      if (n_First == 0)
+        continue;
+      if (n_First % 32 != 0 || n_First < m_n_BlockSpaceStart || uint64_t(n_First) + 32 > n_End || ++n_Lists > n_MaxLists)
+        return false;
+      const unsigned n_Code = m_pco_Data->pv_Read(n_First)[sn_ListBlockCode];
+      if (n_Code < sn_MinBlockCode || n_Code > sn_MaxBlockCode)
+        return false;
+      ao_Heap.push({n_First, uint32_t(1) << (n_Code - 3), true});
+    }
   }
   uint64_t n_Expected = m_n_BlockSpaceStart;
   while (!ao_Heap.empty())

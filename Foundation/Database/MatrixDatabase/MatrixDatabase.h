@@ -242,10 +242,12 @@ public:
   // record whose row (within the rows) has a user record other than the
   // add made (another reference, or another token count when the record
   // gives its tokens) or is claimed twice, and a live row that no readable
-  // record keeps. A damaged
-  // table file shows here; a full walk of records and rows, under read
-  // locks. 0 with the error pending on failure.
+  // record keeps. A damaged table file shows here; a full walk of records
+  // and rows, under read locks. 0 with the error pending on failure.
   unsigned n_CountStrayRows();
+  // A write open gives the records behind their rows in batches of this
+  // many: each batch's records take their rows in one data-file commit.
+  static constexpr size_t sn_CatchUpBatch = 512;
   // Records the last reorganisation left out as unfinished adds.
   unsigned n_GetUnfinishedAdds() const { return m_n_UnfinishedAdds; }
   // Copies the source's setup into this set: nothing here (the engine's
@@ -341,6 +343,10 @@ private:
   // pending.
   bool b_RowPartialAdds(CT_MatrixRecord* pco);
   bool b_RowPartialAddsLocked(CT_MatrixRecord* pco);
+  // Gives the record n_Id the row *pn_Rows + 1 (written into it first when
+  // it carries another) and counts it, or deletes it when it has no
+  // features; false with the error pending.
+  bool b_GiveRow(CT_MatrixRecord* pco, unsigned n_Id, unsigned* pn_Rows);
   // Whether the identity map files the key under the reference; true also
   // when it cannot tell (the error pending), so that nothing is left out.
   bool b_IsFiled(const CT_String* pcco_Key, unsigned n_Reference);

@@ -7,6 +7,7 @@
 // the rebuilt set has replaced it, and a stop at any point leaves the old
 // set or the new one.
 #include "Foundation/Database/Database/DatabaseError.h"
+#include "Foundation/Database/Database/LockQueue.h"
 #include "Foundation/Database/Database/SetGate.h"
 #include "Foundation/Database/IndexFile/MorvexIndexFile.h"
 #include "Foundation/Database/Matrix/SentenceMatrix.h"
@@ -63,6 +64,9 @@ bool CT_MatrixDatabase::b_Recover()
     return true;
   if (CT_ReorganizeMarker::sb_Recover(CT_UString(std::u16string(pcco_Name->o_GetPath().o_GetText()))))
   {
+    // A lock queue whose only waiter was killed stays until the next
+    // contention otherwise.
+    CT_LockQueue::sb_RemoveIdle(CT_WinFile::so_GetSystemPath(pcco_Name->o_GetPath()));
     v_RollBackDeadWriter();
     return true;
   }
@@ -364,6 +368,14 @@ void CT_MatrixDatabase::vv_ReOrganize(CT_MatrixDatabase* pco_Target, CT_MatrixRe
   }
   if (o_Errors.b_IsPending())
     return v_Abandon();
+  // The last record and what was derived from it (its tokens: for a long
+  // segment many times its size) go before the switch's reopen derives the
+  // last record's key again.
+  {
+    const CT_Buffer o_None;
+    pco_Record->vv_SetRecord(&o_None);
+    o_Bytes = o_None;
+  }
 
   // 6. The build is learnt and the target closed.
   vv_Speak(nullptr, sn_NotifyLoadStart, u"");
@@ -378,16 +390,26 @@ void CT_MatrixDatabase::vv_ReOrganize(CT_MatrixDatabase* pco_Target, CT_MatrixRe
   // synced, the marker turns to "switching", each target file is renamed
   // over this TM's, the marker goes, and this TM opens again exclusively,
   // all behind the shut gate.
-  // A failure before the marker turned removes the target; one after it
-  // leaves the switch to the next open's recovery. Either way the set stays
-  // closed then.
+  // A failure before the marker turned removes the target. From the turn
+  // on the rebuild stands: a switch that fails (a disk error on a rename)
+  // is tried once more, and then left to the next open's recovery, with the
+  // set closed and sn_SwitchPending, not a failure of the rebuild.
   vv_Close();
   if (!CT_ReorganizeMarker::sb_Commit(o_TM, o_Target))
     return v_Abandon();
   if (!CT_ReorganizeMarker::sb_Switch(o_TM))
   {
-    QLX_ADD_LOCATION();
-    return;
+    o_Errors.v_ClearError();
+    if (!CT_ReorganizeMarker::sb_Switch(o_TM))
+    {
+      const std::u16string o_Cause(o_Errors.qcuz_GetErrorMessage());
+      o_Errors.v_ClearError();
+      o_Errors.v_SetErrorText(CT_DatabaseError::sn_SwitchPending,
+                              CT_DatabaseError::so_Format(CT_DatabaseError::sn_SwitchPending, o_TM.o_GetText()) +
+                                u" (" + std::u16string(CT_DatabaseError::so_DropTag(o_Cause)) + u")");
+      QLX_ADD_LOCATION();
+      return;
+    }
   }
   vv_Open(CT_DatabaseFile::et_LockExclusive, m_eo_Primary, m_eo_Sub);
   QLX_RETURN_IF_ERROR();

@@ -127,36 +127,68 @@ bool CT_MatrixDatabase::b_RowPartialAddsLocked(CT_MatrixRecord* pco)
   }
   if (o_Errors.b_IsPending())
     return false;
-  for (const unsigned n_Id : an_Ids)
+  // Each record carries the row it is about to get before it gets it: a
+  // kill between the two leaves it past the rows, to be given one again.
+  // The records of a batch take their rows in one group of the data file
+  // (one commit, synced once: a kill leaves all of them carrying their
+  // rows or none), then get them in turn; a record whose row moved since
+  // (one before it had no features) takes the right one alone.
+  for (size_t n_First = 0; n_First < an_Ids.size(); n_First += sn_CatchUpBatch)
   {
-    pco->vv_Get(n_Id);
+    const size_t n_End = std::min(an_Ids.size(), n_First + sn_CatchUpBatch);
+    m_pco_DataFile->vv_BeginGroup();
+    for (size_t k = n_First; k < n_End && !o_Errors.b_IsPending(); ++k)
+    {
+      pco->vv_Get(an_Ids[k]);
+      const auto n_Row = static_cast<unsigned>(n_Rows + 1 + (k - n_First));
+      if (!o_Errors.b_IsPending() && pco->vn_GetMatrixRow() != n_Row)
+      {
+        pco->vv_SetMatrixRow(n_Row);
+        pco->vv_Update();
+      }
+    }
     if (o_Errors.b_IsPending())
-      return false;
-    // The record carries the row it is about to get before it gets it: a
-    // kill between the two leaves it past the rows, to be given one again.
-    if (pco->vn_GetMatrixRow() != n_Rows + 1)
     {
-      pco->vv_SetMatrixRow(n_Rows + 1);
-      pco->vv_Update();
-      if (o_Errors.b_IsPending())
+      // The group's end commits nothing once a write failed; the error
+      // that stopped it stays the one reported.
+      const CT_SavedError o_Saved;
+      m_pco_DataFile->vv_EndGroup();
+      o_Saved.v_Restore();
+      return false;
+    }
+    m_pco_DataFile->vv_EndGroup();
+    for (size_t k = n_First; k < n_End; ++k)
+      if (!b_GiveRow(pco, an_Ids[k], &n_Rows))
         return false;
-    }
-    if (b_UnderMatrixLock(CT_DatabaseFile::et_LockWrite, [&] { n_AddRow(pco, n_Id); }))
-    {
-      ++n_Rows;
-      continue;
-    }
-    // A unit without features has no row: it goes, as a rebuild drops it.
-    if (!sb_PendingIs(CT_SentenceMatrix::sn_ErrorNoFeatures))
-      return false;
-    o_Errors.v_ClearError();
-    m_pco_IdentityMap->v_DeleteReference(pco->vpcco_GetIdentityKey(), n_Id);
-    if (!o_Errors.b_IsPending())
-      pco->vv_Delete();
+  }
+  return true;
+}
+
+bool CT_MatrixDatabase::b_GiveRow(CT_MatrixRecord* pco, unsigned n_Id, unsigned* pn_Rows)
+{
+  pco->vv_Get(n_Id);
+  if (o_Errors.b_IsPending())
+    return false;
+  if (pco->vn_GetMatrixRow() != *pn_Rows + 1)
+  {
+    pco->vv_SetMatrixRow(*pn_Rows + 1);
+    pco->vv_Update();
     if (o_Errors.b_IsPending())
       return false;
   }
-  return true;
+  if (b_UnderMatrixLock(CT_DatabaseFile::et_LockWrite, [&] { n_AddRow(pco, n_Id); }))
+  {
+    ++*pn_Rows;
+    return true;
+  }
+  // A unit without features has no row: it goes, as a rebuild drops it.
+  if (!sb_PendingIs(CT_SentenceMatrix::sn_ErrorNoFeatures))
+    return false;
+  o_Errors.v_ClearError();
+  m_pco_IdentityMap->v_DeleteReference(pco->vpcco_GetIdentityKey(), n_Id);
+  if (!o_Errors.b_IsPending())
+    pco->vv_Delete();
+  return !o_Errors.b_IsPending();
 }
 
 void CT_MatrixDatabase::vv_AddRecord(CT_MatrixRecord* pco_Record)

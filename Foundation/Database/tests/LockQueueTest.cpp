@@ -13,6 +13,7 @@
 #include <csignal>
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -154,6 +155,44 @@ TEST_F(LockQueue, KilledWaiterBlocksNobody)
     EXPECT_TRUE(o_Queue.b_MayTry());
   }
   EXPECT_FALSE(std::filesystem::exists(o_Path("memory.queue")));
+}
+
+// The file a killed only waiter left is removed by the set's open, never
+// while a live ticket is in it or a taker holds its counter.
+TEST_F(LockQueue, IdleQueueFileIsRemovedWithoutItsTickets)
+{
+  const std::string o_File = o_Path("memory.queue");
+  EXPECT_FALSE(CT_LockQueue::sb_RemoveIdle(m_o_Data));
+  const pid_t i_Dead = i_TicketHolder();
+  ASSERT_GT(i_Dead, 0);
+  const pid_t i_Live = i_TicketHolder();
+  ASSERT_GT(i_Live, 0);
+  ASSERT_EQ(::kill(i_Dead, SIGKILL), 0);
+  ASSERT_EQ(::waitpid(i_Dead, nullptr, 0), i_Dead);
+  EXPECT_FALSE(CT_LockQueue::sb_RemoveIdle(o_Path("Memory.mdf")));
+  EXPECT_TRUE(std::filesystem::exists(o_File));
+  ASSERT_EQ(::kill(i_Live, SIGKILL), 0);
+  ASSERT_EQ(::waitpid(i_Live, nullptr, 0), i_Live);
+  EXPECT_TRUE(CT_LockQueue::sb_RemoveIdle(m_o_Data));
+  EXPECT_FALSE(std::filesystem::exists(o_File));
+
+  // A taker that holds the counter (between its open and its ticket) keeps
+  // the file.
+  const pid_t i_Left = i_TicketHolder();
+  ASSERT_GT(i_Left, 0);
+  ASSERT_EQ(::kill(i_Left, SIGKILL), 0);
+  ASSERT_EQ(::waitpid(i_Left, nullptr, 0), i_Left);
+  const int h = ::open(o_File.c_str(), O_RDWR);
+  ASSERT_GE(h, 0);
+  struct flock so{};
+  so.l_type = F_WRLCK;
+  so.l_whence = SEEK_SET;
+  so.l_len = 8;
+  ASSERT_EQ(::fcntl(h, F_OFD_SETLK, &so), 0);
+  EXPECT_FALSE(CT_LockQueue::sb_RemoveIdle(m_o_Data));
+  ::close(h);
+  EXPECT_TRUE(CT_LockQueue::sb_RemoveIdle(m_o_Data));
+  EXPECT_FALSE(std::filesystem::exists(o_File));
 }
 
 // Two writers lock the data file back to back (each asks again as soon as

@@ -74,10 +74,8 @@ TEST_F(MatrixCacheTest, EverySourceReadsAndWritesAlike)
     {
       auto pco_Cache = spco_MakeCache(eo_Source, Name(), CT_Cache::et_Create);
       pco_Cache->pv_Write(4096)[1] = 7;
-      if (eo_Source == et_Source::Mapped || eo_Source == et_Source::RAM)
-      {
-        EXPECT_EQ(pco_Cache->vn_GetSize(), 6144u);
-      }
+      // Every source counts the page written before it reaches the file.
+      EXPECT_EQ(pco_Cache->vn_GetSize(), 6144u);
       // A range across pages, and one far out that grows a mapping or an image.
       pco_Cache->v_WriteBytes(2040, "0123456789abcdef", 16);
       char ac_Back[16];

@@ -431,20 +431,33 @@ TEST_F(MatrixDatabaseBulkTest, ExtraFeatures)
 // A failure at each step of a reorganisation in turn (each create, record,
 // build step, sync, marker write and rename): the next open gives the old
 // TM byte for byte or the new one whole, and no file of the rebuild remains.
+// A single failure in the switch, after the commit, is overcome by the
+// switch's second try.
 TEST_F(MatrixDatabaseBulkTest, FailureAtEveryStep)
 {
   static unsigned sn_Step, sn_FailAt;
+  static std::vector<std::string>* spao_Names;
   const auto ao_Texts = Sentences(5, 6);
   MakeTM(ao_Texts);
   m_po->vv_Close();
   const auto ao_Old = Files();
-  Marker::TESTING_ONLY_sv_SetStepHook([](const char*) { return ++sn_Step != sn_FailAt; });
+  Marker::TESTING_ONLY_sv_SetStepHook([](const char* qccz) {
+    if (spao_Names)
+      spao_Names->push_back(qccz);
+    return ++sn_Step != sn_FailAt;
+  });
+  std::vector<std::string> ao_Names;
+  spao_Names = &ao_Names;
   sn_Step = 0;
   sn_FailAt = 0;
   sv_Open(m_po.get(), CT_DatabaseFile::et_LockExclusive);
   ASSERT_EQ(Reorganize(), 0u);
+  spao_Names = nullptr;
   const unsigned n_Steps = sn_Step;
   ASSERT_GT(n_Steps, ao_Texts.size() + 10);
+  // The switch begins with its first rename; the steps before it commit.
+  const unsigned n_Commit =
+    static_cast<unsigned>(std::find(ao_Names.begin(), ao_Names.end(), "rename file") - ao_Names.begin());
   unsigned n_New = 0;
   for (sn_FailAt = 1; sn_FailAt <= n_Steps; ++sn_FailAt)
   {
@@ -458,7 +471,7 @@ TEST_F(MatrixDatabaseBulkTest, FailureAtEveryStep)
     sv_Open(m_po.get(), CT_DatabaseFile::et_LockExclusive);
     ASSERT_FALSE(sb_Pending());
     sn_Step = 0;
-    EXPECT_EQ(Reorganize(), CT_FileSystem::sn_DiskFull);
+    EXPECT_EQ(Reorganize(), sn_FailAt > n_Commit ? 0u : CT_FileSystem::sn_DiskFull);
     sv_Clear();
     m_po.reset();
     // The next open, unaided.

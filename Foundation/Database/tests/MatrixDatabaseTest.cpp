@@ -8,6 +8,7 @@
 #include "Platform/Basis/Time/Clock.h"
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 
@@ -241,6 +242,25 @@ TEST_F(MatrixDatabaseTest, CreatedSetIsExclusiveAndLocksNothing)
   EXPECT_FALSE(m_po->b_IsExclusive());
   m_po->vv_Close();  // harmless twice
   EXPECT_FALSE(sb_Pending());
+}
+
+// A lock queue that its only waiter left when killed (tickets all dead)
+// goes at the next open of any level.
+TEST_F(MatrixDatabaseTest, OpenRemovesAnIdleLockQueue)
+{
+  m_po = po_New();
+  sv_Create(m_po.get());
+  m_po->vv_Close();
+  ASSERT_FALSE(sb_Pending());
+  const std::string o_Queue = o_Path("tm.queue");
+  {
+    std::ofstream o_File(o_Queue, std::ios::binary);
+    o_File << std::string(16, '\1');
+  }
+  sv_Open(m_po.get(), eo_Read);
+  ASSERT_FALSE(sb_Pending());
+  EXPECT_FALSE(std::filesystem::exists(o_Queue));
+  m_po->vv_Close();
 }
 
 // A damaged index: at level 3 the set opens exclusively with the damage

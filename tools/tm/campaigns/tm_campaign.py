@@ -19,7 +19,10 @@ moment. After each kill:
 
 inject: the same import, killed by strace at the n-th rename, fsync,
 fdatasync, unlink and ftruncate (--points values of n spread over the count
-a whole import makes, or every n with --points 0), and the same checks.
+a whole import makes, or every n with --points 0), and the same checks;
+then the renames that put the import's rebuild in place refused with EIO
+(the n-th alone, and from the n-th on): the import, committed, ends with 0
+and says so, and after one open the TM holds every unit.
 
 damage: each file of a TM is damaged (bytes flipped, cut short, a 4 KB page
 zeroed) one damage at a time, and every command must end either with a
@@ -244,6 +247,39 @@ class Campaign:
                 rounds += 1
                 self.check_after("import killed at %s #%d of %d" % (call, when, total), folder, tm, "import")
         print("inject: %d rounds over %s, %d failures" % (rounds, counts, self.failures))
+        self.refused_switch_rounds(counts.get("renameat", 0), points)
+
+    # ---- the renames that put a rebuild in place refused (a disk error)
+    def refused_switch_rounds(self, total, points):
+        # The import commits its rebuild before these renames: refused once
+        # (the import tries again) or from the n-th on (the next open puts
+        # the files in place), the import says it is committed and ends with
+        # 0, and the TM then holds every unit.
+        rounds = 0
+        whens = range(1, total + 1) if points <= 0 or points >= total else \
+            sorted({1 + (total - 1) * k // (points - 1 if points > 1 else 1) for k in range(points)})
+        # The leak checker cannot run under ptrace: its exit would hide the
+        # import's own.
+        env = dict(self.env)
+        env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+        for when in whens:
+            for spec in ("%d" % when, "%d+" % when):
+                folder, tm = self.fresh_copy("round")
+                where = "import with the switch's renameat #%s refused" % spec
+                p = subprocess.run(["strace", "-f", "-o", "/dev/null", "-e", "trace=renameat", "-e",
+                                    "inject=renameat:error=EIO:when=%s" % spec, self.tool,
+                                    *self.operations(tm, folder)["import"]], capture_output=True, text=True,
+                                   env=env, errors="replace")
+                rounds += 1
+                if p.returncode != 0 or "imported " not in p.stdout:
+                    self.fail(where, "exit %d: %s" % (p.returncode, (p.stderr or p.stdout).strip()[-400:]))
+                self.check_after(where, folder, tm, "import")
+                rc, out, err = self.run("info", tm)
+                m = re.search(r"Translation units: (\d+)", out)
+                want = len(self.base_pairs) + len(self.more_pairs)
+                if not m or int(m.group(1)) != want:
+                    self.fail(where, "%s units after the import, not %d" % (m.group(1) if m else "no count", want))
+        print("inject: %d rounds with the switch's renames refused, %d failures" % (rounds, self.failures))
 
     # ---- damage
     def damage_rounds(self, flips, cuts, zeroes, seed, files):

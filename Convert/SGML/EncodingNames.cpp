@@ -1,0 +1,94 @@
+// Encoding names (EncodingNames.h).
+#include "Convert/SGML/EncodingNames.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace
+{
+struct st_Name
+{
+  const char* qccz_Name;
+  uint32_t n_Page;
+};
+
+// The first name of a page is the one written.
+constexpr st_Name saso_Names[] = {
+  {"utf-8", 65001},      {"utf8", 65001},     {"shift_jis", 932}, {"shift-jis", 932},     {"sjis", 932},
+  {"x-sjis", 932},       {"gb2312", 936},     {"gbk", 936},       {"euc-kr", 949},        {"ks_c_5601-1987", 949},
+  {"big5", 950},         {"iso-8859-1", 1252}, {"latin1", 1252},  {"us-ascii", 1252},     {"ascii", 1252},
+};
+
+char sc_Lower(char c)
+{
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+char16_t sc_Lower16(char16_t c)
+{
+  return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
+
+// The first place of the ASCII word in the text, case-blind, from n_From.
+size_t sn_FindNoCase(std::u16string_view o_Text, std::string_view o_Word, size_t n_From)
+{
+  for (size_t n = n_From; n + o_Word.size() <= o_Text.size(); ++n)
+    if (std::equal(o_Word.begin(), o_Word.end(), o_Text.begin() + static_cast<ptrdiff_t>(n),
+                   [](char c, char16_t u) { return static_cast<char16_t>(c) == sc_Lower16(u); }))
+      return n;
+  return std::u16string_view::npos;
+}
+}  // namespace
+
+uint32_t sn_Convert_CodePageOfName(std::string o_Name)
+{
+  std::transform(o_Name.begin(), o_Name.end(), o_Name.begin(), sc_Lower);
+  for (const st_Name& ro : saso_Names)
+    if (o_Name == ro.qccz_Name)
+      return ro.n_Page;
+  const size_t n_Prefix = o_Name.rfind("windows-", 0) == 0 ? 8 : o_Name.rfind("cp", 0) == 0 ? 2 : 0;
+  const std::string o_Digits = o_Name.substr(n_Prefix);
+  if (n_Prefix == 0 || o_Digits.empty() || o_Digits.size() > 5 ||
+      !std::all_of(o_Digits.begin(), o_Digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return 0;
+  return static_cast<uint32_t>(std::stoul(o_Digits));
+}
+
+std::string so_Convert_NameOfCodePage(uint32_t n_CodePage)
+{
+  if (n_CodePage == 1252)
+    return "windows-1252";
+  for (const st_Name& ro : saso_Names)
+    if (ro.n_Page == n_CodePage)
+      return ro.qccz_Name;
+  return (n_CodePage >= 1250 && n_CodePage <= 1258 ? "windows-" : "cp") + std::to_string(n_CodePage);
+}
+
+std::u16string so_Convert_DeclareEncoding(std::u16string_view o_Tag, uint32_t n_CodePage)
+{
+  size_t n_Key = std::u16string_view::npos;
+  if (sn_FindNoCase(o_Tag, "<?xml", 0) == 0)
+    n_Key = sn_FindNoCase(o_Tag, "encoding", 5);
+  else if (sn_FindNoCase(o_Tag, "<meta", 0) == 0)
+    n_Key = sn_FindNoCase(o_Tag, "charset", 5);
+  if (n_Key == std::u16string_view::npos)
+    return std::u16string(o_Tag);
+  const size_t n_Equal = o_Tag.find_first_not_of(u" \t\r\n", n_Key + (o_Tag[1] == u'?' ? 8 : 7));
+  if (n_Equal == std::u16string_view::npos || o_Tag[n_Equal] != u'=')
+    return std::u16string(o_Tag);
+  const size_t n_Start = o_Tag.find_first_not_of(u" \t\r\n\"'", n_Equal + 1);
+  if (n_Start == std::u16string_view::npos)
+    return std::u16string(o_Tag);
+  size_t n_End = o_Tag.find_first_of(u" \t\r\n\"';>/?", n_Start);
+  n_End = n_End == std::u16string_view::npos ? o_Tag.size() : n_End;
+  std::string o_Declared;
+  for (char16_t c : o_Tag.substr(n_Start, n_End - n_Start))
+    o_Declared.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+  if (sn_Convert_CodePageOfName(o_Declared) == n_CodePage)
+    return std::u16string(o_Tag);
+  const std::string o_Name = so_Convert_NameOfCodePage(n_CodePage);
+  std::u16string o(o_Tag.substr(0, n_Start));
+  o.append(o_Name.begin(), o_Name.end());
+  o += o_Tag.substr(n_End);
+  return o;
+}

@@ -1,0 +1,25 @@
+// Encoding names of markup documents and the Windows code pages they stand
+// for, both ways, and the rewriting of a tag that declares an encoding.
+//
+// Known names (case-blind): utf-8, windows-N and cpN, the ISO and legacy
+// names the system's pages cover (iso-8859-1 reads as 1252, as browsers
+// read it; shift_jis 932, gb2312 and gbk 936, euc-kr 949, big5 950).
+// Costs: a short table walk. Threads: no state.
+#pragma once
+
+#include "Convert/ConvertExport.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The code page of an encoding name; 0 when the name is not known.
+QLX_CONVERT_API uint32_t sn_Convert_CodePageOfName(std::string o_Name);
+// The name a document written in the page declares.
+QLX_CONVERT_API std::string so_Convert_NameOfCodePage(uint32_t n_CodePage);
+
+// When the tag declares an encoding (the charset of a meta tag, direct or
+// in its content, or the encoding of an XML declaration) that does not
+// stand for n_CodePage, the tag with the name of n_CodePage put in its
+// place; otherwise the tag unchanged.
+QLX_CONVERT_API std::u16string so_Convert_DeclareEncoding(std::u16string_view o_Tag, uint32_t n_CodePage);

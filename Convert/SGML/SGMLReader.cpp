@@ -1,0 +1,540 @@
+// The SGML/XML tokenizer (SGMLReader.h).
+#include "Convert/SGML/SGMLReader.h"
+
+#include "Convert/Events/Emitter.h"
+#include "Convert/SGML/EncodingNames.h"
+#include "Convert/Settings/SGMLSettings.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Text/CodePage.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+namespace
+{
+using uview = std::u16string_view;
+
+struct st_NamedReference
+{
+  std::string_view o_Name;
+  uint32_t n_Code;
+};
+
+constexpr st_NamedReference saso_HTMLReferences[] = {
+#include "Convert/SGML/HTMLEntities.inc"
+};
+
+bool sb_IsSpace(char16_t c)
+{
+  return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
+}
+
+bool sb_IsNameStart(char16_t c)
+{
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u':' || c >= 0x80;
+}
+
+bool sb_IsAsciiNameStart(char16_t c)
+{
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u':';
+}
+
+bool sb_IsNameChar(char16_t c)
+{
+  return sb_IsNameStart(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.';
+}
+
+char sc_Lower(char c)
+{
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool sb_StartsWithNoCase(uview o_Text, size_t n_Pos, std::string_view o_Prefix)
+{
+  if (o_Text.size() - n_Pos < o_Prefix.size())
+    return false;
+  for (size_t n = 0; n < o_Prefix.size(); ++n)
+  {
+    const char16_t c = o_Text[n_Pos + n];
+    if (c >= 0x80 || sc_Lower(static_cast<char>(c)) != sc_Lower(o_Prefix[n]))
+      return false;
+  }
+  return true;
+}
+
+void sv_AppendCode(uint32_t n_Code, std::u16string* po)
+{
+  if (n_Code >= 0x10000)
+  {
+    po->push_back(static_cast<char16_t>(0xD800 + ((n_Code - 0x10000) >> 10)));
+    po->push_back(static_cast<char16_t>(0xDC00 + ((n_Code - 0x10000) & 0x3FF)));
+  }
+  else
+    po->push_back(static_cast<char16_t>(n_Code));
+}
+
+// The encoding an 8-bit document declares: the XML declaration's
+// encoding, or the first "charset=" in its first 1024 bytes. Empty: none.
+std::string so_DeclaredEncoding(std::string_view o_Bytes)
+{
+  std::string o_Head(o_Bytes.substr(0, 1024));
+  std::transform(o_Head.begin(), o_Head.end(), o_Head.begin(), sc_Lower);
+  size_t n = std::string::npos;
+  if (o_Head.rfind("<?xml", 0) == 0)
+  {
+    const size_t n_End = o_Head.find("?>");
+    const size_t n_Enc = o_Head.find("encoding", 0);
+    if (n_Enc != std::string::npos && n_Enc < n_End)
+      n = o_Head.find('=', n_Enc);
+  }
+  for (size_t n_At = 0; n == std::string::npos && (n_At = o_Head.find("charset", n_At)) != std::string::npos;)
+  {
+    n_At = o_Head.find_first_not_of(" \t\r\n", n_At + 7);
+    if (n_At != std::string::npos && o_Head[n_At] == '=')
+      n = n_At;
+  }
+  if (n == std::string::npos)
+    return {};
+  n = o_Head.find_first_not_of(" \t\r\n\"'", n + 1);
+  if (n == std::string::npos)
+    return {};
+  const size_t n_End = o_Head.find_first_of(" \t\r\n\"';>/?", n);
+  return o_Head.substr(n, n_End == std::string::npos ? std::string::npos : n_End - n);
+}
+}  // namespace
+
+struct CT_SGMLReader::st_Decoded
+{
+  int32_t i_CodePage = 0;
+  bool b_Unicode = false;
+};
+
+CT_SGMLReader::CT_SGMLReader(CT_Convert_Emitter* pco_Emitter, std::string o_Path,
+                             const CT_Convert_ReaderSettings* pcco_Settings)
+  : m_pco_Emitter(pco_Emitter), m_o_Path(std::move(o_Path)), m_pcco_Settings(pcco_Settings)
+{
+}
+
+bool CT_SGMLReader::b_Read()
+{
+  std::ifstream o_In(m_o_Path, std::ios::binary);
+  if (!o_In)
+  {
+    CT_ErrorManager::spco_ErrorManager->v_SetSystemError();
+    CT_ErrorManager::spco_ErrorManager->v_AddLocation(m_o_Path.c_str(), 0);
+    QLX_ADD_LOCATION();
+    return false;
+  }
+  const std::string o_Bytes{std::istreambuf_iterator<char>(o_In), std::istreambuf_iterator<char>()};
+  return b_ReadBytes(o_Bytes);
+}
+
+void CT_SGMLReader::v_Decode(std::string_view o_Bytes, st_Decoded* pso)
+{
+  auto sv_Utf16 = [&](size_t n_Skip, bool b_Big) {
+    std::u16string& ro = m_o_Text;
+    for (size_t n = n_Skip; n + 1 < o_Bytes.size(); n += 2)
+    {
+      const uint8_t b0 = static_cast<uint8_t>(o_Bytes[n]), b1 = static_cast<uint8_t>(o_Bytes[n + 1]);
+      ro.push_back(static_cast<char16_t>(b_Big ? b0 << 8 | b1 : b1 << 8 | b0));
+    }
+    // A lone surrogate is malformed input, as an invalid UTF-8 sequence is.
+    for (size_t n = 0; n < ro.size(); ++n)
+    {
+      const bool b_High = ro[n] >= 0xD800 && ro[n] <= 0xDBFF;
+      const bool b_Low = ro[n] >= 0xDC00 && ro[n] <= 0xDFFF;
+      if (b_High && n + 1 < ro.size() && ro[n + 1] >= 0xDC00 && ro[n + 1] <= 0xDFFF)
+        ++n;
+      else if (b_High || b_Low)
+        ro[n] = 0xFFFD;
+    }
+  };
+  std::u16string& ro_Text = m_o_Text;
+  pso->b_Unicode = true;
+  pso->i_CodePage = CT_Convert_Emitter::si_Unicode;
+  if (o_Bytes.substr(0, 3) == "\xEF\xBB\xBF")
+    CT_CodePage::sb_ToUnicode(CT_CodePage::sn_Utf8, o_Bytes.data() + 3, o_Bytes.size() - 3, ro_Text);
+  else if (o_Bytes.substr(0, 2) == "\xFF\xFE")
+    sv_Utf16(2, false);
+  else if (o_Bytes.substr(0, 2) == "\xFE\xFF")
+    sv_Utf16(2, true);
+  else
+  {
+    const std::string o_Declared = so_DeclaredEncoding(o_Bytes);
+    uint32_t n_Page = o_Declared.empty() ? (m_b_XML ? CT_CodePage::sn_Utf8
+                                                    : m_pcco_Settings->n_GetCodePage(CT_Convert_ReaderSettings::es_Document))
+                                         : sn_Convert_CodePageOfName(o_Declared);
+    if (!o_Declared.empty() && (n_Page == 0 || !CT_CodePage::sb_IsSupported(n_Page)))
+      n_Page = m_pcco_Settings->n_GetCodePage(CT_Convert_ReaderSettings::es_Fallback);
+    n_Page = CT_CodePage::sn_Resolve(n_Page);
+    if (!CT_CodePage::sb_IsSupported(n_Page))
+      n_Page = CT_CodePage::sn_Resolve(CT_CodePage::sn_AnsiCodePage);
+    CT_CodePage::sb_ToUnicode(n_Page, o_Bytes.data(), o_Bytes.size(), ro_Text);
+    pso->b_Unicode = n_Page == CT_CodePage::sn_Utf8;
+    pso->i_CodePage = pso->b_Unicode ? CT_Convert_Emitter::si_Unicode : static_cast<int32_t>(n_Page);
+  }
+}
+
+bool CT_SGMLReader::b_ReadBytes(std::string_view o_Bytes)
+{
+  QLX_RETURN_IF_ERROR(false);
+  m_o_Text.clear();
+  m_o_Pending.clear();
+  m_o_SubsetEntities.clear();
+  m_o_ExternalEntities.clear();
+  m_n_Pos = 0;
+  m_b_InParagraph = false;
+  m_b_XML = m_pcco_Settings->eo_GetMarkup() == et_Convert_Markup::es_XML;
+  st_Decoded so;
+  v_Decode(o_Bytes, &so);
+  m_pco_Emitter->vv_BeginDocument(so.i_CodePage, so.b_Unicode);
+  QLX_RETURN_IF_ERROR(false);
+  v_Tokenize();
+  QLX_RETURN_IF_ERROR(false);
+  v_FlushText(true);
+  if (m_b_InParagraph)
+    m_pco_Emitter->vv_EndParagraph();
+  m_pco_Emitter->vv_EndDocument();
+  QLX_RETURN_IF_ERROR(false);
+  return true;
+}
+
+void CT_SGMLReader::v_Tokenize()
+{
+  CT_ErrorManager* pco_Errors = CT_ErrorManager::spco_ErrorManager;
+  while (m_n_Pos < m_o_Text.size() && !pco_Errors->b_IsPending())
+  {
+    const char16_t c = m_o_Text[m_n_Pos];
+    if ((c == u'<' && b_Markup()) || (c == u'&' && b_Reference()))
+      continue;
+    // A run of text up to the next markup character.
+    size_t n_End = m_o_Text.find_first_of(u"<&", m_n_Pos + 1);
+    if (n_End == std::u16string::npos)
+      n_End = m_o_Text.size();
+    v_Text(uview(m_o_Text).substr(m_n_Pos, n_End - m_n_Pos));
+    m_n_Pos = n_End;
+  }
+}
+
+bool CT_SGMLReader::b_Markup()
+{
+  const uview o_Text(m_o_Text);
+  const size_t n_Start = m_n_Pos;
+  auto sv_Through = [&](uview o_Close) {
+    const size_t n = o_Text.find(o_Close, n_Start + 2);
+    return n == uview::npos ? o_Text.size() : n + o_Close.size();
+  };
+  if (o_Text.substr(n_Start, 4) == u"<!--")
+  {
+    const size_t n_End = sv_Through(u"-->");
+    v_External(o_Text.substr(n_Start, n_End - n_Start));
+    m_n_Pos = n_End;
+    return true;
+  }
+  if (o_Text.substr(n_Start, 3) == u"<![")
+  {
+    const size_t n_End = sv_Through(u"]]>");
+    const size_t n_Open = o_Text.find(u'[', n_Start + 3);
+    const uview o_Keyword = n_Open < n_End ? o_Text.substr(n_Start + 3, n_Open - n_Start - 3) : uview();
+    std::u16string o_Key;
+    for (char16_t c : o_Keyword)
+      if (!sb_IsSpace(c))
+        o_Key.push_back(c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c);
+    if ((o_Key == u"CDATA" || o_Key == u"RCDATA") && n_End >= n_Open + 1 + 3 &&
+        o_Text.substr(n_End - 3, 3) == u"]]>")
+    {
+      v_Text(o_Text.substr(n_Open + 1, n_End - 3 - n_Open - 1));
+    }
+    else
+      v_External(o_Text.substr(n_Start, n_End - n_Start));
+    m_n_Pos = n_End;
+    return true;
+  }
+  if (sb_StartsWithNoCase(o_Text, n_Start, "<!doctype"))
+  {
+    // Up to the '>' outside quotes and outside the internal subset.
+    size_t n = n_Start + 9;
+    int i_Subset = 0;
+    char16_t c_Quote = 0;
+    for (; n < o_Text.size(); ++n)
+    {
+      const char16_t c = o_Text[n];
+      if (c_Quote)
+      {
+        if (c == c_Quote)
+          c_Quote = 0;
+      }
+      else if (c == u'"' || c == u'\'')
+        c_Quote = c;
+      else if (c == u'[')
+        ++i_Subset;
+      else if (c == u']' && i_Subset > 0)
+        --i_Subset;
+      else if (c == u'<' && o_Text.substr(n, 4) == u"<!--")
+      {
+        const size_t n_Close = o_Text.find(u"-->", n + 4);
+        n = n_Close == uview::npos ? o_Text.size() - 1 : n_Close + 2;
+      }
+      else if (c == u'>' && i_Subset == 0)
+        break;
+    }
+    const size_t n_End = std::min(n + 1, o_Text.size());
+    v_ReadSubset(o_Text.substr(n_Start, n_End - n_Start));
+    v_External(o_Text.substr(n_Start, n_End - n_Start));
+    m_n_Pos = n_End;
+    return true;
+  }
+  if (o_Text.substr(n_Start, 2) == u"<?")
+  {
+    const size_t n_End = m_b_XML ? sv_Through(u"?>") : sv_Through(u">");
+    v_External(o_Text.substr(n_Start, n_End - n_Start));
+    m_n_Pos = n_End;
+    return true;
+  }
+  if (o_Text.substr(n_Start, 2) == u"<!")
+  {
+    const size_t n_End = sv_Through(u">");
+    v_External(o_Text.substr(n_Start, n_End - n_Start));
+    m_n_Pos = n_End;
+    return true;
+  }
+  const bool b_EndTag = n_Start + 1 < o_Text.size() && o_Text[n_Start + 1] == u'/';
+  const size_t n_Name = n_Start + (b_EndTag ? 2 : 1);
+  if (n_Name >= o_Text.size() || !sb_IsNameStart(o_Text[n_Name]))
+    return false;
+  // The tag ends at the first '>' outside quotes; with a quote left open,
+  // at the first '>' after the name; with no '>' the '<' is text.
+  size_t n = n_Name;
+  char16_t c_Quote = 0;
+  for (; n < o_Text.size(); ++n)
+  {
+    const char16_t c = o_Text[n];
+    if (c_Quote)
+      c_Quote = c == c_Quote ? 0 : c_Quote;
+    else if (c == u'"' || c == u'\'')
+      c_Quote = c;
+    else if (c == u'>')
+      break;
+  }
+  if (n >= o_Text.size())
+  {
+    n = o_Text.find(u'>', n_Name);
+    if (n == uview::npos)
+      return false;
+  }
+  v_Element(n + 1, b_EndTag);
+  return true;
+}
+
+void CT_SGMLReader::v_Element(size_t n_End, bool b_EndTag)
+{
+  const uview o_Text(m_o_Text);
+  const size_t n_Start = m_n_Pos;
+  size_t n_NameEnd = n_Start + (b_EndTag ? 2 : 1);
+  const size_t n_Name = n_NameEnd;
+  while (n_NameEnd < n_End && sb_IsNameChar(o_Text[n_NameEnd]))
+    ++n_NameEnd;
+  const uview o_Name = o_Text.substr(n_Name, n_NameEnd - n_Name);
+  const uview o_Tag = o_Text.substr(n_Start, n_End - n_Start);
+  m_n_Pos = n_End;
+  switch (m_pcco_Settings->eo_GetClass(o_Name))
+  {
+  case et_Convert_ElementClass::es_Internal:
+    v_Internal(o_Tag);
+    return;
+  case et_Convert_ElementClass::es_Protected:
+    if (!b_EndTag && !(o_Tag.size() >= 2 && o_Tag[o_Tag.size() - 2] == u'/'))
+    {
+      // The content and the end tag stay with the start tag, as written.
+      const std::u16string o_Key = m_pcco_Settings->o_Key(o_Name);
+      size_t n = n_End;
+      for (; (n = o_Text.find(u"</", n)) != uview::npos; n += 2)
+      {
+        size_t n_Stop = n + 2;
+        while (n_Stop < o_Text.size() && sb_IsNameChar(o_Text[n_Stop]))
+          ++n_Stop;
+        if (m_pcco_Settings->o_Key(o_Text.substr(n + 2, n_Stop - n - 2)) == o_Key)
+          break;
+      }
+      size_t n_Close = n == uview::npos ? o_Text.size() : o_Text.find(u'>', n);
+      n_Close = n_Close == uview::npos ? o_Text.size() : n_Close + 1;
+      v_External(o_Text.substr(n_Start, n_Close - n_Start));
+      m_n_Pos = n_Close;
+      return;
+    }
+    [[fallthrough]];
+  default:
+    v_External(o_Tag);
+  }
+}
+
+void CT_SGMLReader::v_ReadSubset(uview o_Declaration)
+{
+  // <!ENTITY name "text"> or 'text'; SYSTEM or PUBLIC makes it external.
+  // Parameter entities (<!ENTITY % name ...>) are the DTD's business.
+  for (size_t n = 0; (n = o_Declaration.find(u"<!ENTITY", n)) != uview::npos;)
+  {
+    n += 8;
+    while (n < o_Declaration.size() && sb_IsSpace(o_Declaration[n]))
+      ++n;
+    if (n >= o_Declaration.size() || o_Declaration[n] == u'%')
+      continue;
+    const size_t n_Name = n;
+    while (n < o_Declaration.size() && sb_IsNameChar(o_Declaration[n]))
+      ++n;
+    const std::u16string o_Name(o_Declaration.substr(n_Name, n - n_Name));
+    while (n < o_Declaration.size() && sb_IsSpace(o_Declaration[n]))
+      ++n;
+    if (o_Name.empty() || n >= o_Declaration.size())
+      continue;
+    const char16_t c = o_Declaration[n];
+    if (c == u'"' || c == u'\'')
+    {
+      const size_t n_Close = o_Declaration.find(c, n + 1);
+      if (n_Close != uview::npos)
+        m_o_SubsetEntities.try_emplace(o_Name, o_Declaration.substr(n + 1, n_Close - n - 1));
+    }
+    else
+      m_o_ExternalEntities.try_emplace(o_Name, true);
+  }
+}
+
+bool CT_SGMLReader::b_Reference()
+{
+  const uview o_Text(m_o_Text);
+  const size_t n_Start = m_n_Pos;
+  size_t n = n_Start + 1;
+  std::u16string o_Resolved;
+  if (n < o_Text.size() && o_Text[n] == u'#')
+  {
+    const bool b_Hex = n + 1 < o_Text.size() && (o_Text[n + 1] == u'x' || o_Text[n + 1] == u'X');
+    n += b_Hex ? 2 : 1;
+    const size_t n_Digits = n;
+    uint64_t n_Code = 0;
+    for (; n < o_Text.size() && n - n_Digits < 8; ++n)
+    {
+      const char16_t c = o_Text[n];
+      const int i = c >= u'0' && c <= u'9'               ? c - u'0'
+                    : b_Hex && c >= u'a' && c <= u'f' ? c - u'a' + 10
+                    : b_Hex && c >= u'A' && c <= u'F' ? c - u'A' + 10
+                                                      : -1;
+      if (i < 0)
+        break;
+      n_Code = n_Code * (b_Hex ? 16 : 10) + static_cast<uint64_t>(i);
+    }
+    if (n == n_Digits)
+      return false;
+    if (n < o_Text.size() && o_Text[n] == u';')
+      ++n;
+    const bool b_Valid = n_Code > 0 && n_Code <= 0x10FFFF && (n_Code < 0xD800 || n_Code > 0xDFFF);
+    if (b_Valid)
+    {
+      sv_AppendCode(static_cast<uint32_t>(n_Code), &o_Resolved);
+      v_Text(o_Resolved);
+    }
+    else if (o_Text[n - 1] == u';')
+      v_Internal(o_Text.substr(n_Start, n - n_Start));
+    else
+      return false;
+    m_n_Pos = n;
+    return true;
+  }
+  // Reference names are ASCII, so that a name never runs on into the text
+  // after it once written back.
+  if (n >= o_Text.size() || !sb_IsAsciiNameStart(o_Text[n]))
+    return false;
+  while (n < o_Text.size() && (sb_IsAsciiNameStart(o_Text[n]) || (o_Text[n] >= u'0' && o_Text[n] <= u'9') ||
+                               o_Text[n] == u'-' || o_Text[n] == u'.'))
+    ++n;
+  const std::u16string o_Name(o_Text.substr(n_Start + 1, n - n_Start - 1));
+  const bool b_Closed = n < o_Text.size() && o_Text[n] == u';';
+  if (b_Closed)
+    ++n;
+  const size_t n_Next = m_n_Pos;
+  m_n_Pos = n;
+  if (const auto it = m_o_SubsetEntities.find(o_Name); it != m_o_SubsetEntities.end())
+    return v_Text(it->second), true;
+  if (m_o_ExternalEntities.count(o_Name) == 0)
+  {
+    if (const std::u16string* pco = m_pcco_Settings->pco_GetEntity(o_Name))
+      return v_Text(*pco), true;
+    const bool b_HTML = m_pcco_Settings->eo_GetMarkup() == et_Convert_Markup::es_HTML;
+    std::string o_Name8;
+    for (char16_t c : o_Name)
+      o_Name8.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+    const auto it = std::lower_bound(std::begin(saso_HTMLReferences), std::end(saso_HTMLReferences), o_Name8,
+                                     [](const st_NamedReference& ro, const std::string& o) { return ro.o_Name < o; });
+    const bool b_Predefined = o_Name8 == "amp" || o_Name8 == "lt" || o_Name8 == "gt" || o_Name8 == "quot" ||
+                              o_Name8 == "apos";
+    if (it != std::end(saso_HTMLReferences) && it->o_Name == o_Name8 && (b_HTML || b_Predefined))
+    {
+      sv_AppendCode(it->n_Code, &o_Resolved);
+      return v_Text(o_Resolved), true;
+    }
+  }
+  // An unknown reference stays as written in a tag; without its ';' it is
+  // no reference at all but text.
+  if (!b_Closed)
+  {
+    m_n_Pos = n_Next;
+    return false;
+  }
+  v_Internal(o_Text.substr(n_Start, n - n_Start));
+  return true;
+}
+
+void CT_SGMLReader::v_Text(uview o_Text)
+{
+  m_o_Pending += o_Text;
+}
+
+void CT_SGMLReader::v_FlushText(bool b_ParagraphEnds)
+{
+  if (m_o_Pending.empty())
+    return;
+  const uview o(m_o_Pending);
+  size_t n_First = 0;
+  if (!m_b_InParagraph)
+    while (n_First < o.size() && sb_IsSpace(o[n_First]))
+      ++n_First;
+  size_t n_Last = o.size();
+  if (b_ParagraphEnds)
+    while (n_Last > n_First && sb_IsSpace(o[n_Last - 1]))
+      --n_Last;
+  if (n_First > 0)
+    m_pco_Emitter->vv_Tag(o.substr(0, n_First), CT_Convert_Emitter::es_External);
+  if (n_Last > n_First)
+  {
+    m_pco_Emitter->vv_Text(o.substr(n_First, n_Last - n_First));
+    m_b_InParagraph = true;
+  }
+  if (n_Last < o.size())
+  {
+    if (m_b_InParagraph)
+    {
+      m_pco_Emitter->vv_EndParagraph();
+      m_b_InParagraph = false;
+    }
+    m_pco_Emitter->vv_Tag(o.substr(n_Last), CT_Convert_Emitter::es_External);
+  }
+  m_o_Pending.clear();
+}
+
+void CT_SGMLReader::v_Internal(uview o_Tag)
+{
+  v_FlushText(false);
+  m_pco_Emitter->vv_Tag(o_Tag, CT_Convert_Emitter::es_Internal);
+  m_b_InParagraph = true;
+}
+
+void CT_SGMLReader::v_External(uview o_Tag)
+{
+  v_FlushText(true);
+  if (m_b_InParagraph)
+  {
+    m_pco_Emitter->vv_EndParagraph();
+    m_b_InParagraph = false;
+  }
+  m_pco_Emitter->vv_Tag(o_Tag, CT_Convert_Emitter::es_External);
+}

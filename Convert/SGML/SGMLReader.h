@@ -1,0 +1,87 @@
+// CT_SGMLReader: reads an SGML, XML or HTML document instance with its own
+// tokenizer and drives an emitter (Events/Emitter.h).
+//
+// What it reads: start tags with quoted or unquoted attributes, end tags,
+// empty-element tags, comments, processing instructions, marked sections
+// (CDATA and RCDATA content becomes text; any other marked section is
+// external material as written) and the document type declaration with
+// its internal subset. It validates nothing and infers no omitted tag: the
+// settings' element classes decide what each tag is.
+//   - external (and preserve-space) elements: their tags are external tags;
+//     the text between them forms paragraphs;
+//   - internal elements: their tags are internal tags inside the paragraph;
+//   - protected elements: the start tag, the content up to the matching end
+//     tag and the end tag are external material, as written;
+//   - the document type declaration, comments, processing instructions and
+//     the white space at the edges of a paragraph are external.
+// References: "&#N;" and "&#xH;" become their character; "&name;" becomes
+// the text of an entity of the internal subset, of the settings' [Entities],
+// of HTML's named references (HTML markup) or of XML's five predefined
+// ones (names are ASCII). A reference to an undefined or external entity,
+// or to no valid character, stays as written in an internal tag when it
+// ends with ';'; without it, and a "&" that starts no reference, is text.
+//
+// Encoding: a byte-order mark (UTF-8, UTF-16 either order) decides; then an
+// XML declaration's encoding, or a charset in the first 1024 bytes (HTML's
+// meta prescan); then the settings' document code page (XML without a
+// declaration: UTF-8). A declared page the system does not support reads in
+// the settings' fallback page. UTF-8 and UTF-16 documents are reported as
+// Unicode with code page -1.
+//
+// Line ends are text; what they become is a filter's business.
+//
+// Errors: only a file that cannot be read fails (the system error pending
+// with the path); malformed markup never fails: what cannot be read as
+// markup is text. Costs: the document is held whole in UTF-16, and read in
+// one pass; no recursion. Ownership: the reader owns neither its emitter
+// nor its settings; both outlive it. Threads: one.
+#pragma once
+
+#include "Convert/ConvertExport.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+class CT_Convert_Emitter;
+class CT_Convert_ReaderSettings;
+
+class QLX_CONVERT_API CT_SGMLReader
+{
+public:
+  CT_SGMLReader(CT_Convert_Emitter* pco_Emitter, std::string o_Path, const CT_Convert_ReaderSettings* pcco_Settings);
+
+  // Reads the file and sends its events; false with the error pending.
+  bool b_Read();
+  // Reads the document from memory instead of the file.
+  bool b_ReadBytes(std::string_view o_Bytes);
+
+private:
+  struct st_Decoded;
+  void v_Decode(std::string_view o_Bytes, st_Decoded* pso);
+  void v_Tokenize();
+  // Each handles the markup starting at m_n_Pos ('<' or '&'); false when
+  // the character there is text.
+  bool b_Markup();
+  bool b_Reference();
+  void v_Element(size_t n_End, bool b_EndTag);
+  void v_ReadSubset(std::u16string_view o_Declaration);
+  // The paragraph builder.
+  void v_Text(std::u16string_view o_Text);
+  void v_FlushText(bool b_ParagraphEnds);
+  void v_Internal(std::u16string_view o_Tag);
+  void v_External(std::u16string_view o_Tag);
+
+  CT_Convert_Emitter* m_pco_Emitter;
+  std::string m_o_Path;
+  const CT_Convert_ReaderSettings* m_pcco_Settings;
+
+  std::u16string m_o_Text;  // the document, decoded
+  size_t m_n_Pos = 0;
+  bool m_b_XML = false;
+  std::unordered_map<std::u16string, std::u16string> m_o_SubsetEntities;
+  std::unordered_map<std::u16string, bool> m_o_ExternalEntities;
+  std::u16string m_o_Pending;    // text not yet sent
+  bool m_b_InParagraph = false;  // content sent since the last paragraph end
+};

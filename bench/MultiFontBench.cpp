@@ -1,0 +1,60 @@
+// Multi-font layouts: the formatting half, measured with the fake font so
+// that figures show the layout's own cost and not a font library's.
+//
+// FormatParagraphs/<width> formats a TM pane's worth of text (forty
+// paragraphs of proposals with a difference run and a term in other fonts,
+// about 12,000 characters) at an output width; lines per second are the
+// figure. Narrow widths break more lines and measure more words; at 4000 px
+// most text fields fit whole and take the no-measure fast path.
+#include "Foundation/Interface/MultiFont/LayoutModel.h"
+#include "BenchSupport.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+void v_Fill(CT_MultiFontLayout* pco_Layout, int n_Paragraphs)
+{
+  const CT_UString o_Source(u"The translation memory proposes this sentence with a few words changed, ");
+  const CT_UString o_Difference(u"replaced words");
+  const CT_UString o_Term(u"terminology");
+  const CT_UString o_Tail(u" and the rest of the sentence\r\nafter a line end, as a concordance hit shows it.");
+  for (int n = 0; n < n_Paragraphs; ++n)
+  {
+    pco_Layout->pv_AddParagraph(nullptr, 2, 2, 4, 4, n % 3 == 0 ? 12 : 0, 6, 1, nullptr,
+                                n % 5 == 0 ? CT_MFL_Field::es_Centred : CT_MFL_Field::es_Left, static_cast<COLORREF>(-1),
+                                static_cast<COLORREF>(-1));
+    pco_Layout->v_SetBold(false);
+    pco_Layout->pv_AddText(nullptr, &o_Source, nullptr, nullptr, static_cast<COLORREF>(-1), static_cast<COLORREF>(-1), false);
+    pco_Layout->v_SetBold(true);
+    pco_Layout->pv_AddText(nullptr, &o_Difference, nullptr, nullptr, 0xff, static_cast<COLORREF>(-1), true);
+    pco_Layout->v_SetBold(false);
+    pco_Layout->pv_AddText(nullptr, &o_Term, nullptr, nullptr, static_cast<COLORREF>(-1), 0xffff00, true);
+    pco_Layout->pv_AddText(nullptr, &o_Tail, nullptr, nullptr, static_cast<COLORREF>(-1), static_cast<COLORREF>(-1), false);
+    pco_Layout->pv_AddGraphic(nullptr, nullptr, 16, 16, nullptr, nullptr, CT_MFL_Field::es_OnBaseline, static_cast<COLORREF>(-1), true);
+  }
+}
+
+void BM_FormatParagraphs(benchmark::State& o_State)
+{
+  CT_FakeFontBackend o_Backend;
+  CT_FontBackend* pco_Previous = CT_FontBackend::spco_SetBackend(&o_Backend);
+  {
+    CT_MultiFontLayout o_Layout;
+    o_Layout.v_SetPoints(10);
+    v_Fill(&o_Layout, static_cast<int>(sn_BenchSize(40, 4)));
+    o_Layout.v_Size(static_cast<unsigned>(o_State.range(0)), 400);
+    int64_t n_Lines = 0;
+    for (auto _ : o_State)
+    {
+      o_Layout.v_Size(static_cast<unsigned>(o_State.range(0)), 400);  // sets the to-format flag
+      o_Layout.v_Format(nullptr);
+      n_Lines += o_Layout.n_GetLineCount();
+    }
+    o_State.counters["lines/s"] = benchmark::Counter(static_cast<double>(n_Lines), benchmark::Counter::kIsRate);
+  }
+  CT_FontManager::sv_FreeUnused();
+  CT_FontBackend::spco_SetBackend(pco_Previous);
+}
+BENCHMARK(BM_FormatParagraphs)->Arg(150)->Arg(400)->Arg(1000)->Arg(4000);
+}  // namespace
