@@ -261,7 +261,7 @@ void CT_TranslationMemory::v_Abandon(bool b_LoggedOn, bool b_RemoveFiles)
 {
   QLX_ADD_LOCATION();
   const CT_SavedError o_Saved;
-  if (b_LoggedOn && m_i_OpenedLevel > si_LevelReadOnlyFile)
+  if (b_LoggedOn && m_i_OpenedLevel > si_LevelReadOnlyFile && !b_ReadingPastDamage())
   {
     v_SaveUserRecord(0);
     so_Errors.v_ClearError();
@@ -279,7 +279,7 @@ void CT_TranslationMemory::v_Abandon(bool b_LoggedOn, bool b_RemoveFiles)
 
 void CT_TranslationMemory::vv_Close()
 {
-  if (m_i_OpenedLevel > si_LevelReadOnlyFile && !so_Errors.b_IsPending())
+  if (m_i_OpenedLevel > si_LevelReadOnlyFile && !so_Errors.b_IsPending() && !b_ReadingPastDamage())
   {
     vv_Lock(CT_DatabaseFile::et_LockWrite, 0, 0);
     if (!so_Errors.b_IsPending())

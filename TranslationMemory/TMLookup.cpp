@@ -369,6 +369,9 @@ unsigned CT_TranslationMemory::n_ScoreFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits
       if (b_Known(i))
         continue;
       pcco_GetDataFile()->vv_GetRecord(pco_Hits->n_GetReferenceAt(i), &ao_Records[i - 1]);
+      // A hit whose unit is missing shows a damaged fuzzy index.
+      if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
+        v_CheckRowHit(pco_Hits, i, nullptr);
       if (sb_SkipBadRecord())
         ao_Records[i - 1].v_SetSize(0);
       else if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
@@ -397,6 +400,7 @@ unsigned CT_TranslationMemory::n_ScoreFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits
       {
         pco_Found->v_SetReference(pco_Hits->n_GetReferenceAt(i));
         pco_Found->vv_SetRecord(&ao_Records[i - 1]);
+        v_CheckRowHit(pco_Hits, i, pco_Found);
       }
     }
     else if (b_Loaded)

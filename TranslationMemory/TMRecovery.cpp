@@ -4,6 +4,9 @@
 // TranslationMemory.h).
 #include "TranslationMemory/TranslationMemory.h"
 
+#include "Foundation/Database/Database/MorvexDataFile.h"
+#include "Platform/Basis/Records/RecordManager.h"
+
 void CT_TranslationMemory::v_Create(CT_Language::et_Primary eo_Primary, CT_Language::et_Sub eo_Sub)
 {
   QLX_RETURN_IF_ERROR();
@@ -30,9 +33,17 @@ void CT_TranslationMemory::v_Create(CT_Language::et_Primary eo_Primary, CT_Langu
   v_Open(si_LevelSuperuser, &o_Password);
 }
 
+bool CT_TranslationMemory::b_ReadingPastDamage() const
+{
+  const auto* pcco_File = dynamic_cast<const CT_MorvexDataFile*>(pcco_GetDataFile());
+  return pcco_File && pcco_File->pcco_GetRecordManager()->b_IsDamaged();
+}
+
 void CT_TranslationMemory::v_SettleAfterOpen(int i_Level)
 {
   QLX_RETURN_IF_ERROR();
+  if (b_ReadingPastDamage())
+    return;
   // A rebuild learns thousands of rows in the time a few hundred single
   // row adds take: an exclusive open keys what lacks its key, then learns
   // what lacks its row in one rebuild.
@@ -47,6 +58,10 @@ void CT_TranslationMemory::v_SettleAfterOpen(int i_Level)
 
 void CT_TranslationMemory::v_OpenForRepair(int i_Level, const CT_String* pcco_Password)
 {
+  // A damaged data file gives what it can: its setup and every record
+  // whose own entry checks.
+  if (auto* pco_File = dynamic_cast<CT_MorvexDataFile*>(pcco_GetDataFile()))
+    pco_File->pcco_GetRecordManager()->v_SetReadPastDamage(true);
   m_b_ForRepair = true;
   v_Open(i_Level, pcco_Password);
   m_b_ForRepair = false;

@@ -611,6 +611,10 @@ private:
   // left (CT_MatrixDatabase::v_SettleAfterKill); an exclusive open whose
   // fuzzy index lags behind its data file learns it in one rebuild.
   void v_SettleAfterOpen(int i_Level);
+  // A repair's data file that is damaged: it is read past its damage and
+  // written to by nobody (the logon as at level 1, no user record saved,
+  // nothing settled); the repair writes a new TM.
+  bool b_ReadingPastDamage() const;
   // Closes after a failed open or create: the user logged off again when
   // he was logged on, the files closed (and removed after a create), the
   // first error kept.

@@ -79,6 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pb_Data, size_t n_Size)
     o_Errors.v_ClearError();
     ao_Walk(o_File, true);
     o_Errors.v_ClearError();
+    for (unsigned n_Resource : {0u, 1u, 5u, 0x40001u})
+      o_File.v_GetResourceRobust(n_Resource, &o);
+    o_Errors.v_ClearError();
     return 0;
   }
   const std::map<unsigned, std::string> ao_Records = ao_Walk(o_File, false);
@@ -98,6 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pb_Data, size_t n_Size)
   ao_Walk(o_File, true);
   o_Errors.v_ClearError();
   o_File.v_GetResource(0x40001, &o);
+  o_Errors.v_ClearError();
+  o_File.v_GetResourceRobust(0x40001, &o);
   o_Errors.v_ClearError();
 
   o_File.v_Open(CT_RecordManager::et_ModeWrite, 1);

@@ -1,6 +1,8 @@
 // qlx-tm check and salvage: what is damaged in a TM, its indexes rebuilt
 // from its data file, and every readable unit written out (TmTool.cpp).
 #include "Foundation/Database/IndexFile/MorvexIndexFile.h"
+#include "Foundation/Database/Matrix/Encoders/WordMatrixEncoder.h"
+#include "Foundation/Database/Matrix/SentenceMatrix.h"
 #include "Foundation/Database/MatrixDatabase/ReorganizeMarker.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Core/Forum.h"
@@ -118,6 +120,25 @@ int sn_Check(const std::vector<std::string>& ao_Arguments)
     if (!pco_Matrix->b_Verify() || so_Errors.b_IsPending())
     {
       std::printf("fuzzy index damaged: %s\n", so_Errors.b_IsPending() ? so_TakeError().c_str() : "check failed");
+      b_Damaged = b_Rebuild = true;
+    }
+    // A word list read past damage or a dead writer's mark costs words
+    // and takes none: the rebuild makes it whole.
+    const auto* pcco_Sentences = dynamic_cast<const CT_SentenceMatrix*>(pco_Matrix);
+    const auto* pcco_Encoder =
+      pcco_Sentences ? dynamic_cast<const CT_WordMatrixEncoder*>(pcco_Sentences->pco_GetEncoder()) : nullptr;
+    if (pcco_Encoder && pcco_Encoder->pcco_GetWordListDB() && pcco_Encoder->pcco_GetWordListDB()->b_IsWorn())
+    {
+      std::printf("word list damaged: read in part, the words of its damaged entries lost\n");
+      b_Damaged = b_Rebuild = true;
+    }
+    const unsigned n_Stray = po->n_CountStrayRows();
+    if (n_Stray != 0 || so_Errors.b_IsPending())
+    {
+      if (so_Errors.b_IsPending())
+        std::printf("fuzzy index damaged: %s\n", so_TakeError().c_str());
+      else
+        std::printf("fuzzy index damaged: %u rows disagree with the data file\n", n_Stray);
       b_Damaged = b_Rebuild = true;
     }
     const unsigned n_Behind = po->n_GetRowsBehind();

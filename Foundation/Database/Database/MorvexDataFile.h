@@ -89,9 +89,15 @@ public:
   void vv_UpdateResource(unsigned n_Number, const CT_Buffer* pcco_Resource) override;
   void vv_DeleteResource(unsigned n_Number) override;
   unsigned vn_GetNextRecord(unsigned n_Id, CT_Buffer* pco_Out, int i_Robust) override;
-  unsigned vn_GetRecordHeaderSize() override { return m_pco_Records->n_GetRecordHeaderSize(); }
-  unsigned vn_GetBlockSize() override { return m_pco_Records->n_GetBlockSize(); }
-  unsigned vn_GetResourceMaxCount() override { return m_pco_Records->n_GetResourceMaxCount(); }
+  // The file's sizes; a file whose header does not read (one read past its
+  // damage for a repair) gives those every TM data file is made with, so
+  // that a rebuild can make the new file.
+  static constexpr unsigned sn_TMRecordHeaderSize = 56;
+  static constexpr unsigned sn_TMBlockSize = 64;
+  static constexpr unsigned sn_TMResourceCount = 512;
+  unsigned vn_GetRecordHeaderSize() override { return sn_Or(m_pco_Records->n_GetRecordHeaderSize(), sn_TMRecordHeaderSize); }
+  unsigned vn_GetBlockSize() override { return sn_Or(m_pco_Records->n_GetBlockSize(), sn_TMBlockSize); }
+  unsigned vn_GetResourceMaxCount() override { return sn_Or(m_pco_Records->n_GetResourceMaxCount(), sn_TMResourceCount); }
   unsigned vn_GetRecordCount() override { return m_pco_Records->n_GetRecordCount(); }
   unsigned vn_GetResourceCount() override { return m_pco_Records->n_GetResourceCount(); }
   unsigned vn_GetLastRecordId() override { return m_pco_Records->n_GetLastRecordId(); }
@@ -104,6 +110,7 @@ private:
   // while it holds one, and not otherwise.
   void v_CountHeld();
 
+  static unsigned sn_Or(unsigned n, unsigned n_Else) { return n != 0 ? n : n_Else; }
   std::unique_ptr<CT_RecordManager> m_pco_Records;
   std::unique_ptr<CT_LockQueue::CT_Held> m_po_Held;
 };

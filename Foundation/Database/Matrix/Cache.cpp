@@ -1,5 +1,6 @@
 #include "Foundation/Database/Matrix/Cache.h"
 
+#include "Foundation/Database/Database/DatabaseError.h"
 #include "Foundation/Database/Database/ExcBase.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/FileSystem.h"
@@ -81,9 +82,13 @@ void CT_Cache::v_CloseFile()
 {
   if (!m_o_File.b_IsOpen())
     return;
+  // An error pending from an earlier step (a find that met damage) is not
+  // the close's: it stays the caller's, and the close goes on.
+  const CT_SavedError o_Earlier;
   m_o_File.vv_Close();
   if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
     v_Throw(sn_TakeFileError());
+  o_Earlier.v_Restore();
 }
 
 void CT_Cache::v_CloseFileQuietly() noexcept

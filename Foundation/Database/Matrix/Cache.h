@@ -36,6 +36,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class QLX_DATABASE_API CT_Cache
 {
@@ -54,6 +55,20 @@ public:
   virtual ~CT_Cache();
   CT_Cache(const CT_Cache&) = delete;
   CT_Cache& operator=(const CT_Cache&) = delete;
+
+  // Bytes a reader's view shows over the file's.
+  struct st_Patch
+  {
+    uint32_t n_Offset;
+    std::vector<uint8_t> ab_Bytes;
+  };
+  // Makes every page read from now on show the patches over the file's
+  // bytes (applied last first: the first patch given for a byte wins), in
+  // memory only, or with none ends such a view; held pages are dropped.
+  // For a reader that must not write (it never writes a page back). Only
+  // the file cache keeps views: the others refuse one (false) and take
+  // "none" as done.
+  virtual bool vb_SetView(std::vector<st_Patch> aso_Patches) { return aso_Patches.empty(); }
 
   // Forgets the held pages and re-reads the file's size (file cache only).
   // Pages still holding changes that could not be written back are not

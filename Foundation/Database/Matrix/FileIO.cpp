@@ -80,6 +80,23 @@ void CT_FileIO::v_LoadPage(st_CachePage* pso_Page, uint32_t n_PageOffset)
   pso_Page->b_Changed = false;
   if (n_PageOffset < m_n_FileSize)
     n_ReadFile(n_PageOffset, pso_Page->ab_Data, sn_PageSize);
+  for (auto it = m_aso_View.rbegin(); it != m_aso_View.rend(); ++it)
+  {
+    const uint64_t n_From = std::max<uint64_t>(it->n_Offset, n_PageOffset);
+    const uint64_t n_To = std::min<uint64_t>(uint64_t(it->n_Offset) + it->ab_Bytes.size(), n_PageOffset + sn_PageSize);
+    if (n_From < n_To)
+      std::memcpy(pso_Page->ab_Data + (n_From - n_PageOffset), it->ab_Bytes.data() + (n_From - it->n_Offset),
+                  n_To - n_From);
+  }
+}
+
+bool CT_FileIO::vb_SetView(std::vector<st_Patch> aso_Patches)
+{
+  if (aso_Patches.empty() && m_aso_View.empty())
+    return true;
+  v_Invalidate();
+  m_aso_View = std::move(aso_Patches);
+  return true;
 }
 
 void CT_FileIO::v_WritePage(st_CachePage* pso_Page)

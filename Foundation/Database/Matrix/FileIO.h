@@ -53,6 +53,7 @@ public:
   uint64_t vn_GetSize() override { return m_n_FileSize; }
   void v_WriteThrough(uint32_t n_Offset, const void* pv_Bytes, uint32_t n_Length) override;
   void v_Close() override;
+  bool vb_SetView(std::vector<st_Patch> aso_Patches) override;
 
   // Test hook: after n more pages written back, every page write fails with
   // ENOSPC (a full disk, code 112) until the hook is set to -1 again (the
@@ -103,4 +104,5 @@ private:
   bool m_b_Changed = false;  // some page changed since the last write-back
   bool m_b_StaleFront = false;
   bool m_b_Closed = false;
+  std::vector<st_Patch> m_aso_View;  // shown over every page read (vb_SetView)
 };

@@ -37,12 +37,15 @@ CT_KVTMatrix CT_KVTMatrix::sco_Build(std::unique_ptr<CT_Cache> pco_Data, std::un
     pco_Imp->v_InitHeader(*pn_Columns, *pn_UserRecordSize);
   else
   {
-    // A writer that died in a row change: its journal takes it back.
+    // A writer that died in a row change: its journal takes it back, or
+    // shows a reader the pair as it takes it back.
     if (!b_ReadOnly && pco_Imp->b_IsMarkedElsewhere())
     {
       pco_Imp->v_LockFilesWrite(sn_FactoryTries);
       pco_Imp->b_RollBack();
     }
+    else if (b_ReadOnly)
+      pco_Imp->b_ViewRolledBack();
     pco_Imp->v_ReadHeader();
   }
   pco_Imp->v_UnlockFiles();
@@ -275,6 +278,9 @@ void CT_KVTMatrix::v_Lock(unsigned n_Level, unsigned n_Tries)
     o_Imp.v_UnlockFiles();
     o_Imp.n_Lock = et_LockNone;
   }
+  // Every lock looks at the files as they are; what a view showed is read
+  // anew.
+  bool b_Reread = o_Imp.b_DropView();
   if (n_Level == et_LockNone)
     return;
   if (n_Level == et_LockRead)
@@ -285,10 +291,14 @@ void CT_KVTMatrix::v_Lock(unsigned n_Level, unsigned n_Tries)
   // go and the level stays 0.
   try
   {
+    // A dead writer's row changes: a writer puts the journal's bytes back,
+    // a reader (who may not write) reads the pair as if it had.
     if (n_Level != et_LockRead)
       o_Imp.b_RollBack();
+    else if (o_Imp.b_ViewRolledBack())
+      b_Reread = true;
     const uint64_t n_Stamp = o_Imp.n_ReadStamp();
-    if (n_Stamp != o_Imp.n_GetStamp())
+    if (n_Stamp != o_Imp.n_GetStamp() || b_Reread)
     {
       o_Imp.o_GetDataCache().v_Invalidate();
       o_Imp.o_GetTableCache().v_Invalidate();
@@ -331,5 +341,6 @@ void CT_KVTMatrix::v_Close()
 
 bool CT_KVTMatrix::b_Verify()
 {
-  return o_Check(et_NeedVerify).b_Verify();
+  CT_MatrixImp& o_Imp = o_Check(et_NeedVerify);
+  return o_Imp.b_Verify() && o_Imp.b_VerifyRows();
 }

@@ -12,8 +12,12 @@
 // for their whole life. Every write lock raises a 64-bit update stamp in the
 // header; a lock that finds a stamp other than the one it last saw drops
 // the cached pages and reads the header again, so another process's changes
-// are seen. A pair left marked as changed by a writer that died is refused
-// with 32002 by the factories and by every lock.
+// are seen. A pair left marked as changed by a writer that died is taken
+// back from its undo journal by a writer's lock and by a factory that may
+// write; a read-only factory and a read lock of a file cache read it as the
+// journal would take it back, in memory only (CT_MatrixImp::
+// b_ViewRolledBack). A marked pair whose journal does not speak for it is
+// refused with 32002 by the factories and by every lock.
 //
 // Each call checks, in this order: state (32005), read-only (32006), lock
 // level (32009), then its arguments. Rows count from 1; row 0 is refused
@@ -199,6 +203,8 @@ public:
   void v_BreakLock() {}
   void v_Flush();
   void v_Close();
+  // The block space (CT_MatrixImp::b_Verify) and every row record against
+  // the lists (b_VerifyRows); lock 3.
   bool b_Verify();
 
 protected:

@@ -368,9 +368,11 @@ void CT_FastFind::v_Complete(uint32_t n_Row, uint64_t n_K, unsigned n_Matched, f
     m_o_Imp.o_GetTableCache().v_ReadBytes(n_Row * m_o_Imp.n_GetRowRecordSize(), &n_Rw, 4);
     if constexpr (b_Count)
       ++pso_Statistics->n_RowWeightReads;
-    // A row lighter than what it shares exists only in a damaged table file.
+    // A row lighter than what it shares exists only in a damaged table file
+    // (a zeroed or cut page reads as weight 0): refused, never dropped
+    // silently, so the damage shows instead of a missing match.
     if (n_Rw < n_K)
-      return;
+      sv_ThrowMatrix(CT_ExcBase::sn_Corrupt);
     n_Score = sn_Score(m_n_Mode, n_S, m_n_D, n_Rw);
   }
   if (n_Score < m_n_Threshold)

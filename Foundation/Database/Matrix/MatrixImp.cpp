@@ -114,6 +114,39 @@ bool CT_MatrixImp::b_RollBack()
   return true;
 }
 
+bool CT_MatrixImp::b_ViewRolledBack()
+{
+  if (!b_IsMarkedElsewhere())
+    return false;
+  uint32_t an_Stamp[2];
+  std::memcpy(an_Stamp, m_pco_Data->pv_Read(0) + offsetof(st_Header, n_StampLow), sizeof an_Stamp);
+  std::vector<CT_UndoJournal::st_Entry> aso_Entries;
+  if (!m_o_Journal.b_Read(uint64_t(an_Stamp[1]) << 32 | an_Stamp[0], &aso_Entries))
+    return false;
+  // The mark reads clear, as after the roll-back's write-back; it comes
+  // first, so that it wins over any saved bytes.
+  std::vector<CT_Cache::st_Patch> aaso_Patches[2];
+  aaso_Patches[CT_UndoJournal::et_Data].push_back({sn_ChangeMarkOffset, std::vector<uint8_t>(4, 0)});
+  for (CT_UndoJournal::st_Entry& so : aso_Entries)
+    aaso_Patches[so.n_File].push_back({so.n_Offset, std::move(so.ab_Bytes)});
+  m_b_Viewing = true;
+  if (m_pco_Data->vb_SetView(std::move(aaso_Patches[CT_UndoJournal::et_Data])) &&
+      m_pco_Table->vb_SetView(std::move(aaso_Patches[CT_UndoJournal::et_Table])))
+    return true;
+  b_DropView();
+  return false;
+}
+
+bool CT_MatrixImp::b_DropView()
+{
+  if (!m_b_Viewing)
+    return false;
+  m_b_Viewing = false;
+  m_pco_Data->vb_SetView({});
+  m_pco_Table->vb_SetView({});
+  return true;
+}
+
 void CT_MatrixImp::v_InitHeader(uint32_t n_Columns, uint32_t n_UserRecordSize)
 {
   const uint64_t n_Start = sn_BlockSpaceStart(n_Columns);

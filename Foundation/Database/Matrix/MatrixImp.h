@@ -141,6 +141,16 @@ public:
   bool b_RollBack();
   // The data file's change mark as stored is set by somebody else.
   bool b_IsMarkedElsewhere();
+  // With both files held for reading, for a reader that cannot put bytes
+  // back: when the data file is marked by a writer that died in row changes
+  // and its journal speaks for the pair, both caches show the pair as
+  // b_RollBack would leave it (the saved bytes back, the mark clear), in
+  // memory only, until v_DropView; true then. False, with nothing changed,
+  // otherwise (also for caches that keep no views: the pair stays refused).
+  bool b_ViewRolledBack();
+  // Ends such a view (the caches read the files as they are); whether
+  // there was one.
+  bool b_DropView();
   // Writes back the table file, then the data file, and clears the change
   // mark. Nothing but the caches' own flushes when nothing changed.
   void v_FlushFiles();
@@ -261,6 +271,14 @@ public:
   // by the free blocks of slots 0 to 10 and the blocks of every list, each at
   // a multiple of its size, up to slot 11. Never throws for damage.
   bool b_Verify();
+  // True when every row record agrees with the lists (one walk of each):
+  // a live row is in at least one list and its weight sum is the widths of
+  // the lists it is in, a deleted row (user record all 0xFF) is in none,
+  // and no list holds a row past the row count. This finds what a find
+  // cannot tell from a sentence's own weight: a damaged, zeroed or missing
+  // page of the table file. Costs a walk of every posting and 4 bytes per
+  // row. Never throws for damage.
+  bool b_VerifyRows() noexcept;
 
 private:
   // Sets the change mark on the disk; inside a row change the journal is
@@ -304,4 +322,5 @@ private:
   CT_UndoJournal m_o_Journal;
   bool m_b_Journaled = false;  // the journal speaks for every change since the mark
   unsigned m_n_RowChanges = 0;  // depth of st_RowChange
+  bool m_b_Viewing = false;  // the caches show b_ViewRolledBack's view
 };

@@ -595,3 +595,48 @@ bool CT_MatrixImp::b_Verify()
   }
   return n_Expected == n_End;
 }
+
+bool CT_MatrixImp::b_VerifyRows() noexcept
+{
+  try
+  {
+    // The widths of the lists each row is in, from one walk of every list.
+    std::vector<uint32_t> an_Widths(size_t{m_n_Rows} + 1);
+    for (uint32_t n_Column = 0; n_Column < m_n_Columns; ++n_Column)
+    {
+      const uint32_t n_First = n_GetListStart(n_Column);
+      if (n_First == 0)
+        continue;
+      st_ColumnCursor so_Cursor;
+      n_OpenCursor(so_Cursor, n_First, 0, 0);
+      for (uint32_t n = 0; n < so_Cursor.n_Count; ++n)
+      {
+        const uint32_t n_Row = n_NextRow(so_Cursor);
+        if (n_Row == 0 || n_Row > m_n_Rows)
+          return false;
+        an_Widths[n_Row] += so_Cursor.n_Width;
+      }
+    }
+    std::vector<uint8_t> ab_Record(m_n_UserRecordSize);
+    for (uint32_t n_Row = 1; n_Row <= m_n_Rows; ++n_Row)
+    {
+      uint32_t n_WeightSum = 0;
+      v_ReadRowRecord(n_Row, &n_WeightSum, ab_Record.data());
+      const bool b_Deleted = m_n_UserRecordSize != 0 &&
+                             std::all_of(ab_Record.begin(), ab_Record.end(), [](uint8_t b) { return b == 0xFF; });
+      // A deleted row is in no list; a live one is in some, with their
+      // widths as its weight (a zeroed or missing page fails here).
+      if (b_Deleted ? an_Widths[n_Row] != 0 : an_Widths[n_Row] == 0 || an_Widths[n_Row] != n_WeightSum)
+        return false;
+    }
+    return true;
+  }
+  catch (const CT_ExcBase&)
+  {
+    return false;
+  }
+  catch (const std::bad_alloc&)
+  {
+    return false;
+  }
+}

@@ -3,6 +3,7 @@
 #include "Foundation/Database/Matrix/SentenceMatrix.h"
 
 #include "Foundation/Database/Database/DatabaseError.h"
+#include "Foundation/Database/Database/ExcBase.h"
 #include "Foundation/Database/Matrix/Encoders/WordMatrixEncoder.h"
 #include "Foundation/Lingua/LinguisticTools/LinguisticTools.h"
 #include "Foundation/Lingua/LinguisticTools/LinguisticToolsManager.h"
@@ -530,7 +531,15 @@ unsigned CT_SentenceMatrix::vn_Find(const CT_TokenArray* pcco_Tokens, st_MatrixH
   std::vector<int64_t> ai_Rank(n_Found);
   for (uint32_t k = 0; k < n_Found; ++k)
   {
-    const int i_RowTokens = n_ReadU16(ab_Records.data() + size_t{k} * sn_UserRecordSize + 4);
+    const unsigned char* pcb_Record = ab_Records.data() + size_t{k} * sn_UserRecordSize;
+    // A row in a list is live: a deleted row's reference or a set reserved
+    // field can only come from a damaged table file.
+    if (n_ReadU32(pcb_Record) == 0xFFFFFFFF || n_ReadU16(pcb_Record + 6) != 0)
+    {
+      v_SetError(CT_ExcBase::sn_Corrupt, u"find");
+      return 0;
+    }
+    const int i_RowTokens = n_ReadU16(pcb_Record + 4);
     ai_Rank[k] = int64_t{an_Shares[k]} - int64_t{sn_LengthWeight} * std::abs(i_RowTokens - i_Tokens);
   }
   std::vector<uint32_t> an_Order(n_Found);

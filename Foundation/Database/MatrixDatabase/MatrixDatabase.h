@@ -199,8 +199,15 @@ public:
   // Appends the record with the row and files its identity key; no locks,
   // no fuzzy-index row (the caller adds rows itself or needs none).
   virtual void vv_PartialAddRecord(CT_MatrixRecord* pco_Record, unsigned n_Row);
-  // Reads the record of hit n_Position (1-based) under a read lock.
+  // Reads the record of hit n_Position (1-based) under a read lock, checked
+  // as v_CheckRowHit does.
   virtual void vv_GetRecordAt(CT_MatrixRecord* pco_Record, const CT_MatrixHits* pcco_Hits, unsigned n_Position);
+  // After the record of hit n_Position was read (its read's error, if any,
+  // pending): a fuzzy hit (a row) must name a record that exists and keeps
+  // that row, else the fuzzy index's table file is damaged and 32002
+  // replaces the pending error (a record missing under the reference
+  // included). A record the data file finds damaged keeps its own error.
+  void v_CheckRowHit(const CT_MatrixHits* pcco_Hits, unsigned n_Position, const CT_MatrixRecord* pcco_Record);
 
   // ---- Bulk operations (MatrixDatabaseBulk.cpp); the caller holds the set
   // exclusively, and each reports only through its last notification and
@@ -237,6 +244,13 @@ public:
   // (records a killed import left past its rows): 0 when it is up to date.
   // Reads under a read lock; 0 with the error pending on failure.
   unsigned n_GetRowsBehind();
+  // How many fuzzy-index rows disagree with the data file: a readable
+  // record whose row (within the rows) has a user record other than the
+  // add made (another reference, or another token count when the record
+  // gives its tokens) or is claimed twice, and a live row that no readable
+  // record keeps. A damaged table file shows here; a full walk of records
+  // and rows, under read locks. 0 with the error pending on failure.
+  unsigned n_CountStrayRows();
   // A write open gives the records behind their rows in batches of this
   // many: each batch's records take their rows in one data-file commit.
   static constexpr size_t sn_CatchUpBatch = 512;
@@ -321,7 +335,8 @@ private:
   // and a word list a dead resident writer left marked taken over, all
   // under the data-file write lock, when that lock is free at once and the
   // files may be written; otherwise left to the next writer (a reader
-  // reads the identity index as before the unfinished operation).
+  // reads the identity index and the fuzzy index as before the unfinished
+  // operation, and a word list marked by a dead writer worn).
   void v_RollBackDeadWriter();
   // The last record as read under the caller's lock: its row in *pn_Row,
   // whether its identity key is filed, and its id (when asked); false when

@@ -3,6 +3,7 @@
 #include "Foundation/Database/MatrixDatabase/MatrixDatabase.h"
 
 #include "Foundation/Database/Database/DatabaseError.h"
+#include "Foundation/Database/Database/ExcBase.h"
 #include "Foundation/Database/Matrix/SentenceMatrix.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 
@@ -323,9 +324,28 @@ void CT_MatrixDatabase::vv_GetRecordAt(CT_MatrixRecord* pco_Record, const CT_Mat
   if (!b_Lock(CT_DatabaseFile::et_LockRead))
     return QLX_ADD_LOCATION();
   pco_Record->vv_Get(pcco_Hits->n_GetReferenceAt(n_Position));
+  v_CheckRowHit(pcco_Hits, n_Position, pco_Record);
   if (o_Errors.b_IsPending())
     QLX_ADD_LOCATION();
   v_UnlockDataFile();
+}
+
+void CT_MatrixDatabase::v_CheckRowHit(const CT_MatrixHits* pcco_Hits, unsigned n_Position,
+                                      const CT_MatrixRecord* pcco_Record)
+{
+  const unsigned n_Row = pcco_Hits->n_GetRowAt(n_Position);
+  if (n_Row == 0 || !m_pco_Matrix)
+    return;
+  const bool b_Missing = sb_PendingIs(CT_DatabaseError::sn_NoRecord);
+  // A damaged record costs itself: its own error stays.
+  if (o_Errors.b_IsPending() && !b_Missing)
+    return;
+  if (!b_Missing && pcco_Record != nullptr && pcco_Record->vn_GetMatrixRow() == n_Row)
+    return;
+  // The row's user record names a unit that is gone or keeps another row:
+  // the fuzzy index's table file is damaged.
+  o_Errors.v_ClearError();
+  m_pco_Matrix->v_SetError(CT_ExcBase::sn_Corrupt, u"hit without its unit");
 }
 
 template <class T>

@@ -8,8 +8,13 @@
 #include "Foundation/Database/Database/ExcBase.h"
 #include "Foundation/Database/Matrix/Encoders/WordListDB.h"
 #include "Foundation/Database/Matrix/KVTMatrix.h"
+#include "Foundation/Database/Matrix/SentenceMatrix.h"
+#include "Foundation/Lingua/Tokens/TokenArray.h"
 #include "Platform/Basis/Files/FileSystem.h"
 #include "Platform/Basis/Core/ErrorManager.h"
+
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -35,7 +40,7 @@ void CT_MatrixDatabase::v_RollBackDeadWriter()
   const CT_WinFile* pcco_Pair = m_pco_Matrix ? m_pco_Matrix->pcco_GetDataFile() : nullptr;
   const std::u16string o_Pair = pcco_Pair ? std::u16string(pcco_Pair->o_GetPath().o_GetText()) : std::u16string();
   const bool b_Pair = pcco_Pair && (CT_KVTMatrix::sb_IsMarked(o_Pair) || CT_UndoJournal::sb_ExistsFor(pcco_Pair->o_GetPath()));
-  // The word list beside the pair: a read open refuses one that a dead
+  // The word list beside the pair: a read open wears one that a dead
   // resident writer left marked (or one that is damaged: the write open
   // below then changes nothing).
   CT_WinFile o_Words;
@@ -48,7 +53,7 @@ void CT_MatrixDatabase::v_RollBackDeadWriter()
     {
       CT_WordListDB o_List(&o_Words);
       o_List.v_Open(CT_DatabaseFile::et_LockRead);
-      b_Words = o_Errors.b_IsPending();
+      b_Words = o_Errors.b_IsPending() || o_List.b_IsWorn();
       o_Errors.v_ClearError();
       o_List.v_Close();
       o_Errors.v_ClearError();
@@ -196,4 +201,69 @@ unsigned CT_MatrixDatabase::n_GetRowsBehind()
     return 0;
   }
   return n_Behind;
+}
+
+unsigned CT_MatrixDatabase::n_CountStrayRows()
+{
+  if (!m_pco_DataFile || !m_pco_Matrix)
+    return 0;
+  const std::unique_ptr<CT_MatrixRecord> po = vpo_NewRecord();
+  if (!po)
+    return 0;
+  if (!b_Lock(CT_DatabaseFile::et_LockRead))
+  {
+    QLX_ADD_LOCATION();
+    return 0;
+  }
+  et_Lock eo_Matrix;
+  if (!b_LockMatrix(CT_DatabaseFile::et_LockRead, &eo_Matrix))
+  {
+    QLX_ADD_LOCATION();
+    v_UnlockDataFile();
+    return 0;
+  }
+  const unsigned n_Rows = n_GetRows();
+  // Per row: 0 no record keeps it, 1 one record keeps it and agrees, 2 a
+  // record keeps it that disagrees (or a second record).
+  std::vector<uint8_t> ab_Kept(size_t{n_Rows} + 1);
+  CT_Buffer o_Bytes;
+  // Each readable record against the row it keeps.
+  for (unsigned n_Id = m_pco_DataFile->vn_GetNextRecord(0, &o_Bytes, 1); n_Id != 0 && !o_Errors.b_IsPending();
+       n_Id = m_pco_DataFile->vn_GetNextRecord(n_Id, &o_Bytes, 1))
+  {
+    po->vv_SetRecord(&o_Bytes);
+    if (o_Errors.b_IsPending())
+    {
+      // A damaged record costs itself here; the data file's own check counts it.
+      o_Errors.v_ClearError();
+      continue;
+    }
+    const unsigned n_Row = po->vn_GetMatrixRow();
+    if (sb_IsPastRows(n_Row, n_Rows))
+      continue;
+    // The row's user record as the add made it: the reference, and the
+    // token count when the record gives its tokens.
+    unsigned char ab_Stored[CT_SentenceMatrix::sn_UserRecordSize] = {};
+    unsigned char ab_Made[CT_SentenceMatrix::sn_UserRecordSize];
+    m_pco_Matrix->v_Read(n_Row, ab_Stored, sizeof ab_Stored);
+    const CT_TokenArray* pcco_Tokens = po->vpcco_GetMatrixTokens();
+    if (o_Errors.b_IsPending())
+      break;
+    CT_SentenceMatrix::sv_MakeUserRecord(ab_Made, n_Id, pcco_Tokens ? pcco_Tokens->n_GetCount() : 0);
+    const size_t n_Compared = pcco_Tokens ? sizeof ab_Made : 4;
+    ab_Kept[n_Row] = std::memcmp(ab_Stored, ab_Made, n_Compared) == 0 && ab_Kept[n_Row] == 0 ? 1 : 2;
+  }
+  // A live row that no record keeps names a unit it is not the row of.
+  unsigned n_Stray = 0;
+  for (unsigned n_Row = 1; n_Row <= n_Rows && !o_Errors.b_IsPending(); ++n_Row)
+    if (ab_Kept[n_Row] == 2 || (ab_Kept[n_Row] == 0 && m_pco_Matrix->b_RowExists(n_Row)))
+      ++n_Stray;
+  v_UnlockMatrix(eo_Matrix);
+  v_UnlockDataFile();
+  if (o_Errors.b_IsPending())
+  {
+    QLX_ADD_LOCATION();
+    return 0;
+  }
+  return n_Stray;
 }

@@ -221,12 +221,36 @@ TEST_F(KVTMatrixProcessTest, KilledWriterLosesNothingUnlocked)
       while (o_Child.b_Receive(&c))
         ++n_Changes;
       ASSERT_TRUE(o_Child.so_Wait().b_Killed) << "the child stopped by itself";
+      // The changes reported, or one more when the kill came between a
+      // change's end and its report.
+      st_Work o_Model(n_Seed);
+      for (unsigned n = 0; n < n_Changes; ++n)
+        o_Model.v_Change(nullptr);
+      st_Work o_OneMore = o_Model;
+      o_OneMore.v_Change(nullptr);
+
+      // A reader, who may not put the journal's bytes back, reads the pair
+      // as they would be put back, and leaves the files as they are.
+      const std::string o_Data = DataBytes(), o_Table = TableBytes();
+      CT_KVTMatrix o_Reader;
+      const uint32_t n_ReadCode = sn_CodeOf([&] {
+        o_Reader = Open(false, true);
+        o_Reader.v_Lock(1, 1);
+      });
+      bool b_ReaderMatch = false;
+      if (n_ReadCode == 0)
+        b_ReaderMatch = sb_Matches(o_Reader, o_Model) || sb_Matches(o_Reader, o_OneMore);
+      if (!o_Reader.b_IsEmpty())
+        o_Reader.v_Close();
+      EXPECT_EQ(DataBytes(), o_Data);
+      EXPECT_EQ(TableBytes(), o_Table);
 
       CT_KVTMatrix o_Matrix;
       const uint32_t n_Code = sn_CodeOf([&] {
         o_Matrix = Open(b_Mapped);
         o_Matrix.v_Lock(3, 1);
       });
+      EXPECT_EQ(n_ReadCode, n_Code);
       if (n_Code != 0)
       {
         EXPECT_EQ(n_Code, 32002u);
@@ -236,19 +260,10 @@ TEST_F(KVTMatrixProcessTest, KilledWriterLosesNothingUnlocked)
         continue;
       }
       ++n_Checked;
+      EXPECT_TRUE(b_ReaderMatch) << n_Changes << " changes returned";
       EXPECT_TRUE(o_Matrix.b_Verify());
-      // The changes reported, or one more when the kill came between a
-      // change's end and its report.
-      st_Work o_Model(n_Seed);
-      for (unsigned n = 0; n < n_Changes; ++n)
-        o_Model.v_Change(nullptr);
-      bool b_Match = sb_Matches(o_Matrix, o_Model);
-      if (!b_Match)
-      {
-        o_Model.v_Change(nullptr);
-        b_Match = sb_Matches(o_Matrix, o_Model);
-      }
-      EXPECT_TRUE(b_Match) << n_Changes << " changes returned";
+      EXPECT_TRUE(sb_Matches(o_Matrix, o_Model) || sb_Matches(o_Matrix, o_OneMore)) << n_Changes
+                                                                                     << " changes returned";
       o_Matrix.v_Lock(0, 1);
       o_Matrix.v_Close();
     }

@@ -181,3 +181,21 @@ TEST_F(MatrixCacheTest, NamesStayUtf8)
     std::filesystem::remove(m_o_Folder / "m\xc3\xa4trix\xe6\x97\xa5\xe6\x9c\xac.mdf");
   }
 }
+
+// An error an earlier step left pending (a find that met damage) is not
+// the unlock's: the file closes, the lock goes, and the error stays.
+TEST_F(MatrixCacheTest, UnlockLeavesAnEarlierErrorAlone)
+{
+  sv_WriteFile(o_Path("cache.mdf"), std::string(4096, '\0'));
+  CT_ErrorManager& ro_Errors = *CT_ErrorManager::spco_ErrorManager;
+  CT_FileIO o_Reader(Name(), 0, 65536, false);
+  o_Reader.v_LockRead(10);
+  ro_Errors.v_SetErrorText(32002, u"damage met before the unlock");
+  EXPECT_EQ(sn_CodeOf([&] { o_Reader.v_Unlock(); }), 0u);
+  EXPECT_FALSE(o_Reader.b_IsOpen());
+  ASSERT_TRUE(ro_Errors.b_IsPending());
+  EXPECT_EQ(ro_Errors.n_GetErrorCode(), 32002u);
+  ro_Errors.v_ClearError();
+  CT_FileIO o_Writer(Name(), 1, 65536, false);
+  EXPECT_EQ(sn_CodeOf([&] { o_Writer.v_LockWrite(1); }), 0u);
+}

@@ -217,7 +217,8 @@ TEST_F(MatrixFindTest, RowsThatAreNeverHits)
     const uint32_t an_Delete[] = {1, 2, 3};
     o_Matrix.v_Delete(an_Delete, 3, 2);
     CT_MatrixImp& o_Imp = *o_Matrix.pcco_GetMatrixImp();
-    // Row 4's record claims a weight below what it shares; row 5's is 0.
+    // Row 4's record claims a weight below what it shares; row 5's is 0
+    // (a zeroed or cut page of the table file).
     o_Imp.v_WriteRowRecord(4, 23, "\4\0\0\0");
     o_Imp.v_WriteRowRecord(5, 0, "\5\0\0\0");
     Close();
@@ -228,10 +229,26 @@ TEST_F(MatrixFindTest, RowsThatAreNeverHits)
     o_Matrix = so_OpenMatrix(eo_Source, DataName(), TableName(), false);
     o_Matrix.v_Lock(CT_KVTMatrix::et_LockRead, 1);
     const std::vector<uint32_t> an_Query = {1, 2, 3};
-    for (unsigned n_Mode = 0; n_Mode < 4; ++n_Mode)
+    // The share of the query reads no weight: rows 4 and 5 are hits.
+    const std::string o_Expected = "1:10000 3:10000 4:10000 5:10000 ";
+    EXPECT_EQ(so_Text(Fast(o_Matrix, an_Query, {}, 0, 0, 10).aso_Hits), o_Expected);
+    EXPECT_EQ(so_Text(Literal(o_Matrix, an_Query, {}, 0, 0, 10)), o_Expected);
+    // The modes that weigh the row meet the damage and say so, rather
+    // than drop the rows as if they did not match.
+    for (unsigned n_Mode = 1; n_Mode < 4; ++n_Mode)
     {
       SCOPED_TRACE(n_Mode);
-      const std::string o_Expected = n_Mode == 0 ? "1:10000 3:10000 4:10000 5:10000 " : "1:10000 3:10000 ";
+      EXPECT_EQ(sn_CodeOf([&] { Fast(o_Matrix, an_Query, {}, n_Mode, 0, 10); }), CT_ExcBase::sn_Corrupt);
+    }
+    // Sound weights again: rows 1, 3, 4 and 5 and never the others.
+    o_Matrix.v_Lock(CT_KVTMatrix::et_LockNone, 1);
+    o_Matrix.v_Lock(CT_KVTMatrix::et_LockWrite, 1);
+    CT_MatrixImp& o_Reopened = *o_Matrix.pcco_GetMatrixImp();
+    o_Reopened.v_WriteRowRecord(4, 24, "\4\0\0\0");
+    o_Reopened.v_WriteRowRecord(5, 24, "\5\0\0\0");
+    for (unsigned n_Mode = 1; n_Mode < 4; ++n_Mode)
+    {
+      SCOPED_TRACE(n_Mode);
       EXPECT_EQ(so_Text(Fast(o_Matrix, an_Query, {}, n_Mode, 0, 10).aso_Hits), o_Expected);
       EXPECT_EQ(so_Text(Literal(o_Matrix, an_Query, {}, n_Mode, 0, 10)), o_Expected);
     }

@@ -265,7 +265,7 @@ TEST_F(WordListTest, UserSegment)
 
 // A file that is not a sound word list is refused with 31005 (or the record
 // manager's own error), at open or at the operation that meets the damage.
-TEST_F(WordListTest, DamageIsRefused)
+TEST_F(WordListTest, DamageOfTheHeaderIsRefusedOtherDamageCostsItsWords)
 {
   auto so_Damage = [&](const std::function<void(CT_RecordManager*)>& f) {
     auto po = Create();
@@ -285,24 +285,33 @@ TEST_F(WordListTest, DamageIsRefused)
     po.reset();
     return Resource(1);
   }();
+  // Refused: the open fails. Worn: the open reads what there is and the
+  // list adds nothing. Lost: the lexicon of 'a' reads as empty at its
+  // first use, and the list is worn from then on.
+  enum et_Outcome
+  {
+    et_Refused,
+    et_Worn,
+    et_Lost
+  };
   struct st_Case
   {
     const char* qccz_Name;
     std::function<void(CT_RecordManager*)> f_Damage;
-    bool b_AtOpen;
+    et_Outcome eo_Outcome;
   };
   const st_Case ao_Cases[] = {
-    {"short header", [&](CT_RecordManager* p) { so_Put(p, 1, o_Header.substr(0, 299)); }, true},
-    {"magic", [&](CT_RecordManager* p) { std::string o = o_Header; o[0] = 'X'; so_Put(p, 1, o); }, true},
-    {"65 letters", [&](CT_RecordManager* p) { std::string o = o_Header; o[276] = 65; so_Put(p, 1, o); }, true},
-    {"range", [&](CT_RecordManager* p) { std::string o = o_Header; o[299] = 'y'; so_Put(p, 1, o); }, true},
-    {"missing lexicon", [&](CT_RecordManager* p) { p->v_DeleteResource(17); }, true},
-    {"left-over mark", [&](CT_RecordManager* p) { so_Put(p, 0, "12345678"); }, true},
+    {"short header", [&](CT_RecordManager* p) { so_Put(p, 1, o_Header.substr(0, 299)); }, et_Refused},
+    {"magic", [&](CT_RecordManager* p) { std::string o = o_Header; o[0] = 'X'; so_Put(p, 1, o); }, et_Refused},
+    {"65 letters", [&](CT_RecordManager* p) { std::string o = o_Header; o[276] = 65; so_Put(p, 1, o); }, et_Refused},
+    {"range", [&](CT_RecordManager* p) { std::string o = o_Header; o[299] = 'y'; so_Put(p, 1, o); }, et_Refused},
+    {"missing lexicon", [&](CT_RecordManager* p) { p->v_DeleteResource(17); }, et_Worn},
+    {"left-over mark", [&](CT_RecordManager* p) { so_Put(p, 0, "12345678"); }, et_Worn},
     // As many resources as a sound list has, but one of them the mark.
     {"a mark in place of a lexicon", [&](CT_RecordManager* p) {
        p->v_DeleteResource(7);
        so_Put(p, 0, "");
-     }, true},
+     }, et_Worn},
     // The lexicon of 'a' holds a number the header never gave.
     {"number past the count", [&](CT_RecordManager* p) {
        CT_CompList o(1, 4, 1, 1, 1024, 1252);
@@ -311,14 +320,14 @@ TEST_F(WordListTest, DamageIsRefused)
        CT_Buffer o_Image;
        o.v_GetImage(&o_Image);
        p->v_AddResource(5, &o_Image);
-     }, false},
-    {"lexicon image", [&](CT_RecordManager* p) { so_Put(p, 5, "QXCL"); }, false},
+     }, et_Lost},
+    {"lexicon image", [&](CT_RecordManager* p) { so_Put(p, 5, "QXCL"); }, et_Lost},
     {"wide lexicon", [&](CT_RecordManager* p) {
        CT_CompList o(2, 4, 1, 1, 1024, 1252);
        CT_Buffer o_Image;
        o.v_GetImage(&o_Image);
        p->v_AddResource(5, &o_Image);
-     }, false},
+     }, et_Lost},
   };
   // A resident list reads a lexicon at its first use too: its damage shows
   // there, as for a list opened for one operation.
@@ -332,7 +341,7 @@ TEST_F(WordListTest, DamageIsRefused)
       ASSERT_FALSE(sb_Pending());
       auto po = New();
       po->v_Open(eo_Lock);
-      if (o.b_AtOpen)
+      if (o.eo_Outcome == et_Refused)
       {
         EXPECT_EQ(sn_Code(), CT_RecordManager::sn_ErrorDamaged);
         EXPECT_FALSE(po->b_IsInitialized());
@@ -340,12 +349,11 @@ TEST_F(WordListTest, DamageIsRefused)
         continue;
       }
       ASSERT_FALSE(sb_Pending());
+      EXPECT_EQ(po->b_IsWorn(), o.eo_Outcome == et_Worn);
       EXPECT_EQ(po->n_Lookup("zebra"), 0u);  // another lexicon still serves
+      EXPECT_EQ(po->n_Lookup("apple"), o.eo_Outcome == et_Worn ? 1u : 0u);
       EXPECT_FALSE(sb_Pending());
-      EXPECT_EQ(po->n_Lookup("apple"), 0u);
-      EXPECT_EQ(sn_Code(), CT_RecordManager::sn_ErrorDamaged);
-      EXPECT_TRUE(po->b_IsCorrupt());
-      sv_Clear();
+      EXPECT_TRUE(po->b_IsWorn());
       EXPECT_EQ(po->n_Insert("ant"), 0u);  // nothing is given on top of the damage
       EXPECT_EQ(sn_Code(), CT_RecordManager::sn_ErrorDamaged);
       sv_Clear();
@@ -384,6 +392,52 @@ TEST_F(WordListTest, NumberPastTheFileCountStaysDamageAfterNewNumbers)
     EXPECT_EQ(po->n_Lookup("ant"), 0u);
     EXPECT_EQ(sn_Code(), CT_RecordManager::sn_ErrorDamaged);
     sv_Clear();
+  }
+}
+
+// A damaged entry of the file costs the words of that entry: the older
+// version of the lexicon serves, the list reads at every level and adds
+// nothing until it is made anew.
+TEST_F(WordListTest, DamagedEntryCostsOnlyItsWords)
+{
+  for (const bool b_Resident : {false, true})
+  {
+    SCOPED_TRACE(b_Resident);
+    {
+      auto po = Create();
+      EXPECT_EQ(po->n_Insert("apple"), 1u);
+      EXPECT_EQ(po->n_Insert("zebra"), 2u);
+      EXPECT_EQ(po->n_Insert("ant"), 3u);
+    }
+    // The newest entry of the lexicon of 'a' (resource 5): one byte of its
+    // payload flipped.
+    std::string o_File = so_ReadFile(o_Path("list.mwf"));
+    size_t n_Last = 0;
+    for (size_t n_At = 72; n_At + 16 <= o_File.size();)
+    {
+      const uint32_t n_Key = uint32_t(uint8_t(o_File[n_At + 4])) | uint32_t(uint8_t(o_File[n_At + 5])) << 8;
+      const uint32_t n_Length = uint32_t(uint8_t(o_File[n_At + 8])) | uint32_t(uint8_t(o_File[n_At + 9])) << 8;
+      if (o_File[n_At + 2] == 3 && n_Key == 5)
+        n_Last = n_At;
+      n_At += (16 + n_Length + 7) / 8 * 8;
+    }
+    ASSERT_NE(n_Last, 0u);
+    o_File[n_Last + 20] ^= 0x10;
+    sv_WriteFile(o_Path("list.mwf"), o_File);
+
+    auto po = New();
+    po->v_Open(b_Resident ? CT_DatabaseFile::et_LockExclusive : CT_DatabaseFile::et_LockRead);
+    ASSERT_FALSE(sb_Pending());
+    EXPECT_TRUE(po->b_IsWorn());
+    EXPECT_EQ(po->n_Lookup("apple"), 1u);  // in the older version
+    EXPECT_EQ(po->n_Lookup("zebra"), 2u);
+    EXPECT_EQ(po->n_Lookup("ant"), 0u);  // only in the damaged one
+    EXPECT_FALSE(sb_Pending());
+    EXPECT_EQ(po->n_LookupInsert("ant"), 0u);
+    EXPECT_EQ(sn_Code(), CT_RecordManager::sn_ErrorDamaged);
+    sv_Clear();
+    po.reset();
+    std::filesystem::remove(o_Path("list.mwf"));
   }
 }
 
@@ -451,9 +505,10 @@ TEST_F(WordListTest, InjectedFailures)
   }
 }
 
-// While a flush that stopped half-way waits for its writer, the list is
-// refused to everyone else; the writer's next operation finishes it.
-TEST_F(WordListTest, HalfWrittenFlushIsRefusedUntilFinished)
+// While a flush that stopped half-way waits for its writer, everyone else
+// reads the list as the file holds it and adds nothing; the writer's next
+// operation finishes it, and the others then add again.
+TEST_F(WordListTest, HalfWrittenFlushIsReadOnlyUntilFinished)
 {
   auto po_Writer = Create();
   po_Writer->n_Insert("apple");
@@ -464,21 +519,30 @@ TEST_F(WordListTest, HalfWrittenFlushIsRefusedUntilFinished)
 
   auto po_Other = New();
   po_Other->v_Open(CT_DatabaseFile::et_LockRead);
+  ASSERT_FALSE(sb_Pending());
+  EXPECT_TRUE(po_Other->b_IsWorn());
+  EXPECT_EQ(po_Other->n_Lookup("apple"), 1u);
+  EXPECT_EQ(po_Other->n_Insert("bee"), 0u);
   EXPECT_EQ(sn_Code(), CT_RecordManager::sn_ErrorDamaged);
   sv_Clear();
 
   EXPECT_EQ(po_Writer->n_Lookup("axe"), 2u);
   EXPECT_TRUE(po_Writer->b_Flush());
-  po_Other->v_Open(CT_DatabaseFile::et_LockRead);
-  EXPECT_FALSE(sb_Pending());
   EXPECT_EQ(po_Other->n_Lookup("axe"), 2u);
+  EXPECT_FALSE(po_Other->b_IsWorn());
+  EXPECT_EQ(po_Other->n_Insert("bee"), 3u);
+  EXPECT_FALSE(sb_Pending());
 
-  // A writer that goes away without finishing leaves the list refused.
+  // A writer that goes away without finishing leaves the list read-only.
   so_Injector = {true, 1, 0};
-  EXPECT_EQ(po_Writer->n_Insert("bee"), 0u);
+  EXPECT_EQ(po_Writer->n_Insert("cow"), 0u);
   sv_Clear();
   po_Writer->v_SetResourceSpyForTesting(nullptr, nullptr);
   po_Writer->v_Set();
   po_Other->v_Open(CT_DatabaseFile::et_LockRead);
+  EXPECT_FALSE(sb_Pending());
+  EXPECT_TRUE(po_Other->b_IsWorn());
+  EXPECT_EQ(po_Other->n_Lookup("bee"), 3u);
+  EXPECT_EQ(po_Other->n_Insert("dog"), 0u);
   EXPECT_EQ(sn_Code(), CT_RecordManager::sn_ErrorDamaged);
 }

@@ -231,8 +231,12 @@ TEST_F(WordListTest, KilledWriterNeverLeavesANumberTwice)
 
       auto po = New();
       po->v_Open(CT_DatabaseFile::et_LockRead);
-      if (sb_Pending())
+      ASSERT_FALSE(sb_Pending());
+      if (po->b_IsWorn())
       {
+        // A dead writer's mark: read as it stands, but nothing is added.
+        EXPECT_EQ(po->n_Lookup("first"), 1u);
+        EXPECT_EQ(po->n_Insert("after"), 0u);
         EXPECT_EQ(sn_Code(), CT_RecordManager::sn_ErrorDamaged);
         sv_Clear();
         ++n_Refused;

@@ -107,6 +107,7 @@ void CT_RecordManager::v_Open(unsigned n_Mode, int i_Flag)
 {
   v_Close();
   m_ao_Robust.clear();
+  m_ao_RobustResources.clear();
   m_b_RobustBuilt = false;
   if (n_Mode != et_ModeRead && n_Mode != et_ModeWrite)
   {
@@ -191,6 +192,7 @@ void CT_RecordManager::v_Close(int i_Forget)
   }
   m_n_Mode = 0;
   m_ao_Robust.clear();
+  m_ao_RobustResources.clear();
   m_b_RobustBuilt = false;
   if (i_Forget != 0)
   {
@@ -568,6 +570,7 @@ bool CT_RecordManager::b_Commit(uint8_t n_Kind, uint32_t n_Key, const void* pv_P
   }
   *pn_Offset = n_Offset;
   m_ao_Robust.clear();
+  m_ao_RobustResources.clear();
   m_b_RobustBuilt = false;
   return true;
 }
@@ -651,6 +654,13 @@ void CT_RecordManager::v_GetRecord(unsigned n_Id, CT_Buffer* pco_Out)
 // A read of a record or a resource: the put entry its table names.
 template <class T> void CT_RecordManager::v_GetEntry(T* pao_Table, uint8_t n_Kind, unsigned n_Key, CT_Buffer* pco_Out)
 {
+  if (m_b_Damaged && m_b_ReadPastDamage && b_IsOpen())
+  {
+    unsigned n_Found = 0;
+    b_ReadRobust(n_Kind == et_RecordPut ? m_ao_Robust : m_ao_RobustResources, false, n_Key, n_Kind, pco_Out,
+                 &n_Found);
+    return;
+  }
   if (!b_CheckReadable())
     return;
   const uint64_t* pcn_Offset = pn_FindEntry(pao_Table, n_Key);
@@ -788,6 +798,7 @@ unsigned CT_RecordManager::n_GetNextRecord(unsigned n_Id, CT_Buffer* pco_Out)
 void CT_RecordManager::v_BuildRobustTable()
 {
   m_ao_Robust.clear();
+  m_ao_RobustResources.clear();
   m_b_RobustBuilt = true;
   const uint64_t n_End = m_so_Header.n_LogEnd != 0 ? m_so_Header.n_LogEnd : n_GetSize();
   if (o_Errors.b_IsPending())
@@ -806,36 +817,61 @@ void CT_RecordManager::v_BuildRobustTable()
       m_ao_Robust[n_Key] = n_At;
     else if (n_Kind == et_RecordDelete)
       m_ao_Robust.erase(n_Key);
+    else if (n_Kind == et_ResourcePut)
+      m_ao_RobustResources[n_Key] = n_At;
+    else if (n_Kind == et_ResourceDelete)
+      m_ao_RobustResources.erase(n_Key);
     n_At += sn_EntrySize(n_Length);
   }
 }
 
-unsigned CT_RecordManager::n_GetNextRecordRobust(unsigned n_Id, CT_Buffer* pco_Out)
+bool CT_RecordManager::b_ReadRobust(const t_Table& ao_Table, bool b_Next, unsigned n_Key, uint8_t n_Kind,
+                                    CT_Buffer* pco_Out, unsigned* pn_Key)
 {
   pco_Out->v_Clear();
   if (!b_IsOpen())
   {
     CT_FileSystem::sv_SetWindowsError(CT_FileSystem::sn_InvalidHandle, o_GetSystemPath());
     QLX_ADD_LOCATION();
-    return 0;
+    return false;
   }
   if (!m_b_RobustBuilt)
     v_BuildRobustTable();
-  QLX_RETURN_IF_ERROR(0);
-  const auto it = m_ao_Robust.upper_bound(n_Id);
-  if (it == m_ao_Robust.end())
-    return 0;
+  QLX_RETURN_IF_ERROR(false);
+  const auto it = b_Next ? ao_Table.upper_bound(n_Key) : ao_Table.find(n_Key);
+  if (it == ao_Table.end())
+  {
+    if (!b_Next)
+    {
+      v_SetError(sn_ErrorNoRecord);
+      QLX_ADD_LOCATION();
+    }
+    return false;
+  }
   const uint64_t n_LogEnd = m_so_Header.n_LogEnd;
   if (n_LogEnd == 0)
     m_so_Header.n_LogEnd = n_GetSize();  // no sound header: b_ReadPut bounds by the file
-  const bool b_Read = b_ReadPut(it->second, et_RecordPut, it->first, pco_Out);
+  const bool b_Read = b_ReadPut(it->second, n_Kind, it->first, pco_Out);
   m_so_Header.n_LogEnd = n_LogEnd;
   if (!b_Read)
   {
     QLX_ADD_LOCATION();
-    return 0;
+    return false;
   }
-  return it->first;
+  *pn_Key = it->first;
+  return true;
+}
+
+unsigned CT_RecordManager::n_GetNextRecordRobust(unsigned n_Id, CT_Buffer* pco_Out)
+{
+  unsigned n_Found = 0;
+  return b_ReadRobust(m_ao_Robust, true, n_Id, et_RecordPut, pco_Out, &n_Found) ? n_Found : 0;
+}
+
+void CT_RecordManager::v_GetResourceRobust(unsigned n_Number, CT_Buffer* pco_Out)
+{
+  unsigned n_Found = 0;
+  b_ReadRobust(m_ao_RobustResources, false, n_Number, et_ResourcePut, pco_Out, &n_Found);
 }
 
 // ---- Resources

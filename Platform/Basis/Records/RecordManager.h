@@ -110,6 +110,11 @@ public:
   void v_BeginGroup();
   void v_EndGroup();
   bool b_IsDamaged() const { return m_b_Damaged; }
+  // Salvage reading: while set (it is kept over opens), a damaged file
+  // serves v_GetRecord and v_GetResource as the robust walk finds them
+  // (each key's last sound put entry); walks and writes still fail with
+  // 31005. For a repair that reads what it can into a new file.
+  void v_SetReadPastDamage(bool b) { m_b_ReadPastDamage = b; }
   bool b_IsWritable() const { return b_IsOpen() && m_n_Mode == et_ModeWrite; }
 
   // ---- Records
@@ -135,6 +140,11 @@ public:
   // new number past the file's resource count: error 87.
   void v_AddResource(unsigned n_Number, const CT_Buffer* pcco_Resource);
   void v_GetResource(unsigned n_Number, CT_Buffer* pco_Out);
+  // The resource as the robust walk finds it: the bytes of its last sound
+  // put entry that no sound delete follows, past any damage (an older
+  // version when the newest entry is damaged); 31051 when there is none.
+  // Serves a damaged file too.
+  void v_GetResourceRobust(unsigned n_Number, CT_Buffer* pco_Out);
   void v_UpdateResource(unsigned n_Number, const CT_Buffer* pcco_Resource);
   void v_DeleteResource(unsigned n_Number);
 
@@ -206,6 +216,11 @@ private:
   // Writes the header, which commits every entry before its log end.
   bool b_WriteHeader();
   void v_BuildRobustTable();
+  // A key of a robust table (the next one after n_Key, or n_Key itself) read
+  // from its put entry of the kind; false when there is none (31051 pending
+  // for a missing key asked by itself) or the read fails.
+  bool b_ReadRobust(const t_Table& ao_Table, bool b_Next, unsigned n_Key, uint8_t n_Kind, CT_Buffer* pco_Out,
+                    unsigned* pn_Key);
   static uint64_t sn_NewFileId();
 
   st_Header m_so_Header;
@@ -213,9 +228,11 @@ private:
   t_Table m_ao_Resources;
   bool m_b_TableValid = false;   // the table matches m_so_Header's file id, counter and log end
   bool m_b_Damaged = false;
+  bool m_b_ReadPastDamage = false;
   unsigned m_n_Mode = 0;
   int m_i_Flag = 0;
   t_Table m_ao_Robust;
+  t_Table m_ao_RobustResources;
   bool m_b_RobustBuilt = false;
   uint64_t m_n_LogEndAtOpen = 0;  // the header's log end when the file was opened
   unsigned m_n_GroupDepth = 0;

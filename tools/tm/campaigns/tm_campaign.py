@@ -3,7 +3,8 @@
 
   tm_campaign.py kill   --tool QLX-TM --work DIR [--rounds N] [--seed S]
   tm_campaign.py inject --tool QLX-TM --work DIR [--points N]
-  tm_campaign.py damage --tool QLX-TM --work DIR [--flips N] [--cuts N] [--zeroes N] [--seed S]
+  tm_campaign.py damage --tool QLX-TM --work DIR [--flips N] [--cuts N] [--zeroes N] [--files EXT,...] [--seed S]
+  (every mode: [--units N], the units of the base TM, 200 by default)
 
 kill: a TM of base units is copied, one operation (an import of pairs, whose
 second half is the reorganisation, an import of TMX unit by unit, an export,
@@ -26,7 +27,10 @@ and says so, and after one open the TM holds every unit.
 damage: each file of a TM is damaged (bytes flipped, cut short, a 4 KB page
 zeroed) one damage at a time, and every command must end either with a
 clear error (a "qlx-tm: ..." line, no crash, no sanitizer report) or with a
-correct answer; salvage then must write every unit whose record is intact.
+correct answer: an exact and a fuzzy lookup of a unit that answer without
+it are wrong unless check then finds the damage; salvage then must write
+every unit whose record is intact. --files limits the damage to some of
+the TM's files (by extension).
 
 The short modes (the defaults) run in CI through ctest; long runs are by
 hand (for example --rounds 200). Exit status 0 when every round passed.
@@ -56,6 +60,27 @@ def pairs(first, count, seed):
     return out
 
 
+def log_entries(path):
+    # The entries of a record file's log (docs/formats/record-file.md):
+    # (kind, key, start, end) from offset 72 to the header's log end.
+    data = open(path, "rb").read()
+    end = int.from_bytes(data[48:56], "little")
+    out = []
+    at = 72
+    while at + 16 <= end:
+        kind = data[at + 2]
+        key = int.from_bytes(data[at + 4:at + 8], "little")
+        length = int.from_bytes(data[at + 8:at + 12], "little")
+        size = (16 + length + 7) // 8 * 8
+        out.append((kind, key, at, at + size))
+        at += size
+    return out
+
+
+def count_units(tmx):
+    return len(re.findall(r"<tu[\s>]", open(tmx, encoding="utf-8", errors="replace").read()))
+
+
 def write_pairs(path, rows):
     with open(path, "w", encoding="utf-8") as f:
         for source, target in rows:
@@ -63,7 +88,8 @@ def write_pairs(path, rows):
 
 
 class Campaign:
-    def __init__(self, tool, work):
+    def __init__(self, tool, work, units=200):
+        self.units = units
         self.tool = os.path.abspath(tool)
         self.work = os.path.abspath(work)
         self.env = dict(os.environ)
@@ -94,7 +120,7 @@ class Campaign:
         self.base = os.path.join(self.work, "base")
         shutil.rmtree(self.base, ignore_errors=True)
         os.makedirs(self.base)
-        self.base_pairs = pairs(0, 200, 1)
+        self.base_pairs = pairs(0, self.units, 1)
         self.more_pairs = pairs(200, 1200, 2)
         write_pairs(os.path.join(self.work, "base.tsv"), self.base_pairs)
         write_pairs(os.path.join(self.work, "more.tsv"), self.more_pairs)
@@ -165,8 +191,7 @@ class Campaign:
             if count == 0:
                 return
         # A base unit with one word changed is found fuzzily.
-        source = self.base_pairs[37][0]
-        query = source.replace(source.split()[2], "keyboard", 1)
+        source, query = self.fuzzy_query(37)
         rc, out, err = self.run("lookup", tm, query)
         if rc != 0 or ("source: " + source) not in out:
             self.fail(where, "fuzzy lookup of a base unit found nothing: %s" % (err.strip() or out[:300]))
@@ -257,11 +282,12 @@ class Campaign:
         print("inject: %d rounds with the switch's renames refused, %d failures" % (rounds, self.failures))
 
     # ---- damage
-    def damage_rounds(self, flips, cuts, zeroes, seed):
+    def damage_rounds(self, flips, cuts, zeroes, seed, files):
         rng = random.Random(seed)
         self.make_base()
+        self.base_log = log_entries(os.path.join(self.base, "a.tmq"))
         rounds = 0
-        for ext in sorted(TM_FILES):
+        for ext in sorted(files):
             size = os.path.getsize(os.path.join(self.base, "a." + ext))
             damages = [("flip", rng.randrange(size)) for _ in range(flips)]
             damages += [("cut", rng.randrange(size)) for _ in range(cuts)]
@@ -280,8 +306,21 @@ class Campaign:
                     else:
                         f.seek(at)
                         f.write(bytes(min(4096, size - at)))
+                self.damaged = os.path.join(self.work, "damaged")
+                shutil.rmtree(self.damaged, ignore_errors=True)
+                shutil.copytree(folder, self.damaged)
                 rounds += 1
-                self.check_damaged("%s at %d of a.%s" % (kind, at, ext), folder, tm)
+                # What salvage owes: every unit whose record entry the damage
+                # missed; it may fail only when the damage hit a resource
+                # (the setup) of the data file.
+                hit = (at, at + 1) if kind == "flip" else (at, size) if kind == "cut" else (at, at + 4096)
+                intact, needed = len(self.base_pairs), True
+                if ext == "tmq":
+                    touched = [e for e in self.base_log if e[2] < hit[1] and hit[0] < e[3]]
+                    intact -= len({e[1] for e in touched if e[0] == 1})
+                    needed = not any(e[0] == 3 for e in touched)
+                self.check_damaged("%s at %d of a.%s" % (kind, at, ext), folder, tm, rng.randrange(len(self.base_pairs)),
+                                   intact, needed)
         print("damage: %d rounds, %d failures" % (rounds, self.failures))
 
     def clear_end(self, where, what, rc, out, err):
@@ -293,10 +332,17 @@ class Campaign:
         if rc != 0 and "qlx-tm: " not in err and not (what == "check" and "damage found" in out):
             self.fail(where, "%s failed without a message (exit %d)" % (what, rc))
 
-    def check_damaged(self, where, folder, tm):
+    def fuzzy_query(self, unit):
+        # The unit's source with its third word changed.
+        source = self.base_pairs[unit][0]
+        return source, source.replace(source.split()[2], "keyboard", 1)
+
+    def check_damaged(self, where, folder, tm, unit, intact, needed):
+        source, query = self.fuzzy_query(unit)
         commands = {
             "info": ["info", tm],
             "lookup": ["lookup", tm, self.base_pairs[5][0]],
+            "fuzzy": ["lookup", tm, query],
             "export": ["export", tm, os.path.join(folder, "out.tmx"), "--format", "tmx"],
             "check": ["check", tm],
         }
@@ -305,25 +351,30 @@ class Campaign:
             rc, out, err = self.run(*argv, timeout=300)
             results[what] = (rc, out, err)
             self.clear_end(where, what, rc, out, err)
-        # A correct answer: an exact lookup that answers finds the unit.
-        rc, out, err = results["lookup"]
-        if rc == 0 and ("source: " + self.base_pairs[5][0]) not in out:
-            rc2, out2, _ = results["check"]
-            if rc2 == 0:
-                self.fail(where, "lookup answered without the unit and check found nothing wrong")
-        # Salvage writes every unit whose record is intact: at least every
-        # unit the export (when it succeeded) wrote.
+        # A correct answer: a lookup that answers finds the unit, unless the
+        # damage cost it and check says so.
+        for what, wanted in (("lookup", self.base_pairs[5][0]), ("fuzzy", source)):
+            rc, out, err = results[what]
+            if rc == 0 and ("source: " + wanted) not in out and results["check"][0] == 0:
+                self.fail(where, "%s answered without the unit and check found nothing wrong" % what)
+        # Salvage writes every unit whose record is intact, and at least
+        # every unit the export (when it succeeded) wrote. It runs on the TM
+        # check has not touched: the damaged one, copied again.
+        shutil.rmtree(folder, ignore_errors=True)
+        shutil.copytree(self.damaged, folder)
         salvaged = os.path.join(folder, "salvage.tmx")
         rc, out, err = self.run("salvage", tm, salvaged, timeout=300)
         self.clear_end(where, "salvage", rc, out, err)
+        if rc != 0 and needed:
+            self.fail(where, "salvage failed: %s" % (err.strip() or out.strip()))
         if rc == 0:
-            got = open(salvaged, encoding="utf-8", errors="replace").read().count("<tu")
+            got = count_units(salvaged)
             rc_e, out_e, _ = results["export"]
             m = re.search(r"exported (\d+) of", out_e)
             if rc_e == 0 and m and got < int(m.group(1)):
                 self.fail(where, "salvage wrote %d units, export %s" % (got, m.group(1)))
-            if got < len(self.base_pairs) - 8:
-                self.fail(where, "salvage wrote only %d of %d units" % (got, len(self.base_pairs)))
+            if got < intact:
+                self.fail(where, "salvage wrote %d units, %d are intact" % (got, intact))
 
 
 def main():
@@ -336,18 +387,20 @@ def main():
     parser.add_argument("--flips", type=int, default=3)
     parser.add_argument("--cuts", type=int, default=1)
     parser.add_argument("--zeroes", type=int, default=1)
+    parser.add_argument("--files", default=None, help="damage: the extensions of the files to damage (default all)")
+    parser.add_argument("--units", type=int, default=200, help="units of the base TM (more: files of more pages)")
     parser.add_argument("--seed", type=int, default=None)
     o = parser.parse_args()
     seed = o.seed if o.seed is not None else int(time.time())
     print("seed %d" % seed, flush=True)
     os.makedirs(o.work, exist_ok=True)
-    c = Campaign(o.tool, o.work)
+    c = Campaign(o.tool, o.work, o.units)
     if o.mode == "kill":
         c.kill_rounds(o.rounds, seed)
     elif o.mode == "inject":
         c.inject_rounds(o.points)
     else:
-        c.damage_rounds(o.flips, o.cuts, o.zeroes, seed)
+        c.damage_rounds(o.flips, o.cuts, o.zeroes, seed, o.files.split(",") if o.files else TM_FILES)
     return 1 if c.failures else 0
 
 

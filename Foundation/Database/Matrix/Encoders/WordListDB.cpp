@@ -34,6 +34,14 @@ constexpr et_Lock eo_Read = CT_DatabaseFile::et_LockRead;
 constexpr et_Lock eo_Write = CT_DatabaseFile::et_LockWrite;
 constexpr et_Lock eo_Resident = CT_DatabaseFile::et_LockExclusive;
 
+// The pending error is damage of the file (an entry that does not check, a
+// resource missing), not a failure to read it.
+bool sb_IsDamage()
+{
+  const uint32_t n_Code = o_Errors.b_IsPending() ? o_Errors.n_GetErrorCode() : 0;
+  return n_Code == CT_RecordManager::sn_ErrorDamaged || n_Code == CT_RecordManager::sn_ErrorNoRecord;
+}
+
 uint64_t sn_NewOwner()
 {
   std::random_device o_Random;
@@ -213,7 +221,10 @@ bool CT_WordListDB::b_Get(unsigned r, CT_Buffer* pco_Out)
     QLX_ADD_LOCATION();
     return false;
   }
-  m_po_Records->v_GetResource(r, pco_Out);
+  if (m_b_Worn && m_po_Records->b_IsDamaged())
+    m_po_Records->v_GetResourceRobust(r, pco_Out);
+  else
+    m_po_Records->v_GetResource(r, pco_Out);
   QLX_RETURN_IF_ERROR(false);
   return true;
 }
@@ -364,6 +375,13 @@ bool CT_WordListDB::b_AnyNeedsSaving() const
 
 bool CT_WordListDB::b_TouchResource(unsigned r)
 {
+  // A list read past damage or another writer's mark may lack numbers it
+  // gave: a number given from it could be given twice.
+  if (m_b_Worn)
+  {
+    v_SetDamaged();
+    return false;
+  }
   // A resident list hands out numbers long before it writes them: the
   // mark says so in the file first.
   if (m_b_Resident && !m_b_Marked && !b_PutMark())
@@ -376,32 +394,34 @@ bool CT_WordListDB::b_TouchResource(unsigned r)
 
 bool CT_WordListDB::b_ReadHeader()
 {
-  // While this object's changes wait in its mark, nobody else writes.
-  if (m_b_Marked && b_AnyNeedsSaving())
+  // While this object's changes wait in its mark, nobody else writes; a
+  // resident worn list keeps what it read at open.
+  if ((m_b_Marked && b_AnyNeedsSaving()) || (m_b_Worn && m_b_Resident))
     return true;
+  // Another opener's worn list looks again at every lock: the writer whose
+  // mark it met may have finished since.
+  const bool b_WasWorn = m_b_Worn;
+  m_b_Worn = false;
   CT_Buffer o_Bytes;
-  if (!b_Get(sn_HeaderResource, &o_Bytes))
-    return false;
   st_Header so;
-  if (!sb_DecodeHeader(o_Bytes.pcv_GetData(), o_Bytes.n_GetSize(), &so) ||
-      m_po_Records->n_GetResourceMaxCount() < so.n_Letters + 5 ||
-      (!m_apo_Lexicons.empty() && m_apo_Lexicons.size() != so.n_Letters + 2))
-  {
-    v_SetDamaged();
+  if (!b_Get(sn_HeaderResource, &o_Bytes) && !sb_IsDamage())
     return false;
-  }
+  bool b_Sound = !o_Errors.b_IsPending() && sb_DecodeHeader(o_Bytes.pcv_GetData(), o_Bytes.n_GetSize(), &so) &&
+                 m_po_Records->n_GetResourceMaxCount() >= so.n_Letters + 5 &&
+                 (m_apo_Lexicons.empty() || m_apo_Lexicons.size() == so.n_Letters + 2);
   // Resources 1..letters + 4 and nothing else, but the mark when some
   // writer's changes did not all reach the file: only this object's own
   // mark is let pass.
   const bool b_Mark = m_po_Records->b_HasResource(sn_PendingMark);
-  bool b_Sound = (!b_Mark || m_b_Marked) && m_po_Records->n_GetResourceCount() == so.n_Letters + 4 + b_Mark;
+  b_Sound = b_Sound && (!b_Mark || m_b_Marked) && m_po_Records->n_GetResourceCount() == so.n_Letters + 4 + b_Mark;
   for (unsigned r = 1; b_Sound && r <= so.n_Letters + 4; ++r)
     b_Sound = m_po_Records->b_HasResource(r);
   if (!b_Sound)
-  {
-    v_SetDamaged();
-    return false;
-  }
+    return b_Wear();
+  // What the worn list read is read again.
+  if (b_WasWorn)
+    for (uint32_t& n : m_an_Local)
+      n = 0;
   m_so_Header = so;
   m_n_FileWordCount = so.n_WordCount;
   // A local generation ahead of the file's without a change of ours is
@@ -414,13 +434,53 @@ bool CT_WordListDB::b_ReadHeader()
   return true;
 }
 
+bool CT_WordListDB::b_Wear()
+{
+  // Changes of this object's own cannot go on over a list it cannot read.
+  if (m_b_Marked || b_AnyNeedsSaving())
+  {
+    o_Errors.v_ClearError();
+    v_SetDamaged();
+    return false;
+  }
+  // The newest sound header: on a damaged file the robust walk's, which
+  // may be older than some lexicons (their numbers are taken as they are).
+  o_Errors.v_ClearError();
+  m_b_Worn = true;
+  CT_Buffer o_Bytes;
+  st_Header so;
+  if (!b_Get(sn_HeaderResource, &o_Bytes) || !sb_DecodeHeader(o_Bytes.pcv_GetData(), o_Bytes.n_GetSize(), &so) ||
+      (!m_apo_Lexicons.empty() && m_apo_Lexicons.size() != so.n_Letters + 2))
+  {
+    m_b_Worn = false;
+    o_Errors.v_ClearError();
+    v_SetDamaged();
+    return false;
+  }
+  m_so_Header = so;
+  for (uint32_t& n : m_an_Local)
+    n = 0;
+  m_an_Local[sn_HeaderResource] = so.an_Counters[sn_HeaderResource];
+  m_n_Corrupt = 0;
+  return true;
+}
+
 bool CT_WordListDB::b_ReadResource(unsigned r)
 {
   if (r == sn_HeaderResource)
     return b_ReadHeader();
   CT_Buffer o_Bytes;
   if (!b_Get(r, &o_Bytes))
-    return false;
+  {
+    // Damage costs the resource's words, not the list (which is worn from
+    // then on); any other failure is tried again by the next operation.
+    if (!sb_IsDamage() || (!m_b_Worn && !b_Wear()))
+      return false;
+    o_Errors.v_ClearError();
+    o_Bytes.v_Clear();
+    if (r != sn_UserSegment)
+      return b_KeepLexicon(r, std::unique_ptr<CT_CompList>(pco_NewCL()));
+  }
   if (r == sn_UserSegment)
   {
     m_o_UserSegment = o_Bytes;
@@ -432,14 +492,22 @@ bool CT_WordListDB::b_ReadResource(unsigned r)
   // header never followed; the numbers this object handed out since do not
   // count, or a lexicon read after them could give one of them twice).
   auto po_List = std::make_unique<CT_CompList>(&o_Bytes);
+  // A worn list's header may be older than the lexicon: only 0 is no number.
+  const uint32_t n_Last = m_b_Worn ? UINT32_MAX : m_n_FileWordCount;
   const bool b_Sound = !o_Errors.b_IsPending() && po_List->n_GetElementSize() == (b_Wide() ? 2u : 1u) &&
-                       po_List->b_KeepsNumbers() && po_List->b_NumbersWithin(1, m_n_FileWordCount);
+                       po_List->b_KeepsNumbers() && po_List->b_NumbersWithin(1, n_Last);
   if (!b_Sound)
   {
     o_Errors.v_ClearError();
-    v_SetDamaged();
-    return false;
+    if (!m_b_Worn && !b_Wear())
+      return false;
+    return b_KeepLexicon(r, std::unique_ptr<CT_CompList>(pco_NewCL()));
   }
+  return b_KeepLexicon(r, std::move(po_List));
+}
+
+bool CT_WordListDB::b_KeepLexicon(unsigned r, std::unique_ptr<CT_CompList> po_List)
+{
   m_apo_Lexicons[r - sn_DefaultLexicon] = std::move(po_List);
   m_an_Local[r] = m_so_Header.an_Counters[r];
   return true;
@@ -500,6 +568,7 @@ bool CT_WordListDB::b_OpenFile(bool b_Write)
 {
   for (unsigned n_Try = 0; n_Try < sn_LockTries; ++n_Try)
   {
+    // A damaged file opens too: b_ReadHeader reads it as far as it goes.
     m_po_Records->v_Open(b_Write ? CT_RecordManager::et_ModeWrite : CT_RecordManager::et_ModeRead, 1);
     const st_Error* pso = o_Errors.pso_GetError();
     if (!pso)
@@ -673,7 +742,7 @@ void CT_WordListDB::v_Open(et_Lock eo_Lock)
     return;
   m_eo_Level = b_Write ? eo_Write : eo_Read;
   std::vector<std::pair<t_Word, uint32_t>> ao_Taken;
-  if ((b_Write && !b_TakeOverMark(&ao_Taken)) || !b_ReadHeader())
+  if ((b_Write && !m_po_Records->b_IsDamaged() && !b_TakeOverMark(&ao_Taken)) || !b_ReadHeader())
   {
     v_Set();
     return;
@@ -726,6 +795,7 @@ void CT_WordListDB::v_Set()
   m_apo_Lexicons.clear();
   m_o_UserSegment.v_Clear();
   m_n_Corrupt = 0;
+  m_b_Worn = false;
   m_b_Resident = false;
   m_eo_Level = eo_None;
   m_b_Bulk = false;

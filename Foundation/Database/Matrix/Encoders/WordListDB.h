@@ -26,9 +26,9 @@
 // written, and the mark is removed after the header: a resident list puts
 // it before it hands out its first new number, a non-resident one before
 // the first write of a flush. A mark left behind (a process killed, a
-// flush stopped half-way) makes every open and lock of the list fail with
-// 31005, so no number handed out before the stop can be handed out again:
-// the list must be rebuilt. A resident list also keeps in its mark the
+// flush stopped half-way) makes the list worn (below) for every other
+// open: it is read, but nothing is added, so no number handed out before
+// the stop can be handed out again; the list must be rebuilt. A resident list also keeps in its mark the
 // words it handed out since it last wrote its changes, as far as
 // b_SecureNumbers has put them there: the next write open of a list whose
 // resident writer is gone (it held the file to itself, so a write open
@@ -39,6 +39,17 @@
 // pending (the operation returns 0) and is tried again by the next
 // operation: an unread lexicon is read again, unwritten changes are
 // written at the next flush while the mark is this object's.
+//
+// Damage and dead writers stay local. A list whose file is damaged (a
+// record-file entry that does not check), or that carries a mark no live
+// writer can hold (any mark an open meets, unless it is this object's own
+// or a dead resident writer's that a write open takes over), opens worn:
+// read as far as it goes, each resource from its newest sound entry (an
+// older version when the newest is damaged), a lexicon that cannot be read
+// at all as empty. Its words look up as they read; a word in a lost entry
+// is unknown. A worn list adds nothing (31005 at the first new word, as a
+// number given from it might be given twice) until its TM is rebuilt; a
+// header that reads nowhere still fails the open with 31005.
 //
 // Look-ups and inserts return the word's number plus the offset (0: not
 // there, or it could not be added, with the reason pending). Each public
@@ -220,6 +231,8 @@ public:
 
   // ---- State
   bool b_IsCorrupt() const { return m_n_Corrupt != 0; }
+  // Read past damage or another writer's mark (see above): lookups only.
+  bool b_IsWorn() const { return m_b_Worn; }
   bool b_IsInitialized() const { return m_so_Header.n_Magic == sn_Magic; }
   unsigned n_GetNrEntries() const { return b_IsInitialized() ? m_so_Header.n_WordCount : 0; }
   unsigned n_GetCP() const { return b_IsInitialized() ? m_so_Header.n_CodePage : 0; }
@@ -276,8 +289,14 @@ private:
   // Enters the taken-over words with their numbers and writes the list.
   bool b_Replay(const std::vector<std::pair<t_Word, uint32_t>>& ao_Words);
   // Reads and checks the header (and the mark) after a lock; kept as it is
-  // while this object has unwritten changes.
+  // while this object has unwritten changes, and once the list is worn.
   bool b_ReadHeader();
+  // The header check failed: the list becomes worn (above), its newest
+  // sound header read; false (31005) when it holds changes of its own or
+  // no header reads.
+  bool b_Wear();
+  // A lexicon read (or, worn, given up as empty) takes its place.
+  bool b_KeepLexicon(unsigned r, std::unique_ptr<CT_CompList> po_List);
   // Opens the record file for reading or writing, waiting out another
   // process's lock.
   bool b_OpenFile(bool b_Write);
@@ -298,6 +317,7 @@ private:
   std::vector<std::unique_ptr<CT_CompList>> m_apo_Lexicons;  // resources 3.. letters + 4
   CT_Buffer m_o_UserSegment;
   unsigned m_n_Corrupt = 0;
+  bool m_b_Worn = false;
   bool m_b_Resident = false;
   et_Lock m_eo_Level = CT_DatabaseFile::et_LockNone;
   bool m_b_Bulk = false;

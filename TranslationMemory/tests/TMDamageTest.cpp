@@ -1,0 +1,258 @@
+// Damage of the fuzzy index's files. The table file ("mtf"): a fuzzy
+// lookup either reports the damage or answers rightly, never a silent "no
+// match"; the checks a repair runs find every damage, and the rebuild
+// mends it. The word list ("mwf"): damage costs its words, not the TM.
+#include "TMFileTestSupport.h"
+
+#include "Foundation/Database/Database/DatabaseError.h"
+#include "Foundation/Database/Database/ExcBase.h"
+#include "Foundation/Database/Matrix/Encoders/WordMatrixEncoder.h"
+#include "Foundation/Database/Matrix/SentenceMatrix.h"
+#include "TranslationMemory/TUMatch.h"
+
+#include <filesystem>
+#include <functional>
+
+namespace
+{
+CT_ErrorManager& so_Errors = *CT_ErrorManager::spco_ErrorManager;
+
+uint32_t sn_Error() { return so_Errors.b_IsPending() ? so_Errors.n_GetErrorCode() : 0; }
+
+const char* const saqccz_Sources[] = {"The printer prints every page quickly.", "Open the folder in the editor now.",
+                                      "Close the window before you save.", "The cable connects the screen."};
+
+// Row n's record in the table file: 16 bytes at 16 n (weight sum, then the
+// unit's reference, its token count and two reserved bytes).
+constexpr size_t sn_Row2 = 2 * 16;
+
+void sv_Patch(std::string& o, size_t n_At, uint32_t n_Value, unsigned n_Bytes)
+{
+  for (unsigned i = 0; i < n_Bytes; ++i)
+    o[n_At + i] = static_cast<char>(n_Value >> (8 * i));
+}
+
+class TMDamage : public TMFileTest
+{
+protected:
+  void SetUp() override
+  {
+    TMFileTest::SetUp();
+    auto po = po_Create(u"anna", {"su"});
+    for (const char* qccz : saqccz_Sources)
+      sn_AddTU(po.get(), qccz, "Ziel.");
+    ASSERT_EQ(sn_Error(), 0u);
+    po->vv_Close();
+  }
+
+  // The fuzzy lookup of the second unit with one word changed: whether it
+  // found the unit; the error it left in *pn_Error.
+  static bool sb_FindsSecond(CT_TranslationMemory* po, uint32_t* pn_Error)
+  {
+    auto* pco_Document = new CT_TURecord(po);
+    pco_Document->v_SetSourceSegment("Open the folder in the browser now.");
+    CT_TUMatch o_Match(pco_Document, new CT_TURecord(po));
+    CT_MatrixHits o_Hits(10);
+    const unsigned n = po->n_FindFuzzy(&o_Match, &o_Hits, 70, 5, 255);
+    *pn_Error = sn_Error();
+    so_Errors.v_ClearError();
+    for (unsigned i = 1; i <= n; ++i)
+      if (o_Hits.n_GetReferenceAt(i) == 2)
+        return true;
+    return false;
+  }
+};
+}  // namespace
+
+TEST_F(TMDamage, TableFileDamageIsReportedOrHarmlessFoundByTheCheckAndRebuilt)
+{
+  const struct
+  {
+    const char* qccz_Name;
+    std::function<void(std::string&)> f_Damage;
+    bool b_LookupMaySeeNothing;  // a find cannot tell it from the row's own weight
+  } aso_Cases[] = {
+    {"emptied", [](std::string& o) { o.clear(); }, false},
+    {"cut inside row 2", [](std::string& o) { o.resize(sn_Row2 + 6); }, false},
+    {"first page zeroed", [](std::string& o) { o.assign(o.size(), '\0'); }, false},
+    {"weight sum of row 2 zero", [](std::string& o) { sv_Patch(o, sn_Row2, 0, 4); }, false},
+    {"row 2 names unit 3", [](std::string& o) { sv_Patch(o, sn_Row2 + 4, 3, 4); }, false},
+    {"row 2 names no unit", [](std::string& o) { sv_Patch(o, sn_Row2 + 4, 77, 4); }, false},
+    {"row 2 reads as deleted", [](std::string& o) { sv_Patch(o, sn_Row2 + 4, 0xFFFFFFFF, 4); }, false},
+    {"reserved bytes of row 2 set", [](std::string& o) { sv_Patch(o, sn_Row2 + 10, 0x100, 2); }, false},
+    {"weight sum of row 2 raised", [](std::string& o) { sv_Patch(o, sn_Row2 + 1, 8, 1); }, true},
+    {"token count of row 2 raised", [](std::string& o) { sv_Patch(o, sn_Row2 + 8, 90, 2); }, true},
+  };
+  const std::string o_Table = o_Path("tm.mtf");
+  const std::map<std::string, std::string> o_Set = o_Files();
+  const std::string o_Sound = so_ReadFile(o_Table);
+  ASSERT_GE(o_Sound.size(), 5 * 16u);
+  for (const auto& so : aso_Cases)
+  {
+    std::string o_Bytes = o_Sound;
+    so.f_Damage(o_Bytes);
+    sv_WriteFile(o_Table, o_Bytes);
+    for (const int i_Level : {2, 5})
+    {
+      auto po = po_Open(u"ben", i_Level, "su");
+      ASSERT_EQ(sn_Error(), 0u) << so.qccz_Name;
+      uint32_t n_Error = 0;
+      const bool b_Found = sb_FindsSecond(po.get(), &n_Error);
+      if (!so.b_LookupMaySeeNothing)
+      {
+        EXPECT_TRUE(b_Found || n_Error == CT_ExcBase::sn_Corrupt) << so.qccz_Name << " level " << i_Level;
+      }
+      EXPECT_TRUE(n_Error == 0 || n_Error == CT_ExcBase::sn_Corrupt) << so.qccz_Name << ": " << n_Error;
+    }
+    {
+      // What check does: the whole-index checks find it, the rebuild mends.
+      auto po = po_New(u"ben");
+      const CT_CString o_Password("su");
+      po->v_OpenForRepair(5, &o_Password);
+      ASSERT_EQ(sn_Error(), 0u) << so.qccz_Name;
+      const bool b_Whole = po->pcco_GetMatrix()->b_Verify();
+      so_Errors.v_ClearError();
+      const unsigned n_Stray = po->n_CountStrayRows();
+      EXPECT_EQ(sn_Error(), 0u) << so.qccz_Name;
+      EXPECT_TRUE(!b_Whole || n_Stray != 0) << so.qccz_Name;
+      po->v_FinishPartialAdds();
+      ASSERT_EQ(sn_Error(), 0u) << so.qccz_Name;
+      EXPECT_TRUE(po->pcco_GetMatrix()->b_Verify()) << so.qccz_Name;
+      EXPECT_EQ(po->n_CountStrayRows(), 0u) << so.qccz_Name;
+      uint32_t n_Error = 0;
+      EXPECT_TRUE(sb_FindsSecond(po.get(), &n_Error)) << so.qccz_Name;
+      EXPECT_EQ(n_Error, 0u) << so.qccz_Name;
+      po->vv_Close();
+    }
+    // The rebuilt set is the starting point of no other case.
+    std::filesystem::remove_all(m_o_Folder);
+    std::filesystem::create_directory(m_o_Folder);
+    for (const auto& [o_Name, o_Content] : o_Set)
+      sv_WriteFile(o_Path(o_Name.c_str()), o_Content);
+  }
+}
+
+// A sound TM passes both checks, and they hold after units are deleted.
+TEST_F(TMDamage, SoundTableFilePassesTheChecks)
+{
+  auto po = po_Open(u"ben", 5, "su");
+  ASSERT_EQ(sn_Error(), 0u);
+  CT_TURecord o(po.get());
+  o.vv_Get(3);
+  po->vv_DeleteRecord(&o);
+  ASSERT_EQ(sn_Error(), 0u);
+  EXPECT_TRUE(po->pcco_GetMatrix()->b_Verify());
+  EXPECT_EQ(po->n_CountStrayRows(), 0u);
+  uint32_t n_Error = 0;
+  EXPECT_TRUE(sb_FindsSecond(po.get(), &n_Error));
+  EXPECT_EQ(n_Error, 0u);
+}
+
+// A damaged word list costs the words of its damaged entries: the TM opens
+// at every level, counts, exports and looks up; a new word is refused
+// (31005) rather than numbered from a list that may lack numbers it gave;
+// check's rebuild makes the list whole.
+TEST_F(TMDamage, DamagedWordListCostsItsWordsNotTheTM)
+{
+  const std::string o_Words = o_Path("tm.mwf");
+  std::string o_Bytes = so_ReadFile(o_Words);
+  o_Bytes.resize(o_Bytes.size() * 3 / 4);
+  sv_WriteFile(o_Words, o_Bytes);
+  const auto sb_Worn = [](CT_TranslationMemory* po) {
+    const auto* pcco_Matrix = dynamic_cast<const CT_SentenceMatrix*>(po->pcco_GetMatrix());
+    const auto* pcco_Encoder =
+      pcco_Matrix ? dynamic_cast<const CT_WordMatrixEncoder*>(pcco_Matrix->pco_GetEncoder()) : nullptr;
+    return pcco_Encoder && pcco_Encoder->pcco_GetWordListDB()->b_IsWorn();
+  };
+  for (const int i_Level : {2, 3, 5})
+  {
+    auto po = po_Open(u"ben", i_Level, "su");
+    ASSERT_EQ(sn_Error(), 0u) << i_Level;
+    EXPECT_TRUE(sb_Worn(po.get())) << i_Level;
+    EXPECT_EQ(po->n_GetTUCount(), 4u);
+    uint32_t n_Error = 0;
+    sb_FindsSecond(po.get(), &n_Error);
+    EXPECT_EQ(n_Error, 0u) << i_Level;
+    if (i_Level >= 3)
+    {
+      sn_AddTU(po.get(), "Quokkas juggle xylophones.", "Ziel.");
+      EXPECT_EQ(sn_Error(), CT_DatabaseError::sn_Damaged) << i_Level;
+      so_Errors.v_ClearError();
+    }
+    po->vv_Close();
+    so_Errors.v_ClearError();
+  }
+  auto po = po_New(u"ben");
+  const CT_CString o_Password("su");
+  po->v_OpenForRepair(5, &o_Password);
+  ASSERT_EQ(sn_Error(), 0u);
+  ASSERT_TRUE(sb_Worn(po.get()));
+  po->v_FinishPartialAdds();
+  ASSERT_EQ(sn_Error(), 0u);
+  EXPECT_FALSE(sb_Worn(po.get()));
+  EXPECT_EQ(po->n_GetTUCount(), 4u);
+  uint32_t n_Error = 0;
+  EXPECT_TRUE(sb_FindsSecond(po.get(), &n_Error));
+  EXPECT_EQ(n_Error, 0u);
+  sn_AddTU(po.get(), "Quokkas juggle xylophones.", "Ziel.");
+  EXPECT_EQ(sn_Error(), 0u);
+}
+
+// A damaged data file opens for a repair: read past its damage (the setup
+// and every record whose own entry checks), written to by nobody; the
+// rebuild then makes a sound TM of the records that read.
+TEST_F(TMDamage, DamagedDataFileOpensForRepairAndIsRebuilt)
+{
+  // Record entries of the log (docs/formats/record-file.md): kind 1, key
+  // the record's id; the file header is the first 72 bytes.
+  const std::string o_Sound = so_ReadFile(o_DataFile());
+  size_t n_Second = 0;
+  for (size_t n_At = 72; n_At + 16 <= o_Sound.size();)
+  {
+    const uint32_t n_Length = uint8_t(o_Sound[n_At + 8]) | uint32_t(uint8_t(o_Sound[n_At + 9])) << 8;
+    if (o_Sound[n_At + 2] == 1 && o_Sound[n_At + 4] == 2 && o_Sound[n_At + 5] == 0)
+      n_Second = n_At;
+    n_At += (16 + n_Length + 7) / 8 * 8;
+  }
+  ASSERT_NE(n_Second, 0u);
+  const struct
+  {
+    const char* qccz_Name;
+    size_t n_At;
+    unsigned n_Readable;
+  } aso_Cases[] = {{"a record's entry", n_Second + 20, 3}, {"the file header", 30, 4}};
+  const std::map<std::string, std::string> o_Set = o_Files();
+  for (const auto& so : aso_Cases)
+  {
+    std::string o_Bytes = o_Sound;
+    o_Bytes[so.n_At] ^= 0x04;
+    sv_WriteFile(o_DataFile(), o_Bytes);
+    {
+      auto po = po_Open(u"ben", 2, "su");
+      EXPECT_EQ(sn_Error(), CT_DatabaseError::sn_Damaged) << so.qccz_Name;
+      so_Errors.v_ClearError();
+    }
+    auto po = po_New(u"ben");
+    const CT_CString o_Password("su");
+    po->v_OpenForRepair(5, &o_Password);
+    ASSERT_EQ(sn_Error(), 0u) << so.qccz_Name;
+    unsigned n_Readable = 0;
+    CT_Buffer o_Record;
+    for (unsigned n_Id = po->pcco_GetDataFile()->vn_GetNextRecord(0, &o_Record, 1); n_Id != 0;
+         n_Id = po->pcco_GetDataFile()->vn_GetNextRecord(n_Id, &o_Record, 1))
+      ++n_Readable;
+    EXPECT_EQ(n_Readable, so.n_Readable) << so.qccz_Name;
+    EXPECT_EQ(so_ReadFile(o_DataFile()), o_Bytes) << so.qccz_Name;  // nothing written
+    po->v_FinishPartialAdds();
+    ASSERT_EQ(sn_Error(), 0u) << so.qccz_Name;
+    po->vv_Close();
+    auto po_After = po_Open(u"ben", 2, "su");
+    ASSERT_EQ(sn_Error(), 0u) << so.qccz_Name;
+    EXPECT_EQ(po_After->n_GetTUCount(), so.n_Readable) << so.qccz_Name;
+    po_After->vv_Close();
+    std::filesystem::remove_all(m_o_Folder);
+    std::filesystem::create_directory(m_o_Folder);
+    for (const auto& [o_Name, o_Content] : o_Set)
+      sv_WriteFile(o_Path(o_Name.c_str()), o_Content);
+  }
+}
