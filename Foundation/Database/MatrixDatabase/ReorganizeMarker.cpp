@@ -9,6 +9,7 @@
 #include "Platform/Basis/Files/FileSystem.h"
 #include "Platform/Basis/Files/WinFile.h"
 #include "Platform/Basis/Strings/String.h"
+#include "Platform/Basis/Time/Clock.h"
 
 #include <cctype>
 #include <cerrno>
@@ -149,6 +150,25 @@ bool sb_WriteMarker(const st_Base& so_TM, const CT_ReorganizeMarker::st_Marker& 
     return false;
   }
   return sb_SyncFolder(so_TM);
+}
+
+// Removes a file of an abandoned rebuild. The builder is gone (the caller
+// holds the TM), but the system may still be closing the files of a writer
+// killed a moment ago, whose locks go with them: a sharing violation is
+// waited out for a short while before it counts.
+bool sb_RemoveTargetFile(const CT_UString& o_File)
+{
+  constexpr unsigned sn_CloseWaitMs = 2000, sn_CloseStepMs = 10;
+  if (CT_FileSystem::sb_Remove(o_File))
+    return true;
+  if (o_Errors.n_GetErrorCode() != CT_FileSystem::sn_SharingViolation)
+    return false;
+  return CT_Clock::sb_WaitUntil(
+    [&] {
+      o_Errors.v_ClearError();
+      return CT_FileSystem::sb_Remove(o_File);
+    },
+    sn_CloseWaitMs, sn_CloseStepMs);
 }
 
 // Removes the marker and makes that durable.
@@ -442,7 +462,7 @@ bool CT_ReorganizeMarker::sb_Abandon(const CT_String& o_TM)
     ::closedir(po_Folder);
   }
   for (const std::string& o_File : ao_Files)
-    if (!sb_Step("remove target file") || !CT_FileSystem::sb_Remove(CT_UString(CT_WinFile::so_FromUtf8(o_File))))
+    if (!sb_Step("remove target file") || !sb_RemoveTargetFile(CT_UString(CT_WinFile::so_FromUtf8(o_File))))
     {
       QLX_ADD_LOCATION();
       return false;
