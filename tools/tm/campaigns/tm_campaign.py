@@ -263,11 +263,11 @@ class Campaign:
         env = dict(self.env)
         env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
         for when in whens:
-            for spec in ("%d" % when, "%d+" % when):
+            for calls in ("%d" % when, "%d+" % when):
                 folder, tm = self.fresh_copy("round")
-                where = "import with the switch's renameat #%s refused" % spec
+                where = "import with the switch's renameat #%s refused" % calls
                 p = subprocess.run(["strace", "-f", "-o", "/dev/null", "-e", "trace=renameat", "-e",
-                                    "inject=renameat:error=EIO:when=%s" % spec, self.tool,
+                                    "inject=renameat:error=EIO:when=%s" % calls, self.tool,
                                     *self.operations(tm, folder)["import"]], capture_output=True, text=True,
                                    env=env, errors="replace")
                 rounds += 1
