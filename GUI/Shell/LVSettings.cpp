@@ -76,7 +76,7 @@ struct st_NumberKey
 #define QLX_FLAG(section, key, field, dflt) QLX_NUMBER(section, key, field, dflt, 0, 1)
 #define QLX_SIGNED(section, key, field, dflt) QLX_NUMBER(section, key, field, dflt, 0, sn_Any, {}, true)
 
-// The default of the new-TM target language is computed (sn_UserTargetLanguage).
+// The default of the new-TM target language is the user's (sn_DefaultOf).
 constexpr uint32_t sn_ComputedDefault = 0;
 
 // Every number with a key, in field order. The key spellings are those the
@@ -162,8 +162,7 @@ uint32_t sn_UserTargetLanguage()
 
 uint32_t sn_DefaultOf(const st_NumberKey& so_Key)
 {
-  return so_Key.pf_Get == &sn_Get<&CT_LV_Settings::n_CreateTargetLanguage> ? sn_UserTargetLanguage()
-                                                                           : so_Key.n_Default;
+  return std::string_view(so_Key.qccz_Key) == "CreateTargetLanguage" ? sn_UserTargetLanguage() : so_Key.n_Default;
 }
 
 // ---- text keys
@@ -233,7 +232,8 @@ std::string so_OriginKey(const char* qccz_Section, const char* qccz_Key)
   return std::string(qccz_Section) + '\\' + qccz_Key;
 }
 
-// The stored value's type, REG_NONE when there is none.
+// The stored value's type, REG_NONE when there is none. The profile lives
+// under the key the program gives the framework (CT_AppProfile's default).
 uint32_t sn_StoredType(const char* qccz_Section, const char* qccz_Key)
 {
   const std::string o_Path = std::string("Software\\MORVEX\\Quelix\\") + qccz_Section;
@@ -437,8 +437,7 @@ void CT_LV_Settings::v_Write() const
       uint32_t n_Value = so_Key.pf_Get(*this);
       // Recognition switched off only because the link failed at start-up
       // keeps its stored value.
-      if (m_b_TermRecognitionSuspended && so_Key.pf_Get == &sn_Get<&CT_LV_Settings::i_TermRecognition> &&
-          n_Value == 0)
+      if (m_b_TermRecognitionSuspended && std::string_view(so_Key.qccz_Key) == "TermRecognition" && n_Value == 0)
         n_Value = static_cast<uint32_t>(m_i_StoredTermRecognition);
       CT_AppProfile::sb_WriteProfileInt(qccz_Section, so_Key.qccz_Key, n_Value);
     }

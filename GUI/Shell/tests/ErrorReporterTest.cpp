@@ -134,6 +134,7 @@ TEST_F(ErrorReporter, TheMapGivesTheProgramsTextForEachCode)
     {50157, u"No read access to target term."},
     {50200, u"Lumivar needs WinWord running for DOC-RTF conversion. Please launch WinWord!"},
     {50201, u"WinWord didn't perform RTF conversion. Check Quelix.dot!"},
+    {50104, u"Folder does not exist, was moved or renamed (/tm/legal.tmq)."},
   };
   for (const auto& so : aso_Cases)
   {
