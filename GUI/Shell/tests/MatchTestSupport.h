@@ -76,11 +76,22 @@ public:
   std::vector<std::string> ao_Calls;
 };
 
-// A TM that counts the fuzzy index's finds.
+// A TM that counts the fuzzy index's finds, and fails the record reads of
+// the hits of one list with an error while one is set (the exact lookup
+// reads its candidates through a list of its own).
 class CT_CountingTM final : public CT_TranslationMemory
 {
 public:
   using CT_TranslationMemory::CT_TranslationMemory;
+  void vv_GetRecordAt(CT_MatrixRecord* pco_Record, const CT_MatrixHits* pcco_Hits, unsigned n_Position) override
+  {
+    if (m_n_ReadError != 0 && pcco_Hits == m_pcco_FailingList)
+      CT_ErrorManager::spco_ErrorManager->v_SetError(m_n_ReadError, u"read refused by the test");
+    else
+      CT_TranslationMemory::vv_GetRecordAt(pco_Record, pcco_Hits, n_Position);
+  }
+  uint32_t m_n_ReadError = 0;
+  const CT_MatrixHits* m_pcco_FailingList = nullptr;
   using CT_TranslationMemory::vn_Find;
   unsigned vn_Find(const CT_TokenArray* pcco_Tokens, CT_MatrixHits* pco_Hits, unsigned n_MaxHits,
                    unsigned n_Threshold, CT_KVTMatrix::et_ScoringMode eo_Mode) override
