@@ -6,6 +6,7 @@
 
 #include "Platform/Basis/Time/Clock.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -250,4 +251,69 @@ TEST_F(LumivarMatchStore, MachineTranslationTakenOver)
   EXPECT_EQ(so_User(*po, CT_TURecord::es_CreationUser), "mtbot");
   v_Search("The connection to the server was lost.", 70);
   EXPECT_FALSE(m_po_Match->b_IsMTMatch());
+}
+
+// A paragraph with fourteen footnotes: sub-segments 11 down to 1 are
+// stored, each against the TU that holds its text exactly when there is
+// one; footnotes that travel as real notes are not stored apart.
+TEST_F(LumivarMatchStore, SubSegments)
+{
+  // Words, not numbers: numbers are variables of the exact lookup.
+  static const char* const saqccz_Words[] = {"",     "alpha", "two",   "charlie", "delta", "five",   "foxtrot", "golf",
+                                             "hotel", "india", "juliet", "kilo",  "lima",  "mike", "november"};
+  const auto o_Note = [](unsigned n) { return std::string("Note ") + saqccz_Words[n] + "."; };
+  const auto o_Fussnote = [&](unsigned n) {
+    // Note 2 is translated anew, note 5 as the TM has it.
+    const std::string o = n == 2   ? std::string("Fussnote zwei neu.")
+                          : n == 5 ? std::string("Fußnote fünf.")
+                                   : std::string("Fussnote ") + saqccz_Words[n] + ".";
+    return std::string(o_Target(o).qccz_GetString());
+  };
+  const auto o_Paragraph = [](const std::string& o_Words, const std::function<std::string(unsigned)>& pf_Note) {
+    std::string o = o_Words;
+    for (unsigned n = 1; n <= 14; ++n)
+      o += " \\{" + std::to_string(n) + ">\\chftn{\\footnote \\chftn " + pf_Note(n) + "}<" + std::to_string(n) + "\\}";
+    return o + ".";
+  };
+  for (const bool b_RealNotes : {true, false})
+  {
+    SCOPED_TRACE(b_RealNotes);
+    const unsigned n_Before = pco_TM()->n_GetTUCount();
+    const CT_CString o_English(o_Paragraph(b_RealNotes ? "Read the short manual" : "Read the manual", o_Note).c_str());
+    const CT_CString o_German(o_Paragraph("Lesen Sie das Handbuch", o_Fussnote).c_str());
+    m_po_Match->v_SetSegment(&o_English, nullptr, nullptr, nullptr);
+    m_po_Match->v_Search(nullptr, 70);
+    ASSERT_EQ(sn_PendingError(), 0u);
+    m_po_Match->v_StoreTranslation(&o_German, b_RealNotes);
+    ASSERT_EQ(sn_PendingError(), 0u);
+    EXPECT_EQ(an_TUsOf(o_English).size(), 1u);
+    if (b_RealNotes)
+    {
+      EXPECT_EQ(pco_TM()->n_GetTUCount(), n_Before + 1);
+      continue;
+    }
+    // The paragraph and nine new notes; notes 2 and 5 were known.
+    EXPECT_EQ(pco_TM()->n_GetTUCount(), n_Before + 10);
+    unsigned n_Previous = 0;
+    for (unsigned n = 11; n >= 1; --n)
+    {
+      const std::vector<unsigned> an = an_TUsOf(o_Source(o_Note(n)));
+      ASSERT_EQ(an.size(), 1u) << n;
+      const auto po = po_Read(an[0]);
+      EXPECT_EQ(std::string(po->pc_GetTargetSegment()), o_Fussnote(n)) << n;
+      if (n == 2)
+        EXPECT_EQ(so_User(*po, CT_TURecord::es_ChangeUser), "tina");
+      else if (n == 5)
+        EXPECT_EQ(po->n_GetSystemField(CT_TURecord::es_UsageCount), 1u);
+      else
+      {
+        // Added from the last to the first.
+        EXPECT_GT(an[0], n_Previous) << n;
+        n_Previous = an[0];
+        EXPECT_EQ(so_User(*po, CT_TURecord::es_CreationUser), "tina");
+      }
+    }
+    for (unsigned n = 12; n <= 14; ++n)
+      EXPECT_TRUE(an_TUsOf(o_Source(o_Note(n))).empty()) << n;
+  }
 }
