@@ -1,12 +1,12 @@
 // The match controller's search and store of one segment, beside the
 // engine's lookup alone in the same run.
 //
-// ShellMatch/<load>, one query per iteration, cycling through the load's
-// queries, on the load's TM opened for its one user (level 4). Each
-// iteration times, on the same query and the same state of the TM:
-//   lookup   the engine alone as the controller uses it: the document TU
-//            built from the query, exact then fuzzy lookup (minimum 70, 5
-//            hits), hit 1 read and evaluated;
+// ShellMatch/<load>, one query per iteration, each of the load's first 500
+// queries once, on the load's TM opened for its one user (level 4). Each
+// iteration times, on the same query and the same state of the TM (the
+// lookup and the search taking turns at going first):
+//   lookup   the engine alone, as the lookup benchmark times it
+//            (tm_bench::sb_LookUp);
 //   search   the controller: v_SetSegment and v_Search with a null display;
 //   store    the controller's v_StoreTranslation of the query's text as its
 //            translation (a new TU, or the use of the TU stored by an
@@ -98,27 +98,22 @@ void v_Match(benchmark::State& o_State, st_Load* pso)
                                            CT_Language::sn_MakeLanguageID(rso_Source.n_Primary, rso_Source.n_Sub),
                                            &o_Stored);
 
+    // Whichever runs second finds the query's pages warm: the two take
+    // turns at going first.
+    const auto v_LookUp = [&] {
+      const auto o_Start = t_Clock::now();
+      sb_LookUp(pco_TM, o_Query, &o_Hits);
+      ad_Lookup.push_back(sd_Us(o_Start));
+    };
+    if (n_Query % 2 == 0)
+      v_LookUp();
     auto o_Start = t_Clock::now();
-    {
-      auto* pco_Document = new CT_TURecord(pco_TM);
-      sv_SetPlain(pco_Document, o_Query, rso_Source);
-      CT_TUMatch o_Lookup(pco_Document, new CT_TURecord(pco_TM));
-      unsigned n = pco_TM->n_FindExact(&o_Lookup, &o_Hits, 70, 5);
-      if (n == 0)
-        n = pco_TM->n_FindFuzzy(&o_Lookup, &o_Hits, 70, 5, 255);
-      if (n != 0)
-      {
-        pco_TM->vv_GetRecordAt(o_Lookup.pco_GetFound(), &o_Hits, 1);
-        o_Lookup.n_Evaluate(nullptr);
-      }
-    }
-    ad_Lookup.push_back(sd_Us(o_Start));
-
-    o_Start = t_Clock::now();
     o_Match.v_SetSegment(&o_Stored, nullptr, nullptr, nullptr);
     o_Match.v_Search(nullptr, 0);
     const double d_Search = sd_Us(o_Start);
     ad_Search.push_back(d_Search);
+    if (n_Query % 2 != 0)
+      v_LookUp();
     o_Start = t_Clock::now();
     o_Match.v_StoreTranslation(&o_Stored, false);
     ad_Total.push_back(d_Search + sd_Us(o_Start));
@@ -142,23 +137,20 @@ void v_Match(benchmark::State& o_State, st_Load* pso)
   so_Errors.v_ClearError();
 }
 
+// Each query is searched and stored once: a second round would find every
+// query stored by the first.
+constexpr int64_t sn_Queries = 500;
+
 // Loads and their TMs live as long as the program; their folders go at exit.
 struct st_Register
 {
-  std::vector<std::unique_ptr<st_Load>> ao_Loads = sao_Loads({"10000", "all"});
+  st_Loads o_Loads{{"10000", "all"}};
   st_Register()
   {
-    for (auto& po : ao_Loads)
+    for (auto& po : o_Loads.ao)
       benchmark::RegisterBenchmark(("ShellMatch/" + po->o_Name).c_str(), v_Match, po.get())
+        ->Iterations(sn_BenchSize(sn_Queries, 20))
         ->Unit(benchmark::kMicrosecond);
-  }
-  ~st_Register()
-  {
-    for (auto& po : ao_Loads)
-    {
-      if (!po->o_Folder.empty())
-        std::filesystem::remove_all(po->o_Folder);
-    }
   }
 };
 const st_Register so_Register;

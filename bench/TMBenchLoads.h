@@ -13,6 +13,7 @@
 
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Locale/Language.h"
+#include "TranslationMemory/TUMatch.h"
 #include "TranslationMemory/TURecord.h"
 #include "TranslationMemory/TranslationMemory.h"
 #include "bench/BenchSupport.h"
@@ -128,5 +129,42 @@ inline std::vector<std::unique_ptr<st_Load>> sao_Loads(const std::vector<const c
     };
   }
   return ao;
+}
+
+// The loads of the sizes, whose folders go when the object goes.
+struct st_Loads
+{
+  explicit st_Loads(const std::vector<const char*>& aqccz_Sizes) : ao(sao_Loads(aqccz_Sizes)) {}
+  ~st_Loads()
+  {
+    for (auto& po : ao)
+    {
+      if (!po->o_Folder.empty())
+        std::filesystem::remove_all(po->o_Folder);
+    }
+  }
+  st_Loads(const st_Loads&) = delete;
+  st_Loads& operator=(const st_Loads&) = delete;
+  std::vector<std::unique_ptr<st_Load>> ao;
+};
+
+// The engine's lookup of a query as the match controller makes it: the
+// document TU built from the plain text, exact then fuzzy lookup (minimum
+// 70, at most 5 hits, search length 255), and the best hit read and
+// evaluated (its adapted target). True when there was a hit; an error stays
+// pending.
+inline bool sb_LookUp(CT_TranslationMemory* pco_TM, const std::string& o_Query, CT_MatrixHits* pco_Hits)
+{
+  auto* pco_Document = new CT_TURecord(pco_TM);
+  sv_SetPlain(pco_Document, o_Query, pco_TM->pcso_GetSetup()->so_Source);
+  CT_TUMatch o_Match(pco_Document, new CT_TURecord(pco_TM));
+  unsigned n = pco_TM->n_FindExact(&o_Match, pco_Hits, 70, 5);
+  if (n == 0)
+    n = pco_TM->n_FindFuzzy(&o_Match, pco_Hits, 70, 5, 255);
+  if (n == 0)
+    return false;
+  pco_TM->vv_GetRecordAt(o_Match.pco_GetFound(), pco_Hits, 1);
+  pco_Document->n_EvaluateMatch(nullptr, 0, 0, &o_Match);
+  return true;
 }
 }  // namespace tm_bench

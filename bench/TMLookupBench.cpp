@@ -72,18 +72,8 @@ void v_Lookup(benchmark::State& o_State, st_Load* pso, int i_Level)
   {
     const std::string& o_Query = pso->ao_Queries[n_Query++ % pso->ao_Queries.size()];
     const auto o_Start = std::chrono::steady_clock::now();
-    auto* pco_Document = new CT_TURecord(pco_TM);
-    sv_SetPlain(pco_Document, o_Query, pco_TM->pcso_GetSetup()->so_Source);
-    CT_TUMatch o_Match(pco_Document, new CT_TURecord(pco_TM));
-    unsigned n = pco_TM->n_FindExact(&o_Match, &o_Hits, 70, 5);
-    if (n == 0)
-      n = pco_TM->n_FindFuzzy(&o_Match, &o_Hits, 70, 5, 255);
-    if (n != 0)
-    {
-      pco_TM->vv_GetRecordAt(o_Match.pco_GetFound(), &o_Hits, 1);
-      pco_Document->n_EvaluateMatch(nullptr, 0, 0, &o_Match);
+    if (sb_LookUp(pco_TM, o_Query, &o_Hits))
       ++n_Hits;
-    }
     ad_Us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - o_Start).count());
     if (so_Errors.b_IsPending())
     {
@@ -109,10 +99,10 @@ void v_Lookup(benchmark::State& o_State, st_Load* pso, int i_Level)
 // Loads and their TMs live as long as the program; their folders go at exit.
 struct st_Register
 {
-  std::vector<std::unique_ptr<st_Load>> ao_Loads = sao_Loads({"10000", "100000", "all"});
+  st_Loads o_Loads{{"10000", "100000", "all"}};
   st_Register()
   {
-    for (auto& po : ao_Loads)
+    for (auto& po : o_Loads.ao)
     {
       benchmark::RegisterBenchmark(("TMLookup/" + po->o_Name).c_str(), v_Lookup, po.get(),
                                    CT_TranslationMemory::si_LevelExclusive)
@@ -120,14 +110,6 @@ struct st_Register
       benchmark::RegisterBenchmark(("TMLookup/" + po->o_Name + "/shared").c_str(), v_Lookup, po.get(),
                                    CT_TranslationMemory::si_LevelReadOnly)
         ->Unit(benchmark::kMicrosecond);
-    }
-  }
-  ~st_Register()
-  {
-    for (auto& po : ao_Loads)
-    {
-      if (!po->o_Folder.empty())
-        std::filesystem::remove_all(po->o_Folder);
     }
   }
 };
