@@ -98,7 +98,8 @@ public:
   // Looks the current segment up in the main TM (see above); a minimum of 0
   // means the setting MinMatch. Hit 1 is read and shown; with no hit the
   // list is empty and "No match!" shown. On an error the list is empty and
-  // the error pending.
+  // the error pending. Without a main TM nothing is looked up and the list
+  // is empty.
   void v_Search(const CT_RTF_Mark* pcco_Mark, unsigned n_Minimum);
   // Moves to hit (current + step) and shows it; step 0 reads the current
   // hit again. False without a search (50300), at either end, without hits
