@@ -268,7 +268,7 @@ void CT_MultiFontLayout::v_ComputeUpdateRectangle(RECT* pso_Rect, const void* pv
   const CT_MFL_Line* pcco_FromLine = pcco_FindLine(n_FromIndex, n_FromOffset);
   const CT_MFL_Line* pcco_UptoLine = pcco_FindLine(n_UptoIndex, n_UptoOffset);
   const int64_t i_YOffset = m_n_YOffset;
-  const int64_t i_Top = std::max<int64_t>(int64_t{pcco_FromLine->n_YTotal} - i_YOffset, 0);
+  const int64_t i_Top = std::clamp<int64_t>(int64_t{pcco_FromLine->n_YTotal} - i_YOffset, 0, m_n_OutputHeight);
   const int64_t i_Bottom =
     std::min<int64_t>(m_n_OutputHeight, int64_t{pcco_UptoLine->n_YTotal} + n_GetLineHeight(pcco_UptoLine) - i_YOffset);
   int64_t i_Left = 0, i_Right = m_n_OutputWidth;

@@ -278,22 +278,23 @@ TEST_F(LayoutLookupTest, UpdateRectangles)
 {
   struct
   {
-    unsigned n_YOffset, n_FromField, n_FromOffset, n_UptoField, n_UptoOffset;
+    unsigned n_Height, n_YOffset, n_FromField, n_FromOffset, n_UptoField, n_UptoOffset;
     RECT so_Rect;
   } aso[] = {
-    {0, 2, 1, 2, 3, {0, 1, 70, 21}},  // whole fields on one line
-    {0, 2, 0, 3, 1, {0, 1, 100, 21}},
-    {0, 3, 1, 2, 0, {0, 1, 100, 21}},  // the ends in either order
-    {0, 2, 5, 4, 8, {0, 1, 100, 63}},  // whole lines over several
-    {0, 4, 8, 2, 5, {0, 1, 100, 63}},
-    {0, 4, 1, 7, 1, {0, 22, 100, 100}},  // across paragraphs, cut at the view's bottom
-    {30, 4, 1, 4, 8, {0, 0, 100, 33}},
-    {120, 2, 0, 2, 3, {0, 0, 70, 0}},  // above the view: empty
-    {0, 1, 0, 2, 3, {0, 0, 0, 0}},     // a paragraph is no end
+    {100, 0, 2, 1, 2, 3, {0, 1, 70, 21}},  // whole fields on one line
+    {100, 0, 2, 0, 3, 1, {0, 1, 100, 21}},
+    {100, 0, 3, 1, 2, 0, {0, 1, 100, 21}},  // the ends in either order
+    {100, 0, 2, 5, 4, 8, {0, 1, 100, 63}},  // whole lines over several
+    {100, 0, 4, 8, 2, 5, {0, 1, 100, 63}},
+    {100, 0, 4, 1, 7, 1, {0, 22, 100, 100}},  // across paragraphs, cut at the view's bottom
+    {100, 30, 4, 1, 4, 8, {0, 0, 100, 33}},
+    {100, 120, 2, 0, 2, 3, {0, 0, 70, 0}},  // above the view: empty
+    {50, 0, 7, 0, 7, 1, {0, 50, 20, 50}},  // below it: empty too
+    {100, 0, 1, 0, 2, 3, {0, 0, 0, 0}},     // a paragraph is no end
   };
   for (const auto& so : aso)
   {
-    v_View(100, so.n_YOffset);
+    v_View(so.n_Height, so.n_YOffset);
     RECT so_Rect{-1, -1, -1, -1};
     m_o_Layout.v_ComputeUpdateRectangle(&so_Rect, pv(so.n_FromField), so.n_FromOffset, pv(so.n_UptoField), so.n_UptoOffset);
     const size_t n_Row = static_cast<size_t>(&so - aso);
