@@ -115,16 +115,17 @@ const CT_MFL_Line* CT_MultiFontLayout::pcco_FindLine(unsigned n_Field, unsigned 
 {
   // The end of a line is where its last field ends on it; for a graphic
   // that is after it (offset 1), whatever text came before on the line.
-  for (const CT_MFL_Line* pcco : m_apco_Lines)
-  {
-    if (n_Field < pcco->n_IntoField)
-      return pcco;
-    if (n_Field > pcco->n_IntoField || pcco->n_IntoField > m_apco_Fields.size())
-      continue;
+  // Line ends rise (by field, then offset), so the first line that ends at
+  // or after the point is found by halving.
+  auto b_EndsBefore = [this, n_Field, n_Offset](const CT_MFL_Line* pcco) {
+    if (pcco->n_IntoField != n_Field || pcco->n_IntoField > m_apco_Fields.size())
+      return pcco->n_IntoField < n_Field;
     const CT_MFL_DataField* pcco_Into = pco_AsDataField(m_apco_Fields[pcco->n_IntoField - 1]);
-    if (pcco_Into && n_Offset <= n_GetFieldUptoOffset(pcco, pcco_Into))
-      return pcco;
-  }
+    return !pcco_Into || n_Offset > n_GetFieldUptoOffset(pcco, pcco_Into);
+  };
+  auto it = std::partition_point(m_apco_Lines.begin(), m_apco_Lines.end(), b_EndsBefore);
+  if (it != m_apco_Lines.end())
+    return *it;
   return m_apco_Lines.empty() ? nullptr : m_apco_Lines.back();
 }
 
