@@ -131,17 +131,19 @@ const CT_MFL_Line* CT_MultiFontLayout::pcco_FindLine(unsigned n_Field, unsigned 
 
 const CT_MFL_Line* CT_MultiFontLayout::pcco_FindLine(int i_Y) const
 {
-  // A point in the gap between two lines belongs to the nearer one.
-  for (size_t n = 1; n < m_apco_Lines.size(); ++n)
-  {
-    const CT_MFL_Line* pcco_Previous = m_apco_Lines[n - 1];
-    const unsigned n_Top = m_apco_Lines[n]->n_YTotal;
+  // A y in the gap between two lines belongs to the nearer one: each line
+  // after the first begins at its top less half the gap above it. These
+  // boundaries rise with the tops, so the line is found by halving.
+  if (m_apco_Lines.empty())
+    return nullptr;
+  auto b_Reached = [this, i_Y](const CT_MFL_Line* pcco) {
+    const CT_MFL_Line* pcco_Previous = m_apco_Lines[pcco->n_Index - 2];
     const unsigned n_Bottom = pcco_Previous->n_YTotal + n_GetLineHeight(pcco_Previous);
-    const unsigned n_Gap = n_Top > n_Bottom ? n_Top - n_Bottom : 0;
-    if (int64_t{i_Y} < int64_t{n_Top} - n_Gap / 2)
-      return pcco_Previous;
-  }
-  return m_apco_Lines.empty() ? nullptr : m_apco_Lines.back();
+    const unsigned n_Gap = pcco->n_YTotal > n_Bottom ? pcco->n_YTotal - n_Bottom : 0;
+    return int64_t{i_Y} >= int64_t{pcco->n_YTotal} - n_Gap / 2;
+  };
+  auto it = std::partition_point(m_apco_Lines.begin() + 1, m_apco_Lines.end(), b_Reached);
+  return *(it - 1);
 }
 
 unsigned CT_MultiFontLayout::n_GetFieldYTotal(const void* pv_Field, unsigned n_Offset) const
