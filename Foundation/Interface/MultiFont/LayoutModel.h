@@ -29,7 +29,8 @@
 //
 // Threads: one thread (the GUI thread). Costs: formatting is linear in the
 // text; it measures a text field whole when it fits and once per word
-// otherwise. Field lookups by handle are linear in the fields.
+// otherwise. Field lookups by handle are linear in the fields; the line of a
+// point and the line at a y take log(lines).
 #pragma once
 
 #include "Foundation/Interface/MultiFont/LayoutFields.h"
