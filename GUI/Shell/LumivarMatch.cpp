@@ -35,6 +35,12 @@ CT_LumivarMatch::~CT_LumivarMatch() = default;
 
 void CT_LumivarMatch::v_SetTMSet(CT_TMSet* pco_TMSet)
 {
+  // The records of every match are bound to the TM they were made for,
+  // which may be gone now: the slots and hits go with the main match.
+  for (auto& rpo : m_apo_Slots)
+    rpo.reset();
+  m_n_Selected = 0;
+  m_o_Hits.v_Set();
   m_pco_TMSet = pco_TMSet;
   CT_TranslationMemory* pco_TM = pco_TMSet != nullptr ? pco_TMSet->pco_GetMainTM() : nullptr;
   if (pco_TM != nullptr)

@@ -77,7 +77,8 @@ public:
   CT_LumivarMatch& operator=(const CT_LumivarMatch&) = delete;
 
   // Binds to the set and makes a new main match over two empty TU records
-  // of the set's main TM (free-standing records without one).
+  // of the set's main TM (free-standing records without one); the slots
+  // and the hits of the TM before are dropped, slot 0 is selected.
   void v_SetTMSet(CT_TMSet* pco_TMSet);
   // Ends the segment: slots deleted, slot 0 selected, flag cleared, hit list
   // emptied, the main match reset (made when missing); a stored source text

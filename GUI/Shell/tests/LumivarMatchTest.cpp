@@ -243,3 +243,22 @@ TEST_F(LumivarMatch, SelectSubSegment)
   EXPECT_FALSE(m_po_Match->b_HasSourceSegment());
   EXPECT_EQ(sn_PendingError(), 0u);
 }
+
+// A TM opened in place of the main TM: nothing of the controller refers to
+// the TM before any more.
+TEST_F(LumivarMatch, NewMainTMDropsSlotsAndHits)
+{
+  v_Search("The printer is out of paper.", 70);
+  const CT_CString o_Note = o_Source("Note two.");
+  m_po_Match->v_SelectSubSegment(&o_Note, 3);
+  m_po_Match->v_Search(nullptr, 100);
+  ASSERT_EQ(m_po_Match->pcco_GetHits()->n_GetHits(), 1u);
+  m_o_Set.v_SetMainTM(spco_CreateTM(o_Path("other")));
+  ASSERT_EQ(sn_PendingError(), 0u);
+  m_po_Match->v_SetTMSet(&m_o_Set);
+  EXPECT_EQ(m_po_Match->n_GetSelectedSlot(), 0u);
+  EXPECT_EQ(m_po_Match->pcco_GetHits()->n_GetHits(), 0u);
+  EXPECT_EQ(m_po_Match->pco_GetTM(), m_o_Set.pco_GetMainTM());
+  EXPECT_FALSE(m_po_Match->b_ScrollMatch(0, nullptr));
+  EXPECT_EQ(sn_PendingError(), 50300u);
+}
