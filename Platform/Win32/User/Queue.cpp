@@ -89,7 +89,10 @@ bool b_Take(MSG* pso_Msg, HWND h_Filter, UINT n_First, UINT n_Last, bool b_Remov
         {
           *pso_Msg = it->so_Msg;
           if (b_Remove)
+          {
+            v_TookInput(*it);
             o_State.o_Queue.erase(it);
+          }
           o_State.i_MessageTime = static_cast<LONG>(pso_Msg->time);
           return true;
         }
@@ -225,17 +228,25 @@ BOOL TranslateMessage(const MSG* pso_Msg)
 {
   if (pso_Msg == nullptr || (pso_Msg->message != WM_KEYDOWN && pso_Msg->message != WM_SYSKEYDOWN))
     return FALSE;
-  const WPARAM n_Char = n_KeyCharacter(pso_Msg->wParam);
-  if (n_Char == 0)
+  // A key that came from Qt types the text Qt gave with it; one posted by
+  // the program types what the key alone types.
+  std::u16string o_Text;
+  if (!b_TypedText(*pso_Msg, &o_Text))
+    if (const WPARAM n_Char = n_KeyCharacter(pso_Msg->wParam); n_Char != 0)
+      o_Text = std::u16string(1, static_cast<char16_t>(n_Char));
+  if (o_Text.empty())
     return FALSE;
-  // The character comes next, before anything posted meanwhile.
+  // The characters come next, before anything posted meanwhile.
   st_State& o_State = so_State();
   std::lock_guard<std::mutex> o_Lock(o_State.o_Mutex);
-  st_QueueEntry o_Entry;
-  o_Entry.so_Msg = *pso_Msg;
-  o_Entry.so_Msg.message = pso_Msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
-  o_Entry.so_Msg.wParam = n_Char;
-  o_State.o_Queue.push_front(o_Entry);
+  for (auto it = o_Text.rbegin(); it != o_Text.rend(); ++it)
+  {
+    st_QueueEntry o_Entry;
+    o_Entry.so_Msg = *pso_Msg;
+    o_Entry.so_Msg.message = pso_Msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+    o_Entry.so_Msg.wParam = *it;
+    o_State.o_Queue.push_front(o_Entry);
+  }
   return TRUE;
 }
 

@@ -1,6 +1,7 @@
 // Where windows are, how they show, and which top-level window is active.
 #include "Harness.h"
 
+#include "Platform/Win32/User/Input.h"
 #include "Platform/Win32/User/QtBridge.h"
 #include "Platform/Win32/User/SystemTables.h"
 #include "Platform/Win32/User/Window.h"
@@ -132,7 +133,7 @@ TEST_F(Geometry, ShowingMinimisingMaximisingAndRestoring)
   EXPECT_FALSE(ShowWindow(h_Window, SW_SHOW));
   EXPECT_TRUE(IsWindowVisible(h_Window));
   EXPECT_EQ(GetForegroundWindow(), h_Window);
-  EXPECT_THAT(m_o_Log.an_Numbers(h_Window), ElementsAre(WM_SHOWWINDOW, WM_ACTIVATE));
+  EXPECT_THAT(m_o_Log.an_Numbers(h_Window), ElementsAre(WM_SHOWWINDOW, WM_ACTIVATE, WM_SETFOCUS));
 
   m_o_Log.v_Clear();
   ShowWindow(h_Window, SW_MINIMIZE);
@@ -174,7 +175,7 @@ TEST_F(Geometry, ShowingMinimisingMaximisingAndRestoring)
   EXPECT_EQ(GetForegroundWindow(), nullptr);
   EXPECT_THAT(ao_Logged(h_Window),
               ElementsAre(std::make_pair(WM_SHOWWINDOW, WPARAM{FALSE}),
-                          std::make_pair(WM_ACTIVATE, WPARAM{WA_INACTIVE})));
+                          std::make_pair(WM_ACTIVATE, WPARAM{WA_INACTIVE}), std::make_pair(WM_KILLFOCUS, WPARAM{0})));
   DestroyWindow(h_Window);
 }
 
@@ -187,12 +188,18 @@ TEST_F(Geometry, ActivationMovesBetweenTopLevelWindows)
   m_o_Log.v_Clear();
   EXPECT_TRUE(SetForegroundWindow(h_Child));  // its top-level window is activated
   EXPECT_EQ(GetForegroundWindow(), h_A);
-  ASSERT_EQ(m_o_Log.ao_Get().size(), 2u);
+  // The focus leaves with the activation and comes with it.
+  ASSERT_EQ(m_o_Log.ao_Get().size(), 4u);
   EXPECT_EQ(m_o_Log.ao_Get()[0].h_Window, h_B);
   EXPECT_EQ(m_o_Log.ao_Get()[0].w, WPARAM{WA_INACTIVE});
   EXPECT_EQ(m_o_Log.ao_Get()[0].l, reinterpret_cast<LPARAM>(h_A));
-  EXPECT_EQ(m_o_Log.ao_Get()[1].h_Window, h_A);
-  EXPECT_EQ(m_o_Log.ao_Get()[1].l, reinterpret_cast<LPARAM>(h_B));
+  EXPECT_EQ(m_o_Log.ao_Get()[1].h_Window, h_B);
+  EXPECT_EQ(m_o_Log.ao_Get()[1].n_Message, WM_KILLFOCUS);
+  EXPECT_EQ(m_o_Log.ao_Get()[2].h_Window, h_A);
+  EXPECT_EQ(m_o_Log.ao_Get()[2].l, reinterpret_cast<LPARAM>(h_B));
+  EXPECT_EQ(m_o_Log.ao_Get()[3].h_Window, h_A);
+  EXPECT_EQ(m_o_Log.ao_Get()[3].n_Message, WM_SETFOCUS);
+  EXPECT_EQ(GetFocus(), h_A);
 
   // A window shown without activation leaves it where it is.
   const HWND h_C = h_Make(WS_POPUP);
