@@ -64,14 +64,17 @@ st_InputState& so_Input()
   return so_The;
 }
 
-void v_PostInput(const MSG& so_Msg, std::shared_ptr<const st_KeyTable> pco_Keys)
+void v_QueueInput(UINT n_Message, std::shared_ptr<const st_KeyTable> pco_Keys, std::function<bool(MSG*)> pf_Cook)
 {
+  static uint64_t sn_Serial = 0;
   st_State& o_State = so_State();
   {
     std::lock_guard<std::mutex> o_Lock(o_State.o_Mutex);
     st_QueueEntry o_Entry;
-    o_Entry.so_Msg = so_Msg;
+    o_Entry.so_Msg = MSG{nullptr, n_Message, 0, 0, GetTickCount(), so_Input().so_Pointer};
     o_Entry.pco_Keys = std::move(pco_Keys);
+    o_Entry.pf_Cook = std::move(pf_Cook);
+    o_Entry.n_InputSerial = ++sn_Serial;
     o_State.o_Queue.push_back(std::move(o_Entry));
   }
   v_WakeGuiThread();

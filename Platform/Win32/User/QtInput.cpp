@@ -2,9 +2,11 @@
 // messages.
 //
 // A widget's handler only notes what arrived (the key table, the pointer,
-// the time) and queues the rest for the event loop: routing, WM_SETCURSOR
-// and WM_MOUSEACTIVATE call window procedures, which may destroy the widget
-// under the handler's feet.
+// the time) and queues it; the queue routes it when it reaches it, so the
+// focus, the capture and the answers to WM_MOUSEACTIVATE and WM_SETCURSOR
+// are those of that moment, after every earlier message was handled (and
+// no window procedure runs inside a Qt handler, whose widget it could
+// destroy).
 #include "Platform/Win32/User/Input.h"
 
 #include "Platform/Win32/User/InputInt.h"
@@ -92,8 +94,8 @@ bool b_Down(const st_KeyTable& ao_Keys, int i_Vk)
 
 // ---- Keys ----------------------------------------------------------------
 
-void v_DeliverKey(bool b_Press, int i_Vk, bool b_Repeat, const std::u16string& o_Text, DWORD n_Time,
-                  const pco_Keys_t& pco_Keys)
+bool b_CookKey(bool b_Press, int i_Vk, bool b_Repeat, const std::u16string& o_Text, DWORD n_Time,
+               const pco_Keys_t& pco_Keys, MSG* pso_Msg)
 {
   HWND h_Target = GetFocus();
   // Without a focus window the active window hears keys as system keys.
@@ -101,7 +103,7 @@ void v_DeliverKey(bool b_Press, int i_Vk, bool b_Repeat, const std::u16string& o
   if (b_NoFocus)
     h_Target = GetActiveWindow();
   if (h_Target == nullptr)
-    return;
+    return false;
   const bool b_Alt = b_Down(*pco_Keys, VK_MENU) && !b_Down(*pco_Keys, VK_CONTROL);
   const bool b_System = b_NoFocus || b_Alt || i_Vk == VK_F10 || (i_Vk == VK_MENU && !b_Down(*pco_Keys, VK_CONTROL));
   UINT n_Message = b_Press ? (b_System ? WM_SYSKEYDOWN : WM_KEYDOWN) : (b_System ? WM_SYSKEYUP : WM_KEYUP);
@@ -113,27 +115,31 @@ void v_DeliverKey(bool b_Press, int i_Vk, bool b_Repeat, const std::u16string& o
     l |= LPARAM{1} << 30;
   if (!b_Press)
     l |= LPARAM{1} << 31;
-  const MSG so_Msg{h_Target, n_Message, static_cast<WPARAM>(i_Vk), l, n_Time, so_Input().so_Pointer};
+  *pso_Msg = MSG{h_Target, n_Message, static_cast<WPARAM>(i_Vk), l, n_Time, pso_Msg->pt};
   if (b_Press)
   {
     std::deque<st_Typed>& ao_Typed = so_Input().ao_Typed;
-    ao_Typed.push_back(st_Typed{so_Msg, o_Text});
+    ao_Typed.push_back(st_Typed{*pso_Msg, o_Text});
     // Keys never translated leave their text behind; keep a bounded tail.
     constexpr size_t sn_Kept = 64;
     while (ao_Typed.size() > sn_Kept)
       ao_Typed.pop_front();
   }
-  v_PostInput(so_Msg, pco_Keys);
+  return true;
 }
 
-// Text without a key (an input method's, or a key with no virtual key).
-void v_DeliverText(const std::u16string& o_Text, DWORD n_Time, const pco_Keys_t& pco_Keys)
+// Text without a key (an input method's, or a key with no virtual key):
+// one WM_CHAR per UTF-16 unit for the focus window.
+void v_QueueText(const std::u16string& o_Text)
 {
-  const HWND h_Target = GetFocus();
-  if (h_Target == nullptr)
-    return;
+  const pco_Keys_t pco_Keys = pco_Snapshot();
+  const DWORD n_Time = GetTickCount();
   for (char16_t u : o_Text)
-    v_PostInput(MSG{h_Target, WM_CHAR, static_cast<WPARAM>(u), 1, n_Time, so_Input().so_Pointer}, pco_Keys);
+    v_QueueInput(WM_CHAR, pco_Keys, [u, n_Time](MSG* pso_Msg) {
+      const HWND h_Target = GetFocus();
+      *pso_Msg = MSG{h_Target, WM_CHAR, static_cast<WPARAM>(u), 1, n_Time, pso_Msg->pt};
+      return h_Target != nullptr;
+    });
 }
 
 bool b_OnKey(QKeyEvent* pco_Event)
@@ -147,18 +153,19 @@ bool b_OnKey(QKeyEvent* pco_Event)
   v_NoteState(pco_Event->modifiers(), Qt::NoButton, false);
   if (i_Vk != 0)
     v_SetKey(so_Input().ao_Async, i_Vk, b_Press);
-  const pco_Keys_t pco_Keys = pco_Snapshot();
-  const DWORD n_Time = GetTickCount();
   if (i_Vk == 0)
   {
-    if (b_Press && !o_Text.empty())
-      v_Later([o_Text, n_Time, pco_Keys] { v_DeliverText(o_Text, n_Time, pco_Keys); });
+    if (b_Press)
+      v_QueueText(o_Text);
     return true;
   }
+  const pco_Keys_t pco_Keys = pco_Snapshot();
+  const DWORD n_Time = GetTickCount();
   const bool b_Repeat = pco_Event->isAutoRepeat();
-  v_Later([b_Press, i_Vk, b_Repeat, o_Text, n_Time, pco_Keys] {
-    v_DeliverKey(b_Press, i_Vk, b_Repeat, o_Text, n_Time, pco_Keys);
-  });
+  v_QueueInput(b_Press ? WM_KEYDOWN : WM_KEYUP, pco_Keys,
+               [b_Press, i_Vk, b_Repeat, o_Text, n_Time, pco_Keys](MSG* pso_Msg) {
+                 return b_CookKey(b_Press, i_Vk, b_Repeat, o_Text, n_Time, pco_Keys, pso_Msg);
+               });
   return true;
 }
 
@@ -227,7 +234,7 @@ int i_HitTest(const st_Window& o_Window, POINT so_Client, int* pi_Bar, int* pi_P
   return HTBORDER;
 }
 
-void v_DeliverMouse(const st_MouseInput& o_In)
+bool b_CookMouse(const st_MouseInput& o_In, MSG* pso_Msg)
 {
   st_InputState& o_Input = so_Input();
   // A held scroll-bar part takes the mouse until its button goes up.
@@ -237,13 +244,13 @@ void v_DeliverMouse(const st_MouseInput& o_In)
       v_BarMove(o_In.so_Screen);
     else if (o_In.e_Kind == e_Release && o_In.e_Button == Qt::LeftButton)
       v_BarRelease();
-    return;
+    return false;
   }
   const HWND h_Capture = GetCapture();
   const HWND h_Target = h_Capture != nullptr ? h_Capture : o_In.h_Under;
   st_Window* pso_Target = pso_Peek(h_Target);
   if (pso_Target == nullptr)
-    return;
+    return false;
   const POINT so_Origin = so_ClientOrigin(h_Target);
   const POINT so_Client{o_In.so_Screen.x - so_Origin.x, o_In.so_Screen.y - so_Origin.y};
   int i_Bar = 0;
@@ -257,8 +264,8 @@ void v_DeliverMouse(const st_MouseInput& o_In)
   {
     const LPARAM l_Screen = MAKELPARAM(static_cast<WORD>(o_In.so_Screen.x), static_cast<WORD>(o_In.so_Screen.y));
     const WPARAM w = static_cast<WPARAM>(MAKELPARAM(static_cast<WORD>(n_Keys), static_cast<WORD>(o_In.i_WheelDelta)));
-    v_PostInput(MSG{h_Target, WM_MOUSEWHEEL, w, l_Screen, o_In.n_Time, o_In.so_Screen}, o_In.pco_Keys);
-    return;
+    *pso_Msg = MSG{h_Target, WM_MOUSEWHEEL, w, l_Screen, o_In.n_Time, o_In.so_Screen};
+    return true;
   }
   UINT n_Message = WM_MOUSEMOVE;
   const UINT n_Down = n_DownMessage(o_In.e_Button);
@@ -277,10 +284,10 @@ void v_DeliverMouse(const st_MouseInput& o_In)
       {
         // The press is spent on the activation: no double click with it.
         o_Input.so_LastPress = st_LastPress{};
-        return;
+        return false;
       }
       if (pso_Peek(h_Target) == nullptr)
-        return;
+        return false;
     }
   }
   else if (o_In.e_Kind == e_Release)
@@ -290,17 +297,27 @@ void v_DeliverMouse(const st_MouseInput& o_In)
     SendMessageW(h_Target, WM_SETCURSOR, reinterpret_cast<WPARAM>(h_Target),
                  MAKELPARAM(static_cast<WORD>(i_Hit), static_cast<WORD>(n_Message)));
     if (pso_Peek(h_Target) == nullptr)
-      return;
+      return false;
   }
   if (i_Hit != HTCLIENT)
   {
     if (o_In.e_Kind == e_Press && o_In.e_Button == Qt::LeftButton && (i_Hit == HTVSCROLL || i_Hit == HTHSCROLL))
       v_BarPress(h_Target, i_Bar, i_Part, so_Client);
-    return;
+    return false;
   }
   if (o_In.e_Kind == e_Press && b_DoubleClick(h_Target, n_Down, o_In.so_Screen, o_In.n_Time))
     n_Message = n_Down + 2;
-  v_PostInput(MSG{h_Target, n_Message, n_Keys, l_Client, o_In.n_Time, o_In.so_Screen}, o_In.pco_Keys);
+  *pso_Msg = MSG{h_Target, n_Message, n_Keys, l_Client, o_In.n_Time, o_In.so_Screen};
+  return true;
+}
+
+void v_QueueMouse(const st_MouseInput& o_In)
+{
+  const UINT n_Message = o_In.e_Kind == e_Wheel     ? WM_MOUSEWHEEL
+                         : o_In.e_Kind == e_Move    ? WM_MOUSEMOVE
+                         : o_In.e_Kind == e_Press   ? n_DownMessage(o_In.e_Button)
+                                                    : n_DownMessage(o_In.e_Button) + 1;
+  v_QueueInput(n_Message, o_In.pco_Keys, [o_In](MSG* pso_Msg) { return b_CookMouse(o_In, pso_Msg); });
 }
 
 // The screen point of a position in the widget of h_Window.
@@ -324,7 +341,7 @@ bool b_OnMouse(HWND h_Window, QMouseEvent* pco_Event)
   const POINT so_Screen = so_ScreenPoint(h_Window, pco_Event->position());
   so_Input().so_Pointer = so_Screen;
   const st_MouseInput o_In{h_Window, e_Kind, pco_Event->button(), so_Screen, GetTickCount(), 0, pco_Snapshot()};
-  v_Later([o_In] { v_DeliverMouse(o_In); });
+  v_QueueMouse(o_In);
   return true;
 }
 
@@ -337,7 +354,7 @@ bool b_OnWheel(HWND h_Window, QWheelEvent* pco_Event)
   if (i_Delta == 0)
     return true;
   const st_MouseInput o_In{h_Window, e_Wheel, Qt::NoButton, so_Screen, GetTickCount(), i_Delta, pco_Snapshot()};
-  v_Later([o_In] { v_DeliverMouse(o_In); });
+  v_QueueMouse(o_In);
   return true;
 }
 }  // namespace
@@ -364,13 +381,7 @@ bool b_OnQtInput(HWND h_Window, QEvent* pco_Event)
     return b_OnWheel(h_Window, static_cast<QWheelEvent*>(pco_Event));
   case QEvent::InputMethod:
   {
-    const std::u16string o_Text = static_cast<QInputMethodEvent*>(pco_Event)->commitString().toStdU16String();
-    if (!o_Text.empty())
-    {
-      const pco_Keys_t pco_Keys = pco_Snapshot();
-      const DWORD n_Time = GetTickCount();
-      v_Later([o_Text, n_Time, pco_Keys] { v_DeliverText(o_Text, n_Time, pco_Keys); });
-    }
+    v_QueueText(static_cast<QInputMethodEvent*>(pco_Event)->commitString().toStdU16String());
     pco_Event->accept();
     return true;
   }

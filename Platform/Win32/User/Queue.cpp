@@ -9,6 +9,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace qlx_win32
 {
 HWND h_NextToPaint(HWND h_Filter);
@@ -50,6 +52,36 @@ void v_WaitForMore()
   QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
+// Routes the input entry at it (the lock held on entry and on return):
+// the entry stays in its place meanwhile, hidden from nested loops, and
+// becomes the message its cook fills, or goes.
+void v_Cook(std::unique_lock<std::mutex>& o_Lock, std::deque<st_QueueEntry>::iterator it)
+{
+  st_State& o_State = so_State();
+  const std::function<bool(MSG*)> pf_Cook = std::move(it->pf_Cook);
+  it->pf_Cook = nullptr;
+  it->b_Cooking = true;
+  const uint64_t n_Serial = it->n_InputSerial;
+  MSG so_Msg = it->so_Msg;
+  // The procedures asked on the way see the keys of the moment.
+  v_TookInput(*it);
+  o_Lock.unlock();
+  const bool b_Keep = pf_Cook(&so_Msg);
+  o_Lock.lock();
+  const auto it_Entry = std::find_if(o_State.o_Queue.begin(), o_State.o_Queue.end(), [&](const st_QueueEntry& o_Entry) {
+    return o_Entry.n_InputSerial == n_Serial && o_Entry.b_Cooking;
+  });
+  if (it_Entry == o_State.o_Queue.end())
+    return;
+  if (!b_Keep)
+  {
+    o_State.o_Queue.erase(it_Entry);
+    return;
+  }
+  it_Entry->so_Msg = so_Msg;
+  it_Entry->b_Cooking = false;
+}
+
 // Takes (or with b_Remove false, only looks at) the next message passing
 // the filter. With b_Remove, ready sockets met before it are served first
 // (*pb_Served tells whether any was).
@@ -59,6 +91,7 @@ bool b_Take(MSG* pso_Msg, HWND h_Filter, UINT n_First, UINT n_Last, bool b_Remov
   for (;;)
   {
     bool b_Served = false;
+    bool b_Cooked = false;
     {
       std::unique_lock<std::mutex> o_Lock(o_State.o_Mutex);
       for (auto it = o_State.o_Queue.begin(); it != o_State.o_Queue.end();)
@@ -77,6 +110,17 @@ bool b_Take(MSG* pso_Msg, HWND h_Filter, UINT n_First, UINT n_Last, bool b_Remov
           b_Served = true;
           if (pb_Served != nullptr)
             *pb_Served = true;
+          break;
+        }
+        if (it->b_Cooking)
+        {
+          ++it;
+          continue;
+        }
+        if (it->pf_Cook && b_InRange(it->so_Msg.message, n_First, n_Last))
+        {
+          b_Cooked = true;
+          v_Cook(o_Lock, it);
           break;
         }
         // A message for a window destroyed since it was posted is dropped.
@@ -98,6 +142,8 @@ bool b_Take(MSG* pso_Msg, HWND h_Filter, UINT n_First, UINT n_Last, bool b_Remov
         }
         ++it;
       }
+      if (b_Cooked)
+        continue;  // the entry became a message, or went: look again
       if (!b_Served && o_State.b_QuitPending)
       {
         *pso_Msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(o_State.i_QuitCode), 0, GetTickCount(), POINT{0, 0}};

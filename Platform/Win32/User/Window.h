@@ -96,6 +96,7 @@ constexpr int GWL_EXSTYLE = -20;
 constexpr int GWLP_USERDATA = -21;
 // GetClassLongPtr indexes (0 and up: the class's extra bytes).
 constexpr int GCLP_HBRBACKGROUND = -10;
+constexpr int GCLP_HCURSOR = -12;
 constexpr int GCL_STYLE = -26;
 constexpr int GCLP_WNDPROC = -24;
 constexpr int GCL_CBWNDEXTRA = -18;

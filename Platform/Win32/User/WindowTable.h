@@ -15,12 +15,12 @@
 #include "Platform/Win32/User/Messages.h"
 #include "Platform/Win32/User/Window.h"
 
-#include <QCoreApplication>
 #include <QRegion>
 
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -114,6 +114,12 @@ struct st_QueueEntry
   uint64_t n_WatchSerial = 0;
   // Input: the key table as it was when the input arrived.
   std::shared_ptr<const st_KeyTable> pco_Keys;
+  // Input not yet routed: the queue calls it when it reaches the entry
+  // (false drops the entry, else the message it fills takes its place);
+  // so_Msg holds the message number it stands for meanwhile.
+  std::function<bool(MSG*)> pf_Cook;
+  bool b_Cooking = false;
+  uint64_t n_InputSerial = 0;
 };
 
 struct st_State
@@ -220,13 +226,6 @@ void v_ServeSocket(const st_QueueEntry& o_Entry);
 // Ends every watch (the application is going, and its notifiers with it).
 void v_UnwatchAll();
 
-// Runs pf_Call from the event loop, after the current Qt event is done.
-template <typename F>
-void v_Later(F pf_Call)
-{
-  QMetaObject::invokeMethod(QCoreApplication::instance(), pf_Call, Qt::QueuedConnection);
-}
-
 // Whether Qt shows real windows on a desktop (not the offscreen or minimal
 // platform, where windows are neither stacked nor activated by anyone but
 // the layer).
@@ -234,12 +233,13 @@ bool b_RealDesktop();
 
 // Activation of top-level windows (sends WM_ACTIVATE to the old and new one).
 void v_Activate(HWND h_Window, bool b_FromQt);
-// Input (Input.cpp): a message with its key table joins the queue; taking
+// Input (Input.cpp): input joins the queue with its key table, to be routed
+// (pf_Cook) when the queue reaches it, as the windows then stand; taking
 // it makes that table the one GetKeyState answers. A window that goes
 // loses the focus and the capture; a hidden child passes its focus to its
 // parent; a top-level window losing the activation takes the focus from
 // its windows (WM_KILLFOCUS, wParam h_Next).
-void v_PostInput(const MSG& so_Msg, std::shared_ptr<const st_KeyTable> pco_Keys);
+void v_QueueInput(UINT n_Message, std::shared_ptr<const st_KeyTable> pco_Keys, std::function<bool(MSG*)> pf_Cook);
 void v_TookInput(const st_QueueEntry& o_Entry);
 void v_ForgetInputWindow(HWND h_Window);
 void v_FocusOnHide(HWND h_Window);

@@ -28,6 +28,13 @@ QColor o_Colour(int i_SysColour)
   return QColor(GetRValue(n_Colour), GetGValue(n_Colour), GetBValue(n_Colour));
 }
 
+// Runs pf_Call from the event loop, after the current Qt event is done.
+template <typename F>
+void v_Later(F pf_Call)
+{
+  QMetaObject::invokeMethod(QCoreApplication::instance(), pf_Call, Qt::QueuedConnection);
+}
+
 // The geometry the widget should have for the window's rectangle.
 QRect o_WidgetGeometry(const st_Window& o_Window)
 {
