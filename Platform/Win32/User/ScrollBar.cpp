@@ -244,17 +244,18 @@ void v_BarMove(POINT so_Screen)
 void v_BarRelease()
 {
   const st_BarTrack o_Track = so_Input().so_Track;
-  so_Input().so_Track = st_BarTrack{};
   st_Window* pso_Window = pso_Peek(o_Track.h_Window);
-  if (pso_Window == nullptr)
-    return;
-  if (o_Track.i_Part == e_PartThumb)
+  if (pso_Window != nullptr && o_Track.i_Part == e_PartThumb)
   {
+    // The track position still answers while the window takes the thumb's
+    // final place.
     const int i_Pos = pso_Window->ao_Bars[o_Track.i_Bar].i_TrackPos;
     v_SendScroll(o_Track.h_Window, o_Track.i_Bar, SB_THUMBPOSITION, i_Pos);
-    if (pso_Peek(o_Track.h_Window) == nullptr)
-      return;
   }
+  so_Input().so_Track = st_BarTrack{};
+  if (pso_Peek(o_Track.h_Window) == nullptr)
+    return;
+  v_Redraw(*pso_Peek(o_Track.h_Window));
   v_SendScroll(o_Track.h_Window, o_Track.i_Bar, SB_ENDSCROLL, 0);
 }
 

@@ -10,6 +10,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -59,6 +61,8 @@ TEST_F(Geometry, FramesTakeTheirWidthsFromTheClientArea)
       {"bordered child", WS_CHILD | WS_BORDER, 0, true, 98, 78},
       {"client edge", WS_CHILD, WS_EX_CLIENTEDGE, true, 96, 76},
       {"border and edge", WS_CHILD | WS_BORDER, WS_EX_CLIENTEDGE, true, 94, 74},
+      {"border and vertical bar", WS_CHILD | WS_BORDER | WS_VSCROLL, 0, true, 98 - 16, 78},
+      {"edge and both bars", WS_CHILD | WS_VSCROLL | WS_HSCROLL, WS_EX_CLIENTEDGE, true, 96 - 16, 76 - 16},
       {"thick frame popup", WS_POPUP | WS_THICKFRAME, 0, false, 92, 72},
       {"overlapped window", WS_OVERLAPPEDWINDOW, 0, false, 92, 80 - 8 - 19},
   };
@@ -71,6 +75,27 @@ TEST_F(Geometry, FramesTakeTheirWidthsFromTheClientArea)
     EXPECT_EQ(so_Client, (RECT{0, 0, o_Case.i_Width, o_Case.i_Height}));
     DestroyWindow(h_Window);
   }
+  DestroyWindow(h_Parent);
+}
+
+TEST_F(Geometry, AChangedFrameTakesEffectWithFrameChanged)
+{
+  const HWND h_Parent = h_Make(WS_POPUP);
+  const HWND h_Window = h_Make(WS_CHILD, 0, h_Parent);
+  m_o_Log.v_Clear();
+  SetWindowLongPtrW(h_Window, GWL_EXSTYLE, WS_EX_CLIENTEDGE);
+  SetWindowLongPtrW(h_Window, GWL_STYLE, WS_CHILD | WS_BORDER);
+  EXPECT_THAT(ao_Logged(h_Window), IsEmpty());
+  SetWindowPos(h_Window, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+  RECT so_Client;
+  GetClientRect(h_Window, &so_Client);
+  EXPECT_EQ(so_Client, (RECT{0, 0, 94, 74}));
+  const std::vector<st_LoggedMessage>& ao_Got = m_o_Log.ao_Get();
+  const auto it = std::find_if(ao_Got.begin(), ao_Got.end(), [&](const st_LoggedMessage& o_Message) {
+    return o_Message.h_Window == h_Window && o_Message.n_Message == WM_SIZE;
+  });
+  ASSERT_NE(it, ao_Got.end());
+  EXPECT_EQ(it->l, MAKELPARAM(94, 74));
   DestroyWindow(h_Parent);
 }
 
