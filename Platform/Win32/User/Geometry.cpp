@@ -2,6 +2,7 @@
 // showing, minimising and maximising, activation and enabling.
 #include "Platform/Win32/User/WindowTable.h"
 
+#include "Platform/Win32/User/Input.h"
 #include "Platform/Win32/User/SystemTables.h"
 
 #include <QGuiApplication>
@@ -592,7 +593,15 @@ BOOL EnableWindow(HWND h_Window, BOOL b_Enable)
   if (b_Enable)
     pso_Window->n_Style &= ~WS_DISABLED;
   else
+  {
     pso_Window->n_Style |= WS_DISABLED;
+    // A disabled window takes no keys: it gives up the focus.
+    if (GetFocus() == h_Window)
+      SetFocus(nullptr);
+    pso_Window = pso_Peek(h_Window);
+    if (pso_Window == nullptr)
+      return b_WasDisabled;
+  }
   SendMessageW(h_Window, WM_ENABLE, b_Enable ? TRUE : FALSE, 0);
   return b_WasDisabled;
 }

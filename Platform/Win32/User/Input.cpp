@@ -82,11 +82,12 @@ void v_QueueInput(UINT n_Message, std::shared_ptr<const st_KeyTable> pco_Keys, s
 
 void v_TookInput(const st_QueueEntry& o_Entry)
 {
+  if (o_Entry.pco_Keys == nullptr)
+    return;
   st_InputState& o_Input = so_Input();
   o_Input.n_MessagePos = static_cast<DWORD>(MAKELPARAM(static_cast<WORD>(o_Entry.so_Msg.pt.x),
                                                        static_cast<WORD>(o_Entry.so_Msg.pt.y)));
-  if (o_Entry.pco_Keys != nullptr)
-    o_Input.ao_Sync = *o_Entry.pco_Keys;
+  o_Input.ao_Sync = *o_Entry.pco_Keys;
 }
 
 void v_ForgetInputWindow(HWND h_Window)

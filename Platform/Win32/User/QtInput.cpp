@@ -145,6 +145,9 @@ void v_QueueText(const std::u16string& o_Text)
 bool b_OnKey(QKeyEvent* pco_Event)
 {
   const bool b_Press = pco_Event->type() == QEvent::KeyPress;
+  // A held key repeats its press alone.
+  if (!b_Press && pco_Event->isAutoRepeat())
+    return true;
   const int i_Vk = i_VirtualKey(pco_Event->key());
   std::u16string o_Text = pco_Event->text().toStdU16String();
   // Delete types nothing on the system the program was written for.
@@ -234,6 +237,26 @@ int i_HitTest(const st_Window& o_Window, POINT so_Client, int* pi_Bar, int* pi_P
   return HTBORDER;
 }
 
+// The window a click over h_Under reaches: a disabled window (and all
+// inside it) passes its mouse to its parent; inside a disabled top-level
+// window (the owner of a modal dialog) nothing is reached.
+HWND h_MouseTarget(HWND h_Under)
+{
+  HWND h_Target = h_Under;
+  for (st_Window* pso_Window = pso_Peek(h_Under); pso_Window != nullptr; pso_Window = pso_Peek(pso_Window->h_Parent))
+  {
+    if ((pso_Window->n_Style & WS_DISABLED) != 0)
+    {
+      if (!pso_Window->b_IsChild())
+        return nullptr;
+      h_Target = pso_Window->h_Parent;
+    }
+    if (!pso_Window->b_IsChild())
+      break;
+  }
+  return h_Target;
+}
+
 bool b_CookMouse(const st_MouseInput& o_In, MSG* pso_Msg)
 {
   st_InputState& o_Input = so_Input();
@@ -247,7 +270,7 @@ bool b_CookMouse(const st_MouseInput& o_In, MSG* pso_Msg)
     return false;
   }
   const HWND h_Capture = GetCapture();
-  const HWND h_Target = h_Capture != nullptr ? h_Capture : o_In.h_Under;
+  const HWND h_Target = h_Capture != nullptr ? h_Capture : h_MouseTarget(o_In.h_Under);
   st_Window* pso_Target = pso_Peek(h_Target);
   if (pso_Target == nullptr)
     return false;

@@ -303,6 +303,30 @@ TEST_F(Input, AClickIntoAnUnfocusedWindowAsksForMouseActivationFirst)
   EXPECT_EQ(ao_Asked[0].l, MAKELPARAM(HTCLIENT, WM_RBUTTONDOWN));
 }
 
+TEST_F(Input, DisabledWindowsPassTheMouseOnOrDropIt)
+{
+  SetFocus(m_h_A);
+  EnableWindow(m_h_A, FALSE);
+  EXPECT_EQ(GetFocus(), nullptr);  // a disabled window takes no keys
+  SetFocus(m_h_Top);
+  m_o_Log.v_Clear();
+  CT_TestInput::sv_Click(m_h_A, 5, 6);
+  v_Pump();
+  EXPECT_THAT(an_Of(m_o_Log, m_h_A, san_Buttons), IsEmpty());
+  const std::vector<st_LoggedMessage> ao_Parent = ao_Of(m_h_Top, san_Buttons);
+  ASSERT_EQ(ao_Parent.size(), 2u);
+  EXPECT_EQ(ao_Parent[0].l, MAKELPARAM(15, 16));  // in the parent's coordinates
+
+  // Inside a disabled top-level window (a modal dialog's owner) nothing.
+  EnableWindow(m_h_Top, FALSE);
+  m_o_Log.v_Clear();
+  CT_TestInput::sv_Click(m_h_B, 5, 6);
+  v_Pump();
+  EXPECT_THAT(an_Of(m_o_Log, m_h_B, san_Buttons), IsEmpty());
+  EXPECT_THAT(an_Of(m_o_Log, m_h_Top, san_Buttons), IsEmpty());
+  EnableWindow(m_h_Top, TRUE);
+}
+
 TEST_F(Input, GetKeyStateAnswersForTheMessageBeingHandled)
 {
   SetFocus(m_h_A);
