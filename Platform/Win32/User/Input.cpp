@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <vector>
 
 namespace qlx_win32
 {
@@ -55,6 +56,27 @@ bool b_Within(HWND h_Window, HWND h_Tree)
 bool b_RealPointer()
 {
   return b_RealDesktop() && QGuiApplication::instance() != nullptr;
+}
+
+bool b_Contains(HWND h_Window, POINT so_Point)
+{
+  RECT so_Rect{};
+  return GetWindowRect(h_Window, &so_Rect) && so_Point.x >= so_Rect.left && so_Point.x < so_Rect.right &&
+         so_Point.y >= so_Rect.top && so_Point.y < so_Rect.bottom;
+}
+
+// The deepest shown, enabled child of a window at a point, or the window.
+HWND h_DeepestAt(HWND h_Window, POINT so_Point)
+{
+  st_Window* pso_Window = pso_Peek(h_Window);
+  for (HWND h_Child : pso_Window->ah_Children)
+  {
+    st_Window* pso_Child = pso_Peek(h_Child);
+    if (pso_Child != nullptr && (pso_Child->n_Style & (WS_VISIBLE | WS_DISABLED)) == WS_VISIBLE &&
+        b_Contains(h_Child, so_Point))
+      return h_DeepestAt(h_Child, so_Point);
+  }
+  return h_Window;
 }
 }  // namespace
 
@@ -277,10 +299,36 @@ BOOL SetCursorPos(int x, int y)
   const int i_Width = GetSystemMetrics(SM_CXSCREEN);
   const int i_Height = GetSystemMetrics(SM_CYSCREEN);
   // The pointer stays on the screen.
-  so_Input().so_Pointer = POINT{std::clamp(x, 0, std::max(i_Width - 1, 0)), std::clamp(y, 0, std::max(i_Height - 1, 0))};
+  const POINT so_Old = so_Input().so_Pointer;
+  const POINT so_New{std::clamp(x, 0, std::max(i_Width - 1, 0)), std::clamp(y, 0, std::max(i_Height - 1, 0))};
+  so_Input().so_Pointer = so_New;
   if (b_RealPointer())
-    QCursor::setPos(so_Input().so_Pointer.x, so_Input().so_Pointer.y);
+  {
+    // The desktop reports the move like any other.
+    QCursor::setPos(so_New.x, so_New.y);
+    return TRUE;
+  }
+  if (so_New.x != so_Old.x || so_New.y != so_Old.y)
+    if (const HWND h_Under = WindowFromPoint(so_New))
+      v_QueueMouseMove(h_Under, so_New);
   return TRUE;
+}
+
+HWND WindowFromPoint(POINT so_Point)
+{
+  std::vector<HWND> ah_TopLevels;
+  for (const auto& [n_Key, pco_Window] : so_State().o_Windows)
+    if (!pco_Window->b_IsChild() && !pco_Window->b_Desktop && !pco_Window->b_Minimized &&
+        (pco_Window->n_Style & (WS_VISIBLE | WS_DISABLED)) == WS_VISIBLE)
+      ah_TopLevels.push_back(pco_Window->h_Self);
+  // Newest on top, the active window above all.
+  std::reverse(ah_TopLevels.begin(), ah_TopLevels.end());
+  if (const auto it = std::find(ah_TopLevels.begin(), ah_TopLevels.end(), GetActiveWindow()); it != ah_TopLevels.end())
+    std::rotate(ah_TopLevels.begin(), it, it + 1);
+  for (HWND h_Top : ah_TopLevels)
+    if (b_Contains(h_Top, so_Point))
+      return h_DeepestAt(h_Top, so_Point);
+  return nullptr;
 }
 
 DWORD GetMessagePos()

@@ -147,9 +147,13 @@ QLX_WIN32_API HCURSOR GetCursor();
 
 // The pointer, in screen coordinates. Where no person moves a real pointer
 // (the offscreen platform) the layer keeps a virtual one: input moves it,
-// SetCursorPos puts it anywhere and GetCursorPos reads it back.
+// SetCursorPos puts it anywhere on the screen (and the window under it gets
+// the move, as from the mouse) and GetCursorPos reads it back.
 QLX_WIN32_API BOOL GetCursorPos(POINT* pso_Point);
 QLX_WIN32_API BOOL SetCursorPos(int x, int y);
-// Where the pointer was when the message last taken arrived (x in the low
+// The deepest visible, enabled window at a screen point (the active window
+// and then the newest top-level windows first); null over none.
+QLX_WIN32_API HWND WindowFromPoint(POINT so_Point);
+// Where the pointer was when the input message last taken arrived (x in the low
 // word, y in the high word).
 QLX_WIN32_API DWORD GetMessagePos();

@@ -59,6 +59,9 @@ st_InputState& so_Input();
 // Turns a Qt input event that reached the widget of h_Window into
 // messages; true when it was one.
 bool b_OnQtInput(HWND h_Window, QEvent* pco_Event);
+// A move of the pointer to a screen point over h_Under, as if the mouse
+// had made it.
+void v_QueueMouseMove(HWND h_Under, POINT so_Screen);
 
 // Scroll bars (ScrollBar.cpp). Parts of a bar, from its start.
 enum : int

@@ -382,6 +382,11 @@ bool b_OnWheel(HWND h_Window, QWheelEvent* pco_Event)
 }
 }  // namespace
 
+void v_QueueMouseMove(HWND h_Under, POINT so_Screen)
+{
+  v_QueueMouse(st_MouseInput{h_Under, e_Move, Qt::NoButton, so_Screen, GetTickCount(), 0, pco_Snapshot()});
+}
+
 bool b_OnQtInput(HWND h_Window, QEvent* pco_Event)
 {
   if (pso_Peek(h_Window) == nullptr)

@@ -74,12 +74,12 @@ protected:
                            reinterpret_cast<HMENU>(static_cast<intptr_t>(i_Id)), nullptr, nullptr);
   }
   static void v_Pump() { CT_Win32TestApp::sv_PumpUntilIdle(); }
-  // The messages of one window among those named, in order.
+  // The messages of one window (null: of all) among those named, in order.
   static std::vector<UINT> an_Of(const CT_MessageLog& o_Log, HWND h_Window, const std::set<UINT>& an_Wanted)
   {
     std::vector<UINT> an_Out;
     for (const st_LoggedMessage& o_Message : o_Log.ao_Get())
-      if (o_Message.h_Window == h_Window && an_Wanted.count(o_Message.n_Message) != 0)
+      if ((h_Window == nullptr || o_Message.h_Window == h_Window) && an_Wanted.count(o_Message.n_Message) != 0)
         an_Out.push_back(o_Message.n_Message);
     return an_Out;
   }
@@ -473,14 +473,47 @@ TEST_F(Input, CursorsFollowThePointer)
   ClientToScreen(m_h_A, &so_Expected);
   EXPECT_EQ(so_Point.x, so_Expected.x);
   EXPECT_EQ(so_Point.y, so_Expected.y);
+  m_o_Log.v_Clear();
   EXPECT_TRUE(SetCursorPos(300, 200));
   GetCursorPos(&so_Point);
   EXPECT_EQ(so_Point.x, 300);
   EXPECT_EQ(so_Point.y, 200);
+  // The window under the pointer hears the move, as from the mouse.
+  v_Pump();
+  const std::vector<st_LoggedMessage> ao_Moved = ao_Of(m_h_B, {WM_SETCURSOR, WM_MOUSEMOVE});
+  ASSERT_EQ(ao_Moved.size(), 2u);
+  EXPECT_EQ(ao_Moved[1].n_Message, WM_MOUSEMOVE);
+  EXPECT_EQ(ao_Moved[1].l, MAKELPARAM(0, 90));
+  m_o_Log.v_Clear();
+  SetCursorPos(300, 200);
   SetCursorPos(-5, 5000);
+  v_Pump();
+  EXPECT_THAT(an_Of(m_o_Log, nullptr, {WM_MOUSEMOVE}), IsEmpty());
   GetCursorPos(&so_Point);
   EXPECT_EQ(so_Point.x, 0);
   EXPECT_EQ(so_Point.y, GetSystemMetrics(SM_CYSCREEN) - 1);
+}
+
+TEST_F(Input, WindowFromPointFindsTheDeepestShownEnabledWindow)
+{
+  struct st_Case
+  {
+    POINT so_Point;
+    HWND h_Expected;
+  };
+  const st_Case ao_Cases[] = {
+      {{150, 150}, m_h_A}, {{300, 110}, m_h_B}, {{250, 150}, m_h_Top},
+      {{499, 399}, m_h_Top}, {{500, 400}, nullptr}, {{50, 50}, nullptr},
+  };
+  for (const st_Case& o_Case : ao_Cases)
+  {
+    SCOPED_TRACE(::testing::Message() << o_Case.so_Point.x << ", " << o_Case.so_Point.y);
+    EXPECT_EQ(WindowFromPoint(o_Case.so_Point), o_Case.h_Expected);
+  }
+  EnableWindow(m_h_A, FALSE);
+  EXPECT_EQ(WindowFromPoint(POINT{150, 150}), m_h_Top);
+  ShowWindow(m_h_B, SW_HIDE);
+  EXPECT_EQ(WindowFromPoint(POINT{300, 110}), m_h_Top);
 }
 
 TEST_F(Input, AltF4ClosesTheTopLevelWindow)
