@@ -235,7 +235,7 @@ void v_FrameChanged(HWND h_Window, const RECT& so_OldClient, const POINT& so_Old
   v_AfterGeometry(h_Window, so_OldClient, so_OldOrigin, SIZE_RESTORED);
 }
 
-void v_Activate(HWND h_Window, bool b_FromQt)
+void v_Activate(HWND h_Window, bool b_FromQt, WORD n_How)
 {
   st_State& o_State = so_State();
   if (pso_Peek(h_Window) == nullptr)
@@ -253,7 +253,7 @@ void v_Activate(HWND h_Window, bool b_FromQt)
   }
   if (h_Window != nullptr && pso_Peek(h_Window) != nullptr && o_State.h_Active == h_Window)
   {
-    SendMessageW(h_Window, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(h_Old));
+    SendMessageW(h_Window, WM_ACTIVATE, n_How, reinterpret_cast<LPARAM>(h_Old));
     st_Window* pso_Window = pso_Peek(h_Window);
     if (!b_FromQt && pso_Window != nullptr && pso_Window->pco_Widget != nullptr)
     {

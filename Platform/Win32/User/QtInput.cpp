@@ -302,7 +302,7 @@ bool b_CookMouse(const st_MouseInput& o_In, MSG* pso_Msg)
                                             MAKELPARAM(static_cast<WORD>(i_Hit), static_cast<WORD>(n_Down)));
       if ((i_Answer == MA_ACTIVATE || i_Answer == MA_ACTIVATEANDEAT) && pso_Peek(h_Top) != nullptr &&
           GetActiveWindow() != h_Top)
-        v_Activate(h_Top, false);
+        v_Activate(h_Top, false, WA_CLICKACTIVE);
       if (i_Answer == MA_ACTIVATEANDEAT || i_Answer == MA_NOACTIVATEANDEAT)
       {
         // The press is spent on the activation: no double click with it.

@@ -231,8 +231,9 @@ void v_UnwatchAll();
 // the layer).
 bool b_RealDesktop();
 
-// Activation of top-level windows (sends WM_ACTIVATE to the old and new one).
-void v_Activate(HWND h_Window, bool b_FromQt);
+// Activation of top-level windows (sends WM_ACTIVATE to the old and new one;
+// n_How WA_CLICKACTIVE for a click).
+void v_Activate(HWND h_Window, bool b_FromQt, WORD n_How = WA_ACTIVE);
 // Input (Input.cpp): input joins the queue with its key table, to be routed
 // (pf_Cook) when the queue reaches it, as the windows then stand; taking
 // it makes that table the one GetKeyState answers. A window that goes

@@ -301,6 +301,26 @@ TEST_F(Input, AClickIntoAnUnfocusedWindowAsksForMouseActivationFirst)
   ASSERT_EQ(ao_Asked.size(), 1u);
   EXPECT_EQ(ao_Asked[0].w, reinterpret_cast<WPARAM>(m_h_Top));
   EXPECT_EQ(ao_Asked[0].l, MAKELPARAM(HTCLIENT, WM_RBUTTONDOWN));
+
+  // A click into an inactive top-level window activates it, unless the
+  // window answers that it should not.
+  const HWND h_Other = CreateWindowExW(0, m_o_Log.qcuz_GetClass(), nullptr, WS_POPUP | WS_VISIBLE, 600, 100, 100, 100,
+                                       nullptr, nullptr, nullptr, nullptr);
+  for (const LRESULT i_Answer : {MA_NOACTIVATE, MA_ACTIVATE})
+  {
+    SetForegroundWindow(h_Other);
+    m_o_Seen.i_MouseActivate = i_Answer;
+    m_o_Log.v_Clear();
+    o_TestApp().o_GetClock().v_Advance(1000);
+    CT_TestInput::sv_Click(m_h_A, 30, 40);
+    v_Pump();
+    EXPECT_EQ(GetActiveWindow(), i_Answer == MA_ACTIVATE ? m_h_Top : h_Other);
+    EXPECT_THAT(an_Of(m_o_Log, m_h_A, san_Buttons), ElementsAre(WM_LBUTTONDOWN, WM_LBUTTONUP));
+  }
+  const std::vector<st_LoggedMessage> ao_Activated = ao_Of(m_h_Top, {WM_ACTIVATE});
+  ASSERT_EQ(ao_Activated.size(), 1u);
+  EXPECT_EQ(ao_Activated[0].w, WPARAM{WA_CLICKACTIVE});
+  DestroyWindow(h_Other);
 }
 
 TEST_F(Input, DisabledWindowsPassTheMouseOnOrDropIt)
