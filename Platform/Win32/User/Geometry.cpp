@@ -170,8 +170,6 @@ bool b_MatchesFilter(HWND h_Window, HWND h_Filter)
   return h_Window == h_Filter || IsChild(h_Filter, h_Window);
 }
 
-// Moves and sizes a window, keeps its surface and update region in step,
-// and sends WM_MOVE and WM_SIZE for what changed.
 namespace
 {
 // What follows a change of the window's rectangle or frame: the surface,
@@ -205,6 +203,8 @@ void v_AfterGeometry(HWND h_Window, const RECT& so_OldClient, const POINT& so_Ol
 }
 }  // namespace
 
+// Moves and sizes a window, keeps its surface and update region in step,
+// and sends WM_MOVE and WM_SIZE for what changed.
 void v_ApplyRect(HWND h_Window, const RECT& so_New, WPARAM n_SizeKind)
 {
   st_Window* pso_Window = pso_Peek(h_Window);
