@@ -3,6 +3,7 @@
 #include "Platform/Win32/User/WindowTable.h"
 
 #include "Platform/Win32/User/Input.h"
+#include "Platform/Win32/User/InputInt.h"
 #include "Platform/Win32/User/Paint.h"
 #include "Platform/Win32/User/ScrollBar.h"
 
@@ -131,9 +132,12 @@ LRESULT DefWindowProcW(HWND h_Window, UINT n_Message, WPARAM w, LPARAM l)
       SendMessageW(h_TopLevelOf(h_Window), WM_SYSCOMMAND, SC_CLOSE, 0);
     return 0;
   case WM_SYSKEYUP:
-    // F10 opens the menu bar.
-    if (w == static_cast<WPARAM>(VK_F10))
+    // F10, or Alt pressed and released alone, opens the menu bar.
+    if (w == static_cast<WPARAM>(VK_F10) || (w == static_cast<WPARAM>(VK_MENU) && so_Input().b_AltAlone))
+    {
+      so_Input().b_AltAlone = false;
       SendMessageW(h_TopLevelOf(h_Window), WM_SYSCOMMAND, SC_KEYMENU, 0);
+    }
     return 0;
   case WM_SYSCHAR:
     // Alt+character: the menu whose mnemonic it is.

@@ -52,6 +52,8 @@ struct st_InputState
   HWND h_MouseWindow = nullptr;  // the window the pointer was last over
   std::deque<st_Typed> ao_Typed;
   st_BarTrack so_Track;
+  int i_LastPressed = 0;     // the virtual key of the last key routed down
+  bool b_AltAlone = false;   // the Alt key routed up was pressed alone
 };
 
 st_InputState& so_Input();

@@ -116,8 +116,12 @@ bool b_CookKey(bool b_Press, int i_Vk, bool b_Repeat, const std::u16string& o_Te
   if (!b_Press)
     l |= LPARAM{1} << 31;
   *pso_Msg = MSG{h_Target, n_Message, static_cast<WPARAM>(i_Vk), l, n_Time, pso_Msg->pt};
+  st_InputState& o_Input = so_Input();
+  if (!b_Press && i_Vk == VK_MENU)
+    o_Input.b_AltAlone = o_Input.i_LastPressed == VK_MENU;
   if (b_Press)
   {
+    o_Input.i_LastPressed = i_Vk;
     std::deque<st_Typed>& ao_Typed = so_Input().ao_Typed;
     ao_Typed.push_back(st_Typed{*pso_Msg, o_Text});
     // Keys never translated leave their text behind; keep a bounded tail.
@@ -295,6 +299,7 @@ bool b_CookMouse(const st_MouseInput& o_In, MSG* pso_Msg)
   if (o_In.e_Kind == e_Press)
   {
     n_Message = n_Down;
+    o_Input.i_LastPressed = 0;  // Alt with a click is no menu key
     const HWND h_Top = h_TopLevelOf(h_Target);
     if (h_Capture == nullptr && (GetFocus() != h_Target || GetActiveWindow() != h_Top))
     {

@@ -536,6 +536,41 @@ TEST_F(Input, WindowFromPointFindsTheDeepestShownEnabledWindow)
   EXPECT_EQ(WindowFromPoint(POINT{300, 110}), m_h_Top);
 }
 
+TEST_F(Input, MenuKeysAskTheTopLevelWindowForItsMenu)
+{
+  struct st_Case
+  {
+    const char* qccz_Name;
+    void (*pf_Type)();
+    std::vector<LPARAM> ai_Expected;  // SC_KEYMENU's lParam, each
+  };
+  const st_Case ao_Cases[] = {
+      {"F10", [] { CT_TestInput::sv_Key(Qt::Key_F10); }, {0}},
+      {"Alt alone", [] { CT_TestInput::sv_Key(Qt::Key_Alt, Qt::AltModifier); }, {0}},
+      {"Alt+F",
+       [] {
+         CT_TestInput::sv_KeyDown(Qt::Key_Alt, Qt::AltModifier);
+         CT_TestInput::sv_Key(Qt::Key_F, Qt::AltModifier);
+         CT_TestInput::sv_KeyUp(Qt::Key_Alt, Qt::NoModifier);
+       },
+       {'f'}},
+      {"plain F", [] { CT_TestInput::sv_Key(Qt::Key_F); }, {}},
+  };
+  SetFocus(m_h_A);
+  for (const st_Case& o_Case : ao_Cases)
+  {
+    SCOPED_TRACE(o_Case.qccz_Name);
+    m_o_Log.v_Clear();
+    o_Case.pf_Type();
+    v_Pump();
+    std::vector<LPARAM> ai_Got;
+    for (const st_LoggedMessage& o_Message : ao_Of(m_h_Top, {WM_SYSCOMMAND}))
+      if (o_Message.w == SC_KEYMENU)
+        ai_Got.push_back(o_Message.l);
+    EXPECT_EQ(ai_Got, o_Case.ai_Expected);
+  }
+}
+
 TEST_F(Input, AltF4ClosesTheTopLevelWindow)
 {
   SetFocus(m_h_A);
