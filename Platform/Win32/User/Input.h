@@ -1,16 +1,22 @@
 // Keyboard and mouse: the key table, focus, capture, double clicks and the
 // mouse pointer and its cursors.
 //
-// Input arrives from Qt and becomes queued messages, in the order it came:
-// keys go to the focus window (WM_KEYDOWN/UP, WM_SYSKEYDOWN/UP while Alt is
+// Input arrives from Qt and waits in the queue in the order it came; it is
+// routed when a loop reaches it, so the focus and capture of that moment
+// decide where it goes, after every earlier message was handled. Keys go
+// to the focus window (WM_KEYDOWN/UP, WM_SYSKEYDOWN/UP while Alt is
 // held or for F10; with no focus window, the active window gets them as
 // WM_SYSKEY*), typed text becomes WM_CHAR (or WM_SYSCHAR) when
 // TranslateMessage meets the key, and text that comes without a key (an
 // input method) comes as WM_CHAR directly, one per UTF-16 unit. Mouse
-// messages go to the capture window, else to the window under the pointer;
-// WM_SETCURSOR is sent before each of them, and a button press in a window
-// that lacks the focus sends WM_MOUSEACTIVATE first (an answer that eats
-// drops the press; its release still comes). A second press of the same
+// messages go to the capture window, else to the window under the pointer
+// (a disabled child passes them to its parent; inside a disabled top-level
+// window they go nowhere); without capture WM_SETCURSOR is sent before
+// each of them, and a button press in a window that lacks the focus sends
+// WM_MOUSEACTIVATE first (an answer that eats drops the press; its release
+// still comes; an answer that activates activates the top-level window).
+// Alt+F4 closes the top-level window, F10 or Alt alone asks it for its
+// menu (DefWindowProc). A second press of the same
 // button in the same window of a CS_DBLCLKS class within GetDoubleClickTime
 // and the SM_CXDOUBLECLK x SM_CYDOUBLECLK rectangle comes as
 // WM_*BUTTONDBLCLK; a third press is a plain one again. Qt's own focus chain

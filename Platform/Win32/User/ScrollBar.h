@@ -15,7 +15,10 @@
 // SB_THUMBTRACK at each move, and the release SB_THUMBPOSITION and then
 // SB_ENDSCROLL. The high word of wParam carries the low 16 bits of the
 // thumb's position; GetScrollInfo with SIF_TRACKPOS gives all 32. The bar's
-// position moves only when the window sets it.
+// position moves only when the window sets it. A WM_MOUSEWHEEL the window
+// leaves to DefWindowProc scrolls three lines a notch (SB_LINEUP or
+// SB_LINEDOWN each) when its vertical bar shows; without one a child
+// passes it to its parent, and a window whose text fits hears nothing.
 //
 // GUI thread only. A stale handle is refused (0 or FALSE,
 // ERROR_INVALID_WINDOW_HANDLE); a bar other than SB_HORZ or SB_VERT (SB_BOTH
