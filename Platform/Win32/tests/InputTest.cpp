@@ -441,10 +441,13 @@ TEST_F(Input, SetFocusSendsKillThenSetWithTheOtherWindow)
   // Input is routed when the queue reaches it: a key typed right after a
   // click that moves the focus goes where the click put it.
   m_o_Seen.b_FocusOnPress = true;
-  CT_TestInput::sv_Click(m_h_A, 5, 5);
+  CT_TestInput::sv_ClickControl(m_h_Top, 1);
   CT_TestInput::sv_Key(Qt::Key_K);
   m_o_Log.v_Clear();
   v_Pump();
+  const std::vector<st_LoggedMessage> ao_Down = ao_Of(m_h_A, {WM_LBUTTONDOWN});
+  ASSERT_EQ(ao_Down.size(), 1u);
+  EXPECT_EQ(ao_Down[0].l, MAKELPARAM(50, 50));  // the control's middle
   EXPECT_THAT(an_Of(m_o_Log, m_h_A, san_Keys), ElementsAre(WM_KEYDOWN, WM_KEYUP));
   EXPECT_THAT(an_Of(m_o_Log, m_h_B, san_Keys), IsEmpty());
   SetFocus(m_h_B);
