@@ -36,6 +36,8 @@ struct st_BarTrack
   int i_Bar = 0;
   int i_Part = 0;
   int i_Grab = 0;      // pointer minus the thumb's start, along the bar
+  DWORD n_Pressed = 0;  // when the part was pressed
+  UINT_PTR n_Repeat = 0;  // the thread timer that repeats an arrow or page
 };
 
 struct st_InputState

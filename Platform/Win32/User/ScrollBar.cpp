@@ -11,6 +11,7 @@
 #include "Platform/Win32/User/Input.h"
 #include "Platform/Win32/User/InputInt.h"
 #include "Platform/Win32/User/SystemTables.h"
+#include "Platform/Win32/User/Timer.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -129,6 +130,33 @@ void v_SendScroll(HWND h_Window, int i_Bar, WORD n_Code, int i_Pos)
                static_cast<WPARAM>(MAKELPARAM(n_Code, static_cast<WORD>(i_Pos))), 0);
 }
 
+// A held arrow or page area repeats its code, after a delay, while the
+// pointer stays on it (a page area stops when the thumb reaches the
+// pointer).
+constexpr UINT sn_RepeatDelay = 400;
+constexpr UINT sn_RepeatPeriod = 50;
+constexpr WORD san_PartCodes[] = {SB_LINEUP, SB_PAGEUP, SB_THUMBTRACK, SB_PAGEDOWN, SB_LINEDOWN};
+
+void CALLBACK v_Repeat(HWND, UINT, UINT_PTR n_Timer, DWORD)
+{
+  const st_BarTrack o_Track = so_Input().so_Track;
+  st_Window* pso_Window = pso_Peek(o_Track.h_Window);
+  if (pso_Window == nullptr || o_Track.n_Repeat != n_Timer)
+  {
+    KillTimer(nullptr, n_Timer);
+    return;
+  }
+  if (GetTickCount() - o_Track.n_Pressed < sn_RepeatDelay)
+    return;
+  const POINT so_Origin = so_ClientOrigin(o_Track.h_Window);
+  const POINT so_Pointer = so_Input().so_Pointer;
+  int i_Bar = 0;
+  int i_Part = e_PartNone;
+  if (b_BarHit(*pso_Window, POINT{so_Pointer.x - so_Origin.x, so_Pointer.y - so_Origin.y}, &i_Bar, &i_Part) &&
+      i_Bar == o_Track.i_Bar && i_Part == o_Track.i_Part)
+    v_SendScroll(o_Track.h_Window, i_Bar, san_PartCodes[i_Part], pso_Window->ao_Bars[i_Bar].i_Pos);
+}
+
 QColor o_SysColour(int i_Index)
 {
   const COLORREF n_Colour = GetSysColor(i_Index);
@@ -207,12 +235,14 @@ void v_BarPress(HWND h_Window, int i_Bar, int i_Part, POINT so_Client)
     return;
   st_BarTrack& o_Track = so_Input().so_Track;
   const st_BarLayout o_Layout = so_Layout(*pso_Window, i_Bar, so_Rect);
-  o_Track = st_BarTrack{h_Window, i_Bar, i_Part, i_Along(i_Bar, so_Rect, so_Client) - o_Layout.i_ThumbStart};
+  o_Track = st_BarTrack{h_Window, i_Bar, i_Part, i_Along(i_Bar, so_Rect, so_Client) - o_Layout.i_ThumbStart,
+                        GetTickCount(), 0};
   st_ScrollBar& o_Bar = pso_Window->ao_Bars[i_Bar];
   o_Bar.i_TrackPos = o_Bar.i_Pos;
-  static constexpr WORD san_Codes[] = {SB_LINEUP, SB_PAGEUP, SB_THUMBTRACK, SB_PAGEDOWN, SB_LINEDOWN};
-  if (i_Part != e_PartThumb)
-    v_SendScroll(h_Window, i_Bar, san_Codes[i_Part], o_Bar.i_Pos);
+  if (i_Part == e_PartThumb)
+    return;
+  o_Track.n_Repeat = SetTimer(nullptr, 0, sn_RepeatPeriod, v_Repeat);
+  v_SendScroll(h_Window, i_Bar, san_PartCodes[i_Part], o_Bar.i_Pos);
 }
 
 void v_BarMove(POINT so_Screen)
@@ -253,6 +283,8 @@ void v_BarRelease()
     v_SendScroll(o_Track.h_Window, o_Track.i_Bar, SB_THUMBPOSITION, i_Pos);
   }
   so_Input().so_Track = st_BarTrack{};
+  if (o_Track.n_Repeat != 0)
+    KillTimer(nullptr, o_Track.n_Repeat);
   if (pso_Peek(o_Track.h_Window) == nullptr)
     return;
   v_Redraw(*pso_Peek(o_Track.h_Window));

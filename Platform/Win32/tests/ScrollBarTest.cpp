@@ -10,6 +10,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
@@ -287,6 +289,45 @@ TEST_F(ScrollBars, ArrowsPagesAndTheWheelGiveTheirCodes)
     EXPECT_THAT(m_o_Log.an_Numbers(m_h_Pane), ::testing::Not(::testing::Contains(WM_LBUTTONDOWN)));
     o_TestApp().o_GetClock().v_Advance(1000);
   }
+}
+
+TEST_F(ScrollBars, AHeldArrowRepeatsAfterADelayUntilReleased)
+{
+  v_SetBar(SB_VERT, 0, 999, 100, 0);
+  RECT so_Client;
+  GetClientRect(m_h_Pane, &so_Client);
+  const POINT so_Arrow{so_Client.right + 5, so_Client.bottom - 2};
+  auto n_Lines = [&] {
+    return std::count_if(m_ao_Scrolls.begin(), m_ao_Scrolls.end(),
+                         [](const st_Scroll& o_Scroll) { return o_Scroll.n_Code == SB_LINEDOWN; });
+  };
+  CT_TestInput::sv_MouseDown(m_h_Pane, so_Arrow.x, so_Arrow.y);
+  v_Pump();
+  EXPECT_EQ(n_Lines(), 1);
+  struct st_Step
+  {
+    int i_Advance;
+    long i_Lines;  // in all, after the step
+  };
+  const st_Step ao_Steps[] = {{300, 1}, {100, 2}, {50, 3}, {50, 4}};
+  for (const st_Step& o_Step : ao_Steps)
+  {
+    o_TestApp().o_GetClock().v_Advance(static_cast<uint64_t>(o_Step.i_Advance));
+    v_Pump();
+    EXPECT_EQ(n_Lines(), o_Step.i_Lines);
+  }
+  // Off the arrow it holds still; released, it stops.
+  CT_TestInput::sv_MouseMove(m_h_Pane, 20, 20, Qt::LeftButton);
+  o_TestApp().o_GetClock().v_Advance(50);
+  v_Pump();
+  EXPECT_EQ(n_Lines(), 4);
+  CT_TestInput::sv_MouseUp(m_h_Pane, 20, 20);
+  v_Pump();
+  EXPECT_EQ(m_ao_Scrolls.back().n_Code, SB_ENDSCROLL);
+  o_TestApp().o_GetClock().v_Advance(1000);
+  v_Pump();
+  EXPECT_EQ(n_Lines(), 4);
+  EXPECT_THAT(m_o_Log.an_Numbers(m_h_Pane), ::testing::Not(::testing::Contains(WM_TIMER)));
 }
 
 TEST_F(ScrollBars, TheWheelOverAHiddenBarScrollsNothing)
