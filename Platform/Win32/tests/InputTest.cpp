@@ -22,6 +22,7 @@ struct st_Seen
   LRESULT i_MouseActivate = MA_ACTIVATE;
   SHORT i_ShiftAtDown = 0;
   SHORT i_F1AtKeyDown = 0;
+  SHORT i_ShiftAtChar = 0;
   bool b_FocusOnPress = false;
 };
 
@@ -40,6 +41,9 @@ bool b_Handle(HWND h_Window, UINT n_Message, WPARAM, LPARAM, LRESULT* pi_Result,
     return false;
   case WM_KEYDOWN:
     o_Seen.i_F1AtKeyDown = GetKeyState(VK_F1);
+    return false;
+  case WM_CHAR:
+    o_Seen.i_ShiftAtChar = GetKeyState(VK_SHIFT);
     return false;
   default:
     return false;
@@ -374,6 +378,15 @@ TEST_F(Input, GetKeyStateAnswersForTheMessageBeingHandled)
   v_Pump();
   EXPECT_GE(GetKeyState(VK_F1), 0);
   EXPECT_GE(GetAsyncKeyState(VK_F1), 0);
+
+  // The character a key types comes with the keys of its key: a Tab typed
+  // with Shift says so, one without does not.
+  for (const bool b_Shift : {true, false})
+  {
+    CT_TestInput::sv_Key(b_Shift ? Qt::Key_Backtab : Qt::Key_Tab, b_Shift ? Qt::ShiftModifier : Qt::NoModifier);
+    v_Pump();
+    EXPECT_EQ(m_o_Seen.i_ShiftAtChar < 0, b_Shift);
+  }
 }
 
 TEST_F(Input, CaptureKeepsTheMouseAfterThePointerLeaves)
