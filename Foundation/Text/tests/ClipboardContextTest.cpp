@@ -216,6 +216,32 @@ TEST(ClipboardContextTest, AUnitShownOpenIsClosedAgainAndWritesTheSameBytes)
   EXPECT_EQ(so_Wrong.o_Written, "");
 }
 
+TEST(ClipboardContextTest, RepeatedHeaderTablesAreWrittenOnceAndTheBytesSettle)
+{
+  // A document with its colour table and style sheet twice: each table is
+  // written once, so reading and writing it again gives the same bytes
+  // instead of a colour table that doubles at every paste.
+  const std::string o_Rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}"
+                            "{\\stylesheet{\\s0 Normal;}}{\\colortbl;\\red255\\green0\\blue0;}"
+                            "{\\stylesheet{\\s0 Normal;}{\\*\\cs10 \\additive\\v quelixMark;}}"
+                            "\\pard In. Hel\\_\\{\\}\\_lo world. Out.\\par}";
+  CT_TestClipboardContext o;
+  const st_Result so_First = so_Request(&o, o_Rtf, false, 3, 4, v_TranslateUpper);
+  ASSERT_EQ(so_First.n_Error, 0u);
+  for (const char* qccz_Table : {"{\\colortbl ", "{\\stylesheet "})
+  {
+    const size_t n_At = so_First.o_Written.find(qccz_Table);
+    ASSERT_NE(n_At, std::string::npos) << qccz_Table;
+    EXPECT_EQ(so_First.o_Written.find(qccz_Table, n_At + 1), std::string::npos) << qccz_Table;
+  }
+  const st_Result so_Second = so_Request(&o, so_First.o_Written, false, 3, 4);
+  const st_Result so_Third = so_Request(&o, so_Second.o_Written, false, 3, 4);
+  EXPECT_EQ(so_Second.o_Source, "Hello world.");
+  EXPECT_EQ(so_Second.o_Target, "HELLO WORLD.");
+  EXPECT_EQ(so_Third.o_Written, so_Second.o_Written);
+  EXPECT_NE(so_Third.o_Written.find(" Out."), std::string::npos);
+}
+
 TEST(ClipboardContextTest, WritesToTheOutputFileAndLeavesTheClipboard)
 {
   const std::string o_Path = ::testing::TempDir() + "clipboard-context.rtf";
