@@ -65,6 +65,10 @@ TEST(ClipboardContextTest, FindsTheUnitAtTheCursorAndWritesItOpen)
      "", "",
      "\\pard \\plain {Note}" + o_Open + "\\chftn{\\footnote \\pard [box 3]\\plain \\chftn A footnote.}[end]\\pard \\plain " +
        o_Cut + "\\chftn{\\footnote \\pard [box 4]\\plain \\chftn A footnote.}" + o_Close + "[hid]{ here. Next one.}\\par "},
+    {"at the head of a footnote's body: the note read again",
+     "\\pard Note\\chftn{\\footnote \\chftn |A footnote.} here. Next one.\\par", "", "",
+     "\\pard \\plain {Note}" + o_Open + "\\chftn{\\footnote \\s0 [box 3]\\plain \\chftn A footnote.}[end]\\pard \\plain " +
+       o_Cut + "\\chftn{\\footnote \\s0 [box 4]\\plain \\chftn A footnote.}" + o_Close + "[hid]{ here. Next one.}\\par "},
     {"in a tagged source's footnote sub-segment",
      "\\pard {\\v\\{0>}He{\\v\\{1>}\\chftn{\\footnote \\pard\\chftn N|ote.}{\\v <1\\}}llo.{\\v <\\}90\\{>}Hallo.{\\v <0\\}}\\par",
      "Hello.", "Hallo.",

@@ -80,6 +80,9 @@ CT_RTF_Position* CT_ClipboardContext::vpco_DetermineCurrent(CT_RTF_Text* pco_Tex
       pco_Text->v_InTakeItem(i(n), pco_Found);
       if (n_Old > 1 && n_Old <= pco_Content->n_GetItems())
         pco_Content->v_MergeStringItems(i(n_Old) - 1, i(n_Old));
+      // The group reads its changed content again: a note's body pointers
+      // would otherwise still name the marker's deleted items.
+      pco_Group->vv_SetContent(pco_Content);
       return pco_Found;
     }
     if (b_IsCursorMarker(pco_Text, n))
