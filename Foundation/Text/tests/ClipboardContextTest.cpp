@@ -246,6 +246,34 @@ TEST(ClipboardContextTest, RepeatedHeaderTablesAreWrittenOnceAndTheBytesSettle)
   EXPECT_NE(so_Third.o_Written.find(" Out."), std::string::npos);
 }
 
+TEST(ClipboardContextTest, ANoteShownOpenLosesItsBoxesWhenReadAgain)
+{
+  // The paragraphs of a note inside the open unit are boxed as the unit's
+  // side; reading the unit again takes the boxes off every one of them,
+  // also when the note's content does not start with its paragraph, so the
+  // bytes settle instead of gaining a box at each paste.
+  const struct
+  {
+    std::string o_Rtf;
+    bool b_Given;
+  } aso[] = {
+    {o_Document("\\pard He|llo\\chftn{\\footnote \\pard\\chftn A note.} world.\\par"), false},
+    {o_Document("\\pard He|llo\\chftn{\\footnote \\pard\\chftn A note.\\par\\pard And more.} world.\\par"), false},
+    {"{\\rtf1\\chftn{\\footnote\\p A note.}}", true},
+  };
+  for (const auto& so : aso)
+  {
+    SCOPED_TRACE(so.o_Rtf);
+    CT_TestClipboardContext o;
+    const st_Result so_First = so_Request(&o, so.o_Rtf, so.b_Given, 3, 4);
+    ASSERT_EQ(so_First.n_Error, 0u);
+    const st_Result so_Second = so_Request(&o, so_First.o_Written, false, 3, 4);
+    const st_Result so_Third = so_Request(&o, so_Second.o_Written, false, 3, 4);
+    EXPECT_EQ(so_Third.o_Written, so_Second.o_Written);
+    EXPECT_NE(so_Third.o_Written.find("A note."), std::string::npos);
+  }
+}
+
 TEST(ClipboardContextTest, WritesToTheOutputFileAndLeavesTheClipboard)
 {
   const std::string o_Path = ::testing::TempDir() + "clipboard-context.rtf";
