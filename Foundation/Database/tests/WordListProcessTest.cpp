@@ -262,3 +262,61 @@ TEST_F(WordListTest, KilledWriterNeverLeavesANumberTwice)
     EXPECT_GT(n_Sound + n_Refused, 0u);
   }
 }
+
+// A list held for a run of rows (the catch-up of a lagging fuzzy index):
+// each word is handed out at once and its number secured before it is
+// reported, the runs inside the hold pass through, and the changes are
+// written at each batch's end. A kill at any moment leaves a list whose
+// next write open holds every secured number, and that goes on from there.
+TEST_F(WordListTest, HeldWriterKilledLosesNoSecuredNumber)
+{
+  std::mt19937 o_Random(56);
+  const std::vector<std::string> ao_Words = sao_Words(1500, "h");
+  for (int n_Round = 0; n_Round < 12; ++n_Round)
+  {
+    SCOPED_TRACE("round " + std::to_string(n_Round));
+    {
+      auto po = Create();
+      po->n_Insert("first");
+    }
+    kill_test::CT_KillChild o_Child([&](kill_test::CT_Reporter& o_Reports) {
+      auto po = New();
+      po->v_Open(CT_DatabaseFile::et_LockWrite);
+      if (!o_Reports.b_Send('s') || !po->b_StartHolding())
+        return 1;
+      for (uint32_t n = 0; n < ao_Words.size(); ++n)
+      {
+        if (!po->b_StartBulkProcessing(CT_DatabaseFile::et_LockWrite))
+          return 1;
+        const st_Report so{n, po->n_Insert(ao_Words[n].c_str())};
+        if (so.n_Number == 0 || !po->b_EndBulkProcessing() || !po->b_SecureNumbers() || !o_Reports.b_Send(so))
+          return 1;
+        if (n % 100 == 99 && (!po->b_EndHolding() || !po->b_StartHolding()))
+          return 1;
+      }
+      return si_Exit(po->b_EndHolding());
+    });
+    char c;
+    ASSERT_TRUE(o_Child.b_Receive(&c));
+    o_Child.v_KillAfter(std::chrono::microseconds(o_Random() % 40000));
+    o_Child.so_Wait();
+    std::vector<st_Report> ao_Reported;
+    for (st_Report so; o_Child.b_Receive(&so);)
+      ao_Reported.push_back(so);
+
+    auto po = New();
+    po->v_Open(CT_DatabaseFile::et_LockWrite);
+    ASSERT_FALSE(sb_Pending());
+    ASSERT_FALSE(po->b_IsWorn());
+    const std::map<std::string, unsigned> ao_Entries = Entries(po.get());
+    EXPECT_EQ(ao_Entries.size(), po->n_GetNrEntries());
+    EXPECT_EQ(ao_Entries.at("first"), 1u);
+    for (const st_Report& so : ao_Reported)
+    {
+      const auto it = ao_Entries.find(ao_Words[so.n_Word]);
+      ASSERT_NE(it, ao_Entries.end()) << ao_Words[so.n_Word];
+      EXPECT_EQ(it->second, so.n_Number) << ao_Words[so.n_Word];
+    }
+    EXPECT_EQ(po->n_Insert("after"), ao_Entries.size() + 1);
+  }
+}
