@@ -59,6 +59,31 @@ struct st_ReadCounter
     return true;
   }
 };
+
+// Lets the child run a random while after its first report, kills it and
+// gives what it reported before it died.
+void v_KillAndCollect(kill_test::CT_KillChild* po_Child, std::mt19937* po_Random, std::vector<st_Report>* pao_Reported)
+{
+  char c;
+  ASSERT_TRUE(po_Child->b_Receive(&c));
+  po_Child->v_KillAfter(std::chrono::microseconds((*po_Random)() % 40000));
+  po_Child->so_Wait();
+  for (st_Report so; po_Child->b_Receive(&so);)
+    pao_Reported->push_back(so);
+}
+
+// Every reported word is in the list with the number its insert returned.
+void v_ExpectReported(const std::map<std::string, unsigned>& ao_Entries, const std::vector<std::string>& ao_Words,
+                      const std::vector<st_Report>& ao_Reported)
+{
+  EXPECT_EQ(ao_Entries.at("first"), 1u);
+  for (const st_Report& so : ao_Reported)
+  {
+    const auto it = ao_Entries.find(ao_Words[so.n_Word]);
+    ASSERT_NE(it, ao_Entries.end()) << ao_Words[so.n_Word];
+    EXPECT_EQ(it->second, so.n_Number) << ao_Words[so.n_Word];
+  }
+}
 }  // namespace
 
 TEST_F(WordListTest, ProcessesInsertingTheSameWordsAgreeOnTheirNumbers)
@@ -221,13 +246,9 @@ TEST_F(WordListTest, KilledWriterNeverLeavesANumberTwice)
         }
         return si_Exit(true);
       });
-      char c;
-      ASSERT_TRUE(o_Child.b_Receive(&c));
-      o_Child.v_KillAfter(std::chrono::microseconds(o_Random() % 40000));
-      o_Child.so_Wait();
       std::vector<st_Report> ao_Reported;
-      for (st_Report so; o_Child.b_Receive(&so);)
-        ao_Reported.push_back(so);
+      v_KillAndCollect(&o_Child, &o_Random, &ao_Reported);
+      ASSERT_FALSE(::testing::Test::HasFatalFailure());
 
       auto po = New();
       po->v_Open(CT_DatabaseFile::et_LockRead);
@@ -245,13 +266,7 @@ TEST_F(WordListTest, KilledWriterNeverLeavesANumberTwice)
       ++n_Sound;
       const std::map<std::string, unsigned> ao_Entries = Entries(po.get());
       EXPECT_EQ(ao_Entries.size(), po->n_GetNrEntries());
-      EXPECT_EQ(ao_Entries.at("first"), 1u);
-      for (const st_Report& so : ao_Reported)
-      {
-        const auto it = ao_Entries.find(ao_Words[so.n_Word]);
-        ASSERT_NE(it, ao_Entries.end()) << ao_Words[so.n_Word];
-        EXPECT_EQ(it->second, so.n_Number) << ao_Words[so.n_Word];
-      }
+      v_ExpectReported(ao_Entries, ao_Words, ao_Reported);
       // The list goes on from where it stands.
       auto po_Next = New();
       po_Next->v_Open(CT_DatabaseFile::et_LockWrite);
@@ -296,13 +311,9 @@ TEST_F(WordListTest, HeldWriterKilledLosesNoSecuredNumber)
       }
       return si_Exit(po->b_EndHolding());
     });
-    char c;
-    ASSERT_TRUE(o_Child.b_Receive(&c));
-    o_Child.v_KillAfter(std::chrono::microseconds(o_Random() % 40000));
-    o_Child.so_Wait();
     std::vector<st_Report> ao_Reported;
-    for (st_Report so; o_Child.b_Receive(&so);)
-      ao_Reported.push_back(so);
+    v_KillAndCollect(&o_Child, &o_Random, &ao_Reported);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
 
     auto po = New();
     po->v_Open(CT_DatabaseFile::et_LockWrite);
@@ -310,13 +321,7 @@ TEST_F(WordListTest, HeldWriterKilledLosesNoSecuredNumber)
     ASSERT_FALSE(po->b_IsWorn());
     const std::map<std::string, unsigned> ao_Entries = Entries(po.get());
     EXPECT_EQ(ao_Entries.size(), po->n_GetNrEntries());
-    EXPECT_EQ(ao_Entries.at("first"), 1u);
-    for (const st_Report& so : ao_Reported)
-    {
-      const auto it = ao_Entries.find(ao_Words[so.n_Word]);
-      ASSERT_NE(it, ao_Entries.end()) << ao_Words[so.n_Word];
-      EXPECT_EQ(it->second, so.n_Number) << ao_Words[so.n_Word];
-    }
+    v_ExpectReported(ao_Entries, ao_Words, ao_Reported);
     EXPECT_EQ(po->n_Insert("after"), ao_Entries.size() + 1);
   }
 }
