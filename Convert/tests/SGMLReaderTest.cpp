@@ -105,6 +105,12 @@ TEST(SGMLReader, EncodingByMarkDeclarationOrSettings)
   };
   for (const auto& ro : aso_Cases)
     EXPECT_EQ(so_Events(ro.o_Input, ro.eo_Markup), ro.qccz_Events) << ro.qccz_Name;
+  // A title whose characters a writer turned into references can push the
+  // declaration past byte 1024; the whole head is read for it.
+  const std::string o_LongHead =
+    "<head><title>" + std::string(1100, 'x') + "</title><meta charset=windows-1251></head><p>\xC4";
+  EXPECT_EQ(so_Events(o_LongHead).substr(0, 9), "B(1251,0)");
+  EXPECT_EQ(so_Events("<p>" + std::string(1100, 'x') + "<meta charset=windows-1251>").substr(0, 9), "B(1252,0)");
 }
 
 TEST(SGMLReader, MissingFileFails)
