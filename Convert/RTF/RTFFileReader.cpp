@@ -382,6 +382,16 @@ void CT_Walker::v_FlushBody()
       sv_Marker(n, n_End + 1, et_Event::es_EndUnit, 0);
       m_eo_Unit = et_Unit::es_None;
     }
+    else if (m_eo_Unit != et_Unit::es_None &&
+             (((o[n] == u'{' && (n_End = sn_Digits(n + 1, &n_Number)) < o.size() && o[n_End] == u'>') ||
+               (o[n] == u'<' && (n_End = sn_Digits(n + 1, &n_Number)) < o.size() && o[n_End] == u'}')) &&
+              n_Number >= 1 && n_Number <= 0xFFFFFFFF))
+    {
+      // A sub-segment marker: structure of the unit, not its text.
+      if (n > n_Text)
+        v_Push(et_Event::es_Text, o.substr(n_Text, n - n_Text));
+      n_Text = n_End + 1;
+    }
     else
       continue;
     n = n_Text - 1;

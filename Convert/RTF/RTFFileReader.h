@@ -14,7 +14,10 @@
 //     are dropped (markup has no place for it);
 //   - the document TU markers (docs/formats/tu-markers.md) in the text,
 //     whatever their formatting, as units: "{0>" the source, "<}N{>" the
-//     target with value N, "<0}" the end. Sub-segment markers are text.
+//     target with value N, "<0}" the end. Inside a unit the sub-segment
+//     markers ("{1>", "<1}") are the unit's structure, not its text: they
+//     are dropped and the text between them kept; outside a unit they are
+//     text.
 //   - the destinations of the header (font and colour tables, information)
 //     and every ignorable destination ("{\*...}") are skipped.
 // The document start carries the "\ansicpg" page, not Unicode: a markup
