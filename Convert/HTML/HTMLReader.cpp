@@ -267,11 +267,14 @@ void CT_PageWalk::v_Between(size_t n_Start, size_t n_End, const st_Piece* pcso_T
       ++n_Markup;
     if (n_Markup > n)
     {
-      // The node's own text when the range is exactly the node's.
-      if (pcso_Text != nullptr && n == n_Start && n_Markup == n_End)
+      // The node's own text when the range is exactly the node's and the
+      // parser changed nothing but references in it (it makes CR LF a LF).
+      const std::string_view o_Source = o.substr(n, n_Markup - n);
+      if (pcso_Text != nullptr && n == n_Start && n_Markup == n_End &&
+          o_Source.find('&') != std::string_view::npos && o_Source.find('\r') == std::string_view::npos)
         m_o_Builder.v_Text(CT_WinFile::so_FromUtf8(pcso_Text->pcso_Node->v.text.text));
       else
-        v_LooseText(o.substr(n, n_Markup - n));
+        v_LooseText(o_Source);
     }
     if (n_Markup >= n_End)
       break;
@@ -281,8 +284,9 @@ void CT_PageWalk::v_Between(size_t n_Start, size_t n_End, const st_Piece* pcso_T
   }
 }
 
-// Text the tree does not hold as a node of its own, or only with markup the
-// parser skipped: its references are resolved by parsing it alone.
+// Text as its source is, with its references resolved by parsing it alone.
+// Its line ends stay as written (the parser would make CR LF a LF), so that
+// text reads the same whether a node holds it or not.
 void CT_PageWalk::v_LooseText(std::string_view o_Text)
 {
   if (o_Text.find('&') == std::string_view::npos)
@@ -290,7 +294,15 @@ void CT_PageWalk::v_LooseText(std::string_view o_Text)
     m_o_Builder.v_Text(CT_WinFile::so_FromUtf8(o_Text));
     return;
   }
-  const std::string o_Page = "<body>" + std::string(o_Text);
+  // A CR goes through the parser as a private-use character the text does
+  // not hold, which the parser keeps.
+  const std::u16string o_Text16 = CT_WinFile::so_FromUtf8(o_Text);
+  char16_t c_CR = 0xE000;
+  while (o_Text16.find(c_CR) != std::u16string::npos)
+    ++c_CR;
+  std::u16string o_Page16 = u"<body>" + o_Text16;
+  std::replace(o_Page16.begin(), o_Page16.end(), u'\r', c_CR);
+  const std::string o_Page = CT_WinFile::so_ToUtf8(o_Page16);
   const tp_GumboOutput po_Output = spo_Parse(o_Page);
   std::string o_Decoded;
   const GumboVector& ro_Html = po_Output->root->v.element.children;
@@ -306,7 +318,9 @@ void CT_PageWalk::v_LooseText(std::string_view o_Text)
         o_Decoded += pcso_Text->v.text.text;
     }
   }
-  m_o_Builder.v_Text(CT_WinFile::so_FromUtf8(o_Decoded));
+  std::u16string o_Decoded16 = CT_WinFile::so_FromUtf8(o_Decoded);
+  std::replace(o_Decoded16.begin(), o_Decoded16.end(), c_CR, u'\r');
+  m_o_Builder.v_Text(o_Decoded16);
 }
 }  // namespace
 

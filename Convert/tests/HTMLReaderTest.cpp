@@ -91,7 +91,7 @@ TEST(CRLFFilter, LineEndsByModeAndElement)
     int32_t i_Mode;
     const char* qccz_Events;
   } aso_Cases[] = {
-    {0, "B(1252,0) X(<p>) T(one\ntwo\nthree) P X(</p>) X(<pre>) T(a\nb\nc) P X(</pre>) X(<p>) T(x\ny) P E"},
+    {0, "B(1252,0) X(<p>) T(one\r\ntwo\nthree) P X(</p>) X(<pre>) T(a\r\nb\rc) P X(</pre>) X(<p>) T(x\ny) P E"},
     {1, "B(1252,0) X(<p>) T(one) L T(two) L T(three) P X(</p>) X(<pre>) T(a) L T(b) L T(c) P X(</pre>) X(<p>) T(x) L "
         "T(y) P E"},
     {2, "B(1252,0) X(<p>) T(one two three) P X(</p>) X(<pre>) T(a) L T(b) L T(c) P X(</pre>) X(<p>) T(x y) P E"},
