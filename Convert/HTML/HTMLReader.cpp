@@ -343,6 +343,9 @@ bool CT_HTMLReader::b_ReadBytes(std::string_view o_Bytes)
   QLX_RETURN_IF_ERROR(false);
   st_Convert_DecodedDocument so;
   sv_Convert_DecodeDocument(o_Bytes, *m_pcco_Settings, false, &so);
+  // NUL characters mean nothing in a page (a browser drops or replaces
+  // them, depending on where they stand); read alike everywhere, they go.
+  std::erase(so.o_Text, u'\0');
   const std::string o_Page = CT_WinFile::so_ToUtf8(so.o_Text);
   so.o_Text.clear();
   m_pco_Emitter->vv_BeginDocument(so.i_CodePage, so.b_Unicode);

@@ -22,7 +22,8 @@
 //     by several implied elements is sent once.
 // Line ends are text; what they become is a filter's business
 // (CRLFFilter.h). Nothing is lost: the texts of the tags plus the source of
-// the text are the page.
+// the text are the page, except NUL characters, which mean nothing in a page
+// and are dropped.
 //
 // Encoding: as DocumentDecoder.h decides (byte-order mark, meta prescan,
 // the settings' page); the page is decoded to UTF-8 for the parser. UTF-8
