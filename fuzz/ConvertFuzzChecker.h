@@ -1,7 +1,7 @@
 // The event checker of the markup readers' fuzz targets: checks the order
 // of a reader's events (one document start first, one end last, no empty
-// text or tag, no paragraph end without content, no unit) and keeps them as
-// text for comparing two reads.
+// text or tag, no paragraph end without content, units in order where they
+// are allowed) and keeps them as text for comparing two reads.
 #pragma once
 
 #include "FuzzSupport.h"
@@ -43,13 +43,32 @@ public:
   void vv_LineBreak() override { v_Content(u'L', u"\n"); }
   void vv_EndParagraph() override
   {
+    sv_Check(m_i_Unit == 0);
     sv_Check(m_b_Content);
     m_b_Content = false;
     m_o += u'P';
   }
-  void vv_BeginUnit() override { sv_Check(false); }
-  void vv_UnitTarget(uint32_t) override { sv_Check(false); }
-  void vv_EndUnit() override { sv_Check(false); }
+  // Units: only where m_b_Units allows them, source, target and end in
+  // order inside a paragraph.
+  void vv_BeginUnit() override
+  {
+    sv_Check(m_b_Units && m_i_Unit == 0 && m_b_Begun && !m_b_Ended);
+    m_i_Unit = 1;
+    m_b_Content = true;
+    m_o += u"U[";
+  }
+  void vv_UnitTarget(uint32_t n) override
+  {
+    sv_Check(m_i_Unit == 1 && n <= 100);
+    m_i_Unit = 2;
+    m_o += u"U|";
+  }
+  void vv_EndUnit() override
+  {
+    sv_Check(m_i_Unit == 2);
+    m_i_Unit = 0;
+    m_o += u"U]";
+  }
   void vv_EndDocument() override
   {
     sv_Check(m_b_Begun && !m_b_Ended && !m_b_Content);
@@ -60,6 +79,7 @@ public:
   int32_t m_i_CodePage = 0;
   bool m_b_Unicode = false;
   bool m_b_Ended = false;
+  bool m_b_Units = false;
 
 private:
   void v_Content(char16_t c, std::u16string_view o)
@@ -72,5 +92,6 @@ private:
   }
   bool m_b_Begun = false;
   bool m_b_Content = false;
+  int m_i_Unit = 0;  // 0 outside a unit, 1 in its source, 2 in its target
 };
 }  // namespace convert_fuzz
