@@ -95,7 +95,16 @@ private:
   void v_AddText(std::u16string_view o);
   void v_FlushTag(et_Sink eo_Kind);
   void v_FlushBody();
-  void v_Push(et_Event eo, std::u16string_view o = {}, uint32_t n = 0) { m_ao_Events.push_back({eo, std::u16string(o), n}); }
+  // Neighbouring external tags are one piece of material: a writer of the
+  // working file may have cut a long tag group in pieces, and a tag must
+  // reach the markup writer whole (it rewrites encoding declarations).
+  void v_Push(et_Event eo, std::u16string_view o = {}, uint32_t n = 0)
+  {
+    if (eo == et_Event::es_External && !m_ao_Events.empty() && m_ao_Events.back().eo_Kind == et_Event::es_External)
+      m_ao_Events.back().o_Text += o;
+    else
+      m_ao_Events.push_back({eo, std::u16string(o), n});
+  }
   bool b_Fail(const char16_t* qcuz_Reason);
   st_Group& ro_Top() { return m_ao_Groups.back(); }
 

@@ -64,7 +64,10 @@ std::string so_Convert_NameOfCodePage(uint32_t n_CodePage)
   return (n_CodePage >= 1250 && n_CodePage <= 1258 ? "windows-" : "cp") + std::to_string(n_CodePage);
 }
 
-std::u16string so_Convert_DeclareEncoding(std::u16string_view o_Tag, uint32_t n_CodePage)
+namespace
+{
+// One tag (starting at its '<'), rewritten when it declares another page.
+std::u16string so_DeclareInTag(std::u16string_view o_Tag, uint32_t n_CodePage)
 {
   size_t n_Key = std::u16string_view::npos;
   if (sn_FindNoCase(o_Tag, "<?xml", 0) == 0)
@@ -90,5 +93,30 @@ std::u16string so_Convert_DeclareEncoding(std::u16string_view o_Tag, uint32_t n_
   std::u16string o(o_Tag.substr(0, n_Start));
   o.append(o_Name.begin(), o_Name.end());
   o += o_Tag.substr(n_End);
+  return o;
+}
+}  // namespace
+
+std::u16string so_Convert_DeclareEncoding(std::u16string_view o_Material, uint32_t n_CodePage)
+{
+  // The material may hold several tags (a writer of the working file may
+  // join neighbouring tag groups): each declaring tag, up to its '>', is
+  // rewritten alone.
+  std::u16string o;
+  size_t n_Done = 0;
+  for (size_t n = o_Material.find(u'<'); n != std::u16string_view::npos; n = o_Material.find(u'<', n + 1))
+  {
+    const bool b_Meta = sn_FindNoCase(o_Material.substr(n, 5), "<meta", 0) == 0 && n + 5 < o_Material.size() &&
+                        std::u16string_view(u" \t\r\n/>").find(o_Material[n + 5]) != std::u16string_view::npos;
+    if (!b_Meta && sn_FindNoCase(o_Material.substr(n, 5), "<?xml", 0) != 0)
+      continue;
+    const size_t n_Close = o_Material.find(u'>', n);
+    const size_t n_End = n_Close == std::u16string_view::npos ? o_Material.size() : n_Close + 1;
+    o += o_Material.substr(n_Done, n - n_Done);
+    o += so_DeclareInTag(o_Material.substr(n, n_End - n), n_CodePage);
+    n_Done = n_End;
+    n = n_End - 1;
+  }
+  o += o_Material.substr(n_Done);
   return o;
 }

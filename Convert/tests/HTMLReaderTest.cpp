@@ -3,8 +3,12 @@
 // resolved; and the line-end filter between a reader and a writer.
 #include "Convert/Events/CRLFFilter.h"
 #include "Convert/HTML/HTMLReader.h"
+#include "Convert/RTF/RTFEmitter.h"
+#include "Convert/RTF/RTFFileReader.h"
+#include "Convert/SGML/SGMLEmitter.h"
 #include "Convert/Settings/SGMLSettings.h"
 #include "Convert/tests/EventRecorder.h"
+#include "Platform/Basis/Streams/Output.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +106,98 @@ TEST(CRLFFilter, LineEndsByModeAndElement)
     Filter::CT_CRLFFilter o_Filter(&o_Recorder, ro.i_Mode, &o_Settings);
     ASSERT_TRUE(CT_HTMLReader(&o_Filter, "", &o_Settings).b_ReadBytes(o_Page)) << so_TakeError();
     EXPECT_EQ(o_Recorder.o_Get(), ro.qccz_Events) << "mode " << ro.i_Mode;
+  }
+}
+}  // namespace
+
+namespace
+{
+// A page's events split into what must come back byte for byte (tags of
+// both kinds, line breaks as text, paragraph ends) and its text with white
+// space collapsed, which need only read the same.
+struct st_Reading
+{
+  std::string o_Tags;
+  std::string o_Text;
+};
+
+class CT_Splitter : public CT_EventRecorder
+{
+public:
+  void vv_Tag(std::u16string_view o, et_TagKind eo) override
+  {
+    m_so.o_Tags += (eo == es_External ? "X(" : "I(") + so_U8(o) + ")";
+    m_so.o_Text += ' ';
+  }
+  void vv_Text(std::u16string_view o) override { m_so.o_Text += so_U8(o); }
+  void vv_LineBreak() override { m_so.o_Text += ' '; }
+  void vv_EndParagraph() override { m_so.o_Text += " | "; }
+
+  st_Reading so_Get() const
+  {
+    st_Reading so{m_so.o_Tags, ""};
+    bool b_Space = true;
+    for (const char c : m_so.o_Text)
+    {
+      const bool b = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+      if (!b)
+        so.o_Text.push_back(c);
+      else if (!b_Space)
+        so.o_Text.push_back(' ');
+      b_Space = b;
+    }
+    return so;
+  }
+
+private:
+  st_Reading m_so;
+};
+
+st_Reading so_Read(const std::string& o_Page, const CT_Convert_ReaderSettings& ro_Settings)
+{
+  CT_Splitter o_Splitter;
+  EXPECT_TRUE(CT_HTMLReader(&o_Splitter, "", &ro_Settings).b_ReadBytes(o_Page)) << so_TakeError();
+  return o_Splitter.so_Get();
+}
+
+// Every HTML fixture (LibreOffice's pages and a hand-made HTML 4 page)
+// goes to the working RTF as the batch tools make it (line ends in text as
+// blanks) and back: its tags, external material and protected content come
+// back byte for byte, its text reads the same.
+TEST(HTMLRoundTrip, FixturesComeBackThroughTheWorkingRTF)
+{
+  CT_Convert_SGMLSettings o_Settings;
+  ASSERT_TRUE(CT_Convert_SGMLSettingsFunctions::sb_InitializeSettings(&o_Settings, QUELIX_CONVERT_HTML4_INI, 0,
+                                                                       nullptr, 1, 1, 1));
+  CT_Convert_ReaderSettings& ro_Reader = o_Settings.ro_GetReaderSettings();
+  ro_Reader.v_SetCodePage(CT_Convert_ReaderSettings::es_Document, 1252);
+  for (const char* qccz_File :
+       {"page-1252.html", "libreoffice/libreoffice-writer.html", "libreoffice/file-walk.html",
+        "libreoffice/desktop-dialect.html", "libreoffice/japanese-cp932.html", "libreoffice/russian-cp1251.html"})
+  {
+    SCOPED_TRACE(qccz_File);
+    const std::string o_Page = so_ReadFile(std::string(QUELIX_CONVERT_TEST_DATA "/") + qccz_File);
+    ASSERT_FALSE(o_Page.empty());
+    CT_MemoryOutput o_Working;
+    int32_t i_CodePage = 0;
+    {
+      CT_RTFEmitter o_Rtf(&o_Working, 1, 1, 1);
+      Filter::CT_CRLFFilter o_Filter(&o_Rtf, Filter::CT_CRLFFilter::es_Blanks, &ro_Reader);
+      CT_EventRecorder o_Probe;
+      ASSERT_TRUE(CT_HTMLReader(&o_Probe, "", &ro_Reader).b_ReadBytes(o_Page));
+      i_CodePage = std::stoi(o_Probe.o_Get().substr(2));
+      ASSERT_TRUE(CT_HTMLReader(&o_Filter, "", &ro_Reader).b_ReadBytes(o_Page)) << so_TakeError();
+    }
+    CT_MemoryOutput o_Back;
+    {
+      CT_SGMLEmitter o_Markup(&o_Back, &ro_Reader, i_CodePage);
+      ASSERT_TRUE(CT_RTFFileReader(&o_Markup, "").b_ReadBytes(o_Working.o_GetBytes())) << so_TakeError();
+    }
+    const st_Reading so_Original = so_Read(o_Page, ro_Reader);
+    const st_Reading so_Back = so_Read(std::string(o_Back.o_GetBytes()), ro_Reader);
+    EXPECT_NE(so_Original.o_Tags.find("X(<body"), std::string::npos);
+    EXPECT_EQ(so_Back.o_Tags, so_Original.o_Tags);
+    EXPECT_EQ(so_Back.o_Text, so_Original.o_Text);
   }
 }
 }  // namespace
