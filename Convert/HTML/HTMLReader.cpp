@@ -55,6 +55,31 @@ bool sb_IsRawText(GumboTag eo_Tag)
          eo_Tag == GUMBO_TAG_PLAINTEXT;
 }
 
+// Whether the parser changes the character (one, or a surrogate pair) in
+// text: CR (line ends become LF), controls other than tab, LF and form
+// feed, and noncharacters (to U+FFFD).
+bool sb_ParserChanges(std::u16string_view o_Char)
+{
+  char32_t c = o_Char[0];
+  if (o_Char.size() == 2)
+    c = 0x10000 + ((c - 0xD800) << 10) + (o_Char[1] - 0xDC00u);
+  return c == u'\r' || (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\f') || (c >= 0x7F && c <= 0x9F) ||
+         (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE || (c >= 0xD800 && c <= 0xDFFF);
+}
+
+bool sb_AnyParserChanges(std::string_view o_Utf8)
+{
+  const std::u16string o = CT_WinFile::so_FromUtf8(o_Utf8);
+  for (size_t n = 0; n < o.size(); ++n)
+  {
+    const size_t n_Units = n + 1 < o.size() && o[n] >= 0xD800 && o[n] <= 0xDBFF ? 2 : 1;
+    if (sb_ParserChanges(std::u16string_view(o).substr(n, n_Units)))
+      return true;
+    n += n_Units - 1;
+  }
+  return false;
+}
+
 bool sb_IsAsciiAlpha(char c)
 {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -268,10 +293,10 @@ void CT_PageWalk::v_Between(size_t n_Start, size_t n_End, const st_Piece* pcso_T
     if (n_Markup > n)
     {
       // The node's own text when the range is exactly the node's and the
-      // parser changed nothing but references in it (it makes CR LF a LF).
+      // parser changed nothing but references in it.
       const std::string_view o_Source = o.substr(n, n_Markup - n);
       if (pcso_Text != nullptr && n == n_Start && n_Markup == n_End &&
-          o_Source.find('&') != std::string_view::npos && o_Source.find('\r') == std::string_view::npos)
+          o_Source.find('&') != std::string_view::npos && !sb_AnyParserChanges(o_Source))
         m_o_Builder.v_Text(CT_WinFile::so_FromUtf8(pcso_Text->pcso_Node->v.text.text));
       else
         v_LooseText(o_Source);
@@ -285,23 +310,40 @@ void CT_PageWalk::v_Between(size_t n_Start, size_t n_End, const st_Piece* pcso_T
 }
 
 // Text as its source is, with its references resolved by parsing it alone.
-// Its line ends stay as written (the parser would make CR LF a LF), so that
-// text reads the same whether a node holds it or not.
+// Characters the parser would change (CR LF to LF, controls and
+// noncharacters to U+FFFD) stay as written, so that text reads the same
+// whether a node holds it or not: each goes through the parser as a
+// private-use character the text does not hold, which the parser keeps.
 void CT_PageWalk::v_LooseText(std::string_view o_Text)
 {
+  std::u16string o_Text16 = CT_WinFile::so_FromUtf8(o_Text);
   if (o_Text.find('&') == std::string_view::npos)
   {
-    m_o_Builder.v_Text(CT_WinFile::so_FromUtf8(o_Text));
+    m_o_Builder.v_Text(o_Text16);
     return;
   }
-  // A CR goes through the parser as a private-use character the text does
-  // not hold, which the parser keeps.
-  const std::u16string o_Text16 = CT_WinFile::so_FromUtf8(o_Text);
-  char16_t c_CR = 0xE000;
-  while (o_Text16.find(c_CR) != std::u16string::npos)
-    ++c_CR;
-  std::u16string o_Page16 = u"<body>" + o_Text16;
-  std::replace(o_Page16.begin(), o_Page16.end(), u'\r', c_CR);
+  std::vector<std::pair<char16_t, std::u16string>> ao_Kept;  // stand-in, character
+  char16_t c_Free = 0xE000;
+  std::u16string o_Page16 = u"<body>";
+  for (size_t n = 0; n < o_Text16.size();)
+  {
+    const size_t n_Units = n + 1 < o_Text16.size() && o_Text16[n] >= 0xD800 && o_Text16[n] <= 0xDBFF ? 2 : 1;
+    const std::u16string o_Char = o_Text16.substr(n, n_Units);
+    n += n_Units;
+    if (!sb_ParserChanges(o_Char))
+    {
+      o_Page16 += o_Char;
+      continue;
+    }
+    auto it = std::find_if(ao_Kept.begin(), ao_Kept.end(), [&](const auto& ro) { return ro.second == o_Char; });
+    if (it == ao_Kept.end())
+    {
+      while (o_Text16.find(c_Free) != std::u16string::npos)
+        ++c_Free;
+      it = ao_Kept.insert(ao_Kept.end(), {c_Free++, o_Char});
+    }
+    o_Page16 += it->first;
+  }
   const std::string o_Page = CT_WinFile::so_ToUtf8(o_Page16);
   const tp_GumboOutput po_Output = spo_Parse(o_Page);
   std::string o_Decoded;
@@ -318,9 +360,16 @@ void CT_PageWalk::v_LooseText(std::string_view o_Text)
         o_Decoded += pcso_Text->v.text.text;
     }
   }
-  std::u16string o_Decoded16 = CT_WinFile::so_FromUtf8(o_Decoded);
-  std::replace(o_Decoded16.begin(), o_Decoded16.end(), c_CR, u'\r');
-  m_o_Builder.v_Text(o_Decoded16);
+  std::u16string o_Result;
+  for (const char16_t c : CT_WinFile::so_FromUtf8(o_Decoded))
+  {
+    const auto it = std::find_if(ao_Kept.begin(), ao_Kept.end(), [&](const auto& ro) { return ro.first == c; });
+    if (it == ao_Kept.end())
+      o_Result.push_back(c);
+    else
+      o_Result += it->second;
+  }
+  m_o_Builder.v_Text(o_Result);
 }
 }  // namespace
 
