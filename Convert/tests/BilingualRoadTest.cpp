@@ -212,6 +212,66 @@ TEST(BilingualRoad, TMXOfAnotherOriginKeepsItsUnits)
                                       "|Only a source"}));
 }
 
+// The units of a TMX file as the reader takes them: the source variant
+// (marked, else the first) and the first other one, texts with inline
+// codes in brackets, skeleton units left out.
+std::vector<std::string> sao_SourceAndTarget(std::string_view o_Bytes)
+{
+  CT_MemoryInput o_Input(o_Bytes.data(), o_Bytes.size());
+  CT_TMXParser o_Parser(&o_Input);
+  std::vector<std::string> ao;
+  while (const CT_TMXTU* pcco = o_Parser.pcco_GetNextTU())
+  {
+    bool b_Skeleton = false;
+    for (const CT_TMXProp& ro : pcco->ao_Props)
+      b_Skeleton = b_Skeleton || std::u16string_view(ro.o_Type.o_GetText()) == u"x-quelix-skeleton";
+    if (b_Skeleton || pcco->apco_Variants.empty())
+      continue;
+    const CT_TMXTUV* pcco_Source = pcco->apco_Variants.front().get();
+    for (const auto& pco : pcco->apco_Variants)
+      if (pco->n_Source)
+      {
+        pcco_Source = pco.get();
+        break;
+      }
+    std::string o;
+    auto sv_Add = [&](const CT_TMXTUV& ro) {
+      o += "|";
+      for (const auto& pco_Part : ro.apco_Content)
+        o += pco_Part->vpv_IsA(CT_TMXText::spcco_GetType()) ? so_U8(pco_Part->o_Text.o_GetText())
+                                                            : "[" + so_U8(pco_Part->o_Text.o_GetText()) + "]";
+    };
+    sv_Add(*pcco_Source);
+    for (const auto& pco : pcco->apco_Variants)
+      if (pco.get() != pcco_Source)
+      {
+        sv_Add(*pco);
+        break;
+      }
+    ao.push_back(o);
+  }
+  EXPECT_EQ(so_TakeError(), "");
+  return ao;
+}
+
+// TM exports (with and without the document type line) and another tool's
+// TMX, read as documents and written as bilingual files: every unit keeps
+// its source, its target, its texts and its inline codes.
+TEST(BilingualRoad, TMXFixturesKeepTheirUnits)
+{
+  for (const char* qccz_File : {"export.tmx", "export-doctype.tmx", "po2tmx.tmx"})
+  {
+    SCOPED_TRACE(qccz_File);
+    const std::string o_Path = std::string(QUELIX_CONVERT_TEST_DATA "/") + qccz_File;
+    CT_MemoryOutput o_Output;
+    CT_TMXEmitter o_Emitter(&o_Output, 0x0409, 0x0407, CT_3StTagFormat(), CT_3StTagFormat(), o_Path, "");
+    ASSERT_TRUE(CT_TMXReader(&o_Emitter, o_Path).b_Read()) << so_TakeError();
+    const std::vector<std::string> ao_Original = sao_SourceAndTarget(so_ReadFile(o_Path));
+    EXPECT_GE(ao_Original.size(), 2u);
+    EXPECT_EQ(sao_SourceAndTarget(o_Output.o_GetBytes()), ao_Original);
+  }
+}
+
 TEST(BilingualRoad, ReaderErrors)
 {
   const struct
