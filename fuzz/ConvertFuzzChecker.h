@@ -7,9 +7,15 @@
 #include "FuzzSupport.h"
 #include "Convert/Events/Emitter.h"
 #include "Convert/SGML/EncodingNames.h"
+#include "Convert/SGML/SGMLEmitter.h"
+#include "Convert/Settings/SGMLSettings.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Streams/Output.h"
+#include "Platform/Basis/Text/CodePage.h"
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace convert_fuzz
 {
@@ -94,4 +100,39 @@ private:
   bool m_b_Content = false;
   int m_i_Unit = 0;  // 0 outside a unit, 1 in its source, 2 in its target
 };
+
+// Reads the document, writes it back in the page it was read in and reads
+// that again: the second read must give the events of the first, except
+// that a tag declaring an encoding declares the one written. Checked for
+// single-byte pages and UTF-8 (where every character read is one the page
+// can write), and when the written document is read in the same page:
+// without a head a declaration is looked for in the first 1024 bytes, and
+// escaped text before it may push it out of them.
+template <class Reader>
+void sv_CheckRewrite(std::string_view o_Bytes, const CT_Convert_ReaderSettings& ro_Settings)
+{
+  CT_Checker o_First;
+  sv_Check(Reader(&o_First, "", &ro_Settings).b_ReadBytes(o_Bytes));
+  sv_Check(o_First.m_b_Ended);
+  const bool b_Utf16 = o_Bytes.substr(0, 2) == "\xFF\xFE" || o_Bytes.substr(0, 2) == "\xFE\xFF";
+  const uint32_t n_Page = o_First.m_b_Unicode ? CT_CodePage::sn_Utf8 : static_cast<uint32_t>(o_First.m_i_CodePage);
+  if (b_Utf16 || (n_Page != CT_CodePage::sn_Utf8 && !CT_CodePage::sb_IsSingleByte(n_Page)))
+    return;
+  CT_MemoryOutput o_Output;
+  CT_SGMLEmitter o_Emitter(&o_Output, &ro_Settings, o_First.m_b_Unicode ? -1 : o_First.m_i_CodePage);
+  sv_Check(Reader(&o_Emitter, "", &ro_Settings).b_ReadBytes(o_Bytes));
+  // A UTF-8 mark is not an event; the written document keeps it so that
+  // it is read in the same encoding.
+  const std::string o_Written =
+    (o_Bytes.substr(0, 3) == "\xEF\xBB\xBF" ? "\xEF\xBB\xBF" : "") + std::string(o_Output.o_GetBytes());
+  CT_Checker o_Expected;
+  o_Expected.m_n_Declare = o_Emitter.n_GetCodePage();
+  sv_Check(Reader(&o_Expected, "", &ro_Settings).b_ReadBytes(o_Bytes));
+  CT_Checker o_Second;
+  sv_Check(Reader(&o_Second, "", &ro_Settings).b_ReadBytes(o_Written));
+  if (o_Second.m_i_CodePage != o_First.m_i_CodePage || o_Second.m_b_Unicode != o_First.m_b_Unicode)
+    return;
+  sv_Check(o_Second.m_o == o_Expected.m_o);
+  sv_Check(!CT_ErrorManager::spco_ErrorManager->b_IsPending());
+}
 }  // namespace convert_fuzz

@@ -13,11 +13,7 @@
 #include "ConvertFuzzChecker.h"
 #include "Convert/Events/CRLFFilter.h"
 #include "Convert/HTML/HTMLReader.h"
-#include "Convert/SGML/SGMLEmitter.h"
 #include "Convert/Settings/SGMLSettings.h"
-#include "Platform/Basis/Core/ErrorManager.h"
-#include "Platform/Basis/Streams/Output.h"
-#include "Platform/Basis/Text/CodePage.h"
 
 #include <cstdint>
 #include <string>
@@ -45,25 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   sv_Check(CT_HTMLReader(&o_Filter, "", &o_Settings).b_ReadBytes(o_Bytes));
   sv_Check(o_Filtered.m_b_Ended);
 
-  CT_Checker o_First;
-  sv_Check(CT_HTMLReader(&o_First, "", &o_Settings).b_ReadBytes(o_Bytes));
-  const bool b_Utf16 = o_Bytes.substr(0, 2) == "\xFF\xFE" || o_Bytes.substr(0, 2) == "\xFE\xFF";
-  const uint32_t n_Page = o_First.m_b_Unicode ? CT_CodePage::sn_Utf8 : static_cast<uint32_t>(o_First.m_i_CodePage);
-  if (b_Utf16 || (n_Page != CT_CodePage::sn_Utf8 && !CT_CodePage::sb_IsSingleByte(n_Page)))
-    return 0;
-  CT_MemoryOutput o_Output;
-  CT_SGMLEmitter o_Emitter(&o_Output, &o_Settings, o_First.m_b_Unicode ? -1 : o_First.m_i_CodePage);
-  sv_Check(CT_HTMLReader(&o_Emitter, "", &o_Settings).b_ReadBytes(o_Bytes));
-  const std::string o_Written =
-    (o_Bytes.substr(0, 3) == "\xEF\xBB\xBF" ? "\xEF\xBB\xBF" : "") + std::string(o_Output.o_GetBytes());
-  CT_Checker o_Expected;
-  o_Expected.m_n_Declare = o_Emitter.n_GetCodePage();
-  sv_Check(CT_HTMLReader(&o_Expected, "", &o_Settings).b_ReadBytes(o_Bytes));
-  CT_Checker o_Second;
-  sv_Check(CT_HTMLReader(&o_Second, "", &o_Settings).b_ReadBytes(o_Written));
-  if (o_Second.m_i_CodePage != o_First.m_i_CodePage || o_Second.m_b_Unicode != o_First.m_b_Unicode)
-    return 0;
-  sv_Check(o_Second.m_o == o_Expected.m_o);
-  sv_Check(!CT_ErrorManager::spco_ErrorManager->b_IsPending());
+  convert_fuzz::sv_CheckRewrite<CT_HTMLReader>(o_Bytes, o_Settings);
   return 0;
 }
