@@ -4,6 +4,7 @@
 #include "Convert/Events/Emitter.h"
 #include "Convert/Events/ParagraphBuilder.h"
 #include "Convert/SGML/DocumentDecoder.h"
+#include "Convert/SGML/SGMLReader.h"
 #include "Convert/Settings/SGMLSettings.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/WinFile.h"
@@ -83,6 +84,36 @@ bool sb_AnyParserChanges(std::string_view o_Utf8)
 bool sb_IsAsciiAlpha(char c)
 {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// How deep the elements of the page could nest at most: start tags less
+// end tags, counting only elements that need an end tag (neither void nor
+// closed by their neighbours, as p, li and td are). The parser checks its
+// stack of open elements at every tag, so its time grows with the square
+// of the depth: 40,000 nested elements take it seconds, 200,000 minutes.
+size_t sn_NestingBound(std::string_view o)
+{
+  static const std::string_view sao_Loose[] = {
+    "area", "base", "br", "col", "colgroup", "dd", "dt", "embed", "hr", "img", "input", "li", "link", "meta",
+    "optgroup", "option", "p", "param", "rp", "rt", "source", "tbody", "td", "tfoot", "th", "thead", "tr", "track",
+    "wbr"};
+  size_t n_Depth = 0, n_Max = 0;
+  std::string o_Name;
+  for (size_t n = o.find('<'); n != std::string_view::npos; n = o.find('<', n + 1))
+  {
+    const bool b_End = n + 1 < o.size() && o[n + 1] == '/';
+    size_t n_Name = n + (b_End ? 2 : 1);
+    o_Name.clear();
+    for (; n_Name < o.size() && (sb_IsAsciiAlpha(o[n_Name]) || (o[n_Name] >= '0' && o[n_Name] <= '9')); ++n_Name)
+      o_Name.push_back(static_cast<char>(o[n_Name] | 0x20));
+    if (o_Name.empty() || std::binary_search(std::begin(sao_Loose), std::end(sao_Loose), o_Name))
+      continue;
+    if (b_End)
+      n_Depth -= n_Depth > 0 ? 1 : 0;
+    else if (const size_t n_Close = o.find('>', n_Name); n_Close == std::string_view::npos || o[n_Close - 1] != '/')
+      n_Max = std::max(n_Max, ++n_Depth);
+  }
+  return n_Max;
 }
 
 // The element name of a tag's text ("<b ...>", "</b>"); empty when none.
@@ -401,6 +432,10 @@ bool CT_HTMLReader::b_ReadBytes(std::string_view o_Bytes)
     so.o_Text.erase(0, 1);
   const std::string o_Page = CT_WinFile::so_ToUtf8(so.o_Text);
   so.o_Text.clear();
+  // A page nested deeper than any real one would keep the parser busy for
+  // minutes; the tokenizer reads it in one pass, keeping every byte too.
+  if (sn_NestingBound(o_Page) > sn_MaxNesting)
+    return CT_SGMLReader(m_pco_Emitter, m_o_Path, m_pcco_Settings).b_ReadBytes(o_Bytes);
   m_pco_Emitter->vv_BeginDocument(so.i_CodePage, so.b_Unicode);
   QLX_RETURN_IF_ERROR(false);
   CT_PageWalk(o_Page, *m_pcco_Settings, m_pco_Emitter).v_Run(spo_Parse(o_Page)->document);

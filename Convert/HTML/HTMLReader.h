@@ -29,6 +29,12 @@
 // the settings' page); the page is decoded to UTF-8 for the parser. UTF-8
 // and UTF-16 pages are reported as Unicode with code page -1.
 //
+// A page whose elements could nest deeper than sn_MaxNesting (start tags
+// less end tags, leaving out elements that need no end tag) is read by the
+// SGML tokenizer (SGMLReader.h) instead: the parser's time grows with the
+// square of the nesting (40,000 nested elements take it seconds), the
+// tokenizer's does not; it too keeps every byte.
+//
 // Errors: only a file that cannot be read fails (the system error pending
 // with the path); no page is malformed to an HTML5 parser. Costs: the page
 // is held three times (bytes, UTF-8, the tree); one parse and one pass over
@@ -38,6 +44,7 @@
 
 #include "Convert/ConvertExport.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -47,6 +54,9 @@ class CT_Convert_ReaderSettings;
 class QLX_CONVERT_API CT_HTMLReader
 {
 public:
+  // 10,000 nested elements take the parser about 0.2 s.
+  static constexpr size_t sn_MaxNesting = 10000;
+
   CT_HTMLReader(CT_Convert_Emitter* pco_Emitter, std::string o_Path, const CT_Convert_ReaderSettings* pcco_Settings);
 
   // Reads the file and sends its events; false with the error pending.

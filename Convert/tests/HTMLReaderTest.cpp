@@ -6,6 +6,7 @@
 #include "Convert/RTF/RTFEmitter.h"
 #include "Convert/RTF/RTFFileReader.h"
 #include "Convert/SGML/SGMLEmitter.h"
+#include "Convert/SGML/SGMLReader.h"
 #include "Convert/Settings/SGMLSettings.h"
 #include "Convert/tests/EventRecorder.h"
 #include "Platform/Basis/Streams/Output.h"
@@ -84,6 +85,30 @@ TEST(HTMLReader, EncodingAndMissingFile)
   EXPECT_FALSE(CT_HTMLReader(&o_Recorder, "/nonexistent/page.htm", &o_Settings).b_Read());
   EXPECT_EQ(so_TakeError(), "No such file or directory");
   EXPECT_EQ(o_Recorder.o_Get(), "");
+}
+
+// A page nested deeper than any real one goes to the tokenizer; one just
+// below the bound, and many paragraphs and list items that need no end
+// tag, stay with the parser.
+TEST(HTMLReader, DeeplyNestedPagesGoToTheTokenizer)
+{
+  const CT_Convert_ReaderSettings o_Settings = so_Settings();
+  const auto sb_ReadAlike = [&](const std::string& o_Page) {
+    CT_EventRecorder o_Html, o_Sgml;
+    EXPECT_TRUE(CT_HTMLReader(&o_Html, "", &o_Settings).b_ReadBytes(o_Page));
+    EXPECT_TRUE(CT_SGMLReader(&o_Sgml, "", &o_Settings).b_ReadBytes(o_Page));
+    return o_Html.o_Get() == o_Sgml.o_Get();
+  };
+  std::string o_Deep;
+  for (size_t n = 0; n <= CT_HTMLReader::sn_MaxNesting; ++n)
+    o_Deep += "<div>";
+  // The parser keeps an xmp element whole, the tokenizer reads its text,
+  // so equal events show who read the page.
+  EXPECT_TRUE(sb_ReadAlike(o_Deep + "<xmp>a&amp;b</xmp>"));
+  std::string o_Loose;
+  for (size_t n = 0; n <= CT_HTMLReader::sn_MaxNesting; ++n)
+    o_Loose += "<p>a<li>b";
+  EXPECT_FALSE(sb_ReadAlike("<ul>" + o_Loose + "</ul><xmp>a&amp;b</xmp>"));
 }
 
 TEST(CRLFFilter, LineEndsByModeAndElement)
