@@ -1,14 +1,16 @@
 // The working RTF of every reader, opened by other programs: unrtf reads it
 // with the document's text, and LibreOffice opens it with the tags in their
 // own colours (external tags grey, internal tags red, as the default style
-// sheet gives them). A program that is not installed skips its test and
-// says so (scripts/deps.sh installs unrtf; LibreOffice comes with
-// libreoffice-writer-nogui).
+// sheet gives them); and translate-toolkit's TMX reader reads a bilingual
+// file's units. A program that is not installed skips its test and says so
+// (scripts/deps.sh installs unrtf; LibreOffice comes with
+// libreoffice-writer-nogui, translate-toolkit with its package).
 #include "Convert/Events/CRLFFilter.h"
 #include "Convert/HTML/HTMLReader.h"
 #include "Convert/RTF/RTFEmitter.h"
 #include "Convert/SGML/SGMLReader.h"
 #include "Convert/Settings/SGMLSettings.h"
+#include "Convert/TMX/TMXEmitter.h"
 #include "Convert/TMX/TMXReader.h"
 #include "Convert/tests/ConvertTestSupport.h"
 #include "Platform/Basis/Streams/Output.h"
@@ -112,5 +114,37 @@ TEST(OutsidePrograms, LibreOfficeOpensThePageWithTagsInTheirColours)
   EXPECT_EQ(so_SpanColour(o_Flat, "&lt;/p&gt;"), "#808080");
   EXPECT_EQ(so_SpanColour(o_Flat, "&lt;/font&gt;"), "#ff0000");
   EXPECT_NE(o_Flat.find(">cell"), std::string::npos);
+}
+TEST(OutsidePrograms, TranslateToolkitReadsTheBilingualFile)
+{
+  if (std::system("/usr/bin/python3 -c 'import translate.storage.tmx' > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "translate-toolkit is not installed (Debian package translate-toolkit)";
+  CT_ScratchFolder o_Folder;
+  const std::string o_Bif = o_Folder.o_Path("a.htm.bif");
+  {
+    CT_FileOutput o_File(o_Bif);
+    ASSERT_TRUE(o_File.vb_Open());
+    CT_TMXEmitter o_Tmx(&o_File, 0x0409, 0x0407, CT_3StTagFormat(), CT_3StTagFormat(), "a.htm", "HTML4.ini");
+    o_Tmx.vv_BeginDocument(1252, false);
+    o_Tmx.vv_Tag(u"<p>", CT_Convert_Emitter::es_External);
+    o_Tmx.vv_BeginUnit();
+    o_Tmx.vv_Text(u"Hallo ");
+    o_Tmx.vv_Tag(u"<b>", CT_Convert_Emitter::es_Internal);
+    o_Tmx.vv_Text(u"Welt & Co");
+    o_Tmx.vv_UnitTarget(87);
+    o_Tmx.vv_Text(u"Hello ");
+    o_Tmx.vv_Tag(u"<b>", CT_Convert_Emitter::es_Internal);
+    o_Tmx.vv_Text(u"world & Co");
+    o_Tmx.vv_EndUnit();
+    o_Tmx.vv_Tag(u"</p>", CT_Convert_Emitter::es_External);
+    o_Tmx.vv_EndDocument();
+    o_File.vv_Close();
+  }
+  const std::string o_Out = o_Folder.o_Path("units.txt");
+  const std::string o_Command = "/usr/bin/python3 -c \"import sys; from translate.storage import tmx; "
+                                "[print(repr(u.source), repr(u.target)) for u in tmx.tmxfile.parsefile(sys.argv[1]).units]\" " +
+                                o_Bif + " > " + o_Out + " 2>&1";
+  ASSERT_EQ(std::system(o_Command.c_str()), 0) << so_ReadFile(o_Out);
+  EXPECT_EQ(so_ReadFile(o_Out), "'<p>' None\n'Hallo <b>Welt & Co' 'Hello <b>world & Co'\n'</p>' None\n");
 }
 }  // namespace
