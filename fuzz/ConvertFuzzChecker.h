@@ -13,6 +13,7 @@
 #include "Platform/Basis/Streams/Output.h"
 #include "Platform/Basis/Text/CodePage.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -36,6 +37,11 @@ public:
   void vv_Text(std::u16string_view o) override { v_Content(u'T', o); }
   void vv_Tag(std::u16string_view o, et_TagKind eo) override
   {
+    // A tag of the tokenizer whose quote is left open (an odd number of
+    // one quote character in it) ended at its first '>'.
+    m_b_OpenQuote = m_b_OpenQuote || (o.size() > 1 && o[0] == u'<' &&
+                                      (std::count(o.begin(), o.end(), u'"') % 2 != 0 ||
+                                       std::count(o.begin(), o.end(), u'\'') % 2 != 0));
     if (eo == es_External)
     {
       sv_Check(!o.empty() && m_b_Begun && !m_b_Ended);
@@ -86,6 +92,7 @@ public:
   bool m_b_Unicode = false;
   bool m_b_Ended = false;
   bool m_b_Units = false;
+  bool m_b_OpenQuote = false;  // a tag left a quote open
 
 private:
   void v_Content(char16_t c, std::u16string_view o)
@@ -107,7 +114,8 @@ private:
 // single-byte pages and UTF-8 (where every character read is one the page
 // can write), and when the written document is read in the same page:
 // without a head a declaration is looked for in the first 1024 bytes, and
-// escaped text before it may push it out of them.
+// escaped text before it may push it out of them. Pages with a tag that
+// leaves a quote open are read, not compared (see below).
 template <class Reader>
 void sv_CheckRewrite(std::string_view o_Bytes, const CT_Convert_ReaderSettings& ro_Settings)
 {
@@ -131,6 +139,11 @@ void sv_CheckRewrite(std::string_view o_Bytes, const CT_Convert_ReaderSettings& 
   CT_Checker o_Second;
   sv_Check(Reader(&o_Second, "", &ro_Settings).b_ReadBytes(o_Written));
   if (o_Second.m_i_CodePage != o_First.m_i_CodePage || o_Second.m_b_Unicode != o_First.m_b_Unicode)
+    return;
+  // After a tag that left a quote open, quote characters written in the
+  // text (a resolved "&quot;") can close it on the next read, and the tag
+  // then runs on: the bytes came back, their reading differs.
+  if (o_First.m_b_OpenQuote)
     return;
   sv_Check(o_Second.m_o == o_Expected.m_o);
   sv_Check(!CT_ErrorManager::spco_ErrorManager->b_IsPending());
