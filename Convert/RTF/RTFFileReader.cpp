@@ -98,9 +98,11 @@ private:
   // Neighbouring external tags are one piece of material: a writer of the
   // working file may have cut a long tag group in pieces, and a tag must
   // reach the markup writer whole (it rewrites encoding declarations).
+  // Neighbouring texts (cut by formatting) are one text.
   void v_Push(et_Event eo, std::u16string_view o = {}, uint32_t n = 0)
   {
-    if (eo == et_Event::es_External && !m_ao_Events.empty() && m_ao_Events.back().eo_Kind == et_Event::es_External)
+    if ((eo == et_Event::es_External || eo == et_Event::es_Text) && !m_ao_Events.empty() &&
+        m_ao_Events.back().eo_Kind == eo)
       m_ao_Events.back().o_Text += o;
     else
       m_ao_Events.push_back({eo, std::u16string(o), n});

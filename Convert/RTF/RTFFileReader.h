@@ -6,7 +6,8 @@
 //   - the style sheet, to know the character styles by name: a group in
 //     the quelixExternal style is an external tag, one in quelixInternal an
 //     internal tag, its text the tag's; neighbouring external groups come
-//     as one external tag (a writer may cut long material in pieces); a file without a style sheet uses
+//     as one external tag (a writer may cut long material in pieces), and
+//     neighbouring pieces of text as one text; a file without a style sheet uses
 //     the default sheet's numbers (cs5, cs6);
 //   - "\ansicpgN" for the bytes of "\'hh" and of plain text (1252 when
 //     absent or not supported), "\uN" with its "\ucN" fallback skipped;

@@ -109,7 +109,7 @@ TEST(RTFFileReader, SubSegmentMarkersInUnitsAreNoText)
   CT_EventRecorder o_Recorder;
   ASSERT_TRUE(CT_RTFFileReader(&o_Recorder, "").b_ReadBytes(sacz_Rtf)) << so_TakeError();
   EXPECT_EQ(o_Recorder.o_Get(),
-            "B(1252,0) T(a{1>b<1} ) U[ T(Hallo) T(Fußnote) U|87 T(Hello) T(footnote) U] P E");
+            "B(1252,0) T(a{1>b<1} ) U[ T(HalloFußnote) U|87 T(Hellofootnote) U] P E");
 }
 
 TEST(RTFFileReader, RefusedInputSendsNothing)
