@@ -291,7 +291,9 @@ void CT_SGMLReader::v_ReadSubset(uview o_Declaration)
     const std::u16string o_Name(o_Declaration.substr(n_Name, n - n_Name));
     while (n < o_Declaration.size() && CT_Convert_ParagraphBuilder::sb_IsSpace(o_Declaration[n]))
       ++n;
-    if (o_Name.empty() || n >= o_Declaration.size())
+    // "&amp;" and "&lt;" are how a writer escapes text: a document cannot
+    // make them mean anything else.
+    if (o_Name.empty() || n >= o_Declaration.size() || o_Name == u"amp" || o_Name == u"lt")
       continue;
     const char16_t c = o_Declaration[n];
     if (c == u'"' || c == u'\'')

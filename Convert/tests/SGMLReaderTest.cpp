@@ -73,6 +73,9 @@ TEST(SGMLReader, EventsOfMarkup)
      "<!DOCTYPE d [<!ENTITY co 'Q Inc.'><!ENTITY x SYSTEM \"x\"><!ENTITY % p \"\">]><d>&co; &x;</d>",
      "B(1252,0) X(<!DOCTYPE d [<!ENTITY co 'Q Inc.'><!ENTITY x SYSTEM \"x\"><!ENTITY % p \"\">]>) X(<d>) T(Q Inc. ) "
      "I(&x;) P X(</d>) E"},
+    {"the subset cannot take the writer's escapes", et_Convert_Markup::es_SGML,
+     "<!DOCTYPE d [<!ENTITY amp SYSTEM 'a'><!ENTITY lt 'x'>]>&amp;&lt;",
+     "B(1252,0) X(<!DOCTYPE d [<!ENTITY amp SYSTEM 'a'><!ENTITY lt 'x'>]>) T(&<) P E"},
   };
   for (const auto& ro : aso_Cases)
     EXPECT_EQ(so_Events(ro.o_Input, ro.eo_Markup), ro.qccz_Events) << ro.qccz_Name;
