@@ -18,9 +18,10 @@
 // the text of an entity of the internal subset, of the settings' [Entities],
 // of HTML's named references (HTML markup) or of XML's five predefined
 // ones (names are ASCII); "amp" and "lt" always stand for '&' and '<' (a
-// writer escapes text with them), whatever the subset declares. A reference to an undefined or external entity,
-// or to no valid character, stays as written in an internal tag when it
-// ends with ';'; without it, and a "&" that starts no reference, is text.
+// writer escapes text with them), whatever the subset declares. A
+// reference to an undefined or external entity, or to no valid character,
+// stays as written in an internal tag when it ends with ';'; without it,
+// and a "&" that starts no reference, is text.
 //
 // Encoding: as DocumentDecoder.h decides. UTF-8 and UTF-16 documents are
 // reported as Unicode with code page -1.
