@@ -100,23 +100,38 @@ std::u16string so_DeclareInTag(std::u16string_view o_Tag, uint32_t n_CodePage)
 std::u16string so_Convert_DeclareEncoding(std::u16string_view o_Material, uint32_t n_CodePage)
 {
   // The material may hold several tags (a writer of the working file may
-  // join neighbouring tag groups): each declaring tag, up to its '>', is
-  // rewritten alone.
-  std::u16string o;
+  // join neighbouring tag groups): its leading run of tags, comments,
+  // marked sections and white space is walked, and each declaring tag in
+  // it is rewritten alone. The walk stops at anything else (the content of
+  // a protected element, text), where a "<meta" is no tag.
+  const std::u16string_view o = o_Material;
+  std::u16string o_Out;
   size_t n_Done = 0;
-  for (size_t n = o_Material.find(u'<'); n != std::u16string_view::npos; n = o_Material.find(u'<', n + 1))
+  for (size_t n = 0; n < o.size();)
   {
-    const bool b_Meta = sn_FindNoCase(o_Material.substr(n, 5), "<meta", 0) == 0 && n + 5 < o_Material.size() &&
-                        std::u16string_view(u" \t\r\n/>").find(o_Material[n + 5]) != std::u16string_view::npos;
-    if (!b_Meta && sn_FindNoCase(o_Material.substr(n, 5), "<?xml", 0) != 0)
+    const char16_t c = o[n];
+    if (c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f')
+    {
+      ++n;
       continue;
-    const size_t n_Close = o_Material.find(u'>', n);
-    const size_t n_End = n_Close == std::u16string_view::npos ? o_Material.size() : n_Close + 1;
-    o += o_Material.substr(n_Done, n - n_Done);
-    o += so_DeclareInTag(o_Material.substr(n, n_End - n), n_CodePage);
-    n_Done = n_End;
-    n = n_End - 1;
+    }
+    if (c != u'<')
+      break;
+    const std::u16string_view o_Close = o.substr(n, 4) == u"<!--" ? u"-->" : o.substr(n, 3) == u"<![" ? u"]]>" : u">";
+    const size_t n_Close = o.find(o_Close, n + 1);
+    if (n_Close == std::u16string_view::npos)
+      break;
+    const size_t n_End = n_Close + o_Close.size();
+    const bool b_Meta = sn_FindNoCase(o.substr(n, 5), "<meta", 0) == 0 && n + 5 < o.size() &&
+                        std::u16string_view(u" \t\r\n/>").find(o[n + 5]) != std::u16string_view::npos;
+    if (b_Meta || sn_FindNoCase(o.substr(n, 5), "<?xml", 0) == 0)
+    {
+      o_Out += o.substr(n_Done, n - n_Done);
+      o_Out += so_DeclareInTag(o.substr(n, n_End - n), n_CodePage);
+      n_Done = n_End;
+    }
+    n = n_End;
   }
-  o += o_Material.substr(n_Done);
-  return o;
+  o_Out += o.substr(n_Done);
+  return o_Out;
 }

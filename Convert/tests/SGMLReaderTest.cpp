@@ -229,9 +229,14 @@ TEST(SGMLEmitter, DeclaresTheEncodingItWrites)
      "<meta http-equiv=Content-Type content=\"text/html; charset=iso-8859-1\">"},
     {u"<meta name=charset content=x>", 1251, "<meta name=charset content=x>"},
     {u"<p title=\"charset=x\">", 1251, "<p title=\"charset=x\">"},
-    // Material joined from several tag groups: each declaring tag alone.
-    {u"\n\t<meta charset=utf-8/>\n\t<title>x<metadata charset=y><meta\tcharset=koi8-r>", 1251,
-     "\n\t<meta charset=windows-1251/>\n\t<title>x<metadata charset=y><meta\tcharset=windows-1251>"},
+    // Material joined from several tag groups: each declaring tag alone,
+    // up to the first content; nothing in comments and marked sections.
+    {u"\n\t<meta charset=utf-8/>\n\t<!-- <meta charset=x> --><![CDATA[<meta charset=y>]]><metadata charset=y>"
+     u"<meta\tcharset=koi8-r><title>x<meta charset=z>",
+     1251,
+     "\n\t<meta charset=windows-1251/>\n\t<!-- <meta charset=x> --><![CDATA[<meta charset=y>]]><metadata charset=y>"
+     "<meta\tcharset=windows-1251><title>x<meta charset=z>"},
+    {u"<script>w('<meta charset=x>')</script>", 1251, "<script>w('<meta charset=x>')</script>"},
   };
   CT_Convert_ReaderSettings o_Settings;
   for (const auto& ro : aso_Cases)
