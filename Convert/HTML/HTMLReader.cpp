@@ -425,11 +425,10 @@ bool CT_HTMLReader::b_ReadBytes(std::string_view o_Bytes)
   sv_Convert_DecodeDocument(o_Bytes, *m_pcco_Settings, false, &so);
   // NUL characters mean nothing in a page (a browser drops or replaces
   // them, depending on where they stand); read alike everywhere, they go.
-  // A byte-order mark they leave at the start is no text either: written
-  // back there it would be read as the mark.
+  // Byte-order marks they leave at the start are no text either: written
+  // back there the first would be read as the mark.
   std::erase(so.o_Text, u'\0');
-  if (!so.o_Text.empty() && so.o_Text[0] == u'\uFEFF')
-    so.o_Text.erase(0, 1);
+  so.o_Text.erase(0, std::min(so.o_Text.find_first_not_of(u'\uFEFF'), so.o_Text.size()));
   const std::string o_Page = CT_WinFile::so_ToUtf8(so.o_Text);
   so.o_Text.clear();
   // A page nested deeper than any real one would keep the parser busy for
