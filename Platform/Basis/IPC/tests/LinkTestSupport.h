@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,50 +22,76 @@ extern char** environ;
 
 namespace link_test
 {
-// Points XDG_RUNTIME_DIR at a fresh folder of the test's own, so tests run
-// in parallel never meet each other's endpoints, and removes it afterwards.
-class CT_LinkFolderFixture : public ::testing::Test
+// Points XDG_RUNTIME_DIR at a fresh folder of its own while it lives, so
+// tests run in parallel never meet each other's endpoints, and removes the
+// folder afterwards.
+class CT_PrivateRuntime
 {
-protected:
-  void SetUp() override
+public:
+  CT_PrivateRuntime()
   {
     const char* qccz_Old = std::getenv("XDG_RUNTIME_DIR");
     m_b_HadOld = qccz_Old != nullptr;
     if (m_b_HadOld)
       m_o_Old = qccz_Old;
     std::string o_Template = (std::filesystem::temp_directory_path() / "link-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(o_Template.data()), nullptr);
-    m_o_Runtime = o_Template;
-    setenv("XDG_RUNTIME_DIR", m_o_Runtime.c_str(), 1);
-    CT_ErrorManager::spco_ErrorManager->v_ClearError();
+    if (mkdtemp(o_Template.data()) != nullptr)
+      o_Path = o_Template;
+    setenv("XDG_RUNTIME_DIR", o_Path.c_str(), 1);
   }
-  void TearDown() override
+  ~CT_PrivateRuntime()
   {
     if (m_b_HadOld)
       setenv("XDG_RUNTIME_DIR", m_o_Old.c_str(), 1);
     else
       unsetenv("XDG_RUNTIME_DIR");
     std::error_code o_Ignored;
-    std::filesystem::remove_all(m_o_Runtime, o_Ignored);
-    CT_ErrorManager::spco_ErrorManager->v_ClearError();
+    if (!o_Path.empty())
+      std::filesystem::remove_all(o_Path, o_Ignored);
   }
+  CT_PrivateRuntime(const CT_PrivateRuntime&) = delete;
+  CT_PrivateRuntime& operator=(const CT_PrivateRuntime&) = delete;
 
-  std::string m_o_Runtime;
+  std::string o_Path;  // empty when it could not be made
 
 private:
   bool m_b_HadOld = false;
   std::string m_o_Old;
 };
 
-// A Python peer (IPC/tests/link_peer.py <role> <args...>) with the link
-// module on its path and the test's link folder in its environment. Its
-// standard output goes to a file the test reads when it has ended.
+class CT_LinkFolderFixture : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    m_pco_Runtime = std::make_unique<CT_PrivateRuntime>();
+    m_o_Runtime = m_pco_Runtime->o_Path;
+    ASSERT_FALSE(m_o_Runtime.empty());
+    CT_ErrorManager::spco_ErrorManager->v_ClearError();
+  }
+  void TearDown() override
+  {
+    m_pco_Runtime.reset();
+    CT_ErrorManager::spco_ErrorManager->v_ClearError();
+  }
+
+  std::string m_o_Runtime;
+
+private:
+  std::unique_ptr<CT_PrivateRuntime> m_pco_Runtime;
+};
+
+// A Python peer (by default IPC/tests/link_peer.py <role> <args...>) with
+// the link module on its path and the test's link folder in its
+// environment. Its standard output goes to a file the test reads when it
+// has ended, its standard error to the same name with ".err".
 class CT_PythonPeer
 {
 public:
-  CT_PythonPeer(const std::vector<std::string>& ao_Args, const std::string& o_OutFile)
+  CT_PythonPeer(const std::vector<std::string>& ao_Args, const std::string& o_OutFile,
+                const char* qccz_Script = QLX_LINK_TEST_DIR "/link_peer.py")
   {
-    std::vector<std::string> ao_Argv = {"python3", QLX_LINK_TEST_DIR "/link_peer.py"};
+    std::vector<std::string> ao_Argv = {"python3", qccz_Script};
     ao_Argv.insert(ao_Argv.end(), ao_Args.begin(), ao_Args.end());
     std::vector<char*> apc_Argv;
     for (std::string& o : ao_Argv)
@@ -74,6 +101,8 @@ public:
     posix_spawn_file_actions_t so_Actions;
     posix_spawn_file_actions_init(&so_Actions);
     posix_spawn_file_actions_addopen(&so_Actions, 1, o_OutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const std::string o_ErrFile = o_OutFile + ".err";
+    posix_spawn_file_actions_addopen(&so_Actions, 2, o_ErrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     m_b_Started = posix_spawnp(&m_i_Pid, "python3", &so_Actions, nullptr, apc_Argv.data(), environ) == 0;
     posix_spawn_file_actions_destroy(&so_Actions);
   }
