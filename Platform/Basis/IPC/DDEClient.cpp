@@ -1,6 +1,7 @@
 #include "Platform/Basis/IPC/DDEClient.h"
 
 #include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/IPC/DDEServices.h"
 #include "Platform/Basis/IPC/LinkSocket.h"
 
 #include <cstring>
@@ -77,6 +78,12 @@ CT_DDEConversation* CT_DDEClient::h_DDEInitiate(const char* qccz_Service, const 
   }
   const bool b_WasPending = o_Errors().b_IsPending();
   std::unique_ptr<CT_LinkConnection> pco_Link(CT_LinkConnection::spco_Connect("dde", qccz_Service));
+  if (pco_Link == nullptr && qlx_link::b_StartAndWait(qccz_Service))
+  {
+    if (!b_WasPending)
+      o_Errors().v_ClearError();
+    pco_Link.reset(CT_LinkConnection::spco_Connect("dde", qccz_Service));
+  }
   if (pco_Link == nullptr)
   {
     // Whatever stopped the connection, the caller learns that the service

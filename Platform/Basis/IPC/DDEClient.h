@@ -48,7 +48,9 @@ public:
   CT_DDEClient(const CT_DDEClient&) = delete;
   CT_DDEClient& operator=(const CT_DDEClient&) = delete;
 
-  // Opens a conversation; null on failure.
+  // Opens a conversation; null on failure. When nobody serves the service
+  // and the registry names a program for it (DDEServices.h), that program
+  // is started once and its endpoint awaited.
   CT_DDEConversation* h_DDEInitiate(const char* qccz_Service, const char* qccz_Topic);
   // Asks for an item as text. The reply holds the server's bytes and ends
   // with a terminator (added when the server sent none).

@@ -6,9 +6,11 @@
 #include "Platform/Basis/IPC/AtomTable.h"
 #include "Platform/Basis/IPC/DDEClient.h"
 #include "Platform/Basis/IPC/DDEServer.h"
+#include "Platform/Basis/IPC/DDEServices.h"
 #include "Platform/Basis/IPC/LinkClipboard.h"
 #include "Platform/Basis/IPC/LinkReactor.h"
 #include "Platform/Basis/IPC/LinkSocket.h"
+#include "Platform/Basis/Settings/Registry.h"
 #include "Platform/Basis/Time/Clock.h"
 
 #include "LinkTestSupport.h"
@@ -282,4 +284,52 @@ TEST_F(LinkTwoProcess, TheLinkClipboardCarriesExactBytesBetweenProcesses)
   EXPECT_EQ(ao_RunPeer(o_GetText, "text"), (std::vector<std::string>{"bytes " + o_Hex(std::string("plain\0", 6))}));
   CT_PythonPeer o_GetRtf({"clipboard-get", "RICH TEXT FORMAT"}, o_Out("rtf"));
   EXPECT_EQ(ao_RunPeer(o_GetRtf, "rtf"), (std::vector<std::string>{"missing"}));
+}
+
+// The probe as a new user would try it: an answer with a server, a clear
+// message and no stack trace without one.
+TEST_F(LinkTwoProcess, TheProbeAnswersOrSaysThatNobodyServes)
+{
+  const char* qccz_Probe = QLX_LINK_TEST_DIR "/../../../../tools/link-probe/qlx-link";
+  {
+    CT_PythonPeer o_Probe({"request", "Quelix", "203#Word9#English", "Clear"}, o_Out("none"), qccz_Probe);
+    ao_RunPeer(o_Probe, "none");
+    EXPECT_EQ(o_Probe.i_ExitCode(), 1);
+    const std::string o_Err = link_test::so_ReadAll(o_Out("none") + ".err");
+    EXPECT_NE(o_Err.find("no server"), std::string::npos) << o_Err;
+    EXPECT_EQ(o_Err.find("Traceback"), std::string::npos) << o_Err;
+  }
+  CT_EchoServer o_Server("Quelix");
+  CT_PythonPeer o_Probe({"request", "Quelix", "203#Word9#English", "Clear"}, o_Out("answer"), qccz_Probe);
+  EXPECT_EQ(ao_RunPeer(o_Probe, "answer"), (std::vector<std::string>{"cpp:Clear:1"}));
+  EXPECT_EQ(o_Probe.i_ExitCode(), 0);
+}
+
+// A service the registry names a program for is started by the first
+// initiate that finds nobody serving it, and only once.
+TEST_F(LinkTwoProcess, AnInitiateStartsTheRegisteredServerOnce)
+{
+  CT_Registry::sv_SetConfigFolder(m_o_Runtime.c_str());
+  HKEY h_Key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, qlx_link::sqccz_ServicesKey, 0, nullptr, 0, 0, nullptr, &h_Key, nullptr),
+            ERROR_SUCCESS);
+  const std::string o_Command = std::string("python3 ") + QLX_LINK_TEST_DIR "/link_peer.py server-once StandIn";
+  ASSERT_EQ(RegSetValueExA(h_Key, "STANDIN", 0, REG_SZ, reinterpret_cast<const uint8_t*>(o_Command.c_str()),
+                           static_cast<uint32_t>(o_Command.size() + 1)),
+            ERROR_SUCCESS);
+  RegCloseKey(h_Key);
+  setenv("PYTHONPATH", QLX_LINK_PYTHONPATH, 1);
+
+  CT_DDEClient o_Client;
+  CT_DDEConversation* h = o_Client.h_DDEInitiate("StandIn", "gl_init");
+  ASSERT_NE(h, nullptr) << "started and reached";
+  CT_Buffer o_Reply;
+  EXPECT_TRUE(o_Client.b_DDERequest(h, "gl_target", 5000, &o_Reply));
+  o_Client.v_DDETerminate(h);  // the stand-in ends with its conversation
+  std::string o_Path;
+  ASSERT_TRUE(qlx_link::b_GetEndpointPath("dde", "StandIn", &o_Path));
+  EXPECT_TRUE(CT_Clock::sb_WaitUntil([&] { return !std::filesystem::exists(o_Path); }, 10000, 20));
+  EXPECT_EQ(o_Client.h_DDEInitiate("StandIn", "gl_init"), nullptr) << "not started a second time";
+  EXPECT_EQ(n_TakeError(), CT_DDEClient::sn_ErrorNoServer);
+  CT_Registry::sv_SetConfigFolder("");
 }

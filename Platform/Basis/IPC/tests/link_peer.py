@@ -3,6 +3,8 @@
     link_peer.py client-script SERVICE   run the scripted conversation, print results
     link_peer.py request SERVICE TOPIC ITEM [TIMEOUT]
     link_peer.py server SERVICE          a DDE server that answers by the item's text
+    link_peer.py server-once SERVICE     the same, ending with its first conversation
+                                         (or after a minute without one)
     link_peer.py die-in-conversation SERVICE
     link_peer.py clipboard-set HEX-RTF HEX-UNICODE
     link_peer.py clipboard-get FORMAT    (a number or a name) prints the bytes in hex
@@ -68,6 +70,9 @@ class Server(q.DDEServer):
         self.poked = data
         return True
 
+    def on_terminate(self, conv):
+        self.ended = True
+
 
 def main(argv):
     role = argv[1]
@@ -84,6 +89,13 @@ def main(argv):
         server = Server(argv[2])
         say("ready")
         server.serve_forever()
+    elif role == "server-once":
+        server = Server(argv[2])
+        server.ended = False
+        end = time.monotonic() + 60
+        while not server.ended and time.monotonic() < end:
+            server.serve_once(1.0)
+        server.close()
     elif role == "die-in-conversation":
         conv = q.initiate(argv[2], "203#Word9#English")
         conv.request("Clear")

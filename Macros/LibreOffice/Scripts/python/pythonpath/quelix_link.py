@@ -341,7 +341,9 @@ def initiate(service, topic, timeout=5.0):
         conv._transact(INITIATE, timeout, name=topic)
     except DDEError as error:
         conn.close()
-        code = error.code if error.code not in (0,) else ERROR_NO_SERVER
+        if error.code == ERROR_TIMEOUT:
+            raise
+        code = error.code or ERROR_NO_SERVER
         raise DDEError(code, 'The DDE server "%s" refused the topic "%s".' % (service, topic)) from None
     return conv
 
