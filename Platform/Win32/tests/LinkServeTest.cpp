@@ -1,9 +1,14 @@
-// The link served by the GUI loop: a DDE request from another process is
-// answered while a modal dialog's nested loop runs.
+// The link in the GUI program: a DDE request from another process is
+// answered while a modal dialog's nested loop runs, and the clipboard is
+// shared with the link's.
 #include "Harness.h"
 
 #include "Platform/Basis/IPC/DDEServer.h"
 #include "Platform/Basis/IPC/tests/LinkTestSupport.h"
+#include "Platform/Win32/Desktop/LinkClipboardShare.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 
 
 namespace
@@ -56,4 +61,33 @@ TEST_F(LinkServe, ARequestIsServedWhileAModalLoopRuns)
   o_Client.b_Reap(true);
   EXPECT_EQ(o_Server.ao_Served, std::vector<std::string>{"Clear in the modal loop"});
   EXPECT_EQ(link_test::so_ReadAll(o_Out), "data -1\n");
+}
+
+// The program's clipboard: the desktop's and the link's together.
+TEST_F(LinkServe, TheSharedClipboardReadsWhicheverWasSetLast)
+{
+  CT_LinkClipboardShare o_Share;
+  CT_LinkClipboard o_Link;
+  auto o_Read = [](uint32_t n_Format) {
+    CT_Buffer o;
+    CT_Clipboard::sv_Get(&o, n_Format);
+    CT_ErrorManager::spco_ErrorManager->v_ClearError();
+    return std::string(static_cast<const char*>(o.pcv_GetData()), o.n_GetSize());
+  };
+  const CT_Buffer o_Ours("ours", 5);
+  CT_Clipboard::sv_Set(&o_Ours, CF_TEXT);
+  CT_Buffer o_Got;
+  ASSERT_EQ(o_Link.veo_Get(CF_TEXT, &o_Got), CT_ClipboardBackend::et_Ok) << "the macros see it";
+  EXPECT_EQ(std::string(static_cast<const char*>(o_Got.pcv_GetData()), o_Got.n_GetSize()), std::string("ours", 5));
+  EXPECT_EQ(o_Read(CF_TEXT), std::string("ours", 5));
+
+  o_TestApp().o_GetClock().v_Advance(10);
+  const CT_Buffer o_Macro("macro", 6);
+  const st_ClipboardItem so_Item{CF_TEXT, &o_Macro};
+  ASSERT_EQ(o_Link.veo_Set(&so_Item, 1), CT_ClipboardBackend::et_Ok);
+  EXPECT_EQ(o_Read(CF_TEXT), std::string("macro", 6));
+
+  o_TestApp().o_GetClock().v_Advance(10);
+  QGuiApplication::clipboard()->setText(QStringLiteral("desktop"));
+  EXPECT_EQ(o_Read(CF_TEXT), std::string("desktop", 8));
 }
