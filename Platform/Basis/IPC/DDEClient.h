@@ -20,7 +20,9 @@
 //
 // A conversation stays open after a time-out or a refusal and can be used
 // again. The client owns its conversations; v_DDETerminate and the
-// destructor end them. One thread per client.
+// destructor end them. A client is used on the thread that runs the
+// process reactor (the GUI thread in the program), since its waits serve
+// that reactor.
 #pragma once
 
 #include "Platform/Basis/Containers/Buffer.h"
