@@ -34,10 +34,16 @@ TEST_F(LinkFolder, IsMadePrivateUnderTheRuntimeFolderOrTheTemporaryOne)
   EXPECT_EQ(o_Path, m_o_Runtime + "/quelix");
   EXPECT_EQ(n_Mode(o_Path), 0700u);
 
+  const char* qccz_OldTemp = std::getenv("TMPDIR");
+  const std::string o_OldTemp = qccz_OldTemp != nullptr ? qccz_OldTemp : "";
   unsetenv("XDG_RUNTIME_DIR");
   setenv("TMPDIR", m_o_Runtime.c_str(), 1);
-  ASSERT_TRUE(CT_LinkFolder::sb_GetFolder(&o_Path));
-  unsetenv("TMPDIR");
+  const bool b_Got = CT_LinkFolder::sb_GetFolder(&o_Path);
+  if (qccz_OldTemp != nullptr)
+    setenv("TMPDIR", o_OldTemp.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+  ASSERT_TRUE(b_Got);
   EXPECT_EQ(o_Path, m_o_Runtime + "/quelix-" + std::to_string(geteuid()));
   EXPECT_EQ(n_Mode(o_Path), 0700u);
 }
