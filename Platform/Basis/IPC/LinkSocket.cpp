@@ -21,6 +21,7 @@ namespace qlx_link
 namespace
 {
 constexpr int sn_WriteWaitMs = 5000;
+constexpr unsigned sn_ConnectWaitMs = 1000;
 
 bool b_Fail(uint32_t n_Code, const char16_t* qcuz_Text, const char* qccz_Arg)
 {
@@ -38,9 +39,11 @@ bool b_MakeAddress(const std::string& o_Path, sockaddr_un* pso_Address)
   return true;
 }
 
+// Non-blocking from the start: a connect to a server whose queue of
+// waiting connections is full fails with EAGAIN instead of blocking.
 int i_Socket()
 {
-  const int i_Fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int i_Fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (i_Fd < 0)
     CT_ErrorManager::spco_ErrorManager->v_SetSystemError();
   return i_Fd;
@@ -82,12 +85,22 @@ CT_LinkConnection* CT_LinkConnection::spco_Connect(const char* qccz_Kind, const 
   const int i_Fd = i_Socket();
   if (i_Fd < 0)
     return nullptr;
-  if (connect(i_Fd, reinterpret_cast<const sockaddr*>(&so_Address), sizeof so_Address) != 0)
+  const auto* pso_Address = reinterpret_cast<const sockaddr*>(&so_Address);
+  int i_Error = 0;
+  // A server whose queue of waiting connections is full gets a moment.
+  CT_Clock::sb_WaitUntil(
+    [&] {
+      i_Error = connect(i_Fd, pso_Address, sizeof so_Address) == 0 ? 0 : errno;
+      return i_Error != EAGAIN && i_Error != EINTR;
+    },
+    sn_ConnectWaitMs, 10);
+  if (i_Error != 0)
   {
-    const int i_Error = errno;
     close(i_Fd);
     if (i_Error == ENOENT || i_Error == ECONNREFUSED)
       b_Fail(2, u"Nobody serves \"%S\".", qccz_Name);
+    else if (i_Error == EAGAIN)
+      b_Fail(1460, u"\"%S\" is too busy to take a connection.", qccz_Name);
     else
     {
       errno = i_Error;
@@ -223,9 +236,11 @@ bool CT_LinkListener::b_Open(const char* qccz_Kind, const char* qccz_Name)
   bool b_Bound = bind(i_Fd, pso_Address, sizeof so_Address) == 0;
   if (!b_Bound && errno == EADDRINUSE)
   {
-    // Served by a live process, or left behind by one that died.
+    // Served by a live process (it takes the connection, or its queue is
+    // full), or left behind by one that died (refused).
     const int i_Probe = i_Socket();
-    const bool b_Live = i_Probe >= 0 && connect(i_Probe, pso_Address, sizeof so_Address) == 0;
+    const bool b_Live =
+      i_Probe >= 0 && (connect(i_Probe, pso_Address, sizeof so_Address) == 0 || errno != ECONNREFUSED);
     if (i_Probe >= 0)
       close(i_Probe);
     if (b_Live)

@@ -12,6 +12,9 @@
 // does not decode, ends that connection only. Writing waits for room up to
 // five real seconds (a peer that reads nothing for that long is dropped).
 //
+// Connecting never blocks: a server whose queue of waiting connections is
+// full gets a second on the process clock, then the connect fails (1460).
+//
 // Failures set the sticky error: 87 for a bad name, 2 (no such endpoint)
 // when nobody serves it, errno codes otherwise. One thread per object.
 #pragma once

@@ -320,3 +320,28 @@ TEST_F(DDE, ASecondServerForAServedNameIsRefusedAndADeadOnesSocketIsTakenOver)
   CT_ScriptServer o_Third("GLOSSARIA");
   EXPECT_TRUE(o_Third.b_IsRegistered());
 }
+
+// A server that accepts nobody: once its queue is full, a connect gives up
+// on the clock instead of blocking, and a second server still sees the
+// name taken.
+TEST_F(DDE, AServerThatAcceptsNobodyNeverHangsAClient)
+{
+  qlx_link::CT_LinkListener o_Stuck;
+  ASSERT_TRUE(o_Stuck.b_Open("dde", "Stuck"));
+  std::vector<std::unique_ptr<qlx_link::CT_LinkConnection>> apco_Queued;
+  for (int i = 0; i < 1000; ++i)
+  {
+    std::unique_ptr<qlx_link::CT_LinkConnection> pco(qlx_link::CT_LinkConnection::spco_Connect("dde", "Stuck"));
+    if (pco == nullptr)
+      break;
+    apco_Queued.push_back(std::move(pco));
+  }
+  ASSERT_LT(apco_Queued.size(), 1000u) << "the queue never filled";
+  EXPECT_EQ(n_TakeError(), 1460u);
+  CT_DDEClient o_Client;
+  EXPECT_EQ(o_Client.h_DDEInitiate("Stuck", "x"), nullptr);
+  EXPECT_EQ(n_TakeError(), CT_DDEClient::sn_ErrorNoServer);
+  CT_ScriptServer o_Second("Stuck");
+  EXPECT_FALSE(o_Second.b_IsRegistered());
+  EXPECT_EQ(n_TakeError(), 183u);
+}

@@ -211,11 +211,17 @@ class Connection:
     def connect(cls, kind, name):
         path = endpoint_path(kind, name)
         sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        # A server whose queue of waiting connections is full must not hang us.
+        sock.settimeout(1.0)
         try:
             sock.connect(path)
         except (FileNotFoundError, ConnectionRefusedError):
             sock.close()
             return None
+        except (socket.timeout, BlockingIOError):
+            sock.close()
+            raise LinkError('"%s" is too busy to take a connection.' % name) from None
+        sock.settimeout(None)
         return cls(sock)
 
     def fileno(self):
