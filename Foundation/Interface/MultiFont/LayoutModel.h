@@ -226,6 +226,17 @@ public:
   size_t n_GetPositionCount() const { return m_apco_Positions.size(); }
   const CT_MFL_Position* pcco_GetPosition(size_t n_Index) const { return m_apco_Positions[n_Index]; }
 
+  // Drawing (LayoutDraw.cpp). sv_Init makes the two pattern brushes every
+  // fill uses and sv_Exit deletes them (the module's start-up and exit
+  // hooks); drawing makes them itself when the hook has not run.
+  static void sv_Init();
+  static void sv_Exit();
+  // Paints the part of the output inside *pso_Update, every pixel exactly
+  // once (text, graphics, bracket lines or background), formatting first
+  // when needed. Leaves the DC's font, colours, alignment and brush origin
+  // changed.
+  void v_Draw(HDC h_DC, const RECT* pso_Update);
+
   // Formatting.
   void v_Format(HDC h_DC);
   // Whole-structure check (see the top of this file); the reason of a
@@ -330,6 +341,20 @@ private:
   void v_DeleteAt(size_t n_Place);
   void v_SortPositions();
   void v_DeleteLines();
+
+  // Drawing steps (LayoutDraw.cpp).
+  struct st_MarkState;
+  struct st_Run;
+  void v_ApplyMarks(st_MarkState& ro_State, uint64_t n_XTotal) const;
+  void v_DrawLine(HDC h_DC, const CT_MFL_Line* pcco_Line, const RECT& ro_Update, st_MarkState& ro_State) const;
+  void v_DrawRun(HDC h_DC, const CT_MFL_DataField* pcco_Field, const st_Run& ro_Run, const st_MarkState& ro_State) const;
+  void v_WriteTextField(HDC h_DC, const CT_MFL_TextField* pcco_Field, const RECT& ro_Run, int i_Baseline, unsigned n_From,
+                        unsigned n_Upto) const;
+  void v_DrawGraphicField(HDC h_DC, const CT_MFL_GraphicField* pcco_Field, const RECT& ro_Run, int i_Baseline, bool b_Selected,
+                          COLORREF n_Background) const;
+  COLORREF n_TextColor(const CT_MFL_DataField* pcco_Field) const;
+  COLORREF n_BackgroundColor(const CT_MFL_DataField* pcco_Field) const;
+  COLORREF n_DefaultBackground() const;
 
   // Formatting steps (LayoutFormat.cpp).
   struct st_Pass;
