@@ -77,17 +77,6 @@ void CT_MultiFontLayout::sv_Exit()
   sh_SolidBrushBitmap = sh_DottedBrushBitmap = nullptr;
 }
 
-// The marks in force at a point of the running axis: positions are applied
-// in their sorted order, so one index serves a whole drawing pass.
-struct CT_MultiFontLayout::st_MarkState
-{
-  size_t n_Next = 0;  // the first position not applied yet
-  const CT_MFL_Mark* pcco_Background = nullptr;
-  const CT_MFL_Mark* pcco_TopBracket = nullptr;
-  const CT_MFL_Mark* pcco_BottomBracket = nullptr;
-  bool b_Selected = false;
-};
-
 // One run: a piece of a data field on a line under one set of marks.
 struct CT_MultiFontLayout::st_Run
 {
@@ -196,14 +185,7 @@ void CT_MultiFontLayout::v_DrawLine(HDC h_DC, const CT_MFL_Line* pcco_Line, cons
   const LONG i_Bottom = i_Top + static_cast<LONG>(n_GetLineHeight(pcco_Line));
   const int i_Baseline = i_Bottom - static_cast<int>(pcco_Line->n_Descent + m_n_RoomBelow);
 
-  // The visible data fields of the line, in order.
-  std::vector<const CT_MFL_DataField*> apcco_Fields;
-  for (unsigned n = pcco_Line->n_FromField; n && n <= pcco_Line->n_IntoField && n <= m_apco_Fields.size(); ++n)
-  {
-    const CT_MFL_DataField* pcco = pco_AsDataField(m_apco_Fields[n - 1]);
-    if (pcco && !pcco->b_GetHidden())
-      apcco_Fields.push_back(pcco);
-  }
+  const std::vector<const CT_MFL_DataField*> apcco_Fields = apcco_LineFields(pcco_Line);
   if (apcco_Fields.empty() || pco_AsBreakField(apcco_Fields.front()))
   {
     sv_FillSolid(h_DC, ro_Update.left, i_Top, ro_Update.right, i_Bottom, n_Default);

@@ -237,6 +237,48 @@ public:
   // changed.
   void v_Draw(HDC h_DC, const RECT* pso_Update);
 
+  // Places in the text (LayoutCaret.cpp). A place is a line, a data field
+  // and an offset in it, with an output point: x where the place is, y 6
+  // pixels above the line's baseline (or on a bracket's edge). All need a
+  // formatted layout; locating needs the view's boundings (drawing sets them).
+  //
+  // The nearest place to *pso_Point, which moves onto it; with
+  // b_WithBrackets also the bracket mark under it (null when none). False,
+  // outputs untouched, without lines or a top line; false with null outputs
+  // when the line found holds no field.
+  bool b_LocatePoint(HDC h_DC, bool b_WithBrackets, POINT* pso_Point, void** ppv_Line, void** ppv_Field, unsigned* pn_Offset,
+                     void** ppv_Bracket) const;
+  // Caret moves: true when the caret moved; false at the ends of the text
+  // or when the field is not a data field of the layout.
+  bool b_CharacterLeft(HDC h_DC, POINT* pso_Point, void** ppv_Line, void** ppv_Field, unsigned* pn_Offset) const;
+  bool b_CharacterRight(HDC h_DC, POINT* pso_Point, void** ppv_Line, void** ppv_Field, unsigned* pn_Offset) const;
+  bool b_HomeOfLine(HDC h_DC, POINT* pso_Point, void** ppv_Line, void** ppv_Field, unsigned* pn_Offset) const;
+  bool b_EndOfLine(HDC h_DC, POINT* pso_Point, void** ppv_Line, void** ppv_Field, unsigned* pn_Offset) const;
+  // A word is a run of word characters or a run of delimiters (sauz_Delimiter)
+  // with the blanks after it; a graphic is a word, a field end and a line
+  // change act as blanks.
+  bool b_WordLeft(HDC h_DC, POINT* pso_Point, void** ppv_Line, void** ppv_Field, unsigned* pn_Offset) const;
+  bool b_WordRight(HDC h_DC, POINT* pso_Point, void** ppv_Line, void** ppv_Field, unsigned* pn_Offset) const;
+  static const char16_t sauz_Delimiter[28];
+
+  // The plain text of a range of data fields (LayoutText.cpp): a paragraph
+  // start is CR when a distance parts it from the one before, else a space;
+  // a graphic or break after the first field is a space or CR. Empty when
+  // either field is not a data field. An 8-bit string without a code page
+  // takes the code page of the first text field's font.
+  void v_GetSelection(const void* pv_FromField, unsigned n_FromOffset, const void* pv_UptoField, unsigned n_UptoOffset,
+                      CT_String* pco_Text) const;
+  unsigned n_GetSelectionLength(const void* pv_FromField, unsigned n_FromOffset, const void* pv_UptoField,
+                                unsigned n_UptoOffset) const;
+  // The first hit of *pcco_What from field index n_FromField at n_FromOffset
+  // through field n_LastField (-1: the last). Text fields give their text, a
+  // break a space; other fields nothing. With b_WholeWord a hit must have a
+  // space or punctuation (or nothing) on both sides; a hit at the end of a
+  // field waits for the next field's first character. True with the hit's
+  // start and end places.
+  bool b_Find(const CT_String* pcco_What, bool b_WholeWord, unsigned n_FromField, unsigned n_FromOffset, unsigned n_LastField,
+              void** ppv_HitField, unsigned* pn_HitOffset, void** ppv_EndField, unsigned* pn_EndOffset) const;
+
   // Formatting.
   void v_Format(HDC h_DC);
   // Whole-structure check (see the top of this file); the reason of a
@@ -342,8 +384,36 @@ private:
   void v_SortPositions();
   void v_DeleteLines();
 
+  // The visible data fields of a line, in order.
+  std::vector<const CT_MFL_DataField*> apcco_LineFields(const CT_MFL_Line* pcco_Line) const;
+  // Caret steps (LayoutCaret.cpp).
+  struct st_Caret;
+  enum et_Move
+  {
+    es_Left,
+    es_Right,
+    es_Home,
+    es_End,
+    es_WordLeft,
+    es_WordRight,
+  };
+  bool b_Move(et_Move e_Move, HDC h_DC, POINT* pso_Point, void** ppv_Line, void** ppv_Field, unsigned* pn_Offset) const;
+  bool b_CaretLeft(HDC h_DC, st_Caret& ro) const;
+  bool b_CaretRight(HDC h_DC, st_Caret& ro) const;
+  bool b_WordMove(HDC h_DC, bool b_Right, st_Caret& ro) const;
+  int i_CaretY(const CT_MFL_Line* pcco_Line) const;
+
   // Drawing steps (LayoutDraw.cpp).
-  struct st_MarkState;
+  // The marks in force at a point of the running axis: positions are
+  // applied in their sorted order, so one index serves a whole pass.
+  struct st_MarkState
+  {
+    size_t n_Next = 0;  // the first position not applied yet
+    const CT_MFL_Mark* pcco_Background = nullptr;
+    const CT_MFL_Mark* pcco_TopBracket = nullptr;
+    const CT_MFL_Mark* pcco_BottomBracket = nullptr;
+    bool b_Selected = false;
+  };
   struct st_Run;
   void v_ApplyMarks(st_MarkState& ro_State, uint64_t n_XTotal) const;
   void v_DrawLine(HDC h_DC, const CT_MFL_Line* pcco_Line, const RECT& ro_Update, st_MarkState& ro_State) const;
