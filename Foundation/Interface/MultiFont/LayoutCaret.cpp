@@ -20,6 +20,12 @@ void* spv_Handle(const CT_MFL_DataField* pcco) { return static_cast<CT_MFL_Field
 
 }  // namespace
 
+unsigned CT_MultiFontLayout::n_LineEndX(const CT_MFL_Line* pcco_Line, const CT_MFL_DataField* pcco_Last) const
+{
+  // A break has no length: its only place is where it starts.
+  return pco_AsBreakField(pcco_Last) ? n_GetFieldXFromOffset(pcco_Line, pcco_Last) : pcco_Line->n_XOffset + pcco_Line->n_Width;
+}
+
 int CT_MultiFontLayout::i_CaretY(const CT_MFL_Line* pcco_Line) const
 {
   return static_cast<int>(int64_t{pcco_Line->n_YTotal} + n_GetBaseline(pcco_Line) - m_n_YOffset) - 6;
@@ -49,14 +55,14 @@ bool CT_MultiFontLayout::b_LocatePoint(HDC h_DC, bool b_WithBrackets, POINT* pso
   const LONG x = pso_Point->x;
   const CT_MFL_DataField* pcco_Field = apcco_Fields.back();
   unsigned n_Offset = n_GetFieldUptoOffset(pcco_Line, pcco_Field);
-  LONG x_Place = static_cast<LONG>(pcco_Line->n_XOffset + pcco_Line->n_Width);
+  LONG x_Place = static_cast<LONG>(n_LineEndX(pcco_Line, pcco_Field));
   if (x < static_cast<LONG>(pcco_Line->n_XOffset))
   {
     pcco_Field = apcco_Fields.front();
     n_Offset = pcco_Line->n_FromOffset;
     x_Place = static_cast<LONG>(pcco_Line->n_XOffset);
   }
-  else if (x < x_Place)
+  else if (x < static_cast<LONG>(pcco_Line->n_XOffset + pcco_Line->n_Width))
     for (size_t n = 0; n < apcco_Fields.size(); ++n)
     {
       const CT_MFL_DataField* pcco = apcco_Fields[n];
@@ -177,7 +183,7 @@ bool CT_MultiFontLayout::b_CaretLeft(HDC h_DC, st_Caret& ro) const
       ro.pcco_Line = pcco;
       ro.pcco_Field = apcco_Previous.back();
       ro.n_Offset = n_GetFieldUptoOffset(pcco, ro.pcco_Field);
-      ro.pso_Point->x = static_cast<LONG>(pcco->n_XOffset + pcco->n_Width);
+      ro.pso_Point->x = static_cast<LONG>(n_LineEndX(pcco, ro.pcco_Field));
       // A line above the view keeps the caret at the view's top.
       ro.pso_Point->y = pcco->n_Index <= m_n_TopLine ? static_cast<LONG>(n_GetBaseline(pcco)) - 5 : i_CaretY(pcco);
       return true;
@@ -195,6 +201,14 @@ bool CT_MultiFontLayout::b_CaretRight(HDC h_DC, st_Caret& ro) const
   auto it = std::find(apcco.begin(), apcco.end(), ro.pcco_Field);
   if (it == apcco.end())
     return false;
+  // The end of a field where the next one starts at the same x is the
+  // next field's start: step from there, or the step shows no move.
+  while (it + 1 != apcco.end() && ro.n_Offset >= n_GetFieldUptoOffset(ro.pcco_Line, *it) &&
+         n_GetFieldXUptoOffset(ro.pcco_Line, *it) == n_GetFieldXFromOffset(ro.pcco_Line, *(it + 1)))
+  {
+    ro.pcco_Field = *++it;
+    ro.n_Offset = 0;
+  }
   const bool b_Last = it + 1 == apcco.end();
   const unsigned n_End = n_GetFieldUptoOffset(ro.pcco_Line, ro.pcco_Field);
   const unsigned n_Offset = ro.n_Offset + 1;

@@ -402,6 +402,8 @@ private:
   bool b_CaretRight(HDC h_DC, st_Caret& ro) const;
   bool b_WordMove(HDC h_DC, bool b_Right, st_Caret& ro) const;
   int i_CaretY(const CT_MFL_Line* pcco_Line) const;
+  // Output x of the end of a line whose last visible data field is pcco_Last.
+  unsigned n_LineEndX(const CT_MFL_Line* pcco_Line, const CT_MFL_DataField* pcco_Last) const;
 
   // Drawing steps (LayoutDraw.cpp).
   // The marks in force at a point of the running axis: positions are
