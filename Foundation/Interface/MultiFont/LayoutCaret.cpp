@@ -133,20 +133,19 @@ bool CT_MultiFontLayout::b_LocatePoint(HDC h_DC, bool b_WithBrackets, POINT* pso
   const int64_t i_Ascent = pcco_Line->n_Ascent, i_Descent = pcco_Line->n_Descent;
   if (b_WithBrackets && ppv_Bracket)
   {
-    st_MarkState so_State;
+    const CT_MFL_Mark *pcco_TopBracket = nullptr, *pcco_BottomBracket = nullptr;
     const int64_t i_Running = int64_t{pcco_Line->n_XTotal} - pcco_Line->n_XOffset + x_Place + 1;
-    v_ApplyMarks(so_State, static_cast<uint64_t>(std::max<int64_t>(i_Running - 1, 0)));
+    v_BracketsBefore(static_cast<uint64_t>(std::max<int64_t>(i_Running, 0)), &pcco_TopBracket, &pcco_BottomBracket);
     const int64_t y = pso_Point->y;
-    if (so_State.pcco_TopBracket && y >= i_Top - 1 && y <= i_Baseline - i_Ascent + m_n_BracketEnd)
+    if (pcco_TopBracket && y >= i_Top - 1 && y <= i_Baseline - i_Ascent + m_n_BracketEnd)
     {
-      *ppv_Bracket = const_cast<CT_MFL_Mark*>(so_State.pcco_TopBracket);
+      *ppv_Bracket = const_cast<CT_MFL_Mark*>(pcco_TopBracket);
       pso_Point->y = static_cast<LONG>(i_Top);
       return true;
     }
-    if (so_State.pcco_BottomBracket && y >= i_Baseline + i_Descent - m_n_BracketEnd &&
-        y <= i_Baseline + i_Descent + m_n_RoomBelow + 1)
+    if (pcco_BottomBracket && y >= i_Baseline + i_Descent - m_n_BracketEnd && y <= i_Baseline + i_Descent + m_n_RoomBelow + 1)
     {
-      *ppv_Bracket = const_cast<CT_MFL_Mark*>(so_State.pcco_BottomBracket);
+      *ppv_Bracket = const_cast<CT_MFL_Mark*>(pcco_BottomBracket);
       pso_Point->y = static_cast<LONG>(i_Top + n_GetLineHeight(pcco_Line));
       return true;
     }

@@ -123,6 +123,30 @@ void CT_MultiFontLayout::v_ApplyMarks(st_MarkState& ro, uint64_t n_XTotal) const
   }
 }
 
+void CT_MultiFontLayout::v_BracketsBefore(uint64_t n_XTotal, const CT_MFL_Mark** ppcco_Top, const CT_MFL_Mark** ppcco_Bottom) const
+{
+  // The last bracket position of each kind before the point decides that
+  // kind's state, so the scan runs backwards from the point and stops when
+  // both are known: a few positions where brackets are dense.
+  *ppcco_Top = *ppcco_Bottom = nullptr;
+  bool b_TopKnown = false, b_BottomKnown = false;
+  auto it = std::partition_point(m_apco_Positions.begin(), m_apco_Positions.end(),
+                                 [n_XTotal](const CT_MFL_Position* pcco) { return pcco->n_XTotal < n_XTotal; });
+  while (it != m_apco_Positions.begin() && !(b_TopKnown && b_BottomKnown))
+  {
+    const CT_MFL_Position* pcco_Position = *--it;
+    const CT_MFL_Mark* pcco_Mark = pcco_Position->pco_GetMark();
+    if (pcco_Mark->e_GetKind() != CT_MFL_Mark::es_Bracket || sb_Inert(pcco_Mark))
+      continue;
+    const bool b_Top = pcco_Mark->n_GetAttributes() & CT_MFL_Mark::es_Top;
+    bool& rb_Known = b_Top ? b_TopKnown : b_BottomKnown;
+    if (rb_Known)
+      continue;
+    rb_Known = true;
+    (b_Top ? *ppcco_Top : *ppcco_Bottom) = pcco_Position == pcco_Mark->pcco_GetFrom() ? pcco_Mark : nullptr;
+  }
+}
+
 COLORREF CT_MultiFontLayout::n_DefaultBackground() const
 {
   return m_n_DefaultBackgroundColor != sn_Unset ? m_n_DefaultBackgroundColor : GetSysColor(COLOR_WINDOW);

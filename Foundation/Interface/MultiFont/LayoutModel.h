@@ -418,6 +418,9 @@ private:
   };
   struct st_Run;
   void v_ApplyMarks(st_MarkState& ro_State, uint64_t n_XTotal) const;
+  // The brackets in force just before a point of the running axis (what
+  // v_ApplyMarks from the start would give), found from the point backwards.
+  void v_BracketsBefore(uint64_t n_XTotal, const CT_MFL_Mark** ppcco_Top, const CT_MFL_Mark** ppcco_Bottom) const;
   void v_DrawLine(HDC h_DC, const CT_MFL_Line* pcco_Line, const RECT& ro_Update, st_MarkState& ro_State) const;
   void v_DrawRun(HDC h_DC, const CT_MFL_DataField* pcco_Field, const st_Run& ro_Run, const st_MarkState& ro_State) const;
   void v_WriteTextField(HDC h_DC, const CT_MFL_TextField* pcco_Field, const RECT& ro_Run, int i_Baseline, unsigned n_From,
