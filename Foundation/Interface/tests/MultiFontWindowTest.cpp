@@ -1,12 +1,14 @@
 // The multi-font window in a real window of the layer (offscreen): the
 // scroll bar following the text, scroll codes, keys, word marking, drags
 // and copying.
+#include "Foundation/Interface/MultiFont/LayoutDemo.h"
 #include "Foundation/Interface/MultiFont/LayoutDump.h"
 #include "Foundation/Interface/MultiFont/MultiFontWindow.h"
 
 #include "Platform/Basis/Containers/Buffer.h"
 #include "Platform/Basis/Services/Clipboard.h"
 #include "Platform/Win32/GDI/Gdi.h"
+#include "Platform/Win32/GDI/TestDC.h"
 #include "Platform/Win32/Testing/TestApp.h"
 #include "Platform/Win32/Testing/TestInput.h"
 #include "Platform/Win32/User/Input.h"
@@ -15,6 +17,9 @@
 #include "Platform/Win32/User/Window.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 
 namespace
 {
@@ -248,5 +253,49 @@ TEST_F(MultiFontWindowTest, MarkingWordsAndDragging)
   // The drag's first move anchors the selection; the next extends it.
   m_o_Window.v_MouseMark(m_h_DC, 30, 60);
   EXPECT_NE(o_Selection(), u"");
+}
+
+// The demonstration layout drawn with the pinned fonts matches its golden
+// image pixel for pixel. QUELIX_UPDATE_GOLDEN=1 writes the golden image
+// instead (look at it before committing it); a difference leaves
+// mfl-demo.actual.png in the working folder.
+TEST(MultiFontDemo, DrawingMatchesTheGoldenImage)
+{
+  so_App();
+  const char* qccz_Source = std::getenv("QUELIX_TEST_DATA");
+  ASSERT_NE(qccz_Source, nullptr) << "QUELIX_TEST_DATA names the source tree";
+  const std::string o_Golden = std::string(qccz_Source) + "/Foundation/Interface/tests/golden/mfl-demo.png";
+  HBITMAP h_Graphic = CT_LayoutDemo::sh_MakeBitmap();
+  HDC h_DC = nullptr;
+  {
+    CT_MultiFontLayout o_Layout;
+    CT_LayoutDemo::sv_Fill(&o_Layout, h_Graphic);
+    h_DC = CT_LayoutDemo::sh_Draw(&o_Layout);
+  }
+  HGDIOBJ h_Picture = GetCurrentObject(h_DC, OBJ_BITMAP);
+  const char* qccz_Update = std::getenv("QUELIX_UPDATE_GOLDEN");
+  const bool b_Update = qccz_Update && std::string(qccz_Update) == "1";
+  sv_SaveDC(h_DC, b_Update ? o_Golden.c_str() : "mfl-demo.actual.png");
+  if (!b_Update)
+  {
+    std::ifstream o_File(o_Golden, std::ios::binary);
+    const std::string o_Bytes((std::istreambuf_iterator<char>(o_File)), std::istreambuf_iterator<char>());
+    HBITMAP h_Golden = QLX_CreateBitmapFromBytes(o_Bytes.data(), o_Bytes.size());
+    ASSERT_NE(h_Golden, nullptr) << o_Golden;
+    HDC h_GoldenDC = CreateCompatibleDC(nullptr);
+    SelectObject(h_GoldenDC, h_Golden);
+    int n_Differing = 0;
+    for (int y = 0; y < CT_LayoutDemo::si_Height; ++y)
+      for (int x = 0; x < CT_LayoutDemo::si_Width; ++x)
+        n_Differing += GetPixel(h_DC, x, y) != GetPixel(h_GoldenDC, x, y);
+    EXPECT_EQ(n_Differing, 0) << "pixels differ; see mfl-demo.actual.png";
+    DeleteDC(h_GoldenDC);
+    DeleteObject(h_Golden);
+  }
+  DeleteDC(h_DC);
+  DeleteObject(h_Picture);
+  DeleteObject(h_Graphic);
+  if (b_Update)
+    GTEST_SKIP() << "golden image written: " << o_Golden;
 }
 }  // namespace
