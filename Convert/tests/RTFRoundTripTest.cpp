@@ -101,6 +101,17 @@ TEST(RTFFileReader, MapsStylesByNameAndSkipsHeaderDestinations)
   EXPECT_EQ(o_Recorder.o_Get(), "B(1252,0) X(<p>) T(ab) I(<br>) T(—\u00A0€ c) P E");
 }
 
+// Sub-segment markers are a unit's structure: inside a unit they are
+// dropped with their text kept, outside one they are text.
+TEST(RTFFileReader, SubSegmentMarkersInUnitsAreNoText)
+{
+  const char sacz_Rtf[] = "{\\rtf1 a\\{1>b<1\\} \\{0>Hallo\\{1>Fu\\'dfnote<1\\}<\\}87\\{>Hello\\{01>footnote<01\\}<0\\}\\par}";
+  CT_EventRecorder o_Recorder;
+  ASSERT_TRUE(CT_RTFFileReader(&o_Recorder, "").b_ReadBytes(sacz_Rtf)) << so_TakeError();
+  EXPECT_EQ(o_Recorder.o_Get(),
+            "B(1252,0) T(a{1>b<1} ) U[ T(HalloFußnote) U|87 T(Hellofootnote) U] P E");
+}
+
 TEST(RTFFileReader, RefusedInputSendsNothing)
 {
   const struct
