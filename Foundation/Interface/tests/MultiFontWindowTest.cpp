@@ -201,6 +201,46 @@ TEST_F(MultiFontWindowTest, ShiftRightSelectsAndRightClearsTheSelection)
   EXPECT_EQ(m_o_Window.n_GetCurrentOffset(), 2u);
 }
 
+TEST_F(MultiFontWindowTest, LineKeysMoveTheCaretAndKeepItInView)
+{
+  v_Fill(so_Lines(12).c_str());
+  v_Click(3, 5);
+  const auto n_CaretLine = [&] {
+    return m_o_Window.n_GetLineIndex(m_o_Window.pcco_FindLine(m_o_Window.n_GetFieldIndex(m_o_Window.pv_GetCurrentField()),
+                                                              m_o_Window.n_GetCurrentOffset()));
+  };
+  const auto b_CaretLineShows = [&] {
+    const CT_MFL_Line* pcco = m_o_Window.pcco_GetLine(n_CaretLine());
+    return m_o_Window.n_GetLineYOffset(pcco) >= m_o_Window.n_GetYOffset() &&
+           m_o_Window.n_GetLineYOffset(pcco) + m_o_Window.n_GetLineHeight(pcco) <= m_o_Window.n_GetYOffset() + m_o_Window.n_GetOutputHeight();
+  };
+  ASSERT_EQ(n_CaretLine(), 1u);
+  for (unsigned n = 2; n <= 7; ++n)
+  {
+    CT_TestInput::sv_Key(Qt::Key_Down);
+    CT_Win32TestApp::sv_PumpUntilIdle();
+    EXPECT_EQ(n_CaretLine(), n);
+    EXPECT_TRUE(b_CaretLineShows()) << n;
+  }
+  EXPECT_GT(m_o_Window.n_GetYOffset(), 0u);
+  CT_TestInput::sv_Key(Qt::Key_End, Qt::ControlModifier);
+  CT_Win32TestApp::sv_PumpUntilIdle();
+  EXPECT_EQ(n_CaretLine(), 12u);
+  EXPECT_EQ(m_o_Window.n_GetYOffset(), m_o_Window.n_GetYTotal() - m_o_Window.n_GetOutputHeight());
+  CT_TestInput::sv_Key(Qt::Key_Up);
+  CT_Win32TestApp::sv_PumpUntilIdle();
+  EXPECT_EQ(n_CaretLine(), 11u);
+  CT_TestInput::sv_Key(Qt::Key_Home, Qt::ControlModifier);
+  CT_Win32TestApp::sv_PumpUntilIdle();
+  EXPECT_EQ(n_CaretLine(), 1u);
+  EXPECT_EQ(m_o_Window.n_GetYOffset(), 0u);
+  // The pointer follows the caret.
+  POINT so_Pointer, so_Caret = m_o_Window.so_GetCursor();
+  GetCursorPos(&so_Pointer);
+  ClientToScreen(m_h_Pane, &so_Caret);
+  EXPECT_EQ(so_Pointer.y, so_Caret.y);
+}
+
 TEST_F(MultiFontWindowTest, CopyPutsTheSelectionOnTheClipboard)
 {
   v_Fill("font points=15\nparagraph\ntext one two three\n");
