@@ -84,6 +84,12 @@ HRESULT CT_AutoObject::hr_GetIDOfName(std::u16string_view qcu_Name, DISPID* pn_I
   return DISP_E_UNKNOWNNAME;
 }
 
+const char* CT_AutoObject::qccz_GetMemberName(DISPID n_Id) const
+{
+  return n_Id >= 1 && static_cast<size_t>(n_Id) <= o_Table.size() ? o_Table[static_cast<size_t>(n_Id - 1)].qccz_Name
+                                                                  : nullptr;
+}
+
 HRESULT CT_AutoObject::hr_Invoke(DISPID n_Id, uint16_t n_Kind, std::span<CT_Variant> o_Args,
                                  CT_Variant* po_Result, st_AutoException* po_Exception, uint32_t* pn_ArgError)
 {
@@ -111,6 +117,7 @@ HRESULT CT_AutoObject::hr_Invoke(DISPID n_Id, uint16_t n_Kind, std::span<CT_Vari
 
   st_AutoCall o_Call;
   o_Call.n_Kind = b_Put ? DISPATCH_PROPERTYPUT : n_Asked;
+  o_Call.n_Id = n_Id;
   o_Call.v_Args.resize(v_Params.size());
   for (size_t n = 0; n < v_Params.size(); ++n)
   {

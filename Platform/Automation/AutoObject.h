@@ -60,6 +60,7 @@ struct QLX_AUTOMATION_API st_AutoCall
   std::vector<CT_Variant> v_Args;
   CT_Variant o_Result;
   uint16_t n_Kind = 0;
+  DISPID n_Id = 0;  // the member called, so one handler may serve several
   st_AutoException o_Exception;
 
   // Records the error and answers DISP_E_EXCEPTION; a handler returns it.
@@ -92,6 +93,9 @@ public:
 
   // The dispatch id of a name, or DISP_E_UNKNOWNNAME.
   HRESULT hr_GetIDOfName(std::u16string_view qcu_Name, DISPID* pn_Id) const;
+
+  // The name of member n_Id; null for an unknown id.
+  const char* qccz_GetMemberName(DISPID n_Id) const;
 
   // Calls member n_Id as described above. pn_ArgError and po_Exception may
   // be null.
