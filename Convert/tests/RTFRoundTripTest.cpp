@@ -59,7 +59,7 @@ TEST(RTFEmitter, WritesTheDefaultSheetTagGroupsAndMarkers)
             0u)
     << o;
   for (const char* qccz :
-       {"{\\cs5\\f1\\cf15\\lang1024 quelixExternal}{\\cs6\\f1\\cf6\\lang1024 quelixInternal}", "{\\colortbl",
+       {"{\\cs5\\f1\\cf15\\lang1024 quelixExternal;}{\\cs6\\f1\\cf6\\lang1024 quelixInternal;}", "{\\colortbl",
         "{\\cs5\\f1\\cf15\\lang1024 <p class=\"\\{x\\}\">}", "Tab\\tab here, braces \\{\\\\\\}, \\'c4 \\u233? \\'88 "
                                                               "\\u-10179?\\u-8704? {\\cs6\\f1\\cf6\\lang1024 <b>}bold",
         "\\line line\\'0d\\'0a\\par\r\n{\\cs5\\f1\\cf15\\lang1024 </p>\\'0d\\'0a}",
