@@ -99,6 +99,13 @@ int CT_WordSpellChecker::vb_IsReady() const
   return pco_Application != nullptr && pco_Document != nullptr ? 1 : 0;
 }
 
+bool CT_WordSpellChecker::b_Ready(unsigned n_Line)
+{
+  if (vb_IsReady() == 0)
+    v_SetComError(shr_NoObject, n_Line);
+  return vb_IsReady() != 0;
+}
+
 bool CT_WordSpellChecker::b_Call(CT_AutoObject* pco_Target, std::u16string_view qcu_Name, uint16_t n_Kind,
                                  std::vector<CT_Variant> v_Args, CT_Variant* po_Result, unsigned n_Line)
 {
@@ -127,14 +134,11 @@ CT_AutoObject* CT_WordSpellChecker::pco_Object(CT_AutoObject* pco_From, std::u16
 
 void CT_WordSpellChecker::vv_DoSetOptions(uint32_t n_Options)
 {
-  CT_AutoObject* pco_Options =
-      vb_IsReady() ? pco_Object(pco_Application, u"Options", DISPATCH_PROPERTYGET, {}, __LINE__) : nullptr;
-  if (pco_Options == nullptr)
-  {
-    if (!vb_IsReady())
-      v_SetComError(shr_NoObject, __LINE__);
+  if (!b_Ready(__LINE__))
     return;
-  }
+  CT_AutoObject* pco_Options = pco_Object(pco_Application, u"Options", DISPATCH_PROPERTYGET, {}, __LINE__);
+  if (pco_Options == nullptr)
+    return;
   static constexpr std::pair<const char16_t*, uint32_t> sao_Switches[] = {
       {u"IgnoreUppercase", 0x1}, {u"IgnoreMixedDigits", 0x4}, {u"SuggestFromMainDictionaryOnly", 0x40000}};
   for (const auto& [qcuz_Name, n_Bit] : sao_Switches)
@@ -146,11 +150,8 @@ void CT_WordSpellChecker::vv_DoSetOptions(uint32_t n_Options)
 
 int CT_WordSpellChecker::b_RebuildCustomDictionaries()
 {
-  if (!vb_IsReady())
-  {
-    v_SetComError(shr_NoObject, __LINE__);
+  if (!b_Ready(__LINE__))
     return 0;
-  }
   CT_AutoObject* pco_Dictionaries =
       pco_Object(pco_Application, u"CustomDictionaries", DISPATCH_PROPERTYGET, {}, __LINE__);
   if (pco_Dictionaries == nullptr)
@@ -171,12 +172,9 @@ int CT_WordSpellChecker::b_RebuildCustomDictionaries()
 
 int CT_WordSpellChecker::vb_DoCheck(const char16_t* qcu_First, const char16_t* qcu_End)
 {
-  CT_Variant o_Answer;
-  if (!vb_IsReady())
-  {
-    v_SetComError(shr_NoObject, __LINE__);
+  if (!b_Ready(__LINE__))
     return 0;
-  }
+  CT_Variant o_Answer;
   if (!b_Call(pco_Application, u"CheckSpelling", DISPATCH_METHOD, v_WordCall(qcu_First, qcu_End, 12), &o_Answer,
               __LINE__))
     return 0;
@@ -187,11 +185,8 @@ int CT_WordSpellChecker::vb_DoCheck(const char16_t* qcu_First, const char16_t* q
 int CT_WordSpellChecker::vb_DoSuggest(const char16_t* qcu_First, const char16_t* qcu_End,
                                       ct_SpellSuggestions* pco_Suggestions)
 {
-  if (!vb_IsReady())
-  {
-    v_SetComError(shr_NoObject, __LINE__);
+  if (!b_Ready(__LINE__))
     return 0;
-  }
   CT_AutoObject* pco_List = pco_Object(pco_Application, u"GetSpellingSuggestions", DISPATCH_METHOD,
                                        v_WordCall(qcu_First, qcu_End, 13), __LINE__);
   if (pco_List == nullptr)

@@ -53,6 +53,9 @@ private:
   void v_Init();
   void v_Exit();
   int b_RebuildCustomDictionaries();
+  // True when ready; otherwise sets the sticky error (E_POINTER) as a
+  // failed call would.
+  bool b_Ready(unsigned n_Line);
   // Calls a member; a failure sets the sticky error and answers false.
   bool b_Call(CT_AutoObject* pco_Object, std::u16string_view qcu_Name, uint16_t n_Kind, std::vector<CT_Variant> v_Args,
               CT_Variant* po_Result, unsigned n_Line);

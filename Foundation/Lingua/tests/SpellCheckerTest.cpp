@@ -83,7 +83,7 @@ TEST_F(SpellCheckerDictionaries, LexiconsNeedTheirTwinAndALanguageName)
 TEST_F(SpellCheckerDictionaries, WithoutAFolderLexiconsAreLookedForInSclBesideTheProgram)
 {
   std::filesystem::path o_Scl = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "scl";
-  ASSERT_FALSE(std::filesystem::exists(o_Scl)) << "left over from an earlier run";
+  std::filesystem::remove_all(o_Scl);  // left over from an interrupted run
   std::filesystem::create_directory(o_Scl);
   v_Touch(o_Scl / "de_DE.tlx");
   v_Touch(o_Scl / "de_DE.clx");
