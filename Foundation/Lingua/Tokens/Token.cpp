@@ -34,15 +34,32 @@ void CT_Token::v_DeletePositions()
   delete m_pco_From;
   m_pco_From = nullptr;
   m_pco_Into = nullptr;
+  if (m_pcco_Source != nullptr)
+    m_pcco_Source->v_Release();
+  m_pcco_Source = nullptr;
+}
+
+void CT_Token::v_HoldSource(const CT_TokenPositionSource* pcco_Source)
+{
+  pcco_Source->v_AddUse();
+  m_pcco_Source = pcco_Source;
 }
 
 void CT_Token::v_MakeIndexedPositions() const
 {
   // Allocation failure leaves a null position, as a stream's would.
-  m_pco_From = new CT_StringTokenStreamPosition(m_n_FromIndex);
-  m_pco_Into = m_n_IntoIndex == m_n_FromIndex ? m_pco_From : new CT_StringTokenStreamPosition(m_n_IntoIndex);
+  const auto pco_Make = [this](uint32_t n_Index) -> CT_TokenStreamPosition* {
+    if (m_pcco_Source != nullptr)
+      return m_pcco_Source->vpco_Make(n_Index);
+    return new CT_StringTokenStreamPosition(n_Index);
+  };
+  m_pco_From = pco_Make(m_n_FromIndex);
+  m_pco_Into = m_n_IntoIndex == m_n_FromIndex ? m_pco_From : pco_Make(m_n_IntoIndex);
   m_n_FromIndex = sn_NoIndex;
   m_n_IntoIndex = sn_NoIndex;
+  if (m_pcco_Source != nullptr)
+    m_pcco_Source->v_Release();
+  m_pcco_Source = nullptr;
 }
 
 void CT_Token::v_Reuse(std::u16string_view o_Text)

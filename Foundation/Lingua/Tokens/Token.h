@@ -10,10 +10,11 @@
 // The start and end may be one object (a token cut from one stream item);
 // giving away or replacing one end then never deletes the object while the
 // other end still holds it. Tokens are not copyable.
-// A token cut from a streamed string may hold its positions as character
-// indexes instead (v_SetIndexes): each is made into a
-// CT_StringTokenStreamPosition the first time it is asked for, given away
-// or replaced, so a caller sees the same objects either way.
+// A token cut from a text taken at once may hold its positions as character
+// offsets instead (v_SetIndexes): each is made the first time it is asked
+// for, given away or replaced (by the stream's shared position source, or
+// as a CT_StringTokenStreamPosition of the index without one), so a caller
+// sees the same objects either way.
 //
 // CT_PredefinedToken is a token a stream hands over ready-made (a field, a
 // picture or a tag of a document): it compares by its class, not its type.
@@ -34,6 +35,7 @@
 #include <cstdint>
 #include <string_view>
 
+class CT_TokenPositionSource;
 class CT_TokenStreamPosition;
 
 class QLX_LINGUA_API CT_Token
@@ -141,14 +143,18 @@ public:
   void v_TakeFrom(CT_TokenStreamPosition* pco_From);
   void v_TakeInto(CT_TokenStreamPosition* pco_Into);
 
-  // Positions by index of a streamed string's characters, made into
-  // CT_StringTokenStreamPosition objects when first needed; equal indexes
-  // give one object for both ends. Replaces the positions held.
-  void v_SetIndexes(uint32_t n_From, uint32_t n_Into)
+  // Positions by offset of the characters of a text taken at once, made
+  // when first needed: by the source (which the token holds a use of until
+  // then), or without one as CT_StringTokenStreamPosition objects of the
+  // indexes. Equal offsets give one object for both ends. Replaces the
+  // positions held.
+  void v_SetIndexes(uint32_t n_From, uint32_t n_Into, const CT_TokenPositionSource* pcco_Source = nullptr)
   {
     v_DropPositions();
     m_n_FromIndex = n_From;
     m_n_IntoIndex = n_Into;
+    if (pcco_Source != nullptr)
+      v_HoldSource(pcco_Source);
   }
   // Makes the token as new for a copy of the text (reusing the text's block
   // when the token alone holds it): no positions (deleting those held),
@@ -183,10 +189,11 @@ private:
   {
     m_n_FromIndex = sn_NoIndex;
     m_n_IntoIndex = sn_NoIndex;
-    if (m_pco_From || m_pco_Into)
+    if (m_pco_From || m_pco_Into || m_pcco_Source)
       v_DeletePositions();
   }
   void v_DeletePositions();
+  void v_HoldSource(const CT_TokenPositionSource* pcco_Source);
 
   CT_UString m_o_String;
   // Made from the indexes on first need, hence mutable.
@@ -194,6 +201,8 @@ private:
   mutable CT_TokenStreamPosition* m_pco_Into = nullptr;  // owned; may be m_pco_From
   mutable uint32_t m_n_FromIndex = sn_NoIndex;           // sn_NoIndex: none pending
   mutable uint32_t m_n_IntoIndex = sn_NoIndex;
+  // Makes the pending positions; one use held; null without one.
+  mutable const CT_TokenPositionSource* m_pcco_Source = nullptr;
   et_Type m_eo_Type = es_Undefined;
   uint32_t m_n_UserType = 0;  // 0 for built-in types, 33 and above for user classes
   et_ClassificationMethod m_eo_Classification = es_NotClassified;
