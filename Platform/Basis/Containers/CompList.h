@@ -169,6 +169,9 @@ private:
   uint32_t n_Child(uint32_t n_Node, char16_t u_Label) const;
   // Adds an edge (label must not be there yet); returns the new child.
   uint32_t n_AddChild(uint32_t n_Node, char16_t u_Label);
+  // Makes room for a word's last n_Tail elements, all new, below n_Node
+  // (n_AddChild relies on it).
+  void v_ReserveTail(uint32_t n_Node, size_t n_Tail);
   void v_Init(unsigned n_ElementSize, unsigned n_Parameter, bool b_KeepNumbers, bool b_Flag, unsigned n_BlockSize,
               unsigned n_CodePage);
 
