@@ -293,6 +293,9 @@ void CT_WordKeyPlan::vv_Prepare(CT_KeyMemo* pco_Memo)
     if (pco_Stems)
       pco_Stems->v_Keep(ro.o_Text, o_Stem.o_GetText());
   }
+  // The strings stand for the texts now; a long sentence's plan would
+  // otherwise hold both until its key is made.
+  std::vector<st_String>().swap(ao_Strings);
 }
 
 bool CT_WordStemMemo::b_Find(const std::u16string& o_Word, std::u16string* po_Stem) const

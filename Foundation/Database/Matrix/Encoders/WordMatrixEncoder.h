@@ -81,13 +81,14 @@ public:
   }
   ~CT_WordKeyPlan() override;
   // Stems (through the memo, a CT_WordStemMemo, when given) and makes the
-  // strings (once).
+  // strings (once), emptying ao_Strings.
   void vv_Prepare(CT_KeyMemo* pco_Memo = nullptr) override;
   // The strings (after vv_Prepare), handed to the caller
   // (CT_WordMatrixEncoder::sv_DeleteStringArray); the plan keeps none.
   CT_Array<CT_CString*>* pco_GiveStrings();
   const CT_Array<CT_CString*>* pcco_GetStrings() const { return m_pco_Strings; }
 
+  // The texts of the strings until vv_Prepare.
   std::vector<st_String> ao_Strings;
   // The count, then the 1-based indexes of the strings to encode as
   // character n-grams (at most CT_WordMatrixEncoder::sn_MaxPositions).
