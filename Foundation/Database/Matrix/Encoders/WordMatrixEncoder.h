@@ -42,9 +42,11 @@
 #include "Foundation/Database/Matrix/Encoders/NGramMatrixEncoder.h"
 #include "Foundation/Database/Matrix/Encoders/WordListDB.h"
 
+#include <cstdint>
 #include <memory>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -70,9 +72,12 @@ private:
 class QLX_DATABASE_API CT_WordKeyPlan final : public CT_KeyPlan
 {
 public:
+  // A string's text is n_Length units of o_Texts from n_Start: one buffer
+  // for all, not a block each.
   struct st_String
   {
-    std::u16string o_Text;
+    uint32_t n_Start;
+    uint32_t n_Length;
     bool b_Stem;  // a word whose stem is the string
   };
   CT_WordKeyPlan(const CT_LinguisticTools* pcco_Tools, unsigned n_CodePage)
@@ -88,8 +93,19 @@ public:
   CT_Array<CT_CString*>* pco_GiveStrings();
   const CT_Array<CT_CString*>* pcco_GetStrings() const { return m_pco_Strings; }
 
-  // The texts of the strings until vv_Prepare.
+  // Appends a string.
+  void v_Add(std::u16string_view o_Text, bool b_Stem)
+  {
+    ao_Strings.push_back({static_cast<uint32_t>(o_Texts.size()), static_cast<uint32_t>(o_Text.size()), b_Stem});
+    o_Texts.append(o_Text);
+  }
+  std::u16string_view o_TextOf(const st_String& ro) const
+  {
+    return std::u16string_view(o_Texts).substr(ro.n_Start, ro.n_Length);
+  }
+  // The strings before stemming and their texts, until vv_Prepare.
   std::vector<st_String> ao_Strings;
+  std::u16string o_Texts;
   // The count, then the 1-based indexes of the strings to encode as
   // character n-grams (at most CT_WordMatrixEncoder::sn_MaxPositions).
   std::vector<unsigned> an_Positions{0};
