@@ -98,12 +98,12 @@ public:
   virtual const CT_TokenStreamPosition* vpcco_GetFrom() const
   {
     v_MakePositions();
-    return m_pco_From;
+    return m_uo_Positions.so_Made.pco_From;
   }
   virtual const CT_TokenStreamPosition* vpcco_GetInto() const
   {
     v_MakePositions();
-    return m_pco_Into;
+    return m_uo_Positions.so_Made.pco_Into;
   }
   // Same run-time type, same type field and equal surface texts.
   virtual bool vb_IsEqual(const CT_Token* pcco_Other) const;
@@ -119,10 +119,16 @@ public:
   et_Type eo_GetType() const { return m_eo_Type; }
   void v_SetUserType(unsigned n_UserType) { m_n_UserType = n_UserType; }
   unsigned n_GetUserType() const { return m_n_UserType; }
-  void v_SetClassificationMethod(et_ClassificationMethod eo) { m_eo_Classification = eo; }
-  et_ClassificationMethod eo_GetClassificationMethod() const { return m_eo_Classification; }
-  void v_SetTokenizationMethod(et_TokenizationMethod eo) { m_eo_Tokenization = eo; }
-  et_TokenizationMethod eo_GetTokenizationMethod() const { return m_eo_Tokenization; }
+  void v_SetClassificationMethod(et_ClassificationMethod eo) { m_n_Classification = static_cast<uint8_t>(eo); }
+  et_ClassificationMethod eo_GetClassificationMethod() const
+  {
+    return static_cast<et_ClassificationMethod>(m_n_Classification);
+  }
+  void v_SetTokenizationMethod(et_TokenizationMethod eo) { m_n_Tokenization = static_cast<uint8_t>(eo); }
+  et_TokenizationMethod eo_GetTokenizationMethod() const
+  {
+    return static_cast<et_TokenizationMethod>(m_n_Tokenization);
+  }
 
   // Replaces the surface text by a copy (null: empty).
   void v_SetString(const CT_UString* pcco_String);
@@ -148,14 +154,7 @@ public:
   // then), or without one as CT_StringTokenStreamPosition objects of the
   // indexes. Equal offsets give one object for both ends. Replaces the
   // positions held.
-  void v_SetIndexes(uint32_t n_From, uint32_t n_Into, const CT_TokenPositionSource* pcco_Source = nullptr)
-  {
-    v_DropPositions();
-    m_n_FromIndex = n_From;
-    m_n_IntoIndex = n_Into;
-    if (pcco_Source != nullptr)
-      v_HoldSource(pcco_Source);
-  }
+  void v_SetIndexes(uint32_t n_From, uint32_t n_Into, const CT_TokenPositionSource* pcco_Source = nullptr);
   // Makes the token as new for a copy of the text (reusing the text's block
   // when the token alone holds it): no positions (deleting those held),
   // type, class number and methods 0, no class name. For plain tokens a
@@ -176,38 +175,52 @@ protected:
   bool b_SameTypeAndText(const CT_Token* pcco_Other) const;
 
 private:
-  static constexpr uint32_t sn_NoIndex = 0xFFFFFFFFu;
-  // Makes the positions still held as indexes.
+  // The positions as objects, owned (the end may be the start's object).
+  struct st_Made
+  {
+    CT_TokenStreamPosition* pco_From;
+    CT_TokenStreamPosition* pco_Into;
+  };
+  // The positions as offsets still to be made, with one use of their
+  // source (null: string indexes).
+  struct st_Pending
+  {
+    uint32_t n_From;
+    uint32_t n_Into;
+    const CT_TokenPositionSource* pcco_Source;
+  };
+  // One or the other, as m_b_Pending says; every change writes a whole
+  // member.
+  union ut_Positions
+  {
+    st_Made so_Made;
+    st_Pending so_Pending;
+  };
+
+  // Makes the positions still held as offsets.
   void v_MakePositions() const
   {
-    if (m_n_FromIndex != sn_NoIndex)
+    if (m_b_Pending)
       v_MakeIndexedPositions();
   }
   void v_MakeIndexedPositions() const;
-  // Deletes the positions held (objects and indexes).
+  // Deletes the positions held (objects or offsets).
   void v_DropPositions()
   {
-    m_n_FromIndex = sn_NoIndex;
-    m_n_IntoIndex = sn_NoIndex;
-    if (m_pco_From || m_pco_Into || m_pcco_Source)
+    if (m_b_Pending || m_uo_Positions.so_Made.pco_From || m_uo_Positions.so_Made.pco_Into)
       v_DeletePositions();
   }
   void v_DeletePositions();
-  void v_HoldSource(const CT_TokenPositionSource* pcco_Source);
 
   CT_UString m_o_String;
-  // Made from the indexes on first need, hence mutable.
-  mutable CT_TokenStreamPosition* m_pco_From = nullptr;  // owned
-  mutable CT_TokenStreamPosition* m_pco_Into = nullptr;  // owned; may be m_pco_From
-  mutable uint32_t m_n_FromIndex = sn_NoIndex;           // sn_NoIndex: none pending
-  mutable uint32_t m_n_IntoIndex = sn_NoIndex;
-  // Makes the pending positions; one use held; null without one.
-  mutable const CT_TokenPositionSource* m_pcco_Source = nullptr;
+  // Made from the offsets on first need, hence mutable.
+  mutable ut_Positions m_uo_Positions{st_Made{nullptr, nullptr}};
+  CT_UString* m_pco_Class = nullptr;  // owned; null without a class name
   et_Type m_eo_Type = es_Undefined;
   uint32_t m_n_UserType = 0;  // 0 for built-in types, 33 and above for user classes
-  et_ClassificationMethod m_eo_Classification = es_NotClassified;
-  et_TokenizationMethod m_eo_Tokenization = es_NotSet;
-  CT_UString* m_pco_Class = nullptr;  // owned; null without a class name
+  uint8_t m_n_Classification = es_NotClassified;
+  uint8_t m_n_Tokenization = es_NotSet;
+  mutable bool m_b_Pending = false;
 };
 
 class QLX_LINGUA_API CT_PredefinedToken : public CT_Token
