@@ -315,6 +315,8 @@ bool CT_WordStemMemo::b_Find(const std::u16string& o_Word, std::u16string* po_St
 
 void CT_WordStemMemo::v_Keep(const std::u16string& o_Word, std::u16string_view o_Stem)
 {
+  if (o_Word.size() > sn_MemoLength)
+    return;
   const std::unique_lock<std::shared_mutex> o_Guard(m_o_Lock);
   if (m_o_Stems.size() < sn_MemoWords)
     m_o_Stems.emplace(o_Word, o_Stem);

@@ -30,7 +30,9 @@
 // word to stem; preparing it stems (the costly part) and makes the strings.
 // The memo of the preparing threads (CT_WordStemMemo) remembers the first
 // sn_MemoWords words they stemmed (about 5 MB): a TM's words come again and
-// again, most of them early, and the tools' own cache is small.
+// again, most of them early, and the tools' own cache is small. A word
+// longer than sn_MemoLength units is not kept (a huge token would be held
+// twice, as word and stem, for the memo's life).
 //
 // Ownership: the encoder owns its word list and borrows the tools (they
 // must outlive it, and the plans made of them). One thread per encoder. Errors: the sticky error; a key
@@ -58,9 +60,10 @@ class QLX_DATABASE_API CT_WordStemMemo final : public CT_KeyMemo
 {
 public:
   static constexpr size_t sn_MemoWords = 1 << 15;
+  static constexpr size_t sn_MemoLength = 256;
   // The word's stem into *po_Stem; false when it is not kept.
   bool b_Find(const std::u16string& o_Word, std::u16string* po_Stem) const;
-  // Keeps the stem unless the memo is full.
+  // Keeps the stem unless the memo is full or the word too long.
   void v_Keep(const std::u16string& o_Word, std::u16string_view o_Stem);
 
 private:
