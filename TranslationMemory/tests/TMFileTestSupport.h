@@ -7,7 +7,7 @@
 #include "Platform/Basis/Time/Time.h"
 #include "Platform/Basis/tests/FileTestFolder.h"
 #include "TURecordTestSupport.h"
-#include "TranslationMemory/LVSettings.h"
+#include "TranslationMemory/TMOptions.h"
 
 #include <cstring>
 #include <filesystem>
@@ -64,13 +64,14 @@ protected:
     return std::make_unique<CT_TranslationMemory>(&o_Name, &o_UserName);
   }
 
-  // Creates the TM as the user, English (US) -> German (Germany), with the
-  // passwords and whatever pf_Edit does to the object first; returns it
-  // open (level 5).
+  // Creates the TM (named "tm" in the folder unless named) as the user,
+  // English (US) -> German (Germany), with the passwords and whatever
+  // pf_Edit does to the object first; returns it open (level 5).
   std::unique_ptr<CT_TranslationMemory> po_Create(const std::u16string& o_User, const st_Passwords& so = {},
-                                                  const std::function<void(CT_TranslationMemory*)>& pf_Edit = {})
+                                                  const std::function<void(CT_TranslationMemory*)>& pf_Edit = {},
+                                                  const char* qccz_Name = "tm")
   {
-    auto po = po_New(o_User);
+    auto po = po_New(o_User, qccz_Name);
     st_TMSetup* pso = po->pso_GetSetup();
     pso->n_SystemFields = 0x3F;
     pso->n_Targets = 1;
@@ -142,7 +143,7 @@ protected:
     m_po_TM->v_WriteNewSetup();
     m_po_TM->v_LoadSourceTools();
     m_po_TM->v_LoadTargetTools();
-    CT_LV_Settings().pso_GetPenalties(m_po_TM->pso_GetPenalties());
+    CT_TMOptions().pso_GetPenalties(m_po_TM->pso_GetPenalties());
     ASSERT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
   }
   void TearDown() override
