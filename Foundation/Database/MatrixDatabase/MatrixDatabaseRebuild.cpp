@@ -124,21 +124,20 @@ void CT_MatrixDatabase::v_RebuildWalk(CT_MatrixDatabase* pco_Target, CT_MatrixRe
       if (!so.po_Views->pcco_Tokens || !so.po_Views->pcco_Key)
         return;
       so.po_Plan = pco_Matrix->vpo_PlanKey(so.po_Views->pcco_Tokens);
-      if (so.po_Plan)
+      if (!so.po_Plan)
+        return;
+      // A plan holds what it needs of the tokens: they go here, off the
+      // walk's way, and before the plan's strings are made, so that a long
+      // segment never holds both.
+      so.po_Views->vv_Shrink();
+      // A plan whose preparation fails is dropped: the record is keyed on
+      // the walk's thread, which meets the error in its turn.
+      so.po_Plan->vv_Prepare(po_Memo.get());
+      if (o_Errors.b_IsPending())
       {
-        // A plan whose preparation fails is dropped: the tokens are keyed
-        // on the walk's thread, which meets the error in its turn.
-        so.po_Plan->vv_Prepare(po_Memo.get());
-        if (o_Errors.b_IsPending())
-        {
-          o_Errors.v_ClearError();
-          so.po_Plan.reset();
-        }
+        o_Errors.v_ClearError();
+        so.po_Plan.reset();
       }
-      // A planned key needs no tokens on the walk's thread: they go here,
-      // off its way.
-      if (so.po_Plan)
-        so.po_Views->vv_Shrink();
     });
   };
 
