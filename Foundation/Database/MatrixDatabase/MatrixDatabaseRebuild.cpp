@@ -23,6 +23,7 @@
 #include "Platform/Basis/Core/WorkerCrew.h"
 #include "Platform/Basis/Strings/String.h"
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <memory>
@@ -50,6 +51,11 @@ struct st_Ahead
 struct st_Batch
 {
   std::vector<st_Ahead> ao;
+  // The records of a batch filed before, freed by the crew with this
+  // batch's items: what their views and plans hold was mostly made on the
+  // crew's threads, and freeing it cost the walk's thread as much as
+  // filing.
+  std::vector<st_Ahead> ao_Spent;
   uint64_t n_Ticket = 0;
 };
 }  // namespace
@@ -85,10 +91,13 @@ void CT_MatrixDatabase::v_RebuildWalk(CT_MatrixDatabase* pco_Target, CT_MatrixRe
   CT_WorkerCrew o_Crew(apo_Builders.empty() ? 0 : n_Threads - 1);
   unsigned n_ReadId = 0;   // the last id read ahead
   bool b_ReadEnd = false;  // no more to read ahead (the end, or a failed read)
+  std::vector<st_Ahead> ao_Spent;  // the last batch filed, for the next batch's crew to free
 
   // Reads and plans a batch; the crew prepares its plans.
   const auto v_ReadBatch = [&] {
     st_Batch& ro = ao_Batches.emplace_back();
+    ro.ao_Spent = std::move(ao_Spent);
+    ao_Spent.clear();
     ro.ao.reserve(sn_Batch);
     while (ro.ao.size() < sn_Batch)
     {
@@ -115,8 +124,13 @@ void CT_MatrixDatabase::v_RebuildWalk(CT_MatrixDatabase* pco_Target, CT_MatrixRe
         so.po_Views = pco_Record->vpo_StartViews();
       o_Errors.v_ClearError();
     }
-    ro.n_Ticket = o_Crew.n_Start(static_cast<unsigned>(ro.ao.size()), [&ro, &apo_Builders, &po_Memo, pco_Matrix](
-                                                                                           unsigned n, unsigned n_Member) {
+    const size_t n_Items = std::max(ro.ao.size(), ro.ao_Spent.size());
+    ro.n_Ticket = o_Crew.n_Start(static_cast<unsigned>(n_Items), [&ro, &apo_Builders, &po_Memo, pco_Matrix](
+                                                                     unsigned n, unsigned n_Member) {
+      if (n < ro.ao_Spent.size())
+        ro.ao_Spent[n] = st_Ahead();
+      if (n >= ro.ao.size())
+        return;
       st_Ahead& so = ro.ao[n];
       if (!so.po_Views)
         return;
@@ -215,6 +229,7 @@ void CT_MatrixDatabase::v_RebuildWalk(CT_MatrixDatabase* pco_Target, CT_MatrixRe
     for (st_Ahead& so : ro.ao)
       if (!b_File(so))
         return;
+    ao_Spent = std::move(ro.ao);
     ao_Batches.pop_front();
   }
 }
