@@ -132,6 +132,9 @@ CT_ImportAhead::st_Read& CT_ImportAhead::ro_Next()
   if (so.e_Read == es_Unit)
   {
     m_pco_Unit->vv_SetRecord(&so.o_Bytes);
+    // The record's bytes its own, so that the row it is given does not
+    // copy them.
+    so.o_Bytes = CT_Buffer();
     m_pco_Unit->v_SetReference(so.n_Reference);
     if (so.po_Views && so.po_Views->pcco_Key)
       m_pco_Unit->v_TakeIdentityKey(so.po_Views->pcco_Key);

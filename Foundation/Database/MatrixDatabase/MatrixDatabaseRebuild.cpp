@@ -174,6 +174,9 @@ void CT_MatrixDatabase::v_RebuildWalk(CT_MatrixDatabase* pco_Target, CT_MatrixRe
     pco_Record->vv_SetRecord(&so.o_Bytes);
     if (o_Errors.b_IsPending())
       return false;
+    // The record's bytes its own, so that the row it is given does not
+    // copy them.
+    so.o_Bytes = CT_Buffer();
     const bool b_Built = so.po_Views && so.po_Views->pcco_Key && (so.po_Plan || so.po_Views->pcco_Tokens);
     const CT_String* pcco_Key = b_Built ? so.po_Views->pcco_Key : nullptr;
     if (pco_Record->vn_GetMatrixRow() > n_IndexedRows &&
