@@ -92,6 +92,23 @@ void CT_MatrixDatabase::v_RebuildWalk(CT_MatrixDatabase* pco_Target, CT_MatrixRe
   unsigned n_ReadId = 0;   // the last id read ahead
   bool b_ReadEnd = false;  // no more to read ahead (the end, or a failed read)
   std::vector<st_Ahead> ao_Spent;  // the last batch filed, for the next batch's crew to free
+  // Whether a record past the indexed rows was filed under its key: the
+  // identity index read whole at the first such record (a search per
+  // record cost the walk's thread more than the index holds), sorted.
+  std::vector<uint64_t> an_Filed;
+  bool b_FiledRead = false;
+  const auto b_Filed = [&](const CT_String* pcco_Key, unsigned n_Id) {
+    if (!b_FiledRead)
+    {
+      b_FiledRead = true;
+      m_pco_IdentityMap->v_GetEntries(&an_Filed);
+      if (o_Errors.b_IsPending())
+        return true;
+      std::sort(an_Filed.begin(), an_Filed.end());
+    }
+    return std::binary_search(an_Filed.begin(), an_Filed.end(),
+                              uint64_t{CT_IdentityMap::sn_Hash(pcco_Key)} << 32 | n_Id);
+  };
 
   // Reads and plans a batch; the crew prepares its plans.
   const auto v_ReadBatch = [&] {
@@ -180,7 +197,7 @@ void CT_MatrixDatabase::v_RebuildWalk(CT_MatrixDatabase* pco_Target, CT_MatrixRe
     const bool b_Built = so.po_Views && so.po_Views->pcco_Key && (so.po_Plan || so.po_Views->pcco_Tokens);
     const CT_String* pcco_Key = b_Built ? so.po_Views->pcco_Key : nullptr;
     if (pco_Record->vn_GetMatrixRow() > n_IndexedRows &&
-        !b_IsFiled(pcco_Key ? pcco_Key : pco_Record->vpcco_GetIdentityKey(), so.n_Id))
+        !b_Filed(pcco_Key ? pcco_Key : pco_Record->vpcco_GetIdentityKey(), so.n_Id))
     {
       ++m_n_UnfinishedAdds;
       return true;
