@@ -2,7 +2,7 @@
 // (ShellServices.h).
 #include "TranslationMemory/ShellServices.h"
 
-#include "TranslationMemory/LVSettings.h"
+#include "TranslationMemory/TMOptions.h"
 
 #include <atomic>
 
@@ -27,9 +27,9 @@ void CT_TMShellServices::sv_Install(const CT_TMShellServices* pcco_Services)
   spcco_Installed.store(pcco_Services, std::memory_order_release);
 }
 
-const CT_LV_Settings* CT_TMShellServices::pcco_GetSettings() const
+const CT_TMOptions* CT_TMShellServices::pcco_GetSettings() const
 {
-  static const CT_LV_Settings sco_Settings;
+  static const CT_TMOptions sco_Settings;
   return &sco_Settings;
 }
 

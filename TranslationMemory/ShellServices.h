@@ -1,5 +1,5 @@
 // CT_TMShellServices: everything the translation-memory engine reads from
-// the program above it: the user's options (CT_LV_Settings: the
+// the program above it: the user's options (CT_TMOptions: the
 // localisation of recognised tokens, the match penalties) and the module
 // whose string table holds the texts of match descriptions (TMStrings.str).
 //
@@ -19,7 +19,7 @@
 
 #include "Platform/Basis/Services/LoadString.h"
 
-class CT_LV_Settings;
+class CT_TMOptions;
 
 class CT_TMShellServices
 {
@@ -29,7 +29,7 @@ public:
   static void sv_Install(const CT_TMShellServices* pcco_Services);
 
   // The user's options; the defaults unless overridden.
-  virtual const CT_LV_Settings* pcco_GetSettings() const;
+  virtual const CT_TMOptions* pcco_GetSettings() const;
   // The module the description texts load from; the program unless
   // overridden.
   virtual HINSTANCE h_GetResourceHandle() const;

@@ -11,7 +11,7 @@
 #include "Platform/Basis/Locale/Language.h"
 #include "Platform/Basis/Streams/Output.h"
 #include "TranslationMemory/FormatSubstitute.h"
-#include "TranslationMemory/LVSettings.h"
+#include "TranslationMemory/TMOptions.h"
 #include "TranslationMemory/ShellServices.h"
 #include "TranslationMemory/TUMatch.h"
 #include "TranslationMemory/TURecord.h"
@@ -154,7 +154,7 @@ unsigned CT_TURecord::n_AutoSubstitute(const CT_TURecord* pcco_Found, CT_TokenDi
 
 bool CT_TURecord::sb_LocalizeToken(CT_UString* pco_Out, const CT_Token* pcco_Token, unsigned n_LanguageID)
 {
-  const CT_LV_Settings* pcco_Settings = CT_TMShellServices::spcco_Get()->pcco_GetSettings();
+  const CT_TMOptions* pcco_Settings = CT_TMShellServices::spcco_Get()->pcco_GetSettings();
   const char16_t u_Group = static_cast<unsigned char>(pcco_Settings->c_GroupingSymbol);
   const char16_t u_Decimal = static_cast<unsigned char>(pcco_Settings->c_DecimalSymbol);
   const CT_UString* pcco_Text = pcco_Token->vpcco_GetString();

@@ -1,11 +1,13 @@
 // Builds a multi-font layout from the bytes (field kinds, texts of any code
-// unit, sizes, margins, zoom), formats it, changes it and formats it again;
-// the layout's whole-structure check must hold after each pass.
+// unit, sizes, margins, zoom, marks, brackets, field data), formats it,
+// changes it and formats it again; the layout's whole-structure check and the
+// agreement of its lookups with its lines must hold after each pass, and the
+// field walkers must end.
 //
 // Input: width (2 bytes, little-endian), zoom (1 byte), then commands of one
 // byte each followed by their operands; a command short of operands ends the
 // input.
-#include "Foundation/Interface/MultiFont/LayoutModel.h"
+#include "Foundation/Interface/MultiFont/LayoutDump.h"
 #include "FuzzSupport.h"
 
 #include <cstddef>
@@ -35,6 +37,8 @@ private:
   size_t m_n;
 };
 
+char sac_Data[4];  // the caller's data of fields and marks
+
 void v_Build(CT_Bytes& ro, CT_MultiFontLayout* pco_Layout)
 {
   static constexpr unsigned san_Locales[] = {0, 0x409, 0x411, 0x804, 0x412, 0x419};
@@ -42,7 +46,7 @@ void v_Build(CT_Bytes& ro, CT_MultiFontLayout* pco_Layout)
   unsigned n_Command = 0, a = 0, b = 0, c = 0, d = 0;
   while (ro.b_Take(1, &n_Command))
   {
-    switch (n_Command % 7)
+    switch (n_Command % 9)
     {
     case 0:  // paragraph: distances, margins, indents, alignment
       if (!ro.b_Take(2, &a) || !ro.b_Take(2, &b) || !ro.b_Take(2, &c) || !ro.b_Take(1, &d))
@@ -84,15 +88,60 @@ void v_Build(CT_Bytes& ro, CT_MultiFontLayout* pco_Layout)
       pco_Layout->v_SetScript(static_cast<CT_MFL_FontField::et_Script>((b >> 4) % 3));
       pco_Layout->v_SetBold(b & 0x80);
       break;
-    default:  // a mark over two fields
+    case 6:  // a mark over two fields
     {
       if (!ro.b_Take(1, &a) || !ro.b_Take(1, &b))
         return;
       void* pv_Mark = pco_Layout->pv_AddSelectionMark(nullptr);
       pco_Layout->v_SetMark(nullptr, pv_Mark, pco_Layout->pv_GetField(a % 16), a >> 4, pco_Layout->pv_GetField(b % 16), b >> 4);
+      break;
     }
+    case 7:  // a bracket over two fields, with data shared by every fourth one; then one selected
+    {
+      if (!ro.b_Take(1, &a) || !ro.b_Take(1, &b) || !ro.b_Take(1, &c))
+        return;
+      void* pv_Mark = pco_Layout->pv_AddBracketMark(&sac_Data[c % 4], 0, c >> 4);
+      pco_Layout->v_SetMark(nullptr, pv_Mark, pco_Layout->pv_GetField(a % 16), a >> 4, pco_Layout->pv_GetField(b % 16), b >> 4);
+      pco_Layout->v_SelectBracket(pco_Layout->pv_GetMark(&sac_Data[(c >> 2) % 4]), c & 3);
+      break;
+    }
+    default:  // field data on the last field, or a new picture for it
+      if (!ro.b_Take(2, &a))
+        return;
+      if (a & 1)
+        pco_Layout->v_SetFieldData(pv_Last, &sac_Data[(a >> 1) % 4]);
+      else
+        pco_Layout->v_ChangeGraphic(nullptr, pv_Last, nullptr, (a >> 1) % 500, a >> 10, CT_MFL_Field::es_Top, 0, true);
     }
   }
+}
+// The lookups of a formatted layout for a view scrolled by the zoom byte,
+// and the field walkers, which must end.
+void v_Walk(CT_MultiFontLayout& ro, unsigned n_Zoom)
+{
+  ro.v_SetYOffset(ro.n_GetYTotal() * n_Zoom / 255);
+  sv_Check(CT_LayoutDescription::sb_CheckLookups(ro, nullptr));
+  unsigned n_Steps = 0;
+  for (void* pv = ro.pv_GetField(1); pv; ++n_Steps)
+  {
+    sv_Check(n_Steps <= ro.n_GetFieldsUsed());
+    CT_UString o_Text;
+    ro.v_GetText(&o_Text, pv);
+    sv_Check(o_Text.vn_GetLength() == ro.n_GetTextLength(pv));
+    void* pv_Next = ro.pv_GetNextField(pv);
+    pv = pv_Next == pv ? nullptr : pv_Next;
+  }
+  for (const char& rc : sac_Data)
+  {
+    for (void* pv = ro.pv_GetField(&rc, 0); pv; pv = ro.pv_GetField(&rc, ro.n_GetFieldIndex(pv) + 1))
+      sv_Check(ro.pv_GetFieldData(pv) == &rc);
+    if (void* pv_Mark = ro.pv_GetMark(&rc))
+      sv_Check(ro.pv_GetMarkData(pv_Mark) == &rc);
+  }
+  void* pv_Field = nullptr;
+  unsigned n_Offset = 0;
+  ro.v_GetTopLeftField(&pv_Field, &n_Offset);
+  sv_Check(pv_Field || ro.pcco_GetTopLine() == nullptr);
 }
 }  // namespace
 
@@ -113,6 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pcn_Data, size_t n_Size)
   v_Build(o_Bytes, &o_Layout);
   o_Layout.v_Format(nullptr);
   sv_Check(o_Layout.b_IsValid());
+  v_Walk(o_Layout, n_Zoom);
   // Change every text to its own second half, and format again at another zoom.
   for (unsigned n = 1; n <= o_Layout.n_GetFieldsUsed(); ++n)
     if (const CT_MFL_TextField* pcco = pco_AsTextField(static_cast<CT_MFL_Field*>(o_Layout.pv_GetField(n))))
@@ -123,6 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pcn_Data, size_t n_Size)
   o_Layout.v_Zoom(nullptr, 100 + n_Zoom);
   o_Layout.v_Format(nullptr);
   sv_Check(o_Layout.b_IsValid());
+  v_Walk(o_Layout, n_Zoom);
   CT_FontManager::sv_FreeUnused();
   return 0;
 }

@@ -7,7 +7,7 @@
 #include "Platform/Basis/Time/Time.h"
 #include "Platform/Basis/tests/FileTestFolder.h"
 #include "TURecordTestSupport.h"
-#include "TranslationMemory/LVSettings.h"
+#include "TranslationMemory/TMOptions.h"
 
 #include <cstring>
 #include <filesystem>
@@ -142,7 +142,7 @@ protected:
     m_po_TM->v_WriteNewSetup();
     m_po_TM->v_LoadSourceTools();
     m_po_TM->v_LoadTargetTools();
-    CT_LV_Settings().pso_GetPenalties(m_po_TM->pso_GetPenalties());
+    CT_TMOptions().pso_GetPenalties(m_po_TM->pso_GetPenalties());
     ASSERT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
   }
   void TearDown() override

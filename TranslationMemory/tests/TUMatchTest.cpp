@@ -7,7 +7,7 @@
 
 #include "Foundation/Lingua/Tokens/Token.h"
 #include "Foundation/Text/RTF/Model/Items.h"
-#include "TranslationMemory/LVSettings.h"
+#include "TranslationMemory/TMOptions.h"
 #include "TranslationMemory/ShellServices.h"
 #include "TranslationMemory/TUMatch.h"
 
@@ -30,8 +30,8 @@ public:
   ~TestOptions() override { CT_TMShellServices::sv_Install(nullptr); }
   TestOptions(const TestOptions&) = delete;
   TestOptions& operator=(const TestOptions&) = delete;
-  const CT_LV_Settings* pcco_GetSettings() const override { return &m_o_Settings; }
-  CT_LV_Settings m_o_Settings;
+  const CT_TMOptions* pcco_GetSettings() const override { return &m_o_Settings; }
+  CT_TMOptions m_o_Settings;
 };
 }  // namespace
 
@@ -310,7 +310,7 @@ TEST(TUMatchPlaceables, MoveWrapsBothWays)
 
 TEST(TUMatchSettings, PenaltiesComeFromTheOptionsInSlotOrder)
 {
-  CT_LV_Settings o_Settings;
+  CT_TMOptions o_Settings;
   st_MatchPenalties so{};
   so.n_Unused = 9;
   EXPECT_EQ(o_Settings.pso_GetPenalties(&so), &so);

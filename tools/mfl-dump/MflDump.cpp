@@ -66,6 +66,11 @@ int main(int argc, char** argv)
         std::cerr << "qlx-mfl-dump: the formatted layout is not sound: " << o_Why << "\n";
         i_Result = tool_help::si_Failed;
       }
+      else if (!CT_LayoutDescription::sb_CheckLookups(o_Layout, &o_Why))
+      {
+        std::cerr << "qlx-mfl-dump: the layout's lookups disagree with its lines: " << o_Why << "\n";
+        i_Result = tool_help::si_Failed;
+      }
     }
   }
   CT_FontManager::sv_FreeUnused();

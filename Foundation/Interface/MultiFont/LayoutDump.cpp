@@ -230,3 +230,79 @@ std::string CT_LayoutDescription::so_DumpLines(const CT_MultiFontLayout& ro_Layo
   o += "ytotal=" + std::to_string(ro_Layout.n_GetYTotal()) + "\n";
   return o;
 }
+
+bool CT_LayoutDescription::sb_CheckLookups(CT_MultiFontLayout& ro, std::string* pco_Why)
+{
+  auto b_Fail = [pco_Why](const char* qccz_Why, unsigned n_Line, unsigned n_Field) {
+    if (pco_Why)
+      *pco_Why = std::string(qccz_Why) + " at line " + std::to_string(n_Line) + " field " + std::to_string(n_Field);
+    return false;
+  };
+  unsigned n_Count = 0;
+  for (const CT_MFL_Line* pcco = ro.pcco_GetFirstLine(); pcco; pcco = ro.pcco_GetNextLine(pcco))
+  {
+    ++n_Count;
+    if (ro.n_GetLineIndex(pcco) != n_Count || ro.pcco_GetPreviousLine(pcco) != ro.pcco_GetLine(n_Count - 1))
+      return b_Fail("the walkers skip or repeat", n_Count, 0);
+    if (n_Count > ro.n_GetLineCount())
+      break;
+  }
+  if (n_Count != ro.n_GetLineCount() || ro.pcco_GetLastLine() != ro.pcco_GetLine(n_Count))
+    return b_Fail("the walkers miss lines", n_Count, 0);
+
+  for (const CT_MFL_Line* pcco = ro.pcco_GetFirstLine(); pcco; pcco = ro.pcco_GetNextLine(pcco))
+    for (unsigned k = pcco->n_FromField; k && k <= pcco->n_IntoField; ++k)
+    {
+      const CT_MFL_DataField* pcco_Field = pco_AsDataField(static_cast<const CT_MFL_Field*>(ro.pv_GetField(k)));
+      if (!pcco_Field || pcco_Field->b_GetHidden())
+        continue;
+      const unsigned n_Line = pcco->n_Index;
+      const unsigned n_From = ro.n_GetFieldFromOffset(pcco, pcco_Field);
+      const unsigned n_Upto = ro.n_GetFieldUptoOffset(pcco, pcco_Field);
+      if (n_From > pcco_Field->vn_GetLength() || n_Upto > pcco_Field->vn_GetLength())
+        return b_Fail("offsets beyond the field", n_Line, k);
+      if (ro.n_GetCharacterXOffset(nullptr, pcco, pcco_Field, n_From) != ro.n_GetFieldXFromOffset(pcco, pcco_Field))
+        return b_Fail("the field's first character is not where the field starts", n_Line, k);
+      unsigned n_LastX = 0;
+      for (unsigned n = n_From; n <= n_Upto && n < n_From + 64; ++n)
+      {
+        const unsigned n_X = ro.n_GetCharacterXOffset(nullptr, pcco, pcco_Field, n);
+        if (n_X < n_LastX || n_X >= 0x80000000u)
+          return b_Fail("character x falls or wrapped", n_Line, k);
+        n_LastX = n_X;
+      }
+      for (const unsigned n_Offset : {n_From, n_Upto})
+      {
+        const CT_MFL_Line* pcco_Found = ro.pcco_FindLine(k, n_Offset);
+        if (!pcco_Found || pcco_Found->n_Index > n_Line)
+          return b_Fail("a point of the line is found below it", n_Line, k);
+        if (ro.n_GetFieldYTotal(ro.pv_GetField(k), n_Offset) != pcco_Found->n_YTotal)
+          return b_Fail("the field's top is not its line's", n_Line, k);
+      }
+      RECT so{};
+      ro.v_ComputeUpdateRectangle(&so, ro.pv_GetField(k), n_From, ro.pv_GetField(k), n_Upto);
+      if (so.left < 0 || so.top < 0 || so.right < so.left || so.bottom < so.top ||
+          so.bottom > static_cast<LONG>(ro.n_GetOutputHeight()))
+        return b_Fail("the repaint rectangle is inverted or outside the view", n_Line, k);
+      const int i_Where = ro.i_FieldVisible(ro.pv_GetField(k), n_Line % 2 == 0);
+      if (i_Where < -1 || i_Where > 1)
+        return b_Fail("visibility is not -1, 0 or 1", n_Line, k);
+    }
+
+  ro.v_SetBoundings();
+  const uint64_t n_ViewTop = ro.n_GetYOffset(), n_ViewBottom = n_ViewTop + ro.n_GetOutputHeight();
+  if (const CT_MFL_Line* pcco_Top = ro.pcco_GetTopLine())
+  {
+    const CT_MFL_Line* pcco_Above = ro.pcco_GetPreviousLine(pcco_Top);
+    if (pcco_Top->n_YTotal + ro.n_GetLineHeight(pcco_Top) <= n_ViewTop ||
+        (pcco_Above && pcco_Above->n_YTotal + ro.n_GetLineHeight(pcco_Above) > n_ViewTop))
+      return b_Fail("the top line is not the first one in view", pcco_Top->n_Index, 0);
+  }
+  if (const CT_MFL_Line* pcco_Bottom = ro.pcco_GetBottomLine())
+  {
+    const CT_MFL_Line* pcco_Below = ro.pcco_GetNextLine(pcco_Bottom);
+    if (pcco_Bottom->n_YTotal >= n_ViewBottom || (pcco_Below && pcco_Below->n_YTotal < n_ViewBottom))
+      return b_Fail("the bottom line is not the last one in view", pcco_Bottom->n_Index, 0);
+  }
+  return true;
+}

@@ -39,4 +39,11 @@ public:
   static bool sb_Build(std::string_view o_Description, CT_MultiFontLayout* pco_Layout, std::string* pco_Error);
   // The dump of the layout's lines (format it first).
   static std::string so_DumpLines(const CT_MultiFontLayout& ro_Layout);
+  // Checks that the lookups of a formatted layout agree with its lines: the
+  // walkers visit every line once in order; on every line each field's
+  // offsets, output x of its characters (rising from where the field
+  // starts), line found for its points, top and repaint rectangle are sound;
+  // the boundings of the current view frame it. Records the boundings.
+  // False with the first disagreement in *pco_Why.
+  static bool sb_CheckLookups(CT_MultiFontLayout& ro_Layout, std::string* pco_Why);
 };

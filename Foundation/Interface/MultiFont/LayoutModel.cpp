@@ -46,6 +46,7 @@ void CT_MultiFontLayout::v_Set(bool b_ResetFormatting)
     m_apco_Fields.pop_back();
   }
   m_n_YTotal = m_n_YOffset = 0;
+  m_n_TopLine = m_n_TopLeftField = m_n_TopLeftOffset = m_n_BottomLine = 0;
   if (b_ResetFormatting)
     v_ResetFormatting();
   m_b_ToFormat = true;
@@ -213,21 +214,66 @@ void* CT_MultiFontLayout::pv_AddBreak(HDC h_DC, void* pv_Before)
   return static_cast<CT_MFL_Field*>(pco_Break);
 }
 
+CT_MFL_DataField* CT_MultiFontLayout::pco_OwnDataField(const void* pv_Handle) const
+{
+  return n_PlaceOf(pco_Field(pv_Handle)) ? pco_AsDataField(pco_Field(pv_Handle)) : nullptr;
+}
+
+CT_MFL_DataField* CT_MultiFontLayout::pco_BeginChange(void* pv_Field)
+{
+  if (!n_PlaceOf(pco_Field(pv_Field)))
+    return nullptr;
+  // The marks' offsets and x totals belong to the old content.
+  v_ClearMarksOfField(pv_Field);
+  return pco_AsDataField(pco_Field(pv_Field));
+}
+
+void CT_MultiFontLayout::v_EndChange(HDC h_DC, CT_MFL_DataField* pco_Field, COLORREF n_BackgroundColor, bool b_Selectable)
+{
+  pco_Field->v_SetBackgroundColor(n_BackgroundColor == static_cast<COLORREF>(-1) ? m_n_BackgroundColor : n_BackgroundColor);
+  pco_Field->v_SetSelectable(b_Selectable);
+  pco_Field->vv_UpdateDimensions(h_DC, m_n_Zoom);
+  m_b_ToFormat = true;
+}
+
 void CT_MultiFontLayout::v_ChangeText(HDC h_DC, void* pv_Field, const CT_String* pcco_Text, COLORREF n_TextColor,
                                       COLORREF n_BackgroundColor, bool b_Selectable)
 {
-  if (!n_PlaceOf(pco_Field(pv_Field)))
-    return;
-  v_ClearMarksOfField(pv_Field);
-  CT_MFL_TextField* pco_Text = pco_AsTextField(pco_Field(pv_Field));
+  CT_MFL_TextField* pco_Text = pco_AsTextField(pco_BeginChange(pv_Field));
   if (!pco_Text || !pcco_Text)
     return;
   pco_Text->v_SetText(pcco_Text);
   pco_Text->v_SetTextColor(n_TextColor == static_cast<COLORREF>(-1) ? m_n_TextColor : n_TextColor);
-  pco_Text->v_SetBackgroundColor(n_BackgroundColor == static_cast<COLORREF>(-1) ? m_n_BackgroundColor : n_BackgroundColor);
-  pco_Text->v_SetSelectable(b_Selectable);
-  pco_Text->vv_UpdateDimensions(h_DC, m_n_Zoom);
-  m_b_ToFormat = true;
+  v_EndChange(h_DC, pco_Text, n_BackgroundColor, b_Selectable);
+}
+
+void CT_MultiFontLayout::v_ChangeGraphic(HDC h_DC, void* pv_Field, HBITMAP h_Bitmap, unsigned n_Width, unsigned n_Height,
+                                         CT_MFL_Field::et_Alignment e_Alignment, COLORREF n_BackgroundColor, bool b_Selectable)
+{
+  CT_MFL_GraphicField* pco_Graphic = pco_AsGraphicField(pco_BeginChange(pv_Field));
+  if (!pco_Graphic)
+    return;
+  pco_Graphic->v_SetBitmap(h_Bitmap, n_Width, n_Height);
+  pco_Graphic->v_SetAlignment(e_Alignment);
+  v_EndChange(h_DC, pco_Graphic, n_BackgroundColor, b_Selectable);
+}
+
+void CT_MultiFontLayout::v_SetFieldData(void* pv_Field, void* pv_Data)
+{
+  if (CT_MFL_DataField* pco = pco_OwnDataField(pv_Field))
+    pco->v_SetData(pv_Data);
+}
+
+void* CT_MultiFontLayout::pv_GetFieldData(const void* pv_Field) const
+{
+  const CT_MFL_DataField* pcco = pv_Field ? pco_AsDataField(pco_Field(pv_Field)) : nullptr;
+  return pcco ? pcco->pv_GetData() : nullptr;
+}
+
+bool CT_MultiFontLayout::b_IsSelectable(const void* pv_Field) const
+{
+  const CT_MFL_DataField* pcco = pv_Field ? pco_AsDataField(pco_Field(pv_Field)) : nullptr;
+  return pcco && pcco->b_GetSelectable();
 }
 
 void CT_MultiFontLayout::v_DeleteAt(size_t n_Place)
@@ -388,126 +434,47 @@ void CT_MultiFontLayout::v_ClearBackgroundMarks()
   v_DeleteMarksIf([](const CT_MFL_Mark* pcco) { return pcco->e_GetKind() == CT_MFL_Mark::es_Background; });
 }
 
-void* CT_MultiFontLayout::pv_GetField(unsigned n_Index) const
+bool CT_MultiFontLayout::b_HasMark(const CT_MFL_Mark* pcco_Mark) const
 {
-  if (n_Index == 0 || n_Index > m_apco_Fields.size())
-    return nullptr;
-  return m_apco_Fields[n_Index - 1];
+  return std::any_of(m_apco_Positions.begin(), m_apco_Positions.end(),
+                     [pcco_Mark](const CT_MFL_Position* pcco) { return pcco->pco_GetMark() == pcco_Mark; });
 }
 
-unsigned CT_MultiFontLayout::n_GetFieldIndex(const void* pv_Field) const
+void CT_MultiFontLayout::v_SelectBracket(const void* pv_Mark, unsigned n_Groups)
 {
-  if (!m_b_ToFormat && pv_Field)
-    return pco_Field(pv_Field)->n_GetIndex();
-  return static_cast<unsigned>(n_PlaceOf(pco_Field(pv_Field)));
-}
-
-void CT_MultiFontLayout::v_GetFieldAndOffset(const void* pv_From, unsigned n, void** ppv_Field, unsigned* pn_Offset) const
-{
-  *ppv_Field = nullptr;
-  size_t n_Place = pv_From ? n_PlaceOf(pco_Field(pv_From)) : 0;
-  uint64_t n_Count = 0;
-  for (; n_Place < m_apco_Fields.size(); ++n_Place)
+  // A mark that has gone is never read: it only clears the groups.
+  const auto* pcco_Chosen = static_cast<const CT_MFL_Mark*>(pv_Mark);
+  if (pcco_Chosen && !b_HasMark(pcco_Chosen))
+    pcco_Chosen = nullptr;
+  for (const CT_MFL_Position* pcco : m_apco_Positions)
   {
-    CT_MFL_Field* pco = m_apco_Fields[n_Place];
-    if (const CT_MFL_TextField* pcco_Text = pco_AsTextField(pco))
-    {
-      if (n <= n_Count + pcco_Text->vn_GetLength())
-      {
-        *ppv_Field = pco;
-        *pn_Offset = static_cast<unsigned>(n - n_Count);
-        return;
-      }
-      n_Count += pcco_Text->vn_GetLength();
-    }
-    else if (pco_AsGraphicField(pco))
-    {
-      if (n < n_Count + 1)
-      {
-        *ppv_Field = pco;
-        *pn_Offset = static_cast<unsigned>(n - n_Count);
-        return;
-      }
-      ++n_Count;
-    }
+    CT_MFL_Mark* pco = pcco->pco_GetMark();
+    if (pcco != pco->pcco_GetFrom() || pco->e_GetKind() != CT_MFL_Mark::es_Bracket)
+      continue;
+    if (pcco_Chosen && pco->pv_GetData() == pcco_Chosen->pv_GetData())
+      pco->v_SetAttributes(pco->n_GetAttributes() | CT_MFL_Mark::es_Selected);
+    else if (pco->n_GetAttributes() & n_Groups)
+      pco->v_SetAttributes(pco->n_GetAttributes() & ~unsigned{CT_MFL_Mark::es_Selected});
   }
 }
 
-const CT_MFL_Line* CT_MultiFontLayout::pcco_GetLine(unsigned n_Index) const
+unsigned CT_MultiFontLayout::n_GetBracketAttributes(const void* pv_Mark) const
 {
-  return n_Index == 0 || n_Index > m_apco_Lines.size() ? nullptr : m_apco_Lines[n_Index - 1];
+  const auto* pcco = static_cast<const CT_MFL_Mark*>(pv_Mark);
+  return pcco && pcco->e_GetKind() == CT_MFL_Mark::es_Bracket ? pcco->n_GetAttributes() : 0;
 }
 
-unsigned CT_MultiFontLayout::n_GetLineHeight(const CT_MFL_Line* pcco_Line) const
+void* CT_MultiFontLayout::pv_GetMarkData(const void* pv_Mark) const
 {
-  return pcco_Line->n_GetHeight() + m_n_RoomAbove + m_n_RoomBelow;
+  return pv_Mark ? static_cast<const CT_MFL_Mark*>(pv_Mark)->pv_GetData() : nullptr;
 }
 
-const CT_MFL_Line* CT_MultiFontLayout::pcco_FindLine(unsigned n_Field, unsigned n_Offset) const
+void* CT_MultiFontLayout::pv_GetMark(const void* pv_Data) const
 {
-  for (const CT_MFL_Line* pcco : m_apco_Lines)
-  {
-    const bool b_AfterStart = n_Field > pcco->n_FromField || (n_Field == pcco->n_FromField && n_Offset >= pcco->n_FromOffset);
-    const bool b_BeforeEnd = n_Field < pcco->n_IntoField || (n_Field == pcco->n_IntoField && n_Offset <= pcco->n_UptoOffset);
-    if (b_AfterStart && b_BeforeEnd)
-      return pcco;
-  }
-  return m_apco_Lines.empty() ? nullptr : m_apco_Lines.back();
-}
-
-const CT_MFL_Line* CT_MultiFontLayout::pcco_FindLine(int i_Y) const
-{
-  // A point in the gap between two lines belongs to the nearer one.
-  for (size_t n = 1; n < m_apco_Lines.size(); ++n)
-  {
-    const CT_MFL_Line* pcco_Previous = m_apco_Lines[n - 1];
-    const unsigned n_Top = m_apco_Lines[n]->n_YTotal;
-    const unsigned n_Bottom = pcco_Previous->n_YTotal + n_GetLineHeight(pcco_Previous);
-    const unsigned n_Gap = n_Top > n_Bottom ? n_Top - n_Bottom : 0;
-    if (int64_t{i_Y} < int64_t{n_Top} - n_Gap / 2)
-      return pcco_Previous;
-  }
-  return m_apco_Lines.empty() ? nullptr : m_apco_Lines.back();
-}
-
-unsigned CT_MultiFontLayout::n_GetFieldXFromOffset(const CT_MFL_Line* pcco_Line, const CT_MFL_DataField* pcco_Field) const
-{
-  if (pcco_Field->n_GetIndex() == pcco_Line->n_FromField)
-    return pcco_Line->n_XOffset;
-  return pcco_Line->n_XOffset + pcco_Field->n_GetXTotal() - pcco_Line->n_XTotal;
-}
-
-unsigned CT_MultiFontLayout::n_GetFieldXUptoOffset(const CT_MFL_Line* pcco_Line, const CT_MFL_DataField* pcco_Field) const
-{
-  if (pcco_Field->n_GetIndex() == pcco_Line->n_IntoField)
-    return pcco_Line->n_XOffset + pcco_Line->n_Width;
-  return pcco_Line->n_XOffset + pcco_Field->n_GetXTotal() + pcco_Field->n_GetWidth() - pcco_Line->n_XTotal;
-}
-
-void CT_MultiFontLayout::v_ComputeMarkRectangle(RECT* pso_Rect, const void* pv_Mark)
-{
-  *pso_Rect = RECT{0, 0, 0, 0};
-  const auto* pcco_Mark = static_cast<const CT_MFL_Mark*>(pv_Mark);
-  const CT_MFL_Position* pcco_From = pcco_Mark->pcco_GetFrom();
-  const CT_MFL_Position* pcco_Upto = pcco_Mark->pcco_GetUpto();
-  if (m_b_ToFormat || !pcco_From->pcco_Field || !pcco_Upto->pcco_Field)
-    return;
-  const CT_MFL_Line* pcco_FromLine = pcco_FindLine(pcco_From->pcco_Field->n_GetIndex(), pcco_From->n_Offset);
-  const CT_MFL_Line* pcco_UptoLine = pcco_FindLine(pcco_Upto->pcco_Field->n_GetIndex(), pcco_Upto->n_Offset);
-  if (!pcco_FromLine || !pcco_UptoLine)
-    return;
-  const int64_t n_YOffset = m_n_YOffset;
-  pso_Rect->top = static_cast<LONG>(std::max<int64_t>(int64_t{pcco_FromLine->n_YTotal} - n_YOffset, 0));
-  pso_Rect->left = static_cast<LONG>(n_GetFieldXFromOffset(pcco_FromLine, pcco_From->pcco_Field));
-  if (pcco_FromLine == pcco_UptoLine)
-    pso_Rect->right = static_cast<LONG>(n_GetFieldXUptoOffset(pcco_UptoLine, pcco_Upto->pcco_Field));
-  else
-  {
-    pso_Rect->left = 0;
-    pso_Rect->right = static_cast<LONG>(m_n_OutputWidth);
-  }
-  const int64_t n_Bottom = int64_t{pcco_UptoLine->n_YTotal} + n_GetLineHeight(pcco_UptoLine) - n_YOffset;
-  pso_Rect->bottom = static_cast<LONG>(std::min<int64_t>(m_n_OutputHeight, n_Bottom));
+  for (const CT_MFL_Position* pcco : m_apco_Positions)
+    if (pcco->pco_GetMark()->pv_GetData() == pv_Data)
+      return pcco->pco_GetMark();
+  return nullptr;
 }
 
 bool CT_MultiFontLayout::b_IsValid(std::string* pco_Why) const

@@ -29,7 +29,8 @@
 //
 // Threads: one thread (the GUI thread). Costs: formatting is linear in the
 // text; it measures a text field whole when it fits and once per word
-// otherwise. Field lookups by handle are linear in the fields.
+// otherwise. Field lookups by handle are linear in the fields; the line of a
+// point and the line at a y take log(lines).
 #pragma once
 
 #include "Foundation/Interface/MultiFont/LayoutFields.h"
@@ -188,8 +189,12 @@ public:
   void* pv_AddGraphic(HDC h_DC, HBITMAP h_Bitmap, unsigned n_Width, unsigned n_Height, void* pv_Data, void* pv_Before,
                       CT_MFL_Field::et_Alignment e_Alignment, COLORREF n_BackgroundColor, bool b_Selectable);
   void* pv_AddBreak(HDC h_DC, void* pv_Before);
+  // Both first delete the marks that touch the field. Colours -1 take the
+  // current ones. A field of another kind keeps everything else.
   void v_ChangeText(HDC h_DC, void* pv_Field, const CT_String* pcco_Text, COLORREF n_TextColor, COLORREF n_BackgroundColor,
                     bool b_Selectable);
+  void v_ChangeGraphic(HDC h_DC, void* pv_Field, HBITMAP h_Bitmap, unsigned n_Width, unsigned n_Height,
+                       CT_MFL_Field::et_Alignment e_Alignment, COLORREF n_BackgroundColor, bool b_Selectable);
   void v_DeleteField(void* pv_Field);
   void v_DeleteFields(void* pv_First, void* pv_Last);
   void v_HideField(void* pv_Field);
@@ -207,7 +212,17 @@ public:
   // Deletes every mark whose range touches the data field on the running axis.
   void v_ClearMarksOfField(void* pv_Field);
   void v_ClearBackgroundMarks();
-  void v_ComputeMarkRectangle(RECT* pso_Rect, const void* pv_Mark);
+  // The rectangle of v_ComputeUpdateRectangle for the mark's range.
+  void v_ComputeMarkRectangle(RECT* pso_Rect, const void* pv_Mark) const;
+  // Every bracket whose data is pv_Mark's gets es_Selected; every other
+  // bracket with one of the n_Groups bits (es_Top, es_Group2) loses it. A
+  // null mark, or one that is not the layout's, only clears the groups.
+  void v_SelectBracket(const void* pv_Mark, unsigned n_Groups);
+  // A bracket's attributes; 0 for other marks and null.
+  unsigned n_GetBracketAttributes(const void* pv_Mark) const;
+  void* pv_GetMarkData(const void* pv_Mark) const;
+  // The first mark in position order whose data is pv_Data; null when none.
+  void* pv_GetMark(const void* pv_Data) const;
   size_t n_GetPositionCount() const { return m_apco_Positions.size(); }
   const CT_MFL_Position* pcco_GetPosition(size_t n_Index) const { return m_apco_Positions[n_Index]; }
 
@@ -217,23 +232,93 @@ public:
   // failure into *pco_Why when given.
   bool b_IsValid(std::string* pco_Why = nullptr) const;
 
-  // Lookups; indexes are 1-based.
+  // Fields; indexes are 1-based. Setters leave a field that is not in the
+  // layout alone.
   void* pv_GetField(unsigned n_Index) const;
+  // The first data field from index n_From (0 counts as 1) whose data is pv_Data.
+  void* pv_GetField(const void* pv_Data, unsigned n_From) const;
   unsigned n_GetFieldsUsed() const { return static_cast<unsigned>(m_apco_Fields.size()); }
   unsigned n_GetFieldIndex(const void* pv_Field) const;
+  // The next field after pv_Field that is not a break; pv_Field itself when
+  // there is none or pv_Field is not in the layout.
+  void* pv_GetNextField(const void* pv_Field) const;
+  // A text field's text (any other field empties *pco_Text) and length (0 otherwise).
+  void v_GetText(CT_String* pco_Text, const void* pv_Field) const;
+  unsigned n_GetTextLength(const void* pv_Field) const;
+  // The caller's data and the selectable flag of a data field; other fields
+  // answer null and false and ignore the set.
+  void v_SetFieldData(void* pv_Field, void* pv_Data);
+  void* pv_GetFieldData(const void* pv_Field) const;
+  bool b_IsSelectable(const void* pv_Field) const;
+  // Counts n places through the fields after pv_From (from the first when
+  // null): a text holds its characters and its end, a graphic one place.
   void v_GetFieldAndOffset(const void* pv_From, unsigned n, void** ppv_Field, unsigned* pn_Offset) const;
+
+  // Lines: valid from one formatting to the next; null past either end.
   unsigned n_GetLineCount() const { return static_cast<unsigned>(m_apco_Lines.size()); }
   const CT_MFL_Line* pcco_GetLine(unsigned n_Index) const;
+  const CT_MFL_Line* pcco_GetFirstLine() const { return pcco_GetLine(1); }
+  const CT_MFL_Line* pcco_GetLastLine() const { return pcco_GetLine(n_GetLineCount()); }
+  // Null also for a line that is not (any more) one of this layout's.
+  const CT_MFL_Line* pcco_GetPreviousLine(const CT_MFL_Line* pcco_Line) const;
+  const CT_MFL_Line* pcco_GetNextLine(const CT_MFL_Line* pcco_Line) const;
+  unsigned n_GetLineIndex(const CT_MFL_Line* pcco_Line) const { return pcco_Line->n_Index; }
+  // The line's top in layout y.
+  unsigned n_GetLineYOffset(const CT_MFL_Line* pcco_Line) const { return pcco_Line->n_YTotal; }
   // ascent + descent + the rooms above and below.
   unsigned n_GetLineHeight(const CT_MFL_Line* pcco_Line) const;
+  // From the line's top: the room above lines + the line's ascent.
+  unsigned n_GetBaseline(const CT_MFL_Line* pcco_Line) const { return m_n_RoomAbove + pcco_Line->n_Ascent; }
+  // The first line that ends at or after the point (field index, offset): a
+  // point at a break belongs to the upper line, one among the blanks dropped
+  // at a break to the lower. The last line when none ends after it; null
+  // without lines.
   const CT_MFL_Line* pcco_FindLine(unsigned n_FieldIndex, unsigned n_Offset) const;
+  // The line at layout y; a y in the gap between two lines goes to the nearer.
   const CT_MFL_Line* pcco_FindLine(int i_Y) const;
-  // Output x where a data field starts and ends on a line.
+  // Top (layout y) of the line pcco_FindLine gives for a point of a data
+  // field; 0 for other fields and without lines.
+  unsigned n_GetFieldYTotal(const void* pv_Field, unsigned n_Offset) const;
+
+  // A data field on a line (the line holds it): output x where it starts and
+  // ends, and the offsets where it starts and ends.
   unsigned n_GetFieldXFromOffset(const CT_MFL_Line* pcco_Line, const CT_MFL_DataField* pcco_Field) const;
   unsigned n_GetFieldXUptoOffset(const CT_MFL_Line* pcco_Line, const CT_MFL_DataField* pcco_Field) const;
+  unsigned n_GetFieldFromOffset(const CT_MFL_Line* pcco_Line, const CT_MFL_DataField* pcco_Field) const;
+  unsigned n_GetFieldUptoOffset(const CT_MFL_Line* pcco_Line, const CT_MFL_DataField* pcco_Field) const;
+  // Output x of an offset of a data field on a line; an offset outside the
+  // field's part on the line counts as that part's nearer end.
+  unsigned n_GetCharacterXOffset(HDC h_DC, const CT_MFL_Line* pcco_Line, const CT_MFL_DataField* pcco_Field,
+                                 unsigned n_Offset) const;
+
+  // The view: the band from the y offset to y offset + output height.
+  // v_SetBoundings records the top line (the first whose bottom lies below
+  // the y offset), its first field and offset, and the bottom line (the last
+  // whose top lies above the view's bottom); 0 or null when there is none.
+  void v_SetBoundings();
+  const CT_MFL_Line* pcco_GetTopLine() const { return pcco_GetLine(m_n_TopLine); }
+  const CT_MFL_Line* pcco_GetBottomLine() const { return pcco_GetLine(m_n_BottomLine); }
+  void v_GetTopLeftField(void** ppv_Field, unsigned* pn_Offset) const;
+  // Where a data field lies against the view: -1 it starts above (and, unless
+  // b_StartFirst, its end shows), +1 it ends below (and, when b_StartFirst,
+  // its start lies more than 2 pixels inside), else 0; 0 for other fields.
+  int i_FieldVisible(const void* pv_Field, bool b_StartFirst) const;
+  // The output rectangle to repaint for a range of data fields, whole fields
+  // on one line or whole lines over several, cut to the view; the two ends
+  // may come in either order. Empty while the layout waits for formatting.
+  void v_ComputeUpdateRectangle(RECT* pso_Rect, const void* pv_FromField, unsigned n_FromOffset, const void* pv_UptoField,
+                                unsigned n_UptoOffset) const;
 
 private:
   CT_MFL_Field* pco_Field(const void* pv_Handle) const;
+  // The data part of a handle of this layout's; null for other fields and strangers.
+  CT_MFL_DataField* pco_OwnDataField(const void* pv_Handle) const;
+  bool b_HasMark(const CT_MFL_Mark* pcco_Mark) const;
+  // A change of a field's content: its marks go first; null when the field is not the layout's or holds no data.
+  CT_MFL_DataField* pco_BeginChange(void* pv_Field);
+  void v_EndChange(HDC h_DC, CT_MFL_DataField* pco_Field, COLORREF n_BackgroundColor, bool b_Selectable);
+  // Output x of a point on the running axis on a line, never left of 0.
+  unsigned n_LineX(const CT_MFL_Line* pcco_Line, uint64_t n_XTotal) const;
   size_t n_PlaceOf(const CT_MFL_Field* pco_Field) const;  // 0: not in the list
   void v_Insert(CT_MFL_Field* pco_Field, void* pv_Before);
   void v_CheckDefaultParagraph(HDC h_DC);
@@ -263,6 +348,7 @@ private:
   bool m_b_ToFormat = true;
   unsigned m_n_OutputWidth = 0, m_n_OutputHeight = 0;
   unsigned m_n_Zoom = 10;
+  unsigned m_n_TopLine = 0, m_n_TopLeftField = 0, m_n_TopLeftOffset = 0, m_n_BottomLine = 0;  // v_SetBoundings
   unsigned m_n_YTotal = 0;
   unsigned m_n_YOffset = 0;
 

@@ -1,5 +1,6 @@
 // Random layouts, formatted, then changed, hidden, shown and deleted at
-// random: the whole-structure check holds after every step. A failure names
+// random: the whole-structure check and the lookups' agreement with the
+// lines hold after every step, for a view scrolled anywhere. A failure names
 // the seed that rebuilds it.
 #include "LayoutFixture.h"
 
@@ -87,7 +88,7 @@ public:
   // One random change; answers its name.
   const char* qccz_Change()
   {
-    switch (i_Between(0, 9))
+    switch (i_Between(0, 11))
     {
     case 0:
       v_AddField();
@@ -126,6 +127,14 @@ public:
     case 8:
       m_pco->v_Size(static_cast<unsigned>(i_Between(1, 800)), 100);
       return "size";
+    case 9:
+      m_pco->v_ChangeGraphic(nullptr, pv_AnyField(), nullptr, static_cast<unsigned>(i_Between(0, 400)),
+                             static_cast<unsigned>(i_Between(0, 100)), static_cast<CT_MFL_Field::et_Alignment>(i_Between(0, 6)),
+                             0, true);
+      return "change graphic";
+    case 10:
+      m_pco->v_SelectBracket(m_pco->pv_GetMark(nullptr), static_cast<unsigned>(i_Between(0, 3)));
+      return "select bracket";
     default:
       m_pco->v_ClearBackgroundMarks();
       if (i_Between(0, 3) == 0)
@@ -158,6 +167,10 @@ TEST_F(LayoutTest, RandomLayoutsStayValidThroughRandomChanges)
       o_Layout.v_Format(nullptr);
       ASSERT_TRUE(o_Layout.b_IsValid(&o_Why)) << "seed " << n_Seed << " after " << qccz_Step << ": " << o_Why << "\n"
                                            << o_DumpFields(o_Layout);
+      o_Layout.v_SetYOffset(static_cast<unsigned>(o_Random.i_Between(0, static_cast<int>(o_Layout.n_GetYTotal()))));
+      ASSERT_TRUE(CT_LayoutDescription::sb_CheckLookups(o_Layout, &o_Why)) << "seed " << n_Seed << " after " << qccz_Step << ": "
+                                                                         << o_Why << "\n"
+                                                                         << o_DumpFields(o_Layout);
       qccz_Step = o_Random.qccz_Change();
     }
   }

@@ -1,12 +1,12 @@
-// CT_LV_Settings: the user's "Options" that the translation-memory engine
+// CT_TMOptions: the user's "Options" that the translation-memory engine
 // reads: how recognised numbers, dates, times and measures are written for
 // the target language, and the match penalties.
 //
 // The engine owns this type, because it decides what it reads; the values
 // reach it through CT_TMShellServices (ShellServices.h): the application
-// shell keeps the user's copy and hands it over, a program without a shell
-// (a command-line tool, a test) reads the defaults below. Every option
-// starts at its default; keeping the values between sessions is the shell's.
+// shell's user settings (CT_LV_Settings) derive from this class, keep the
+// values between sessions and hand them over; a program without a shell (a
+// command-line tool, a test) reads the defaults below.
 //
 //   option                  default     what
 //   LocalizeDates           1           dates take the formats below
@@ -31,10 +31,10 @@
 
 struct st_MatchPenalties;
 
-class CT_LV_Settings
+class CT_TMOptions
 {
 public:
-  CT_LV_Settings() { v_SetDefaults(); }
+  CT_TMOptions() { v_SetDefaults(); }
   // Every option back to its default.
   void v_SetDefaults();
 

@@ -1,9 +1,9 @@
-// The user's options and their defaults (LVSettings.h).
-#include "TranslationMemory/LVSettings.h"
+// The user's options and their defaults (TMOptions.h).
+#include "TranslationMemory/TMOptions.h"
 
 #include "TranslationMemory/TranslationMemory.h"
 
-void CT_LV_Settings::v_SetDefaults()
+void CT_TMOptions::v_SetDefaults()
 {
   i_LocalizeDates = 1;
   i_LocalizeTimes = 1;
@@ -25,7 +25,7 @@ void CT_LV_Settings::v_SetDefaults()
   n_AutoSubstitutionPenalty = 0;
 }
 
-st_MatchPenalties* CT_LV_Settings::pso_GetPenalties(st_MatchPenalties* pso_Out) const
+st_MatchPenalties* CT_TMOptions::pso_GetPenalties(st_MatchPenalties* pso_Out) const
 {
   pso_Out->n_Alignment = n_ParvolMalus;
   pso_Out->n_MachineTranslation = n_MTMalus;
