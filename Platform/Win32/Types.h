@@ -9,6 +9,8 @@
 // can carry an object pointer.
 #pragma once
 
+#include "Platform/Basis/Core/ModuleHandle.h"
+
 #include <cstdint>
 
 using BOOL = int;
@@ -80,10 +82,8 @@ constexpr WORD LOWORD(uintptr_t n) { return static_cast<WORD>(n & 0xFFFF); }
 constexpr WORD HIWORD(uintptr_t n) { return static_cast<WORD>((n >> 16) & 0xFFFF); }
 constexpr LPARAM MAKELPARAM(WORD lo, WORD hi) { return static_cast<LPARAM>(static_cast<DWORD>(lo) | (static_cast<DWORD>(hi) << 16)); }
 
-// The module a window class belongs to, and the brush a class erases with.
-struct HINSTANCE__;
+// The brush a class erases with (the module handle is Basis's, above).
 struct HBRUSH__;
-using HINSTANCE = HINSTANCE__*;
 using HBRUSH = HBRUSH__*;
 
 // Calling-convention markers of window and timer procedures; nothing on

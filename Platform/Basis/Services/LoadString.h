@@ -24,16 +24,13 @@
 #pragma once
 
 #include "Platform/Basis/Core/Export.h"
+#include "Platform/Basis/Core/ModuleHandle.h"
 #include "Platform/Basis/Text/Format.h"
 
 #include <cstdint>
 
 class CT_String;
 
-// A loaded module. The window layer takes these names from here.
-struct st_ModuleImage;
-using HINSTANCE = st_ModuleImage*;
-using HMODULE = HINSTANCE;
 
 // The compiled form of one table (written by tools/rc-strings).
 struct st_StringTableEntry

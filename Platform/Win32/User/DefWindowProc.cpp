@@ -2,11 +2,41 @@
 // procedure passes on.
 #include "Platform/Win32/User/WindowTable.h"
 
+#include "Platform/Win32/User/Input.h"
+#include "Platform/Win32/User/InputInt.h"
 #include "Platform/Win32/User/Paint.h"
+#include "Platform/Win32/User/ScrollBar.h"
 
 #include <algorithm>
 
 using namespace qlx_win32;
+
+namespace
+{
+// Lines one notch of the wheel scrolls.
+constexpr int sn_WheelLines = 3;
+
+// The wheel over a window: lines of its shown vertical bar, else the
+// parent's turn. A window whose text fits has no bar and hears nothing.
+LRESULT i_Wheel(HWND h_Window, WPARAM w, LPARAM l)
+{
+  st_Window* pso_Window = pso_Peek(h_Window);
+  if ((pso_Window->n_Style & WS_VSCROLL) == 0 || pso_Window->ao_Bars[SB_VERT].b_Disabled)
+  {
+    if (pso_Window->b_IsChild() && pso_Peek(pso_Window->h_Parent) != nullptr)
+      return SendMessageW(pso_Window->h_Parent, WM_MOUSEWHEEL, w, l);
+    return 0;
+  }
+  // Deltas finer than a notch add up until they make a line.
+  const int i_Delta = pso_Window->i_WheelRest + GET_WHEEL_DELTA_WPARAM(w) * sn_WheelLines;
+  const int i_Lines = i_Delta / WHEEL_DELTA;
+  pso_Window->i_WheelRest = i_Delta % WHEEL_DELTA;
+  const WPARAM n_Code = i_Lines > 0 ? SB_LINEUP : SB_LINEDOWN;
+  for (int n = 0; n < (i_Lines > 0 ? i_Lines : -i_Lines) && pso_Peek(h_Window) != nullptr; ++n)
+    SendMessageW(h_Window, WM_VSCROLL, n_Code, 0);
+  return 0;
+}
+}  // namespace
 
 LRESULT DefWindowProcW(HWND h_Window, UINT n_Message, WPARAM w, LPARAM l)
 {
@@ -71,7 +101,49 @@ LRESULT DefWindowProcW(HWND h_Window, UINT n_Message, WPARAM w, LPARAM l)
       return 0;
     }
   case WM_NCHITTEST:
-    return 1;  // HTCLIENT
+    return HTCLIENT;
+  case WM_ACTIVATE:
+    // A window made active takes the focus (a minimised one keeps none).
+    if (LOWORD(w) != WA_INACTIVE && HIWORD(w) == 0)
+      SetFocus(h_Window);
+    return 0;
+  case WM_SETCURSOR:
+  {
+    // A child asks its parent first; TRUE from it ends the question.
+    if (pso_Window->b_IsChild() && pso_Peek(pso_Window->h_Parent) != nullptr &&
+        SendMessageW(pso_Window->h_Parent, WM_SETCURSOR, w, l) != 0)
+      return TRUE;
+    if (static_cast<short>(LOWORD(l)) != HTCLIENT)
+    {
+      SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+      return TRUE;
+    }
+    const HCURSOR h_Class = pso_Window->pso_Class ? pso_Window->pso_Class->h_Cursor : nullptr;
+    if (h_Class == nullptr || reinterpret_cast<HWND>(w) != h_Window)
+      return FALSE;
+    SetCursor(h_Class);
+    return TRUE;
+  }
+  case WM_MOUSEWHEEL:
+    return i_Wheel(h_Window, w, l);
+  case WM_SYSKEYDOWN:
+    // Alt+F4 closes the top-level window.
+    if (w == static_cast<WPARAM>(VK_F4) && (l & (1 << 29)) != 0)
+      SendMessageW(h_TopLevelOf(h_Window), WM_SYSCOMMAND, SC_CLOSE, 0);
+    return 0;
+  case WM_SYSKEYUP:
+    // F10, or Alt pressed and released alone, opens the menu bar.
+    if (w == static_cast<WPARAM>(VK_F10) || (w == static_cast<WPARAM>(VK_MENU) && so_Input().b_AltAlone))
+    {
+      so_Input().b_AltAlone = false;
+      SendMessageW(h_TopLevelOf(h_Window), WM_SYSCOMMAND, SC_KEYMENU, 0);
+    }
+    return 0;
+  case WM_SYSCHAR:
+    // Alt+character: the menu whose mnemonic it is.
+    if ((l & (1 << 29)) != 0)
+      SendMessageW(h_TopLevelOf(h_Window), WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(w));
+    return 0;
   default:
     return 0;
   }

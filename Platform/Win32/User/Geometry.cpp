@@ -2,9 +2,11 @@
 // showing, minimising and maximising, activation and enabling.
 #include "Platform/Win32/User/WindowTable.h"
 
+#include "Platform/Win32/User/Input.h"
 #include "Platform/Win32/User/SystemTables.h"
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QWidget>
 
 #include <algorithm>
@@ -43,6 +45,15 @@ st_Insets so_AllInsets(const st_Window& o_Window)
   return so_Add(so_DrawnInsets(o_Window), so_ManagerInsets(o_Window));
 }
 
+// The client area as the window last knew it: its surface follows every
+// change, so a style changed behind the layer's back does not hide it.
+RECT so_LastClient(const st_Window& o_Window)
+{
+  if (o_Window.pco_Surface == nullptr)
+    return RECT{0, 0, 0, 0};
+  return RECT{0, 0, o_Window.pco_Surface->width(), o_Window.pco_Surface->height()};
+}
+
 bool b_SameRect(const RECT& a, const RECT& b)
 {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -74,6 +85,19 @@ bool b_RealDesktop()
 }
 
 st_Insets so_DrawnInsets(const st_Window& o_Window)
+{
+  st_Insets o_Insets = so_FrameInsets(o_Window);
+  if (o_Window.b_Desktop)
+    return o_Insets;
+  // The bars stand beside the client area, inside the frame.
+  if ((o_Window.n_Style & WS_VSCROLL) != 0)
+    o_Insets.i_Right += GetSystemMetrics(SM_CXVSCROLL);
+  if ((o_Window.n_Style & WS_HSCROLL) != 0)
+    o_Insets.i_Bottom += GetSystemMetrics(SM_CYHSCROLL);
+  return o_Insets;
+}
+
+st_Insets so_FrameInsets(const st_Window& o_Window)
 {
   st_Insets o_Insets;
   if (o_Window.b_Desktop)
@@ -146,21 +170,14 @@ bool b_MatchesFilter(HWND h_Window, HWND h_Filter)
   return h_Window == h_Filter || IsChild(h_Filter, h_Window);
 }
 
-// Moves and sizes a window, keeps its surface and update region in step,
-// and sends WM_MOVE and WM_SIZE for what changed.
-void v_ApplyRect(HWND h_Window, const RECT& so_New, WPARAM n_SizeKind)
+namespace
+{
+// What follows a change of the window's rectangle or frame: the surface,
+// the update region, the widget, WM_MOVE and WM_SIZE.
+void v_AfterGeometry(HWND h_Window, const RECT& so_OldClient, const POINT& so_OldOrigin, WPARAM n_SizeKind)
 {
   st_Window* pso_Window = pso_Peek(h_Window);
-  if (pso_Window == nullptr)
-    return;
-  const RECT so_OldClient = so_ClientRect(*pso_Window);
-  const POINT so_OldOrigin = so_ClientOrigin(h_Window);
   const bool b_KindChanged = n_SizeKind != SIZE_RESTORED;
-  if (b_SameRect(pso_Window->so_Window, so_New) && !b_KindChanged)
-    return;
-  pso_Window->so_Window = so_New;
-  pso_Window->so_Window.right = std::max(so_New.right, so_New.left);
-  pso_Window->so_Window.bottom = std::max(so_New.bottom, so_New.top);
   const RECT so_NewClient = so_ClientRect(*pso_Window);
   const bool b_Sized = so_NewClient.right != so_OldClient.right || so_NewClient.bottom != so_OldClient.bottom;
   const POINT so_NewOrigin = so_ClientOrigin(h_Window);
@@ -184,8 +201,41 @@ void v_ApplyRect(HWND h_Window, const RECT& so_New, WPARAM n_SizeKind)
   if ((b_Sized || b_KindChanged) && pso_Peek(h_Window) != nullptr)
     SendMessageW(h_Window, WM_SIZE, n_SizeKind, l_SizeParam(so_NewClient));
 }
+}  // namespace
 
-void v_Activate(HWND h_Window, bool b_FromQt)
+// Moves and sizes a window, keeps its surface and update region in step,
+// and sends WM_MOVE and WM_SIZE for what changed.
+void v_ApplyRect(HWND h_Window, const RECT& so_New, WPARAM n_SizeKind)
+{
+  st_Window* pso_Window = pso_Peek(h_Window);
+  if (pso_Window == nullptr)
+    return;
+  const RECT so_OldClient = so_ClientRect(*pso_Window);
+  const POINT so_OldOrigin = so_ClientOrigin(h_Window);
+  if (b_SameRect(pso_Window->so_Window, so_New) && n_SizeKind == SIZE_RESTORED)
+    return;
+  pso_Window->so_Window = so_New;
+  pso_Window->so_Window.right = std::max(so_New.right, so_New.left);
+  pso_Window->so_Window.bottom = std::max(so_New.bottom, so_New.top);
+  v_AfterGeometry(h_Window, so_OldClient, so_OldOrigin, n_SizeKind);
+}
+
+void v_FrameChanged(HWND h_Window, const RECT& so_OldClient, const POINT& so_OldOrigin)
+{
+  st_Window* pso_Window = pso_Peek(h_Window);
+  if (pso_Window == nullptr)
+    return;
+  // The frame is drawn anew with the client area, and the children stand
+  // where the new frame puts the client area.
+  if (pso_Window->pco_Widget != nullptr)
+    pso_Window->pco_Widget->update();
+  for (HWND h_Child : pso_Window->ah_Children)
+    if (st_Window* pso_Child = pso_Peek(h_Child))
+      v_SyncWidgetGeometry(*pso_Child);
+  v_AfterGeometry(h_Window, so_OldClient, so_OldOrigin, SIZE_RESTORED);
+}
+
+void v_Activate(HWND h_Window, bool b_FromQt, WORD n_How)
 {
   st_State& o_State = so_State();
   if (pso_Peek(h_Window) == nullptr)
@@ -199,10 +249,11 @@ void v_Activate(HWND h_Window, bool b_FromQt)
     const bool b_Minimized = pso_Peek(h_Old)->b_Minimized;
     SendMessageW(h_Old, WM_ACTIVATE, MAKELPARAM(WA_INACTIVE, b_Minimized ? 1 : 0),
                  reinterpret_cast<LPARAM>(h_Window));
+    v_FocusLeaves(h_Old, h_Window);
   }
   if (h_Window != nullptr && pso_Peek(h_Window) != nullptr && o_State.h_Active == h_Window)
   {
-    SendMessageW(h_Window, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(h_Old));
+    SendMessageW(h_Window, WM_ACTIVATE, n_How, reinterpret_cast<LPARAM>(h_Old));
     st_Window* pso_Window = pso_Peek(h_Window);
     if (!b_FromQt && pso_Window != nullptr && pso_Window->pco_Widget != nullptr)
     {
@@ -352,7 +403,13 @@ void v_SetVisible(HWND h_Window, bool b_Visible, bool b_Activating = true)
     v_Invalidate(*pso_Window, QRegion(0, 0, 1 << 24, 1 << 24), true);
   }
   else
+  {
     pso_Window->n_Style &= ~WS_VISIBLE;
+    v_FocusOnHide(h_Window);
+    pso_Window = pso_Peek(h_Window);
+    if (pso_Window == nullptr)
+      return;
+  }
   if (pso_Window->pco_Widget != nullptr)
   {
     if (b_Visible && !pso_Window->b_IsChild())
@@ -383,6 +440,14 @@ BOOL SetWindowPos(HWND h_Window, HWND h_InsertAfter, int x, int y, int cx, int c
   {
     so_New.right = so_New.left + std::max(cx, 0);
     so_New.bottom = so_New.top + std::max(cy, 0);
+  }
+  if ((n_Flags & SWP_FRAMECHANGED) != 0)
+  {
+    // The caller changed the styles of the frame: the client area follows.
+    const RECT so_OldClient = so_LastClient(*pso_Window);
+    v_FrameChanged(h_Window, so_OldClient, so_ClientOrigin(h_Window));
+    if ((pso_Window = pso_Peek(h_Window)) == nullptr)
+      return TRUE;
   }
   if ((n_Flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE))
   {
@@ -528,7 +593,15 @@ BOOL EnableWindow(HWND h_Window, BOOL b_Enable)
   if (b_Enable)
     pso_Window->n_Style &= ~WS_DISABLED;
   else
+  {
     pso_Window->n_Style |= WS_DISABLED;
+    // A disabled window takes no keys: it gives up the focus.
+    if (GetFocus() == h_Window)
+      SetFocus(nullptr);
+    pso_Window = pso_Peek(h_Window);
+    if (pso_Window == nullptr)
+      return b_WasDisabled;
+  }
   SendMessageW(h_Window, WM_ENABLE, b_Enable ? TRUE : FALSE, 0);
   return b_WasDisabled;
 }

@@ -9,6 +9,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace qlx_win32
 {
 HWND h_NextToPaint(HWND h_Filter);
@@ -50,6 +52,36 @@ void v_WaitForMore()
   QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
+// Routes the input entry at it (the lock held on entry and on return):
+// the entry stays in its place meanwhile, hidden from nested loops, and
+// becomes the message its cook fills, or goes.
+void v_Cook(std::unique_lock<std::mutex>& o_Lock, std::deque<st_QueueEntry>::iterator it)
+{
+  st_State& o_State = so_State();
+  const std::function<bool(MSG*)> pf_Cook = std::move(it->pf_Cook);
+  it->pf_Cook = nullptr;
+  it->b_Cooking = true;
+  const uint64_t n_Serial = it->n_InputSerial;
+  MSG so_Msg = it->so_Msg;
+  // The procedures asked on the way see the keys of the moment.
+  v_TookInput(*it);
+  o_Lock.unlock();
+  const bool b_Keep = pf_Cook(&so_Msg);
+  o_Lock.lock();
+  const auto it_Entry = std::find_if(o_State.o_Queue.begin(), o_State.o_Queue.end(), [&](const st_QueueEntry& o_Entry) {
+    return o_Entry.n_InputSerial == n_Serial && o_Entry.b_Cooking;
+  });
+  if (it_Entry == o_State.o_Queue.end())
+    return;
+  if (!b_Keep)
+  {
+    o_State.o_Queue.erase(it_Entry);
+    return;
+  }
+  it_Entry->so_Msg = so_Msg;
+  it_Entry->b_Cooking = false;
+}
+
 // Takes (or with b_Remove false, only looks at) the next message passing
 // the filter. With b_Remove, ready sockets met before it are served first
 // (*pb_Served tells whether any was).
@@ -59,6 +91,7 @@ bool b_Take(MSG* pso_Msg, HWND h_Filter, UINT n_First, UINT n_Last, bool b_Remov
   for (;;)
   {
     bool b_Served = false;
+    bool b_Cooked = false;
     {
       std::unique_lock<std::mutex> o_Lock(o_State.o_Mutex);
       for (auto it = o_State.o_Queue.begin(); it != o_State.o_Queue.end();)
@@ -79,6 +112,17 @@ bool b_Take(MSG* pso_Msg, HWND h_Filter, UINT n_First, UINT n_Last, bool b_Remov
             *pb_Served = true;
           break;
         }
+        if (it->b_Cooking)
+        {
+          ++it;
+          continue;
+        }
+        if (it->pf_Cook && b_InRange(it->so_Msg.message, n_First, n_Last))
+        {
+          b_Cooked = true;
+          v_Cook(o_Lock, it);
+          break;
+        }
         // A message for a window destroyed since it was posted is dropped.
         if (it->so_Msg.hwnd != nullptr && o_State.o_Windows.count(reinterpret_cast<uintptr_t>(it->so_Msg.hwnd)) == 0)
         {
@@ -89,12 +133,17 @@ bool b_Take(MSG* pso_Msg, HWND h_Filter, UINT n_First, UINT n_Last, bool b_Remov
         {
           *pso_Msg = it->so_Msg;
           if (b_Remove)
+          {
+            v_TookInput(*it);
             o_State.o_Queue.erase(it);
+          }
           o_State.i_MessageTime = static_cast<LONG>(pso_Msg->time);
           return true;
         }
         ++it;
       }
+      if (b_Cooked)
+        continue;  // the entry became a message, or went: look again
       if (!b_Served && o_State.b_QuitPending)
       {
         *pso_Msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(o_State.i_QuitCode), 0, GetTickCount(), POINT{0, 0}};
@@ -225,17 +274,25 @@ BOOL TranslateMessage(const MSG* pso_Msg)
 {
   if (pso_Msg == nullptr || (pso_Msg->message != WM_KEYDOWN && pso_Msg->message != WM_SYSKEYDOWN))
     return FALSE;
-  const WPARAM n_Char = n_KeyCharacter(pso_Msg->wParam);
-  if (n_Char == 0)
+  // A key that came from Qt types the text Qt gave with it; one posted by
+  // the program types what the key alone types.
+  std::u16string o_Text;
+  if (!b_TypedText(*pso_Msg, &o_Text))
+    if (const WPARAM n_Char = n_KeyCharacter(pso_Msg->wParam); n_Char != 0)
+      o_Text = std::u16string(1, static_cast<char16_t>(n_Char));
+  if (o_Text.empty())
     return FALSE;
-  // The character comes next, before anything posted meanwhile.
+  // The characters come next, before anything posted meanwhile.
   st_State& o_State = so_State();
   std::lock_guard<std::mutex> o_Lock(o_State.o_Mutex);
-  st_QueueEntry o_Entry;
-  o_Entry.so_Msg = *pso_Msg;
-  o_Entry.so_Msg.message = pso_Msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
-  o_Entry.so_Msg.wParam = n_Char;
-  o_State.o_Queue.push_front(o_Entry);
+  for (auto it = o_Text.rbegin(); it != o_Text.rend(); ++it)
+  {
+    st_QueueEntry o_Entry;
+    o_Entry.so_Msg = *pso_Msg;
+    o_Entry.so_Msg.message = pso_Msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+    o_Entry.so_Msg.wParam = *it;
+    o_State.o_Queue.push_front(o_Entry);
+  }
   return TRUE;
 }
 

@@ -70,10 +70,7 @@ int i_CopyText(const std::u16string& o_Text, WCHAR* qu_Out, int i_Max)
   return i_Count;
 }
 
-namespace
-{
-// The top-level window a window belongs to.
-HWND h_TopLevel(HWND h_Window)
+HWND h_TopLevelOf(HWND h_Window)
 {
   st_Window* pso_Window = pso_Peek(h_Window);
   while (pso_Window != nullptr && pso_Window->b_IsChild() && pso_Peek(pso_Window->h_Parent) != nullptr)
@@ -81,6 +78,8 @@ HWND h_TopLevel(HWND h_Window)
   return pso_Window ? pso_Window->h_Self : nullptr;
 }
 
+namespace
+{
 RECT so_DefaultRect(bool b_Child, int x, int y, int cx, int cy)
 {
   if (x == CW_USEDEFAULT)
@@ -117,6 +116,7 @@ void v_Remove(HWND h_Window)
     --pso_Window->pso_Class->n_Windows;
   if (o_State.h_Active == h_Window)
     o_State.h_Active = nullptr;
+  v_ForgetInputWindow(h_Window);
   v_KillWindowTimers(h_Window);
   v_DropPosted(h_Window);
   std::unique_ptr<st_Window> pco_Gone;
@@ -210,7 +210,7 @@ HWND h_Create(DWORD n_ExStyle, const WCHAR* qcuz_Class, const WCHAR* qcuz_Name, 
     o_New.i_Id = reinterpret_cast<LONG_PTR>(h_Menu);
   }
   else if (h_Parent != nullptr && h_Parent != o_State.h_Desktop)
-    o_New.h_Owner = h_TopLevel(h_Parent);
+    o_New.h_Owner = h_TopLevelOf(h_Parent);
   o_New.ai_Extra.assign(pso_Class->n_WindowExtraWords, 0);
   o_New.so_Window = so_DefaultRect(b_Child, x, y, cx, cy);
   o_New.so_Normal = o_New.so_Window;

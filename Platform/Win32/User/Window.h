@@ -20,7 +20,9 @@
 // Geometry: a child's window rectangle is in its parent's client
 // coordinates, a top-level one's in screen coordinates; the client area is
 // the window less its frame (WS_BORDER 1, WS_EX_CLIENTEDGE 2, a thick frame
-// SM_CXFRAME, a caption SM_CYCAPTION).
+// SM_CXFRAME, a caption SM_CYCAPTION) and its shown scroll bars
+// (ScrollBar.h). A frame style changed with SetWindowLongPtr takes effect
+// with SetWindowPos(SWP_FRAMECHANGED).
 #pragma once
 
 #include "Platform/Win32/LastError.h"
@@ -96,6 +98,7 @@ constexpr int GWL_EXSTYLE = -20;
 constexpr int GWLP_USERDATA = -21;
 // GetClassLongPtr indexes (0 and up: the class's extra bytes).
 constexpr int GCLP_HBRBACKGROUND = -10;
+constexpr int GCLP_HCURSOR = -12;
 constexpr int GCL_STYLE = -26;
 constexpr int GCLP_WNDPROC = -24;
 constexpr int GCL_CBWNDEXTRA = -18;

@@ -188,6 +188,8 @@ ULONG_PTR GetClassLongPtrW(HWND h_Window, int i_Index)
   {
   case GCLP_HBRBACKGROUND:
     return reinterpret_cast<ULONG_PTR>(o_Class.h_Background);
+  case GCLP_HCURSOR:
+    return reinterpret_cast<ULONG_PTR>(o_Class.h_Cursor);
   case GCL_STYLE:
     return o_Class.n_Style;
   case GCLP_WNDPROC:
@@ -216,6 +218,10 @@ ULONG_PTR SetClassLongPtrW(HWND h_Window, int i_Index, LONG_PTR i_Value)
   case GCLP_HBRBACKGROUND:
     n_Old = reinterpret_cast<ULONG_PTR>(o_Class.h_Background);
     o_Class.h_Background = reinterpret_cast<HBRUSH>(i_Value);
+    return n_Old;
+  case GCLP_HCURSOR:
+    n_Old = reinterpret_cast<ULONG_PTR>(o_Class.h_Cursor);
+    o_Class.h_Cursor = reinterpret_cast<HCURSOR>(i_Value);
     return n_Old;
   case GCL_STYLE:
     n_Old = o_Class.n_Style;

@@ -17,8 +17,10 @@
 
 #include <QRegion>
 
+#include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -44,6 +46,21 @@ struct st_Class
   std::vector<LONG_PTR> ai_Extra;
   int n_Windows = 0;  // live windows of the class
 };
+
+// One scroll bar of a window (whether it shows is the window's style).
+struct st_ScrollBar
+{
+  int i_Min = 0;
+  int i_Max = 100;
+  UINT n_Page = 0;
+  int i_Pos = 0;
+  int i_TrackPos = 0;
+  bool b_Disabled = false;
+};
+
+// The state of every key and button by virtual key (bit 0x80: down, bit 1:
+// toggled).
+using st_KeyTable = std::array<BYTE, 256>;
 
 // Frame widths around the client area.
 struct st_Insets
@@ -78,6 +95,8 @@ struct st_Window
   bool b_Destroying = false;
   QRegion o_Update;                   // client coordinates
   bool b_Erase = false;               // the update region wants WM_ERASEBKGND
+  st_ScrollBar ao_Bars[2];            // by SB_HORZ, SB_VERT
+  int i_WheelRest = 0;                // wheel delta not yet worth a line
   std::unique_ptr<QImage> pco_Surface;
   QWidget* pco_Widget = nullptr;      // owned; deleted with the record
 
@@ -93,6 +112,14 @@ struct st_QueueEntry
   bool b_Socket = false;
   int i_Fd = -1;
   uint64_t n_WatchSerial = 0;
+  // Input: the key table as it was when the input arrived.
+  std::shared_ptr<const st_KeyTable> pco_Keys;
+  // Input not yet routed: the queue calls it when it reaches the entry
+  // (false drops the entry, else the message it fills takes its place);
+  // so_Msg holds the message number it stands for meanwhile.
+  std::function<bool(MSG*)> pf_Cook;
+  bool b_Cooking = false;
+  uint64_t n_InputSerial = 0;
 };
 
 struct st_State
@@ -130,6 +157,9 @@ inline LONG_PTR* pi_ExtraWord(std::vector<LONG_PTR>& ai_Words, int i_Offset)
 // Copies at most i_Max - 1 characters and a terminator; the count copied.
 int i_CopyText(const std::u16string& o_Text, WCHAR* qu_Out, int i_Max);
 std::u16string o_FromAnsi(const char* qccz_Text);
+// The top-level window a window belongs to (itself for one); null for a
+// stale handle.
+HWND h_TopLevelOf(HWND h_Window);
 // A class by name (case-blind) or atom, of the instance or global; null if none.
 std::shared_ptr<st_Class> pso_FindClass(const WCHAR* qcuz_Name, HINSTANCE h_Instance);
 
@@ -141,8 +171,10 @@ st_Window* pso_Peek(HWND h_Window);
 void v_WakeGuiThread();
 
 // Frames: drawn by us, and (for a captioned top-level window) by the window
-// manager outside the Qt window.
+// manager outside the Qt window. The drawn insets hold the scroll bars
+// shown; the frame insets only the border and edge.
 st_Insets so_DrawnInsets(const st_Window& o_Window);
+st_Insets so_FrameInsets(const st_Window& o_Window);
 st_Insets so_ManagerInsets(const st_Window& o_Window);
 // The client rectangle in the window's own coordinates (origin 0, 0).
 RECT so_ClientRect(const st_Window& o_Window);
@@ -179,6 +211,11 @@ int64_t i_NextTimerDelay();
 // Moves and sizes a window (its surface and update region follow) and sends
 // WM_MOVE and WM_SIZE (n_SizeKind: SIZE_*) for what changed.
 void v_ApplyRect(HWND h_Window, const RECT& so_New, WPARAM n_SizeKind);
+// After the frame of a window changed (a scroll bar shown or hidden, a new
+// border): the surface, update region and widgets follow, and WM_SIZE is
+// sent when the client area changed from so_OldClient (WM_MOVE when its
+// origin moved from so_OldOrigin).
+void v_FrameChanged(HWND h_Window, const RECT& so_OldClient, const POINT& so_OldOrigin);
 // Fills the update region of the surface with the class brush; false when
 // the class has none (or it has no colour).
 bool b_EraseWithClassBrush(st_Window& o_Window);
@@ -194,8 +231,23 @@ void v_UnwatchAll();
 // the layer).
 bool b_RealDesktop();
 
-// Activation of top-level windows (sends WM_ACTIVATE to the old and new one).
-void v_Activate(HWND h_Window, bool b_FromQt);
+// Activation of top-level windows (sends WM_ACTIVATE to the old and new one;
+// n_How WA_CLICKACTIVE for a click).
+void v_Activate(HWND h_Window, bool b_FromQt, WORD n_How = WA_ACTIVE);
+// Input (Input.cpp): input joins the queue with its key table, to be routed
+// (pf_Cook) when the queue reaches it, as the windows then stand; taking
+// it makes that table the one GetKeyState answers. A window that goes
+// loses the focus and the capture; a hidden child passes its focus to its
+// parent; a top-level window losing the activation takes the focus from
+// its windows (WM_KILLFOCUS, wParam h_Next).
+void v_QueueInput(UINT n_Message, std::shared_ptr<const st_KeyTable> pco_Keys, std::function<bool(MSG*)> pf_Cook);
+void v_TookInput(const st_QueueEntry& o_Entry);
+void v_ForgetInputWindow(HWND h_Window);
+void v_FocusOnHide(HWND h_Window);
+void v_FocusLeaves(HWND h_TopLevel, HWND h_Next);
+// The characters typed with a key-down message that came from Qt: true and
+// the text (maybe empty) for such a message, false for any other.
+bool b_TypedText(const MSG& so_Msg, std::u16string* po_Text);
 // Whether h_Window's messages pass a GetMessage window filter.
 bool b_MatchesFilter(HWND h_Window, HWND h_Filter);
 }  // namespace qlx_win32

@@ -7,6 +7,7 @@
 // the handler's feet): it posts a message or queues the call for the loop.
 #include "Platform/Win32/User/WindowTable.h"
 
+#include "Platform/Win32/User/InputInt.h"
 #include "Platform/Win32/User/QtBridge.h"
 #include "Platform/Win32/User/SystemTables.h"
 
@@ -101,9 +102,22 @@ public:
   {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
+    // Moves without a button reach the window too, and text from an input
+    // method comes as characters.
+    setMouseTracking(true);
+    setAttribute(Qt::WA_InputMethodEnabled);
   }
 
 protected:
+  bool event(QEvent* pco_Event) override
+  {
+    // Keys and the mouse become messages before Qt's own handling (its
+    // focus chain would eat Tab).
+    if (b_OnQtInput(m_h_Window, pco_Event))
+      return true;
+    return QWidget::event(pco_Event);
+  }
+
   void paintEvent(QPaintEvent* pco_Event) override
   {
     st_Window* pso_Window = pso_Peek(m_h_Window);
@@ -114,7 +128,10 @@ protected:
     const QRect o_Client(o_Insets.i_Left, o_Insets.i_Top, width() - o_Insets.i_Left - o_Insets.i_Right,
                          height() - o_Insets.i_Top - o_Insets.i_Bottom);
     if (o_Insets.i_Left + o_Insets.i_Top + o_Insets.i_Right + o_Insets.i_Bottom > 0)
+    {
       v_PaintFrame(o_Painter, *pso_Window);
+      v_PaintScrollBars(o_Painter, *pso_Window, o_Insets.i_Left, o_Insets.i_Top);
+    }
     if (pso_Window->pco_Surface != nullptr)
       o_Painter.drawImage(o_Client.topLeft(), *pso_Window->pco_Surface);
     else
@@ -154,7 +171,7 @@ private:
   void v_PaintFrame(QPainter& o_Painter, const st_Window& o_Window)
   {
     QRect o_Outer = rect();
-    const st_Insets o_Insets = so_DrawnInsets(o_Window);
+    const st_Insets o_Insets = so_FrameInsets(o_Window);
     const bool b_ClientEdge = (o_Window.n_ExStyle & WS_EX_CLIENTEDGE) != 0;
     const int i_Edge = b_ClientEdge ? GetSystemMetrics(SM_CXEDGE) : 0;
     const int i_Frame = o_Insets.i_Left - i_Edge;

@@ -1,6 +1,7 @@
 // Where windows are, how they show, and which top-level window is active.
 #include "Harness.h"
 
+#include "Platform/Win32/User/Input.h"
 #include "Platform/Win32/User/QtBridge.h"
 #include "Platform/Win32/User/SystemTables.h"
 #include "Platform/Win32/User/Window.h"
@@ -8,6 +9,8 @@
 #include <QWidget>
 
 #include <gmock/gmock.h>
+
+#include <algorithm>
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -58,6 +61,8 @@ TEST_F(Geometry, FramesTakeTheirWidthsFromTheClientArea)
       {"bordered child", WS_CHILD | WS_BORDER, 0, true, 98, 78},
       {"client edge", WS_CHILD, WS_EX_CLIENTEDGE, true, 96, 76},
       {"border and edge", WS_CHILD | WS_BORDER, WS_EX_CLIENTEDGE, true, 94, 74},
+      {"border and vertical bar", WS_CHILD | WS_BORDER | WS_VSCROLL, 0, true, 98 - 16, 78},
+      {"edge and both bars", WS_CHILD | WS_VSCROLL | WS_HSCROLL, WS_EX_CLIENTEDGE, true, 96 - 16, 76 - 16},
       {"thick frame popup", WS_POPUP | WS_THICKFRAME, 0, false, 92, 72},
       {"overlapped window", WS_OVERLAPPEDWINDOW, 0, false, 92, 80 - 8 - 19},
   };
@@ -70,6 +75,27 @@ TEST_F(Geometry, FramesTakeTheirWidthsFromTheClientArea)
     EXPECT_EQ(so_Client, (RECT{0, 0, o_Case.i_Width, o_Case.i_Height}));
     DestroyWindow(h_Window);
   }
+  DestroyWindow(h_Parent);
+}
+
+TEST_F(Geometry, AChangedFrameTakesEffectWithFrameChanged)
+{
+  const HWND h_Parent = h_Make(WS_POPUP);
+  const HWND h_Window = h_Make(WS_CHILD, 0, h_Parent);
+  m_o_Log.v_Clear();
+  SetWindowLongPtrW(h_Window, GWL_EXSTYLE, WS_EX_CLIENTEDGE);
+  SetWindowLongPtrW(h_Window, GWL_STYLE, WS_CHILD | WS_BORDER);
+  EXPECT_THAT(ao_Logged(h_Window), IsEmpty());
+  SetWindowPos(h_Window, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+  RECT so_Client;
+  GetClientRect(h_Window, &so_Client);
+  EXPECT_EQ(so_Client, (RECT{0, 0, 94, 74}));
+  const std::vector<st_LoggedMessage>& ao_Got = m_o_Log.ao_Get();
+  const auto it = std::find_if(ao_Got.begin(), ao_Got.end(), [&](const st_LoggedMessage& o_Message) {
+    return o_Message.h_Window == h_Window && o_Message.n_Message == WM_SIZE;
+  });
+  ASSERT_NE(it, ao_Got.end());
+  EXPECT_EQ(it->l, MAKELPARAM(94, 74));
   DestroyWindow(h_Parent);
 }
 
@@ -132,7 +158,7 @@ TEST_F(Geometry, ShowingMinimisingMaximisingAndRestoring)
   EXPECT_FALSE(ShowWindow(h_Window, SW_SHOW));
   EXPECT_TRUE(IsWindowVisible(h_Window));
   EXPECT_EQ(GetForegroundWindow(), h_Window);
-  EXPECT_THAT(m_o_Log.an_Numbers(h_Window), ElementsAre(WM_SHOWWINDOW, WM_ACTIVATE));
+  EXPECT_THAT(m_o_Log.an_Numbers(h_Window), ElementsAre(WM_SHOWWINDOW, WM_ACTIVATE, WM_SETFOCUS));
 
   m_o_Log.v_Clear();
   ShowWindow(h_Window, SW_MINIMIZE);
@@ -174,7 +200,7 @@ TEST_F(Geometry, ShowingMinimisingMaximisingAndRestoring)
   EXPECT_EQ(GetForegroundWindow(), nullptr);
   EXPECT_THAT(ao_Logged(h_Window),
               ElementsAre(std::make_pair(WM_SHOWWINDOW, WPARAM{FALSE}),
-                          std::make_pair(WM_ACTIVATE, WPARAM{WA_INACTIVE})));
+                          std::make_pair(WM_ACTIVATE, WPARAM{WA_INACTIVE}), std::make_pair(WM_KILLFOCUS, WPARAM{0})));
   DestroyWindow(h_Window);
 }
 
@@ -187,12 +213,18 @@ TEST_F(Geometry, ActivationMovesBetweenTopLevelWindows)
   m_o_Log.v_Clear();
   EXPECT_TRUE(SetForegroundWindow(h_Child));  // its top-level window is activated
   EXPECT_EQ(GetForegroundWindow(), h_A);
-  ASSERT_EQ(m_o_Log.ao_Get().size(), 2u);
+  // The focus leaves with the activation and comes with it.
+  ASSERT_EQ(m_o_Log.ao_Get().size(), 4u);
   EXPECT_EQ(m_o_Log.ao_Get()[0].h_Window, h_B);
   EXPECT_EQ(m_o_Log.ao_Get()[0].w, WPARAM{WA_INACTIVE});
   EXPECT_EQ(m_o_Log.ao_Get()[0].l, reinterpret_cast<LPARAM>(h_A));
-  EXPECT_EQ(m_o_Log.ao_Get()[1].h_Window, h_A);
-  EXPECT_EQ(m_o_Log.ao_Get()[1].l, reinterpret_cast<LPARAM>(h_B));
+  EXPECT_EQ(m_o_Log.ao_Get()[1].h_Window, h_B);
+  EXPECT_EQ(m_o_Log.ao_Get()[1].n_Message, WM_KILLFOCUS);
+  EXPECT_EQ(m_o_Log.ao_Get()[2].h_Window, h_A);
+  EXPECT_EQ(m_o_Log.ao_Get()[2].l, reinterpret_cast<LPARAM>(h_B));
+  EXPECT_EQ(m_o_Log.ao_Get()[3].h_Window, h_A);
+  EXPECT_EQ(m_o_Log.ao_Get()[3].n_Message, WM_SETFOCUS);
+  EXPECT_EQ(GetFocus(), h_A);
 
   // A window shown without activation leaves it where it is.
   const HWND h_C = h_Make(WS_POPUP);

@@ -1,6 +1,7 @@
 // Procedures and subclassing, classes, and the data a window keeps.
 #include "Harness.h"
 
+#include "Platform/Basis/Services/LoadString.h"
 #include "Platform/Win32/User/SystemTables.h"
 #include "Platform/Win32/User/Window.h"
 
@@ -95,10 +96,11 @@ TEST_F(WindowData, ClassesAreRegisteredOncePerInstance)
   so_Class.lpszClassName = u"QLXONCE";
   EXPECT_EQ(RegisterClassExW(&so_Class), 0);
   EXPECT_EQ(GetLastError(), ERROR_CLASS_ALREADY_EXISTS);
-  // Another instance may have its own class of that name.
-  so_Class.hInstance = reinterpret_cast<HINSTANCE>(0x1000);
+  // Another instance may have its own class of that name: here the program's
+  // module as its string tables name it (one handle type for both layers).
+  so_Class.hInstance = CT_LoadString::sh_GetProgramModule();
   EXPECT_NE(RegisterClassExW(&so_Class), 0);
-  EXPECT_TRUE(UnregisterClassW(u"QlxOnce", reinterpret_cast<HINSTANCE>(0x1000)));
+  EXPECT_TRUE(UnregisterClassW(u"QlxOnce", CT_LoadString::sh_GetProgramModule()));
 
   // A window finds the class by atom, and keeps pointers in its extra words.
   const HWND h_Window = CreateWindowExW(0, reinterpret_cast<const WCHAR*>(static_cast<uintptr_t>(n_Atom)), nullptr,
