@@ -1,0 +1,161 @@
+// The object behind every standard control, its procedure, and the
+// registration of the control classes.
+#include "Platform/Win32/Controls/ControlInt.h"
+
+#include "Platform/Win32/GDI/GdiInt.h"
+#include "Platform/Win32/User/Input.h"
+#include "Platform/Win32/User/Paint.h"
+#include "Platform/Win32/User/QtBridge.h"
+#include "Platform/Win32/User/WindowTable.h"
+
+#include <QChar>
+
+#include <algorithm>
+
+namespace qlx_win32
+{
+namespace
+{
+using pf_Make = CT_Control* (*)(HWND, const CREATESTRUCTW&);
+
+CT_Control* pco_Of(HWND h_Window)
+{
+  return reinterpret_cast<CT_Control*>(GetWindowLongPtrW(h_Window, 0));
+}
+
+template <pf_Make pf_New>
+LRESULT CALLBACK si_Proc(HWND h_Window, UINT n_Message, WPARAM w, LPARAM l)
+{
+  if (n_Message == WM_NCCREATE)
+  {
+    CT_Control* pco_New = pf_New(h_Window, *reinterpret_cast<const CREATESTRUCTW*>(l));
+    SetWindowLongPtrW(h_Window, 0, reinterpret_cast<LONG_PTR>(pco_New));
+    return pco_New->i_Handle(n_Message, w, l);
+  }
+  CT_Control* pco_Control = pco_Of(h_Window);
+  if (pco_Control == nullptr)
+    return DefWindowProcW(h_Window, n_Message, w, l);
+  if (n_Message == WM_NCDESTROY)
+  {
+    SetWindowLongPtrW(h_Window, 0, 0);
+    delete pco_Control;
+    return DefWindowProcW(h_Window, n_Message, w, l);
+  }
+  return pco_Control->i_Handle(n_Message, w, l);
+}
+
+void v_Register(const WCHAR* qcuz_Name, WNDPROC pf_Proc, UINT n_Style)
+{
+  WNDCLASSEXW so_Class{};
+  so_Class.cbSize = sizeof so_Class;
+  so_Class.style = n_Style | CS_GLOBALCLASS;
+  so_Class.lpfnWndProc = pf_Proc;
+  so_Class.cbWndExtra = sizeof(void*);
+  so_Class.lpszClassName = qcuz_Name;
+  RegisterClassExW(&so_Class);
+}
+}  // namespace
+
+LRESULT CT_Control::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
+{
+  switch (n_Message)
+  {
+  case WM_SIZE:
+  case WM_MOVE:
+    v_Place();
+    break;
+  case WM_ENABLE:
+    if (m_pco_Widget != nullptr)
+      m_pco_Widget->setEnabled(w != 0);
+    break;
+  case WM_SETFONT:
+  {
+    m_h_Font = reinterpret_cast<HFONT>(w);
+    const CT_GdiFont* pco_Font = spo_Find<CT_GdiFont>(m_h_Font);
+    if (m_pco_Widget != nullptr && pco_Font != nullptr && pco_Font->pcco_GetQFont() != nullptr)
+      m_pco_Widget->setFont(*pco_Font->pcco_GetQFont());
+    if (LOWORD(static_cast<uintptr_t>(l)) != 0)
+      InvalidateRect(m_h_Window, nullptr, TRUE);
+    return 0;
+  }
+  case WM_GETFONT:
+    return reinterpret_cast<LRESULT>(m_h_Font);
+  case WM_SETREDRAW:
+    if (m_pco_Widget != nullptr)
+      m_pco_Widget->setUpdatesEnabled(w != 0);
+    return 0;
+  default:
+    break;
+  }
+  return DefWindowProcW(m_h_Window, n_Message, w, l);
+}
+
+void CT_Control::v_Notify(WORD n_Code) const
+{
+  const HWND h_Parent = GetParent(m_h_Window);
+  if (h_Parent != nullptr)
+    SendMessageW(h_Parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(m_h_Window)), n_Code),
+                 reinterpret_cast<LPARAM>(m_h_Window));
+}
+
+void CT_Control::v_Adopt(QWidget* pco_Widget)
+{
+  QWidget* pco_Host = QLX_GetWindowWidget(m_h_Window);
+  pco_Widget->setParent(pco_Host);
+  pco_Widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+  pco_Widget->setFocusPolicy(Qt::NoFocus);
+  pco_Widget->setEnabled((n_Style() & WS_DISABLED) == 0);
+  m_pco_Widget = pco_Widget;
+  v_Place();
+  pco_Widget->lower();
+  pco_Widget->show();
+}
+
+void CT_Control::v_Place()
+{
+  st_Window* pso_Window = pso_Peek(m_h_Window);
+  if (m_pco_Widget == nullptr || pso_Window == nullptr)
+    return;
+  const st_Insets o_Insets = so_DrawnInsets(*pso_Window);
+  RECT so_Client{};
+  GetClientRect(m_h_Window, &so_Client);
+  m_pco_Widget->setGeometry(o_Insets.i_Left, o_Insets.i_Top, so_Client.right, so_Client.bottom);
+}
+
+std::u16string CT_Control::o_WindowText() const
+{
+  st_Window* pso_Window = pso_Peek(m_h_Window);
+  return pso_Window != nullptr ? pso_Window->o_Text : std::u16string();
+}
+
+int i_CompareNoCase(const std::u16string& o_A, const std::u16string& o_B)
+{
+  const size_t n_Common = std::min(o_A.size(), o_B.size());
+  for (size_t i = 0; i < n_Common; ++i)
+  {
+    const char16_t a = QChar::toUpper(o_A[i]);
+    const char16_t b = QChar::toUpper(o_B[i]);
+    if (a != b)
+      return a < b ? -1 : 1;
+  }
+  return o_A.size() == o_B.size() ? 0 : (o_A.size() < o_B.size() ? -1 : 1);
+}
+
+bool b_StartsNoCase(const std::u16string& o_Text, const std::u16string& o_Prefix)
+{
+  return o_Prefix.size() <= o_Text.size() && i_CompareNoCase(o_Text.substr(0, o_Prefix.size()), o_Prefix) == 0;
+}
+
+QString o_ToQt(const std::u16string& o_Text)
+{
+  return QString::fromUtf16(o_Text.data(), static_cast<qsizetype>(o_Text.size()));
+}
+}  // namespace qlx_win32
+
+void QLX_RegisterControls()
+{
+  using namespace qlx_win32;
+  v_Register(WC_BUTTON, si_Proc<pco_NewButton>, CS_DBLCLKS);
+  v_Register(WC_EDIT, si_Proc<pco_NewEdit>, CS_DBLCLKS);
+  v_Register(WC_LISTBOX, si_Proc<pco_NewListBox>, CS_DBLCLKS);
+}
