@@ -217,3 +217,206 @@ TEST_F(Controls, NotificationTable)
   }
 }
 }  // namespace
+
+namespace
+{
+TEST_F(Controls, ListBoxFindStringIsACaseBlindPrefixSearchThatWraps)
+{
+  const HWND h_List = h_Make(WC_LISTBOX, 0);
+  v_Fill(h_List, {u"a.rtf.bak", u"B.txt", u"a.rtf", u"b"});
+  struct st_Case
+  {
+    UINT n_Message;
+    intptr_t i_After;
+    const WCHAR* qcuz_Text;
+    LRESULT i_Found;
+  };
+  const st_Case ao_Cases[] = {
+      {LB_FINDSTRING, -1, u"a.rtf", 0},       // a prefix of a longer item is found first
+      {LB_FINDSTRING, 0, u"A.RTF", 2},        // case-blind, starting after the index
+      {LB_FINDSTRING, 2, u"a.rtf", 0},        // wraps round
+      {LB_FINDSTRING, 1, u"b", 3},            // the start index itself comes last
+      {LB_FINDSTRING, -1, u"", 0},            // "" matches the first item
+      {LB_FINDSTRING, -1, u"c", LB_ERR},      //
+      {LB_FINDSTRINGEXACT, -1, u"a.rtf", 2},  // whole text only
+      {LB_FINDSTRINGEXACT, 2, u"A.RTF", 2},   // wraps round to the start index
+      {LB_FINDSTRINGEXACT, -1, u"a.rt", LB_ERR},
+  };
+  for (const st_Case& o_Case : ao_Cases)
+    EXPECT_EQ(SendMessageW(h_List, o_Case.n_Message, static_cast<WPARAM>(o_Case.i_After), l_Text(o_Case.qcuz_Text)),
+              o_Case.i_Found)
+        << o_Case.n_Message << " after " << o_Case.i_After;
+}
+
+TEST_F(Controls, ListBoxKeepsItemsWhole)
+{
+  const HWND h_List = h_Make(WC_LISTBOX, LBS_SORT);
+  const std::u16string o_Long(600, u'x');
+  v_Fill(h_List, {u"beta", u"Alpha", o_Long.c_str(), u"alpha2"});
+  std::vector<std::u16string> ao_Items;
+  for (LRESULT i = 0; i < SendMessageW(h_List, LB_GETCOUNT, 0, 0); ++i)
+  {
+    std::u16string o_Item(static_cast<size_t>(SendMessageW(h_List, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0)), u'?');
+    o_Item.push_back(u'\0');
+    EXPECT_EQ(SendMessageW(h_List, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(o_Item.data())),
+              static_cast<LRESULT>(o_Item.size() - 1));
+    o_Item.pop_back();
+    ao_Items.push_back(o_Item);
+  }
+  EXPECT_THAT(ao_Items, ElementsAre(u"Alpha", u"alpha2", u"beta", o_Long));
+  EXPECT_EQ(SendMessageW(h_List, LB_GETTEXTLEN, 4, 0), LB_ERR);
+  EXPECT_EQ(SendMessageW(h_List, LB_SETITEMDATA, 2, 77), TRUE);
+  EXPECT_EQ(SendMessageW(h_List, LB_GETITEMDATA, 2, 0), 77);
+  // Deleting before the selection moves it with its item.
+  SendMessageW(h_List, LB_SETCURSEL, 2, 0);
+  EXPECT_EQ(SendMessageW(h_List, LB_DELETESTRING, 0, 0), 3);
+  EXPECT_EQ(SendMessageW(h_List, LB_GETCURSEL, 0, 0), 1);
+}
+
+TEST_F(Controls, ExtendedSelectionFollowsCtrlAndShift)
+{
+  const HWND h_List = h_Make(WC_LISTBOX, LBS_EXTENDEDSEL);
+  v_Fill(h_List, {u"a", u"b", u"c", u"d"});
+  SetFocus(h_List);
+  v_ClickItem(h_List, 1);
+  v_ClickItem(h_List, 3, Qt::ShiftModifier);
+  v_Pump();
+  std::vector<int> ai_Selected(4, -1);
+  ASSERT_EQ(SendMessageW(h_List, LB_GETSELCOUNT, 0, 0), 3);
+  SendMessageW(h_List, LB_GETSELITEMS, 4, reinterpret_cast<LPARAM>(ai_Selected.data()));
+  EXPECT_THAT(ai_Selected, ElementsAre(1, 2, 3, -1));
+  v_ClickItem(h_List, 2, Qt::ControlModifier);
+  v_Pump();
+  EXPECT_EQ(SendMessageW(h_List, LB_GETSELCOUNT, 0, 0), 2);
+  EXPECT_EQ(SendMessageW(h_List, LB_GETCARETINDEX, 0, 0), 2);
+  EXPECT_EQ(SendMessageW(h_List, LB_SETCURSEL, 0, 0), LB_ERR);
+}
+
+TEST_F(Controls, AutoRadioButtonUnchecksOnlyItsGroup)
+{
+  const HWND h_A1 = h_Make(WC_BUTTON, BS_AUTORADIOBUTTON | WS_GROUP, u"A1", 1, 0);
+  const HWND h_A2 = h_Make(WC_BUTTON, BS_AUTORADIOBUTTON, u"A2", 2, 30);
+  const HWND h_B1 = h_Make(WC_BUTTON, BS_AUTORADIOBUTTON | WS_GROUP, u"B1", 3, 60);
+  const HWND h_B2 = h_Make(WC_BUTTON, BS_AUTORADIOBUTTON, u"B2", 4, 90);
+  for (HWND h : {h_A1, h_B1})
+    SendMessageW(h, BM_SETCHECK, BST_CHECKED, 0);
+  SendMessageW(h_A2, BM_CLICK, 0, 0);
+  EXPECT_EQ(SendMessageW(h_A1, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(SendMessageW(h_A2, BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(SendMessageW(h_B1, BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(SendMessageW(h_B2, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+}
+
+TEST_F(Controls, CheckBoxesCycleTheirStates)
+{
+  struct st_Case
+  {
+    DWORD n_Style;
+    std::vector<LRESULT> ai_AfterClicks;
+  };
+  const st_Case ao_Cases[] = {
+      {BS_AUTOCHECKBOX, {BST_CHECKED, BST_UNCHECKED, BST_CHECKED}},
+      {BS_AUTO3STATE, {BST_CHECKED, BST_INDETERMINATE, BST_UNCHECKED}},
+      {BS_CHECKBOX, {BST_UNCHECKED, BST_UNCHECKED, BST_UNCHECKED}},  // the parent checks it
+  };
+  for (const st_Case& o_Case : ao_Cases)
+  {
+    const HWND h_Box = h_Make(WC_BUTTON, o_Case.n_Style);
+    std::vector<LRESULT> ai_Seen;
+    for (size_t i = 0; i < o_Case.ai_AfterClicks.size(); ++i)
+    {
+      SendMessageW(h_Box, BM_CLICK, 0, 0);
+      ai_Seen.push_back(SendMessageW(h_Box, BM_GETCHECK, 0, 0));
+    }
+    EXPECT_EQ(ai_Seen, o_Case.ai_AfterClicks) << o_Case.n_Style;
+    DestroyWindow(h_Box);
+  }
+}
+
+TEST_F(Controls, EditStylesShapeTypedTextOnly)
+{
+  struct st_Case
+  {
+    DWORD n_Style;
+    const char* qccz_Typed;
+    std::u16string o_Text;
+  };
+  const st_Case ao_Cases[] = {
+      {ES_UPPERCASE, "aBc", u"XyABC"},
+      {ES_LOWERCASE, "aBc", u"Xyabc"},
+      {ES_NUMBER, "1a2", u"Xy12"},
+      {ES_PASSWORD, "ab", u"Xyab"},  // the text stays plain; only the widget hides it
+      {ES_READONLY, "ab", u"Xy"},
+  };
+  for (const st_Case& o_Case : ao_Cases)
+  {
+    const HWND h_Edit = h_Make(WC_EDIT, o_Case.n_Style, u"Xy");
+    SetFocus(h_Edit);
+    SendMessageW(h_Edit, EM_SETSEL, 2, 2);
+    CT_TestInput::sv_Type(QString::fromUtf8(o_Case.qccz_Typed));
+    v_Pump();
+    EXPECT_EQ(o_Text(h_Edit), o_Case.o_Text) << o_Case.qccz_Typed;
+    DestroyWindow(h_Edit);
+  }
+}
+
+TEST_F(Controls, EditLimitHoldsForTypingOnly)
+{
+  const HWND h_Edit = h_Make(WC_EDIT, 0);
+  SendMessageW(h_Edit, EM_LIMITTEXT, 3, 0);
+  SendMessageW(h_Edit, WM_SETTEXT, 0, l_Text(u"abcdef"));
+  EXPECT_EQ(o_Text(h_Edit), u"abcdef");
+  EXPECT_EQ(SendMessageW(h_Edit, EM_GETMODIFY, 0, 0), FALSE);
+  // Typing over a selection fits when the selection makes room.
+  SendMessageW(h_Edit, WM_SETTEXT, 0, l_Text(u"abc"));
+  SendMessageW(h_Edit, EM_SETSEL, 1, 2);
+  SetFocus(h_Edit);
+  CT_TestInput::sv_Type(QStringLiteral("XY"));
+  v_Pump();
+  EXPECT_EQ(o_Text(h_Edit), u"aXc");
+  EXPECT_EQ(SendMessageW(h_Edit, EM_GETMODIFY, 0, 0), TRUE);
+  DWORD n_Start = 0;
+  DWORD n_End = 0;
+  SendMessageW(h_Edit, EM_GETSEL, reinterpret_cast<WPARAM>(&n_Start), reinterpret_cast<LPARAM>(&n_End));
+  EXPECT_EQ(n_Start, 2u);
+  EXPECT_EQ(n_End, 2u);
+}
+
+TEST_F(Controls, MultiLineEditTakesReturnAsALineBreak)
+{
+  const HWND h_Edit = h_Make(WC_EDIT, ES_MULTILINE | ES_WANTRETURN, u"a");
+  const HWND h_Line = h_Make(WC_EDIT, 0, u"a", ki_OtherId, 150);
+  for (HWND h : {h_Edit, h_Line})
+  {
+    SetFocus(h);
+    SendMessageW(h, EM_SETSEL, 1, 1);
+    CT_TestInput::sv_Key(Qt::Key_Return);
+    CT_TestInput::sv_Type(QStringLiteral("b"));
+    v_Pump();
+  }
+  EXPECT_EQ(o_Text(h_Edit), u"a\r\nb");
+  EXPECT_EQ(o_Text(h_Line), u"ab");
+  EXPECT_EQ(SendMessageW(h_Edit, WM_GETDLGCODE, 0, 0) & DLGC_WANTALLKEYS, DLGC_WANTALLKEYS);
+  EXPECT_EQ(SendMessageW(h_Line, WM_GETDLGCODE, 0, 0) & DLGC_WANTALLKEYS, 0);
+}
+
+// A subclass sees the control's messages first and passes the rest on.
+WNDPROC spf_Original = nullptr;
+LRESULT CALLBACK si_NoDigits(HWND h_Window, UINT n_Message, WPARAM w, LPARAM l)
+{
+  if (n_Message == WM_CHAR && w >= u'0' && w <= u'9')
+    return 0;
+  return CallWindowProcW(spf_Original, h_Window, n_Message, w, l);
+}
+
+TEST_F(Controls, SubclassedEditCallsTheOriginalProcedure)
+{
+  const HWND h_Edit = h_Make(WC_EDIT, 0);
+  spf_Original = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(h_Edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(si_NoDigits)));
+  SetFocus(h_Edit);
+  CT_TestInput::sv_Type(QStringLiteral("a1b2"));
+  v_Pump();
+  EXPECT_EQ(o_Text(h_Edit), u"ab");
+}
+}  // namespace
