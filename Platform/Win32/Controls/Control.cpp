@@ -158,4 +158,5 @@ void QLX_RegisterControls()
   v_Register(WC_BUTTON, si_Proc<pco_NewButton>, CS_DBLCLKS);
   v_Register(WC_EDIT, si_Proc<pco_NewEdit>, CS_DBLCLKS);
   v_Register(WC_LISTBOX, si_Proc<pco_NewListBox>, CS_DBLCLKS);
+  v_Register(WC_STATIC, si_Proc<pco_NewStatic>, 0);
 }

@@ -59,4 +59,5 @@ QString o_ToQt(const std::u16string& o_Text);
 CT_Control* pco_NewButton(HWND h_Window, const CREATESTRUCTW& so_Create);
 CT_Control* pco_NewEdit(HWND h_Window, const CREATESTRUCTW& so_Create);
 CT_Control* pco_NewListBox(HWND h_Window, const CREATESTRUCTW& so_Create);
+CT_Control* pco_NewStatic(HWND h_Window, const CREATESTRUCTW& so_Create);
 }  // namespace qlx_win32

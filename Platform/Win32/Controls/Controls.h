@@ -1,4 +1,4 @@
-// The standard controls: "BUTTON", "EDIT" and "LISTBOX" windows.
+// The standard controls: "BUTTON", "EDIT", "LISTBOX" and "STATIC" windows.
 //
 // A control keeps its whole state (text, items with their data, selection,
 // check state, limits, styles) in its own object and shows it through a
@@ -27,6 +27,7 @@
 inline constexpr const WCHAR* WC_BUTTON = u"BUTTON";
 inline constexpr const WCHAR* WC_EDIT = u"EDIT";
 inline constexpr const WCHAR* WC_LISTBOX = u"LISTBOX";
+inline constexpr const WCHAR* WC_STATIC = u"STATIC";
 
 constexpr WPARAM MAKEWPARAM(WORD lo, WORD hi)
 {
@@ -133,5 +134,13 @@ constexpr UINT LB_FINDSTRINGEXACT = 0x01A2;
 constexpr LRESULT LB_ERR = -1;
 constexpr WORD LBN_SELCHANGE = 1;
 constexpr WORD LBN_DBLCLK = 2;
+
+// Static labels. The low five bits are the kind.
+constexpr DWORD SS_LEFT = 0x0;
+constexpr DWORD SS_CENTER = 0x1;
+constexpr DWORD SS_RIGHT = 0x2;
+constexpr DWORD SS_LEFTNOWORDWRAP = 0xC;
+constexpr DWORD SS_TYPEMASK = 0x1F;
+constexpr DWORD SS_NOPREFIX = 0x80;
 
 QLX_WIN32_API void QLX_RegisterControls();
