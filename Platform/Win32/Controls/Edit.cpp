@@ -223,7 +223,19 @@ LRESULT CT_Edit::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
   case WM_GETTEXTLENGTH:
     return static_cast<LRESULT>(m_o_Text.size());
   case WM_GETDLGCODE:
-    return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | (b_Multi() ? DLGC_WANTALLKEYS : 0);
+  {
+    // A multi-line edit keeps the keys a dialog would take, except Tab and
+    // Esc, and Enter without ES_WANTRETURN.
+    LRESULT i_Code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+    const auto* pso_Msg = reinterpret_cast<const MSG*>(l);
+    const bool b_DialogKey =
+        pso_Msg != nullptr && pso_Msg->message == WM_KEYDOWN &&
+        (pso_Msg->wParam == VK_TAB || pso_Msg->wParam == VK_ESCAPE ||
+         (pso_Msg->wParam == VK_RETURN && (n_Style() & ES_WANTRETURN) == 0));
+    if (b_Multi() && !b_DialogKey)
+      i_Code |= DLGC_WANTALLKEYS;
+    return i_Code;
+  }
   case WM_CHAR:
     v_Char(static_cast<char16_t>(w));
     return 0;
