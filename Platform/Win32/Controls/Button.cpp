@@ -8,6 +8,8 @@
 // and then the parent hears BN_CLICKED. BM_SETCHECK never notifies.
 #include "Platform/Win32/Controls/ControlInt.h"
 
+#include "Platform/Win32/User/SystemTables.h"
+
 #include "Platform/Win32/User/Input.h"
 
 #include <QCheckBox>
@@ -35,6 +37,12 @@ public:
   CT_Button(HWND h_Window) : CT_Control(h_Window) {}
 
   LRESULT i_Handle(UINT n_Message, WPARAM w, LPARAM l) override;
+  // Push buttons ask with WM_CTLCOLORBTN, the others as labels do.
+  UINT n_CtlColorMessage() const override
+  {
+    return n_Kind() == BS_PUSHBUTTON || n_Kind() == BS_DEFPUSHBUTTON ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC;
+  }
+  int i_DefaultBackground() const override { return COLOR_BTNFACE; }
 
 private:
   DWORD n_Kind() const { return n_Style() & BS_TYPEMASK; }

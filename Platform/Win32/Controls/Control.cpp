@@ -6,9 +6,11 @@
 #include "Platform/Win32/User/Input.h"
 #include "Platform/Win32/User/Paint.h"
 #include "Platform/Win32/User/QtBridge.h"
+#include "Platform/Win32/User/SystemTables.h"
 #include "Platform/Win32/User/WindowTable.h"
 
 #include <QChar>
+#include <QPalette>
 
 #include <algorithm>
 
@@ -60,6 +62,11 @@ LRESULT CT_Control::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
 {
   switch (n_Message)
   {
+  case WM_PAINT:
+    v_Paint();
+    return 0;
+  case WM_ERASEBKGND:
+    return 1;  // WM_PAINT fills the background
   case WM_SIZE:
   case WM_MOVE:
     v_Place();
@@ -88,6 +95,46 @@ LRESULT CT_Control::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
     break;
   }
   return DefWindowProcW(m_h_Window, n_Message, w, l);
+}
+
+void CT_Control::v_Paint()
+{
+  PAINTSTRUCT so_Paint{};
+  const HDC h_Dc = BeginPaint(m_h_Window, &so_Paint);
+  if (h_Dc != nullptr)
+  {
+    const COLORREF n_DefaultText = GetSysColor(i_DefaultBackground() == COLOR_WINDOW ? COLOR_WINDOWTEXT : COLOR_BTNTEXT);
+    SetTextColor(h_Dc, n_DefaultText);
+    SetBkColor(h_Dc, GetSysColor(i_DefaultBackground()));
+    const HWND h_Parent = GetParent(m_h_Window);
+    auto h_Brush = reinterpret_cast<HBRUSH>(
+        h_Parent != nullptr ? SendMessageW(h_Parent, n_CtlColorMessage(), reinterpret_cast<WPARAM>(h_Dc),
+                                           reinterpret_cast<LPARAM>(m_h_Window))
+                            : 0);
+    if (h_Brush == nullptr)
+      h_Brush = GetSysColorBrush(i_DefaultBackground());
+    RECT so_Client{};
+    GetClientRect(m_h_Window, &so_Client);
+    FillRect(h_Dc, &so_Client, h_Brush);
+    const COLORREF n_Text = GetTextColor(h_Dc);
+    // The widget shows the background the brush painted (an edit or a list
+    // covers it with its own base).
+    const COLORREF n_Back = so_Client.right > 0 && so_Client.bottom > 0 ? GetPixel(h_Dc, 0, 0) : CLR_INVALID;
+    if (m_pco_Widget != nullptr)
+    {
+      auto o_Colour = [](COLORREF n) { return QColor(GetRValue(n), GetGValue(n), GetBValue(n)); };
+      QPalette o_Palette = m_pco_Widget->palette();
+      for (QPalette::ColorGroup e_Group : {QPalette::Active, QPalette::Inactive})
+      {
+        for (QPalette::ColorRole e_Role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+          o_Palette.setColor(e_Group, e_Role, o_Colour(n_Text));
+        if (n_Back != CLR_INVALID && i_DefaultBackground() == COLOR_WINDOW)
+          o_Palette.setColor(e_Group, QPalette::Base, o_Colour(n_Back));
+      }
+      m_pco_Widget->setPalette(o_Palette);
+    }
+  }
+  EndPaint(m_h_Window, &so_Paint);
 }
 
 void CT_Control::v_Notify(WORD n_Code) const

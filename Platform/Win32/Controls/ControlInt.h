@@ -29,6 +29,11 @@ public:
   // Answers a message; what a control leaves goes to DefWindowProc.
   virtual LRESULT i_Handle(UINT n_Message, WPARAM w, LPARAM l);
 
+  // The WM_CTLCOLOR* message a control asks its parent with, and the
+  // system colour of its background when the parent answers no brush.
+  virtual UINT n_CtlColorMessage() const = 0;
+  virtual int i_DefaultBackground() const = 0;
+
 protected:
   DWORD n_Style() const { return static_cast<DWORD>(GetWindowLongPtrW(m_h_Window, GWL_STYLE)); }
   void v_SetStyle(DWORD n_Style) { SetWindowLongPtrW(m_h_Window, GWL_STYLE, static_cast<LONG_PTR>(n_Style)); }
@@ -45,6 +50,10 @@ protected:
   HWND m_h_Window;
 
 private:
+  // Paints the background with the brush the parent answers and gives the
+  // widget the text colour the parent set in the DC.
+  void v_Paint();
+
   QPointer<QWidget> m_pco_Widget;
   HFONT m_h_Font = nullptr;
 };

@@ -9,6 +9,8 @@
 // edit end in "\r\n".
 #include "Platform/Win32/Controls/ControlInt.h"
 
+#include "Platform/Win32/User/SystemTables.h"
+
 #include "Platform/Win32/User/Input.h"
 #include "Platform/Win32/User/WindowTable.h"
 
@@ -36,6 +38,9 @@ public:
   }
 
   LRESULT i_Handle(UINT n_Message, WPARAM w, LPARAM l) override;
+  // A read-only edit asks as a label does.
+  UINT n_CtlColorMessage() const override { return b_ReadOnly() ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT; }
+  int i_DefaultBackground() const override { return COLOR_WINDOW; }
 
 private:
   bool b_Multi() const { return (n_Style() & ES_MULTILINE) != 0; }

@@ -11,6 +11,8 @@
 // text the same way. Indexes out of range answer LB_ERR.
 #include "Platform/Win32/Controls/ControlInt.h"
 
+#include "Platform/Win32/User/SystemTables.h"
+
 #include "Platform/Win32/User/Input.h"
 
 #include <QListWidget>
@@ -35,6 +37,8 @@ public:
   CT_ListBox(HWND h_Window) : CT_Control(h_Window) {}
 
   LRESULT i_Handle(UINT n_Message, WPARAM w, LPARAM l) override;
+  UINT n_CtlColorMessage() const override { return WM_CTLCOLORLISTBOX; }
+  int i_DefaultBackground() const override { return COLOR_WINDOW; }
 
 private:
   bool b_Multi() const { return (n_Style() & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }

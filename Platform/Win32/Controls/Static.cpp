@@ -3,6 +3,8 @@
 // focus to the next tab stop after the label.
 #include "Platform/Win32/Controls/ControlInt.h"
 
+#include "Platform/Win32/User/SystemTables.h"
+
 #include <QLabel>
 
 namespace qlx_win32
@@ -60,6 +62,9 @@ public:
     }
     return CT_Control::i_Handle(n_Message, w, l);
   }
+
+  UINT n_CtlColorMessage() const override { return WM_CTLCOLORSTATIC; }
+  int i_DefaultBackground() const override { return COLOR_BTNFACE; }
 
 private:
   void v_Show()
