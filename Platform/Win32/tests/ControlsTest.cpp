@@ -4,11 +4,16 @@
 #include "Harness.h"
 
 #include "Platform/Win32/Controls/Controls.h"
+#include "Platform/Win32/GDI/Gdi.h"
+#include "Platform/Win32/Testing/SampleDialog.h"
 #include "Platform/Win32/Testing/TestInput.h"
+#include "Platform/Win32/User/QtBridge.h"
 #include "Platform/Win32/User/Input.h"
 #include "Platform/Win32/User/Window.h"
 
 #include <gmock/gmock.h>
+
+#include <QWidget>
 
 #include <functional>
 #include <string>
@@ -418,5 +423,46 @@ TEST_F(Controls, SubclassedEditCallsTheOriginalProcedure)
   CT_TestInput::sv_Type(QStringLiteral("a1b2"));
   v_Pump();
   EXPECT_EQ(o_Text(h_Edit), u"ab");
+}
+}  // namespace
+
+namespace
+{
+struct st_Colours
+{
+  HBRUSH h_Brush = nullptr;
+  std::vector<UINT> an_Asked;
+};
+
+bool b_AnswerColours(HWND, UINT n_Message, WPARAM w, LPARAM, LRESULT* pi_Result, void* pv_Context)
+{
+  auto& o_Colours = *static_cast<st_Colours*>(pv_Context);
+  if (n_Message < WM_CTLCOLORMSGBOX || n_Message > WM_CTLCOLORSTATIC)
+    return false;
+  o_Colours.an_Asked.push_back(n_Message);
+  SetTextColor(reinterpret_cast<HDC>(w), RGB(0, 0, 255));
+  *pi_Result = reinterpret_cast<LRESULT>(o_Colours.h_Brush);
+  return true;
+}
+
+TEST_F(Controls, ParentColoursTheControls)
+{
+  st_Colours o_Colours;
+  o_Colours.h_Brush = CreateSolidBrush(RGB(255, 0, 0));
+  m_o_Log.v_SetHandler(b_AnswerColours, &o_Colours);
+  const HWND h_Label = h_Make(WC_STATIC, SS_LEFT, u"Label");
+  const HWND h_Button = h_Make(WC_BUTTON, BS_PUSHBUTTON, u"Push", ki_OtherId, 150);
+  v_Pump();
+  EXPECT_THAT(o_Colours.an_Asked, ::testing::UnorderedElementsAre(WM_CTLCOLORSTATIC, WM_CTLCOLORBTN));
+  const QImage o_Picture = CT_SampleDialog::so_Grab(h_Label);
+  ASSERT_FALSE(o_Picture.isNull());
+  EXPECT_EQ(o_Picture.pixel(o_Picture.width() - 1, o_Picture.height() - 1), qRgb(255, 0, 0));
+  QWidget* pco_Shown = QLX_GetWindowWidget(h_Label)->findChild<QWidget*>();
+  ASSERT_NE(pco_Shown, nullptr);
+  EXPECT_EQ(pco_Shown->palette().color(QPalette::Active, QPalette::WindowText), QColor(0, 0, 255));
+  m_o_Log.v_SetHandler(nullptr, nullptr);
+  DestroyWindow(h_Label);
+  DestroyWindow(h_Button);
+  DeleteObject(o_Colours.h_Brush);
 }
 }  // namespace

@@ -4,8 +4,10 @@
 
 #include "Platform/Win32/Controls/Controls.h"
 #include "Platform/Win32/Dialog/Dialog.h"
+#include "Platform/Win32/Testing/SampleDialog.h"
 #include "Platform/Win32/Testing/TestInput.h"
 #include "Platform/Win32/User/Input.h"
+#include "Platform/Win32/tests/GoldenImage.h"
 
 #include <gmock/gmock.h>
 
@@ -13,51 +15,24 @@
 #include <QFont>
 #include <QFontMetrics>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 using ::testing::ElementsAre;
 
 namespace
 {
-enum : WORD
-{
-  ki_Label = 50,
-  ki_Name = 10,
-  ki_Verbose = 11,
-  ki_Left = 20,
-  ki_Right = 21,
-  ki_Top = 30,
-  ki_Bottom = 31,
-  ki_List = 40,
-  ki_Notes = 41,
-};
-
-constexpr DWORD kn_Tab = WS_TABSTOP | WS_GROUP | WS_VISIBLE;
-const DLGITEMTEMPLATE kao_Items[] = {
-    {SS_LEFT | WS_VISIBLE, 0, 5, 5, 40, 10, ki_Label, WC_STATIC, u"&Name:"},
-    {ES_AUTOHSCROLL | WS_BORDER | kn_Tab, 0, 50, 5, 100, 12, ki_Name, WC_EDIT, u""},
-    {BS_AUTOCHECKBOX | kn_Tab, 0, 5, 22, 80, 10, ki_Verbose, WC_BUTTON, u"&Verbose"},
-    {BS_AUTORADIOBUTTON | kn_Tab, 0, 5, 36, 50, 10, ki_Left, WC_BUTTON, u"&Left"},
-    {BS_AUTORADIOBUTTON | WS_VISIBLE, 0, 60, 36, 50, 10, ki_Right, WC_BUTTON, u"&Right"},
-    {BS_AUTORADIOBUTTON | kn_Tab, 0, 5, 50, 50, 10, ki_Top, WC_BUTTON, u"&Top"},
-    {BS_AUTORADIOBUTTON | WS_VISIBLE, 0, 60, 50, 50, 10, ki_Bottom, WC_BUTTON, u"&Bottom"},
-    {LBS_NOTIFY | WS_BORDER | kn_Tab, 0, 5, 64, 100, 40, ki_List, WC_LISTBOX, u""},
-    {ES_MULTILINE | ES_WANTRETURN | WS_BORDER | kn_Tab, 0, 110, 64, 80, 40, ki_Notes, WC_EDIT, u""},
-    {BS_DEFPUSHBUTTON | kn_Tab, 0, 5, 110, 50, 14, IDOK, WC_BUTTON, u"OK"},
-    {BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 60, 110, 50, 14, IDCANCEL, WC_BUTTON, u"Cancel"},
-    {BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 115, 110, 50, 14, IDHELP, WC_BUTTON, u"&Help"},
-};
-const DLGTEMPLATE kso_Sample = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | WS_VISIBLE,
-                                0,
-                                10,
-                                10,
-                                200,
-                                130,
-                                u"Sample",
-                                8,
-                                u"DejaVu Sans",
-                                kao_Items,
-                                static_cast<WORD>(std::size(kao_Items))};
+using CT = CT_SampleDialog;
+constexpr int ki_Name = CT::kn_Name;
+constexpr int ki_Verbose = CT::kn_Verbose;
+constexpr int ki_Left = CT::kn_Left;
+constexpr int ki_Right = CT::kn_Right;
+constexpr int ki_Top = CT::kn_Top;
+constexpr int ki_Bottom = CT::kn_Bottom;
+constexpr int ki_List = CT::kn_List;
+constexpr int ki_Notes = CT::kn_Notes;
+const DLGTEMPLATE& kso_Sample = CT::sro_Template();
 
 // The clicks the dialog procedure heard: (id, BN_CLICKED).
 std::vector<std::pair<int, int>> sao_Commands;
@@ -303,4 +278,27 @@ TEST_F(Dialog, ModalRuns)
   EXPECT_THAT(so_Run.ab_OwnerEnabled, ElementsAre(FALSE, FALSE, TRUE));
   EXPECT_TRUE(IsWindowEnabled(h_Owner));
   DestroyWindow(h_Owner);
+}
+
+// The sample dialog as the screen shows it, against golden/dialog-sample.png
+// (what qlx-dialog-shot draws; QUELIX_UPDATE_GOLDEN=1 writes it instead).
+TEST_F(Dialog, PictureMatchesTheGoldenImage)
+{
+  const char* qccz_Source = std::getenv("QUELIX_TEST_DATA");
+  ASSERT_NE(qccz_Source, nullptr) << "QUELIX_TEST_DATA names the source tree";
+  const std::string o_Golden = std::string(qccz_Source) + "/Platform/Win32/tests/golden/dialog-sample.png";
+  const QImage o_First = CT_SampleDialog::so_Grab(m_h_Dialog);
+  ASSERT_FALSE(o_First.isNull());
+  ASSERT_TRUE(o_First == CT_SampleDialog::so_Grab(m_h_Dialog)) << "two pictures of one dialog differ";
+  const char* qccz_Update = std::getenv("QUELIX_UPDATE_GOLDEN");
+  if (qccz_Update != nullptr && std::string(qccz_Update) == "1")
+  {
+    ASSERT_TRUE(o_First.save(QString::fromStdString(o_Golden), "PNG"));
+    GTEST_SKIP() << "golden image written: " << o_Golden;
+  }
+  o_First.save(QStringLiteral("dialog-sample.actual.png"), "PNG");
+  const QImage o_Expected(QString::fromStdString(o_Golden));
+  ASSERT_FALSE(o_Expected.isNull()) << o_Golden;
+  EXPECT_EQ(i_DiffToGolden(o_First, o_Expected, "dialog-sample.diff.png"), 0)
+      << "pixels differ; see dialog-sample.actual.png and dialog-sample.diff.png";
 }
