@@ -193,6 +193,30 @@ bool b_StartsNoCase(const std::u16string& o_Text, const std::u16string& o_Prefix
   return o_Prefix.size() <= o_Text.size() && i_CompareNoCase(o_Text.substr(0, o_Prefix.size()), o_Prefix) == 0;
 }
 
+intptr_t i_FindItem(const std::vector<st_Item>& ao_Items, intptr_t i_After, const WCHAR* qcuz_Text, bool b_Exact)
+{
+  const std::u16string o_Wanted = qcuz_Text != nullptr ? qcuz_Text : u"";
+  const size_t n_Count = ao_Items.size();
+  const size_t n_First = i_After >= 0 && static_cast<size_t>(i_After) < n_Count ? static_cast<size_t>(i_After) + 1 : 0;
+  for (size_t k = 0; k < n_Count; ++k)
+  {
+    const size_t i = (n_First + k) % n_Count;
+    const std::u16string& o_Text = ao_Items[i].o_Text;
+    if (b_Exact ? i_CompareNoCase(o_Text, o_Wanted) == 0 : b_StartsNoCase(o_Text, o_Wanted))
+      return static_cast<intptr_t>(i);
+  }
+  return -1;
+}
+
+size_t n_SortedSlot(const std::vector<st_Item>& ao_Items, const WCHAR* qcuz_Text)
+{
+  const std::u16string o_Text = qcuz_Text != nullptr ? qcuz_Text : u"";
+  const auto it = std::upper_bound(ao_Items.begin(), ao_Items.end(), o_Text,
+                                   [](const std::u16string& a, const st_Item& b)
+                                   { return i_CompareNoCase(a, b.o_Text) < 0; });
+  return static_cast<size_t>(it - ao_Items.begin());
+}
+
 QString o_ToQt(const std::u16string& o_Text)
 {
   return QString::fromUtf16(o_Text.data(), static_cast<qsizetype>(o_Text.size()));
@@ -206,4 +230,5 @@ void QLX_RegisterControls()
   v_Register(WC_EDIT, si_Proc<pco_NewEdit>, CS_DBLCLKS);
   v_Register(WC_LISTBOX, si_Proc<pco_NewListBox>, CS_DBLCLKS);
   v_Register(WC_STATIC, si_Proc<pco_NewStatic>, 0);
+  v_Register(WC_COMBOBOX, si_Proc<pco_NewComboBox>, CS_DBLCLKS);
 }

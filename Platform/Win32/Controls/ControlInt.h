@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <string>
+#include <vector>
 
 namespace qlx_win32
 {
@@ -58,6 +59,20 @@ private:
   HFONT m_h_Font = nullptr;
 };
 
+// One item of a list box or a combo box.
+struct st_Item
+{
+  std::u16string o_Text;
+  LPARAM i_Data = 0;
+  bool b_Selected = false;
+};
+// The list search of list and combo boxes: case-blind, a prefix (or the
+// whole text with b_Exact), starting after i_After (-1 or out of range: at
+// the top) and wrapping round. -1 when no item matches.
+intptr_t i_FindItem(const std::vector<st_Item>& ao_Items, intptr_t i_After, const WCHAR* qcuz_Text, bool b_Exact);
+// Where a new item goes in a list kept in case-blind order (after its equals).
+size_t n_SortedSlot(const std::vector<st_Item>& ao_Items, const WCHAR* qcuz_Text);
+
 // Case-blind comparison and prefix test, by code unit as the system folds
 // letters (upper case of each unit).
 int i_CompareNoCase(const std::u16string& o_A, const std::u16string& o_B);
@@ -69,4 +84,5 @@ CT_Control* pco_NewButton(HWND h_Window, const CREATESTRUCTW& so_Create);
 CT_Control* pco_NewEdit(HWND h_Window, const CREATESTRUCTW& so_Create);
 CT_Control* pco_NewListBox(HWND h_Window, const CREATESTRUCTW& so_Create);
 CT_Control* pco_NewStatic(HWND h_Window, const CREATESTRUCTW& so_Create);
+CT_Control* pco_NewComboBox(HWND h_Window, const CREATESTRUCTW& so_Create);
 }  // namespace qlx_win32

@@ -1,4 +1,5 @@
-// The standard controls: "BUTTON", "EDIT", "LISTBOX" and "STATIC" windows.
+// The standard controls: "BUTTON", "EDIT", "LISTBOX", "COMBOBOX" and "STATIC"
+// windows.
 //
 // A control keeps its whole state (text, items with their data, selection,
 // check state, limits, styles) in its own object and shows it through a
@@ -12,7 +13,9 @@
 //   - a user action sends WM_COMMAND (id in the low word of wParam, the code
 //     in the high word, the control in lParam) to the parent: BN_CLICKED,
 //     EN_UPDATE then EN_CHANGE per change typed, EN_MAXTEXT when the limit
-//     refuses a key, LBN_SELCHANGE and LBN_DBLCLK (with LBS_NOTIFY only).
+//     refuses a key, LBN_SELCHANGE and LBN_DBLCLK (with LBS_NOTIFY only),
+//     CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDOK or CBN_SELENDCANCEL and
+//     CBN_CLOSEUP, and CBN_EDITUPDATE then CBN_EDITCHANGE while typing.
 // The procedure of a control may be replaced (GWLP_WNDPROC) and called on
 // with CallWindowProc, as with any window.
 //
@@ -28,6 +31,7 @@ inline constexpr const WCHAR* WC_BUTTON = u"BUTTON";
 inline constexpr const WCHAR* WC_EDIT = u"EDIT";
 inline constexpr const WCHAR* WC_LISTBOX = u"LISTBOX";
 inline constexpr const WCHAR* WC_STATIC = u"STATIC";
+inline constexpr const WCHAR* WC_COMBOBOX = u"COMBOBOX";
 
 constexpr WPARAM MAKEWPARAM(WORD lo, WORD hi)
 {
@@ -142,6 +146,46 @@ constexpr UINT LB_FINDSTRINGEXACT = 0x01A2;
 constexpr LRESULT LB_ERR = -1;
 constexpr WORD LBN_SELCHANGE = 1;
 constexpr WORD LBN_DBLCLK = 2;
+
+// Combo boxes: a CBS_DROPDOWNLIST one shows the chosen item, a CBS_DROPDOWN
+// one has a field the user may type into. The list drops with a click, F4
+// or Alt+Down; while it is dropped, the arrows choose and Enter (or a
+// click, or F4) closes it with CBN_SELENDOK, Esc with CBN_SELENDCANCEL.
+constexpr DWORD CBS_DROPDOWN = 0x0002;
+constexpr DWORD CBS_DROPDOWNLIST = 0x0003;
+constexpr DWORD CBS_AUTOHSCROLL = 0x0040;
+constexpr DWORD CBS_SORT = 0x0100;
+// CB_GETEDITSEL answers the start in the low word, the end in the high
+// word; CB_SETEDITSEL takes them so in lParam.
+constexpr UINT CB_GETEDITSEL = 0x0140;
+constexpr UINT CB_LIMITTEXT = 0x0141;
+constexpr UINT CB_SETEDITSEL = 0x0142;
+constexpr UINT CB_ADDSTRING = 0x0143;
+constexpr UINT CB_DELETESTRING = 0x0144;
+constexpr UINT CB_GETCOUNT = 0x0146;
+constexpr UINT CB_GETCURSEL = 0x0147;
+constexpr UINT CB_GETLBTEXT = 0x0148;
+constexpr UINT CB_GETLBTEXTLEN = 0x0149;
+constexpr UINT CB_INSERTSTRING = 0x014A;
+constexpr UINT CB_RESETCONTENT = 0x014B;
+constexpr UINT CB_FINDSTRING = 0x014C;
+constexpr UINT CB_SELECTSTRING = 0x014D;
+constexpr UINT CB_SETCURSEL = 0x014E;
+constexpr UINT CB_SHOWDROPDOWN = 0x014F;
+constexpr UINT CB_GETITEMDATA = 0x0150;
+constexpr UINT CB_SETITEMDATA = 0x0151;
+constexpr UINT CB_GETDROPPEDSTATE = 0x0157;
+constexpr UINT CB_FINDSTRINGEXACT = 0x0158;
+constexpr LRESULT CB_ERR = -1;
+constexpr WORD CBN_SELCHANGE = 1;
+constexpr WORD CBN_SETFOCUS = 3;
+constexpr WORD CBN_KILLFOCUS = 4;
+constexpr WORD CBN_EDITCHANGE = 5;
+constexpr WORD CBN_EDITUPDATE = 6;
+constexpr WORD CBN_DROPDOWN = 7;
+constexpr WORD CBN_CLOSEUP = 8;
+constexpr WORD CBN_SELENDOK = 9;
+constexpr WORD CBN_SELENDCANCEL = 10;
 
 // Static labels. The low five bits are the kind.
 constexpr DWORD SS_LEFT = 0x0;

@@ -24,13 +24,6 @@ namespace qlx_win32
 {
 namespace
 {
-struct st_Item
-{
-  std::u16string o_Text;
-  LPARAM i_Data = 0;
-  bool b_Selected = false;
-};
-
 class CT_ListBox final : public CT_Control
 {
 public:
@@ -100,17 +93,7 @@ LRESULT CT_ListBox::i_Insert(intptr_t i_At, const WCHAR* qcuz_Text)
 
 LRESULT CT_ListBox::i_Find(intptr_t i_After, const WCHAR* qcuz_Text, bool b_Exact) const
 {
-  const std::u16string o_Wanted = qcuz_Text != nullptr ? qcuz_Text : u"";
-  const size_t n_Count = m_ao_Items.size();
-  const size_t n_First = b_Valid(i_After) ? static_cast<size_t>(i_After) + 1 : 0;
-  for (size_t k = 0; k < n_Count; ++k)
-  {
-    const size_t i = (n_First + k) % n_Count;
-    const std::u16string& o_Text = m_ao_Items[i].o_Text;
-    if (b_Exact ? i_CompareNoCase(o_Text, o_Wanted) == 0 : b_StartsNoCase(o_Text, o_Wanted))
-      return static_cast<LRESULT>(i);
-  }
-  return LB_ERR;
+  return i_FindItem(m_ao_Items, i_After, qcuz_Text, b_Exact);
 }
 
 bool CT_ListBox::b_SelectOnly(intptr_t i_Chosen)
@@ -199,11 +182,7 @@ LRESULT CT_ListBox::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
     const auto* qcuz_Text = reinterpret_cast<const WCHAR*>(l);
     if ((n_Style() & LBS_SORT) == 0)
       return i_Insert(-1, qcuz_Text);
-    const std::u16string o_Text = qcuz_Text != nullptr ? qcuz_Text : u"";
-    const auto it = std::upper_bound(m_ao_Items.begin(), m_ao_Items.end(), o_Text,
-                                     [](const std::u16string& a, const st_Item& b)
-                                     { return i_CompareNoCase(a, b.o_Text) < 0; });
-    return i_Insert(it - m_ao_Items.begin(), qcuz_Text);
+    return i_Insert(static_cast<intptr_t>(n_SortedSlot(m_ao_Items, qcuz_Text)), qcuz_Text);
   }
   case LB_INSERTSTRING:
     if (i >= 0 && !b_Valid(i) && i != i_Count())

@@ -183,6 +183,52 @@ TEST_F(Controls, NotificationTable)
        [](HWND h, HWND) { SendMessageW(h, LB_SETSEL, TRUE, -1); }, {}},
       {"multiple-selection list box click", WC_LISTBOX, LBS_NOTIFY | LBS_MULTIPLESEL,
        [](HWND h, HWND) { v_ClickItem(h, 0); }, {LBN_SELCHANGE}},
+      // Combo boxes.
+      {"combo box changes by message", WC_COMBOBOX, CBS_DROPDOWNLIST,
+       [](HWND h, HWND)
+       {
+         SendMessageW(h, CB_ADDSTRING, 0, l_Text(u"c"));
+         SendMessageW(h, CB_SETCURSEL, 1, 0);
+         SendMessageW(h, CB_SELECTSTRING, static_cast<WPARAM>(-1), l_Text(u"c"));
+         SendMessageW(h, CB_SHOWDROPDOWN, TRUE, 0);
+         SendMessageW(h, CB_SHOWDROPDOWN, FALSE, 0);
+       },
+       {}},
+      {"combo box click drops the list", WC_COMBOBOX, CBS_DROPDOWNLIST,
+       [](HWND h, HWND) { CT_TestInput::sv_Click(h, 5, 5); }, {CBN_DROPDOWN}},
+      {"combo box chosen from the dropped list", WC_COMBOBOX, CBS_DROPDOWNLIST,
+       [](HWND h, HWND)
+       {
+         CT_TestInput::sv_Click(h, 5, 5);
+         CT_TestInput::sv_Key(Qt::Key_Down);
+         CT_TestInput::sv_Key(Qt::Key_Return);
+       },
+       {CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP}},
+      {"combo box list dropped with F4, left with Esc", WC_COMBOBOX, CBS_DROPDOWNLIST,
+       [](HWND, HWND)
+       {
+         CT_TestInput::sv_Key(Qt::Key_F4);
+         CT_TestInput::sv_Key(Qt::Key_Escape);
+       },
+       {CBN_DROPDOWN, CBN_SELENDCANCEL, CBN_CLOSEUP}},
+      {"closed combo box Down key", WC_COMBOBOX, CBS_DROPDOWNLIST,
+       [](HWND, HWND) { CT_TestInput::sv_Key(Qt::Key_Down); }, {CBN_SELCHANGE}},
+      {"combo box field typed into", WC_COMBOBOX, CBS_DROPDOWN, pf_Type("ab"),
+       {CBN_EDITUPDATE, CBN_EDITCHANGE, CBN_EDITUPDATE, CBN_EDITCHANGE}},
+      {"combo box field WM_SETTEXT and CB_SETEDITSEL", WC_COMBOBOX, CBS_DROPDOWN,
+       [](HWND h, HWND)
+       {
+         SendMessageW(h, WM_SETTEXT, 0, l_Text(u"xyz"));
+         SendMessageW(h, CB_SETEDITSEL, 0, MAKELPARAM(0, 2));
+       },
+       {}},
+      {"combo box losing and taking the focus", WC_COMBOBOX, CBS_DROPDOWN,
+       [](HWND h, HWND h_Other)
+       {
+         SetFocus(h_Other);
+         SetFocus(h);
+       },
+       {CBN_KILLFOCUS, CBN_SETFOCUS}},
       // Buttons.
       {"push button click", WC_BUTTON, BS_PUSHBUTTON,
        [](HWND h, HWND) { CT_TestInput::sv_Click(h, 5, 5); }, {BN_CLICKED}},
@@ -211,6 +257,9 @@ TEST_F(Controls, NotificationTable)
     const HWND h_Other = h_Make(WC_BUTTON, BS_PUSHBUTTON, u"Other", ki_OtherId, 150);
     if (o_Row.qcuz_Class == WC_LISTBOX)
       v_Fill(h_Control, {u"a", u"b"});
+    if (o_Row.qcuz_Class == WC_COMBOBOX)
+      for (const WCHAR* qcuz_Item : {u"a", u"b"})
+        SendMessageW(h_Control, CB_ADDSTRING, 0, l_Text(qcuz_Item));
     SetFocus(h_Control);
     v_Pump();
     m_o_Log.v_Clear();
@@ -464,5 +513,32 @@ TEST_F(Controls, ParentColoursTheControls)
   DestroyWindow(h_Label);
   DestroyWindow(h_Button);
   DeleteObject(o_Colours.h_Brush);
+}
+}  // namespace
+
+namespace
+{
+TEST_F(Controls, ComboBoxKeepsItsItemsAndField)
+{
+  const HWND h_Combo = h_Make(WC_COMBOBOX, CBS_DROPDOWN | CBS_SORT);
+  for (const WCHAR* qcuz_Item : {u"pear", u"Apple", u"apricot"})
+    SendMessageW(h_Combo, CB_ADDSTRING, 0, l_Text(qcuz_Item));
+  WCHAR au_Item[16] = {};
+  EXPECT_EQ(SendMessageW(h_Combo, CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(au_Item)), 7);
+  EXPECT_EQ(std::u16string(au_Item), u"apricot");
+  EXPECT_EQ(SendMessageW(h_Combo, CB_FINDSTRING, static_cast<WPARAM>(-1), l_Text(u"AP")), 0);
+  EXPECT_EQ(SendMessageW(h_Combo, CB_FINDSTRINGEXACT, 0, l_Text(u"apple")), 0);
+  EXPECT_EQ(SendMessageW(h_Combo, CB_SELECTSTRING, 0, l_Text(u"ap")), 1);
+  EXPECT_EQ(o_Text(h_Combo), u"apricot");
+  // Typing replaces the field's selection (all of it after a choice) and
+  // keeps to the limit.
+  SendMessageW(h_Combo, CB_LIMITTEXT, 3, 0);
+  SetFocus(h_Combo);
+  CT_TestInput::sv_Type(QStringLiteral("figs"));
+  v_Pump();
+  EXPECT_EQ(o_Text(h_Combo), u"fig");
+  EXPECT_EQ(SendMessageW(h_Combo, CB_GETCURSEL, 0, 0), 1);  // typing leaves the choice
+  EXPECT_EQ(SendMessageW(h_Combo, CB_SETCURSEL, 5, 0), CB_ERR);
+  EXPECT_EQ(SendMessageW(h_Combo, CB_GETCURSEL, 0, 0), CB_ERR);
 }
 }  // namespace
