@@ -231,4 +231,6 @@ void QLX_RegisterControls()
   v_Register(WC_LISTBOX, si_Proc<pco_NewListBox>, CS_DBLCLKS);
   v_Register(WC_STATIC, si_Proc<pco_NewStatic>, 0);
   v_Register(WC_COMBOBOX, si_Proc<pco_NewComboBox>, CS_DBLCLKS);
+  v_Register(TRACKBAR_CLASSW, si_Proc<pco_NewTrackbar>, 0);
+  v_Register(WC_TABCONTROLW, si_Proc<pco_NewTabControl>, 0);
 }

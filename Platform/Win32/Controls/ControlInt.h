@@ -85,4 +85,6 @@ CT_Control* pco_NewEdit(HWND h_Window, const CREATESTRUCTW& so_Create);
 CT_Control* pco_NewListBox(HWND h_Window, const CREATESTRUCTW& so_Create);
 CT_Control* pco_NewStatic(HWND h_Window, const CREATESTRUCTW& so_Create);
 CT_Control* pco_NewComboBox(HWND h_Window, const CREATESTRUCTW& so_Create);
+CT_Control* pco_NewTrackbar(HWND h_Window, const CREATESTRUCTW& so_Create);
+CT_Control* pco_NewTabControl(HWND h_Window, const CREATESTRUCTW& so_Create);
 }  // namespace qlx_win32

@@ -1,5 +1,5 @@
-// The standard controls: "BUTTON", "EDIT", "LISTBOX", "COMBOBOX" and "STATIC"
-// windows.
+// The standard controls: "BUTTON", "EDIT", "LISTBOX", "COMBOBOX", "STATIC",
+// "msctls_trackbar32" and "SysTabControl32" windows.
 //
 // A control keeps its whole state (text, items with their data, selection,
 // check state, limits, styles) in its own object and shows it through a
@@ -15,7 +15,11 @@
 //     EN_UPDATE then EN_CHANGE per change typed, EN_MAXTEXT when the limit
 //     refuses a key, LBN_SELCHANGE and LBN_DBLCLK (with LBS_NOTIFY only),
 //     CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDOK or CBN_SELENDCANCEL and
-//     CBN_CLOSEUP, and CBN_EDITUPDATE then CBN_EDITCHANGE while typing.
+//     CBN_CLOSEUP, and CBN_EDITUPDATE then CBN_EDITCHANGE while typing;
+//   - a trackbar the user moves sends WM_HSCROLL (WM_VSCROLL when TBS_VERT)
+//     with a TB_* code, its position already moved; a tab control the user
+//     clicks sends WM_NOTIFY TCN_SELCHANGING (an answer TRUE refuses) and
+//     then TCN_SELCHANGE.
 // The procedure of a control may be replaced (GWLP_WNDPROC) and called on
 // with CallWindowProc, as with any window.
 //
@@ -24,6 +28,7 @@
 #pragma once
 
 #include "Platform/Win32/Types.h"
+#include "Platform/Win32/User/Messages.h"
 #include "Platform/Win32/Win32Export.h"
 
 // Class names.
@@ -32,6 +37,8 @@ inline constexpr const WCHAR* WC_EDIT = u"EDIT";
 inline constexpr const WCHAR* WC_LISTBOX = u"LISTBOX";
 inline constexpr const WCHAR* WC_STATIC = u"STATIC";
 inline constexpr const WCHAR* WC_COMBOBOX = u"COMBOBOX";
+inline constexpr const WCHAR* TRACKBAR_CLASSW = u"msctls_trackbar32";
+inline constexpr const WCHAR* WC_TABCONTROLW = u"SysTabControl32";
 
 constexpr WPARAM MAKEWPARAM(WORD lo, WORD hi)
 {
@@ -186,6 +193,70 @@ constexpr WORD CBN_DROPDOWN = 7;
 constexpr WORD CBN_CLOSEUP = 8;
 constexpr WORD CBN_SELENDOK = 9;
 constexpr WORD CBN_SELENDCANCEL = 10;
+
+// Trackbars. A key moves the thumb by a line (the arrows), a page (Page Up
+// and Page Down) or to an end (Home, End), each followed by TB_ENDTRACK at
+// the release; a press on the bar takes the thumb to the point under it
+// (TB_THUMBTRACK at the press and each move, TB_THUMBPOSITION and
+// TB_ENDTRACK at the release). The high word of wParam carries the
+// position with TB_THUMBTRACK and TB_THUMBPOSITION; lParam is the trackbar.
+constexpr DWORD TBS_HORZ = 0x0000;
+constexpr DWORD TBS_VERT = 0x0002;
+constexpr DWORD TBS_NOTICKS = 0x0010;
+constexpr UINT TBM_GETPOS = WM_USER;
+constexpr UINT TBM_GETRANGEMIN = WM_USER + 1;
+constexpr UINT TBM_GETRANGEMAX = WM_USER + 2;
+constexpr UINT TBM_SETPOS = WM_USER + 5;        // lParam the position
+constexpr UINT TBM_SETRANGE = WM_USER + 6;      // lParam: low word min, high word max
+constexpr UINT TBM_SETRANGEMIN = WM_USER + 7;   // lParam
+constexpr UINT TBM_SETRANGEMAX = WM_USER + 8;   // lParam
+constexpr UINT TBM_SETPAGESIZE = WM_USER + 21;  // lParam; answers the old size
+constexpr UINT TBM_GETPAGESIZE = WM_USER + 22;
+constexpr UINT TBM_SETLINESIZE = WM_USER + 23;  // lParam; answers the old size
+constexpr UINT TBM_GETLINESIZE = WM_USER + 24;
+constexpr WORD TB_LINEUP = 0;
+constexpr WORD TB_LINEDOWN = 1;
+constexpr WORD TB_PAGEUP = 2;
+constexpr WORD TB_PAGEDOWN = 3;
+constexpr WORD TB_THUMBPOSITION = 4;
+constexpr WORD TB_THUMBTRACK = 5;
+constexpr WORD TB_TOP = 6;
+constexpr WORD TB_BOTTOM = 7;
+constexpr WORD TB_ENDTRACK = 8;
+
+// WM_NOTIFY's lParam starts with this header.
+struct NMHDR
+{
+  HWND hwndFrom;
+  UINT_PTR idFrom;
+  UINT code;
+};
+
+// Tab controls.
+struct TCITEMW
+{
+  UINT mask;
+  DWORD dwState;
+  DWORD dwStateMask;
+  WCHAR* pszText;
+  int cchTextMax;  // for TCM_GETITEMW
+  int iImage;
+  LPARAM lParam;
+};
+constexpr UINT TCIF_TEXT = 0x0001;
+constexpr UINT TCIF_PARAM = 0x0008;
+constexpr UINT TCM_GETITEMCOUNT = 0x1304;
+constexpr UINT TCM_DELETEITEM = 0x1308;
+constexpr UINT TCM_DELETEALLITEMS = 0x1309;
+// wParam the index, lParam the RECT to fill (client coordinates).
+constexpr UINT TCM_GETITEMRECT = 0x130A;
+constexpr UINT TCM_GETCURSEL = 0x130B;
+constexpr UINT TCM_SETCURSEL = 0x130C;
+constexpr UINT TCM_GETITEMW = 0x133C;
+constexpr UINT TCM_SETITEMW = 0x133D;
+constexpr UINT TCM_INSERTITEMW = 0x133E;
+constexpr UINT TCN_SELCHANGE = static_cast<UINT>(-551);
+constexpr UINT TCN_SELCHANGING = static_cast<UINT>(-552);
 
 // Static labels. The low five bits are the kind.
 constexpr DWORD SS_LEFT = 0x0;

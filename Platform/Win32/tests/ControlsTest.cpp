@@ -15,6 +15,7 @@
 
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,6 +27,15 @@ namespace
 {
 constexpr int ki_Id = 100;
 constexpr int ki_OtherId = 101;
+
+// The WM_NOTIFY headers the parent received, in order (see b_AnswerNotify).
+struct st_Notified
+{
+  HWND h_From;
+  UINT_PTR n_Id;
+  UINT n_Code;
+};
+std::vector<st_Notified> sao_Notified;
 
 class Controls : public Win32Test
 {
@@ -51,14 +61,29 @@ protected:
                            reinterpret_cast<HMENU>(static_cast<intptr_t>(i_Id)), nullptr, nullptr);
   }
   static void v_Pump() { CT_Win32TestApp::sv_PumpUntilIdle(); }
-  // The notification codes the parent heard from the control, in order.
-  std::vector<WORD> an_Heard(HWND h_Control) const
+  // The notification codes the parent heard from the control, in order:
+  // WM_COMMAND's codes, WM_HSCROLL's and WM_VSCROLL's, WM_NOTIFY's.
+  std::vector<UINT> an_Heard(HWND h_Control) const
   {
-    std::vector<WORD> an_Codes;
+    std::vector<UINT> an_Codes;
+    size_t i_Notify = 0;
     for (const st_LoggedMessage& o_Message : m_o_Log.ao_Get())
-      if (o_Message.n_Message == WM_COMMAND && o_Message.l == reinterpret_cast<LPARAM>(h_Control) &&
-          LOWORD(o_Message.w) == GetDlgCtrlID(h_Control))
+    {
+      if (o_Message.n_Message == WM_NOTIFY)
+      {
+        // The header lived only while the message was handled.
+        const st_Notified& o_Seen = sao_Notified.at(i_Notify++);
+        if (o_Seen.h_From == h_Control && o_Seen.n_Id == o_Message.w)
+          an_Codes.push_back(o_Seen.n_Code);
+        continue;
+      }
+      if (o_Message.l != reinterpret_cast<LPARAM>(h_Control))
+        continue;
+      if (o_Message.n_Message == WM_COMMAND && LOWORD(o_Message.w) == GetDlgCtrlID(h_Control))
         an_Codes.push_back(HIWORD(o_Message.w));
+      else if (o_Message.n_Message == WM_HSCROLL || o_Message.n_Message == WM_VSCROLL)
+        an_Codes.push_back(LOWORD(o_Message.w));
+    }
     return an_Codes;
   }
   static std::u16string o_Text(HWND h_Window)
@@ -95,8 +120,28 @@ struct st_Row
   const WCHAR* qcuz_Class;
   DWORD n_Style;
   std::function<void(HWND h_Control, HWND h_Other)> pf_Act;
-  std::vector<WORD> an_Heard;
+  std::vector<UINT> an_Heard;
 };
+
+// The parent's answer to TCN_SELCHANGING while a row runs.
+bool sb_RefuseTabChange = false;
+
+bool b_AnswerNotify(HWND, UINT n_Message, WPARAM, LPARAM l, LRESULT* pi_Result, void*)
+{
+  if (n_Message != WM_NOTIFY)
+    return false;
+  const auto& ro_Header = *reinterpret_cast<const NMHDR*>(l);
+  sao_Notified.push_back({ro_Header.hwndFrom, ro_Header.idFrom, ro_Header.code});
+  *pi_Result = ro_Header.code == TCN_SELCHANGING && sb_RefuseTabChange ? TRUE : FALSE;
+  return true;
+}
+
+void v_ClickTab(HWND h_Tabs, int i_Tab)
+{
+  RECT so_Tab{};
+  ASSERT_TRUE(SendMessageW(h_Tabs, TCM_GETITEMRECT, static_cast<WPARAM>(i_Tab), reinterpret_cast<LPARAM>(&so_Tab)));
+  CT_TestInput::sv_Click(h_Tabs, (so_Tab.left + so_Tab.right) / 2, (so_Tab.top + so_Tab.bottom) / 2);
+}
 
 TEST_F(Controls, NotificationTable)
 {
@@ -229,6 +274,46 @@ TEST_F(Controls, NotificationTable)
          SetFocus(h);
        },
        {CBN_KILLFOCUS, CBN_SETFOCUS}},
+      // Trackbars.
+      {"trackbar changes by message", TRACKBAR_CLASSW, 0,
+       [](HWND h, HWND)
+       {
+         SendMessageW(h, TBM_SETRANGEMIN, TRUE, 10);
+         SendMessageW(h, TBM_SETRANGEMAX, TRUE, 50);
+         SendMessageW(h, TBM_SETPOS, TRUE, 30);
+       },
+       {}},
+      {"trackbar Right key", TRACKBAR_CLASSW, 0, [](HWND, HWND) { CT_TestInput::sv_Key(Qt::Key_Right); },
+       {TB_LINEDOWN, TB_ENDTRACK}},
+      {"trackbar Page Up key", TRACKBAR_CLASSW, 0, [](HWND, HWND) { CT_TestInput::sv_Key(Qt::Key_PageUp); },
+       {TB_PAGEUP, TB_ENDTRACK}},
+      {"trackbar End key", TRACKBAR_CLASSW, TBS_VERT, [](HWND, HWND) { CT_TestInput::sv_Key(Qt::Key_End); },
+       {TB_BOTTOM, TB_ENDTRACK}},
+      {"trackbar click", TRACKBAR_CLASSW, 0, [](HWND h, HWND) { CT_TestInput::sv_Click(h, 150, 10); },
+       {TB_THUMBTRACK, TB_THUMBPOSITION, TB_ENDTRACK}},
+      // Tab controls.
+      {"tab control changes by message", WC_TABCONTROLW, 0,
+       [](HWND h, HWND)
+       {
+         TCITEMW so_Item{TCIF_TEXT, 0, 0, const_cast<WCHAR*>(u"Three"), 0, 0, 0};
+         SendMessageW(h, TCM_INSERTITEMW, 2, reinterpret_cast<LPARAM>(&so_Item));
+         SendMessageW(h, TCM_SETCURSEL, 2, 0);
+         SendMessageW(h, TCM_DELETEITEM, 0, 0);
+       },
+       {}},
+      {"tab control click", WC_TABCONTROLW, 0, [](HWND h, HWND) { v_ClickTab(h, 1); },
+       {TCN_SELCHANGING, TCN_SELCHANGE}},
+      {"tab control click the parent refuses", WC_TABCONTROLW, 0,
+       [](HWND h, HWND)
+       {
+         sb_RefuseTabChange = true;
+         v_ClickTab(h, 1);
+         CT_Win32TestApp::sv_PumpUntilIdle();
+         sb_RefuseTabChange = false;
+         EXPECT_EQ(SendMessageW(h, TCM_GETCURSEL, 0, 0), 0);
+       },
+       {TCN_SELCHANGING}},
+      {"tab control click on the current tab", WC_TABCONTROLW, 0, [](HWND h, HWND) { v_ClickTab(h, 0); }, {}},
       // Buttons.
       {"push button click", WC_BUTTON, BS_PUSHBUTTON,
        [](HWND h, HWND) { CT_TestInput::sv_Click(h, 5, 5); }, {BN_CLICKED}},
@@ -250,6 +335,7 @@ TEST_F(Controls, NotificationTable)
       {"radio button BM_SETCHECK", WC_BUTTON, BS_AUTORADIOBUTTON,
        [](HWND h, HWND) { SendMessageW(h, BM_SETCHECK, BST_CHECKED, 0); }, {}},
   };
+  m_o_Log.v_SetHandler(b_AnswerNotify, nullptr);
   for (const st_Row& o_Row : ao_Rows)
   {
     SCOPED_TRACE(o_Row.qccz_Name);
@@ -257,12 +343,19 @@ TEST_F(Controls, NotificationTable)
     const HWND h_Other = h_Make(WC_BUTTON, BS_PUSHBUTTON, u"Other", ki_OtherId, 150);
     if (o_Row.qcuz_Class == WC_LISTBOX)
       v_Fill(h_Control, {u"a", u"b"});
+    if (o_Row.qcuz_Class == WC_TABCONTROLW)
+      for (const WCHAR* qcuz_Tab : {u"One", u"Two"})
+      {
+        TCITEMW so_Item{TCIF_TEXT, 0, 0, const_cast<WCHAR*>(qcuz_Tab), 0, 0, 0};
+        SendMessageW(h_Control, TCM_INSERTITEMW, 9, reinterpret_cast<LPARAM>(&so_Item));
+      }
     if (o_Row.qcuz_Class == WC_COMBOBOX)
       for (const WCHAR* qcuz_Item : {u"a", u"b"})
         SendMessageW(h_Control, CB_ADDSTRING, 0, l_Text(qcuz_Item));
     SetFocus(h_Control);
     v_Pump();
     m_o_Log.v_Clear();
+    sao_Notified.clear();
     o_Row.pf_Act(h_Control, h_Other);
     v_Pump();
     EXPECT_THAT(an_Heard(h_Control), ElementsAreArray(o_Row.an_Heard));
@@ -540,5 +633,32 @@ TEST_F(Controls, ComboBoxKeepsItsItemsAndField)
   EXPECT_EQ(SendMessageW(h_Combo, CB_GETCURSEL, 0, 0), 1);  // typing leaves the choice
   EXPECT_EQ(SendMessageW(h_Combo, CB_SETCURSEL, 5, 0), CB_ERR);
   EXPECT_EQ(SendMessageW(h_Combo, CB_GETCURSEL, 0, 0), CB_ERR);
+}
+}  // namespace
+
+namespace
+{
+TEST_F(Controls, TrackbarThumbFollowsTheMouseWithinItsRange)
+{
+  const HWND h_Bar = h_Make(TRACKBAR_CLASSW, 0);
+  SendMessageW(h_Bar, TBM_SETRANGE, TRUE, MAKELPARAM(0, 10));
+  SendMessageW(h_Bar, TBM_SETPOS, TRUE, 40);
+  EXPECT_EQ(SendMessageW(h_Bar, TBM_GETPOS, 0, 0), 10);  // kept in range
+  v_Pump();
+  m_o_Log.v_Clear();
+  CT_TestInput::sv_Drag(h_Bar, POINT{190, 10}, POINT{5, 10});
+  v_Pump();
+  std::vector<int> ai_Tracked;
+  int i_Final = -1;
+  for (const st_LoggedMessage& o_Message : m_o_Log.ao_Get())
+    if (o_Message.n_Message == WM_HSCROLL && LOWORD(o_Message.w) == TB_THUMBTRACK)
+      ai_Tracked.push_back(HIWORD(o_Message.w));
+    else if (o_Message.n_Message == WM_HSCROLL && LOWORD(o_Message.w) == TB_THUMBPOSITION)
+      i_Final = HIWORD(o_Message.w);
+  ASSERT_FALSE(ai_Tracked.empty());
+  EXPECT_TRUE(std::is_sorted(ai_Tracked.rbegin(), ai_Tracked.rend()));
+  EXPECT_EQ(ai_Tracked.back(), 0);
+  EXPECT_EQ(i_Final, 0);
+  EXPECT_EQ(SendMessageW(h_Bar, TBM_GETPOS, 0, 0), 0);
 }
 }  // namespace
