@@ -90,10 +90,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     pco_Errors->v_ClearError();
     return 0;
   }
+  // The scanner learns words it does not know as it meets them, process
+  // wide; each read starts from the same dictionary, as the first did.
   CT_MemoryOutput o_Output;
   CT_RTFEmitter o_Emitter(&o_Output, 1, 1, 1);
+  CT_RTF_Control::sv_ResetRunTimeWords();
   sv_Check(CT_RTFFileReader(&o_Emitter, "").b_ReadBytes(o_Bytes));
   CT_Checker o_Second;
+  CT_RTF_Control::sv_ResetRunTimeWords();
   sv_Check(CT_RTFFileReader(&o_Second, "").b_ReadBytes(o_Output.o_GetBytes()));
   sv_Check(o_Second.m_o == o_First.m_o);
   sv_Check(!pco_Errors->b_IsPending());

@@ -12,82 +12,12 @@
 //     single-byte pages and UTF-8, where every character read is one the
 //     page can write, and when the written page is read in the same page
 //     (escaped text may push a declaration out of the prescan's bytes).
-#include "FuzzSupport.h"
-#include "Convert/Events/Emitter.h"
-#include "Convert/SGML/EncodingNames.h"
-#include "Convert/SGML/SGMLEmitter.h"
+#include "ConvertFuzzChecker.h"
 #include "Convert/SGML/SGMLReader.h"
 #include "Convert/Settings/SGMLSettings.h"
-#include "Platform/Basis/Core/ErrorManager.h"
-#include "Platform/Basis/Streams/Output.h"
-#include "Platform/Basis/Text/CodePage.h"
 
 #include <cstdint>
 #include <string>
-
-namespace
-{
-// Checks the order of the events and keeps them as text.
-class CT_Checker : public CT_Convert_Emitter
-{
-public:
-  // A page the tags' encoding declarations are taken as declaring; 0: as read.
-  uint32_t m_n_Declare = 0;
-
-  void vv_BeginDocument(int32_t i_CodePage, bool b_Unicode) override
-  {
-    sv_Check(!m_b_Begun);
-    m_b_Begun = true;
-    m_i_CodePage = i_CodePage;
-    m_b_Unicode = b_Unicode;
-  }
-  void vv_Text(std::u16string_view o) override { v_Content(u'T', o); }
-  void vv_Tag(std::u16string_view o, et_TagKind eo) override
-  {
-    if (eo == es_External)
-    {
-      sv_Check(!o.empty() && m_b_Begun && !m_b_Ended);
-      m_o += u'X';
-      m_o += m_n_Declare ? so_Convert_DeclareEncoding(o, m_n_Declare) : std::u16string(o);
-      m_o += u'\0';
-    }
-    else
-      v_Content(u'I', m_n_Declare ? so_Convert_DeclareEncoding(o, m_n_Declare) : std::u16string(o));
-  }
-  void vv_LineBreak() override { v_Content(u'L', u"\n"); }
-  void vv_EndParagraph() override
-  {
-    sv_Check(m_b_Content);
-    m_b_Content = false;
-    m_o += u'P';
-  }
-  void vv_BeginUnit() override { sv_Check(false); }
-  void vv_UnitTarget(uint32_t) override { sv_Check(false); }
-  void vv_EndUnit() override { sv_Check(false); }
-  void vv_EndDocument() override
-  {
-    sv_Check(m_b_Begun && !m_b_Ended && !m_b_Content);
-    m_b_Ended = true;
-  }
-
-  std::u16string m_o;
-  int32_t m_i_CodePage = 0;
-  bool m_b_Unicode = false;
-  bool m_b_Ended = false;
-
-private:
-  void v_Content(char16_t c, std::u16string_view o)
-  {
-    sv_Check(!o.empty() && m_b_Begun && !m_b_Ended);
-    m_b_Content = true;
-    m_o += c;
-    m_o += o;
-    m_o += u'\0';
-  }
-  bool m_b_Begun = false;
-  bool m_b_Content = false;
-};
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -106,30 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   o_Settings.v_SetEntity(u"q", u"Q");
   const std::string_view o_Bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
 
-  CT_Checker o_First;
-  sv_Check(CT_SGMLReader(&o_First, "", &o_Settings).b_ReadBytes(o_Bytes));
-  sv_Check(o_First.m_b_Ended);
-  const bool b_Utf16 = o_Bytes.substr(0, 2) == "\xFF\xFE" || o_Bytes.substr(0, 2) == "\xFE\xFF";
-  const uint32_t n_Page = o_First.m_b_Unicode ? CT_CodePage::sn_Utf8 : static_cast<uint32_t>(o_First.m_i_CodePage);
-  if (b_Utf16 || (n_Page != CT_CodePage::sn_Utf8 && !CT_CodePage::sb_IsSingleByte(n_Page)))
-    return 0;
-  CT_MemoryOutput o_Output;
-  CT_SGMLEmitter o_Emitter(&o_Output, &o_Settings, o_First.m_b_Unicode ? -1 : o_First.m_i_CodePage);
-  sv_Check(CT_SGMLReader(&o_Emitter, "", &o_Settings).b_ReadBytes(o_Bytes));
-  // A UTF-8 mark is not an event; the written document keeps it so that
-  // it is read in the same encoding.
-  const std::string o_Written =
-    (o_Bytes.substr(0, 3) == "\xEF\xBB\xBF" ? "\xEF\xBB\xBF" : "") + std::string(o_Output.o_GetBytes());
-  CT_Checker o_Expected;
-  o_Expected.m_n_Declare = o_Emitter.n_GetCodePage();
-  sv_Check(CT_SGMLReader(&o_Expected, "", &o_Settings).b_ReadBytes(o_Bytes));
-  CT_Checker o_Second;
-  sv_Check(CT_SGMLReader(&o_Second, "", &o_Settings).b_ReadBytes(o_Written));
-  // The declaration is looked for in the first 1024 bytes: escaped text
-  // before it may push it out of them, and then the page read differs.
-  if (o_Second.m_i_CodePage != o_First.m_i_CodePage || o_Second.m_b_Unicode != o_First.m_b_Unicode)
-    return 0;
-  sv_Check(o_Second.m_o == o_Expected.m_o);
-  sv_Check(!CT_ErrorManager::spco_ErrorManager->b_IsPending());
+  convert_fuzz::sv_CheckRewrite<CT_SGMLReader>(o_Bytes, o_Settings);
   return 0;
 }

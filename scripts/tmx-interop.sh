@@ -3,6 +3,7 @@
 #   1. the export of a small fixture TM validates against the TMX 1.4 DTD
 #      (taken from Debian's omegat package without installing it; the DTD
 #      stays out of the repository) and translate-toolkit reads its units;
+#      so does the bilingual file qlx-convert writes for each HTML fixture;
 #   2. OmegaT (console mode) loads that export as a project TM: a project
 #      with the file in tm/auto/ and a source text holding the fixture's
 #      source sentences, once with German and once with Japanese as its
@@ -25,8 +26,10 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 build=build/asan
-cmake --build "$build" --target qlx-tmx-probe
+cmake --build "$build" --target qlx-tmx-probe qlx-convert
 probe="$PWD/$build/tools/tmx-probe/qlx-tmx-probe"
+convert="$PWD/$build/tools/convert/qlx-convert"
+pages="$PWD/Convert/tests/data"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -47,6 +50,14 @@ for u in f.units:
     print("translate-toolkit:", repr(u.source), "->", repr(u.target))
 assert len(f.units) == 3
 PY
+
+echo "== bilingual files of the HTML fixtures"
+for page in "$pages"/page-1252.html "$pages"/libreoffice/*.html; do
+  name=$(basename "$page" .html)
+  "$convert" to-rtf "$page" "$name.rtf"
+  "$convert" rtf-to-bif "$name.rtf" "$page" "$name.bif"
+  xmllint --noout --dtdvalid tmx14.dtd "$name.bif" && echo "$name.bif: valid TMX 1.4"
+done
 
 echo "== OmegaT loads the export as a project TM"
 # Lists the units of every TMX file the project loaded.

@@ -95,7 +95,18 @@ private:
   void v_AddText(std::u16string_view o);
   void v_FlushTag(et_Sink eo_Kind);
   void v_FlushBody();
-  void v_Push(et_Event eo, std::u16string_view o = {}, uint32_t n = 0) { m_ao_Events.push_back({eo, std::u16string(o), n}); }
+  // Neighbouring external tags are one piece of material: a writer of the
+  // working file may have cut a long tag group in pieces, and a tag must
+  // reach the markup writer whole (it rewrites encoding declarations).
+  // Neighbouring texts (cut by formatting) are one text.
+  void v_Push(et_Event eo, std::u16string_view o = {}, uint32_t n = 0)
+  {
+    if ((eo == et_Event::es_External || eo == et_Event::es_Text) && !m_ao_Events.empty() &&
+        m_ao_Events.back().eo_Kind == eo)
+      m_ao_Events.back().o_Text += o;
+    else
+      m_ao_Events.push_back({eo, std::u16string(o), n});
+  }
   bool b_Fail(const char16_t* qcuz_Reason);
   st_Group& ro_Top() { return m_ao_Groups.back(); }
 
@@ -381,6 +392,16 @@ void CT_Walker::v_FlushBody()
         return (void)b_Fail(u"a unit end outside a unit's target");
       sv_Marker(n, n_End + 1, et_Event::es_EndUnit, 0);
       m_eo_Unit = et_Unit::es_None;
+    }
+    else if (m_eo_Unit != et_Unit::es_None &&
+             (((o[n] == u'{' && (n_End = sn_Digits(n + 1, &n_Number)) < o.size() && o[n_End] == u'>') ||
+               (o[n] == u'<' && (n_End = sn_Digits(n + 1, &n_Number)) < o.size() && o[n_End] == u'}')) &&
+              n_Number >= 1 && n_Number <= 0xFFFFFFFF))
+    {
+      // A sub-segment marker: structure of the unit, not its text.
+      if (n > n_Text)
+        v_Push(et_Event::es_Text, o.substr(n_Text, n - n_Text));
+      n_Text = n_End + 1;
     }
     else
       continue;

@@ -5,7 +5,9 @@
 // What it reads, through the text library's RTF scanner:
 //   - the style sheet, to know the character styles by name: a group in
 //     the quelixExternal style is an external tag, one in quelixInternal an
-//     internal tag, its text the tag's; a file without a style sheet uses
+//     internal tag, its text the tag's; neighbouring external groups come
+//     as one external tag (a writer may cut long material in pieces), and
+//     neighbouring pieces of text as one text; a file without a style sheet uses
 //     the default sheet's numbers (cs5, cs6);
 //   - "\ansicpgN" for the bytes of "\'hh" and of plain text (1252 when
 //     absent or not supported), "\uN" with its "\ucN" fallback skipped;
@@ -14,7 +16,10 @@
 //     are dropped (markup has no place for it);
 //   - the document TU markers (docs/formats/tu-markers.md) in the text,
 //     whatever their formatting, as units: "{0>" the source, "<}N{>" the
-//     target with value N, "<0}" the end. Sub-segment markers are text.
+//     target with value N, "<0}" the end. Inside a unit the sub-segment
+//     markers ("{1>", "<1}") are the unit's structure, not its text: they
+//     are dropped and the text between them kept; outside a unit they are
+//     text.
 //   - the destinations of the header (font and colour tables, information)
 //     and every ignorable destination ("{\*...}") are skipped.
 // The document start carries the "\ansicpg" page, not Unicode: a markup

@@ -64,7 +64,10 @@ std::string so_Convert_NameOfCodePage(uint32_t n_CodePage)
   return (n_CodePage >= 1250 && n_CodePage <= 1258 ? "windows-" : "cp") + std::to_string(n_CodePage);
 }
 
-std::u16string so_Convert_DeclareEncoding(std::u16string_view o_Tag, uint32_t n_CodePage)
+namespace
+{
+// One tag (starting at its '<'), rewritten when it declares another page.
+std::u16string so_DeclareInTag(std::u16string_view o_Tag, uint32_t n_CodePage)
 {
   size_t n_Key = std::u16string_view::npos;
   if (sn_FindNoCase(o_Tag, "<?xml", 0) == 0)
@@ -91,4 +94,44 @@ std::u16string so_Convert_DeclareEncoding(std::u16string_view o_Tag, uint32_t n_
   o.append(o_Name.begin(), o_Name.end());
   o += o_Tag.substr(n_End);
   return o;
+}
+}  // namespace
+
+std::u16string so_Convert_DeclareEncoding(std::u16string_view o_Material, uint32_t n_CodePage)
+{
+  // The material may hold several tags (a writer of the working file may
+  // join neighbouring tag groups): its leading run of tags, comments,
+  // marked sections and white space is walked, and each declaring tag in
+  // it is rewritten alone. The walk stops at anything else (the content of
+  // a protected element, text), where a "<meta" is no tag.
+  const std::u16string_view o = o_Material;
+  std::u16string o_Out;
+  size_t n_Done = 0;
+  for (size_t n = 0; n < o.size();)
+  {
+    const char16_t c = o[n];
+    if (c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f')
+    {
+      ++n;
+      continue;
+    }
+    if (c != u'<')
+      break;
+    const std::u16string_view o_Close = o.substr(n, 4) == u"<!--" ? u"-->" : o.substr(n, 3) == u"<![" ? u"]]>" : u">";
+    const size_t n_Close = o.find(o_Close, n + 1);
+    if (n_Close == std::u16string_view::npos)
+      break;
+    const size_t n_End = n_Close + o_Close.size();
+    const bool b_Meta = sn_FindNoCase(o.substr(n, 5), "<meta", 0) == 0 && n + 5 < o.size() &&
+                        std::u16string_view(u" \t\r\n/>").find(o[n + 5]) != std::u16string_view::npos;
+    if (b_Meta || sn_FindNoCase(o.substr(n, 5), "<?xml", 0) == 0)
+    {
+      o_Out += o.substr(n_Done, n - n_Done);
+      o_Out += so_DeclareInTag(o.substr(n, n_End - n), n_CodePage);
+      n_Done = n_End;
+    }
+    n = n_End;
+  }
+  o_Out += o.substr(n_Done);
+  return o_Out;
 }

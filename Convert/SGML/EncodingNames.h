@@ -18,8 +18,10 @@ QLX_CONVERT_API uint32_t sn_Convert_CodePageOfName(std::string o_Name);
 // The name a document written in the page declares.
 QLX_CONVERT_API std::string so_Convert_NameOfCodePage(uint32_t n_CodePage);
 
-// When the tag declares an encoding (the charset of a meta tag, direct or
-// in its content, or the encoding of an XML declaration) that does not
-// stand for n_CodePage, the tag with the name of n_CodePage put in its
-// place; otherwise the tag unchanged.
-QLX_CONVERT_API std::u16string so_Convert_DeclareEncoding(std::u16string_view o_Tag, uint32_t n_CodePage);
+// The material (one tag, or several with white space, comments and marked
+// sections between them) with every tag of it that declares an encoding
+// (the charset of a meta tag, direct or in its content, or the encoding of
+// an XML declaration) that does not stand for n_CodePage given the name of
+// n_CodePage in its place; everything else unchanged. Tags after anything
+// else (the content of a script, text) are left as they are.
+QLX_CONVERT_API std::u16string so_Convert_DeclareEncoding(std::u16string_view o_Material, uint32_t n_CodePage);

@@ -2,13 +2,12 @@
 #include "Convert/SGML/SGMLReader.h"
 
 #include "Convert/Events/Emitter.h"
-#include "Convert/SGML/EncodingNames.h"
+#include "Convert/Events/ParagraphBuilder.h"
+#include "Convert/SGML/DocumentDecoder.h"
 #include "Convert/Settings/SGMLSettings.h"
 #include "Platform/Basis/Core/ErrorManager.h"
-#include "Platform/Basis/Text/CodePage.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 
 namespace
@@ -24,11 +23,6 @@ struct st_NamedReference
 constexpr st_NamedReference saso_HTMLReferences[] = {
 #include "Convert/SGML/HTMLEntities.inc"
 };
-
-bool sb_IsSpace(char16_t c)
-{
-  return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
-}
 
 bool sb_IsNameStart(char16_t c)
 {
@@ -74,127 +68,38 @@ void sv_AppendCode(uint32_t n_Code, std::u16string* po)
     po->push_back(static_cast<char16_t>(n_Code));
 }
 
-// The encoding an 8-bit document declares: the XML declaration's
-// encoding, or the first "charset=" in its first 1024 bytes. Empty: none.
-std::string so_DeclaredEncoding(std::string_view o_Bytes)
-{
-  std::string o_Head(o_Bytes.substr(0, 1024));
-  std::transform(o_Head.begin(), o_Head.end(), o_Head.begin(), sc_Lower);
-  size_t n = std::string::npos;
-  if (o_Head.rfind("<?xml", 0) == 0)
-  {
-    const size_t n_End = o_Head.find("?>");
-    const size_t n_Enc = o_Head.find("encoding", 0);
-    if (n_Enc != std::string::npos && n_Enc < n_End)
-      n = o_Head.find('=', n_Enc);
-  }
-  for (size_t n_At = 0; n == std::string::npos && (n_At = o_Head.find("charset", n_At)) != std::string::npos;)
-  {
-    n_At = o_Head.find_first_not_of(" \t\r\n", n_At + 7);
-    if (n_At != std::string::npos && o_Head[n_At] == '=')
-      n = n_At;
-  }
-  if (n == std::string::npos)
-    return {};
-  n = o_Head.find_first_not_of(" \t\r\n\"'", n + 1);
-  if (n == std::string::npos)
-    return {};
-  const size_t n_End = o_Head.find_first_of(" \t\r\n\"';>/?", n);
-  return o_Head.substr(n, n_End == std::string::npos ? std::string::npos : n_End - n);
-}
 }  // namespace
-
-struct CT_SGMLReader::st_Decoded
-{
-  int32_t i_CodePage = 0;
-  bool b_Unicode = false;
-};
 
 CT_SGMLReader::CT_SGMLReader(CT_Convert_Emitter* pco_Emitter, std::string o_Path,
                              const CT_Convert_ReaderSettings* pcco_Settings)
-  : m_pco_Emitter(pco_Emitter), m_o_Path(std::move(o_Path)), m_pcco_Settings(pcco_Settings)
+  : m_pco_Emitter(pco_Emitter), m_o_Path(std::move(o_Path)), m_pcco_Settings(pcco_Settings), m_o_Builder(pco_Emitter)
 {
 }
 
 bool CT_SGMLReader::b_Read()
 {
-  std::ifstream o_In(m_o_Path, std::ios::binary);
-  if (!o_In)
-  {
-    CT_ErrorManager::spco_ErrorManager->v_SetSystemError();
-    CT_ErrorManager::spco_ErrorManager->v_AddLocation(m_o_Path.c_str(), 0);
-    QLX_ADD_LOCATION();
+  std::string o_Bytes;
+  if (!sb_Convert_ReadDocument(m_o_Path, &o_Bytes))
     return false;
-  }
-  const std::string o_Bytes{std::istreambuf_iterator<char>(o_In), std::istreambuf_iterator<char>()};
   return b_ReadBytes(o_Bytes);
-}
-
-void CT_SGMLReader::v_Decode(std::string_view o_Bytes, st_Decoded* pso)
-{
-  auto sv_Utf16 = [&](size_t n_Skip, bool b_Big) {
-    std::u16string& ro = m_o_Text;
-    for (size_t n = n_Skip; n + 1 < o_Bytes.size(); n += 2)
-    {
-      const uint8_t b0 = static_cast<uint8_t>(o_Bytes[n]), b1 = static_cast<uint8_t>(o_Bytes[n + 1]);
-      ro.push_back(static_cast<char16_t>(b_Big ? b0 << 8 | b1 : b1 << 8 | b0));
-    }
-    // A lone surrogate is malformed input, as an invalid UTF-8 sequence is.
-    for (size_t n = 0; n < ro.size(); ++n)
-    {
-      const bool b_High = ro[n] >= 0xD800 && ro[n] <= 0xDBFF;
-      const bool b_Low = ro[n] >= 0xDC00 && ro[n] <= 0xDFFF;
-      if (b_High && n + 1 < ro.size() && ro[n + 1] >= 0xDC00 && ro[n + 1] <= 0xDFFF)
-        ++n;
-      else if (b_High || b_Low)
-        ro[n] = 0xFFFD;
-    }
-  };
-  std::u16string& ro_Text = m_o_Text;
-  pso->b_Unicode = true;
-  pso->i_CodePage = CT_Convert_Emitter::si_Unicode;
-  if (o_Bytes.substr(0, 3) == "\xEF\xBB\xBF")
-    CT_CodePage::sb_ToUnicode(CT_CodePage::sn_Utf8, o_Bytes.data() + 3, o_Bytes.size() - 3, ro_Text);
-  else if (o_Bytes.substr(0, 2) == "\xFF\xFE")
-    sv_Utf16(2, false);
-  else if (o_Bytes.substr(0, 2) == "\xFE\xFF")
-    sv_Utf16(2, true);
-  else
-  {
-    const std::string o_Declared = so_DeclaredEncoding(o_Bytes);
-    uint32_t n_Page = o_Declared.empty() ? (m_b_XML ? CT_CodePage::sn_Utf8
-                                                    : m_pcco_Settings->n_GetCodePage(CT_Convert_ReaderSettings::es_Document))
-                                         : sn_Convert_CodePageOfName(o_Declared);
-    if (!o_Declared.empty() && (n_Page == 0 || !CT_CodePage::sb_IsSupported(n_Page)))
-      n_Page = m_pcco_Settings->n_GetCodePage(CT_Convert_ReaderSettings::es_Fallback);
-    n_Page = CT_CodePage::sn_Resolve(n_Page);
-    if (!CT_CodePage::sb_IsSupported(n_Page))
-      n_Page = CT_CodePage::sn_Resolve(CT_CodePage::sn_AnsiCodePage);
-    CT_CodePage::sb_ToUnicode(n_Page, o_Bytes.data(), o_Bytes.size(), ro_Text);
-    pso->b_Unicode = n_Page == CT_CodePage::sn_Utf8;
-    pso->i_CodePage = pso->b_Unicode ? CT_Convert_Emitter::si_Unicode : static_cast<int32_t>(n_Page);
-  }
 }
 
 bool CT_SGMLReader::b_ReadBytes(std::string_view o_Bytes)
 {
   QLX_RETURN_IF_ERROR(false);
-  m_o_Text.clear();
-  m_o_Pending.clear();
   m_o_SubsetEntities.clear();
   m_o_ExternalEntities.clear();
   m_n_Pos = 0;
-  m_b_InParagraph = false;
+  m_o_Builder = CT_Convert_ParagraphBuilder(m_pco_Emitter);
   m_b_XML = m_pcco_Settings->eo_GetMarkup() == et_Convert_Markup::es_XML;
-  st_Decoded so;
-  v_Decode(o_Bytes, &so);
+  st_Convert_DecodedDocument so;
+  sv_Convert_DecodeDocument(o_Bytes, *m_pcco_Settings, m_b_XML, &so);
+  m_o_Text = std::move(so.o_Text);
   m_pco_Emitter->vv_BeginDocument(so.i_CodePage, so.b_Unicode);
   QLX_RETURN_IF_ERROR(false);
   v_Tokenize();
   QLX_RETURN_IF_ERROR(false);
-  v_FlushText(true);
-  if (m_b_InParagraph)
-    m_pco_Emitter->vv_EndParagraph();
+  m_o_Builder.v_Finish();
   m_pco_Emitter->vv_EndDocument();
   QLX_RETURN_IF_ERROR(false);
   return true;
@@ -212,7 +117,7 @@ void CT_SGMLReader::v_Tokenize()
     size_t n_End = m_o_Text.find_first_of(u"<&", m_n_Pos + 1);
     if (n_End == std::u16string::npos)
       n_End = m_o_Text.size();
-    v_Text(uview(m_o_Text).substr(m_n_Pos, n_End - m_n_Pos));
+    m_o_Builder.v_Text(uview(m_o_Text).substr(m_n_Pos, n_End - m_n_Pos));
     m_n_Pos = n_End;
   }
 }
@@ -228,7 +133,7 @@ bool CT_SGMLReader::b_Markup()
   if (o_Text.substr(n_Start, 4) == u"<!--")
   {
     const size_t n_End = sv_Through(u"-->");
-    v_External(o_Text.substr(n_Start, n_End - n_Start));
+    m_o_Builder.v_External(o_Text.substr(n_Start, n_End - n_Start));
     m_n_Pos = n_End;
     return true;
   }
@@ -239,15 +144,15 @@ bool CT_SGMLReader::b_Markup()
     const uview o_Keyword = n_Open < n_End ? o_Text.substr(n_Start + 3, n_Open - n_Start - 3) : uview();
     std::u16string o_Key;
     for (char16_t c : o_Keyword)
-      if (!sb_IsSpace(c))
+      if (!CT_Convert_ParagraphBuilder::sb_IsSpace(c))
         o_Key.push_back(c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c);
     if ((o_Key == u"CDATA" || o_Key == u"RCDATA") && n_End >= n_Open + 1 + 3 &&
         o_Text.substr(n_End - 3, 3) == u"]]>")
     {
-      v_Text(o_Text.substr(n_Open + 1, n_End - 3 - n_Open - 1));
+      m_o_Builder.v_Text(o_Text.substr(n_Open + 1, n_End - 3 - n_Open - 1));
     }
     else
-      v_External(o_Text.substr(n_Start, n_End - n_Start));
+      m_o_Builder.v_External(o_Text.substr(n_Start, n_End - n_Start));
     m_n_Pos = n_End;
     return true;
   }
@@ -281,21 +186,21 @@ bool CT_SGMLReader::b_Markup()
     }
     const size_t n_End = std::min(n + 1, o_Text.size());
     v_ReadSubset(o_Text.substr(n_Start, n_End - n_Start));
-    v_External(o_Text.substr(n_Start, n_End - n_Start));
+    m_o_Builder.v_External(o_Text.substr(n_Start, n_End - n_Start));
     m_n_Pos = n_End;
     return true;
   }
   if (o_Text.substr(n_Start, 2) == u"<?")
   {
     const size_t n_End = m_b_XML ? sv_Through(u"?>") : sv_Through(u">");
-    v_External(o_Text.substr(n_Start, n_End - n_Start));
+    m_o_Builder.v_External(o_Text.substr(n_Start, n_End - n_Start));
     m_n_Pos = n_End;
     return true;
   }
   if (o_Text.substr(n_Start, 2) == u"<!")
   {
     const size_t n_End = sv_Through(u">");
-    v_External(o_Text.substr(n_Start, n_End - n_Start));
+    m_o_Builder.v_External(o_Text.substr(n_Start, n_End - n_Start));
     m_n_Pos = n_End;
     return true;
   }
@@ -341,7 +246,7 @@ void CT_SGMLReader::v_Element(size_t n_End, bool b_EndTag)
   switch (m_pcco_Settings->eo_GetClass(o_Name))
   {
   case et_Convert_ElementClass::es_Internal:
-    v_Internal(o_Tag);
+    m_o_Builder.v_Internal(o_Tag);
     return;
   case et_Convert_ElementClass::es_Protected:
     if (!b_EndTag && !(o_Tag.size() >= 2 && o_Tag[o_Tag.size() - 2] == u'/'))
@@ -359,13 +264,13 @@ void CT_SGMLReader::v_Element(size_t n_End, bool b_EndTag)
       }
       size_t n_Close = n == uview::npos ? o_Text.size() : o_Text.find(u'>', n);
       n_Close = n_Close == uview::npos ? o_Text.size() : n_Close + 1;
-      v_External(o_Text.substr(n_Start, n_Close - n_Start));
+      m_o_Builder.v_External(o_Text.substr(n_Start, n_Close - n_Start));
       m_n_Pos = n_Close;
       return;
     }
     [[fallthrough]];
   default:
-    v_External(o_Tag);
+    m_o_Builder.v_External(o_Tag);
   }
 }
 
@@ -376,7 +281,7 @@ void CT_SGMLReader::v_ReadSubset(uview o_Declaration)
   for (size_t n = 0; (n = o_Declaration.find(u"<!ENTITY", n)) != uview::npos;)
   {
     n += 8;
-    while (n < o_Declaration.size() && sb_IsSpace(o_Declaration[n]))
+    while (n < o_Declaration.size() && CT_Convert_ParagraphBuilder::sb_IsSpace(o_Declaration[n]))
       ++n;
     if (n >= o_Declaration.size() || o_Declaration[n] == u'%')
       continue;
@@ -384,9 +289,11 @@ void CT_SGMLReader::v_ReadSubset(uview o_Declaration)
     while (n < o_Declaration.size() && sb_IsNameChar(o_Declaration[n]))
       ++n;
     const std::u16string o_Name(o_Declaration.substr(n_Name, n - n_Name));
-    while (n < o_Declaration.size() && sb_IsSpace(o_Declaration[n]))
+    while (n < o_Declaration.size() && CT_Convert_ParagraphBuilder::sb_IsSpace(o_Declaration[n]))
       ++n;
-    if (o_Name.empty() || n >= o_Declaration.size())
+    // "&amp;" and "&lt;" are how a writer escapes text: a document cannot
+    // make them mean anything else.
+    if (o_Name.empty() || n >= o_Declaration.size() || o_Name == u"amp" || o_Name == u"lt")
       continue;
     const char16_t c = o_Declaration[n];
     if (c == u'"' || c == u'\'')
@@ -431,10 +338,10 @@ bool CT_SGMLReader::b_Reference()
     if (b_Valid)
     {
       sv_AppendCode(static_cast<uint32_t>(n_Code), &o_Resolved);
-      v_Text(o_Resolved);
+      m_o_Builder.v_Text(o_Resolved);
     }
     else if (o_Text[n - 1] == u';')
-      v_Internal(o_Text.substr(n_Start, n - n_Start));
+      m_o_Builder.v_Internal(o_Text.substr(n_Start, n - n_Start));
     else
       return false;
     m_n_Pos = n;
@@ -454,11 +361,11 @@ bool CT_SGMLReader::b_Reference()
   const size_t n_Next = m_n_Pos;
   m_n_Pos = n;
   if (const auto it = m_o_SubsetEntities.find(o_Name); it != m_o_SubsetEntities.end())
-    return v_Text(it->second), true;
+    return m_o_Builder.v_Text(it->second), true;
   if (m_o_ExternalEntities.count(o_Name) == 0)
   {
     if (const std::u16string* pco = m_pcco_Settings->pco_GetEntity(o_Name))
-      return v_Text(*pco), true;
+      return m_o_Builder.v_Text(*pco), true;
     const bool b_HTML = m_pcco_Settings->eo_GetMarkup() == et_Convert_Markup::es_HTML;
     std::string o_Name8;
     for (char16_t c : o_Name)
@@ -470,7 +377,7 @@ bool CT_SGMLReader::b_Reference()
     if (it != std::end(saso_HTMLReferences) && it->o_Name == o_Name8 && (b_HTML || b_Predefined))
     {
       sv_AppendCode(it->n_Code, &o_Resolved);
-      return v_Text(o_Resolved), true;
+      return m_o_Builder.v_Text(o_Resolved), true;
     }
   }
   // An unknown reference stays as written in a tag; without its ';' it is
@@ -480,61 +387,6 @@ bool CT_SGMLReader::b_Reference()
     m_n_Pos = n_Next;
     return false;
   }
-  v_Internal(o_Text.substr(n_Start, n - n_Start));
+  m_o_Builder.v_Internal(o_Text.substr(n_Start, n - n_Start));
   return true;
-}
-
-void CT_SGMLReader::v_Text(uview o_Text)
-{
-  m_o_Pending += o_Text;
-}
-
-void CT_SGMLReader::v_FlushText(bool b_ParagraphEnds)
-{
-  if (m_o_Pending.empty())
-    return;
-  const uview o(m_o_Pending);
-  size_t n_First = 0;
-  if (!m_b_InParagraph)
-    while (n_First < o.size() && sb_IsSpace(o[n_First]))
-      ++n_First;
-  size_t n_Last = o.size();
-  if (b_ParagraphEnds)
-    while (n_Last > n_First && sb_IsSpace(o[n_Last - 1]))
-      --n_Last;
-  if (n_First > 0)
-    m_pco_Emitter->vv_Tag(o.substr(0, n_First), CT_Convert_Emitter::es_External);
-  if (n_Last > n_First)
-  {
-    m_pco_Emitter->vv_Text(o.substr(n_First, n_Last - n_First));
-    m_b_InParagraph = true;
-  }
-  if (n_Last < o.size())
-  {
-    if (m_b_InParagraph)
-    {
-      m_pco_Emitter->vv_EndParagraph();
-      m_b_InParagraph = false;
-    }
-    m_pco_Emitter->vv_Tag(o.substr(n_Last), CT_Convert_Emitter::es_External);
-  }
-  m_o_Pending.clear();
-}
-
-void CT_SGMLReader::v_Internal(uview o_Tag)
-{
-  v_FlushText(false);
-  m_pco_Emitter->vv_Tag(o_Tag, CT_Convert_Emitter::es_Internal);
-  m_b_InParagraph = true;
-}
-
-void CT_SGMLReader::v_External(uview o_Tag)
-{
-  v_FlushText(true);
-  if (m_b_InParagraph)
-  {
-    m_pco_Emitter->vv_EndParagraph();
-    m_b_InParagraph = false;
-  }
-  m_pco_Emitter->vv_Tag(o_Tag, CT_Convert_Emitter::es_External);
 }

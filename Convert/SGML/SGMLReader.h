@@ -17,16 +17,14 @@
 // References: "&#N;" and "&#xH;" become their character; "&name;" becomes
 // the text of an entity of the internal subset, of the settings' [Entities],
 // of HTML's named references (HTML markup) or of XML's five predefined
-// ones (names are ASCII). A reference to an undefined or external entity,
-// or to no valid character, stays as written in an internal tag when it
-// ends with ';'; without it, and a "&" that starts no reference, is text.
+// ones (names are ASCII); "amp" and "lt" always stand for '&' and '<' (a
+// writer escapes text with them), whatever the subset declares. A
+// reference to an undefined or external entity, or to no valid character,
+// stays as written in an internal tag when it ends with ';'; without it,
+// and a "&" that starts no reference, is text.
 //
-// Encoding: a byte-order mark (UTF-8, UTF-16 either order) decides; then an
-// XML declaration's encoding, or a charset in the first 1024 bytes (HTML's
-// meta prescan); then the settings' document code page (XML without a
-// declaration: UTF-8). A declared page the system does not support reads in
-// the settings' fallback page. UTF-8 and UTF-16 documents are reported as
-// Unicode with code page -1.
+// Encoding: as DocumentDecoder.h decides. UTF-8 and UTF-16 documents are
+// reported as Unicode with code page -1.
 //
 // Line ends are text; what they become is a filter's business.
 //
@@ -38,6 +36,7 @@
 #pragma once
 
 #include "Convert/ConvertExport.h"
+#include "Convert/Events/ParagraphBuilder.h"
 
 #include <cstdint>
 #include <string>
@@ -58,8 +57,6 @@ public:
   bool b_ReadBytes(std::string_view o_Bytes);
 
 private:
-  struct st_Decoded;
-  void v_Decode(std::string_view o_Bytes, st_Decoded* pso);
   void v_Tokenize();
   // Each handles the markup starting at m_n_Pos ('<' or '&'); false when
   // the character there is text.
@@ -67,11 +64,6 @@ private:
   bool b_Reference();
   void v_Element(size_t n_End, bool b_EndTag);
   void v_ReadSubset(std::u16string_view o_Declaration);
-  // The paragraph builder.
-  void v_Text(std::u16string_view o_Text);
-  void v_FlushText(bool b_ParagraphEnds);
-  void v_Internal(std::u16string_view o_Tag);
-  void v_External(std::u16string_view o_Tag);
 
   CT_Convert_Emitter* m_pco_Emitter;
   std::string m_o_Path;
@@ -82,6 +74,5 @@ private:
   bool m_b_XML = false;
   std::unordered_map<std::u16string, std::u16string> m_o_SubsetEntities;
   std::unordered_map<std::u16string, bool> m_o_ExternalEntities;
-  std::u16string m_o_Pending;    // text not yet sent
-  bool m_b_InParagraph = false;  // content sent since the last paragraph end
+  CT_Convert_ParagraphBuilder m_o_Builder;
 };

@@ -59,7 +59,7 @@ TEST(RTFEmitter, WritesTheDefaultSheetTagGroupsAndMarkers)
             0u)
     << o;
   for (const char* qccz :
-       {"{\\cs5\\f1\\cf15\\lang1024 quelixExternal}{\\cs6\\f1\\cf6\\lang1024 quelixInternal}", "{\\colortbl",
+       {"{\\cs5\\f1\\cf15\\lang1024 quelixExternal;}{\\cs6\\f1\\cf6\\lang1024 quelixInternal;}", "{\\colortbl",
         "{\\cs5\\f1\\cf15\\lang1024 <p class=\"\\{x\\}\">}", "Tab\\tab here, braces \\{\\\\\\}, \\'c4 \\u233? \\'88 "
                                                               "\\u-10179?\\u-8704? {\\cs6\\f1\\cf6\\lang1024 <b>}bold",
         "\\line line\\'0d\\'0a\\par\r\n{\\cs5\\f1\\cf15\\lang1024 </p>\\'0d\\'0a}",
@@ -99,6 +99,17 @@ TEST(RTFFileReader, MapsStylesByNameAndSkipsHeaderDestinations)
   CT_EventRecorder o_Recorder;
   ASSERT_TRUE(CT_RTFFileReader(&o_Recorder, "").b_ReadBytes(sacz_Rtf)) << so_TakeError();
   EXPECT_EQ(o_Recorder.o_Get(), "B(1252,0) X(<p>) T(ab) I(<br>) T(—\u00A0€ c) P E");
+}
+
+// Sub-segment markers are a unit's structure: inside a unit they are
+// dropped with their text kept, outside one they are text.
+TEST(RTFFileReader, SubSegmentMarkersInUnitsAreNoText)
+{
+  const char sacz_Rtf[] = "{\\rtf1 a\\{1>b<1\\} \\{0>Hallo\\{1>Fu\\'dfnote<1\\}<\\}87\\{>Hello\\{01>footnote<01\\}<0\\}\\par}";
+  CT_EventRecorder o_Recorder;
+  ASSERT_TRUE(CT_RTFFileReader(&o_Recorder, "").b_ReadBytes(sacz_Rtf)) << so_TakeError();
+  EXPECT_EQ(o_Recorder.o_Get(),
+            "B(1252,0) T(a{1>b<1} ) U[ T(HalloFußnote) U|87 T(Hellofootnote) U] P E");
 }
 
 TEST(RTFFileReader, RefusedInputSendsNothing)

@@ -73,6 +73,9 @@ TEST(SGMLReader, EventsOfMarkup)
      "<!DOCTYPE d [<!ENTITY co 'Q Inc.'><!ENTITY x SYSTEM \"x\"><!ENTITY % p \"\">]><d>&co; &x;</d>",
      "B(1252,0) X(<!DOCTYPE d [<!ENTITY co 'Q Inc.'><!ENTITY x SYSTEM \"x\"><!ENTITY % p \"\">]>) X(<d>) T(Q Inc. ) "
      "I(&x;) P X(</d>) E"},
+    {"the subset cannot take the writer's escapes", et_Convert_Markup::es_SGML,
+     "<!DOCTYPE d [<!ENTITY amp SYSTEM 'a'><!ENTITY lt 'x'>]>&amp;&lt;",
+     "B(1252,0) X(<!DOCTYPE d [<!ENTITY amp SYSTEM 'a'><!ENTITY lt 'x'>]>) T(&<) P E"},
   };
   for (const auto& ro : aso_Cases)
     EXPECT_EQ(so_Events(ro.o_Input, ro.eo_Markup), ro.qccz_Events) << ro.qccz_Name;
@@ -105,6 +108,12 @@ TEST(SGMLReader, EncodingByMarkDeclarationOrSettings)
   };
   for (const auto& ro : aso_Cases)
     EXPECT_EQ(so_Events(ro.o_Input, ro.eo_Markup), ro.qccz_Events) << ro.qccz_Name;
+  // A title whose characters a writer turned into references can push the
+  // declaration past byte 1024; the whole head is read for it.
+  const std::string o_LongHead =
+    "<head><title>" + std::string(1100, 'x') + "</title><meta charset=windows-1251></head><p>\xC4";
+  EXPECT_EQ(so_Events(o_LongHead).substr(0, 9), "B(1251,0)");
+  EXPECT_EQ(so_Events("<p>" + std::string(1100, 'x') + "<meta charset=windows-1251>").substr(0, 9), "B(1252,0)");
 }
 
 TEST(SGMLReader, MissingFileFails)
@@ -220,6 +229,14 @@ TEST(SGMLEmitter, DeclaresTheEncodingItWrites)
      "<meta http-equiv=Content-Type content=\"text/html; charset=iso-8859-1\">"},
     {u"<meta name=charset content=x>", 1251, "<meta name=charset content=x>"},
     {u"<p title=\"charset=x\">", 1251, "<p title=\"charset=x\">"},
+    // Material joined from several tag groups: each declaring tag alone,
+    // up to the first content; nothing in comments and marked sections.
+    {u"\n\t<meta charset=utf-8/>\n\t<!-- <meta charset=x> --><![CDATA[<meta charset=y>]]><metadata charset=y>"
+     u"<meta\tcharset=koi8-r><title>x<meta charset=z>",
+     1251,
+     "\n\t<meta charset=windows-1251/>\n\t<!-- <meta charset=x> --><![CDATA[<meta charset=y>]]><metadata charset=y>"
+     "<meta\tcharset=windows-1251><title>x<meta charset=z>"},
+    {u"<script>w('<meta charset=x>')</script>", 1251, "<script>w('<meta charset=x>')</script>"},
   };
   CT_Convert_ReaderSettings o_Settings;
   for (const auto& ro : aso_Cases)

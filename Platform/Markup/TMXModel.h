@@ -145,13 +145,19 @@ public:
     eo_SegSentence = 2,
     eo_SegPhrase = 3,
   };
-  // Data types (TMX "datatype"); the model knows plain text only, others
-  // are kept as eo_DataOther and written as "unknown".
+  // Data types (TMX "datatype"): plain text, and the markup documents the
+  // conversion library walks ("sgml", "html"); others are kept as
+  // eo_DataOther and written as "unknown".
   enum et_DataType : unsigned
   {
     eo_DataOther = 0,
     eo_DataPlainText = 1,
+    eo_DataSGML = 13,
+    eo_DataHTML = 16,
   };
+  // The original document was Unicode: read from an o-encoding naming UTF-8,
+  // UTF-16 or Unicode, written as "UTF-8".
+  static constexpr unsigned eo_EncodingUnicode = 31;
   // Writer flags: sn_FLAG_DOCTYPE writes the document type line naming the
   // TMX 1.4 DTD ("tmx14.dtd"), so validators find it.
   static constexpr unsigned sn_FLAG_DOCTYPE = 32;
@@ -166,6 +172,7 @@ public:
   unsigned n_SrcLang = 0;    // a language id; 0 is "*all*"
   CT_UString o_SrcLanguage;  // the srclang code as the file gives it; the writer's srclang when set
   unsigned n_DataType = eo_DataPlainText;
+  unsigned n_OEncoding = 0;  // "o-encoding": 0 none or another; eo_EncodingUnicode a Unicode original
   unsigned n_Flags = 0;
   CT_Time o_CreationDate{0};
   CT_UString o_CreationID;

@@ -141,7 +141,12 @@ void CT_TMXOutput::v_EmitHeader(const CT_TMXHeader* pcco_Header)
   else
     v_Attribute(o_Out, "srclang", o_Source.empty() ? std::string("*all*") : o_Source);
   v_Attribute(o_Out, "datatype",
-              std::string(o.n_DataType == CT_TMXHeader::eo_DataPlainText ? "plaintext" : "unknown"));
+              std::string(o.n_DataType == CT_TMXHeader::eo_DataPlainText ? "plaintext"
+                          : o.n_DataType == CT_TMXHeader::eo_DataHTML    ? "html"
+                          : o.n_DataType == CT_TMXHeader::eo_DataSGML    ? "sgml"
+                                                                         : "unknown"));
+  if (o.n_OEncoding == CT_TMXHeader::eo_EncodingUnicode)
+    v_Attribute(o_Out, "o-encoding", std::string("UTF-8"));
   v_DateAttribute(o_Out, "creationdate", o.o_CreationDate);
   if (o.o_CreationID.vn_GetLength() != 0)
     v_Attribute(o_Out, "creationid", o.o_CreationID.o_GetText());

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 namespace
@@ -304,8 +305,13 @@ void CT_TMXParser::CT_State::v_Start(const char* qccz_Name, const XML_Char** aqc
               o.n_SegType = n;
         }
         if (const char* qccz = qccz_Attribute(aqccz_Attributes, "datatype"))
-          if (std::strcmp(qccz, "plaintext") == 0)
-            o.n_DataType = CT_TMXHeader::eo_DataPlainText;
+          o.n_DataType = std::strcmp(qccz, "plaintext") == 0 ? CT_TMXHeader::eo_DataPlainText
+                         : std::strcmp(qccz, "html") == 0    ? CT_TMXHeader::eo_DataHTML
+                         : std::strcmp(qccz, "sgml") == 0    ? CT_TMXHeader::eo_DataSGML
+                                                             : CT_TMXHeader::eo_DataOther;
+        if (const char* qccz = qccz_Attribute(aqccz_Attributes, "o-encoding"))
+          if (strncasecmp(qccz, "utf", 3) == 0 || strcasecmp(qccz, "unicode") == 0)
+            o.n_OEncoding = CT_TMXHeader::eo_EncodingUnicode;
         o.n_AdminLang = CT_TMXValues::sn_LocaleOfCode(qccz_OrEmpty(qccz_Attribute(aqccz_Attributes, "adminlang")));
         const char* qccz_Source = qccz_Attribute(aqccz_Attributes, "srclang");
         if (qccz_Source != nullptr)

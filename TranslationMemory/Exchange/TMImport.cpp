@@ -230,6 +230,7 @@ private:
   {
     CT_ImportAhead::st_Read& ro = m_po_Ahead->ro_Next();
     m_n_UnitLine = ro.n_Line;
+    m_b_UnitRead = ro.e_Read == CT_ImportAhead::es_Unit;
     m_n_UnitNames = ro.n_Names;
     switch (ro.e_Read)
     {
@@ -272,8 +273,10 @@ private:
     m_pco_Report->vv_Note(e_Note, m_so.n_Read, m_n_UnitLine, so_PlainSource(), o_Reason);
   }
 
-  // The unit's source as plain text, for the report.
-  std::u16string so_PlainSource() { return so_PlainText(m_o_Unit); }
+  // The unit's source as plain text, for the report; none for a unit the
+  // reader could not deliver (refused, empty), since the record still holds
+  // the unit before it.
+  std::u16string so_PlainSource() { return m_b_UnitRead ? so_PlainText(m_o_Unit) : std::u16string(); }
 
   // A TU's source as plain text (empty when it has none or it cannot be
   // read).
@@ -641,6 +644,7 @@ private:
   std::unique_ptr<CT_ImportAhead> m_po_Ahead;  // from the start to the end or an abort
   // The unit under way.
   unsigned m_n_UnitLine = 0;   // its line in the file (0: none)
+  bool m_b_UnitRead = false;   // the record holds it (it was delivered)
   unsigned m_n_UnitNames = 0;  // the names the TM held after its read
   const CT_String* m_pcco_Key = nullptr;
   // The plain source texts of the stored TUs met, by record reference (a

@@ -64,13 +64,14 @@ protected:
     return std::make_unique<CT_TranslationMemory>(&o_Name, &o_UserName);
   }
 
-  // Creates the TM as the user, English (US) -> German (Germany), with the
-  // passwords and whatever pf_Edit does to the object first; returns it
-  // open (level 5).
+  // Creates the TM (named "tm" in the folder unless named) as the user,
+  // English (US) -> German (Germany), with the passwords and whatever
+  // pf_Edit does to the object first; returns it open (level 5).
   std::unique_ptr<CT_TranslationMemory> po_Create(const std::u16string& o_User, const st_Passwords& so = {},
-                                                  const std::function<void(CT_TranslationMemory*)>& pf_Edit = {})
+                                                  const std::function<void(CT_TranslationMemory*)>& pf_Edit = {},
+                                                  const char* qccz_Name = "tm")
   {
-    auto po = po_New(o_User);
+    auto po = po_New(o_User, qccz_Name);
     st_TMSetup* pso = po->pso_GetSetup();
     pso->n_SystemFields = 0x3F;
     pso->n_Targets = 1;

@@ -5,10 +5,12 @@
 #include "TMFileTestSupport.h"
 
 #include "Foundation/Database/Database/DatabaseError.h"
+#include "Foundation/Database/MatrixDatabase/ReorganizeMarker.h"
 #include "Platform/Basis/tests/KillHarness.h"
 
 #include <memory>
 #include <set>
+#include <string_view>
 
 #include <unistd.h>
 
@@ -190,6 +192,52 @@ TEST_F(TMProcesses, ExclusiveOpenKeepsOthersOut)
   ASSERT_EQ(o_Holder.c_Ask('c'), 'k');
   EXPECT_TRUE(po_Open(u"carl", 3, "")->b_IsOpen());
   EXPECT_EQ(sn_Error(), 0u);
+}
+
+// Two TMs created in one folder at the same moment: a create that is in the
+// middle of building its set (held there by the step hook in a process of
+// its own) keeps the other create out of nothing, and both TMs open.
+TEST_F(TMProcesses, TwoTMsAreCreatedInOneFolderAtOnce)
+{
+  int ah_Go[2];
+  ASSERT_EQ(::pipe(ah_Go), 0);
+  static int sh_Go = -1;
+  sh_Go = ah_Go[0];
+  kill_test::CT_KillChild o_Child([&](kill_test::CT_Reporter& o_Reports) {
+    ::close(ah_Go[1]);
+    static kill_test::CT_Reporter* spo_Reports = &o_Reports;
+    CT_ReorganizeMarker::TESTING_ONLY_sv_SetStepHook([](const char* qccz_Step) {
+      // Holds its create inside the build (at the first marker it writes)
+      // until the parent has made its own.
+      static bool sb_Held = false;
+      if (sb_Held || std::string_view(qccz_Step) != "write marker")
+        return true;
+      sb_Held = true;
+      char c = 0;
+      spo_Reports->b_Send('b');
+      return ::read(sh_Go, &c, 1) == 1;
+    });
+    po_Create(u"anna", {}, {}, "one")->vv_Close();
+    return sn_Error() == 0 ? 0 : 3;
+  });
+  ::close(ah_Go[0]);
+  char c = 0;
+  ASSERT_TRUE(o_Child.b_Receive(&c) && c == 'b');
+  po_Create(u"ben", {}, {}, "two")->vv_Close();
+  EXPECT_EQ(sn_Error(), 0u) << "the other create keeps this one out";
+  so_Errors.v_ClearError();
+  EXPECT_EQ(::write(ah_Go[1], "g", 1), 1);
+  ::close(ah_Go[1]);
+  EXPECT_TRUE(o_Child.so_Wait().b_ExitedWith(0));
+  for (const char* qccz_Name : {"one", "two"})
+  {
+    auto po = po_New(u"carl", qccz_Name);
+    const CT_CString o_Password;
+    po->v_Open(3, &o_Password);
+    EXPECT_TRUE(po->b_IsOpen()) << qccz_Name;
+    EXPECT_EQ(sn_Error(), 0u) << qccz_Name;
+    so_Errors.v_ClearError();
+  }
 }
 
 // Users sharing a TM at level 3: distinct numbers, stamps seen by the

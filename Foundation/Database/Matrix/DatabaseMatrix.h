@@ -90,6 +90,9 @@ public:
   virtual unsigned vn_MakeMatchTable(CT_Array<unsigned>* pco_Table, unsigned n_Minimum, const CT_String* pcco_Text,
                                      const CT_TokenArray* pcco_Tokens);
   virtual unsigned vn_GetUsedColumns();
+  // Holds the files behind the features over a run of adds, written once
+  // at its end (CT_MatrixEncoder::vb_HoldNumbers); true here.
+  virtual bool vb_HoldFeatures(bool b_Hold) { (void)b_Hold; return true; }
 
 protected:
   // Both buffers of n entries.

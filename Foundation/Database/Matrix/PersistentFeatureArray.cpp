@@ -40,27 +40,15 @@ bool CT_PersistentFeatureArray::b_Open(unsigned n_UserRecordSize)
 {
   v_Close();
   v_Init();
+  // The file never has a name: it lives on its descriptor, and the system
+  // frees it when the descriptor goes, even when the process is killed.
+  // Messages name it as the folder's "$QLX.pfa".
   CT_UString o_Name;
-  CT_FileSystem::sv_MakeTemporaryName(&o_Name, u"$QLX", u"pfa", 1);
-  QLX_RETURN_IF_ERROR(false);
+  CT_FileSystem::sv_GetTemporaryFolder(&o_Name);
+  o_Name.vv_Append(CT_UString(u"$QLX.pfa"));
   vv_Set(&o_Name, sn_BufferSize);
-  // The name is dropped as soon as the file is open: the descriptor keeps
-  // the file, and the system frees it when the descriptor goes, even when
-  // the process is killed. Delete sharing lets this very open remove it.
-  vv_Open(et_ReadWrite, et_CreateAlways, et_ShareDelete, 1, 0);
-  if (o_Errors.b_IsPending())
-  {
-    CT_FileSystem::sb_Remove(o_Name);
-    QLX_ADD_LOCATION();
-    return false;
-  }
-  CT_FileSystem::sb_Remove(o_Name);
-  if (o_Errors.b_IsPending())
-  {
-    vv_Close();
-    QLX_ADD_LOCATION();
-    return false;
-  }
+  v_OpenUnnamed();
+  QLX_RETURN_IF_ERROR(false);
   m_n_UserRecordSize = n_UserRecordSize;
   m_ab_Gathered.reserve(sn_BufferSize);
   return true;

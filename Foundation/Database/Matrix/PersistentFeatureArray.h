@@ -4,11 +4,11 @@
 // the features and writes every record's feature vector and user record
 // here; the learning pass then reads them back instead of walking and
 // encoding the records a second time. A sequential file of variable-length
-// records in the temporary folder, made under a name "$QLX<8 hex digits>.pfa"
-// that is removed again as soon as the file is open: the file lives on its
-// descriptor only, for one rebuild, and the system frees it when the
+// records in the temporary folder that never has a name there
+// (CT_File::v_OpenUnnamed; messages call it "$QLX.pfa"): the file lives on
+// its descriptor only, for one rebuild, and the system frees it when the
 // descriptor closes, whether by v_Close or by the death of the process (a
-// kill leaves nothing in the temporary folder).
+// kill at any moment leaves nothing in the temporary folder).
 //
 // Record layout (little-endian, no header, records back to back; format in
 // docs/formats/spill-file.md):

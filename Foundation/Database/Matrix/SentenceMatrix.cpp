@@ -144,6 +144,11 @@ void CT_SentenceMatrix::vv_Flush()
   CT_Matrix::vv_Flush();
 }
 
+bool CT_SentenceMatrix::vb_HoldFeatures(bool b_Hold)
+{
+  return !m_po_Encoder || m_po_Encoder->vb_HoldNumbers(b_Hold);
+}
+
 // The word list beside the pair, by its name: a matrix that was never
 // opened has no encoder to remove or move it, and a TM is deleted or
 // renamed through such an object.

@@ -102,6 +102,7 @@ public:
   // encoder is within a tenth of the columns; rounded down to 0x8000.
   static unsigned sn_SuggestAdditionalFeatures(unsigned n_Columns, unsigned n_Used, unsigned n_Recycled);
   unsigned vn_GetUsedColumns() override;
+  bool vb_HoldFeatures(bool b_Hold) override;
 
   // ---- Rows
   uint32_t vn_Add(const CT_String* pcco_Text, uint32_t n_Reference) override;

@@ -310,7 +310,7 @@ bool CT_MatrixDatabase::b_BuildInPlace(const CT_String& o_Target, const std::fun
     QLX_ADD_LOCATION();
     return false;
   }
-  const CT_ReorganizeMarker::CT_Guard o_Guard(o_TM, false);
+  const CT_ReorganizeMarker::CT_Guard o_Guard(o_TM, CT_ReorganizeMarker::es_Rebuild);
   if (!o_Guard.b_IsHeld())
   {
     CT_FileSystem::sv_SetWindowsError(CT_FileSystem::sn_SharingViolation, CT_WinFile::so_ToUtf8(o_TM.o_GetText()));

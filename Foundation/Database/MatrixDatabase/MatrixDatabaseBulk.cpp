@@ -235,7 +235,7 @@ void CT_MatrixDatabase::vv_ReOrganize(CT_MatrixDatabase* pco_Target, CT_MatrixRe
   const CT_UString o_TM(std::u16string(pcco_GetFile()->o_GetPath().o_GetText()));
   const CT_UString o_Target(std::u16string(pco_Target->pcco_GetFile()->o_GetPath().o_GetText()));
   // Keeps other processes' recovery off this rebuild.
-  const CT_ReorganizeMarker::CT_Guard o_Guard(o_TM, false);
+  const CT_ReorganizeMarker::CT_Guard o_Guard(o_TM, CT_ReorganizeMarker::es_Rebuild);
   if (!o_Guard.b_IsHeld())
   {
     CT_FileSystem::sv_SetWindowsError(CT_FileSystem::sn_SharingViolation, CT_WinFile::so_ToUtf8(o_TM.o_GetText()));

@@ -157,9 +157,23 @@ bool CT_MatrixDatabase::b_RowPartialAddsLocked(CT_MatrixRecord* pco)
       return false;
     }
     m_pco_DataFile->vv_EndGroup();
-    for (size_t k = n_First; k < n_End; ++k)
-      if (!b_GiveRow(pco, an_Ids[k], &n_Rows))
-        return false;
+    // The words the batch's rows add reach the word list once, at the
+    // batch's end, as its rows' numbers did (each row's are secured before
+    // the row is stored).
+    if (!m_pco_Matrix->vb_HoldFeatures(true))
+      return false;
+    bool b_Given = true;
+    for (size_t k = n_First; k < n_End && b_Given; ++k)
+      b_Given = b_GiveRow(pco, an_Ids[k], &n_Rows);
+    if (!b_Given)
+    {
+      const CT_SavedError o_Saved;
+      m_pco_Matrix->vb_HoldFeatures(false);
+      o_Saved.v_Restore();
+      return false;
+    }
+    if (!m_pco_Matrix->vb_HoldFeatures(false))
+      return false;
   }
   return true;
 }

@@ -207,7 +207,7 @@ st_Base so_TargetOf(const st_Base& so_TM, const CT_ReorganizeMarker::st_Marker& 
 
 // ---- Guard
 
-CT_ReorganizeMarker::CT_Guard::CT_Guard(const CT_String& o_TM, bool b_Wait)
+CT_ReorganizeMarker::CT_Guard::CT_Guard(const CT_String& o_TM, et_Hold eo_Hold)
 {
   const std::string o_Folder = so_Base(o_TM).o_Folder;
   const int h = ::open(o_Folder.empty() ? "." : o_Folder.c_str(), O_DIRECTORY | O_RDONLY | O_CLOEXEC);
@@ -215,7 +215,7 @@ CT_ReorganizeMarker::CT_Guard::CT_Guard(const CT_String& o_TM, bool b_Wait)
     return;
   int i_Result;
   do
-    i_Result = ::flock(h, LOCK_EX | (b_Wait ? 0 : LOCK_NB));
+    i_Result = ::flock(h, (eo_Hold == es_Recovery ? LOCK_EX : LOCK_SH) | LOCK_NB);
   while (i_Result != 0 && errno == EINTR);
   if (i_Result == 0)
     m_h_Folder = h;
@@ -518,9 +518,9 @@ bool CT_ReorganizeMarker::sb_Recover(const CT_String& o_TM)
   const std::vector<std::string> ao_Reserved = sao_FindReservations(o_TM);
   if (!sb_Exists(so_Resolve(so_TM, sqccz_Extension)) && !sb_Exists(o_New) && ao_Reserved.empty())
     return true;
-  const CT_Guard o_Guard(o_TM, false);
+  const CT_Guard o_Guard(o_TM, es_Recovery);
   if (!o_Guard.b_IsHeld())
-    return true;  // a rebuild is under way in another process
+    return true;  // a rebuild is under way in the folder
   // No rebuild runs in the folder: a reserved name is a killed one's.
   for (const std::string& o_Path : ao_Reserved)
     ::unlink(o_Path.c_str());

@@ -29,9 +29,11 @@
 // synced, so it is either the old state or the new, never a torn one.
 //
 // Other processes: a rebuild holds CT_Guard (an advisory lock on the TM's
-// folder) from its first step to its last, and recovery acts only when it
-// can take the same lock; otherwise it leaves the marker alone, since a
-// rebuild is under way (the open then meets the TM's own locks).
+// folder) from its first step to its last, shared, so that the rebuilds
+// and creates of other TMs in the folder run beside it; recovery acts only
+// when it can take the same lock exclusively, that is when no rebuild runs
+// in the folder; otherwise it leaves the marker alone, since a rebuild may
+// be under way (the open then meets the TM's own locks).
 //
 // sb_Recover is the first step of every open of a TM's set. A marker that
 // cannot be read (wrong bytes, a target name with a folder in it or the
@@ -90,12 +92,18 @@ public:
   };
 
   // Holds the advisory lock of the TM's folder (flock, released by the
-  // system when the process ends) from construction to destruction.
+  // system when the process ends) from construction to destruction, or
+  // nothing when it cannot be taken at once: shared for a rebuild,
+  // exclusive for recovery.
+  enum et_Hold
+  {
+    es_Rebuild,
+    es_Recovery,
+  };
   class QLX_DATABASE_API CT_Guard
   {
   public:
-    // b_Wait: wait for the lock; else give up at once when it is held.
-    CT_Guard(const CT_String& o_TM, bool b_Wait);
+    CT_Guard(const CT_String& o_TM, et_Hold eo_Hold);
     ~CT_Guard();
     CT_Guard(const CT_Guard&) = delete;
     CT_Guard& operator=(const CT_Guard&) = delete;

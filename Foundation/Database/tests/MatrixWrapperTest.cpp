@@ -47,22 +47,22 @@ protected:
     FileTestFolder::TearDown();
   }
   // The names in the temporary folder: none at any time, since the spill
-  // file drops its name once open.
+  // file never has one.
   size_t TempNames() const
   {
     return size_t(std::distance(std::filesystem::directory_iterator(o_Path("temp")), {}));
   }
-  // The descriptors of this process open on a removed spill file of the
-  // temporary folder.
+  // The descriptors of this process open on a spill file of the temporary
+  // folder, which has no name there.
   std::vector<int> OpenSpills() const
   {
     std::vector<int> ah;
-    const std::string o_Prefix = std::filesystem::canonical(o_Path("temp")).string() + "/$QLX";
+    const std::string o_Prefix = std::filesystem::canonical(o_Path("temp")).string() + "/";
     for (const auto& o_Entry : std::filesystem::directory_iterator("/proc/self/fd"))
     {
       std::error_code o_Error;
       const std::string o_Target = std::filesystem::read_symlink(o_Entry.path(), o_Error).string();
-      if (!o_Error && o_Target.starts_with(o_Prefix) && o_Target.ends_with(".pfa (deleted)"))
+      if (!o_Error && o_Target.starts_with(o_Prefix) && o_Target.ends_with(" (deleted)"))
         ah.push_back(std::stoi(o_Entry.path().filename().string()));
     }
     return ah;

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -69,11 +71,7 @@ TEST_F(PersistentFeatureArrayTest, RecordsAndTheirBytes)
 {
   CT_PersistentFeatureArray o_Spill;
   ASSERT_TRUE(o_Spill.b_Open(4));
-  // The file was made under its name in the folder, and the name is gone.
-  const std::string o_Name = std::filesystem::path(o_Spill.o_GetSystemPath()).filename().string();
-  EXPECT_EQ(o_Name.substr(0, 4), "$QLX");
-  EXPECT_EQ(o_Name.size(), 4u + 8u + 4u);
-  EXPECT_EQ(o_Name.substr(12), ".pfa");
+  // The file is in the temporary folder without a name there.
   EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::path(o_Spill.o_GetSystemPath()).parent_path(), o_Path("")));
   EXPECT_TRUE(Files().empty());
 
@@ -191,4 +189,19 @@ TEST_F(PersistentFeatureArrayTest, NothingStaysInTheFolder)
   EXPECT_FALSE(o_Spill.b_IsOpen());
   EXPECT_TRUE(Files().empty());
   EXPECT_EQ(o_Spill.n_GetMinFeatureVectorLength(), 0xFFFFFFFFu);
+
+  // Nor when the process dies with the file open.
+  const pid_t i_Pid = ::fork();
+  ASSERT_GE(i_Pid, 0);
+  if (i_Pid == 0)
+  {
+    CT_PersistentFeatureArray o_Held;
+    if (o_Held.b_Open(4) && o_Held.b_Write(1, &n_Feature, "abcd") && o_Held.b_Rewind())
+      ::raise(SIGKILL);
+    ::_exit(1);
+  }
+  int i_Status = 0;
+  ASSERT_EQ(::waitpid(i_Pid, &i_Status, 0), i_Pid);
+  EXPECT_TRUE(WIFSIGNALED(i_Status));
+  EXPECT_TRUE(Files().empty());
 }

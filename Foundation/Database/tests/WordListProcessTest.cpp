@@ -59,6 +59,31 @@ struct st_ReadCounter
     return true;
   }
 };
+
+// Lets the child run a random while after its first report, kills it and
+// gives what it reported before it died.
+void v_KillAndCollect(kill_test::CT_KillChild* po_Child, std::mt19937* po_Random, std::vector<st_Report>* pao_Reported)
+{
+  char c;
+  ASSERT_TRUE(po_Child->b_Receive(&c));
+  po_Child->v_KillAfter(std::chrono::microseconds((*po_Random)() % 40000));
+  po_Child->so_Wait();
+  for (st_Report so; po_Child->b_Receive(&so);)
+    pao_Reported->push_back(so);
+}
+
+// Every reported word is in the list with the number its insert returned.
+void v_ExpectReported(const std::map<std::string, unsigned>& ao_Entries, const std::vector<std::string>& ao_Words,
+                      const std::vector<st_Report>& ao_Reported)
+{
+  EXPECT_EQ(ao_Entries.at("first"), 1u);
+  for (const st_Report& so : ao_Reported)
+  {
+    const auto it = ao_Entries.find(ao_Words[so.n_Word]);
+    ASSERT_NE(it, ao_Entries.end()) << ao_Words[so.n_Word];
+    EXPECT_EQ(it->second, so.n_Number) << ao_Words[so.n_Word];
+  }
+}
 }  // namespace
 
 TEST_F(WordListTest, ProcessesInsertingTheSameWordsAgreeOnTheirNumbers)
@@ -221,13 +246,9 @@ TEST_F(WordListTest, KilledWriterNeverLeavesANumberTwice)
         }
         return si_Exit(true);
       });
-      char c;
-      ASSERT_TRUE(o_Child.b_Receive(&c));
-      o_Child.v_KillAfter(std::chrono::microseconds(o_Random() % 40000));
-      o_Child.so_Wait();
       std::vector<st_Report> ao_Reported;
-      for (st_Report so; o_Child.b_Receive(&so);)
-        ao_Reported.push_back(so);
+      v_KillAndCollect(&o_Child, &o_Random, &ao_Reported);
+      ASSERT_FALSE(::testing::Test::HasFatalFailure());
 
       auto po = New();
       po->v_Open(CT_DatabaseFile::et_LockRead);
@@ -245,13 +266,7 @@ TEST_F(WordListTest, KilledWriterNeverLeavesANumberTwice)
       ++n_Sound;
       const std::map<std::string, unsigned> ao_Entries = Entries(po.get());
       EXPECT_EQ(ao_Entries.size(), po->n_GetNrEntries());
-      EXPECT_EQ(ao_Entries.at("first"), 1u);
-      for (const st_Report& so : ao_Reported)
-      {
-        const auto it = ao_Entries.find(ao_Words[so.n_Word]);
-        ASSERT_NE(it, ao_Entries.end()) << ao_Words[so.n_Word];
-        EXPECT_EQ(it->second, so.n_Number) << ao_Words[so.n_Word];
-      }
+      v_ExpectReported(ao_Entries, ao_Words, ao_Reported);
       // The list goes on from where it stands.
       auto po_Next = New();
       po_Next->v_Open(CT_DatabaseFile::et_LockWrite);
@@ -260,5 +275,53 @@ TEST_F(WordListTest, KilledWriterNeverLeavesANumberTwice)
     std::cout << "[          ] " << (b_Resident ? "resident" : "not resident") << ": " << n_Sound << " sound, "
               << n_Refused << " refused\n";
     EXPECT_GT(n_Sound + n_Refused, 0u);
+  }
+}
+
+// A list held for a run of rows (the catch-up of a lagging fuzzy index):
+// each word is handed out at once and its number secured before it is
+// reported, the runs inside the hold pass through, and the changes are
+// written at each batch's end. A kill at any moment leaves a list whose
+// next write open holds every secured number, and that goes on from there.
+TEST_F(WordListTest, HeldWriterKilledLosesNoSecuredNumber)
+{
+  std::mt19937 o_Random(56);
+  const std::vector<std::string> ao_Words = sao_Words(1500, "h");
+  for (int n_Round = 0; n_Round < 12; ++n_Round)
+  {
+    SCOPED_TRACE("round " + std::to_string(n_Round));
+    {
+      auto po = Create();
+      po->n_Insert("first");
+    }
+    kill_test::CT_KillChild o_Child([&](kill_test::CT_Reporter& o_Reports) {
+      auto po = New();
+      po->v_Open(CT_DatabaseFile::et_LockWrite);
+      if (!o_Reports.b_Send('s') || !po->b_StartHolding())
+        return 1;
+      for (uint32_t n = 0; n < ao_Words.size(); ++n)
+      {
+        if (!po->b_StartBulkProcessing(CT_DatabaseFile::et_LockWrite))
+          return 1;
+        const st_Report so{n, po->n_Insert(ao_Words[n].c_str())};
+        if (so.n_Number == 0 || !po->b_EndBulkProcessing() || !po->b_SecureNumbers() || !o_Reports.b_Send(so))
+          return 1;
+        if (n % 100 == 99 && (!po->b_EndHolding() || !po->b_StartHolding()))
+          return 1;
+      }
+      return si_Exit(po->b_EndHolding());
+    });
+    std::vector<st_Report> ao_Reported;
+    v_KillAndCollect(&o_Child, &o_Random, &ao_Reported);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+
+    auto po = New();
+    po->v_Open(CT_DatabaseFile::et_LockWrite);
+    ASSERT_FALSE(sb_Pending());
+    ASSERT_FALSE(po->b_IsWorn());
+    const std::map<std::string, unsigned> ao_Entries = Entries(po.get());
+    EXPECT_EQ(ao_Entries.size(), po->n_GetNrEntries());
+    v_ExpectReported(ao_Entries, ao_Words, ao_Reported);
+    EXPECT_EQ(po->n_Insert("after"), ao_Entries.size() + 1);
   }
 }

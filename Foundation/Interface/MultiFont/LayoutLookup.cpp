@@ -106,6 +106,18 @@ const CT_MFL_Line* CT_MultiFontLayout::pcco_GetNextLine(const CT_MFL_Line* pcco_
   return pcco_GetLine(pcco_Line->n_Index + 1);
 }
 
+std::vector<const CT_MFL_DataField*> CT_MultiFontLayout::apcco_LineFields(const CT_MFL_Line* pcco_Line) const
+{
+  std::vector<const CT_MFL_DataField*> apcco;
+  for (unsigned n = pcco_Line->n_FromField; n && n <= pcco_Line->n_IntoField && n <= m_apco_Fields.size(); ++n)
+  {
+    const CT_MFL_DataField* pcco = pco_AsDataField(m_apco_Fields[n - 1]);
+    if (pcco && !pcco->b_GetHidden())
+      apcco.push_back(pcco);
+  }
+  return apcco;
+}
+
 unsigned CT_MultiFontLayout::n_GetLineHeight(const CT_MFL_Line* pcco_Line) const
 {
   return pcco_Line->n_GetHeight() + m_n_RoomAbove + m_n_RoomBelow;

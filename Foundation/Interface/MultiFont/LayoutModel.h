@@ -226,6 +226,59 @@ public:
   size_t n_GetPositionCount() const { return m_apco_Positions.size(); }
   const CT_MFL_Position* pcco_GetPosition(size_t n_Index) const { return m_apco_Positions[n_Index]; }
 
+  // Drawing (LayoutDraw.cpp). sv_Init makes the two pattern brushes every
+  // fill uses and sv_Exit deletes them (the module's start-up and exit
+  // hooks); drawing makes them itself when the hook has not run.
+  static void sv_Init();
+  static void sv_Exit();
+  // Paints the part of the output inside *pso_Update, every pixel exactly
+  // once (text, graphics, bracket lines or background), formatting first
+  // when needed. Leaves the DC's font, colours, alignment and brush origin
+  // changed.
+  void v_Draw(HDC h_DC, const RECT* pso_Update);
+
+  // Places in the text (LayoutCaret.cpp). A place is a line, a data field
+  // and an offset in it, with an output point: x where the place is, y 6
+  // pixels above the line's baseline (or on a bracket's edge). All need a
+  // formatted layout; locating needs the view's boundings (drawing sets them).
+  //
+  // The nearest place to *pso_Point, which moves onto it; with
+  // b_WithBrackets also the bracket mark under it (null when none). False,
+  // outputs untouched, without lines or a top line; false with null outputs
+  // when the line found holds no field.
+  bool b_LocatePoint(HDC h_DC, bool b_WithBrackets, POINT* pso_Point, void** ppv_Line, void** ppv_Field, unsigned* pn_Offset,
+                     void** ppv_Bracket) const;
+  // Caret moves: true when the caret moved; false at the ends of the text
+  // or when the field is not a data field of the layout.
+  bool b_CharacterLeft(HDC h_DC, POINT* pso_Point, void** ppv_Line, void** ppv_Field, unsigned* pn_Offset) const;
+  bool b_CharacterRight(HDC h_DC, POINT* pso_Point, void** ppv_Line, void** ppv_Field, unsigned* pn_Offset) const;
+  bool b_HomeOfLine(HDC h_DC, POINT* pso_Point, void** ppv_Line, void** ppv_Field, unsigned* pn_Offset) const;
+  bool b_EndOfLine(HDC h_DC, POINT* pso_Point, void** ppv_Line, void** ppv_Field, unsigned* pn_Offset) const;
+  // A word is a run of word characters or a run of delimiters (sauz_Delimiter)
+  // with the blanks after it; a graphic is a word, a field end and a line
+  // change act as blanks.
+  bool b_WordLeft(HDC h_DC, POINT* pso_Point, void** ppv_Line, void** ppv_Field, unsigned* pn_Offset) const;
+  bool b_WordRight(HDC h_DC, POINT* pso_Point, void** ppv_Line, void** ppv_Field, unsigned* pn_Offset) const;
+  static const char16_t sauz_Delimiter[28];
+
+  // The plain text of a range of data fields (LayoutText.cpp): a paragraph
+  // start is CR when a distance parts it from the one before, else a space;
+  // a graphic or break after the first field is a space or CR. Empty when
+  // either field is not a data field. An 8-bit string without a code page
+  // takes the code page of the first text field's font.
+  void v_GetSelection(const void* pv_FromField, unsigned n_FromOffset, const void* pv_UptoField, unsigned n_UptoOffset,
+                      CT_String* pco_Text) const;
+  unsigned n_GetSelectionLength(const void* pv_FromField, unsigned n_FromOffset, const void* pv_UptoField,
+                                unsigned n_UptoOffset) const;
+  // The first hit of *pcco_What from field index n_FromField at n_FromOffset
+  // through field n_LastField (-1: the last). Text fields give their text, a
+  // break a space; other fields nothing. With b_WholeWord a hit must have a
+  // space or punctuation (or nothing) on both sides; a hit at the end of a
+  // field waits for the next field's first character. True with the hit's
+  // start and end places.
+  bool b_Find(const CT_String* pcco_What, bool b_WholeWord, unsigned n_FromField, unsigned n_FromOffset, unsigned n_LastField,
+              void** ppv_HitField, unsigned* pn_HitOffset, void** ppv_EndField, unsigned* pn_EndOffset) const;
+
   // Formatting.
   void v_Format(HDC h_DC);
   // Whole-structure check (see the top of this file); the reason of a
@@ -330,6 +383,53 @@ private:
   void v_DeleteAt(size_t n_Place);
   void v_SortPositions();
   void v_DeleteLines();
+
+  // The visible data fields of a line, in order.
+  std::vector<const CT_MFL_DataField*> apcco_LineFields(const CT_MFL_Line* pcco_Line) const;
+  // Caret steps (LayoutCaret.cpp).
+  struct st_Caret;
+  enum et_Move
+  {
+    es_Left,
+    es_Right,
+    es_Home,
+    es_End,
+    es_WordLeft,
+    es_WordRight,
+  };
+  bool b_Move(et_Move e_Move, HDC h_DC, POINT* pso_Point, void** ppv_Line, void** ppv_Field, unsigned* pn_Offset) const;
+  bool b_CaretLeft(HDC h_DC, st_Caret& ro) const;
+  bool b_CaretRight(HDC h_DC, st_Caret& ro) const;
+  bool b_WordMove(HDC h_DC, bool b_Right, st_Caret& ro) const;
+  int i_CaretY(const CT_MFL_Line* pcco_Line) const;
+  // Output x of the end of a line whose last visible data field is pcco_Last.
+  unsigned n_LineEndX(const CT_MFL_Line* pcco_Line, const CT_MFL_DataField* pcco_Last) const;
+
+  // Drawing steps (LayoutDraw.cpp).
+  // The marks in force at a point of the running axis: positions are
+  // applied in their sorted order, so one index serves a whole pass.
+  struct st_MarkState
+  {
+    size_t n_Next = 0;  // the first position not applied yet
+    const CT_MFL_Mark* pcco_Background = nullptr;
+    const CT_MFL_Mark* pcco_TopBracket = nullptr;
+    const CT_MFL_Mark* pcco_BottomBracket = nullptr;
+    bool b_Selected = false;
+  };
+  struct st_Run;
+  void v_ApplyMarks(st_MarkState& ro_State, uint64_t n_XTotal) const;
+  // The brackets in force just before a point of the running axis (what
+  // v_ApplyMarks from the start would give), found from the point backwards.
+  void v_BracketsBefore(uint64_t n_XTotal, const CT_MFL_Mark** ppcco_Top, const CT_MFL_Mark** ppcco_Bottom) const;
+  void v_DrawLine(HDC h_DC, const CT_MFL_Line* pcco_Line, const RECT& ro_Update, st_MarkState& ro_State) const;
+  void v_DrawRun(HDC h_DC, const CT_MFL_DataField* pcco_Field, const st_Run& ro_Run, const st_MarkState& ro_State) const;
+  void v_WriteTextField(HDC h_DC, const CT_MFL_TextField* pcco_Field, const RECT& ro_Run, int i_Baseline, unsigned n_From,
+                        unsigned n_Upto) const;
+  void v_DrawGraphicField(HDC h_DC, const CT_MFL_GraphicField* pcco_Field, const RECT& ro_Run, int i_Baseline, bool b_Selected,
+                          COLORREF n_Background) const;
+  COLORREF n_TextColor(const CT_MFL_DataField* pcco_Field) const;
+  COLORREF n_BackgroundColor(const CT_MFL_DataField* pcco_Field) const;
+  COLORREF n_DefaultBackground() const;
 
   // Formatting steps (LayoutFormat.cpp).
   struct st_Pass;

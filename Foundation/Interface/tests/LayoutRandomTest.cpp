@@ -4,6 +4,9 @@
 // the seed that rebuilds it.
 #include "LayoutFixture.h"
 
+#include "Platform/Win32/GDI/Gdi.h"
+#include "Platform/Win32/GDI/TestDC.h"
+
 #include <random>
 
 namespace
@@ -174,5 +177,142 @@ TEST_F(LayoutTest, RandomLayoutsStayValidThroughRandomChanges)
       qccz_Step = o_Random.qccz_Change();
     }
   }
+}
+
+// Drawn into a random rectangle of a random view, with marks of every kind,
+// every pixel of the rectangle is written exactly once; and a random point
+// locates a place that caret moves can leave and come back to.
+TEST_F(LayoutTest, RandomLayoutsDrawEveryPixelOnce)
+{
+  constexpr int i_Width = 300, i_Height = 200;
+  for (uint32_t n_Seed = 1; n_Seed <= 1500; ++n_Seed)
+  {
+    CT_MultiFontLayout o_Layout;
+    RandomLayout o_Random(&o_Layout, n_Seed);
+    o_Layout.v_Size(static_cast<unsigned>(o_Random.i_Between(1, i_Width)), i_Height);
+    o_Layout.v_Zoom(nullptr, static_cast<unsigned>(o_Random.i_Between(5, 20) * 10));
+    o_Layout.v_SetBracketDimensions(static_cast<unsigned>(o_Random.i_Between(0, 6)), static_cast<unsigned>(o_Random.i_Between(0, 3)),
+                                    static_cast<unsigned>(o_Random.i_Between(0, 4)), static_cast<unsigned>(o_Random.i_Between(0, 4)));
+    for (int n = o_Random.i_Between(1, 20); n > 0; --n)
+      o_Random.v_AddField();
+    for (int n = o_Random.i_Between(0, 6); n > 0; --n)
+    {
+      void* pv_Mark = nullptr;
+      switch (o_Random.i_Between(0, 2))
+      {
+      case 0:
+        pv_Mark = o_Layout.pv_AddSelectionMark(nullptr);
+        break;
+      case 1:
+        pv_Mark = o_Layout.pv_AddBackgroundMark(nullptr, 0x00FF00);
+        break;
+      default:
+        pv_Mark = o_Layout.pv_AddBracketMark(nullptr, 0xFF, static_cast<unsigned>(o_Random.i_Between(0, 15)));
+      }
+      o_Layout.v_SetMark(nullptr, pv_Mark, o_Random.pv_AnyField(), static_cast<unsigned>(o_Random.i_Between(0, 12)),
+                         o_Random.pv_AnyField(), static_cast<unsigned>(o_Random.i_Between(-1, 12)));
+    }
+    o_Layout.v_Format(nullptr);
+    o_Layout.v_SetYOffset(static_cast<unsigned>(o_Random.i_Between(0, static_cast<int>(o_Layout.n_GetYTotal()))));
+    const int x = o_Random.i_Between(0, i_Width - 1), y = o_Random.i_Between(0, i_Height - 1);
+    const RECT so{x, y, o_Random.i_Between(x, i_Width), o_Random.i_Between(y, i_Height)};
+    HDC h_DC = QLX_CreateCountingDC(i_Width + 100, i_Height + 100);
+    o_Layout.v_Draw(h_DC, &so);
+    for (int i_Y = so.top; i_Y < so.bottom; ++i_Y)
+      for (int i_X = so.left; i_X < so.right; ++i_X)
+        ASSERT_EQ(QLX_GetWriteCount(h_DC, i_X, i_Y), 1) << "seed " << n_Seed << " at " << i_X << "," << i_Y << "\n"
+                                                       << o_DumpFields(o_Layout);
+    DeleteDC(h_DC);
+
+    POINT so_Point{o_Random.i_Between(-10, i_Width), o_Random.i_Between(-10, i_Height)};
+    void *pv_Line = nullptr, *pv_Field = nullptr, *pv_Bracket = nullptr;
+    unsigned n_Offset = 0;
+    if (!o_Layout.b_LocatePoint(nullptr, true, &so_Point, &pv_Line, &pv_Field, &n_Offset, &pv_Bracket))
+      continue;
+    // A step right and back left returns to the same place (or to the same spot named by the other field).
+    const POINT so_Start = so_Point;
+    void *pv_StartLine = pv_Line, *pv_StartField = pv_Field;
+    const unsigned n_StartOffset = n_Offset;
+    if (o_Layout.b_CharacterRight(nullptr, &so_Point, &pv_Line, &pv_Field, &n_Offset) &&
+        o_Layout.b_CharacterLeft(nullptr, &so_Point, &pv_Line, &pv_Field, &n_Offset))
+    {
+      EXPECT_EQ(pv_Line, pv_StartLine) << "seed " << n_Seed;
+      EXPECT_EQ(so_Point.x, so_Start.x) << "seed " << n_Seed << " field " << o_Layout.n_GetFieldIndex(pv_StartField) << ":"
+                                        << n_StartOffset << " back at " << o_Layout.n_GetFieldIndex(pv_Field) << ":" << n_Offset
+                                        << "\n" << o_DumpFields(o_Layout);
+      if (pv_Field == pv_StartField)
+      {
+        EXPECT_EQ(n_Offset, n_StartOffset) << "seed " << n_Seed;
+      }
+    }
+  }
+}
+
+// Find searches field by field, only the new tail each time; it finds what a
+// search of the whole text finds.
+TEST(LayoutFind, IncrementalSearchFindsWhatTheWholeSearchFinds)
+{
+  CT_FakeFontBackend o_Backend;
+  CT_FontBackend* pco_Previous = CT_FontBackend::spco_SetBackend(&o_Backend);
+  std::mt19937 o_Random(3);
+  auto i_Between = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(o_Random); };
+  for (int n_Case = 0; n_Case < 2000; ++n_Case)
+  {
+    CT_MultiFontLayout o_Layout;
+    std::u16string o_Whole;  // the text find searches, break fields as spaces
+    std::vector<std::pair<unsigned, size_t>> ao_Starts;  // field index, where its text starts in o_Whole
+    for (int n = i_Between(1, 8); n > 0; --n)
+      if (i_Between(0, 4) == 0)
+        o_Layout.pv_AddBreak(nullptr, nullptr);
+      else
+      {
+        std::u16string o;
+        for (int k = i_Between(1, 5); k > 0; --k)
+          o += u"ab ,"[i_Between(0, 3)];
+        const CT_UString o_Text(o.c_str());
+        o_Layout.pv_AddText(nullptr, &o_Text, nullptr, nullptr, 0, 0, false);
+      }
+    o_Layout.v_Size(100, 100);
+    o_Layout.v_Format(nullptr);
+    for (unsigned n = 1; n <= o_Layout.n_GetFieldsUsed(); ++n)
+    {
+      const auto* pcco = static_cast<const CT_MFL_Field*>(o_Layout.pv_GetField(n));
+      ao_Starts.emplace_back(n, o_Whole.size());
+      if (const CT_MFL_TextField* pcco_Text = pco_AsTextField(pcco))
+        o_Whole.append(pcco_Text->pcco_GetText()->qcuz_GetString(), pcco_Text->vn_GetLength());
+      else if (pco_AsBreakField(pcco))
+        o_Whole += u' ';
+    }
+    std::u16string o_What;
+    for (int k = i_Between(1, 3); k > 0; --k)
+      o_What += u"ab ,"[i_Between(0, 3)];
+    const bool b_WholeWord = i_Between(0, 1);
+    // The whole search: the first hit with a blank, punctuation or nothing on both sides.
+    size_t n_Expected = std::u16string::npos;
+    for (size_t n = o_Whole.find(o_What); n != std::u16string::npos; n = o_Whole.find(o_What, n + 1))
+    {
+      const size_t n_End = n + o_What.size();
+      auto b_Edge = [&](size_t k) { return o_Whole[k] == u' ' || o_Whole[k] == u','; };
+      if (!b_WholeWord || ((n == 0 || b_Edge(n - 1)) && (n_End == o_Whole.size() || b_Edge(n_End))))
+      {
+        n_Expected = n;
+        break;
+      }
+    }
+    const CT_UString o_WhatText(o_What.c_str());
+    void *pv_Hit = nullptr, *pv_End = nullptr;
+    unsigned n_Hit = 0, n_End = 0;
+    const bool b_Found = o_Layout.b_Find(&o_WhatText, b_WholeWord, 1, 0, static_cast<unsigned>(-1), &pv_Hit, &n_Hit, &pv_End, &n_End);
+    ASSERT_EQ(b_Found, n_Expected != std::u16string::npos) << n_Case;
+    if (b_Found)
+    {
+      const unsigned n_Index = o_Layout.n_GetFieldIndex(pv_Hit);
+      EXPECT_EQ(ao_Starts[n_Index - 1].second + n_Hit, n_Expected) << n_Case;
+      const unsigned n_EndIndex = o_Layout.n_GetFieldIndex(pv_End);
+      EXPECT_EQ(ao_Starts[n_EndIndex - 1].second + n_End, n_Expected + o_What.size()) << n_Case;
+    }
+  }
+  CT_FontManager::sv_FreeUnused();
+  CT_FontBackend::spco_SetBackend(pco_Previous);
 }
 }  // namespace

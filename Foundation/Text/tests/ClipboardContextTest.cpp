@@ -65,6 +65,10 @@ TEST(ClipboardContextTest, FindsTheUnitAtTheCursorAndWritesItOpen)
      "", "",
      "\\pard \\plain {Note}" + o_Open + "\\chftn{\\footnote \\pard [box 3]\\plain \\chftn A footnote.}[end]\\pard \\plain " +
        o_Cut + "\\chftn{\\footnote \\pard [box 4]\\plain \\chftn A footnote.}" + o_Close + "[hid]{ here. Next one.}\\par "},
+    {"at the head of a footnote's body: the note read again",
+     "\\pard Note\\chftn{\\footnote \\chftn |A footnote.} here. Next one.\\par", "", "",
+     "\\pard \\plain {Note}" + o_Open + "\\chftn{\\footnote \\s0 [box 3]\\plain \\chftn A footnote.}[end]\\pard \\plain " +
+       o_Cut + "\\chftn{\\footnote \\s0 [box 4]\\plain \\chftn A footnote.}" + o_Close + "[hid]{ here. Next one.}\\par "},
     {"in a tagged source's footnote sub-segment",
      "\\pard {\\v\\{0>}He{\\v\\{1>}\\chftn{\\footnote \\pard\\chftn N|ote.}{\\v <1\\}}llo.{\\v <\\}90\\{>}Hallo.{\\v <0\\}}\\par",
      "Hello.", "Hallo.",
@@ -214,6 +218,60 @@ TEST(ClipboardContextTest, AUnitShownOpenIsClosedAgainAndWritesTheSameBytes)
   const st_Result so_Wrong = so_Request(&o, o_Other, false, 3, 4);
   EXPECT_EQ(so_Wrong.n_Error, CT_TextContext::sn_CursorNotInTU);
   EXPECT_EQ(so_Wrong.o_Written, "");
+}
+
+TEST(ClipboardContextTest, RepeatedHeaderTablesAreWrittenOnceAndTheBytesSettle)
+{
+  // A document with its colour table and style sheet twice: each table is
+  // written once, so reading and writing it again gives the same bytes
+  // instead of a colour table that doubles at every paste.
+  const std::string o_Rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}"
+                            "{\\stylesheet{\\s0 Normal;}}{\\colortbl;\\red255\\green0\\blue0;}"
+                            "{\\stylesheet{\\s0 Normal;}{\\*\\cs10 \\additive\\v quelixMark;}}"
+                            "\\pard In. Hel\\_\\{\\}\\_lo world. Out.\\par}";
+  CT_TestClipboardContext o;
+  const st_Result so_First = so_Request(&o, o_Rtf, false, 3, 4, v_TranslateUpper);
+  ASSERT_EQ(so_First.n_Error, 0u);
+  for (const char* qccz_Table : {"{\\colortbl ", "{\\stylesheet "})
+  {
+    const size_t n_At = so_First.o_Written.find(qccz_Table);
+    ASSERT_NE(n_At, std::string::npos) << qccz_Table;
+    EXPECT_EQ(so_First.o_Written.find(qccz_Table, n_At + 1), std::string::npos) << qccz_Table;
+  }
+  const st_Result so_Second = so_Request(&o, so_First.o_Written, false, 3, 4);
+  const st_Result so_Third = so_Request(&o, so_Second.o_Written, false, 3, 4);
+  EXPECT_EQ(so_Second.o_Source, "Hello world.");
+  EXPECT_EQ(so_Second.o_Target, "HELLO WORLD.");
+  EXPECT_EQ(so_Third.o_Written, so_Second.o_Written);
+  EXPECT_NE(so_Third.o_Written.find(" Out."), std::string::npos);
+}
+
+TEST(ClipboardContextTest, ANoteShownOpenLosesItsBoxesWhenReadAgain)
+{
+  // The paragraphs of a note inside the open unit are boxed as the unit's
+  // side; reading the unit again takes the boxes off every one of them,
+  // also when the note's content does not start with its paragraph, so the
+  // bytes settle instead of gaining a box at each paste.
+  const struct
+  {
+    std::string o_Rtf;
+    bool b_Given;
+  } aso[] = {
+    {o_Document("\\pard He|llo\\chftn{\\footnote \\pard\\chftn A note.} world.\\par"), false},
+    {o_Document("\\pard He|llo\\chftn{\\footnote \\pard\\chftn A note.\\par\\pard And more.} world.\\par"), false},
+    {"{\\rtf1\\chftn{\\footnote\\p A note.}}", true},
+  };
+  for (const auto& so : aso)
+  {
+    SCOPED_TRACE(so.o_Rtf);
+    CT_TestClipboardContext o;
+    const st_Result so_First = so_Request(&o, so.o_Rtf, so.b_Given, 3, 4);
+    ASSERT_EQ(so_First.n_Error, 0u);
+    const st_Result so_Second = so_Request(&o, so_First.o_Written, false, 3, 4);
+    const st_Result so_Third = so_Request(&o, so_Second.o_Written, false, 3, 4);
+    EXPECT_EQ(so_Third.o_Written, so_Second.o_Written);
+    EXPECT_NE(so_Third.o_Written.find("A note."), std::string::npos);
+  }
 }
 
 TEST(ClipboardContextTest, WritesToTheOutputFileAndLeavesTheClipboard)

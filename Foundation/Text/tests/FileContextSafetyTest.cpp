@@ -191,6 +191,8 @@ TEST(FileContextSafeWrite, KilledRunLeavesTheOldOrTheNewDocument)
       EXPECT_TRUE(b_Old || b_New) << o_Now.size() << " bytes";
       EXPECT_TRUE(e_Point != et_InTheWalk || b_Old) << "the output is replaced only at the end";
       EXPECT_TRUE(e_Point != et_AfterTheEnd || b_New);
+      // The body written during the walk has no name to leave behind.
+      EXPECT_TRUE(e_Point != et_InTheWalk || ao_Others(so.o_Folder, so).empty());
       for (const std::string& o : ao_Others(so.o_Folder, so))
       {
         EXPECT_TRUE(b_IsTemporary(o)) << o;

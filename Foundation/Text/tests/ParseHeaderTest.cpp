@@ -286,6 +286,21 @@ TEST_F(RTFParseHeaderTest, HeaderNumbersTablesAndUse)
   EXPECT_EQ(o_Null.o_Next(), R"(\pard)");
 }
 
+TEST_F(RTFParseHeaderTest, RepeatedTablesJoinTheFirstAndKeepOnePlace)
+{
+  // Each table read again would otherwise be written once per placeholder
+  // and grow with every reading and writing of the document.
+  st_Reader o_Reader(R"({\rtf1{\fonttbl{\f0 A;}}{\colortbl;\red255\green0\blue0;}{\stylesheet{\s0 Normal;}})"
+                     R"({\colortbl;\red0\green0\blue255;}{\fonttbl{\f1 B;}}{\stylesheet{\*\cs10 Mark;}}\pard})");
+  const auto po_Header = po_FullHeader();
+  ASSERT_TRUE(CT_RTF_ParseHeader().b_Parse(&o_Reader.o_Scanner, po_Header.get()));
+  EXPECT_EQ(o_Colors(*po_Header->pco_GetColorTable()), "0:0,0,0 1:255,0,0 2:0,0,0 3:0,0,255");
+  EXPECT_EQ(o_Fonts(*po_Header->pco_GetFontTable()), "0:A/0/1252 | 1:B/0/1252");
+  EXPECT_EQ(o_Styles(*po_Header->pco_GetStyleSheet()), R"(\s0:Normal | \cs10:Mark)");
+  EXPECT_EQ(o_Describe(*po_Header->pcco_GetText()), R"({\fonttbl:} {\colortbl:} {\stylesheet:})");
+  EXPECT_EQ(o_Reader.o_Next(), R"(\pard)");
+}
+
 TEST_F(RTFParseHeaderTest, Errors)
 {
   // Not RTF: 60001, and the first token stays for the next reader.

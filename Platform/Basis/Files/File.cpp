@@ -237,6 +237,39 @@ void CT_File::vv_Open(unsigned n_Access, unsigned n_OpenMode, unsigned n_Share, 
   m_b_BigEndian = false;
 }
 
+void CT_File::v_OpenUnnamed()
+{
+  vv_Close();
+  CT_UString o_Folder;
+  v_GetFolder(&o_Folder);
+  const std::string o_Dir = CT_WinFile::so_Resolve(CT_WinFile::so_ToUtf8(
+    o_Folder.o_GetText().empty() ? std::u16string_view(u"./") : o_Folder.o_GetText()));
+  int h_File = ::open(o_Dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (h_File < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
+  {
+    // No unnamed files here: the shortest life a name can have.
+    CT_UString o_Name(o_Folder);
+    CT_FileSystem::sv_MakeTemporaryName(&o_Name, u"$QLX", u"", 0);
+    QLX_RETURN_IF_ERROR();
+    const std::string o_Path = CT_WinFile::so_ToUtf8(o_Name.o_GetText());
+    h_File = ::open(o_Path.c_str(), O_RDWR | O_CLOEXEC);
+    const int i_Errno = errno;
+    ::unlink(o_Path.c_str());
+    errno = i_Errno;
+  }
+  if (h_File < 0)
+  {
+    CT_FileSystem::sv_SetFileError(errno, o_GetSystemPath());
+    QLX_ADD_LOCATION();
+    return;
+  }
+  m_h_File = h_File;
+  m_n_Access = et_ReadWrite;
+  m_n_Position = 0;
+  m_n_BufferFill = 0;
+  m_b_BigEndian = false;
+}
+
 void CT_File::vv_Close()
 {
   if (m_h_File < 0)

@@ -134,6 +134,16 @@ public:
   // and has no effect; n_Hints may carry sn_HintSequential.
   virtual void vv_Open(unsigned n_Access, unsigned n_OpenMode, unsigned n_Share, int i_Reserved = 1,
                        unsigned n_Hints = 0);
+  // Opens, for reading and writing, a new empty file that has no name, in
+  // the folder of the object's path (its last component is not used; the
+  // path stays for messages). The system frees the file when the object
+  // closes it or the process ends, however it ends, so a private scratch
+  // file can never be left behind. Where the file system cannot make a file
+  // without a name, a fresh "$QLX<8 hex digits>" is created there and
+  // removed at once. Nothing can open the file by name: it is read and
+  // written through this object only. Errors: as vv_Open (3 for a missing
+  // folder).
+  void v_OpenUnnamed();
   // Closes the file; nothing when it is not open. A failing close sets the
   // system error.
   virtual void vv_Close();

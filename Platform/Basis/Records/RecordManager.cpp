@@ -155,7 +155,6 @@ void CT_RecordManager::v_Open(unsigned n_Mode, int i_Flag)
   {
     m_ao_Records.clear();
     m_ao_Resources.clear();
-    m_ao_Records.v_Reserve(m_so_Header.n_NextId - 1);
     uint64_t n_From = sn_HeaderSize;
     if (m_so_Header.n_Snapshot != 0 && !b_LoadSnapshot(&n_From))
       n_From = 0;
@@ -450,19 +449,26 @@ bool CT_RecordManager::b_LoadSnapshot(uint64_t* pn_End)
     return false;
   const unsigned char* pb = ao.data() + sn_SnapshotHead;
   // Keys strictly ascending; offsets aligned entries before the snapshot.
-  // Record ids lie below the next id: their slots are filled in one pass.
-  uint64_t* pn_Records = m_ao_Records.pn_BeginFill(m_so_Header.n_NextId);
+  // Record ids lie below the next id and up to the last item's: the table
+  // is sized from the items the snapshot really holds (not from the
+  // header's next id), and their slots are filled in one pass.
+  const uint32_t n_LastRecord = n_Records != 0 ? n_ReadU32(pb + (n_Records - 1) * sn_SnapshotItem) : 0;
+  if (n_LastRecord >= m_so_Header.n_NextId)
+    return false;
+  uint64_t* pn_Records = m_ao_Records.pn_BeginFill(n_LastRecord, n_Records);
   const auto b_Load = [&](uint64_t n_Count, bool b_Record) {
     uint32_t n_Last = 0;
     for (uint64_t n = 0; n < n_Count; ++n, pb += sn_SnapshotItem)
     {
       const uint32_t n_Item = n_ReadU32(pb);
       const uint64_t n_Offset = n_ReadU64(pb + 4);
-      if ((n != 0 && n_Item <= n_Last) || (b_Record && (n_Item == 0 || n_Item >= m_so_Header.n_NextId)) ||
+      if ((n != 0 && n_Item <= n_Last) || (b_Record && (n_Item == 0 || n_Item > n_LastRecord)) ||
           n_Offset < sn_HeaderSize || n_Offset >= n_At || n_Offset % sn_Alignment != 0)
         return false;
-      if (b_Record)
+      if (b_Record && pn_Records)
         pn_Records[n_Item] = n_Offset;
+      else if (b_Record)
+        m_ao_Records.v_Set(n_Item, n_Offset);
       else
         m_ao_Resources.emplace_hint(m_ao_Resources.end(), n_Item, n_Offset);
       n_Last = n_Item;

@@ -28,7 +28,9 @@
 // v_Create makes the file anew and leaves it open for writing with flag 1.
 //
 // Costs: the object keeps a table of ids and resource numbers in memory
-// (8 bytes per record id given, see RecordTable.h; resources in a
+// (8 bytes per record id given, at most 16 per id held when the ids are
+// sparse: it is sized from the entries read, never from the header's next
+// id, see RecordTable.h; resources in a
 // std::map), so a lookup costs O(1) and n_GetNextRecord the holes of
 // deleted ids it steps over, each plus the read of one entry. The table outlives v_Close: the next v_Open checks the
 // header's file id, change counter and log end, and when the file only grew
@@ -110,6 +112,8 @@ public:
   void v_BeginGroup();
   void v_EndGroup();
   bool b_IsDamaged() const { return m_b_Damaged; }
+  // The memory the table of record ids takes, in bytes.
+  size_t n_GetTableBytes() const { return m_ao_Records.n_GetBytes(); }
   // Salvage reading: while set (it is kept over opens), a damaged file
   // serves v_GetRecord and v_GetResource as the robust walk finds them
   // (each key's last sound put entry); walks and writes still fail with

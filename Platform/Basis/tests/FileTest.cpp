@@ -10,7 +10,11 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -269,6 +273,49 @@ TEST_F(File, AppendsAnotherFileWhetherOpenOrNot)
   CT_WinFile o_Missing(o_Path16("missing"));
   o_Out.v_Append(&o_Missing);
   EXPECT_EQ(sn_Code(), CT_FileSystem::sn_FileNotFound);
+}
+
+TEST_F(File, AnUnnamedFileIsWorkedThroughItsObjectAndLeavesNoName)
+{
+  const auto n_Entries = [this] {
+    return std::distance(std::filesystem::directory_iterator(m_o_Folder), std::filesystem::directory_iterator());
+  };
+  CT_WinFile o_Scratch(o_Path16("scratch.pfa"));
+  o_Scratch.v_OpenUnnamed();
+  ASSERT_FALSE(sb_Pending());
+  EXPECT_EQ(n_Entries(), 0);
+  o_Scratch.vn_Write(o_Repeat('s', 5000).data(), 5000);
+  o_Scratch.vn_Seek(4998);
+  char ac[4] = {};
+  EXPECT_EQ(o_Scratch.vn_Read(ac, sizeof ac), 2u);
+  EXPECT_EQ(std::string(ac, 2), "ss");
+  // It is copied from its descriptor, never reopened by name.
+  CT_WinFile o_Out(o_Path16("out.rtf"));
+  o_Out.v_Append(&o_Scratch);
+  ASSERT_FALSE(sb_Pending());
+  EXPECT_EQ(so_ReadFile(o_Path("out.rtf")), o_Repeat('s', 5000));
+  o_Scratch.vv_Close();
+  EXPECT_EQ(n_Entries(), 1);
+
+  // A process killed while it holds one leaves nothing behind.
+  const pid_t i_Pid = ::fork();
+  ASSERT_GE(i_Pid, 0);
+  if (i_Pid == 0)
+  {
+    CT_WinFile o_Held(o_Path16("held.$"));
+    o_Held.v_OpenUnnamed();
+    o_Held.vn_Write("x", 1);
+    ::raise(SIGKILL);
+  }
+  int i_Status = 0;
+  ASSERT_EQ(::waitpid(i_Pid, &i_Status, 0), i_Pid);
+  EXPECT_TRUE(WIFSIGNALED(i_Status));
+  EXPECT_EQ(n_Entries(), 1);
+
+  CT_WinFile o_Nowhere(o_Path16("missing/scratch.pfa"));
+  o_Nowhere.v_OpenUnnamed();
+  EXPECT_EQ(sn_Code(), CT_FileSystem::sn_PathNotFound);
+  EXPECT_FALSE(o_Nowhere.b_IsOpen());
 }
 
 TEST_F(File, OutputWritesThroughAnOpenFileObject)

@@ -234,6 +234,60 @@ TEST_F(RecordManager, IdsBeyondTheLogAreDamage)
   EXPECT_EQ(o_Str(o), "xy");
 }
 
+// A header may name a next id near 2^28 when the log is long enough to
+// hold that many entries, which a sparse file makes cheap: the table of
+// ids is sized from the entries the file really holds, so a snapshot that
+// names one record with such an id costs a few bytes, not 2 GiB.
+TEST_F(RecordManager, ASparseFileWithAHugeNextIdCostsWhatItHolds)
+{
+  using namespace RecordFormat;
+  const uint32_t n_Id = 0x0FFFFFFFu;
+  std::string o_Bytes(reinterpret_cast<const char*>(sab_Golden), 128);  // header, record 1, record 2
+  unsigned char* pb = reinterpret_cast<unsigned char*>(o_Bytes.data());
+  // Record 2 becomes the record with the huge id.
+  v_WriteU32(pb + 104 + sn_OffEntryKey, n_Id);
+  v_WriteU32(pb + 104 + sn_OffEntryCrc, sn_Crc32(sn_Crc32(0, pb + 104, sn_OffEntryCrc), pb + 104 + sn_EntryHeaderSize, 2));
+  // Far behind, past a hole as long as the ids need, a snapshot of it.
+  const uint64_t n_Snapshot = sn_HeaderSize + uint64_t(sn_EntryHeaderSize) * n_Id;
+  std::string o_Entry(sn_EntryHeaderSize + sn_SnapshotHead + sn_SnapshotItem, '\0');
+  unsigned char* pb_Entry = reinterpret_cast<unsigned char*>(o_Entry.data());
+  pb_Entry[0] = 'Q';
+  pb_Entry[1] = 'e';
+  pb_Entry[sn_OffEntryKind] = et_Snapshot;
+  v_WriteU32(pb_Entry + sn_OffEntryLength, sn_SnapshotHead + sn_SnapshotItem);
+  v_WriteU32(pb_Entry + sn_EntryHeaderSize, 1);  // one record, no resource
+  v_WriteU32(pb_Entry + sn_EntryHeaderSize + sn_SnapshotHead, n_Id);
+  v_WriteU64(pb_Entry + sn_EntryHeaderSize + sn_SnapshotHead + 4, 104);
+  v_WriteU32(pb_Entry + sn_OffEntryCrc, sn_Crc32(sn_Crc32(0, pb_Entry, sn_OffEntryCrc), pb_Entry + sn_EntryHeaderSize,
+                                                   sn_SnapshotHead + sn_SnapshotItem));
+  o_Entry.resize(sn_EntrySize(sn_SnapshotHead + sn_SnapshotItem), '\0');
+  const uint64_t n_LogEnd = n_Snapshot + o_Entry.size();
+  v_WriteU32(pb + sn_OffNextId, n_Id + 1);
+  v_WriteU64(pb + sn_OffLogEnd, n_LogEnd);
+  v_WriteU64(pb + sn_OffSnapshot, n_Snapshot);
+  v_WriteU32(pb + sn_OffHeaderCrc, sn_Crc32(0, pb, sn_OffHeaderCrc));
+  const std::string o_Name = o_Path("sparse.tmq");
+  sv_WriteFile(o_Name, o_Bytes);
+  ASSERT_EQ(::truncate(o_Name.c_str(), static_cast<off_t>(n_Snapshot)), 0);
+  {
+    std::FILE* pso = std::fopen(o_Name.c_str(), "ab");
+    ASSERT_NE(pso, nullptr);
+    ASSERT_EQ(std::fwrite(o_Entry.data(), 1, o_Entry.size(), pso), o_Entry.size());
+    std::fclose(pso);
+  }
+
+  CT_RecordManager o_File(o_Name.c_str());
+  o_File.v_Open(CT_RecordManager::et_ModeRead, 1);
+  ASSERT_FALSE(sb_Pending());
+  EXPECT_FALSE(o_File.b_IsDamaged());
+  EXPECT_EQ(o_Record(o_File, n_Id), "xy");
+  CT_Buffer o;
+  EXPECT_EQ(o_File.n_GetNextRecord(0, &o), n_Id);
+  EXPECT_LT(o_File.n_GetTableBytes(), 4096u);
+  o_File.v_Close();
+  std::remove(o_Name.c_str());
+}
+
 // An entry whose payload length no writer makes (its padded size past
 // 2^32) is damage, read in a log long enough to hold it: a sparse file of
 // a little over 4 GiB, so that the bounds by the file do not refuse it first.

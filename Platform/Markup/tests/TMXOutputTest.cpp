@@ -142,3 +142,43 @@ TEST(TMXOutputTest, ParserReadsBackWhatTheWriterWrote)
   EXPECT_EQ(o_Parser.pcco_GetNextTU(), nullptr);
   EXPECT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
 }
+
+// The data types of markup documents and a Unicode original's o-encoding
+// are written and read back; other o-encodings are not kept.
+TEST(TMXOutputTest, MarkupDataTypesAndUnicodeEncodingRoundTrip)
+{
+  const struct
+  {
+    unsigned n_DataType;
+    unsigned n_OEncoding;
+    const char* qccz_Written;
+  } aso_Cases[] = {
+    {CT_TMXHeader::eo_DataHTML, CT_TMXHeader::eo_EncodingUnicode, "datatype=\"html\" o-encoding=\"UTF-8\""},
+    {CT_TMXHeader::eo_DataSGML, 0, "datatype=\"sgml\" creationdate"},
+    {CT_TMXHeader::eo_DataOther, 0, "datatype=\"unknown\" creationdate"},
+  };
+  for (const auto& ro : aso_Cases)
+  {
+    CT_TMXHeader o_Header = o_MakeHeader();
+    o_Header.n_DataType = ro.n_DataType;
+    o_Header.n_OEncoding = ro.n_OEncoding;
+    CT_MemoryOutput o_Output;
+    CT_TMXOutput o_Writer(&o_Output);
+    o_Writer.v_EmitTMXOpen();
+    o_Writer.v_EmitHeader(&o_Header);
+    o_Writer.v_EmitTMXClose();
+    const std::string o_Bytes(o_Output.o_GetBytes());
+    EXPECT_NE(o_Bytes.find(ro.qccz_Written), std::string::npos) << o_Bytes;
+    CT_MemoryInput o_Input(o_Bytes.data(), o_Bytes.size());
+    CT_TMXParser o_Parser(&o_Input);
+    const CT_TMXHeader* pcco = o_Parser.pcco_GetTMXHeader();
+    ASSERT_NE(pcco, nullptr);
+    EXPECT_EQ(pcco->n_DataType, ro.n_DataType);
+    EXPECT_EQ(pcco->n_OEncoding, ro.n_OEncoding);
+  }
+  const std::string o_Other = "<tmx version=\"1.4\"><header o-encoding=\"iso-8859-1\" datatype=\"html\"/><body/></tmx>";
+  CT_MemoryInput o_Input(o_Other.data(), o_Other.size());
+  CT_TMXParser o_Parser(&o_Input);
+  ASSERT_NE(o_Parser.pcco_GetTMXHeader(), nullptr);
+  EXPECT_EQ(o_Parser.pcco_GetTMXHeader()->n_OEncoding, 0u);
+}

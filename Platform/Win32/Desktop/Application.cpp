@@ -1,6 +1,7 @@
 #include "Platform/Win32/Desktop/Application.h"
 
 #include "Platform/Win32/Desktop/ClipboardBackend.h"
+#include "Platform/Win32/Desktop/LinkReactor.h"
 #include "Platform/Win32/Desktop/MessageBoxHook.h"
 #include "Platform/Win32/User/Window.h"
 #include "Platform/Win32/User/WindowTable.h"
@@ -20,6 +21,8 @@ CT_Win32Application::CT_Win32Application(int& i_Argc, char** aqcz_Argv)
   QApplication::setQuitOnLastWindowClosed(false);
   m_pco_Clipboard = std::make_unique<CT_QtClipboardBackend>();
   CT_Clipboard::spco_SetBackend(m_pco_Clipboard.get());
+  m_pco_LinkReactor = std::make_unique<CT_QtLinkReactor>();
+  CT_LinkReactor::spco_Set(m_pco_LinkReactor.get());
   if (!sb_IsHeadless())
   {
     m_pco_MessageBox = std::make_unique<CT_QtMessageBoxHook>();
@@ -43,6 +46,7 @@ CT_Win32Application::~CT_Win32Application()
       break;
     DestroyWindow(h_Left);
   }
+  CT_LinkReactor::spco_Set(nullptr);
   qlx_win32::v_UnwatchAll();
   if (m_pco_MessageBox != nullptr)
     CT_MessageBox::spco_SetHook(nullptr);

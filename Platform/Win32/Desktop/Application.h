@@ -2,8 +2,9 @@
 // desktop services it brings.
 //
 // Making a CT_Win32Application makes the Qt application at a fixed 96 dpi
-// (no scaling by the screen), and installs Qt's clipboard as the backend of
-// CT_Clipboard; on a desktop a person sits at, also the message-box hook
+// (no scaling by the screen), installs Qt's clipboard as the backend of
+// CT_Clipboard and the GUI loop as the reactor that serves the link's
+// sockets (Desktop/LinkReactor.h); on a desktop a person sits at, also the message-box hook
 // that shows real boxes. A headless run (the offscreen or minimal platform,
 // or QUELIX_HEADLESS set to anything but "0") keeps the message-box
 // service's scripted policy: nothing headless ever opens a box.
@@ -19,6 +20,7 @@
 
 class QApplication;
 class CT_QtClipboardBackend;
+class CT_QtLinkReactor;
 class CT_QtMessageBoxHook;
 
 class QLX_WIN32_API CT_Win32Application
@@ -40,4 +42,5 @@ private:
   std::unique_ptr<QApplication> m_pco_App;
   std::unique_ptr<CT_QtClipboardBackend> m_pco_Clipboard;
   std::unique_ptr<CT_QtMessageBoxHook> m_pco_MessageBox;
+  std::unique_ptr<CT_QtLinkReactor> m_pco_LinkReactor;
 };

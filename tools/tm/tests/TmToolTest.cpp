@@ -255,6 +255,22 @@ TEST_F(TmTool, ImportsThatDoNothingSayWhyAndFail)
   EXPECT_NE(o_Report.find("\tlanguage skipped\tvariant in fr-FR skipped"), std::string::npos) << o_Report;
 }
 
+// A unit the reader refuses (a source past the segment limit) is reported
+// with its own line and no source: the record still holds the unit before
+// it, whose source is not this unit's.
+TEST_F(TmTool, ARefusedUnitIsReportedWithoutTheSourceBeforeIt)
+{
+  ASSERT_EQ(so_Tm({"create", "@de", "en-US", "de-DE"}).i_Status, 0);
+  sv_Write(m_o_Dir / "huge.tsv",
+           "First good unit.\tErste.\nHuge " + std::string(size_t{5} << 20, 'x') + ".\tRiesig.\nThird.\tDritte.\n");
+  const st_Run so = so_Tm({"import", "@de", "@huge.tsv", "--report", "@report.tsv"});
+  ASSERT_EQ(so.i_Status, 0) << so.o_Err;
+  EXPECT_EQ(so_Counts(so.o_Out).at("added"), 2u);
+  const std::string o_Report = so_Read(m_o_Dir / "report.tsv");
+  EXPECT_NE(o_Report.find("2\t2\tinvalid\tSegment longer than 4194304 bytes\t\n"), std::string::npos) << o_Report;
+  EXPECT_EQ(o_Report.find("First good unit."), std::string::npos) << o_Report;
+}
+
 TEST_F(TmTool, InlineMarkupIsDroppedAndEveryUnitThatLostItIsNamed)
 {
   ASSERT_EQ(so_Tm({"create", "@de", "en-US", "de-DE"}).i_Status, 0);

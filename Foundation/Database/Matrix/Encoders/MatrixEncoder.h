@@ -132,6 +132,11 @@ public:
   // The numbers encoding handed out survive a kill of this process from
   // here on (an error pending when they could not be made to).
   virtual void vv_SecureNumbers() {}
+  // Holds the encoder's own files over a run of adds, so that the features
+  // they give are written once at the end of the run (b_Hold false) rather
+  // than at each add; vv_SecureNumbers keeps each add safe meanwhile. False
+  // with the error pending when the files cannot be held or written.
+  virtual bool vb_HoldNumbers(bool b_Hold) { (void)b_Hold; return true; }
 
   // Marks the target tokens that match the source sentence and returns
   // their match value (see MatrixEncoder.cpp for the scoring): the table is

@@ -248,7 +248,7 @@ bool CT_WordListDB::b_PutMark()
   static_assert(sn_MarkSize == sizeof m_n_Owner);
   std::vector<unsigned char> ab(sn_MarkSize);
   v_WriteU64(ab.data(), m_n_Owner);
-  if (m_b_Resident)
+  if (b_HoldsFile())
   {
     v_AppendU32(&ab, static_cast<uint32_t>(m_ao_Handed.size()));
     for (const auto& [o_Word, n_Number] : m_ao_Handed)
@@ -339,7 +339,7 @@ bool CT_WordListDB::b_Replay(const std::vector<std::pair<t_Word, uint32_t>>& ao_
 
 bool CT_WordListDB::b_SecureNumbers()
 {
-  if (!m_b_Resident || m_n_Logged == m_ao_Handed.size())
+  if (!b_HoldsFile() || m_n_Logged == m_ao_Handed.size())
     return true;
   if (o_Errors.b_IsPending())
     return false;
@@ -384,7 +384,7 @@ bool CT_WordListDB::b_TouchResource(unsigned r)
   }
   // A resident list hands out numbers long before it writes them: the
   // mark says so in the file first.
-  if (m_b_Resident && !m_b_Marked && !b_PutMark())
+  if (b_HoldsFile() && !m_b_Marked && !b_PutMark())
     return false;
   for (unsigned n : {r, sn_HeaderResource})
     if (m_an_Local[n] <= m_so_Header.an_Counters[n])
@@ -644,7 +644,7 @@ bool CT_WordListDB::b_ReleaseLock(et_Lock eo_Lock)
 
 bool CT_WordListDB::b_StartBulkProcessing(et_Lock eo_Lock)
 {
-  if (m_b_Resident)
+  if (b_HoldsFile())
     return true;
   if (m_b_Bulk)
     return false;
@@ -658,12 +658,34 @@ bool CT_WordListDB::b_StartBulkProcessing(et_Lock eo_Lock)
 
 bool CT_WordListDB::b_EndBulkProcessing()
 {
-  if (m_b_Resident)
+  if (b_HoldsFile())
     return true;
   if (!m_b_Bulk)
     return false;
   m_b_Bulk = false;
   return b_ReleaseLock(m_eo_BulkLevel);
+}
+
+bool CT_WordListDB::b_StartHolding()
+{
+  if (m_b_Resident)
+    return true;
+  if (m_b_Bulk || m_b_Held || !b_ObtainLock(eo_Write))
+    return false;
+  m_b_Held = true;
+  return true;
+}
+
+bool CT_WordListDB::b_EndHolding()
+{
+  if (m_b_Resident)
+    return true;
+  if (!m_b_Held)
+    return false;
+  // The changes go out as an ordinary writer's would; the list is shared
+  // again from here on.
+  m_b_Held = false;
+  return b_ReleaseLock(eo_None);
 }
 
 // ---- Create, open, close
@@ -797,6 +819,7 @@ void CT_WordListDB::v_Set()
   m_n_Corrupt = 0;
   m_b_Worn = false;
   m_b_Resident = false;
+  m_b_Held = false;
   m_eo_Level = eo_None;
   m_b_Bulk = false;
   m_eo_BulkLevel = eo_None;
@@ -888,7 +911,7 @@ bool CT_WordListDB::b_Add(const t_Word& o_Word, unsigned* pn_Number)
   }
   m_so_Header.n_WordCount = n_Number;
   *pn_Number = n_Number;
-  if (m_b_Resident)
+  if (b_HoldsFile())
     m_ao_Handed.emplace_back(o_Word, n_Number);
   return true;
 }

@@ -207,14 +207,25 @@ public:
   // the run).
   unsigned n_LookupInsert(const CT_Array<CT_CString*>* pcco_Words, unsigned* pn_Numbers, unsigned n_Max);
 
-  // Holds a lock over a run of calls (nothing to do for a resident list);
-  // false when a run is going already or the lock cannot be had.
+  // Holds a lock over a run of calls (nothing to do for a resident or held
+  // list); false when a run is going already or the lock cannot be had.
   bool b_StartBulkProcessing(et_Lock eo_Lock);
   // Gives the lock back to where it was (writing the run's changes); false
   // when no run is going or the write failed.
   bool b_EndBulkProcessing();
   bool b_ObtainLock(et_Lock eo_Lock);
   bool b_ReleaseLock(et_Lock eo_Lock);
+  // Holds the file for writing over many inserts and treats the numbers as
+  // a resident list does: they are handed out at once, b_SecureNumbers puts
+  // them into the mark (no wait for the disk), and b_EndHolding writes the
+  // changes and lets the file go, so a run of rows that add words writes
+  // and syncs the list once instead of once per word. A kill meanwhile
+  // leaves the mark with the secured words, which the next write open
+  // takes over. Runs inside (b_StartBulkProcessing) pass through. Nothing
+  // to do for a resident list; false when a run or hold is going, or when
+  // the lock cannot be had (with its error pending).
+  bool b_StartHolding();
+  bool b_EndHolding();
 
   // The owner's bytes (the single byte 0xFF after creation).
   bool b_SetUserSegment(const CT_Buffer* pcco_Segment);
@@ -306,6 +317,9 @@ private:
   // Forgets every change not yet written and every lexicon read.
   void v_DropChanges();
   bool b_WriteChanges();
+  // Resident or held: the list has the file to itself and hands out
+  // numbers before it writes them.
+  bool b_HoldsFile() const { return m_b_Resident || m_b_Held; }
 
   std::unique_ptr<CT_RecordManager> m_po_Records;
   st_Header m_so_Header;
@@ -319,12 +333,13 @@ private:
   unsigned m_n_Corrupt = 0;
   bool m_b_Worn = false;
   bool m_b_Resident = false;
+  bool m_b_Held = false;  // b_StartHolding: the file held for writing
   et_Lock m_eo_Level = CT_DatabaseFile::et_LockNone;
   bool m_b_Bulk = false;
   et_Lock m_eo_BulkLevel = CT_DatabaseFile::et_LockNone;
   bool m_b_Marked = false;  // this object's mark is in the file
-  // A resident list: the words handed out since its changes were last
-  // written, and how many of them its mark in the file holds.
+  // A resident or held list: the words handed out since its changes were
+  // last written, and how many of them its mark in the file holds.
   std::vector<std::pair<t_Word, uint32_t>> m_ao_Handed;
   size_t m_n_Logged = 0;
   uint64_t m_n_Owner;       // the mark's content: who wrote it

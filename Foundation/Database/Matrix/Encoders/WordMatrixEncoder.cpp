@@ -92,6 +92,18 @@ void CT_WordMatrixEncoder::vv_SecureNumbers()
     QLX_ADD_LOCATION();
 }
 
+bool CT_WordMatrixEncoder::vb_HoldNumbers(bool b_Hold)
+{
+  if (!m_po_List || !m_po_List->b_IsInitialized())
+    return true;
+  if (b_Hold ? m_po_List->b_StartHolding() : m_po_List->b_EndHolding())
+    return true;
+  if (!o_Errors.b_IsPending())
+    sv_SetListError(CT_DatabaseError::sn_LockFailed, m_po_List.get());
+  QLX_ADD_LOCATION();
+  return false;
+}
+
 void CT_WordMatrixEncoder::vv_DeleteFiles()
 {
   if (m_po_List)

@@ -21,9 +21,9 @@
 const char CT_TextActors::sacz_DefaultFontTable[] =
   "{\\fonttbl{\\f1\\fmodern\\fcharset0\\fprq1 Courier New;}{\\f2\\fswiss\\fcharset0\\fprq2 Arial;}}";
 const char CT_TextActors::sacz_DefaultStyleSheet[] =
-  "{\\stylesheet{\\s0 Normal;}{\\cs1\\v\\f1\\fs24\\sub\\cf12 quelixMark;}{\\cs2\\cf4\\fs40\\f1 quelixError}"
-  "{\\cs3\\f1\\cf11\\lang1024 quelixPopup}{\\cs4\\f1\\cf10\\lang1024 quelixJump}"
-  "{\\cs5\\f1\\cf15\\lang1024 quelixExternal}{\\cs6\\f1\\cf6\\lang1024 quelixInternal}{\\cs7\\cf2 quelixTerm}}";
+  "{\\stylesheet{\\s0 Normal;}{\\cs1\\v\\f1\\fs24\\sub\\cf12 quelixMark;}{\\cs2\\cf4\\fs40\\f1 quelixError;}"
+  "{\\cs3\\f1\\cf11\\lang1024 quelixPopup;}{\\cs4\\f1\\cf10\\lang1024 quelixJump;}"
+  "{\\cs5\\f1\\cf15\\lang1024 quelixExternal;}{\\cs6\\f1\\cf6\\lang1024 quelixInternal;}{\\cs7\\cf2 quelixTerm;}}";
 
 namespace
 {

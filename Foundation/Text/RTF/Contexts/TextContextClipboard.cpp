@@ -80,6 +80,9 @@ CT_RTF_Position* CT_ClipboardContext::vpco_DetermineCurrent(CT_RTF_Text* pco_Tex
       pco_Text->v_InTakeItem(i(n), pco_Found);
       if (n_Old > 1 && n_Old <= pco_Content->n_GetItems())
         pco_Content->v_MergeStringItems(i(n_Old) - 1, i(n_Old));
+      // The group reads its changed content again: a note's body pointers
+      // would otherwise still name the marker's deleted items.
+      pco_Group->vv_SetContent(pco_Content);
       return pco_Found;
     }
     if (b_IsCursorMarker(pco_Text, n))
@@ -330,10 +333,17 @@ void CT_ClipboardContext::v_CloseSegments()
 
 void CT_ClipboardContext::v_GiveBordersShading(CT_RTF_Text* pco_Text)
 {
+  // The writer boxes every paragraph of the text, not only the one at its
+  // head: each one loses its box again, or the boxes pile up round after
+  // round.
+  for (unsigned n_Item = 1; n_Item <= pco_Text->n_GetItems(); ++n_Item)
+    if (auto* pco_Paragraph = pco_IsA<CT_RTF_Paragraph>(pco_Text->pco_AtGetItem(n_Item)))
+      sv_GiveBordersShading(pco_Paragraph);
+}
+
+void CT_ClipboardContext::sv_GiveBordersShading(CT_RTF_Paragraph* pco_Paragraph)
+{
   const st_Words& so = so_Words();
-  auto* pco_Paragraph = static_cast<CT_RTF_Paragraph*>(pco_Text->pco_GetParagraph());
-  if (!pco_Paragraph)
-    return;
   CT_RTF_Text* pco_Content = pco_Paragraph->pcco_GetContent();
   for (unsigned n = 1; n <= pco_Content->n_GetItems(); ++n)
   {

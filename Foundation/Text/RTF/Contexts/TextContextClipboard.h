@@ -69,6 +69,7 @@
 #include <memory>
 
 class CT_MemoryInput;
+class CT_RTF_Paragraph;
 
 class QLX_TEXT_API CT_ClipboardContext : public CT_TextContext
 {
@@ -110,8 +111,9 @@ protected:
   bool b_ParagraphBreakParagraph(unsigned n) const;
   // Removes the paragraphs and breaks of the unit shown open.
   void v_CloseSegments();
-  // Removes borders and shading from the paragraph item of the text.
+  // Removes borders and shading from the paragraph items of the text.
   static void v_GiveBordersShading(CT_RTF_Text* pco_Text);
+  static void sv_GiveBordersShading(CT_RTF_Paragraph* pco_Paragraph);
 
   void v_SetState(et_State eo_State) { m_eo_State = eo_State; }
   CT_Buffer* pco_GetBuffer() { return &m_o_Buffer; }

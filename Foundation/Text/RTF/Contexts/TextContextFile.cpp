@@ -9,7 +9,6 @@
 #include "Foundation/Text/RTF/Contexts/TextContextInt.h"
 #include "Foundation/Text/RTF/Model/Unit.h"
 #include "Platform/Basis/Core/ErrorManager.h"
-#include "Platform/Basis/Files/FileSystem.h"
 #include "Platform/Basis/Streams/Input.h"
 
 using namespace text_context;
@@ -36,13 +35,11 @@ void CT_FileContext::vv_Open(CT_File* pco_Input, CT_File* pco_Output, int b_Foot
   {
     if (pco_Output->b_IsOpen())
       pco_Output->vv_Close();
-    // The body file is made in the output's folder; it takes its name only
-    // once it exists, so nothing else is ever removed under that name.
-    CT_UString o_Name(pco_Output->o_GetPath());
-    CT_FileSystem::sv_MakeTemporaryName(&o_Name, u"$QLX", u"$", 0);
-    QLX_RETURN_IF_ERROR();
-    m_o_BodyFile.vv_Set(&o_Name, 0x4000);
-    m_b_BodyMade = true;
+    // The body file goes into the output's folder without a name there
+    // (opened by the derived context); messages call it "$QLX.$".
+    m_o_BodyFile.vv_Set(&pco_Output->o_GetPath(), 0x4000);
+    m_o_BodyFile.v_SetName(CT_UString(u"$QLX"));
+    m_o_BodyFile.v_SetExtension(CT_UString(u"$"));
   }
   delete m_pco_Stream;
   m_pco_Stream = new CT_FileInput(*pco_Input, 4096);
@@ -70,14 +67,6 @@ void CT_FileContext::vv_Close(int, int)
     if (m_pco_OutputFile->b_IsOpen())
       m_pco_OutputFile->vv_Close();
     m_o_BodyFile.vv_Close();
-    if (m_b_BodyMade)
-    {
-      // A removal that fails leaves a temporary file behind, no error.
-      CT_ErrorManager::spco_ErrorManager->v_SetIgnoreError(true);
-      CT_FileSystem::sb_Remove(m_o_BodyFile.o_GetPath());
-      CT_ErrorManager::spco_ErrorManager->v_SetIgnoreError(false);
-      m_b_BodyMade = false;
-    }
   }
   m_pco_InputFile = m_pco_OutputFile = nullptr;
 }

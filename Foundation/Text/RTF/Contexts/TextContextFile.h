@@ -39,16 +39,17 @@
 // and edits below work on the nested context.
 //
 // Writing: every paragraph, changed or not, goes to a body file when the
-// next one is read. vv_Close writes "{\rtf1 ", the new header (which may
-// have gained fonts and styles meanwhile), the body and "}" into a second
-// temporary file, flushes it to the device and renames it over the output
-// only then. Both temporary files ("$QLX<8 hex digits>.$") are made in the
-// output's folder, so the rename is one atomic step. Until that step the
-// output is untouched: a failure of any step leaves it as it was, removes
-// the temporary files and leaves the error pending with the step's
+// next one is read; the body file has no name (CT_File::v_OpenUnnamed, in
+// the output's folder), so the system frees it however the process ends.
+// vv_Close writes "{\rtf1 ", the new header (which may have gained fonts
+// and styles meanwhile), the body and "}" into a temporary file
+// "$QLX<8 hex digits>.$" in the output's folder, flushes it to the device
+// and renames it over the output only then, in one atomic step. Until that
+// step the output is untouched: a failure of any step leaves it as it was,
+// removes the temporary file and leaves the error pending with the step's
 // location; a process killed at any point leaves the output either as it
-// was or the complete new document (and at most the temporary files beside
-// it). The output may be the input; a read-only output is refused with
+// was or the complete new document (and, killed during the close, at most
+// the temporary file beside it). The output may be the input; a read-only output is refused with
 // error 5, as a write open would refuse it. A walk stopped before the end (a user's
 // cancel) is finished at vv_Close: with an output, the rest of the
 // document is read and written unchanged, so the output is never cut short.
@@ -154,7 +155,6 @@ protected:
   CT_File* pco_GetInputFile() const { return m_pco_InputFile; }
   CT_File* pco_GetOutputFile() const { return m_pco_OutputFile; }
   CT_WinFile* pco_GetBodyFile() { return &m_o_BodyFile; }
-  bool b_HasBodyFile() const { return m_b_BodyMade; }
 
   unsigned m_n_NextStart = 0;                       // where the next paragraph starts
   CT_RTF_SpecialItem* m_pco_Terminator = nullptr;   // ends the current paragraph
@@ -169,8 +169,7 @@ private:
   CT_FileInput* m_pco_Stream = nullptr; // owned; the input file's bytes (the base's input)
   CT_File* m_pco_InputFile = nullptr;   // not owned
   CT_File* m_pco_OutputFile = nullptr;  // not owned; null when only reading
-  CT_WinFile m_o_BodyFile;
-  bool m_b_BodyMade = false;            // the body file exists under its name
+  CT_WinFile m_o_BodyFile;              // open without a name while writing
   CT_RTF_Formatting* m_pco_ErrorFormatting = nullptr;  // owned; may be null
 };
 

@@ -61,7 +61,7 @@ void CT_RTFFileContext::vv_Open(CT_File* pco_Input, CT_File* pco_Output, int b_F
   }
   if (pco_Output)
   {
-    pco_GetBodyFile()->vv_Open(CT_File::et_Write, CT_File::et_CreateAlways, CT_File::et_ShareNone, 1, 0);
+    pco_GetBodyFile()->v_OpenUnnamed();
     if (sb_Pending())
     {
       QLX_ADD_LOCATION();
@@ -139,9 +139,8 @@ void CT_RTFFileContext::v_WriteText(const CT_RTF_Text* pcco_Text)
 void CT_RTFFileContext::v_Assemble(int b_UsedFontsOnly, int b_UsedStylesOnly)
 {
   CT_File* pco_Output = pco_GetOutputFile();
-  CT_WinFile* pco_Body = pco_GetBodyFile();
-  pco_Body->vv_Close();
-  QLX_RETURN_IF_ERROR();
+  // The body is read from its descriptor: it has no name to open.
+  const CT_WinFile* pcco_Body = pco_GetBodyFile();
   // An output that may not be written is not replaced either.
   if (CT_FileSystem::sb_IsExistent(pco_Output->o_GetPath()) && CT_FileSystem::sb_IsReadOnly(pco_Output->o_GetPath()))
   {
@@ -167,7 +166,7 @@ void CT_RTFFileContext::v_Assemble(int b_UsedFontsOnly, int b_UsedStylesOnly)
   }
   if (!sb_Pending())
   {
-    o_Whole.v_Append(pco_Body, 4096);
+    o_Whole.v_Append(pcco_Body, 4096);
     if (sb_Pending())
       QLX_ADD_LOCATION();
   }

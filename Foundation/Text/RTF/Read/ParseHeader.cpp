@@ -507,7 +507,8 @@ bool CT_RTF_ParseHeader::b_ParseTable(const st_Token* pcso, bool* pb_Result)
     *pb_Result = false;
     return true;
   }
-  v_CreateGroup(h);
+  if (!pco_GetText()->pco_GetGroup(1, -1, {h}))
+    v_CreateGroup(h);
   return true;
 }
 

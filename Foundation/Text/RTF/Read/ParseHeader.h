@@ -6,8 +6,12 @@
 // into the header's numbers; a \colortbl, \fonttbl, \stylesheet or \filetbl
 // destination for which the header holds a table is read into it and leaves
 // an empty group of its word in the header's text as a placeholder (a
-// destination without a table stays in the text as an ordinary group);
-// everything else becomes items of the header's text. The header ends at
+// destination without a table stays in the text as an ordinary group). A
+// repeated destination is read into the same table (its colours numbered
+// on after the first's, its fonts and styles by their own numbers) and
+// leaves no second placeholder: the table is written once, where the first
+// stood, so a document read and written again keeps its tables' size.
+// Everything else becomes items of the header's text. The header ends at
 // the first token standing directly in the rtf group that has no word
 // (text, a plain group, a symbol), that is a word or a group of character,
 // paragraph or section scope, or that is a group of document scope ({\info)

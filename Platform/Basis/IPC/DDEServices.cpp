@@ -1,0 +1,91 @@
+#include "Platform/Basis/IPC/DDEServices.h"
+
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/IPC/LinkSocket.h"
+#include "Platform/Basis/Settings/Registry.h"
+#include "Platform/Basis/Time/Clock.h"
+
+#include <memory>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace qlx_link
+{
+namespace
+{
+// The registered command line, or empty.
+std::string o_CommandOf(const char* qccz_Service)
+{
+  HKEY h_Key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, sqccz_ServicesKey, 0, 0, &h_Key) != ERROR_SUCCESS)
+    return std::string();
+  uint32_t n_Type = 0;
+  uint8_t ab_Data[1024];
+  uint32_t n_Size = sizeof ab_Data;
+  const int32_t i_Result = RegQueryValueExA(h_Key, qccz_Service, nullptr, &n_Type, ab_Data, &n_Size);
+  RegCloseKey(h_Key);
+  if (i_Result != ERROR_SUCCESS || n_Type != REG_SZ || n_Size == 0)
+    return std::string();
+  return std::string(reinterpret_cast<const char*>(ab_Data), n_Size - 1);
+}
+
+// Starts the command detached: a shell puts it in the background and ends
+// at once, so the server belongs to init, not to us.
+bool b_Spawn(const std::string& o_Command)
+{
+  std::vector<std::string> ao_Argv = {"sh", "-c", "\"$@\" </dev/null >/dev/null 2>&1 &", "sh"};
+  std::istringstream o_Words(o_Command);
+  for (std::string o; o_Words >> o;)
+    ao_Argv.push_back(o);
+  if (ao_Argv.size() == 4)
+    return false;
+  std::vector<char*> apc;
+  for (std::string& o : ao_Argv)
+    apc.push_back(o.data());
+  apc.push_back(nullptr);
+  pid_t i_Pid = 0;
+  if (posix_spawn(&i_Pid, "/bin/sh", nullptr, nullptr, apc.data(), environ) != 0)
+    return false;
+  int i_Status = 0;
+  waitpid(i_Pid, &i_Status, 0);
+  return WIFEXITED(i_Status) && WEXITSTATUS(i_Status) == 0;
+}
+}  // namespace
+
+bool b_StartAndWait(const char* qccz_Service)
+{
+  CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
+  std::unique_ptr<st_Error> pco_Saved = o_Errors.po_TakeError();
+  std::string o_Key(qccz_Service);
+  for (char& c : o_Key)
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+  static std::mutex so_Lock;
+  static std::set<std::string> sao_Started;
+  bool b_Up = false;
+  const std::string o_Command = o_CommandOf(qccz_Service);
+  bool b_First = false;
+  {
+    std::lock_guard o_Guard(so_Lock);
+    b_First = !o_Command.empty() && sao_Started.insert(o_Key).second;
+  }
+  if (b_First && b_Spawn(o_Command))
+    b_Up = CT_Clock::sb_WaitUntil(
+      [&] {
+        std::unique_ptr<CT_LinkConnection> pco_Probe(CT_LinkConnection::spco_Connect("dde", qccz_Service));
+        o_Errors.v_ClearError();
+        return pco_Probe != nullptr;
+      },
+      sn_ServerStartMs, 50);
+  o_Errors.v_PutError(std::move(pco_Saved));
+  return b_Up;
+}
+}  // namespace qlx_link

@@ -1,0 +1,27 @@
+// Programs that serve DDE services, started on demand.
+//
+// The registry names them: under the key sqccz_ServicesKey of
+// HKEY_CURRENT_USER ("Software\MORVEX\Quelix\DDE Services"), a REG_SZ
+// value named by the service (compared case-blind) holds the command line
+// that starts its server: words separated by blanks, the first being the
+// program (found on PATH when it has no "/").
+// No quoting: paths with blanks are not supported.
+//
+// When an initiate finds nobody serving a service, the DDE client asks
+// sb_StartAndWait: the program is started once per process and service,
+// detached (it outlives us and is never our zombie), and the endpoint is
+// awaited on the process clock. Thread-safe.
+#pragma once
+
+#include "Platform/Basis/Core/Export.h"
+
+namespace qlx_link
+{
+inline constexpr const char* sqccz_ServicesKey = "Software\\MORVEX\\Quelix\\DDE Services";
+// How long a started server may take to listen.
+inline constexpr unsigned sn_ServerStartMs = 10000;
+
+// True when the service is registered, its program was started by this
+// call (never before in this process) and it now listens. Leaves no error.
+QLX_BASIS_API bool b_StartAndWait(const char* qccz_Service);
+}  // namespace qlx_link

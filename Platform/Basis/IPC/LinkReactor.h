@@ -1,0 +1,67 @@
+// Who serves the link's descriptors: the reactor of the process.
+//
+// A link server (DDE service, window endpoint) watches its listening socket
+// and every connection it accepted; when one is ready the reactor calls its
+// callback, which reads what is there without blocking and serves it. A
+// client waiting for an answer lets the reactor serve whatever is ready
+// (vv_ServePending) between its looks at its own socket, so a server of the
+// same process answers, and a request that arrives while a handler pumps is
+// delivered nested, as a window message would be.
+//
+// Two reactors: CT_PollLoop here, for command-line tools and tests without
+// a window system, and the window layer's, which hands the descriptors to
+// the GUI loop. The process reactor is the poll loop until another is
+// installed (spco_Set; not owned, must outlive its use).
+//
+// Single-threaded: watch, unwatch, serve and run on one thread. A callback
+// may watch and unwatch (itself included) and may serve nested; after
+// vv_Unwatch a callback is not called again.
+#pragma once
+
+#include "Platform/Basis/Core/Export.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class QLX_BASIS_API CT_LinkReactor
+{
+public:
+  using pf_Ready = std::function<void()>;
+
+  virtual ~CT_LinkReactor();
+  // Calls pf_Callback whenever i_Fd is readable (or closed). false for a
+  // negative descriptor or when the reactor cannot watch it.
+  virtual bool vb_Watch(int i_Fd, pf_Ready pf_Callback) = 0;
+  virtual void vv_Unwatch(int i_Fd) = 0;
+  // Serves every watched descriptor that is ready now; never blocks.
+  virtual void vv_ServePending() = 0;
+
+  static CT_LinkReactor* spco_Get();
+  // Installs a reactor (null: the poll loop) and returns the previous one.
+  static CT_LinkReactor* spco_Set(CT_LinkReactor* pco_Reactor);
+};
+
+// poll(2) over the watched descriptors.
+class QLX_BASIS_API CT_PollLoop : public CT_LinkReactor
+{
+public:
+  bool vb_Watch(int i_Fd, pf_Ready pf_Callback) override;
+  void vv_Unwatch(int i_Fd) override;
+  void vv_ServePending() override { b_RunOnce(0); }
+
+  // Waits up to i_TimeoutMs real milliseconds (-1: no limit) for a ready
+  // descriptor and serves every ready one; false when none was ready.
+  bool b_RunOnce(int i_TimeoutMs);
+  // Serves until pf_Done answers true (asked before each round) or
+  // n_TimeoutMs have passed on the process clock; the last answer.
+  bool b_RunUntil(const std::function<bool()>& pf_Done, unsigned n_TimeoutMs);
+
+  // The poll loop that serves when no other reactor is installed.
+  static CT_PollLoop* spco_GetInstance();
+
+private:
+  // Shared so that a callback that unwatches itself does not destroy the
+  // function it runs in.
+  std::map<int, std::shared_ptr<pf_Ready>> m_ao_Watches;
+};

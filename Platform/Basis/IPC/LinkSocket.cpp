@@ -1,0 +1,273 @@
+#include "Platform/Basis/IPC/LinkSocket.h"
+
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/IPC/LinkFolder.h"
+#include "Platform/Basis/IPC/LinkReactor.h"
+#include "Platform/Basis/Time/Clock.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace qlx_link
+{
+namespace
+{
+constexpr int sn_WriteWaitMs = 5000;
+constexpr unsigned sn_ConnectWaitMs = 1000;
+
+bool b_Fail(uint32_t n_Code, const char16_t* qcuz_Text, const char* qccz_Arg)
+{
+  CT_ErrorManager::spco_ErrorManager->v_SetError(n_Code, qcuz_Text, qccz_Arg);
+  return false;
+}
+
+bool b_MakeAddress(const std::string& o_Path, sockaddr_un* pso_Address)
+{
+  *pso_Address = sockaddr_un{};
+  pso_Address->sun_family = AF_UNIX;
+  if (o_Path.size() >= sizeof pso_Address->sun_path)
+    return b_Fail(206, u"The link endpoint path \"%S\" is too long.", o_Path.c_str());
+  std::memcpy(pso_Address->sun_path, o_Path.c_str(), o_Path.size() + 1);
+  return true;
+}
+
+// Non-blocking from the start: a connect to a server whose queue of
+// waiting connections is full fails with EAGAIN instead of blocking.
+int i_Socket()
+{
+  const int i_Fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (i_Fd < 0)
+    CT_ErrorManager::spco_ErrorManager->v_SetSystemError();
+  return i_Fd;
+}
+}  // namespace
+
+bool b_GetEndpointPath(const char* qccz_Kind, const char* qccz_Name, std::string* po_Path)
+{
+  const std::string o_Name = qccz_Name != nullptr ? qccz_Name : "";
+  if (o_Name.empty() || o_Name.size() > sn_MaxName || o_Name.find('/') != std::string::npos || o_Name == "." ||
+      o_Name == "..")
+    return b_Fail(87, u"\"%S\" is not a valid link name.", o_Name.c_str());
+  if (!CT_LinkFolder::sb_GetSubfolder(qccz_Kind, po_Path))
+    return false;
+  *po_Path += '/';
+  for (char c : o_Name)
+    *po_Path += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  return true;
+}
+
+// ---- Connection
+
+CT_LinkConnection::CT_LinkConnection(int i_Fd) : m_i_Fd(i_Fd)
+{
+  fcntl(m_i_Fd, F_SETFL, fcntl(m_i_Fd, F_GETFL) | O_NONBLOCK);
+}
+
+CT_LinkConnection::~CT_LinkConnection()
+{
+  close(m_i_Fd);
+}
+
+CT_LinkConnection* CT_LinkConnection::spco_Connect(const char* qccz_Kind, const char* qccz_Name)
+{
+  std::string o_Path;
+  sockaddr_un so_Address;
+  if (!b_GetEndpointPath(qccz_Kind, qccz_Name, &o_Path) || !b_MakeAddress(o_Path, &so_Address))
+    return nullptr;
+  const int i_Fd = i_Socket();
+  if (i_Fd < 0)
+    return nullptr;
+  const auto* pso_Address = reinterpret_cast<const sockaddr*>(&so_Address);
+  int i_Error = 0;
+  // A server whose queue of waiting connections is full gets a moment.
+  CT_Clock::sb_WaitUntil(
+    [&] {
+      i_Error = connect(i_Fd, pso_Address, sizeof so_Address) == 0 ? 0 : errno;
+      return i_Error != EAGAIN && i_Error != EINTR;
+    },
+    sn_ConnectWaitMs, 10);
+  if (i_Error != 0)
+  {
+    close(i_Fd);
+    if (i_Error == ENOENT || i_Error == ECONNREFUSED)
+      b_Fail(2, u"Nobody serves \"%S\".", qccz_Name);
+    else if (i_Error == EAGAIN)
+      b_Fail(1460, u"\"%S\" is too busy to take a connection.", qccz_Name);
+    else
+    {
+      errno = i_Error;
+      CT_ErrorManager::spco_ErrorManager->v_SetSystemError();
+    }
+    return nullptr;
+  }
+  return new CT_LinkConnection(i_Fd);
+}
+
+void CT_LinkConnection::v_ReadAvailable()
+{
+  char ac[16384];
+  while (!m_b_Dead)
+  {
+    const ssize_t i_Read = recv(m_i_Fd, ac, sizeof ac, 0);
+    if (i_Read > 0)
+      m_o_Input.append(ac, static_cast<size_t>(i_Read));
+    else if (i_Read < 0 && errno == EINTR)
+      continue;
+    else
+    {
+      // 0: the peer closed; EAGAIN: nothing more for now; else broken.
+      m_b_Dead = i_Read == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+      return;
+    }
+  }
+}
+
+bool CT_LinkConnection::b_Next(st_Message* pso_Message)
+{
+  size_t n_Payload = 0;
+  const auto* pcb = reinterpret_cast<const unsigned char*>(m_o_Input.data());
+  switch (e_SplitFrame(pcb, m_o_Input.size(), &n_Payload))
+  {
+    case et_Split::et_More:
+      return false;
+    case et_Split::et_Bad:
+      m_b_Dead = true;
+      return false;
+    case et_Split::et_Frame:
+      break;
+  }
+  if (!b_DecodePayload(pcb + 4, n_Payload, pso_Message))
+  {
+    m_b_Dead = true;
+    return false;
+  }
+  m_o_Input.erase(0, 4 + n_Payload);
+  return true;
+}
+
+bool CT_LinkConnection::b_Send(const st_Message& so_Message)
+{
+  if (m_b_Dead)
+    return false;
+  std::string o_Frame;
+  v_EncodeFrame(so_Message, &o_Frame);
+  size_t n_Done = 0;
+  while (n_Done < o_Frame.size())
+  {
+    const ssize_t i_Sent = send(m_i_Fd, o_Frame.data() + n_Done, o_Frame.size() - n_Done, MSG_NOSIGNAL);
+    if (i_Sent > 0)
+    {
+      n_Done += static_cast<size_t>(i_Sent);
+      continue;
+    }
+    if (i_Sent < 0 && errno == EINTR)
+      continue;
+    pollfd so_Fd{m_i_Fd, POLLOUT, 0};
+    if (i_Sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && poll(&so_Fd, 1, sn_WriteWaitMs) == 1 &&
+        (so_Fd.revents & POLLOUT) != 0)
+      continue;
+    m_b_Dead = true;
+    return false;
+  }
+  return true;
+}
+
+CT_LinkConnection::et_Wait CT_LinkConnection::e_WaitFor(uint32_t n_Sequence, unsigned n_TimeoutMs,
+                                                        st_Message* pso_Answer)
+{
+  CT_Clock* pco_Clock = CT_Clock::spco_GetClock();
+  const uint64_t n_Start = pco_Clock->vn_GetTicks();
+  unsigned n_Pause = 1;
+  for (;;)
+  {
+    v_ReadAvailable();
+    while (b_Next(pso_Answer))
+      if (pso_Answer->n_Sequence == n_Sequence)
+        return et_Wait::et_Answer;
+    if (m_b_Dead)
+      return et_Wait::et_Gone;
+    const uint64_t n_Elapsed = pco_Clock->vn_GetTicks() - n_Start;
+    if (n_Elapsed >= n_TimeoutMs)
+      return et_Wait::et_TimeOut;
+    // A server of this process answers while its reactor serves; a pause
+    // that grows to 16 ms keeps a long wait cheap, and runs a fake clock's
+    // time-out in a few thousand rounds.
+    CT_LinkReactor::spco_Get()->vv_ServePending();
+    pollfd so_Fd{m_i_Fd, POLLIN, 0};
+    if (poll(&so_Fd, 1, 0) == 1)
+      continue;
+    pco_Clock->vv_Sleep(static_cast<unsigned>(std::min<uint64_t>(n_TimeoutMs - n_Elapsed, n_Pause)));
+    n_Pause = std::min(n_Pause * 2, 16u);
+  }
+}
+
+// ---- Listener
+
+CT_LinkListener::~CT_LinkListener()
+{
+  if (m_i_Fd < 0)
+    return;
+  close(m_i_Fd);
+  struct stat so_Stat{};
+  if (lstat(m_o_Path.c_str(), &so_Stat) == 0 && so_Stat.st_ino == m_n_Inode)
+    unlink(m_o_Path.c_str());
+}
+
+bool CT_LinkListener::b_Open(const char* qccz_Kind, const char* qccz_Name)
+{
+  std::string o_Path;
+  sockaddr_un so_Address;
+  if (m_i_Fd >= 0)
+    return b_Fail(87, u"The link listener for \"%S\" is open already.", qccz_Name);
+  if (!b_GetEndpointPath(qccz_Kind, qccz_Name, &o_Path) || !b_MakeAddress(o_Path, &so_Address))
+    return false;
+  const int i_Fd = i_Socket();
+  if (i_Fd < 0)
+    return false;
+  const auto* pso_Address = reinterpret_cast<const sockaddr*>(&so_Address);
+  bool b_Bound = bind(i_Fd, pso_Address, sizeof so_Address) == 0;
+  if (!b_Bound && errno == EADDRINUSE)
+  {
+    // Served by a live process (it takes the connection, or its queue is
+    // full), or left behind by one that died (refused).
+    const int i_Probe = i_Socket();
+    const bool b_Live =
+      i_Probe >= 0 && (connect(i_Probe, pso_Address, sizeof so_Address) == 0 || errno != ECONNREFUSED);
+    if (i_Probe >= 0)
+      close(i_Probe);
+    if (b_Live)
+    {
+      close(i_Fd);
+      return b_Fail(183, u"\"%S\" is already served by another process.", qccz_Name);
+    }
+    unlink(o_Path.c_str());
+    b_Bound = bind(i_Fd, pso_Address, sizeof so_Address) == 0;
+  }
+  struct stat so_Stat{};
+  if (!b_Bound || listen(i_Fd, 16) != 0 || lstat(o_Path.c_str(), &so_Stat) != 0)
+  {
+    CT_ErrorManager::spco_ErrorManager->v_SetSystemError();
+    close(i_Fd);
+    return false;
+  }
+  fcntl(i_Fd, F_SETFL, fcntl(i_Fd, F_GETFL) | O_NONBLOCK);
+  m_i_Fd = i_Fd;
+  m_o_Path = o_Path;
+  m_n_Inode = so_Stat.st_ino;
+  return true;
+}
+
+CT_LinkConnection* CT_LinkListener::pco_Accept()
+{
+  const int i_Fd = accept4(m_i_Fd, nullptr, nullptr, SOCK_CLOEXEC);
+  return i_Fd >= 0 ? new CT_LinkConnection(i_Fd) : nullptr;
+}
+}  // namespace qlx_link

@@ -1,0 +1,19 @@
+#include "Platform/Win32/Desktop/LinkReactor.h"
+
+#include "Platform/Win32/User/Messages.h"
+#include "Platform/Win32/User/SocketWatch.h"
+
+bool CT_QtLinkReactor::vb_Watch(int i_Fd, pf_Ready pf_Callback)
+{
+  return QLX_WatchSocket(i_Fd, QLX_SOCKET_READ, [pf_Callback](int, unsigned) { pf_Callback(); });
+}
+
+void CT_QtLinkReactor::vv_Unwatch(int i_Fd)
+{
+  QLX_UnwatchSocket(i_Fd);
+}
+
+void CT_QtLinkReactor::vv_ServePending()
+{
+  QLX_PumpPending();
+}
