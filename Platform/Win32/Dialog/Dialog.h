@@ -41,6 +41,7 @@
 // ERROR_INVALID_WINDOW_HANDLE); an unknown id with ERROR_CONTROL_ID_NOT_FOUND.
 #pragma once
 
+#include "Platform/Basis/Services/MessageBox.h"
 #include "Platform/Win32/Types.h"
 #include "Platform/Win32/User/Messages.h"
 #include "Platform/Win32/Win32Export.h"
@@ -58,9 +59,8 @@ constexpr int DWLP_MSGRESULT = 0;
 constexpr int DWLP_DLGPROC = static_cast<int>(sizeof(LRESULT));
 constexpr int DWLP_USER = DWLP_DLGPROC + static_cast<int>(sizeof(DLGPROC));
 
-// Standard command ids.
-constexpr int IDOK = 1;
-constexpr int IDCANCEL = 2;
+// Standard command ids: IDOK, IDCANCEL and the other answers of a message
+// box (MessageBox.h), and Help.
 constexpr int IDHELP = 9;
 
 // The dialog manager's messages.
