@@ -23,7 +23,13 @@ const char sqccz_Help[] =
     "  --compare GOLDEN.png  also compares the picture with GOLDEN.png pixel\n"
     "                        for pixel; exit status 1 when any pixel differs\n";
 
-INT_PTR CALLBACK si_Proc(HWND, UINT n_Message, WPARAM, LPARAM) { return n_Message == WM_INITDIALOG ? TRUE : FALSE; }
+INT_PTR CALLBACK si_Proc(HWND h_Dialog, UINT n_Message, WPARAM, LPARAM)
+{
+  if (n_Message != WM_INITDIALOG)
+    return FALSE;
+  CT_SampleDialog::sv_Fill(h_Dialog);
+  return TRUE;
+}
 }  // namespace
 
 int main(int i_Argc, char** aqcz_Argv)

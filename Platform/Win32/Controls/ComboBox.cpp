@@ -46,6 +46,9 @@ private:
   void v_Drop();
   void v_Close(bool b_Ok);
   void v_Char(char16_t c);
+  // The window is as high as the closed box; the height it was made with
+  // is the dropped list's.
+  void v_FitHeight();
 
   std::vector<st_Item> m_ao_Items;
   intptr_t m_i_Chosen = -1;
@@ -75,6 +78,15 @@ void CT_ComboBox::v_Show()
     pco_Field->setText(o_ToQt(m_o_Text));
     pco_Field->setSelection(static_cast<int>(m_n_SelStart), static_cast<int>(m_n_SelEnd - m_n_SelStart));
   }
+}
+
+void CT_ComboBox::v_FitHeight()
+{
+  RECT so_Window{};
+  if (pco_Widget() == nullptr || !GetWindowRect(m_h_Window, &so_Window))
+    return;
+  SetWindowPos(m_h_Window, nullptr, 0, 0, so_Window.right - so_Window.left, pco_Widget()->sizeHint().height(),
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CT_ComboBox::v_Choose(intptr_t i)
@@ -152,7 +164,14 @@ LRESULT CT_ComboBox::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
     auto* pco_Combo = new QComboBox;
     pco_Combo->setEditable(b_HasField());
     v_Adopt(pco_Combo);
+    v_FitHeight();
     break;
+  }
+  case WM_SETFONT:
+  {
+    const LRESULT i_Result = CT_Control::i_Handle(n_Message, w, l);
+    v_FitHeight();
+    return i_Result;
   }
   case WM_GETDLGCODE:
     // While the list is dropped, Enter and Esc close it rather than the dialog.

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+#include <initializer_list>
 #include <iterator>
 
 namespace
@@ -16,6 +17,7 @@ const DLGITEMTEMPLATE kao_Items[] = {
     {SS_LEFT | WS_VISIBLE, 0, 5, 7, 40, 10, CT::kn_Label, WC_STATIC, u"&Name:"},
     {ES_AUTOHSCROLL | WS_BORDER | kn_Tab, 0, 50, 5, 140, 12, CT::kn_Name, WC_EDIT, u"Glossary"},
     {BS_AUTOCHECKBOX | kn_Tab, 0, 5, 22, 80, 10, CT::kn_Verbose, WC_BUTTON, u"&Verbose"},
+    {CBS_DROPDOWNLIST | kn_Tab, 0, 110, 20, 80, 60, CT::kn_Kind, WC_COMBOBOX, u""},
     {BS_AUTORADIOBUTTON | kn_Tab, 0, 5, 36, 50, 10, CT::kn_Left, WC_BUTTON, u"&Left"},
     {BS_AUTORADIOBUTTON | WS_VISIBLE, 0, 60, 36, 50, 10, CT::kn_Right, WC_BUTTON, u"&Right"},
     {BS_AUTORADIOBUTTON | kn_Tab, 0, 5, 50, 50, 10, CT::kn_Top, WC_BUTTON, u"&Top"},
@@ -40,6 +42,16 @@ const DLGTEMPLATE kso_Template = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALF
 }  // namespace
 
 const DLGTEMPLATE& CT_SampleDialog::sro_Template() { return kso_Template; }
+
+void CT_SampleDialog::sv_Fill(HWND h_Dialog)
+{
+  for (const WCHAR* qcuz_Item : {u"Glossary", u"Memory", u"Project"})
+  {
+    SendDlgItemMessageW(h_Dialog, kn_List, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(qcuz_Item));
+    SendDlgItemMessageW(h_Dialog, kn_Kind, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(qcuz_Item));
+  }
+  SendDlgItemMessageW(h_Dialog, kn_Kind, CB_SETCURSEL, 1, 0);
+}
 
 QImage CT_SampleDialog::so_Grab(HWND h_Window)
 {

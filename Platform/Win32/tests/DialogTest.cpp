@@ -4,6 +4,7 @@
 
 #include "Platform/Win32/Controls/Controls.h"
 #include "Platform/Win32/Dialog/Dialog.h"
+#include "Platform/Win32/Testing/DialogDriver.h"
 #include "Platform/Win32/Testing/SampleDialog.h"
 #include "Platform/Win32/Testing/TestInput.h"
 #include "Platform/Win32/User/Input.h"
@@ -32,13 +33,16 @@ constexpr int ki_Top = CT::kn_Top;
 constexpr int ki_Bottom = CT::kn_Bottom;
 constexpr int ki_List = CT::kn_List;
 constexpr int ki_Notes = CT::kn_Notes;
+constexpr int ki_Kind = CT::kn_Kind;
 const DLGTEMPLATE& kso_Sample = CT::sro_Template();
 
 // The clicks the dialog procedure heard: (id, BN_CLICKED).
 std::vector<std::pair<int, int>> sao_Commands;
 
-INT_PTR CALLBACK si_Record(HWND, UINT n_Message, WPARAM w, LPARAM)
+INT_PTR CALLBACK si_Record(HWND h_Dialog, UINT n_Message, WPARAM w, LPARAM)
 {
+  if (n_Message == WM_INITDIALOG)
+    CT_SampleDialog::sv_Fill(h_Dialog);
   if (n_Message == WM_COMMAND && HIWORD(w) == BN_CLICKED)
     sao_Commands.emplace_back(LOWORD(w), HIWORD(w));
   return n_Message == WM_INITDIALOG ? TRUE : FALSE;
@@ -53,6 +57,7 @@ protected:
     sao_Commands.clear();
     m_h_Dialog = CreateDialogIndirectParamW(nullptr, &kso_Sample, nullptr, si_Record, 0);
     ASSERT_NE(m_h_Dialog, nullptr);
+    m_o_Driver = CT_DialogDriver(m_h_Dialog);
     SetForegroundWindow(m_h_Dialog);
     v_Pump();
   }
@@ -61,29 +66,15 @@ protected:
     DestroyWindow(m_h_Dialog);
     Win32Test::TearDown();
   }
-  // Takes what waits as a modeless dialog's loop does.
-  void v_Pump() const
-  {
-    for (int i = 0; i < 3; ++i)
-    {
-      QCoreApplication::processEvents();
-      MSG so_Msg;
-      while (PeekMessageW(&so_Msg, nullptr, 0, 0, PM_REMOVE))
-        if (!IsDialogMessageW(m_h_Dialog, &so_Msg))
-        {
-          TranslateMessage(&so_Msg);
-          DispatchMessageW(&so_Msg);
-        }
-    }
-  }
+  void v_Pump() const { m_o_Driver.v_Pump(); }
   void v_Key(int i_Key, Qt::KeyboardModifiers n_Modifiers = Qt::NoModifier) const
   {
-    CT_TestInput::sv_Key(i_Key, n_Modifiers);
-    v_Pump();
+    m_o_Driver.v_Key(i_Key, n_Modifiers);
   }
   int i_FocusId() const { return GetDlgCtrlID(GetFocus()); }
 
   HWND m_h_Dialog = nullptr;
+  CT_DialogDriver m_o_Driver{nullptr};
 };
 }  // namespace
 
@@ -91,12 +82,13 @@ TEST_F(Dialog, TabWalksTheTabStopsBothWays)
 {
   EXPECT_EQ(i_FocusId(), ki_Name);  // WM_INITDIALOG answered TRUE
   std::vector<int> ai_Forward;
-  for (int i = 0; i < 9; ++i)
+  for (int i = 0; i < 10; ++i)
   {
     v_Key(Qt::Key_Tab);
     ai_Forward.push_back(i_FocusId());
   }
-  EXPECT_THAT(ai_Forward, ElementsAre(ki_Verbose, ki_Left, ki_Top, ki_List, ki_Notes, IDOK, IDCANCEL, IDHELP, ki_Name));
+  EXPECT_THAT(ai_Forward, ElementsAre(ki_Verbose, ki_Kind, ki_Left, ki_Top, ki_List, ki_Notes, IDOK, IDCANCEL, IDHELP,
+                                      ki_Name));
   std::vector<int> ai_Back;
   for (int i = 0; i < 2; ++i)
   {
@@ -169,6 +161,26 @@ TEST_F(Dialog, MnemonicsReachTheirControls)
   // In an edit a plain letter is typed, not a mnemonic.
   v_Key(Qt::Key_V);
   EXPECT_EQ(IsDlgButtonChecked(m_h_Dialog, ki_Verbose), BST_UNCHECKED);
+}
+
+TEST_F(Dialog, DriverTypesClicksAndChoosesById)
+{
+  EXPECT_TRUE(m_o_Driver.b_Type(ki_Name, QStringLiteral("Terms")));
+  WCHAR au_Text[16] = {};
+  GetDlgItemTextW(m_h_Dialog, ki_Name, au_Text, 16);
+  EXPECT_EQ(std::u16string(au_Text), u"Terms");  // the text there before was replaced
+  EXPECT_TRUE(m_o_Driver.b_Click(ki_Verbose));
+  EXPECT_EQ(IsDlgButtonChecked(m_h_Dialog, ki_Verbose), BST_CHECKED);
+  EXPECT_TRUE(m_o_Driver.b_Choose(ki_List, u"memory"));
+  EXPECT_EQ(SendDlgItemMessageW(m_h_Dialog, ki_List, LB_GETCURSEL, 0, 0), 1);
+  EXPECT_TRUE(m_o_Driver.b_Choose(ki_Kind, u"Project"));
+  EXPECT_TRUE(m_o_Driver.b_Choose(ki_Kind, u"Glossary"));
+  EXPECT_EQ(SendDlgItemMessageW(m_h_Dialog, ki_Kind, CB_GETCURSEL, 0, 0), 0);
+  EXPECT_FALSE(m_o_Driver.b_Choose(ki_Kind, u"Nothing"));
+  EXPECT_FALSE(m_o_Driver.b_Click(999));
+  // The check box's click was heard; the Enter that closed the list did
+  // not reach the dialog as IDOK.
+  EXPECT_THAT(sao_Commands, ElementsAre(std::make_pair(ki_Verbose, int{BN_CLICKED})));
 }
 
 TEST_F(Dialog, DefaultButtonMovesWithDmSetDefId)
