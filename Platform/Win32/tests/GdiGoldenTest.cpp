@@ -9,6 +9,8 @@
 #include "Platform/Win32/User/SystemTables.h"
 #include "Platform/Win32/tests/GdiTestSupport.h"
 
+#include "Platform/Win32/tests/GoldenImage.h"
+
 #include <QImage>
 
 #include <cstdlib>
@@ -229,19 +231,7 @@ TEST(GdiGoldenTest, PictureOfEveryCallMatchesTheGoldenImage)
   QImage o_Expected = QImage(QString::fromStdString(o_Golden)).convertToFormat(QImage::Format_RGB32);
   ASSERT_FALSE(o_Expected.isNull()) << o_Golden;
   ASSERT_EQ(o_Expected.size(), o_First.size());
-  QImage o_Diff(o_First.size(), QImage::Format_RGB32);
-  int i_Differing = 0;
-  for (int y = 0; y < o_First.height(); ++y)
-    for (int x = 0; x < o_First.width(); ++x)
-    {
-      QRgb n = o_Expected.pixel(x, y);
-      bool b_Same = o_First.pixel(x, y) == n;
-      i_Differing += b_Same ? 0 : 1;
-      int i_Grey = 128 + qGray(n) / 2;
-      o_Diff.setPixel(x, y, b_Same ? qRgb(i_Grey, i_Grey, i_Grey) : qRgb(255, 0, 0));
-    }
-  if (i_Differing > 0)
-    o_Diff.save("gdi-picture.diff.png", "PNG");
+  const int i_Differing = i_DiffToGolden(o_First, o_Expected, "gdi-picture.diff.png");
   EXPECT_EQ(i_Differing, 0) << "pixels differ; see gdi-picture.actual.png and gdi-picture.diff.png";
   // The PNG written by sv_SaveDC is the golden file itself, byte for byte.
   if (i_Differing == 0)

@@ -1,0 +1,290 @@
+// "BUTTON": push buttons, check boxes, radio buttons and group boxes.
+//
+// A click is a press and a release inside the button (the mouse, or Space
+// down and up while it has the focus) or BM_CLICK. An automatic check box
+// toggles (a three-state one goes unchecked, checked, indeterminate), an
+// automatic radio button checks itself and unchecks the others of its group
+// (the siblings from the WS_GROUP one before it to the next WS_GROUP one),
+// and then the parent hears BN_CLICKED. BM_SETCHECK never notifies.
+#include "Platform/Win32/Controls/ControlInt.h"
+
+#include "Platform/Win32/User/SystemTables.h"
+
+#include "Platform/Win32/User/Input.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <vector>
+
+namespace qlx_win32
+{
+namespace
+{
+BOOL CALLBACK sb_CollectChild(HWND h_Window, LPARAM l)
+{
+  auto& ro_Found = *reinterpret_cast<std::pair<HWND, std::vector<HWND>>*>(l);
+  if (GetParent(h_Window) == ro_Found.first)
+    ro_Found.second.push_back(h_Window);
+  return TRUE;
+}
+
+class CT_Button final : public CT_Control
+{
+public:
+  CT_Button(HWND h_Window) : CT_Control(h_Window) {}
+
+  LRESULT i_Handle(UINT n_Message, WPARAM w, LPARAM l) override;
+  // Push buttons ask with WM_CTLCOLORBTN, the others as labels do.
+  UINT n_CtlColorMessage() const override
+  {
+    return n_Kind() == BS_PUSHBUTTON || n_Kind() == BS_DEFPUSHBUTTON ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC;
+  }
+  int i_DefaultBackground() const override { return COLOR_BTNFACE; }
+
+private:
+  DWORD n_Kind() const { return n_Style() & BS_TYPEMASK; }
+  bool b_IsRadio() const { return n_Kind() == BS_RADIOBUTTON || n_Kind() == BS_AUTORADIOBUTTON; }
+  void v_MakeWidget();
+  void v_Show();
+  void v_Click();
+  void v_UncheckGroup();
+
+  WPARAM m_n_Check = BST_UNCHECKED;
+  bool m_b_Pushed = false;
+  bool m_b_Focus = false;
+  bool m_b_Tracking = false;
+  DWORD m_n_WidgetKind = ~DWORD{0};
+};
+
+void CT_Button::v_MakeWidget()
+{
+  const DWORD n_Kind = this->n_Kind();
+  const DWORD n_WidgetKind = n_Kind == BS_DEFPUSHBUTTON ? BS_PUSHBUTTON : n_Kind;
+  if (n_WidgetKind == m_n_WidgetKind && pco_Widget() != nullptr)
+    return;
+  delete pco_Widget();
+  m_n_WidgetKind = n_WidgetKind;
+  QWidget* pco_New = nullptr;
+  switch (n_Kind)
+  {
+  case BS_CHECKBOX:
+  case BS_AUTOCHECKBOX:
+  case BS_3STATE:
+  case BS_AUTO3STATE:
+  {
+    auto* pco_Box = new QCheckBox;
+    pco_Box->setTristate(n_Kind == BS_3STATE || n_Kind == BS_AUTO3STATE);
+    pco_New = pco_Box;
+    break;
+  }
+  case BS_RADIOBUTTON:
+  case BS_AUTORADIOBUTTON:
+  {
+    auto* pco_Radio = new QRadioButton;
+    // The group's rule is ours, not Qt's sibling exclusivity.
+    pco_Radio->setAutoExclusive(false);
+    pco_New = pco_Radio;
+    break;
+  }
+  case BS_GROUPBOX:
+    pco_New = new QGroupBox;
+    break;
+  default:
+    pco_New = new QPushButton;
+    break;
+  }
+  v_Adopt(pco_New);
+  v_Show();
+}
+
+// Pushes our state into the widget.
+void CT_Button::v_Show()
+{
+  const QString o_Text = o_ToQt(o_WindowText());
+  if (auto* pco_Group = qobject_cast<QGroupBox*>(pco_Widget()))
+  {
+    pco_Group->setTitle(o_Text);
+    return;
+  }
+  auto* pco_Button = qobject_cast<QAbstractButton*>(pco_Widget());
+  if (pco_Button == nullptr)
+    return;
+  pco_Button->setText(o_Text);
+  // The dialog manager handles mnemonics; Qt must not take the key.
+  pco_Button->setShortcut(QKeySequence());
+  if (auto* pco_Box = qobject_cast<QCheckBox*>(pco_Button))
+    pco_Box->setCheckState(m_n_Check == BST_CHECKED         ? Qt::Checked
+                           : m_n_Check == BST_INDETERMINATE ? Qt::PartiallyChecked
+                                                            : Qt::Unchecked);
+  else if (auto* pco_Radio = qobject_cast<QRadioButton*>(pco_Button))
+    pco_Radio->setChecked(m_n_Check == BST_CHECKED);
+  else if (auto* pco_Push = qobject_cast<QPushButton*>(pco_Button))
+    pco_Push->setDefault(n_Kind() == BS_DEFPUSHBUTTON);
+  pco_Button->setDown(m_b_Pushed);
+}
+
+void CT_Button::v_UncheckGroup()
+{
+  std::pair<HWND, std::vector<HWND>> o_Found{GetParent(m_h_Window), {}};
+  EnumChildWindows(o_Found.first, sb_CollectChild, reinterpret_cast<LPARAM>(&o_Found));
+  const std::vector<HWND>& ah_Siblings = o_Found.second;
+  const auto it_Self = std::find(ah_Siblings.begin(), ah_Siblings.end(), m_h_Window);
+  if (it_Self == ah_Siblings.end())
+    return;
+  auto b_Starts = [](HWND h) { return (GetWindowLongPtrW(h, GWL_STYLE) & WS_GROUP) != 0; };
+  auto it_First = it_Self;
+  while (it_First != ah_Siblings.begin() && !b_Starts(*it_First))
+    --it_First;
+  auto it_End = it_Self + 1;
+  while (it_End != ah_Siblings.end() && !b_Starts(*it_End))
+    ++it_End;
+  for (auto it = it_First; it != it_End; ++it)
+  {
+    const DWORD n_Kind = static_cast<DWORD>(GetWindowLongPtrW(*it, GWL_STYLE)) & BS_TYPEMASK;
+    if (*it != m_h_Window && (n_Kind == BS_AUTORADIOBUTTON || n_Kind == BS_RADIOBUTTON))
+      SendMessageW(*it, BM_SETCHECK, BST_UNCHECKED, 0);
+  }
+}
+
+void CT_Button::v_Click()
+{
+  switch (n_Kind())
+  {
+  case BS_AUTOCHECKBOX:
+    m_n_Check = m_n_Check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED;
+    break;
+  case BS_AUTO3STATE:
+    m_n_Check = (m_n_Check + 1) % 3;
+    break;
+  case BS_AUTORADIOBUTTON:
+    m_n_Check = BST_CHECKED;
+    v_UncheckGroup();
+    break;
+  default:
+    break;
+  }
+  v_Show();
+  v_Notify(BN_CLICKED);
+}
+
+LRESULT CT_Button::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
+{
+  switch (n_Message)
+  {
+  case WM_CREATE:
+    v_MakeWidget();
+    break;
+  case WM_SETTEXT:
+  {
+    const LRESULT i_Result = CT_Control::i_Handle(n_Message, w, l);
+    v_Show();
+    return i_Result;
+  }
+  case WM_GETDLGCODE:
+    switch (n_Kind())
+    {
+    case BS_PUSHBUTTON:
+      return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+    case BS_DEFPUSHBUTTON:
+      return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+    case BS_RADIOBUTTON:
+    case BS_AUTORADIOBUTTON:
+      return DLGC_BUTTON | DLGC_RADIOBUTTON;
+    case BS_GROUPBOX:
+      return DLGC_STATIC;
+    default:
+      return DLGC_BUTTON;
+    }
+  case BM_GETCHECK:
+    return static_cast<LRESULT>(m_n_Check);
+  case BM_SETCHECK:
+    m_n_Check = w == BST_INDETERMINATE && n_Kind() != BS_3STATE && n_Kind() != BS_AUTO3STATE ? BST_CHECKED
+                : w > BST_INDETERMINATE                                                     ? BST_UNCHECKED
+                                                                                            : w;
+    v_Show();
+    return 0;
+  case BM_GETSTATE:
+    return static_cast<LRESULT>(m_n_Check) | (m_b_Pushed ? BST_PUSHED : 0) | (m_b_Focus ? BST_FOCUS : 0);
+  case BM_SETSTATE:
+    m_b_Pushed = w != 0;
+    v_Show();
+    return 0;
+  case BM_SETSTYLE:
+    v_SetStyle((n_Style() & ~BS_TYPEMASK) | (static_cast<DWORD>(w) & BS_TYPEMASK));
+    v_MakeWidget();
+    v_Show();
+    return 0;
+  case BM_CLICK:
+    if (IsWindowEnabled(m_h_Window))
+      v_Click();
+    return 0;
+  case WM_LBUTTONDOWN:
+  case WM_LBUTTONDBLCLK:
+    if (n_Kind() == BS_GROUPBOX)
+      return 0;
+    SetFocus(m_h_Window);
+    SetCapture(m_h_Window);
+    m_b_Tracking = true;
+    m_b_Pushed = true;
+    v_Show();
+    return 0;
+  case WM_LBUTTONUP:
+  {
+    if (!m_b_Tracking)
+      return 0;
+    m_b_Tracking = false;
+    const bool b_Was = m_b_Pushed;
+    m_b_Pushed = false;
+    ReleaseCapture();
+    RECT so_Client{};
+    GetClientRect(m_h_Window, &so_Client);
+    const int x = static_cast<short>(LOWORD(static_cast<uintptr_t>(l)));
+    const int y = static_cast<short>(HIWORD(static_cast<uintptr_t>(l)));
+    if (b_Was && x >= 0 && y >= 0 && x < so_Client.right && y < so_Client.bottom)
+      v_Click();
+    else
+      v_Show();
+    return 0;
+  }
+  case WM_CAPTURECHANGED:
+    m_b_Tracking = false;
+    m_b_Pushed = false;
+    v_Show();
+    return 0;
+  case WM_KEYDOWN:
+    if (w == VK_SPACE && n_Kind() != BS_GROUPBOX && !m_b_Pushed)
+    {
+      m_b_Pushed = true;
+      v_Show();
+    }
+    return 0;
+  case WM_KEYUP:
+    if (w == VK_SPACE && m_b_Pushed && !m_b_Tracking)
+    {
+      m_b_Pushed = false;
+      v_Click();
+    }
+    return 0;
+  case WM_SETFOCUS:
+    m_b_Focus = true;
+    return 0;
+  case WM_KILLFOCUS:
+    m_b_Focus = false;
+    if (m_b_Pushed && !m_b_Tracking)
+    {
+      m_b_Pushed = false;
+      v_Show();
+    }
+    return 0;
+  default:
+    break;
+  }
+  return CT_Control::i_Handle(n_Message, w, l);
+}
+}  // namespace
+
+CT_Control* pco_NewButton(HWND h_Window, const CREATESTRUCTW&) { return new CT_Button(h_Window); }
+}  // namespace qlx_win32

@@ -1,0 +1,361 @@
+// "LISTBOX": a list of strings with item data, in one of three selection
+// kinds: single (one current item), LBS_MULTIPLESEL (a click or Space
+// toggles the item under the caret) and LBS_EXTENDEDSEL (a click selects one
+// item, Ctrl+click toggles, Shift+click selects from the anchor).
+//
+// Every change made by a message is silent. A selection the user changes
+// sends LBN_SELCHANGE, and a double click LBN_DBLCLK, both only with
+// LBS_NOTIFY. LBS_SORT keeps the items in case-blind order. LB_FINDSTRING
+// is a case-blind prefix search that starts after the given index and
+// wraps round (-1 starts at the top); LB_FINDSTRINGEXACT matches whole
+// text the same way. Indexes out of range answer LB_ERR.
+#include "Platform/Win32/Controls/ControlInt.h"
+
+#include "Platform/Win32/User/SystemTables.h"
+
+#include "Platform/Win32/User/Input.h"
+
+#include <QListWidget>
+
+#include <algorithm>
+#include <vector>
+
+namespace qlx_win32
+{
+namespace
+{
+class CT_ListBox final : public CT_Control
+{
+public:
+  CT_ListBox(HWND h_Window) : CT_Control(h_Window) {}
+
+  LRESULT i_Handle(UINT n_Message, WPARAM w, LPARAM l) override;
+  UINT n_CtlColorMessage() const override { return WM_CTLCOLORLISTBOX; }
+  int i_DefaultBackground() const override { return COLOR_WINDOW; }
+
+private:
+  bool b_Multi() const { return (n_Style() & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
+  bool b_Valid(intptr_t i) const { return i >= 0 && static_cast<size_t>(i) < m_ao_Items.size(); }
+  LRESULT i_Count() const { return static_cast<LRESULT>(m_ao_Items.size()); }
+  LRESULT i_Insert(intptr_t i_At, const WCHAR* qcuz_Text);
+  LRESULT i_Find(intptr_t i_After, const WCHAR* qcuz_Text, bool b_Exact) const;
+  // Selects exactly item i (none for -1) in the way of the kind; answers
+  // whether the selection changed.
+  bool b_SelectOnly(intptr_t i);
+  bool b_SelectRange(intptr_t i_From, intptr_t i_To);
+  void v_Show();
+  void v_UserSelect(intptr_t i, bool b_Ctrl, bool b_Shift);
+  intptr_t i_ItemAt(LPARAM l) const;
+  void v_SelChanged() const;
+
+  std::vector<st_Item> m_ao_Items;
+  intptr_t m_i_Caret = -1;
+  intptr_t m_i_Anchor = -1;
+  intptr_t m_i_Top = 0;
+};
+
+void CT_ListBox::v_Show()
+{
+  auto* pco_List = qobject_cast<QListWidget*>(pco_Widget());
+  if (pco_List == nullptr)
+    return;
+  if (pco_List->count() != static_cast<int>(m_ao_Items.size()))
+  {
+    pco_List->clear();
+    for (size_t i = 0; i < m_ao_Items.size(); ++i)
+      pco_List->addItem(QString());
+  }
+  for (size_t i = 0; i < m_ao_Items.size(); ++i)
+  {
+    QListWidgetItem* pco_Item = pco_List->item(static_cast<int>(i));
+    pco_Item->setText(o_ToQt(m_ao_Items[i].o_Text));
+    pco_Item->setSelected(m_ao_Items[i].b_Selected);
+  }
+  if (b_Valid(m_i_Top))
+    pco_List->scrollToItem(pco_List->item(static_cast<int>(m_i_Top)), QAbstractItemView::PositionAtTop);
+}
+
+LRESULT CT_ListBox::i_Insert(intptr_t i_At, const WCHAR* qcuz_Text)
+{
+  st_Item o_Item;
+  if (qcuz_Text != nullptr)
+    o_Item.o_Text = qcuz_Text;
+  if (i_At < 0 || static_cast<size_t>(i_At) > m_ao_Items.size())
+    i_At = static_cast<intptr_t>(m_ao_Items.size());
+  m_ao_Items.insert(m_ao_Items.begin() + i_At, std::move(o_Item));
+  if (m_i_Caret >= i_At)
+    ++m_i_Caret;
+  if (m_i_Anchor >= i_At)
+    ++m_i_Anchor;
+  v_Show();
+  return i_At;
+}
+
+LRESULT CT_ListBox::i_Find(intptr_t i_After, const WCHAR* qcuz_Text, bool b_Exact) const
+{
+  return i_FindItem(m_ao_Items, i_After, qcuz_Text, b_Exact);
+}
+
+bool CT_ListBox::b_SelectOnly(intptr_t i_Chosen)
+{
+  return b_SelectRange(i_Chosen, i_Chosen);
+}
+
+bool CT_ListBox::b_SelectRange(intptr_t i_From, intptr_t i_To)
+{
+  if (i_From > i_To)
+    std::swap(i_From, i_To);
+  bool b_Changed = false;
+  for (intptr_t i = 0; i < i_Count(); ++i)
+  {
+    const bool b_In = i_From >= 0 && i >= i_From && i <= i_To;
+    b_Changed |= m_ao_Items[static_cast<size_t>(i)].b_Selected != b_In;
+    m_ao_Items[static_cast<size_t>(i)].b_Selected = b_In;
+  }
+  return b_Changed;
+}
+
+void CT_ListBox::v_SelChanged() const
+{
+  if ((n_Style() & LBS_NOTIFY) != 0)
+    v_Notify(LBN_SELCHANGE);
+}
+
+// What a click or a move of the caret by a key does to the selection.
+void CT_ListBox::v_UserSelect(intptr_t i, bool b_Ctrl, bool b_Shift)
+{
+  if (!b_Valid(i))
+    return;
+  m_i_Caret = i;
+  bool b_Changed = false;
+  const DWORD n_Style = this->n_Style();
+  if ((n_Style & LBS_MULTIPLESEL) != 0)
+  {
+    m_ao_Items[static_cast<size_t>(i)].b_Selected = !m_ao_Items[static_cast<size_t>(i)].b_Selected;
+    b_Changed = true;
+  }
+  else if ((n_Style & LBS_EXTENDEDSEL) != 0 && b_Ctrl)
+  {
+    m_ao_Items[static_cast<size_t>(i)].b_Selected = !m_ao_Items[static_cast<size_t>(i)].b_Selected;
+    m_i_Anchor = i;
+    b_Changed = true;
+  }
+  else if ((n_Style & LBS_EXTENDEDSEL) != 0 && b_Shift && b_Valid(m_i_Anchor))
+    b_Changed = b_SelectRange(m_i_Anchor, i);
+  else
+  {
+    m_i_Anchor = i;
+    b_Changed = b_SelectOnly(i);
+  }
+  v_Show();
+  if (b_Changed)
+    v_SelChanged();
+}
+
+intptr_t CT_ListBox::i_ItemAt(LPARAM l) const
+{
+  auto* pco_List = qobject_cast<QListWidget*>(pco_Widget());
+  if (pco_List == nullptr)
+    return -1;
+  const QPoint o_Point(static_cast<short>(LOWORD(static_cast<uintptr_t>(l))),
+                       static_cast<short>(HIWORD(static_cast<uintptr_t>(l))));
+  const QModelIndex o_Index = pco_List->indexAt(pco_List->viewport()->mapFrom(pco_List, o_Point));
+  return o_Index.isValid() ? o_Index.row() : -1;
+}
+
+LRESULT CT_ListBox::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
+{
+  const auto i = static_cast<intptr_t>(w);
+  switch (n_Message)
+  {
+  case WM_CREATE:
+  {
+    auto* pco_List = new QListWidget;
+    pco_List->setSelectionMode(QAbstractItemView::MultiSelection);
+    v_Adopt(pco_List);
+    break;
+  }
+  case WM_GETDLGCODE:
+    return DLGC_WANTARROWS | DLGC_WANTCHARS;
+  case LB_ADDSTRING:
+  {
+    const auto* qcuz_Text = reinterpret_cast<const WCHAR*>(l);
+    if ((n_Style() & LBS_SORT) == 0)
+      return i_Insert(-1, qcuz_Text);
+    return i_Insert(static_cast<intptr_t>(n_SortedSlot(m_ao_Items, qcuz_Text)), qcuz_Text);
+  }
+  case LB_INSERTSTRING:
+    if (i >= 0 && !b_Valid(i) && i != i_Count())
+      return LB_ERR;
+    return i_Insert(i, reinterpret_cast<const WCHAR*>(l));
+  case LB_DELETESTRING:
+    if (!b_Valid(i))
+      return LB_ERR;
+    m_ao_Items.erase(m_ao_Items.begin() + i);
+    for (intptr_t* pi : {&m_i_Caret, &m_i_Anchor})
+      *pi = *pi == i ? -1 : (*pi > i ? *pi - 1 : *pi);
+    v_Show();
+    return i_Count();
+  case LB_RESETCONTENT:
+    m_ao_Items.clear();
+    m_i_Caret = m_i_Anchor = -1;
+    m_i_Top = 0;
+    v_Show();
+    return 0;
+  case LB_GETCOUNT:
+    return i_Count();
+  case LB_GETTEXTLEN:
+    return b_Valid(i) ? static_cast<LRESULT>(m_ao_Items[w].o_Text.size()) : LB_ERR;
+  case LB_GETTEXT:
+  {
+    if (!b_Valid(i) || l == 0)
+      return LB_ERR;
+    const std::u16string& o_Text = m_ao_Items[w].o_Text;
+    std::copy(o_Text.begin(), o_Text.end(), reinterpret_cast<WCHAR*>(l));
+    reinterpret_cast<WCHAR*>(l)[o_Text.size()] = 0;
+    return static_cast<LRESULT>(o_Text.size());
+  }
+  case LB_GETITEMDATA:
+    return b_Valid(i) ? m_ao_Items[w].i_Data : LB_ERR;
+  case LB_SETITEMDATA:
+    if (!b_Valid(i))
+      return LB_ERR;
+    m_ao_Items[w].i_Data = l;
+    return TRUE;
+  case LB_SETCURSEL:
+    if (b_Multi())
+      return LB_ERR;
+    b_SelectOnly(b_Valid(i) ? i : -1);
+    m_i_Caret = m_i_Anchor = b_Valid(i) ? i : -1;
+    v_Show();
+    return b_Valid(i) ? i : LB_ERR;
+  case LB_GETCURSEL:
+    if (b_Multi())
+      return m_i_Caret;
+    for (size_t k = 0; k < m_ao_Items.size(); ++k)
+      if (m_ao_Items[k].b_Selected)
+        return static_cast<LRESULT>(k);
+    return LB_ERR;
+  case LB_SETSEL:
+  {
+    // lParam the index, -1 for every item; wParam select or not.
+    if (!b_Multi() || (l != -1 && !b_Valid(l)))
+      return LB_ERR;
+    for (size_t k = 0; k < m_ao_Items.size(); ++k)
+      if (l == -1 || static_cast<LPARAM>(k) == l)
+        m_ao_Items[k].b_Selected = w != 0;
+    if (l != -1)
+      m_i_Caret = l;
+    v_Show();
+    return 0;
+  }
+  case LB_GETSEL:
+    return b_Valid(i) ? (m_ao_Items[w].b_Selected ? 1 : 0) : LB_ERR;
+  case LB_GETSELCOUNT:
+    if (!b_Multi())
+      return LB_ERR;
+    return std::count_if(m_ao_Items.begin(), m_ao_Items.end(), [](const st_Item& o) { return o.b_Selected; });
+  case LB_GETSELITEMS:
+  {
+    if (!b_Multi())
+      return LB_ERR;
+    auto* pi_Out = reinterpret_cast<int*>(l);
+    LRESULT n_Written = 0;
+    for (size_t k = 0; k < m_ao_Items.size() && n_Written < i; ++k)
+      if (m_ao_Items[k].b_Selected)
+        pi_Out[n_Written++] = static_cast<int>(k);
+    return n_Written;
+  }
+  case LB_SELECTSTRING:
+  {
+    if (b_Multi())
+      return LB_ERR;
+    const LRESULT i_Found = i_Find(i, reinterpret_cast<const WCHAR*>(l), false);
+    if (i_Found != LB_ERR)
+    {
+      b_SelectOnly(i_Found);
+      m_i_Caret = m_i_Anchor = i_Found;
+      v_Show();
+    }
+    return i_Found;
+  }
+  case LB_FINDSTRING:
+  case LB_FINDSTRINGEXACT:
+    return i_Find(i, reinterpret_cast<const WCHAR*>(l), n_Message == LB_FINDSTRINGEXACT);
+  case LB_GETCARETINDEX:
+    return m_i_Caret;
+  case LB_SETCARETINDEX:
+    if (!b_Valid(i))
+      return LB_ERR;
+    m_i_Caret = i;
+    return 0;
+  case LB_GETTOPINDEX:
+    return m_i_Top;
+  case LB_SETTOPINDEX:
+    if (!b_Valid(i))
+      return LB_ERR;
+    m_i_Top = i;
+    v_Show();
+    return 0;
+  case LB_GETITEMRECT:
+  {
+    auto* pco_List = qobject_cast<QListWidget*>(pco_Widget());
+    if (!b_Valid(i) || pco_List == nullptr || l == 0)
+      return LB_ERR;
+    const QRect o_Item = pco_List->visualItemRect(pco_List->item(static_cast<int>(i)))
+                             .translated(pco_List->viewport()->mapTo(pco_List, QPoint(0, 0)));
+    *reinterpret_cast<RECT*>(l) = RECT{o_Item.left(), o_Item.top(), o_Item.right() + 1, o_Item.bottom() + 1};
+    return TRUE;
+  }
+  case WM_LBUTTONDOWN:
+    SetFocus(m_h_Window);
+    v_UserSelect(i_ItemAt(l), (w & MK_CONTROL) != 0, (w & MK_SHIFT) != 0);
+    return 0;
+  case WM_LBUTTONDBLCLK:
+    if (b_Valid(i_ItemAt(l)) && (n_Style() & LBS_NOTIFY) != 0)
+      v_Notify(LBN_DBLCLK);
+    return 0;
+  case WM_KEYDOWN:
+  {
+    intptr_t i_To = m_i_Caret;
+    switch (w)
+    {
+    case VK_UP:
+      i_To = std::max<intptr_t>(m_i_Caret - 1, 0);
+      break;
+    case VK_DOWN:
+      i_To = std::min<intptr_t>(m_i_Caret + 1, i_Count() - 1);
+      break;
+    case VK_HOME:
+      i_To = 0;
+      break;
+    case VK_END:
+      i_To = i_Count() - 1;
+      break;
+    case VK_SPACE:
+      if ((n_Style() & LBS_MULTIPLESEL) != 0)
+        v_UserSelect(m_i_Caret, false, false);
+      return 0;
+    default:
+      return 0;
+    }
+    if (!b_Valid(i_To) || (i_To == m_i_Caret && m_ao_Items[static_cast<size_t>(i_To)].b_Selected))
+      return 0;
+    if ((n_Style() & LBS_MULTIPLESEL) != 0)
+    {
+      m_i_Caret = i_To;
+      v_Show();
+    }
+    else
+      v_UserSelect(i_To, false, GetKeyState(VK_SHIFT) < 0);
+    return 0;
+  }
+  default:
+    break;
+  }
+  return CT_Control::i_Handle(n_Message, w, l);
+}
+}  // namespace
+
+CT_Control* pco_NewListBox(HWND h_Window, const CREATESTRUCTW&) { return new CT_ListBox(h_Window); }
+}  // namespace qlx_win32

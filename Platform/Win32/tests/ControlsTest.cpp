@@ -1,0 +1,664 @@
+// The standard controls: the notification table (every row of
+// docs/win32-notifications.md, user rows with real Qt input) and the
+// behaviours the dialogs' logic reads back.
+#include "Harness.h"
+
+#include "Platform/Win32/Controls/Controls.h"
+#include "Platform/Win32/GDI/Gdi.h"
+#include "Platform/Win32/Testing/SampleDialog.h"
+#include "Platform/Win32/Testing/TestInput.h"
+#include "Platform/Win32/User/QtBridge.h"
+#include "Platform/Win32/User/Input.h"
+#include "Platform/Win32/User/Window.h"
+
+#include <gmock/gmock.h>
+
+#include <QWidget>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+namespace
+{
+constexpr int ki_Id = 100;
+constexpr int ki_OtherId = 101;
+
+// The WM_NOTIFY headers the parent received, in order (see b_AnswerNotify).
+struct st_Notified
+{
+  HWND h_From;
+  UINT_PTR n_Id;
+  UINT n_Code;
+};
+std::vector<st_Notified> sao_Notified;
+
+class Controls : public Win32Test
+{
+protected:
+  void SetUp() override
+  {
+    Win32Test::SetUp();
+    QLX_RegisterControls();
+    m_h_Top = CreateWindowExW(0, m_o_Log.qcuz_GetClass(), nullptr, WS_POPUP | WS_VISIBLE, 100, 100, 400, 300,
+                              nullptr, nullptr, nullptr, nullptr);
+    SetForegroundWindow(m_h_Top);
+    v_Pump();
+  }
+  void TearDown() override
+  {
+    ReleaseCapture();
+    DestroyWindow(m_h_Top);
+    Win32Test::TearDown();
+  }
+  HWND h_Make(const WCHAR* qcuz_Class, DWORD n_Style, const WCHAR* qcuz_Text = u"", int i_Id = ki_Id, int y = 10)
+  {
+    return CreateWindowExW(0, qcuz_Class, qcuz_Text, WS_CHILD | WS_VISIBLE | n_Style, 10, y, 200, 100, m_h_Top,
+                           reinterpret_cast<HMENU>(static_cast<intptr_t>(i_Id)), nullptr, nullptr);
+  }
+  static void v_Pump() { CT_Win32TestApp::sv_PumpUntilIdle(); }
+  // The notification codes the parent heard from the control, in order:
+  // WM_COMMAND's codes, WM_HSCROLL's and WM_VSCROLL's, WM_NOTIFY's.
+  std::vector<UINT> an_Heard(HWND h_Control) const
+  {
+    std::vector<UINT> an_Codes;
+    size_t i_Notify = 0;
+    for (const st_LoggedMessage& o_Message : m_o_Log.ao_Get())
+    {
+      if (o_Message.n_Message == WM_NOTIFY)
+      {
+        // The header lived only while the message was handled.
+        const st_Notified& o_Seen = sao_Notified.at(i_Notify++);
+        if (o_Seen.h_From == h_Control && o_Seen.n_Id == o_Message.w)
+          an_Codes.push_back(o_Seen.n_Code);
+        continue;
+      }
+      if (o_Message.l != reinterpret_cast<LPARAM>(h_Control))
+        continue;
+      if (o_Message.n_Message == WM_COMMAND && LOWORD(o_Message.w) == GetDlgCtrlID(h_Control))
+        an_Codes.push_back(HIWORD(o_Message.w));
+      else if (o_Message.n_Message == WM_HSCROLL || o_Message.n_Message == WM_VSCROLL)
+        an_Codes.push_back(LOWORD(o_Message.w));
+    }
+    return an_Codes;
+  }
+  static std::u16string o_Text(HWND h_Window)
+  {
+    std::u16string o_Out(static_cast<size_t>(GetWindowTextLengthW(h_Window)) + 1, u'\0');
+    o_Out.resize(static_cast<size_t>(GetWindowTextW(h_Window, o_Out.data(), static_cast<int>(o_Out.size()))));
+    return o_Out;
+  }
+  static void v_ClickItem(HWND h_List, int i_Item, Qt::KeyboardModifiers n_Modifiers = Qt::NoModifier)
+  {
+    RECT so_Item{};
+    ASSERT_EQ(SendMessageW(h_List, LB_GETITEMRECT, static_cast<WPARAM>(i_Item), reinterpret_cast<LPARAM>(&so_Item)),
+              TRUE);
+    CT_TestInput::sv_Click(h_List, (so_Item.left + so_Item.right) / 2, (so_Item.top + so_Item.bottom) / 2,
+                           Qt::LeftButton, n_Modifiers);
+  }
+  static void v_Fill(HWND h_List, std::initializer_list<const WCHAR*> aqcuz_Items)
+  {
+    for (const WCHAR* qcuz_Item : aqcuz_Items)
+      SendMessageW(h_List, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(qcuz_Item));
+  }
+
+  CT_MessageLog m_o_Log;
+  HWND m_h_Top = nullptr;
+};
+
+LPARAM l_Text(const WCHAR* qcuz_Text) { return reinterpret_cast<LPARAM>(qcuz_Text); }
+
+// One row of the notification table: the control, its style, what is done
+// to it (after it took the focus), and the codes its parent hears.
+struct st_Row
+{
+  const char* qccz_Name;
+  const WCHAR* qcuz_Class;
+  DWORD n_Style;
+  std::function<void(HWND h_Control, HWND h_Other)> pf_Act;
+  std::vector<UINT> an_Heard;
+};
+
+// The parent's answer to TCN_SELCHANGING while a row runs.
+bool sb_RefuseTabChange = false;
+
+bool b_AnswerNotify(HWND, UINT n_Message, WPARAM, LPARAM l, LRESULT* pi_Result, void*)
+{
+  if (n_Message != WM_NOTIFY)
+    return false;
+  const auto& ro_Header = *reinterpret_cast<const NMHDR*>(l);
+  sao_Notified.push_back({ro_Header.hwndFrom, ro_Header.idFrom, ro_Header.code});
+  *pi_Result = ro_Header.code == TCN_SELCHANGING && sb_RefuseTabChange ? TRUE : FALSE;
+  return true;
+}
+
+void v_ClickTab(HWND h_Tabs, int i_Tab)
+{
+  RECT so_Tab{};
+  ASSERT_TRUE(SendMessageW(h_Tabs, TCM_GETITEMRECT, static_cast<WPARAM>(i_Tab), reinterpret_cast<LPARAM>(&so_Tab)));
+  CT_TestInput::sv_Click(h_Tabs, (so_Tab.left + so_Tab.right) / 2, (so_Tab.top + so_Tab.bottom) / 2);
+}
+
+TEST_F(Controls, NotificationTable)
+{
+  auto pf_Type = [](const char* qccz_Text)
+  {
+    return [o_Text = QString::fromUtf8(qccz_Text)](HWND, HWND) { CT_TestInput::sv_Type(o_Text); };
+  };
+  const std::vector<st_Row> ao_Rows = {
+      // Single-line and multi-line edits.
+      {"edit WM_SETTEXT", WC_EDIT, 0,
+       [](HWND h, HWND) { SendMessageW(h, WM_SETTEXT, 0, l_Text(u"x")); }, {EN_UPDATE, EN_CHANGE}},
+      {"multi-line edit WM_SETTEXT", WC_EDIT, ES_MULTILINE,
+       [](HWND h, HWND) { SendMessageW(h, WM_SETTEXT, 0, l_Text(u"x")); }, {}},
+      {"edit typed text, per change", WC_EDIT, 0, pf_Type("ab"), {EN_UPDATE, EN_CHANGE, EN_UPDATE, EN_CHANGE}},
+      {"edit Backspace", WC_EDIT, 0,
+       [](HWND h, HWND)
+       {
+         SendMessageW(h, WM_SETTEXT, 0, l_Text(u"ab"));
+         SendMessageW(h, EM_SETSEL, 2, 2);
+         CT_TestInput::sv_Key(Qt::Key_Backspace);
+       },
+       {EN_UPDATE, EN_CHANGE, EN_UPDATE, EN_CHANGE}},
+      {"edit typing past EM_LIMITTEXT", WC_EDIT, 0,
+       [](HWND h, HWND)
+       {
+         SendMessageW(h, EM_LIMITTEXT, 1, 0);
+         CT_TestInput::sv_Type(QStringLiteral("ab"));
+       },
+       {EN_UPDATE, EN_CHANGE, EN_MAXTEXT}},
+      {"edit EM_REPLACESEL", WC_EDIT, 0,
+       [](HWND h, HWND) { SendMessageW(h, EM_REPLACESEL, 0, l_Text(u"x")); }, {EN_UPDATE, EN_CHANGE}},
+      {"edit EM_SETSEL, EM_SETMODIFY, EM_SETREADONLY", WC_EDIT, 0,
+       [](HWND h, HWND)
+       {
+         SendMessageW(h, EM_SETSEL, 0, -1);
+         SendMessageW(h, EM_SETMODIFY, TRUE, 0);
+         SendMessageW(h, EM_SETREADONLY, TRUE, 0);
+       },
+       {}},
+      {"edit ES_NUMBER refuses a letter", WC_EDIT, ES_NUMBER, pf_Type("a1"), {EN_UPDATE, EN_CHANGE}},
+      {"edit ES_READONLY typed text", WC_EDIT, ES_READONLY, pf_Type("a"), {}},
+      {"edit losing and taking the focus", WC_EDIT, 0,
+       [](HWND h, HWND h_Other)
+       {
+         SetFocus(h_Other);
+         SetFocus(h);
+       },
+       {EN_KILLFOCUS, EN_SETFOCUS}},
+      // List boxes.
+      {"list box changes by message", WC_LISTBOX, LBS_NOTIFY,
+       [](HWND h, HWND)
+       {
+         SendMessageW(h, LB_ADDSTRING, 0, l_Text(u"c"));
+         SendMessageW(h, LB_SETCURSEL, 1, 0);
+         SendMessageW(h, LB_SELECTSTRING, static_cast<WPARAM>(-1), l_Text(u"b"));
+         SendMessageW(h, LB_DELETESTRING, 0, 0);
+       },
+       {}},
+      {"list box click", WC_LISTBOX, LBS_NOTIFY, [](HWND h, HWND) { v_ClickItem(h, 1); }, {LBN_SELCHANGE}},
+      {"list box click without LBS_NOTIFY", WC_LISTBOX, 0, [](HWND h, HWND) { v_ClickItem(h, 1); }, {}},
+      {"list box click on the selected item", WC_LISTBOX, LBS_NOTIFY,
+       [](HWND h, HWND)
+       {
+         SendMessageW(h, LB_SETCURSEL, 1, 0);
+         v_ClickItem(h, 1);
+       },
+       {}},
+      {"list box double click", WC_LISTBOX, LBS_NOTIFY,
+       [](HWND h, HWND)
+       {
+         RECT so_Item{};
+         SendMessageW(h, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&so_Item));
+         CT_TestInput::sv_DoubleClick(h, so_Item.left + 5, so_Item.top + 2);
+       },
+       {LBN_SELCHANGE, LBN_DBLCLK}},
+      {"list box Down key", WC_LISTBOX, LBS_NOTIFY,
+       [](HWND h, HWND)
+       {
+         SendMessageW(h, LB_SETCURSEL, 0, 0);
+         CT_TestInput::sv_Key(Qt::Key_Down);
+       },
+       {LBN_SELCHANGE}},
+      {"multiple-selection list box LB_SETSEL", WC_LISTBOX, LBS_NOTIFY | LBS_MULTIPLESEL,
+       [](HWND h, HWND) { SendMessageW(h, LB_SETSEL, TRUE, -1); }, {}},
+      {"multiple-selection list box click", WC_LISTBOX, LBS_NOTIFY | LBS_MULTIPLESEL,
+       [](HWND h, HWND) { v_ClickItem(h, 0); }, {LBN_SELCHANGE}},
+      // Combo boxes.
+      {"combo box changes by message", WC_COMBOBOX, CBS_DROPDOWNLIST,
+       [](HWND h, HWND)
+       {
+         SendMessageW(h, CB_ADDSTRING, 0, l_Text(u"c"));
+         SendMessageW(h, CB_SETCURSEL, 1, 0);
+         SendMessageW(h, CB_SELECTSTRING, static_cast<WPARAM>(-1), l_Text(u"c"));
+         SendMessageW(h, CB_SHOWDROPDOWN, TRUE, 0);
+         SendMessageW(h, CB_SHOWDROPDOWN, FALSE, 0);
+       },
+       {}},
+      {"combo box click drops the list", WC_COMBOBOX, CBS_DROPDOWNLIST,
+       [](HWND h, HWND) { CT_TestInput::sv_Click(h, 5, 5); }, {CBN_DROPDOWN}},
+      {"combo box chosen from the dropped list", WC_COMBOBOX, CBS_DROPDOWNLIST,
+       [](HWND h, HWND)
+       {
+         CT_TestInput::sv_Click(h, 5, 5);
+         CT_TestInput::sv_Key(Qt::Key_Down);
+         CT_TestInput::sv_Key(Qt::Key_Return);
+       },
+       {CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP}},
+      {"combo box list dropped with F4, left with Esc", WC_COMBOBOX, CBS_DROPDOWNLIST,
+       [](HWND, HWND)
+       {
+         CT_TestInput::sv_Key(Qt::Key_F4);
+         CT_TestInput::sv_Key(Qt::Key_Escape);
+       },
+       {CBN_DROPDOWN, CBN_SELENDCANCEL, CBN_CLOSEUP}},
+      {"closed combo box Down key", WC_COMBOBOX, CBS_DROPDOWNLIST,
+       [](HWND, HWND) { CT_TestInput::sv_Key(Qt::Key_Down); }, {CBN_SELCHANGE}},
+      {"combo box field typed into", WC_COMBOBOX, CBS_DROPDOWN, pf_Type("ab"),
+       {CBN_EDITUPDATE, CBN_EDITCHANGE, CBN_EDITUPDATE, CBN_EDITCHANGE}},
+      {"combo box field WM_SETTEXT and CB_SETEDITSEL", WC_COMBOBOX, CBS_DROPDOWN,
+       [](HWND h, HWND)
+       {
+         SendMessageW(h, WM_SETTEXT, 0, l_Text(u"xyz"));
+         SendMessageW(h, CB_SETEDITSEL, 0, MAKELPARAM(0, 2));
+       },
+       {}},
+      {"combo box losing and taking the focus", WC_COMBOBOX, CBS_DROPDOWN,
+       [](HWND h, HWND h_Other)
+       {
+         SetFocus(h_Other);
+         SetFocus(h);
+       },
+       {CBN_KILLFOCUS, CBN_SETFOCUS}},
+      // Trackbars.
+      {"trackbar changes by message", TRACKBAR_CLASSW, 0,
+       [](HWND h, HWND)
+       {
+         SendMessageW(h, TBM_SETRANGEMIN, TRUE, 10);
+         SendMessageW(h, TBM_SETRANGEMAX, TRUE, 50);
+         SendMessageW(h, TBM_SETPOS, TRUE, 30);
+       },
+       {}},
+      {"trackbar Right key", TRACKBAR_CLASSW, 0, [](HWND, HWND) { CT_TestInput::sv_Key(Qt::Key_Right); },
+       {TB_LINEDOWN, TB_ENDTRACK}},
+      {"trackbar Page Up key", TRACKBAR_CLASSW, 0, [](HWND, HWND) { CT_TestInput::sv_Key(Qt::Key_PageUp); },
+       {TB_PAGEUP, TB_ENDTRACK}},
+      {"trackbar End key", TRACKBAR_CLASSW, TBS_VERT, [](HWND, HWND) { CT_TestInput::sv_Key(Qt::Key_End); },
+       {TB_BOTTOM, TB_ENDTRACK}},
+      {"trackbar click", TRACKBAR_CLASSW, 0, [](HWND h, HWND) { CT_TestInput::sv_Click(h, 150, 10); },
+       {TB_THUMBTRACK, TB_THUMBPOSITION, TB_ENDTRACK}},
+      // Tab controls.
+      {"tab control changes by message", WC_TABCONTROLW, 0,
+       [](HWND h, HWND)
+       {
+         TCITEMW so_Item{TCIF_TEXT, 0, 0, const_cast<WCHAR*>(u"Three"), 0, 0, 0};
+         SendMessageW(h, TCM_INSERTITEMW, 2, reinterpret_cast<LPARAM>(&so_Item));
+         SendMessageW(h, TCM_SETCURSEL, 2, 0);
+         SendMessageW(h, TCM_DELETEITEM, 0, 0);
+       },
+       {}},
+      {"tab control click", WC_TABCONTROLW, 0, [](HWND h, HWND) { v_ClickTab(h, 1); },
+       {TCN_SELCHANGING, TCN_SELCHANGE}},
+      {"tab control click the parent refuses", WC_TABCONTROLW, 0,
+       [](HWND h, HWND)
+       {
+         sb_RefuseTabChange = true;
+         v_ClickTab(h, 1);
+         CT_Win32TestApp::sv_PumpUntilIdle();
+         sb_RefuseTabChange = false;
+         EXPECT_EQ(SendMessageW(h, TCM_GETCURSEL, 0, 0), 0);
+       },
+       {TCN_SELCHANGING}},
+      {"tab control click on the current tab", WC_TABCONTROLW, 0, [](HWND h, HWND) { v_ClickTab(h, 0); }, {}},
+      // Buttons.
+      {"push button click", WC_BUTTON, BS_PUSHBUTTON,
+       [](HWND h, HWND) { CT_TestInput::sv_Click(h, 5, 5); }, {BN_CLICKED}},
+      {"push button pressed inside, released outside", WC_BUTTON, BS_PUSHBUTTON,
+       [](HWND h, HWND)
+       {
+         CT_TestInput::sv_MouseDown(h, 5, 5);
+         CT_TestInput::sv_MouseUp(h, 300, 5);
+       },
+       {}},
+      {"push button Space", WC_BUTTON, BS_PUSHBUTTON, [](HWND, HWND) { CT_TestInput::sv_Key(Qt::Key_Space); },
+       {BN_CLICKED}},
+      {"push button BM_CLICK", WC_BUTTON, BS_PUSHBUTTON, [](HWND h, HWND) { SendMessageW(h, BM_CLICK, 0, 0); },
+       {BN_CLICKED}},
+      {"check box BM_SETCHECK", WC_BUTTON, BS_AUTOCHECKBOX,
+       [](HWND h, HWND) { SendMessageW(h, BM_SETCHECK, BST_CHECKED, 0); }, {}},
+      {"check box click", WC_BUTTON, BS_AUTOCHECKBOX, [](HWND h, HWND) { CT_TestInput::sv_Click(h, 5, 5); },
+       {BN_CLICKED}},
+      {"radio button BM_SETCHECK", WC_BUTTON, BS_AUTORADIOBUTTON,
+       [](HWND h, HWND) { SendMessageW(h, BM_SETCHECK, BST_CHECKED, 0); }, {}},
+  };
+  m_o_Log.v_SetHandler(b_AnswerNotify, nullptr);
+  for (const st_Row& o_Row : ao_Rows)
+  {
+    SCOPED_TRACE(o_Row.qccz_Name);
+    const HWND h_Control = h_Make(o_Row.qcuz_Class, o_Row.n_Style);
+    const HWND h_Other = h_Make(WC_BUTTON, BS_PUSHBUTTON, u"Other", ki_OtherId, 150);
+    if (o_Row.qcuz_Class == WC_LISTBOX)
+      v_Fill(h_Control, {u"a", u"b"});
+    if (o_Row.qcuz_Class == WC_TABCONTROLW)
+      for (const WCHAR* qcuz_Tab : {u"One", u"Two"})
+      {
+        TCITEMW so_Item{TCIF_TEXT, 0, 0, const_cast<WCHAR*>(qcuz_Tab), 0, 0, 0};
+        SendMessageW(h_Control, TCM_INSERTITEMW, 9, reinterpret_cast<LPARAM>(&so_Item));
+      }
+    if (o_Row.qcuz_Class == WC_COMBOBOX)
+      for (const WCHAR* qcuz_Item : {u"a", u"b"})
+        SendMessageW(h_Control, CB_ADDSTRING, 0, l_Text(qcuz_Item));
+    SetFocus(h_Control);
+    v_Pump();
+    m_o_Log.v_Clear();
+    sao_Notified.clear();
+    o_Row.pf_Act(h_Control, h_Other);
+    v_Pump();
+    EXPECT_THAT(an_Heard(h_Control), ElementsAreArray(o_Row.an_Heard));
+    DestroyWindow(h_Control);
+    DestroyWindow(h_Other);
+  }
+}
+}  // namespace
+
+namespace
+{
+TEST_F(Controls, ListBoxFindStringIsACaseBlindPrefixSearchThatWraps)
+{
+  const HWND h_List = h_Make(WC_LISTBOX, 0);
+  v_Fill(h_List, {u"a.rtf.bak", u"B.txt", u"a.rtf", u"b"});
+  struct st_Case
+  {
+    UINT n_Message;
+    intptr_t i_After;
+    const WCHAR* qcuz_Text;
+    LRESULT i_Found;
+  };
+  const st_Case ao_Cases[] = {
+      {LB_FINDSTRING, -1, u"a.rtf", 0},       // a prefix of a longer item is found first
+      {LB_FINDSTRING, 0, u"A.RTF", 2},        // case-blind, starting after the index
+      {LB_FINDSTRING, 2, u"a.rtf", 0},        // wraps round
+      {LB_FINDSTRING, 1, u"b", 3},            // the start index itself comes last
+      {LB_FINDSTRING, -1, u"", 0},            // "" matches the first item
+      {LB_FINDSTRING, -1, u"c", LB_ERR},      //
+      {LB_FINDSTRINGEXACT, -1, u"a.rtf", 2},  // whole text only
+      {LB_FINDSTRINGEXACT, 2, u"A.RTF", 2},   // wraps round to the start index
+      {LB_FINDSTRINGEXACT, -1, u"a.rt", LB_ERR},
+  };
+  for (const st_Case& o_Case : ao_Cases)
+    EXPECT_EQ(SendMessageW(h_List, o_Case.n_Message, static_cast<WPARAM>(o_Case.i_After), l_Text(o_Case.qcuz_Text)),
+              o_Case.i_Found)
+        << o_Case.n_Message << " after " << o_Case.i_After;
+}
+
+TEST_F(Controls, ListBoxKeepsItemsWhole)
+{
+  const HWND h_List = h_Make(WC_LISTBOX, LBS_SORT);
+  const std::u16string o_Long(600, u'x');
+  v_Fill(h_List, {u"beta", u"Alpha", o_Long.c_str(), u"alpha2"});
+  std::vector<std::u16string> ao_Items;
+  for (LRESULT i = 0; i < SendMessageW(h_List, LB_GETCOUNT, 0, 0); ++i)
+  {
+    std::u16string o_Item(static_cast<size_t>(SendMessageW(h_List, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0)), u'?');
+    o_Item.push_back(u'\0');
+    EXPECT_EQ(SendMessageW(h_List, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(o_Item.data())),
+              static_cast<LRESULT>(o_Item.size() - 1));
+    o_Item.pop_back();
+    ao_Items.push_back(o_Item);
+  }
+  EXPECT_THAT(ao_Items, ElementsAre(u"Alpha", u"alpha2", u"beta", o_Long));
+  EXPECT_EQ(SendMessageW(h_List, LB_GETTEXTLEN, 4, 0), LB_ERR);
+  EXPECT_EQ(SendMessageW(h_List, LB_SETITEMDATA, 2, 77), TRUE);
+  EXPECT_EQ(SendMessageW(h_List, LB_GETITEMDATA, 2, 0), 77);
+  // Deleting before the selection moves it with its item.
+  SendMessageW(h_List, LB_SETCURSEL, 2, 0);
+  EXPECT_EQ(SendMessageW(h_List, LB_DELETESTRING, 0, 0), 3);
+  EXPECT_EQ(SendMessageW(h_List, LB_GETCURSEL, 0, 0), 1);
+}
+
+TEST_F(Controls, ExtendedSelectionFollowsCtrlAndShift)
+{
+  const HWND h_List = h_Make(WC_LISTBOX, LBS_EXTENDEDSEL);
+  v_Fill(h_List, {u"a", u"b", u"c", u"d"});
+  SetFocus(h_List);
+  v_ClickItem(h_List, 1);
+  v_ClickItem(h_List, 3, Qt::ShiftModifier);
+  v_Pump();
+  std::vector<int> ai_Selected(4, -1);
+  ASSERT_EQ(SendMessageW(h_List, LB_GETSELCOUNT, 0, 0), 3);
+  SendMessageW(h_List, LB_GETSELITEMS, 4, reinterpret_cast<LPARAM>(ai_Selected.data()));
+  EXPECT_THAT(ai_Selected, ElementsAre(1, 2, 3, -1));
+  v_ClickItem(h_List, 2, Qt::ControlModifier);
+  v_Pump();
+  EXPECT_EQ(SendMessageW(h_List, LB_GETSELCOUNT, 0, 0), 2);
+  EXPECT_EQ(SendMessageW(h_List, LB_GETCARETINDEX, 0, 0), 2);
+  EXPECT_EQ(SendMessageW(h_List, LB_SETCURSEL, 0, 0), LB_ERR);
+}
+
+TEST_F(Controls, AutoRadioButtonUnchecksOnlyItsGroup)
+{
+  const HWND h_A1 = h_Make(WC_BUTTON, BS_AUTORADIOBUTTON | WS_GROUP, u"A1", 1, 0);
+  const HWND h_A2 = h_Make(WC_BUTTON, BS_AUTORADIOBUTTON, u"A2", 2, 30);
+  const HWND h_B1 = h_Make(WC_BUTTON, BS_AUTORADIOBUTTON | WS_GROUP, u"B1", 3, 60);
+  const HWND h_B2 = h_Make(WC_BUTTON, BS_AUTORADIOBUTTON, u"B2", 4, 90);
+  for (HWND h : {h_A1, h_B1})
+    SendMessageW(h, BM_SETCHECK, BST_CHECKED, 0);
+  SendMessageW(h_A2, BM_CLICK, 0, 0);
+  EXPECT_EQ(SendMessageW(h_A1, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(SendMessageW(h_A2, BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(SendMessageW(h_B1, BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(SendMessageW(h_B2, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+}
+
+TEST_F(Controls, CheckBoxesCycleTheirStates)
+{
+  struct st_Case
+  {
+    DWORD n_Style;
+    std::vector<LRESULT> ai_AfterClicks;
+  };
+  const st_Case ao_Cases[] = {
+      {BS_AUTOCHECKBOX, {BST_CHECKED, BST_UNCHECKED, BST_CHECKED}},
+      {BS_AUTO3STATE, {BST_CHECKED, BST_INDETERMINATE, BST_UNCHECKED}},
+      {BS_CHECKBOX, {BST_UNCHECKED, BST_UNCHECKED, BST_UNCHECKED}},  // the parent checks it
+  };
+  for (const st_Case& o_Case : ao_Cases)
+  {
+    const HWND h_Box = h_Make(WC_BUTTON, o_Case.n_Style);
+    std::vector<LRESULT> ai_Seen;
+    for (size_t i = 0; i < o_Case.ai_AfterClicks.size(); ++i)
+    {
+      SendMessageW(h_Box, BM_CLICK, 0, 0);
+      ai_Seen.push_back(SendMessageW(h_Box, BM_GETCHECK, 0, 0));
+    }
+    EXPECT_EQ(ai_Seen, o_Case.ai_AfterClicks) << o_Case.n_Style;
+    DestroyWindow(h_Box);
+  }
+}
+
+TEST_F(Controls, EditStylesShapeTypedTextOnly)
+{
+  struct st_Case
+  {
+    DWORD n_Style;
+    const char* qccz_Typed;
+    std::u16string o_Text;
+  };
+  const st_Case ao_Cases[] = {
+      {ES_UPPERCASE, "aBc", u"XyABC"},
+      {ES_LOWERCASE, "aBc", u"Xyabc"},
+      {ES_NUMBER, "1a2", u"Xy12"},
+      {ES_PASSWORD, "ab", u"Xyab"},  // the text stays plain; only the widget hides it
+      {ES_READONLY, "ab", u"Xy"},
+  };
+  for (const st_Case& o_Case : ao_Cases)
+  {
+    const HWND h_Edit = h_Make(WC_EDIT, o_Case.n_Style, u"Xy");
+    SetFocus(h_Edit);
+    SendMessageW(h_Edit, EM_SETSEL, 2, 2);
+    CT_TestInput::sv_Type(QString::fromUtf8(o_Case.qccz_Typed));
+    v_Pump();
+    EXPECT_EQ(o_Text(h_Edit), o_Case.o_Text) << o_Case.qccz_Typed;
+    DestroyWindow(h_Edit);
+  }
+}
+
+TEST_F(Controls, EditLimitHoldsForTypingOnly)
+{
+  const HWND h_Edit = h_Make(WC_EDIT, 0);
+  SendMessageW(h_Edit, EM_LIMITTEXT, 3, 0);
+  SendMessageW(h_Edit, WM_SETTEXT, 0, l_Text(u"abcdef"));
+  EXPECT_EQ(o_Text(h_Edit), u"abcdef");
+  EXPECT_EQ(SendMessageW(h_Edit, EM_GETMODIFY, 0, 0), FALSE);
+  // Typing over a selection fits when the selection makes room.
+  SendMessageW(h_Edit, WM_SETTEXT, 0, l_Text(u"abc"));
+  SendMessageW(h_Edit, EM_SETSEL, 1, 2);
+  SetFocus(h_Edit);
+  CT_TestInput::sv_Type(QStringLiteral("XY"));
+  v_Pump();
+  EXPECT_EQ(o_Text(h_Edit), u"aXc");
+  EXPECT_EQ(SendMessageW(h_Edit, EM_GETMODIFY, 0, 0), TRUE);
+  DWORD n_Start = 0;
+  DWORD n_End = 0;
+  SendMessageW(h_Edit, EM_GETSEL, reinterpret_cast<WPARAM>(&n_Start), reinterpret_cast<LPARAM>(&n_End));
+  EXPECT_EQ(n_Start, 2u);
+  EXPECT_EQ(n_End, 2u);
+}
+
+TEST_F(Controls, MultiLineEditTakesReturnAsALineBreak)
+{
+  const HWND h_Edit = h_Make(WC_EDIT, ES_MULTILINE | ES_WANTRETURN, u"a");
+  const HWND h_Line = h_Make(WC_EDIT, 0, u"a", ki_OtherId, 150);
+  for (HWND h : {h_Edit, h_Line})
+  {
+    SetFocus(h);
+    SendMessageW(h, EM_SETSEL, 1, 1);
+    CT_TestInput::sv_Key(Qt::Key_Return);
+    CT_TestInput::sv_Type(QStringLiteral("b"));
+    v_Pump();
+  }
+  EXPECT_EQ(o_Text(h_Edit), u"a\r\nb");
+  EXPECT_EQ(o_Text(h_Line), u"ab");
+  EXPECT_EQ(SendMessageW(h_Edit, WM_GETDLGCODE, 0, 0) & DLGC_WANTALLKEYS, DLGC_WANTALLKEYS);
+  EXPECT_EQ(SendMessageW(h_Line, WM_GETDLGCODE, 0, 0) & DLGC_WANTALLKEYS, 0);
+}
+
+// A subclass sees the control's messages first and passes the rest on.
+WNDPROC spf_Original = nullptr;
+LRESULT CALLBACK si_NoDigits(HWND h_Window, UINT n_Message, WPARAM w, LPARAM l)
+{
+  if (n_Message == WM_CHAR && w >= u'0' && w <= u'9')
+    return 0;
+  return CallWindowProcW(spf_Original, h_Window, n_Message, w, l);
+}
+
+TEST_F(Controls, SubclassedEditCallsTheOriginalProcedure)
+{
+  const HWND h_Edit = h_Make(WC_EDIT, 0);
+  spf_Original = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(h_Edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(si_NoDigits)));
+  SetFocus(h_Edit);
+  CT_TestInput::sv_Type(QStringLiteral("a1b2"));
+  v_Pump();
+  EXPECT_EQ(o_Text(h_Edit), u"ab");
+}
+}  // namespace
+
+namespace
+{
+struct st_Colours
+{
+  HBRUSH h_Brush = nullptr;
+  std::vector<UINT> an_Asked;
+};
+
+bool b_AnswerColours(HWND, UINT n_Message, WPARAM w, LPARAM, LRESULT* pi_Result, void* pv_Context)
+{
+  auto& o_Colours = *static_cast<st_Colours*>(pv_Context);
+  if (n_Message < WM_CTLCOLORMSGBOX || n_Message > WM_CTLCOLORSTATIC)
+    return false;
+  o_Colours.an_Asked.push_back(n_Message);
+  SetTextColor(reinterpret_cast<HDC>(w), RGB(0, 0, 255));
+  *pi_Result = reinterpret_cast<LRESULT>(o_Colours.h_Brush);
+  return true;
+}
+
+TEST_F(Controls, ParentColoursTheControls)
+{
+  st_Colours o_Colours;
+  o_Colours.h_Brush = CreateSolidBrush(RGB(255, 0, 0));
+  m_o_Log.v_SetHandler(b_AnswerColours, &o_Colours);
+  const HWND h_Label = h_Make(WC_STATIC, SS_LEFT, u"Label");
+  const HWND h_Button = h_Make(WC_BUTTON, BS_PUSHBUTTON, u"Push", ki_OtherId, 150);
+  v_Pump();
+  EXPECT_THAT(o_Colours.an_Asked, ::testing::UnorderedElementsAre(WM_CTLCOLORSTATIC, WM_CTLCOLORBTN));
+  const QImage o_Picture = CT_SampleDialog::so_Grab(h_Label);
+  ASSERT_FALSE(o_Picture.isNull());
+  EXPECT_EQ(o_Picture.pixel(o_Picture.width() - 1, o_Picture.height() - 1), qRgb(255, 0, 0));
+  QWidget* pco_Shown = QLX_GetWindowWidget(h_Label)->findChild<QWidget*>();
+  ASSERT_NE(pco_Shown, nullptr);
+  EXPECT_EQ(pco_Shown->palette().color(QPalette::Active, QPalette::WindowText), QColor(0, 0, 255));
+  m_o_Log.v_SetHandler(nullptr, nullptr);
+  DestroyWindow(h_Label);
+  DestroyWindow(h_Button);
+  DeleteObject(o_Colours.h_Brush);
+}
+}  // namespace
+
+namespace
+{
+TEST_F(Controls, ComboBoxKeepsItsItemsAndField)
+{
+  const HWND h_Combo = h_Make(WC_COMBOBOX, CBS_DROPDOWN | CBS_SORT);
+  for (const WCHAR* qcuz_Item : {u"pear", u"Apple", u"apricot"})
+    SendMessageW(h_Combo, CB_ADDSTRING, 0, l_Text(qcuz_Item));
+  WCHAR au_Item[16] = {};
+  EXPECT_EQ(SendMessageW(h_Combo, CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(au_Item)), 7);
+  EXPECT_EQ(std::u16string(au_Item), u"apricot");
+  EXPECT_EQ(SendMessageW(h_Combo, CB_FINDSTRING, static_cast<WPARAM>(-1), l_Text(u"AP")), 0);
+  EXPECT_EQ(SendMessageW(h_Combo, CB_FINDSTRINGEXACT, 0, l_Text(u"apple")), 0);
+  EXPECT_EQ(SendMessageW(h_Combo, CB_SELECTSTRING, 0, l_Text(u"ap")), 1);
+  EXPECT_EQ(o_Text(h_Combo), u"apricot");
+  // Typing replaces the field's selection (all of it after a choice) and
+  // keeps to the limit.
+  SendMessageW(h_Combo, CB_LIMITTEXT, 3, 0);
+  SetFocus(h_Combo);
+  CT_TestInput::sv_Type(QStringLiteral("figs"));
+  v_Pump();
+  EXPECT_EQ(o_Text(h_Combo), u"fig");
+  EXPECT_EQ(SendMessageW(h_Combo, CB_GETCURSEL, 0, 0), 1);  // typing leaves the choice
+  EXPECT_EQ(SendMessageW(h_Combo, CB_SETCURSEL, 5, 0), CB_ERR);
+  EXPECT_EQ(SendMessageW(h_Combo, CB_GETCURSEL, 0, 0), CB_ERR);
+}
+}  // namespace
+
+namespace
+{
+TEST_F(Controls, TrackbarThumbFollowsTheMouseWithinItsRange)
+{
+  const HWND h_Bar = h_Make(TRACKBAR_CLASSW, 0);
+  SendMessageW(h_Bar, TBM_SETRANGE, TRUE, MAKELPARAM(0, 10));
+  SendMessageW(h_Bar, TBM_SETPOS, TRUE, 40);
+  EXPECT_EQ(SendMessageW(h_Bar, TBM_GETPOS, 0, 0), 10);  // kept in range
+  v_Pump();
+  m_o_Log.v_Clear();
+  CT_TestInput::sv_Drag(h_Bar, POINT{190, 10}, POINT{5, 10});
+  v_Pump();
+  std::vector<int> ai_Tracked;
+  int i_Final = -1;
+  for (const st_LoggedMessage& o_Message : m_o_Log.ao_Get())
+    if (o_Message.n_Message == WM_HSCROLL && LOWORD(o_Message.w) == TB_THUMBTRACK)
+      ai_Tracked.push_back(HIWORD(o_Message.w));
+    else if (o_Message.n_Message == WM_HSCROLL && LOWORD(o_Message.w) == TB_THUMBPOSITION)
+      i_Final = HIWORD(o_Message.w);
+  ASSERT_FALSE(ai_Tracked.empty());
+  EXPECT_TRUE(std::is_sorted(ai_Tracked.rbegin(), ai_Tracked.rend()));
+  EXPECT_EQ(ai_Tracked.back(), 0);
+  EXPECT_EQ(i_Final, 0);
+  EXPECT_EQ(SendMessageW(h_Bar, TBM_GETPOS, 0, 0), 0);
+}
+}  // namespace
