@@ -28,6 +28,12 @@
 #     Compiles a string table (docs/formats/string-table.md) with
 #     tools/rc-strings into a C++ source of <target>; the table becomes the
 #     string table of the module <target> builds (Platform/Basis/Services/LoadString.h).
+# quelix_resources(<target> <file.rc>)
+#     Compiles a resource file (docs/formats/resources.md) with qlx-rc into a
+#     C++ source of <target>; its dialogs, menus, accelerators and pictures
+#     become the resources of the module <target> builds
+#     (Platform/Basis/Services/Resources.h). The picture files it names are
+#     dependencies of the build.
 
 find_program(QUELIX_CCACHE ccache)
 if(QUELIX_CCACHE)
@@ -151,5 +157,17 @@ function(quelix_string_table target file)
                      COMMAND qlx-rc-strings ${source} ${output}
                      DEPENDS qlx-rc-strings ${source}
                      COMMENT "Compiling string table ${file}" VERBATIM)
+  target_sources(${target} PRIVATE ${output})
+endfunction()
+
+function(quelix_resources target file)
+  get_filename_component(source ${file} ABSOLUTE)
+  get_filename_component(stem ${file} NAME_WE)
+  set(output ${CMAKE_CURRENT_BINARY_DIR}/${target}-${stem}-resources.cpp)
+  add_custom_command(OUTPUT ${output}
+                     COMMAND qlx-rc ${source} ${output} ${output}.d
+                     DEPENDS qlx-rc ${source}
+                     DEPFILE ${output}.d
+                     COMMENT "Compiling resources ${file}" VERBATIM)
   target_sources(${target} PRIVATE ${output})
 endfunction()

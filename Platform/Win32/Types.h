@@ -34,6 +34,12 @@ using COLORREF = DWORD;
 #define FALSE 0
 #endif
 
+// A resource named by number rather than by text.
+#ifndef MAKEINTRESOURCEW
+#define MAKEINTRESOURCEW(i) (reinterpret_cast<const WCHAR*>(static_cast<uintptr_t>(static_cast<WORD>(i))))
+#endif
+#define IS_INTRESOURCE(p) (reinterpret_cast<uintptr_t>(p) < 0x10000)
+
 struct HWND__;
 struct HDC__;
 struct HGDIOBJ__;

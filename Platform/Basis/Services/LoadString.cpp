@@ -1,34 +1,18 @@
 #include "Platform/Basis/Services/LoadString.h"
 
+#include "Platform/Basis/Services/ModuleTablesInt.h"
 #include "Platform/Basis/Strings/String.h"
 
 #include <algorithm>
 #include <dlfcn.h>
 #include <link.h>
-#include <mutex>
 #include <sys/auxv.h>
-#include <vector>
 
 namespace
 {
-struct st_Registered
+CT_ModuleTables<st_StringTable>& so_Tables()
 {
-  HINSTANCE h_Module;
-  const st_StringTable* pso_Table;
-};
-
-struct st_Tables
-{
-  std::mutex o_Mutex;
-  std::vector<st_Registered> ao_Tables;  // in registration order
-};
-
-// Never destroyed: modules withdraw their tables from their own static
-// destructors, which may run after this library's.
-st_Tables& so_Tables()
-{
-  static st_Tables* pso_Tables = new st_Tables;
-  return *pso_Tables;
+  return CT_ModuleTables<st_StringTable>::so_Get();
 }
 
 const st_StringTableEntry* pso_Find(const st_StringTable* pso_Table, unsigned n_Id)
@@ -66,37 +50,23 @@ HINSTANCE CT_LoadString::sh_GetModuleOfHandle(void* pv_DlHandle)
 
 void CT_LoadString::sv_RegisterTable(const st_StringTable* pso_Table)
 {
-  const HINSTANCE h_Module = sh_GetModuleOfAddress(pso_Table);
-  st_Tables& o_Tables = so_Tables();
-  std::lock_guard<std::mutex> o_Lock(o_Tables.o_Mutex);
-  o_Tables.ao_Tables.push_back({h_Module, pso_Table});
+  so_Tables().v_Register(pso_Table);
 }
 
 void CT_LoadString::sv_UnregisterTable(const st_StringTable* pso_Table)
 {
-  st_Tables& o_Tables = so_Tables();
-  std::lock_guard<std::mutex> o_Lock(o_Tables.o_Mutex);
-  std::erase_if(o_Tables.ao_Tables, [&](const st_Registered& o) { return o.pso_Table == pso_Table; });
+  so_Tables().v_Unregister(pso_Table);
 }
 
 const char16_t* CT_LoadString::sqcuz_FindString(HINSTANCE h_Module, unsigned n_Id, uint32_t* pn_Length)
 {
-  if (h_Module == nullptr)
-    h_Module = sh_GetProgramModule();
-  st_Tables& o_Tables = so_Tables();
-  std::lock_guard<std::mutex> o_Lock(o_Tables.o_Mutex);
-  for (const st_Registered& o : o_Tables.ao_Tables)
-  {
-    if (o.h_Module != h_Module)
-      continue;
-    if (const st_StringTableEntry* pso_Entry = pso_Find(o.pso_Table, n_Id))
-    {
-      if (pn_Length != nullptr)
-        *pn_Length = pso_Entry->n_Length;
-      return pso_Entry->qcuz_Text;
-    }
-  }
-  return nullptr;
+  const st_StringTableEntry* pso_Found = nullptr;
+  so_Tables().v_Visit(h_Module, [&](const st_StringTable& o) { return (pso_Found = pso_Find(&o, n_Id)) != nullptr; });
+  if (pso_Found == nullptr)
+    return nullptr;
+  if (pn_Length != nullptr)
+    *pn_Length = pso_Found->n_Length;
+  return pso_Found->qcuz_Text;
 }
 
 void CT_LoadString::sv_LoadString(CT_String* pco_Out, HINSTANCE h_Module, unsigned n_Id)

@@ -31,6 +31,7 @@
 // ERROR_INVALID_WINDOW_HANDLE).
 #pragma once
 
+#include "Platform/Win32/LastError.h"
 #include "Platform/Win32/Types.h"
 #include "Platform/Win32/Win32Export.h"
 
@@ -100,11 +101,6 @@ constexpr int HTHSCROLL = 6;
 constexpr int HTVSCROLL = 7;
 constexpr int HTBORDER = 18;
 
-// A resource named by number.
-#ifndef MAKEINTRESOURCEW
-#define MAKEINTRESOURCEW(i) (reinterpret_cast<const WCHAR*>(static_cast<uintptr_t>(static_cast<WORD>(i))))
-#endif
-
 // The system's cursors (LoadCursor with a null instance).
 #define IDC_ARROW MAKEINTRESOURCEW(32512)
 #define IDC_IBEAM MAKEINTRESOURCEW(32513)
@@ -114,8 +110,6 @@ constexpr int HTBORDER = 18;
 #define IDC_SIZENS MAKEINTRESOURCEW(32645)
 #define IDC_NO MAKEINTRESOURCEW(32648)
 #define IDC_HAND MAKEINTRESOURCEW(32649)
-
-constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
 
 // The key table.
 QLX_WIN32_API SHORT GetKeyState(int i_VirtualKey);
