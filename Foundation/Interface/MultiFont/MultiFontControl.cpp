@@ -103,11 +103,7 @@ CT_MultiFontControl::~CT_MultiFontControl()
   if (spcco_LastLButtonControl == this)
     spcco_LastLButtonControl = nullptr;
   if (m_h_Window)
-  {
     DestroyWindow(m_h_Window);
-    m_h_Window = nullptr;
-    --sn_Instance;
-  }
 }
 
 bool CT_MultiFontControl::sb_RegisterClasses()
@@ -160,6 +156,7 @@ void CT_MultiFontControl::v_Create(HWND h_Parent, int x, int y, unsigned n_Width
   spco_CreatedObject = nullptr;
   if (!h_Window)
   {
+    --sn_Instance;
     CT_ErrorManager::spco_ErrorManager->v_SetErrorText(GetLastError(), u"The text control's window cannot be made");
     QLX_ADD_LOCATION();
     return;
@@ -182,7 +179,7 @@ void CT_MultiFontControl::v_Create(HWND h_Parent, int x, int y, unsigned n_Width
 
 HDC CT_MultiFontControl::h_GetDC() const
 {
-  if (m_b_OwnDC)
+  if (m_b_OwnDC || !m_h_Window)
     return m_h_DC;
   HDC h_DC = GetDCEx(m_h_Window, nullptr, DCX_CACHE);
   if (h_DC)
@@ -251,7 +248,11 @@ LRESULT CALLBACK CT_MultiFontControl::sl_WindowProc(HWND h_Window, UINT n_Messag
   case WM_MOUSEACTIVATE:
     return static_cast<LRESULT>(pco->vn_OnMouseActivate(HIWORD(l)));
   case WM_NCDESTROY:
+    // The own DC goes with the window: a later call must not draw through a
+    // handle the layer may give to another DC.
     pco->m_h_Window = nullptr;
+    pco->m_h_DC = nullptr;
+    --sn_Instance;
     pco->vv_OnDestroy();
     return DefWindowProcW(h_Window, n_Message, w, l);
   case WM_GETDLGCODE:

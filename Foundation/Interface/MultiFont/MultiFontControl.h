@@ -25,7 +25,8 @@
 //
 // Device context: a control keeps one DC of its own for its life when the
 // system is NT or it is among the first ten controls; later ones on an old
-// system use a second window class and take a cache DC per operation.
+// system use a second window class and take a cache DC per operation. The
+// count is of live windows: one destroyed with its parent frees its place.
 // h_GetDC / v_ReleaseDC bracket callers that work on the layout directly.
 //
 // Failure: registration or creation failures leave the control without a
@@ -80,7 +81,7 @@ public:
   // Empties the view / formats and redraws it, on the control's DC.
   void v_Set(bool b_ResetFormatting);
   void v_Refresh();
-  // The kept DC, or a cache DC to give back with v_ReleaseDC.
+  // The kept DC, or a cache DC to give back with v_ReleaseDC; null without a window.
   HDC h_GetDC() const;
   void v_ReleaseDC(HDC h_DC) const;
 
@@ -118,6 +119,7 @@ private:
   static HINSTANCE sh_Instance;
   static HCURSOR sh_HandUp, sh_HandDown;
   static bool sb_WINNT;
+  // Controls whose window exists (or is being made).
   static unsigned sn_Instance;
   // The last single left click: when and on which control.
   static DWORD sn_LastLButtonDown;

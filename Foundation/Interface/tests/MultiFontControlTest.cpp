@@ -334,20 +334,37 @@ TEST_F(MultiFontControlTest, NonInteractiveControlSpeaksNoHoverOrClicks)
     EXPECT_TRUE(ro_Heard.n_Code < CN::sn_NotifyOverField || ro_Heard.n_Code > CN::sn_NotifyClickBracket) << ro_Heard.n_Code;
 }
 
+TEST_F(MultiFontControlTest, ControlOutlivingItsWindowDrawsNothingAndSpeaksNothing)
+{
+  CT_MultiFontControl& ro = ro_Add();
+  HWND h_Window = ro.h_GetWindow();
+  DestroyWindow(h_Window);
+  CT_Win32TestApp::sv_PumpUntilIdle();
+  EXPECT_EQ(ro.h_GetWindow(), nullptr);
+  EXPECT_EQ(ro.h_GetDC(), nullptr);
+  m_o_Ear.ao_Heard.clear();
+  ro.v_Set(true);
+  ro.v_Refresh();
+  EXPECT_TRUE(m_o_Ear.ao_Heard.empty());
+}
+
 TEST_F(MultiFontControlTest, ControlsBeyondTenOnAnOldSystemTakeACacheDC)
 {
   CT_OS::sv_SetIsWindowsNT(false);
   CT_MultiFontControl::sv_Init(nullptr);
-  for (int n = 0; n < 11; ++n)
+  // A control whose window is gone (as with its parent) does not count.
+  for (int n = 0; n < 12; ++n)
   {
     m_apco_Controls.emplace_back(new CT_MultiFontControl(nullptr));
     m_apco_Controls.back()->v_Create(m_h_Top, 0, 0, 200, 80, false, true, 0, RGB(255, 255, 255));
+    if (n == 0)
+      DestroyWindow(m_apco_Controls.back()->h_GetWindow());
   }
   WCHAR au[64] = {};
-  GetClassNameW(m_apco_Controls[9]->h_GetWindow(), au, 64);
+  GetClassNameW(m_apco_Controls[10]->h_GetWindow(), au, 64);
   EXPECT_EQ(std::u16string(au), u"MORVEX_MultiFontControl1");
-  EXPECT_TRUE(m_apco_Controls[9]->b_HasOwnDC());
-  CT_MultiFontControl& ro = *m_apco_Controls[10];
+  EXPECT_TRUE(m_apco_Controls[10]->b_HasOwnDC());
+  CT_MultiFontControl& ro = *m_apco_Controls[11];
   GetClassNameW(ro.h_GetWindow(), au, 64);
   EXPECT_EQ(std::u16string(au), u"MORVEX_MultiFontControl2");
   EXPECT_FALSE(ro.b_HasOwnDC());
