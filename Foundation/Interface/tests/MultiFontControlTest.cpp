@@ -175,6 +175,15 @@ TEST_F(MultiFontControlTest, GesturesSpeakTheirNotifications)
   ro.v_GetSelection(&o_Word);
   EXPECT_EQ(std::u16string(o_Word.qcuz_GetString(), o_Word.vn_GetLength()), u"plain ");
 
+  // A drag over plain text selects silently and speaks 1008 at the release.
+  m_o_Ear.ao_Heard.clear();
+  sv_Wait(1000);
+  CT_TestInput::sv_Drag(ro.h_GetWindow(), so_Line(ro, 1, 62), so_Line(ro, 1, 109));
+  CT_Win32TestApp::sv_PumpUntilIdle();
+  EXPECT_EQ(m_o_Ear.an_Codes(), std::vector<unsigned>{CN::sn_NotifyLButtonUp});
+  ro.v_GetSelection(&o_Word);
+  EXPECT_EQ(std::u16string(o_Word.qcuz_GetString(), o_Word.vn_GetLength()), u"words");
+
   m_o_Ear.ao_Heard.clear();
   sv_Click(ro, so_Line(ro, 1), Qt::RightButton);
   ASSERT_EQ(m_o_Ear.an_Codes(), (std::vector<unsigned>{CN::sn_NotifyRButtonDown, CN::sn_NotifyRButtonUp}));
