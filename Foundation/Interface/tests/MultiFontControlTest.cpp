@@ -193,10 +193,12 @@ TEST_F(MultiFontControlTest, GesturesSpeakTheirNotifications)
 
 TEST_F(MultiFontControlTest, HoverOverFieldsAndBrackets)
 {
+  // Without the library's cursors the control draws its own hands.
+  ASSERT_NE(CT_MultiFontControl::sh_GetHandUp(), nullptr);
+  ASSERT_NE(CT_MultiFontControl::sh_GetHandDown(), nullptr);
+  EXPECT_NE(CT_MultiFontControl::sh_GetHandUp(), CT_MultiFontControl::sh_GetHandDown());
   CT_MultiFontControl& ro = ro_Add();
-  HDC h_DC = ro.h_GetDC();
   const unsigned n_Attributes = ro.n_GetBracketAttributes(m_pv_Bracket);
-  ro.v_ReleaseDC(h_DC);
   const struct
   {
     const char* qccz_Case;
