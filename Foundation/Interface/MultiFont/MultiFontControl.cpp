@@ -12,7 +12,6 @@
 #include "Platform/Win32/User/Window.h"
 
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 QLX_DEFINE_CLASS_POOL(CT_MultiFontControl, 32)
