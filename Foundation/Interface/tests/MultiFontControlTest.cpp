@@ -53,8 +53,8 @@ public:
 };
 
 // Two 200 x 100 controls side by side in a top-level window. Each shows
-// three lines (20 px each at 15 points, 10-px characters): plain text, a
-// selectable field and a bracketed word.
+// four lines (20 px each at 15 points, 10-px characters): plain text, a
+// selectable field, a word under a top bracket and one over a bottom one.
 class MultiFontControlTest : public ::testing::Test
 {
 protected:
@@ -102,11 +102,16 @@ protected:
     void* pv_Boxed = ro.pv_AddText(h_DC, &o_Boxed, nullptr, nullptr, n_Current, n_Current, false);
     m_pv_Bracket = ro.pv_AddBracketMark(nullptr, 0, CT_MFL_Mark::es_Top);
     ro.v_SetMark(h_DC, m_pv_Bracket, pv_Boxed, 0, pv_Boxed, static_cast<unsigned>(-1));
+    ro.pv_AddBreak(h_DC, nullptr);
+    const CT_UString o_Closed(u"closed");
+    void* pv_Closed = ro.pv_AddText(h_DC, &o_Closed, nullptr, nullptr, n_Current, n_Current, false);
+    m_pv_BottomBracket = ro.pv_AddBracketMark(nullptr, 0, 0);
+    ro.v_SetMark(h_DC, m_pv_BottomBracket, pv_Closed, 0, pv_Closed, static_cast<unsigned>(-1));
     ro.v_Size(h_DC, ro.n_GetWidth(), ro.n_GetHeight());
     ro.v_ReleaseDC(h_DC);
     CT_Win32TestApp::sv_PumpUntilIdle();
   }
-  // The middle of a line (1-based) at x, and the top of the bracket line.
+  // The middle of a line (1-based) at x; where the brackets' lines are hit.
   static POINT so_Line(const CT_MultiFontControl& ro, unsigned n_Line, int x = 15)
   {
     const CT_MFL_Line* pcco = ro.pcco_GetLine(n_Line);
@@ -115,6 +120,11 @@ protected:
   static POINT so_BracketTop(const CT_MultiFontControl& ro)
   {
     return POINT{15, static_cast<int>(ro.n_GetLineYOffset(ro.pcco_GetLine(3)))};
+  }
+  static POINT so_BracketBottom(const CT_MultiFontControl& ro)
+  {
+    const CT_MFL_Line* pcco = ro.pcco_GetLine(4);
+    return POINT{15, static_cast<int>(ro.n_GetLineYOffset(pcco) + ro.n_GetLineHeight(pcco))};
   }
   static void sv_Click(const CT_MultiFontControl& ro, POINT so, Qt::MouseButton e = Qt::LeftButton)
   {
@@ -136,6 +146,7 @@ protected:
   std::vector<std::unique_ptr<CT_MultiFontControl>> m_apco_Controls;
   void* m_pv_Link = nullptr;
   void* m_pv_Bracket = nullptr;
+  void* m_pv_BottomBracket = nullptr;
 };
 
 using CN = CT_MultiFontControl;
@@ -198,7 +209,6 @@ TEST_F(MultiFontControlTest, HoverOverFieldsAndBrackets)
   ASSERT_NE(CT_MultiFontControl::sh_GetHandDown(), nullptr);
   EXPECT_NE(CT_MultiFontControl::sh_GetHandUp(), CT_MultiFontControl::sh_GetHandDown());
   CT_MultiFontControl& ro = ro_Add();
-  const unsigned n_Attributes = ro.n_GetBracketAttributes(m_pv_Bracket);
   const struct
   {
     const char* qccz_Case;
@@ -207,7 +217,8 @@ TEST_F(MultiFontControlTest, HoverOverFieldsAndBrackets)
     const void* pv_Handle;
   } ao_Cases[] = {
       {"selectable field", so_Line(ro, 2), CN::sn_NotifyOverField, m_pv_Link},
-      {"bracket", so_BracketTop(ro), (n_Attributes & 1) ? CN::sn_NotifyOverBracket1 : CN::sn_NotifyOverBracket0, m_pv_Bracket},
+      {"top bracket (attribute bit 1)", so_BracketTop(ro), CN::sn_NotifyOverBracket1, m_pv_Bracket},
+      {"bottom bracket", so_BracketBottom(ro), CN::sn_NotifyOverBracket0, m_pv_BottomBracket},
       {"plain text", so_Line(ro, 1), 0, nullptr},
   };
   for (const auto& ro_Case : ao_Cases)
