@@ -137,7 +137,6 @@ bool CT_MultiFontControl::sb_RegisterClasses()
 void CT_MultiFontControl::v_Create(HWND h_Parent, int x, int y, unsigned n_Width, unsigned n_Height, bool b_ScrollBar,
                                    bool b_Interactive, DWORD n_ExtraStyles, COLORREF n_Background)
 {
-  m_h_Parent = h_Parent;
   m_b_Interactive = b_Interactive;
   m_n_Width = n_Width;
   m_n_Height = n_Height;

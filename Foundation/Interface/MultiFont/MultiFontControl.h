@@ -127,7 +127,6 @@ private:
   static CT_MultiFontControl* spco_CreatedObject;
 
   HINSTANCE m_h_Instance;
-  HWND m_h_Parent = nullptr;
   HWND m_h_Window = nullptr;
   HDC m_h_DC = nullptr;
   bool m_b_OwnDC = true;
