@@ -285,7 +285,11 @@ const CT_String* CT_TURecord::vpcco_GetIdentityKey() const
 
 void CT_TURecord::v_TakeIdentityKey(const CT_String* pcco_Key)
 {
-  m_o_IdentityKey.v_Set(pcco_Key);
+  // A wide key (the views' own) is shared, not copied.
+  if (const auto* pcco_Wide = dynamic_cast<const CT_UString*>(pcco_Key))
+    m_o_IdentityKey = *pcco_Wide;
+  else
+    m_o_IdentityKey.v_Set(pcco_Key);
   m_b_KeyBuilt = true;
 }
 

@@ -23,12 +23,41 @@ bool sb_IsA(const CT_RTF_Item* pcco, const CT_Type* pcco_Type) { return pcco->vp
 
 CT_TextTokenStreamPosition::CT_TextTokenStreamPosition(CT_Type* pco_Type) { pco_Type->v_SetPrototype(this); }
 
+// Where each string item's characters start in the text taken, in order.
+class CT_TextTokenStream::CT_Pieces final : public CT_TokenPositionSource
+{
+public:
+  struct st_Piece
+  {
+    unsigned n_Start;
+    const CT_RTF_Item* pcco_Item;
+    unsigned n_Offset;  // of the item's first character taken
+  };
+  explicit CT_Pieces(std::vector<st_Piece> aso) : m_aso(std::move(aso)) {}
+  CT_TokenStreamPosition* vpco_Make(unsigned n_Offset) const override
+  {
+    // The last piece that starts at or before the offset.
+    const auto it = std::upper_bound(m_aso.begin(), m_aso.end(), n_Offset,
+                                     [](unsigned n, const st_Piece& so) { return n < so.n_Start; });
+    if (it == m_aso.begin())
+      return nullptr;
+    const st_Piece& so = *(it - 1);
+    return new CT_TextTokenStreamPosition(so.pcco_Item, so.n_Offset + n_Offset - so.n_Start);
+  }
+
+private:
+  ~CT_Pieces() override = default;
+  const std::vector<st_Piece> m_aso;
+};
+
 CT_TextTokenStreamPosition::~CT_TextTokenStreamPosition() = default;
 
 CT_TextTokenStream::CT_TextTokenStream(const CT_TextTokenStream& o)
   : CT_TokenStream(o), m_pcco_Text(o.m_pcco_Text), m_pcco_Item(o.m_pcco_Item), m_pcco_String(o.m_pcco_String),
-    m_i_Last(o.m_i_Last), m_i_Current(o.m_i_Current), m_n_Offset(o.m_n_Offset), m_aso_Pieces(o.m_aso_Pieces)
+    m_i_Last(o.m_i_Last), m_i_Current(o.m_i_Current), m_n_Offset(o.m_n_Offset), m_pcco_Pieces(o.m_pcco_Pieces)
 {
+  if (m_pcco_Pieces != nullptr)
+    m_pcco_Pieces->v_AddUse();
 }
 
 CT_TextTokenStream& CT_TextTokenStream::operator=(const CT_TextTokenStream& o)
@@ -42,12 +71,22 @@ CT_TextTokenStream& CT_TextTokenStream::operator=(const CT_TextTokenStream& o)
   m_i_Current = o.m_i_Current;
   m_n_Offset = o.m_n_Offset;
   m_po_Nested.reset();
-  m_aso_Pieces = o.m_aso_Pieces;
+  if (o.m_pcco_Pieces != nullptr)
+    o.m_pcco_Pieces->v_AddUse();
+  v_DropPieces();
+  m_pcco_Pieces = o.m_pcco_Pieces;
   m_o_Joined.clear();
   return *this;
 }
 
-CT_TextTokenStream::~CT_TextTokenStream() = default;
+CT_TextTokenStream::~CT_TextTokenStream() { v_DropPieces(); }
+
+void CT_TextTokenStream::v_DropPieces()
+{
+  if (m_pcco_Pieces != nullptr)
+    m_pcco_Pieces->v_Release();
+  m_pcco_Pieces = nullptr;
+}
 
 void CT_TextTokenStream::v_Set(const CT_RTF_Text* pcco_Text, int i_First, int i_Last)
 {
@@ -56,7 +95,7 @@ void CT_TextTokenStream::v_Set(const CT_RTF_Text* pcco_Text, int i_First, int i_
   m_pcco_String = nullptr;
   m_n_Offset = 0;
   m_po_Nested.reset();
-  m_aso_Pieces.clear();
+  v_DropPieces();
   m_o_Joined.clear();
   const int i_Count = pcco_Text ? static_cast<int>(pcco_Text->n_GetItems()) : 0;
   const int i_From = i_First > 0 ? i_First : i_First + i_Count + 1;
@@ -181,6 +220,7 @@ bool CT_TextTokenStream::vb_TakePlainText(std::u16string_view* po_Text)
     return false;
   // The pieces: the rest of the string being delivered, then every string
   // item of the range; anything that delivers otherwise declines.
+  using st_Piece = CT_Pieces::st_Piece;
   std::vector<st_Piece> aso_Pieces;
   unsigned n_Length = 0;
   const auto v_Add = [&](const CT_RTF_Item* pcco_Item, const CT_UString* pcco_String, unsigned n_From) {
@@ -216,7 +256,8 @@ bool CT_TextTokenStream::vb_TakePlainText(std::u16string_view* po_Text)
       m_o_Joined.append(static_cast<const CT_RTF_StringItem*>(so.pcco_Item)->pco_GetString()->o_GetText().substr(so.n_Offset));
     *po_Text = m_o_Joined;
   }
-  m_aso_Pieces = std::move(aso_Pieces);
+  v_DropPieces();
+  m_pcco_Pieces = new CT_Pieces(std::move(aso_Pieces));
   m_pcco_String = nullptr;
   m_n_Offset = 0;
   m_i_Current = m_i_Last;
@@ -225,11 +266,12 @@ bool CT_TextTokenStream::vb_TakePlainText(std::u16string_view* po_Text)
 
 CT_TokenStreamPosition* CT_TextTokenStream::vpco_MakePosition(unsigned n_Offset)
 {
-  // The last piece that starts at or before the offset.
-  const auto it = std::upper_bound(m_aso_Pieces.begin(), m_aso_Pieces.end(), n_Offset,
-                                   [](unsigned n, const st_Piece& so) { return n < so.n_Start; });
-  if (it == m_aso_Pieces.begin())
-    return nullptr;
-  const st_Piece& so = *(it - 1);
-  return new CT_TextTokenStreamPosition(so.pcco_Item, so.n_Offset + n_Offset - so.n_Start);
+  return m_pcco_Pieces != nullptr ? m_pcco_Pieces->vpco_Make(n_Offset) : nullptr;
+}
+
+const CT_TokenPositionSource* CT_TextTokenStream::vpcco_SharePositions()
+{
+  if (m_pcco_Pieces != nullptr)
+    m_pcco_Pieces->v_AddUse();
+  return m_pcco_Pieces;
 }

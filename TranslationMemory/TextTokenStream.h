@@ -33,6 +33,9 @@
 // stream, and a position is made only when the reader asks for it, the same
 // (item, offset) the character-by-character reading gives. This keeps the
 // tokenizer from holding one position object per character of a long text.
+// What makes those positions is shared (vpcco_SharePositions), so that the
+// tokens keep two offsets each and make their positions only when a caller
+// asks for them (the placeables of a match), while the text lives.
 #pragma once
 
 #include "Foundation/Lingua/Tokens/TokenStream.h"
@@ -108,6 +111,7 @@ public:
   CT_TokenStreamPosition* vpco_GetNext(char16_t* pu_Char, CT_Token** ppco_Token) override;
   bool vb_TakePlainText(std::u16string_view* po_Text) override;
   CT_TokenStreamPosition* vpco_MakePosition(unsigned n_Offset) override;
+  const CT_TokenPositionSource* vpcco_SharePositions() override;
 
   // The kind of a group item (es_Other for items that are none).
   static et_Kind seo_GetKind(const CT_RTF_Item* pcco_Item);
@@ -123,14 +127,11 @@ private:
   int m_i_Current = 0;
   unsigned m_n_Offset = 0;
   std::unique_ptr<CT_TextTokenStream> m_po_Nested;  // a HYPERLINK result
-  // After vb_TakePlainText: where each string item's characters start in
-  // the text taken, in order, and the joined text when there were several.
-  struct st_Piece
-  {
-    unsigned n_Start;
-    const CT_RTF_Item* pcco_Item;
-    unsigned n_Offset;  // of the item's first character taken
-  };
-  std::vector<st_Piece> m_aso_Pieces;
+  // After vb_TakePlainText: what makes the positions of the text taken
+  // (one use held; null before), and the joined text when there were
+  // several string items.
+  class CT_Pieces;
+  void v_DropPieces();
+  const CT_Pieces* m_pcco_Pieces = nullptr;
   std::u16string m_o_Joined;
 };

@@ -6,6 +6,7 @@
 #include "Foundation/Memory/PoolWalk.h"
 #include "Foundation/Memory/ThreadCacheInt.h"
 
+#include <malloc.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -49,6 +50,18 @@ bool sb_OneProcessor()
   }
   return i == eo_One;
 }
+
+// The C library's heap maps a block of 1 MiB or more on its own and gives
+// it back to the system when it is freed. Left to itself it raises that
+// threshold (and the one for trimming) to the largest block freed so far,
+// so that after a huge segment's first big text the next ones came from
+// the arenas and their memory stayed with the process: each pass over the
+// segment (parse, tokens, key) then kept its own peak. Set once while the
+// library loads, before the program's threads start.
+[[maybe_unused]] const bool sb_BigBlocksMapped = [] {
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  return true;
+}();
 
 uint32_t sn_ThreadId()
 {

@@ -17,6 +17,11 @@
 // (MemoryPool.h); small and medium blocks of the several-processor mode's
 // pool come from and go to the calling thread's cache without the lock.
 //
+// The C library's heap: loading the library fixes its threshold for mapped
+// blocks at 1 MiB, so a block that big goes back to the system when freed
+// (the C library would otherwise raise the threshold after the first big
+// free and keep such blocks in the process from then on).
+//
 // Threads: every function is thread-safe.
 //
 // Failure: allocation answers null (spv_New throws std::bad_alloc) after the

@@ -114,6 +114,10 @@ public:
   virtual ~CT_ExchangeReport() = default;
   virtual void vv_Note(et_Note e_Note, unsigned n_Unit, unsigned n_Line, std::u16string_view o_Source,
                        std::string_view o_Reason) = 0;
+  // Whether vv_Note is to be given the sources: a listener that only counts
+  // says no, and an import then gives empty ones instead of making each
+  // unit's plain text (a parse of the source per note).
+  virtual bool vb_WantsSources() const { return true; }
   st_ImportCounts so_Counts;
   unsigned n_NotExported = 0;
 };

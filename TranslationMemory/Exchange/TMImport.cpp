@@ -270,7 +270,8 @@ private:
   {
     if (m_pco_Report == nullptr)
       return;
-    m_pco_Report->vv_Note(e_Note, m_so.n_Read, m_n_UnitLine, so_PlainSource(), o_Reason);
+    m_pco_Report->vv_Note(e_Note, m_so.n_Read, m_n_UnitLine,
+                          m_pco_Report->vb_WantsSources() ? so_PlainSource() : std::u16string(), o_Reason);
   }
 
   // The unit's source as plain text, for the report; none for a unit the

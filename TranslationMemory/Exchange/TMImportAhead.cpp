@@ -7,6 +7,8 @@
 #include "TranslationMemory/AppError.h"
 #include "TranslationMemory/TURecord.h"
 
+#include <algorithm>
+
 namespace
 {
 CT_ErrorManager& so_Errors = *CT_ErrorManager::spco_ErrorManager;
@@ -96,7 +98,14 @@ void CT_ImportAhead::v_ReadBatch()
     v_Read(&ro.ao.emplace_back());
   if (m_apo_Builders.empty())
     return;
-  ro.n_Ticket = m_po_Crew->n_Start(static_cast<unsigned>(ro.ao.size()), [this, &ro](unsigned n, unsigned n_Member) {
+  ro.ao_Spent = std::move(m_ao_Spent);
+  m_ao_Spent.clear();
+  const size_t n_Items = std::max(ro.ao.size(), ro.ao_Spent.size());
+  ro.n_Ticket = m_po_Crew->n_Start(static_cast<unsigned>(n_Items), [this, &ro](unsigned n, unsigned n_Member) {
+    if (n < ro.ao_Spent.size())
+      ro.ao_Spent[n] = st_Read();
+    if (n >= ro.ao.size())
+      return;
     CT_MatrixRecord::CT_Views* pco = ro.ao[n].po_Views.get();
     if (pco == nullptr)
       return;
@@ -109,7 +118,11 @@ void CT_ImportAhead::v_ReadBatch()
 CT_ImportAhead::st_Read& CT_ImportAhead::ro_Next()
 {
   if (!m_ao_Batches.empty() && m_ao_Batches.front().n_Taken == m_ao_Batches.front().ao.size())
+  {
+    if (!m_apo_Builders.empty())
+      m_ao_Spent = std::move(m_ao_Batches.front().ao);
     m_ao_Batches.pop_front();
+  }
   while (!m_b_ReadEnd && m_ao_Batches.size() < sn_Ahead)
     v_ReadBatch();
   st_Batch& ro = m_ao_Batches.front();
@@ -119,6 +132,9 @@ CT_ImportAhead::st_Read& CT_ImportAhead::ro_Next()
   if (so.e_Read == es_Unit)
   {
     m_pco_Unit->vv_SetRecord(&so.o_Bytes);
+    // The record's bytes its own, so that the row it is given does not
+    // copy them.
+    so.o_Bytes = CT_Buffer();
     m_pco_Unit->v_SetReference(so.n_Reference);
     if (so.po_Views && so.po_Views->pcco_Key)
       m_pco_Unit->v_TakeIdentityKey(so.po_Views->pcco_Key);

@@ -78,6 +78,9 @@ private:
   struct st_Batch
   {
     std::vector<st_Read> ao;
+    // The deliveries of the batch taken before, freed by the crew with
+    // this batch's items (their keys and views were made there).
+    std::vector<st_Read> ao_Spent;
     uint64_t n_Ticket = 0;
     size_t n_Taken = 0;
   };
@@ -89,6 +92,7 @@ private:
   std::function<unsigned()> m_f_CountNames;
   std::vector<std::unique_ptr<CT_MatrixRecord::CT_ViewBuilder>> m_apo_Builders;
   std::deque<st_Batch> m_ao_Batches;
+  std::vector<st_Read> m_ao_Spent;  // the last batch taken, for the next batch's crew to free
   std::unique_ptr<CT_WorkerCrew> m_po_Crew;  // after the batches: goes first
   unsigned m_n_Delivered = 0;  // units the reader delivered so far
   bool m_b_ReadEnd = false;

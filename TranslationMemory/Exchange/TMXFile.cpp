@@ -3,7 +3,7 @@
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Streams/Output.h"
 #include "Platform/Markup/TMXOutput.h"
-#include "Platform/Markup/TMXParser.h"
+#include "Platform/Markup/TMXParseAhead.h"
 #include "TranslationMemory/AppError.h"
 #include "TranslationMemory/Exchange/TMXConvert.h"
 #include "TranslationMemory/TranslationMemory.h"
@@ -91,7 +91,7 @@ bool CT_TMXFile::b_ReadUnit(unsigned n_Id)
   if (n_Id == 1)
   {
     v_Release();
-    m_pco_Parser = std::make_unique<CT_TMXParser>(CT_CString(pcco_GetTarget()->o_GetSystemPath(), 65001));
+    m_pco_Parser = std::make_unique<CT_TMXParseAhead>(CT_CString(pcco_GetTarget()->o_GetSystemPath(), 65001));
     if (m_pco_TM != nullptr)
       m_pco_Parser->v_SetSourceLanguage(m_pco_TM->n_GetSourcePrimary(), m_pco_TM->n_GetSourceSub());
     m_pcco_Header = m_pco_Parser->pcco_GetTMXHeader();

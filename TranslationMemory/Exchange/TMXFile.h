@@ -1,7 +1,8 @@
 // CT_TMXFile: TMs in TMX 1.4, read and written through the markup library
 // (Platform/Markup) and the TU record converter (TMXConvert.h).
 //
-// Reading (vv_GetRecord): id 1 makes a new parser over the file (the TM's
+// Reading (vv_GetRecord): id 1 makes a new parser over the file, which
+// parses the units ahead on a thread of its own (TMXParseAhead.h; the TM's
 // source language decides the source variant of units whose srclang is
 // "*all*" or missing) and takes its header: none is 50400 "Error in TMX
 // Header". Each call then stamps a fresh unit (v_BeginUnit), converts the
@@ -33,7 +34,7 @@
 class CT_FileOutput;
 class CT_TMXHeader;
 class CT_TMXOutput;
-class CT_TMXParser;
+class CT_TMXParseAhead;
 class CT_TMXTU;
 class CT_TMXTUV;
 
@@ -76,7 +77,7 @@ private:
 
   const CT_TMXHeader* m_pcco_Header = nullptr;  // m_pco_OwnHeader (export) or the parser's (import)
   std::unique_ptr<CT_TMXHeader> m_pco_OwnHeader;
-  std::unique_ptr<CT_TMXParser> m_pco_Parser;
+  std::unique_ptr<CT_TMXParseAhead> m_pco_Parser;  // units parsed ahead on a thread of its own
   std::unique_ptr<CT_TMXOutput> m_pco_Writer;
   std::unique_ptr<CT_FileOutput> m_pco_Output;
 };

@@ -2,7 +2,9 @@
 // over group kinds made directly.
 #include "TranslationMemory/TextTokenStream.h"
 
+#include "Foundation/Lingua/Tokenizer/Tokenizer.h"
 #include "Foundation/Lingua/Tokens/Token.h"
+#include "Foundation/Lingua/Tokens/TokenArray.h"
 #include "Foundation/Text/RTF/Model/Field.h"
 #include "Foundation/Text/RTF/Model/Group.h"
 #include "Foundation/Text/RTF/Model/Items.h"
@@ -258,5 +260,89 @@ TEST(TextTokenStream, PlainTextMatchesCharacterReading)
     }
     // Taking ends the stream.
     EXPECT_EQ(o_Stream.vpco_GetNext(&u, &pco_Token), nullptr);
+  }
+}
+
+namespace
+{
+// The text stream read item by item only, as a stream that cannot hand out
+// its text at once: every position is made while reading.
+class CT_ItemByItem final : public CT_TokenStream
+{
+public:
+  explicit CT_ItemByItem(const CT_RTF_Text* pcco_Text) : m_o_Stream(pcco_Text, 1, -1) {}
+  CT_TokenStreamPosition* vpco_GetNext(char16_t* pu_Char, CT_Token** ppco_Token) override
+  {
+    return m_o_Stream.vpco_GetNext(pu_Char, ppco_Token);
+  }
+
+private:
+  CT_TextTokenStream m_o_Stream;
+};
+
+// Each token as "text@item:offset-item:offset" (item by its index in the
+// text), joined by blanks.
+std::string so_TokenPositions(const CT_RTF_Text& ro_Text, const CT_TokenArray& ro_Tokens)
+{
+  const auto so_Position = [&ro_Text](const CT_TokenStreamPosition* pcco) {
+    const CT_TextTokenStreamPosition* pcco_At = CT_TextTokenStreamPosition::spcco_Of(pcco);
+    if (pcco_At == nullptr)
+      return std::string("none");
+    unsigned n_Item = 0;
+    for (unsigned n = 1; n <= ro_Text.n_GetItems(); ++n)
+      if (ro_Text.pco_InGetItem(static_cast<int>(n)) == pcco_At->pcco_Get())
+        n_Item = n;
+    return std::to_string(n_Item) + ":" + std::to_string(pcco_At->n_Get());
+  };
+  std::string o_Out;
+  for (unsigned n = 1; n <= ro_Tokens.n_GetCount(); ++n)
+  {
+    const CT_Token* pcco = ro_Tokens.pcco_GetAt(n);
+    for (const char16_t u : pcco->vpcco_GetString()->o_GetText())
+      o_Out += u < 0x80 ? static_cast<char>(u) : '?';
+    o_Out += "@" + so_Position(pcco->vpcco_GetFrom()) + "-" + so_Position(pcco->vpcco_GetInto());
+    o_Out += pcco->vpcco_GetFrom() == pcco->vpcco_GetInto() ? "= " : " ";
+  }
+  return o_Out;
+}
+}  // namespace
+
+// Tokens of a text taken at once keep offsets and make their positions when
+// asked, after the stream is gone; those positions are the ones reading the
+// text item by item gives its tokens.
+TEST(TextTokenStream, TokensMakeTheSamePositionsLater)
+{
+  const char* aqccz_Cases[] = {
+    "plain words here.",
+    "\\b bold\\b0  plain \\i and\\i0  more, x",
+    "a",
+    "one\\b t\\b0 wo",
+    "a\\tab b",
+    "ab{\\pict 0102}c d",
+  };
+  CT_Tokenizer o_Tokenizer;
+  for (const char* qccz_Rtf : aqccz_Cases)
+  {
+    SCOPED_TRACE(qccz_Rtf);
+    CT_RTF_Text o_Text;
+    sv_Read(&o_Text, qccz_Rtf);
+    CT_TokenArray o_Expected;
+    {
+      CT_ItemByItem o_Stream(&o_Text);
+      o_Tokenizer.n_Tokenize(&o_Expected, &o_Stream);
+    }
+    CT_TokenArray o_Later;
+    {
+      CT_TextTokenStream o_Stream(&o_Text, 1, -1);
+      o_Tokenizer.n_Tokenize(&o_Later, &o_Stream);
+    }
+    ASSERT_GT(o_Expected.n_GetCount(), 0u);
+    EXPECT_EQ(so_TokenPositions(o_Text, o_Later), so_TokenPositions(o_Text, o_Expected));
+    // A token given away keeps what makes its positions.
+    std::unique_ptr<CT_Token> po_Last(o_Later.pco_GiveAt(o_Later.n_GetCount()));
+    const CT_Token* pcco_Expected = o_Expected.pcco_GetAt(o_Expected.n_GetCount());
+    o_Later.v_Set(u' ');
+    EXPECT_EQ(CT_TextTokenStreamPosition::spcco_Of(po_Last->vpcco_GetInto())->n_Get(),
+              CT_TextTokenStreamPosition::spcco_Of(pcco_Expected->vpcco_GetInto())->n_Get());
   }
 }

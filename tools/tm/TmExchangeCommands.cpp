@@ -189,6 +189,8 @@ public:
     *m_po_Out << n_Line << '\t' << n_Unit << '\t' << saqccz_Outcomes[e_Note] << '\t' << o_Reason << '\t' << o_Text
               << '\n';
   }
+  // Without a report file only the reasons count.
+  bool vb_WantsSources() const override { return m_po_Out != nullptr; }
   unsigned m_n_Invalid = 0, m_n_Columns = 0, m_n_NoTarget = 0, m_n_NoSource = 0;
   std::set<std::string, std::less<>> m_o_Languages;
 

@@ -62,6 +62,10 @@ bool CT_MorvexDataFile::b_OpenAt(et_Lock eo_Level)
 
 bool CT_MorvexDataFile::vb_Lock(et_Lock eo_Level, unsigned n_Tries, unsigned n_Milliseconds)
 {
+  // A lock at or below the level held only counts up: every record read or
+  // written takes one, so that path asks nothing of the file system.
+  if (eo_GetLock() >= eo_Level)
+    return b_TakeLock(eo_Level, n_Tries, n_Milliseconds, [](et_Lock) { return true; });
   const std::string o_Path = CT_WinFile::so_GetSystemPath(m_pco_Records->o_GetPath());
   // A fresh lock waits its turn behind the locks that began to wait before
   // it; a holder raising its level, a process that holds the file through

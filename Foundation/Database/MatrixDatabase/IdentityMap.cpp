@@ -122,6 +122,21 @@ unsigned CT_IdentityMap::n_Search(CT_MatrixHits* pco_Hits, const CT_String* pcco
   return n_Position;
 }
 
+void CT_IdentityMap::v_GetEntries(std::vector<uint64_t>* pan_Entries)
+{
+  pan_Entries->clear();
+  if (!m_pco_Index->vb_Lock(CT_DatabaseFile::et_LockRead, CT_DatabaseFile::sn_LockTries, CT_DatabaseFile::sn_LockWaitMs))
+    return QLX_ADD_LOCATION();
+  CT_Buffer o_Key;
+  for (unsigned n_Reference = m_pco_Index->vn_GetFirstKey(&o_Key);
+       n_Reference != 0 && !o_Errors.b_IsPending() && o_Key.n_GetSize() == 4;
+       n_Reference = m_pco_Index->vn_GetNextKey(&o_Key))
+    pan_Entries->push_back(uint64_t{sn_Read(o_Key.pcv_GetData())} << 32 | n_Reference);
+  m_pco_Index->vv_Unlock();
+  if (o_Errors.b_IsPending())
+    QLX_ADD_LOCATION();
+}
+
 void CT_IdentityMap::v_Delete()
 {
   m_pco_Index->vv_Delete();

@@ -25,7 +25,9 @@
 #include "Foundation/Database/Database/Database.h"
 #include "Foundation/Database/Matrix/MatrixHits.h"
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 class QLX_DATABASE_API CT_IdentityMap
 {
@@ -56,6 +58,11 @@ public:
   // Clears the list and fills it with score 100, row 0 and the reference of
   // each record under the text's hash, at most its capacity; the number stored.
   unsigned n_Search(CT_MatrixHits* pco_Hits, const CT_String* pcco_Text);
+  // Every entry of the index as hash << 32 | reference, in the index's
+  // order, read in one walk under one read lock (a whole-index question
+  // costs one walk, not a search per record). Errors as n_Search's: pending
+  // with the location added; the list then holds what was read.
+  void v_GetEntries(std::vector<uint64_t>* pan_Entries);
 
   void v_Delete();
   void v_Rename(const CT_String* pcco_Name);

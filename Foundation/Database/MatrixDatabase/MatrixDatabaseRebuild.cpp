@@ -23,6 +23,7 @@
 #include "Platform/Basis/Core/WorkerCrew.h"
 #include "Platform/Basis/Strings/String.h"
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <memory>
@@ -50,6 +51,11 @@ struct st_Ahead
 struct st_Batch
 {
   std::vector<st_Ahead> ao;
+  // The records of a batch filed before, freed by the crew with this
+  // batch's items: what their views and plans hold was mostly made on the
+  // crew's threads, and freeing it cost the walk's thread as much as
+  // filing.
+  std::vector<st_Ahead> ao_Spent;
   uint64_t n_Ticket = 0;
 };
 }  // namespace
@@ -85,10 +91,30 @@ void CT_MatrixDatabase::v_RebuildWalk(CT_MatrixDatabase* pco_Target, CT_MatrixRe
   CT_WorkerCrew o_Crew(apo_Builders.empty() ? 0 : n_Threads - 1);
   unsigned n_ReadId = 0;   // the last id read ahead
   bool b_ReadEnd = false;  // no more to read ahead (the end, or a failed read)
+  std::vector<st_Ahead> ao_Spent;  // the last batch filed, for the next batch's crew to free
+  // Whether a record past the indexed rows was filed under its key: the
+  // identity index read whole at the first such record (a search per
+  // record cost the walk's thread more than the index holds), sorted.
+  std::vector<uint64_t> an_Filed;
+  bool b_FiledRead = false;
+  const auto b_Filed = [&](const CT_String* pcco_Key, unsigned n_Id) {
+    if (!b_FiledRead)
+    {
+      b_FiledRead = true;
+      m_pco_IdentityMap->v_GetEntries(&an_Filed);
+      if (o_Errors.b_IsPending())
+        return true;
+      std::sort(an_Filed.begin(), an_Filed.end());
+    }
+    return std::binary_search(an_Filed.begin(), an_Filed.end(),
+                              uint64_t{CT_IdentityMap::sn_Hash(pcco_Key)} << 32 | n_Id);
+  };
 
   // Reads and plans a batch; the crew prepares its plans.
   const auto v_ReadBatch = [&] {
     st_Batch& ro = ao_Batches.emplace_back();
+    ro.ao_Spent = std::move(ao_Spent);
+    ao_Spent.clear();
     ro.ao.reserve(sn_Batch);
     while (ro.ao.size() < sn_Batch)
     {
@@ -115,8 +141,13 @@ void CT_MatrixDatabase::v_RebuildWalk(CT_MatrixDatabase* pco_Target, CT_MatrixRe
         so.po_Views = pco_Record->vpo_StartViews();
       o_Errors.v_ClearError();
     }
-    ro.n_Ticket = o_Crew.n_Start(static_cast<unsigned>(ro.ao.size()), [&ro, &apo_Builders, &po_Memo, pco_Matrix](
-                                                                                           unsigned n, unsigned n_Member) {
+    const size_t n_Items = std::max(ro.ao.size(), ro.ao_Spent.size());
+    ro.n_Ticket = o_Crew.n_Start(static_cast<unsigned>(n_Items), [&ro, &apo_Builders, &po_Memo, pco_Matrix](
+                                                                     unsigned n, unsigned n_Member) {
+      if (n < ro.ao_Spent.size())
+        ro.ao_Spent[n] = st_Ahead();
+      if (n >= ro.ao.size())
+        return;
       st_Ahead& so = ro.ao[n];
       if (!so.po_Views)
         return;
@@ -124,21 +155,20 @@ void CT_MatrixDatabase::v_RebuildWalk(CT_MatrixDatabase* pco_Target, CT_MatrixRe
       if (!so.po_Views->pcco_Tokens || !so.po_Views->pcco_Key)
         return;
       so.po_Plan = pco_Matrix->vpo_PlanKey(so.po_Views->pcco_Tokens);
-      if (so.po_Plan)
+      if (!so.po_Plan)
+        return;
+      // A plan holds what it needs of the tokens: they go here, off the
+      // walk's way, and before the plan's strings are made, so that a long
+      // segment never holds both.
+      so.po_Views->vv_Shrink();
+      // A plan whose preparation fails is dropped: the record is keyed on
+      // the walk's thread, which meets the error in its turn.
+      so.po_Plan->vv_Prepare(po_Memo.get());
+      if (o_Errors.b_IsPending())
       {
-        // A plan whose preparation fails is dropped: the tokens are keyed
-        // on the walk's thread, which meets the error in its turn.
-        so.po_Plan->vv_Prepare(po_Memo.get());
-        if (o_Errors.b_IsPending())
-        {
-          o_Errors.v_ClearError();
-          so.po_Plan.reset();
-        }
+        o_Errors.v_ClearError();
+        so.po_Plan.reset();
       }
-      // A planned key needs no tokens on the walk's thread: they go here,
-      // off its way.
-      if (so.po_Plan)
-        so.po_Views->vv_Shrink();
     });
   };
 
@@ -160,10 +190,13 @@ void CT_MatrixDatabase::v_RebuildWalk(CT_MatrixDatabase* pco_Target, CT_MatrixRe
     pco_Record->vv_SetRecord(&so.o_Bytes);
     if (o_Errors.b_IsPending())
       return false;
+    // The record's bytes its own, so that the row it is given does not
+    // copy them.
+    so.o_Bytes = CT_Buffer();
     const bool b_Built = so.po_Views && so.po_Views->pcco_Key && (so.po_Plan || so.po_Views->pcco_Tokens);
     const CT_String* pcco_Key = b_Built ? so.po_Views->pcco_Key : nullptr;
     if (pco_Record->vn_GetMatrixRow() > n_IndexedRows &&
-        !b_IsFiled(pcco_Key ? pcco_Key : pco_Record->vpcco_GetIdentityKey(), so.n_Id))
+        !b_Filed(pcco_Key ? pcco_Key : pco_Record->vpcco_GetIdentityKey(), so.n_Id))
     {
       ++m_n_UnfinishedAdds;
       return true;
@@ -215,6 +248,7 @@ void CT_MatrixDatabase::v_RebuildWalk(CT_MatrixDatabase* pco_Target, CT_MatrixRe
     for (st_Ahead& so : ro.ao)
       if (!b_File(so))
         return;
+    ao_Spent = std::move(ro.ao);
     ao_Batches.pop_front();
   }
 }

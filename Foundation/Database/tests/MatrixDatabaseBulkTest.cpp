@@ -379,6 +379,42 @@ TEST_F(MatrixDatabaseBulkTest, ReorganizeRenumbersAndDrops)
   EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }
 
+// Records past the fuzzy index's rows (partial adds) stay when they were
+// filed under their identity keys and are dropped and counted when not (a
+// writer killed between the record and its key), also when other records
+// share their key or an unfiled one shares a filed one's.
+TEST_F(MatrixDatabaseBulkTest, ReorganizeKeepsFiledPartialAddsOnly)
+{
+  const auto ao_Texts = Sentences(6, 7);
+  MakeTM(std::vector<std::u16string>(ao_Texts.begin(), ao_Texts.begin() + 2));
+  std::vector<std::u16string> ao_Kept(ao_Texts.begin(), ao_Texts.begin() + 2);
+  unsigned n_Row = m_po->n_GetRows();
+  const struct
+  {
+    std::u16string o_Text;
+    bool b_Filed;
+  } aso_Adds[] = {
+    {ao_Texts[2], true}, {ao_Texts[3], false}, {ao_Texts[2], true},
+    {ao_Texts[4], true}, {ao_Texts[2], false}, {ao_Texts[5], false},
+  };
+  for (const auto& so : aso_Adds)
+  {
+    CT_SentenceRecord o(m_po->pcco_GetDataFile());
+    o.v_SetText(so.o_Text);
+    if (so.b_Filed)
+    {
+      m_po->vv_PartialAddRecord(&o, ++n_Row);
+      ao_Kept.push_back(so.o_Text);
+    }
+    else
+      o.vn_Add(++n_Row);
+    ASSERT_FALSE(sb_Pending()) << sn_Code();
+  }
+  ASSERT_EQ(Reorganize(), 0u);
+  EXPECT_EQ(m_po->n_GetUnfinishedAdds(), 3u);
+  EXPECT_EQ(CheckRebuilt(ao_Kept), "");
+}
+
 // A target outside the TM's folder is refused with 22 before anything is
 // made; with the temporary folder on another file system the rebuild, whose
 // spill file goes there, still succeeds.

@@ -396,6 +396,8 @@ void CT_LinguisticTools::v_StemInto(const CT_UString* pcco_Word, CT_UString* pco
   // The stem is made outside the lock: two threads missing the same word
   // both stem it and insert the same pair.
   CT_Stemmer::sv_Stem(m_po_StemmingRules.get(), pcco_Word, pco_Stem);
+  if (pcco_Word->vn_GetLength() > sn_MaxCachedWord)
+    return;
   const std::lock_guard<std::mutex> o_Guard(m_o_StemLock);
   m_o_StemCache.v_Insert(pcco_Word->o_GetText(), pco_Stem->o_GetText());
 }

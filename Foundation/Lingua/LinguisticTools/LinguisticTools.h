@@ -17,7 +17,9 @@
 // Stemming: a Chinese, Japanese or Korean word is its own stem; any other is
 // stemmed with the language's rule set (CT_Stemmer; its heuristic when the
 // language has none) through a cache of stems (CT_StringCache, 1000 pairs in
-// sets of 4; size 0 turns it off).
+// sets of 4; size 0 turns it off). A word longer than sn_MaxCachedWord units
+// is stemmed every time: the cache lives as long as the set, and one huge
+// token would otherwise be held there twice (word and stem) until then.
 //
 // Thread-safety: a shared set may be used by several threads at once. The
 // language's lists and rules do not change after loading; the stem cache has
@@ -53,6 +55,7 @@ class QLX_LINGUA_API CT_LinguisticTools : public CT_WordTools, public CT_WordTer
 public:
   static constexpr unsigned sn_StemCacheSize = 1000;
   static constexpr unsigned sn_StemCacheWays = 4;
+  static constexpr unsigned sn_MaxCachedWord = 256;
 
   // An empty tool set of the language (nothing loaded).
   CT_LinguisticTools(CT_Language::et_Primary eo_Primary, CT_Language::et_Sub eo_Sub);

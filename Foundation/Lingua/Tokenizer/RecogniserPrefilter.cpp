@@ -45,21 +45,28 @@ void CT_RecogniserPrefilter::sv_Index(const char16_t* pcu_Items, unsigned n_Last
 {
   paso_Next->resize(n_Last + 2);
   st_Next* pso = paso_Next->data();
-  st_Next so_Next{n_Last + 1, n_Last + 1, n_Last + 1};
+  // The next items as positions, kept as distances that stop at sn_Far.
+  unsigned n_Other = n_Last + 1;
+  unsigned n_Digit = n_Last + 1;
+  unsigned n_Known = n_Last + 1;
+  const auto n_Distance = [](unsigned n_To, unsigned n) { return static_cast<uint16_t>(std::min(n_To - n, sn_Far)); };
+  // The 0 after the text is its own next of every kind: a search that
+  // goes on from sn_Far items back may end there.
+  pso[n_Last + 1] = st_Next{0, 0, 0};
   for (unsigned n = n_Last + 1; n-- > 0;)
   {
     const char16_t u = pcu_Items[n];
     if (u >= sn_Known)
-      so_Next.n_Other = so_Next.n_Digit = n;
+      n_Other = n_Digit = n;
     else
     {
-      so_Next.n_Known = n;
+      n_Known = n;
       if (u >= u'0' && u <= u'9')
-        so_Next.n_Digit = n;
+        n_Digit = n;
       else if (!sb_IsAlnum(u))
-        so_Next.n_Other = n;
+        n_Other = n;
     }
-    pso[n] = so_Next;
+    pso[n] = st_Next{n_Distance(n_Other, n), n_Distance(n_Digit, n), n_Distance(n_Known, n)};
   }
 }
 
@@ -235,9 +242,9 @@ bool CT_RecogniserPrefilter::b_SkipsSlow(unsigned n_Start, const st_Text& so_Tex
     {
       const char16_t u = pcu[n];
       if (m_b_ReadsAlnum && sb_IsAlnum(u))
-        n = so_Text.pso_Next[n].n_Other;
+        n = so_Text.n_NextOther(n);
       else if (u >= sn_Known && m_o_Reads.b_High)
-        n = so_Text.pso_Next[n].n_Known;
+        n = so_Text.n_NextKnown(n);
       else if (b_Readable(u))
         ++n;
       else
@@ -251,15 +258,15 @@ bool CT_RecogniserPrefilter::b_SkipsSlow(unsigned n_Start, const st_Text& so_Tex
     if (n_Must < n_Start)
     {
       if (m_aeo_Must[k] == em_Other)
-        n_Must = so_Text.pso_Next[n_Start].n_Other;
+        n_Must = so_Text.n_NextOther(n_Start);
       else if (m_aeo_Must[k] == em_Digit)
-        n_Must = so_Text.pso_Next[n_Start].n_Digit;
+        n_Must = so_Text.n_NextDigit(n_Start);
       else
       {
         // Past the first unreadable item the character does not matter.
         unsigned n = n_Start;
         while (n < m_n_Unreadable && pcu[n] != m_au_Char[k])
-          n = sb_IsAlnum(pcu[n]) ? so_Text.pso_Next[n].n_Other : pcu[n] >= sn_Known ? so_Text.pso_Next[n].n_Known : n + 1;
+          n = sb_IsAlnum(pcu[n]) ? so_Text.n_NextOther(n) : pcu[n] >= sn_Known ? so_Text.n_NextKnown(n) : n + 1;
         n_Must = n;
       }
     }

@@ -40,12 +40,14 @@
 // only runs the automaton would not accept are skipped.
 #pragma once
 
+#include "Foundation/Lingua/LinguaExport.h"
+
 #include <cstdint>
 #include <vector>
 
 class CT_FSA;
 
-class CT_RecogniserPrefilter
+class QLX_LINGUA_API CT_RecogniserPrefilter
 {
 public:
   // Characters below this are told apart; those above count as any.
@@ -66,13 +68,17 @@ public:
   // Where the next item of three kinds lies, from an item on: the first
   // item at or after it whose character is outside [A-Za-z0-9], or a digit
   // (or from U+0400 on), or below U+0400; each is the item after the last
-  // where there is none.
+  // where there is none. Kept as distances of 16 bits, 6 bytes an item: a
+  // distance of sn_Far says only that none lies closer, and the search
+  // goes on from the item that far on (a run of letters of a million
+  // items is crossed in 16 steps).
   struct st_Next
   {
-    unsigned n_Other;
-    unsigned n_Digit;
-    unsigned n_Known;
+    uint16_t n_Other;
+    uint16_t n_Digit;
+    uint16_t n_Known;
   };
+  static constexpr unsigned sn_Far = 0xFFFF;
   // A text as the queries read it: by item (from 1), the character (0
   // where a run cannot go on: a ready-made token, and after the last item)
   // and its st_Next.
@@ -80,6 +86,16 @@ public:
   {
     const char16_t* pcu_Items;
     const st_Next* pso_Next;
+    unsigned n_NextOther(unsigned n) const { return n_Next<&st_Next::n_Other>(n); }
+    unsigned n_NextDigit(unsigned n) const { return n_Next<&st_Next::n_Digit>(n); }
+    unsigned n_NextKnown(unsigned n) const { return n_Next<&st_Next::n_Known>(n); }
+    template <uint16_t st_Next::*pm_Kind>
+    unsigned n_Next(unsigned n) const
+    {
+      while (pso_Next[n].*pm_Kind == sn_Far)
+        n += sn_Far;
+      return n + pso_Next[n].*pm_Kind;
+    }
   };
   // Fills the index of the items 0 .. n_Last + 1 (the last one the 0 after
   // the text).
@@ -93,7 +109,7 @@ public:
     // The common case at once, without the cursors: a run of letters and
     // digits the automaton reads, ending at a character it cannot read,
     // holds no character outside [A-Za-z0-9].
-    if (m_b_ReadsAlnum && m_aeo_Must[0] == em_Other && !b_Readable(so_Text.pcu_Items[so_Text.pso_Next[n_Start].n_Other]))
+    if (m_b_ReadsAlnum && m_aeo_Must[0] == em_Other && !b_Readable(so_Text.pcu_Items[so_Text.n_NextOther(n_Start)]))
       return true;
     return b_SkipsSlow(n_Start, so_Text);
   }

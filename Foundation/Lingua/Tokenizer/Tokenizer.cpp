@@ -166,6 +166,9 @@ void CT_Tokenizer::v_Reset()
   m_aso_Input.clear();
   m_pco_Plain = nullptr;
   m_b_Indexes = false;
+  if (m_pcco_Source != nullptr)
+    m_pcco_Source->v_Release();
+  m_pcco_Source = nullptr;
   m_n_Items = 0;
   if (m_aso_Input.capacity() > sn_InputStep)
   {
@@ -281,6 +284,14 @@ void CT_Tokenizer::v_ReadPlain(CT_TokenStream* pco_Stream, std::u16string_view o
 {
   m_pco_Plain = pco_Stream;
   m_b_Indexes = pco_Stream->vb_PositionsAreIndexes(&m_n_IndexBase);
+  if (!m_b_Indexes)
+  {
+    // Offsets in the text taken, made into positions by the stream's
+    // source when a caller asks.
+    m_pcco_Source = pco_Stream->vpcco_SharePositions();
+    m_b_Indexes = m_pcco_Source != nullptr;
+    m_n_IndexBase = 0;
+  }
   m_n_Items = static_cast<unsigned>(o_Text.size());
   m_au_Items.resize(o_Text.size() + 2);
   bool b_Zero = false;

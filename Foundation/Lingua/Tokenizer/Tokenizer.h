@@ -37,7 +37,8 @@
 // ends. A stream that hands out its plain text at once
 // (CT_TokenStream::vb_TakePlainText) is read so, and asked only for the
 // positions of the tokens' first and last characters; positions that are
-// plain indexes stay indexes in the tokens until a caller asks for them.
+// plain indexes, or that the stream's shared source makes, stay offsets in
+// the tokens until a caller asks for them.
 // The plain tokens the array held before the call are kept and reused for
 // the new ones (a caller tokenizing into one array again and again makes
 // no new token objects); the tokenizer deletes those it still keeps.
@@ -78,6 +79,7 @@
 class CT_DeterministicTable;
 class CT_FSA;
 class CT_TokenArray;
+class CT_TokenPositionSource;
 class CT_TokenStream;
 class CT_TokenStreamPosition;
 class CT_TokenizerParameters;
@@ -252,10 +254,12 @@ private:
   // (m_pco_Plain), whose positions are made only for the tokens' edges.
   std::vector<st_TokenStreamItem> m_aso_Input;
   CT_TokenStream* m_pco_Plain = nullptr;
-  // The plain text's positions are indexes from m_n_IndexBase: tokens keep
-  // them as such (CT_Token::v_SetIndexes).
+  // The plain text's positions are indexes from m_n_IndexBase, or offsets
+  // that the stream's shared source makes into positions: tokens keep them
+  // as such (CT_Token::v_SetIndexes).
   bool m_b_Indexes = false;
   unsigned m_n_IndexBase = 0;
+  const CT_TokenPositionSource* m_pcco_Source = nullptr;  // one use held; null without one
   // Plain tokens of the array's previous contents, reused for new tokens
   // (owned; at most sn_MaxSpare).
   std::vector<CT_Token*> m_apco_Spare;

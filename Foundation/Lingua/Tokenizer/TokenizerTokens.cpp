@@ -102,7 +102,7 @@ CT_Token* CT_Tokenizer::pco_CreateToken(unsigned n_From, unsigned n_To, CT_Token
     }
   }
   if (b_Indexes)
-    pco_Token->v_SetIndexes(m_n_IndexBase + n_From - 1, m_n_IndexBase + n_To - 2);
+    pco_Token->v_SetIndexes(m_n_IndexBase + n_From - 1, m_n_IndexBase + n_To - 2, m_pcco_Source);
   pco_Token->v_SetType(eo_Type);
   pco_Token->v_SetTokenizationMethod(eo_Method);
   return pco_Token;

@@ -7,10 +7,14 @@
 QLX_DEFINE_TYPE_ROOT(CT_Token)
 QLX_DEFINE_TYPE(CT_PredefinedToken, CT_Token)
 QLX_DEFINE_CLASS_POOL(CT_Token, 128)
+
+// A segment's tokens are counted in the hundred thousands: a token is one
+// block of 64 bytes of its class pool (the text's block aside).
+static_assert(sizeof(CT_Token) <= 64, "a token outgrew its 64 bytes");
 QLX_DEFINE_CLASS_POOL(CT_PredefinedToken, 64)
 
 CT_Token::CT_Token(const CT_UString* pcco_String, CT_TokenStreamPosition* pco_From, CT_TokenStreamPosition* pco_Into)
-  : m_pco_From(pco_From), m_pco_Into(pco_Into)
+  : m_uo_Positions{st_Made{pco_From, pco_Into}}
 {
   if (pcco_String)
     m_o_String = *pcco_String;
@@ -29,20 +33,46 @@ CT_Token::~CT_Token()
 
 void CT_Token::v_DeletePositions()
 {
-  if (m_pco_Into != m_pco_From)
-    delete m_pco_Into;
-  delete m_pco_From;
-  m_pco_From = nullptr;
-  m_pco_Into = nullptr;
+  if (m_b_Pending)
+  {
+    if (const CT_TokenPositionSource* pcco_Source = m_uo_Positions.so_Pending.pcco_Source)
+      pcco_Source->v_Release();
+    m_b_Pending = false;
+  }
+  else
+  {
+    const st_Made so = m_uo_Positions.so_Made;
+    if (so.pco_Into != so.pco_From)
+      delete so.pco_Into;
+    delete so.pco_From;
+  }
+  m_uo_Positions.so_Made = st_Made{nullptr, nullptr};
+}
+
+void CT_Token::v_SetIndexes(uint32_t n_From, uint32_t n_Into, const CT_TokenPositionSource* pcco_Source)
+{
+  v_DropPositions();
+  if (pcco_Source != nullptr)
+    pcco_Source->v_AddUse();
+  m_uo_Positions.so_Pending = st_Pending{n_From, n_Into, pcco_Source};
+  m_b_Pending = true;
 }
 
 void CT_Token::v_MakeIndexedPositions() const
 {
+  const st_Pending so = m_uo_Positions.so_Pending;
   // Allocation failure leaves a null position, as a stream's would.
-  m_pco_From = new CT_StringTokenStreamPosition(m_n_FromIndex);
-  m_pco_Into = m_n_IntoIndex == m_n_FromIndex ? m_pco_From : new CT_StringTokenStreamPosition(m_n_IntoIndex);
-  m_n_FromIndex = sn_NoIndex;
-  m_n_IntoIndex = sn_NoIndex;
+  const auto pco_Make = [&so](uint32_t n_Index) -> CT_TokenStreamPosition* {
+    if (so.pcco_Source != nullptr)
+      return so.pcco_Source->vpco_Make(n_Index);
+    return new CT_StringTokenStreamPosition(n_Index);
+  };
+  CT_TokenStreamPosition* pco_From = pco_Make(so.n_From);
+  CT_TokenStreamPosition* pco_Into = so.n_Into == so.n_From ? pco_From : pco_Make(so.n_Into);
+  if (so.pcco_Source != nullptr)
+    so.pcco_Source->v_Release();
+  m_uo_Positions.so_Made = st_Made{pco_From, pco_Into};
+  m_b_Pending = false;
 }
 
 void CT_Token::v_Reuse(std::u16string_view o_Text)
@@ -52,8 +82,8 @@ void CT_Token::v_Reuse(std::u16string_view o_Text)
   m_o_String.v_Assign(o_Text);
   m_eo_Type = es_Undefined;
   m_n_UserType = 0;
-  m_eo_Classification = es_NotClassified;
-  m_eo_Tokenization = es_NotSet;
+  m_n_Classification = es_NotClassified;
+  m_n_Tokenization = es_NotSet;
   delete m_pco_Class;
   m_pco_Class = nullptr;
 }
@@ -116,37 +146,35 @@ const char16_t* CT_Token::qcuz_GetClass() const
 CT_TokenStreamPosition* CT_Token::pco_GiveFrom()
 {
   v_MakePositions();
-  CT_TokenStreamPosition* pco_Given = m_pco_From;
-  if (m_pco_Into == m_pco_From)
-    m_pco_Into = nullptr;
-  m_pco_From = nullptr;
-  return pco_Given;
+  const st_Made so = m_uo_Positions.so_Made;
+  m_uo_Positions.so_Made = st_Made{nullptr, so.pco_Into == so.pco_From ? nullptr : so.pco_Into};
+  return so.pco_From;
 }
 
 CT_TokenStreamPosition* CT_Token::pco_GiveInto()
 {
   v_MakePositions();
-  CT_TokenStreamPosition* pco_Given = m_pco_Into;
-  if (m_pco_From == m_pco_Into)
-    m_pco_From = nullptr;
-  m_pco_Into = nullptr;
-  return pco_Given;
+  const st_Made so = m_uo_Positions.so_Made;
+  m_uo_Positions.so_Made = st_Made{so.pco_From == so.pco_Into ? nullptr : so.pco_From, nullptr};
+  return so.pco_Into;
 }
 
 void CT_Token::v_TakeFrom(CT_TokenStreamPosition* pco_From)
 {
   v_MakePositions();
-  if (m_pco_From != m_pco_Into && m_pco_From != pco_From)
-    delete m_pco_From;
-  m_pco_From = pco_From;
+  const st_Made so = m_uo_Positions.so_Made;
+  if (so.pco_From != so.pco_Into && so.pco_From != pco_From)
+    delete so.pco_From;
+  m_uo_Positions.so_Made = st_Made{pco_From, so.pco_Into};
 }
 
 void CT_Token::v_TakeInto(CT_TokenStreamPosition* pco_Into)
 {
   v_MakePositions();
-  if (m_pco_Into != m_pco_From && m_pco_Into != pco_Into)
-    delete m_pco_Into;
-  m_pco_Into = pco_Into;
+  const st_Made so = m_uo_Positions.so_Made;
+  if (so.pco_Into != so.pco_From && so.pco_Into != pco_Into)
+    delete so.pco_Into;
+  m_uo_Positions.so_Made = st_Made{so.pco_From, pco_Into};
 }
 
 bool CT_Token::b_IsCapitalized() const

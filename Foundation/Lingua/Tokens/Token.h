@@ -10,10 +10,11 @@
 // The start and end may be one object (a token cut from one stream item);
 // giving away or replacing one end then never deletes the object while the
 // other end still holds it. Tokens are not copyable.
-// A token cut from a streamed string may hold its positions as character
-// indexes instead (v_SetIndexes): each is made into a
-// CT_StringTokenStreamPosition the first time it is asked for, given away
-// or replaced, so a caller sees the same objects either way.
+// A token cut from a text taken at once may hold its positions as character
+// offsets instead (v_SetIndexes): each is made the first time it is asked
+// for, given away or replaced (by the stream's shared position source, or
+// as a CT_StringTokenStreamPosition of the index without one), so a caller
+// sees the same objects either way.
 //
 // CT_PredefinedToken is a token a stream hands over ready-made (a field, a
 // picture or a tag of a document): it compares by its class, not its type.
@@ -34,6 +35,7 @@
 #include <cstdint>
 #include <string_view>
 
+class CT_TokenPositionSource;
 class CT_TokenStreamPosition;
 
 class QLX_LINGUA_API CT_Token
@@ -96,12 +98,12 @@ public:
   virtual const CT_TokenStreamPosition* vpcco_GetFrom() const
   {
     v_MakePositions();
-    return m_pco_From;
+    return m_uo_Positions.so_Made.pco_From;
   }
   virtual const CT_TokenStreamPosition* vpcco_GetInto() const
   {
     v_MakePositions();
-    return m_pco_Into;
+    return m_uo_Positions.so_Made.pco_Into;
   }
   // Same run-time type, same type field and equal surface texts.
   virtual bool vb_IsEqual(const CT_Token* pcco_Other) const;
@@ -117,10 +119,16 @@ public:
   et_Type eo_GetType() const { return m_eo_Type; }
   void v_SetUserType(unsigned n_UserType) { m_n_UserType = n_UserType; }
   unsigned n_GetUserType() const { return m_n_UserType; }
-  void v_SetClassificationMethod(et_ClassificationMethod eo) { m_eo_Classification = eo; }
-  et_ClassificationMethod eo_GetClassificationMethod() const { return m_eo_Classification; }
-  void v_SetTokenizationMethod(et_TokenizationMethod eo) { m_eo_Tokenization = eo; }
-  et_TokenizationMethod eo_GetTokenizationMethod() const { return m_eo_Tokenization; }
+  void v_SetClassificationMethod(et_ClassificationMethod eo) { m_n_Classification = static_cast<uint8_t>(eo); }
+  et_ClassificationMethod eo_GetClassificationMethod() const
+  {
+    return static_cast<et_ClassificationMethod>(m_n_Classification);
+  }
+  void v_SetTokenizationMethod(et_TokenizationMethod eo) { m_n_Tokenization = static_cast<uint8_t>(eo); }
+  et_TokenizationMethod eo_GetTokenizationMethod() const
+  {
+    return static_cast<et_TokenizationMethod>(m_n_Tokenization);
+  }
 
   // Replaces the surface text by a copy (null: empty).
   void v_SetString(const CT_UString* pcco_String);
@@ -141,15 +149,12 @@ public:
   void v_TakeFrom(CT_TokenStreamPosition* pco_From);
   void v_TakeInto(CT_TokenStreamPosition* pco_Into);
 
-  // Positions by index of a streamed string's characters, made into
-  // CT_StringTokenStreamPosition objects when first needed; equal indexes
-  // give one object for both ends. Replaces the positions held.
-  void v_SetIndexes(uint32_t n_From, uint32_t n_Into)
-  {
-    v_DropPositions();
-    m_n_FromIndex = n_From;
-    m_n_IntoIndex = n_Into;
-  }
+  // Positions by offset of the characters of a text taken at once, made
+  // when first needed: by the source (which the token holds a use of until
+  // then), or without one as CT_StringTokenStreamPosition objects of the
+  // indexes. Equal offsets give one object for both ends. Replaces the
+  // positions held.
+  void v_SetIndexes(uint32_t n_From, uint32_t n_Into, const CT_TokenPositionSource* pcco_Source = nullptr);
   // Makes the token as new for a copy of the text (reusing the text's block
   // when the token alone holds it): no positions (deleting those held),
   // type, class number and methods 0, no class name. For plain tokens a
@@ -170,35 +175,52 @@ protected:
   bool b_SameTypeAndText(const CT_Token* pcco_Other) const;
 
 private:
-  static constexpr uint32_t sn_NoIndex = 0xFFFFFFFFu;
-  // Makes the positions still held as indexes.
+  // The positions as objects, owned (the end may be the start's object).
+  struct st_Made
+  {
+    CT_TokenStreamPosition* pco_From;
+    CT_TokenStreamPosition* pco_Into;
+  };
+  // The positions as offsets still to be made, with one use of their
+  // source (null: string indexes).
+  struct st_Pending
+  {
+    uint32_t n_From;
+    uint32_t n_Into;
+    const CT_TokenPositionSource* pcco_Source;
+  };
+  // One or the other, as m_b_Pending says; every change writes a whole
+  // member.
+  union ut_Positions
+  {
+    st_Made so_Made;
+    st_Pending so_Pending;
+  };
+
+  // Makes the positions still held as offsets.
   void v_MakePositions() const
   {
-    if (m_n_FromIndex != sn_NoIndex)
+    if (m_b_Pending)
       v_MakeIndexedPositions();
   }
   void v_MakeIndexedPositions() const;
-  // Deletes the positions held (objects and indexes).
+  // Deletes the positions held (objects or offsets).
   void v_DropPositions()
   {
-    m_n_FromIndex = sn_NoIndex;
-    m_n_IntoIndex = sn_NoIndex;
-    if (m_pco_From || m_pco_Into)
+    if (m_b_Pending || m_uo_Positions.so_Made.pco_From || m_uo_Positions.so_Made.pco_Into)
       v_DeletePositions();
   }
   void v_DeletePositions();
 
   CT_UString m_o_String;
-  // Made from the indexes on first need, hence mutable.
-  mutable CT_TokenStreamPosition* m_pco_From = nullptr;  // owned
-  mutable CT_TokenStreamPosition* m_pco_Into = nullptr;  // owned; may be m_pco_From
-  mutable uint32_t m_n_FromIndex = sn_NoIndex;           // sn_NoIndex: none pending
-  mutable uint32_t m_n_IntoIndex = sn_NoIndex;
+  // Made from the offsets on first need, hence mutable.
+  mutable ut_Positions m_uo_Positions{st_Made{nullptr, nullptr}};
+  CT_UString* m_pco_Class = nullptr;  // owned; null without a class name
   et_Type m_eo_Type = es_Undefined;
   uint32_t m_n_UserType = 0;  // 0 for built-in types, 33 and above for user classes
-  et_ClassificationMethod m_eo_Classification = es_NotClassified;
-  et_TokenizationMethod m_eo_Tokenization = es_NotSet;
-  CT_UString* m_pco_Class = nullptr;  // owned; null without a class name
+  uint8_t m_n_Classification = es_NotClassified;
+  uint8_t m_n_Tokenization = es_NotSet;
+  mutable bool m_b_Pending = false;
 };
 
 class QLX_LINGUA_API CT_PredefinedToken : public CT_Token

@@ -32,6 +32,13 @@ bool CT_TokenStream::vb_PositionsAreIndexes(unsigned*) const
   return false;
 }
 
+const CT_TokenPositionSource* CT_TokenStream::vpcco_SharePositions()
+{
+  return nullptr;
+}
+
+CT_TokenPositionSource::~CT_TokenPositionSource() = default;
+
 CT_StringTokenStreamPosition::~CT_StringTokenStreamPosition() = default;
 
 CT_StringTokenStream::~CT_StringTokenStream() = default;

@@ -18,7 +18,10 @@
 // A stream of characters only may also hand out all its remaining items at
 // once (vb_TakePlainText): a reader that takes them so makes a position only
 // where it needs one (vpco_MakePosition), instead of one per character.
-// Taking them ends the stream as reading them one by one would.
+// Taking them ends the stream as reading them one by one would. A stream
+// may also share what makes those positions (vpco_SharePositions, a
+// CT_TokenPositionSource): tokens then keep two offsets and make their
+// positions only when a caller asks, after the stream is gone.
 //
 // CT_StringTokenStream streams the characters of a string it copies; each
 // call costs O(1) and one position allocation from the position class pool.
@@ -31,6 +34,7 @@
 #include "Platform/Basis/Core/Type.h"
 #include "Platform/Basis/Strings/String.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string_view>
 
@@ -55,6 +59,35 @@ protected:
   CT_TokenStreamPosition() = default;
 };
 
+// What makes the positions of a text taken at once, shared by the stream
+// and the tokens that keep offsets into that text. Counted: it is made with
+// one use, each holder adds one and releases it, and the last release
+// deletes it (any thread). It must not outlive what its positions point at
+// (a stream's source text), as the positions themselves must not.
+class QLX_LINGUA_API CT_TokenPositionSource
+{
+public:
+  CT_TokenPositionSource() = default;
+  CT_TokenPositionSource(const CT_TokenPositionSource&) = delete;
+  CT_TokenPositionSource& operator=(const CT_TokenPositionSource&) = delete;
+
+  void v_AddUse() const { m_n_Uses.fetch_add(1, std::memory_order_relaxed); }
+  void v_Release() const
+  {
+    if (m_n_Uses.fetch_sub(1, std::memory_order_acq_rel) == 1)
+      delete this;
+  }
+  // A new position, owned by the caller, of the character at n_Offset of
+  // the text taken; null when there is none.
+  virtual CT_TokenStreamPosition* vpco_Make(unsigned n_Offset) const = 0;
+
+protected:
+  virtual ~CT_TokenPositionSource();
+
+private:
+  mutable std::atomic<uint32_t> m_n_Uses{1};
+};
+
 class QLX_LINGUA_API CT_TokenStream
 {
 public:
@@ -75,6 +108,10 @@ public:
   // the index and make the position only when it is asked for
   // (CT_Token::v_SetIndexes). False (the default) otherwise.
   virtual bool vb_PositionsAreIndexes(unsigned* pn_Base) const;
+  // After vb_TakePlainText: the source of the positions vpco_MakePosition
+  // makes, with one use for the caller to release; null (the default) when
+  // the stream shares none.
+  virtual const CT_TokenPositionSource* vpcco_SharePositions();
 
 protected:
   CT_TokenStream() = default;

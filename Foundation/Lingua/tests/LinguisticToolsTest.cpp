@@ -395,6 +395,12 @@ TEST_F(LinguisticTools, StemCacheOnAndOff)
   o_English->v_Stem(&o_Word, &o_Into);
   EXPECT_EQ(o_Into.o_GetText(), so_Stem(*o_English.pco, u"connect"));
   EXPECT_EQ(o_English->n_GetStemmerCacheCount(), 3u);
+  // A word past the cached length is stemmed as any other, and not kept.
+  const std::u16string o_Long = std::u16string(CT_LinguisticTools::sn_MaxCachedWord, u'x') + u"connections";
+  const std::u16string o_LongStem = so_Stem(*o_English.pco, o_Long.c_str());
+  EXPECT_LT(o_LongStem.size(), o_Long.size());
+  EXPECT_EQ(so_Stem(*o_English.pco, o_Long.c_str()), o_LongStem);
+  EXPECT_EQ(o_English->n_GetStemmerCacheCount(), 3u);
 
   o_English->v_ClearStemmerCache();
   EXPECT_EQ(o_English->n_GetStemmerCacheCount(), 0u);

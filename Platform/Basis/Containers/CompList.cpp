@@ -121,11 +121,30 @@ bool CT_CompList::b_NumbersWithin(unsigned n_Low, unsigned n_High) const
   });
 }
 
+void CT_CompList::v_ReserveTail(uint32_t n_Node, size_t n_Tail)
+{
+  // Each element of the tail is a new node with a run of one edge; the
+  // run of the node it leaves may move to the end with twice its room.
+  // Nodes grow by the block size or half their number, whichever is more;
+  // when that is not enough for the tail, by the tail: a word far longer
+  // than the list so far (a huge token) then costs its nodes and edges
+  // once, not the growth steps and the copies of them.
+  const size_t n_Nodes = m_ao_Nodes.size() + n_Tail;
+  const size_t n_Step = std::max<size_t>(std::min<size_t>(m_n_BlockSize, sn_MaxBlockNodes), m_ao_Nodes.size() / 2);
+  if (n_Nodes > m_ao_Nodes.capacity())
+    m_ao_Nodes.reserve(std::max(n_Nodes, m_ao_Nodes.size() + n_Step));
+  const size_t n_Edges = m_au_Labels.size() + 2 * static_cast<size_t>(m_ao_Nodes[n_Node].n_EdgeCapacity) + n_Tail;
+  if (n_Edges > m_au_Labels.capacity())
+  {
+    const size_t n_Room = std::max(n_Edges, 2 * m_au_Labels.size());
+    m_au_Labels.reserve(n_Room);
+    m_an_Children.reserve(n_Room);
+  }
+}
+
 uint32_t CT_CompList::n_AddChild(uint32_t n_Node, char16_t u_Label)
 {
-  if (m_ao_Nodes.size() == m_ao_Nodes.capacity())
-    m_ao_Nodes.reserve(m_ao_Nodes.size() +
-                       std::max<size_t>(std::min<size_t>(m_n_BlockSize, sn_MaxBlockNodes), m_ao_Nodes.size() / 2));
+  // v_ReserveTail made the room.
   const uint32_t n_Child = static_cast<uint32_t>(m_ao_Nodes.size());
   m_ao_Nodes.push_back(st_Node{});
 
@@ -174,7 +193,13 @@ bool CT_CompList::b_AddWord(const C* pc_Word, size_t n_Length, unsigned n_Number
   {
     const char16_t u_Label = su_Label(pc_Word[n]);
     const uint32_t n_Next = n_Child(n_Node, u_Label);
-    n_Node = n_Next != sn_Absent ? n_Next : n_AddChild(n_Node, u_Label);
+    if (n_Next != sn_Absent)
+    {
+      n_Node = n_Next;
+      continue;
+    }
+    v_ReserveTail(n_Node, n_Length - n);
+    n_Node = n_AddChild(n_Node, u_Label);
   }
   st_Node& o_Node = m_ao_Nodes[n_Node];
   if (o_Node.b_Terminal)

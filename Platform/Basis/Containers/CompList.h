@@ -147,14 +147,16 @@ public:
   };
 
 private:
+  // 16 bytes: a long word costs one node per element.
   struct st_Node
   {
-    uint32_t n_FirstEdge = 0;     // edges [n_FirstEdge, n_FirstEdge + n_EdgeCount) sorted by label
+    uint32_t n_FirstEdge = 0;         // edges [n_FirstEdge, n_FirstEdge + n_EdgeCount) sorted by label
     uint32_t n_EdgeCount = 0;
-    uint32_t n_EdgeCapacity = 0;  // slots reserved for this node's run
-    uint32_t n_Number = 0;        // the word's number when b_Terminal (0 without numbers)
-    bool b_Terminal = false;      // a word ends here
+    uint32_t n_EdgeCapacity : 31 = 0;  // slots reserved for this node's run (at most 2^16: one per label)
+    uint32_t b_Terminal : 1 = 0;       // a word ends here
+    uint32_t n_Number = 0;            // the word's number when b_Terminal (0 without numbers)
   };
+  static_assert(sizeof(st_Node) == 16, "a trie node outgrew its 16 bytes");
 
   friend class CT_Iterator;
   friend struct st_CompListImage;
@@ -169,6 +171,9 @@ private:
   uint32_t n_Child(uint32_t n_Node, char16_t u_Label) const;
   // Adds an edge (label must not be there yet); returns the new child.
   uint32_t n_AddChild(uint32_t n_Node, char16_t u_Label);
+  // Makes room for a word's last n_Tail elements, all new, below n_Node
+  // (n_AddChild relies on it).
+  void v_ReserveTail(uint32_t n_Node, size_t n_Tail);
   void v_Init(unsigned n_ElementSize, unsigned n_Parameter, bool b_KeepNumbers, bool b_Flag, unsigned n_BlockSize,
               unsigned n_CodePage);
 

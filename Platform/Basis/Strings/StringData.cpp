@@ -32,7 +32,10 @@ st_StringHeader* CT_StringData<T>::pso_Allocate(size_t n_Units, size_t n_MinCapa
     return nullptr;
   }
   size_t n_Capacity = std::max(n_Units + 1, std::min(n_MinCapacity, sn_MaxLength + 1));
-  n_Capacity = (n_Capacity + sn_Growth - 1) / sn_Growth * sn_Growth;
+  // A growing text rounds to the growth step; a text made as it is fills
+  // its block to the next 16 bytes only.
+  const size_t n_Step = n_MinCapacity != 0 ? sn_Growth : 16 / sizeof(T);
+  n_Capacity = (n_Capacity + n_Step - 1) / n_Step * n_Step;
   void* pv = std::malloc(sizeof(st_StringHeader) + n_Capacity * sizeof(T));
   if (!pv)
   {

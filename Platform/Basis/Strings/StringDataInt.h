@@ -5,8 +5,8 @@
 //
 //   [ n_Uses | n_Length | n_Capacity | pad ][ unit 0 ... unit n_Length-1, 0 ][ spare ]
 //
-// Invariants: n_Length + 1 <= n_Capacity; n_Capacity is a multiple of
-// sn_Growth units; units[n_Length] == 0. The block with n_Capacity == 0 is the
+// Invariants: n_Length + 1 <= n_Capacity; n_Capacity fills the block to a
+// multiple of 16 bytes; units[n_Length] == 0. The block with n_Capacity == 0 is the
 // one static empty text: it is never counted, never written and never freed,
 // so an empty string costs no allocation.
 //
@@ -18,9 +18,12 @@
 // object at a time, a count of 1 cannot rise under the writer: the only
 // other way to reach the block would be through this same object.
 //
-// Growth: a new block holds at least the needed units rounded up to
-// sn_Growth, and at least 1.5 times the old capacity when an edit grows the
-// text, so appends cost amortised O(1).
+// Growth: a block made for a text as it is (a new text, an unshared copy, a
+// shrinking edit) holds the needed units up to the block's next 16 bytes, so
+// a short text such as a token's costs 32 or 48 bytes, not a step of
+// sn_Growth units; an edit that grows the text makes a block of at least 1.5
+// times the old capacity, rounded up to sn_Growth units, so appends cost
+// amortised O(1).
 //
 // Failure: a text longer than sn_MaxLength units or a failed allocation sets
 // error 8 ("Not enough memory") and leaves the text unchanged.

@@ -9,6 +9,9 @@
 #include <time.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
 #include <string>
 
 namespace
@@ -39,6 +42,24 @@ unsigned sn_Locale(unsigned n_Locale)
   return T::sb_GetLocaleInfo(n_Locale, T::eo_ICALENDARTYPE, &n) ? n_Locale : T::sn_GetUserDefaultLCID();
 }
 
+// tzset() for a conversion. glibc's looks the zone file up again at every
+// call (a stat, and a read when the file changed), which an import paid per
+// unit; the zone is taken again here only when the TZ variable changes. A
+// zone file replaced under a running process is seen once TZ changes.
+void sv_TakeZone()
+{
+  static std::mutex so_Mutex;
+  static std::optional<std::string> so_Taken;  // the TZ value last taken (nullopt: unset)
+  static bool sb_Taken = false;
+  const char* qccz = std::getenv("TZ");
+  const std::lock_guard o_Lock(so_Mutex);
+  if (sb_Taken && (qccz == nullptr ? !so_Taken : so_Taken && *so_Taken == qccz))
+    return;
+  tzset();
+  so_Taken = qccz == nullptr ? std::nullopt : std::optional<std::string>(qccz);
+  sb_Taken = true;
+}
+
 // The offset of local time from UTC at a real moment, in seconds.
 int64_t si_OffsetAt(int64_t i_Universal, bool* pb_Dst = nullptr)
 {
@@ -61,13 +82,13 @@ unsigned CT_Time::sn_GetTime() { return sn_FromUniversal(CT_Clock::si_GetUnivers
 
 unsigned CT_Time::sn_FromUniversal(int64_t i_UniversalSeconds)
 {
-  tzset();
+  sv_TakeZone();
   return sn_Clamp(i_UniversalSeconds + si_OffsetAt(i_UniversalSeconds));
 }
 
 int64_t CT_Time::si_ToUniversal(unsigned n_Seconds)
 {
-  tzset();
+  sv_TakeZone();
   // The offsets a day before and a day after cover one change of the
   // zone's rules; a moment is right when its own offset gives the reading.
   const int64_t i_Local = n_Seconds;
@@ -89,7 +110,7 @@ int64_t CT_Time::si_ToUniversal(unsigned n_Seconds)
 
 int CT_Time::si_GetStandardOffset()
 {
-  tzset();
+  sv_TakeZone();
   const int64_t i_Now = CT_Clock::si_GetUniversalSeconds();
   // Look for a moment without daylight saving within the coming year.
   for (int i = 0; i <= 12; ++i)

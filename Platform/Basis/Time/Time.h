@@ -8,7 +8,7 @@
 // 2106-02-07 06:28:15; 0 means "not set" to the callers.
 //
 // Local time and real moments: the machine's time zone and daylight saving
-// (the TZ variable, re-read at each conversion) only matter where a real
+// (the TZ variable, looked at again at each conversion) only matter where a real
 // moment turns into a wall-clock reading (now, a file's time) and back.
 // On a spring day the hour that the clocks skip can still be stored and
 // turns into the real moment one hour later; on an autumn day the repeated

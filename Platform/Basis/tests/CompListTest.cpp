@@ -362,3 +362,33 @@ TEST_F(CompList, ValidityCheckCatchesADamagedTrie)
     EXPECT_FALSE(o_List.b_IsValid()) << o_Damage.qccz_What;
   }
 }
+
+// Long words, and words that leave them half-way: the list holds them all,
+// and a word far longer than the list so far takes room for its own nodes
+// and edges, not a growth step more.
+TEST_F(CompList, LongWordsTakeTheRoomTheyNeed)
+{
+  const std::u16string o_Long(100000, u'a');
+  CT_CompList o_List(2, 0, 1, 0, 128, 0);
+  ASSERT_TRUE(o_List.b_Add(o_Long.data(), 1, o_Long.size()));
+  EXPECT_LE(st_CompListTestAccess::ao_Nodes(o_List).capacity(), o_Long.size() + 1);
+  EXPECT_LE(st_CompListTestAccess::au_Labels(o_List).capacity(), o_Long.size() + 1);
+
+  std::map<std::u16string, unsigned> o_Reference{{o_Long, 1}};
+  const struct
+  {
+    size_t n_Keep;  // elements of the long word the new one starts with
+    size_t n_Tail;  // new elements after them
+  } aso_Cases[] = {{50000, 30000}, {0, 70000}, {50000, 1}, {99999, 2}, {3, 0}, {100000, 5}};
+  unsigned n_Number = 2;
+  for (const auto& so : aso_Cases)
+  {
+    std::u16string o_Word = o_Long.substr(0, so.n_Keep) + std::u16string(so.n_Tail, u'b');
+    ASSERT_TRUE(o_List.b_Add(o_Word.data(), n_Number, o_Word.size())) << so.n_Keep << "+" << so.n_Tail;
+    o_Reference.emplace(o_Word, n_Number++);
+  }
+  EXPECT_TRUE(o_List.b_IsValid());
+  EXPECT_EQ(o_Entries<std::u16string>(o_List), o_Reference);
+  for (const auto& [o_Word, n] : o_Reference)
+    EXPECT_EQ(o_List.n_Search(o_Word.data(), o_Word.size()), n);
+}

@@ -184,10 +184,10 @@ std::unique_ptr<CT_WordKeyPlan> CT_WordMatrixEncoder::po_PlanStrings(const CT_To
   auto b_Frequent = [&](unsigned n_Type) { return i_All || an_Count[n_Type] * 100 / N >= sn_ClassShare; };
   const bool b_KeepStops = i_All || (n_Stops * 100 / N >= sn_StopShare && N < sn_ShortSentence);
 
-  std::vector<CT_WordKeyPlan::st_String>& rao = po_Plan->ao_Strings;
+  const std::vector<CT_WordKeyPlan::st_String>& rao = po_Plan->ao_Strings;
   std::vector<unsigned>& ran_Positions = po_Plan->an_Positions;
   auto v_Add = [&](std::u16string_view o_Text, bool b_Position, bool b_Stem = false) {
-    rao.push_back({std::u16string(o_Text), b_Stem});
+    po_Plan->v_Add(o_Text, b_Stem);
     if (b_Position && b_Positions && ran_Positions[0] < sn_MaxPositions)
     {
       ran_Positions.push_back(static_cast<unsigned>(rao.size()));
@@ -286,25 +286,33 @@ void CT_WordKeyPlan::vv_Prepare(CT_KeyMemo* pco_Memo)
   auto* pco_Stems = dynamic_cast<CT_WordStemMemo*>(pco_Memo);
   m_pco_Strings = new CT_Array<CT_CString*>(8);
   CT_UString o_Stem;
+  std::u16string o_Word;
   std::u16string o_Kept;
   for (const st_String& ro : ao_Strings)
   {
+    const std::u16string_view o_Text = o_TextOf(ro);
     if (!ro.b_Stem)
     {
-      m_pco_Strings->v_Insert(new CT_CString(ro.o_Text, m_n_CodePage));
+      m_pco_Strings->v_Insert(new CT_CString(o_Text, m_n_CodePage));
       continue;
     }
-    if (pco_Stems && pco_Stems->b_Find(ro.o_Text, &o_Kept))
+    if (pco_Stems)
+      o_Word.assign(o_Text);
+    if (pco_Stems && pco_Stems->b_Find(o_Word, &o_Kept))
     {
       m_pco_Strings->v_Insert(new CT_CString(o_Kept, m_n_CodePage));
       continue;
     }
-    const CT_UString o_Word(ro.o_Text);
-    m_pcco_Tools->v_Stem(&o_Word, &o_Stem);
+    const CT_UString o_Unstemmed(o_Text);
+    m_pcco_Tools->v_Stem(&o_Unstemmed, &o_Stem);
     m_pco_Strings->v_Insert(new CT_CString(o_Stem.o_GetText(), m_n_CodePage));
     if (pco_Stems)
-      pco_Stems->v_Keep(ro.o_Text, o_Stem.o_GetText());
+      pco_Stems->v_Keep(o_Word, o_Stem.o_GetText());
   }
+  // The strings stand for the texts now; a long sentence's plan would
+  // otherwise hold both until its key is made.
+  std::vector<st_String>().swap(ao_Strings);
+  std::u16string().swap(o_Texts);
 }
 
 bool CT_WordStemMemo::b_Find(const std::u16string& o_Word, std::u16string* po_Stem) const
@@ -319,6 +327,8 @@ bool CT_WordStemMemo::b_Find(const std::u16string& o_Word, std::u16string* po_St
 
 void CT_WordStemMemo::v_Keep(const std::u16string& o_Word, std::u16string_view o_Stem)
 {
+  if (o_Word.size() > sn_MemoLength)
+    return;
   const std::unique_lock<std::shared_mutex> o_Guard(m_o_Lock);
   if (m_o_Stems.size() < sn_MemoWords)
     m_o_Stems.emplace(o_Word, o_Stem);

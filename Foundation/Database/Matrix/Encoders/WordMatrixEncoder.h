@@ -30,7 +30,9 @@
 // word to stem; preparing it stems (the costly part) and makes the strings.
 // The memo of the preparing threads (CT_WordStemMemo) remembers the first
 // sn_MemoWords words they stemmed (about 5 MB): a TM's words come again and
-// again, most of them early, and the tools' own cache is small.
+// again, most of them early, and the tools' own cache is small. A word
+// longer than sn_MemoLength units is not kept (a huge token would be held
+// twice, as word and stem, for the memo's life).
 //
 // Ownership: the encoder owns its word list and borrows the tools (they
 // must outlive it, and the plans made of them). One thread per encoder. Errors: the sticky error; a key
@@ -42,9 +44,11 @@
 #include "Foundation/Database/Matrix/Encoders/NGramMatrixEncoder.h"
 #include "Foundation/Database/Matrix/Encoders/WordListDB.h"
 
+#include <cstdint>
 #include <memory>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -56,9 +60,10 @@ class QLX_DATABASE_API CT_WordStemMemo final : public CT_KeyMemo
 {
 public:
   static constexpr size_t sn_MemoWords = 1 << 15;
+  static constexpr size_t sn_MemoLength = 256;
   // The word's stem into *po_Stem; false when it is not kept.
   bool b_Find(const std::u16string& o_Word, std::u16string* po_Stem) const;
-  // Keeps the stem unless the memo is full.
+  // Keeps the stem unless the memo is full or the word too long.
   void v_Keep(const std::u16string& o_Word, std::u16string_view o_Stem);
 
 private:
@@ -70,9 +75,12 @@ private:
 class QLX_DATABASE_API CT_WordKeyPlan final : public CT_KeyPlan
 {
 public:
+  // A string's text is n_Length units of o_Texts from n_Start: one buffer
+  // for all, not a block each.
   struct st_String
   {
-    std::u16string o_Text;
+    uint32_t n_Start;
+    uint32_t n_Length;
     bool b_Stem;  // a word whose stem is the string
   };
   CT_WordKeyPlan(const CT_LinguisticTools* pcco_Tools, unsigned n_CodePage)
@@ -81,14 +89,26 @@ public:
   }
   ~CT_WordKeyPlan() override;
   // Stems (through the memo, a CT_WordStemMemo, when given) and makes the
-  // strings (once).
+  // strings (once), emptying ao_Strings.
   void vv_Prepare(CT_KeyMemo* pco_Memo = nullptr) override;
   // The strings (after vv_Prepare), handed to the caller
   // (CT_WordMatrixEncoder::sv_DeleteStringArray); the plan keeps none.
   CT_Array<CT_CString*>* pco_GiveStrings();
   const CT_Array<CT_CString*>* pcco_GetStrings() const { return m_pco_Strings; }
 
+  // Appends a string.
+  void v_Add(std::u16string_view o_Text, bool b_Stem)
+  {
+    ao_Strings.push_back({static_cast<uint32_t>(o_Texts.size()), static_cast<uint32_t>(o_Text.size()), b_Stem});
+    o_Texts.append(o_Text);
+  }
+  std::u16string_view o_TextOf(const st_String& ro) const
+  {
+    return std::u16string_view(o_Texts).substr(ro.n_Start, ro.n_Length);
+  }
+  // The strings before stemming and their texts, until vv_Prepare.
   std::vector<st_String> ao_Strings;
+  std::u16string o_Texts;
   // The count, then the 1-based indexes of the strings to encode as
   // character n-grams (at most CT_WordMatrixEncoder::sn_MaxPositions).
   std::vector<unsigned> an_Positions{0};

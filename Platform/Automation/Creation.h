@@ -1,0 +1,44 @@
+// Finding and creating automation objects: the library's initialisation
+// count, the class factories a process offers, and the table of active
+// objects.
+//
+// - CoInitialize/CoUninitialize count per thread: the first initialise
+//   answers S_OK, later ones S_FALSE; each successful one is balanced by
+//   one uninitialise.
+// - CoRegisterClassObject offers a factory for a class in this process;
+//   CoCreateInstance makes an object through it (the caller owns one
+//   reference). A class without a factory here answers REGDB_E_CLASSNOTREG.
+// - RegisterActiveObject publishes a running object under its class id (the
+//   table holds a reference until RevokeActiveObject); GetActiveObject
+//   hands out a new reference, or MK_E_UNAVAILABLE when none is registered.
+//
+// Cost: a look-up is a search of a small table. Thread-safe: the tables
+// are guarded; objects themselves belong to the thread that runs them.
+#pragma once
+
+#include "Platform/Automation/AutoObject.h"
+#include "Platform/Automation/ClassRegistry.h"
+
+#include <functional>
+
+QLX_AUTOMATION_API HRESULT CoInitialize(void* pv_Reserved);
+QLX_AUTOMATION_API void CoUninitialize();
+
+// Makes a new object (one reference, owned by the caller) or answers an error.
+using tpf_ClassFactory = std::function<HRESULT(CT_AutoObject** ppco_Object)>;
+
+// *pn_Cookie identifies the registration for CoRevokeClassObject.
+QLX_AUTOMATION_API HRESULT CoRegisterClassObject(const CLSID& qco_Clsid, tpf_ClassFactory o_Factory,
+                                                 uint32_t* pn_Cookie);
+QLX_AUTOMATION_API HRESULT CoRevokeClassObject(uint32_t n_Cookie);
+QLX_AUTOMATION_API HRESULT CoCreateInstance(const CLSID& qco_Clsid, CT_AutoObject** ppco_Object);
+
+QLX_AUTOMATION_API HRESULT RegisterActiveObject(CT_AutoObject* pco_Object, const CLSID& qco_Clsid,
+                                                uint32_t* pn_Cookie);
+QLX_AUTOMATION_API HRESULT RevokeActiveObject(uint32_t n_Cookie);
+QLX_AUTOMATION_API HRESULT GetActiveObject(const CLSID& qco_Clsid, CT_AutoObject** ppco_Object);
+
+// Calls a member by name: its id, then hr_Invoke. Arguments in natural order.
+QLX_AUTOMATION_API HRESULT hr_CallByName(CT_AutoObject* pco_Object, std::u16string_view qcu_Name, uint16_t n_Kind,
+                                         std::vector<CT_Variant> v_Args, CT_Variant* po_Result,
+                                         st_AutoException* po_Exception = nullptr);

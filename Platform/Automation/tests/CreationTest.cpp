@@ -1,0 +1,54 @@
+#include "Platform/Automation/Creation.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class CT_Plain : public CT_AutoObject
+{
+public:
+  CT_Plain() : CT_AutoObject({}) {}
+};
+
+TEST(Creation, InitialiseCountsAndBalances)
+{
+  EXPECT_EQ(CoInitialize(nullptr), S_OK);
+  EXPECT_EQ(CoInitialize(nullptr), S_FALSE);
+  CoUninitialize();
+  CoUninitialize();
+  EXPECT_EQ(CoInitialize(nullptr), S_OK);
+  CoUninitialize();
+}
+
+TEST(Creation, FactoriesAndActiveObjectsAreFoundByClassAndRevoked)
+{
+  CLSID o_Clsid;
+  ASSERT_EQ(CLSIDFromString(u"{12345678-1234-1234-1234-123456789ABC}", &o_Clsid), S_OK);
+  CT_AutoObject* pco_Found = reinterpret_cast<CT_AutoObject*>(1);
+  EXPECT_EQ(CoCreateInstance(o_Clsid, &pco_Found), REGDB_E_CLASSNOTREG);
+  EXPECT_EQ(pco_Found, nullptr);
+  EXPECT_EQ(GetActiveObject(o_Clsid, &pco_Found), MK_E_UNAVAILABLE);
+
+  uint32_t n_Factory = 0;
+  ASSERT_EQ(CoRegisterClassObject(
+                o_Clsid, [](CT_AutoObject** ppco) { return *ppco = new CT_Plain, S_OK; }, &n_Factory),
+            S_OK);
+  ASSERT_EQ(CoCreateInstance(o_Clsid, &pco_Found), S_OK);
+  EXPECT_EQ(pco_Found->n_RefCount(), 1u);
+
+  uint32_t n_Active = 0;
+  ASSERT_EQ(RegisterActiveObject(pco_Found, o_Clsid, &n_Active), S_OK);
+  CT_AutoObject* pco_Again = nullptr;
+  ASSERT_EQ(GetActiveObject(o_Clsid, &pco_Again), S_OK);
+  EXPECT_EQ(pco_Again, pco_Found);
+  EXPECT_EQ(pco_Found->n_RefCount(), 3u);
+  pco_Again->n_Release();
+
+  EXPECT_EQ(RevokeActiveObject(n_Active), S_OK);
+  EXPECT_EQ(RevokeActiveObject(n_Active), E_INVALIDARG);
+  EXPECT_EQ(GetActiveObject(o_Clsid, &pco_Again), MK_E_UNAVAILABLE);
+  EXPECT_EQ(pco_Found->n_Release(), 0u);
+  EXPECT_EQ(CoRevokeClassObject(n_Factory), S_OK);
+  EXPECT_EQ(CoCreateInstance(o_Clsid, &pco_Found), REGDB_E_CLASSNOTREG);
+}
+}  // namespace
