@@ -243,6 +243,30 @@ TEST_F(TMLookup, AStaleEntryIsSkipped)
   EXPECT_EQ(sn_Error(), 0u);
 }
 
+// A fuzzy hit whose TU was deleted since the find (its row went with it)
+// reads as a TU that is gone, not as a damaged fuzzy index.
+TEST_F(TMLookup, AHitDeletedSinceTheFindIsGone)
+{
+  n_Add("Open the file in the editor.", "Datei im Editor \\'f6ffnen.");
+  n_Add("Open the folder in the editor.", "Ordner im Editor \\'f6ffnen.");
+  auto po = po_Match("Open the files in the editor.");
+  CT_MatrixHits o_Hits(10);
+  ASSERT_EQ(m_po_TM->n_FindFuzzy(po.get(), &o_Hits, 50, 5, 255), 2u);
+  ASSERT_NE(o_Hits.n_GetRowAt(1), 0u);
+  {
+    CT_TURecord o(m_po_TM.get());
+    o.vv_Get(o_Hits.n_GetReferenceAt(1));
+    m_po_TM->vv_DeleteRecord(&o);
+    ASSERT_EQ(sn_Error(), 0u);
+  }
+  CT_TURecord o(m_po_TM.get());
+  m_po_TM->vv_GetRecordAt(&o, &o_Hits, 1);
+  EXPECT_EQ(sn_Error(), 31051u);
+  so_Errors.v_ClearError();
+  m_po_TM->vv_GetRecordAt(&o, &o_Hits, 2);
+  EXPECT_EQ(sn_Error(), 0u);
+}
+
 // Formatting the found target cannot take costs the formatting penalty per
 // difference: after the other penalties in the exact lookup, only for a
 // token-identical candidate in the fuzzy one.

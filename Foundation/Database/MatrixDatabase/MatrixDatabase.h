@@ -206,7 +206,9 @@ public:
   // pending): a fuzzy hit (a row) must name a record that exists and keeps
   // that row, else the fuzzy index's table file is damaged and 32002
   // replaces the pending error (a record missing under the reference
-  // included). A record the data file finds damaged keeps its own error.
+  // included, unless its row is gone too: a unit deleted since the find
+  // keeps its 31051). A record the data file finds damaged keeps its own
+  // error.
   void v_CheckRowHit(const CT_MatrixHits* pcco_Hits, unsigned n_Position, const CT_MatrixRecord* pcco_Record);
 
   // ---- Bulk operations (MatrixDatabaseBulk.cpp); the caller holds the set

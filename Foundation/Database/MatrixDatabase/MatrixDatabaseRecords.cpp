@@ -356,6 +356,18 @@ void CT_MatrixDatabase::v_CheckRowHit(const CT_MatrixHits* pcco_Hits, unsigned n
     return;
   if (!b_Missing && pcco_Record != nullptr && pcco_Record->vn_GetMatrixRow() == n_Row)
     return;
+  if (b_Missing)
+  {
+    // A unit deleted since the find (by this process or another) took its
+    // row with it: the hit is stale, not the index damaged, and the unit's
+    // own error stays.
+    std::unique_ptr<st_Error> po_Missing = o_Errors.po_TakeError();
+    bool b_RowThere = true;
+    if (!b_UnderMatrixLock(CT_DatabaseFile::et_LockRead, [&] { b_RowThere = m_pco_Matrix->b_RowExists(n_Row); }))
+      return;
+    if (!b_RowThere)
+      return o_Errors.v_PutError(std::move(po_Missing));
+  }
   // The row's user record names a unit that is gone or keeps another row:
   // the fuzzy index's table file is damaged.
   o_Errors.v_ClearError();
