@@ -283,11 +283,11 @@ void CT_MultiFontWindow::v_Repaint(HDC h_DC, const RECT& ro_Rect)
     v_Update(h_DC, &ro_Rect);
 }
 
-void CT_MultiFontWindow::v_StartSelection()
+void CT_MultiFontWindow::v_StartSelection(void* pv_AnchorField, unsigned n_AnchorOffset)
 {
   m_pv_Selection = pv_AddSelectionMark(nullptr);
-  m_pv_AnchorField = m_pv_CaretField;
-  m_n_AnchorOffset = m_n_CaretOffset;
+  m_pv_AnchorField = pv_AnchorField;
+  m_n_AnchorOffset = n_AnchorOffset;
 }
 
 void CT_MultiFontWindow::v_UpdateMark(HDC h_DC, RECT so_Old)
@@ -318,15 +318,19 @@ void CT_MultiFontWindow::v_MouseMark(HDC h_DC, int x, int y)
       v_Refresh(h_DC);
     y = std::clamp(y, 0, std::max(i_Height - 2, 0));
   }
+  // The drag began where the caret stands now (the press put it there):
+  // that place anchors a new selection, not the first point moved to.
+  void* pv_PressField = m_pv_CaretField;
+  const unsigned n_PressOffset = m_n_CaretOffset;
   m_so_Caret = POINT{std::clamp(x, 0, std::max(i_Width - 2, 0)), y};
   if (!b_Locate(h_DC, false))
     return;
   RECT so_Old{0, 0, 0, 0};
   if (!b_HasSelection())
   {
-    if (b_IsSelectable(m_pv_CaretField))
+    if (b_IsSelectable(pv_PressField) || b_IsSelectable(m_pv_CaretField))
       return;
-    v_StartSelection();
+    v_StartSelection(pv_PressField, n_PressOffset);
   }
   else
     v_ComputeMarkRectangle(&so_Old, m_pv_Selection);
@@ -383,7 +387,7 @@ void CT_MultiFontWindow::v_ProcessKey(HDC h_DC, unsigned n_VirtualKey)
   if (b_HasSelection() && !b_Shift)
     v_ClearSelection(h_DC);
   else if (!b_HasSelection() && b_Shift)
-    v_StartSelection();
+    v_StartSelection(m_pv_CaretField, m_n_CaretOffset);
 
   const int i_Height = static_cast<int>(n_GetOutputHeight());
   const auto* pcco_Line = static_cast<const CT_MFL_Line*>(m_pv_CaretLine);

@@ -59,8 +59,10 @@ public:
   // A click: selects a bracket under it, else places the caret and, off a
   // selectable field, clears the selection. Outputs what was hit.
   void v_MouseClick(HDC h_DC, int x, int y, void** ppv_Field, void** ppv_Bracket);
-  // A drag to the point: extends the selection (scrolling a line when the
-  // point is above or below the window). A drag begun on a selectable field selects nothing.
+  // A drag to the point: extends the selection from where the drag began
+  // (the caret the press placed) to the point, scrolling a line when the
+  // point is above or below the window. A drag begun on, or first reaching,
+  // a selectable field selects nothing.
   void v_MouseMark(HDC h_DC, int x, int y);
   // Selects the word at the point; nothing at a line's end.
   void v_MarkWord(HDC h_DC, int x, int y);
@@ -85,7 +87,7 @@ private:
   bool b_HasSelection() const { return m_pv_Selection != nullptr; }
   void v_Repaint(HDC h_DC, const RECT& ro_Rect);
   void v_UpdateMark(HDC h_DC, RECT so_Old);
-  void v_StartSelection();
+  void v_StartSelection(void* pv_AnchorField, unsigned n_AnchorOffset);
   void v_SetScrollBar(bool b_Show);
   unsigned n_LineTop(const CT_MFL_Line* pcco) const { return n_GetLineYOffset(pcco); }
   unsigned n_LineBottom(const CT_MFL_Line* pcco) const { return n_GetLineYOffset(pcco) + n_GetLineHeight(pcco); }

@@ -4,6 +4,7 @@
 #include "Foundation/Interface/MultiFont/LayoutDemo.h"
 #include "Foundation/Interface/MultiFont/LayoutDump.h"
 #include "Foundation/Interface/MultiFont/MultiFontWindow.h"
+#include "Foundation/Interface/tests/WindowTestApp.h"
 
 #include "Platform/Basis/Containers/Buffer.h"
 #include "Platform/Basis/Services/Clipboard.h"
@@ -23,19 +24,13 @@
 
 namespace
 {
-CT_Win32TestApp& so_App()
-{
-  static CT_Win32TestApp* spco = new CT_Win32TestApp;
-  return *spco;
-}
-
 // A 200 x 100 client with a vertical bar; keys and sizes go to the multi-font window.
 class MultiFontWindowTest : public ::testing::Test
 {
 protected:
   void SetUp() override
   {
-    so_App();
+    ro_WindowTestApp();
     m_pco_Previous = CT_FontBackend::spco_SetBackend(&m_o_Backend);
     m_o_Log.v_SetHandler(&sb_Handle, this);
     m_h_Top = CreateWindowExW(0, m_o_Log.qcuz_GetClass(), nullptr, WS_POPUP | WS_VISIBLE, 50, 50, 400, 300, nullptr, nullptr,
@@ -301,7 +296,7 @@ TEST_F(MultiFontWindowTest, MarkingWordsAndDragging)
 // mfl-demo.actual.png in the working folder.
 TEST(MultiFontDemo, DrawingMatchesTheGoldenImage)
 {
-  so_App();
+  ro_WindowTestApp();
   const char* qccz_Source = std::getenv("QUELIX_TEST_DATA");
   ASSERT_NE(qccz_Source, nullptr) << "QUELIX_TEST_DATA names the source tree";
   const std::string o_Golden = std::string(qccz_Source) + "/Foundation/Interface/tests/golden/mfl-demo.png";
