@@ -147,7 +147,9 @@ void CT_ComboBox::v_Char(char16_t c)
       return;
     --m_n_SelStart;
   }
-  m_o_Text.replace(m_n_SelStart, m_n_SelEnd - m_n_SelStart, o_Insert);
+  // Built anew rather than with replace(): GCC 12 at -O2 misreads replace() on
+  // these indices as an overlapping copy (-Wrestrict).
+  m_o_Text = m_o_Text.substr(0, m_n_SelStart) + o_Insert + m_o_Text.substr(m_n_SelEnd);
   m_n_SelStart = m_n_SelEnd = m_n_SelStart + o_Insert.size();
   v_Show();
   v_Notify(CBN_EDITUPDATE);
