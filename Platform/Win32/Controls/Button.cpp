@@ -6,11 +6,20 @@
 // automatic radio button checks itself and unchecks the others of its group
 // (the siblings from the WS_GROUP one before it to the next WS_GROUP one),
 // and then the parent hears BN_CLICKED. BM_SETCHECK never notifies.
+//
+// A double click is a click and then BN_DBLCLK for a radio button or a
+// BS_NOTIFY button (the second press is not a click), two clicks for the
+// others. BS_NOTIFY buttons also tell BN_SETFOCUS and BN_KILLFOCUS.
+//
+// In a dialog, the default-button frame follows the focus among push
+// buttons: the focused push button shows it, and when the focus goes to a
+// control that is not a push button, the dialog's default (DM_GETDEFID)
+// shows it again. The dialog's default id itself does not change.
 #include "Platform/Win32/Controls/ControlInt.h"
 
-#include "Platform/Win32/User/SystemTables.h"
-
+#include "Platform/Win32/Dialog/Dialog.h"
 #include "Platform/Win32/User/Input.h"
+#include "Platform/Win32/User/SystemTables.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -31,6 +40,30 @@ BOOL CALLBACK sb_CollectChild(HWND h_Window, LPARAM l)
   return TRUE;
 }
 
+bool b_PushButton(HWND h_Window)
+{
+  return h_Window != nullptr && (SendMessageW(h_Window, WM_GETDLGCODE, 0, 0) &
+                                 (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
+}
+
+// Gives the default-button frame to h_Framed among the push buttons that
+// are h_Parent's children (none for null), only when the parent is a
+// dialog that keeps a default.
+void v_FrameDefault(HWND h_Parent, HWND h_Framed)
+{
+  if (h_Parent == nullptr || HIWORD(SendMessageW(h_Parent, DM_GETDEFID, 0, 0)) != DC_HASDEFID)
+    return;
+  std::pair<HWND, std::vector<HWND>> o_Found{h_Parent, {}};
+  EnumChildWindows(h_Parent, sb_CollectChild, reinterpret_cast<LPARAM>(&o_Found));
+  for (HWND h : o_Found.second)
+  {
+    const LRESULT i_Code = SendMessageW(h, WM_GETDLGCODE, 0, 0);
+    const bool b_Framed = (i_Code & DLGC_DEFPUSHBUTTON) != 0;
+    if ((i_Code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0 && b_Framed != (h == h_Framed))
+      SendMessageW(h, BM_SETSTYLE, h == h_Framed ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+  }
+}
+
 class CT_Button final : public CT_Control
 {
 public:
@@ -47,6 +80,12 @@ public:
 private:
   DWORD n_Kind() const { return n_Style() & BS_TYPEMASK; }
   bool b_IsRadio() const { return n_Kind() == BS_RADIOBUTTON || n_Kind() == BS_AUTORADIOBUTTON; }
+  bool b_IsPush() const { return n_Kind() == BS_PUSHBUTTON || n_Kind() == BS_DEFPUSHBUTTON; }
+  void v_NotifyOptional(WORD n_Code) const
+  {
+    if ((n_Style() & BS_NOTIFY) != 0)
+      v_Notify(n_Code);
+  }
   void v_MakeWidget();
   void v_Show();
   void v_Click();
@@ -225,6 +264,11 @@ LRESULT CT_Button::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
   case WM_LBUTTONDBLCLK:
     if (n_Kind() == BS_GROUPBOX)
       return 0;
+    if (n_Message == WM_LBUTTONDBLCLK && (b_IsRadio() || (n_Style() & BS_NOTIFY) != 0))
+    {
+      v_Notify(BN_DBLCLK);
+      return 0;
+    }
     SetFocus(m_h_Window);
     SetCapture(m_h_Window);
     m_b_Tracking = true;
@@ -270,15 +314,30 @@ LRESULT CT_Button::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
     return 0;
   case WM_SETFOCUS:
     m_b_Focus = true;
+    if (b_IsPush())
+      v_FrameDefault(GetParent(m_h_Window), m_h_Window);
+    v_NotifyOptional(BN_SETFOCUS);
     return 0;
   case WM_KILLFOCUS:
+  {
     m_b_Focus = false;
     if (m_b_Pushed && !m_b_Tracking)
     {
       m_b_Pushed = false;
       v_Show();
     }
+    // The frame goes back to the dialog's default unless another push
+    // button of the dialog takes the focus (it takes the frame then).
+    const HWND h_Parent = GetParent(m_h_Window);
+    const HWND h_Next = reinterpret_cast<HWND>(w);
+    if (b_IsPush() && !(b_PushButton(h_Next) && GetParent(h_Next) == h_Parent))
+    {
+      const LRESULT i_Def = SendMessageW(h_Parent, DM_GETDEFID, 0, 0);
+      v_FrameDefault(h_Parent, HIWORD(i_Def) == DC_HASDEFID ? GetDlgItem(h_Parent, LOWORD(i_Def)) : nullptr);
+    }
+    v_NotifyOptional(BN_KILLFOCUS);
     return 0;
+  }
   default:
     break;
   }

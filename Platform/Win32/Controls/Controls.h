@@ -76,6 +76,9 @@ constexpr DWORD BS_AUTO3STATE = 0x6;
 constexpr DWORD BS_GROUPBOX = 0x7;
 constexpr DWORD BS_AUTORADIOBUTTON = 0x9;
 constexpr DWORD BS_TYPEMASK = 0xF;
+// BN_SETFOCUS, BN_KILLFOCUS and BN_DBLCLK too (a radio button always
+// sends BN_DBLCLK).
+constexpr DWORD BS_NOTIFY = 0x4000;
 constexpr UINT BM_GETCHECK = 0x00F0;
 constexpr UINT BM_SETCHECK = 0x00F1;
 constexpr UINT BM_GETSTATE = 0x00F2;
@@ -88,6 +91,9 @@ constexpr WPARAM BST_INDETERMINATE = 2;
 constexpr LRESULT BST_PUSHED = 4;
 constexpr LRESULT BST_FOCUS = 8;
 constexpr WORD BN_CLICKED = 0;
+constexpr WORD BN_DBLCLK = 5;
+constexpr WORD BN_SETFOCUS = 6;
+constexpr WORD BN_KILLFOCUS = 7;
 
 // Edits.
 constexpr DWORD ES_LEFT = 0x0000;
@@ -104,6 +110,16 @@ constexpr DWORD ES_NUMBER = 0x2000;
 // (and writes them to the DWORDs wParam and lParam point to, when given).
 // EM_SETSEL: wParam start, lParam end; -1 for the start takes the selection
 // away, an end of -1 means the end of the text.
+// EM_UNDO and WM_UNDO answer TRUE when they undid; EM_REPLACESEL's
+// wParam TRUE keeps the change for EM_UNDO.
+constexpr UINT EM_CANUNDO = 0x00C6;
+constexpr UINT EM_UNDO = 0x00C7;
+constexpr UINT EM_EMPTYUNDOBUFFER = 0x00CD;
+constexpr UINT WM_CUT = 0x0300;
+constexpr UINT WM_COPY = 0x0301;
+constexpr UINT WM_PASTE = 0x0302;
+constexpr UINT WM_CLEAR = 0x0303;
+constexpr UINT WM_UNDO = 0x0304;
 constexpr UINT EM_GETSEL = 0x00B0;
 constexpr UINT EM_SETSEL = 0x00B1;
 constexpr UINT EM_GETMODIFY = 0x00B8;
@@ -142,6 +158,11 @@ constexpr UINT LB_GETTOPINDEX = 0x018E;
 constexpr UINT LB_FINDSTRING = 0x018F;
 constexpr UINT LB_GETSELCOUNT = 0x0190;
 constexpr UINT LB_GETSELITEMS = 0x0191;
+// wParam the count, lParam the int stops in dialog units; FALSE without
+// LBS_USETABSTOPS or for stops that do not rise.
+constexpr UINT LB_SETTABSTOPS = 0x0192;
+constexpr UINT LB_GETHORIZONTALEXTENT = 0x0193;
+constexpr UINT LB_SETHORIZONTALEXTENT = 0x0194;  // wParam the width in pixels
 constexpr UINT LB_SETTOPINDEX = 0x0197;
 // wParam the index, lParam the RECT to fill (client coordinates).
 constexpr UINT LB_GETITEMRECT = 0x0198;
@@ -196,9 +217,10 @@ constexpr WORD CBN_SELENDCANCEL = 10;
 
 // Trackbars. A key moves the thumb by a line (the arrows), a page (Page Up
 // and Page Down) or to an end (Home, End), each followed by TB_ENDTRACK at
-// the release; a press on the bar takes the thumb to the point under it
-// (TB_THUMBTRACK at the press and each move, TB_THUMBPOSITION and
-// TB_ENDTRACK at the release). The high word of wParam carries the
+// the release; a press on the thumb drags it (TB_THUMBTRACK at the press
+// and each move, TB_THUMBPOSITION and TB_ENDTRACK at the release), a press
+// on the channel beside it moves it a page toward the point, no further
+// (TB_PAGEUP or TB_PAGEDOWN, TB_ENDTRACK at the release). The high word of wParam carries the
 // position with TB_THUMBTRACK and TB_THUMBPOSITION; lParam is the trackbar.
 constexpr DWORD TBS_HORZ = 0x0000;
 constexpr DWORD TBS_VERT = 0x0002;

@@ -7,11 +7,29 @@
 // WM_SETTEXT is not limited, clears the modified flag and notifies only in
 // a single-line edit; EM_REPLACESEL notifies in both. Lines of a multi-line
 // edit end in "\r\n".
+//
+// WM_CUT, WM_COPY, WM_PASTE and WM_CLEAR (also Ctrl+X, Ctrl+C, Ctrl+V and
+// Delete with Shift and Insert as usual) go through CT_Clipboard as
+// CF_UNICODETEXT; a password edit never gives its text away, a read-only
+// one is not changed, and pasting obeys the limit as typing does (a
+// single-line edit takes the text up to its first line break). A failed
+// clipboard read pastes nothing and leaves no error behind.
+//
+// One level of undo, as EM_UNDO (Ctrl+Z) has it: the text and selection
+// before the last change (a run of typed characters is one change); undoing
+// again puts the change back. WM_SETTEXT and EM_EMPTYUNDOBUFFER forget it,
+// EM_REPLACESEL keeps it only when wParam says the change can be undone.
+//
+// A press of the mouse puts the caret under it, a move while the button is
+// held selects to there and a double click selects the word under it, so
+// EM_GETSEL answers what the user selected.
 #include "Platform/Win32/Controls/ControlInt.h"
 
-#include "Platform/Win32/User/SystemTables.h"
-
+#include "Platform/Basis/Containers/Buffer.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Services/Clipboard.h"
 #include "Platform/Win32/User/Input.h"
+#include "Platform/Win32/User/SystemTables.h"
 #include "Platform/Win32/User/WindowTable.h"
 
 #include <QChar>
@@ -20,6 +38,7 @@
 #include <QTextCursor>
 
 #include <algorithm>
+#include <memory>
 
 namespace qlx_win32
 {
@@ -55,13 +74,124 @@ private:
   void v_Char(char16_t c);
   void v_Key(WPARAM n_Key);
   void v_MoveCaret(size_t n_To, bool b_Extend);
+  // The text index under a point of the client area.
+  size_t n_IndexAt(LPARAM l) const;
+  // Keeps the text and selection before a change for EM_UNDO; a typed
+  // character right after another typed one keeps the earlier state.
+  void v_Remember(bool b_Typing);
+  bool b_Undo();
+  void v_Copy() const;
+  void v_Paste();
+  // Removes the selection as a change (WM_CLEAR, Delete, Backspace).
+  void v_DeleteSelection();
 
   std::u16string m_o_Text;
   size_t m_n_Anchor = 0;
   size_t m_n_Caret = 0;
   size_t m_n_Limit = kn_DefaultLimit;
   bool m_b_Modified = false;
+  bool m_b_Selecting = false;
+  // The undo level.
+  bool m_b_CanUndo = false;
+  bool m_b_Typing = false;
+  std::u16string m_o_UndoText;
+  size_t m_n_UndoAnchor = 0;
+  size_t m_n_UndoCaret = 0;
 };
+
+void CT_Edit::v_Remember(bool b_Typing)
+{
+  if (!(b_Typing && m_b_Typing && m_b_CanUndo))
+  {
+    m_o_UndoText = m_o_Text;
+    m_n_UndoAnchor = m_n_Anchor;
+    m_n_UndoCaret = m_n_Caret;
+    m_b_CanUndo = true;
+  }
+  m_b_Typing = b_Typing;
+}
+
+bool CT_Edit::b_Undo()
+{
+  if (!m_b_CanUndo || b_ReadOnly())
+    return false;
+  std::swap(m_o_Text, m_o_UndoText);
+  std::swap(m_n_Anchor, m_n_UndoAnchor);
+  std::swap(m_n_Caret, m_n_UndoCaret);
+  m_b_Typing = false;
+  v_Changed();
+  return true;
+}
+
+void CT_Edit::v_Copy() const
+{
+  if ((n_Style() & ES_PASSWORD) != 0 || n_SelEnd() == n_SelStart())
+    return;
+  std::u16string o_Copied = m_o_Text.substr(n_SelStart(), n_SelEnd() - n_SelStart());
+  o_Copied.push_back(u'\0');
+  const CT_Buffer o_Data(o_Copied.data(), static_cast<unsigned>(o_Copied.size() * sizeof(char16_t)));
+  CT_Clipboard::sv_Set(&o_Data, CF_UNICODETEXT);
+  if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
+    CT_ErrorManager::spco_ErrorManager->v_ClearError();
+}
+
+void CT_Edit::v_Paste()
+{
+  if (b_ReadOnly())
+    return;
+  // An error the caller already has stays; the clipboard's own is dropped.
+  CT_ErrorManager& ro_Errors = *CT_ErrorManager::spco_ErrorManager;
+  std::unique_ptr<st_Error> po_Earlier = ro_Errors.po_TakeError();
+  CT_Buffer o_Data;
+  CT_Clipboard::sv_Get(&o_Data, CF_UNICODETEXT);
+  ro_Errors.v_ClearError();
+  if (po_Earlier != nullptr)
+    ro_Errors.v_PutError(std::move(po_Earlier));
+  std::u16string o_Text(o_Data.n_GetSize() / sizeof(char16_t), u'\0');
+  std::copy_n(static_cast<const unsigned char*>(o_Data.pcv_GetData()), o_Text.size() * sizeof(char16_t),
+              reinterpret_cast<unsigned char*>(o_Text.data()));
+  o_Text.resize(std::min(o_Text.size(), o_Text.find(u'\0')));
+  if (!b_Multi())
+    o_Text.resize(std::min(o_Text.size(), o_Text.find_first_of(u"\r\n")));
+  const DWORD n_Style = this->n_Style();
+  for (char16_t& c : o_Text)
+    c = (n_Style & ES_UPPERCASE) != 0 ? QChar::toUpper(c) : (n_Style & ES_LOWERCASE) != 0 ? QChar::toLower(c) : c;
+  if (o_Text.empty())
+    return;
+  v_Remember(false);
+  if (b_Replace(std::move(o_Text), true))
+    v_Changed();
+}
+
+void CT_Edit::v_DeleteSelection()
+{
+  if (b_ReadOnly() || m_n_Anchor == m_n_Caret)
+    return;
+  v_Remember(false);
+  b_Replace(std::u16string(), false);
+  v_Changed();
+}
+
+size_t CT_Edit::n_IndexAt(LPARAM l) const
+{
+  const QPoint o_At(static_cast<short>(LOWORD(static_cast<uintptr_t>(l))),
+                    static_cast<short>(HIWORD(static_cast<uintptr_t>(l))));
+  if (auto* pco_Line = qobject_cast<QLineEdit*>(pco_Widget()))
+    return static_cast<size_t>(pco_Line->cursorPositionAt(o_At));
+  auto* pco_Plain = qobject_cast<QPlainTextEdit*>(pco_Widget());
+  if (pco_Plain == nullptr)
+    return m_n_Caret;
+  // The widget shows "\n" where the text holds "\r\n".
+  const QPoint o_InView = pco_Plain->viewport()->mapFrom(pco_Plain, o_At);
+  size_t n_Shown = static_cast<size_t>(std::max(0, pco_Plain->cursorForPosition(o_InView).position()));
+  size_t n_Index = 0;
+  while (n_Index < m_o_Text.size() && n_Shown > 0)
+  {
+    n_Index += m_o_Text.compare(n_Index, 2, u"\r\n") == 0 ? 2 : 1;
+    --n_Shown;
+  }
+  return n_Index;
+}
 
 void CT_Edit::v_Show()
 {
@@ -126,8 +256,7 @@ void CT_Edit::v_Char(char16_t c)
         return;
       m_n_Anchor = m_n_Caret - 1;
     }
-    b_Replace(std::u16string(), false);
-    v_Changed();
+    v_DeleteSelection();
     return;
   }
   std::u16string o_Insert;
@@ -150,6 +279,7 @@ void CT_Edit::v_Char(char16_t c)
       c = QChar::toLower(c);
     o_Insert.assign(1, c);
   }
+  v_Remember(true);
   if (b_Replace(std::move(o_Insert), true))
     v_Changed();
 }
@@ -157,6 +287,7 @@ void CT_Edit::v_Char(char16_t c)
 void CT_Edit::v_MoveCaret(size_t n_To, bool b_Extend)
 {
   m_n_Caret = std::min(n_To, m_o_Text.size());
+  m_b_Typing = false;
   if (!b_Extend)
     m_n_Anchor = m_n_Caret;
   v_Show();
@@ -165,6 +296,38 @@ void CT_Edit::v_MoveCaret(size_t n_To, bool b_Extend)
 void CT_Edit::v_Key(WPARAM n_Key)
 {
   const bool b_Shift = GetKeyState(VK_SHIFT) < 0;
+  const bool b_Control = GetKeyState(VK_CONTROL) < 0;
+  if (b_Control && !b_Shift)
+  {
+    switch (n_Key)
+    {
+    case 'C':
+    case VK_INSERT:
+      v_Copy();
+      return;
+    case 'X':
+      SendMessageW(m_h_Window, WM_CUT, 0, 0);
+      return;
+    case 'V':
+      SendMessageW(m_h_Window, WM_PASTE, 0, 0);
+      return;
+    case 'Z':
+      b_Undo();
+      return;
+    default:
+      break;
+    }
+  }
+  else if (b_Shift && !b_Control && n_Key == VK_INSERT)
+  {
+    SendMessageW(m_h_Window, WM_PASTE, 0, 0);
+    return;
+  }
+  else if (b_Shift && !b_Control && n_Key == VK_DELETE)
+  {
+    SendMessageW(m_h_Window, WM_CUT, 0, 0);
+    return;
+  }
   switch (n_Key)
   {
   case VK_LEFT:
@@ -188,8 +351,7 @@ void CT_Edit::v_Key(WPARAM n_Key)
         break;
       m_n_Anchor = m_n_Caret + 1;
     }
-    b_Replace(std::u16string(), false);
-    v_Changed();
+    v_DeleteSelection();
     break;
   default:
     break;
@@ -216,6 +378,7 @@ LRESULT CT_Edit::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
     m_o_Text = l != 0 ? std::u16string(reinterpret_cast<const WCHAR*>(l)) : std::u16string();
     m_n_Anchor = m_n_Caret = 0;
     m_b_Modified = false;
+    m_b_CanUndo = m_b_Typing = false;
     v_Show();
     if (!b_Multi())
     {
@@ -249,11 +412,61 @@ LRESULT CT_Edit::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
     return 0;
   case WM_LBUTTONDOWN:
     SetFocus(m_h_Window);
-    if (auto* pco_Line = qobject_cast<QLineEdit*>(pco_Widget()))
-      v_MoveCaret(static_cast<size_t>(pco_Line->cursorPositionAt(
-                      QPoint(static_cast<short>(LOWORD(static_cast<uintptr_t>(l))),
-                             static_cast<short>(HIWORD(static_cast<uintptr_t>(l)))))),
-                  false);
+    v_MoveCaret(n_IndexAt(l), GetKeyState(VK_SHIFT) < 0);
+    SetCapture(m_h_Window);
+    m_b_Selecting = true;
+    return 0;
+  case WM_LBUTTONDBLCLK:
+  {
+    // The word under the point: its letters and digits.
+    auto b_Word = [this](size_t i) { return QChar(m_o_Text[i]).isLetterOrNumber(); };
+    size_t n_Start = std::min(n_IndexAt(l), m_o_Text.size());
+    size_t n_End = n_Start;
+    while (n_Start > 0 && b_Word(n_Start - 1))
+      --n_Start;
+    while (n_End < m_o_Text.size() && b_Word(n_End))
+      ++n_End;
+    m_n_Anchor = n_Start;
+    v_MoveCaret(n_End, true);
+    return 0;
+  }
+  case WM_MOUSEMOVE:
+    if (m_b_Selecting)
+      v_MoveCaret(n_IndexAt(l), true);
+    return 0;
+  case WM_LBUTTONUP:
+    if (m_b_Selecting)
+    {
+      m_b_Selecting = false;
+      ReleaseCapture();
+    }
+    return 0;
+  case WM_CAPTURECHANGED:
+    m_b_Selecting = false;
+    return 0;
+  case WM_COPY:
+    v_Copy();
+    return 0;
+  case WM_CUT:
+    if (!b_ReadOnly() && (n_Style() & ES_PASSWORD) == 0)
+    {
+      v_Copy();
+      v_DeleteSelection();
+    }
+    return 0;
+  case WM_PASTE:
+    v_Paste();
+    return 0;
+  case WM_CLEAR:
+    v_DeleteSelection();
+    return 0;
+  case EM_UNDO:
+  case WM_UNDO:
+    return b_Undo() ? TRUE : FALSE;
+  case EM_CANUNDO:
+    return m_b_CanUndo ? TRUE : FALSE;
+  case EM_EMPTYUNDOBUFFER:
+    m_b_CanUndo = m_b_Typing = false;
     return 0;
   case WM_SETFOCUS:
     v_Notify(EN_SETFOCUS);
@@ -288,6 +501,10 @@ LRESULT CT_Edit::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
     return 0;
   }
   case EM_REPLACESEL:
+    if (w != 0)
+      v_Remember(false);
+    else
+      m_b_CanUndo = m_b_Typing = false;
     b_Replace(l != 0 ? std::u16string(reinterpret_cast<const WCHAR*>(l)) : std::u16string(), false);
     v_Changed();
     return 0;

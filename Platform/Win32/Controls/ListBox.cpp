@@ -9,13 +9,25 @@
 // is a case-blind prefix search that starts after the given index and
 // wraps round (-1 starts at the top); LB_FINDSTRINGEXACT matches whole
 // text the same way. Indexes out of range answer LB_ERR.
+//
+// With LBS_USETABSTOPS a tab in an item's text moves on to the next tab
+// stop: every 32 dialog units, or as LB_SETTABSTOPS sets them (none: the
+// default; one: every so many units; more: at each, in dialog units of the
+// dialog the list box is in, else of the default font). LB_SETHORIZONTALEXTENT
+// sets the width in pixels the items may be scrolled across (with
+// WS_HSCROLL, when it is wider than the list).
 #include "Platform/Win32/Controls/ControlInt.h"
+
+#include "Platform/Win32/Dialog/DialogInt.h"
 
 #include "Platform/Win32/User/SystemTables.h"
 
 #include "Platform/Win32/User/Input.h"
 
 #include <QListWidget>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTextOption>
 
 #include <algorithm>
 #include <vector>
@@ -24,6 +36,63 @@ namespace qlx_win32
 {
 namespace
 {
+// Draws the items with their tabs at the list's tab stops, and makes them
+// as wide as the horizontal extent.
+class CT_TabDelegate final : public QStyledItemDelegate
+{
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* pco_Painter, const QStyleOptionViewItem& ro_Option, const QModelIndex& o_Index) const override
+  {
+    QStyleOptionViewItem o_Option = ro_Option;
+    initStyleOption(&o_Option, o_Index);
+    const QWidget* pco_View = o_Option.widget;
+    if (m_ai_Stops.empty() || !o_Option.text.contains(QLatin1Char('\t')) || pco_View == nullptr)
+    {
+      QStyledItemDelegate::paint(pco_Painter, ro_Option, o_Index);
+      return;
+    }
+    // The style draws the item without its text, then the text goes where
+    // the style would put it, stretched to the item's right edge.
+    QStyle* pco_Style = pco_View->style();
+    QRect o_TextRect = pco_Style->subElementRect(QStyle::SE_ItemViewItemText, &o_Option, pco_View);
+    o_TextRect.setRight(std::max(o_TextRect.right(), o_Option.rect.right()));
+    const QString o_Text = o_Option.text;
+    o_Option.text.clear();
+    pco_Style->drawControl(QStyle::CE_ItemViewItem, &o_Option, pco_Painter, pco_View);
+    QTextOption o_Tabs(Qt::AlignLeft | Qt::AlignVCenter);
+    o_Tabs.setWrapMode(QTextOption::NoWrap);
+    if (m_ai_Stops.size() == 1)
+      o_Tabs.setTabStopDistance(m_ai_Stops.front());
+    else
+    {
+      QList<qreal> ad_Stops;
+      for (int i_Stop : m_ai_Stops)
+        ad_Stops.push_back(i_Stop);
+      o_Tabs.setTabArray(ad_Stops);
+    }
+    pco_Painter->save();
+    pco_Painter->setFont(o_Option.font);
+    pco_Painter->setPen(o_Option.palette.color((o_Option.state & QStyle::State_Selected) != 0
+                                                   ? QPalette::HighlightedText
+                                                   : QPalette::Text));
+    pco_Painter->drawText(QRectF(o_TextRect), o_Text, o_Tabs);
+    pco_Painter->restore();
+  }
+  QSize sizeHint(const QStyleOptionViewItem& ro_Option, const QModelIndex& o_Index) const override
+  {
+    QSize o_Size = QStyledItemDelegate::sizeHint(ro_Option, o_Index);
+    o_Size.setWidth(std::max(o_Size.width(), m_i_Extent));
+    return o_Size;
+  }
+
+  // Tab stops in pixels from the item's text start; empty: tabs are not
+  // expanded.
+  std::vector<int> m_ai_Stops;
+  int m_i_Extent = 0;
+};
+
 class CT_ListBox final : public CT_Control
 {
 public:
@@ -47,12 +116,48 @@ private:
   void v_UserSelect(intptr_t i, bool b_Ctrl, bool b_Shift);
   intptr_t i_ItemAt(LPARAM l) const;
   void v_SelChanged() const;
+  // Tab stops in dialog units to pixels; false when they do not rise.
+  bool b_SetTabStops(WPARAM n_Count, const int* pi_Stops);
+  CT_TabDelegate* pco_Delegate() const;
 
   std::vector<st_Item> m_ao_Items;
   intptr_t m_i_Caret = -1;
   intptr_t m_i_Anchor = -1;
   intptr_t m_i_Top = 0;
+  LRESULT m_i_Extent = 0;
 };
+
+CT_TabDelegate* CT_ListBox::pco_Delegate() const
+{
+  auto* pco_List = qobject_cast<QListWidget*>(pco_Widget());
+  return pco_List != nullptr ? static_cast<CT_TabDelegate*>(pco_List->itemDelegate()) : nullptr;
+}
+
+bool CT_ListBox::b_SetTabStops(WPARAM n_Count, const int* pi_Stops)
+{
+  constexpr int ki_DefaultStop = 32;
+  std::vector<int> ai_Units;
+  if (n_Count == 0 || pi_Stops == nullptr)
+    ai_Units.push_back(ki_DefaultStop);
+  else
+    ai_Units.assign(pi_Stops, pi_Stops + n_Count);
+  for (size_t i = 0; i < ai_Units.size(); ++i)
+    if (ai_Units[i] <= 0 || (i > 0 && ai_Units[i] <= ai_Units[i - 1]))
+      return false;
+  int i_BaseX = LOWORD(static_cast<uintptr_t>(GetDialogBaseUnits()));
+  if (RECT so_Four{0, 0, 4, 0}; pso_DialogState(GetParent(m_h_Window)) != nullptr &&
+                                 MapDialogRect(GetParent(m_h_Window), &so_Four))
+    i_BaseX = so_Four.right;
+  CT_TabDelegate* pco = pco_Delegate();
+  if (pco == nullptr)
+    return false;
+  pco->m_ai_Stops.clear();
+  for (int i_Units : ai_Units)
+    pco->m_ai_Stops.push_back(i_Units * i_BaseX / 4);
+  if (auto* pco_List = qobject_cast<QListWidget*>(pco_Widget()))
+    pco_List->viewport()->update();
+  return true;
+}
 
 void CT_ListBox::v_Show()
 {
@@ -172,7 +277,12 @@ LRESULT CT_ListBox::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
   {
     auto* pco_List = new QListWidget;
     pco_List->setSelectionMode(QAbstractItemView::MultiSelection);
+    pco_List->setItemDelegate(new CT_TabDelegate(pco_List));
+    pco_List->setHorizontalScrollBarPolicy((n_Style() & WS_HSCROLL) != 0 ? Qt::ScrollBarAsNeeded
+                                                                         : Qt::ScrollBarAlwaysOff);
     v_Adopt(pco_List);
+    if ((n_Style() & LBS_USETABSTOPS) != 0)
+      b_SetTabStops(0, nullptr);
     break;
   }
   case WM_GETDLGCODE:
@@ -204,6 +314,19 @@ LRESULT CT_ListBox::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
     return 0;
   case LB_GETCOUNT:
     return i_Count();
+  case LB_SETTABSTOPS:
+    return (n_Style() & LBS_USETABSTOPS) != 0 && b_SetTabStops(w, reinterpret_cast<const int*>(l)) ? TRUE : FALSE;
+  case LB_SETHORIZONTALEXTENT:
+    m_i_Extent = static_cast<LRESULT>(w);
+    if (CT_TabDelegate* pco = pco_Delegate(); pco != nullptr)
+    {
+      pco->m_i_Extent = static_cast<int>(std::min<WPARAM>(w, 0x7FFF));
+      // The view measures its items again.
+      static_cast<QListWidget*>(pco_Widget())->doItemsLayout();
+    }
+    return 0;
+  case LB_GETHORIZONTALEXTENT:
+    return m_i_Extent;
   case LB_GETTEXTLEN:
     return b_Valid(i) ? static_cast<LRESULT>(m_ao_Items[w].o_Text.size()) : LB_ERR;
   case LB_GETTEXT:

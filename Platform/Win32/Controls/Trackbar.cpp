@@ -31,7 +31,7 @@ private:
   void v_Show();
   void v_Move(LONG i_To, WORD n_Code);
   void v_Tell(WORD n_Code) const;
-  LONG i_PositionAt(LPARAM l) const;
+  LONG i_PositionAt(LPARAM l, bool* pb_OnThumb = nullptr) const;
 
   LONG m_i_Min = 0;
   LONG m_i_Max = 100;
@@ -39,6 +39,7 @@ private:
   LONG m_i_Line = 1;
   LONG m_i_Page = 20;
   bool m_b_Dragging = false;
+  bool m_b_Paging = false;
   bool m_b_KeyMoved = false;
 };
 
@@ -70,9 +71,12 @@ void CT_Trackbar::v_Move(LONG i_To, WORD n_Code)
 }
 
 // The position under a point of the client area, as the widget lays the
-// groove out.
-LONG CT_Trackbar::i_PositionAt(LPARAM l) const
+// groove out; *pb_OnThumb (when given) says whether the point is on the
+// thumb.
+LONG CT_Trackbar::i_PositionAt(LPARAM l, bool* pb_OnThumb) const
 {
+  if (pb_OnThumb != nullptr)
+    *pb_OnThumb = false;
   auto* pco_Slider = qobject_cast<QSlider*>(pco_Widget());
   if (pco_Slider == nullptr)
     return m_i_Pos;
@@ -82,12 +86,16 @@ LONG CT_Trackbar::i_PositionAt(LPARAM l) const
   o_Option.minimum = m_i_Min;
   o_Option.maximum = m_i_Max;
   o_Option.sliderPosition = m_i_Pos;
+  o_Option.sliderValue = m_i_Pos;
   const QRect o_Groove =
       pco_Slider->style()->subControlRect(QStyle::CC_Slider, &o_Option, QStyle::SC_SliderGroove, pco_Slider);
   const QRect o_Handle =
       pco_Slider->style()->subControlRect(QStyle::CC_Slider, &o_Option, QStyle::SC_SliderHandle, pco_Slider);
   const int x = static_cast<short>(LOWORD(static_cast<uintptr_t>(l)));
   const int y = static_cast<short>(HIWORD(static_cast<uintptr_t>(l)));
+  if (pb_OnThumb != nullptr)
+    *pb_OnThumb = b_Vertical() ? y >= o_Handle.top() && y <= o_Handle.bottom()
+                               : x >= o_Handle.left() && x <= o_Handle.right();
   if (b_Vertical())
     return QStyle::sliderValueFromPosition(m_i_Min, m_i_Max, y - o_Groove.top() - o_Handle.height() / 2,
                                            o_Groove.height() - o_Handle.height(), false);
@@ -184,11 +192,27 @@ LRESULT CT_Trackbar::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
     }
     return 0;
   case WM_LBUTTONDOWN:
+  {
     SetFocus(m_h_Window);
     SetCapture(m_h_Window);
-    m_b_Dragging = true;
-    v_Move(i_PositionAt(l), TB_THUMBTRACK);
+    bool b_OnThumb = false;
+    const LONG i_At = i_PositionAt(l, &b_OnThumb);
+    if (b_OnThumb)
+    {
+      m_b_Dragging = true;
+      v_Move(i_At, TB_THUMBTRACK);
+    }
+    else
+    {
+      // A press on the channel pages toward it, never past the point.
+      m_b_Paging = true;
+      if (i_At > m_i_Pos)
+        v_Move(std::min(m_i_Pos + m_i_Page, i_At), TB_PAGEDOWN);
+      else if (i_At < m_i_Pos)
+        v_Move(std::max(m_i_Pos - m_i_Page, i_At), TB_PAGEUP);
+    }
     return 0;
+  }
   case WM_MOUSEMOVE:
     if (m_b_Dragging)
     {
@@ -198,15 +222,21 @@ LRESULT CT_Trackbar::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
     }
     return 0;
   case WM_LBUTTONUP:
-    if (!m_b_Dragging)
+    if (!m_b_Dragging && !m_b_Paging)
       return 0;
+  {
+    const bool b_Dragged = m_b_Dragging;
     m_b_Dragging = false;
+    m_b_Paging = false;
     ReleaseCapture();
-    v_Tell(TB_THUMBPOSITION);
+    if (b_Dragged)
+      v_Tell(TB_THUMBPOSITION);
     v_Tell(TB_ENDTRACK);
     return 0;
+  }
   case WM_CAPTURECHANGED:
     m_b_Dragging = false;
+    m_b_Paging = false;
     return 0;
   default:
     break;

@@ -21,6 +21,15 @@
 // message it handled (the answer to the sender is DWLP_MSGRESULT then) and
 // FALSE to leave it to the manager.
 //
+// DialogBoxParam and CreateDialogParam make the dialog from the DIALOG
+// resource of that name (a number as MAKEINTRESOURCE, or a text compared
+// without case) in h_Instance's resources: the program's for null, else the
+// module's (a dialog-language module opened at run time included). The
+// record's font, when it has one, is the dialog's font. A dialog that is not
+// there fails with ERROR_RESOURCE_NAME_NOT_FOUND, a damaged record with
+// ERROR_RESOURCE_DATA_NOT_FOUND; the calls answer -1 and null then, and
+// nothing is shown. The A forms take the name as ANSI text.
+//
 // DialogBoxIndirectParamW runs a modal loop: the owner is disabled while it
 // runs and enabled again before the call returns; EndDialog (also inside
 // WM_INITDIALOG, when the dialog is never shown) ends it and gives the
@@ -28,10 +37,12 @@
 //
 // IsDialogMessageW gives the dialog's keys their meaning, asking the focus
 // control first (WM_GETDLGCODE): Tab and Shift+Tab move over WS_TABSTOP
-// controls (an edit reached so selects all its text), arrows move within a
+// controls (an edit reached so selects all its text; a radio button reached
+// gives way to the checked button of its group), arrows move within a
 // WS_GROUP group (an automatic radio button reached is clicked), Enter
 // clicks the focused push button or else the default one (DM_GETDEFID,
-// else IDOK) unless the control wants Enter, Esc and the close box send
+// else IDOK; the default frame shows on the focused push button, else on
+// the default one) unless the control wants Enter, Esc and the close box send
 // IDCANCEL unless an IDCANCEL control exists and is disabled, and Alt+letter
 // (or a plain letter the focus control does not take) goes to the control
 // with that mnemonic: a button is clicked, a label gives the focus to the
@@ -103,6 +114,22 @@ QLX_WIN32_API INT_PTR DialogBoxIndirectParamW(HINSTANCE h_Instance, const DLGTEM
                                               DLGPROC pf_Proc, LPARAM l_Init);
 QLX_WIN32_API HWND CreateDialogIndirectParamW(HINSTANCE h_Instance, const DLGTEMPLATE* pso_Template, HWND h_Owner,
                                               DLGPROC pf_Proc, LPARAM l_Init);
+QLX_WIN32_API INT_PTR DialogBoxParamW(HINSTANCE h_Instance, const WCHAR* qcuz_Name, HWND h_Owner, DLGPROC pf_Proc,
+                                      LPARAM l_Init);
+QLX_WIN32_API INT_PTR DialogBoxParamA(HINSTANCE h_Instance, const char* qccz_Name, HWND h_Owner, DLGPROC pf_Proc,
+                                      LPARAM l_Init);
+QLX_WIN32_API HWND CreateDialogParamW(HINSTANCE h_Instance, const WCHAR* qcuz_Name, HWND h_Owner, DLGPROC pf_Proc,
+                                      LPARAM l_Init);
+QLX_WIN32_API HWND CreateDialogParamA(HINSTANCE h_Instance, const char* qccz_Name, HWND h_Owner, DLGPROC pf_Proc,
+                                      LPARAM l_Init);
+inline INT_PTR DialogBoxParam(HINSTANCE h, const WCHAR* qcuz_Name, HWND h_Owner, DLGPROC pf_Proc, LPARAM l_Init)
+{
+  return DialogBoxParamW(h, qcuz_Name, h_Owner, pf_Proc, l_Init);
+}
+inline HWND CreateDialogParam(HINSTANCE h, const WCHAR* qcuz_Name, HWND h_Owner, DLGPROC pf_Proc, LPARAM l_Init)
+{
+  return CreateDialogParamW(h, qcuz_Name, h_Owner, pf_Proc, l_Init);
+}
 QLX_WIN32_API BOOL EndDialog(HWND h_Dialog, INT_PTR i_Result);
 QLX_WIN32_API LRESULT DefDlgProcW(HWND h_Dialog, UINT n_Message, WPARAM w, LPARAM l);
 QLX_WIN32_API BOOL IsDialogMessageW(HWND h_Dialog, MSG* pso_Msg);

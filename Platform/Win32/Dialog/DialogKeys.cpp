@@ -97,6 +97,19 @@ bool b_Mnemonic(HWND h_Dialog, char16_t c)
   return false;
 }
 
+// Tab into a group of radio buttons lands on its checked button (on the
+// tab stop when none is checked).
+HWND h_CheckedRadio(HWND h_Dialog, HWND h_Stop)
+{
+  if ((i_DlgCode(h_Stop) & DLGC_RADIOBUTTON) == 0 || SendMessageW(h_Stop, BM_GETCHECK, 0, 0) == BST_CHECKED)
+    return h_Stop;
+  for (HWND h = GetNextDlgGroupItem(h_Dialog, h_Stop, FALSE); h != nullptr && h != h_Stop;
+       h = GetNextDlgGroupItem(h_Dialog, h, FALSE))
+    if ((i_DlgCode(h) & DLGC_RADIOBUTTON) != 0 && SendMessageW(h, BM_GETCHECK, 0, 0) == BST_CHECKED)
+      return h;
+  return h_Stop;
+}
+
 void v_Command(HWND h_Dialog, int i_Id)
 {
   SendMessageW(h_Dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(i_Id), BN_CLICKED),
@@ -116,7 +129,7 @@ bool b_DialogKey(HWND h_Dialog, const MSG& so_Msg)
     if ((i_Code & DLGC_WANTTAB) != 0)
       return false;
     if (const HWND h_Next = GetNextDlgTabItem(h_Dialog, GetFocus(), GetKeyState(VK_SHIFT) < 0); h_Next != nullptr)
-      v_FocusControl(h_Next);
+      v_FocusControl(h_CheckedRadio(h_Dialog, h_Next));
     return true;
   }
   case VK_LEFT:

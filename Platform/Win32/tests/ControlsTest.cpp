@@ -3,7 +3,11 @@
 // behaviours the dialogs' logic reads back.
 #include "Harness.h"
 
+#include "Platform/Basis/Containers/Buffer.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Services/Clipboard.h"
 #include "Platform/Win32/Controls/Controls.h"
+#include "Platform/Win32/Dialog/Dialog.h"
 #include "Platform/Win32/GDI/Gdi.h"
 #include "Platform/Win32/Testing/SampleDialog.h"
 #include "Platform/Win32/Testing/TestInput.h"
@@ -13,6 +17,9 @@
 
 #include <gmock/gmock.h>
 
+#include <QImage>
+#include <QListWidget>
+#include <QScrollBar>
 #include <QWidget>
 
 #include <algorithm>
@@ -112,6 +119,16 @@ protected:
 
 LPARAM l_Text(const WCHAR* qcuz_Text) { return reinterpret_cast<LPARAM>(qcuz_Text); }
 
+// Puts a text on the clipboard as the program does: UTF-16 with its
+// terminator.
+void v_PutText(const std::u16string& o_Text)
+{
+  std::u16string o_Terminated = o_Text + u'\0';
+  const CT_Buffer o_Data(o_Terminated.data(), static_cast<unsigned>(o_Terminated.size() * sizeof(char16_t)));
+  CT_Clipboard::sv_Set(&o_Data, CF_UNICODETEXT);
+}
+
+
 // One row of the notification table: the control, its style, what is done
 // to it (after it took the focus), and the codes its parent hears.
 struct st_Row
@@ -156,6 +173,29 @@ TEST_F(Controls, NotificationTable)
       {"multi-line edit WM_SETTEXT", WC_EDIT, ES_MULTILINE,
        [](HWND h, HWND) { SendMessageW(h, WM_SETTEXT, 0, l_Text(u"x")); }, {}},
       {"edit typed text, per change", WC_EDIT, 0, pf_Type("ab"), {EN_UPDATE, EN_CHANGE, EN_UPDATE, EN_CHANGE}},
+      {"edit WM_PASTE", WC_EDIT, 0,
+       [](HWND h, HWND)
+       {
+         v_PutText(u"ab");
+         SendMessageW(h, WM_PASTE, 0, 0);
+       },
+       {EN_UPDATE, EN_CHANGE}},
+      {"edit WM_COPY, WM_CUT and WM_CLEAR with nothing selected", WC_EDIT, 0,
+       [](HWND h, HWND)
+       {
+         SendMessageW(h, WM_COPY, 0, 0);
+         SendMessageW(h, WM_CUT, 0, 0);
+         SendMessageW(h, WM_CLEAR, 0, 0);
+       },
+       {}},
+      {"edit typed text, EM_UNDO", WC_EDIT, 0,
+       [](HWND h, HWND)
+       {
+         CT_TestInput::sv_Type(QStringLiteral("a"));
+         CT_Win32TestApp::sv_PumpUntilIdle();
+         SendMessageW(h, EM_UNDO, 0, 0);
+       },
+       {EN_UPDATE, EN_CHANGE, EN_UPDATE, EN_CHANGE}},
       {"edit Backspace", WC_EDIT, 0,
        [](HWND h, HWND)
        {
@@ -289,8 +329,15 @@ TEST_F(Controls, NotificationTable)
        {TB_PAGEUP, TB_ENDTRACK}},
       {"trackbar End key", TRACKBAR_CLASSW, TBS_VERT, [](HWND, HWND) { CT_TestInput::sv_Key(Qt::Key_End); },
        {TB_BOTTOM, TB_ENDTRACK}},
-      {"trackbar click", TRACKBAR_CLASSW, 0, [](HWND h, HWND) { CT_TestInput::sv_Click(h, 150, 10); },
+      {"trackbar click on the thumb", TRACKBAR_CLASSW, 0,
+       [](HWND h, HWND)
+       {
+         SendMessageW(h, TBM_SETPOS, TRUE, 50);
+         CT_TestInput::sv_Click(h, 100, 10);
+       },
        {TB_THUMBTRACK, TB_THUMBPOSITION, TB_ENDTRACK}},
+      {"trackbar click on the channel", TRACKBAR_CLASSW, 0, [](HWND h, HWND) { CT_TestInput::sv_Click(h, 150, 10); },
+       {TB_PAGEDOWN, TB_ENDTRACK}},
       // Tab controls.
       {"tab control changes by message", WC_TABCONTROLW, 0,
        [](HWND h, HWND)
@@ -334,6 +381,26 @@ TEST_F(Controls, NotificationTable)
        {BN_CLICKED}},
       {"radio button BM_SETCHECK", WC_BUTTON, BS_AUTORADIOBUTTON,
        [](HWND h, HWND) { SendMessageW(h, BM_SETCHECK, BST_CHECKED, 0); }, {}},
+      {"push button double click", WC_BUTTON, BS_PUSHBUTTON,
+       [](HWND h, HWND) { CT_TestInput::sv_DoubleClick(h, 5, 5); }, {BN_CLICKED, BN_CLICKED}},
+      {"BS_NOTIFY push button double click", WC_BUTTON, BS_PUSHBUTTON | BS_NOTIFY,
+       [](HWND h, HWND) { CT_TestInput::sv_DoubleClick(h, 5, 5); }, {BN_CLICKED, BN_DBLCLK}},
+      {"radio button double click", WC_BUTTON, BS_AUTORADIOBUTTON,
+       [](HWND h, HWND) { CT_TestInput::sv_DoubleClick(h, 5, 5); }, {BN_CLICKED, BN_DBLCLK}},
+      {"BS_NOTIFY button losing and taking the focus", WC_BUTTON, BS_PUSHBUTTON | BS_NOTIFY,
+       [](HWND h, HWND h_Other)
+       {
+         SetFocus(h_Other);
+         SetFocus(h);
+       },
+       {BN_KILLFOCUS, BN_SETFOCUS}},
+      {"button losing and taking the focus", WC_BUTTON, BS_AUTOCHECKBOX,
+       [](HWND h, HWND h_Other)
+       {
+         SetFocus(h_Other);
+         SetFocus(h);
+       },
+       {}},
   };
   m_o_Log.v_SetHandler(b_AnswerNotify, nullptr);
   for (const st_Row& o_Row : ao_Rows)
@@ -660,5 +727,201 @@ TEST_F(Controls, TrackbarThumbFollowsTheMouseWithinItsRange)
   EXPECT_EQ(ai_Tracked.back(), 0);
   EXPECT_EQ(i_Final, 0);
   EXPECT_EQ(SendMessageW(h_Bar, TBM_GETPOS, 0, 0), 0);
+}
+}  // namespace
+
+namespace
+{
+std::u16string o_ClipboardText()
+{
+  CT_Buffer o_Data;
+  CT_Clipboard::sv_Get(&o_Data, CF_UNICODETEXT);
+  CT_ErrorManager::spco_ErrorManager->v_ClearError();
+  std::u16string o_Text(static_cast<const char16_t*>(o_Data.pcv_GetData()), o_Data.n_GetSize() / sizeof(char16_t));
+  return o_Text.substr(0, o_Text.find(u'\0'));
+}
+
+std::pair<DWORD, DWORD> o_Selection(HWND h_Edit)
+{
+  DWORD n_Start = 0;
+  DWORD n_End = 0;
+  SendMessageW(h_Edit, EM_GETSEL, reinterpret_cast<WPARAM>(&n_Start), reinterpret_cast<LPARAM>(&n_End));
+  return {n_Start, n_End};
+}
+
+TEST_F(Controls, EditCutCopyPasteAndClearGoThroughTheClipboard)
+{
+  const HWND h_Edit = h_Make(WC_EDIT, 0, u"hello world");
+  SendMessageW(h_Edit, EM_SETSEL, 0, 5);
+  SendMessageW(h_Edit, WM_COPY, 0, 0);
+  EXPECT_EQ(o_ClipboardText(), u"hello");
+  SendMessageW(h_Edit, WM_CUT, 0, 0);
+  EXPECT_EQ(o_Text(h_Edit), u" world");
+  SendMessageW(h_Edit, EM_SETSEL, 6, 6);
+  SendMessageW(h_Edit, WM_PASTE, 0, 0);
+  EXPECT_EQ(o_Text(h_Edit), u" worldhello");
+  SendMessageW(h_Edit, EM_SETSEL, 0, 1);
+  SendMessageW(h_Edit, WM_CLEAR, 0, 0);
+  EXPECT_EQ(o_Text(h_Edit), u"worldhello");
+
+  struct st_Case
+  {
+    const char* qccz_Name;
+    DWORD n_Style;
+    size_t n_Limit;
+    std::u16string o_Clipboard;
+    std::u16string o_After;
+  };
+  const st_Case ao_Cases[] = {
+      {"single line takes the first line", 0, 0, u"ab\r\ncd", u"Xyab"},
+      {"multi-line takes the lines", ES_MULTILINE, 0, u"ab\r\ncd", u"Xyab\r\ncd"},
+      {"the limit holds", 0, 3, u"abc", u"Xya"},
+      {"read-only takes nothing", ES_READONLY, 0, u"abc", u"Xy"},
+      {"upper case as typed", ES_UPPERCASE, 0, u"abc", u"XyABC"},
+  };
+  for (const st_Case& o : ao_Cases)
+  {
+    SCOPED_TRACE(o.qccz_Name);
+    const HWND h = h_Make(WC_EDIT, o.n_Style, u"Xy");
+    if (o.n_Limit != 0)
+      SendMessageW(h, EM_LIMITTEXT, o.n_Limit, 0);
+    SendMessageW(h, EM_SETSEL, 2, 2);
+    v_PutText(o.o_Clipboard);
+    SendMessageW(h, WM_PASTE, 0, 0);
+    EXPECT_EQ(o_Text(h), o.o_After);
+    DestroyWindow(h);
+  }
+
+  // A password never leaves the edit.
+  const HWND h_Password = h_Make(WC_EDIT, ES_PASSWORD, u"secret");
+  v_PutText(u"kept");
+  SendMessageW(h_Password, EM_SETSEL, 0, -1);
+  SendMessageW(h_Password, WM_COPY, 0, 0);
+  SendMessageW(h_Password, WM_CUT, 0, 0);
+  EXPECT_EQ(o_ClipboardText(), u"kept");
+  EXPECT_EQ(o_Text(h_Password), u"secret");
+
+  // An empty clipboard pastes nothing and leaves no error pending.
+  CT_Clipboard::sv_Empty();
+  SendMessageW(h_Edit, WM_PASTE, 0, 0);
+  EXPECT_EQ(o_Text(h_Edit), u"worldhello");
+  EXPECT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
+  DestroyWindow(h_Password);
+  DestroyWindow(h_Edit);
+}
+
+TEST_F(Controls, EditUndoesItsLastChange)
+{
+  const HWND h_Edit = h_Make(WC_EDIT, 0, u"Xy");
+  EXPECT_FALSE(SendMessageW(h_Edit, EM_CANUNDO, 0, 0));
+  SetFocus(h_Edit);
+  SendMessageW(h_Edit, EM_SETSEL, 2, 2);
+  CT_TestInput::sv_Type(QStringLiteral("abc"));
+  v_Pump();
+  EXPECT_TRUE(SendMessageW(h_Edit, EM_CANUNDO, 0, 0));
+  // The typed run is one change; undoing again puts it back.
+  CT_TestInput::sv_Key(Qt::Key_Z, Qt::ControlModifier);
+  v_Pump();
+  EXPECT_EQ(o_Text(h_Edit), u"Xy");
+  EXPECT_TRUE(SendMessageW(h_Edit, EM_UNDO, 0, 0));
+  EXPECT_EQ(o_Text(h_Edit), u"Xyabc");
+  // A caret move ends the run.
+  SendMessageW(h_Edit, EM_SETSEL, 0, 0);
+  CT_TestInput::sv_Key(Qt::Key_Right);
+  CT_TestInput::sv_Type(QStringLiteral("-"));
+  v_Pump();
+  EXPECT_TRUE(SendMessageW(h_Edit, WM_UNDO, 0, 0));
+  EXPECT_EQ(o_Text(h_Edit), u"Xyabc");
+
+  SendMessageW(h_Edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(u"!"));
+  EXPECT_TRUE(SendMessageW(h_Edit, EM_UNDO, 0, 0));
+  EXPECT_EQ(o_Text(h_Edit), u"Xyabc");
+  SendMessageW(h_Edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(u"!"));
+  EXPECT_FALSE(SendMessageW(h_Edit, EM_CANUNDO, 0, 0));
+  CT_TestInput::sv_Type(QStringLiteral("q"));
+  v_Pump();
+  SendMessageW(h_Edit, EM_EMPTYUNDOBUFFER, 0, 0);
+  EXPECT_FALSE(SendMessageW(h_Edit, EM_UNDO, 0, 0));
+  CT_TestInput::sv_Type(QStringLiteral("q"));
+  v_Pump();
+  SetWindowTextW(h_Edit, u"new");
+  EXPECT_FALSE(SendMessageW(h_Edit, EM_CANUNDO, 0, 0));
+  DestroyWindow(h_Edit);
+}
+
+TEST_F(Controls, EditKeysAndMouseSelect)
+{
+  const HWND h_Edit = h_Make(WC_EDIT, 0, u"one two three");
+  SetFocus(h_Edit);
+  v_Pump();
+  // A double click selects the word under it (the click before starts
+  // afresh, away from it).
+  CT_TestInput::sv_Click(h_Edit, 150, 10);
+  CT_TestInput::sv_DoubleClick(h_Edit, 1, 10);
+  v_Pump();
+  EXPECT_EQ(o_Selection(h_Edit), (std::pair<DWORD, DWORD>{0, 3}));
+  // A drag from the left edge to the far right selects it all.
+  CT_TestInput::sv_Drag(h_Edit, POINT{1, 10}, POINT{195, 10});
+  v_Pump();
+  EXPECT_EQ(o_Selection(h_Edit), (std::pair<DWORD, DWORD>{0, 13}));
+  CT_TestInput::sv_Key(Qt::Key_C, Qt::ControlModifier);
+  v_Pump();
+  EXPECT_EQ(o_ClipboardText(), u"one two three");
+  CT_TestInput::sv_Key(Qt::Key_End);
+  CT_TestInput::sv_Key(Qt::Key_V, Qt::ControlModifier);
+  v_Pump();
+  EXPECT_EQ(o_Text(h_Edit), u"one two threeone two three");
+  DestroyWindow(h_Edit);
+}
+}  // namespace
+
+namespace
+{
+// The rightmost dark pixel of a list box's first item, as the screen shows it.
+int i_RightmostInk(HWND h_List)
+{
+  RECT so_Item{};
+  SendMessageW(h_List, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&so_Item));
+  const QImage o_Shot = CT_SampleDialog::so_Grab(h_List);
+  int i_Right = -1;
+  for (int y = so_Item.top; y < so_Item.bottom && y < o_Shot.height(); ++y)
+    for (int x = so_Item.left; x < so_Item.right && x < o_Shot.width(); ++x)
+      if (qGray(o_Shot.pixel(x, y)) < 128)
+        i_Right = std::max(i_Right, x);
+  return i_Right;
+}
+
+TEST_F(Controls, ListBoxTabStopsAndHorizontalExtent)
+{
+  const int ai_Near[] = {20};
+  const int ai_Far[] = {60};
+  const int ai_Falling[] = {40, 20};
+  const HWND h_Plain = h_Make(WC_LISTBOX, 0);
+  EXPECT_FALSE(SendMessageW(h_Plain, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(ai_Near)));
+  const HWND h_List = h_Make(WC_LISTBOX, LBS_USETABSTOPS | WS_HSCROLL, u"", ki_OtherId, 120);
+  EXPECT_FALSE(SendMessageW(h_List, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(ai_Falling)));
+  v_Fill(h_List, {u"a\tb"});
+
+  // The text after the tab moves with the stop, by the stops' distance in
+  // dialog units of the default font.
+  ASSERT_TRUE(SendMessageW(h_List, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(ai_Near)));
+  v_Pump();
+  const int i_Near = i_RightmostInk(h_List);
+  ASSERT_TRUE(SendMessageW(h_List, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(ai_Far)));
+  v_Pump();
+  const int i_Far = i_RightmostInk(h_List);
+  const int i_BaseX = LOWORD(static_cast<uintptr_t>(GetDialogBaseUnits()));
+  EXPECT_NEAR(i_Far - i_Near, 60 * i_BaseX / 4 - 20 * i_BaseX / 4, 1);
+
+  // A horizontal extent wider than the list lets it scroll across.
+  auto* pco_View = QLX_GetWindowWidget(h_List)->findChild<QListWidget*>();
+  ASSERT_NE(pco_View, nullptr);
+  EXPECT_EQ(pco_View->horizontalScrollBar()->maximum(), 0);
+  SendMessageW(h_List, LB_SETHORIZONTALEXTENT, 600, 0);
+  v_Pump();
+  EXPECT_EQ(SendMessageW(h_List, LB_GETHORIZONTALEXTENT, 0, 0), 600);
+  EXPECT_GT(pco_View->horizontalScrollBar()->maximum(), 0);
+  DestroyWindow(h_Plain);
+  DestroyWindow(h_List);
 }
 }  // namespace

@@ -2,8 +2,12 @@
 // (with real Qt keys), and modal runs.
 #include "Harness.h"
 
+#include "Platform/Basis/Services/LoadString.h"
+#include "Platform/Basis/Services/Resources.h"
+
 #include "Platform/Win32/Controls/Controls.h"
 #include "Platform/Win32/Dialog/Dialog.h"
+#include "Platform/Win32/Resource.h"
 #include "Platform/Win32/Testing/DialogDriver.h"
 #include "Platform/Win32/Testing/SampleDialog.h"
 #include "Platform/Win32/Testing/TestInput.h"
@@ -15,6 +19,8 @@
 #include <QCoreApplication>
 #include <QFont>
 #include <QFontMetrics>
+
+#include <dlfcn.h>
 
 #include <cstdlib>
 #include <string>
@@ -193,6 +199,59 @@ TEST_F(Dialog, DefaultButtonMovesWithDmSetDefId)
   EXPECT_THAT(sao_Commands, ElementsAre(std::make_pair(int{IDHELP}, int{BN_CLICKED})));
 }
 
+// The frame of the default button goes with the focus among push buttons
+// and back to the dialog's default when the focus leaves them; Enter
+// follows the frame, and the dialog's default id stays.
+TEST_F(Dialog, DefaultFrameFollowsTheFocus)
+{
+  const auto i_Framed = [this]() {
+    std::vector<int> ai;
+    for (int i_Id : {int{IDOK}, int{IDCANCEL}, int{IDHELP}})
+      if ((SendDlgItemMessageW(m_h_Dialog, i_Id, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) != 0)
+        ai.push_back(i_Id);
+    return ai;
+  };
+  EXPECT_THAT(i_Framed(), ElementsAre(IDOK));
+  v_Key(Qt::Key_Backtab, Qt::ShiftModifier);  // the edit to Help
+  EXPECT_THAT(i_Framed(), ElementsAre(IDHELP));
+  v_Key(Qt::Key_Backtab, Qt::ShiftModifier);  // to Cancel
+  EXPECT_THAT(i_Framed(), ElementsAre(IDCANCEL));
+  EXPECT_EQ(SendMessageW(m_h_Dialog, DM_GETDEFID, 0, 0), MAKELPARAM(IDOK, DC_HASDEFID));
+  v_Key(Qt::Key_Return);
+  v_Key(Qt::Key_Tab);
+  v_Key(Qt::Key_Tab);  // Help, then round to the edit
+  EXPECT_EQ(i_FocusId(), ki_Name);
+  EXPECT_THAT(i_Framed(), ElementsAre(IDOK));
+  // A click gives the focus, and so the frame.
+  ASSERT_TRUE(m_o_Driver.b_Click(IDHELP));
+  EXPECT_THAT(i_Framed(), ElementsAre(IDHELP));
+  SetFocus(GetDlgItem(m_h_Dialog, ki_List));
+  EXPECT_THAT(i_Framed(), ElementsAre(IDOK));
+  v_Key(Qt::Key_Return);
+  EXPECT_THAT(sao_Commands, ElementsAre(std::make_pair(int{IDCANCEL}, int{BN_CLICKED}),
+                                        std::make_pair(int{IDHELP}, int{BN_CLICKED}),
+                                        std::make_pair(int{IDOK}, int{BN_CLICKED})));
+}
+
+// Tab and Shift+Tab into a radio group land on its checked button, or on
+// the group's tab stop when none is checked.
+TEST_F(Dialog, TabIntoARadioGroupLandsOnTheCheckedButton)
+{
+  CheckRadioButton(m_h_Dialog, ki_Left, ki_Right, ki_Right);
+  SetFocus(GetDlgItem(m_h_Dialog, ki_Kind));
+  v_Key(Qt::Key_Tab);
+  EXPECT_EQ(i_FocusId(), ki_Right);
+  v_Key(Qt::Key_Tab);
+  EXPECT_EQ(i_FocusId(), ki_Top);  // nothing checked in this group
+  CheckRadioButton(m_h_Dialog, ki_Top, ki_Bottom, ki_Bottom);
+  SetFocus(GetDlgItem(m_h_Dialog, ki_List));
+  v_Key(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(i_FocusId(), ki_Bottom);
+  // Landing does not click: the checks stay as they were.
+  EXPECT_EQ(IsDlgButtonChecked(m_h_Dialog, ki_Right), BST_CHECKED);
+  EXPECT_TRUE(sao_Commands.empty());
+}
+
 TEST_F(Dialog, ItemCallsByIdAndDialogUnits)
 {
   EXPECT_TRUE(SetDlgItemInt(m_h_Dialog, ki_Name, static_cast<UINT>(-42), TRUE));
@@ -313,4 +372,109 @@ TEST_F(Dialog, PictureMatchesTheGoldenImage)
   ASSERT_FALSE(o_Expected.isNull()) << o_Golden;
   EXPECT_EQ(i_DiffToGolden(o_First, o_Expected, "dialog-sample.diff.png"), 0)
       << "pixels differ; see dialog-sample.actual.png and dialog-sample.diff.png";
+}
+
+namespace
+{
+// A damaged dialog record, registered with this program beside the dialogs
+// compiled from ResourceTest.rc.
+const unsigned char sacb_CutDialog[] = {'Q', 'R', 5, 1, 0, 0, 0x80, 0x80, 0, 0};
+const st_ResourceEntry sao_CutDialog[] = {{5, 0, "CUT", sacb_CutDialog, sizeof sacb_CutDialog}};
+const st_ResourceTable so_CutDialog = {sao_CutDialog, 1, "damaged"};
+
+INT_PTR CALLBACK si_Quiet(HWND, UINT n_Message, WPARAM, LPARAM) { return n_Message == WM_INITDIALOG ? TRUE : FALSE; }
+
+std::u16string o_Caption(HWND h_Window)
+{
+  WCHAR au_Text[64] = {};
+  GetWindowTextW(h_Window, au_Text, 64);
+  return au_Text;
+}
+
+class DialogResources : public Win32Test
+{
+protected:
+  void SetUp() override
+  {
+    Win32Test::SetUp();
+    CT_Resources::sv_RegisterTable(&so_CutDialog);
+  }
+  void TearDown() override
+  {
+    CT_Resources::sv_UnregisterTable(&so_CutDialog);
+    Win32Test::TearDown();
+  }
+};
+}  // namespace
+
+TEST_F(DialogResources, MadeByNameOrNumberFromTheProgram)
+{
+  for (const bool b_Ansi : {false, true})
+  {
+    SCOPED_TRACE(b_Ansi ? "ANSI name" : "wide name");
+    const HWND h_Dialog = b_Ansi ? CreateDialogParamA(nullptr, "IDD_FIND", nullptr, si_Quiet, 0)
+                                 : CreateDialogParamW(nullptr, u"idd_find", nullptr, si_Quiet, 0);
+    ASSERT_NE(h_Dialog, nullptr);
+    EXPECT_EQ(o_Caption(h_Dialog), u"Find");
+    EXPECT_EQ(GetFocus(), GetDlgItem(h_Dialog, 100));
+    EXPECT_EQ(SendMessageW(h_Dialog, DM_GETDEFID, 0, 0), MAKELPARAM(IDOK, DC_HASDEFID));
+    EXPECT_EQ(o_Caption(GetDlgItem(h_Dialog, IDCANCEL)), u"Cancel");
+    // The record's size in units, in the record's font.
+    RECT so_Units{0, 0, 120, 40};
+    ASSERT_TRUE(MapDialogRect(h_Dialog, &so_Units));
+    RECT so_Client{};
+    GetClientRect(h_Dialog, &so_Client);
+    EXPECT_EQ(so_Client, so_Units);
+    DestroyWindow(h_Dialog);
+  }
+  so_Run = st_Run{};
+  EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(200), nullptr, si_EndAtInit, 0), 7);
+  EXPECT_EQ(DialogBoxParamA(nullptr, reinterpret_cast<const char*>(MAKEINTRESOURCEW(200)), nullptr, si_EndAtInit, 0),
+            7);
+}
+
+TEST_F(DialogResources, MissingOrDamagedDialogsFailWithTheirError)
+{
+  // A module with no dialog at all answers as one without that dialog.
+  const HINSTANCE h_Libc = CT_LoadString::sh_GetModuleOfAddress(reinterpret_cast<const void*>(&dlopen));
+  struct st_Case
+  {
+    HINSTANCE h_Module;
+    const WCHAR* qcuz_Name;
+    DWORD n_Error;
+  } ao_Cases[] = {
+      {nullptr, u"IDD_NONE", ERROR_RESOURCE_NAME_NOT_FOUND},
+      {nullptr, MAKEINTRESOURCEW(201), ERROR_RESOURCE_NAME_NOT_FOUND},
+      {nullptr, nullptr, ERROR_RESOURCE_NAME_NOT_FOUND},
+      {h_Libc, u"IDD_FIND", ERROR_RESOURCE_NAME_NOT_FOUND},
+      {nullptr, u"cut", ERROR_RESOURCE_DATA_NOT_FOUND},
+  };
+  for (const st_Case& o : ao_Cases)
+  {
+    so_Run = st_Run{};
+    SetLastError(0);
+    EXPECT_EQ(DialogBoxParamW(o.h_Module, o.qcuz_Name, nullptr, si_EndAtInit, 0), -1);
+    EXPECT_EQ(GetLastError(), o.n_Error);
+    SetLastError(0);
+    EXPECT_EQ(CreateDialogParamW(o.h_Module, o.qcuz_Name, nullptr, si_Quiet, 0), nullptr);
+    EXPECT_EQ(GetLastError(), o.n_Error);
+    EXPECT_FALSE(so_Run.b_Shown);
+  }
+}
+
+// A dialog-language module's dialog comes and goes with the module.
+TEST_F(DialogResources, MadeFromAnOpenedModule)
+{
+  void* pv_Module = dlopen(QLX_TEST_DIALOG_MODULE, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(pv_Module, nullptr) << dlerror();
+  const HINSTANCE h_Module = CT_LoadString::sh_GetModuleOfHandle(pv_Module);
+  const HWND h_Dialog = CreateDialogParamW(h_Module, u"IDD_FIND", nullptr, si_Quiet, 0);
+  ASSERT_NE(h_Dialog, nullptr);
+  EXPECT_EQ(o_Caption(h_Dialog), u"Suchen");
+  EXPECT_EQ(GetDlgItem(h_Dialog, 100), nullptr);
+  DestroyWindow(h_Dialog);
+  ASSERT_EQ(dlclose(pv_Module), 0);
+  SetLastError(0);
+  EXPECT_EQ(CreateDialogParamW(h_Module, u"IDD_FIND", nullptr, si_Quiet, 0), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
 }
