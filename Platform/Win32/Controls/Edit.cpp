@@ -158,6 +158,11 @@ void CT_Edit::v_Paste()
     c = (n_Style & ES_UPPERCASE) != 0 ? QChar::toUpper(c) : (n_Style & ES_LOWERCASE) != 0 ? QChar::toLower(c) : c;
   if (o_Text.empty())
     return;
+  if (m_n_Anchor == m_n_Caret && m_o_Text.size() >= m_n_Limit)
+  {
+    v_Notify(EN_MAXTEXT);
+    return;
+  }
   v_Remember(false);
   if (b_Replace(std::move(o_Text), true))
     v_Changed();
@@ -278,6 +283,12 @@ void CT_Edit::v_Char(char16_t c)
     else if ((n_Style & ES_LOWERCASE) != 0)
       c = QChar::toLower(c);
     o_Insert.assign(1, c);
+  }
+  // A key the full edit refuses changes nothing, so there is nothing to undo.
+  if (m_n_Anchor == m_n_Caret && m_o_Text.size() >= m_n_Limit)
+  {
+    v_Notify(EN_MAXTEXT);
+    return;
   }
   v_Remember(true);
   if (b_Replace(std::move(o_Insert), true))

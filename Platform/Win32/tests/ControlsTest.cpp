@@ -815,6 +815,13 @@ TEST_F(Controls, EditUndoesItsLastChange)
   const HWND h_Edit = h_Make(WC_EDIT, 0, u"Xy");
   EXPECT_FALSE(SendMessageW(h_Edit, EM_CANUNDO, 0, 0));
   SetFocus(h_Edit);
+  // A key the full edit refuses leaves nothing to undo.
+  SendMessageW(h_Edit, EM_LIMITTEXT, 2, 0);
+  SendMessageW(h_Edit, EM_SETSEL, 2, 2);
+  CT_TestInput::sv_Type(QStringLiteral("a"));
+  v_Pump();
+  EXPECT_FALSE(SendMessageW(h_Edit, EM_CANUNDO, 0, 0));
+  SendMessageW(h_Edit, EM_LIMITTEXT, 0, 0);
   SendMessageW(h_Edit, EM_SETSEL, 2, 2);
   CT_TestInput::sv_Type(QStringLiteral("abc"));
   v_Pump();
