@@ -17,7 +17,7 @@
 // shows it again. The dialog's default id itself does not change.
 #include "Platform/Win32/Controls/ControlInt.h"
 
-#include "Platform/Win32/Dialog/Dialog.h"
+#include "Platform/Win32/Dialog/DialogInt.h"
 #include "Platform/Win32/User/Input.h"
 #include "Platform/Win32/User/SystemTables.h"
 
@@ -48,10 +48,11 @@ bool b_PushButton(HWND h_Window)
 
 // Gives the default-button frame to h_Framed among the push buttons that
 // are h_Parent's children (none for null), only when the parent is a
-// dialog that keeps a default.
+// dialog: another window may use the dialog manager's message numbers for
+// its own messages.
 void v_FrameDefault(HWND h_Parent, HWND h_Framed)
 {
-  if (h_Parent == nullptr || HIWORD(SendMessageW(h_Parent, DM_GETDEFID, 0, 0)) != DC_HASDEFID)
+  if (pso_DialogState(h_Parent) == nullptr)
     return;
   std::pair<HWND, std::vector<HWND>> o_Found{h_Parent, {}};
   EnumChildWindows(h_Parent, sb_CollectChild, reinterpret_cast<LPARAM>(&o_Found));
@@ -330,7 +331,8 @@ LRESULT CT_Button::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
     // button of the dialog takes the focus (it takes the frame then).
     const HWND h_Parent = GetParent(m_h_Window);
     const HWND h_Next = reinterpret_cast<HWND>(w);
-    if (b_IsPush() && !(b_PushButton(h_Next) && GetParent(h_Next) == h_Parent))
+    const bool b_ToPush = b_PushButton(h_Next) && GetParent(h_Next) == h_Parent;
+    if (b_IsPush() && !b_ToPush && pso_DialogState(h_Parent) != nullptr)
     {
       const LRESULT i_Def = SendMessageW(h_Parent, DM_GETDEFID, 0, 0);
       v_FrameDefault(h_Parent, HIWORD(i_Def) == DC_HASDEFID ? GetDlgItem(h_Parent, LOWORD(i_Def)) : nullptr);

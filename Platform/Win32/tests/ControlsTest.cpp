@@ -932,3 +932,26 @@ TEST_F(Controls, ListBoxTabStopsAndHorizontalExtent)
   DestroyWindow(h_List);
 }
 }  // namespace
+
+namespace
+{
+// Outside a dialog the focus moving among push buttons asks the parent
+// nothing: its own messages may share the dialog manager's numbers.
+TEST_F(Controls, PushButtonsAskOnlyADialogForItsDefault)
+{
+  const HWND h_One = h_Make(WC_BUTTON, BS_PUSHBUTTON);
+  const HWND h_Two = h_Make(WC_BUTTON, BS_DEFPUSHBUTTON, u"", ki_OtherId, 150);
+  const HWND h_Edit = h_Make(WC_EDIT, 0, u"", ki_OtherId + 1, 200);
+  v_Pump();
+  m_o_Log.v_Clear();
+  for (HWND h : {h_One, h_Two, h_Edit, h_One})
+    SetFocus(h);
+  v_Pump();
+  for (const st_LoggedMessage& o_Message : m_o_Log.ao_Get())
+    EXPECT_TRUE(o_Message.n_Message != DM_GETDEFID && o_Message.n_Message != DM_SETDEFID) << o_Message.n_Message;
+  EXPECT_EQ(SendMessageW(h_Two, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON, DLGC_DEFPUSHBUTTON);
+  DestroyWindow(h_One);
+  DestroyWindow(h_Two);
+  DestroyWindow(h_Edit);
+}
+}  // namespace
