@@ -955,3 +955,36 @@ TEST_F(Controls, PushButtonsAskOnlyADialogForItsDefault)
   DestroyWindow(h_Edit);
 }
 }  // namespace
+
+namespace
+{
+// Whether the list is dropped follows the user (a click, F4, Enter, Esc)
+// and CB_SHOWDROPDOWN alike.
+TEST_F(Controls, ComboBoxDroppedStateFollowsUserAndMessage)
+{
+  const HWND h_Combo = h_Make(WC_COMBOBOX, CBS_DROPDOWNLIST);
+  for (const WCHAR* qcuz_Item : {u"a", u"b"})
+    SendMessageW(h_Combo, CB_ADDSTRING, 0, l_Text(qcuz_Item));
+  SetFocus(h_Combo);
+  v_Pump();
+  const auto b_Dropped = [h_Combo]() { return SendMessageW(h_Combo, CB_GETDROPPEDSTATE, 0, 0) != FALSE; };
+  EXPECT_FALSE(b_Dropped());
+  CT_TestInput::sv_Click(h_Combo, 5, 5);
+  v_Pump();
+  EXPECT_TRUE(b_Dropped());
+  CT_TestInput::sv_Key(Qt::Key_Return);
+  v_Pump();
+  EXPECT_FALSE(b_Dropped());
+  CT_TestInput::sv_Key(Qt::Key_F4);
+  v_Pump();
+  EXPECT_TRUE(b_Dropped());
+  CT_TestInput::sv_Key(Qt::Key_Escape);
+  v_Pump();
+  EXPECT_FALSE(b_Dropped());
+  SendMessageW(h_Combo, CB_SHOWDROPDOWN, TRUE, 0);
+  EXPECT_TRUE(b_Dropped());
+  SendMessageW(h_Combo, CB_SHOWDROPDOWN, FALSE, 0);
+  EXPECT_FALSE(b_Dropped());
+  DestroyWindow(h_Combo);
+}
+}  // namespace
