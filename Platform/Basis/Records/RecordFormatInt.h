@@ -47,6 +47,9 @@ inline constexpr unsigned sn_OffEntryCrc = 12;    // u32 over bytes 0..11 and th
 inline constexpr unsigned sn_Alignment = 8;       // padding after the payload is zero
 // The longest payload: its entry, padding included, stays below 2^32 bytes.
 inline constexpr uint32_t sn_MaxPayload = 0xFFFFFFFFu - sn_EntryHeaderSize - sn_Alignment;
+// A payload longer than this is checked chunk by chunk before the memory
+// for it is taken (a damaged length must not make the reader allocate it).
+inline constexpr unsigned sn_CheckChunk = 64 * 1024;
 
 enum et_Kind : uint8_t
 {

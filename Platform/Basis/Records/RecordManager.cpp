@@ -5,6 +5,7 @@
 #include "Platform/Basis/Core/Crc32.h"
 #include "Platform/Basis/Records/RecordFormatInt.h"
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -341,8 +342,39 @@ bool CT_RecordManager::b_ReadEntry(uint64_t n_Offset, uint64_t n_Limit, uint8_t*
     return b_Damaged();
   // The payload and its padding are read whole, checked, and only then
   // handed out; the size was bounded by the file above, and below 2^32 so
-  // that it fits the unsigned count the reads take.
+  // that it fits the unsigned count the reads take. A payload longer than
+  // one chunk is checked in chunks first, so that a damaged length field
+  // costs no allocation of the length it states (in a big file, up to the
+  // file's size) before its checksum refuses it.
   const unsigned n_Padded = static_cast<unsigned>(sn_EntrySize(n_Length) - sn_EntryHeaderSize);
+  const uint32_t n_Crc0 = sn_Crc32(0, ab, sn_OffEntryCrc);
+  const uint32_t n_CrcStored = n_ReadU32(ab + sn_OffEntryCrc);
+  const auto b_Sound = [&](const unsigned char* pb, unsigned n_From, unsigned n_Count, uint32_t* pn_Crc) {
+    // Bytes n_From.. of the padded payload: payload into the checksum,
+    // padding zero.
+    const unsigned n_Payload = n_From < n_Length ? std::min(n_Count, n_Length - n_From) : 0;
+    *pn_Crc = sn_Crc32(*pn_Crc, pb, n_Payload);
+    return std::all_of(pb + n_Payload, pb + n_Count, [](unsigned char b) { return b == 0; });
+  };
+  if (n_Padded > sn_CheckChunk)
+  {
+    std::vector<unsigned char> ao_Chunk(sn_CheckChunk);
+    uint32_t n_Crc = n_Crc0;
+    for (unsigned n_At = 0; n_At < n_Padded; n_At += sn_CheckChunk)
+    {
+      const unsigned n_Count = std::min(sn_CheckChunk, n_Padded - n_At);
+      if (!b_ReadAt(n_Offset + sn_EntryHeaderSize + n_At, ao_Chunk.data(), n_Count))
+      {
+        if (b_Quiet)
+          o_Errors.v_ClearError();
+        return false;
+      }
+      if (!b_Sound(ao_Chunk.data(), n_At, n_Count, &n_Crc))
+        return b_Damaged();
+    }
+    if (n_Crc != n_CrcStored)
+      return b_Damaged();
+  }
   std::vector<unsigned char> ao_Local;
   std::vector<unsigned char>& ao = pao_Payload ? *pao_Payload : ao_Local;
   ao.resize(n_Padded);
@@ -352,13 +384,11 @@ bool CT_RecordManager::b_ReadEntry(uint64_t n_Offset, uint64_t n_Limit, uint8_t*
       o_Errors.v_ClearError();
     return false;
   }
-  uint32_t n_Crc = sn_Crc32(0, ab, sn_OffEntryCrc);
-  n_Crc = sn_Crc32(n_Crc, ao.data(), n_Length);
-  if (n_Crc != n_ReadU32(ab + sn_OffEntryCrc))
+  // Checked again: what is handed out is the bytes checked, even if the
+  // file changed between the two reads.
+  uint32_t n_Crc = n_Crc0;
+  if (!b_Sound(ao.data(), 0, n_Padded, &n_Crc) || n_Crc != n_CrcStored)
     return b_Damaged();
-  for (unsigned n = n_Length; n < n_Padded; ++n)
-    if (ao[n] != 0)
-      return b_Damaged();
   ao.resize(n_Length);
   *pn_Kind = n_Kind;
   *pn_Key = n_ReadU32(ab + sn_OffEntryKey);

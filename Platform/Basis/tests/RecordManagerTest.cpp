@@ -7,6 +7,7 @@
 #include "Platform/Basis/tests/KillHarness.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -17,6 +18,13 @@
 #include <vector>
 
 #include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's allocation hook (declared here: not every
+// compiler ships the header that declares it).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                          void (*)(const volatile void*));
+#endif
 
 namespace
 {
@@ -312,6 +320,100 @@ TEST_F(RecordManager, EntryLengthNearTwoToThe32IsDamage)
     o_File.v_Close();
     std::remove(o_Name.c_str());
   }
+}
+
+// Payloads around the size that is checked in pieces before it is read
+// whole: sound ones come back byte for byte; one changed byte anywhere in
+// a long one (first piece, a later piece, the last byte, the padding)
+// makes its read fail as damage.
+TEST_F(RecordManager, LongPayloadsAreCheckedInPieces)
+{
+  using namespace RecordFormat;
+  std::mt19937 o_Random(56);
+  for (const unsigned n_Size : {sn_CheckChunk, sn_CheckChunk + 1, sn_CheckChunk * 3 + 5})
+  {
+    std::string o_Payload(n_Size, '\0');
+    for (char& c : o_Payload)
+      c = static_cast<char>(o_Random());
+    const std::string o_Name = o_Path("long" + std::to_string(n_Size) + ".tmq");
+    {
+      CT_RecordManager o_File(o_Name.c_str());
+      o_File.v_Create(4, 64, 8);
+      ASSERT_EQ(o_File.n_AddRecord(o_Buf(o_Payload)), 1u);
+      o_File.v_Close();
+    }
+    {
+      CT_RecordManager o_File(o_Name.c_str());
+      o_File.v_Open(CT_RecordManager::et_ModeRead, 1);
+      EXPECT_EQ(o_Record(o_File, 1), o_Payload) << n_Size;
+      ASSERT_FALSE(sb_Pending()) << n_Size;
+    }
+    const std::string o_Sound = so_ReadFile(o_Name);
+    const size_t n_Payload = sn_HeaderSize + sn_EntryHeaderSize;
+    for (const size_t n_At : {n_Payload, n_Payload + n_Size / 2, n_Payload + n_Size - 1,
+                              n_Payload + sn_Align(n_Size) - 1})
+    {
+      std::string o_Bytes = o_Sound;
+      o_Bytes[n_At] = static_cast<char>(o_Bytes[n_At] ^ 0x10);
+      sv_WriteFile(o_Name, o_Bytes);
+      CT_RecordManager o_File(o_Name.c_str());
+      o_File.v_Open(CT_RecordManager::et_ModeRead, 1);
+      EXPECT_EQ(o_Record(o_File, 1), "") << n_Size << " at " << n_At;
+      EXPECT_EQ(sn_Code(), CT_RecordManager::sn_ErrorDamaged) << n_Size << " at " << n_At;
+      sv_Clear();
+    }
+  }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// The largest block asked of the allocator while the hook is armed.
+std::atomic<bool> sb_Watching{false};
+std::atomic<size_t> sn_LargestBlock{0};
+void sv_OnMalloc(const volatile void*, size_t n_Size)
+{
+  if (sb_Watching.load(std::memory_order_relaxed))
+  {
+    size_t n_Seen = sn_LargestBlock.load(std::memory_order_relaxed);
+    while (n_Size > n_Seen && !sn_LargestBlock.compare_exchange_weak(n_Seen, n_Size))
+    {
+    }
+  }
+}
+void sv_OnFree(const volatile void*) {}
+#endif
+
+// A damaged length field that names 64 MiB, in a log long enough to hold
+// them (a sparse file): the open finds the damage without asking for the
+// 64 MiB, as the checksum is checked before the payload's memory is taken.
+TEST_F(RecordManager, DamagedLengthCostsNoAllocationOfIt)
+{
+#if !defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the allocation is watched through the sanitizer's malloc hook";
+#else
+  using namespace RecordFormat;
+  static const bool sb_Hooked = __sanitizer_install_malloc_and_free_hooks(sv_OnMalloc, sv_OnFree) != 0;
+  ASSERT_TRUE(sb_Hooked);
+  const uint32_t n_Length = 64u << 20;
+  std::string o_Bytes(reinterpret_cast<const char*>(sab_Golden), sizeof sab_Golden);
+  unsigned char* pb = reinterpret_cast<unsigned char*>(o_Bytes.data());
+  const uint64_t n_LogEnd = 104 + sn_EntrySize(n_Length);
+  v_WriteU64(pb + sn_OffLogEnd, n_LogEnd);
+  v_WriteU32(pb + sn_OffHeaderCrc, sn_Crc32(0, pb, sn_OffHeaderCrc));
+  v_WriteU32(pb + 104 + sn_OffEntryLength, n_Length);  // record 2 at 104
+  const std::string o_Name = o_Path("wide.tmq");
+  sv_WriteFile(o_Name, o_Bytes);
+  ASSERT_EQ(::truncate(o_Name.c_str(), static_cast<off_t>(n_LogEnd)), 0);
+  CT_RecordManager o_File(o_Name.c_str());
+  sn_LargestBlock = 0;
+  sb_Watching = true;
+  o_File.v_Open(CT_RecordManager::et_ModeRead, 1);
+  sb_Watching = false;
+  EXPECT_FALSE(sb_Pending());
+  EXPECT_TRUE(o_File.b_IsDamaged());
+  EXPECT_LT(sn_LargestBlock.load(), size_t{1} << 20);
+  o_File.v_Close();
+  std::remove(o_Name.c_str());
+#endif
 }
 
 // A writer that wrote much and closes the file leaves a snapshot when the
