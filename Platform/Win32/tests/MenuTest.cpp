@@ -12,16 +12,21 @@
 #include "Platform/Win32/User/Input.h"
 #include "Platform/Win32/User/QtBridge.h"
 #include "Platform/Win32/User/SystemTables.h"
+#include "Platform/Win32/tests/GoldenImage.h"
 
 #include <gmock/gmock.h>
 
+#include <QApplication>
 #include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <set>
 #include <string>
@@ -328,6 +333,42 @@ TEST_F(Menus, AltSpaceShowsOurSystemMenu)
   // Reverting gives the stock menu back.
   EXPECT_EQ(GetSystemMenu(m_h_Top, TRUE), nullptr);
   EXPECT_EQ(GetMenuState(GetSystemMenu(m_h_Top, FALSE), 0x0100, MF_BYCOMMAND), static_cast<UINT>(-1));
+}
+
+// The bar with its File pop-up open, as the screen shows them, against
+// golden/menu-bar.png (QUELIX_UPDATE_GOLDEN=1 writes it instead).
+TEST_F(Menus, PictureOfTheOpenBarMatchesTheGoldenImage)
+{
+  const char* qccz_Source = std::getenv("QUELIX_TEST_DATA");
+  ASSERT_NE(qccz_Source, nullptr) << "QUELIX_TEST_DATA names the source tree";
+  const std::string o_Golden = std::string(qccz_Source) + "/Platform/Win32/tests/golden/menu-bar.png";
+  m_o_Hooks.n_GreyAtInit = kn_Save;
+  CT_TestInput::sv_Key(Qt::Key_F10);
+  v_Pump();
+  ASSERT_TRUE(CT_MenuDriver::sb_Hover("Recent"));
+  v_Pump();
+  // The window above, the pop-up below it.
+  const QImage o_Window = QLX_GetWindowWidget(m_h_Top)->grab().toImage();
+  const QImage o_Popup = QApplication::activePopupWidget()->grab().toImage();
+  QImage o_Picture(std::max(o_Window.width(), o_Popup.width()), o_Window.height() + o_Popup.height(),
+                   QImage::Format_RGB32);
+  o_Picture.fill(Qt::white);
+  {
+    QPainter o_Painter(&o_Picture);
+    o_Painter.drawImage(0, 0, o_Window);
+    o_Painter.drawImage(0, o_Window.height(), o_Popup);
+  }
+  const char* qccz_Update = std::getenv("QUELIX_UPDATE_GOLDEN");
+  if (qccz_Update != nullptr && std::string(qccz_Update) == "1")
+  {
+    ASSERT_TRUE(o_Picture.save(QString::fromStdString(o_Golden), "PNG"));
+    GTEST_SKIP() << "golden image written: " << o_Golden;
+  }
+  o_Picture.save(QStringLiteral("menu-bar.actual.png"), "PNG");
+  const QImage o_Expected(QString::fromStdString(o_Golden));
+  ASSERT_FALSE(o_Expected.isNull()) << o_Golden;
+  EXPECT_EQ(i_DiffToGolden(o_Picture, o_Expected, "menu-bar.diff.png"), 0)
+      << "pixels differ; see menu-bar.actual.png and menu-bar.diff.png";
 }
 
 // ---- Tracked pop-ups -------------------------------------------------------
