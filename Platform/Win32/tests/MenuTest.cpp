@@ -272,6 +272,41 @@ TEST_F(Menus, F10OpensTheBarAfterTheOwnerUpdatedIt)
   EXPECT_EQ(ao_Of({WM_EXITMENULOOP}).size(), 1u);
 }
 
+TEST_F(Menus, KeysOpenTheBarsPopUps)
+{
+  struct st_Case
+  {
+    const char* qccz_Name;
+    std::function<void()> pf_Press;
+    QString o_FirstItem;  // empty: nothing opens
+  };
+  const std::vector<st_Case> ao_Cases = {
+      {"F10", [] { CT_TestInput::sv_Key(Qt::Key_F10); }, "Open..."},
+      {"Alt alone",
+       [] {
+         CT_TestInput::sv_KeyDown(Qt::Key_Alt, Qt::AltModifier);
+         CT_TestInput::sv_KeyUp(Qt::Key_Alt);
+       },
+       "Open..."},
+      {"Alt+F", [] { CT_TestInput::sv_Key(Qt::Key_F, Qt::AltModifier); }, "Open..."},
+      {"Alt+e", [] { CT_TestInput::sv_Key(Qt::Key_E, Qt::AltModifier); }, "Undo"},
+      {"Alt+Q, no such mnemonic", [] { CT_TestInput::sv_Key(Qt::Key_Q, Qt::AltModifier); }, ""},
+  };
+  for (const st_Case& o_Case : ao_Cases)
+  {
+    SCOPED_TRACE(o_Case.qccz_Name);
+    m_o_Log.v_Clear();
+    o_Case.pf_Press();
+    v_Pump();
+    const QStringList ao_Items = CT_MenuDriver::sao_PopupItems();
+    EXPECT_EQ(ao_Items.value(0), o_Case.o_FirstItem);
+    EXPECT_EQ(ao_Of({WM_INITMENU}).size(), o_Case.o_FirstItem.isEmpty() ? 0u : 1u);
+    EndMenu();
+    v_Pump();
+    EXPECT_FALSE(CT_MenuDriver::sb_PopupOpen());
+  }
+}
+
 TEST_F(Menus, AltLetterOpensThePopUpAndAChoicePostsTheCommand)
 {
   CT_TestInput::sv_Key(Qt::Key_E, Qt::AltModifier);
