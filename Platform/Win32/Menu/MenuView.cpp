@@ -181,8 +181,31 @@ void v_PopupShows(QMenu* pco_Menu, HMENU h_Menu, HMENU h_Parent, int i_Position)
     const bool b_System = o.e_Kind == e_System && h_Parent == nullptr;
     v_Send(o.h_Owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(h_Menu),
            MAKELPARAM(static_cast<WORD>(i_Position), b_System ? TRUE : FALSE));
+    // The owner ended the menu (or went) meanwhile: Qt shows the pop-up
+    // when this returns, so it is closed right after.
+    if (!o.b_Open || o.b_Cancel)
+    {
+      QPointer<QMenu> pco_Gone(pco_Menu);
+      v_Later([pco_Gone] {
+        if (pco_Gone != nullptr)
+          pco_Gone->close();
+      });
+      return;
+    }
   }
   v_Fill(pco_Menu, h_Menu);
+}
+
+// Closes every Qt pop-up open.
+void v_CloseQtPopups()
+{
+  for (int n = 0; n < 16; ++n)
+  {
+    QWidget* pco_Popup = QApplication::activePopupWidget();
+    if (pco_Popup == nullptr)
+      break;
+    pco_Popup->close();
+  }
 }
 
 // A Qt menu for h_Menu; its hovered items become WM_MENUSELECT (Qt also
@@ -433,13 +456,25 @@ void v_ForgetMenuWindow(HWND h_Window)
 {
   auto& o_Windows = so_Windows();
   const auto it = o_Windows.find(h_Window);
-  if (so_Session().h_Owner == h_Window)
-    EndMenu();
+  // Its menu ends without a word: the window hears nothing more.
+  if (so_Session().b_Open && so_Session().h_Owner == h_Window)
+  {
+    so_Session() = st_Session{};
+    v_CloseQtPopups();
+  }
   if (it == o_Windows.end())
     return;
   const st_WindowMenus o_Menus = it->second;
   o_Windows.erase(it);
-  // The Qt bar is a child of the window's widget and goes with it.
+  // The window may go while Qt opens one of its bar's pop-ups (its
+  // procedure destroyed it at WM_INITMENUPOPUP): the Qt bar leaves the
+  // widget, which goes now, and is deleted once Qt is done with it.
+  if (QMenuBar* pco_Bar = o_Menus.pco_Bar.data())
+  {
+    pco_Bar->hide();
+    pco_Bar->setParent(nullptr);
+    pco_Bar->deleteLater();
+  }
   for (HMENU h : {o_Menus.h_Bar, o_Menus.h_System})
     if (pso_PeekMenu(h) != nullptr)
       DestroyMenu(h);
@@ -625,12 +660,6 @@ BOOL EndMenu()
   o.b_Cancel = true;
   // Every Qt pop-up closes; a bar's or system session then ends by itself,
   // a tracked one when its loop sees the cancel.
-  for (int n = 0; n < 16; ++n)
-  {
-    QWidget* pco_Popup = QApplication::activePopupWidget();
-    if (pco_Popup == nullptr)
-      break;
-    pco_Popup->close();
-  }
+  v_CloseQtPopups();
   return TRUE;
 }

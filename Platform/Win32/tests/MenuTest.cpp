@@ -53,6 +53,7 @@ std::u16string o_MenuText(HMENU h, UINT n_Item, UINT n_Flags)
 struct st_Hooks
 {
   UINT n_GreyAtInit = 0;           // greyed when its pop-up is about to show
+  bool b_DestroyAtInit = false;    // the window destroys itself then
   bool b_PopupOpenAtInit = false;  // whether a Qt pop-up showed at WM_INITMENUPOPUP
   int i_Idles = 0;
   std::function<void(HWND)> pf_OnIdle;  // once, at the first WM_ENTERIDLE
@@ -67,6 +68,8 @@ bool b_Handle(HWND h_Window, UINT n_Message, WPARAM w, LPARAM, LRESULT* pi_Resul
     o.b_PopupOpenAtInit = CT_MenuDriver::sb_PopupOpen();
     if (o.n_GreyAtInit != 0)
       EnableMenuItem(reinterpret_cast<HMENU>(w), o.n_GreyAtInit, MF_BYCOMMAND | MF_GRAYED);
+    if (o.b_DestroyAtInit)
+      DestroyWindow(h_Window);
     return false;
   case WM_ENTERIDLE:
     if (o.i_Idles++ == 0 && o.pf_OnIdle)
@@ -305,6 +308,16 @@ TEST_F(Menus, KeysOpenTheBarsPopUps)
     v_Pump();
     EXPECT_FALSE(CT_MenuDriver::sb_PopupOpen());
   }
+}
+
+TEST_F(Menus, WindowDestroyedWhileItsPopUpOpensLeavesNothingBehind)
+{
+  m_o_Hooks.b_DestroyAtInit = true;
+  CT_TestInput::sv_Key(Qt::Key_F10);
+  v_Pump();
+  EXPECT_FALSE(IsWindow(m_h_Top));
+  EXPECT_FALSE(IsMenu(m_h_Menu));
+  EXPECT_FALSE(CT_MenuDriver::sb_PopupOpen());
 }
 
 TEST_F(Menus, AltLetterOpensThePopUpAndAChoicePostsTheCommand)
