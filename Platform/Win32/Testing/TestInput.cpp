@@ -14,10 +14,12 @@ namespace
 {
 using namespace qlx_win32;
 
-// Where a person's keys would go: the widget of the focus window, else of
-// the active one, else Qt's focus widget.
+// Where a person's keys would go: an open pop-up menu, else the widget of
+// the focus window, else of the active one, else Qt's focus widget.
 QWidget* pco_KeyWidget()
 {
+  if (QWidget* pco_Popup = QApplication::activePopupWidget())
+    return pco_Popup;
   for (HWND h_Window : {GetFocus(), GetActiveWindow()})
     if (st_Window* pso_Window = pso_Peek(h_Window); pso_Window != nullptr && pso_Window->pco_Widget != nullptr)
       return pso_Window->pco_Widget;

@@ -2,6 +2,7 @@
 // procedure passes on.
 #include "Platform/Win32/User/WindowTable.h"
 
+#include "Platform/Win32/Menu/MenuInt.h"
 #include "Platform/Win32/User/Input.h"
 #include "Platform/Win32/User/InputInt.h"
 #include "Platform/Win32/User/Paint.h"
@@ -95,11 +96,17 @@ LRESULT DefWindowProcW(HWND h_Window, UINT n_Message, WPARAM w, LPARAM l)
       ShowWindow(h_Window, SW_RESTORE);
       return 0;
     case SC_KEYMENU:
-      // A window without a menu bar has nothing to open.
+      // The bar's pop-up for the key (none: the first), or the system menu
+      // for a space; a window without a bar has nothing to open.
+      v_KeyMenu(h_TopLevelOf(h_Window), static_cast<WCHAR>(l));
       return 0;
     default:
       return 0;
     }
+  case WM_CANCELMODE:
+    // Modes end: an open menu closes.
+    EndMenu();
+    return 0;
   case WM_NCHITTEST:
     return HTCLIENT;
   case WM_ACTIVATE:

@@ -2,6 +2,8 @@
 // showing, minimising and maximising, activation and enabling.
 #include "Platform/Win32/User/WindowTable.h"
 
+#include "Platform/Win32/Menu/MenuInt.h"
+
 #include "Platform/Win32/User/Input.h"
 #include "Platform/Win32/User/SystemTables.h"
 
@@ -94,6 +96,9 @@ st_Insets so_DrawnInsets(const st_Window& o_Window)
     o_Insets.i_Right += GetSystemMetrics(SM_CXVSCROLL);
   if ((o_Window.n_Style & WS_HSCROLL) != 0)
     o_Insets.i_Bottom += GetSystemMetrics(SM_CYHSCROLL);
+  // A menu bar stands above the client area, inside the frame.
+  if (!o_Window.b_IsChild())
+    o_Insets.i_Top += i_MenuBarHeight(o_Window.h_Self);
   return o_Insets;
 }
 

@@ -2,14 +2,21 @@
 // pointer; the input side of the queue.
 #include "Platform/Win32/User/Input.h"
 
+#include "Platform/Basis/Services/ResourceFormat.h"
+#include "Platform/Basis/Services/Resources.h"
+#include "Platform/Win32/Resource.h"
 #include "Platform/Win32/User/InputInt.h"
 #include "Platform/Win32/User/SystemTables.h"
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QWidget>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <vector>
 
 namespace qlx_win32
@@ -30,16 +37,50 @@ constexpr st_SystemCursor sao_Cursors[] = {
 constexpr size_t sn_CursorCount = sizeof(sao_Cursors) / sizeof(sao_Cursors[0]);
 char sac_CursorTags[sn_CursorCount];
 
-// The shape of a cursor handle; arrow for one the layer did not make.
-Qt::CursorShape e_Shape(HCURSOR h_Cursor)
+// Cursors made from CURSOR resources, by the resource they came from; a
+// handle is the address of its QCursor.
+std::map<HRSRC, std::unique_ptr<QCursor>>& so_ResourceCursors()
+{
+  static std::map<HRSRC, std::unique_ptr<QCursor>> so;
+  return so;
+}
+
+// The Qt cursor of a handle; the arrow for one the layer did not make.
+QCursor o_QtCursor(HCURSOR h_Cursor)
 {
   if (h_Cursor == nullptr)
-    return Qt::BlankCursor;
+    return QCursor(Qt::BlankCursor);
   const auto n_Value = reinterpret_cast<uintptr_t>(h_Cursor);
   const auto n_First = reinterpret_cast<uintptr_t>(&sac_CursorTags[0]);
   if (n_Value >= n_First && n_Value < n_First + sn_CursorCount)
-    return sao_Cursors[n_Value - n_First].e_Shape;
-  return Qt::ArrowCursor;
+    return QCursor(sao_Cursors[n_Value - n_First].e_Shape);
+  for (const auto& [h_Resource, pco_Cursor] : so_ResourceCursors())
+    if (reinterpret_cast<HCURSOR>(pco_Cursor.get()) == h_Cursor)
+      return *pco_Cursor;
+  return QCursor(Qt::ArrowCursor);
+}
+
+HCURSOR h_ResourceCursor(HINSTANCE h_Instance, const WCHAR* qcuz_Name)
+{
+  const HRSRC h_Resource = FindResourceW(h_Instance, qcuz_Name, RT_CURSOR);
+  if (h_Resource == nullptr)
+    return nullptr;
+  auto& o_Cursors = so_ResourceCursors();
+  if (const auto it = o_Cursors.find(h_Resource); it != o_Cursors.end())
+    return reinterpret_cast<HCURSOR>(it->second.get());
+  const auto* qcb = static_cast<const unsigned char*>(LockResource(LoadResource(h_Instance, h_Resource)));
+  st_ResourcePicture o_Picture;
+  QImage o_Image;
+  if (n_ReadResourcePicture(sn_ResourceCursor, qcb, SizeofResource(h_Instance, h_Resource), &o_Picture) != 0 ||
+      !o_Image.loadFromData(o_Picture.qcb_File, static_cast<int>(o_Picture.n_Size)))
+  {
+    SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+    return nullptr;
+  }
+  auto pco_Cursor = std::make_unique<QCursor>(QPixmap::fromImage(o_Image), o_Picture.n_HotX, o_Picture.n_HotY);
+  const auto h_Cursor = reinterpret_cast<HCURSOR>(pco_Cursor.get());
+  o_Cursors.emplace(h_Resource, std::move(pco_Cursor));
+  return h_Cursor;
 }
 
 HWND h_Live(HWND h_Window)
@@ -259,8 +300,7 @@ HCURSOR LoadCursorW(HINSTANCE h_Instance, const WCHAR* qcuz_Name)
     for (size_t n = 0; n < sn_CursorCount; ++n)
       if (sao_Cursors[n].n_Id == n_Id)
         return reinterpret_cast<HCURSOR>(&sac_CursorTags[n]);
-  SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-  return nullptr;
+  return h_ResourceCursor(h_Instance, qcuz_Name);
 }
 
 HCURSOR SetCursor(HCURSOR h_Cursor)
@@ -269,7 +309,7 @@ HCURSOR SetCursor(HCURSOR h_Cursor)
   const HCURSOR h_Old = o_Input.h_Cursor;
   o_Input.h_Cursor = h_Cursor;
   if (st_Window* pso_Window = pso_Peek(o_Input.h_MouseWindow); pso_Window != nullptr && pso_Window->pco_Widget)
-    pso_Window->pco_Widget->setCursor(QCursor(e_Shape(h_Cursor)));
+    pso_Window->pco_Widget->setCursor(o_QtCursor(h_Cursor));
   return h_Old;
 }
 

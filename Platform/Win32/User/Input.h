@@ -135,9 +135,12 @@ QLX_WIN32_API HWND GetCapture();
 QLX_WIN32_API UINT GetDoubleClickTime();
 QLX_WIN32_API BOOL SetDoubleClickTime(UINT n_Milliseconds);
 
-// Cursors. A null instance loads a system cursor (IDC_*); a module's own
-// cursors are not there yet (null, ERROR_RESOURCE_NAME_NOT_FOUND). The
-// handles belong to the layer and are never destroyed.
+// Cursors. A null instance with an IDC_ number loads a system cursor; any
+// other name loads the module's CURSOR resource (null: the program's), its
+// picture with its hot spot; loading one resource again answers the same
+// handle. Null with the resource error when there is none, or
+// ERROR_RESOURCE_DATA_NOT_FOUND for a picture Qt cannot read. The handles
+// belong to the layer and are never destroyed.
 QLX_WIN32_API HCURSOR LoadCursorW(HINSTANCE h_Instance, const WCHAR* qcuz_Name);
 inline HCURSOR LoadCursor(HINSTANCE h_Instance, const WCHAR* qcuz_Name) { return LoadCursorW(h_Instance, qcuz_Name); }
 // Shows the cursor over the window under the pointer; answers the one

@@ -2,6 +2,8 @@
 // relations and the default procedure.
 #include "Platform/Win32/User/WindowTable.h"
 
+#include "Platform/Win32/Menu/MenuInt.h"
+
 #include "Platform/Basis/Core/Assert.h"
 #include "Platform/Win32/User/SystemTables.h"
 
@@ -116,6 +118,7 @@ void v_Remove(HWND h_Window)
     --pso_Window->pso_Class->n_Windows;
   if (o_State.h_Active == h_Window)
     o_State.h_Active = nullptr;
+  v_ForgetMenuWindow(h_Window);
   v_ForgetInputWindow(h_Window);
   v_KillWindowTimers(h_Window);
   v_DropPosted(h_Window);
@@ -225,6 +228,8 @@ HWND h_Create(DWORD n_ExStyle, const WCHAR* qcuz_Class, const WCHAR* qcuz_Name, 
   if (b_Child)
     pso_Peek(h_Parent)->ah_Children.push_back(h_New);
   v_MakeWidget(o_New);
+  if (!b_Child && h_Menu != nullptr)
+    v_AdoptMenu(h_New, h_Menu);
   v_Invalidate(o_New, QRegion(0, 0, 1 << 24, 1 << 24), true);
 
   const RECT so_Rect = o_New.so_Window;

@@ -1,0 +1,49 @@
+// Help: WinHelp opens the program's help pages, and records every call so
+// tests can see what the program asked for.
+//
+// The help file named is a folder of HTML pages, or a file whose folder
+// holds them (the program's help path may name a file beside its pages):
+//   HELP_CONTEXT n          <folder>/<n>.html   (n in decimal)
+//   HELP_CONTENTS, HELP_FINDER   <folder>/index.html
+//   HELP_QUIT               nothing to open
+// The page opens in the desktop's browser through xdg-open, which runs
+// apart: WinHelp never waits. A headless run (tests, the offscreen
+// platform) opens nothing. WinHelp answers FALSE (ERROR_FILE_NOT_FOUND)
+// when the page asked for does not exist, else TRUE; either way the call
+// is recorded. GUI thread only.
+#pragma once
+
+#include "Platform/Win32/LastError.h"
+#include "Platform/Win32/Types.h"
+#include "Platform/Win32/Win32Export.h"
+
+#include <string>
+#include <vector>
+
+constexpr UINT HELP_CONTEXT = 0x0001;
+constexpr UINT HELP_QUIT = 0x0002;
+constexpr UINT HELP_CONTENTS = 0x0003;
+constexpr UINT HELP_INDEX = 0x0003;
+constexpr UINT HELP_FINDER = 0x000B;
+
+QLX_WIN32_API BOOL WinHelpW(HWND h_Window, const WCHAR* qcuz_HelpFile, UINT n_Command, ULONG_PTR n_Data);
+QLX_WIN32_API BOOL WinHelpA(HWND h_Window, const char* qccz_HelpFile, UINT n_Command, ULONG_PTR n_Data);
+inline BOOL WinHelp(HWND h_Window, const WCHAR* qcuz_HelpFile, UINT n_Command, ULONG_PTR n_Data)
+{
+  return WinHelpW(h_Window, qcuz_HelpFile, n_Command, n_Data);
+}
+
+// One WinHelp call as recorded: the page is the one it opened or would have
+// opened (empty for HELP_QUIT or a missing page).
+struct st_HelpCall
+{
+  HWND h_Window = nullptr;
+  std::u16string o_HelpFile;
+  UINT n_Command = 0;
+  ULONG_PTR n_Data = 0;
+  std::u16string o_Page;
+};
+
+// The calls since the process started or the last clear.
+QLX_WIN32_API std::vector<st_HelpCall> QLX_GetHelpCalls();
+QLX_WIN32_API void QLX_ClearHelpCalls();
