@@ -185,7 +185,8 @@ void CT_FileDialogRun::v_Init(HWND h_Dialog)
       o_Name = o_Info.fileName().toStdU16String();
     }
   }
-  if (o_Folder.empty() && !ro.o_InitialDir.empty() && QFileInfo(QString::fromStdU16String(o_Resolve(ro.o_InitialDir))).isDir())
+  if (o_Folder.empty() && !ro.o_InitialDir.empty() &&
+      QFileInfo(QString::fromStdU16String(o_Resolve(ro.o_InitialDir))).isDir())
     o_Folder = o_Resolve(ro.o_InitialDir);
   if (o_Folder.empty())
     o_Folder = QDir::currentPath().toStdU16String();
@@ -330,7 +331,9 @@ void CT_FileDialogRun::v_Relist()
   m_o_Listing = o_ListFolder(m_o_Folder, ao_Patterns());
   const HWND h_List = GetDlgItem(m_h_Dialog, lst1);
   SendMessageW(h_List, LB_RESETCONTENT, 0, 0);
-  auto v_Add = [&](const std::u16string& o) { SendMessageW(h_List, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(o.c_str())); };
+  auto v_Add = [&](const std::u16string& o) {
+    SendMessageW(h_List, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(o.c_str()));
+  };
   if (m_o_Folder != u"/")
     v_Add(u"../");
   for (const std::u16string& o : m_o_Listing.ao_Folders)
@@ -372,7 +375,8 @@ int CT_FileDialogRun::i_Ask(const std::u16string& o_Message, uint32_t n_Type) co
 void CT_FileDialogRun::v_Ok()
 {
   const st_FileRequest& ro = m_ro_Request;
-  const std::u16string o_Field = QString::fromStdU16String(o_Text(GetDlgItem(m_h_Dialog, edt1))).trimmed().toStdU16String();
+  const std::u16string o_Field =
+      QString::fromStdU16String(o_Text(GetDlgItem(m_h_Dialog, edt1))).trimmed().toStdU16String();
   if (o_Field.empty())
   {
     const LRESULT i_Caret = SendDlgItemMessageW(m_h_Dialog, lst1, LB_GETCARETINDEX, 0, 0);
@@ -440,7 +444,8 @@ void CT_FileDialogRun::v_Ok()
 bool CT_FileDialogRun::b_Check(const std::u16string& o_Folder, const std::vector<std::u16string>& ao_Names)
 {
   const DWORD n_Flags = m_ro_Request.n_Flags;
-  if ((n_Flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) != 0 && !QFileInfo(QString::fromStdU16String(o_Folder)).isDir())
+  if ((n_Flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) != 0 &&
+      !QFileInfo(QString::fromStdU16String(o_Folder)).isDir())
   {
     i_Ask(o_Folder + u"\nThe folder does not exist.\nCheck the path and try again.", MB_OK | MB_ICONWARNING);
     return false;

@@ -50,6 +50,7 @@
 // CDM_* messages below.
 //
 // Cancel, Esc or the close box answer FALSE with CommDlgExtendedError 0.
+// The process's current folder is never changed (OFN_NOCHANGEDIR always).
 // GUI thread only; the dialog is modal (its owner disabled while it runs).
 #pragma once
 

@@ -275,7 +275,10 @@ void CT_Sheet::v_FocusPage() const
     SendMessageW(h_Page, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(h_First), TRUE);
 }
 
-bool CT_Sheet::b_Leave() const { return m_n_Current >= m_ao_Pages.size() || i_Notify(m_n_Current, PSN_KILLACTIVE) == 0; }
+bool CT_Sheet::b_Leave() const
+{
+  return m_n_Current >= m_ao_Pages.size() || i_Notify(m_n_Current, PSN_KILLACTIVE) == 0;
+}
 
 bool CT_Sheet::b_Select(size_t n_Page)
 {

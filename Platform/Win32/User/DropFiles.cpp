@@ -62,7 +62,8 @@ public:
     const auto h_Window = reinterpret_cast<HWND>(pco_Object->property(kqccz_WindowProperty).value<quintptr>());
     const st_Window* pso_Window = pso_Peek(h_Window);
     const bool b_Takes = pso_Window != nullptr && (GetWindowLongPtrW(h_Window, GWL_EXSTYLE) & WS_EX_ACCEPTFILES) != 0;
-    std::vector<std::u16string> ao_Paths = b_Takes ? ao_LocalPaths(pco_Drop->mimeData()) : std::vector<std::u16string>();
+    std::vector<std::u16string> ao_Paths =
+        b_Takes ? ao_LocalPaths(pco_Drop->mimeData()) : std::vector<std::u16string>();
     if (ao_Paths.empty())
     {
       pco_Drop->ignore();
@@ -98,7 +99,8 @@ CT_DropFilter& rco_Filter()
 }
 
 template <typename Char>
-UINT n_Query(HDROP h_Drop, UINT n_File, Char* qc_Path, UINT n_Max, std::basic_string<Char> (*pf_Convert)(const std::u16string&))
+UINT n_Query(HDROP h_Drop, UINT n_File, Char* qc_Path, UINT n_Max,
+             std::basic_string<Char> (*pf_Convert)(const std::u16string&))
 {
   const HDROP pso = pso_Live(h_Drop);
   if (pso == nullptr)
@@ -139,7 +141,8 @@ void DragAcceptFiles(HWND h_Window, BOOL b_Accept)
   if (pso_Window == nullptr || pso_Window->pco_Widget == nullptr)
     return;
   const LONG_PTR n_ExStyle = GetWindowLongPtrW(h_Window, GWL_EXSTYLE);
-  SetWindowLongPtrW(h_Window, GWL_EXSTYLE, b_Accept ? (n_ExStyle | WS_EX_ACCEPTFILES) : (n_ExStyle & ~LONG_PTR{WS_EX_ACCEPTFILES}));
+  SetWindowLongPtrW(h_Window, GWL_EXSTYLE,
+                    b_Accept ? (n_ExStyle | WS_EX_ACCEPTFILES) : (n_ExStyle & ~LONG_PTR{WS_EX_ACCEPTFILES}));
   QWidget* pco_Widget = pso_Window->pco_Widget;
   pco_Widget->setAcceptDrops(b_Accept != FALSE);
   if (b_Accept)

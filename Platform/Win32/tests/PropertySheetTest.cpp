@@ -193,6 +193,7 @@ TEST_F(PropertySheet, RefusedKillActiveKeepsThePageAndItsFocus)
   const HWND h_Edit = GetDlgItem(h_Page(), ki_Edit);
   EXPECT_EQ(GetFocus(), h_Edit);
   v_Key(Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(GetFocus(), h_Edit);
   v_ClickTab(1);
   EXPECT_FALSE(SendMessageW(m_h_Sheet, PSM_SETCURSEL, 2, 0));
   EXPECT_EQ(i_PageIndex(), 0);
