@@ -15,6 +15,7 @@
 
 #include "Foundation/Text/RTF/Contexts/TextContextClipboard.h"
 #include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Files/WinFile.h"
 #include "Platform/Basis/Services/Clipboard.h"
 #include "Platform/Basis/Settings/Registry.h"
 
@@ -56,10 +57,17 @@ struct st_World
     setenv("XDG_RUNTIME_DIR", so_FuzzFolder("command_server_fuzzer").c_str(), 1);
     po_Settings = std::make_unique<CT_LV_Settings>(CT_LV_Settings::es_Defaults);
     po_Error = std::make_unique<CT_LV_Error>(static_cast<CT_LV_StatusLine*>(nullptr));
-    auto po_TM = spo_MakeFuzzTM(CT_Language::eo_German, CT_Language::eo_GermanGermany);
-    po_TM->v_LoadSourceTools();
-    po_TM->v_LoadTargetTools();
-    o_Set.v_SetMainTM(po_TM.release());
+    // A TM with its files in the process's own folder (the lookup needs
+    // the indexes a file-less TM lacks).
+    const CT_WinFile o_Name((so_FuzzFolder("command_server_fuzzer") + "/tm").c_str());
+    const CT_UString o_User(u"fuzz");
+    auto* pco_TM = new CT_TranslationMemory(&o_Name, &o_User);
+    st_TMSetup* pso = pco_TM->pso_GetSetup();
+    pso->n_Targets = 1;
+    pso->aso_Targets[0].n_Primary = CT_Language::eo_German;
+    pso->aso_Targets[0].n_Sub = CT_Language::eo_GermanGermany;
+    pco_TM->v_Create(CT_Language::eo_English, CT_Language::eo_EnglishUS);
+    o_Set.v_SetMainTM(pco_TM);
     po_Server = std::make_unique<CT_LumivarServer>(po_Error.get(), po_Settings.get(), &o_Set, nullptr);
     po_Server->v_SetTMSet(&o_Set);
     // Two units stored through the server itself.

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -154,6 +155,21 @@ protected:
     CT_LinkFolder::sb_GetTransferFile(&o_Path);
     std::remove(o_Path.c_str());
     return o;
+  }
+
+  // unrtf reads the paragraph without an error; true where unrtf is not
+  // installed.
+  bool b_UnrtfReads(const std::string& o_Rtf) const
+  {
+    if (std::system("command -v unrtf > /dev/null 2>&1") != 0)
+      return true;
+    const std::string o_File = o_Path("written.rtf");
+    std::ofstream(o_File, std::ios::binary) << o_Rtf;
+    const std::string o_Errors = o_Path("unrtf.err");
+    const int i_Status = std::system(("unrtf --text '" + o_File + "' > /dev/null 2> '" + o_Errors + "'").c_str());
+    std::ifstream o_In(o_Errors);
+    const std::string o_Text((std::istreambuf_iterator<char>(o_In)), std::istreambuf_iterator<char>());
+    return i_Status == 0 && o_Text.find("rror") == std::string::npos;
   }
 
   std::string m_o_OldRuntime;
@@ -302,6 +318,7 @@ TEST_F(LumivarServer, Commands)
       EXPECT_NE(o_Written.find(o), std::string::npos) << o << "\n" << o_Written;
     // The cursor marker is in every paragraph written back.
     EXPECT_NE(o_Written.find(so_Cursor), std::string::npos) << o_Written;
+    EXPECT_TRUE(b_UnrtfReads(o_Written)) << o_Written;
   }
 }
 
