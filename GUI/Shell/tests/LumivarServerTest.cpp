@@ -284,6 +284,8 @@ TEST_F(LumivarServer, Commands)
     {"scroll forward", true, {es_Open, 0, "\\pard " + o_Ink + "\\par"}, {es_ScrollMatch, 1, ""}, 1, 0, {}},
     {"scroll back at start", true, {es_Open, 0, "\\pard " + o_Ink + "\\par"}, {es_ScrollMatch, -1, ""}, -1, 0, {}},
     {"scroll past end", true, {es_Open, 0, "\\pard " + o_Ink + "\\par"}, {es_ScrollMatch, 50, ""}, -1, 0, {}},
+    {"resize into the source", true, {es_Open, 0, "\\pard " + o_Two + "\\par"}, {es_Resize, 1, "\\pard " + o_Two + "\\par"}, -1, 0, {"Close the window. The printer is out of paper."}},
+    {"resize refused", true, {es_Open, 0, "\\pard " + o_Last + "\\par"}, {es_Resize, -1, "\\pard " + o_Last + "\\par"}, 2, 6041, {}},
     {"main segment exact", true, {}, {es_MainSegment, 0, "\\pard " + o_Tagged + "\\par"}, -10004, 0, {}},
     {"main segment fuzzy", true, {}, {es_MainSegment, 0, "\\pard " + o_Unit("The printer is out of " + so_Cursor + "ink.", 80, "Kein.") + "\\par"}, -10001, 0, {}},
     {"sub-segment cursor in source", true, {}, {es_SubSegment, 1, "\\pard " + o_Agrees + "\\par"}, 1, 6032, {}},
