@@ -447,3 +447,23 @@ TEST_F(LumivarServer, ColoursAfterFailedWrite)
   EXPECT_EQ(m_o_Server.n_PaneResets, 2u);
   CT_Clipboard::spco_SetBackend(pco_Old);
 }
+
+// A TM the user may only read: Set shows 4194 and leaves no error.
+TEST_F(LumivarServer, SetUnderReadOnlyTM)
+{
+  pco_TM()->vv_Close();
+  const CT_UString o_NoPassword;
+  pco_TM()->v_Open(CT_TranslationMemory::si_LevelReadOnly, &o_NoPassword);
+  ASSERT_EQ(sn_PendingError(), 0u);
+  m_po_Server->v_SetTMSet(&m_o_Set);
+  const std::string o_Body =
+    "\\pard " + o_Unit(so_Cursor + "Bananas grow on tall plants.", 0, "Bananen wachsen auf hohen Pflanzen.") + "\\par";
+  sv_Put(o_Document(o_Body));
+  // An existing unit the TM lacks.
+  EXPECT_EQ(m_po_Server->i_Open(false, nullptr), -3);
+  EXPECT_EQ(m_po_Error->n_GetLastCode(), 6069u);
+  sv_Put(o_Document(o_Body));
+  EXPECT_EQ(m_po_Server->i_Set(), 0);
+  EXPECT_EQ(m_po_Error->n_GetLastCode(), 4194u);
+  EXPECT_EQ(sn_PendingError(), 0u);
+}
