@@ -467,3 +467,28 @@ TEST_F(LumivarServer, SetUnderReadOnlyTM)
   EXPECT_EQ(m_po_Error->n_GetLastCode(), 4194u);
   EXPECT_EQ(sn_PendingError(), 0u);
 }
+
+// A symbolic link planted at the transfer file's name is never followed:
+// reading refuses it, and a write replaces the link, not what it names.
+TEST_F(LumivarServer, TransferFileLink)
+{
+  std::string o_File;
+  ASSERT_TRUE(CT_LinkFolder::sb_GetTransferFile(&o_File));
+  const std::string o_Outside = o_Path("outside.rtf");
+  std::ofstream(o_Outside) << "untouched";
+  std::filesystem::create_symlink(o_Outside, o_File);
+  std::string o_Bytes;
+  EXPECT_FALSE(CT_LumivarServer::sb_ReadTransferFile(&o_Bytes));
+  CT_ErrorManager::spco_ErrorManager->v_ClearError();
+
+  sv_Put(o_Document("\\pard {\\pntext 1.\\tab}{\\*\\pn\\pnlvlbody\\pndec}The printer is out of " + so_Cursor +
+                    "paper.\\par"));
+  EXPECT_LE(m_po_Server->i_Open(true, nullptr), -1000);
+  EXPECT_FALSE(std::filesystem::is_symlink(o_File));
+  ASSERT_TRUE(CT_LumivarServer::sb_ReadTransferFile(&o_Bytes));
+  EXPECT_NE(o_Bytes.find("Im Drucker ist kein Papier."), std::string::npos);
+  std::ifstream o_In(o_Outside);
+  std::string o_Text;
+  o_In >> o_Text;
+  EXPECT_EQ(o_Text, "untouched");
+}
