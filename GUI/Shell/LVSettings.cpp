@@ -518,6 +518,16 @@ void CT_LV_Settings::v_SetLastFilter(unsigned n_Key, int i_Value)
   CT_AppProfile::sb_WriteProfileInt(sqccz_LastFilter, std::to_string(n_Key).c_str(), static_cast<uint32_t>(i_Value));
 }
 
+void CT_LV_Settings::v_SetLocalizedWordBasic(int b_Localized)
+{
+  CT_AppProfile::sb_WriteProfileInt(sqccz_LastSession, "LocalizedWordBasic", b_Localized != 0 ? 1 : 0);
+}
+
+int CT_LV_Settings::b_GetLocalizedWordBasic() const
+{
+  return CT_AppProfile::sn_GetProfileInt(sqccz_LastSession, "LocalizedWordBasic", 0) != 0 ? 1 : 0;
+}
+
 void CT_LV_Settings::v_SetConcordanceTM(const CT_String& o_Path)
 {
   if (o_Path.vb_IsEmpty())

@@ -88,6 +88,11 @@ public:
   // The number under the key number's digits in "Last Filter"; 0 when none.
   int i_GetLastFilter(unsigned n_Key) const;
   void v_SetLastFilter(unsigned n_Key, int i_Value);
+  // "LocalizedWordBasic" in "Last Session", written at once: 1 when the
+  // connected word processor's macro runs a localised Basic (Word6 or
+  // Word7 in another language than English), else 0. Read: 0 when none.
+  void v_SetLocalizedWordBasic(int b_Localized);
+  int b_GetLocalizedWordBasic() const;
 
   // ---- concordance
   // An empty path clears the concordance TM; an existing file is taken;

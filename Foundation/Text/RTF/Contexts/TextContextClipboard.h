@@ -143,6 +143,9 @@ public:
   void vv_Open(const CT_Buffer* pcco_Buffer) override;
   int vb_GetNextUnit() override;
   void vv_Close(unsigned n_SourceColor, unsigned n_TargetColor) override;
+  // Ends the request without writing anything back (a refused command):
+  // state 0, no document held.
+  void v_Drop() { v_Reset(); }
   // Writes the items from..to of the text as a whole document: to the
   // output file when one is set, else onto the clipboard.
   void vv_Emit(const CT_RTF_Text* pcco_Text, unsigned n_From, unsigned n_To, CT_RTF_Position* pco_Position,

@@ -1,0 +1,494 @@
+// The command server over the in-memory clipboard and a TM imported from
+// TMX: each command on a paragraph with the cursor marker, the reply, and
+// what was written back (the unit's markers with the match value, the
+// target text, the cursor's place, clipboard or transfer file); the macro
+// version check; the transfer-file rule; the colours after a failed write.
+#include "MatchTestSupport.h"
+
+#include "GUI/Shell/LumivarServer.h"
+#include "GUI/Shell/ServerDisplay.h"
+
+#include "Foundation/Text/RTF/Contexts/TextContextClipboard.h"
+#include "Foundation/Text/RTF/Model/Text.h"
+#include "Platform/Basis/IPC/LinkFolder.h"
+#include "Platform/Basis/Services/Clipboard.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+// The header of every paragraph: a font, three colours, a normal style, a
+// style the TM keeps untranslated, and the marker style.
+const std::string so_Header =
+  "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;\\red0\\green128\\blue0;"
+  "\\red0\\green0\\blue255;}{\\stylesheet{\\s0 Normal;}{\\s5 Code;}{\\*\\cs10 \\additive\\v quelixMark;}}";
+// The cursor marker.
+const std::string so_Cursor = "\\_\\{\\}\\_";
+
+std::string o_Document(const std::string& o_Body)
+{
+  return so_Header + o_Body + "}";
+}
+
+// A unit tagged before: source, match value, target.
+std::string o_Unit(const std::string& o_Source, unsigned n_Value, const std::string& o_Target)
+{
+  return "{\\v\\{0>}" + o_Source + "{\\v <\\}" + std::to_string(n_Value) + "\\{>}" + o_Target + "{\\v <0\\}}";
+}
+
+class ServerDisplay final : public CT_LV_ServerDisplay
+{
+public:
+  void vv_Message(unsigned n_Field, const CT_UString& o_Text, unsigned n_Mode, unsigned d) override
+  {
+    o_Match.vv_Message(n_Field, o_Text, n_Mode, d);
+  }
+  void vv_ShowSource(CT_TUMatch* p) override { o_Match.vv_ShowSource(p); }
+  void vv_ShowDifferences(CT_TUMatch* p) override { o_Match.vv_ShowDifferences(p); }
+  void vv_ShowTM(CT_TUMatch* p) override { o_Match.vv_ShowTM(p); }
+  void vv_ShowInfo(const CT_TURecord* p, bool b) override { o_Match.vv_ShowInfo(p, b); }
+  void vv_ClearInfo(unsigned n) override { o_Match.vv_ClearInfo(n); }
+  void vv_ShowMatchValues(const CT_MatrixHits* p) override { o_Match.vv_ShowMatchValues(p); }
+  void vv_ClearPanes(unsigned) override { ++n_PaneResets; }
+  void vv_EnableMenuItem(unsigned n_Item, bool b_Enable) override
+  {
+    ao_Menu.push_back(std::to_string(n_Item) + (b_Enable ? "+" : "-"));
+  }
+  bool vb_IsActiveApplication() const override { return b_Active; }
+
+  RecordingDisplay o_Match;
+  unsigned n_PaneResets = 0;
+  std::vector<std::string> ao_Menu;
+  bool b_Active = true;
+};
+
+// A clipboard that refuses to take data once while armed.
+class FailingBackend final : public CT_ClipboardBackend
+{
+public:
+  et_Status veo_Get(uint32_t n_Format, CT_Buffer* pco_Out) override
+  {
+    auto it = m_ao_Data.find(n_Format);
+    if (it == m_ao_Data.end())
+      return et_Missing;
+    pco_Out->v_Set(it->second.data(), static_cast<unsigned>(it->second.size()), 32);
+    return et_Ok;
+  }
+  et_Status veo_Set(const st_ClipboardItem* pso_Items, size_t n_Count) override
+  {
+    if (b_FailOnce && n_Count != 0)
+    {
+      b_FailOnce = false;
+      return et_Unavailable;
+    }
+    m_ao_Data.clear();
+    for (size_t n = 0; n < n_Count; ++n)
+      m_ao_Data[pso_Items[n].n_Format] =
+        std::string(static_cast<const char*>(pso_Items[n].pcco_Data->pcv_GetData()), pso_Items[n].pcco_Data->n_GetSize());
+    return et_Ok;
+  }
+  bool b_FailOnce = false;
+
+private:
+  std::map<uint32_t, std::string> m_ao_Data;
+};
+}  // namespace
+
+class LumivarServer : public MatchFixture
+{
+protected:
+  void SetUp() override
+  {
+    MatchFixture::SetUp();
+    // The link folder (and the transfer file) in the test's own folder.
+    m_o_OldRuntime = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
+    const std::string o_Runtime = o_Path("run");
+    std::filesystem::create_directories(o_Runtime);
+    std::filesystem::permissions(o_Runtime, std::filesystem::perms::owner_all);
+    setenv("XDG_RUNTIME_DIR", o_Runtime.c_str(), 1);
+    m_po_Settings->n_SourceColor = 1;
+    m_po_Settings->n_ExactTargetColor = 2;
+    m_po_Settings->n_FuzzyTargetColor = 3;
+    m_po_Server = std::make_unique<CT_LumivarServer>(m_po_Error.get(), m_po_Settings.get(), &m_o_Set, &m_o_Server);
+    m_po_Server->v_SetTMSet(&m_o_Set);
+    ASSERT_TRUE(m_po_Server->b_SetClient(CT_LumivarServer::sn_FirstVersion, CT_LumivarServer::es_Word8, 9));
+  }
+  void TearDown() override
+  {
+    m_po_Server.reset();
+    if (m_o_OldRuntime.empty())
+      unsetenv("XDG_RUNTIME_DIR");
+    else
+      setenv("XDG_RUNTIME_DIR", m_o_OldRuntime.c_str(), 1);
+    CT_ErrorManager::spco_ErrorManager->v_ClearError();
+    MatchFixture::TearDown();
+  }
+
+  static void sv_Put(const std::string& o_Rtf)
+  {
+    const CT_Buffer o(o_Rtf.data(), static_cast<unsigned>(o_Rtf.size()));
+    CT_Clipboard::sv_Set(&o, CT_ClipboardContext::sacc_Format);
+  }
+  static std::string so_Clipboard()
+  {
+    CT_Buffer o;
+    CT_Clipboard::sv_Get(&o, CT_ClipboardContext::sacc_Format);
+    CT_ErrorManager::spco_ErrorManager->v_ClearError();
+    return std::string(static_cast<const char*>(o.pcv_GetData()), o.n_GetSize());
+  }
+  // What the last command wrote: the transfer file when the reply says so,
+  // else the clipboard; the file is removed after reading.
+  static std::string so_Written(int i_Reply)
+  {
+    if (i_Reply > -1000 || (i_Reply / 1000) % 10 == 0)
+      return so_Clipboard();
+    std::string o;
+    EXPECT_TRUE(CT_LumivarServer::sb_ReadTransferFile(&o));
+    std::string o_Path;
+    CT_LinkFolder::sb_GetTransferFile(&o_Path);
+    std::remove(o_Path.c_str());
+    return o;
+  }
+
+  // unrtf reads the paragraph without an error; true where unrtf is not
+  // installed.
+  bool b_UnrtfReads(const std::string& o_Rtf) const
+  {
+    if (std::system("command -v unrtf > /dev/null 2>&1") != 0)
+      return true;
+    const std::string o_File = o_Path("written.rtf");
+    std::ofstream(o_File, std::ios::binary) << o_Rtf;
+    const std::string o_Errors = o_Path("unrtf.err");
+    const int i_Status = std::system(("unrtf --text '" + o_File + "' > /dev/null 2> '" + o_Errors + "'").c_str());
+    std::ifstream o_In(o_Errors);
+    const std::string o_Text((std::istreambuf_iterator<char>(o_In)), std::istreambuf_iterator<char>());
+    return i_Status == 0 && o_Text.find("rror") == std::string::npos;
+  }
+
+  std::string m_o_OldRuntime;
+  ServerDisplay m_o_Server;
+  std::unique_ptr<CT_LumivarServer> m_po_Server;
+};
+
+
+namespace
+{
+enum et_Command
+{
+  es_None,
+  es_Open,
+  es_Get,
+  es_CopySource,
+  es_Set,
+  es_Close,
+  es_RestoreSource,
+  es_SetCloseOpenGet,
+  es_Search,
+  es_ScrollMatch,
+  es_Resize,
+  es_MainSegment,
+  es_SubSegment,
+};
+
+struct st_Step
+{
+  et_Command eo_Command;
+  int i_Argument;
+  std::string o_Body;  // the paragraph on the clipboard
+};
+}  // namespace
+
+int LumivarServerRun(CT_LumivarServer* pco, const st_Step& so)
+{
+  if (!so.o_Body.empty())
+  {
+    const std::string o = o_Document(so.o_Body);
+    const CT_Buffer o_Bytes(o.data(), static_cast<unsigned>(o.size()));
+    CT_Clipboard::sv_Set(&o_Bytes, CT_ClipboardContext::sacc_Format);
+  }
+  switch (so.eo_Command)
+  {
+    case es_Open: return pco->i_Open(so.i_Argument != 0, nullptr);
+    case es_Get: return pco->i_Get(true);
+    case es_CopySource: return pco->i_Get(false);
+    case es_Set: return pco->i_Set();
+    case es_Close: return pco->i_Close(so.i_Argument == 1);
+    case es_RestoreSource: return pco->i_RestoreSource();
+    case es_SetCloseOpenGet: return pco->i_SetCloseOpenGet();
+    case es_Search: return pco->i_Search(so.i_Argument);
+    case es_ScrollMatch: return pco->i_ScrollMatch(so.i_Argument);
+    case es_Resize: return pco->i_Resize(so.i_Argument);
+    case es_MainSegment: return pco->i_MainSegment();
+    case es_SubSegment: return pco->i_SubSegment(static_cast<unsigned>(so.i_Argument));
+    case es_None: break;
+  }
+  return 0;
+}
+
+TEST_F(LumivarServer, Commands)
+{
+  const std::string o_Paper = "The printer is out of " + so_Cursor + "paper.";
+  const std::string o_Ink = "The printer is out of " + so_Cursor + "ink.";
+  const std::string o_Bananas = "Bananas " + so_Cursor + "grow on tall plants.";
+  const std::string o_Unknown = o_Unit(so_Cursor + "Bananas grow on tall plants.", 0, "Bananen wachsen.");
+  const std::string o_Agrees = o_Unit(so_Cursor + "The printer is out of paper.", 100, "Im Drucker ist kein Papier.");
+  const std::string o_Differs = o_Unit(so_Cursor + "The printer is out of paper.", 100, "Kein Papier.");
+  const std::string o_Footnote = "The printer is out of " + so_Cursor + "ink{\\chftn{\\footnote \\pard\\chftn A note.}}.";
+  const std::string o_List = "{\\pntext 1.\\tab}{\\*\\pn\\pnlvlbody\\pndec}";
+  const std::string o_Empty = o_Unit(so_Cursor + "The printer is out of paper.", 100, "");
+  const std::string o_Tagged = o_Unit("The printer is out of paper.", 100, so_Cursor + "Im Drucker ist kein Papier.");
+  const std::string o_Two = o_Unit("Close the window.", 100, so_Cursor + "Schließen Sie das Fenster.") +
+                            " The printer is out of paper.";
+  const std::string o_Last = o_Unit("Close the window.", 100, so_Cursor + "Schließen Sie das Fenster.");
+  const struct st_Case
+  {
+    const char* qccz_Name;
+    bool b_Active;
+    st_Step so_Before;
+    st_Step so_Step;
+    int i_Reply;
+    unsigned n_Message;               // the last message shown (0: none asked)
+    std::vector<std::string> ao_Has;  // pieces of what was written
+  } aso_Cases[] = {
+    {"open 0 virgin", true, {}, {es_Open, 0, "\\pard " + o_Bananas + "\\par"}, -1, 0, {"\\{0>", "<\\}0\\{>"}},
+    {"open 1 virgin no hit", true, {}, {es_Open, 1, "\\pard " + o_Bananas + "\\par"}, -1, 0, {"<\\}0\\{>"}},
+    {"open 2 fuzzy", true, {}, {es_Open, 2, "\\pard " + o_Ink + "\\par"}, -2, 0, {"Im Drucker ist kein"}},
+    {"open exact active", true, {}, {es_Open, 1, "\\pard " + o_Paper + "\\par"}, -3, 0, {"<\\}100\\{>", "Im Drucker ist kein Papier."}},
+    {"open exact inactive", false, {}, {es_Open, 1, "\\pard " + o_Paper + "\\par"}, -4, 0, {"<\\}100\\{>"}},
+    {"existing agrees", true, {}, {es_Open, 0, "\\pard " + o_Agrees + "\\par"}, -2, 0, {"Im Drucker ist kein Papier."}},
+    {"existing differs", true, {}, {es_Open, 1, "\\pard " + o_Differs + "\\par"}, -3, 6067, {"Kein Papier."}},
+    {"existing unknown", true, {}, {es_Open, 1, "\\pard " + o_Unknown + "\\par"}, -3, 6069, {"Bananen"}},
+    {"footnote fuzzy", true, {}, {es_Open, 1, "\\pard " + o_Footnote + "\\par"}, -102, 0, {"\\footnote"}},
+    {"footnote list file", true, {}, {es_Open, 1, "\\pard " + o_List + o_Footnote + "\\par"}, -1102, 0, {"\\footnote", "pntext"}},
+    {"get", true, {es_Open, 0, "\\pard " + o_Ink + "\\par"}, {es_Get, 0, "\\pard " + o_Ink + "\\par"}, -1, 0, {"Im Drucker ist kein"}},
+    {"get without match", true, {}, {es_Get, 0, "\\pard " + o_Ink + "\\par"}, 1, 0, {}},
+    {"copy source", true, {es_Open, 0, "\\pard " + o_Ink + "\\par"}, {es_CopySource, 0, "\\pard " + o_Ink + "\\par"}, -1, 0, {"<\\}0\\{>"}},
+    {"set without search", true, {}, {es_Set, 0, "\\pard " + o_Tagged + "\\par"}, 2, 6066, {}},
+    {"set empty target", true, {es_Open, 0, "\\pard " + o_Empty + "\\par"}, {es_Set, 0, "\\pard " + o_Empty + "\\par"}, 1, 6046, {}},
+    {"set", true, {es_Open, 0, "\\pard " + o_Tagged + "\\par"}, {es_Set, 0, "\\pard " + o_Tagged + "\\par"}, -1, 0, {}},
+    {"close 0", true, {es_Open, 0, "\\pard " + o_Tagged + "\\par"}, {es_Close, 0, "\\pard " + o_Tagged + "\\par"}, -1, 0, {"Im Drucker ist kein Papier."}},
+    {"close 1", true, {es_Open, 0, "\\pard " + o_Tagged + "\\par"}, {es_Close, 1, "\\pard " + o_Tagged + "\\par"}, -1, 0, {"Im Drucker ist kein Papier."}},
+    {"close 1 empty", true, {es_Open, 0, "\\pard " + o_Empty + "\\par"}, {es_Close, 1, "\\pard " + o_Empty + "\\par"}, 1, 6046, {}},
+    {"close 0 empty restores", true, {es_Open, 0, "\\pard " + o_Empty + "\\par"}, {es_Close, 0, "\\pard " + o_Empty + "\\par"}, -1, 0, {"The printer is out of paper."}},
+    {"restore source", true, {es_Open, 0, "\\pard " + o_Tagged + "\\par"}, {es_RestoreSource, 0, "\\pard " + o_Tagged + "\\par"}, -1, 0, {"The printer is out of paper."}},
+    {"next sentence", true, {es_Open, 0, "\\pard " + o_Two + "\\par"}, {es_SetCloseOpenGet, 0, "\\pard " + o_Two + "\\par"}, -3, 0, {"Im Drucker ist kein Papier."}},
+    {"last unit", true, {es_Open, 0, "\\pard " + o_Last + "\\par"}, {es_SetCloseOpenGet, 0, "\\pard " + o_Last + "\\par"}, -9, 0, {"Schlie"}},
+    {"search", true, {es_Open, 0, "\\pard " + o_Ink + "\\par"}, {es_Search, 0, "\\pard " + o_Ink + "\\par"}, -1, 0, {}},
+    {"scroll forward", true, {es_Open, 0, "\\pard " + o_Ink + "\\par"}, {es_ScrollMatch, 1, ""}, 1, 0, {}},
+    {"scroll back at start", true, {es_Open, 0, "\\pard " + o_Ink + "\\par"}, {es_ScrollMatch, -1, ""}, -1, 0, {}},
+    {"scroll past end", true, {es_Open, 0, "\\pard " + o_Ink + "\\par"}, {es_ScrollMatch, 50, ""}, -1, 0, {}},
+    {"resize into the source", true, {es_Open, 0, "\\pard " + o_Two + "\\par"}, {es_Resize, 1, "\\pard " + o_Two + "\\par"}, -1, 0, {"Close the window. The printer is out of paper."}},
+    {"resize refused", true, {es_Open, 0, "\\pard " + o_Last + "\\par"}, {es_Resize, -1, "\\pard " + o_Last + "\\par"}, 2, 6041, {}},
+    {"main segment exact", true, {}, {es_MainSegment, 0, "\\pard " + o_Tagged + "\\par"}, -10004, 0, {}},
+    {"main segment fuzzy", true, {}, {es_MainSegment, 0, "\\pard " + o_Unit("The printer is out of " + so_Cursor + "ink.", 80, "Kein.") + "\\par"}, -10001, 0, {}},
+    {"sub-segment cursor in source", true, {}, {es_SubSegment, 1, "\\pard " + o_Agrees + "\\par"}, 1, 6032, {}},
+    {"sub-segment missing", true, {}, {es_SubSegment, 1, "\\pard " + o_Tagged + "\\par"}, 2, 6033, {}},
+  };
+  for (const st_Case& so : aso_Cases)
+  {
+    SCOPED_TRACE(so.qccz_Name);
+    m_o_Server.b_Active = so.b_Active;
+    m_po_Server->pco_GetMatch()->v_Reset();
+    m_po_Error->v_ClearMessage();
+    CT_ErrorManager::spco_ErrorManager->v_ClearError();
+    if (so.so_Before.eo_Command != es_None)
+    {
+      LumivarServerRun(m_po_Server.get(), so.so_Before);
+      CT_ErrorManager::spco_ErrorManager->v_ClearError();
+    }
+    const unsigned n_Before = m_po_Error->n_GetLastCode();
+    CT_Clipboard::sv_Empty();
+    const int i_Reply = LumivarServerRun(m_po_Server.get(), so.so_Step);
+    EXPECT_EQ(i_Reply, so.i_Reply) << "message " << m_po_Error->n_GetLastCode() << " error " << sn_PendingError();
+    if (so.n_Message != 0)
+      EXPECT_EQ(m_po_Error->n_GetLastCode(), so.n_Message);
+    else
+      EXPECT_TRUE(m_po_Error->n_GetLastCode() == n_Before || m_po_Error->n_GetLastCode() == 0 ||
+                  m_po_Error->n_GetLastCode() == 6067 || m_po_Error->n_GetLastCode() == 6069);
+    EXPECT_EQ(sn_PendingError(), 0u);
+    if (so.ao_Has.empty())
+      continue;
+    const std::string o_Written = so_Written(i_Reply);
+    for (const std::string& o : so.ao_Has)
+      EXPECT_NE(o_Written.find(o), std::string::npos) << o << "\n" << o_Written;
+    // The cursor marker is in every paragraph written back.
+    EXPECT_NE(o_Written.find(so_Cursor), std::string::npos) << o_Written;
+    EXPECT_TRUE(b_UnrtfReads(o_Written)) << o_Written;
+  }
+}
+
+TEST_F(LumivarServer, MacroVersion)
+{
+  const struct st_Case
+  {
+    const char* qccz_Name;
+    unsigned n_Version;
+    int i_Client;
+    int i_Language;
+    bool b_Accepted;
+    unsigned n_Message;
+  } aso_Cases[] = {
+    {"Word8 203", 203, CT_LumivarServer::es_Word8, 9, true, 0},
+    {"Word8 202", 202, CT_LumivarServer::es_Word8, 9, false, 6044},
+    {"WordPerfect 114", 114, CT_LumivarServer::es_WordPerfect6, 9, true, 0},
+    {"WordPerfect 113", 113, CT_LumivarServer::es_WordPerfect6, 9, false, 6058},
+    {"unknown client", 999, CT_LumivarServer::es_NoClient, 9, false, 6044},
+  };
+  for (const st_Case& so : aso_Cases)
+  {
+    SCOPED_TRACE(so.qccz_Name);
+    m_po_Error->v_ClearMessage();
+    const unsigned n_Before = m_po_Error->n_GetLastCode();
+    EXPECT_EQ(m_po_Server->b_SetClient(so.n_Version, so.i_Client, so.i_Language), so.b_Accepted);
+    EXPECT_EQ(m_po_Error->n_GetLastCode(), so.b_Accepted ? n_Before : so.n_Message);
+    CT_ErrorManager::spco_ErrorManager->v_ClearError();
+  }
+  // A WordPerfect client is served by the same context, and requests go on.
+  ASSERT_TRUE(m_po_Server->b_SetClient(114, CT_LumivarServer::es_WordPerfect6, 9));
+  sv_Put(o_Document("\\pard The printer is out of " + so_Cursor + "paper.\\par"));
+  EXPECT_EQ(m_po_Server->i_Open(true, nullptr), -3);
+  ASSERT_TRUE(m_po_Server->b_SetClient(203, CT_LumivarServer::es_Word8, 9));
+  sv_Put(o_Document("\\pard The printer is out of " + so_Cursor + "paper.\\par"));
+  EXPECT_EQ(m_po_Server->i_Open(true, nullptr), -3);
+}
+
+TEST_F(LumivarServer, LocalizedWordBasic)
+{
+  const struct st_Case
+  {
+    int i_Client;
+    int i_Language;
+    int b_Written;  // -1: nothing written
+  } aso_Cases[] = {
+    {CT_LumivarServer::es_Word7, 7, 1},
+    {CT_LumivarServer::es_Word7, 7, -1},
+    {CT_LumivarServer::es_Word8, 7, 0},
+    {CT_LumivarServer::es_Word6, 9, 0},
+    {CT_LumivarServer::es_Word6, 7, 1},
+  };
+  for (const st_Case& so : aso_Cases)
+  {
+    SCOPED_TRACE(std::to_string(so.i_Client) + "/" + std::to_string(so.i_Language));
+    // A value that only a write can change.
+    m_po_Settings->v_SetLocalizedWordBasic(so.b_Written == 1 ? 0 : 1);
+    const int b_Stored = m_po_Settings->b_GetLocalizedWordBasic();
+    m_po_Server->b_SetClient(203, so.i_Client, so.i_Language);
+    EXPECT_EQ(m_po_Settings->b_GetLocalizedWordBasic(), so.b_Written < 0 ? b_Stored : so.b_Written);
+  }
+}
+
+TEST_F(LumivarServer, TransferFileRule)
+{
+  const std::string o_List = "\\pard {\\pntext 1.\\tab}{\\*\\pn\\pnlvlbody\\pndec}The printer is out of " + so_Cursor +
+                             "paper.\\par";
+  const std::string o_Field = "\\pard The printer is out of " + so_Cursor +
+                              "paper {\\field{\\*\\fldinst SEITE}{\\fldrslt 3}}.\\par";
+  const struct st_Case
+  {
+    const char* qccz_Name;
+    const std::string& ro_Body;
+    int i_Client;
+    int i_Language;
+    bool b_File;
+  } aso_Cases[] = {
+    {"list", o_List, CT_LumivarServer::es_Word8, 9, true},
+    {"field, English macro", o_Field, CT_LumivarServer::es_Word8, 9, false},
+    {"field, German macro", o_Field, CT_LumivarServer::es_Word8, 7, true},
+    {"list, WordPerfect", o_List, CT_LumivarServer::es_WordPerfect6, 9, false},
+    {"field, WordPerfect", o_Field, CT_LumivarServer::es_WordPerfect6, 7, false},
+  };
+  for (const st_Case& so : aso_Cases)
+  {
+    SCOPED_TRACE(so.qccz_Name);
+    ASSERT_TRUE(m_po_Server->b_SetClient(so.i_Client == CT_LumivarServer::es_WordPerfect6 ? 114 : 203, so.i_Client,
+                                         so.i_Language));
+    sv_Put(o_Document(so.ro_Body));
+    const int i_Reply = m_po_Server->i_Open(true, nullptr);
+    EXPECT_EQ(i_Reply <= -1000, so.b_File) << i_Reply;
+    const std::string o_Written = so_Written(i_Reply);
+    EXPECT_NE(o_Written.find("Im Drucker ist kein Papier."), std::string::npos) << o_Written;
+  }
+}
+
+// The closed target takes the fuzzy colour for one Close only, also when
+// that Close failed to write.
+TEST_F(LumivarServer, ColoursAfterFailedWrite)
+{
+  FailingBackend o_Backend;
+  FailingBackend* pco_Backend = &o_Backend;
+  CT_ClipboardBackend* pco_Old = CT_Clipboard::spco_SetBackend(pco_Backend);
+  const std::string o_Fuzzy = "\\pard " + o_Unit(so_Cursor + "The printer is out of ink.", 80, "Kein Tinte.") + "\\par";
+  const std::string o_Exact = "\\pard " + o_Unit(so_Cursor + "The printer is out of paper.", 100, "Im Drucker ist kein Papier.") +
+                              "\\par";
+  sv_Put(o_Document(o_Fuzzy));
+  m_po_Server->i_Open(false, nullptr);
+  sv_Put(o_Document(o_Fuzzy));
+  pco_Backend->b_FailOnce = true;
+  EXPECT_EQ(m_po_Server->i_Close(false), 0);
+  EXPECT_NE(sn_PendingError(), 0u);
+  CT_ErrorManager::spco_ErrorManager->v_ClearError();
+  EXPECT_EQ(m_po_Server->pco_GetContext()->n_GetExactTargetTextColor(), 2u);
+
+  sv_Put(o_Document(o_Exact));
+  m_po_Server->i_Open(false, nullptr);
+  sv_Put(o_Document(o_Exact));
+  EXPECT_EQ(m_po_Server->i_Close(false), -1);
+  // The exact target is written in the exact colour (2), not the fuzzy one.
+  const std::string o_Written = so_Clipboard();
+  EXPECT_NE(o_Written.find("\\cf2"), std::string::npos) << o_Written;
+  EXPECT_EQ(o_Written.find("\\cf3"), std::string::npos) << o_Written;
+  EXPECT_EQ(m_o_Server.n_PaneResets, 2u);
+  CT_Clipboard::spco_SetBackend(pco_Old);
+}
+
+// A TM the user may only read: Set shows 4194 and leaves no error.
+TEST_F(LumivarServer, SetUnderReadOnlyTM)
+{
+  pco_TM()->vv_Close();
+  const CT_UString o_NoPassword;
+  pco_TM()->v_Open(CT_TranslationMemory::si_LevelReadOnly, &o_NoPassword);
+  ASSERT_EQ(sn_PendingError(), 0u);
+  m_po_Server->v_SetTMSet(&m_o_Set);
+  const std::string o_Body =
+    "\\pard " + o_Unit(so_Cursor + "Bananas grow on tall plants.", 0, "Bananen wachsen auf hohen Pflanzen.") + "\\par";
+  sv_Put(o_Document(o_Body));
+  // An existing unit the TM lacks.
+  EXPECT_EQ(m_po_Server->i_Open(false, nullptr), -3);
+  EXPECT_EQ(m_po_Error->n_GetLastCode(), 6069u);
+  sv_Put(o_Document(o_Body));
+  EXPECT_EQ(m_po_Server->i_Set(), 0);
+  EXPECT_EQ(m_po_Error->n_GetLastCode(), 4194u);
+  EXPECT_EQ(sn_PendingError(), 0u);
+}
+
+// A symbolic link planted at the transfer file's name is never followed:
+// reading refuses it, and a write replaces the link, not what it names.
+TEST_F(LumivarServer, TransferFileLink)
+{
+  std::string o_File;
+  ASSERT_TRUE(CT_LinkFolder::sb_GetTransferFile(&o_File));
+  const std::string o_Outside = o_Path("outside.rtf");
+  std::ofstream(o_Outside) << "untouched";
+  std::filesystem::create_symlink(o_Outside, o_File);
+  std::string o_Bytes;
+  EXPECT_FALSE(CT_LumivarServer::sb_ReadTransferFile(&o_Bytes));
+  CT_ErrorManager::spco_ErrorManager->v_ClearError();
+
+  sv_Put(o_Document("\\pard {\\pntext 1.\\tab}{\\*\\pn\\pnlvlbody\\pndec}The printer is out of " + so_Cursor +
+                    "paper.\\par"));
+  EXPECT_LE(m_po_Server->i_Open(true, nullptr), -1000);
+  EXPECT_FALSE(std::filesystem::is_symlink(o_File));
+  ASSERT_TRUE(CT_LumivarServer::sb_ReadTransferFile(&o_Bytes));
+  EXPECT_NE(o_Bytes.find("Im Drucker ist kein Papier."), std::string::npos);
+  std::ifstream o_In(o_Outside);
+  std::string o_Text;
+  o_In >> o_Text;
+  EXPECT_EQ(o_Text, "untouched");
+}
