@@ -26,6 +26,8 @@ CT_Bitmap::~CT_Bitmap()
     DeleteObject(m_h_Bitmap);
 }
 
+CT_BitmapManager* CT_BitmapManager::spco_GetBitmapManager() { return spco_BitmapManager; }
+
 void CT_BitmapManager::sv_SetInstance(HINSTANCE h_Instance)
 {
   sh_Instance = h_Instance;

@@ -69,7 +69,7 @@ public:
   static constexpr unsigned sn_InitialCapacity = 256;
 
   // The one manager: null before the library's start-up and after its exit.
-  static CT_BitmapManager* spco_GetBitmapManager() { return spco_BitmapManager; }
+  static CT_BitmapManager* spco_GetBitmapManager();
   // The module whose resources hold the bitmaps of the one manager.
   static void sv_SetInstance(HINSTANCE h_Instance);
 

@@ -111,6 +111,7 @@ TEST(BitmapManager, FlagsOfLanguages)
     {CT_Language::eo_French, CT_Language::eo_FrenchFrance, "FLAGFR_FR"},
     {CT_Language::eo_Japanese, 1, "FLAGJA_00"},
     {CT_Language::eo_Chinese, CT_Language::eo_ChineseTaiwan, "FLAGZH_TW"},
+    {CT_Language::eo_Hebrew, 0, "FLAGHE_00"},  // its code changed: a flag under the new one too
     {0, 0, "FLAGUNO"},  // no language: no flag of its own
   };
   CT_BitmapManager& ro = ro_Library();
