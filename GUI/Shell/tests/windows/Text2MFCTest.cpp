@@ -190,6 +190,8 @@ TEST_F(Text2MFCTest, StoredSegmentsAsFields)
     // The mark of a stored note: a footnote and an endnote.
     {"a{\\chftn {\\footnote \\chftn fn}}", "\"a\" pt=10 D \" fn \" pt=10 sup D"},
     {"a{\\chftn {\\footnote\\ftnalt \\chftn en}}", "\"a\" pt=10 D \" en \" pt=10 sup D"},
+    // A literal mark: a tab, the mark placed to end two blanks from the end.
+    {"a1{\\footnote 1 note}", "\"a\" pt=10 D \"\\t 1 \" pt=10 sup D"},
     // A hyperlink: its picture, then its result carrying the result handle.
     {"see {\\field{\\*\\fldinst HYPERLINK \"http://example.org\"}{\\fldrslt {\\ul here}}} now",
      "\"see \" pt=10 D <HYPERLINK> \"here\"u pt=10 R \" now\" pt=10 D"},
