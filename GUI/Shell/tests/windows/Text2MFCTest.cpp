@@ -102,7 +102,7 @@ std::string o_Fields(const CT_MultiFontLayout& ro)
       o += i_Script > 0 ? " sup" : " sub";
     else if (pcco_Text->i_GetPosition() != 0)
       o += " pos=" + std::to_string(pcco_Text->i_GetPosition());
-    if (!pcco_Font->rco_GetFace().o_GetText().empty())
+    if (pcco_Font->rco_GetFace().o_GetText() != u"DejaVu Sans")  // the default face
       o += " face=" + o_Utf8(pcco_Font->rco_GetFace().o_GetText());
     if (pcco_Text->n_GetTextColor() != static_cast<COLORREF>(-1))
     {
@@ -152,16 +152,15 @@ protected:
     m_pco_Control = std::make_unique<CT_MultiFontControl>(nullptr);
     return m_pco_Control.get();
   }
-  // The stored segment's fields over a base of 10 points (the TM's default).
+  // The stored segment's fields, over the given base formatting or, without
+  // one, over the paragraph's.
   std::string o_Emit(std::string_view o_Stored, const CT_RTF_Formatting* pcco_Base = nullptr)
   {
     CT_RTF_Text o_Text;
     v_Read(o_Stored, &o_Text);
-    CT_RTF_Formatting o_Default;
-    o_Default.n_TakeItem(CT_RTF_Text2MFC::sh_FS, 20, nullptr);
     CT_MultiFontControl* pco = pco_Control();
     CT_RTF_Text2MFC o_Renderer(m_pco_Header->pco_GetFontTable(), 0);
-    o_Renderer.v_Emit(&o_Text, 1, 0, pco, nullptr, pcco_Base ? pcco_Base : &o_Default, &sc_Data);
+    o_Renderer.v_Emit(&o_Text, 1, 0, pco, nullptr, pcco_Base, &sc_Data);
     return o_Fields(*pco);
   }
 
@@ -263,8 +262,8 @@ TEST_F(Text2MFCTest, ColoursFontsAndTheBase)
   CT_RTF_Formatting o_Blue;
   o_Blue.n_TakeItem(CT_RTF_Text2MFC::sh_CF, 2, nullptr);
   o_Blue.n_TakeItem(CT_RTF_Text2MFC::sh_FS, 20, nullptr);
-  EXPECT_EQ(o_Emit("{\\cf99 x}", &o_Blue), "\"x\" pt=10 col=FF0000 D");
-  EXPECT_EQ(o_Emit("{\\cf6 x}", &o_Blue), "\"x\" pt=10 col=0000FF D");
+  EXPECT_EQ(o_Emit("a{\\cf99 x}", &o_Blue), "\"a\" pt=10 col=FF0000 D \"x\" pt=10 col=FF0000 D");
+  EXPECT_EQ(o_Emit("a{\\cf6 x}", &o_Blue), "\"a\" pt=10 col=FF0000 D \"x\" pt=10 col=0000FF D");
 
   // \f through the TM's font table, then the substitution map.
   auto* pco_Font = new CT_RTF_Font;
@@ -287,20 +286,19 @@ TEST_F(Text2MFCTest, FormattingIsAppliedAgainAfterNestedText)
 
   // A TAG group: its ID, or its content in place when tags are expanded.
   CT_RTF_Text o_Content;
-  v_Read("{\\i tagged}", &o_Content);
+  v_Read("x{\\i tagged}", &o_Content);
   CT_RTF_Text o_Text;
-  v_Read("{\\b a}", &o_Text);
+  v_Read("x{\\b a}", &o_Text);
   auto* pco_Tag = new CT_RTF_Group;
   pco_Tag->vv_SetID("TAG", 3);
   pco_Tag->vv_SetContent(&o_Content);
-  o_Text.v_InTakeItem(2, pco_Tag);
-  o_Text.v_InCopyItems(3, 1, 1, &o_Text);
+  o_Text.v_InTakeItem(-1, pco_Tag);  // in front of "a"
   for (int b_Expand : {0, 1})
   {
     CT_MultiFontControl* pco = pco_Control();
     CT_RTF_Text2MFC(nullptr, b_Expand).v_Emit(&o_Text, 1, 0, pco, nullptr, nullptr, &sc_Data);
-    EXPECT_EQ(o_Fields(*pco), b_Expand ? "\"a\"b pt=10 D \"tagged\"i pt=10 D \"a\"b pt=10 D"
-                                       : "\"a\"b pt=10 D \"{TAG}\"b pt=10 D \"a\"b pt=10 D");
+    EXPECT_EQ(o_Fields(*pco), b_Expand ? "\"x\" pt=10 D \"x\" pt=10 D \"tagged\"i pt=10 D \"a\"b pt=10 D"
+                                       : "\"x\" pt=10 D \"{TAG}\" pt=10 D \"a\"b pt=10 D");
   }
 }
 
@@ -313,13 +311,14 @@ TEST_F(Text2MFCTest, InsertsBeforeAFieldAndEmitsARange)
   const CT_UString o_End(u"end");
   void* pv_End = pco->pv_AddText(nullptr, &o_End, nullptr, nullptr, static_cast<COLORREF>(-1), static_cast<COLORREF>(-1), false);
   CT_RTF_Text2MFC o_Renderer(nullptr, 0);
-  o_Renderer.v_Emit(&o_Text, 2, 3, pco, pv_End, nullptr, &sc_Data);
+  // Item 1 is the segment's paragraph mark.
+  o_Renderer.v_Emit(&o_Text, 3, 4, pco, pv_End, nullptr, &sc_Data);
   EXPECT_EQ(o_Fields(*pco), "\"two\"b pt=10 D \" three\" pt=10 D \"end\" pt=10");
 }
 
-// The stand-in pictures are the program's resources; an emission on a
-// control whose window has no DC of its own gives the cache DC back (the
-// leak check of the sanitizer run sees one that is not).
+// The stand-in pictures are the program's resources, and an emission works
+// on a control whose window has no DC of its own (an old system past ten
+// controls), measuring on a cache DC of the window.
 TEST_F(Text2MFCTest, PicturesAndACacheDC)
 {
   CT_RTF_Text2MFC::sv_Init();
