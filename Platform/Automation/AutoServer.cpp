@@ -423,11 +423,6 @@ bool CT_AutoServer::b_QuitRequested() const
   return m_pso_State->b_QuitRequested;
 }
 
-uint32_t CT_AutoServer::n_HeldReferences() const
-{
-  return m_pso_State->n_HeldRefs;
-}
-
 void CT_AutoServer::v_LockApp()
 {
   ++m_pso_State->n_AppLocks;

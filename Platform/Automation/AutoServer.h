@@ -61,8 +61,6 @@ public:
 
   void v_SetQuitHandler(std::function<void()> pf_Quit);
   bool b_QuitRequested() const;
-  // References that connections hold now, over every object.
-  uint32_t n_HeldReferences() const;
 
   void v_LockApp();
   void v_UnlockApp();

@@ -161,6 +161,20 @@ TEST_F(CrossProcess, DisconnectedObjectAnswersDisconnected)
   EXPECT_TRUE(b_WaitEnded(o_Pid.n_I4()));
 }
 
+TEST_F(CrossProcess, AppLockKeepsTheProgramAfterTheLastRelease)
+{
+  CT_AutoObject* pco = spco_Create();
+  ASSERT_NE(pco, nullptr);
+  CT_Variant o_Pid;
+  ASSERT_EQ(shr_Call(pco, u"Pid", DISPATCH_PROPERTYGET, {}, &o_Pid), S_OK);
+  ASSERT_EQ(shr_Call(pco, u"Lock", DISPATCH_METHOD, {CT_Variant::so_Bool(true)}), S_OK);
+  pco->n_Release();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(b_Ended(o_Pid.n_I4()));
+  kill(o_Pid.n_I4(), SIGKILL);
+  EXPECT_TRUE(b_WaitEnded(o_Pid.n_I4()));
+}
+
 TEST_F(CrossProcess, CustomInterfaceSlotRoundTripsA64KByteArray)
 {
   CT_AutoObject* pco = spco_Create();
