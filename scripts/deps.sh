@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache
   libicu-dev libgtest-dev libgmock-dev libbenchmark-dev libmimalloc-dev
   clang libclang-rt-14-dev
-  gettext libpcre2-dev units libexpat1-dev libgumbo-dev
+  gettext libpcre2-dev units libexpat1-dev libgumbo-dev nlohmann-json3-dev
   python3 unrtf strace
   qt6-base-dev fonts-dejavu-core fonts-liberation2 xvfb xclip
 )

@@ -92,15 +92,19 @@ public:
   uint32_t n_RefCount() const { return n_Refs; }
 
   // The dispatch id of a name, or DISP_E_UNKNOWNNAME.
-  HRESULT hr_GetIDOfName(std::u16string_view qcu_Name, DISPID* pn_Id) const;
+  virtual HRESULT hr_GetIDOfName(std::u16string_view qcu_Name, DISPID* pn_Id) const;
+  // The DISPATCH_* kinds member n_Id answers; 0 for an unknown id.
+  uint16_t n_GetMemberKinds(DISPID n_Id) const;
 
   // The name of member n_Id; null for an unknown id.
   const char* qccz_GetMemberName(DISPID n_Id) const;
 
   // Calls member n_Id as described above. pn_ArgError and po_Exception may
   // be null.
-  HRESULT hr_Invoke(DISPID n_Id, uint16_t n_Kind, std::span<CT_Variant> o_Args, CT_Variant* po_Result,
-                    st_AutoException* po_Exception, uint32_t* pn_ArgError);
+  // A proxy for an object of another process (RemoteObject.h) overrides
+  // this and hr_GetIDOfName to forward the call.
+  virtual HRESULT hr_Invoke(DISPID n_Id, uint16_t n_Kind, std::span<CT_Variant> o_Args, CT_Variant* po_Result,
+                            st_AutoException* po_Exception, uint32_t* pn_ArgError);
 
   // A call through a custom interface by slot number.
   virtual HRESULT hr_CallSlot(std::string_view qcc_InterfaceId, unsigned n_Slot, std::span<CT_Variant> o_Args,

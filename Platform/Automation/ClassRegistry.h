@@ -6,6 +6,7 @@
 //   HKEY_CLASSES_ROOT\CLSID\{clsid}\ProgID      default value "<ProgID>"
 //   HKEY_CLASSES_ROOT\CLSID\{clsid}\LocalServer32
 //                                               default value "<program> <switches>"
+//                                               (the program in quotes when it holds a blank)
 // (the file-backed registry of Platform/Basis/Settings/Registry.h). A
 // program writes its classes at every start, so the entries follow it when
 // it moves.

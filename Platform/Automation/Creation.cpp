@@ -1,5 +1,9 @@
 #include "Platform/Automation/Creation.h"
 
+#include "Platform/Automation/AutoServer.h"
+#include "Platform/Automation/RemoteObject.h"
+#include "Platform/Basis/Core/ErrorManager.h"
+
 #include <algorithm>
 #include <mutex>
 #include <vector>
@@ -73,6 +77,12 @@ HRESULT CoRevokeClassObject(uint32_t n_Cookie)
 
 HRESULT CoCreateInstance(const CLSID& qco_Clsid, CT_AutoObject** ppco_Object)
 {
+  const HRESULT hr = hr_CreateInProcess(qco_Clsid, ppco_Object);
+  return hr == REGDB_E_CLASSNOTREG ? hr_CreateRemote(qco_Clsid, ppco_Object) : hr;
+}
+
+HRESULT hr_CreateInProcess(const CLSID& qco_Clsid, CT_AutoObject** ppco_Object)
+{
   *ppco_Object = nullptr;
   tpf_ClassFactory o_Make;
   {
@@ -86,17 +96,35 @@ HRESULT CoCreateInstance(const CLSID& qco_Clsid, CT_AutoObject** ppco_Object)
   return o_Make ? o_Make(ppco_Object) : REGDB_E_CLASSNOTREG;
 }
 
+namespace
+{
+// Serves a registration to other processes. A class another live process
+// already serves stays registered here only, as a second registration of
+// the same class would be.
+void v_PublishActive(uint32_t n_Cookie, const CLSID& qco_Clsid, CT_AutoObject* pco_Object)
+{
+  CT_ErrorManager* pco_Errors = CT_ErrorManager::spco_ErrorManager;
+  std::unique_ptr<st_Error> pso_Before = pco_Errors->po_TakeError();
+  CT_AutoServer::so_Get().b_OpenActive(n_Cookie, qco_Clsid, pco_Object);
+  pco_Errors->v_PutError(std::move(pso_Before));
+}
+}  // namespace
+
 HRESULT RegisterActiveObject(CT_AutoObject* pco_Object, const CLSID& qco_Clsid, uint32_t* pn_Cookie)
 {
   if (pco_Object == nullptr)
     return E_INVALIDARG;
-  st_Tables& o_Tables = so_Tables();
-  std::lock_guard o_Guard(o_Tables.o_Lock);
-  pco_Object->n_AddRef();
-  *pn_Cookie = ++o_Tables.n_LastCookie;
-  o_Tables.v_Active.push_back({*pn_Cookie, qco_Clsid, pco_Object});
+  {
+    st_Tables& o_Tables = so_Tables();
+    std::lock_guard o_Guard(o_Tables.o_Lock);
+    pco_Object->n_AddRef();
+    *pn_Cookie = ++o_Tables.n_LastCookie;
+    o_Tables.v_Active.push_back({*pn_Cookie, qco_Clsid, pco_Object});
+  }
+  v_PublishActive(*pn_Cookie, qco_Clsid, pco_Object);
   return S_OK;
 }
+
 
 HRESULT RevokeActiveObject(uint32_t n_Cookie)
 {
@@ -112,6 +140,7 @@ HRESULT RevokeActiveObject(uint32_t n_Cookie)
     o_Tables.v_Active.erase(o_Found);
   }
   // Released outside the lock: the final release may revoke others.
+  CT_AutoServer::so_Get().v_CloseActive(n_Cookie);
   pco_Revoked->n_Release();
   return S_OK;
 }
@@ -119,18 +148,21 @@ HRESULT RevokeActiveObject(uint32_t n_Cookie)
 HRESULT GetActiveObject(const CLSID& qco_Clsid, CT_AutoObject** ppco_Object)
 {
   *ppco_Object = nullptr;
-  st_Tables& o_Tables = so_Tables();
-  std::lock_guard o_Guard(o_Tables.o_Lock);
-  for (const st_Active& qco_Active : o_Tables.v_Active)
   {
-    if (qco_Active.o_Clsid == qco_Clsid)
+    st_Tables& o_Tables = so_Tables();
+    std::lock_guard o_Guard(o_Tables.o_Lock);
+    for (const st_Active& qco_Active : o_Tables.v_Active)
     {
-      qco_Active.pco_Object->n_AddRef();
-      *ppco_Object = qco_Active.pco_Object;
-      return S_OK;
+      if (qco_Active.o_Clsid == qco_Clsid)
+      {
+        qco_Active.pco_Object->n_AddRef();
+        *ppco_Object = qco_Active.pco_Object;
+        return S_OK;
+      }
     }
   }
-  return MK_E_UNAVAILABLE;
+  // Looked up outside the lock: connecting serves the reactor meanwhile.
+  return hr_GetActiveRemote(qco_Clsid, ppco_Object);
 }
 
 HRESULT hr_CallByName(CT_AutoObject* pco_Object, std::u16string_view qcu_Name, uint16_t n_Kind,

@@ -1,4 +1,5 @@
 #include "Platform/Automation/Creation.h"
+#include "Platform/Automation/tests/AutoTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,11 @@ TEST(Creation, InitialiseCountsAndBalances)
   CoUninitialize();
 }
 
-TEST(Creation, FactoriesAndActiveObjectsAreFoundByClassAndRevoked)
+// Private folders: a class without a factory is looked for in the
+// registry, an active object at the link folder's endpoint.
+using CreationTables = CT_PrivateFoldersTest;
+
+TEST_F(CreationTables, FactoriesAndActiveObjectsAreFoundByClassAndRevoked)
 {
   CLSID o_Clsid;
   ASSERT_EQ(CLSIDFromString(u"{12345678-1234-1234-1234-123456789ABC}", &o_Clsid), S_OK);

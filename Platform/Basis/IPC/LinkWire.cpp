@@ -133,6 +133,7 @@ void v_EncodeFrame(const st_Message& so_Message, std::string* po_Out)
       v_PutText(po_Out, so_Message.o_Data);
       break;
     case et_Kind::et_Execute:
+    case et_Kind::et_Auto:
       v_PutText(po_Out, so_Message.o_Data);
       break;
     case et_Kind::et_AtomSend:
@@ -157,7 +158,7 @@ bool b_DecodePayload(const unsigned char* pcb_Payload, size_t n_Size, st_Message
   if (n_Size < sn_HeaderSize || n_Size > sn_MaxPayload || pcb_Payload[0] != sn_WireVersion)
     return false;
   const uint8_t n_Kind = pcb_Payload[1];
-  if (n_Kind < static_cast<uint8_t>(et_Kind::et_Initiate) || n_Kind > static_cast<uint8_t>(et_Kind::et_AtomReply))
+  if (n_Kind < static_cast<uint8_t>(et_Kind::et_Initiate) || n_Kind > static_cast<uint8_t>(et_Kind::et_Auto))
     return false;
   *pso_Message = st_Message();
   pso_Message->e_Kind = static_cast<et_Kind>(n_Kind);
@@ -181,6 +182,7 @@ bool b_DecodePayload(const unsigned char* pcb_Payload, size_t n_Size, st_Message
              o_Reader.b_Text(&pso_Message->o_Data);
       break;
     case et_Kind::et_Execute:
+    case et_Kind::et_Auto:
       b_Ok = o_Reader.b_Text(&pso_Message->o_Data);
       break;
     case et_Kind::et_AtomSend:

@@ -38,6 +38,7 @@ enum class et_Kind : uint8_t
   et_Terminate = 8,   // -
   et_AtomSend = 9,    // number (message), name (atom text)
   et_AtomReply = 10,  // result, b_HasText, name (reply atom text)
+  et_Auto = 11,       // data (an automation request or answer, JSON text)
 };
 
 struct st_Message
@@ -45,7 +46,7 @@ struct st_Message
   et_Kind e_Kind = et_Kind::et_Ack;
   uint32_t n_Sequence = 0;
   std::string o_Name;    // topic, item or atom text; never holds a NUL
-  std::string o_Data;    // data of DATA and POKE, command of EXECUTE (no NUL)
+  std::string o_Data;    // data of DATA and POKE, command of EXECUTE (no NUL), text of AUTO
   uint32_t n_Number = 0; // format (REQUEST, DATA, POKE), reason (NACK), message (ATOM_SEND)
   int32_t i_Result = 0;  // ATOM_REPLY
   bool b_HasText = false;  // ATOM_REPLY: o_Name is the reply atom's text

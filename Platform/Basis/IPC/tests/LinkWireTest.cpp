@@ -108,7 +108,7 @@ TEST(LinkWire, DecoderRefusesBrokenPayloads)
     {"trailing byte", o_Good + "x"},
     {"version 2", "\x02" + o_Good.substr(1)},
     {"kind 0", o_Good.substr(0, 1) + '\0' + o_Good.substr(2)},
-    {"kind 11", o_Good.substr(0, 1) + '\x0B' + o_Good.substr(2)},
+    {"kind 12", o_Good.substr(0, 1) + '\x0C' + o_Good.substr(2)},
     {"text longer than the rest", o_LongName},
     {"name of 256 bytes", o_Frame(so_Make(et_Kind::et_Request, 1, std::string(256, 'a'), 1)).substr(4)},
     {"NUL in an item", o_Frame(so_Make(et_Kind::et_Request, 1, std::string("a\0b", 3), 1)).substr(4)},

@@ -1,0 +1,86 @@
+// CT_AutoServer: serves this program's automation objects to other
+// processes over the link transport (docs/formats/automation-wire.md).
+//
+// Two kinds of endpoint:
+// - the start endpoint "auto/<name>", <name> taken from the environment
+//   variable QUELIX_AUTOMATION_ENDPOINT that the creating process set
+//   (Creation.h). Its class factory is single-use: the first "create" makes
+//   one object through this process's factory for the class
+//   (CoRegisterClassObject); a later one answers CO_E_SERVER_EXEC_FAILURE,
+//   so every created object has a process of its own.
+// - an active endpoint "auto/active/{CLSID}" per RegisterActiveObject,
+//   answering "getactive" with the registered object; unlinked by
+//   RevokeActiveObject, which also ends the connections made through it.
+//
+// Each connection holds references of its own: every object handed to it
+// counts one reference per handing, given back by "release" or, all at
+// once, when the connection closes (the client exited or was killed).
+//
+// Lifetime: a program started for automation (sb_StartedForAutomation)
+// asks to quit once it has handed out an object and neither references
+// held by connections nor app locks (AfxOleLockApp) remain. Asking to quit
+// runs the quit handler (the GUI program posts WM_QUIT; the default only
+// sets b_QuitRequested, for a program that runs the poll loop).
+//
+// Calls are served from the process reactor (LinkReactor.h): in the GUI
+// program that is the window message loop, so they run on the GUI thread
+// between user commands; a handler that pumps lets other connections be
+// served meanwhile. One thread.
+#pragma once
+
+#include "Platform/Automation/ClassRegistry.h"
+
+#include <functional>
+#include <memory>
+
+inline constexpr HRESULT CO_E_SERVER_EXEC_FAILURE = static_cast<HRESULT>(0x80080005u);
+
+// The environment variable that names a started server's endpoint.
+inline constexpr const char* sccz_AutomationEndpointVariable = "QUELIX_AUTOMATION_ENDPOINT";
+
+class QLX_AUTOMATION_API CT_AutoServer
+{
+public:
+  static CT_AutoServer& so_Get();
+
+  // True when the arguments hold "/Automation" or "/Embedding" (case-blind,
+  // "-" accepted for "/").
+  static bool sb_StartedForAutomation(int i_Argc, const char* const* qcapcz_Argv);
+
+  // Opens the start endpoint named in the environment and turns on quitting
+  // after the last release. False, with the sticky error set, when the
+  // variable is missing or the endpoint cannot be opened.
+  bool b_ServeStartEndpoint();
+
+  // Serves pco_Object (the caller keeps it alive until v_CloseActive) at
+  // "auto/active/{clsid}"; an endpoint left by a dead process is taken over.
+  // False with the sticky error set when it cannot be opened.
+  bool b_OpenActive(uint32_t n_Cookie, const CLSID& qco_Clsid, CT_AutoObject* pco_Object);
+  // Closes the endpoint of that registration; nothing when there is none.
+  void v_CloseActive(uint32_t n_Cookie);
+
+  void v_SetQuitHandler(std::function<void()> pf_Quit);
+  bool b_QuitRequested() const;
+
+  void v_LockApp();
+  void v_UnlockApp();
+
+  // Ends every endpoint and releases every reference connections hold
+  // (for a program's exit and for tests).
+  void v_Shutdown();
+
+private:
+  CT_AutoServer();
+  ~CT_AutoServer();
+  struct st_State;
+  std::unique_ptr<st_State> m_pso_State;
+};
+
+// The app lock: while locked, a program started for automation keeps
+// running after the last reference went.
+QLX_AUTOMATION_API void AfxOleLockApp();
+QLX_AUTOMATION_API void AfxOleUnlockApp();
+
+// Every later call on the object, from this process or any other, answers
+// RPC_E_DISCONNECTED. References stay counted so holders can release.
+QLX_AUTOMATION_API HRESULT CoDisconnectObject(CT_AutoObject* pco_Object, uint32_t n_Reserved);

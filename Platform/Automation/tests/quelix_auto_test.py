@@ -1,0 +1,170 @@
+"""The Python automation client against qlx-auto-probe.
+
+Run by CTest with QLX_AUTO_PROBE naming the server program and the client's
+folder on PYTHONPATH; every test has a link folder and registry of its own.
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+import quelix_auto
+from quelix_auto import AutomationError, ByRef, Missing
+
+PROBE = os.environ["QLX_AUTO_PROBE"]
+CLIENT = os.path.join(os.path.dirname(quelix_auto.__file__), "quelix_auto.py")
+ACTIVE_SOCKET = "auto/active/{5a1c0b7e-3d21-4c8f-9e11-6b7a2041c358}"
+
+
+def ended(pid):
+    try:
+        if os.waitpid(pid, os.WNOHANG)[0] == pid:
+            return True
+    except ChildProcessError:
+        pass
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] == "Z"
+    except OSError:
+        return True
+
+
+def wait_ended(pid, seconds=10.0):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if ended(pid):
+            return True
+        time.sleep(0.01)
+    return False
+
+
+class ClientTest(unittest.TestCase):
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="auto-py-")
+        self.saved = {k: os.environ.get(k) for k in ("XDG_RUNTIME_DIR", "XDG_CONFIG_HOME")}
+        os.mkdir(os.path.join(self.root, "run"), 0o700)
+        os.environ["XDG_RUNTIME_DIR"] = os.path.join(self.root, "run")
+        os.environ["XDG_CONFIG_HOME"] = os.path.join(self.root, "config")
+        subprocess.run([PROBE, "/Register"], check=True)
+
+    def tearDown(self):
+        for key, value in self.saved.items():
+            if value is None:
+                os.environ.pop(key, None)
+            else:
+                os.environ[key] = value
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def test_two_creates_start_two_processes_each_ending_on_its_final_release(self):
+        a = quelix_auto.Dispatch("Quelix.AutoProbe")
+        b = quelix_auto.Dispatch("quelix.autoprobe")
+        pid_a, pid_b = a.Pid, b.Pid
+        self.assertNotEqual(pid_a, pid_b)
+        del a
+        self.assertTrue(wait_ended(pid_a))
+        self.assertEqual(b.Add(2, 3), 5)
+        self.assertFalse(ended(pid_b))
+        b.release()
+        self.assertTrue(wait_ended(pid_b))
+
+    def test_members_values_and_errors(self):
+        probe = quelix_auto.Dispatch("Quelix.AutoProbe")
+        self.assertEqual(probe.Name, "probe")
+        probe.Name = "Zoë 😀"
+        self.assertEqual(probe.name, "Zoë 😀")
+        self.assertEqual(probe.Add(5), 105)
+        self.assertEqual(probe.Add(5, Missing), 105)
+        self.assertEqual(probe.Add("7", 1), 8)
+        number = ByRef(21)
+        probe.Twice(number)
+        self.assertEqual(number.value, 42)
+        child = probe.Child
+        self.assertEqual(probe.NameOf(child), "child")
+        self.assertEqual(probe.CallSlot("ITermServer", 3, bytes(range(256)) * 256), bytes(range(256)) * 256)
+
+        with self.assertRaises(AutomationError) as raised:
+            probe.Fail("it broke")
+        self.assertEqual((raised.exception.code, raised.exception.description, raised.exception.help_context),
+                         (1234, "it broke", 42))
+        self.assertEqual(raised.exception.hresult, 0x80020009)
+        for call, hresult in ((lambda: probe.Add("x"), 0x80020005), (lambda: probe.Add(), 0x8002000E),
+                              (lambda: probe.NoSuch, 0x80020006)):
+            with self.assertRaises(AutomationError) as raised:
+                call()
+            self.assertEqual(raised.exception.code, hresult)
+
+    def test_disconnected_object_answers_disconnected(self):
+        probe = quelix_auto.Dispatch("Quelix.AutoProbe")
+        pid = probe.Pid
+        probe.Disconnect()
+        with self.assertRaises(AutomationError) as raised:
+            probe.Add(1)
+        self.assertEqual(raised.exception.code, 0x80010108)
+        probe.release()
+        self.assertTrue(wait_ended(pid))
+
+    def test_killed_client_releases_its_references_and_the_server_ends(self):
+        holder = subprocess.Popen(
+            [sys.executable, "-c",
+             "import sys, time, quelix_auto\n"
+             "o = quelix_auto.Dispatch('Quelix.AutoProbe')\n"
+             "print(o.Pid, flush=True)\n"
+             "time.sleep(60)\n"],
+            stdout=subprocess.PIPE, text=True)
+        try:
+            pid = int(holder.stdout.readline())
+            self.assertFalse(ended(pid))
+            holder.send_signal(signal.SIGKILL)
+            holder.wait()
+            self.assertTrue(wait_ended(pid))
+        finally:
+            holder.kill()
+            holder.wait()
+            holder.stdout.close()
+
+    def test_active_object_is_found_and_its_stale_endpoint_removed_after_a_kill(self):
+        with self.assertRaises(AutomationError) as raised:
+            quelix_auto.GetActiveObject("Quelix.AutoProbe")
+        self.assertEqual(raised.exception.code, 0x800401E3)
+        server = subprocess.Popen([PROBE, "/Active"], stdout=subprocess.PIPE, text=True)
+        try:
+            self.assertEqual(server.stdout.readline().strip(), "ready")
+            active = quelix_auto.GetActiveObject("Quelix.AutoProbe")
+            self.assertEqual(active.Name, "active")
+            active.release()
+        finally:
+            server.kill()
+            server.wait()
+            server.stdout.close()
+        socket_path = os.path.join(self.root, "run", "quelix", ACTIVE_SOCKET)
+        self.assertTrue(os.path.exists(socket_path))
+        with self.assertRaises(AutomationError) as raised:
+            quelix_auto.GetActiveObject("Quelix.AutoProbe")
+        self.assertEqual(raised.exception.code, 0x800401E3)
+        self.assertFalse(os.path.exists(socket_path))
+
+    def test_one_line_form(self):
+        def run(*args):
+            return subprocess.run([sys.executable, CLIENT, *args], capture_output=True, text=True)
+
+        done = run("Quelix.AutoProbe", "Add", "2", "3")
+        self.assertEqual((done.returncode, done.stdout), (0, "5\n"))
+        done = run("Quelix.AutoProbe", "Name")
+        self.assertEqual(done.stdout, "probe\n")
+        done = run("Quelix.AutoProbe", "Add", "5", "-")
+        self.assertEqual(done.stdout, "105\n")
+        done = run("Quelix.AutoProbe", "Fail", "no luck")
+        self.assertEqual(done.returncode, 1)
+        self.assertIn("no luck", done.stderr)
+        done = run("Word.Nowhere", "CheckSpelling", "colour")
+        self.assertEqual(done.returncode, 1)
+        self.assertIn("class not registered", done.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,470 @@
+#!/usr/bin/env python3
+"""Automation client for Quelix and the programs it serves.
+
+Finds classes through the Quelix registry, starts a class's program (one
+process per created object) or connects to a running object, and calls
+members by name over the link transport, as docs/automation.md and
+docs/formats/automation-wire.md describe.
+
+    import quelix_auto
+    app = quelix_auto.Dispatch("Word.Application")
+    app.Visible = False                       # property put
+    print(app.CheckSpelling("colour"))        # method call
+    app.Add(5, quelix_auto.Missing)           # an argument left out
+    n = quelix_auto.ByRef(21); app.Twice(n)   # n.value comes back changed
+
+A failing call raises AutomationError(code, description, help_context); for
+an error the member raised, code is its own code and hresult is
+0x80020009, for any other failure both are the HRESULT.
+
+One-line form, for trying members by hand:
+
+    python3 quelix_auto.py [--active] ProgID Member [argument ...]
+
+Arguments that read as whole numbers, decimals, True or False are passed
+as such, anything else as text; "-" passes a missing argument. A property
+is read when no argument is given, else the member is called.
+"""
+
+import base64
+import json
+import os
+import socket
+import struct
+import subprocess
+import sys
+import time
+
+__all__ = ["Dispatch", "GetActiveObject", "AutomationError", "Missing", "ByRef"]
+
+S_OK = 0
+DISP_E_EXCEPTION = 0x80020009
+DISP_E_PARAMNOTFOUND = 0x80020004
+DISP_E_UNKNOWNNAME = 0x80020006
+REGDB_E_CLASSNOTREG = 0x80040154
+MK_E_UNAVAILABLE = 0x800401E3
+RPC_E_DISCONNECTED = 0x80010108
+CO_E_SERVER_EXEC_FAILURE = 0x80080005
+
+DISPATCH_METHOD = 1
+DISPATCH_PROPERTYGET = 2
+DISPATCH_PROPERTYPUT = 4
+
+VT_EMPTY, VT_NULL, VT_I2, VT_I4, VT_R8, VT_BSTR, VT_DISPATCH, VT_ERROR, VT_BOOL = 0, 1, 2, 3, 5, 8, 9, 10, 11
+VT_BYTES = 0x2000 | 17
+VT_BYREF = 0x4000
+
+ENDPOINT_VARIABLE = "QUELIX_AUTOMATION_ENDPOINT"
+START_WAIT_SECONDS = 30.0
+
+_MESSAGES = {
+    REGDB_E_CLASSNOTREG: "class not registered",
+    MK_E_UNAVAILABLE: "no running object of this class",
+    RPC_E_DISCONNECTED: "the object is disconnected or its program is gone",
+    CO_E_SERVER_EXEC_FAILURE: "the class's program could not be started",
+    DISP_E_UNKNOWNNAME: "unknown member name",
+    0x80020003: "member not found",
+    0x80020005: "type mismatch",
+    0x8002000E: "wrong number of arguments",
+    0x8002000F: "a required argument is missing",
+    0x800401F3: "invalid class string",
+}
+
+
+class AutomationError(Exception):
+    """A failed automation call: code, description and help context."""
+
+    def __init__(self, code, description="", help_context=0, hresult=None):
+        self.code = code
+        self.description = description
+        self.help_context = help_context
+        self.hresult = code if hresult is None else hresult
+        super().__init__(code, description, help_context)
+
+    def __str__(self):
+        text = "error 0x%08X" % (self.code & 0xFFFFFFFF)
+        return "%s: %s" % (text, self.description) if self.description else text
+
+
+def _fail(hresult, what=""):
+    text = _MESSAGES.get(hresult & 0xFFFFFFFF, "")
+    raise AutomationError(hresult & 0xFFFFFFFF, "%s: %s" % (what, text) if what and text else (what or text))
+
+
+class _MissingType:
+    def __repr__(self):
+        return "Missing"
+
+
+Missing = _MissingType()
+
+
+class ByRef:
+    """An argument passed by reference: value holds what the member left."""
+
+    def __init__(self, value):
+        self.value = value
+
+
+# ---- Folders and the registry
+
+
+def _link_folder():
+    runtime = os.environ.get("XDG_RUNTIME_DIR")
+    if runtime:
+        return os.path.join(runtime, "quelix")
+    return os.path.join(os.environ.get("TMPDIR") or "/tmp", "quelix-%d" % os.geteuid())
+
+
+def _registry_file():
+    config = os.environ.get("XDG_CONFIG_HOME")
+    if not config or not os.path.isabs(config):
+        config = os.path.join(os.path.expanduser("~"), ".config")
+    return os.path.join(config, "MORVEX", "Quelix", "registry.txt")
+
+
+_ESCAPES = {"\\": "\\", '"': '"', "n": "\n", "r": "\r", "t": "\t"}
+
+
+def _quoted_words(line):
+    """The words of a registry line: bare words and quoted texts."""
+    words, i = [], 0
+    while i < len(line):
+        if line[i] == " ":
+            i += 1
+        elif line[i] == '"':
+            i += 1
+            out = []
+            while i < len(line) and line[i] != '"':
+                if line[i] == "\\" and i + 1 < len(line):
+                    if line[i + 1] == "u":
+                        out.append(chr(int(line[i + 2:i + 6], 16)))
+                        i += 6
+                        continue
+                    out.append(_ESCAPES.get(line[i + 1], line[i + 1]))
+                    i += 2
+                else:
+                    out.append(line[i])
+                    i += 1
+            words.append("".join(out))
+            i += 1
+        else:
+            end = line.find(" ", i)
+            end = len(line) if end < 0 else end
+            words.append(line[i:end])
+            i = end
+    return words
+
+
+def _registry_default(path):
+    """The default text value of a key, given as a list of names, or None."""
+    want = [p.lower() for p in path]
+    try:
+        with open(_registry_file(), encoding="utf-8") as f:
+            lines = f.read().split("\n")
+    except OSError:
+        return None
+    current = None
+    for line in lines:
+        line = line.rstrip("\r")
+        if line.startswith("key "):
+            current = [w.lower() for w in _quoted_words(line[4:])]
+        elif line.startswith("value ") and current == want:
+            words = _quoted_words(line[6:])
+            if len(words) == 3 and words[0] == "" and words[1] in ("sz", "expand-sz"):
+                return words[2]
+    return None
+
+
+def _class_of(progid):
+    clsid = _registry_default(["HKEY_CLASSES_ROOT", progid, "CLSID"])
+    if not clsid:
+        _fail(REGDB_E_CLASSNOTREG, progid)
+    return clsid
+
+
+def _split_command(command):
+    words, word, quoted, has = [], [], False, False
+    for c in command:
+        if c == '"':
+            quoted, has = not quoted, True
+        elif c == " " and not quoted:
+            if has:
+                words.append("".join(word))
+            word, has = [], False
+        else:
+            word.append(c)
+            has = True
+    if has:
+        words.append("".join(word))
+    return words
+
+
+# ---- The link
+
+
+class _Link:
+    """One connection to a serving program; its objects share it."""
+
+    def __init__(self, path):
+        self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        try:
+            self.sock.connect(path)
+        except OSError:
+            self.sock.close()
+            raise
+        self.sequence = 0
+
+    def request(self, fields):
+        self.sequence += 1
+        text = json.dumps(fields, separators=(",", ":")).encode("utf-8")
+        payload = struct.pack("<BBII", 1, 11, self.sequence, len(text)) + text
+        try:
+            self.sock.sendall(struct.pack("<I", len(payload)) + payload)
+            while True:
+                length = struct.unpack("<I", self._read(4))[0]
+                payload = self._read(length)
+                version, kind, sequence, size = struct.unpack("<BBII", payload[:10])
+                if version == 1 and kind == 11 and sequence == self.sequence and size == len(payload) - 10:
+                    answer = json.loads(payload[10:].decode("utf-8"))
+                    break
+        except (OSError, ValueError, struct.error):
+            _fail(RPC_E_DISCONNECTED)
+        hresult = answer.get("hr", RPC_E_DISCONNECTED) & 0xFFFFFFFF
+        if hresult == DISP_E_EXCEPTION:
+            exc = answer.get("exception", {})
+            raise AutomationError(exc.get("code", 0), exc.get("description", ""), exc.get("help_context", 0),
+                                  hresult=DISP_E_EXCEPTION)
+        if hresult >= 0x80000000:
+            _fail(hresult)
+        return answer
+
+    def release(self, number):
+        # The answer is not awaited; a later request skips it by its number.
+        self.sequence += 1
+        text = json.dumps({"op": "release", "object": number}).encode("utf-8")
+        payload = struct.pack("<BBII", 1, 11, self.sequence, len(text)) + text
+        try:
+            self.sock.sendall(struct.pack("<I", len(payload)) + payload)
+        except OSError:
+            pass
+
+    def __del__(self):
+        # Closing gives back every reference still held on this connection.
+        self.sock.close()
+
+    def _read(self, n):
+        data = b""
+        while len(data) < n:
+            chunk = self.sock.recv(n - len(data))
+            if not chunk:
+                raise OSError("connection closed")
+            data += chunk
+        return data
+
+
+def _to_variant(value, link):
+    if isinstance(value, ByRef):
+        inner = _to_variant(value.value, link)
+        inner["t"] |= VT_BYREF
+        return inner
+    if value is Missing:
+        return {"t": VT_ERROR, "v": DISP_E_PARAMNOTFOUND}
+    if value is None:
+        return {"t": VT_EMPTY}
+    if isinstance(value, bool):
+        return {"t": VT_BOOL, "v": value}
+    if isinstance(value, int):
+        if -2**31 <= value < 2**31:
+            return {"t": VT_I4, "v": value}
+        return {"t": VT_R8, "v": float(value)}
+    if isinstance(value, float):
+        if value != value:
+            return {"t": VT_R8, "v": "NaN"}
+        if value in (float("inf"), float("-inf")):
+            return {"t": VT_R8, "v": "Infinity" if value > 0 else "-Infinity"}
+        return {"t": VT_R8, "v": value}
+    if isinstance(value, str):
+        return {"t": VT_BSTR, "v": value}
+    if isinstance(value, (bytes, bytearray)):
+        return {"t": VT_BYTES, "v": base64.b64encode(bytes(value)).decode("ascii")}
+    if isinstance(value, _Object):
+        if value._link is not link:
+            raise TypeError("an object of another program cannot be passed")
+        return {"t": VT_DISPATCH, "v": value._number}
+    raise TypeError("no automation type for %r" % (value,))
+
+
+def _from_variant(variant, link):
+    t = variant.get("t", VT_EMPTY) & ~VT_BYREF
+    v = variant.get("v")
+    if t == VT_R8 and isinstance(v, str):
+        return float(v.replace("Infinity", "inf").replace("NaN", "nan"))
+    if t == VT_BYTES:
+        return base64.b64decode(v)
+    if t == VT_DISPATCH:
+        return _Object(link, v) if v else None
+    if t in (VT_EMPTY, VT_NULL):
+        return None
+    return v
+
+
+class _Object:
+    """An automation object of another program."""
+
+    def __init__(self, link, number):
+        object.__setattr__(self, "_link", link)
+        object.__setattr__(self, "_number", number)
+        object.__setattr__(self, "_members", {})
+        object.__setattr__(self, "_released", False)
+
+    def _member(self, name):
+        found = self._members.get(name.lower())
+        if found is None:
+            answer = self._link.request({"op": "getids", "object": self._number, "names": [name]})
+            found = (answer["ids"][0], answer["kinds"][0])
+            self._members[name.lower()] = found
+        return found
+
+    def _invoke(self, dispid, kind, args):
+        sent = [_to_variant(a, self._link) for a in args]
+        answer = self._link.request({"op": "invoke", "object": self._number, "id": dispid, "kind": kind,
+                                     "args": sent})
+        for index, variant in answer.get("byref", []):
+            if isinstance(args[index], ByRef):
+                args[index].value = _from_variant(variant, self._link)
+        return _from_variant(answer.get("result", {}), self._link)
+
+    def CallSlot(self, interface_id, slot, *args):
+        """Calls a custom interface's member by slot number."""
+        sent = [_to_variant(a, self._link) for a in args]
+        answer = self._link.request({"op": "call", "object": self._number, "iid": interface_id, "slot": slot,
+                                     "args": sent})
+        return _from_variant(answer.get("result", {}), self._link)
+
+    def __getattr__(self, name):
+        if name.startswith("_"):
+            raise AttributeError(name)
+        dispid, kinds = self._member(name)
+        if kinds & DISPATCH_METHOD:
+            return lambda *args: self._invoke(dispid, DISPATCH_METHOD | (kinds & DISPATCH_PROPERTYGET), list(args))
+        return self._invoke(dispid, DISPATCH_PROPERTYGET, [])
+
+    def __setattr__(self, name, value):
+        if name.startswith("_"):
+            object.__setattr__(self, name, value)
+            return
+        dispid, _ = self._member(name)
+        self._invoke(dispid, DISPATCH_PROPERTYPUT, [value])
+
+    def release(self):
+        """Gives the reference back now (else when the object is collected)."""
+        if not self._released:
+            object.__setattr__(self, "_released", True)
+            self._link.release(self._number)
+
+    def __del__(self):
+        try:
+            self.release()
+        except Exception:
+            pass
+
+
+_started = []
+
+
+def _reap():
+    _started[:] = [p for p in _started if p.poll() is None]
+
+
+def Dispatch(progid):
+    """Starts the class's program and makes one object in it."""
+    clsid = _class_of(progid)
+    command = _registry_default(["HKEY_CLASSES_ROOT", "CLSID", clsid, "LocalServer32"])
+    words = _split_command(command or "")
+    if not words:
+        _fail(REGDB_E_CLASSNOTREG, progid)
+    _reap()
+    name = "py-%d-%d" % (os.getpid(), len(_started) + int(time.monotonic() * 1000))
+    env = dict(os.environ)
+    env[ENDPOINT_VARIABLE] = name
+    try:
+        process = subprocess.Popen(words, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+    except OSError:
+        _fail(CO_E_SERVER_EXEC_FAILURE, progid)
+    _started.append(process)
+    path = os.path.join(_link_folder(), "auto", name.lower())
+    deadline = time.monotonic() + START_WAIT_SECONDS
+    while True:
+        try:
+            link = _Link(path)
+            break
+        except OSError:
+            if process.poll() is not None or time.monotonic() > deadline:
+                _fail(CO_E_SERVER_EXEC_FAILURE, progid)
+            time.sleep(0.02)
+    answer = link.request({"op": "create", "clsid": clsid})
+    return _Object(link, answer["object"])
+
+
+def GetActiveObject(progid):
+    """The running object registered for the class."""
+    clsid = _class_of(progid)
+    path = os.path.join(_link_folder(), "auto", "active", clsid.lower())
+    try:
+        link = _Link(path)
+    except (ConnectionRefusedError, FileNotFoundError):
+        # A socket nobody listens on was left by a program that died.
+        try:
+            if os.path.exists(path):
+                os.unlink(path)
+        except OSError:
+            pass
+        _fail(MK_E_UNAVAILABLE, progid)
+    except OSError:
+        _fail(MK_E_UNAVAILABLE, progid)
+    answer = link.request({"op": "getactive"})
+    return _Object(link, answer["object"])
+
+
+def _parse_argument(text):
+    if text == "-":
+        return Missing
+    if text in ("True", "False"):
+        return text == "True"
+    for kind in (int, float):
+        try:
+            return kind(text)
+        except ValueError:
+            pass
+    return text
+
+
+def main(argv):
+    args = list(argv)
+    active = bool(args) and args[0] == "--active"
+    if active:
+        args = args[1:]
+    if len(args) < 2:
+        print("usage: quelix_auto.py [--active] ProgID Member [argument ...]", file=sys.stderr)
+        return 2
+    progid, member, values = args[0], args[1], [_parse_argument(a) for a in args[2:]]
+    try:
+        obj = GetActiveObject(progid) if active else Dispatch(progid)
+        dispid, kinds = obj._member(member)
+        if values or not kinds & DISPATCH_PROPERTYGET:
+            result = obj._invoke(dispid, DISPATCH_METHOD if kinds & DISPATCH_METHOD else DISPATCH_PROPERTYPUT,
+                                 values)
+        else:
+            result = obj._invoke(dispid, DISPATCH_PROPERTYGET, [])
+        obj.release()
+    except AutomationError as error:
+        print(error, file=sys.stderr)
+        return 1
+    if result is not None:
+        print(result)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
