@@ -118,6 +118,8 @@ protected:
     m_po_Settings->n_FuzzyTargetColor = 3;
     m_po_Server = std::make_unique<CT_LumivarServer>(m_po_Error.get(), m_po_Settings.get(), &m_o_Set, &m_o_Server);
     m_po_Server->v_SetTMSet(&m_o_Set);
+    // Paragraphs in the style "Code" stay untranslated.
+    pco_TM()->pco_GetNonXlatableParagraphStyles()->v_Insert(u"Code");
     ASSERT_TRUE(m_po_Server->b_SetClient(CT_LumivarServer::sn_FirstVersion, CT_LumivarServer::es_Word8, 9));
   }
   void TearDown() override
@@ -247,6 +249,11 @@ TEST_F(LumivarServer, Commands)
   const std::string o_Two = o_Unit("Close the window.", 100, so_Cursor + "Schließen Sie das Fenster.") +
                             " The printer is out of paper.";
   const std::string o_Last = o_Unit("Close the window.", 100, so_Cursor + "Schließen Sie das Fenster.");
+  const std::string o_Note = "{\\chftn{\\footnote \\pard\\chftn A note.}}";
+  const std::string o_InNote = "The printer is out of ink{\\chftn{\\footnote \\pard\\chftn " + so_Cursor + "A note.}}.";
+  const std::string o_InEntry = "Bananas grow{\\xe {\\v " + so_Cursor + "plants}} on tall plants.";
+  const std::string o_NextNote = o_Unit("Close the window.", 100, so_Cursor + "Schließen Sie das Fenster.") + o_Note;
+  const std::string o_Entry = o_Unit("Bananas grow{\\xe {\\v plants}} on tall plants.", 0, "Bananen " + so_Cursor + "wachsen.");
   const struct st_Case
   {
     const char* qccz_Name;
@@ -260,6 +267,9 @@ TEST_F(LumivarServer, Commands)
     {"open 0 virgin", true, {}, {es_Open, 0, "\\pard " + o_Bananas + "\\par"}, -1, 0, {"\\{0>", "<\\}0\\{>"}},
     {"open 1 virgin no hit", true, {}, {es_Open, 1, "\\pard " + o_Bananas + "\\par"}, -1, 0, {"<\\}0\\{>"}},
     {"open 2 fuzzy", true, {}, {es_Open, 2, "\\pard " + o_Ink + "\\par"}, -2, 0, {"Im Drucker ist kein"}},
+    {"open 2 non-translatable style", true, {}, {es_Open, 2, "\\pard\\s5 " + o_Bananas + "\\par"}, 2, 6038, {}},
+    {"unit is a footnote", true, {}, {es_Open, 1, "\\pard " + o_InNote + "\\par"}, -201, 0, {"\\footnote"}},
+    {"unit is an index entry", true, {}, {es_Open, 1, "\\pard " + o_InEntry + "\\par"}, -11, 0, {"\\xe"}},
     {"open exact active", true, {}, {es_Open, 1, "\\pard " + o_Paper + "\\par"}, -3, 0, {"<\\}100\\{>", "Im Drucker ist kein Papier."}},
     {"open exact inactive", false, {}, {es_Open, 1, "\\pard " + o_Paper + "\\par"}, -4, 0, {"<\\}100\\{>"}},
     {"existing agrees", true, {}, {es_Open, 0, "\\pard " + o_Agrees + "\\par"}, -2, 0, {"Im Drucker ist kein Papier."}},
@@ -280,16 +290,19 @@ TEST_F(LumivarServer, Commands)
     {"restore source", true, {es_Open, 0, "\\pard " + o_Tagged + "\\par"}, {es_RestoreSource, 0, "\\pard " + o_Tagged + "\\par"}, -1, 0, {"The printer is out of paper."}},
     {"next sentence", true, {es_Open, 0, "\\pard " + o_Two + "\\par"}, {es_SetCloseOpenGet, 0, "\\pard " + o_Two + "\\par"}, -3, 0, {"Im Drucker ist kein Papier."}},
     {"last unit", true, {es_Open, 0, "\\pard " + o_Last + "\\par"}, {es_SetCloseOpenGet, 0, "\\pard " + o_Last + "\\par"}, -9, 0, {"Schlie"}},
+    {"next unit a footnote", true, {es_Open, 0, "\\pard " + o_NextNote + "\\par"}, {es_SetCloseOpenGet, 0, "\\pard " + o_NextNote + "\\par"}, -8, 0, {"\\footnote"}},
     {"search", true, {es_Open, 0, "\\pard " + o_Ink + "\\par"}, {es_Search, 0, "\\pard " + o_Ink + "\\par"}, -1, 0, {}},
     {"scroll forward", true, {es_Open, 0, "\\pard " + o_Ink + "\\par"}, {es_ScrollMatch, 1, ""}, 1, 0, {}},
     {"scroll back at start", true, {es_Open, 0, "\\pard " + o_Ink + "\\par"}, {es_ScrollMatch, -1, ""}, -1, 0, {}},
     {"scroll past end", true, {es_Open, 0, "\\pard " + o_Ink + "\\par"}, {es_ScrollMatch, 50, ""}, -1, 0, {}},
     {"resize into the source", true, {es_Open, 0, "\\pard " + o_Two + "\\par"}, {es_Resize, 1, "\\pard " + o_Two + "\\par"}, -1, 0, {"Close the window. The printer is out of paper."}},
     {"resize refused", true, {es_Open, 0, "\\pard " + o_Last + "\\par"}, {es_Resize, -1, "\\pard " + o_Last + "\\par"}, 2, 6041, {}},
+    {"resize a note unit", true, {es_Open, 1, "\\pard " + o_InNote + "\\par"}, {es_Resize, 1, "\\pard " + o_InNote + "\\par"}, 1, 6042, {}},
     {"main segment exact", true, {}, {es_MainSegment, 0, "\\pard " + o_Tagged + "\\par"}, -10004, 0, {}},
     {"main segment fuzzy", true, {}, {es_MainSegment, 0, "\\pard " + o_Unit("The printer is out of " + so_Cursor + "ink.", 80, "Kein.") + "\\par"}, -10001, 0, {}},
     {"sub-segment cursor in source", true, {}, {es_SubSegment, 1, "\\pard " + o_Agrees + "\\par"}, 1, 6032, {}},
     {"sub-segment missing", true, {}, {es_SubSegment, 1, "\\pard " + o_Tagged + "\\par"}, 2, 6033, {}},
+    {"sub-segment 12", true, {}, {es_SubSegment, 12, "\\pard " + o_Entry + "\\par"}, 2, 6033, {}},
   };
   for (const st_Case& so : aso_Cases)
   {
