@@ -175,6 +175,14 @@ void sv_SortNearestFirst(CT_MatrixHits* pco_Hits, unsigned n, const std::vector<
 
 // The match's document TU (null when it has none), its found TU made
 // first when the match has none.
+// A TM made without a file name has no data file and no indexes: it holds
+// no TU, and a lookup in it finds nothing.
+bool sb_HasFiles(const CT_TranslationMemory* pcco_TM)
+{
+  return pcco_TM->pcco_GetDataFile() != nullptr && pcco_TM->pcco_GetIdentityMap() != nullptr &&
+         pcco_TM->pcco_GetMatrix() != nullptr;
+}
+
 CT_TURecord* spco_Prepare(CT_TranslationMemory* pco_TM, CT_TUMatch* pco_Match)
 {
   CT_TURecord* pco_Document = pco_Match->pco_GetDocument();
@@ -243,7 +251,7 @@ std::unique_ptr<CT_MatrixHits> CT_TranslationMemory::po_SearchIdentity(const CT_
   for (;;)
   {
     po_Hits = std::make_unique<CT_MatrixHits>(n_Capacity);
-    *pn_Count = pcco_Key != nullptr ? pcco_GetIdentityMap()->n_Search(po_Hits.get(), pcco_Key) : 0;
+    *pn_Count = pcco_Key != nullptr && sb_HasFiles(this) ? pcco_GetIdentityMap()->n_Search(po_Hits.get(), pcco_Key) : 0;
     if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
     {
       QLX_ADD_LOCATION();
@@ -260,6 +268,11 @@ unsigned CT_TranslationMemory::n_FindExact(CT_TUMatch* pco_Match, CT_MatrixHits*
                                            unsigned n_Maximum)
 {
   const std::lock_guard o_Turn(m_o_LookupMutex);
+  if (!sb_HasFiles(this))
+  {
+    pco_Hits->v_Set();
+    return 0;
+  }
   CT_TURecord* pco_Document = spco_Prepare(this, pco_Match);
   if (pco_Document == nullptr)
     return 0;
@@ -447,6 +460,11 @@ unsigned CT_TranslationMemory::n_FindFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits*
                                            unsigned n_Maximum, unsigned)
 {
   const std::lock_guard o_Turn(m_o_LookupMutex);
+  if (!sb_HasFiles(this))
+  {
+    pco_Hits->v_Set();
+    return 0;
+  }
   CT_TURecord* pco_Document = spco_Prepare(this, pco_Match);
   if (pco_Document == nullptr)
     return 0;

@@ -8,12 +8,16 @@
 #include "GUI/Shell/MatchDisplay.h"
 #include "GUI/Shell/TMSet.h"
 
+#include "Foundation/Text/RTF/Model/Group.h"
+#include "Foundation/Text/RTF/Model/Text.h"
 #include "Foundation/Text/RTF/Segment/CoarseSegment.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Services/LoadString.h"
 #include "TranslationMemory/AppError.h"
 #include "TranslationMemory/TUMatch.h"
 #include "TranslationMemory/TURecord.h"
+
+#include <string_view>
 
 namespace
 {
@@ -32,6 +36,30 @@ CT_LumivarMatch::CT_LumivarMatch(CT_LV_Error* pco_Error, CT_TMSet* pco_TMSet, CT
 }
 
 CT_LumivarMatch::~CT_LumivarMatch() = default;
+
+bool CT_LumivarMatch::sb_SegmentsSimilar(const CT_RTF_Text* pcco_A, const CT_RTF_Text* pcco_B, int i_From, int i_To,
+                                         bool b_Notes)
+{
+  if (pcco_A == nullptr || pcco_B == nullptr)
+    return false;
+  unsigned n_Flags = CT_RTF_Text::es_CompareAll;
+  for (unsigned n = 1; n <= pcco_A->n_GetItems(); ++n)
+  {
+    const auto* pcco_Group = pco_IsA<const CT_RTF_Group>(pcco_A->pco_AtGetItem(n));
+    if (pcco_Group != nullptr && std::string_view(pcco_Group->qccz_GetID()) == "TAG")
+    {
+      n_Flags |= CT_RTF_Text::es_IgnoreFormatting;
+      break;
+    }
+  }
+  if (b_Notes)
+    n_Flags |= CT_RTF_Text::es_IgnoreNoteContent;
+  // The segment's closing position, when A keeps its own mark, is no part
+  // of the translation.
+  const unsigned n_Count = pcco_A->n_GetItems();
+  const int i_Last = n_Count >= 2 && pco_IsA<const CT_RTF_Position>(pcco_A->pco_AtGetItem(n_Count - 1)) ? -3 : -2;
+  return pcco_A->b_ItemsSimilar(3, i_Last, pcco_B, i_From, i_To, static_cast<CT_RTF_Text::et_CompareFlags>(n_Flags));
+}
 
 void CT_LumivarMatch::v_SetTMSet(CT_TMSet* pco_TMSet)
 {

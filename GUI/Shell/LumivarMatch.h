@@ -44,6 +44,7 @@ class CT_LV_Error;
 class CT_LV_MatchDisplay;
 class CT_LV_Settings;
 class CT_RTF_CoarseSegment;
+class CT_RTF_Text;
 class CT_RTF_FontTable;
 class CT_RTF_Mark;
 class CT_TMSet;
@@ -110,6 +111,14 @@ public:
   // LumivarMatchStore.cpp. b_RealNotes: the client's footnotes travel as
   // real notes, so note sub-segments are not stored separately.
   void v_StoreTranslation(const CT_String* pcco_Target, bool b_RealNotes);
+
+  // A segment text (stored form: two leading paragraph items, a closing
+  // item) against items from..to of a document text: B's range is similar
+  // to A's items 3 to second-last. Formatting is ignored when A holds a
+  // "TAG" group (inline tags carry their own formatting); with b_Notes the
+  // content of notes is not compared.
+  static bool sb_SegmentsSimilar(const CT_RTF_Text* pcco_A, const CT_RTF_Text* pcco_B, int i_From, int i_To,
+                                 bool b_Notes);
 
   // ---- queries
   bool b_HasSourceSegment() const;

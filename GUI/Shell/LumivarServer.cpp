@@ -65,24 +65,6 @@ int i_Inner2(const CT_RTF_CoarseSegment* pcco)
   return i(pcco->n_InGetPosition(2)) - 1;
 }
 
-// The text of the string items of the range, blanks at both ends left out:
-// what a reader sees of a target.
-std::u16string so_Visible(const CT_RTF_Text* pcco_Text, int i_From, int i_To)
-{
-  std::u16string o;
-  for (int n = i_From; n <= i_To && n <= i(pcco_Text->n_GetItems()); ++n)
-  {
-    const CT_RTF_Item* pcco_Item = pcco_Text->pco_AtGetItem(static_cast<unsigned>(n));
-    if (const auto* pcco_String = pco_IsA<const CT_RTF_StringItem>(pcco_Item))
-      o += pcco_String->pco_GetString()->o_GetText();
-    else if (pco_IsA<const CT_RTF_SpecialItem>(pcco_Item))
-      o += u' ';
-  }
-  const size_t n_First = o.find_first_not_of(u' ');
-  if (n_First == std::u16string::npos)
-    return {};
-  return o.substr(n_First, o.find_last_not_of(u' ') - n_First + 1);
-}
 }  // namespace
 
 CT_LumivarServer::CT_LumivarServer(CT_LV_Error* pco_Error, CT_LV_Settings* pco_Settings, CT_TMSet* pco_TMSet,
@@ -241,15 +223,14 @@ void CT_LumivarServer::v_PlaceNotes()
 
 bool CT_LumivarServer::b_TargetAgrees() const
 {
-  const std::u16string o_Document = so_Visible(m_pco_UnitText, i_Inner1(m_pco_Target), i_Inner2(m_pco_Target));
-  if (const CT_RTF_Text* pcco_Prepared = pcco_PreparedTarget())
-    if (so_Visible(pcco_Prepared, 1, i(pcco_Prepared->n_GetItems())) == o_Document)
-      return true;
+  const int i_From = i_Inner1(m_pco_Target);
+  const int i_To = i_Inner2(m_pco_Target);
+  if (CT_LumivarMatch::sb_SegmentsSimilar(pcco_PreparedTarget(), m_pco_UnitText, i_From, i_To, m_b_Notes))
+    return true;
   const CT_TUMatch* pcco_Match = m_o_Match.pco_GetCurrentMatch();
-  if (pcco_Match && pcco_Match->pco_GetFound())
-    if (const CT_RTF_Text* pcco_Found = pcco_Match->pco_GetFound()->pco_GetTargetText())
-      return so_Visible(pcco_Found, 1, i(pcco_Found->n_GetItems())) == o_Document;
-  return false;
+  return pcco_Match && pcco_Match->pco_GetFound() &&
+         CT_LumivarMatch::sb_SegmentsSimilar(pcco_Match->pco_GetFound()->pco_GetTargetText(), m_pco_UnitText, i_From,
+                                             i_To, m_b_Notes);
 }
 
 // ---- Open and the lookup
@@ -375,8 +356,8 @@ int CT_LumivarServer::i_LookUpSegment(bool b_Put, bool b_Write)
       {
         const CT_RTF_Group* pcco_Item = m_pco_Target->pco_GetSubSegmentTextItem();
         if (pcco_Item && pcco_Prepared)
-          b_Agrees = so_Visible(pcco_Prepared, si_TargetFirst, i_PreparedLast - 1) ==
-                     so_Visible(pcco_Item->pcco_GetContent(), 1, i(pcco_Item->pcco_GetContent()->n_GetItems()));
+          b_Agrees = pcco_Prepared->b_ItemsSimilar(si_TargetFirst, i_PreparedLast - 1, pcco_Item->pcco_GetContent(), 1,
+                                                   -1, CT_RTF_Text::es_CompareAll);
         i_NoteCode = pcco_Item ? n_GetNoteCode(pcco_Item) : 0;
       }
       else

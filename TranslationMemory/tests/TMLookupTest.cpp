@@ -344,3 +344,25 @@ TEST_F(TMLookup, TheByteIdenticalSourceComesFirst)
   }
   EXPECT_EQ(sn_Error(), 0u);
 }
+
+// A TM made without a file name has no indexes: both lookups and the
+// identity search find nothing and leave no error.
+TEST_F(TMLookup, ATMWithoutFilesFindsNothing)
+{
+  CT_TranslationMemory o_Bare(nullptr, static_cast<const CT_String*>(nullptr));
+  auto* pco_Document = new CT_TURecord(&o_Bare);
+  pco_Document->v_SetSourceSegment("The printer is out of paper.");
+  // Setting up a record of such a TM leaves an error (50052) of its own;
+  // the lookups are what is checked here.
+  CT_ErrorManager::spco_ErrorManager->v_ClearError();
+  CT_TUMatch o_Match(pco_Document, new CT_TURecord(&o_Bare));
+  CT_MatrixHits o_Hits(10);
+  EXPECT_EQ(o_Bare.n_FindExact(&o_Match, &o_Hits, 70, 5), 0u);
+  EXPECT_EQ(o_Bare.n_FindFuzzy(&o_Match, &o_Hits, 70, 5, 0), 0u);
+  EXPECT_EQ(o_Hits.n_GetHits(), 0u);
+  unsigned n_Count = 1;
+  const CT_UString o_Key(u"key");
+  o_Bare.po_SearchIdentity(&o_Key, 8, &n_Count);
+  EXPECT_EQ(n_Count, 0u);
+  EXPECT_EQ(sn_Error(), 0u);
+}

@@ -3,6 +3,8 @@
 // in which order, and stepping through the hits.
 #include "MatchTestSupport.h"
 
+#include "Foundation/Text/RTF/Model/Text.h"
+
 #include <string>
 #include <vector>
 
@@ -261,4 +263,42 @@ TEST_F(LumivarMatch, NewMainTMDropsSlotsAndHits)
   EXPECT_EQ(m_po_Match->pco_GetTM(), m_o_Set.pco_GetMainTM());
   EXPECT_FALSE(m_po_Match->b_ScrollMatch(0, nullptr));
   EXPECT_EQ(sn_PendingError(), 50300u);
+}
+
+// A TM target against the translation between a document's segment marks:
+// the same items are similar, other words or a missing text are not.
+TEST_F(LumivarMatch, SegmentsSimilar)
+{
+  const std::string o_Paper = "Im Drucker ist kein Papier.";
+  const struct st_Case
+  {
+    const char* qccz_Name;
+    const char* qccz_Document;  // stored text on the document side; null: no text
+    bool b_Similar;
+  } aso_Cases[] = {
+    {"same words", "Im Drucker ist kein Papier.", true},
+    {"other words", "Kein Papier.", false},
+    {"no document text", nullptr, false},
+  };
+  CT_TURecord o_TM(pco_TM());
+  const CT_CString o_TMTarget = o_Target(o_Paper);
+  o_TM.v_SetTargetSegment(&o_TMTarget);
+  for (const auto& so : aso_Cases)
+  {
+    SCOPED_TRACE(so.qccz_Name);
+    CT_TURecord o_Document(pco_TM());
+    const CT_RTF_Text* pcco_Document = nullptr;
+    if (so.qccz_Document != nullptr)
+    {
+      const CT_CString o = o_Target(so.qccz_Document);
+      o_Document.v_SetTargetSegment(&o);
+      pcco_Document = o_Document.pco_GetTargetText();
+    }
+    // The document's translation lies between its two segment positions.
+    const int i_Last = pcco_Document != nullptr ? static_cast<int>(pcco_Document->n_GetItems()) - 2 : 0;
+    for (const bool b_Notes : {false, true})
+      EXPECT_EQ(CT_LumivarMatch::sb_SegmentsSimilar(o_TM.pco_GetTargetText(), pcco_Document, 3, i_Last, b_Notes),
+                so.b_Similar);
+  }
+  EXPECT_FALSE(CT_LumivarMatch::sb_SegmentsSimilar(nullptr, o_TM.pco_GetTargetText(), 3, 3, false));
 }

@@ -37,6 +37,25 @@ std::string o_Document(const std::string& o_Body)
   return so_Header + o_Body + "}";
 }
 
+// A paragraph LibreOffice wrote (data/server/<name>.rtf, made from
+// <name>.fodt by make-fixtures.sh there), the word CURSOR replaced by the
+// cursor marker.
+std::string o_Fixture(const std::string& o_Name)
+{
+  std::ifstream o_In(std::string(QUELIX_SHELL_TEST_DATA) + "/server/" + o_Name + ".rtf", std::ios::binary);
+  std::string o((std::istreambuf_iterator<char>(o_In)), std::istreambuf_iterator<char>());
+  EXPECT_FALSE(o.empty()) << o_Name;
+  const size_t n = o.find("CURSOR");
+  if (n != std::string::npos)
+    o.replace(n, 6, so_Cursor);
+  return o;
+}
+
+bool b_HasSoffice()
+{
+  return std::system("command -v soffice > /dev/null 2>&1") == 0;
+}
+
 // A unit tagged before: source, match value, target.
 std::string o_Unit(const std::string& o_Source, unsigned n_Value, const std::string& o_Target)
 {
@@ -118,6 +137,8 @@ protected:
     m_po_Settings->n_FuzzyTargetColor = 3;
     m_po_Server = std::make_unique<CT_LumivarServer>(m_po_Error.get(), m_po_Settings.get(), &m_o_Set, &m_o_Server);
     m_po_Server->v_SetTMSet(&m_o_Set);
+    // Paragraphs in the style "Code" stay untranslated.
+    pco_TM()->pco_GetNonXlatableParagraphStyles()->v_Insert(u"Code");
     ASSERT_TRUE(m_po_Server->b_SetClient(CT_LumivarServer::sn_FirstVersion, CT_LumivarServer::es_Word8, 9));
   }
   void TearDown() override
@@ -247,6 +268,11 @@ TEST_F(LumivarServer, Commands)
   const std::string o_Two = o_Unit("Close the window.", 100, so_Cursor + "Schließen Sie das Fenster.") +
                             " The printer is out of paper.";
   const std::string o_Last = o_Unit("Close the window.", 100, so_Cursor + "Schließen Sie das Fenster.");
+  const std::string o_Note = "{\\chftn{\\footnote \\pard\\chftn A note.}}";
+  const std::string o_InNote = "The printer is out of ink{\\chftn{\\footnote \\pard\\chftn " + so_Cursor + "A note.}}.";
+  const std::string o_InEntry = "Bananas grow{\\xe {\\v " + so_Cursor + "plants}} on tall plants.";
+  const std::string o_NextNote = o_Unit("Close the window.", 100, so_Cursor + "Schließen Sie das Fenster.") + o_Note;
+  const std::string o_Entry = o_Unit("Bananas grow{\\xe {\\v plants}} on tall plants.", 0, "Bananen " + so_Cursor + "wachsen.");
   const struct st_Case
   {
     const char* qccz_Name;
@@ -258,14 +284,17 @@ TEST_F(LumivarServer, Commands)
     std::vector<std::string> ao_Has;  // pieces of what was written
   } aso_Cases[] = {
     {"open 0 virgin", true, {}, {es_Open, 0, "\\pard " + o_Bananas + "\\par"}, -1, 0, {"\\{0>", "<\\}0\\{>"}},
-    {"open 1 virgin no hit", true, {}, {es_Open, 1, "\\pard " + o_Bananas + "\\par"}, -1, 0, {"<\\}0\\{>"}},
+    {"open 1 virgin no hit", true, {}, {es_Open, 1, o_Fixture("virgin")}, -1, 0, {"<\\}0\\{>"}},
     {"open 2 fuzzy", true, {}, {es_Open, 2, "\\pard " + o_Ink + "\\par"}, -2, 0, {"Im Drucker ist kein"}},
+    {"open 2 non-translatable style", true, {}, {es_Open, 2, "\\pard\\s5 " + o_Bananas + "\\par"}, 2, 6038, {}},
+    {"unit is a footnote", true, {}, {es_Open, 1, "\\pard " + o_InNote + "\\par"}, -201, 0, {"\\footnote"}},
+    {"unit is an index entry", true, {}, {es_Open, 1, "\\pard " + o_InEntry + "\\par"}, -11, 0, {"\\xe"}},
     {"open exact active", true, {}, {es_Open, 1, "\\pard " + o_Paper + "\\par"}, -3, 0, {"<\\}100\\{>", "Im Drucker ist kein Papier."}},
     {"open exact inactive", false, {}, {es_Open, 1, "\\pard " + o_Paper + "\\par"}, -4, 0, {"<\\}100\\{>"}},
     {"existing agrees", true, {}, {es_Open, 0, "\\pard " + o_Agrees + "\\par"}, -2, 0, {"Im Drucker ist kein Papier."}},
     {"existing differs", true, {}, {es_Open, 1, "\\pard " + o_Differs + "\\par"}, -3, 6067, {"Kein Papier."}},
     {"existing unknown", true, {}, {es_Open, 1, "\\pard " + o_Unknown + "\\par"}, -3, 6069, {"Bananen"}},
-    {"footnote fuzzy", true, {}, {es_Open, 1, "\\pard " + o_Footnote + "\\par"}, -102, 0, {"\\footnote"}},
+    {"footnote fuzzy", true, {}, {es_Open, 1, o_Fixture("footnote")}, -102, 0, {"\\footnote"}},
     {"footnote list file", true, {}, {es_Open, 1, "\\pard " + o_List + o_Footnote + "\\par"}, -1102, 0, {"\\footnote", "pntext"}},
     {"get", true, {es_Open, 0, "\\pard " + o_Ink + "\\par"}, {es_Get, 0, "\\pard " + o_Ink + "\\par"}, -1, 0, {"Im Drucker ist kein"}},
     {"get without match", true, {}, {es_Get, 0, "\\pard " + o_Ink + "\\par"}, 1, 0, {}},
@@ -280,16 +309,19 @@ TEST_F(LumivarServer, Commands)
     {"restore source", true, {es_Open, 0, "\\pard " + o_Tagged + "\\par"}, {es_RestoreSource, 0, "\\pard " + o_Tagged + "\\par"}, -1, 0, {"The printer is out of paper."}},
     {"next sentence", true, {es_Open, 0, "\\pard " + o_Two + "\\par"}, {es_SetCloseOpenGet, 0, "\\pard " + o_Two + "\\par"}, -3, 0, {"Im Drucker ist kein Papier."}},
     {"last unit", true, {es_Open, 0, "\\pard " + o_Last + "\\par"}, {es_SetCloseOpenGet, 0, "\\pard " + o_Last + "\\par"}, -9, 0, {"Schlie"}},
+    {"next unit a footnote", true, {es_Open, 0, "\\pard " + o_NextNote + "\\par"}, {es_SetCloseOpenGet, 0, "\\pard " + o_NextNote + "\\par"}, -8, 0, {"\\footnote"}},
     {"search", true, {es_Open, 0, "\\pard " + o_Ink + "\\par"}, {es_Search, 0, "\\pard " + o_Ink + "\\par"}, -1, 0, {}},
     {"scroll forward", true, {es_Open, 0, "\\pard " + o_Ink + "\\par"}, {es_ScrollMatch, 1, ""}, 1, 0, {}},
     {"scroll back at start", true, {es_Open, 0, "\\pard " + o_Ink + "\\par"}, {es_ScrollMatch, -1, ""}, -1, 0, {}},
     {"scroll past end", true, {es_Open, 0, "\\pard " + o_Ink + "\\par"}, {es_ScrollMatch, 50, ""}, -1, 0, {}},
     {"resize into the source", true, {es_Open, 0, "\\pard " + o_Two + "\\par"}, {es_Resize, 1, "\\pard " + o_Two + "\\par"}, -1, 0, {"Close the window. The printer is out of paper."}},
     {"resize refused", true, {es_Open, 0, "\\pard " + o_Last + "\\par"}, {es_Resize, -1, "\\pard " + o_Last + "\\par"}, 2, 6041, {}},
+    {"resize a note unit", true, {es_Open, 1, "\\pard " + o_InNote + "\\par"}, {es_Resize, 1, "\\pard " + o_InNote + "\\par"}, 1, 6042, {}},
     {"main segment exact", true, {}, {es_MainSegment, 0, "\\pard " + o_Tagged + "\\par"}, -10004, 0, {}},
     {"main segment fuzzy", true, {}, {es_MainSegment, 0, "\\pard " + o_Unit("The printer is out of " + so_Cursor + "ink.", 80, "Kein.") + "\\par"}, -10001, 0, {}},
     {"sub-segment cursor in source", true, {}, {es_SubSegment, 1, "\\pard " + o_Agrees + "\\par"}, 1, 6032, {}},
     {"sub-segment missing", true, {}, {es_SubSegment, 1, "\\pard " + o_Tagged + "\\par"}, 2, 6033, {}},
+    {"sub-segment 12", true, {}, {es_SubSegment, 12, "\\pard " + o_Entry + "\\par"}, 2, 6033, {}},
   };
   for (const st_Case& so : aso_Cases)
   {
@@ -322,6 +354,27 @@ TEST_F(LumivarServer, Commands)
     EXPECT_NE(o_Written.find(so_Cursor), std::string::npos) << o_Written;
     EXPECT_TRUE(b_UnrtfReads(o_Written)) << o_Written;
   }
+}
+
+// The paragraph written back after an exact hit, pasted into a document:
+// LibreOffice opens it and its text shows the target.
+TEST_F(LumivarServer, LibreOfficeShowsTheTarget)
+{
+  if (!b_HasSoffice())
+    GTEST_SKIP() << "soffice is not installed";
+  const st_Step so{es_Open, 1, "\\pard The printer is out of " + so_Cursor + "paper.\\par"};
+  const int i_Reply = LumivarServerRun(m_po_Server.get(), so);
+  ASSERT_EQ(i_Reply, -3);
+  const std::string o_Work = o_Path("lo");
+  std::filesystem::create_directories(o_Work + "/out");
+  std::ofstream(o_Work + "/pasted.rtf", std::ios::binary) << so_Written(i_Reply);
+  const std::string o_Command = "soffice -env:UserInstallation=file://" + o_Work +
+                                "/profile --headless --convert-to txt:Text --outdir " + o_Work + "/out " + o_Work +
+                                "/pasted.rtf > /dev/null 2>&1";
+  ASSERT_EQ(std::system(o_Command.c_str()), 0);
+  std::ifstream o_In(o_Work + "/out/pasted.txt", std::ios::binary);
+  const std::string o_Text((std::istreambuf_iterator<char>(o_In)), std::istreambuf_iterator<char>());
+  EXPECT_NE(o_Text.find("Im Drucker ist kein Papier."), std::string::npos) << o_Text;
 }
 
 TEST_F(LumivarServer, MacroVersion)
