@@ -11,7 +11,11 @@
 #include "Platform/Basis/Locale/Language.h"
 #include "TranslationMemory/TranslationMemory.h"
 
+#include <cctype>
 #include <ctime>
+#include <filesystem>
+#include <set>
+#include <vector>
 
 namespace {
 CT_ErrorManager *pco_Errors() { return CT_ErrorManager::spco_ErrorManager; }
@@ -26,6 +30,49 @@ void sv_RemoveQuietly(const CT_String &o_Name) {
     return;
   std::unique_ptr<st_Error> po_Kept = pco_Errors()->po_TakeError();
   CT_FileSystem::sb_Remove(o_Name);
+  pco_Errors()->v_PutError(std::move(po_Kept));
+}
+
+// "$QLX", 8 hex digits, and ".RTF" (a working or output file of a job) or
+// ".$" (a document being assembled by a file context).
+bool sb_IsJobTemporary(const std::string &o_Leaf) {
+  if (o_Leaf.size() < 14 || o_Leaf.compare(0, 4, "$QLX") != 0 ||
+      o_Leaf[12] != '.')
+    return false;
+  for (size_t n = 4; n < 12; ++n)
+    if (!std::isxdigit(static_cast<unsigned char>(o_Leaf[n])))
+      return false;
+  const std::string o_Extension = o_Leaf.substr(13);
+  return o_Extension == "RTF" || o_Extension == "$";
+}
+
+// Removes what a job killed in this folder left behind. A file that another
+// process has open (a job assembling a document now) refuses the exclusive
+// open and is left alone.
+void sv_RemoveLeftovers(const std::string &o_Folder,
+                        std::set<std::string> *pao_Done) {
+  if (!pao_Done->insert(o_Folder).second)
+    return;
+  std::error_code o_Error;
+  std::vector<std::string> ao_Names;
+  for (std::filesystem::directory_iterator
+           o_It(o_Folder.empty() ? "." : o_Folder, o_Error),
+       o_End;
+       !o_Error && o_It != o_End; o_It.increment(o_Error))
+    if (sb_IsJobTemporary(o_It->path().filename().string()))
+      ao_Names.push_back(o_It->path().string());
+  std::unique_ptr<st_Error> po_Kept = pco_Errors()->po_TakeError();
+  for (const std::string &o_Name : ao_Names) {
+    CT_WinFile o_File(o_Name.c_str());
+    o_File.vv_Open(CT_File::et_Read, CT_File::et_OpenExisting,
+                   CT_File::et_ShareNone);
+    const bool b_Free = !pco_Errors()->b_IsPending();
+    o_File.vv_Close();
+    pco_Errors()->v_ClearError();
+    if (b_Free)
+      CT_FileSystem::sb_Remove(CT_UString(CT_WinFile::so_FromUtf8(o_Name)));
+    pco_Errors()->v_ClearError();
+  }
   pco_Errors()->v_PutError(std::move(po_Kept));
 }
 
@@ -174,6 +221,19 @@ void CT_LV_FileProcessing::v_ProcessFiles(const char *qccz_Title,
     QLX_ADD_LOCATION();
     v_CloseLogs();
     return;
+  }
+
+  // A run killed earlier may have left its temporary files beside the
+  // documents; the documents themselves are whole (see the header).
+  if (m_n_Mode != es_ModeAnalyse) {
+    std::set<std::string> ao_Folders;
+    for (unsigned n = 1; n <= m_o_FileList.n_GetCount(); ++n)
+      sv_RemoveLeftovers(
+          std::filesystem::path(
+              CT_WinFile::so_ToUtf8(m_o_FileList.pcco_Get(n)->o_GetText()))
+              .parent_path()
+              .string(),
+          &ao_Folders);
   }
 
   m_b_Abort = false;

@@ -23,9 +23,11 @@
 // processed document is assembled in a "$QLX<hex>.RTF" file in the
 // document's own folder and renamed over the document in one step, so a
 // crash at any point leaves either the original or the whole result. With
-// "KeepBackup" the original is kept as "<name>.BAK" first (a hard link where
-// the file system allows, else a copy), or "<name>.<ext>.BAK" when another
-// document of the same run has already made "<name>.BAK".
+// "KeepBackup" the original is copied to "<name>.BAK" first, or
+// "<name>.<ext>.BAK" when another document of the same run has already made
+// "<name>.BAK". A run in mode 1 or 2 first removes the "$QLX<hex>.RTF" and
+// "$QLX<hex>.$" files that a killed run left in the documents' folders (not
+// those another process has open).
 //
 // Notifications to the listeners (the tool dialog), arguments after the code:
 //   sn_NotifyError         the message (UTF-16 text)
