@@ -1,10 +1,10 @@
-// Shared by the batch engine's tests: a counting job (each unit adds one
-// segment; Clean-up mode marks nothing but writes every document back),
+// Shared by the batch engine's tests: the counting job, recording the
+// hooks the engine calls (in Clean-up mode it writes every document back),
 // a listener that records the notifications, and a fixture with a TM,
 // settings at their defaults and a folder of RTF documents.
 #pragma once
 
-#include "GUI/Shell/Batch/FileProcessing.h"
+#include "GUI/Shell/Batch/CountingJob.h"
 #include "GUI/Shell/tests/MatchTestSupport.h"
 
 #include <filesystem>
@@ -12,25 +12,17 @@
 #include <string>
 #include <vector>
 
-class CT_CountingJob final : public CT_LV_FileProcessing {
+class CT_CountingJob final : public CT_LV_CountingJob {
 public:
-  CT_CountingJob(CT_LV_Error *pco_Error, CT_LV_Settings *pco_Settings,
-                 unsigned n_Mode, CT_TMSet *pco_Set)
-      : CT_LV_FileProcessing(pco_Error, pco_Settings, n_Mode, pco_Set) {
-    v_SetCounter(&m_o_Counter);
-  }
+  using CT_LV_CountingJob::CT_LV_CountingJob;
   void v_Add(const std::string &o_Path) {
     pco_GetFileList()->v_Insert(CT_WinFile::so_FromUtf8(o_Path));
   }
 
+  // The hooks the engine called, in order.
   std::vector<std::string> ao_Hooks;
 
 protected:
-  void vv_ProcessSegment(CT_RTF_CoarseSegment *,
-                         CT_RTF_CoarseSegment *) override {
-    ++m_o_Counter.m_o_File.an_Counts[st_LV_Counts::es_Segments];
-    ++m_o_Counter.m_o_Job.an_Counts[st_LV_Counts::es_Segments];
-  }
   void vv_BeginJob() override { ao_Hooks.emplace_back("BeginJob"); }
   void vv_BeginFile(const CT_WinFile &o) override {
     ao_Hooks.push_back(
@@ -44,22 +36,6 @@ protected:
     ao_Hooks.emplace_back("EndFile");
   }
   void vv_EndJob() override { ao_Hooks.emplace_back("EndJob"); }
-  void vv_WriteCSVHeader() override { v_WriteCSV("File;Paragraphs;Segments"); }
-  void vv_WriteTotals(bool b_File) override {
-    const st_LV_Counts &rso =
-        b_File ? m_o_Counter.m_o_File : m_o_Counter.m_o_Job;
-    const std::string o_Paragraphs =
-        std::to_string(rso.an_Counts[st_LV_Counts::es_Paragraphs]);
-    const std::string o_Segments =
-        std::to_string(rso.an_Counts[st_LV_Counts::es_Segments]);
-    v_WriteLog(" Paragraphs: " + o_Paragraphs + "\r\n Segments: " + o_Segments +
-               "\r\n\r\n");
-    if (b_File)
-      v_WriteCSV(o_Paragraphs + ";" + o_Segments);
-  }
-
-private:
-  CT_LV_Counter m_o_Counter;
 };
 
 // Records "code" or "code:args" per notification; aborts the job at the
