@@ -14,8 +14,10 @@
 #include <array>
 #include <cstdint>
 
-struct st_LV_Counts {
-  enum et_Count : unsigned {
+struct st_LV_Counts
+{
+  enum et_Count : unsigned
+  {
     es_Paragraphs,
     es_Segments,
     es_Words,
@@ -35,7 +37,8 @@ struct st_LV_Counts {
     es_CountOfCounts
   };
 
-  void v_Add(const st_LV_Counts &o_Other) {
+  void v_Add(const st_LV_Counts& o_Other)
+  {
     for (unsigned n = 0; n < es_CountOfCounts; ++n)
       an_Counts[n] += o_Other.an_Counts[n];
   }
@@ -44,15 +47,17 @@ struct st_LV_Counts {
   std::array<uint32_t, es_CountOfCounts> an_Counts{};
 };
 
-class CT_LV_Counter {
+class CT_LV_Counter
+{
 public:
   CT_LV_Counter() = default;
   virtual ~CT_LV_Counter() = default;
-  CT_LV_Counter(const CT_LV_Counter &) = delete;
-  CT_LV_Counter &operator=(const CT_LV_Counter &) = delete;
+  CT_LV_Counter(const CT_LV_Counter&) = delete;
+  CT_LV_Counter& operator=(const CT_LV_Counter&) = delete;
 
   // Every count of the run to 0.
-  virtual void vv_Reset() {
+  virtual void vv_Reset()
+  {
     m_n_FileSize = m_n_JobSize = m_n_FilePosition = m_n_JobPosition = 0;
     m_o_File.v_Clear();
     m_o_Job.v_Clear();
@@ -60,11 +65,9 @@ public:
   // The current document's block to 0.
   virtual void vv_ResetFile() { m_o_File.v_Clear(); }
 
-  uint64_t m_n_FileSize =
-      0; // the document being processed (its working RTF file)
-  uint64_t m_n_JobSize =
-      0; // every document of the run, sub-documents added when met
-  uint64_t m_n_FilePosition = 0; // bytes of the current document done
+  uint64_t m_n_FileSize = 0;  // the document being processed (its working RTF file)
+  uint64_t m_n_JobSize = 0;  // every document of the run, sub-documents added when met
+  uint64_t m_n_FilePosition = 0;  // bytes of the current document done
   uint64_t m_n_JobPosition = 0;  // bytes of the run done
   st_LV_Counts m_o_File;
   st_LV_Counts m_o_Job;

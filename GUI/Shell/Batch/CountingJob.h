@@ -9,14 +9,13 @@
 
 #include "GUI/Shell/Batch/FileProcessing.h"
 
-class CT_LV_CountingJob : public CT_LV_FileProcessing {
+class CT_LV_CountingJob : public CT_LV_FileProcessing
+{
 public:
-  CT_LV_CountingJob(CT_LV_Error *pco_Error, CT_LV_Settings *pco_Settings,
-                    unsigned n_Mode, CT_TMSet *pco_TMSet);
+  CT_LV_CountingJob(CT_LV_Error* pco_Error, CT_LV_Settings* pco_Settings, unsigned n_Mode, CT_TMSet* pco_TMSet);
 
 protected:
-  void vv_ProcessSegment(CT_RTF_CoarseSegment *pco_Source,
-                         CT_RTF_CoarseSegment *pco_Target) override;
+  void vv_ProcessSegment(CT_RTF_CoarseSegment* pco_Source, CT_RTF_CoarseSegment* pco_Target) override;
   void vv_WriteCSVHeader() override;
   void vv_WriteTotals(bool b_File) override;
 

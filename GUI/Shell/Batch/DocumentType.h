@@ -27,8 +27,10 @@
 #include <string>
 #include <string_view>
 
-namespace QuelixBatch {
-enum et_DocumentType : unsigned {
+namespace QuelixBatch
+{
+enum et_DocumentType : unsigned
+{
   et_TypeNone = 0,
   et_TypeWordPerfect = 2,
   et_TypeRTF = 4,
@@ -42,23 +44,23 @@ enum et_DocumentType : unsigned {
 inline constexpr size_t sn_HeadBytes = 4096;
 
 // The kind without its Unicode bit (et_TypeHTML for 17).
-constexpr unsigned sn_TypeKind(unsigned n_Type) {
+constexpr unsigned sn_TypeKind(unsigned n_Type)
+{
   return n_Type & ~unsigned(et_TypeUnicodeBit);
 }
 
 // The type of a document by its extension (without the dot; any case) and
 // the first bytes of the file (at most sn_HeadBytes are looked at).
-unsigned sn_DocumentType(std::u16string_view o_Extension, const void *pv_Head,
-                         size_t n_Length);
-} // namespace QuelixBatch
+unsigned sn_DocumentType(std::u16string_view o_Extension, const void* pv_Head, size_t n_Length);
+}  // namespace QuelixBatch
 
-namespace QuelixBatch {
+namespace QuelixBatch
+{
 // The name a document that came from a TMX file is written back under in
 // Clean up and Trademark check: the listed path without its last extension;
 // when the rest still has an extension equal (case-blind) to the TMX
 // extension it stays so ("a.doc.tmx" with "doc" gives "a.doc"), otherwise the
 // TMX extension becomes its extension ("a.tmx" with "doc" gives "a.doc"). Dots
 // in folder names are not extensions.
-std::u16string o_WrittenBackName(std::u16string_view o_Listed,
-                                 std::u16string_view o_TMXExtension);
-} // namespace QuelixBatch
+std::u16string o_WrittenBackName(std::u16string_view o_Listed, std::u16string_view o_TMXExtension);
+}  // namespace QuelixBatch

@@ -22,13 +22,14 @@
 
 class CT_String;
 
-class CT_LV_FileConversion : public virtual CT_Forum {
+class CT_LV_FileConversion : public virtual CT_Forum
+{
 public:
   CT_LV_FileConversion() = default;
   ~CT_LV_FileConversion() override = default;
-  CT_LV_FileConversion(const CT_LV_FileConversion &) = delete;
-  CT_LV_FileConversion &operator=(const CT_LV_FileConversion &) = delete;
+  CT_LV_FileConversion(const CT_LV_FileConversion&) = delete;
+  CT_LV_FileConversion& operator=(const CT_LV_FileConversion&) = delete;
 
-  unsigned n_GetFileType(const CT_String &o_File, uint64_t *pn_Size = nullptr);
+  unsigned n_GetFileType(const CT_String& o_File, uint64_t* pn_Size = nullptr);
   static bool sb_IsSupported(unsigned n_Type);
 };

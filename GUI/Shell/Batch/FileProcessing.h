@@ -18,6 +18,11 @@
 // skipped!") and the run goes on; the skipped document leaves no "$QLX"
 // temporary file and no open context behind. A document-marker error
 // (33200..33249) skips only its paragraph ("Tagging error" in the log).
+// The sub-documents of a master document (its file table; relative names
+// from the master's folder) are processed after it, each once in the run
+// (a listed document named in a file table is not walked again);
+// their log entries start "SubDocument", and their CSV fields follow their
+// master's on its line, after a ";".
 //
 // Writing back (modes 1 and 2; mode 0 never writes a document): the
 // processed document is assembled in a "$QLX<hex>.RTF" file in the
@@ -58,6 +63,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CT_LV_Error;
 class CT_LV_Settings;
@@ -67,7 +73,8 @@ class CT_RTF_CoarseSegment;
 class CT_TMSet;
 class CT_TranslationMemory;
 
-class CT_LV_FileProcessing : public CT_LV_FileConversion {
+class CT_LV_FileProcessing : public CT_LV_FileConversion
+{
 public:
   static constexpr unsigned sn_NotifyError = 1000400;
   static constexpr unsigned sn_NotifyFileStart = 1000401;
@@ -78,7 +85,8 @@ public:
 
   // The modes: 0 Analyse (no document is written), 1 Translate, 2 Clean up
   // and Trademark check.
-  enum et_Mode : unsigned {
+  enum et_Mode : unsigned
+  {
     es_ModeAnalyse = 0,
     es_ModeTranslate = 1,
     es_ModeCleanUp = 2,
@@ -86,38 +94,34 @@ public:
 
   // Borrows the settings and the set's main TM; makes the job's own match
   // controller (no display).
-  CT_LV_FileProcessing(CT_LV_Error *pco_Error, CT_LV_Settings *pco_Settings,
-                       unsigned n_Mode, CT_TMSet *pco_TMSet);
+  CT_LV_FileProcessing(CT_LV_Error* pco_Error, CT_LV_Settings* pco_Settings, unsigned n_Mode, CT_TMSet* pco_TMSet);
   ~CT_LV_FileProcessing() override;
 
   // A non-empty path names the text log, and the CSV log the same name with
   // the extension "csv"; an empty path: no logs.
-  void v_SetLogFile(const CT_String &o_Path);
-  CT_StringOrdinalMap *pco_GetFileList() { return &m_o_FileList; }
-  void v_SetMessagePump(std::function<void()> f_Pump) {
-    m_f_Pump = std::move(f_Pump);
-  }
-  void v_ProcessFiles(const char *qccz_Title, bool b_StopOnSizingError);
+  void v_SetLogFile(const CT_String& o_Path);
+  CT_StringOrdinalMap* pco_GetFileList() { return &m_o_FileList; }
+  void v_SetMessagePump(std::function<void()> f_Pump) { m_f_Pump = std::move(f_Pump); }
+  void v_ProcessFiles(const char* qccz_Title, bool b_StopOnSizingError);
 
   void v_Abort() { m_b_Abort = true; }
   bool b_IsAborted() const { return m_b_Abort; }
   bool b_IsRunning() const { return m_b_Running; }
   unsigned n_GetMode() const { return m_n_Mode; }
   unsigned n_GetTaggingErrors() const { return m_n_TaggingErrors; }
-  CT_LV_Counter *pco_GetCounter() const { return m_pco_Counter; }
+  CT_LV_Counter* pco_GetCounter() const { return m_pco_Counter; }
 
   // A CSV field as written: quoted when it holds ";", '"', CR or LF.
   static std::string so_CSVField(std::string_view o_Text);
 
 protected:
   // The tool's hooks; all empty here.
-  virtual void vv_ProcessSegment(CT_RTF_CoarseSegment *pco_Source,
-                                 CT_RTF_CoarseSegment *pco_Target);
+  virtual void vv_ProcessSegment(CT_RTF_CoarseSegment* pco_Source, CT_RTF_CoarseSegment* pco_Target);
   virtual void vv_BeginJob() {}
-  virtual void vv_BeginFile(const CT_WinFile &o_Document);
+  virtual void vv_BeginFile(const CT_WinFile& o_Document);
   virtual void vv_FileReady() {}
   virtual void vv_EndText() {}
-  virtual void vv_EndFile(const CT_WinFile &o_Document);
+  virtual void vv_EndFile(const CT_WinFile& o_Document);
   virtual void vv_EndJob() {}
   virtual void vv_WriteCSVHeader() {}
   virtual void vv_WriteTotals(bool b_File);
@@ -126,13 +130,19 @@ protected:
   void v_WriteLog(std::string_view o_Text);
   void v_WriteCSV(std::string_view o_Text);
 
-  void v_SetCounter(CT_LV_Counter *pco_Counter) { m_pco_Counter = pco_Counter; }
-  CT_LV_Settings *pco_GetSettings() const { return m_pco_Settings; }
-  CT_TranslationMemory *pco_GetTM() const { return m_pco_TM; }
-  CT_LumivarMatch *pco_GetMatch() const { return m_po_Match.get(); }
-  CT_RTFFileContext *pco_GetContext() const { return m_po_Context.get(); }
+  void v_SetCounter(CT_LV_Counter* pco_Counter) { m_pco_Counter = pco_Counter; }
+  CT_LV_Settings* pco_GetSettings() const { return m_pco_Settings; }
+  CT_TranslationMemory* pco_GetTM() const { return m_pco_TM; }
+  CT_LumivarMatch* pco_GetMatch() const { return m_po_Match.get(); }
+  CT_RTFFileContext* pco_GetContext() const { return m_po_Context.get(); }
 
 private:
+  // One document, its steps in turn; false with the error pending.
+  bool b_ProcessDocument() { return b_Prepare() && b_Open() && b_Walk() && b_Finish(); }
+  // The sub-documents a master document lists, each processed once in the
+  // run, depth first: a sub-document's own sub-documents come before the
+  // rest of its master's.
+  void v_ProcessSubDocuments(std::vector<std::u16string> ao_Table);
   // The steps of one document; false with the error pending.
   bool b_Prepare();
   bool b_Open();
@@ -141,6 +151,8 @@ private:
   // Holds the pending error of a skipped document, tells the listeners and
   // writes both logs, and removes what the document left behind.
   void v_SkipDocument();
+  // The file table of the document just opened, as paths.
+  void v_CollectSubDocuments();
   void v_RemoveTemporaries();
   void v_MakeContext();
   void v_SpeakProgress(uint64_t n_FilePercent);
@@ -148,24 +160,26 @@ private:
   void v_WriteTime();
   static unsigned sn_Percent(uint64_t n_Part, uint64_t n_Whole);
 
-  CT_LV_Settings *m_pco_Settings;
-  CT_TranslationMemory *m_pco_TM;
+  CT_LV_Settings* m_pco_Settings;
+  CT_TranslationMemory* m_pco_TM;
   unsigned m_n_Mode;
   std::unique_ptr<CT_LumivarMatch> m_po_Match;
-  CT_LV_Counter *m_pco_Counter = nullptr;
+  CT_LV_Counter* m_pco_Counter = nullptr;
   CT_WinFile m_o_TextLog, m_o_CSVLog, m_o_Working, m_o_Listed, m_o_Output;
   CT_StringOrdinalMap m_o_FileList;
   unsigned m_n_Type = 0;
-  uint64_t m_n_ListedSize =
-      0; // the document's size before conversion; 0 for RTF
+  uint64_t m_n_ListedSize = 0;  // the document's size before conversion; 0 for RTF
   uint64_t m_n_DoneBefore = 0;
   unsigned m_n_TaggingErrors = 0;
   bool m_b_Abort = false;
   bool m_b_Running = false;
-  bool m_b_Converted = false; // the working document is a temporary RTF file
+  bool m_b_Converted = false;  // the working document is a temporary RTF file
   bool m_b_ContextOpen = false;
   std::unique_ptr<CT_RTFFileContext> m_po_Context;
   int m_b_MultiSegmentFootnotes;
   std::function<void()> m_f_Pump;
-  std::set<std::u16string> m_ao_Backups; // backups made in this run
+  std::set<std::u16string> m_ao_Backups;  // backups made in this run
+  bool m_b_SubDocument = false;  // the current document came from a file table
+  std::vector<std::u16string> m_ao_SubDocuments;  // the file table of the document just opened
+  std::set<std::u16string> m_ao_Processed;  // documents walked in this run
 };
