@@ -1,0 +1,185 @@
+// CT_LV_FileProcessing: the engine of the batch tools (Analyse, Translate,
+// Clean up, Trademark check). A tool derives from it, sets its counter and
+// overrides the job's hooks; its dialog fills the file list, names the log
+// and calls v_ProcessFiles, which runs the whole job inside the call.
+//
+// A run: the counter is reset; with a log named, its folder must exist
+// (else 50104 and nothing is written), the text log grows at its end and
+// the CSV log beside it (extension "csv") is made anew; every listed
+// document is sized (a missing one ends the call with the stop flag, else
+// it is passed over); vv_BeginJob; the start lines; vv_WriteCSVHeader; then
+// each document in turn, while no abort is asked for: converted to a working
+// RTF file when it is not RTF, walked paragraph by paragraph and unit by
+// unit (vv_ProcessSegment with source and target of each unit), written
+// back (modes 1 and 2), totals; then the job totals and the closing lines.
+// Errors of the run's own steps end the call with the error pending. An
+// error while a document is prepared, walked or finished skips it: the
+// error is held, spoken (sn_NotifyError), written to both logs ("File
+// skipped!") and the run goes on; the skipped document leaves no "$QLX"
+// temporary file and no open context behind. A document-marker error
+// (33200..33249) skips only its paragraph ("Tagging error" in the log).
+// The sub-documents of a master document (its file table; relative names
+// from the master's folder) are processed after it, each once in the run
+// (a listed document named in a file table is not walked again);
+// their log entries start "SubDocument", and their CSV fields follow their
+// master's on its line, after a ";".
+//
+// Writing back (modes 1 and 2; mode 0 never writes a document): the
+// processed document is assembled in a "$QLX<hex>.RTF" file in the
+// document's own folder and renamed over the document in one step, so a
+// crash at any point leaves either the original or the whole result. With
+// "KeepBackup" the original is copied to "<name>.BAK" first, or
+// "<name>.<ext>.BAK" when another document of the same run has already made
+// "<name>.BAK". A run in mode 1 or 2 first removes the "$QLX<hex>.RTF" and
+// "$QLX<hex>.$" files that a killed run left in the documents' folders (not
+// those another process has open).
+//
+// Notifications to the listeners (the tool dialog), arguments after the code:
+//   sn_NotifyError         the message (UTF-16 text)
+//   sn_NotifyFileStart     1-based index of the document in the list
+//   sn_NotifySegmentDone   the counter (pointer)
+//   sn_NotifyProgress      file percent, job percent, the counter
+//   sn_NotifyConversionStart, sn_NotifyConversionEnd   none
+// Percentages are computed in 64 bits and never go back within a document.
+//
+// Log lines are UTF-8 (paths are the file system's own bytes) and end in CR
+// LF; a CSV field that holds ";", a double quote or a line end is quoted
+// with its quotes doubled.
+//
+// The message pump (set by the dialog, or a test) is called before every
+// translation unit; it is the only place where the abort flag may be set
+// during a run, apart from the job's own listeners.
+// Threads: the GUI thread only.
+#pragma once
+
+#include "GUI/Shell/Batch/Counter.h"
+#include "GUI/Shell/Batch/FileConversion.h"
+
+#include "Platform/Basis/Containers/StringMaps.h"
+#include "Platform/Basis/Files/WinFile.h"
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CT_LV_Error;
+class CT_LV_Settings;
+class CT_LumivarMatch;
+class CT_RTFFileContext;
+class CT_RTF_CoarseSegment;
+class CT_TMSet;
+class CT_TranslationMemory;
+
+class CT_LV_FileProcessing : public CT_LV_FileConversion
+{
+public:
+  static constexpr unsigned sn_NotifyError = 1000400;
+  static constexpr unsigned sn_NotifyFileStart = 1000401;
+  static constexpr unsigned sn_NotifySegmentDone = 1000402;
+  static constexpr unsigned sn_NotifyProgress = 1000403;
+  static constexpr unsigned sn_NotifyConversionStart = 1000500;
+  static constexpr unsigned sn_NotifyConversionEnd = 1000501;
+
+  // The modes: 0 Analyse (no document is written), 1 Translate, 2 Clean up
+  // and Trademark check.
+  enum et_Mode : unsigned
+  {
+    es_ModeAnalyse = 0,
+    es_ModeTranslate = 1,
+    es_ModeCleanUp = 2,
+  };
+
+  // Borrows the settings and the set's main TM; makes the job's own match
+  // controller (no display).
+  CT_LV_FileProcessing(CT_LV_Error* pco_Error, CT_LV_Settings* pco_Settings, unsigned n_Mode, CT_TMSet* pco_TMSet);
+  ~CT_LV_FileProcessing() override;
+
+  // A non-empty path names the text log, and the CSV log the same name with
+  // the extension "csv"; an empty path: no logs.
+  void v_SetLogFile(const CT_String& o_Path);
+  CT_StringOrdinalMap* pco_GetFileList() { return &m_o_FileList; }
+  void v_SetMessagePump(std::function<void()> f_Pump) { m_f_Pump = std::move(f_Pump); }
+  void v_ProcessFiles(const char* qccz_Title, bool b_StopOnSizingError);
+
+  void v_Abort() { m_b_Abort = true; }
+  bool b_IsAborted() const { return m_b_Abort; }
+  bool b_IsRunning() const { return m_b_Running; }
+  unsigned n_GetMode() const { return m_n_Mode; }
+  unsigned n_GetTaggingErrors() const { return m_n_TaggingErrors; }
+  CT_LV_Counter* pco_GetCounter() const { return m_pco_Counter; }
+
+  // A CSV field as written: quoted when it holds ";", '"', CR or LF.
+  static std::string so_CSVField(std::string_view o_Text);
+
+protected:
+  // The tool's hooks; all empty here.
+  virtual void vv_ProcessSegment(CT_RTF_CoarseSegment* pco_Source, CT_RTF_CoarseSegment* pco_Target);
+  virtual void vv_BeginJob() {}
+  virtual void vv_BeginFile(const CT_WinFile& o_Document);
+  virtual void vv_FileReady() {}
+  virtual void vv_EndText() {}
+  virtual void vv_EndFile(const CT_WinFile& o_Document);
+  virtual void vv_EndJob() {}
+  virtual void vv_WriteCSVHeader() {}
+  virtual void vv_WriteTotals(bool b_File);
+
+  // Writes the bytes to the text log or the CSV log when it is open.
+  void v_WriteLog(std::string_view o_Text);
+  void v_WriteCSV(std::string_view o_Text);
+
+  void v_SetCounter(CT_LV_Counter* pco_Counter) { m_pco_Counter = pco_Counter; }
+  CT_LV_Settings* pco_GetSettings() const { return m_pco_Settings; }
+  CT_TranslationMemory* pco_GetTM() const { return m_pco_TM; }
+  CT_LumivarMatch* pco_GetMatch() const { return m_po_Match.get(); }
+  CT_RTFFileContext* pco_GetContext() const { return m_po_Context.get(); }
+
+private:
+  // One document, its steps in turn; false with the error pending.
+  bool b_ProcessDocument() { return b_Prepare() && b_Open() && b_Walk() && b_Finish(); }
+  // The sub-documents a master document lists, each processed once in the
+  // run, depth first: a sub-document's own sub-documents come before the
+  // rest of its master's.
+  void v_ProcessSubDocuments(std::vector<std::u16string> ao_Table);
+  // The steps of one document; false with the error pending.
+  bool b_Prepare();
+  bool b_Open();
+  bool b_Walk();
+  bool b_Finish();
+  // Holds the pending error of a skipped document, tells the listeners and
+  // writes both logs, and removes what the document left behind.
+  void v_SkipDocument();
+  // The file table of the document just opened, as paths.
+  void v_CollectSubDocuments();
+  void v_RemoveTemporaries();
+  void v_MakeContext();
+  void v_SpeakProgress(uint64_t n_FilePercent);
+  bool b_MakeBackup();
+  void v_WriteTime();
+  static unsigned sn_Percent(uint64_t n_Part, uint64_t n_Whole);
+
+  CT_LV_Settings* m_pco_Settings;
+  CT_TranslationMemory* m_pco_TM;
+  unsigned m_n_Mode;
+  std::unique_ptr<CT_LumivarMatch> m_po_Match;
+  CT_LV_Counter* m_pco_Counter = nullptr;
+  CT_WinFile m_o_TextLog, m_o_CSVLog, m_o_Working, m_o_Listed, m_o_Output;
+  CT_StringOrdinalMap m_o_FileList;
+  unsigned m_n_Type = 0;
+  uint64_t m_n_ListedSize = 0;  // the document's size before conversion; 0 for RTF
+  uint64_t m_n_DoneBefore = 0;
+  unsigned m_n_TaggingErrors = 0;
+  bool m_b_Abort = false;
+  bool m_b_Running = false;
+  bool m_b_Converted = false;  // the working document is a temporary RTF file
+  bool m_b_ContextOpen = false;
+  std::unique_ptr<CT_RTFFileContext> m_po_Context;
+  int m_b_MultiSegmentFootnotes;
+  std::function<void()> m_f_Pump;
+  std::set<std::u16string> m_ao_Backups;  // backups made in this run
+  bool m_b_SubDocument = false;  // the current document came from a file table
+  std::vector<std::u16string> m_ao_SubDocuments;  // the file table of the document just opened
+  std::set<std::u16string> m_ao_Processed;  // documents walked in this run
+};

@@ -1,0 +1,304 @@
+// The batch engine: the run's logs and CSV report, skipped documents and
+// paragraphs, abort, and how processed documents replace the originals.
+#include "BatchTestSupport.h"
+
+#include <cstdlib>
+#include <fstream>
+
+namespace
+{
+const std::string so_Tm = "Translation Memory: ";
+
+class FileProcessing : public BatchFixture
+{
+protected:
+  std::string o_TMLine() const { return so_Tm + o_Path("tm.tmq") + "\r\n\r\n"; }
+};
+
+TEST_F(FileProcessing, EmptyListWritesTheSkeleton)
+{
+  auto po = po_Job(CT_LV_FileProcessing::es_ModeAnalyse);
+  po->v_SetLogFile(CT_UString(o_Path16("run.log")));
+  po->v_ProcessFiles("Analyse", false);
+  EXPECT_EQ(sn_PendingError(), 0u);
+  EXPECT_FALSE(po->b_IsRunning());
+  EXPECT_EQ(so_Masked(so_ReadFile(o_Path("run.log"))),
+            "Start Analyse: <time>\r\n\r\n" + o_TMLine() +
+              "Analyse Total\r\n\r\n Paragraphs: 0\r\n Segments: 0\r\n\r\n"
+              "Analyse finished successfully! <time>\r\n" +
+              std::string(80, '=') + "\r\n\r\n");
+  EXPECT_EQ(so_ReadFile(o_Path("run.csv")), "File;Paragraphs;Segments");
+  EXPECT_EQ(po->ao_Hooks, (std::vector<std::string>{"BeginJob", "EndJob"}));
+
+  // A second run adds to the text log and makes the CSV anew.
+  po->v_ProcessFiles("Analyse", false);
+  const std::string o_Log = so_ReadFile(o_Path("run.log"));
+  EXPECT_EQ(o_Log.find("Start Analyse", 10) != std::string::npos, true);
+  EXPECT_EQ(so_ReadFile(o_Path("run.csv")), "File;Paragraphs;Segments");
+}
+
+TEST_F(FileProcessing, MissingLogFolderEndsTheRunBeforeAnything)
+{
+  sv_WriteFile(o_Path("a.rtf"), so_Document({"One sentence."}));
+  auto po = po_Job(CT_LV_FileProcessing::es_ModeCleanUp);
+  po->v_Add(o_Path("a.rtf"));
+  po->v_SetLogFile(CT_UString(o_Path16("gone/run.log")));
+  po->v_ProcessFiles("Clean up", false);
+  EXPECT_EQ(sn_PendingError(), 50104u);
+  EXPECT_NE(so_Utf8(CT_ErrorManager::spco_ErrorManager->qcuz_GetErrorMessage()).find(o_Path("gone")),
+            std::string::npos);
+  EXPECT_TRUE(po->ao_Hooks.empty());
+  EXPECT_FALSE(std::filesystem::exists(o_Path("gone")));
+  EXPECT_EQ(so_ReadFile(o_Path("a.rtf")), so_Document({"One sentence."}));
+}
+
+TEST_F(FileProcessing, NoLogNameWritesNoLogs)
+{
+  sv_WriteFile(o_Path("a.rtf"), so_Document({"One sentence.", "Two."}));
+  auto po = po_Job(CT_LV_FileProcessing::es_ModeAnalyse);
+  po->v_Add(o_Path("a.rtf"));
+  po->v_ProcessFiles("Analyse", false);
+  EXPECT_EQ(sn_PendingError(), 0u);
+  EXPECT_EQ(po->pco_GetCounter()->m_o_Job.an_Counts[st_LV_Counts::es_Segments], 2u);
+  std::vector<std::string> ao_Names;
+  for (const auto& o : std::filesystem::directory_iterator(m_o_Folder))
+    if (o.path().extension() == ".log" || o.path().extension() == ".csv")
+      ao_Names.push_back(o.path().string());
+  EXPECT_TRUE(ao_Names.empty());
+}
+
+TEST_F(FileProcessing, DamagedDocumentsAreSkippedAndTheOthersProcessed)
+{
+  const std::string o_Good = so_Document({"First sentence. Second sentence.", "Another paragraph."});
+  sv_WriteFile(o_Path("one.rtf"), o_Good);
+  sv_WriteFile(o_Path("empty.rtf"), "");
+  sv_WriteFile(o_Path("letter.doc"), "not a document this program reads");
+  sv_WriteFile(o_Path("two.rtf"), o_Good);
+  RecordingListener o_Listener;
+  auto po = po_Job(CT_LV_FileProcessing::es_ModeCleanUp, &o_Listener);
+  for (const char* qccz : {"one.rtf", "empty.rtf", "absent.rtf", "letter.doc", "two.rtf"})
+    po->v_Add(o_Path(qccz));
+  po->v_SetLogFile(CT_UString(o_Path16("run.log")));
+  po->v_ProcessFiles("Clean up", false);
+  EXPECT_EQ(sn_PendingError(), 0u);
+  EXPECT_EQ(po->pco_GetCounter()->m_o_Job.an_Counts[st_LV_Counts::es_Segments], 6u);
+  EXPECT_EQ(po->pco_GetCounter()->m_o_Job.an_Counts[st_LV_Counts::es_Paragraphs], 4u);
+  EXPECT_TRUE(ao_Temporaries().empty());
+
+  const std::string o_Log = so_ReadFile(o_Path("run.log"));
+  EXPECT_NE(o_Log.find(o_Path("empty.rtf") + "\r\n\r\n File empty\r\n File skipped!\r\n\r\n"), std::string::npos);
+  EXPECT_NE(o_Log.find(o_Path("letter.doc") + "\r\n\r\n WinWord not loaded\r\n File skipped!\r\n\r\n"),
+            std::string::npos);
+  EXPECT_NE(o_Log.find(o_Path("absent.rtf") + "\r\n\r\n "), std::string::npos);
+  const std::string o_Csv = so_ReadFile(o_Path("run.csv"));
+  EXPECT_NE(o_Csv.find("\r\n" + o_Path("one.rtf") + ";2;3"), std::string::npos);
+  EXPECT_NE(o_Csv.find("\r\n" + o_Path("empty.rtf") + ";File skipped;File empty"), std::string::npos);
+  EXPECT_NE(o_Csv.find("\r\n" + o_Path("letter.doc") + ";File skipped;WinWord not loaded"), std::string::npos);
+  EXPECT_NE(o_Csv.find("\r\n" + o_Path("two.rtf") + ";2;3"), std::string::npos);
+  EXPECT_EQ(std::count(o_Listener.ao_Lines.begin(), o_Listener.ao_Lines.end(), "1000400:WinWord not loaded"), 1);
+  EXPECT_EQ(o_Listener.ao_Lines.back(), "1000403:0,100");
+  // Progress never goes back within the run.
+  unsigned n_Last = 0;
+  for (const std::string& o_Line : o_Listener.ao_Lines)
+    if (o_Line.rfind("1000403:", 0) == 0 && o_Line != o_Listener.ao_Lines.back())
+    {
+      const unsigned n_Job = unsigned(std::stoul(o_Line.substr(o_Line.find(',') + 1)));
+      EXPECT_GE(n_Job, n_Last) << o_Line;
+      n_Last = n_Job;
+    }
+}
+
+TEST_F(FileProcessing, BrokenMarkerSkipsOnlyItsParagraph)
+{
+  sv_WriteFile(o_Path("a.rtf"), so_Document({"First one.", "{\\v\\{0>}Broken|here.", "Last one."}));
+  RecordingListener o_Listener;
+  auto po = po_Job(CT_LV_FileProcessing::es_ModeAnalyse, &o_Listener);
+  po->v_Add(o_Path("a.rtf"));
+  po->v_SetLogFile(CT_UString(o_Path16("run.log")));
+  po->v_ProcessFiles("Analyse", false);
+  EXPECT_EQ(sn_PendingError(), 0u);
+  EXPECT_EQ(po->n_GetTaggingErrors(), 1u);
+  EXPECT_EQ(po->pco_GetCounter()->m_o_Job.an_Counts[st_LV_Counts::es_Segments], 2u);
+  const std::string o_Log = so_ReadFile(o_Path("run.log"));
+  EXPECT_NE(o_Log.find("\r\n Tagging error \""), std::string::npos);
+  EXPECT_NE(o_Log.find("Paragraph skipped!\r\n"), std::string::npos);
+  EXPECT_EQ(o_Log.find("File skipped!"), std::string::npos);
+}
+
+TEST_F(FileProcessing, AbortDeletesTheOutputAndWritesTheTotals)
+{
+  const std::string o_Text = so_Document({"First sentence. Second sentence.", "Another paragraph."});
+  sv_WriteFile(o_Path("a.rtf"), o_Text);
+  sv_WriteFile(o_Path("b.rtf"), o_Text);
+  RecordingListener o_Listener;
+  o_Listener.n_AbortAt = 2;
+  auto po = po_Job(CT_LV_FileProcessing::es_ModeCleanUp, &o_Listener);
+  po->v_Add(o_Path("a.rtf"));
+  po->v_Add(o_Path("b.rtf"));
+  po->v_SetLogFile(CT_UString(o_Path16("run.log")));
+  po->v_ProcessFiles("Clean up", false);
+  EXPECT_EQ(sn_PendingError(), 0u);
+  EXPECT_TRUE(po->b_IsAborted());
+  EXPECT_EQ(so_ReadFile(o_Path("a.rtf")), o_Text);
+  EXPECT_EQ(so_ReadFile(o_Path("b.rtf")), o_Text);
+  EXPECT_FALSE(std::filesystem::exists(o_Path("a.BAK")));
+  EXPECT_TRUE(ao_Temporaries().empty());
+  const std::string o_Log = so_Masked(so_ReadFile(o_Path("run.log")));
+  EXPECT_NE(o_Log.find(" Paragraphs: 1\r\n Segments: 2\r\n\r\nClean up Total\r\n\r\n"), std::string::npos);
+  EXPECT_NE(o_Log.find("Clean up aborted! <time>\r\n"), std::string::npos);
+  EXPECT_EQ(o_Log.find(o_Path("b.rtf")), std::string::npos);
+}
+
+TEST_F(FileProcessing, AnalyseChangesNoDocument)
+{
+  const std::string o_Text = so_Document({"First sentence. Second sentence.", "{\\b Bold} words."});
+  sv_WriteFile(o_Path("a.rtf"), o_Text);
+  auto po = po_Job(CT_LV_FileProcessing::es_ModeAnalyse);
+  po->v_Add(o_Path("a.rtf"));
+  po->v_ProcessFiles("Analyse", false);
+  EXPECT_EQ(sn_PendingError(), 0u);
+  EXPECT_EQ(so_ReadFile(o_Path("a.rtf")), o_Text);
+  EXPECT_TRUE(ao_Temporaries().empty());
+  EXPECT_FALSE(std::filesystem::exists(o_Path("a.BAK")));
+}
+
+TEST_F(FileProcessing, CleanUpReplacesTheDocumentAndKeepsOneBackupEach)
+{
+  // a.rtf and a.txt (RTF by its head) share the backup name a.BAK: the
+  // second keeps its extension in its backup's name.
+  const std::string o_First = so_Document({"First document."});
+  const std::string o_Second = so_Document({"Second document."});
+  sv_WriteFile(o_Path("a.rtf"), o_First);
+  sv_WriteFile(o_Path("a.txt"), o_Second);
+  sv_WriteFile(o_Path("a.BAK"), "a backup of an earlier run");
+  auto po = po_Job(CT_LV_FileProcessing::es_ModeCleanUp);
+  po->v_Add(o_Path("a.rtf"));
+  po->v_Add(o_Path("a.txt"));
+  po->v_ProcessFiles("Clean up", false);
+  EXPECT_EQ(sn_PendingError(), 0u);
+  EXPECT_EQ(so_ReadFile(o_Path("a.BAK")), o_First);
+  EXPECT_EQ(so_ReadFile(o_Path("a.txt.BAK")), o_Second);
+  EXPECT_NE(so_ReadFile(o_Path("a.rtf")).find("First document."), std::string::npos);
+  EXPECT_NE(so_ReadFile(o_Path("a.txt")).find("Second document."), std::string::npos);
+  EXPECT_TRUE(ao_Temporaries().empty());
+
+  // Without "KeepBackup" no backup is made.
+  m_po_Settings->i_KeepBackup = 0;
+  std::filesystem::remove(o_Path("a.BAK"));
+  po->v_ProcessFiles("Clean up", false);
+  EXPECT_EQ(sn_PendingError(), 0u);
+  EXPECT_FALSE(std::filesystem::exists(o_Path("a.BAK")));
+}
+
+TEST(CSVField, QuotedOnlyWhenItMustBe)
+{
+  struct st_Case
+  {
+    const char* qccz_Text;
+    const char* qccz_Field;
+  };
+  const st_Case aso_Cases[] = {
+    {"/home/ann/a.rtf", "/home/ann/a.rtf"},
+    {"/home/ann/a;b.rtf", "\"/home/ann/a;b.rtf\""},
+    {"say \"hi\"", "\"say \"\"hi\"\"\""},
+    {"two\r\nlines", "\"two\r\nlines\""},
+    {"", ""},
+  };
+  for (const st_Case& so : aso_Cases)
+    EXPECT_EQ(CT_LV_FileProcessing::so_CSVField(so.qccz_Text), so.qccz_Field) << so.qccz_Text;
+}
+
+// The CSV report as a spreadsheet reads it: Python's csv module with ";"
+// as the delimiter, a path holding ";" and a message holding a quote.
+TEST_F(FileProcessing, PythonReadsTheCSV)
+{
+  if (std::system("python3 -c 'import csv' >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "python3 missing";
+  sv_WriteFile(o_Path("a;b.rtf"), so_Document({"One. Two."}));
+  sv_WriteFile(o_Path("c.rtf"), "");
+  auto po = po_Job(CT_LV_FileProcessing::es_ModeAnalyse);
+  po->v_Add(o_Path("a;b.rtf"));
+  po->v_Add(o_Path("c.rtf"));
+  po->v_SetLogFile(CT_UString(o_Path16("run.log")));
+  po->v_ProcessFiles("Analyse", false);
+  EXPECT_EQ(sn_PendingError(), 0u);
+  const std::string o_Script = o_Path("check.py");
+  std::ofstream(o_Script) << "import csv, sys\n"
+                             "rows = list(csv.reader(open(sys.argv[1], newline=''), "
+                             "delimiter=';'))\n"
+                             "rows = [r for r in rows if r]\n"
+                             "assert rows[0] == ['File', 'Paragraphs', 'Segments'], rows\n"
+                             "assert rows[1] == [sys.argv[2], '1', '2'], rows\n"
+                             "assert rows[2] == [sys.argv[3], 'File skipped', 'File empty'], rows\n"
+                             "assert len(rows) == 3, rows\n";
+  const std::string o_Command =
+    "python3 '" + o_Script + "' '" + o_Path("run.csv") + "' '" + o_Path("a;b.rtf") + "' '" + o_Path("c.rtf") + "'";
+  EXPECT_EQ(std::system(o_Command.c_str()), 0);
+}
+}  // namespace
+
+namespace
+{
+// A run over three documents (styles, a table, a footnote and a field),
+// log and CSV compared byte for byte with the golden files; the folder and
+// the times are masked.
+TEST_F(FileProcessing, GoldenLogAndCSV)
+{
+  const std::string o_Data = std::string(QUELIX_BATCH_TEST_DATA) + "/";
+  auto po = po_Job(CT_LV_FileProcessing::es_ModeAnalyse);
+  for (const char* qccz : {"letter.rtf", "table.rtf", "notes.rtf"})
+  {
+    std::filesystem::copy_file(o_Data + qccz, o_Path(qccz));
+    po->v_Add(o_Path(qccz));
+  }
+  po->v_SetLogFile(CT_UString(o_Path16("run.log")));
+  po->v_ProcessFiles("Analyse", false);
+  ASSERT_EQ(sn_PendingError(), 0u);
+  const auto o_Masked = [this](std::string o_Text)
+  {
+    for (size_t n; (n = o_Text.find(m_o_Folder.string())) != std::string::npos;)
+      o_Text.replace(n, m_o_Folder.string().size(), "<folder>");
+    return so_Masked(o_Text);
+  };
+  EXPECT_EQ(o_Masked(so_ReadFile(o_Path("run.log"))), so_ReadFile(o_Data + "golden.log"));
+  EXPECT_EQ(o_Masked(so_ReadFile(o_Path("run.csv"))), so_ReadFile(o_Data + "golden.csv"));
+}
+}  // namespace
+
+namespace
+{
+// A master document lists two sub-documents; the first lists the second
+// and the master again. Each is processed once, the first's own list
+// before the rest of the master's, and a missing one is skipped.
+TEST_F(FileProcessing, SubDocumentsOnceEachDepthFirst)
+{
+  const auto o_WithFiles = [](const std::string& o_Files, const std::string& o_Text)
+  {
+    return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New "
+           "Roman;}}{\\filetbl" +
+      o_Files + "}\r\n\\pard " + o_Text + "\\par\r\n}";
+  };
+  sv_WriteFile(o_Path("master.rtf"),
+               o_WithFiles("{\\file\\fid1 part1.rtf}{\\file\\fid2 "
+                           "gone.rtf}{\\file\\fid3 part2.rtf}",
+                           "Master text."));
+  sv_WriteFile(o_Path("part1.rtf"),
+               o_WithFiles("{\\file\\fid1 part2.rtf}{\\file\\fid2 " + o_Path("master.rtf") + "}", "One. Two."));
+  sv_WriteFile(o_Path("part2.rtf"), so_Document({"Three."}));
+  auto po = po_Job(CT_LV_FileProcessing::es_ModeAnalyse);
+  po->v_Add(o_Path("master.rtf"));
+  po->v_SetLogFile(CT_UString(o_Path16("run.log")));
+  po->v_ProcessFiles("Analyse", false);
+  EXPECT_EQ(sn_PendingError(), 0u);
+  std::vector<std::string> ao_Files;
+  for (const std::string& o : po->ao_Hooks)
+    if (o.rfind("BeginFile ", 0) == 0)
+      ao_Files.push_back(o.substr(10));
+  EXPECT_EQ(ao_Files, (std::vector<std::string>{"master.rtf", "part1.rtf", "part2.rtf"}));
+  const std::string o_Log = so_ReadFile(o_Path("run.log"));
+  EXPECT_NE(o_Log.find("SubDocument " + o_Path("part1.rtf") + "\r\n\r\n"), std::string::npos);
+  EXPECT_NE(o_Log.find("SubDocument " + o_Path("gone.rtf") + "\r\n\r\n "), std::string::npos);
+  EXPECT_EQ(o_Log.find("SubDocument " + o_Path("part2.rtf")), o_Log.rfind("SubDocument " + o_Path("part2.rtf")));
+  EXPECT_EQ(so_ReadFile(o_Path("run.csv")).substr(0, 24), "File;Paragraphs;Segments");
+}
+}  // namespace
