@@ -3,6 +3,7 @@
 
 #include "GUI/Shell/GlossariaResult.h"
 #include "GUI/Shell/LVSettings.h"
+#include "GUI/Shell/TermServerProxy.h"
 #include "TranslationMemory/AppError.h"
 
 #include "Platform/Basis/Core/ErrorManager.h"
@@ -78,14 +79,6 @@ private:
   bool m_b_Opened;
 };
 
-// No automation connector in this build of the shell: nobody serves the
-// class, and nothing can be started.
-class CT_NoConnector : public CT_TermServerConnector
-{
-public:
-  HRESULT vh_GetActive(std::unique_ptr<ITermRecognitionServer>*) override { return sn_Unavailable; }
-  void vv_Start(const std::string&) override {}
-};
 }  // namespace
 
 bool CT_TermEntry::b_HasFilterMatch() const
@@ -121,8 +114,8 @@ CT_GlossariaInterface::CT_GlossariaInterface(HINSTANCE h_Instance, HWND h_Notify
 {
   // The DDE client of this system needs no module handle.
   (void)h_Instance;
-  CT_NoConnector o_None;
-  v_ConnectServer(pco_Connector != nullptr ? pco_Connector : &o_None);
+  CT_AutomationTermConnector o_Automation(nullptr);
+  v_ConnectServer(pco_Connector != nullptr ? pco_Connector : &o_Automation);
 }
 
 CT_GlossariaInterface::~CT_GlossariaInterface()

@@ -107,8 +107,10 @@ public:
   };
 
   // Builds the link and connects the server through the connector (not
-  // owned; null: the automation connector). A pending error afterwards
-  // means term recognition is not available.
+  // owned; null: the automation connector without a poster, which serves
+  // synchronous recognition only: the main frame passes one that posts to
+  // its queue). A pending error afterwards means term recognition is not
+  // available.
   CT_GlossariaInterface(HINSTANCE h_Instance, HWND h_NotifyWindow, uint16_t n_NotifyMessage, uint32_t n_MinimumMatch,
                         uint32_t n_SearchDepth, CT_TermServerConnector* pco_Connector = nullptr);
   ~CT_GlossariaInterface();

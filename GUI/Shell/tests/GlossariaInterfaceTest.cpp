@@ -383,12 +383,6 @@ TEST_F(Glossaria, AServerThatNeverComesIsPolledTwentyTimesThenFiftyOneFiftyEight
       EXPECT_TRUE(o_Connector.ao_Started[0].ends_with("/Quorvane /Embedding")) << o_Connector.ao_Started[0];
     }
   }
-  // Without a connector nothing serves the class.
-  CT_GlossariaInterface o_Link(nullptr, nullptr, 0x401, 70, 20, nullptr);
-  EXPECT_EQ(n_TakeError(), CT_GlossariaInterface::es_ServerNotStarted);
-  o_Link.v_RecognizeTermsAsync(st_Text(u"x"));
-  EXPECT_FALSE(o_Link.b_FetchResults());
-  EXPECT_EQ(n_TakeError(), 0u);
 }
 
 TEST_F(Glossaria, TheLanguagesCodePageMakesRussianAndJapaneseGlossariesMatch)
