@@ -108,7 +108,10 @@ uint32_t CT_GlossaryTermServer::sn_CodePageOf(unsigned n_Language)
 void CT_GlossaryTermServer::v_Recognize(const std::u16string& o_Segment, int16_t i_Language, int32_t i_Request)
 {
   m_so_Result = m_o_Recognizer.so_Recognize(o_Segment, sn_CodePageOf(static_cast<uint16_t>(i_Language)));
-  m_so_Result.n_Request = static_cast<uint32_t>(m_so_Options.b_StaleRequest && i_Request != 0 ? i_Request - 1 : i_Request);
+  // A stale number: the one before (the one before 1 is the largest).
+  if (m_so_Options.b_StaleRequest && i_Request != 0)
+    i_Request = i_Request == 1 ? INT32_MAX : i_Request - 1;
+  m_so_Result.n_Request = static_cast<uint32_t>(i_Request);
   if (m_so_Options.i_Refusal != 0 && m_so_Result.aso_Terms.empty())
     m_so_Result.n_Error = static_cast<uint32_t>(m_so_Options.i_Refusal);
 }
