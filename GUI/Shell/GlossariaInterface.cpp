@@ -8,6 +8,7 @@
 
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/IPC/DDEClient.h"
+#include "Platform/Basis/IPC/DDEServices.h"
 #include "Platform/Basis/Locale/LocaleInfo.h"
 #include "Platform/Basis/Settings/Registry.h"
 #include "Platform/Basis/Text/CharMappings.h"
@@ -16,6 +17,7 @@
 #include "Platform/Basis/Time/Clock.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -140,6 +142,36 @@ void CT_GlossariaInterface::sv_RegisterServer()
   if (i_Rc != 0)
   {
     CT_ErrorManager::spco_ErrorManager->v_SetError(static_cast<uint32_t>(i_Rc), u"Could not register the term recognition server (%d)", i_Rc);
+    QLX_ADD_LOCATION();
+  }
+}
+
+void CT_GlossariaInterface::sv_RegisterGlossary(const std::string& o_GlossaryFile)
+{
+  if (o_GlossaryFile.find_first_of(" \t") != std::string::npos)
+  {
+    CT_ErrorManager::spco_ErrorManager->v_SetError(87, u"The glossary file's path holds a blank");
+    QLX_ADD_LOCATION();
+    return;
+  }
+  HKEY h_Key = nullptr;
+  int32_t i_Rc = RegCreateKeyExA(HKEY_CURRENT_USER, qlx_link::sqccz_ServicesKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h_Key, nullptr);
+  if (i_Rc == 0)
+  {
+    if (o_GlossaryFile.empty())
+      RegDeleteValueA(h_Key, sqccz_Service);
+    else
+    {
+      const std::string o_Command = so_GetServerPath().substr(0, so_GetServerPath().size() - std::strlen(sqccz_ServerName)) +
+                                    "Glossaria " + o_GlossaryFile;
+      i_Rc = RegSetValueExA(h_Key, sqccz_Service, 0, REG_SZ, reinterpret_cast<const uint8_t*>(o_Command.c_str()),
+                            static_cast<uint32_t>(o_Command.size() + 1));
+    }
+    RegCloseKey(h_Key);
+  }
+  if (i_Rc != 0)
+  {
+    CT_ErrorManager::spco_ErrorManager->v_SetError(static_cast<uint32_t>(i_Rc), u"Could not register the terminology program (%d)", i_Rc);
     QLX_ADD_LOCATION();
   }
 }

@@ -121,6 +121,13 @@ public:
   // ours; the type-library step has nothing to do here. A failure leaves
   // the error pending.
   static void sv_RegisterServer();
+  // Registers the terminology stand-in ("Glossaria" beside the program)
+  // to be started on demand over the glossary file the user named; an
+  // empty name removes the registration, so a conversation then fails with
+  // the DDE client's 29000 and the program runs without terminology. A
+  // path with a blank cannot be started (the command line has no quoting):
+  // error 87. Other failures leave the registry's error pending.
+  static void sv_RegisterGlossary(const std::string& o_GlossaryFile);
   // The server program's path: our own folder and "Quorvane".
   static std::string so_GetServerPath();
 

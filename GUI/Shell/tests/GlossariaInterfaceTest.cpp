@@ -9,6 +9,7 @@
 
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/IPC/DDEClient.h"
+#include "Platform/Basis/Settings/Registry.h"
 #include "Platform/Basis/Text/CodePage.h"
 #include "Platform/Basis/Time/Clock.h"
 
@@ -41,6 +42,8 @@ public:
     std::string o = (std::filesystem::temp_directory_path() / "glossaria-test-XXXXXX").string();
     if (mkdtemp(o.data()) != nullptr)
       m_o_Path = o;
+    // A registry of the test's own: nothing the user registered is started.
+    CT_Registry::sv_SetConfigFolder((m_o_Path + "/config").c_str());
     const char* qccz = getenv("XDG_RUNTIME_DIR");
     m_b_HadOld = qccz != nullptr;
     m_o_Old = qccz != nullptr ? qccz : "";
@@ -48,6 +51,7 @@ public:
   }
   ~CT_Runtime()
   {
+    CT_Registry::sv_SetConfigFolder(nullptr);
     if (m_b_HadOld)
       setenv("XDG_RUNTIME_DIR", m_o_Old.c_str(), 1);
     else
@@ -447,4 +451,20 @@ TEST_F(GlossariaWalk, GivesUpAfterTenThousandEntries)
   EXPECT_FALSE(po->b_FindEntry(st_Text(u"Bank"), 1, 0));
   EXPECT_EQ(n_TakeError(), CT_GlossariaInterface::es_Timeout);
   EXPECT_LE(o_Service.n_GetRequestCount(), CT_GlossariaInterface::sn_MaxEntryWalk + 1);
+}
+
+TEST_F(Glossaria, RegistrationNamesTheServerBesideTheProgram)
+{
+  CT_GlossariaInterface::sv_RegisterServer();
+  ASSERT_EQ(n_TakeError(), 0u);
+  HKEY h_Key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "CLSID\\{FE2F0640-8C1D-11D1-9417-00805F4B7E84}\\LocalServer", 0, KEY_READ, &h_Key), 0);
+  char ac[4096] = {};
+  uint32_t n_Size = sizeof ac - 1;
+  uint32_t n_Type = 0;
+  EXPECT_EQ(RegQueryValueExA(h_Key, nullptr, nullptr, &n_Type, reinterpret_cast<uint8_t*>(ac), &n_Size), 0);
+  RegCloseKey(h_Key);
+  EXPECT_EQ(n_Type, REG_SZ);
+  EXPECT_EQ(std::string(ac), CT_GlossariaInterface::so_GetServerPath());
+  EXPECT_TRUE(std::string(ac).ends_with("/Quorvane")) << ac;
 }

@@ -7,8 +7,11 @@
 
 #include "StandIns/Glossary/GlossaryService.h"
 
+#include "TermServerFake.h"
+
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/IPC/DDEClient.h"
+#include "Platform/Basis/Settings/Registry.h"
 #include "Platform/Basis/Time/Clock.h"
 
 #include <gtest/gtest.h>
@@ -114,7 +117,11 @@ protected:
     std::string o = (std::filesystem::temp_directory_path() / "glossaria-2p-XXXXXX").string();
     ASSERT_NE(mkdtemp(o.data()), nullptr);
     m_o_Folder = o;
+    const char* qccz_Old = getenv("XDG_RUNTIME_DIR");
+    m_b_HadRuntime = qccz_Old != nullptr;
+    m_o_OldRuntime = qccz_Old != nullptr ? qccz_Old : "";
     setenv("XDG_RUNTIME_DIR", m_o_Folder.c_str(), 1);
+    CT_Registry::sv_SetConfigFolder((m_o_Folder + "/config").c_str());
     m_o_File = m_o_Folder + "/glossary.tsv";
     std::ofstream(m_o_File) << sqccz_Glossary;
     ASSERT_TRUE(m_o_Glossary.b_Read(sqccz_Glossary, nullptr));
@@ -123,6 +130,11 @@ protected:
   void TearDown() override
   {
     CT_ErrorManager::spco_ErrorManager->v_ClearError();
+    CT_Registry::sv_SetConfigFolder(nullptr);
+    if (m_b_HadRuntime)
+      setenv("XDG_RUNTIME_DIR", m_o_OldRuntime.c_str(), 1);
+    else
+      unsetenv("XDG_RUNTIME_DIR");
     std::error_code o_Ignored;
     std::filesystem::remove_all(m_o_Folder, o_Ignored);
   }
@@ -137,9 +149,16 @@ protected:
 
   CT_FastClock m_o_Clock{10};
   CT_ScopedClock m_o_UseClock{&m_o_Clock};
-  std::string m_o_Folder, m_o_File;
+  std::string m_o_Folder, m_o_File, m_o_OldRuntime;
+  bool m_b_HadRuntime = false;
   CT_Glossary m_o_Glossary;
   std::vector<std::array<int32_t, 3>> m_aai_Posted;
+  // For the cases without a recognition server: nothing is started.
+  CT_FakeConnector m_o_NoServer = [] {
+    CT_FakeConnector o;
+    o.n_UnavailableFor = 1000;
+    return o;
+  }();
   CT_AutomationTermConnector m_o_Connector{[this](int32_t w, int16_t m, int32_t r) { m_aai_Posted.push_back({w, m, r}); }};
 };
 
@@ -223,7 +242,7 @@ TEST_F(GlossariaTwoProcess, AMuteTerminologyProgramTimesOutWithTheDDEClientsCode
 {
   CT_StandIn o_Glossaria(QUELIX_GLOSSARIA, {"--ready", "--mute-after", "1", m_o_File});
   ASSERT_TRUE(o_Glossaria.b_IsReady());
-  CT_GlossariaInterface o_Link(nullptr, nullptr, 0x401, 70, 20, &m_o_Connector);
+  CT_GlossariaInterface o_Link(nullptr, nullptr, 0x401, 70, 20, &m_o_NoServer);
   n_TakeError();  // no recognition server here
   o_Link.v_Connect();
   ASSERT_EQ(n_TakeError(), 0u);
@@ -234,4 +253,35 @@ TEST_F(GlossariaTwoProcess, AMuteTerminologyProgramTimesOutWithTheDDEClientsCode
   EXPECT_EQ(n_TakeError(), CT_DDEClient::sn_ErrorTimeout);  // kept in place of 50151
   EXPECT_GE(CT_Clock::sn_GetTicks() - n_Start, 5000u);
   o_Link.v_Disconnect();
+}
+
+TEST_F(GlossariaTwoProcess, TheTerminologyProgramStartsOnDemandOnceAGlossaryIsNamed)
+{
+  CT_GlossariaInterface o_Link(nullptr, nullptr, 0x401, 70, 20, &m_o_NoServer);
+  n_TakeError();
+  CT_GlossariaInterface::sv_RegisterGlossary("");
+  ASSERT_EQ(n_TakeError(), 0u);
+  o_Link.v_Connect();
+  EXPECT_EQ(n_TakeError(), CT_DDEClient::sn_ErrorNoServer);
+  CT_GlossariaInterface::sv_RegisterGlossary("/a path/with a blank");
+  EXPECT_EQ(n_TakeError(), 87u);
+  // Our own folder is the test program's: the stand-in is built beside it.
+  CT_GlossariaInterface::sv_RegisterGlossary(m_o_File);
+  ASSERT_EQ(n_TakeError(), 0u);
+  o_Link.v_Connect();
+  ASSERT_EQ(n_TakeError(), 0u);
+  const CT_UString o_Term(u"Drucker");
+  CT_UString o_Target;
+  EXPECT_TRUE(o_Link.b_GetTarget(&o_Term, 1, 0, &o_Target));
+  EXPECT_EQ(o_Target.o_GetText(), u"printer");
+  o_Link.v_Disconnect();
+  // The started stand-in is detached: end it, found by its glossary file
+  // (a path of this test's own).
+  for (const auto& o_Entry : std::filesystem::directory_iterator("/proc"))
+  {
+    std::ifstream o_CommandLine(o_Entry.path() / "cmdline");
+    const std::string o((std::istreambuf_iterator<char>(o_CommandLine)), std::istreambuf_iterator<char>());
+    if (o.find("Glossaria") != std::string::npos && o.find(m_o_File) != std::string::npos)
+      kill(std::atoi(o_Entry.path().filename().c_str()), SIGKILL);
+  }
 }
