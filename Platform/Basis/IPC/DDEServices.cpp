@@ -37,9 +37,11 @@ std::string o_CommandOf(const char* qccz_Service)
   return std::string(reinterpret_cast<const char*>(ab_Data), n_Size - 1);
 }
 
+}  // namespace
+
 // Starts the command detached: a shell puts it in the background and ends
 // at once, so the server belongs to init, not to us.
-bool b_Spawn(const std::string& o_Command)
+bool b_SpawnDetached(const std::string& o_Command)
 {
   std::vector<std::string> ao_Argv = {"sh", "-c", "\"$@\" </dev/null >/dev/null 2>&1 &", "sh"};
   std::istringstream o_Words(o_Command);
@@ -58,7 +60,6 @@ bool b_Spawn(const std::string& o_Command)
   waitpid(i_Pid, &i_Status, 0);
   return WIFEXITED(i_Status) && WEXITSTATUS(i_Status) == 0;
 }
-}  // namespace
 
 bool b_StartAndWait(const char* qccz_Service)
 {
@@ -77,7 +78,7 @@ bool b_StartAndWait(const char* qccz_Service)
     std::lock_guard o_Guard(so_Lock);
     b_First = !o_Command.empty() && sao_Started.insert(o_Key).second;
   }
-  if (b_First && b_Spawn(o_Command))
+  if (b_First && b_SpawnDetached(o_Command))
     b_Up = CT_Clock::sb_WaitUntil(
       [&] {
         std::unique_ptr<CT_LinkConnection> pco_Probe(CT_LinkConnection::spco_Connect("dde", qccz_Service));

@@ -15,6 +15,8 @@
 
 #include "Platform/Basis/Core/Export.h"
 
+#include <string>
+
 namespace qlx_link
 {
 inline constexpr const char* sqccz_ServicesKey = "Software\\MORVEX\\Quelix\\DDE Services";
@@ -24,4 +26,7 @@ inline constexpr unsigned sn_ServerStartMs = 10000;
 // True when the service is registered, its program was started by this
 // call (never before in this process) and it now listens. Leaves no error.
 QLX_BASIS_API bool b_StartAndWait(const char* qccz_Service);
+// Starts a command line (words separated by blanks, no quoting) detached,
+// its standard streams on /dev/null; false when it could not be started.
+QLX_BASIS_API bool b_SpawnDetached(const std::string& o_Command);
 }  // namespace qlx_link

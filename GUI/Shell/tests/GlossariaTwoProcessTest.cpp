@@ -1,0 +1,287 @@
+// The terminology link against the stand-ins running as programs of their
+// own: the term recognition server reached through automation, and the
+// terminology program whose failures only a separate process can show.
+// Waits run on a fast clock: real processes need real time to answer.
+#include "GUI/Shell/GlossariaInterface.h"
+#include "GUI/Shell/TermServerProxy.h"
+
+#include "StandIns/Glossary/GlossaryService.h"
+
+#include "TermServerFake.h"
+
+#include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/IPC/DDEClient.h"
+#include "Platform/Basis/Settings/Registry.h"
+#include "Platform/Basis/Time/Clock.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace
+{
+constexpr const char* sqccz_Glossary =
+  "1\tDrucker\tprinter\t1\t1\t\n"
+  "1\tPapierstau\tpaper jam\t1\t1\t\n"
+  "1\tBank\tbank\t1\t1\t\n"
+  "1\tBank\tbench\t0\t1\t\n"
+  "1\tTinte\tink\t1\t1\t\n";
+
+// A stand-in program with "ready" on its standard output once it serves.
+class CT_StandIn
+{
+public:
+  CT_StandIn(const char* qccz_Program, std::vector<std::string> ao_Args)
+  {
+    ao_Args.insert(ao_Args.begin(), qccz_Program);
+    std::vector<char*> apc;
+    for (std::string& o : ao_Args)
+      apc.push_back(o.data());
+    apc.push_back(nullptr);
+    int ai_Pipe[2] = {-1, -1};
+    if (pipe(ai_Pipe) != 0)
+      return;
+    posix_spawn_file_actions_t so_Actions;
+    posix_spawn_file_actions_init(&so_Actions);
+    posix_spawn_file_actions_adddup2(&so_Actions, ai_Pipe[1], 1);
+    posix_spawn_file_actions_addclose(&so_Actions, ai_Pipe[0]);
+    m_b_Started = posix_spawn(&m_i_Pid, qccz_Program, &so_Actions, nullptr, apc.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&so_Actions);
+    close(ai_Pipe[1]);
+    // "ready" within 30 s of real time.
+    std::string o_Out;
+    pollfd so{ai_Pipe[0], POLLIN, 0};
+    while (m_b_Started && o_Out.find("ready") == std::string::npos && poll(&so, 1, 30000) > 0)
+    {
+      char ac[64];
+      const ssize_t n = read(ai_Pipe[0], ac, sizeof ac);
+      if (n <= 0)
+        break;
+      o_Out.append(ac, static_cast<size_t>(n));
+    }
+    close(ai_Pipe[0]);
+    m_b_Ready = o_Out.find("ready") != std::string::npos;
+  }
+  ~CT_StandIn()
+  {
+    if (m_b_Started)
+    {
+      kill(m_i_Pid, SIGKILL);
+      waitpid(m_i_Pid, nullptr, 0);
+    }
+  }
+  CT_StandIn(const CT_StandIn&) = delete;
+  CT_StandIn& operator=(const CT_StandIn&) = delete;
+
+  bool b_IsReady() const { return m_b_Ready; }
+  void v_Kill()
+  {
+    kill(m_i_Pid, SIGKILL);
+    waitpid(m_i_Pid, nullptr, 0);
+    m_b_Started = false;
+  }
+
+private:
+  pid_t m_i_Pid = 0;
+  bool m_b_Started = false;
+  bool m_b_Ready = false;
+};
+
+uint32_t n_TakeError()
+{
+  CT_ErrorManager& o = *CT_ErrorManager::spco_ErrorManager;
+  const uint32_t n = o.b_IsPending() ? o.n_GetErrorCode() : 0;
+  o.v_ClearError();
+  return n;
+}
+}  // namespace
+
+class GlossariaTwoProcess : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    std::string o = (std::filesystem::temp_directory_path() / "glossaria-2p-XXXXXX").string();
+    ASSERT_NE(mkdtemp(o.data()), nullptr);
+    m_o_Folder = o;
+    const char* qccz_Old = getenv("XDG_RUNTIME_DIR");
+    m_b_HadRuntime = qccz_Old != nullptr;
+    m_o_OldRuntime = qccz_Old != nullptr ? qccz_Old : "";
+    setenv("XDG_RUNTIME_DIR", m_o_Folder.c_str(), 1);
+    CT_Registry::sv_SetConfigFolder((m_o_Folder + "/config").c_str());
+    m_o_File = m_o_Folder + "/glossary.tsv";
+    std::ofstream(m_o_File) << sqccz_Glossary;
+    ASSERT_TRUE(m_o_Glossary.b_Read(sqccz_Glossary, nullptr));
+    CT_ErrorManager::spco_ErrorManager->v_ClearError();
+  }
+  void TearDown() override
+  {
+    CT_ErrorManager::spco_ErrorManager->v_ClearError();
+    CT_Registry::sv_SetConfigFolder(nullptr);
+    if (m_b_HadRuntime)
+      setenv("XDG_RUNTIME_DIR", m_o_OldRuntime.c_str(), 1);
+    else
+      unsetenv("XDG_RUNTIME_DIR");
+    std::error_code o_Ignored;
+    std::filesystem::remove_all(m_o_Folder, o_Ignored);
+  }
+
+  std::unique_ptr<CT_StandIn> po_Quorvane(std::vector<std::string> ao_Switches)
+  {
+    ao_Switches.insert(ao_Switches.begin(), {"/Embedding", "--ready", "--glossary", m_o_File});
+    auto po = std::make_unique<CT_StandIn>(QUELIX_QUORVANE, ao_Switches);
+    EXPECT_TRUE(po->b_IsReady());
+    return po;
+  }
+
+  CT_FastClock m_o_Clock{10};
+  CT_ScopedClock m_o_UseClock{&m_o_Clock};
+  std::string m_o_Folder, m_o_File, m_o_OldRuntime;
+  bool m_b_HadRuntime = false;
+  CT_Glossary m_o_Glossary;
+  std::vector<std::array<int32_t, 3>> m_aai_Posted;
+  // For the cases without a recognition server: nothing is started.
+  CT_FakeConnector m_o_NoServer = [] {
+    CT_FakeConnector o;
+    o.n_UnavailableFor = 1000;
+    return o;
+  }();
+  CT_AutomationTermConnector m_o_Connector{[this](int32_t w, int16_t m, int32_t r) { m_aai_Posted.push_back({w, m, r}); }};
+};
+
+TEST_F(GlossariaTwoProcess, RecognitionRoundTripCancelAndAKilledServer)
+{
+  auto po_Server = po_Quorvane({});
+  CT_GlossaryService o_Service(&m_o_Glossary);
+  CT_GlossariaInterface o_Link(nullptr, reinterpret_cast<HWND>(0x77), 0x401, 70, 20, &m_o_Connector);
+  ASSERT_EQ(n_TakeError(), 0u);
+  ASSERT_TRUE(o_Link.b_HasServer());
+
+  const CT_UString o_Segment(u"Der Drucker meldet Papierstau, die Bank druckt nicht.");
+  o_Link.v_RecognizeTermsAsync(&o_Segment);
+  EXPECT_EQ(n_TakeError(), 0u);
+  ASSERT_EQ(m_aai_Posted.size(), 1u);
+  EXPECT_EQ(m_aai_Posted[0], (std::array<int32_t, 3>{0x77, 0x401, 1}));
+  EXPECT_TRUE(o_Link.b_FetchResults());
+  EXPECT_EQ(n_TakeError(), 0u);
+  ASSERT_EQ(o_Link.n_GetTermCount(), 3u);
+  const char16_t* aqcuz_Terms[] = {u"Drucker", u"Papierstau", u"Bank"};
+  const uint32_t an_Starts[] = {4, 19, 35};
+  for (unsigned n = 1; n <= 3; ++n)
+  {
+    const CT_RecognizedTerm* pcco = o_Link.pcco_GetTerm(n);
+    EXPECT_EQ(pcco->o_GetText(), std::u16string_view(aqcuz_Terms[n - 1]));
+    uint32_t n_Start = 0;
+    pcco->o_Occurrences.v_GetAt(1, &n_Start);
+    EXPECT_EQ(n_Start, an_Starts[n - 1]);
+    EXPECT_GE(pcco->n_GetEntryCount(), 1u);
+    EXPECT_TRUE(pcco->b_HasFilterMatch());
+  }
+  EXPECT_EQ(o_Link.pcco_GetTerm(3)->n_GetEntryCount(), 2u);
+  EXPECT_EQ(o_Link.pcco_GetTerm(3)->pcco_GetEntry(1)->o_FilterFlags.n_GetCount(), 2u);
+
+  // A request cancelled before its result is fetched: the late result is dropped.
+  const CT_UString o_Other(u"Tinte");
+  o_Link.v_RecognizeTermsAsync(&o_Other);
+  o_Link.v_AdvanceRequest();
+  EXPECT_FALSE(o_Link.b_FetchResults());
+  EXPECT_EQ(n_TakeError(), 0u);
+  EXPECT_EQ(o_Link.n_GetTermCount(), 3u);
+
+  // The server killed: the next call fails at once with 50159.
+  po_Server->v_Kill();
+  const auto o_Before = std::chrono::steady_clock::now();
+  o_Link.v_RecognizeTermsAsync(&o_Segment);
+  EXPECT_EQ(n_TakeError(), CT_GlossariaInterface::es_ServerCall);
+  EXPECT_FALSE(o_Link.b_FetchResults());
+  EXPECT_EQ(n_TakeError(), CT_GlossariaInterface::es_ServerCall);
+  EXPECT_LT(std::chrono::steady_clock::now() - o_Before, std::chrono::seconds(5));
+}
+
+TEST_F(GlossariaTwoProcess, TheServersFailureSwitches)
+{
+  CT_GlossaryService o_Service(&m_o_Glossary);
+  const CT_UString o_Segment(u"Der Drucker");
+  {
+    auto po_Server = po_Quorvane({"--refuse", "4711"});
+    CT_GlossariaInterface o_Link(nullptr, nullptr, 0x401, 70, 20, &m_o_Connector);
+    ASSERT_EQ(n_TakeError(), 0u);
+    o_Link.v_RecognizeTerms(&o_Segment);
+    EXPECT_EQ(CT_ErrorManager::spco_ErrorManager->n_GetErrorCode(), 4711u);
+    EXPECT_EQ(std::u16string(CT_ErrorManager::spco_ErrorManager->pso_GetError()->o_Text),
+              u"The term recognition server refused the segment");
+    n_TakeError();
+  }
+  for (const char* qccz_Switch : {"--malformed", "--stale"})
+  {
+    SCOPED_TRACE(qccz_Switch);
+    auto po_Server = po_Quorvane({qccz_Switch});
+    CT_GlossariaInterface o_Link(nullptr, nullptr, 0x401, 70, 20, &m_o_Connector);
+    ASSERT_EQ(n_TakeError(), 0u);
+    o_Link.v_RecognizeTermsAsync(&o_Segment);
+    EXPECT_FALSE(o_Link.b_FetchResults());
+    EXPECT_EQ(n_TakeError(), std::string(qccz_Switch) == "--malformed" ? CT_GlossariaInterface::es_ServerCall : 0u);
+    EXPECT_EQ(o_Link.n_GetTermCount(), 0u);
+  }
+}
+
+TEST_F(GlossariaTwoProcess, AMuteTerminologyProgramTimesOutWithTheDDEClientsCode)
+{
+  CT_StandIn o_Glossaria(QUELIX_GLOSSARIA, {"--ready", "--mute-after", "1", m_o_File});
+  ASSERT_TRUE(o_Glossaria.b_IsReady());
+  CT_GlossariaInterface o_Link(nullptr, nullptr, 0x401, 70, 20, &m_o_NoServer);
+  n_TakeError();  // no recognition server here
+  o_Link.v_Connect();
+  ASSERT_EQ(n_TakeError(), 0u);
+  const CT_UString o_Term(u"Drucker");
+  CT_UString o_Target;
+  const uint64_t n_Start = CT_Clock::sn_GetTicks();
+  EXPECT_FALSE(o_Link.b_GetTarget(&o_Term, 1, 0, &o_Target));  // the lookup is answered, "gl_target" is not
+  EXPECT_EQ(n_TakeError(), CT_DDEClient::sn_ErrorTimeout);  // kept in place of 50151
+  EXPECT_GE(CT_Clock::sn_GetTicks() - n_Start, 5000u);
+  o_Link.v_Disconnect();
+}
+
+TEST_F(GlossariaTwoProcess, TheTerminologyProgramStartsOnDemandOnceAGlossaryIsNamed)
+{
+  CT_GlossariaInterface o_Link(nullptr, nullptr, 0x401, 70, 20, &m_o_NoServer);
+  n_TakeError();
+  CT_GlossariaInterface::sv_RegisterGlossary("");
+  ASSERT_EQ(n_TakeError(), 0u);
+  o_Link.v_Connect();
+  EXPECT_EQ(n_TakeError(), CT_DDEClient::sn_ErrorNoServer);
+  CT_GlossariaInterface::sv_RegisterGlossary("/a path/with a blank");
+  EXPECT_EQ(n_TakeError(), 87u);
+  // Our own folder is the test program's: the stand-in is built beside it.
+  CT_GlossariaInterface::sv_RegisterGlossary(m_o_File);
+  ASSERT_EQ(n_TakeError(), 0u);
+  o_Link.v_Connect();
+  ASSERT_EQ(n_TakeError(), 0u);
+  const CT_UString o_Term(u"Drucker");
+  CT_UString o_Target;
+  EXPECT_TRUE(o_Link.b_GetTarget(&o_Term, 1, 0, &o_Target));
+  EXPECT_EQ(o_Target.o_GetText(), u"printer");
+  o_Link.v_Disconnect();
+  // The started stand-in is detached: end it, found by its glossary file
+  // (a path of this test's own).
+  for (const auto& o_Entry : std::filesystem::directory_iterator("/proc"))
+  {
+    std::ifstream o_CommandLine(o_Entry.path() / "cmdline");
+    const std::string o((std::istreambuf_iterator<char>(o_CommandLine)), std::istreambuf_iterator<char>());
+    if (o.find("Glossaria") != std::string::npos && o.find(m_o_File) != std::string::npos)
+      kill(std::atoi(o_Entry.path().filename().c_str()), SIGKILL);
+  }
+}

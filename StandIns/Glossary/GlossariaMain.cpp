@@ -1,0 +1,74 @@
+// The terminology program stand-in: serves the DDE service "GLOSSARIA"
+// over a tab-separated glossary file until it is killed.
+//
+//   Glossaria [switches] <glossary file>
+//     --no-database     refuse every conversation ("No database opened")
+//     --delay MS        wait MS milliseconds before every answer
+//     --mute-after N    stop answering after N requests
+//     --drop-after N    end after N requests, without a word
+//     --ready           print "ready" once the service listens
+// A glossary file that cannot be read gives its line and reason on standard
+// error and exit status 2.
+#include "StandIns/Glossary/GlossaryService.h"
+
+#include "Platform/Basis/IPC/LinkReactor.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+int main(int argc, char** argv)
+{
+  st_GlossaryServiceOptions so_Options;
+  std::string o_Path;
+  bool b_Ready = false;
+  for (int i = 1; i < argc; ++i)
+  {
+    const std::string o(argv[i]);
+    auto pf_Number = [&](unsigned* pn) {
+      if (i + 1 >= argc)
+        return false;
+      *pn = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
+      return true;
+    };
+    if (o == "--no-database")
+      so_Options.b_NoDatabase = true;
+    else if (o == "--ready")
+      b_Ready = true;
+    else if ((o == "--delay" && pf_Number(&so_Options.n_DelayMs)) || (o == "--mute-after" && pf_Number(&so_Options.n_MuteAfter)) ||
+             (o == "--drop-after" && pf_Number(&so_Options.n_DropAfter)))
+      continue;
+    else if (!o.starts_with("-") && o_Path.empty())
+      o_Path = o;
+    else
+    {
+      std::fprintf(stderr, "usage: Glossaria [--no-database] [--delay MS] [--mute-after N] [--drop-after N] [--ready] FILE\n");
+      return 1;
+    }
+  }
+  if (o_Path.empty())
+  {
+    std::fprintf(stderr, "Glossaria: no glossary file given\n");
+    return 1;
+  }
+  CT_Glossary o_Glossary;
+  std::string o_Error;
+  if (!o_Glossary.b_ReadFile(o_Path, &o_Error))
+  {
+    std::fprintf(stderr, "Glossaria: %s: %s\n", o_Path.c_str(), o_Error.c_str());
+    return 2;
+  }
+  CT_GlossaryService o_Service(&o_Glossary, so_Options);
+  if (!o_Service.b_IsRegistered())
+  {
+    std::fprintf(stderr, "Glossaria: the service is already served\n");
+    return 3;
+  }
+  if (b_Ready)
+  {
+    std::printf("ready\n");
+    std::fflush(stdout);
+  }
+  for (;;)
+    CT_PollLoop::spco_GetInstance()->b_RunUntil([] { return false; }, 60000);
+}
