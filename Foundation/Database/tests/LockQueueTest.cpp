@@ -196,8 +196,8 @@ TEST_F(LockQueue, IdleQueueFileIsRemovedWithoutItsTickets)
 }
 
 // Two writers lock the data file back to back (each asks again as soon as
-// it released); a reader that asks meanwhile gets the lock within about one
-// writer step, counted in the writers' steps, not in time.
+// it released); a reader that asks meanwhile gets the lock within a few
+// writer steps, counted in the writers' steps, not in time.
 TEST_F(LockQueue, ReaderIsNotStarvedByBackToBackWriters)
 {
   void* pv = ::mmap(nullptr, sizeof(st_Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
@@ -223,7 +223,10 @@ TEST_F(LockQueue, ReaderIsNotStarvedByBackToBackWriters)
     }
     ::_exit(0);
   }
-  constexpr int si_MaxSteps = 3;
+  // Queued, the reader waits for the holder and the writer that queued before
+  // it; the rest is slack for a reader descheduled between counting and
+  // asking on a loaded machine. Starved, it would wait hundreds of steps.
+  constexpr int si_MaxSteps = 6;
   for (int i_Round = 0; i_Round < 5; ++i_Round)
   {
     const int i_Start = pso->i_Steps + 5;

@@ -99,7 +99,10 @@ protected:
   }
   void TearDown() override
   {
-    EXPECT_LT(std::chrono::steady_clock::now() - m_o_Start, std::chrono::seconds(1)) << "the fake clock waits for us";
+    // Every time-out these tests reach is 5 s or more on the fake clock; a
+    // test that really waited for one would take at least that long, while
+    // a loaded machine may stretch a test's own work past a second.
+    EXPECT_LT(std::chrono::steady_clock::now() - m_o_Start, std::chrono::seconds(4)) << "the fake clock waits for us";
     CT_LinkFolderFixture::TearDown();
   }
 
