@@ -488,35 +488,51 @@ unsigned CT_TranslationMemory::n_FindFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits*
   // A short sentence whose candidates all came out weak asks the fuzzy
   // index for more: the index ranks rows by weighted shared words, and in a
   // sentence of a few words two rare words replaced leave the right TU
-  // behind rows that share one of those rare words and little else. Its
-  // rows are scored as the first ones (those scored already are not read
-  // again), and the best of both go into the list.
+  // behind rows that share one of those rare words and little else. Still
+  // weak, it asks once more with half the threshold: the right TU may share
+  // with the query only light words (articles, prepositions, placeholders)
+  // and score below the threshold in the index, while the comparison, which
+  // counts every token, finds it the nearest. Each look's rows are scored
+  // as the first ones (those scored already are not read again), and the
+  // best of all go into the list.
   if (g < n_Candidates || n_Best >= sn_WeakValue || pcco_Tokens->n_GetCount() > sn_ShortSentence)
   {
     sv_SortNearestFirst(pco_Hits, g, san_TieDistances(pco_Hits, g, ao_Sources, pco_Document));
     return sn_Finish(pco_Hits, n_Maximum);
   }
-  CT_MatrixHits o_More(n_Candidates * sn_WiderGather);
-  std::vector<std::optional<std::string>> ao_MoreSources;
-  const unsigned n_More = n_ScoreFuzzy(pco_Match, &o_More, n_Candidates * sn_WiderGather, n_Threshold, n_Minimum,
-                                       pco_Hits, &ao_MoreSources);
-  if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
+  struct st_Look
   {
-    pco_Hits->v_Set();
-    return 0;
-  }
-  CT_MatrixHits o_All(g + n_More);
-  std::vector<std::optional<std::string>> ao_AllSources(1);
-  for (unsigned i = 1; i <= g; ++i)
+    unsigned n_Candidates;
+    unsigned n_Threshold;
+  };
+  const st_Look aso_Looks[] = {{n_Candidates * sn_WiderGather, n_Threshold},
+                               {n_Candidates * sn_LowGather, n_Threshold / 2}};
+  CT_MatrixHits o_All(g + aso_Looks[0].n_Candidates + aso_Looks[1].n_Candidates);
+  std::copy_n(pco_Hits->paso_GetHits(), g, o_All.paso_GetHits());
+  unsigned n_All = g;
+  o_All.v_SetHits(n_All);
+  for (const st_Look& so : aso_Looks)
   {
-    o_All.paso_GetHits()[i - 1] = pco_Hits->paso_GetHits()[i - 1];
-    ao_AllSources.push_back(std::move(ao_Sources[i]));
+    if (n_Best >= sn_WeakValue)
+      break;
+    CT_MatrixHits o_More(so.n_Candidates);
+    std::vector<std::optional<std::string>> ao_MoreSources;
+    const unsigned n_More =
+      n_ScoreFuzzy(pco_Match, &o_More, so.n_Candidates, so.n_Threshold, n_Minimum, &o_All, &ao_MoreSources);
+    if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
+    {
+      pco_Hits->v_Set();
+      return 0;
+    }
+    std::copy_n(o_More.paso_GetHits(), n_More, o_All.paso_GetHits() + n_All);
+    for (unsigned i = 1; i <= n_More; ++i)
+    {
+      n_Best = std::max(n_Best, o_More.n_GetScoreAt(i));
+      ao_Sources.push_back(std::move(ao_MoreSources[i]));
+    }
+    n_All += n_More;
+    o_All.v_SetHits(n_All);
   }
-  for (unsigned i = 1; i <= n_More; ++i)
-  {
-    o_All.paso_GetHits()[g + i - 1] = o_More.paso_GetHits()[i - 1];
-    ao_AllSources.push_back(std::move(ao_MoreSources[i]));
-  }
-  return sn_KeepNearestFirst(&o_All, g + n_More, san_TieDistances(&o_All, g + n_More, ao_AllSources, pco_Document),
-                             pco_Hits, n_Maximum);
+  return sn_KeepNearestFirst(&o_All, n_All, san_TieDistances(&o_All, n_All, ao_Sources, pco_Document), pco_Hits,
+                             n_Maximum);
 }

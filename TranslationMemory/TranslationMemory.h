@@ -301,10 +301,12 @@ public:
   // the hits kept; 0 with the error pending when a lock, the search or the
   // scoring fails. The fuzzy lookup of a short source whose candidates all
   // score weak asks the index once more, for sn_WiderGather times the
-  // candidates (the values stay what the comparison gives; only more TUs
-  // are compared). n_Length, the user's maximum fuzzy search length, has no
-  // effect: the fuzzy index bounds its search by the candidate count and
-  // the threshold alone, so it is not handed on. Lookups of one TM may run
+  // candidates, and when they are still weak a last time, for sn_LowGather
+  // times the candidates at half the threshold (the values stay what the
+  // comparison gives; only more TUs are compared). n_Length, the user's
+  // maximum fuzzy search length, has no effect: the fuzzy index bounds its
+  // search by the candidate count and the threshold alone, so it is not
+  // handed on. Lookups of one TM may run
   // from several threads; they take turns (a lookup mutex), and a lookup
   // changes nothing of the fuzzy index. Every other operation stays on one
   // thread at a time and not during a lookup.
@@ -317,10 +319,12 @@ public:
   static unsigned sn_FuzzyThreshold(unsigned n_Minimum);
   // A source of at most sn_ShortSentence tokens whose candidates all score
   // below sn_WeakValue is looked up again with sn_WiderGather times the
-  // candidates (see n_FindFuzzy).
+  // candidates, then with sn_LowGather times the candidates at half the
+  // threshold (see n_FindFuzzy).
   static constexpr unsigned sn_ShortSentence = 10;
   static constexpr unsigned sn_WeakValue = 70;
   static constexpr unsigned sn_WiderGather = 3;
+  static constexpr unsigned sn_LowGather = 5;
 
   // ---- attribute, value and text-field names (TMNames.cpp)
   // Names of 1..36 characters without the list separator. Lookups answer

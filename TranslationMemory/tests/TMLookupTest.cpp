@@ -26,6 +26,7 @@ public:
     m_n_MaxHits = n_MaxHits;
     m_n_Threshold = n_Threshold;
     m_an_Asked.push_back(n_MaxHits);
+    m_an_Thresholds.push_back(n_Threshold);
     if (m_n_Behind == 0 || n_MaxHits >= m_n_BehindFrom)
       return CT_TranslationMemory::vn_Find(pcco_Tokens, pco_Hits, n_MaxHits, n_Threshold, eo_Mode);
     // The index ranks the TU m_n_Behind past the first m_n_BehindFrom - 1
@@ -41,7 +42,7 @@ public:
     return n;
   }
   unsigned m_n_MaxHits = 0, m_n_Threshold = 0;
-  std::vector<unsigned> m_an_Asked;
+  std::vector<unsigned> m_an_Asked, m_an_Thresholds;
   unsigned m_n_Behind = 0, m_n_BehindFrom = 0;
 };
 }  // namespace
@@ -154,8 +155,9 @@ TEST_F(TMLookup, FuzzyTiesGoToTheNearerText)
 }
 
 // A short sentence whose candidates all score weak is looked up again with
-// three times the candidates, and a TU the first ones lacked comes first;
-// a long sentence, or one with a strong candidate, is looked up once.
+// three times the candidates, and, still weak, with five times at half the
+// threshold; a TU the first ones lacked comes first. A long sentence, or
+// one with a strong candidate, is looked up once.
 TEST_F(TMLookup, AWeakShortLookupLooksFurther)
 {
   for (const char* qccz : {"Backup files", "Old backup", "Remove backup", "Backup folders", "Old files",
@@ -171,11 +173,22 @@ TEST_F(TMLookup, AWeakShortLookupLooksFurther)
   EXPECT_EQ(o_Hits.n_GetReferenceAt(1), n_Right);
   EXPECT_GE(o_Hits.n_GetScoreAt(1), 70u);
 
+  // Behind the wider look too: the last look, five times the candidates at
+  // half the threshold, finds it.
+  m_po_TM->m_an_Asked.clear();
+  m_po_TM->m_an_Thresholds.clear();
+  m_po_TM->m_n_BehindFrom = 25;
+  ASSERT_GE(m_po_TM->n_FindFuzzy(po.get(), &o_Hits, 30, 1, 255), 1u);
+  EXPECT_EQ(m_po_TM->m_an_Asked, (std::vector<unsigned>{5, 15, 25}));
+  EXPECT_EQ(m_po_TM->m_an_Thresholds, (std::vector<unsigned>{30, 30, 15}));
+  EXPECT_EQ(o_Hits.n_GetReferenceAt(1), n_Right);
+  EXPECT_GE(o_Hits.n_GetScoreAt(1), 70u);
+
   // Behind every find, the TU is missed: the others are all weak.
   m_po_TM->m_an_Asked.clear();
   m_po_TM->m_n_BehindFrom = 1000;
   ASSERT_GE(m_po_TM->n_FindFuzzy(po.get(), &o_Hits, 30, 1, 255), 1u);
-  EXPECT_EQ(m_po_TM->m_an_Asked, (std::vector<unsigned>{5, 15}));
+  EXPECT_EQ(m_po_TM->m_an_Asked, (std::vector<unsigned>{5, 15, 25}));
   EXPECT_NE(o_Hits.n_GetReferenceAt(1), n_Right);
   EXPECT_LT(o_Hits.n_GetScoreAt(1), 70u);
 
