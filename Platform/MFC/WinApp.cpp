@@ -152,6 +152,12 @@ void CWinApp::WinHelp(ULONG_PTR dwData, UINT nCmd)
   ::WinHelpW(h, m_pszHelpFilePath, nCmd, dwData);
 }
 
+void CWinApp::OnAppExit()
+{
+  if (m_pMainWnd != nullptr)
+    m_pMainWnd->SendMessage(WM_CLOSE);
+}
+
 // Help on the command last shown in the status prompt, else the contents.
 void CWinApp::OnHelp()
 {

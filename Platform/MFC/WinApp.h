@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+// Ends the program (closes the main window).
+constexpr UINT ID_APP_EXIT = 0xE141;
 // Help commands and their context base.
 constexpr UINT ID_HELP_INDEX = 0xE142;
 constexpr UINT ID_HELP_FINDER = 0xE143;
@@ -98,6 +100,7 @@ public:
 
   // Help: the help path's pages (WinHelp of the window layer).
   virtual void WinHelp(ULONG_PTR dwData, UINT nCmd = HELP_CONTEXT);
+  void OnAppExit();
   void OnHelp();
   void OnHelpFinder();
   void OnHelpIndex();

@@ -127,6 +127,8 @@ const WCHAR* CWnd::sqcuz_RegisterDefaultClass()
   WNDCLASSEXW so{};
   if (!GetClassInfoExW(nullptr, kqcuz_Class, &so))
   {
+    // The standard controls a framework window makes as its children.
+    QLX_RegisterControls();
     so.cbSize = sizeof so;
     so.style = CS_DBLCLKS;
     so.lpfnWndProc = &CWnd::AfxWndProc;

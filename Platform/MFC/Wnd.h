@@ -82,7 +82,8 @@ public:
 
   // The window procedure of windows whose messages go to their objects.
   static LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
-  // The class CreateEx uses without a class name.
+  // The class CreateEx uses without a class name; registering it also
+  // registers the standard controls.
   static const WCHAR* sqcuz_RegisterDefaultClass();
 
 protected:
