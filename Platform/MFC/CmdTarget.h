@@ -77,10 +77,6 @@ public:
   // the id range are matched for WM_COMMAND and WM_NOTIFY); null for none.
   const AFX_MSGMAP_ENTRY* pso_FindEntry(UINT nMessage, UINT nCode, UINT nID) const;
 
-  // Automation hooks (dispatch maps, class factories) belong to the
-  // automation layer; a target answers none here.
-  virtual void* GetIDispatch(BOOL) { return nullptr; }
-
 protected:
   static const AFX_MSGMAP* GetThisMessageMap();
   virtual const AFX_MSGMAP* GetMessageMap() const;

@@ -1,6 +1,8 @@
 // The DDX routines over the controls' messages.
 #include "Platform/MFC/DataExchange.h"
 
+#include "Platform/Basis/Services/MessageBox.h"
+
 #include "Platform/Win32/Dialog/Dialog.h"
 #include "Platform/Win32/LastError.h"
 #include "Platform/Win32/User/Input.h"
@@ -60,7 +62,11 @@ void DDX_Text(CDataExchange* pDX, int nIDC, int& value)
   BOOL b_Number = FALSE;
   const int i = static_cast<int>(GetDlgItemInt(pDX->m_pDlgWnd->m_hWnd, nIDC, &b_Number, TRUE));
   if (!b_Number)
+  {
+    MessageBoxW(pDX->m_pDlgWnd->m_hWnd, u"Please enter a whole number.", pDX->m_pDlgWnd->GetWindowText().c_str(),
+                MB_OK | MB_ICONEXCLAMATION);
     pDX->Fail();
+  }
   value = i;
 }
 

@@ -1,8 +1,8 @@
 // Dialog data exchange: DoDataExchange lists a dialog's controls with the
 // members that hold their values, and UpdateData moves the values one way
 // or the other. Reading (m_bSaveAndValidate) a value a control cannot give
-// (an integer edit holding no number) focuses that control and fails the
-// exchange (CUserException); the members read before it keep their new
+// (an integer edit holding no number) says so in a message box, focuses
+// that control and fails the exchange (CUserException); the members read before it keep their new
 // values, the rest their old ones.
 //
 //   DDX_Text      edit text <-> std::u16string, or an integer

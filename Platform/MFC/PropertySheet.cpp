@@ -72,6 +72,8 @@ void CPropertyPage::SetModified(BOOL bChanged)
 BOOL CPropertyPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
   const auto* pso = reinterpret_cast<const PSHNOTIFY*>(lParam);
+  if (pso->hdr.hwndFrom != ::GetParent(m_hWnd))
+    return CDialog::OnNotify(wParam, lParam, pResult);
   switch (pso->hdr.code)
   {
     case PSN_SETACTIVE:

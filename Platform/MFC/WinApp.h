@@ -85,7 +85,10 @@ public:
   void SetCommandLine(const std::vector<std::u16string>& ao_Args) { m_ao_Args = ao_Args; }
   void ParseCommandLine(CCommandLineInfo& rCmdInfo);
 
-  // Automation hooks: the automation layer answers them.
+  // Automation hooks, called by the program's InitInstance and
+  // ExitInstance; the automation layer's application answers them (OLE
+  // start-up, registering and revoking the class factories).
+  virtual BOOL InitAutomation() { return TRUE; }
   virtual BOOL RegisterClassFactories() { return TRUE; }
   virtual void RevokeClassFactories() {}
 

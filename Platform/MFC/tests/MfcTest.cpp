@@ -5,6 +5,7 @@
 #include "ProfileFolder.h"
 
 #include "Platform/Basis/Services/LoadString.h"
+#include "Platform/Basis/Services/MessageBox.h"
 #include "Platform/MFC/Controls.h"
 #include "Platform/MFC/Dialog.h"
 #include "Platform/MFC/FrameWnd.h"
@@ -218,6 +219,20 @@ TEST_F(Framework, CommandsRouteDerivedThenBaseThenApplication)
   EXPECT_EQ(CWnd::FromHandle(m_pco_Frame->m_hWnd), m_pco_Frame);
 }
 
+TEST_F(Framework, CreateTakesTheMenuResourceAndRefusesAMissingOne)
+{
+  auto* pco_Frame = new CT_Frame;
+  ASSERT_TRUE(pco_Frame->Create(nullptr, u"Made", WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault, nullptr,
+                                MAKEINTRESOURCEW(kn_Frame)));
+  EXPECT_EQ(pco_Frame->GetWindowText(), u"Made");
+  EXPECT_EQ(GetMenuItemCount(GetMenu(pco_Frame->m_hWnd)), 2);
+  pco_Frame->DestroyWindow();
+  // A frame that cannot be made deletes itself, as one destroyed does.
+  EXPECT_FALSE((new CT_Frame)->Create(nullptr, u"None", WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault, nullptr,
+                                      MAKEINTRESOURCEW(999)));
+  EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
+}
+
 TEST_F(Framework, UpdateHandlersAreAskedBeforeAPopupOpens)
 {
   v_OpenFrame();
@@ -378,8 +393,12 @@ END_MESSAGE_MAP()
 
 TEST_F(Framework, DialogExchangesEveryControlKindBothWays)
 {
+  CT_MessageBox::sv_ClearRecords();
   CT_ExchangeDialog o;
   EXPECT_EQ(o.DoModal(), IDOK);
+  const std::vector<st_MessageBoxRecord> ao_Boxes = CT_MessageBox::sao_GetRecords();
+  ASSERT_EQ(ao_Boxes.size(), 1u);
+  EXPECT_EQ(ao_Boxes[0].o_Caption, u"Exchange");
   EXPECT_THAT(o.m_ao_Shown, ElementsAre(u"hello", u"12", u"1", u"1", u"Blue", u"Beta", u"Red"));
   EXPECT_TRUE(o.m_b_RefusedBadNumber);
   EXPECT_EQ(o.m_o_Text, u"world");
