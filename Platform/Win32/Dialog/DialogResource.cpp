@@ -11,21 +11,7 @@
 
 namespace qlx_win32
 {
-namespace
-{
-// A template over a read resource; its texts point into o_Dialog, so it
-// lives no longer than this object.
-struct st_ResourceTemplate
-{
-  st_ResourceDialog o_Dialog;
-  std::vector<DLGITEMTEMPLATE> ao_Items;
-  DLGTEMPLATE so_Template{};
-};
-
-// False with the last error set: a missing dialog (whether the module has
-// other dialogs or none) is ERROR_RESOURCE_NAME_NOT_FOUND, damaged bytes
-// ERROR_RESOURCE_DATA_NOT_FOUND.
-bool b_Load(HINSTANCE h_Instance, const WCHAR* qcuz_Name, st_ResourceTemplate* pso_Out)
+bool b_LoadDialogResource(HINSTANCE h_Instance, const WCHAR* qcuz_Name, st_ResourceTemplate* pso_Out)
 {
   if (qcuz_Name == nullptr)
   {
@@ -66,6 +52,8 @@ bool b_Load(HINSTANCE h_Instance, const WCHAR* qcuz_Name, st_ResourceTemplate* p
   return true;
 }
 
+namespace
+{
 // An ANSI name: a number passes as it is, a text is converted.
 struct st_AnsiName
 {
@@ -85,7 +73,7 @@ using namespace qlx_win32;
 INT_PTR DialogBoxParamW(HINSTANCE h_Instance, const WCHAR* qcuz_Name, HWND h_Owner, DLGPROC pf_Proc, LPARAM l_Init)
 {
   st_ResourceTemplate o_Template;
-  if (!b_Load(h_Instance, qcuz_Name, &o_Template))
+  if (!b_LoadDialogResource(h_Instance, qcuz_Name, &o_Template))
     return -1;
   return DialogBoxIndirectParamW(h_Instance, &o_Template.so_Template, h_Owner, pf_Proc, l_Init);
 }
@@ -93,7 +81,7 @@ INT_PTR DialogBoxParamW(HINSTANCE h_Instance, const WCHAR* qcuz_Name, HWND h_Own
 HWND CreateDialogParamW(HINSTANCE h_Instance, const WCHAR* qcuz_Name, HWND h_Owner, DLGPROC pf_Proc, LPARAM l_Init)
 {
   st_ResourceTemplate o_Template;
-  if (!b_Load(h_Instance, qcuz_Name, &o_Template))
+  if (!b_LoadDialogResource(h_Instance, qcuz_Name, &o_Template))
     return nullptr;
   return CreateDialogIndirectParamW(h_Instance, &o_Template.so_Template, h_Owner, pf_Proc, l_Init);
 }

@@ -2,6 +2,8 @@
 // show, the PSN_* conversation with the pages and the PSM_* messages.
 #include "Platform/Win32/Dialog/PropertySheet.h"
 
+#include "Platform/Win32/Dialog/DialogInt.h"
+
 #include "Platform/Win32/User/Input.h"
 #include "Platform/Win32/User/Window.h"
 
@@ -14,6 +16,9 @@ struct st_PropSheetPage
 {
   PROPSHEETPAGEW o_Record{};
   std::u16string o_Title;
+  // The page's template: the record's own, or the one read from the module.
+  const DLGTEMPLATE* pso_Template = nullptr;
+  std::unique_ptr<qlx_win32::st_ResourceTemplate> pso_FromResource;
 };
 
 namespace qlx_win32
@@ -27,17 +32,33 @@ constexpr short kn_TabHead = 14;
 constexpr short kn_ButtonCx = 50;
 constexpr short kn_ButtonCy = 14;
 
+// Null with the last error set for a record without a usable template.
 HPROPSHEETPAGE h_Copy(const PROPSHEETPAGEW& ro_Page)
 {
-  if (ro_Page.pResource == nullptr)
+  const bool b_Indirect = (ro_Page.dwFlags & PSP_DLGINDIRECT) != 0;
+  if ((b_Indirect ? static_cast<const void*>(ro_Page.pResource) : ro_Page.pszTemplate) == nullptr)
+  {
+    SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
-  auto* pso = new st_PropSheetPage;
+  }
+  auto pso = std::make_unique<st_PropSheetPage>();
   pso->o_Record = ro_Page;
+  if (b_Indirect)
+    pso->pso_Template = ro_Page.pResource;
+  else
+  {
+    pso->pso_FromResource = std::make_unique<st_ResourceTemplate>();
+    if (!b_LoadDialogResource(ro_Page.hInstance, ro_Page.pszTemplate, pso->pso_FromResource.get()))
+      return nullptr;
+    pso->pso_Template = &pso->pso_FromResource->so_Template;
+    // The name is the caller's; the record keeps no pointer to it.
+    pso->o_Record.pszTemplate = nullptr;
+  }
   if ((ro_Page.dwFlags & PSP_USETITLE) != 0 && ro_Page.pszTitle != nullptr)
     pso->o_Title = ro_Page.pszTitle;
-  else if (ro_Page.pResource->title != nullptr)
-    pso->o_Title = ro_Page.pResource->title;
-  return pso;
+  else if (pso->pso_Template->title != nullptr)
+    pso->o_Title = pso->pso_Template->title;
+  return pso.release();
 }
 
 class CT_Sheet
@@ -99,13 +120,13 @@ private:
 HWND CT_Sheet::h_Create()
 {
   // The sheet is as large as its largest page, in the first page's font.
-  const DLGTEMPLATE& ro_First = *m_ao_Pages.front().h_Page->o_Record.pResource;
+  const DLGTEMPLATE& ro_First = *m_ao_Pages.front().h_Page->pso_Template;
   short n_Cx = 0;
   short n_Cy = 0;
   for (const st_Page& ro : m_ao_Pages)
   {
-    n_Cx = std::max(n_Cx, ro.h_Page->o_Record.pResource->cx);
-    n_Cy = std::max(n_Cy, ro.h_Page->o_Record.pResource->cy);
+    n_Cx = std::max(n_Cx, ro.h_Page->pso_Template->cx);
+    n_Cy = std::max(n_Cy, ro.h_Page->pso_Template->cy);
   }
   const bool b_Apply = (m_o_Header.dwFlags & PSH_NOAPPLYNOW) == 0;
   const bool b_Help = (m_o_Header.dwFlags & PSH_HASHELP) != 0;
@@ -230,7 +251,7 @@ bool CT_Sheet::b_Make(size_t n_Page)
       ro_Record.pfnCallback(nullptr, PSPCB_CREATE, &ro_Record) == 0)
     return false;
   // The page's template as a child of the sheet: no frame, no caption.
-  DLGTEMPLATE so_Child = *ro_Record.pResource;
+  DLGTEMPLATE so_Child = *ro.h_Page->pso_Template;
   so_Child.style = (so_Child.style & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VISIBLE | WS_DISABLED |
                                         DS_MODALFRAME | DS_CENTER)) |
                    WS_CHILD;
@@ -479,10 +500,12 @@ using namespace qlx_win32;
 
 HPROPSHEETPAGE CreatePropertySheetPageW(const PROPSHEETPAGEW* pso_Page)
 {
-  const HPROPSHEETPAGE h = pso_Page != nullptr ? h_Copy(*pso_Page) : nullptr;
-  if (h == nullptr)
+  if (pso_Page == nullptr)
+  {
     SetLastError(ERROR_INVALID_PARAMETER);
-  return h;
+    return nullptr;
+  }
+  return h_Copy(*pso_Page);
 }
 
 BOOL DestroyPropertySheetPage(HPROPSHEETPAGE h_Page)
@@ -513,16 +536,15 @@ INT_PTR PropertySheetW(const PROPSHEETHEADERW* pso_Header)
           static_cast<size_t>(i) * (pso_Header->ppsp->dwSize != 0 ? pso_Header->ppsp->dwSize : sizeof(PROPSHEETPAGEW)));
       ah_Pages.push_back(h_Copy(*pso_Page));
     }
-    else
-      ah_Pages.push_back(pso_Header->phpage[i]);
-    b_Bad = b_Bad || ah_Pages.back() == nullptr || ah_Pages.back()->o_Record.pResource == nullptr;
+    else if ((ah_Pages.push_back(pso_Header->phpage[i]), ah_Pages.back() == nullptr))
+      SetLastError(ERROR_INVALID_PARAMETER);
+    b_Bad = b_Bad || ah_Pages.back() == nullptr;
   }
   if (b_Bad)
   {
     if ((pso_Header->dwFlags & PSH_PROPSHEETPAGE) != 0)
       for (HPROPSHEETPAGE h : ah_Pages)
         delete h;
-    SetLastError(ERROR_INVALID_PARAMETER);
     return -1;
   }
   // Deleted with the sheet's window.

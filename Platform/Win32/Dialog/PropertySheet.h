@@ -10,8 +10,9 @@
 // "Help" (with PSH_HASHELP; enabled for a page with PSP_HASHELP). A page
 // reaches them through its parent (GetDlgItem(GetParent(page), IDOK)).
 //
-// A page is a child dialog made from its template (pResource) when it is
-// first shown: its procedure gets WM_INITDIALOG then, with the page's
+// A page is a child dialog made from its template when it is first shown
+// (pResource with PSP_DLGINDIRECT, else the DIALOG resource pszTemplate of
+// hInstance's module, read when the page record is taken): its procedure gets WM_INITDIALOG then, with the page's
 // PROPSHEETPAGEW copy in lParam (lParam of the record in its lParam field).
 // A page never shown is never made, and never hears a notification.
 //
@@ -59,7 +60,13 @@ struct PROPSHEETPAGEW
   DWORD dwSize;
   DWORD dwFlags;  // PSP_*
   HINSTANCE hInstance;
-  const DLGTEMPLATE* pResource;  // the page's template
+  // The page's template: in memory with PSP_DLGINDIRECT, else the DIALOG
+  // resource of that name (MAKEINTRESOURCE or text) in hInstance's module.
+  union
+  {
+    const DLGTEMPLATE* pResource;
+    const WCHAR* pszTemplate;
+  };
   HICON hIcon;                   // not shown
   const WCHAR* pszTitle;         // with PSP_USETITLE; else the template's title
   DLGPROC pfnDlgProc;
@@ -145,7 +152,8 @@ constexpr WPARAM PSBTN_HELP = 6;
 
 // A page record copied for a header without PSH_PROPSHEETPAGE; the sheet
 // destroys the pages it was given when it goes. Null for a record without
-// a template (ERROR_INVALID_PARAMETER).
+// a template (ERROR_INVALID_PARAMETER), or whose resource template is
+// missing or damaged (the resource errors of Dialog.h).
 QLX_WIN32_API HPROPSHEETPAGE CreatePropertySheetPageW(const PROPSHEETPAGEW* pso_Page);
 // For a page never given to a sheet.
 QLX_WIN32_API BOOL DestroyPropertySheetPage(HPROPSHEETPAGE h_Page);

@@ -47,7 +47,7 @@ HWND CT_SampleSheet::sh_Open()
   for (size_t i = 0; i < std::size(ao_Pages); ++i)
   {
     ao_Pages[i].dwSize = sizeof(PROPSHEETPAGEW);
-    ao_Pages[i].dwFlags = PSP_USETITLE | PSP_HASHELP;
+    ao_Pages[i].dwFlags = PSP_DLGINDIRECT | PSP_USETITLE | PSP_HASHELP;
     ao_Pages[i].pResource = &kao_Pages[i];
     ao_Pages[i].pszTitle = kaqcuz_Titles[i];
     ao_Pages[i].pfnDlgProc = si_Page;

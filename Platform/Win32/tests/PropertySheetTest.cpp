@@ -3,6 +3,7 @@
 #include "Harness.h"
 
 #include "Platform/Win32/Dialog/PropertySheet.h"
+#include "Platform/Win32/Resource.h"
 #include "Platform/Win32/Testing/TestInput.h"
 #include "Platform/Win32/User/Input.h"
 
@@ -91,7 +92,7 @@ PROPSHEETPAGEW so_PageRecord(int i_Index, const WCHAR* qcuz_Title)
 {
   PROPSHEETPAGEW so{};
   so.dwSize = sizeof so;
-  so.dwFlags = PSP_USETITLE | (i_Index == 1 ? PSP_HASHELP : 0);
+  so.dwFlags = PSP_DLGINDIRECT | PSP_USETITLE | (i_Index == 1 ? PSP_HASHELP : 0);
   so.pResource = &kso_Page;
   so.pszTitle = qcuz_Title;
   so.pfnDlgProc = si_Page;
@@ -303,4 +304,45 @@ TEST_F(PropertySheet, ModalRunAnswersWhetherChangesWereApplied)
   EXPECT_EQ(PropertySheetW(&so_Bad), -1);
   m_ao_Pages[1].pResource = nullptr;
   EXPECT_EQ(PropertySheetW(&m_so_Header), -1);
+}
+
+// Pages whose templates are DIALOG resources of the module, by name or by
+// number; a missing one is refused before anything shows.
+TEST_F(PropertySheet, PagesFromResourceTemplates)
+{
+  PROPSHEETPAGEW ao[2] = {};
+  const WCHAR* const kaqcuz_Names[] = {u"idd_find", MAKEINTRESOURCEW(200)};
+  for (int i = 0; i < 2; ++i)
+  {
+    ao[i].dwSize = sizeof(PROPSHEETPAGEW);
+    ao[i].pszTemplate = kaqcuz_Names[i];
+    ao[i].pfnDlgProc = si_Page;
+    ao[i].lParam = i;
+  }
+  PROPSHEETHEADERW so{};
+  so.dwSize = sizeof so;
+  so.dwFlags = PSH_PROPSHEETPAGE | PSH_MODELESS;
+  so.nPages = 2;
+  so.ppsp = ao;
+  const HWND h_Sheet = reinterpret_cast<HWND>(PropertySheetW(&so));
+  ASSERT_NE(h_Sheet, nullptr);
+  const HWND h_Tab = reinterpret_cast<HWND>(SendMessageW(h_Sheet, PSM_GETTABCONTROL, 0, 0));
+  WCHAR au[32] = {};
+  TCITEMW so_Item{};
+  so_Item.mask = TCIF_TEXT;
+  so_Item.pszText = au;
+  so_Item.cchTextMax = 32;
+  ASSERT_TRUE(SendMessageW(h_Tab, TCM_GETITEMW, 1, reinterpret_cast<LPARAM>(&so_Item)));
+  EXPECT_EQ(std::u16string(au), u"Numbered");
+  const HWND h_Page = reinterpret_cast<HWND>(SendMessageW(h_Sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+  ASSERT_NE(h_Page, nullptr);
+  EXPECT_NE(GetWindowLongPtrW(h_Page, GWL_STYLE) & WS_CHILD, 0);
+  DestroyWindow(h_Sheet);
+
+  ao[1].pszTemplate = u"IDD_NoSuchPage";
+  EXPECT_EQ(PropertySheetW(&so), -1);
+  EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
+  ao[1].pszTemplate = nullptr;
+  EXPECT_EQ(CreatePropertySheetPageW(&ao[1]), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
