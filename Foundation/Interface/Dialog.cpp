@@ -15,17 +15,19 @@
 
 QLX_DEFINE_TYPE(CT_Dialog, CT_Forum)
 
-namespace
-{
-CT_Dialog so_Prototype(&CT_Dialog::sco_Type);
-}  // namespace
-
 bool CT_Dialog::sb_InCreation = false;
 std::vector<std::pair<HWND, CT_Dialog*>> CT_Dialog::sao_Registry;
 HINSTANCE CT_Dialog::sh_Resource = nullptr;
 CT_UString CT_Dialog::sco_HelpFileName;
 unsigned CT_Dialog::sn_NotNumericMessage = CT_Dialog::sn_DefaultNotNumericMessage;
 unsigned CT_Dialog::sn_InvalidRangeMessage = CT_Dialog::sn_DefaultInvalidRangeMessage;
+
+// After the registry, so that it is destroyed before the registry its
+// destructor checks out of.
+namespace
+{
+CT_Dialog so_Prototype(&CT_Dialog::sco_Type);
+}  // namespace
 
 CT_Dialog::CT_Dialog(const char* qccz_TemplateName, HINSTANCE h_Instance, HWND h_Parent, int b_WithMessageWindow)
   : m_h_Instance(h_Instance), m_h_Parent(h_Parent), m_qccz_TemplateName(qccz_TemplateName),
