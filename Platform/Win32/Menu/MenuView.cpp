@@ -9,11 +9,13 @@
 #include "Platform/Win32/Menu/MenuInt.h"
 
 #include "Platform/Win32/User/Input.h"
+#include "Platform/Win32/User/InputInt.h"
 #include "Platform/Win32/User/SystemTables.h"
 #include "Platform/Win32/User/WindowTable.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -595,6 +597,28 @@ HMENU GetSystemMenu(HWND h_Window, BOOL b_Revert)
   return o_Menus.h_System;
 }
 
+// While a pop-up is tracked, the keys its menus take still count as held
+// for GetKeyState (an owner tests F1 at WM_ENTERIDLE, say).
+class CT_MenuKeyNote : public QObject
+{
+public:
+  CT_MenuKeyNote() { qApp->installEventFilter(this); }
+  ~CT_MenuKeyNote() override { qApp->removeEventFilter(this); }
+
+protected:
+  bool eventFilter(QObject* pco_Watched, QEvent* pco_Event) override
+  {
+    const QEvent::Type e_Type = pco_Event->type();
+    if ((e_Type == QEvent::KeyPress || e_Type == QEvent::KeyRelease) && qobject_cast<QMenu*>(pco_Watched) != nullptr)
+    {
+      const auto* pco_Key = static_cast<const QKeyEvent*>(pco_Event);
+      if (e_Type == QEvent::KeyPress || !pco_Key->isAutoRepeat())
+        v_NoteMenuKey(pco_Key->key(), e_Type == QEvent::KeyPress, pco_Key->modifiers());
+    }
+    return false;
+  }
+};
+
 BOOL TrackPopupMenuEx(HMENU h_Menu, UINT n_Flags, int x, int y, HWND h_Owner, const TPMPARAMS*)
 {
   if (pso_FindMenu(h_Menu) == nullptr || pso_Find(h_Owner) == nullptr)
@@ -606,6 +630,7 @@ BOOL TrackPopupMenuEx(HMENU h_Menu, UINT n_Flags, int x, int y, HWND h_Owner, co
   }
   v_BeginSession(e_Track, h_Owner, h_Menu, (n_Flags & TPM_NONOTIFY) == 0);
   so_Session().b_ReturnCmd = (n_Flags & TPM_RETURNCMD) != 0;
+  const CT_MenuKeyNote o_KeyNote;
   std::unique_ptr<QMenu> pco_Menu(pco_NewMenu(QString(), nullptr, h_Menu));
   v_PopupShows(pco_Menu.get(), h_Menu, nullptr, 0);
   pco_Menu->popup(o_PopupPoint(*pco_Menu, n_Flags, x, y));

@@ -5,6 +5,8 @@
 
 #include "Platform/Win32/User/WindowTable.h"
 
+#include <Qt>
+
 #include <deque>
 #include <string>
 
@@ -63,6 +65,10 @@ st_InputState& so_Input();
 // Turns a Qt input event that reached the widget of h_Window into
 // messages; true when it was one.
 bool b_OnQtInput(HWND h_Window, QEvent* pco_Event);
+// A key pressed into an open pop-up menu: the menu's loop takes it, so the
+// key state the owner reads while the menu idles (WM_ENTERIDLE) is the
+// live one, as no message of the key is ever handled.
+void v_NoteMenuKey(int i_QtKey, bool b_Down, Qt::KeyboardModifiers n_Modifiers);
 // A move of the pointer to a screen point over h_Under, as if the mouse
 // had made it.
 void v_QueueMouseMove(HWND h_Under, POINT so_Screen);

@@ -392,6 +392,16 @@ void v_QueueMouseMove(HWND h_Under, POINT so_Screen)
   v_QueueMouse(st_MouseInput{h_Under, e_Move, Qt::NoButton, so_Screen, GetTickCount(), 0, pco_Snapshot()});
 }
 
+void v_NoteMenuKey(int i_QtKey, bool b_Down, Qt::KeyboardModifiers n_Modifiers)
+{
+  v_NoteState(n_Modifiers, Qt::NoButton, false);
+  st_InputState& o_Input = so_Input();
+  const int i_Vk = i_VirtualKey(i_QtKey);
+  if (i_Vk != 0)
+    v_SetKey(o_Input.ao_Async, i_Vk, b_Down);
+  o_Input.ao_Sync = o_Input.ao_Async;
+}
+
 bool b_OnQtInput(HWND h_Window, QEvent* pco_Event)
 {
   if (pso_Peek(h_Window) == nullptr)
