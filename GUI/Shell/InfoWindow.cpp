@@ -335,7 +335,8 @@ LRESULT CALLBACK CT_LV_InfoWindow::sl_PopupProc(HWND h_Window, UINT n_Message, W
   case WM_KEYDOWN:
     DestroyWindow(h_Window);
     return 0;
-  case WM_DESTROY:
+  case WM_NCDESTROY:
+    // The control's window went with the popup's children; the object goes now.
     if (h_Window == sh_Popup)
     {
       spo_PopupControl.reset();
