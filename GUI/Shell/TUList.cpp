@@ -619,7 +619,9 @@ unsigned CT_TUList::n_ApplyChanges()
 
 unsigned CT_TUList::n_RunMenu(int x, int y)
 {
-  HMENU h_Menu = LoadMenuW(sh_LV_TextModule(0), u"TULISTPOPUPMENU");
+  // The dialog language's menu, or the program's own.
+  const HINSTANCE h_Language = CT_LV_Globals::spco_GetGlobals()->h_GetResourceHandle();
+  HMENU h_Menu = h_Language ? LoadMenuW(h_Language, u"TULISTPOPUPMENU") : nullptr;
   if (!h_Menu)
     h_Menu = LoadMenuW(CT_LoadString::sh_GetProgramModule(), u"TULISTPOPUPMENU");
   if (!h_Menu)
