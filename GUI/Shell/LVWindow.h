@@ -7,9 +7,10 @@
 // to the panes knows which pane a click or key came from. Nothing is
 // filtered.
 //
-// The control is a bare multi-font control, created by v_Create. (Panes
-// that show lists of TUs will own a TU list instead, whose control the pane
-// then listens to; that road arrives with the list.)
+// The control is a bare multi-font control, created by v_Create; panes
+// that show lists of TUs are made by v_CreateWithTUList instead and own a
+// TU list, whose control is then the pane's control. The pane listens to
+// the list, which speaks on what its control says and its own requests.
 //
 // Device context: the pane keeps none; every drawing call takes the
 // control's own DC, or a cache DC that goes back at once.
@@ -28,6 +29,7 @@
 
 class CT_MultiFontControl;
 class CT_TranslationMemory;
+class CT_TUList;
 
 class CT_LV_Window : public virtual CT_Forum
 {
@@ -45,12 +47,16 @@ public:
   // interaction, WS_BORDER and background -1 (the system colour).
   void v_Create(HWND h_Parent, bool b_ScrollBar, bool b_Interactive, DWORD n_ExtraStyles, COLORREF n_Background);
 
+  // The same with a TU list, which passes the values to its control. The
+  // pane's TM goes to the list as well.
+  void v_CreateWithTUList(HWND h_Parent, bool b_ScrollBar, bool b_Interactive, DWORD n_ExtraStyles, COLORREF n_Background);
+
   // Empties the control's layout (formatting reset) and redraws it. Panes
   // that hold a current match drop it as well.
   virtual void vv_Clear();
 
   // The pane's current TM (borrowed; null at start).
-  void v_SetTM(CT_TranslationMemory* pco_TM) { m_pco_TM = pco_TM; }
+  void v_SetTM(CT_TranslationMemory* pco_TM);
   CT_TranslationMemory* pco_GetTM() const { return m_pco_TM; }
 
   // Places the control window (SetWindowPos flags); nothing before v_Create succeeded.
@@ -61,10 +67,13 @@ public:
 
   HWND h_GetParent() const { return m_h_Parent; }
   // Null before v_Create.
-  CT_MultiFontControl* pco_GetControl() const { return m_pco_Control.get(); }
+  CT_MultiFontControl* pco_GetControl() const;
+  // Null unless made by v_CreateWithTUList.
+  CT_TUList* pco_GetTUList() const { return m_po_TUList.get(); }
 
 private:
   HWND m_h_Parent = nullptr;
   std::unique_ptr<CT_MultiFontControl> m_pco_Control;  // owned
+  std::unique_ptr<CT_TUList> m_po_TUList;              // owned; holds the control instead
   CT_TranslationMemory* m_pco_TM = nullptr;             // borrowed
 };

@@ -1,6 +1,7 @@
 // The pane base: what its control says reaches the pane's listeners with the
 // pane as speaker, clearing, and a creation that fails.
 #include "GUI/Shell/LVWindow.h"
+#include "GUI/Shell/TUList.h"
 #include "GUI/Shell/tests/windows/ShellWindowTestApp.h"
 
 #include "Foundation/Interface/MultiFont/MultiFontControl.h"
@@ -93,6 +94,31 @@ TEST_F(LVWindowTest, WhatTheControlSaysIsSpokenAgainByThePane)
   ASSERT_EQ(o_Hub.ao_Heard.size(), 3u);
   EXPECT_EQ(o_Hub.ao_Heard[2].n_Code, CT_MultiFontControl::sn_NotifySize);
   EXPECT_EQ(o_Hub.ao_Heard[2].pco_Speaker, static_cast<CT_Forum*>(&o_Pane));
+}
+
+// A pane made with a TU list: the list's control is the pane's, and what the
+// control says and what the list asks for reach the pane's listeners.
+TEST_F(LVWindowTest, APaneWithATUListSpeaksForTheList)
+{
+  CT_LV_Window o_Pane;
+  o_Pane.v_CreateWithTUList(m_h_Top, true, true, WS_BORDER, static_cast<COLORREF>(-1));
+  ASSERT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
+  CT_TUList* pco_List = o_Pane.pco_GetTUList();
+  ASSERT_NE(pco_List, nullptr);
+  EXPECT_EQ(o_Pane.pco_GetControl(), pco_List->pco_GetControl());
+  CT_Ear o_Hub;
+  o_Pane.vv_AddListener(&o_Hub);
+  SendMessageW(o_Pane.pco_GetControl()->h_GetWindow(), WM_CHAR, 'q', 0);
+  pco_List->vv_Speak(nullptr, CT_TUList::sn_NotifyEditTU, 7u, 8u);
+  ASSERT_EQ(o_Hub.ao_Heard.size(), 2u);
+  EXPECT_EQ(o_Hub.ao_Heard[0].n_Code, CT_MultiFontControl::sn_NotifyChar);
+  EXPECT_EQ(o_Hub.ao_Heard[0].i_First, 'q');
+  EXPECT_EQ(o_Hub.ao_Heard[1].n_Code, CT_TUList::sn_NotifyEditTU);
+  EXPECT_EQ(o_Hub.ao_Heard[1].i_First, 7);
+  for (const st_Heard& ro : o_Hub.ao_Heard)
+    EXPECT_EQ(ro.pco_Speaker, static_cast<CT_Forum*>(&o_Pane));
+  o_Pane.vv_Clear();
+  EXPECT_EQ(o_Pane.pco_GetControl()->n_GetFieldsUsed(), 0u);
 }
 
 TEST_F(LVWindowTest, ClearingEmptiesAndRepaints)
