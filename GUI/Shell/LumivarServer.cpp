@@ -250,8 +250,10 @@ int CT_LumivarServer::i_LookUpSegment(bool b_Put, bool b_Write)
   m_po_NoteCopy.reset();
   CT_RTFClipboardContext* pco = m_po_Context.get();
   CT_TranslationMemory* pco_TM = m_pco_TMSet ? m_pco_TMSet->pco_GetMainTM() : nullptr;
-  // A paragraph in a style the TM keeps untranslated.
-  if (const auto* pcco_Paragraph = pco_IsA<const CT_RTF_Paragraph>(m_pco_UnitText->pco_GetParagraph()))
+  // A paragraph in a style the TM keeps untranslated. A unit read from a
+  // damaged paragraph may have no paragraph item at all.
+  const auto* pcco_ParagraphItem = m_pco_UnitText->pco_GetParagraph();
+  if (const auto* pcco_Paragraph = pcco_ParagraphItem ? pco_IsA<const CT_RTF_Paragraph>(pcco_ParagraphItem) : nullptr)
     if (pco_TM && pcco_Paragraph->b_GetValue())
       if (const CT_RTF_StyleSheet* pcco_Sheet = pco->pco_GetNewHeader()->pco_GetStyleSheet())
         if (const CT_RTF_Style* pcco_Style = pcco_Sheet->pco_GetStyle(0, pcco_Paragraph->i_GetValue()))

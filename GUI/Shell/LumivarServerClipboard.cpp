@@ -171,7 +171,8 @@ bool CT_LumivarServer::b_NeedsTransferFile(const CT_RTF_Text* pcco_Text, unsigne
     return false;
   };
   // The paragraph reader keeps the list level of numbered paragraphs.
-  if (const auto* pcco_Paragraph = pco_IsA<const CT_RTF_Paragraph>(pcco_Text->pco_GetParagraph()))
+  const auto* pcco_ParagraphItem = pcco_Text->pco_GetParagraph();
+  if (const auto* pcco_Paragraph = pcco_ParagraphItem ? pco_IsA<const CT_RTF_Paragraph>(pcco_ParagraphItem) : nullptr)
     if (pcco_Paragraph->n_GetListLevel() != 0 || b_HoldsList(pcco_Paragraph->pcco_GetContent()))
       return true;
   if (b_HoldsList(pcco_Text))
