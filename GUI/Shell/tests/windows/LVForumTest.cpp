@@ -138,6 +138,17 @@ TEST_F(LVForumTest, TabStepsRoundTheRingSkippingWhatCannotTakeTheFocus)
     CT_Win32TestApp::sv_PumpUntilIdle();
     EXPECT_EQ(c_Focused(), rso.c_To);
   }
+
+  // A term pane the layout hides (its results failed) has no width: it
+  // takes no focus either, though term recognition is on.
+  m_po_Settings->i_TermRecognition = 1;
+  m_po_UI->v_SetTermPaneShown(false);
+  for (char c : std::string("pvn"))
+    EnableWindow(h_Part(c), FALSE);
+  SetFocus(h_Part('M'));
+  CT_TestInput::sv_Key(Qt::Key_Tab);
+  CT_Win32TestApp::sv_PumpUntilIdle();
+  EXPECT_EQ(c_Focused(), 'S');
 }
 
 TEST_F(LVForumTest, TheActivePaneIsNamedAndFramedAndTheInfoPaneGivesTheFocusBack)
