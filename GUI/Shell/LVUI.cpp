@@ -104,7 +104,9 @@ CT_LV_UI::~CT_LV_UI()
   m_po_Next.reset();
   m_po_Value.reset();
   v_FireFlags();
-  v_WriteHistory();
+  // A layout that never read the history must not overwrite the stored one.
+  if (m_pco_Settings != nullptr)
+    v_WriteHistory();
   for (unsigned n = 1; n <= n_GetCount(); ++n)
     delete pco_HistoryAt(n);
   v_RemoveAll();

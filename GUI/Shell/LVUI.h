@@ -9,7 +9,7 @@
 // positions 1 to 4, most recent first. Paths compare exactly, so on Linux
 // "X.tmq" and "x.tmq" are two TMs and both stay. The history is read from
 // "Last Session" "TM1".."TM4" by v_Initialize and written back, empty for
-// missing entries, by the destructor.
+// missing entries, by the destructor of an initialised layout.
 //
 // Geometry (v_Layout), client W x H, status height h, y = H - h, a and b the
 // info pane's label and date widths, c = a + b + 6:

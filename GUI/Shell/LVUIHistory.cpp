@@ -129,7 +129,7 @@ bool CT_LV_UI::sb_GetFilename(HWND h_Owner, unsigned n_Key, bool b_Save, unsigne
     *pn_FilterIndex = o_Dialog.n_GetFilterIndex();
   CT_UString o_Path;
   o_Dialog.v_GetFilename(&o_Path);
-  pco_File->v_SetName(o_Path);
+  pco_File->vv_Set(&o_Path, pco_File->n_GetBufferSize());
   if (pco_Settings != nullptr)
     pco_Settings->v_SetLastDirectory(o_Path, n_Key);
   return true;

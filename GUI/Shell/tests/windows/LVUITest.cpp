@@ -6,9 +6,14 @@
 
 #include "Foundation/Database/Matrix/MatrixHits.h"
 #include "Platform/Basis/Files/FileSystem.h"
+#include "Platform/Win32/CommonDialog/FileDialog.h"
 #include "Platform/Win32/GDI/Gdi.h"
+#include "Platform/Win32/Testing/DialogDriver.h"
+
+#include <QTimer>
 
 #include <array>
+#include <filesystem>
 
 namespace
 {
@@ -124,6 +129,10 @@ TEST_F(LVUITest, TheHistoryIsWrittenOnDestructionAndReadBackInOrder)
   EXPECT_EQ(so_TestProfileString("Last Session", "TM2"), u"/old/one.tmq");
   EXPECT_EQ(so_TestProfileString("Last Session", "TM3"), u"/old/three.tmq");
   EXPECT_EQ(so_TestProfileString("Last Session", "TM4"), u"");
+
+  // A layout that was never initialised leaves the stored history alone.
+  std::make_unique<CT_LV_UI>().reset();
+  EXPECT_EQ(so_TestProfileString("Last Session", "TM2"), u"/old/one.tmq");
 
   v_MakeLayout();
   EXPECT_EQ(ao_History(), (std::vector<std::string>{"/new/?mter.tmq", "/old/one.tmq", "/old/three.tmq"}));
@@ -472,5 +481,43 @@ TEST_F(LVUITest, TheFocusFrameIsSunkenAroundTheControl)
   pf_Check(true);
   CT_LV_UI::sv_DrawFocusFrame(m_h_Main, h_Source, false);
   pf_Check(false);
+}
+
+// The file dialog starts in the folder remembered under its key and
+// remembers the folder of the path chosen, with its "/"; Cancel changes
+// nothing.
+TEST_F(LVUITest, TheFileDialogStartsInTheRememberedFolderAndRemembersTheNewOne)
+{
+  v_MakeLayout();
+  CT_LV_Globals::spco_GetGlobals()->v_Set(m_po_Settings.get(), nullptr, nullptr, m_po_UI.get(), nullptr, nullptr,
+                                          nullptr, nullptr);
+  const std::string o_Folder = o_Path("projects");
+  std::filesystem::create_directory(o_Folder);
+  const unsigned n_Key = 2050;
+  m_po_Settings->v_SetLastDirectory(CT_UString(CT_UString(o_Folder + "/old.tmq").o_GetText()), n_Key);
+
+  const auto pf_Run = [&](bool b_Confirm, CT_WinFile* pco_File) {
+    QTimer::singleShot(0, [b_Confirm] {
+      const HWND h_Dialog = GetActiveWindow();
+      const CT_DialogDriver o_Driver(h_Dialog);
+      o_Driver.v_Pump();
+      o_Driver.b_Type(edt1, "fresh.tmq");
+      o_Driver.b_Click(b_Confirm ? IDOK : IDCANCEL);
+      if (IsWindowVisible(h_Dialog))
+        PostMessageW(h_Dialog, WM_COMMAND, IDCANCEL, 0);
+      else
+        PostMessageW(h_Dialog, WM_NULL, 0, 0);
+    });
+    return CT_LV_UI::sb_GetFilename(m_h_Main, n_Key, true, 0, 0, "tmq", pco_File);
+  };
+  CT_WinFile o_File(u"/untouched.tmq");
+  EXPECT_FALSE(pf_Run(false, &o_File));
+  EXPECT_EQ(so_Narrow(o_File.o_GetPath().o_GetText()), "/untouched.tmq");
+
+  EXPECT_TRUE(pf_Run(true, &o_File));
+  EXPECT_EQ(so_Narrow(o_File.o_GetPath().o_GetText()), o_Folder + "/fresh.tmq");
+  CT_UString o_Remembered;
+  m_po_Settings->v_GetLastDirectory(&o_Remembered, n_Key);
+  EXPECT_EQ(so_Narrow(o_Remembered.o_GetText()), o_Folder + "/");
 }
 }  // namespace
