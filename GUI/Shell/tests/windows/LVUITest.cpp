@@ -21,9 +21,9 @@ class LVUITest : public LayoutFixture
 {
 protected:
   // The window's client is 800 x 581 (the menu bar takes 19), the status
-  // line 21 high, so y = 560; the info pane's columns measure a = 5 and
-  // b = 85 in the pinned test font, so c = 96.
-  static constexpr int sn_StatusTop = 560, sn_LabelWidth = 5, sn_DateWidth = 85;
+  // line 21 high, so y = 560; the info pane's columns measure a = 60 ("Created
+  // on:" and 5) and b = 85 in the pinned test font, so c = 151.
+  static constexpr int sn_StatusTop = 560, sn_LabelWidth = 60, sn_DateWidth = 85;
   // The File pop-up's items from the one after "E&xit" on: "id text".
   std::vector<std::string> ao_HistoryItems() const
   {
@@ -145,6 +145,8 @@ TEST_F(LVUITest, TheHistoryIsWrittenOnDestructionAndReadBackInOrder)
 TEST_F(LVUITest, PanesButtonsAndStatusLineArePlacedForTheWindow)
 {
   v_MakeLayout();
+  // As after a TM with every system field was opened.
+  CT_LV_InfoWindow::sv_MeasureLabels(CT_LV_InfoWindow::sn_AllFields);
   RECT so_Client{};
   GetClientRect(m_h_Main, &so_Client);
   const int W = so_Client.right, H = so_Client.bottom;
@@ -164,9 +166,10 @@ TEST_F(LVUITest, PanesButtonsAndStatusLineArePlacedForTheWindow)
     int b_Big, b_Terms, b_Translation;
     std::array<RECT, 8> ao_Expected;  // source, TM, term, info, previous, value, next, status
   };
-  // Big windows off: buttons at y - 27 with d = (3c - 36) / 8 = 31 and
-  // e = (2c - 24) / 8 = 21; info (3, 6, a + b, y - 34); k = 2. With terms:
-  // text width (788 - 96) / 3 * 2 = 460, term width 788 - 460 - 96 = 232;
+  // Big windows off: buttons at y - 27 with d = (3c - 36) / 8 = 52 and
+  // e = (2c - 24) / 8 = 34; info (3, 6, a + b, y - 34); k = 2. With terms:
+  // text width (788 - 151) / 3 * 2 = 424, term width 788 - 424 - 151 = 213;
+  // without, the text panes are 800 - 151 - 6 = 643 wide;
   // with ShowTranslation the source is 542 / 5 * 2 = 216 high, the TM 326.
   // Big windows on: c = 6, k = 3, text width 782 / 4 * 3 = 585, term width
   // 788 - 585 - 6 = 197; the status line from 168 to the right edge.
@@ -175,13 +178,13 @@ TEST_F(LVUITest, PanesButtonsAndStatusLineArePlacedForTheWindow)
        0,
        1,
        1,
-       {{{96, 6, 556, 222},
-         {96, 228, 556, 554},
-         {562, 6, 794, 554},
-         {3, 6, 93, 532},
-         {6, 533, 37, 553},
-         {37, 533, 58, 553},
-         {58, 533, 89, 553},
+       {{{151, 6, 575, 222},
+         {151, 228, 575, 554},
+         {581, 6, 794, 554},
+         {3, 6, 148, 532},
+         {6, 533, 58, 553},
+         {58, 533, 92, 553},
+         {92, 533, 144, 553},
          {0, 560, 800, 581}}}},
       {"big windows on, terms, no translation",
        1,
@@ -199,13 +202,13 @@ TEST_F(LVUITest, PanesButtonsAndStatusLineArePlacedForTheWindow)
        0,
        0,
        1,
-       {{{96, 6, 794, 222},
-         {96, 228, 794, 554},
+       {{{151, 6, 794, 222},
+         {151, 228, 794, 554},
          {0, 0, 0, 0},
-         {3, 6, 93, 532},
-         {6, 533, 37, 553},
-         {37, 533, 58, 553},
-         {58, 533, 89, 553},
+         {3, 6, 148, 532},
+         {6, 533, 58, 553},
+         {58, 533, 92, 553},
+         {92, 533, 144, 553},
          {0, 560, 800, 581}}}},
   };
   for (const st_Case& rso : aso_Cases)
