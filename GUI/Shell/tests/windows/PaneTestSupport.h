@@ -10,12 +10,15 @@
 #include "GUI/Shell/LVGlobals.h"
 #include "GUI/Shell/LVSettings.h"
 #include "GUI/Shell/LumivarServer.h"
+#include "GUI/Shell/MemoryWindow.h"
+#include "GUI/Shell/ServerDisplay.h"
 #include "GUI/Shell/StatusLine.h"
 #include "GUI/Shell/TMSet.h"
 #include "GUI/Shell/tests/TermServerFake.h"
 #include "GUI/Shell/tests/windows/TUListTestSupport.h"
 #include "StandIns/Glossary/GlossaryService.h"
 
+#include "Foundation/Database/Matrix/MatrixHits.h"
 #include "Platform/Basis/Time/Clock.h"
 
 #include <cstdlib>
@@ -34,6 +37,39 @@ public:
   {
     ao_Calls.push_back(std::to_string(n_Field) + ":" + ((n_Mode & es_ModeClear) ? std::string("-") : so_Narrow(o_Text.o_GetText())));
   }
+  std::vector<std::string> ao_Calls;
+};
+
+// The main window as the match controller sees it: the TM pane shows the
+// match when it is given one; the rest is recorded as the calls'
+// names ("info:-", "buttons:N", "1:text", "3:text", "3:-").
+class CT_PaneDisplay final : public CT_LV_ServerDisplay
+{
+public:
+  void vv_Message(unsigned n_Field, const CT_UString& o_Text, unsigned n_Mode, unsigned) override
+  {
+    ao_Calls.push_back(std::to_string(n_Field) + ":" + ((n_Mode & es_ModeClear) ? std::string("-") : so_Narrow(o_Text.o_GetText())));
+  }
+  void vv_ShowSource(CT_TUMatch*) override {}
+  void vv_ShowDifferences(CT_TUMatch*) override {}
+  void vv_ShowTM(CT_TUMatch* pco_Match) override
+  {
+    if (!pco_TMPane)
+      return;
+    pco_TMPane->v_SetMatch(pco_Match);
+    pco_TMPane->v_ShowMatch(1);
+  }
+  void vv_ShowInfo(const CT_TURecord*, bool) override {}
+  void vv_ClearInfo(unsigned) override { ao_Calls.emplace_back("info:-"); }
+  void vv_ShowMatchValues(const CT_MatrixHits* pcco_Hits) override
+  {
+    ao_Calls.push_back("buttons:" + std::to_string(pcco_Hits->n_GetHits()));
+  }
+  void vv_ClearPanes(unsigned) override {}
+  void vv_EnableMenuItem(unsigned, bool) override {}
+  bool vb_IsActiveApplication() const override { return false; }
+
+  CT_LV_MemoryWindow* pco_TMPane = nullptr;
   std::vector<std::string> ao_Calls;
 };
 
@@ -74,7 +110,7 @@ protected:
     m_po_Service = std::make_unique<CT_GlossaryService>(&m_o_Glossary);
     m_po_Settings = std::make_unique<CT_LV_Settings>(CT_LV_Settings::es_Defaults);
     m_po_Error = std::make_unique<CT_LV_Error>(&m_o_Status);
-    m_po_Server = std::make_unique<CT_LumivarServer>(m_po_Error.get(), m_po_Settings.get(), &m_o_Set, nullptr);
+    m_po_Server = std::make_unique<CT_LumivarServer>(m_po_Error.get(), m_po_Settings.get(), &m_o_Set, &m_o_Display);
     m_po_Link = std::make_unique<CT_GlossariaInterface>(nullptr, reinterpret_cast<HWND>(0x1234), 0x401, 70, 20, &m_o_Connector);
     ASSERT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
     CT_LV_Globals::spco_GetGlobals()->v_Set(m_po_Settings.get(), nullptr, m_po_Server.get(), nullptr, m_po_Error.get(), nullptr,
@@ -85,6 +121,7 @@ protected:
     CT_LV_Globals::spco_GetGlobals()->v_Set(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     m_po_Link.reset();
     m_po_Server.reset();
+    m_o_Set.v_DeleteAll();
     m_po_Error.reset();
     m_po_Settings.reset();
     m_po_Service.reset();
@@ -127,6 +164,7 @@ protected:
   CT_Glossary m_o_Glossary;
   std::unique_ptr<CT_GlossaryService> m_po_Service;
   CT_RecordingStatus m_o_Status;
+  CT_PaneDisplay m_o_Display;
   CT_TMSet m_o_Set;
   std::unique_ptr<CT_LV_Settings> m_po_Settings;
   std::unique_ptr<CT_LV_Error> m_po_Error;
