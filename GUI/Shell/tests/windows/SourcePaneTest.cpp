@@ -37,7 +37,9 @@ protected:
   // the document's tokens with these texts, in order.
   void v_Match(const char* qccz_Source, const std::vector<std::u16string>& ao_Placeables = {})
   {
-    m_po_Match = std::make_unique<CT_TUMatch>(new CT_TURecord(m_po_TM.get()), new CT_TURecord(m_po_Found.get()));
+    auto* pco_Found = new CT_TURecord(m_po_TM.get());
+    pco_Found->vv_Get(m_po_Found->n_GetReference());
+    m_po_Match = std::make_unique<CT_TUMatch>(new CT_TURecord(m_po_TM.get()), pco_Found);
     m_po_Match->pco_GetDocument()->v_SetSourceSegment(qccz_Source);
     const CT_TokenArray* pcco_Tokens = m_po_Match->pco_GetDocument()->pcco_GetSourceTokens();
     for (const std::u16string& o : ao_Placeables)
