@@ -149,6 +149,11 @@ public:
   // The item (UTF-16) as an 8-bit request on the open conversation; the
   // reply converted back. False with the error pending.
   bool b_RequestText(std::u16string_view o_Item, std::u16string* po_Reply);
+  // A "gl_field_info" reply: its first character is the field's kind, and
+  // from the third character up to a ':' (or the end) comes the field's
+  // typeface (empty when the reply is shorter). False when the reply ends an
+  // entry's fields: empty, "gl_no", or the kind 'I'.
+  static bool sb_ParseFieldInfo(std::u16string_view o_Info, char16_t* pu_Kind, std::u16string* po_Typeface);
   // The last request's text, and after it the reply (8-bit, link's page).
   const CT_CString& o_GetRequestText() const { return m_o_RequestText; }
 

@@ -196,18 +196,16 @@ bool CT_LV_TermWindow::b_LoadEntry(st_Entry* pso)
   CT_UString o_Typeface(m_o_Typeface);
   for (unsigned n = 0; n < sn_MaxFields; ++n)
   {
-    std::u16string o_Info, o_Text;
-    if (!m_pco_Link->b_RequestText(u"gl_field_info", &o_Info) || o_Info == u"gl_no" || o_Info.empty() || o_Info[0] == u'I' ||
+    std::u16string o_Info, o_Face, o_Text;
+    char16_t u_Kind = 0;
+    if (!m_pco_Link->b_RequestText(u"gl_field_info", &o_Info) ||
+        !CT_GlossariaInterface::sb_ParseFieldInfo(o_Info, &u_Kind, &o_Face) ||
         !m_pco_Link->b_RequestText(u"gl_next_field", &o_Text) || o_Text == u"gl_no")
       break;
-    const char16_t u_Kind = o_Info[0];
     if (u_Kind == u'D')
       continue;
-    if (o_Info.size() > 2)
-    {
-      const size_t n_Colon = o_Info.find(u':', 2);
-      o_Typeface.v_Assign(o_Info.substr(2, n_Colon == std::u16string::npos ? std::u16string::npos : n_Colon - 2));
-    }
+    if (!o_Face.empty())
+      o_Typeface.v_Assign(o_Face);
     const CT_UString o_Field(o_Text);
     if (u_Kind == u'A' || u_Kind == u'T')
       pv_AddLine(pso, &o_Field, &o_Typeface, u_Kind == u'T');
