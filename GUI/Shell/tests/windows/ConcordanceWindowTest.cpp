@@ -147,6 +147,17 @@ TEST_F(ConcordanceWindowTest, ShowsTheHitsShrinksToThemStepsTheNextAndGoesWhenCl
   CT_Win32TestApp::sv_PumpUntilIdle();
   EXPECT_EQ(CT_ConcordanceWindow::sn_GetCount(), n_Before);
   EXPECT_FALSE(IsWindow(h_Second));
+
+  // Deleting the object takes its window along, and the window's end does
+  // not delete the object a second time (ASan would find it).
+  auto* pco_Third = new CT_ConcordanceWindow(1, 0);
+  pco_Third->v_Create(m_h_Top, &o_Search);
+  HWND h_Third = pco_Third->h_GetWindow();
+  ASSERT_NE(h_Third, nullptr);
+  delete pco_Third;
+  CT_Win32TestApp::sv_PumpUntilIdle();
+  EXPECT_FALSE(IsWindow(h_Third));
+  EXPECT_EQ(CT_ConcordanceWindow::sn_GetCount(), n_Before);
 }
 
 }  // namespace
