@@ -269,6 +269,17 @@ bool CT_GlossariaInterface::b_RequestText(std::u16string_view o_Item, std::u16st
   return true;
 }
 
+bool CT_GlossariaInterface::sb_ParseFieldInfo(std::u16string_view o_Info, char16_t* pu_Kind, std::u16string* po_Typeface)
+{
+  if (o_Info.empty() || o_Info == u"gl_no" || o_Info[0] == u'I')
+    return false;
+  *pu_Kind = o_Info[0];
+  po_Typeface->clear();
+  if (o_Info.size() > 2)
+    *po_Typeface = o_Info.substr(2, o_Info.find(u':', 2) - 2);
+  return true;
+}
+
 bool CT_GlossariaInterface::b_IsAvailable()
 {
   CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;

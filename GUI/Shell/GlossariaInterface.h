@@ -146,6 +146,14 @@ public:
   void v_HideEntry();
   void v_SetIndex(int n);
   void v_SetTarget(int n);
+  // The item (UTF-16) as an 8-bit request on the open conversation; the
+  // reply converted back. False with the error pending.
+  bool b_RequestText(std::u16string_view o_Item, std::u16string* po_Reply);
+  // A "gl_field_info" reply: its first character is the field's kind, and
+  // from the third character up to a ':' (or the end) comes the field's
+  // typeface (empty when the reply is shorter). False when the reply ends an
+  // entry's fields: empty, "gl_no", or the kind 'I'.
+  static bool sb_ParseFieldInfo(std::u16string_view o_Info, char16_t* pu_Kind, std::u16string* po_Typeface);
   // The last request's text, and after it the reply (8-bit, link's page).
   const CT_CString& o_GetRequestText() const { return m_o_RequestText; }
 
@@ -178,8 +186,6 @@ private:
   void v_ConnectServer(CT_TermServerConnector* pco_Connector);
   void v_SetServerError(uint32_t n_Number);
   bool b_ApplyResult(const st_TermResult& so_Result);
-  // The item (UTF-16) as an 8-bit request; the reply converted back.
-  bool b_RequestText(std::u16string_view o_Item, std::u16string* po_Reply);
   // Positions on the term's run and walks it, calling pf_Equal for each
   // entry equal to the term; pf_Equal answers true to stop there.
   bool b_WalkEqual(const CT_String* pcco_Term, int b_CaseBlind, const std::function<bool(bool* pb_Stop)>& pf_Equal);

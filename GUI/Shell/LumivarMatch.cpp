@@ -17,6 +17,7 @@
 #include "TranslationMemory/TUMatch.h"
 #include "TranslationMemory/TURecord.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace
@@ -245,6 +246,42 @@ bool CT_LumivarMatch::b_ReadHit(unsigned n, const CT_RTF_Mark* pcco_Mark)
     m_pco_Display->vv_ShowDifferences(pco_Match);
     m_pco_Display->vv_ShowTM(pco_Match);
     m_pco_Display->vv_ShowInfo(pco_Match->pco_GetFound(), m_pco_Settings->i_DisplayTime != 0);
+    v_ShowDescription(0);
+    v_ShowCount(n);
+    m_pco_Display->vv_ShowMatchValues(&m_o_Hits);
+  }
+  return true;
+}
+
+void CT_LumivarMatch::v_DeleteCurrentHit()
+{
+  if (m_o_Hits.n_GetCurrent() != 0)
+    m_o_Hits.v_DeleteHit(m_o_Hits.n_GetCurrent());
+}
+
+bool CT_LumivarMatch::b_ReplaceFoundTU(CT_TURecord* po_Record, const CT_RTF_Mark* pcco_Mark)
+{
+  std::unique_ptr<CT_TURecord> po(po_Record);
+  const unsigned n = m_o_Hits.n_GetCurrent();
+  CT_TUMatch* pco_Match = pco_GetCurrentMatch();
+  if (n == 0 || pco_Match == nullptr)
+    return false;
+  pco_Match->v_SetRecords(pco_Match->pco_GetDocument(), po.release());
+  pco_Match->n_Evaluate(pcco_Mark);
+  if (so_Errors.b_IsPending())
+  {
+    QLX_ADD_LOCATION();
+    return false;
+  }
+  const CT_TURecord* pcco_Found = pco_Match->pco_GetFound();
+  m_o_Hits.v_SetReferenceAt(pcco_Found->n_GetReference(), n);
+  m_o_Hits.v_SetRowAt(pcco_Found->vn_GetMatrixRow(), n);
+  m_o_Hits.v_SetScoreAt(static_cast<unsigned>(std::max(0, pco_Match->n_GetScore())), n);
+  if (m_pco_Display != nullptr)
+  {
+    m_pco_Display->vv_ShowInfo(pcco_Found, m_pco_Settings->i_DisplayTime != 0);
+    m_pco_Display->vv_ShowDifferences(pco_Match);
+    m_pco_Display->vv_ShowTM(pco_Match);
     v_ShowDescription(0);
     v_ShowCount(n);
     m_pco_Display->vv_ShowMatchValues(&m_o_Hits);

@@ -107,6 +107,16 @@ public:
   // hit again. False without a search (50300), at either end, without hits
   // and on an error (shown; 31051 drops the hit with message 6026).
   bool b_ScrollMatch(int i_Step, const CT_RTF_Mark* pcco_Mark);
+  // Removes the hit at the current position (the TM pane deleted its TU);
+  // the position moves back when it lay past the new last hit. Nothing is
+  // shown.
+  void v_DeleteCurrentHit();
+  // The TU of the current hit was edited: the record (taken, bound to the
+  // found TU's TM) becomes the found TU, the match is evaluated again
+  // against the segment mark (null: the placeable text) and shown, and the
+  // current hit takes the record's reference, row and new score. False
+  // without a current hit (the record is deleted) or with an error pending.
+  bool b_ReplaceFoundTU(CT_TURecord* po_Record, const CT_RTF_Mark* pcco_Mark);
   // Stores the target text (stored form) for the segment searched last; see
   // LumivarMatchStore.cpp. b_RealNotes: the client's footnotes travel as
   // real notes, so note sub-segments are not stored separately.

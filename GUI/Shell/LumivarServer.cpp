@@ -176,6 +176,27 @@ void CT_LumivarServer::v_ClearPanes()
   m_pco_Display->vv_ClearPanes(pcco_TM ? pcco_TM->pcso_GetSetup()->n_SystemFields : 0);
 }
 
+void CT_LumivarServer::v_KeepSourceCopy()
+{
+  v_DropSourceCopy();
+  if (!m_pco_UnitText || !m_pco_Source)
+    return;
+  // The copy holds a copy of every mark that lies wholly in the text, the
+  // source segment's among them, at the same item indices.
+  m_po_SourceCopy.reset(m_pco_UnitText->pco_Copy());
+  const CT_RTF_Item* pcco_First = m_po_SourceCopy->pco_InGetItem(static_cast<int>(m_pco_Source->n_InGetPosition(1)));
+  if (const auto* pcco_Position = pcco_First ? pco_IsA<const CT_RTF_Position>(pcco_First) : nullptr)
+    m_pcco_SourceCopy = pcco_Position->pco_GetMark();
+  if (!m_pcco_SourceCopy)
+    m_po_SourceCopy.reset();
+}
+
+void CT_LumivarServer::v_DropSourceCopy()
+{
+  m_pcco_SourceCopy = nullptr;
+  m_po_SourceCopy.reset();
+}
+
 void CT_LumivarServer::v_EndUnit()
 {
   v_EnableTargetLanguage(true);
@@ -287,6 +308,7 @@ int CT_LumivarServer::i_LookUpSegment(bool b_Put, bool b_Write)
     return 0;
   }
   m_o_Match.v_SetSegment(&m_o_SourceText, m_pco_Source, m_pco_Target, pco->pco_GetNewHeader()->pco_GetFontTable());
+  v_KeepSourceCopy();
   if (!pco_Errors()->b_IsPending())
     m_o_Match.v_Search(m_pco_Source, 0);
   if (pco_Errors()->b_IsPending())
@@ -573,6 +595,7 @@ int CT_LumivarServer::i_Close(bool b_Save)
     pco->v_SetTextColors(m_pco_Settings->n_SourceColor, m_pco_Settings->n_FuzzyTargetColor,
                          m_pco_Settings->n_FuzzyTargetColor);
   m_o_Match.v_Reset();
+  v_DropSourceCopy();
   v_PlaceCursor(m_pco_Target->n_InGetPosition(2) + 1);
   v_ClearPanes();
   const int i_Written = i_WriteBack(0, 0);
@@ -599,6 +622,7 @@ int CT_LumivarServer::i_RestoreSource()
     pco->v_RestoreFootnotes(1);
   pco->v_SetTargetText(0, -1, nullptr);
   m_o_Match.v_Reset();
+  v_DropSourceCopy();
   v_PlaceCursor(m_pco_Target->n_InGetPosition(2) + 1);
   v_ClearPanes();
   const int i_Written = i_WriteBack(0, 0);
@@ -634,6 +658,7 @@ int CT_LumivarServer::i_SetCloseOpenGet()
     return i_Stored;
   }
   m_o_Match.v_Reset();
+  v_DropSourceCopy();
   v_GiveColors();
   if (pco->vb_GetNextUnit())
   {
@@ -708,6 +733,7 @@ int CT_LumivarServer::i_Resize(int i_Argument)
   }
   v_StoredText(m_pco_Source, &m_o_SourceText);
   m_o_Match.v_SetSegment(&m_o_SourceText, m_pco_Source, m_pco_Target, pco->pco_GetNewHeader()->pco_GetFontTable());
+  v_KeepSourceCopy();
   if (pco_Errors()->b_IsPending())
   {
     QLX_ADD_LOCATION();
@@ -728,6 +754,7 @@ int CT_LumivarServer::i_MainSegment()
   CT_RTFClipboardContext* pco = m_po_Context.get();
   v_StoredText(m_pco_Source, &m_o_SourceText);
   m_o_Match.v_SetSegment(&m_o_SourceText, m_pco_Source, m_pco_Target, pco->pco_GetNewHeader()->pco_GetFontTable());
+  v_KeepSourceCopy();
   if (!pco_Errors()->b_IsPending())
     m_o_Match.v_Search(m_pco_Source, 0);
   const int i_Notes = n_GetNoteCode(nullptr);

@@ -47,6 +47,7 @@ class CT_RTFClipboardContext;
 class CT_RTF_CoarseSegment;
 class CT_RTF_Group;
 class CT_RTF_Item;
+class CT_RTF_Mark;
 class CT_RTF_Text;
 class CT_TMSet;
 class CT_TranslationMemory;
@@ -151,6 +152,11 @@ public:
   void v_CancelTermRecognition() {}
 
   CT_LumivarMatch* pco_GetMatch() { return &m_o_Match; }
+  // The open unit's source segment in a copy of its paragraph that the
+  // server keeps from the lookup until the unit is closed, for evaluating
+  // the match again after the request's clipboard context has gone; null
+  // without an open unit.
+  const CT_RTF_Mark* pcco_GetSourceCopy() const { return m_pcco_SourceCopy; }
   CT_RTFClipboardContext* pco_GetContext() const { return m_po_Context.get(); }
 
 private:
@@ -170,6 +176,9 @@ private:
   // TM flushed: the end of a unit.
   void v_ClearPanes();
   void v_EndUnit();
+  // The source copy taken after a new segment, dropped with the segment.
+  void v_KeepSourceCopy();
+  void v_DropSourceCopy();
   // The items between the segment's positions in the stored notation.
   void v_StoredText(const CT_RTF_CoarseSegment* pcco_Segment, CT_CString* pco_Out) const;
   // The prepared target of the current match: its document TU's target
@@ -200,5 +209,7 @@ private:
   CT_RTF_Text* m_pco_UnitText = nullptr;
   CT_CString m_o_SourceText;
   std::unique_ptr<CT_RTF_Group> m_po_NoteCopy;
+  std::unique_ptr<CT_RTF_Text> m_po_SourceCopy;
+  const CT_RTF_Mark* m_pcco_SourceCopy = nullptr;  // in m_po_SourceCopy
   bool m_b_Notes = false;
 };

@@ -443,15 +443,42 @@ void CT_TUList::v_ReplaceEntry(unsigned n_Entry, const CT_TURecord* pcco_Record)
                       sn_ConcordanceColour);
 }
 
-bool CT_TUList::b_Load(unsigned n_Entry, CT_TURecord* pco_Record)
+bool CT_TUList::b_Load(unsigned n_Entry, CT_TURecord* pco_Record) { return sb_Load(pcso_GetEntry(n_Entry)->n_Record, pco_Record); }
+
+bool CT_TUList::sb_Load(unsigned n_Reference, CT_TURecord* pco_Record)
 {
-  pco_Record->vv_Get(pcso_GetEntry(n_Entry)->n_Record);
+  pco_Record->vv_Get(n_Reference);
   if (sb_Pending())
   {
     QLX_ADD_LOCATION();
     return false;
   }
   return true;
+}
+
+bool CT_TUList::sb_DeleteTU(CT_TranslationMemory* pco_TM, unsigned n_Reference)
+{
+  CT_TMLock o_Lock(pco_TM, 2, 1);
+  CT_TURecord o_Record(pco_TM);
+  if (o_Lock.b_Held() && sb_Load(n_Reference, &o_Record))
+    pco_TM->vv_DeleteRecord(&o_Record);
+  if (!sb_Pending())
+    return true;
+  QLX_ADD_LOCATION();
+  return false;
+}
+
+bool CT_TUList::sb_EditTU(CT_TranslationMemory* pco_TM, unsigned n_Reference, HWND h_Parent, CT_TURecord* pco_Record)
+{
+  {
+    // The read lock covers the load only, not the dialog.
+    CT_TMLock o_Lock(pco_TM, 1, 0);
+    if (o_Lock.b_Held())
+      sb_Load(n_Reference, pco_Record);
+  }
+  if (sb_Pending())
+    return false;
+  return spf_Editor && spf_Editor(h_Parent, pco_Record);
 }
 
 void CT_TUList::v_ReportError()
@@ -503,14 +530,8 @@ void CT_TUList::v_Delete(unsigned n_Entry)
     vv_Speak(nullptr, sn_NotifyDeleteTU, n_Record, n_Row);
     return;
   }
-  CT_TMLock o_Lock(m_pco_TM, 2, 1);
-  CT_TURecord o_Record(m_pco_TM);
-  if (o_Lock.b_Held() && b_Load(n_Entry, &o_Record))
-    m_pco_TM->vv_DeleteRecord(&o_Record);
-  if (sb_Pending())
+  if (!sb_DeleteTU(m_pco_TM, n_Record))
   {
-    QLX_ADD_LOCATION();
-    o_Lock.v_Release();
     v_ReportError();
     v_Refresh();
     return;
@@ -532,19 +553,12 @@ void CT_TUList::v_Edit(unsigned n_Entry)
     return;
   }
   CT_TURecord o_Record(m_pco_TM);
+  if (!sb_EditTU(m_pco_TM, pcso->n_Record, m_po_Control->h_GetWindow(), &o_Record))
   {
-    // The read lock covers the load only, not the dialog.
-    CT_TMLock o_Lock(m_pco_TM, 1, 0);
-    if (o_Lock.b_Held())
-      b_Load(n_Entry, &o_Record);
-  }
-  if (sb_Pending())
-  {
-    v_ReportError();
+    if (sb_Pending())
+      v_ReportError();
     return;
   }
-  if (!spf_Editor || !spf_Editor(m_po_Control->h_GetWindow(), &o_Record))
-    return;
   v_ReplaceEntry(n_Entry, &o_Record);
   v_Refresh();
   vv_Speak(nullptr, sn_NotifyEditTU, static_cast<const CT_TURecord*>(&o_Record));

@@ -90,6 +90,15 @@ public:
   using pf_EditTU = bool (*)(HWND h_Parent, CT_TURecord* pco_Record);
   static pf_EditTU spf_SetEditor(pf_EditTU pf_Editor);
 
+  // The commands on one TU of a TM, for the list and for the panes that
+  // carry out what the list forwards. Delete: under the write lock with both
+  // indexes, the TU read and deleted; false with the error pending. Edit:
+  // the TU read into the record under the read lock (released before the
+  // dialog), then the edit dialog; true when the user confirmed, false when
+  // not, without a dialog, or with the error pending (the read failed).
+  static bool sb_DeleteTU(CT_TranslationMemory* pco_TM, unsigned n_Reference);
+  static bool sb_EditTU(CT_TranslationMemory* pco_TM, unsigned n_Reference, HWND h_Parent, CT_TURecord* pco_Record);
+
   // Set by the owners.
   int b_ForwardRequests = 0;
   CT_MessageWindow* pco_MessageWindow = nullptr;  // borrowed
@@ -161,6 +170,7 @@ private:
   void v_ReplaceEntry(unsigned n_Entry, const CT_TURecord* pcco_Record);
   // Loads the entry's TU; false with the error pending.
   bool b_Load(unsigned n_Entry, CT_TURecord* pco_Record);
+  static bool sb_Load(unsigned n_Reference, CT_TURecord* pco_Record);
   void v_ReportError();
   void v_DeleteEntryFields(unsigned n_Entry);
   // Runs the popup menu at the client point; the command chosen, 0 for none.

@@ -105,6 +105,8 @@ std::u16string CT_GlossaryService::o_Answer(uint32_t n_Conversation, std::u16str
   if (o_Item == u"gl_popup" || o_Item == u"gl_hide")
   {
     m_b_Shown = o_Item == u"gl_popup";
+    if (m_b_Shown)
+      m_o_ShownEntry = pcso != nullptr ? pcso->o_Text : std::u16string();
     return u"gl_ok";
   }
   if (o_Item == u"gl_sort")

@@ -56,6 +56,9 @@ public:
   std::u16string o_Answer(uint32_t n_Conversation, std::u16string_view o_Item);
   // Whether the window was last asked to show (true) or hide.
   bool b_IsShown() const { return m_b_Shown; }
+  // The text of the entry the last "gl_popup" showed (empty without a
+  // current entry then).
+  const std::u16string& o_GetShownEntry() const { return m_o_ShownEntry; }
   unsigned n_GetRequestCount() const { return m_n_Requests; }
 
 private:
@@ -73,4 +76,5 @@ private:
   std::map<uint32_t, st_State> m_aso_States;
   unsigned m_n_Requests = 0;
   bool m_b_Shown = false;
+  std::u16string m_o_ShownEntry;
 };

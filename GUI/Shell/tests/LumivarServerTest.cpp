@@ -545,3 +545,28 @@ TEST_F(LumivarServer, TransferFileLink)
   o_In >> o_Text;
   EXPECT_EQ(o_Text, "untouched");
 }
+
+// The open unit's source stays readable after Open's clipboard context has
+// gone, for evaluating the match again (the TM pane after an edit); Close
+// drops it.
+TEST_F(LumivarServer, KeepsACopyOfTheOpenUnitsSourceUntilClose)
+{
+  EXPECT_EQ(m_po_Server->pcco_GetSourceCopy(), nullptr);
+  sv_Put(o_Document("\\pard The printer is out of " + so_Cursor + "ink.\\par"));
+  m_po_Server->i_Open(false, nullptr);
+  ASSERT_EQ(sn_PendingError(), 0u);
+  const CT_RTF_Mark* pcco = m_po_Server->pcco_GetSourceCopy();
+  ASSERT_NE(pcco, nullptr);
+  ASSERT_NE(pcco->pco_GetText(), nullptr);
+  EXPECT_LT(pcco->n_InGetPosition(1), pcco->n_InGetPosition(2));
+  // The match evaluates against it as it did against the unit.
+  CT_TUMatch* pco_Match = m_po_Server->pco_GetMatch()->pco_GetCurrentMatch();
+  const int i_Value = pco_Match->i_GetValue();
+  pco_Match->n_Evaluate(pcco);
+  EXPECT_EQ(sn_PendingError(), 0u);
+  EXPECT_EQ(pco_Match->i_GetValue(), i_Value);
+  sv_Put(o_Document("\\pard The printer is out of " + so_Cursor + "ink.\\par"));
+  m_po_Server->i_Close(false);
+  CT_ErrorManager::spco_ErrorManager->v_ClearError();
+  EXPECT_EQ(m_po_Server->pcco_GetSourceCopy(), nullptr);
+}

@@ -76,16 +76,17 @@ public:
   std::vector<std::string> ao_Calls;
 };
 
-// A TM that counts the fuzzy index's finds, and fails the record reads of
-// the hits of one list with an error while one is set (the exact lookup
-// reads its candidates through a list of its own).
+// A TM that counts the fuzzy index's finds (keeping the threshold and the
+// candidates' references of the last), and fails the record reads of the
+// hits of one list (any list while none is named) with an error while one
+// is set (the exact lookup reads its candidates through a list of its own).
 class CT_CountingTM final : public CT_TranslationMemory
 {
 public:
   using CT_TranslationMemory::CT_TranslationMemory;
   void vv_GetRecordAt(CT_MatrixRecord* pco_Record, const CT_MatrixHits* pcco_Hits, unsigned n_Position) override
   {
-    if (m_n_ReadError != 0 && pcco_Hits == m_pcco_FailingList)
+    if (m_n_ReadError != 0 && (m_pcco_FailingList == nullptr || pcco_Hits == m_pcco_FailingList))
       CT_ErrorManager::spco_ErrorManager->v_SetError(m_n_ReadError, u"read refused by the test");
     else
       CT_TranslationMemory::vv_GetRecordAt(pco_Record, pcco_Hits, n_Position);
@@ -97,15 +98,24 @@ public:
                    unsigned n_Threshold, CT_KVTMatrix::et_ScoringMode eo_Mode) override
   {
     ++m_n_FuzzyFinds;
-    return CT_TranslationMemory::vn_Find(pcco_Tokens, pco_Hits, n_MaxHits, n_Threshold, eo_Mode);
+    m_n_LastThreshold = n_Threshold;
+    const unsigned n_Found = CT_TranslationMemory::vn_Find(pcco_Tokens, pco_Hits, n_MaxHits, n_Threshold, eo_Mode);
+    m_an_LastCandidates.clear();
+    for (unsigned n = 1; n <= n_Found; ++n)
+      m_an_LastCandidates.push_back(pco_Hits->n_GetReferenceAt(n));
+    return n_Found;
   }
   unsigned m_n_FuzzyFinds = 0;
+  unsigned m_n_LastThreshold = 0;
+  std::vector<unsigned> m_an_LastCandidates;
 };
 
-// A new TM at the path, English (US) -> German (Germany), every system
+// A new TM at the path, English (US) -> German (Germany) unless another
+// target is given, every system
 // field kept, open exclusively; the default penalties and "mtbot" a
 // machine-translation user.
-inline CT_CountingTM* spco_CreateTM(const std::string& o_Path)
+inline CT_CountingTM* spco_CreateTM(const std::string& o_Path, unsigned n_TargetPrimary = CT_Language::eo_German,
+                                    unsigned n_TargetSub = CT_Language::eo_GermanGermany)
 {
   const CT_WinFile o_Name(o_Path.c_str());
   const CT_UString o_User(u"anna");
@@ -113,8 +123,8 @@ inline CT_CountingTM* spco_CreateTM(const std::string& o_Path)
   st_TMSetup* pso = pco->pso_GetSetup();
   pso->n_SystemFields = 0x3F;
   pso->n_Targets = 1;
-  pso->aso_Targets[0].n_Primary = CT_Language::eo_German;
-  pso->aso_Targets[0].n_Sub = CT_Language::eo_GermanGermany;
+  pso->aso_Targets[0].n_Primary = n_TargetPrimary;
+  pso->aso_Targets[0].n_Sub = n_TargetSub;
   pco->v_Create(CT_Language::eo_English, CT_Language::eo_EnglishUS);
   CT_TMOptions().pso_GetPenalties(pco->pso_GetPenalties());
   const CT_UString o_MT(u"mtbot");

@@ -1,6 +1,7 @@
 // The TU list: the layout of its entries, the menu's state, marks, and the
 // commands on a TM (delete, edit, change), with their notifications.
 #include "GUI/Shell/TUList.h"
+#include "GUI/Shell/tests/windows/GoldenImage.h"
 #include "GUI/Shell/tests/windows/TUListTestSupport.h"
 
 #include "Foundation/Lingua/Compare/TokenDiff.h"
@@ -317,18 +318,12 @@ namespace
 {
 // Three TUs (a footnote, a hyperlink, a fuzzy difference) drawn with the
 // pinned fonts at 96 dpi match the committed reference image. Anti-aliased
-// glyph edges may differ slightly between font-library builds, so a pixel
-// counts as different only when a colour channel is off by more than 48,
-// and up to 0.5% of the pixels may differ. QUELIX_UPDATE_GOLDEN=1 writes
-// the reference instead (look at it before committing it); a failure
-// leaves tulist-three.actual.png in the working folder.
+// The reference image (GoldenImage.h).
 TEST_F(TUListTest, ThreeTUsMatchTheReferenceImage)
 {
   constexpr int si_Width = 400, si_Height = 200;
-  const char* qccz_Source = std::getenv("QUELIX_TEST_DATA");
-  ASSERT_NE(qccz_Source, nullptr) << "QUELIX_TEST_DATA names the source tree";
-  const std::string o_Golden = std::string(qccz_Source) + "/GUI/Shell/tests/windows/golden/tulist-three.png";
   CT_FontBackend* pco_Fake = CT_FontBackend::spco_SetBackend(m_pco_Previous);  // the pinned fonts
+  bool b_Update = false;
   {
     CT_TUList o_List;
     o_List.v_Create(m_h_Top, 0, 0, si_Width, si_Height, 0, 0, 0, 0xFFFFFF);
@@ -349,38 +344,12 @@ TEST_F(TUListTest, ThreeTUsMatchTheReferenceImage)
     SelectObject(h_DC, h_Picture);
     const RECT so{0, 0, si_Width, si_Height};
     o_List.pco_GetControl()->v_Draw(h_DC, &so);
-    const char* qccz_Update = std::getenv("QUELIX_UPDATE_GOLDEN");
-    const bool b_Update = qccz_Update && std::string(qccz_Update) == "1";
-    sv_SaveDC(h_DC, b_Update ? o_Golden.c_str() : "tulist-three.actual.png");
-    if (!b_Update)
-    {
-      std::ifstream o_File(o_Golden, std::ios::binary);
-      const std::string o_Bytes((std::istreambuf_iterator<char>(o_File)), std::istreambuf_iterator<char>());
-      HBITMAP h_Golden = QLX_CreateBitmapFromBytes(o_Bytes.data(), o_Bytes.size());
-      ASSERT_NE(h_Golden, nullptr) << o_Golden;
-      HDC h_GoldenDC = CreateCompatibleDC(nullptr);
-      SelectObject(h_GoldenDC, h_Golden);
-      int n_Differing = 0;
-      for (int y = 0; y < si_Height; ++y)
-        for (int x = 0; x < si_Width; ++x)
-        {
-          const COLORREF a = GetPixel(h_DC, x, y), b = GetPixel(h_GoldenDC, x, y);
-          for (int k = 0; k < 24; k += 8)
-            if (std::abs(static_cast<int>((a >> k) & 0xFF) - static_cast<int>((b >> k) & 0xFF)) > 48)
-            {
-              ++n_Differing;
-              break;
-            }
-        }
-      EXPECT_LE(n_Differing, si_Width * si_Height / 200) << "pixels differ; see tulist-three.actual.png";
-      DeleteDC(h_GoldenDC);
-      DeleteObject(h_Golden);
-    }
+    b_Update = sb_MatchesGolden(h_DC, si_Width, si_Height, "tulist-three");
     DeleteDC(h_DC);
     DeleteObject(h_Picture);
-    if (b_Update)
-      GTEST_SKIP() << "reference image written: " << o_Golden;
   }
   CT_FontBackend::spco_SetBackend(pco_Fake);
+  if (b_Update)
+    GTEST_SKIP() << "reference image written";
 }
 }  // namespace
