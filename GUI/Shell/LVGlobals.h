@@ -82,6 +82,8 @@ public:
   using pf_ShowHelp = void (*)(unsigned n_ContextID);
   void v_SetHelp(const char* qccz_HelpFilePath, pf_ShowHelp pf_Show);
   const char* qccz_GetHelpFilePath() const { return m_o_HelpFilePath.c_str(); }
+  // The help file of another dialog language; the viewer stays.
+  void v_SetHelpFilePath(const char* qccz_HelpFilePath) { m_o_HelpFilePath = qccz_HelpFilePath; }
   void v_ShowHelp(unsigned n_ContextID) const;
 
 private:

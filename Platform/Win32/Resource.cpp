@@ -71,6 +71,23 @@ BOOL EnumResourceNamesW(HMODULE h_Module, const WCHAR* qcuz_Type, ENUMRESNAMEPRO
   return b_Any ? TRUE : FALSE;
 }
 
+BOOL EnumResourceLanguagesW(HMODULE h_Module, const WCHAR* qcuz_Type, const WCHAR* qcuz_Name, ENUMRESLANGPROCW pfn,
+                            LONG_PTR n_Param)
+{
+  if (pfn == nullptr)
+  {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  uint32_t n_Error = 0;
+  const bool b_Any = CT_Resources::sb_EnumLanguages(
+    h_Module, n_Kind(qcuz_Type), qcuz_Name,
+    [&](uint16_t n_Language) { return pfn(h_Module, qcuz_Type, qcuz_Name, n_Language, n_Param) != FALSE; }, &n_Error);
+  if (!b_Any)
+    SetLastError(n_Error);
+  return b_Any ? TRUE : FALSE;
+}
+
 HBITMAP LoadBitmapW(HINSTANCE h_Instance, const WCHAR* qcuz_Name)
 {
   const HRSRC h = FindResourceW(h_Instance, qcuz_Name, RT_BITMAP);

@@ -43,6 +43,14 @@ QLX_WIN32_API DWORD SizeofResource(HMODULE h_Module, HRSRC h_Resource);
 QLX_WIN32_API BOOL EnumResourceNamesW(HMODULE h_Module, const WCHAR* qcuz_Type, ENUMRESNAMEPROCW pfn,
                                       LONG_PTR n_Param);
 
+// Called with each language of the kind and name; FALSE stops.
+using ENUMRESLANGPROCW = BOOL (*)(HMODULE h_Module, const WCHAR* qcuz_Type, const WCHAR* qcuz_Name, WORD n_Language,
+                                  LONG_PTR n_Param);
+// FALSE with ERROR_RESOURCE_TYPE_NOT_FOUND or ERROR_RESOURCE_NAME_NOT_FOUND
+// when the module holds no resource of that kind and name.
+QLX_WIN32_API BOOL EnumResourceLanguagesW(HMODULE h_Module, const WCHAR* qcuz_Type, const WCHAR* qcuz_Name,
+                                          ENUMRESLANGPROCW pfn, LONG_PTR n_Param);
+
 // A new bitmap from the module's BITMAP resource; the caller deletes it
 // (DeleteObject).
 QLX_WIN32_API HBITMAP LoadBitmapW(HINSTANCE h_Instance, const WCHAR* qcuz_Name);

@@ -55,6 +55,7 @@ struct st_Resource
   uint8_t n_Kind = 0;
   uint16_t n_Id = 0;
   std::string o_Name;  // upper-case; empty when numbered
+  uint16_t n_Language = 0;
   std::vector<unsigned char> acb_Bytes;
 };
 
@@ -227,6 +228,12 @@ public:
     {
       CT_Words o(m_aoLines[m_nNext++]);
       const std::string o_Kind = o.o_Keyword("a resource kind");
+      if (o_Kind == "LANGUAGE")
+      {
+        m_nLanguage = static_cast<uint16_t>(o.n_Number("the language id", 1, 0xFFFF));
+        o.v_End();
+        continue;
+      }
       static const std::map<std::string, uint8_t> sao_Kinds = {
         {"DIALOG", n_KindDialog}, {"MENU", n_KindMenu},     {"ACCELERATORS", n_KindAccelerators},
         {"BITMAP", n_KindBitmap}, {"ICON", n_KindIcon},     {"CURSOR", n_KindCursor}};
@@ -235,6 +242,7 @@ public:
         o.v_Fault("unknown resource kind " + o_Kind);
       st_Resource& ro = m_aoResources.emplace_back();
       ro.n_Kind = it->second;
+      ro.n_Language = m_nLanguage;
       v_ReadName(o, ro);
       v_Header(ro.acb_Bytes, ro.n_Kind);
       switch (ro.n_Kind)
@@ -270,7 +278,9 @@ private:
         o.v_Fault("a name is a number from 1 to 65535 or letters, digits and _");
       ro.o_Name = o_Name;
     }
-    const std::string o_Key = std::to_string(ro.n_Kind) + ":" + (ro.o_Name.empty() ? "#" + std::to_string(ro.n_Id) : ro.o_Name);
+    const std::string o_Key = std::to_string(ro.n_Kind) + ":" +
+                              (ro.o_Name.empty() ? "#" + std::to_string(ro.n_Id) : ro.o_Name) + "@" +
+                              std::to_string(ro.n_Language);
     const auto [it, b_New] = m_aoSeen.try_emplace(o_Key, o.n_Line());
     if (!b_New)
       o.v_Fault("name already given on line " + std::to_string(it->second));
@@ -527,6 +537,7 @@ private:
   std::vector<st_Resource> m_aoResources;
   std::vector<std::string> m_aoFiles;
   std::map<std::string, size_t> m_aoSeen;
+  uint16_t m_nLanguage = 0x0409;  // of the resources that follow
 };
 
 std::string o_Generate(const std::vector<st_Resource>& ao_Resources, const std::string& o_Source)
@@ -548,10 +559,10 @@ std::string o_Generate(const std::vector<st_Resource>& ao_Resources, const std::
     const st_Resource& ro = ao_Resources[i];
     o_Out << "  {" << unsigned{ro.n_Kind} << ", " << ro.n_Id << ", "
           << (ro.o_Name.empty() ? std::string("nullptr") : "\"" + ro.o_Name + "\"") << ", sacb_Resource" << i
-          << ", sizeof sacb_Resource" << i << "},\n";
+          << ", sizeof sacb_Resource" << i << ", " << ro.n_Language << "},\n";
   }
   if (ao_Resources.empty())
-    o_Out << "  {0, 0, nullptr, nullptr, 0},\n";  // keeps the array valid; the count below is 0
+    o_Out << "  {0, 0, nullptr, nullptr, 0, 0},\n";  // keeps the array valid; the count below is 0
   o_Out << "};\n\n"
         << "const st_ResourceTable so_Table = {sao_Entries, " << ao_Resources.size() << ", \""
         << o_CppEscaped(o_Source) << "\"};\n\n"

@@ -91,3 +91,30 @@ bool CT_Resources::sb_EnumNames(HINSTANCE h_Module, uint16_t n_Kind,
       break;
   return !apso_Found.empty();
 }
+
+bool CT_Resources::sb_EnumLanguages(HINSTANCE h_Module, uint16_t n_Kind, const char16_t* qcuz_Name,
+                                    const std::function<bool(uint16_t n_Language)>& fn, uint32_t* pn_Error)
+{
+  uint32_t n_Error = sn_ResourceKindNotFound;
+  std::vector<uint16_t> an_Found;
+  if (qcuz_Name != nullptr)
+    so_Tables().v_Visit(h_Module, [&](const st_ResourceTable& o) {
+      for (uint32_t i = 0; i < o.n_Count; ++i)
+      {
+        const st_ResourceEntry& ro = o.pso_Entries[i];
+        if (ro.n_Kind != n_Kind)
+          continue;
+        n_Error = sn_ResourceNameNotFound;
+        if (b_NameMatches(ro, qcuz_Name))
+          an_Found.push_back(ro.n_Language);
+      }
+      return false;
+    });
+  if (an_Found.empty() && pn_Error != nullptr)
+    *pn_Error = n_Error;
+  // Called outside the lock, as sb_EnumNames does.
+  for (uint16_t n : an_Found)
+    if (!fn(n))
+      break;
+  return !an_Found.empty();
+}

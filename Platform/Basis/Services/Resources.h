@@ -11,7 +11,9 @@
 //
 // Names: a resource is named by a number (1 to 65535, passed as a pointer
 // value below 0x10000, as MAKEINTRESOURCE makes it) or by a text compared
-// without case. Kinds are numbers only (the RT_ constants below).
+// without case. Kinds are numbers only (the RT_ constants below). A module
+// may hold one kind and name in several languages (a Windows language id
+// each); a look-up by name finds the first registered.
 //
 // Errors are returned, never thrown: 1813 (no resource of that kind in the
 // module), 1814 (no resource of that name), 1812 (the bytes are damaged: the
@@ -49,6 +51,7 @@ struct st_ResourceEntry
   const char* qccz_Name;      // upper-case ASCII, or null when numbered
   const unsigned char* qcb_Bytes;
   uint32_t n_Size;
+  uint16_t n_Language;        // Windows language id (0x0409 unless the text says otherwise)
 };
 
 struct st_ResourceTable
@@ -73,6 +76,11 @@ public:
   // the kind (1813).
   static bool sb_EnumNames(HINSTANCE h_Module, uint16_t n_Kind,
                            const std::function<bool(const st_ResourceEntry&)>& fn);
+  // Calls fn with the language of each resource of that kind and name in
+  // the module, in registration order, until it answers false. Answers
+  // false with *pn_Error set (1813, 1814) when there is none.
+  static bool sb_EnumLanguages(HINSTANCE h_Module, uint16_t n_Kind, const char16_t* qcuz_Name,
+                               const std::function<bool(uint16_t n_Language)>& fn, uint32_t* pn_Error);
 
   // Called by the compiled tables as their module starts and ends.
   static void sv_RegisterTable(const st_ResourceTable* pso_Table);

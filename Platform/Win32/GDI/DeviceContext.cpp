@@ -303,6 +303,16 @@ BOOL GetCurrentPositionEx(HDC h_Dc, POINT* pso_Position)
   return TRUE;
 }
 
+namespace
+{
+int si_NumColors = 0;  // 0: a true-colour device (NUMCOLORS -1)
+}  // namespace
+
+void QLX_TESTING_ONLY_SetNumColors(int i_Colours)
+{
+  si_NumColors = i_Colours;
+}
+
 int GetDeviceCaps(HDC h_Dc, int i_Index)
 {
   CT_GdiDc* pco = spco_Dc(h_Dc);
@@ -316,7 +326,7 @@ int GetDeviceCaps(HDC h_Dc, int i_Index)
   case LOGPIXELSY: return 96;
   case BITSPIXEL: return b_Mono ? 1 : 32;
   case PLANES: return 1;
-  case NUMCOLORS: return -1;
+  case NUMCOLORS: return si_NumColors != 0 ? si_NumColors : -1;
   case SIZEPALETTE: return 0;
   case RASTERCAPS: return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT;
   case HORZRES: return pco_Surface ? pco_Surface->width() : 0;

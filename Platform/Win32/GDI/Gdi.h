@@ -273,6 +273,10 @@ QLX_WIN32_API int GetTextCharacterExtra(HDC h_Dc);
 QLX_WIN32_API BOOL MoveToEx(HDC h_Dc, int x, int y, POINT* pso_Old);
 QLX_WIN32_API BOOL GetCurrentPositionEx(HDC h_Dc, POINT* pso_Position);
 QLX_WIN32_API int GetDeviceCaps(HDC h_Dc, int i_Index);
+// Test hook: makes GetDeviceCaps(NUMCOLORS) answer i_Colours for every DC,
+// as a palette display would (16 for the old 16-colour displays); 0 goes
+// back to -1, the answer of a true-colour device. Pictures stay true colour.
+QLX_WIN32_API void QLX_TESTING_ONLY_SetNumColors(int i_Colours);
 
 // ---- Clipping (rectangle regions)
 QLX_WIN32_API HRGN CreateRectRgn(int x1, int y1, int x2, int y2);

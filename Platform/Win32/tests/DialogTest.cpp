@@ -379,7 +379,7 @@ namespace
 // A damaged dialog record, registered with this program beside the dialogs
 // compiled from ResourceTest.rc.
 const unsigned char sacb_CutDialog[] = {'Q', 'R', 5, 1, 0, 0, 0x80, 0x80, 0, 0};
-const st_ResourceEntry sao_CutDialog[] = {{5, 0, "CUT", sacb_CutDialog, sizeof sacb_CutDialog}};
+const st_ResourceEntry sao_CutDialog[] = {{5, 0, "CUT", sacb_CutDialog, sizeof sacb_CutDialog, 0x0409}};
 const st_ResourceTable so_CutDialog = {sao_CutDialog, 1, "damaged"};
 
 INT_PTR CALLBACK si_Quiet(HWND, UINT n_Message, WPARAM, LPARAM) { return n_Message == WM_INITDIALOG ? TRUE : FALSE; }

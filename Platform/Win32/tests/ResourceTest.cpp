@@ -1,5 +1,6 @@
 #include "Platform/Basis/Services/Resources.h"
 #include "Platform/Win32/GDI/Gdi.h"
+#include "Platform/Win32/Menu/Menu.h"
 #include "Platform/Win32/Resource.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +14,8 @@ namespace
 // those compiled from ResourceTest.rc.
 const unsigned char sacb_CutMenu[] = {'Q', 'R', 4, 1, 2, 0, 0x10, 0};
 const unsigned char sacb_BadBitmap[] = {'Q', 'R', 2, 1, 'B', 'M', 0, 0, 0};
-const st_ResourceEntry sao_Damaged[] = {{4, 0, "CUT", sacb_CutMenu, sizeof sacb_CutMenu},
-                                        {2, 0, "BAD", sacb_BadBitmap, sizeof sacb_BadBitmap}};
+const st_ResourceEntry sao_Damaged[] = {{4, 0, "CUT", sacb_CutMenu, sizeof sacb_CutMenu, 0x0409},
+                                        {2, 0, "BAD", sacb_BadBitmap, sizeof sacb_BadBitmap, 0x0409}};
 const st_ResourceTable so_Damaged = {sao_Damaged, 2, "damaged"};
 
 struct Win32Resources : ::testing::Test
@@ -73,6 +74,33 @@ TEST_F(Win32Resources, EnumeratesNames)
   SetLastError(0);
   EXPECT_FALSE(EnumResourceNamesW(nullptr, RT_ICON, pfn, reinterpret_cast<LONG_PTR>(&ao_Names)));
   EXPECT_EQ(GetLastError(), ERROR_RESOURCE_TYPE_NOT_FOUND);
+}
+
+TEST_F(Win32Resources, ListsTheLanguagesOfOneName)
+{
+  std::vector<WORD> an_Languages;
+  const auto pfn = [](HMODULE, const WCHAR*, const WCHAR*, WORD n_Language, LONG_PTR n_Param) -> BOOL {
+    reinterpret_cast<std::vector<WORD>*>(n_Param)->push_back(n_Language);
+    return TRUE;
+  };
+  const LONG_PTR n_Out = reinterpret_cast<LONG_PTR>(&an_Languages);
+  EXPECT_TRUE(EnumResourceLanguagesW(nullptr, RT_MENU, MAKEINTRESOURCEW(1), pfn, n_Out));
+  EXPECT_EQ(an_Languages, (std::vector<WORD>{0x0409, 0x0407, 0x040C}));
+  an_Languages.clear();
+  EXPECT_TRUE(EnumResourceLanguagesW(nullptr, RT_BITMAP, u"idb_red", pfn, n_Out));
+  EXPECT_EQ(an_Languages, (std::vector<WORD>{0x0409}));
+  SetLastError(0);
+  EXPECT_FALSE(EnumResourceLanguagesW(nullptr, RT_MENU, MAKEINTRESOURCEW(2), pfn, n_Out));
+  EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
+  EXPECT_FALSE(EnumResourceLanguagesW(nullptr, RT_ICON, MAKEINTRESOURCEW(1), pfn, n_Out));
+  EXPECT_EQ(GetLastError(), ERROR_RESOURCE_TYPE_NOT_FOUND);
+  // The look-up by name keeps taking the first language.
+  const HMENU h_Menu = LoadMenuW(nullptr, MAKEINTRESOURCEW(1));
+  ASSERT_NE(h_Menu, nullptr);
+  WCHAR auz_Text[32] = {};
+  GetMenuStringW(h_Menu, 0, auz_Text, 32, MF_BYPOSITION);
+  EXPECT_EQ(std::u16string(auz_Text), u"&File");
+  DestroyMenu(h_Menu);
 }
 
 TEST_F(Win32Resources, LoadBitmapDecodesThePicture)

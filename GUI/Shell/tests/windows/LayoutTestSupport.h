@@ -1,5 +1,5 @@
 // Shared by the main window layout's and the notification hub's tests: a
-// main window with the test menu 130, settings at their defaults in a
+// main window with the program's menu 130, settings at their defaults in a
 // private registry, the layout with small panes on the pane base (a maker
 // that records what the hub asks of the source and term panes), and the
 // texts of the status line's fields.
