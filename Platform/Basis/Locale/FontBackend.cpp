@@ -88,6 +88,9 @@ int CT_FontBackend::si_EmOfHeight(int i_Height, int i_SampleEm, int i_SampleCell
 
 int CT_FontBackend::si_HeightOfPoints(int i_Points)
 {
+  // Sizes come from documents and stored segments: one that no page can
+  // hold is taken as the largest, so the pixel arithmetic cannot overflow.
+  i_Points = std::clamp(i_Points, 0, si_MaxPoints);
   return -((i_Points * 96 + 36) / 72);
 }
 

@@ -90,6 +90,8 @@ public:
   // height by the face's em / cell ratio, given as em and cell of one size.
   static int si_EmOfHeight(int i_Height, int i_SampleEm, int i_SampleCell);
   // The LOGFONT height of a point size at 96 dpi: -(points * 96 / 72), rounded.
+  // Sizes are taken in 0..si_MaxPoints (the largest a word processor sets).
+  static constexpr int si_MaxPoints = 1638;
   static int si_HeightOfPoints(int i_Points);
 };
 

@@ -4,6 +4,7 @@
 #include "Platform/Basis/Strings/String.h"
 #include "Platform/Basis/Text/CodePage.h"
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -219,7 +220,8 @@ CT_LogicalFont* CT_FontManager::spco_Hire(const CT_String* pcco_Face, int i_Char
   st_FontRequest so_Request;
   so_Request.o_Face = o_Face.o_GetText();
   so_Request.i_Charset = i_Charset;
-  so_Request.i_Height = CT_FontBackend::si_HeightOfPoints(static_cast<int>(n_Points));
+  so_Request.i_Height =
+    CT_FontBackend::si_HeightOfPoints(static_cast<int>(std::min<unsigned>(n_Points, CT_FontBackend::si_MaxPoints)));
   so_Request.i_Weight = b_Bold ? 700 : 400;
   so_Request.b_Italic = b_Italic;
   so_Request.b_Underline = b_Underline;

@@ -84,6 +84,10 @@ TEST_F(LogicalFontTest, MetricsAndExtentsOfTheFakeBackend)
   EXPECT_EQ(pco_Bold->n_GetWeight(), 700u);
   EXPECT_EQ(pco_Bold->n_GetTextExtent(u"Wi"), 25u + 11u);
 
+  // A size no page can hold (a damaged document's \fs) is the largest size.
+  for (unsigned n_Points : {1639u, 555555562u, 0xFFFFFFFFu})
+    EXPECT_EQ(pco_Hire(u"Arial", 0, n_Points)->n_GetHeight(), pco_Hire(u"Arial", 0, 1638)->n_GetHeight()) << n_Points;
+
   // 8-bit text is decoded in the code page of the font's character set.
   CT_LogicalFont* pco_Cyr = pco_Hire(u"Arial", 204, 8);
   EXPECT_EQ(pco_Cyr->i_GetCodePage(), 1251);
