@@ -84,6 +84,13 @@ int n_Processes(const std::string& qco_Text)
   return n_Found;
 }
 
+void v_ExpectGone(int n_Before)
+{
+  for (int n = 0; n < 300 && n_Processes("quelix-wordspell") > n_Before; ++n)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(n_Processes("quelix-wordspell"), n_Before);
+}
+
 class WordSpellRegistration : public FileTestFolder
 {
 protected:
@@ -226,12 +233,13 @@ TEST_F(WordSpellRegistration, WordSpellOffice)
     EXPECT_EQ(CT_ErrorManager::spco_ErrorManager->pso_GetError(), nullptr);
   }
   // The checker started the word processor, so it quit it: neither the
-  // server nor its soffice stays behind.
-  for (int n = 0; n < 300 && n_Processes("quelix-wordspell") > n_Before; ++n)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(n_Processes("quelix-wordspell"), n_Before);
+  // server nor its soffice (whose profile is named after it) stays behind.
+  v_ExpectGone(n_Before);
 
+  // The one-line client releases its only reference without quitting: the
+  // server ends on that final release.
   const auto [o_Output, i_Code] = o_Run(o_ClientCommand());
   EXPECT_EQ(i_Code, 0) << o_Output;
   EXPECT_EQ(o_Output, "False\n");
+  v_ExpectGone(n_Before);
 }
