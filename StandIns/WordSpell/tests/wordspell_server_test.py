@@ -5,10 +5,13 @@ what the server answers on the wire does not need LibreOffice."""
 import importlib.machinery
 import importlib.util
 import os
+import sys
 import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# Loading the script must leave no byte code beside it in the source tree.
+sys.dont_write_bytecode = True
 loader = importlib.machinery.SourceFileLoader("wordspell", os.path.join(HERE, "..", "quelix-wordspell"))
 spec = importlib.util.spec_from_loader("wordspell", loader)
 ws = importlib.util.module_from_spec(spec)
