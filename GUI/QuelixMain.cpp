@@ -6,6 +6,7 @@
 #include "Foundation/Lingua/LinguaDLLMain.h"
 #include "Foundation/Text/TextDLLMain.h"
 #include "GUI/Shell/LVGlobals.h"
+#include "StandIns/WordSpell/WordSpellRegistration.h"
 
 #include <cstdio>
 
@@ -13,6 +14,9 @@ int main()
 {
   // The engine reads the user's options and texts through the shell from here on.
   CT_LV_Globals::spco_GetGlobals();
+  // The word processor's spelling is served by the stand-in beside us when
+  // LibreOffice is installed; its registration follows what is installed.
+  CT_WordSpellRegistration::sb_Register(CT_WordSpellRegistration::sso_DefaultPlaces());
   std::printf("Quelix %u.%u\n", CT_LinguaDLLMain::sn_GetVersion(), CT_LinguaDLLMain::sn_GetBuild());
   std::printf("  %s\n  %s\n  %s\n  %s\n", CT_LinguaDLLMain::sqccz_GetModuleName(),
               CT_DatabaseDLLMain::sqccz_GetModuleName(), CT_TextDLLMain::sqccz_GetModuleName(),

@@ -109,7 +109,8 @@ class ByRef:
 # ---- Folders and the registry
 
 
-def _link_folder():
+def link_folder():
+    """The folder of the link transport's endpoints."""
     runtime = os.environ.get("XDG_RUNTIME_DIR")
     if runtime:
         return os.path.join(runtime, "quelix")
@@ -202,6 +203,43 @@ def _split_command(command):
 
 # ---- The link
 
+MAX_FRAME = 16 * 1024 * 1024
+
+
+def send_frame(sock, sequence, fields):
+    """Sends one AUTO message: a JSON object numbered sequence."""
+    text = json.dumps(fields, separators=(",", ":")).encode("utf-8")
+    payload = struct.pack("<BBII", 1, 11, sequence, len(text)) + text
+    sock.sendall(struct.pack("<I", len(payload)) + payload)
+
+
+def _read_exactly(sock, n):
+    data = b""
+    while len(data) < n:
+        chunk = sock.recv(n - len(data))
+        if not chunk:
+            raise OSError("connection closed")
+        data += chunk
+    return data
+
+
+def read_frame(sock):
+    """The next AUTO message as (sequence, JSON object).
+
+    OSError when the connection closes; ValueError for a frame that is no
+    AUTO message of version 1 or holds no JSON object."""
+    length = struct.unpack("<I", _read_exactly(sock, 4))[0]
+    if length < 10 or length > MAX_FRAME:
+        raise ValueError("bad frame length")
+    payload = _read_exactly(sock, length)
+    version, kind, sequence, size = struct.unpack("<BBII", payload[:10])
+    if version != 1 or kind != 11 or size != len(payload) - 10:
+        raise ValueError("not an automation message")
+    fields = json.loads(payload[10:].decode("utf-8"))
+    if not isinstance(fields, dict):
+        raise ValueError("not a JSON object")
+    return sequence, fields
+
 
 class _Link:
     """One connection to a serving program; its objects share it."""
@@ -217,16 +255,11 @@ class _Link:
 
     def request(self, fields):
         self.sequence += 1
-        text = json.dumps(fields, separators=(",", ":")).encode("utf-8")
-        payload = struct.pack("<BBII", 1, 11, self.sequence, len(text)) + text
         try:
-            self.sock.sendall(struct.pack("<I", len(payload)) + payload)
+            send_frame(self.sock, self.sequence, fields)
             while True:
-                length = struct.unpack("<I", self._read(4))[0]
-                payload = self._read(length)
-                version, kind, sequence, size = struct.unpack("<BBII", payload[:10])
-                if version == 1 and kind == 11 and sequence == self.sequence and size == len(payload) - 10:
-                    answer = json.loads(payload[10:].decode("utf-8"))
+                sequence, answer = read_frame(self.sock)
+                if sequence == self.sequence:
                     break
         except (OSError, ValueError, struct.error):
             _fail(RPC_E_DISCONNECTED)
@@ -242,25 +275,14 @@ class _Link:
     def release(self, number):
         # The answer is not awaited; a later request skips it by its number.
         self.sequence += 1
-        text = json.dumps({"op": "release", "object": number}).encode("utf-8")
-        payload = struct.pack("<BBII", 1, 11, self.sequence, len(text)) + text
         try:
-            self.sock.sendall(struct.pack("<I", len(payload)) + payload)
+            send_frame(self.sock, self.sequence, {"op": "release", "object": number})
         except OSError:
             pass
 
     def __del__(self):
         # Closing gives back every reference still held on this connection.
         self.sock.close()
-
-    def _read(self, n):
-        data = b""
-        while len(data) < n:
-            chunk = self.sock.recv(n - len(data))
-            if not chunk:
-                raise OSError("connection closed")
-            data += chunk
-        return data
 
 
 def _to_variant(value, link):
@@ -393,7 +415,7 @@ def Dispatch(progid):
     except OSError:
         _fail(CO_E_SERVER_EXEC_FAILURE, progid)
     _started.append(process)
-    path = os.path.join(_link_folder(), "auto", name.lower())
+    path = os.path.join(link_folder(), "auto", name.lower())
     deadline = time.monotonic() + START_WAIT_SECONDS
     while True:
         try:
@@ -410,7 +432,7 @@ def Dispatch(progid):
 def GetActiveObject(progid):
     """The running object registered for the class."""
     clsid = _class_of(progid)
-    path = os.path.join(_link_folder(), "auto", "active", clsid.lower())
+    path = os.path.join(link_folder(), "auto", "active", clsid.lower())
     try:
         link = _Link(path)
     except (ConnectionRefusedError, FileNotFoundError):
