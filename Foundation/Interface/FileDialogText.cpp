@@ -6,6 +6,8 @@
 
 std::u16string CT_FileDialogText::so_FilterBuffer(std::u16string_view o_Filter)
 {
+  // A NUL ends the text: one inside an item would end it early in the record.
+  o_Filter = o_Filter.substr(0, o_Filter.find(u'\0'));
   std::u16string o_Buffer;
   if (!o_Filter.empty())
   {

@@ -6,7 +6,8 @@
 //
 // Filter lists: the program writes "desc|pat|desc|pat|" (the last character
 // is the separator); the dialog's record wants each item NUL-ended and one
-// more NUL at the end ("desc\0pat\0...\0\0"); items stop at the first empty one.
+// more NUL at the end ("desc\0pat\0...\0\0"); items stop at the first empty one,
+// and the program's text at a NUL.
 //
 // Results: the dialog's buffer holds one path up to its first NUL, or, when
 // that first part ends before the file offset the dialog gave (a multiple
