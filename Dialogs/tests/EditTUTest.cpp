@@ -2,6 +2,7 @@
 // inside the dialog's loop on a TM whose database calls are counted.
 #include "Dialogs/EditTU.h"
 #include "Dialogs/tests/EditTUTestSupport.h"
+#include "Dialogs/tests/GoldenSupport.h"
 
 #include "Platform/Win32/Controls/Controls.h"
 
@@ -416,5 +417,29 @@ TEST_F(EditTUTest, ACharacterThePageLacksIsStoredAsUnicodeEscape)
     EXPECT_TRUE(ro.b_Press(IDOK));
   });
   EXPECT_STREQ(po_Read(n)->pc_GetTargetSegment(), "\xcf\xf0\xe8\xe2\xe5\xf2 \\u10003?");
+}
+}  // namespace
+
+namespace
+{
+TEST_F(EditTUTest, TheTemplateMatchesItsGoldenPictures)
+{
+  struct st_Case
+  {
+    unsigned n_Primary, n_Sub;
+    const char* qccz_Target;
+    const char* qccz_Name;
+  };
+  const st_Case aso[] = {
+      {CT_Language::eo_German, CT_Language::eo_GermanGermany, "Hallo {\\b Welt}.", "edit-tu"},
+      {CT_Language::eo_Japanese, CT_Language::eo_SubDefault, "\x93\xfa\\'96\\'7b\x8c\xea", "edit-tu-japanese"},
+  };
+  for (const st_Case& ro_Case : aso)
+  {
+    v_MakeTM(ro_Case.n_Primary, ro_Case.n_Sub);
+    const unsigned n = n_Add("Hello {\\b world}.", ro_Case.qccz_Target);
+    i_Run(n, [&](CT_EditTU& ro) { sv_CompareWithGolden(ro.h_GetWindow(), ro_Case.qccz_Name); });
+    m_po_TM.reset();
+  }
 }
 }  // namespace
