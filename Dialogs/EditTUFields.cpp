@@ -1,6 +1,8 @@
 // CT_DialogEditTUFields: the field values of a TU (EditTUFields.h).
 #include "Dialogs/EditTUFields.h"
 
+#include "Foundation/Interface/MultiFont/MultiFontControl.h"
+#include "Platform/Basis/Locale/FontManager.h"
 #include "Platform/Basis/Time/Time.h"
 #include "Platform/Win32/Controls/Controls.h"
 #include "Platform/Win32/User/Window.h"
@@ -135,7 +137,64 @@ int CT_DialogEditTUFields::vb_InitDialog()
     n_Send(sn_AttributeList, LB_SETCURSEL, 0, 0);
     n_Command(sn_AttributeList, LBN_SELCHANGE);
   }
+  v_RefreshSummary();
   return 1;
+}
+
+void CT_DialogEditTUFields::v_CreateSummaryView(int i_BottomRoom)
+{
+  const HWND h_Attributes = h_Control(sn_AttributeList), h_Picklist = h_Control(sn_Picklist);
+  if (h_Attributes == nullptr || h_Picklist == nullptr)
+    return;
+  RECT so_Attributes{}, so_Picklist{}, so_Client{};
+  GetWindowRect(h_Attributes, &so_Attributes);
+  GetWindowRect(h_Picklist, &so_Picklist);
+  MapWindowPoints(nullptr, m_h_Dialog, reinterpret_cast<POINT*>(&so_Attributes), 2);
+  MapWindowPoints(nullptr, m_h_Dialog, reinterpret_cast<POINT*>(&so_Picklist), 2);
+  GetClientRect(m_h_Dialog, &so_Client);
+  const int i_Height = so_Client.bottom - so_Picklist.bottom - i_BottomRoom;
+  const int i_Width = so_Picklist.right - 5 - so_Attributes.left;
+  m_po_Summary = std::make_unique<CT_MultiFontControl>(m_h_Instance);
+  m_po_Summary->v_Create(m_h_Dialog, so_Attributes.left, so_Picklist.bottom + 10,
+                         static_cast<unsigned>(i_Width > 0 ? i_Width : 0), static_cast<unsigned>(i_Height > 0 ? i_Height : 0),
+                         true, false, 0x800000, 0xBEBEBE);
+  CT_UString o_Face;
+  int i_Size = 0;
+  CT_FontManager::sv_GetSystemDefaultFont(&o_Face, &i_Size);
+  m_po_Summary->v_SetTypeface(&o_Face);
+  m_po_Summary->v_SetPoints(static_cast<unsigned>(i_Size));
+}
+
+void CT_DialogEditTUFields::v_RefreshSummary()
+{
+  if (m_po_Summary == nullptr || m_po_Summary->h_GetWindow() == nullptr)
+    return;
+  HDC h_DC = m_po_Summary->h_GetDC();
+  m_po_Summary->v_Set(h_DC, false);
+  auto v_Entry = [this, h_DC](const CT_String& o_Name, const CT_String& o_Value) {
+    CT_UString o_Heading;
+    o_Heading.v_Append(o_Name);
+    o_Heading.v_Append(u": ");
+    m_po_Summary->pv_AddParagraph(h_DC, 1, 0, 1, 1, 0, 0, 0, nullptr, CT_MFL_Field::es_Left, CLR_INVALID,
+                                   CLR_INVALID);
+    m_po_Summary->pv_AddText(h_DC, &o_Heading, nullptr, nullptr, CLR_INVALID, CLR_INVALID, false);
+    m_po_Summary->pv_AddParagraph(h_DC, 0, 1, 10, 1, 0, 5, 0, nullptr, CT_MFL_Field::es_Left, CLR_INVALID,
+                                   CLR_INVALID);
+    m_po_Summary->pv_AddText(h_DC, &o_Value, nullptr, nullptr, CLR_INVALID, CLR_INVALID, false);
+  };
+  const CT_StringOrdinalMap* pcco_FieldNames = m_pco_TM->pco_GetTextFieldNames();
+  for (unsigned n = 1; n <= m_o_TextFields.n_GetCount(); ++n)
+    if (const CT_UString* pcco_Name = pcco_FieldNames->pcco_Get(m_o_TextFields.n_GetNumberAt(n)))
+      v_Entry(*pcco_Name, *m_o_TextFields.pcco_GetTextAt(n));
+  for (unsigned n = 1; n <= m_o_Attributes.n_GetCount(); ++n)
+  {
+    CT_UString o_Name, o_Values;
+    m_pco_TM->v_AppendAttributes(&o_Name, &m_o_Attributes, static_cast<int>(n), 0);
+    m_pco_TM->v_AppendAttributeValues(&o_Values, &m_o_Attributes, static_cast<int>(n), -1);
+    v_Entry(o_Name, o_Values);
+  }
+  m_po_Summary->v_Refresh(h_DC);
+  m_po_Summary->v_ReleaseDC(h_DC);
 }
 
 int CT_DialogEditTUFields::vb_Command(unsigned n_Id, unsigned n_NotifyCode, HWND /*h_Control*/)
@@ -258,6 +317,7 @@ void CT_DialogEditTUFields::v_ChangeTextField()
   }
   else if (o_Text.vn_GetLength() != 0)
     m_o_TextFields.v_Insert(o_Text.o_GetText(), m_n_TextField);
+  v_RefreshSummary();
 }
 
 void CT_DialogEditTUFields::v_SelectAttribute()
@@ -325,4 +385,5 @@ void CT_DialogEditTUFields::v_SelectValues()
     m_o_Attributes.v_RemoveAttribute(static_cast<int>(m_n_Attribute));
     m_pso_Attribute = nullptr;
   }
+  v_RefreshSummary();
 }

@@ -32,6 +32,12 @@
 // disable the start button, id 1, until the entry is valid), 4180 a
 // protected attribute value selected (only that value is deselected).
 //
+// Summary: a derived dialog may have the base make a view below the
+// picklist (v_CreateSummaryView); it then lists, for each text-field value in map order and after them for
+// each attribute of the set in set order, a heading with the field's name
+// and ": ", and an indented paragraph with the value (an attribute's value
+// names joined by ", "). It is redrawn after every change of a value.
+//
 // The TM is borrowed and not changed here. GUI thread only.
 #pragma once
 
@@ -42,7 +48,9 @@
 #include "TranslationMemory/AttributeValueSet.h"
 
 #include <cstdint>
+#include <memory>
 
+class CT_MultiFontControl;
 class CT_TranslationMemory;
 class CT_TURecord;
 
@@ -71,6 +79,9 @@ public:
   // 1 when the id is one of the base's controls and was handled; OK,
   // Cancel and Help are left to the derived dialog.
   int vb_Command(unsigned n_Id, unsigned n_NotifyCode, HWND h_Control) override;
+  // Redraws the summary view; nothing without one.
+  void v_RefreshSummary();
+  CT_MultiFontControl* pco_GetSummaryView() const { return m_po_Summary.get(); }
 
   // The values as edited.
   unsigned n_GetDate(unsigned n_Code) const;
@@ -84,6 +95,11 @@ public:
 
 protected:
   void v_SetPermissionCheck(int b_Check) { m_b_PermissionCheck = b_Check; }
+  // Makes the summary view: from the left edge of the attribute list
+  // 1025, 10 pixels below the picklist 1028, to 5 pixels short of the
+  // picklist's right edge, down to the room left at the bottom; grey,
+  // bordered, with a scroll bar, in the system default font.
+  void v_CreateSummaryView(int i_BottomRoom);
   CT_TranslationMemory* pco_FieldsTM() const { return m_pco_TM; }
   // A window of the dialog's controls, null when the template lacks it.
   HWND h_Control(unsigned n_Id) const { return GetDlgItem(m_h_Dialog, static_cast<int>(n_Id)); }
@@ -109,6 +125,7 @@ private:
   CT_StringNumberMap m_o_TextFields;
   CT_AttributeValueSet m_o_Attributes;
   st_AttributeValues* m_pso_Attribute = nullptr;
+  std::unique_ptr<CT_MultiFontControl> m_po_Summary;
   unsigned m_n_CreationDate = 0, m_n_ChangeDate = 0, m_n_UsageDate = 0;
   int m_i_UsageCount = 0;
   CT_UString m_o_CreationUser;

@@ -123,6 +123,7 @@ protected:
       const CT_UString o(qcuz);
       m_po_TM->n_AddAttributeValue(2, &o);
     }
+    m_po_TM->v_WriteSetup(0);
     ASSERT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
   }
 
