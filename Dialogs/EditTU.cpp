@@ -1,6 +1,8 @@
 // CT_DialogEditTU: one TU edited and stored back (EditTU.h).
 #include "Dialogs/EditTU.h"
 
+#include "Dialogs/Viewers.h"
+
 #include "Foundation/Database/Database/DatabaseError.h"
 #include "Foundation/Text/RTF/Actors/TextActors.h"
 #include "Platform/Basis/Core/ErrorManager.h"
@@ -166,6 +168,18 @@ int CT_DialogEditTU::vb_Command(unsigned n_Id, unsigned n_NotifyCode, HWND h_Con
       return 1;
     case IDCANCEL: EndDialog(m_h_Dialog, 0); return 1;
     case sn_Help: v_Help(sn_HelpContext); return 1;
+    case sn_StyleSheet:
+    {
+      CT_DialogStyleSheet o_Viewer(m_h_Instance, m_h_Dialog, m_pco_TM);
+      o_Viewer.b_Dialog();
+      return 1;
+    }
+    case sn_FontTable:
+    {
+      CT_DialogFontTable o_Viewer(m_h_Instance, m_h_Dialog, m_pco_TM);
+      o_Viewer.b_Dialog();
+      return 1;
+    }
     case sn_Source:
     case sn_Target:
       if (n_NotifyCode == EN_CHANGE)
