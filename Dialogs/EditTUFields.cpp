@@ -71,6 +71,12 @@ CT_UString CT_DialogEditTUFields::o_ControlText(unsigned n_Id) const
   return CT_UString(std::u16string_view(o));
 }
 
+CT_UString CT_DialogEditTUFields::o_FieldText(unsigned n_Id) const
+{
+  const CT_UString o_Text = o_ControlText(n_Id);
+  return CT_UString(o_Text.o_GetText().substr(0, sn_FieldChars));
+}
+
 void CT_DialogEditTUFields::v_EnableStart(bool b_Enable) const
 {
   if (m_h_Start != nullptr)
@@ -235,9 +241,7 @@ int CT_DialogEditTUFields::vb_Command(unsigned n_Id, unsigned n_NotifyCode, HWND
 
 void CT_DialogEditTUFields::v_ChangeDate(unsigned n_Id)
 {
-  CT_UString o_Text = o_ControlText(n_Id);
-  if (o_Text.vn_GetLength() > sn_FieldChars)
-    o_Text = o_Text.o_GetText().substr(0, sn_FieldChars);
+  const CT_UString o_Text = o_FieldText(n_Id);
   unsigned n_Value = 0;
   if (o_Text.vn_GetLength() != 0)
   {
@@ -285,9 +289,7 @@ void CT_DialogEditTUFields::v_ChangeUsageCount()
 
 void CT_DialogEditTUFields::v_ChangeUser(unsigned n_Id)
 {
-  CT_UString o_Text = o_ControlText(n_Id);
-  if (o_Text.vn_GetLength() > sn_FieldChars)
-    o_Text = o_Text.o_GetText().substr(0, sn_FieldChars);
+  const CT_UString o_Text = o_FieldText(n_Id);
   (n_Id == sn_CreationUser ? m_o_CreationUser : m_o_ChangeUser) = o_Text;
 }
 

@@ -107,6 +107,8 @@ protected:
   CT_UString o_ControlText(unsigned n_Id) const;
 
 private:
+  // The first 128 characters of a date or user field, as far as one is read.
+  CT_UString o_FieldText(unsigned n_Id) const;
   void v_ShowSystemField(unsigned n_Bit, unsigned n_Id, unsigned n_LabelId);
   void v_ChangeDate(unsigned n_Id);
   void v_ChangeUsageCount();
