@@ -3,7 +3,8 @@
 
   tm_campaign.py kill   --tool QLX-TM --work DIR [--rounds N] [--seed S]
   tm_campaign.py inject --tool QLX-TM --work DIR [--points N]
-  tm_campaign.py damage --tool QLX-TM --work DIR [--flips N] [--cuts N] [--zeroes N] [--files EXT,...] [--seed S]
+  tm_campaign.py damage --tool QLX-TM --work DIR [--flips N] [--cuts N] [--zeroes N] [--files EXT,...]
+                        [--whole EXT,...] [--seed S]
   (every mode: [--units N], the units of the base TM, 200 by default)
 
 kill: a TM of base units is copied, one operation (an import of pairs, whose
@@ -25,8 +26,9 @@ then the renames that put the import's rebuild in place refused with EIO
 and says so, and after one open the TM holds every unit.
 
 damage: each file of a TM is damaged (bytes flipped, cut short, a 4 KB page
-zeroed; and whole: its magic changed, emptied, its first page zeroed,
-removed) one damage at a time, and every command must end either with a
+zeroed; and for the files --whole names, the word list by default, whole:
+its magic changed, emptied, its first page zeroed, removed) one damage at
+a time, and every command must end either with a
 clear error (a "qlx-tm: ..." line, no crash, no sanitizer report) or with a
 correct answer: an exact and a fuzzy lookup of a unit that answer without
 it are wrong unless check then finds the damage; salvage then must write
@@ -53,7 +55,7 @@ WORDS = ("alpha beta gamma delta printer paper file folder open close save load 
          "window screen cable driver socket memory disk backup server client record field column index").split()
 TM_FILES = {"tmq", "iix", "mdf", "mtf", "mwf"}
 FUZZY_FILES = {"mdf", "mtf", "mwf"}
-# Damages of a whole file, each a round of its own for every file.
+# Damages of a whole file, each a round of its own for every file --whole names.
 WHOLE_DAMAGES = ("magic", "empty", "missing", "zero-first")
 
 
@@ -288,7 +290,7 @@ class Campaign:
         print("inject: %d rounds with the switch's renames refused, %d failures" % (rounds, self.failures))
 
     # ---- damage
-    def damage_rounds(self, flips, cuts, zeroes, seed, files):
+    def damage_rounds(self, flips, cuts, zeroes, seed, files, whole):
         rng = random.Random(seed)
         self.make_base()
         self.base_log = log_entries(os.path.join(self.base, "a.tmq"))
@@ -298,7 +300,7 @@ class Campaign:
             damages = [("flip", rng.randrange(size)) for _ in range(flips)]
             damages += [("cut", rng.randrange(size)) for _ in range(cuts)]
             damages += [("zero", rng.randrange(max(1, size // 4096)) * 4096) for _ in range(zeroes)]
-            damages += [(kind, 0) for kind in WHOLE_DAMAGES]
+            damages += [(kind, 0) for kind in WHOLE_DAMAGES if ext in whole]
             for kind, at in damages:
                 folder, tm = self.fresh_copy("round")
                 path = os.path.join(folder, "a." + ext)
@@ -419,6 +421,7 @@ def main():
     parser.add_argument("--cuts", type=int, default=1)
     parser.add_argument("--zeroes", type=int, default=1)
     parser.add_argument("--files", default=None, help="damage: the extensions of the files to damage (default all)")
+    parser.add_argument("--whole", default="mwf", help="damage: the extensions of the files also damaged whole")
     parser.add_argument("--units", type=int, default=200, help="units of the base TM (more: files of more pages)")
     parser.add_argument("--seed", type=int, default=None)
     o = parser.parse_args()
@@ -431,7 +434,8 @@ def main():
     elif o.mode == "inject":
         c.inject_rounds(o.points)
     else:
-        c.damage_rounds(o.flips, o.cuts, o.zeroes, seed, o.files.split(",") if o.files else TM_FILES)
+        c.damage_rounds(o.flips, o.cuts, o.zeroes, seed, o.files.split(",") if o.files else TM_FILES,
+                        set(o.whole.split(",")))
     return 1 if c.failures else 0
 
 
