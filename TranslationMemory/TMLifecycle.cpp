@@ -238,20 +238,31 @@ void CT_TranslationMemory::v_OpenSteps(int i_Level, const CT_String* pcco_Passwo
   QLX_RETURN_IF_ERROR();
   v_LoadTargetTools();
   QLX_RETURN_IF_ERROR();
+
+  // The indexes before the logon, so that a TM whose fuzzy index cannot be
+  // opened is logged on as a reader: exclusively the identity index and the
+  // fuzzy index (mapped; the data file is held already), else the fuzzy
+  // index alone.
+  if (b_IsExclusive())
+    CT_MatrixDatabase::vv_Open(CT_DatabaseFile::et_LockExclusive, eo_Primary, eo_Sub);
+  else if (CT_DatabaseMatrix* pco_Matrix = pcco_GetMatrix())
+    pco_Matrix->vv_Open(eo_Mode, eo_Primary, eo_Sub, CT_Matrix::et_SourceFile);
+  const CT_IdentityMap* pcco_Map = pcco_GetIdentityMap();
+  const bool b_MapUsable = !b_IsExclusive() || pcco_Map == nullptr || pcco_Map->b_IsOpen();
+  // A damaged fuzzy index keeps the TM open for reading (a repair takes
+  // the error instead and rebuilds).
+  if (so_Errors.b_IsPending() && !m_b_ForRepair && b_MapUsable)
+    b_TakeIndexDamage();
+  // Any other failure of an exclusive open that kept the data file stays
+  // pending past the logon (v_Open decides whether the TM stays open to be
+  // rebuilt).
+  if (so_Errors.b_IsPending() && (!b_IsExclusive() || !pcco_GetDataFile() || !pcco_GetDataFile()->vb_IsOpen()))
+    return QLX_ADD_LOCATION();
+  const CT_SavedError o_Failure;
   if (!b_LogOn())
     return QLX_ADD_LOCATION();
   *pb_LoggedOn = true;
-
-  if (b_IsExclusive())
-  {
-    // The identity index and the fuzzy index (mapped); the data file is
-    // held already.
-    CT_MatrixDatabase::vv_Open(CT_DatabaseFile::et_LockExclusive, eo_Primary, eo_Sub);
-    QLX_RETURN_IF_ERROR();
-    return;
-  }
-  if (CT_DatabaseMatrix* pco_Matrix = pcco_GetMatrix())
-    pco_Matrix->vv_Open(eo_Mode, eo_Primary, eo_Sub, CT_Matrix::et_SourceFile);
+  o_Failure.v_Restore();
   QLX_RETURN_IF_ERROR();
   vv_Unlock(0, 0);
   QLX_RETURN_IF_ERROR();
@@ -261,7 +272,7 @@ void CT_TranslationMemory::v_Abandon(bool b_LoggedOn, bool b_RemoveFiles)
 {
   QLX_ADD_LOCATION();
   const CT_SavedError o_Saved;
-  if (b_LoggedOn && m_i_OpenedLevel > si_LevelReadOnlyFile && !b_ReadingPastDamage())
+  if (b_LoggedOn && m_i_OpenedLevel > si_LevelReadOnlyFile && !b_WritesNothing())
   {
     v_SaveUserRecord(0);
     so_Errors.v_ClearError();
@@ -279,7 +290,7 @@ void CT_TranslationMemory::v_Abandon(bool b_LoggedOn, bool b_RemoveFiles)
 
 void CT_TranslationMemory::vv_Close()
 {
-  if (m_i_OpenedLevel > si_LevelReadOnlyFile && !so_Errors.b_IsPending() && !b_ReadingPastDamage())
+  if (m_i_OpenedLevel > si_LevelReadOnlyFile && !so_Errors.b_IsPending() && !b_WritesNothing())
   {
     vv_Lock(CT_DatabaseFile::et_LockWrite, 0, 0);
     if (!so_Errors.b_IsPending())

@@ -460,7 +460,7 @@ unsigned CT_TranslationMemory::n_FindFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits*
                                            unsigned n_Maximum, unsigned)
 {
   const std::lock_guard o_Turn(m_o_LookupMutex);
-  if (!sb_HasFiles(this))
+  if (!sb_HasFiles(this) || b_RefuseForIndexDamage())
   {
     pco_Hits->v_Set();
     return 0;

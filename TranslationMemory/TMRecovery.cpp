@@ -33,16 +33,16 @@ void CT_TranslationMemory::v_Create(CT_Language::et_Primary eo_Primary, CT_Langu
   v_Open(si_LevelSuperuser, &o_Password);
 }
 
-bool CT_TranslationMemory::b_ReadingPastDamage() const
+bool CT_TranslationMemory::b_WritesNothing() const
 {
   const auto* pcco_File = dynamic_cast<const CT_MorvexDataFile*>(pcco_GetDataFile());
-  return pcco_File && pcco_File->pcco_GetRecordManager()->b_IsDamaged();
+  return (pcco_File && pcco_File->pcco_GetRecordManager()->b_IsDamaged()) || b_IsIndexDamaged();
 }
 
 void CT_TranslationMemory::v_SettleAfterOpen(int i_Level)
 {
   QLX_RETURN_IF_ERROR();
-  if (b_ReadingPastDamage())
+  if (b_WritesNothing())
     return;
   // A rebuild learns thousands of rows in the time a few hundred single
   // row adds take: an exclusive open keys what lacks its key, then learns

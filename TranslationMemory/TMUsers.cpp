@@ -140,7 +140,7 @@ bool CT_TranslationMemory::b_LogOn()
   QLX_RETURN_IF_ERROR(false);
   if (pcco_GetDataFile() == nullptr)
     return true;
-  const bool b_ReadOnly = m_i_OpenedLevel == si_LevelReadOnlyFile || b_ReadingPastDamage();
+  const bool b_ReadOnly = m_i_OpenedLevel == si_LevelReadOnlyFile || b_WritesNothing();
   vv_Lock(b_ReadOnly ? CT_DatabaseFile::et_LockRead : CT_DatabaseFile::et_LockWrite, 0, 0);
   QLX_RETURN_IF_ERROR(false);
   const bool b = b_LogOnLocked(b_ReadOnly);

@@ -42,6 +42,17 @@
 // the caller can rebuild the TM by vv_ReOrganize. A failed vv_Create
 // removes the files it made. A failed open logs the user off again.
 //
+// A fuzzy index that cannot be opened (a file of it missing, emptied, not
+// of this program or damaged) does not fail the open (a repair's open
+// excepted, v_OpenForRepair): the TM opens at the level asked for, with
+// b_IsIndexDamaged true, and is only read. Exact lookups, the TU count,
+// the setup and the records (export) work; fuzzy lookups and every change
+// (TUs, imports, resources, users, a reorganisation) answer 32002 with
+// the fuzzy index's name and the cause (CT_MatrixDatabase::
+// b_RefuseForIndexDamage). The logon is as at level 1 and the close saves
+// no user record, so no file of the TM changes; a repair (qlx-tm check)
+// rebuilds the indexes from the data file.
+//
 // Users (TMUsers.cpp): the user list (resource 5) only grows; a user's
 // number is his 1-based place in it. Every name enters the stored list
 // under the write lock after a fresh read of it, so two processes never
@@ -615,10 +626,11 @@ private:
   // left (CT_MatrixDatabase::v_SettleAfterKill); an exclusive open whose
   // fuzzy index lags behind its data file learns it in one rebuild.
   void v_SettleAfterOpen(int i_Level);
-  // A repair's data file that is damaged: it is read past its damage and
-  // written to by nobody (the logon as at level 1, no user record saved,
-  // nothing settled); the repair writes a new TM.
-  bool b_ReadingPastDamage() const;
+  // A TM that nothing may be written into: a repair's data file that is
+  // damaged (read past its damage; the repair writes a new TM), or a TM
+  // open with a damaged fuzzy index (b_IsIndexDamaged). The logon is as at
+  // level 1, no user record is saved, nothing is settled.
+  bool b_WritesNothing() const;
   // Closes after a failed open or create: the user logged off again when
   // he was logged on, the files closed (and removed after a create), the
   // first error kept.

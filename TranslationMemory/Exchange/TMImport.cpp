@@ -190,6 +190,9 @@ private:
   // ---- start: the counts noted, the file opened, a TM-WIN preamble mapped
   bool b_Start()
   {
+    // A TM whose fuzzy index is damaged takes nothing until it is rebuilt.
+    if (m_ro_TM.b_RefuseForIndexDamage())
+      return false;
     m_n_NextRow = m_ro_TM.n_GetRows();  // rows of units a large import adds follow these
     QLX_RETURN_IF_ERROR(false);
     m_n_KnownAttributes = m_ro_TM.pco_GetAttributeNames()->n_GetCount();

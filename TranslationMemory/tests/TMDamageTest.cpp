@@ -256,3 +256,79 @@ TEST_F(TMDamage, DamagedDataFileOpensForRepairAndIsRebuilt)
       sv_WriteFile(o_Path(o_Name.c_str()), o_Content);
   }
 }
+
+// A fuzzy index that cannot be opened (a word list that does not read as
+// a record file at all, or is gone; a data file that is not one) costs the
+// fuzzy index, not the TM: the TM opens at every level for reading; exact
+// lookups and the count answer; fuzzy lookups and every change are refused
+// with the index's damage (32002), and no byte of the TM changes, the
+// close's logoff included.
+TEST_F(TMDamage, FuzzyIndexThatCannotOpenLeavesTheTMReadOnly)
+{
+  const std::string o_Words = o_Path("tm.mwf");
+  const std::string o_Sound = so_ReadFile(o_Words);
+  const std::map<std::string, std::string> o_Set = o_Files();
+  const struct
+  {
+    const char* qccz_Name;
+    std::function<void()> f_Damage;
+  } aso_Cases[] = {
+    {"emptied", [&] { sv_WriteFile(o_Words, ""); }},
+    {"first page zeroed", [&] { sv_WriteFile(o_Words, std::string(o_Sound.size(), '\0')); }},
+    {"missing", [&] { std::filesystem::remove(o_Words); }},
+    {"fuzzy index's data file overwritten", [&] { sv_WriteFile(o_Path("tm.mdf"), std::string(100, 'x')); }},
+  };
+  const auto n_Refused = [](const std::function<void()>& f) {
+    f();
+    const uint32_t n = sn_Error();
+    so_Errors.v_ClearError();
+    return n;
+  };
+  for (const auto& so : aso_Cases)
+  {
+    so.f_Damage();
+    const std::map<std::string, std::string> o_Damaged = o_Files();
+    for (const int i_Level : {2, 3, 5})
+    {
+      const std::string o_Where = std::string(so.qccz_Name) + " level " + std::to_string(i_Level);
+      auto po = po_Open(u"ben", i_Level, "su");
+      ASSERT_EQ(sn_Error(), 0u) << o_Where;
+      EXPECT_TRUE(po->b_IsIndexDamaged()) << o_Where;
+      EXPECT_EQ(po->n_GetTUCount(), 4u) << o_Where;
+      EXPECT_EQ(po->n_GetRows(), 0u) << o_Where;
+      EXPECT_EQ(sn_Error(), 0u) << o_Where;
+      {
+        auto* pco_Document = new CT_TURecord(po.get());
+        pco_Document->v_SetSourceSegment(saqccz_Sources[1]);
+        CT_TUMatch o_Match(pco_Document, new CT_TURecord(po.get()));
+        CT_MatrixHits o_Hits(10);
+        EXPECT_EQ(po->n_FindExact(&o_Match, &o_Hits, 70, 5), 1u) << o_Where;
+        EXPECT_EQ(o_Hits.n_GetReferenceAt(1), 2u) << o_Where;
+        EXPECT_EQ(sn_Error(), 0u) << o_Where;
+      }
+      uint32_t n_Error = 0;
+      EXPECT_FALSE(sb_FindsSecond(po.get(), &n_Error)) << o_Where;
+      EXPECT_EQ(n_Error, CT_ExcBase::sn_Corrupt) << o_Where;
+      if (i_Level >= 3)
+      {
+        EXPECT_EQ(n_Refused([&] { sn_AddTU(po.get(), "A new sentence.", "Ziel."); }), CT_ExcBase::sn_Corrupt)
+          << o_Where;
+        CT_TURecord o(po.get());
+        o.vv_Get(3);
+        EXPECT_EQ(n_Refused([&] { po->vv_DeleteRecord(&o); }), CT_ExcBase::sn_Corrupt) << o_Where;
+        EXPECT_EQ(n_Refused([&] { po->vv_UpdateRecord(&o); }), CT_ExcBase::sn_Corrupt) << o_Where;
+        EXPECT_EQ(n_Refused([&] { po->v_WriteSetup(0); }), CT_ExcBase::sn_Corrupt) << o_Where;
+        EXPECT_EQ(n_Refused([&] { po->v_PartialAdd(&o); }), CT_ExcBase::sn_Corrupt) << o_Where;
+      }
+      if (i_Level >= 5)
+      {
+        EXPECT_EQ(n_Refused([&] { po->v_FinishPartialAdds(); }), CT_ExcBase::sn_Corrupt) << o_Where;
+      }
+      po->vv_Close();
+      EXPECT_EQ(sn_Error(), 0u) << o_Where;
+      EXPECT_TRUE(o_Files() == o_Damaged) << o_Where << ": a file of the TM changed";
+    }
+    for (const auto& [o_Name, o_Content] : o_Set)
+      sv_WriteFile(o_Path(o_Name.c_str()), o_Content);
+  }
+}

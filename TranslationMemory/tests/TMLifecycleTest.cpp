@@ -170,11 +170,6 @@ TEST_F(TMLifecycle, OpenFailsAtEachStepAndStaysClosed)
        po->vv_Unlock(0, 0);
      },
      50052},
-    {"fuzzy index at level 4",
-     4,
-     "su",
-     [this] { sv_WriteFile(o_Path("tm.mdf"), std::string(100, 'x')); },
-     0},
   };
   for (const auto& so : aso)
   {

@@ -306,6 +306,9 @@ int sn_Import(const std::vector<std::string>& ao_Arguments)
 
   CT_Watch o_Watch(sb_ShowProgress(so));
   auto po = spo_Open(so, CT_TranslationMemory::si_LevelExclusive, &o_Watch);
+  // A TM whose fuzzy index is damaged takes no unit until it is rebuilt.
+  if (po->b_IsOpen())
+    po->b_RefuseForIndexDamage();
   if (const int i = sn_ReportError(so.ao_Positional[0]))
     return i;
   const unsigned n_Before = po->n_GetTUCount();

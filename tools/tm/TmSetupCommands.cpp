@@ -205,8 +205,13 @@ int sn_Info(const std::vector<std::string>& ao_Arguments)
   const unsigned n_TUs = po->n_GetTUCount();
   if (const int i = sn_ReportError(o_Path))
     return i;
-  std::printf("Translation units: %u; fuzzy-index rows: %u\n", n_TUs, po->n_GetRows());
-  const unsigned n_Behind = po->n_GetRowsBehind();
+  if (po->b_IsIndexDamaged())
+    std::printf("Translation units: %u; fuzzy index damaged: %s\n"
+                "Fuzzy index: fuzzy lookups and every change are refused until `qlx-tm check %s` rebuilds it\n",
+                n_TUs, so_Utf8(po->o_GetIndexDamage()).c_str(), o_Path.c_str());
+  else
+    std::printf("Translation units: %u; fuzzy-index rows: %u\n", n_TUs, po->n_GetRows());
+  const unsigned n_Behind = po->b_IsIndexDamaged() ? 0 : po->n_GetRowsBehind();
   if (const int i = sn_ReportError(o_Path))
     return i;
   if (n_Behind != 0)

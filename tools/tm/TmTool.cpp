@@ -7,6 +7,7 @@
 #include "tools/tm/TmTool.h"
 
 #include "Foundation/Database/Database/DatabaseError.h"
+#include "Foundation/Database/Database/ExcBase.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/WinFile.h"
 #include "Platform/Basis/Locale/Language.h"
@@ -164,6 +165,9 @@ int sn_ReportError(std::string_view o_What)
                n_Code == CT_DatabaseError::sn_LockFailed ? "gave up waiting for the TM, another process holds it: "
                                                          : "",
                so_Utf8(pco_Errors->qcuz_GetErrorMessage()).c_str(), n_Code);
+  if (n_Code == CT_ExcBase::sn_Corrupt)
+    std::fprintf(stderr, "qlx-tm: the TM's fuzzy index is damaged; `qlx-tm check` on the TM rebuilds its indexes "
+                         "from its data file\n");
   pco_Errors->v_ClearError();
   return si_Failed;
 }

@@ -91,7 +91,9 @@ void CT_MemIO::v_Finish()
   v_Release();
   if (n_GetMode() != et_Read && b_IsOpen())
   {
-    v_Step([this] { v_TruncateFile(sn_RoundUp(m_n_DataLength, sn_PageSize)); });
+    // Writes leave the length at a page's end; a length inside a page is
+    // the loaded file's own (a damaged one), kept as it was.
+    v_Step([this] { v_TruncateFile(m_n_DataLength); });
     v_Step([this] { v_SyncFile(); });
   }
   v_Step([this] { v_CloseFile(); });

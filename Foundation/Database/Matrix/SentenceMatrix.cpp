@@ -115,12 +115,20 @@ void CT_SentenceMatrix::vv_Open(et_Lock eo_Lock, CT_Language::et_Primary eo_Prim
     return QLX_ADD_LOCATION();
   if (!b_MakeEncoder(eo_Primary, eo_Sub))
     return QLX_ADD_LOCATION();
-  CT_Matrix::vv_Open(eo_Lock, eo_Source, sn_CacheSize, sn_CacheSize);
-  QLX_RETURN_IF_ERROR();
+  // The encoder (a word list) first: a pair whose encoder cannot open is
+  // never opened, so its write lock's stamp is not raised for nothing.
   if (auto* pco_Words = dynamic_cast<CT_WordMatrixEncoder*>(m_po_Encoder.get()))
     pco_Words->v_SetFile(pcco_GetDataFile());
   m_po_Encoder->vv_Open(eo_Lock);
-  QLX_RETURN_IF_ERROR();
+  if (!o_Errors.b_IsPending())
+    CT_Matrix::vv_Open(eo_Lock, eo_Source, sn_CacheSize, sn_CacheSize);
+  if (!o_Errors.b_IsPending())
+    return;
+  // Whatever of the encoder opened is closed again; the first error stays.
+  QLX_ADD_LOCATION();
+  const CT_SavedError o_Saved;
+  m_po_Encoder->vv_Close();
+  o_Saved.v_Restore();
 }
 
 void CT_SentenceMatrix::vv_Close()

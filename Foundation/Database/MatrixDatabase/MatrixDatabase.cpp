@@ -4,6 +4,7 @@
 #include "Foundation/Database/MatrixDatabase/MatrixDatabase.h"
 
 #include "Foundation/Database/Database/DatabaseError.h"
+#include "Foundation/Database/Database/ExcBase.h"
 #include "Foundation/Database/Database/MorvexDataFile.h"
 #include "Foundation/Database/IndexFile/MorvexIndexFile.h"
 #include "Foundation/Database/Matrix/SentenceMatrix.h"
@@ -234,14 +235,16 @@ const CT_WinFile* CT_MatrixDatabase::pcco_GetFile() const
   return m_pco_Database ? m_pco_Database->pcco_GetFile() : nullptr;
 }
 
+// Both 0 while the fuzzy index is closed (a damaged one included), with no
+// error: a count asked of a set that holds no open index.
 unsigned CT_MatrixDatabase::n_GetRows() const
 {
-  return m_pco_Matrix ? m_pco_Matrix->n_GetRows() : 0;
+  return m_pco_Matrix && m_pco_Matrix->b_IsOpen() ? m_pco_Matrix->n_GetRows() : 0;
 }
 
 unsigned CT_MatrixDatabase::n_GetColumns() const
 {
-  return m_pco_Matrix ? m_pco_Matrix->n_GetColumns() : 0;
+  return m_pco_Matrix && m_pco_Matrix->b_IsOpen() ? m_pco_Matrix->n_GetColumns() : 0;
 }
 
 // ---- The file set
@@ -399,6 +402,7 @@ void CT_MatrixDatabase::vv_Open(et_Lock eo_Level, CT_Language::et_Primary eo_Pri
 
 void CT_MatrixDatabase::vv_Close()
 {
+  m_o_IndexDamage.clear();
   if (m_pco_DataFile)
     m_pco_DataFile->vv_Close(1);
   if (m_pco_IdentityMap)
@@ -524,10 +528,56 @@ uint64_t CT_MatrixDatabase::vn_GetOccupiedDiskSpace()
   return n;
 }
 
+// ---- A fuzzy index that cannot be opened
+
+bool CT_MatrixDatabase::sb_IsDamage(uint32_t n_Code)
+{
+  switch (n_Code)
+  {
+  case CT_FileSystem::sn_FileNotFound:
+  case CT_DatabaseError::sn_Damaged:
+  case CT_DatabaseError::sn_NotRecordFile:
+  case CT_ExcBase::sn_BadMagic:
+  case CT_ExcBase::sn_Corrupt:
+  case CT_ExcBase::sn_ListEnds:
+    return true;
+  default:
+    return false;
+  }
+}
+
+bool CT_MatrixDatabase::b_TakeIndexDamage()
+{
+  const st_Error* pso = o_Errors.pso_GetError();
+  if (pso == nullptr || !sb_IsDamage(pso->n_Code) || !m_pco_Matrix || m_pco_Matrix->b_IsOpen())
+    return false;
+  m_o_IndexDamage = CT_DatabaseError::so_DropTag(o_Errors.qcuz_GetErrorMessage());
+  if (m_o_IndexDamage.empty())
+    for (const char c : "error " + std::to_string(pso->n_Code))
+      m_o_IndexDamage.push_back(static_cast<char16_t>(c));
+  o_Errors.v_ClearError();
+  return true;
+}
+
+bool CT_MatrixDatabase::b_RefuseForIndexDamage()
+{
+  if (m_o_IndexDamage.empty())
+    return false;
+  std::u16string o_Text =
+    CT_DatabaseError::so_Format(CT_ExcBase::sn_Corrupt, m_pco_Matrix->pcco_GetDataFile()->o_GetPath().o_GetText());
+  if (!o_Text.empty() && o_Text.back() == u'.')
+    o_Text.pop_back();
+  o_Errors.v_SetErrorText(CT_ExcBase::sn_Corrupt, o_Text + u": " + m_o_IndexDamage);
+  QLX_ADD_LOCATION();
+  return true;
+}
+
 // ---- Locks
 
 bool CT_MatrixDatabase::b_Lock(et_Lock eo_Level)
 {
+  if (eo_Level >= CT_DatabaseFile::et_LockWrite && b_RefuseForIndexDamage())
+    return false;
   if (!m_pco_DataFile)
     return true;
   bool b_Held = false;
@@ -576,6 +626,8 @@ void CT_MatrixDatabase::v_UnlockDataFile()
 bool CT_MatrixDatabase::b_LockMatrix(et_Lock eo_Level, et_Lock* peo_Previous)
 {
   *peo_Previous = eo_Level;
+  if (b_RefuseForIndexDamage())
+    return false;
   if (m_b_Exclusive || !m_pco_Matrix)
     return true;
   // The engine's lock does not count: a lock of a caller's vv_Lock at this
@@ -611,6 +663,10 @@ void CT_MatrixDatabase::v_UnlockMatrix(et_Lock eo_Previous)
 
 void CT_MatrixDatabase::vv_Lock(et_Lock eo_Level, int i_LockMatrix, int i_LockIdentityMap)
 {
+  // Before the exclusive set's shortcut: a damaged index refuses writers
+  // and finds in every mode.
+  if ((eo_Level >= CT_DatabaseFile::et_LockWrite || (i_LockMatrix != 0 && m_pco_Matrix)) && b_RefuseForIndexDamage())
+    return;
   if (m_b_Exclusive)
     return;
   if (!b_Lock(eo_Level))

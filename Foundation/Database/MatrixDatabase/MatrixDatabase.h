@@ -73,7 +73,17 @@
 // Errors: the sticky error of CT_ErrorManager; every failing step adds its
 // location. At level 3, a damaged fuzzy index or identity index leaves the
 // set open exclusively with the error pending, so that it can be rebuilt
-// from its data file. Ownership: the set owns the record database, data
+// from its data file.
+//
+// A fuzzy index that cannot be opened (a file of it missing, emptied, not
+// of this program or damaged; not one that others hold) can instead be
+// taken as the set's index damage (b_TakeIndexDamage): the set stays open
+// for reading its records and exact candidates, and until it is closed
+// every fuzzy find, every lock of the fuzzy index, every write lock and
+// every change (records, partial adds, imports, a reorganisation) is
+// refused with 32002, naming the fuzzy index and the cause. So nothing is
+// written into a set whose index is damaged; a rebuild opens it for
+// repair instead. Ownership: the set owns the record database, data
 // file, identity map and fuzzy index objects. One thread per object; other
 // processes are kept apart by the file locks.
 #pragma once
@@ -88,6 +98,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 class CT_MorvexDatabase;
 class CT_TokenArray;
@@ -240,7 +251,8 @@ public:
   // whole there), so that the TU count and an export agree; with b_Write
   // (a write-level open, which may wait for the lock) the records that
   // lack their fuzzy-index rows (a killed add or import) also get them. A reader tries the write lock once and leaves everything as it
-  // is when it cannot have it (no error then).
+  // is when it cannot have it (no error then). Nothing with a damaged
+  // index (b_TakeIndexDamage).
   void v_SettleAfterKill(bool b_Write);
   // How many records the fuzzy index lacks at the end of the data file
   // (records a killed import left past its rows): 0 when it is up to date.
@@ -282,6 +294,22 @@ public:
   // index and the identity map when asked; a failure releases what it took.
   virtual void vv_Lock(et_Lock eo_Level, int i_LockMatrix, int i_LockIdentityMap);
   virtual void vv_Unlock(int i_UnlockMatrix, int i_UnlockIdentityMap);
+
+  // ---- A fuzzy index that cannot be opened (above)
+  // Takes the pending error of a failed open of the fuzzy index as the
+  // set's index damage, cleared, when it tells of damage and the fuzzy
+  // index is closed; false (the error left pending) otherwise.
+  bool b_TakeIndexDamage();
+  bool b_IsIndexDamaged() const { return !m_o_IndexDamage.empty(); }
+  // The cause the open met (its text without the tag word); empty when the
+  // index is not damaged.
+  const std::u16string& o_GetIndexDamage() const { return m_o_IndexDamage; }
+  // Sets 32002 with the fuzzy index's name and the cause and returns true
+  // when the index is damaged; false (nothing set) otherwise.
+  bool b_RefuseForIndexDamage();
+  // Whether an error of an open means that the file is missing, not of
+  // this program or damaged (rather than held by others, or out of reach).
+  static bool sb_IsDamage(uint32_t n_Code);
 
   // ---- Accessors
   CT_MorvexDatabase* pcco_GetDatabase() const { return m_pco_Database.get(); }
@@ -383,6 +411,7 @@ private:
   std::unique_ptr<CT_DatabaseDataFile> m_pco_DataFile;
   std::unique_ptr<CT_IdentityMap> m_pco_IdentityMap;
   bool m_b_Exclusive = false;
+  std::u16string m_o_IndexDamage;
   CT_Database::et_Type m_eo_DatabaseType = CT_Database::et_RecordDatabase;
   CT_DatabaseMatrix::et_Type m_eo_MatrixType = CT_DatabaseMatrix::et_SentenceMatrix;
   CT_Language::et_Primary m_eo_Primary{};

@@ -98,6 +98,8 @@ void CT_MatrixDatabase::vv_CopySetup(const CT_MatrixDatabase* pcco_Source)
 
 void CT_MatrixDatabase::vv_Import(CT_MatrixRecord* pco_Record)
 {
+  if (b_RefuseForIndexDamage())
+    return;
   CT_DatabaseDataFile* pco_Input = pco_Record->pco_GetInputDataFile();
   // The combined build replaces the whole fuzzy index: rows of records
   // already here would be numbered over. So only an empty TM held
@@ -232,6 +234,10 @@ bool CT_MatrixDatabase::b_IsFiled(const CT_String* pcco_Key, unsigned n_Referenc
 
 void CT_MatrixDatabase::vv_ReOrganize(CT_MatrixDatabase* pco_Target, CT_MatrixRecord* pco_Record)
 {
+  // A rebuild of a damaged index opens the set for repair; one whose
+  // damage was taken reads past nothing and writes nothing.
+  if (b_RefuseForIndexDamage())
+    return;
   const CT_UString o_TM(std::u16string(pcco_GetFile()->o_GetPath().o_GetText()));
   const CT_UString o_Target(std::u16string(pco_Target->pcco_GetFile()->o_GetPath().o_GetText()));
   // Keeps other processes' recovery off this rebuild.

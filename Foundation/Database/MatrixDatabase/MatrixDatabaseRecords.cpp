@@ -325,6 +325,8 @@ void CT_MatrixDatabase::vv_UpdateRecord(CT_MatrixRecord* pco_Record, unsigned n_
 
 void CT_MatrixDatabase::vv_PartialAddRecord(CT_MatrixRecord* pco_Record, unsigned n_Row)
 {
+  if (b_RefuseForIndexDamage())
+    return;
   const unsigned n_Reference = pco_Record->vn_Add(n_Row);
   QLX_RETURN_IF_ERROR();
   if (m_pco_IdentityMap)

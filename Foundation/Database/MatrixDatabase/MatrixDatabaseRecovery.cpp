@@ -120,7 +120,7 @@ bool CT_MatrixDatabase::b_ReadLastRecord(CT_MatrixRecord* pco, unsigned* pn_Row,
 
 void CT_MatrixDatabase::v_SettleAfterKill(bool b_Write)
 {
-  if (!m_pco_DataFile || !m_pco_IdentityMap || !m_pco_Matrix)
+  if (!m_pco_DataFile || !m_pco_IdentityMap || !m_pco_Matrix || b_IsIndexDamaged())
     return;
   const std::unique_ptr<CT_MatrixRecord> po = vpo_NewRecord();
   if (!po)
@@ -167,6 +167,8 @@ void CT_MatrixDatabase::v_SettleAfterKill(bool b_Write)
 
 unsigned CT_MatrixDatabase::n_GetRowsBehind()
 {
+  if (b_RefuseForIndexDamage())
+    return 0;
   if (!m_pco_DataFile || !m_pco_IdentityMap || !m_pco_Matrix)
     return 0;
   const std::unique_ptr<CT_MatrixRecord> po = vpo_NewRecord();
@@ -205,6 +207,8 @@ unsigned CT_MatrixDatabase::n_GetRowsBehind()
 
 unsigned CT_MatrixDatabase::n_CountStrayRows()
 {
+  if (b_RefuseForIndexDamage())
+    return 0;
   if (!m_pco_DataFile || !m_pco_Matrix)
     return 0;
   const std::unique_ptr<CT_MatrixRecord> po = vpo_NewRecord();

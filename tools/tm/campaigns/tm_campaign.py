@@ -3,7 +3,8 @@
 
   tm_campaign.py kill   --tool QLX-TM --work DIR [--rounds N] [--seed S]
   tm_campaign.py inject --tool QLX-TM --work DIR [--points N]
-  tm_campaign.py damage --tool QLX-TM --work DIR [--flips N] [--cuts N] [--zeroes N] [--files EXT,...] [--seed S]
+  tm_campaign.py damage --tool QLX-TM --work DIR [--flips N] [--cuts N] [--zeroes N] [--files EXT,...]
+                        [--whole EXT,...] [--seed S]
   (every mode: [--units N], the units of the base TM, 200 by default)
 
 kill: a TM of base units is copied, one operation (an import of pairs, whose
@@ -25,12 +26,16 @@ then the renames that put the import's rebuild in place refused with EIO
 and says so, and after one open the TM holds every unit.
 
 damage: each file of a TM is damaged (bytes flipped, cut short, a 4 KB page
-zeroed) one damage at a time, and every command must end either with a
+zeroed; and for the files --whole names, the word list by default, whole:
+its magic changed, emptied, its first page zeroed, removed) one damage at
+a time, and every command must end either with a
 clear error (a "qlx-tm: ..." line, no crash, no sanitizer report) or with a
 correct answer: an exact and a fuzzy lookup of a unit that answer without
 it are wrong unless check then finds the damage; salvage then must write
-every unit whose record is intact. --files limits the damage to some of
-the TM's files (by extension).
+every unit whose record is intact. A whole fuzzy-index file (mdf, mtf,
+mwf) damaged costs fuzzy lookups only: info, the exact lookup and the
+export must answer, and an import is either refused or adds its unit.
+--files limits the damage to some of the TM's files (by extension).
 
 The short modes (the defaults) run in CI through ctest; long runs are by
 hand (for example --rounds 200). Exit status 0 when every round passed.
@@ -49,6 +54,9 @@ import time
 WORDS = ("alpha beta gamma delta printer paper file folder open close save load network error device table "
          "window screen cable driver socket memory disk backup server client record field column index").split()
 TM_FILES = {"tmq", "iix", "mdf", "mtf", "mwf"}
+FUZZY_FILES = {"mdf", "mtf", "mwf"}
+# Damages of a whole file, each a round of its own for every file --whole names.
+WHOLE_DAMAGES = ("magic", "empty", "missing", "zero-first")
 
 
 def pairs(first, count, seed):
@@ -282,7 +290,7 @@ class Campaign:
         print("inject: %d rounds with the switch's renames refused, %d failures" % (rounds, self.failures))
 
     # ---- damage
-    def damage_rounds(self, flips, cuts, zeroes, seed, files):
+    def damage_rounds(self, flips, cuts, zeroes, seed, files, whole):
         rng = random.Random(seed)
         self.make_base()
         self.base_log = log_entries(os.path.join(self.base, "a.tmq"))
@@ -292,20 +300,28 @@ class Campaign:
             damages = [("flip", rng.randrange(size)) for _ in range(flips)]
             damages += [("cut", rng.randrange(size)) for _ in range(cuts)]
             damages += [("zero", rng.randrange(max(1, size // 4096)) * 4096) for _ in range(zeroes)]
+            damages += [(kind, 0) for kind in WHOLE_DAMAGES if ext in whole]
             for kind, at in damages:
                 folder, tm = self.fresh_copy("round")
                 path = os.path.join(folder, "a." + ext)
-                with open(path, "r+b") as f:
-                    if kind == "flip":
-                        f.seek(at)
-                        b = f.read(1)
-                        f.seek(at)
-                        f.write(bytes([b[0] ^ (1 << rng.randrange(8))]))
-                    elif kind == "cut":
-                        f.truncate(at)
-                    else:
-                        f.seek(at)
-                        f.write(bytes(min(4096, size - at)))
+                if kind == "missing":
+                    os.remove(path)
+                else:
+                    with open(path, "r+b") as f:
+                        if kind == "flip":
+                            f.seek(at)
+                            b = f.read(1)
+                            f.seek(at)
+                            f.write(bytes([b[0] ^ (1 << rng.randrange(8))]))
+                        elif kind == "magic":
+                            head = f.read(4)
+                            f.seek(0)
+                            f.write(bytes(c ^ 0x5A for c in head))
+                        elif kind in ("cut", "empty"):
+                            f.truncate(at)
+                        else:
+                            f.seek(at)
+                            f.write(bytes(min(4096, size - at)))
                 self.damaged = os.path.join(self.work, "damaged")
                 shutil.rmtree(self.damaged, ignore_errors=True)
                 shutil.copytree(folder, self.damaged)
@@ -313,14 +329,16 @@ class Campaign:
                 # What salvage owes: every unit whose record entry the damage
                 # missed; it may fail only when the damage hit a resource
                 # (the setup) of the data file.
-                hit = (at, at + 1) if kind == "flip" else (at, size) if kind == "cut" else (at, at + 4096)
+                hit = (at, at + 1) if kind in ("flip", "magic") else (at, at + 4096) if kind.startswith("zero") else (at, size)
                 intact, needed = len(self.base_pairs), True
                 if ext == "tmq":
                     touched = [e for e in self.base_log if e[2] < hit[1] and hit[0] < e[3]]
                     intact -= len({e[1] for e in touched if e[0] == 1})
                     needed = not any(e[0] == 3 for e in touched)
+                    if kind in WHOLE_DAMAGES:
+                        intact, needed = 0, False
                 self.check_damaged("%s at %d of a.%s" % (kind, at, ext), folder, tm, rng.randrange(len(self.base_pairs)),
-                                   intact, needed)
+                                   intact, needed, kind in WHOLE_DAMAGES and ext in FUZZY_FILES)
         print("damage: %d rounds, %d failures" % (rounds, self.failures))
 
     def clear_end(self, where, what, rc, out, err):
@@ -337,13 +355,16 @@ class Campaign:
         source = self.base_pairs[unit][0]
         return source, source.replace(source.split()[2], "keyboard", 1)
 
-    def check_damaged(self, where, folder, tm, unit, intact, needed):
+    def check_damaged(self, where, folder, tm, unit, intact, needed, fuzzy_only=False):
         source, query = self.fuzzy_query(unit)
+        extra = os.path.join(folder, "extra.tsv")
+        write_pairs(extra, [("keyboard screen cable unit %d." % unit, "Tastatur %d." % unit)])
         commands = {
             "info": ["info", tm],
             "lookup": ["lookup", tm, self.base_pairs[5][0]],
             "fuzzy": ["lookup", tm, query],
             "export": ["export", tm, os.path.join(folder, "out.tmx"), "--format", "tmx"],
+            "import": ["import", tm, extra],
             "check": ["check", tm],
         }
         results = {}
@@ -351,6 +372,18 @@ class Campaign:
             rc, out, err = self.run(*argv, timeout=300)
             results[what] = (rc, out, err)
             self.clear_end(where, what, rc, out, err)
+        rc, out, err = results["import"]
+        if rc == 0 and "added 1," not in out:
+            self.fail(where, "the import ended well without adding its unit: %s" % out.strip()[-300:])
+        if fuzzy_only:
+            # The fuzzy index alone is lost: the records still answer.
+            for what in ("info", "lookup", "export"):
+                rc, out, err = results[what]
+                if rc != 0:
+                    self.fail(where, "%s failed though only the fuzzy index is damaged: %s" % (what, err.strip()))
+            m = re.search(r"exported (\d+) of", results["export"][1])
+            if results["export"][0] == 0 and (not m or int(m.group(1)) != len(self.base_pairs)):
+                self.fail(where, "the export wrote %s units, not %d" % (m.group(1) if m else "no", len(self.base_pairs)))
         # A correct answer: a lookup that answers finds the unit, unless the
         # damage cost it and check says so.
         for what, wanted in (("lookup", self.base_pairs[5][0]), ("fuzzy", source)):
@@ -388,6 +421,7 @@ def main():
     parser.add_argument("--cuts", type=int, default=1)
     parser.add_argument("--zeroes", type=int, default=1)
     parser.add_argument("--files", default=None, help="damage: the extensions of the files to damage (default all)")
+    parser.add_argument("--whole", default="mwf", help="damage: the extensions of the files also damaged whole")
     parser.add_argument("--units", type=int, default=200, help="units of the base TM (more: files of more pages)")
     parser.add_argument("--seed", type=int, default=None)
     o = parser.parse_args()
@@ -400,7 +434,8 @@ def main():
     elif o.mode == "inject":
         c.inject_rounds(o.points)
     else:
-        c.damage_rounds(o.flips, o.cuts, o.zeroes, seed, o.files.split(",") if o.files else TM_FILES)
+        c.damage_rounds(o.flips, o.cuts, o.zeroes, seed, o.files.split(",") if o.files else TM_FILES,
+                        set(o.whole.split(",")))
     return 1 if c.failures else 0
 
 

@@ -454,6 +454,98 @@ TEST_F(TmTool, ProgressShowsOnATerminalAndOnAPipeOnlyWhenAsked)
   EXPECT_NE(so_Asked.o_Err.find("importing: 50 units read"), std::string::npos) << so_Asked.o_Err;
 }
 
+// A word list that no longer reads as a record file at all costs the fuzzy
+// index, not the TM: info, exact lookups (shared and exclusive) and export
+// answer; fuzzy lookups and imports are refused with the index's damage
+// error and the advice to run check; no command changes a byte of the
+// TM's files; check rebuilds the index and fuzzy lookups answer again.
+TEST_F(TmTool, ADamagedWordListLeavesTheTMReadableAndUntouched)
+{
+  const std::string o_Pairs = "Open the file.\tÖffnen Sie die Datei.\n"
+                              "Save the document before you close the window.\tSpeichern Sie das Dokument, bevor Sie "
+                              "das Fenster schließen.\n"
+                              "The printer is out of paper.\tIm Drucker ist kein Papier.\n"
+                              "Select a folder for the backup.\tWählen Sie einen Ordner für die Sicherung.\n";
+  ASSERT_EQ(so_Tm({"create", "@tm", "en-US", "de-DE"}).i_Status, 0);
+  ASSERT_EQ(so_Tm({"import", "@tm", "-"}, o_Pairs).i_Status, 0);
+  sv_Write(m_o_Dir / "more.tsv", "Close the window.\tSchließen Sie das Fenster.\n");
+  const std::vector<std::string> ao_Extensions = {"tmq", "iix", "mdf", "mtf", "mwf"};
+  std::map<std::string, std::string> o_Healthy;
+  for (const std::string& o : ao_Extensions)
+    o_Healthy[o] = so_Read(m_o_Dir / ("tm." + o));
+  const fs::path o_Words = m_o_Dir / "tm.mwf";
+  ASSERT_GT(o_Healthy["mwf"].size(), 8u);
+
+  const struct
+  {
+    const char* qccz_Damage;
+    void (*pf_Damage)(std::string* po_Bytes);  // null: the file removed
+  } aso_Damages[] = {
+    {"magic changed", [](std::string* po) { (*po)[0] = static_cast<char>((*po)[0] ^ 0x5A); }},
+    {"emptied", [](std::string* po) { po->clear(); }},
+    {"first page zeroed", [](std::string* po) { std::fill_n(po->begin(), std::min<size_t>(po->size(), 4096), '\0'); }},
+    {"missing", nullptr},
+  };
+  const std::string o_Exact = "Save the document before you close the window.";
+  const std::string o_Fuzzy = "Save the document before you close the program.";
+  const struct
+  {
+    std::vector<std::string> ao_Arguments;
+    int i_Status;
+    const char* qccz_Out;  // a piece of standard output
+    const char* qccz_Err;  // a piece of standard error
+  } aso_Commands[] = {
+    {{"info", "@tm"}, 0, "Translation units: 4; fuzzy index damaged: ", ""},
+    {{"lookup", "@tm", o_Exact}, 0, "Exact Match", ""},
+    {{"lookup", "@tm", o_Exact, "--level", "4"}, 0, "Exact Match", ""},
+    {{"lookup", "@tm", o_Fuzzy}, 1, "", "is damaged: "},
+    {{"lookup", "@tm", o_Fuzzy, "--level", "5"}, 1, "", "(32002)\nqlx-tm: the TM's fuzzy index is damaged; `qlx-tm check`"},
+    {{"export", "@tm", "@out.tmx"}, 0, "exported 4 of 4 records", ""},
+    {{"import", "@tm", "@more.tsv"}, 1, "", "(32002)"},
+  };
+  for (const auto& so_Damage : aso_Damages)
+  {
+    for (const auto& [o_Extension, o_Bytes] : o_Healthy)
+      sv_Write(m_o_Dir / ("tm." + o_Extension), o_Bytes);
+    // A missing file reads as empty.
+    std::string o_Damaged = o_Healthy["mwf"];
+    if (so_Damage.pf_Damage)
+    {
+      so_Damage.pf_Damage(&o_Damaged);
+      sv_Write(o_Words, o_Damaged);
+    }
+    else
+    {
+      o_Damaged.clear();
+      fs::remove(o_Words);
+    }
+    for (const auto& so_Command : aso_Commands)
+    {
+      const st_Run so = so_Tm(so_Command.ao_Arguments);
+      const std::string o_Where = std::string(so_Damage.qccz_Damage) + ", " + so_Command.ao_Arguments[0] + " " +
+                                  so_Command.ao_Arguments.back();
+      EXPECT_EQ(so.i_Status, so_Command.i_Status) << o_Where << "\n" << so.o_Out << so.o_Err;
+      EXPECT_NE(so.o_Out.find(so_Command.qccz_Out), std::string::npos) << o_Where << "\n" << so.o_Out;
+      EXPECT_NE(so.o_Err.find(so_Command.qccz_Err), std::string::npos) << o_Where << "\n" << so.o_Err;
+      for (const std::string& o : ao_Extensions)
+      {
+        const std::string o_Now = so_Read(m_o_Dir / ("tm." + o));
+        EXPECT_TRUE(o_Now == (o == "mwf" ? o_Damaged : o_Healthy[o])) << o_Where << ": tm." << o << " changed";
+      }
+      EXPECT_EQ(fs::exists(o_Words), so_Damage.pf_Damage != nullptr) << o_Where;
+    }
+    // check finds the damage and rebuilds; the fuzzy lookup then answers.
+    const st_Run so_Check = so_Tm({"check", "@tm"});
+    EXPECT_EQ(so_Check.i_Status, 1) << so_Damage.qccz_Damage << "\n" << so_Check.o_Err;
+    EXPECT_NE(so_Check.o_Out.find("indexes rebuilt from the data file: 4 translation units"), std::string::npos)
+      << so_Damage.qccz_Damage << "\n" << so_Check.o_Out << so_Check.o_Err;
+    const st_Run so_Found = so_Tm({"lookup", "@tm", o_Fuzzy});
+    EXPECT_EQ(so_Found.i_Status, 0) << so_Damage.qccz_Damage << "\n" << so_Found.o_Err;
+    EXPECT_NE(so_Found.o_Out.find("source: " + o_Exact), std::string::npos) << so_Damage.qccz_Damage << "\n"
+                                                                            << so_Found.o_Out;
+  }
+}
+
 // Lookups beside an import in another process: each one answers, or ends
 // with the clear message of a wait given up; none fails otherwise. (Whether
 // a lookup meets the import's lock depends on timing; the waiting line is
