@@ -7,7 +7,7 @@
 
 #include "StandIns/Glossary/GlossaryService.h"
 
-#include "TermServerFake.h"
+#include "GUI/Shell/tests/TermServerFake.h"
 
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/IPC/DDEClient.h"
