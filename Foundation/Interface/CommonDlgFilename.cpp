@@ -1,6 +1,8 @@
 // The program's Open and Save dialogs (CommonDlgFilename.h).
 #include "Foundation/Interface/CommonDlgFilename.h"
 
+#include "Foundation/Interface/FileDialogText.h"
+
 #include "Platform/Basis/Files/FileSystem.h"
 #include "Platform/Basis/Services/LoadString.h"
 #include "Platform/Basis/Services/MessageBox.h"
@@ -12,62 +14,6 @@
 const char* CT_CommonDlgFilename::sqccz_HelpFilename = nullptr;
 unsigned CT_CommonDlgFilename::sn_HelpTopic = 0;
 CT_UString CT_CommonDlgFilename::sco_CheckBoxText;
-
-namespace
-{
-// "desc|pat|desc|pat|" (the last character the separator) as the record
-// wants it: each item NUL-ended, one more NUL at the end. Items stop at the
-// first empty one.
-std::u16string so_FilterBuffer(const CT_String* pcco_Filter)
-{
-  CT_UString o_Filter;
-  o_Filter.v_Set(pcco_Filter);
-  const std::u16string_view o_Text = o_Filter.o_GetText();
-  std::u16string o_Buffer;
-  if (!o_Text.empty())
-  {
-    const char16_t u_Separator = o_Text.back();
-    size_t n_Start = 0;
-    while (n_Start < o_Text.size())
-    {
-      const size_t n_End = o_Text.find(u_Separator, n_Start);
-      const std::u16string_view o_Item = o_Text.substr(n_Start, n_End - n_Start);
-      if (o_Item.empty())
-        break;
-      o_Buffer.append(o_Item);
-      o_Buffer.push_back(u'\0');
-      if (n_End == std::u16string_view::npos)
-        break;
-      n_Start = n_End + 1;
-    }
-  }
-  o_Buffer.push_back(u'\0');
-  return o_Buffer;
-}
-
-// The extension the chosen filter gives a name typed without one: its
-// pattern from the second character up to the first ";" ("*.rtf;*.doc"
-// gives ".rtf"); nothing when that part holds a wildcard ("*.*").
-std::u16string so_FilterExtension(const std::u16string& o_Filter, unsigned n_Index)
-{
-  size_t n_Start = 0;
-  for (unsigned n = 0; n < 2 * n_Index - 1; ++n)
-  {
-    const size_t n_End = o_Filter.find(u'\0', n_Start);
-    if (n_End == std::u16string::npos || n_End == n_Start)
-      return {};
-    n_Start = n_End + 1;
-  }
-  std::u16string_view o_Pattern(o_Filter.c_str() + n_Start);
-  o_Pattern = o_Pattern.substr(0, o_Pattern.find(u';'));
-  if (o_Pattern.size() < 2)
-    return {};
-  const std::u16string_view o_Extension = o_Pattern.substr(1);
-  if (o_Extension.find_first_of(u"*?") != std::u16string_view::npos)
-    return {};
-  return std::u16string(o_Extension);
-}
-}  // namespace
 
 CT_CommonDlgFilename::CT_CommonDlgFilename(HINSTANCE h_Instance, const char* qccz_HelpFile, unsigned n_HelpTopic,
                                            unsigned n_BufferSize)
@@ -103,7 +49,9 @@ int CT_CommonDlgFilename::b_GetFilename(HWND h_Owner, int b_Save, const CT_Strin
     o_InitialDir.v_Set(pcco_InitialDir);
   else
     CT_FileSystem::sv_GetCurrentPath(&o_InitialDir);
-  const std::u16string o_Filter = so_FilterBuffer(pcco_Filter);
+  CT_UString o_FilterText;
+  o_FilterText.v_Set(pcco_Filter);
+  const std::u16string o_Filter = CT_FileDialogText::so_FilterBuffer(o_FilterText.o_GetText());
   CT_UString o_Title, o_DefaultExtension;
   o_Title.v_Set(pcco_Title);
   if (qccz_DefaultExtension != nullptr)
@@ -151,27 +99,17 @@ int CT_CommonDlgFilename::b_GetFilename(HWND h_Owner, int b_Save, const CT_Strin
 bool CT_CommonDlgFilename::b_TakeResult(HWND h_Owner, bool b_Save, const std::u16string& o_Filter,
                                         const CT_String* pcco_Title)
 {
-  const std::u16string_view o_Buffer(m_o_Buffer.data(), m_o_Buffer.size());
-  const size_t n_Length = o_Buffer.find(u'\0');
-  if (n_Length < m_so_Record.nFileOffset)
+  bool b_Multiple = false;
+  std::u16string o_Path = CT_FileDialogText::so_ResultText(std::u16string_view(m_o_Buffer.data(), m_o_Buffer.size()),
+                                                          m_so_Record.nFileOffset, &b_Multiple);
+  if (b_Multiple)
   {
-    // "folder", NUL, names each NUL-ended, one more NUL: one per line.
-    std::u16string o_Lines(o_Buffer.substr(0, n_Length));
-    size_t n_Start = n_Length + 1;
-    while (n_Start < o_Buffer.size() && o_Buffer[n_Start] != u'\0')
-    {
-      const size_t n_End = std::min(o_Buffer.find(u'\0', n_Start), o_Buffer.size());
-      o_Lines += u'\n';
-      o_Lines.append(o_Buffer.substr(n_Start, n_End - n_Start));
-      n_Start = n_End + 1;
-    }
-    m_o_Result = o_Lines;
+    m_o_Result = o_Path;
     return true;
   }
-  std::u16string o_Path(o_Buffer.substr(0, n_Length));
   if (m_so_Record.nFileExtension == 0)
   {
-    const std::u16string o_Extension = so_FilterExtension(o_Filter, m_so_Record.nFilterIndex);
+    const std::u16string o_Extension = CT_FileDialogText::so_FilterExtension(o_Filter, m_so_Record.nFilterIndex);
     if (!o_Extension.empty())
     {
       o_Path += o_Extension;
@@ -195,39 +133,12 @@ void CT_CommonDlgFilename::v_GetFilename(CT_String* pco_Out) const { pco_Out->v_
 
 unsigned CT_CommonDlgFilename::n_GetSelectedFileCount() const
 {
-  const std::u16string_view o = m_o_Result.o_GetText();
-  if (o.empty())
-    return 0;
-  const auto n_Lines = static_cast<unsigned>(std::count(o.begin(), o.end(), u'\n'));
-  return n_Lines == 0 ? 1 : n_Lines;
+  return CT_FileDialogText::sn_FileCount(m_o_Result.o_GetText());
 }
 
 void CT_CommonDlgFilename::v_GetFilenameAt(CT_String* pco_Out, unsigned n) const
 {
-  const std::u16string_view o = m_o_Result.o_GetText();
-  const unsigned n_Count = n_GetSelectedFileCount();
-  if (n_Count <= 1 || o.find(u'\n') == std::u16string_view::npos)
-  {
-    if (n_Count == 1 && n == 1)
-      pco_Out->v_Set(&m_o_Result);
-    else
-      pco_Out->vv_Clear();
-    return;
-  }
-  if (n == 0 || n > n_Count)
-  {
-    pco_Out->vv_Clear();
-    return;
-  }
-  const size_t n_FolderEnd = o.find(u'\n');
-  size_t n_Start = n_FolderEnd + 1;
-  for (unsigned k = 1; k < n; ++k)
-    n_Start = o.find(u'\n', n_Start) + 1;
-  const size_t n_End = std::min(o.find(u'\n', n_Start), o.size());
-  std::u16string o_Path(o.substr(0, n_FolderEnd));
-  if (o_Path.empty() || o_Path.back() != u'/')
-    o_Path += u'/';
-  o_Path.append(o.substr(n_Start, n_End - n_Start));
+  const std::u16string o_Path = CT_FileDialogText::so_FileAt(m_o_Result.o_GetText(), n);
   pco_Out->v_Set(o_Path.c_str(), o_Path.size());
 }
 

@@ -126,7 +126,9 @@ LRESULT CALLBACK CT_PopupMenu::sl_PopupMenuWindowProc(HWND h_Window, UINT n_Mess
     pco->m_n_Chosen = LOWORD(w);
     return 0;
   case WM_MENUSELECT:
-    if (LOWORD(w) != 0)
+    // An item that opens a sub-pop-up carries its position, not a command:
+    // it counts as no item (so does the close, 0 with flags 0xFFFF).
+    if (LOWORD(w) != 0 && (HIWORD(w) & MF_POPUP) == 0)
     {
       pco->m_n_Highlighted = LOWORD(w);
       pco->vv_Speak(nullptr, sn_NotifySelect, pco->m_n_Highlighted, (HIWORD(w) & MF_GRAYED) != 0 ? 0u : 1u);

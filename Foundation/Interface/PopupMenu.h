@@ -5,7 +5,8 @@
 // A hidden owner window of its own (class "PopupMenuWindowClass") hears the
 // menu, and the object speaks (empty origin) while it is open:
 //   2000 an item is highlighted: command id, 1 when the item is not grey else 0
-//   2001 the highlight leaves the items (or the menu closes)
+//   2001 the highlight leaves the items, rests on an item that opens a
+//        sub-pop-up (it has no command), or the menu closes
 //   2002 F1 is held (GetKeyState) while the menu idles: the highlighted id;
 //        with the F1 flag the menu then closes (n_GetSelection answers 0).
 //

@@ -798,8 +798,9 @@ int CT_LumivarServer::i_SubSegment(unsigned n_Number)
   CT_RTF_Item* pco_Item = m_pco_UnitText->pco_AtGetItem(n_First + 1);
   int i_Value = si_NothingPut;
   unsigned n_Shade = sn_ShadeFuzzy;
-  v_RemoveCursor();
-  // The cursor item is gone: the place before it is one item earlier.
+  // The copy goes in right before the cursor item, which so stays after it.
+  // (Taking the cursor out first would join the texts it parts, and the
+  // place would be lost: the copy would land after the next word.)
   const int i_At = i(n_Cursor);
   if (m_b_Notes && pco_IsA<CT_RTF_Note>(pco_Item))
   {
@@ -829,16 +830,13 @@ int CT_LumivarServer::i_SubSegment(unsigned n_Number)
       pco->v_Drop();
       return 0;
     }
-    const unsigned n_Before = m_pco_UnitText->n_GetItems();
     m_pco_UnitText->v_InCopyItems(i_At, i(n_First), i(n_First) + 2, m_pco_UnitText);
-    const unsigned n_Copied = m_pco_UnitText->n_GetItems() - n_Before;
     CT_RTF_Item* pco_Copy = m_pco_UnitText->pco_AtGetItem(static_cast<unsigned>(i_At) + 1);
     const CT_RTF_Text* pcco_Text = pcco_PreparedTarget();
     const int i_Last = pcco_Text ? i(pcco_Text->n_GetItems()) : 0;
     CT_TextActors::sb_SetSubSegmentText(pco_Copy, pcco_Text, si_TargetFirst, i_Last - 1);
     if (i_Last - 1 >= si_TargetFirst)
       v_AddUsedFontsStyles(pcco_Text, si_TargetFirst, i_Last - 1);
-    v_PlaceCursor(static_cast<unsigned>(i_At) + n_Copied);
     i_Value += n_GetNoteCode(pco_Copy);
     n_Shade = n_MatchShade(true);
   }

@@ -10,6 +10,7 @@
 #include "Foundation/Interface/BitmapManager.h"
 #include "Foundation/Interface/MessageWindow.h"
 #include "Foundation/Interface/MultiFont/MultiFontControl.h"
+#include "Foundation/Interface/PopupMenu.h"
 #include "Foundation/Lingua/Compare/TokenDiff.h"
 #include "Foundation/Lingua/Tokens/Token.h"
 #include "Foundation/Lingua/Tokens/TokenArray.h"
@@ -18,7 +19,7 @@
 #include "Platform/Basis/Containers/Array.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Services/MessageBox.h"
-#include "Platform/Win32/Menu/Menu.h"
+#include "Platform/Win32/Resource.h"
 #include "Platform/Win32/User/Input.h"
 #include "Platform/Win32/User/Window.h"
 #include "TranslationMemory/TURecord.h"
@@ -35,6 +36,7 @@ CT_TUList so_Prototype(&CT_TUList::sco_Type);
 
 constexpr COLORREF sn_Inherit = static_cast<COLORREF>(-1);
 constexpr uint32_t sn_RecordGone = 31051;  // the TU is no longer in the TM
+const WCHAR sqcz_MenuName[] = u"TULISTPOPUPMENU";
 CT_TUList::pf_EditTU spf_Editor = nullptr;
 
 void* pv_PictureData() { return reinterpret_cast<void*>(uintptr_t{CT_RTF_Text2MFC::sh_PICT}); }
@@ -633,31 +635,31 @@ unsigned CT_TUList::n_ApplyChanges()
 
 unsigned CT_TUList::n_RunMenu(int x, int y)
 {
-  // The dialog language's menu, or the program's own.
-  const HINSTANCE h_Language = CT_LV_Globals::spco_GetGlobals()->h_GetResourceHandle();
-  HMENU h_Menu = h_Language ? LoadMenuW(h_Language, u"TULISTPOPUPMENU") : nullptr;
-  if (!h_Menu)
-    h_Menu = LoadMenuW(CT_LoadString::sh_GetProgramModule(), u"TULISTPOPUPMENU");
-  if (!h_Menu)
+  // The dialog language's menu, or the program's own when that module has none.
+  const CT_LV_Globals* pcco_Globals = CT_LV_Globals::spco_GetGlobals();
+  const HINSTANCE h_Program = pcco_Globals->h_GetInstanceHandle();
+  HINSTANCE h_Menus = pcco_Globals->h_GetResourceHandle();
+  if (!h_Menus || !FindResourceW(h_Menus, sqcz_MenuName, RT_MENU))
+    h_Menus = h_Program;
+  CT_PopupMenu o_Menu(h_Program, h_Menus);
+  const CT_UString o_Name(sqcz_MenuName);
+  o_Menu.v_Initialize(&o_Name, 0);
+  if (!o_Menu.h_GetWindow())
   {
-    CT_ErrorManager::spco_ErrorManager->v_SetErrorText(GetLastError(), u"The TU list's menu cannot be loaded");
     QLX_ADD_LOCATION();
     return 0;
   }
-  HMENU h_Popup = GetSubMenu(h_Menu, 0);
   const st_MenuState so = so_MenuState(m_pco_TM ? m_pco_TM->i_GetOpenedLevel() : 0, b_ChangesAllowed != 0, pco_ChangeRecord != nullptr);
   if (!so.b_ChangeShown)
-    DeleteMenu(h_Popup, sn_CommandChange, MF_BYCOMMAND);
+    o_Menu.v_DeleteMenuItem(sn_CommandChange);
   else if (!so.b_ChangeEnabled)
-    EnableMenuItem(h_Popup, sn_CommandChange, MF_BYCOMMAND | MF_GRAYED);
+    o_Menu.v_EnableMenuItem(sn_CommandChange, 0);
   if (!so.b_DeleteEnabled)
-    EnableMenuItem(h_Popup, sn_CommandDelete, MF_BYCOMMAND | MF_GRAYED);
+    o_Menu.v_EnableMenuItem(sn_CommandDelete, 0);
   POINT so_Point{x, y};
   ClientToScreen(m_po_Control->h_GetWindow(), &so_Point);
-  const unsigned n_Command = static_cast<unsigned>(
-    TrackPopupMenu(h_Popup, TPM_RETURNCMD, so_Point.x, so_Point.y, 0, m_po_Control->h_GetWindow(), nullptr));
-  DestroyMenu(h_Menu);
-  return n_Command;
+  return o_Menu.n_GetSelection(static_cast<unsigned>(std::max<LONG>(so_Point.x, 0)),
+                               static_cast<unsigned>(std::max<LONG>(so_Point.y, 0)));
 }
 
 void CT_TUList::vv_Listen(CT_Forum*, unsigned n_Code, CT_ArgList o_Args)

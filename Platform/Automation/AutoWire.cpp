@@ -1,5 +1,7 @@
 #include "Platform/Automation/AutoWire.h"
 
+#include "Platform/Basis/Text/CodePage.h"
+
 #include <cmath>
 #include <limits>
 
@@ -255,37 +257,9 @@ bool b_DecodePlain(VARTYPE n_Type, const tp_Json* pco_Value, const pf_Import& pf
 
 std::string o_ToUtf8(std::u16string_view qcu_Text)
 {
+  // The code page's encoder writes a lone surrogate as U+FFFD, as the wire wants.
   std::string o_Out;
-  o_Out.reserve(qcu_Text.size());
-  for (size_t n = 0; n < qcu_Text.size(); ++n)
-  {
-    uint32_t c = qcu_Text[n];
-    if (c >= 0xD800 && c <= 0xDBFF && n + 1 < qcu_Text.size() && qcu_Text[n + 1] >= 0xDC00 &&
-        qcu_Text[n + 1] <= 0xDFFF)
-      c = 0x10000 + ((c - 0xD800) << 10) + (qcu_Text[++n] - 0xDC00u);
-    else if (c >= 0xD800 && c <= 0xDFFF)
-      c = 0xFFFD;
-    if (c < 0x80)
-      o_Out += static_cast<char>(c);
-    else if (c < 0x800)
-    {
-      o_Out += static_cast<char>(0xC0 | (c >> 6));
-      o_Out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    else if (c < 0x10000)
-    {
-      o_Out += static_cast<char>(0xE0 | (c >> 12));
-      o_Out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      o_Out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    else
-    {
-      o_Out += static_cast<char>(0xF0 | (c >> 18));
-      o_Out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      o_Out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      o_Out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  CT_CodePage::sb_FromUnicode(CT_CodePage::sn_Utf8, qcu_Text.data(), qcu_Text.size(), o_Out);
   return o_Out;
 }
 

@@ -596,7 +596,9 @@ int main(int argc, char** argv)
     CT_Compiler o_Compiler(ao_ReadLines(o_In), std::filesystem::path(argv[1]).parent_path());
     o_Compiler.v_Compile();
     o_Code = o_Generate(o_Compiler.ao_Resources(), argv[1]);
-    o_Depends = std::string(argv[2]) + ":";
+    // The script itself first: a depfile without any input is read as
+    // missing, which would compile the resources again on every build.
+    o_Depends = std::string(argv[2]) + ": " + argv[1];
     for (const std::string& o_File : o_Compiler.ao_Files())
       o_Depends += " " + o_File;
     o_Depends += "\n";

@@ -226,6 +226,17 @@ bool CT_MultiFontWindow::b_Locate(HDC h_DC, bool b_WithBrackets)
   return true;
 }
 
+bool CT_MultiFontWindow::b_OnLocatedField(int x, int y) const
+{
+  const auto* pcco_Line = static_cast<const CT_MFL_Line*>(m_pv_CaretLine);
+  const CT_MFL_DataField* pcco_Field = pco_AsDataField(static_cast<const CT_MFL_Field*>(m_pv_CaretField));
+  if (pcco_Line == nullptr || pcco_Field == nullptr)
+    return false;
+  const int64_t i_Top = int64_t{pcco_Line->n_YTotal} - n_GetYOffset();
+  return y >= i_Top && y < i_Top + n_GetLineHeight(pcco_Line) && x >= int64_t{n_GetFieldXFromOffset(pcco_Line, pcco_Field)} &&
+         x < int64_t{n_GetFieldXUptoOffset(pcco_Line, pcco_Field)};
+}
+
 bool CT_MultiFontWindow::b_CursorOnSelectable(HDC h_DC, int x, int y, void** ppv_Field, void** ppv_Bracket)
 {
   m_so_Caret = POINT{x, y};
@@ -237,7 +248,7 @@ bool CT_MultiFontWindow::b_CursorOnSelectable(HDC h_DC, int x, int y, void** ppv
     *ppv_Bracket = m_pv_CaretBracket;
     return true;
   }
-  if (!b_IsSelectable(m_pv_CaretField))
+  if (!b_IsSelectable(m_pv_CaretField) || !b_OnLocatedField(x, y))
     return false;
   *ppv_Field = m_pv_CaretField;
   return true;
@@ -270,9 +281,13 @@ void CT_MultiFontWindow::v_MouseClick(HDC h_DC, int x, int y, void** ppv_Field, 
     v_Refresh(h_DC);
     return;
   }
-  *ppv_Field = m_pv_CaretField;
-  if (b_IsSelectable(m_pv_CaretField))
+  const bool b_Selectable = b_IsSelectable(m_pv_CaretField);
+  if (b_Selectable && b_OnLocatedField(x, y))
+  {
+    *ppv_Field = m_pv_CaretField;
     return;
+  }
+  *ppv_Field = b_Selectable ? nullptr : m_pv_CaretField;
   v_SetCursor();
   v_ClearSelection(h_DC);
 }

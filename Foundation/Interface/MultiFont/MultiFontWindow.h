@@ -53,11 +53,17 @@ public:
   void v_SetCursor() const;
   // The point becomes the caret; true with the bracket (field null) over a
   // bracket mark, with the field (bracket null) over a selectable field.
+  // Locating moves a point beside or below the text onto the nearest place;
+  // a selectable field counts only when the point itself lies on it (within
+  // its part of the line, the line's height), so the empty room below the
+  // last line or right of a short one is over nothing.
   bool b_CursorOnSelectable(HDC h_DC, int x, int y, void** ppv_Field, void** ppv_Bracket);
   // The point becomes the caret; true when it lies within the selection (both ends included).
   bool b_CursorOnSelection(HDC h_DC, int x, int y);
   // A click: selects a bracket under it, else places the caret and, off a
-  // selectable field, clears the selection. Outputs what was hit.
+  // selectable field, clears the selection. Outputs what was hit; a
+  // selectable field only when the point lies on it, as above (a click
+  // beside it places the caret, outputs no field and clears the selection).
   void v_MouseClick(HDC h_DC, int x, int y, void** ppv_Field, void** ppv_Bracket);
   // A drag to the point: extends the selection from where the drag began
   // (the caret the press placed) to the point, scrolling a line when the
@@ -84,6 +90,8 @@ private:
   static void sv_MarkGone(void* pv_Context, const void* pv_Mark);
   void v_ForgetCaret();
   bool b_Locate(HDC h_DC, bool b_WithBrackets);
+  // Whether (x, y) lies on the located field's part of the located line.
+  bool b_OnLocatedField(int x, int y) const;
   bool b_HasSelection() const { return m_pv_Selection != nullptr; }
   void v_Repaint(HDC h_DC, const RECT& ro_Rect);
   void v_UpdateMark(HDC h_DC, RECT so_Old);

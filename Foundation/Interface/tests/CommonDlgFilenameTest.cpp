@@ -3,6 +3,7 @@
 // gets from the chosen filter, the extra check box, Help, and the overwrite
 // question for a name so completed.
 #include "Foundation/Interface/CommonDlgFilename.h"
+#include "Foundation/Interface/FileDialogText.h"
 #include "Foundation/Interface/tests/WindowTestApp.h"
 
 #include "Platform/Basis/Services/MessageBox.h"
@@ -19,6 +20,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace
 {
@@ -206,5 +208,32 @@ TEST_F(CommonDlgFilenameTest, ACompletedNameThatExistsIsAskedAbout)
     o_Dialog.v_GetFilename(&o);
     EXPECT_EQ(o.vb_IsEmpty(), rso.b_Result == 0);
   }
+}
+// The texts at their edges, where they come back from the dialog: a filter
+// index past the list, an unended buffer, and a multiple selection of one
+// name (the folder and the name are still joined).
+TEST(FileDialogText, EdgesOfTheFilterAndTheBuffer)
+{
+  const std::u16string o_Filter = CT_FileDialogText::so_FilterBuffer(u"Word (*.rtf)|*.rtf;*.doc||Ignored|*.x|");
+  EXPECT_EQ(o_Filter, std::u16string(u"Word (*.rtf)\0*.rtf;*.doc\0\0", 26));
+  const struct
+  {
+    unsigned n_Index;
+    std::u16string_view o_Extension;
+  } aso_Extensions[] = {{0, u""}, {1, u".rtf"}, {2, u""}, {0x80000000u, u""}};
+  for (const auto& ro : aso_Extensions)
+    EXPECT_EQ(CT_FileDialogText::so_FilterExtension(o_Filter, ro.n_Index), ro.o_Extension) << ro.n_Index;
+  // A pattern at the very end, without its NUL.
+  EXPECT_EQ(CT_FileDialogText::so_FilterExtension(std::u16string_view(u"Log\0*.log", 9), 1), u".log");
+
+  bool b_Multiple = true;
+  EXPECT_EQ(CT_FileDialogText::so_ResultText(u"/tmp/a.rtf", 5, &b_Multiple), u"/tmp/a.rtf");
+  EXPECT_FALSE(b_Multiple);
+  const std::u16string o_One = CT_FileDialogText::so_ResultText(std::u16string_view(u"/tmp\0a.rtf", 10), 5, &b_Multiple);
+  EXPECT_TRUE(b_Multiple);
+  EXPECT_EQ(CT_FileDialogText::sn_FileCount(o_One), 1u);
+  EXPECT_EQ(CT_FileDialogText::so_FileAt(o_One, 1), u"/tmp/a.rtf");
+  EXPECT_EQ(CT_FileDialogText::so_FileAt(o_One, 2), u"");
+  EXPECT_EQ(CT_FileDialogText::so_FileAt(u"", 1), u"");
 }
 }  // namespace

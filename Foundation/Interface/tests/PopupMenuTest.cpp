@@ -6,6 +6,8 @@
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Win32/Testing/MenuDriver.h"
 #include "Platform/Win32/Testing/TestInput.h"
+#include "Platform/Win32/User/Input.h"
+#include "Platform/Win32/User/Messages.h"
 
 #include <gtest/gtest.h>
 
@@ -55,30 +57,38 @@ TEST_F(PopupMenuTest, KeysSentToTheOpenMenuDecideTheAnswer)
   {
     const char* qccz_Name;
     int b_F1Closes;
-    std::function<void()> f_Keys;  // run once the menu is open
+    std::function<void(CT_PopupMenu&)> f_Keys;  // run once the menu is open
     unsigned n_Answer;
     std::vector<st_Heard> aso_Heard;  // 2000 and 2002 only
   };
   const st_Case aso_Cases[] = {
-    {"Esc", 0, [] { CT_TestInput::sv_Key(Qt::Key_Escape); }, 0, {}},
+    {"Esc", 0, [](CT_PopupMenu&) { CT_TestInput::sv_Key(Qt::Key_Escape); }, 0, {}},
     {"a choice", 0,
-     [] {
+     [](CT_PopupMenu&) {
        CT_TestInput::sv_Key(Qt::Key_Down);
        CT_TestInput::sv_Key(Qt::Key_Return);
      },
      sn_Copy, {{2000, {sn_Copy, 1}}}},
     {"a grey item highlighted", 0,
-     [] {
+     [](CT_PopupMenu&) {
        CT_MenuDriver::sb_Hover("Paste");
        CT_TestInput::sv_Key(Qt::Key_Escape);
      },
      0, {{2000, {sn_Paste, 0}}}},
     {"F1 with the flag", 1,
-     [] {
+     [](CT_PopupMenu&) {
        CT_MenuDriver::sb_Hover("Delete");
        CT_TestInput::sv_KeyDown(Qt::Key_F1);
      },
      0, {{2000, {sn_Delete, 1}}, {2002, {sn_Delete}}}},
+    // The item that opens a sub-pop-up announces its position, not a
+    // command: it is no item (Esc posted to the owner closes both levels).
+    {"an item that opens a sub-pop-up", 0,
+     [](CT_PopupMenu& ro) {
+       CT_MenuDriver::sb_Hover("More");
+       PostMessageW(ro.h_GetWindow(), WM_KEYDOWN, static_cast<WPARAM>(VK_ESCAPE), 0);
+     },
+     0, {}},
   };
   for (const st_Case& rso : aso_Cases)
   {
@@ -92,7 +102,7 @@ TEST_F(PopupMenuTest, KeysSentToTheOpenMenuDecideTheAnswer)
     unsigned n_OpenWhileShown = 0;
     QTimer::singleShot(0, [&] {
       ASSERT_TRUE(CT_MenuDriver::sb_PopupOpen());
-      rso.f_Keys();
+      rso.f_Keys(o_Menu);
       n_OpenWhileShown = o_Menu.b_IsOpen();
     });
     EXPECT_EQ(o_Menu.n_GetSelection(200, 150), rso.n_Answer);
@@ -125,7 +135,7 @@ TEST_F(PopupMenuTest, ItemsCanBeGreyedAndDeleted)
     CT_MenuDriver::sb_Choose("Paste");
   });
   EXPECT_EQ(o_Menu.n_GetSelection(10, 10), sn_Paste);
-  EXPECT_EQ(ao_Items, QStringList({"Copy", "Paste"}));
+  EXPECT_EQ(ao_Items, QStringList({"Copy", "Paste", "More"}));
 }
 
 TEST_F(PopupMenuTest, AMenuThatDoesNotLoadLeavesTheErrorPending)

@@ -273,6 +273,17 @@ TEST_F(LumivarServer, Commands)
   const std::string o_InEntry = "Bananas grow{\\xe {\\v " + so_Cursor + "plants}} on tall plants.";
   const std::string o_NextNote = o_Unit("Close the window.", 100, so_Cursor + "Schließen Sie das Fenster.") + o_Note;
   const std::string o_Entry = o_Unit("Bananas grow{\\xe {\\v plants}} on tall plants.", 0, "Bananen " + so_Cursor + "wachsen.");
+  // Units tagged before whose source holds sub-segment 1 (the markers around
+  // a footnote, an index entry, or two items), the cursor in the target.
+  const std::string o_SubMark = "{\\v\\{1>}", o_SubEnd = "{\\v <1\\}}";
+  const std::string o_SubNote =
+    o_Unit("The printer is out of ink" + o_SubMark + o_Note + o_SubEnd + ".", 80, "Im Drucker ist " + so_Cursor + "keine Tinte.");
+  const std::string o_SubPlaced = o_Unit("The printer is out of ink" + o_SubMark + o_Note + o_SubEnd + ".", 80,
+                                         "Keine Tinte" + o_SubMark + o_Note + o_SubEnd + " " + so_Cursor + "mehr.");
+  const std::string o_SubWide =
+    o_Unit("Bananas " + o_SubMark + "grow {\\b tall}" + o_SubEnd + " plants.", 0, "Bananen " + so_Cursor + "wachsen.");
+  const std::string o_SubEntry = o_Unit("Bananas grow" + o_SubMark + "{\\xe {\\v plants}}" + o_SubEnd + " on tall plants.", 0,
+                                        "Bananen " + so_Cursor + "wachsen.");
   const struct st_Case
   {
     const char* qccz_Name;
@@ -294,7 +305,7 @@ TEST_F(LumivarServer, Commands)
     {"existing agrees", true, {}, {es_Open, 0, "\\pard " + o_Agrees + "\\par"}, -2, 0, {"Im Drucker ist kein Papier."}},
     {"existing differs", true, {}, {es_Open, 1, "\\pard " + o_Differs + "\\par"}, -3, 6067, {"Kein Papier."}},
     {"existing unknown", true, {}, {es_Open, 1, "\\pard " + o_Unknown + "\\par"}, -3, 6069, {"Bananen"}},
-    {"footnote fuzzy", true, {}, {es_Open, 1, o_Fixture("footnote")}, -102, 0, {"\\footnote"}},
+    {"footnote fuzzy", true, {}, {es_Open, 1, o_Fixture("footnote")}, -102, 0, {"\\footnote", "\\{1>"}},
     {"footnote list file", true, {}, {es_Open, 1, "\\pard " + o_List + o_Footnote + "\\par"}, -1102, 0, {"\\footnote", "pntext"}},
     {"get", true, {es_Open, 0, "\\pard " + o_Ink + "\\par"}, {es_Get, 0, "\\pard " + o_Ink + "\\par"}, -1, 0, {"Im Drucker ist kein"}},
     {"get without match", true, {}, {es_Get, 0, "\\pard " + o_Ink + "\\par"}, 1, 0, {}},
@@ -322,6 +333,15 @@ TEST_F(LumivarServer, Commands)
     {"sub-segment cursor in source", true, {}, {es_SubSegment, 1, "\\pard " + o_Agrees + "\\par"}, 1, 6032, {}},
     {"sub-segment missing", true, {}, {es_SubSegment, 1, "\\pard " + o_Tagged + "\\par"}, 2, 6033, {}},
     {"sub-segment 12", true, {}, {es_SubSegment, 12, "\\pard " + o_Entry + "\\par"}, 2, 6033, {}},
+    {"sub-segment placed already", true, {}, {es_SubSegment, 1, "\\pard " + o_SubPlaced + "\\par"}, 3, 6034, {}},
+    {"sub-segment of two items", true, {}, {es_SubSegment, 1, "\\pard " + o_SubWide + "\\par"}, 4, 6035, {}},
+    // The sub-segment goes in at the cursor, which stays right after it; a
+    // footnote leaves "fn" in the source.
+    {"sub-segment a footnote", true, {}, {es_SubSegment, 1, "\\pard " + o_SubNote + "\\par"}, -1, 0,
+     {"\\{1>}fn", "\\footnote", "<1\\}}" + so_Cursor + "keine Tinte."}},
+    {"sub-segment an index entry", true, {}, {es_SubSegment, 1, "\\pard " + o_SubEntry + "\\par"}, -11, 0,
+     {"\\xe", "<1\\}}" + so_Cursor + "}wachsen."}},
+    {"resize a selected sub-segment", true, {es_SubSegment, 1, "\\pard " + o_SubEntry + "\\par"}, {es_Resize, 1, "\\pard " + o_SubEntry + "\\par"}, 1, 6042, {}},
   };
   for (const st_Case& so : aso_Cases)
   {
@@ -466,6 +486,7 @@ TEST_F(LumivarServer, TransferFileRule)
     const int i_Reply = m_po_Server->i_Open(true, nullptr);
     EXPECT_EQ(i_Reply <= -1000, so.b_File) << i_Reply;
     const std::string o_Written = so_Written(i_Reply);
+    if (std::string(so.qccz_Name).starts_with("sub-segment a")) fprintf(stderr, "DBG %s\n%s\n", so.qccz_Name, o_Written.substr(o_Written.find("\\pard")).c_str());
     EXPECT_NE(o_Written.find("Im Drucker ist kein Papier."), std::string::npos) << o_Written;
   }
 }

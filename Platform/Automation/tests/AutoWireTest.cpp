@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string_view>
 
 using qlx_auto::tp_Json;
 
@@ -119,7 +120,23 @@ TEST(AutoWire, TextsConvertStrictly)
   EXPECT_EQ(u, u"a\u00E9\U0001F600");
   for (const char* qccz : {"\xC3", "\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\x80", "\xE2\x82"})
     EXPECT_FALSE(qlx_auto::b_FromUtf8(qccz, &u)) << qccz;
-  EXPECT_EQ(qlx_auto::o_ToUtf8(u"x\xD800y"), "x\xEF\xBF\xBDy") << "a lone surrogate becomes U+FFFD";
+  // Every unit is written, a NUL too; a pair is one character and a lone
+  // surrogate (lead or trail, also at the end) becomes U+FFFD.
+  const struct
+  {
+    std::u16string_view u;
+    std::string_view o;
+  } aso_Encoded[] = {
+    {u"", ""},
+    {u"a\u00E9\u20AC", "a\xC3\xA9\xE2\x82\xAC"},
+    {std::u16string_view(u"a\0b", 3), std::string_view("a\0b", 3)},
+    {u"\U0001F600", "\xF0\x9F\x98\x80"},
+    {u"x\xD800y", "x\xEF\xBF\xBDy"},
+    {u"x\xDC00", "x\xEF\xBF\xBD"},
+    {u"\xD83D", "\xEF\xBF\xBD"},
+  };
+  for (const auto& ro : aso_Encoded)
+    EXPECT_EQ(qlx_auto::o_ToUtf8(ro.u), ro.o) << ro.o;
 
   EXPECT_FALSE(qlx_auto::so_ParseObject("[1]").has_value());
   EXPECT_FALSE(qlx_auto::so_ParseObject("{\"a\":").has_value());

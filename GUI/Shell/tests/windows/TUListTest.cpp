@@ -10,7 +10,14 @@
 #include "Platform/Basis/Containers/Array.h"
 #include "Platform/Win32/GDI/Gdi.h"
 #include "Platform/Win32/GDI/TestDC.h"
+#include "Platform/Win32/Testing/MenuDriver.h"
+#include "Platform/Win32/Testing/TestInput.h"
+#include "Platform/Win32/User/Messages.h"
+#include "Platform/Win32/User/Paint.h"
 
+#include <QTimer>
+
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -253,6 +260,65 @@ TEST_F(TUListTest, ForwardedRequestsOnlySpeak)
   EXPECT_EQ(m_o_Ear.an_Codes(), (std::vector<unsigned>{CT_TUList::sn_NotifyDeleteTU, CT_TUList::sn_NotifyEditTU}));
   EXPECT_TRUE(b_InTM(po->n_GetReference()));
   EXPECT_EQ(m_po_List->n_GetEntries(), 1u);
+}
+
+// A right click on a TU's label opens the list's menu, whose choice acts on
+// that TU; one in the empty room below the last TU is over no label and is
+// passed on, even though the nearest place there is a label (the menu's
+// loop would otherwise wait for a person).
+TEST_F(TUListTest, ARightClickOnALabelRunsTheMenuAndBelowTheLastTUPassesOn)
+{
+  auto po_A = po_AddTU("one");
+  auto po_B = po_AddTU("two");
+  m_po_List->v_AddTU(po_A.get(), 0);
+  m_po_List->v_AddTU(po_B.get(), 0);
+  const HWND h_Control = m_po_List->pco_GetControl()->h_GetWindow();
+  m_po_List->v_Refresh();  // lays the lines out
+  CT_Win32TestApp::sv_PumpUntilIdle();
+  struct st_Case
+  {
+    const char* qccz_Name;
+    int x, y;
+    const char* qccz_Choice;  // null: the menu must not open
+  };
+  const st_Case aso_Cases[] = {
+    {"below the last TU, under the labels", 3, 280, nullptr},
+    {"right of the first label, beside it", 300, 5, nullptr},
+    {"on the first label", 3, 5, "Delete Translation Unit"},
+  };
+  for (const st_Case& ro : aso_Cases)
+  {
+    SCOPED_TRACE(ro.qccz_Name);
+    m_o_Ear.ao_Heard.clear();
+    bool b_Opened = false;
+    QStringList ao_Items;
+    // Whatever opens is answered, so a wrong opening fails instead of hanging.
+    QTimer::singleShot(0, [&] {
+      if (!CT_MenuDriver::sb_PopupOpen())
+        return;
+      b_Opened = true;
+      ao_Items = CT_MenuDriver::sao_PopupItems();
+      if (!ro.qccz_Choice || !CT_MenuDriver::sb_Choose(ro.qccz_Choice))
+        CT_TestInput::sv_Key(Qt::Key_Escape);
+    });
+    CT_MessageBox::sv_QueueAnswers({IDYES});
+    SendMessageW(h_Control, WM_RBUTTONDOWN, 0, MAKELPARAM(ro.x, ro.y));
+    CT_Win32TestApp::sv_PumpUntilIdle();
+    EXPECT_EQ(b_Opened, ro.qccz_Choice != nullptr);
+    const std::vector<unsigned> an = m_o_Ear.an_Codes();
+    const bool b_PassedOn = std::find(an.begin(), an.end(), CT_MultiFontControl::sn_NotifyRButtonDown) != an.end();
+    EXPECT_EQ(b_PassedOn, ro.qccz_Choice == nullptr);
+    if (!ro.qccz_Choice)
+      continue;
+    // No change record and no changes allowed: no Change item; the TM is
+    // open exclusively, so Delete is offered and deletes the first TU.
+    EXPECT_EQ(ao_Items, QStringList({"Edit Translation Unit...", "Delete Translation Unit"}));
+    EXPECT_FALSE(b_InTM(po_A->n_GetReference()));
+    EXPECT_TRUE(b_InTM(po_B->n_GetReference()));
+    EXPECT_EQ(m_po_List->n_GetEntries(), 1u);
+    EXPECT_NE(std::find(an.begin(), an.end(), CT_TUList::sn_NotifyDeleteTU), an.end());
+  }
+  CT_MessageBox::sv_ClearAnswers();
 }
 
 // The edit dialog stands in: it rewrites the source of the record it gets.
