@@ -24,6 +24,12 @@
 // their log entries start "SubDocument", and their CSV fields follow their
 // master's on its line, after a ";".
 //
+// A document that is not RTF is first turned into a working "$QLX<hex>.RTF"
+// file beside it: a word-processor document by the word processor
+// (FileConversion.h). After the walk (modes 1 and 2, no abort) it goes back
+// the same way into a "$QLX<hex>.<ext>" file, which is renamed over the
+// document.
+//
 // Writing back (modes 1 and 2; mode 0 never writes a document): the
 // processed document is assembled in a "$QLX<hex>.RTF" file in the
 // document's own folder and renamed over the document in one step, so a
@@ -31,7 +37,7 @@
 // "KeepBackup" the original is copied to "<name>.BAK" first, or
 // "<name>.<ext>.BAK" when another document of the same run has already made
 // "<name>.BAK". A run in mode 1 or 2 first removes the "$QLX<hex>.RTF" and
-// "$QLX<hex>.$" files that a killed run left in the documents' folders (not
+// "$QLX<hex>.$" files (and the "$QLX<hex>.<ext>" of a conversion) that a killed run left in the documents' folders (not
 // those another process has open).
 //
 // Notifications to the listeners (the tool dialog), arguments after the code:
@@ -80,8 +86,6 @@ public:
   static constexpr unsigned sn_NotifyFileStart = 1000401;
   static constexpr unsigned sn_NotifySegmentDone = 1000402;
   static constexpr unsigned sn_NotifyProgress = 1000403;
-  static constexpr unsigned sn_NotifyConversionStart = 1000500;
-  static constexpr unsigned sn_NotifyConversionEnd = 1000501;
 
   // The modes: 0 Analyse (no document is written), 1 Translate, 2 Clean up
   // and Trademark check.
@@ -157,6 +161,16 @@ private:
   void v_MakeContext();
   void v_SpeakProgress(uint64_t n_FilePercent);
   bool b_MakeBackup();
+  // Whether "KeepBackup" backs this document up: one that is replaced
+  // under its own name (RTF, a word-processor document, and a page read
+  // directly as HTML or SGML in mode 2).
+  bool b_BacksUp() const;
+  // Turns the listed document into the working RTF file (a "$QLX" name in
+  // its folder); false with the error pending.
+  bool b_ConvertToRTF();
+  // Writes the processed working RTF file back into the document's own
+  // format; false with the error pending.
+  bool b_WriteBack();
   void v_WriteTime();
   static unsigned sn_Percent(uint64_t n_Part, uint64_t n_Whole);
 
