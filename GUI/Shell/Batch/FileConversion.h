@@ -26,6 +26,15 @@
 // conversion. Check Quelix.dot!" when the command is refused, times out, or
 // leaves no output file.
 //
+// sv_RegisterWordProcessor(folder): names the word-processor stand-in
+// "WinWord" in that folder as the program that serves the service, so the
+// DDE client starts it on first need (DDEServices.h), when the program is
+// there and LibreOffice's soffice is on PATH; started so, it ends itself
+// two minutes after its last conversation. Without soffice it takes the
+// entry away, and conversions find nobody (50200), as on a machine without
+// the word processor; without the program in the folder it leaves the
+// entry as it is. Leaves no error.
+//
 // The forum base is virtual: a job that derives from this class and from
 // other forums has one forum, the job's own.
 // Thread-safety: one object is used by one thread at a time, the thread that
@@ -36,6 +45,7 @@
 #include "Platform/Basis/Core/Forum.h"
 
 #include <cstdint>
+#include <string>
 
 class CT_String;
 class CT_UString;
@@ -59,4 +69,5 @@ public:
   unsigned n_GetFileType(const CT_String& o_File, uint64_t* pn_Size = nullptr);
   static bool sb_IsSupported(unsigned n_Type);
   void v_ConvertWithWord(const CT_UString& o_Input, const CT_UString& o_Output);
+  static void sv_RegisterWordProcessor(const std::string& o_Folder);
 };
