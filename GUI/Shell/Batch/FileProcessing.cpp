@@ -1,5 +1,7 @@
 #include "GUI/Shell/Batch/FileProcessing.h"
 
+#include "GUI/Shell/Batch/MarkupConversion.h"
+
 #include "GUI/Shell/LVSettings.h"
 #include "GUI/Shell/LumivarMatch.h"
 #include "GUI/Shell/TMSet.h"
@@ -93,6 +95,7 @@ CT_LV_FileProcessing::CT_LV_FileProcessing(CT_LV_Error* pco_Error, CT_LV_Setting
   , m_pco_TM(pco_TMSet->pco_GetMainTM())
   , m_n_Mode(n_Mode)
   , m_po_Match(std::make_unique<CT_LumivarMatch>(pco_Error, pco_TMSet, pco_Settings, nullptr))
+  , m_po_Markup(std::make_unique<CT_LV_MarkupConversion>(pco_Settings, m_pco_TM))
   , m_b_MultiSegmentFootnotes(pco_Settings->i_MultiSegmentFootnotes)
 {
 }
@@ -101,6 +104,7 @@ CT_LV_FileProcessing::~CT_LV_FileProcessing()
 {
   m_po_Context.reset();
   m_po_Match.reset();
+  m_po_Markup.reset();
 }
 
 void CT_LV_FileProcessing::v_SetLogFile(const CT_String& o_Path)
@@ -489,13 +493,22 @@ bool CT_LV_FileProcessing::b_ConvertToRTF()
   if (QuelixBatch::sn_TypeKind(m_n_Type) == QuelixBatch::et_TypeWordProcessor)
     v_ConvertWithWord(m_o_Listed.o_GetPath(), m_o_Working.o_GetPath());
   else
-    pco_Errors()->v_SetError(1, u"HTML, SGML and TMX documents cannot be converted by this program");
+    m_po_Markup->b_ToRTF(m_n_Type, so_Utf8(m_o_Listed), so_Utf8(m_o_Working));
   QLX_RETURN_IF_ERROR(false);
   return true;
 }
 
 bool CT_LV_FileProcessing::b_WriteBack()
 {
+  if (QuelixBatch::sn_TypeKind(m_n_Type) != QuelixBatch::et_TypeWordProcessor)
+  {
+    const bool b_Done = m_n_Mode == es_ModeTranslate
+                          ? m_po_Markup->b_WriteBilingual(m_n_Type, so_Utf8(m_o_Listed), so_Utf8(m_o_Working))
+                          : m_po_Markup->b_WriteBack(m_n_Type, so_Utf8(m_o_Listed), so_Utf8(m_o_Working));
+    if (!b_Done)
+      QLX_ADD_LOCATION();
+    return b_Done;
+  }
   // Into a file of the document's own format beside it, then renamed over
   // it: the document is whole at every moment.
   CT_UString o_Extension;
@@ -516,7 +529,9 @@ bool CT_LV_FileProcessing::b_WriteBack()
 bool CT_LV_FileProcessing::b_BacksUp() const
 {
   const unsigned n_Kind = QuelixBatch::sn_TypeKind(m_n_Type);
-  return n_Kind == QuelixBatch::et_TypeRTF || n_Kind == QuelixBatch::et_TypeWordProcessor;
+  const bool b_Page = n_Kind == QuelixBatch::et_TypeHTML || n_Kind == QuelixBatch::et_TypeSGML;
+  return n_Kind == QuelixBatch::et_TypeRTF || n_Kind == QuelixBatch::et_TypeWordProcessor ||
+         (b_Page && m_n_Mode == es_ModeCleanUp);
 }
 
 bool CT_LV_FileProcessing::b_Finish()

@@ -26,9 +26,11 @@
 //
 // A document that is not RTF is first turned into a working "$QLX<hex>.RTF"
 // file beside it: a word-processor document by the word processor
-// (FileConversion.h). After the walk (modes 1 and 2, no abort) it goes back
-// the same way into a "$QLX<hex>.<ext>" file, which is renamed over the
-// document.
+// (FileConversion.h), which after the walk (modes 1 and 2, no abort) turns
+// it back into a "$QLX<hex>.<ext>" file renamed over the document; HTML,
+// SGML and TMX documents through the conversion library
+// (MarkupConversion.h), back into the bilingual file "<name>.bif" in mode 1
+// and into markup (or RTF) in mode 2.
 //
 // Writing back (modes 1 and 2; mode 0 never writes a document): the
 // processed document is assembled in a "$QLX<hex>.RTF" file in the
@@ -72,6 +74,7 @@
 #include <vector>
 
 class CT_LV_Error;
+class CT_LV_MarkupConversion;
 class CT_LV_Settings;
 class CT_LumivarMatch;
 class CT_RTFFileContext;
@@ -190,6 +193,7 @@ private:
   bool m_b_Converted = false;  // the working document is a temporary RTF file
   bool m_b_ContextOpen = false;
   std::unique_ptr<CT_RTFFileContext> m_po_Context;
+  std::unique_ptr<CT_LV_MarkupConversion> m_po_Markup;  // HTML, SGML and TMX, and their state
   int m_b_MultiSegmentFootnotes;
   std::function<void()> m_f_Pump;
   std::set<std::u16string> m_ao_Backups;  // backups made in this run
