@@ -36,11 +36,13 @@
 // processed document is assembled in a "$QLX<hex>.RTF" file in the
 // document's own folder and renamed over the document in one step, so a
 // crash at any point leaves either the original or the whole result. With
-// "KeepBackup" the original is copied to "<name>.BAK" first, or
-// "<name>.<ext>.BAK" when another document of the same run has already made
-// "<name>.BAK". A run in mode 1 or 2 first removes the "$QLX<hex>.RTF" and
-// "$QLX<hex>.$" files (and the "$QLX<hex>.<ext>" of a conversion) that a killed run left in the documents' folders (not
-// those another process has open).
+// "KeepBackup" a document replaced under its own name (RTF, a word-processor
+// document, a page read directly in mode 2) is first copied to "<name>.BAK",
+// or "<name>.<ext>.BAK" when another document of the same run has already
+// made "<name>.BAK". A run in mode 1 or 2 first removes the "$QLX<hex>.RTF"
+// and "$QLX<hex>.$" files (and the "$QLX<hex>.<ext>" of a conversion) that a
+// killed run left in the documents' folders (not those another process has
+// open).
 //
 // Notifications to the listeners (the tool dialog), arguments after the code:
 //   sn_NotifyError         the message (UTF-16 text)
