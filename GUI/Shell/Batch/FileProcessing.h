@@ -82,6 +82,7 @@ class CT_LumivarMatch;
 class CT_RTFFileContext;
 class CT_RTF_CoarseSegment;
 class CT_TMSet;
+class CT_TokenArray;
 class CT_TranslationMemory;
 
 class CT_LV_FileProcessing : public CT_LV_FileConversion
@@ -134,6 +135,17 @@ protected:
   virtual void vv_EndJob() {}
   virtual void vv_WriteCSVHeader() {}
   virtual void vv_WriteTotals(bool b_File);
+
+  // Counts one segment's tokens into a block (Counter.h gives what each
+  // count holds): the segments count becomes 1; each token counts by its
+  // class; a note, index entry or contents entry that has a sub-segment
+  // text counts one sub-segment, and the tokens of that text (by the TM's
+  // source tokenizer) are counted into the same block by the same rules,
+  // unless the text is just "fn". Tools call it with a block cleared for the
+  // segment and add the block where it belongs.
+  void v_CountTokens(const CT_TokenArray* pcco_Tokens, st_LV_Counts* pso_Counts);
+  // The tokens of a coarse segment's text, by the TM's source tokenizer.
+  void v_TokenizeSegment(const CT_RTF_CoarseSegment* pcco_Segment, CT_TokenArray* pco_Tokens);
 
   // Writes the bytes to the text log or the CSV log when it is open.
   void v_WriteLog(std::string_view o_Text);
