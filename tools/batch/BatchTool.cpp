@@ -12,6 +12,7 @@
 #include "GUI/Shell/TMSet.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/WinFile.h"
+#include "Platform/Basis/Text/CodePage.h"
 #include "TranslationMemory/TranslationMemory.h"
 #include "tools/ToolHelp.h"
 
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -26,8 +28,10 @@ namespace
 constexpr const char* sqccz_Help = "usage: qlx-batch TM --log LOG --mode MODE [--user NAME] [--password TEXT] "
                                    "FILES...\n"
                                    "Runs a batch job over the documents FILES with the translation memory TM\n"
-                                   "(made with qlx-tm). Documents are RTF; other files are reported as "
-                                   "skipped.\n"
+                                   "(made with qlx-tm). RTF documents are read directly; Word and\n"
+                                   "OpenDocument files (and other files) go through the word processor\n"
+                                   "stand-in WinWord beside this program when LibreOffice is installed,\n"
+                                   "else they are reported as skipped.\n"
                                    "  --log LOG        the text log (it grows run by run); the CSV report is\n"
                                    "                   LOG with the extension .csv, made anew, ';' separated\n"
                                    "  --mode MODE      count: counts the paragraphs and translation units of\n"
@@ -133,6 +137,14 @@ int main(int i_Count, char** aqccz_Arguments)
     std::fprintf(stderr, "qlx-batch: %s: %s\n", so.o_TM.c_str(), so_Message().c_str());
     return tool_help::si_Failed;
   }
+
+  // The word-processor stand-in beside this program, or the one of the
+  // build tree this program comes from.
+  std::string o_Folder;
+  CT_CodePage::sb_FromUnicode(CT_CodePage::sn_Utf8, CT_LV_Settings::so_GetProgramFolder().c_str(), SIZE_MAX, o_Folder);
+  if (access((o_Folder + "WinWord").c_str(), X_OK) != 0)
+    o_Folder = QUELIX_STAND_IN_FOLDER;
+  CT_LV_FileConversion::sv_RegisterWordProcessor(o_Folder);
 
   CT_LV_CountingJob o_Job(&o_Error, &o_Settings, CT_LV_FileProcessing::es_ModeAnalyse, &o_Set);
   CT_SkipReport o_Report(&so.ao_Files);
