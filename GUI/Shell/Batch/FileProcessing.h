@@ -71,6 +71,7 @@ class CT_LumivarMatch;
 class CT_RTFFileContext;
 class CT_RTF_CoarseSegment;
 class CT_TMSet;
+class CT_TokenArray;
 class CT_TranslationMemory;
 
 class CT_LV_FileProcessing : public CT_LV_FileConversion
@@ -130,7 +131,15 @@ protected:
   void v_WriteLog(std::string_view o_Text);
   void v_WriteCSV(std::string_view o_Text);
 
+  // Counts one segment's source tokens into the block, which the caller
+  // cleared: segments := 1, and each token by its class (Counter.h); the
+  // text of a note, index or contents entry counts one sub-segment and,
+  // tokenized with the TM's source tokenizer, its own tokens (TokenCount.cpp).
+  void v_CountTokens(const CT_TokenArray* pcco_Tokens, st_LV_Counts* pso_Counts);
+
   void v_SetCounter(CT_LV_Counter* pco_Counter) { m_pco_Counter = pco_Counter; }
+  // The text log's file: named by v_SetLogFile, open during a run only.
+  CT_WinFile* pco_GetTextLog() { return &m_o_TextLog; }
   CT_LV_Settings* pco_GetSettings() const { return m_pco_Settings; }
   CT_TranslationMemory* pco_GetTM() const { return m_pco_TM; }
   CT_LumivarMatch* pco_GetMatch() const { return m_po_Match.get(); }
