@@ -9,8 +9,10 @@
 //   3. met before in the analysis TM (exact, 100): its use is counted
 //      there and it is a repetition, or a 100% match when its best value
 //      was 100 or it stems from a previous analysis;
-//   4. else its best value v in the lookup TM: exact from 95, else fuzzy
+//   4. else its best value v in the job's TM: exact from 95, else fuzzy
 //      (the settings' minimum, the fuzzy index asked with the mean score);
+//      also with a previous analysis, whose TM holds only what the earlier
+//      documents needed of the job's TM;
 //   5. the best TU of the job's TM goes into the analysis TM (once);
 //   6. below 100 the segment itself goes into the analysis TM with v;
 //   7. the band of v.
@@ -76,8 +78,8 @@ void CT_LV_FileAnalyze::v_DeleteAnalysisTM()
   m_po_Match.reset();
   m_po_LookupMatch.reset();
   m_po_CopyMatch.reset();
-  m_pco_LookupTM = nullptr;
   m_b_Prepared = false;
+  m_b_Previous = false;
   if (!m_po_AnalysisTM)
     return;
   if (m_o_AnalysisName.vb_IsEmpty())
@@ -124,9 +126,8 @@ void CT_LV_FileAnalyze::v_PrepareAnalysisTM(CT_Forum* pco_Listener, bool b_UsePr
     QLX_RETURN_IF_ERROR();
     m_po_AnalysisTM = std::move(po);
   }
-  if (b_UsePrevious && m_po_AnalysisTM)
-    m_pco_LookupTM = m_po_AnalysisTM.get();
-  else
+  m_b_Previous = b_UsePrevious && m_po_AnalysisTM;
+  if (!m_b_Previous)
   {
     v_DeleteAnalysisTM();
     CT_UString o_Name(m_o_AnalysisName);
@@ -158,7 +159,6 @@ void CT_LV_FileAnalyze::v_PrepareAnalysisTM(CT_Forum* pco_Listener, bool b_UsePr
       return;
     }
     m_po_AnalysisTM = std::move(po);
-    m_pco_LookupTM = pco_Job;
   }
   m_po_AnalysisTM->vv_RemoveListener(this);
   if (pco_Listener)
@@ -257,7 +257,7 @@ bool CT_LV_FileAnalyze::b_IsRepetition(CT_LV_AnalyzeCounter::et_Band* peo_Band)
     QLX_RETURN_IF_ERROR(false);
   }
   // A segment of a previous analysis counts as a 100% match.
-  const bool b_Earlier = m_pco_LookupTM == pco_Analysis && pco_Found->vn_GetMatrixRow() <= m_n_StartRows;
+  const bool b_Earlier = m_b_Previous && pco_Found->vn_GetMatrixRow() <= m_n_StartRows;
   *peo_Band = n_Best < 100 && !b_Earlier ? CT_LV_AnalyzeCounter::es_Repetitions : CT_LV_AnalyzeCounter::es_Exact;
   return true;
 }
@@ -265,29 +265,23 @@ bool CT_LV_FileAnalyze::b_IsRepetition(CT_LV_AnalyzeCounter::et_Band* peo_Band)
 unsigned CT_LV_FileAnalyze::n_BestValue()
 {
   const CT_LV_Settings* pcco_Settings = pco_GetSettings();
-  const bool b_InAnalysis = m_pco_LookupTM == m_po_AnalysisTM.get();
-  CT_TUMatch* pco_Match = m_po_Match.get();
-  unsigned n_Hits = 0;
-  if (!b_InAnalysis)
-  {
-    pco_Match = m_po_LookupMatch.get();
-    pco_Match->v_Reset();
-    pco_Match->pco_GetDocument()->v_SetSourceSegment(&m_o_Text);
-    QLX_RETURN_IF_ERROR(0);
-    n_Hits = m_pco_LookupTM->n_FindExact(pco_Match, &m_o_Hits, 95, sn_Hits);
-    QLX_RETURN_IF_ERROR(0);
-  }
+  CT_TranslationMemory* pco_Job = pco_GetTM();
+  CT_TUMatch* pco_Match = m_po_LookupMatch.get();
+  pco_Match->v_Reset();
+  pco_Match->pco_GetDocument()->v_SetSourceSegment(&m_o_Text);
+  QLX_RETURN_IF_ERROR(0);
+  unsigned n_Hits = pco_Job->n_FindExact(pco_Match, &m_o_Hits, 95, sn_Hits);
+  QLX_RETURN_IF_ERROR(0);
   if (n_Hits == 0)
   {
-    n_Hits = m_pco_LookupTM->n_FindFuzzy(pco_Match, &m_o_Hits, pcco_Settings->n_MinMatch, sn_Hits,
-                                         pcco_Settings->n_MaxFuzzySearchLength, CT_KVTMatrix::et_ScoreMean);
+    n_Hits = pco_Job->n_FindFuzzy(pco_Match, &m_o_Hits, pcco_Settings->n_MinMatch, sn_Hits,
+                                  pcco_Settings->n_MaxFuzzySearchLength, CT_KVTMatrix::et_ScoreMean);
     QLX_RETURN_IF_ERROR(0);
   }
   if (n_Hits == 0)
     return 0;
   const unsigned v = m_o_Hits.n_GetScoreAt(1);
-  if (!b_InAnalysis)
-    v_CopyBestTU();
+  v_CopyBestTU();
   QLX_RETURN_IF_ERROR(0);
   return v;
 }
@@ -295,7 +289,7 @@ unsigned CT_LV_FileAnalyze::n_BestValue()
 void CT_LV_FileAnalyze::v_CopyBestTU()
 {
   CT_TURecord* pco_Best = m_po_LookupMatch->pco_GetFound();
-  m_pco_LookupTM->vv_GetRecordAt(pco_Best, &m_o_Hits, 1);
+  pco_GetTM()->vv_GetRecordAt(pco_Best, &m_o_Hits, 1);
   QLX_RETURN_IF_ERROR();
   m_po_CopyMatch->v_Reset();
   CT_TURecord* pco_Copy = m_po_CopyMatch->pco_GetDocument();
@@ -313,7 +307,7 @@ void CT_LV_FileAnalyze::v_CopyBestTU()
 void CT_LV_FileAnalyze::v_AddSegment(unsigned n_Value)
 {
   CT_TURecord* pco_Document = m_po_Match->pco_GetDocument();
-  const CT_TranslationMemory* pcco_Lookup = m_pco_LookupTM;
+  const CT_TranslationMemory* pcco_Lookup = pco_GetTM();
   const uint32_t n_Keeps = pcco_Lookup->pcso_GetSetup()->n_SystemFields;
   pco_Document->n_SetSystemField(CT_TURecord::es_Field1024, n_Value);
   pco_Document->v_SetTargetSegment(sqccz_NoTarget);

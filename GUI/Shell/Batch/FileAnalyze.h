@@ -21,11 +21,13 @@
 // deletes its files (also when the run ended through an error). The job's
 // TM is only read.
 //
-// A kept analysis TM (v_SetAnalysisTMName: a named one, which the job
-// neither deletes nor replaces when asked to use it again) lets a later job,
-// in another process, count a second batch of documents against the first:
-// with "use previous" every segment of the earlier run counts as a 100%
-// match, and only the new ones are looked up in it.
+// A previous analysis: a second batch of documents counted against the
+// first, whose segments will have been translated by then. Every segment
+// the analysis TM held before the run counts as a 100% match; a new one is
+// looked up in the job's TM as in a fresh run (and its repetitions count as
+// repetitions). A kept analysis TM (v_SetAnalysisTMName: a named one, which
+// the job neither deletes nor replaces when asked to use it again) lets a
+// later job, in another process, do the same.
 //
 // Errors: the sticky error. A lookup or write that fails ends the segment
 // with the error pending, which skips the document (the engine's rule);
@@ -65,10 +67,10 @@ public:
   void v_SetAnalysisTMName(const CT_UString& o_Path) { m_o_AnalysisName = o_Path; }
   // Readies the analysis TM for the next run (v_ProcessFiles does it itself
   // when nobody did). With b_UsePrevious and an analysis TM from an earlier
-  // run (of this job, or the named one on disk) that TM becomes the lookup
-  // TM, unchanged; else a new one is made (the old one's files deleted)
-  // and the job's TM is the lookup TM. The listener (may be null) and the
-  // job hear the analysis TM. On an error no analysis TM is left.
+  // run (of this job, or the named one on disk) that TM is kept, its
+  // segments counting as 100% matches; else a new one is made (the old
+  // one's files deleted). The listener (may be null) and the job hear the
+  // analysis TM. On an error no analysis TM is left.
   void v_PrepareAnalysisTM(CT_Forum* pco_Listener, bool b_UsePrevious);
   // The analysis TM's TUs that occurred at least n_Minimum times (usage
   // count above n_Minimum - 1), into the file in the exchange format.
@@ -82,6 +84,7 @@ public:
   void v_CreateProjectTM(CT_Forum* pco_Listener, const CT_String& o_File);
 
   CT_LV_AnalyzeCounter* pco_GetAnalyzeCounter() { return &m_o_Counter; }
+  const CT_LV_AnalyzeCounter* pco_GetAnalyzeCounter() const { return &m_o_Counter; }
   CT_TranslationMemory* pco_GetAnalysisTM() const { return m_po_AnalysisTM.get(); }
 
   // The job's totals table (b_File: the current document's) as the text log
@@ -106,8 +109,8 @@ private:
   // The repetition test; true with *peo_Band set when the segment was met
   // before in this run (or, with a previous analysis, before it).
   bool b_IsRepetition(CT_LV_AnalyzeCounter::et_Band* peo_Band);
-  // The best value the lookup TM gives the segment (0: nothing); the best
-  // TU of the job's TM is copied into the analysis TM.
+  // The best value the job's TM gives the segment (0: nothing); the best
+  // TU is copied into the analysis TM.
   unsigned n_BestValue();
   void v_CopyBestTU();
   // The document TU, completed, into the analysis TM with the value.
@@ -132,7 +135,6 @@ private:
 
   CT_LV_AnalyzeCounter m_o_Counter;
   std::unique_ptr<CT_TranslationMemory> m_po_AnalysisTM;
-  CT_TranslationMemory* m_pco_LookupTM = nullptr;  // the job's TM or the analysis TM; borrowed
   // Three pairs of document and found TU: the segment against the analysis
   // TM, the segment against the job's TM (records read through a TU are
   // read from the data file it is bound to), and a TU of the job's TM
@@ -146,5 +148,6 @@ private:
   CT_CString m_o_Text;  // the current segment in stored form
   unsigned m_n_StartRows = 0;  // the analysis TM's fuzzy-index rows when it was prepared
   bool m_b_Prepared = false;  // v_PrepareAnalysisTM ran for the next run
+  bool m_b_Previous = false;  // the analysis TM's rows up to m_n_StartRows are a previous analysis
   int m_b_MultiSegmentFootnotes;
 };
