@@ -24,6 +24,10 @@
 # counts differ by design: Quelix cuts paragraphs into sentences, the PO
 # files hold one unit per paragraph; pocount counts a fuzzy unit as fuzzy
 # whatever its value. Both are printed for a look, not compared.
+#
+# SIZES="10000" measures the small TM alone; SKIP_TTK=1 runs Quelix alone
+# (translate-toolkit's pretranslate takes about 1.4 s a unit at the full
+# corpus, so about an hour for these documents).
 set -euo pipefail
 
 DATA=${TM_BENCH_DATA:-/tmp/tm-bench-data}
@@ -84,18 +88,24 @@ for size in $SIZES; do
   read -r q_wall q_mb <<<"$(measure "$run/qlx.time")"
   q_words=$(awk '/^ Total / { gsub(",", "", $3); w = $3 } END { print w }' "$run/analysis.log")
   # ---- translate-toolkit: pretranslate against the same pairs, then pocount
+  if [ -n "${SKIP_TTK:-}" ]; then
+    printf '%-6s %-16s %9s %9s %11s %8s\n' "$size" quelix "$q_wall" "$q_words" \
+      "$(awk -v w="$q_words" -v s="$q_wall" 'BEGIN { printf "%.0f", (s > 0 ? w / s : 0) }')" "$q_mb"
+    sed -n '/^Analyse Total/,/^ Total/p' "$run/analysis.log" | sed -n '3,$p' | sed 's/^/    /'
+    continue
+  fi
   /usr/bin/time -v -o "$run/ttk.time" sh -c '
     for po in "$1"/*.po; do pretranslate --progress=none --tm "$2" -s 50 -t "$po" -i "$po" -o "$3/$(basename "$po")"; done
     pocount --csv "$3"/*.po > "$4"' sh "$OUT/po" "$Q/tm-$size.tmx" "$run/pre" "$run/pocount.csv"
   read -r t_wall t_mb <<<"$(measure "$run/ttk.time")"
   t_words=$(awk -F', *' 'NR == 1 { for (i = 1; i <= NF; i++) if ($i == "Total Source Words") c = i }
                           NR > 1 { w += $c } END { print w }' "$run/pocount.csv")
-  q_rate=$(awk -v w="$q_words" -v s="$q_wall" 'BEGIN { printf "%.0f", s > 0 ? w / s : 0 }')
-  t_rate=$(awk -v w="$t_words" -v s="$t_wall" 'BEGIN { printf "%.0f", s > 0 ? w / s : 0 }')
+  q_rate=$(awk -v w="$q_words" -v s="$q_wall" 'BEGIN { printf "%.0f", (s > 0 ? w / s : 0) }')
+  t_rate=$(awk -v w="$t_words" -v s="$t_wall" 'BEGIN { printf "%.0f", (s > 0 ? w / s : 0) }')
   printf '%-6s %-16s %9s %9s %11s %8s\n' "$size" quelix "$q_wall" "$q_words" "$q_rate" "$q_mb"
   printf '%-6s %-16s %9s %9s %11s %8s\n' "$size" translate-toolkit "$t_wall" "$t_words" "$t_rate" "$t_mb"
   awk -v a="$q_rate" -v b="$t_rate" -v s="$size" \
-    'BEGIN { printf "%-6s ratio            %s (target: at least 10)\n", s, b > 0 ? sprintf("%.1f", a / b) : "-" }'
+    'BEGIN { printf "%-6s ratio            %s (target: at least 10)\n", s, (b > 0 ? sprintf("%.1f", a / b) : "-") }'
   echo "  bands, Quelix (words, sentences):"
   sed -n '/^Analyse Total/,/^ Total/p' "$run/analysis.log" | sed -n '3,$p' | sed 's/^/    /'
   echo "  bands, translate-toolkit (pocount, words, paragraphs):"
