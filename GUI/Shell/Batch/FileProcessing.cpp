@@ -154,68 +154,6 @@ void CT_LV_FileProcessing::v_TokenizeSegment(const CT_RTF_CoarseSegment* pcco_Se
   pco_Tokenizer->n_Tokenize(pco_Tokens, &o_Stream);
 }
 
-void CT_LV_FileProcessing::v_CountTokens(const CT_TokenArray* pcco_Tokens, st_LV_Counts* pso_Counts)
-{
-  auto& an = pso_Counts->an_Counts;
-  an[st_LV_Counts::es_Segments] = 1;
-  for (unsigned n = pcco_Tokens->n_GetCount(); n >= 1; --n)
-  {
-    const CT_Token* pcco = pcco_Tokens->pcco_GetAt(n);
-    const CT_Token::et_Type eo_Type = pcco->eo_GetType();
-    if (eo_Type != CT_Token::es_Predefined)
-    {
-      an[st_LV_Counts::es_Characters] += static_cast<uint32_t>(pcco->vpcco_GetString()->vn_GetLength());
-      if (eo_Type != CT_Token::es_Punct)
-        ++an[st_LV_Counts::es_Words];
-    }
-    switch (eo_Type)
-    {
-      case CT_Token::es_Num:
-      case CT_Token::es_Nrng:
-      case CT_Token::es_Money: ++an[st_LV_Counts::es_Numbers]; break;
-      case CT_Token::es_Acr: ++an[st_LV_Counts::es_Acronyms]; break;
-      case CT_Token::es_Date: ++an[st_LV_Counts::es_Dates]; break;
-      case CT_Token::es_Time: ++an[st_LV_Counts::es_Times]; break;
-      case CT_Token::es_Measure: ++an[st_LV_Counts::es_Measures]; break;
-      case CT_Token::es_Pn: ++an[st_LV_Counts::es_PNTokens]; break;
-      case CT_Token::es_UserDefined:
-        if (pcco->n_GetUserType() >= 32)
-          ++an[st_LV_Counts::es_UserClassTokens];
-        break;
-      default: break;
-    }
-    if (eo_Type != CT_Token::es_Predefined)
-      continue;
-    // The placeable's kind (TextTokenStream.h).
-    const unsigned n_Kind = pcco->n_GetUserType();
-    if (n_Kind < 6 || n_Kind > 8)
-    {
-      ++an[st_LV_Counts::es_Placeables];
-      if (n_Kind == 2)
-        ++an[st_LV_Counts::es_Fields];
-      else if (n_Kind == 3)
-        ++an[st_LV_Counts::es_Tags];
-      else if (n_Kind == 4 || n_Kind == 5)
-        ++an[st_LV_Counts::es_PopupJumps];
-      continue;
-    }
-    const CT_TextTokenStreamPosition* pcco_At = CT_TextTokenStreamPosition::spcco_Of(pcco->vpcco_GetFrom());
-    unsigned n_From = 0, n_To = 0;
-    const CT_RTF_Text* pcco_Sub =
-      pcco_At ? CT_TextActors::spco_GetSubSegmentText(pcco_At->pcco_Get(), &n_From, &n_To, nullptr) : nullptr;
-    if (pcco_Sub == nullptr)
-      continue;
-    ++an[st_LV_Counts::es_SubSegments];
-    CT_Tokenizer* pco_Tokenizer = m_pco_TM->pco_GetSourceTokenizer();
-    if (n_From == 0 || n_To < n_From || pco_Tokenizer == nullptr)
-      continue;
-    CT_TokenArray o_SubTokens;
-    CT_TextTokenStream o_Stream(pcco_Sub, static_cast<int>(n_From), static_cast<int>(n_To));
-    pco_Tokenizer->n_Tokenize(&o_SubTokens, &o_Stream);
-    if (std::u16string_view(o_SubTokens.pcco_GetString()->o_GetText()) != u"fn")
-      v_CountTokens(&o_SubTokens, pso_Counts);
-  }
-}
 void CT_LV_FileProcessing::vv_BeginFile(const CT_WinFile&) {}
 void CT_LV_FileProcessing::vv_EndFile(const CT_WinFile&) {}
 void CT_LV_FileProcessing::vv_WriteTotals(bool) {}

@@ -141,8 +141,9 @@ protected:
   // class; a note, index entry or contents entry that has a sub-segment
   // text counts one sub-segment, and the tokens of that text (by the TM's
   // source tokenizer) are counted into the same block by the same rules,
-  // unless the text is just "fn". Tools call it with a block cleared for the
-  // segment and add the block where it belongs.
+  // unless the text is just "fn" (a note's placeholder). A note's text is
+  // not looked into for notes again. Tools call it with a block cleared for
+  // the segment and add the block where it belongs (TokenCount.cpp).
   void v_CountTokens(const CT_TokenArray* pcco_Tokens, st_LV_Counts* pso_Counts);
   // The tokens of a coarse segment's text, by the TM's source tokenizer.
   void v_TokenizeSegment(const CT_RTF_CoarseSegment* pcco_Segment, CT_TokenArray* pco_Tokens);
@@ -152,6 +153,8 @@ protected:
   void v_WriteCSV(std::string_view o_Text);
 
   void v_SetCounter(CT_LV_Counter* pco_Counter) { m_pco_Counter = pco_Counter; }
+  // The text log's file: named by v_SetLogFile, open during a run only.
+  CT_WinFile* pco_GetTextLog() { return &m_o_TextLog; }
   CT_LV_Settings* pco_GetSettings() const { return m_pco_Settings; }
   CT_TranslationMemory* pco_GetTM() const { return m_pco_TM; }
   CT_LumivarMatch* pco_GetMatch() const { return m_po_Match.get(); }

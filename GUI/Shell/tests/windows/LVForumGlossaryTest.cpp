@@ -4,7 +4,7 @@
 #include "GUI/Shell/GlossariaInterface.h"
 #include "GUI/Shell/LVError.h"
 #include "GUI/Shell/LVForum.h"
-#include "GUI/Shell/tests/TermServerFake.h"
+#include "StandIns/tests/TermServerFake.h"
 #include "GUI/Shell/tests/windows/LayoutTestSupport.h"
 #include "StandIns/Glossary/GlossaryService.h"
 

@@ -14,7 +14,7 @@
 #include "GUI/Shell/ServerDisplay.h"
 #include "GUI/Shell/StatusLine.h"
 #include "GUI/Shell/TMSet.h"
-#include "GUI/Shell/tests/TermServerFake.h"
+#include "StandIns/tests/TermServerFake.h"
 #include "GUI/Shell/tests/windows/TUListTestSupport.h"
 #include "StandIns/Glossary/GlossaryService.h"
 
