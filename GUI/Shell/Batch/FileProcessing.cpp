@@ -9,7 +9,6 @@
 #include "Foundation/Database/Database/Database.h"
 #include "Foundation/Lingua/Tokenizer/Tokenizer.h"
 #include "Foundation/Lingua/Tokens/TokenArray.h"
-#include "Foundation/Text/RTF/Actors/TextActors.h"
 #include "Foundation/Text/RTF/Segment/CoarseSegment.h"
 #include "Foundation/Text/RTF/Contexts/TextContextFile.h"
 #include "Foundation/Text/RTF/Model/HeaderTables.h"

@@ -348,6 +348,11 @@ TEST_F(FileProcessing, CountsEveryKindOfToken)
     {"a footnote with text", "Hello{\\footnote \\pard Small print here.}, world.",
      {{st_LV_Counts::es_Segments, 1}, {st_LV_Counts::es_Words, 5}, {st_LV_Counts::es_SubSegments, 1}},
      false},
+    // A note whose text is just the placeholder "fn" is a sub-segment
+    // whose word is not the segment's.
+    {"a footnote placeholder", "Hello{\\footnote \\pard fn}, world.",
+     {{st_LV_Counts::es_Segments, 1}, {st_LV_Counts::es_Words, 2}, {st_LV_Counts::es_SubSegments, 1}},
+     false},
   };
   for (const st_Case& so : ao_Cases)
   {
