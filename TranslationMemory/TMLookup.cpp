@@ -358,7 +358,8 @@ unsigned CT_TranslationMemory::n_FindExact(CT_TUMatch* pco_Match, CT_MatrixHits*
 
 unsigned CT_TranslationMemory::n_ScoreFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits* pco_Hits, unsigned n_Candidates,
                                             unsigned n_Threshold, unsigned n_Minimum, const CT_MatrixHits* pcco_Known,
-                                            std::vector<std::optional<std::string>>* pao_Sources)
+                                            std::vector<std::optional<std::string>>* pao_Sources,
+                                            CT_KVTMatrix::et_ScoringMode eo_Mode)
 {
   CT_TURecord* pco_Document = pco_Match->pco_GetDocument();
   CT_TURecord* pco_Found = pco_Match->pco_GetFound();
@@ -366,7 +367,7 @@ unsigned CT_TranslationMemory::n_ScoreFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits
   QLX_RETURN_IF_ERROR(0);
   vv_Lock(CT_DatabaseFile::et_LockRead, 1, 0);
   QLX_RETURN_IF_ERROR(0);
-  const unsigned g = vn_Find(pcco_Tokens, pco_Hits, n_Candidates, n_Threshold, CT_KVTMatrix::et_ScoreDice);
+  const unsigned g = vn_Find(pcco_Tokens, pco_Hits, n_Candidates, n_Threshold, eo_Mode);
   // Candidates scored before are not read again; they score 0 here.
   const auto b_Known = [&](unsigned i) {
     return pcco_Known != nullptr && pcco_Known->n_GetHit(pco_Hits->n_GetReferenceAt(i)) != 0;
@@ -457,7 +458,7 @@ unsigned CT_TranslationMemory::n_ScoreFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits
 }
 
 unsigned CT_TranslationMemory::n_FindFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits* pco_Hits, unsigned n_Minimum,
-                                           unsigned n_Maximum, unsigned)
+                                           unsigned n_Maximum, unsigned, CT_KVTMatrix::et_ScoringMode eo_Mode)
 {
   const std::lock_guard o_Turn(m_o_LookupMutex);
   if (!sb_HasFiles(this) || b_RefuseForIndexDamage())
@@ -479,7 +480,7 @@ unsigned CT_TranslationMemory::n_FindFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits*
   // The sources of the candidates kept are held, and the distances worked
   // out for the values that more than one of them has.
   std::vector<std::optional<std::string>> ao_Sources;
-  const unsigned g = n_ScoreFuzzy(pco_Match, pco_Hits, n_Candidates, n_Threshold, n_Minimum, nullptr, &ao_Sources);
+  const unsigned g = n_ScoreFuzzy(pco_Match, pco_Hits, n_Candidates, n_Threshold, n_Minimum, nullptr, &ao_Sources, eo_Mode);
   QLX_RETURN_IF_ERROR(0);
   unsigned n_Best = 0;
   for (unsigned i = 1; i <= g; ++i)
@@ -518,7 +519,8 @@ unsigned CT_TranslationMemory::n_FindFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits*
     CT_MatrixHits o_More(so.n_Candidates);
     std::vector<std::optional<std::string>> ao_MoreSources;
     const unsigned n_More =
-      n_ScoreFuzzy(pco_Match, &o_More, so.n_Candidates, so.n_Threshold, n_Minimum, &o_All, &ao_MoreSources);
+      n_ScoreFuzzy(pco_Match, &o_More, so.n_Candidates, so.n_Threshold, n_Minimum, &o_All, &ao_MoreSources,
+                   eo_Mode);
     if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
     {
       pco_Hits->v_Set();

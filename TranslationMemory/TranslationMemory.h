@@ -317,13 +317,16 @@ public:
   // comparison gives; only more TUs are compared). n_Length, the user's
   // maximum fuzzy search length, has no effect: the fuzzy index bounds its
   // search by the candidate count and the threshold alone, so it is not
-  // handed on. Lookups of one TM may run
+  // handed on. The scoring mode is the fuzzy index's (CT_KVTMatrix): it
+  // ranks and thresholds the candidates before they are compared; Dice
+  // serves the match controller, the batch analysis asks with the mean of
+  // the query's and the row's share. Lookups of one TM may run
   // from several threads; they take turns (a lookup mutex), and a lookup
   // changes nothing of the fuzzy index. Every other operation stays on one
   // thread at a time and not during a lookup.
   unsigned n_FindExact(CT_TUMatch* pco_Match, CT_MatrixHits* pco_Hits, unsigned n_Minimum, unsigned n_Maximum);
   unsigned n_FindFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits* pco_Hits, unsigned n_Minimum, unsigned n_Maximum,
-                       unsigned n_Length);
+                       unsigned n_Length, CT_KVTMatrix::et_ScoringMode eo_Mode = CT_KVTMatrix::et_ScoreDice);
   // The candidates asked of the fuzzy index for a maximum, and its
   // threshold for a minimum.
   static unsigned sn_FuzzyCandidates(unsigned n_Maximum, unsigned n_Capacity);
@@ -538,7 +541,8 @@ public:
   // emptied and the error pending on a failure.
   unsigned n_ScoreFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits* pco_Hits, unsigned n_Candidates, unsigned n_Threshold,
                         unsigned n_Minimum, const CT_MatrixHits* pcco_Known,
-                        std::vector<std::optional<std::string>>* pao_Sources);
+                        std::vector<std::optional<std::string>>* pao_Sources,
+                        CT_KVTMatrix::et_ScoringMode eo_Mode = CT_KVTMatrix::et_ScoreDice);
 
   // ---- fonts and target formatting (TMFormatting.cpp)
   CT_RTF_FontTable* pco_GetFontTable() const { return m_pco_FontTable; }

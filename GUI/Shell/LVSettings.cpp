@@ -523,7 +523,7 @@ void CT_LV_Settings::v_SetLocalizedWordBasic(int b_Localized)
   CT_AppProfile::sb_WriteProfileInt(sqccz_LastSession, "LocalizedWordBasic", b_Localized != 0 ? 1 : 0);
 }
 
-int CT_LV_Settings::b_GetLocalizedWordBasic() const
+int CT_LV_Settings::sb_GetLocalizedWordBasic()
 {
   return CT_AppProfile::sn_GetProfileInt(sqccz_LastSession, "LocalizedWordBasic", 0) != 0 ? 1 : 0;
 }

@@ -92,7 +92,7 @@ public:
   // connected word processor's macro runs a localised Basic (Word6 or
   // Word7 in another language than English), else 0. Read: 0 when none.
   void v_SetLocalizedWordBasic(int b_Localized);
-  int b_GetLocalizedWordBasic() const;
+  static int sb_GetLocalizedWordBasic();
 
   // ---- concordance
   // An empty path clears the concordance TM; an existing file is taken;

@@ -1,46 +1,76 @@
 // qlx-batch: runs a batch job over documents with a TM, as the batch tools
 // do, without the dialogs.
-//   qlx-batch TM --log LOG --mode MODE [--user NAME] [--password TEXT] FILES...
+//   qlx-batch TM --log LOG --mode MODE [options] FILES...
 // Writes LOG (the text log, which grows run by run) and the CSV report
-// beside it; prints each skipped document and the totals' line on standard
-// error. Exit status 0 when the run ended (skipped documents are reported
-// in the logs, not as a failure), 1 when it could not run, 2 for a wrong
-// command line.
+// beside it; prints each skipped document, the totals' line and where the
+// reports are on standard error. The TM is only read. Exit status 0 when
+// the run ended (skipped documents are reported in the logs, not as a
+// failure), 1 when it could not run or an export or the project TM
+// failed, 2 for a wrong command line.
 #include "GUI/Shell/Batch/CountingJob.h"
+#include "GUI/Shell/Batch/FileAnalyze.h"
 #include "GUI/Shell/LVError.h"
 #include "GUI/Shell/LVSettings.h"
 #include "GUI/Shell/TMSet.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/WinFile.h"
+#include "Platform/Basis/Text/CodePage.h"
+#include "TranslationMemory/Exchange/TMFile.h"
 #include "TranslationMemory/TranslationMemory.h"
 #include "tools/ToolHelp.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
 {
-constexpr const char* sqccz_Help = "usage: qlx-batch TM --log LOG --mode MODE [--user NAME] [--password TEXT] "
-                                   "FILES...\n"
-                                   "Runs a batch job over the documents FILES with the translation memory TM\n"
-                                   "(made with qlx-tm). Documents are RTF; other files are reported as "
-                                   "skipped.\n"
-                                   "  --log LOG        the text log (it grows run by run); the CSV report is\n"
-                                   "                   LOG with the extension .csv, made anew, ';' separated\n"
-                                   "  --mode MODE      count: counts the paragraphs and translation units of\n"
-                                   "                   each document and changes nothing\n"
-                                   "                   (analyse, translate, cleanup and trademark are the\n"
-                                   "                   batch tools' modes; this build does not have them "
-                                   "yet)\n"
-                                   "  --user NAME      the TM user (default: $USER)\n"
-                                   "  --password TEXT  the TM's password for reading, when it has one\n";
+constexpr const char* sqccz_Help =
+  "usage: qlx-batch TM --log LOG --mode MODE [options] FILES...\n"
+  "Runs a batch job over the documents FILES with the translation memory TM\n"
+  "(made with qlx-tm). RTF documents are read directly; Word and\n"
+  "OpenDocument files (and other files) go through the word processor\n"
+  "stand-in WinWord beside this program when LibreOffice is installed,\n"
+  "else they are reported as skipped.\n"
+  "  --log LOG        the text log (it grows run by run); the CSV report is\n"
+  "                   LOG with the extension .csv, made anew, ';' separated\n"
+  "  --mode MODE      analyse: how much of the documents the TM covers, in\n"
+  "                   match bands from repetitions to no match, per document\n"
+  "                   and for the job (docs/batch-reports.md); the TM is only\n"
+  "                   read and no document changes\n"
+  "                   count: counts the paragraphs and translation units of\n"
+  "                   each document and changes nothing\n"
+  "                   (translate, cleanup and trademark are the other batch\n"
+  "                   tools; this build does not have them yet)\n"
+  "  --user NAME      the TM user (default: $USER)\n"
+  "  --password TEXT  the TM's password for reading, when it has one\n"
+  "Options of analyse:\n"
+  "  --min-match N    the lowest fuzzy value looked for (default: the\n"
+  "                   user's setting, 70); bands below it count as no match\n"
+  "  --frequent FILE  exports the segments met at least --frequent-min times\n"
+  "  --frequent-min N (default 2)\n"
+  "  --unknown FILE   exports the segments whose best value was at most\n"
+  "  --unknown-max N  N percent (default 74)\n"
+  "  --frequent-format, --unknown-format FORMAT\n"
+  "                   tmx (default) or tmwin (TM-WIN 2.x)\n"
+  "  --project-tm TM2 makes the TM TM2 with the TM's setup that holds\n"
+  "                   exactly the TUs of TM that were a segment's best hit\n"
+  "  --analysis-tm A  keeps the analysis (a TM of the segments met and the\n"
+  "                   TUs found) as the TM A, which a later run can use\n"
+  "  --previous       with --analysis-tm naming a kept analysis: every\n"
+  "                   segment met in that earlier run counts as a 100%\n"
+  "                   match, the others are looked up in it\n";
 
 struct st_Arguments
 {
   std::string o_TM, o_Log, o_Mode, o_User, o_Password;
+  std::string o_MinMatch, o_Frequent, o_FrequentMin = "2", o_FrequentFormat = "tmx", o_Unknown, o_UnknownMax = "74",
+    o_UnknownFormat = "tmx", o_ProjectTM, o_AnalysisTM;
+  bool b_Previous = false;
   std::vector<std::string> ao_Files;
 };
 
@@ -53,8 +83,19 @@ bool sb_Parse(int i_Count, char** aqccz, st_Arguments* pso)
       : o == "--mode"                    ? &pso->o_Mode
       : o == "--user"                    ? &pso->o_User
       : o == "--password"                ? &pso->o_Password
+      : o == "--min-match"               ? &pso->o_MinMatch
+      : o == "--frequent"                ? &pso->o_Frequent
+      : o == "--frequent-min"            ? &pso->o_FrequentMin
+      : o == "--frequent-format"         ? &pso->o_FrequentFormat
+      : o == "--unknown"                 ? &pso->o_Unknown
+      : o == "--unknown-max"             ? &pso->o_UnknownMax
+      : o == "--unknown-format"          ? &pso->o_UnknownFormat
+      : o == "--project-tm"              ? &pso->o_ProjectTM
+      : o == "--analysis-tm"             ? &pso->o_AnalysisTM
                                          : nullptr;
-    if (po_Value)
+    if (o == "--previous")
+      pso->b_Previous = true;
+    else if (po_Value)
     {
       if (++i == i_Count)
         return false;
@@ -76,7 +117,8 @@ std::string so_Message()
   return CT_WinFile::so_ToUtf8(pcco->qcuz_GetErrorMessage()) + " (" + std::to_string(pcco->n_GetErrorCode()) + ")";
 }
 
-// Prints each skipped document as it happens.
+// Prints each skipped document as it happens, and the errors of the
+// exports and the project TM after the run.
 class CT_SkipReport final : public CT_Forum
 {
 public:
@@ -85,15 +127,97 @@ public:
   {
     if (n_Code == CT_LV_FileProcessing::sn_NotifyFileStart)
       m_n_Current = unsigned(o_Args.n_GetUnsigned(0));
-    else if (n_Code == CT_LV_FileProcessing::sn_NotifyError && m_n_Current > 0 && m_n_Current <= m_pcao_Files->size())
+    else if (n_Code != CT_LV_FileProcessing::sn_NotifyError)
+      return;
+    else if (m_n_Current > 0 && m_n_Current <= m_pcao_Files->size())
       std::fprintf(stderr, "qlx-batch: %s: %s\n", (*m_pcao_Files)[m_n_Current - 1].c_str(),
                    CT_WinFile::so_ToUtf8(o_Args.qcuz_GetText16(0)).c_str());
+    else
+    {
+      std::fprintf(stderr, "qlx-batch: %s\n", CT_WinFile::so_ToUtf8(o_Args.qcuz_GetText16(0)).c_str());
+      b_Failed = true;
+    }
   }
+  // The run is over: what is spoken now is no document's.
+  void v_EndRun() { m_n_Current = 0; }
+  bool b_Failed = false;
 
 private:
   const std::vector<std::string>* m_pcao_Files;
   unsigned m_n_Current = 0;
 };
+
+bool sb_Number(const std::string& o_Text, unsigned n_Max, unsigned* pn)
+{
+  if (o_Text.empty() || o_Text.size() > 9 || o_Text.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  *pn = unsigned(std::stoul(o_Text));
+  return *pn <= n_Max;
+}
+
+bool sb_Format(const std::string& o_Text, int* pi)
+{
+  *pi = o_Text == "tmx" ? es_FormatTMX : o_Text == "tmwin" ? es_FormatTMWIN : es_FormatNone;
+  return *pi != es_FormatNone;
+}
+
+CT_UString so_Path(const std::string& o_Path)
+{
+  return CT_UString(CT_WinFile::so_FromUtf8(o_Path));
+}
+
+// The analysis: the run, then the exports and the project TM asked for.
+int si_Analyse(const st_Arguments& so, CT_LV_Error* pco_Error, CT_LV_Settings* pco_Settings, CT_TMSet* pco_Set)
+{
+  CT_ErrorManager* pco_Errors = CT_ErrorManager::spco_ErrorManager;
+  unsigned n_FrequentMin = 0, n_UnknownMax = 0;
+  int i_FrequentFormat = 0, i_UnknownFormat = 0;
+  if (!so.o_MinMatch.empty() && !sb_Number(so.o_MinMatch, 100, &pco_Settings->n_MinMatch))
+    return tool_help::si_Usage;
+  if (!sb_Number(so.o_FrequentMin, 1u << 30, &n_FrequentMin) || !sb_Number(so.o_UnknownMax, 100, &n_UnknownMax) ||
+      !sb_Format(so.o_FrequentFormat, &i_FrequentFormat) || !sb_Format(so.o_UnknownFormat, &i_UnknownFormat) ||
+      (so.b_Previous && so.o_AnalysisTM.empty()))
+    return tool_help::si_Usage;
+
+  CT_LV_FileAnalyze o_Job(pco_Error, pco_Settings, pco_Set);
+  CT_SkipReport o_Report(&so.ao_Files);
+  o_Job.vv_AddListener(&o_Report);
+  for (const std::string& o_File : so.ao_Files)
+    o_Job.pco_GetFileList()->v_Insert(CT_WinFile::so_FromUtf8(o_File));
+  o_Job.v_SetLogFile(so_Path(so.o_Log));
+  if (!so.o_AnalysisTM.empty())
+    o_Job.v_SetAnalysisTMName(so_Path(so.o_AnalysisTM));
+  o_Job.v_PrepareAnalysisTM(nullptr, so.b_Previous);
+  if (!pco_Errors->b_IsPending())
+    o_Job.v_ProcessFiles("Analyse", false);
+  if (pco_Errors->b_IsPending())
+  {
+    std::fprintf(stderr, "qlx-batch: %s\n", so_Message().c_str());
+    return tool_help::si_Failed;
+  }
+  o_Report.v_EndRun();
+  if (!so.o_Frequent.empty())
+    o_Job.v_ExportFrequentPhrases(n_FrequentMin, so_Path(so.o_Frequent), i_FrequentFormat);
+  if (!so.o_Unknown.empty())
+    o_Job.v_ExportUnknownPhrases(n_UnknownMax, so_Path(so.o_Unknown), i_UnknownFormat);
+  if (!so.o_ProjectTM.empty())
+    o_Job.v_CreateProjectTM(nullptr, so_Path(so.o_ProjectTM));
+
+  const CT_LV_AnalyzeCounter* pcco = o_Job.pco_GetAnalyzeCounter();
+  const auto n = [&](unsigned n_Band, st_LV_Counts::et_Count eo) { return pcco->m_aso_JobBands[n_Band].an_Counts[eo]; };
+  std::fprintf(stderr,
+               "qlx-batch: %zu documents: %u segments, %u words; words by band: repetitions %u, 100%% %u, "
+               "95-99%% %u, 85-94%% %u, 75-84%% %u, 50-74%% %u, no match %u\n",
+               so.ao_Files.size(), pcco->m_o_Job.an_Counts[st_LV_Counts::es_Segments],
+               pcco->m_o_Job.an_Counts[st_LV_Counts::es_Words], n(0, st_LV_Counts::es_Words),
+               n(1, st_LV_Counts::es_Words), n(2, st_LV_Counts::es_Words), n(3, st_LV_Counts::es_Words),
+               n(4, st_LV_Counts::es_Words), n(5, st_LV_Counts::es_Words), n(6, st_LV_Counts::es_Words));
+  std::fprintf(stderr, "qlx-batch: log %s, CSV %s\n", so.o_Log.c_str(),
+               std::filesystem::path(so.o_Log).replace_extension(".csv").string().c_str());
+  // The errors are told; none is left for the program's end.
+  pco_Errors->v_ClearError();
+  return o_Report.b_Failed ? tool_help::si_Failed : tool_help::si_Done;
+}
 }  // namespace
 
 int main(int i_Count, char** aqccz_Arguments)
@@ -106,11 +230,10 @@ int main(int i_Count, char** aqccz_Arguments)
     std::fputs(sqccz_Help, stderr);
     return tool_help::si_Usage;
   }
-  if (so.o_Mode != "count")
+  if (so.o_Mode != "count" && so.o_Mode != "analyse")
   {
-    const bool b_Known =
-      so.o_Mode == "analyse" || so.o_Mode == "translate" || so.o_Mode == "cleanup" || so.o_Mode == "trademark";
-    std::fprintf(stderr, "qlx-batch: mode %s %s; the modes this build has: count\n", so.o_Mode.c_str(),
+    const bool b_Known = so.o_Mode == "translate" || so.o_Mode == "cleanup" || so.o_Mode == "trademark";
+    std::fprintf(stderr, "qlx-batch: mode %s %s; the modes this build has: analyse, count\n", so.o_Mode.c_str(),
                  b_Known ? "is not available in this build yet" : "does not exist");
     return b_Known ? tool_help::si_Failed : tool_help::si_Usage;
   }
@@ -119,19 +242,40 @@ int main(int i_Count, char** aqccz_Arguments)
   CT_LV_Settings o_Settings(CT_LV_Settings::es_ReadOnly);
   CT_LV_Error o_Error(static_cast<CT_LV_StatusLine*>(nullptr));
   CT_TMSet o_Set;
+  const char* qccz_User = !so.o_User.empty() ? so.o_User.c_str() : std::getenv("USER");
+  const CT_UString o_User(CT_WinFile::so_FromUtf8(qccz_User ? qccz_User : ""));
+  o_Settings.v_SetUserID(o_User);
   {
     const CT_WinFile o_Name(so.o_TM.c_str());
-    const char* qccz_User = !so.o_User.empty() ? so.o_User.c_str() : std::getenv("USER");
-    const CT_UString o_User(CT_WinFile::so_FromUtf8(qccz_User ? qccz_User : ""));
     auto* pco_TM = new CT_TranslationMemory(&o_Name, &o_User);
     o_Set.v_SetMainTM(pco_TM);
     const CT_UString o_Password(CT_WinFile::so_FromUtf8(so.o_Password));
-    pco_TM->v_Open(CT_TranslationMemory::si_LevelReadOnly, &o_Password);
+    // The analysis only reads the TM: opened as a read-only file is, it
+    // writes nothing into it (no logon), so the TM stays byte for byte as
+    // it was, whatever happens to this process.
+    pco_TM->v_Open(so.o_Mode == "analyse" ? CT_TranslationMemory::si_LevelReadOnlyFile
+                                          : CT_TranslationMemory::si_LevelReadOnly,
+                   &o_Password);
   }
   if (pco_Errors->b_IsPending())
   {
     std::fprintf(stderr, "qlx-batch: %s: %s\n", so.o_TM.c_str(), so_Message().c_str());
     return tool_help::si_Failed;
+  }
+  // The word-processor stand-in beside this program, or the one of the
+  // build tree this program comes from.
+  std::string o_Folder;
+  CT_CodePage::sb_FromUnicode(CT_CodePage::sn_Utf8, CT_LV_Settings::so_GetProgramFolder().c_str(), SIZE_MAX, o_Folder);
+  if (access((o_Folder + "WinWord").c_str(), X_OK) != 0)
+    o_Folder = QUELIX_STAND_IN_FOLDER;
+  CT_LV_FileConversion::sv_RegisterWordProcessor(o_Folder);
+
+  if (so.o_Mode == "analyse")
+  {
+    const int i_Status = si_Analyse(so, &o_Error, &o_Settings, &o_Set);
+    if (i_Status == tool_help::si_Usage)
+      std::fputs(sqccz_Help, stderr);
+    return i_Status;
   }
 
   CT_LV_CountingJob o_Job(&o_Error, &o_Settings, CT_LV_FileProcessing::es_ModeAnalyse, &o_Set);
@@ -139,7 +283,7 @@ int main(int i_Count, char** aqccz_Arguments)
   o_Job.vv_AddListener(&o_Report);
   for (const std::string& o_File : so.ao_Files)
     o_Job.pco_GetFileList()->v_Insert(CT_WinFile::so_FromUtf8(o_File));
-  o_Job.v_SetLogFile(CT_UString(CT_WinFile::so_FromUtf8(so.o_Log)));
+  o_Job.v_SetLogFile(so_Path(so.o_Log));
   o_Job.v_ProcessFiles("Count", false);
   if (pco_Errors->b_IsPending())
   {

@@ -65,8 +65,12 @@ void CT_FlatDataFile::vv_Create(unsigned, unsigned, unsigned)
 
 void CT_FlatDataFile::vv_Close(int)
 {
-  if (m_o_File.b_IsOpen())
-    m_o_File.vv_Close();
+  // A closed file asks nothing of the error manager: the prototypes of the
+  // derived exchange files are destroyed at the program's end, after the
+  // thread's error record.
+  if (!m_o_File.b_IsOpen())
+    return;
+  m_o_File.vv_Close();
   QLX_RETURN_IF_ERROR();
 }
 

@@ -1,5 +1,7 @@
 #include "GUI/Shell/Batch/CountingJob.h"
 
+#include "Foundation/Lingua/Tokens/TokenArray.h"
+
 #include <string>
 
 CT_LV_CountingJob::CT_LV_CountingJob(CT_LV_Error* pco_Error, CT_LV_Settings* pco_Settings, unsigned n_Mode,
@@ -9,10 +11,14 @@ CT_LV_CountingJob::CT_LV_CountingJob(CT_LV_Error* pco_Error, CT_LV_Settings* pco
   v_SetCounter(&m_o_Counter);
 }
 
-void CT_LV_CountingJob::vv_ProcessSegment(CT_RTF_CoarseSegment*, CT_RTF_CoarseSegment*)
+void CT_LV_CountingJob::vv_ProcessSegment(CT_RTF_CoarseSegment* pco_Source, CT_RTF_CoarseSegment*)
 {
-  ++m_o_Counter.m_o_File.an_Counts[st_LV_Counts::es_Segments];
-  ++m_o_Counter.m_o_Job.an_Counts[st_LV_Counts::es_Segments];
+  CT_TokenArray o_Tokens;
+  v_TokenizeSegment(pco_Source, &o_Tokens);
+  st_LV_Counts o_Segment;
+  v_CountTokens(&o_Tokens, &o_Segment);
+  m_o_Counter.m_o_File.v_Add(o_Segment);
+  m_o_Counter.m_o_Job.v_Add(o_Segment);
 }
 
 void CT_LV_CountingJob::vv_WriteCSVHeader()

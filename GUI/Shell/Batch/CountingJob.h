@@ -1,6 +1,7 @@
 // CT_LV_CountingJob: the simplest batch job. It walks the documents without
 // changing them and counts, per document and for the run, the paragraphs
-// that hold translation units and the units themselves. The text log gets
+// that hold translation units and the units themselves, and every count of
+// the units' source tokens (v_CountTokens) in the counter. The text log gets
 // " Paragraphs: N" and " Segments: N" per document and for the run; the
 // CSV report has the columns File;Paragraphs;Segments.
 // It is the engine's job of the command-line tool until the tools' own jobs

@@ -1,15 +1,21 @@
 #include "GUI/Shell/Batch/FileProcessing.h"
 
+#include "GUI/Shell/Batch/MarkupConversion.h"
+
 #include "GUI/Shell/LVSettings.h"
 #include "GUI/Shell/LumivarMatch.h"
 #include "GUI/Shell/TMSet.h"
 
 #include "Foundation/Database/Database/Database.h"
+#include "Foundation/Lingua/Tokenizer/Tokenizer.h"
+#include "Foundation/Lingua/Tokens/TokenArray.h"
+#include "Foundation/Text/RTF/Segment/CoarseSegment.h"
 #include "Foundation/Text/RTF/Contexts/TextContextFile.h"
 #include "Foundation/Text/RTF/Model/HeaderTables.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/FileSystem.h"
 #include "Platform/Basis/Locale/Language.h"
+#include "TranslationMemory/TextTokenStream.h"
 #include "TranslationMemory/TranslationMemory.h"
 
 #include <cctype>
@@ -40,8 +46,9 @@ void sv_RemoveQuietly(const CT_String& o_Name)
   pco_Errors()->v_PutError(std::move(po_Kept));
 }
 
-// "$QLX", 8 hex digits, and ".RTF" (a working or output file of a job) or
-// ".$" (a document being assembled by a file context).
+// "$QLX", 8 hex digits, a dot and an extension: ".RTF" (a working or output
+// file of a job), ".$" (a document being assembled by a file context) or a
+// document's own (a conversion back into its format).
 bool sb_IsJobTemporary(const std::string& o_Leaf)
 {
   if (o_Leaf.size() < 14 || o_Leaf.compare(0, 4, "$QLX") != 0 || o_Leaf[12] != '.')
@@ -49,8 +56,7 @@ bool sb_IsJobTemporary(const std::string& o_Leaf)
   for (size_t n = 4; n < 12; ++n)
     if (!std::isxdigit(static_cast<unsigned char>(o_Leaf[n])))
       return false;
-  const std::string o_Extension = o_Leaf.substr(13);
-  return o_Extension == "RTF" || o_Extension == "$";
+  return o_Leaf.find('.', 13) == std::string::npos;
 }
 
 // Removes what a job killed in this folder left behind. A file that another
@@ -93,6 +99,7 @@ CT_LV_FileProcessing::CT_LV_FileProcessing(CT_LV_Error* pco_Error, CT_LV_Setting
   , m_pco_TM(pco_TMSet->pco_GetMainTM())
   , m_n_Mode(n_Mode)
   , m_po_Match(std::make_unique<CT_LumivarMatch>(pco_Error, pco_TMSet, pco_Settings, nullptr))
+  , m_po_Markup(std::make_unique<CT_LV_MarkupConversion>(pco_Settings, m_pco_TM))
   , m_b_MultiSegmentFootnotes(pco_Settings->i_MultiSegmentFootnotes)
 {
 }
@@ -101,6 +108,7 @@ CT_LV_FileProcessing::~CT_LV_FileProcessing()
 {
   m_po_Context.reset();
   m_po_Match.reset();
+  m_po_Markup.reset();
 }
 
 void CT_LV_FileProcessing::v_SetLogFile(const CT_String& o_Path)
@@ -131,6 +139,20 @@ std::string CT_LV_FileProcessing::so_CSVField(std::string_view o_Text)
 }
 
 void CT_LV_FileProcessing::vv_ProcessSegment(CT_RTF_CoarseSegment*, CT_RTF_CoarseSegment*) {}
+
+void CT_LV_FileProcessing::v_TokenizeSegment(const CT_RTF_CoarseSegment* pcco_Segment, CT_TokenArray* pco_Tokens)
+{
+  pco_Tokens->v_Set(u' ');
+  CT_Tokenizer* pco_Tokenizer = m_pco_TM->pco_GetSourceTokenizer();
+  if (pcco_Segment == nullptr || pcco_Segment->pco_GetText() == nullptr || pco_Tokenizer == nullptr)
+    return;
+  const unsigned n_From = pcco_Segment->n_InGetPosition(1), n_To = pcco_Segment->n_InGetPosition(2);
+  if (n_From == 0 || n_To < n_From)
+    return;
+  CT_TextTokenStream o_Stream(pcco_Segment->pco_GetText(), static_cast<int>(n_From), static_cast<int>(n_To));
+  pco_Tokenizer->n_Tokenize(pco_Tokens, &o_Stream);
+}
+
 void CT_LV_FileProcessing::vv_BeginFile(const CT_WinFile&) {}
 void CT_LV_FileProcessing::vv_EndFile(const CT_WinFile&) {}
 void CT_LV_FileProcessing::vv_WriteTotals(bool) {}
@@ -324,23 +346,18 @@ bool CT_LV_FileProcessing::b_Prepare()
     QLX_ADD_LOCATION();
     return false;
   }
-  if (m_n_Type == QuelixBatch::et_TypeWordProcessor)
-  {
-    // No word processor serves the conversion on this system yet: the
-    // document is skipped as on a machine without one.
-    pco->v_SetError(50200, u"WinWord not loaded");
-    QLX_ADD_LOCATION();
-    return false;
-  }
   if (m_n_Type != QuelixBatch::et_TypeRTF)
   {
-    pco->v_SetError(1, u"HTML, SGML and TMX documents cannot be converted by this program");
-    QLX_ADD_LOCATION();
-    return false;
+    m_n_ListedSize = n_Size;
+    if (!b_ConvertToRTF() || !CT_FileSystem::sb_GetSize(m_o_Working.o_GetPath(), &n_Size))
+    {
+      QLX_ADD_LOCATION();
+      return false;
+    }
   }
   m_pco_Counter->m_n_FileSize = n_Size;
   if (m_b_SubDocument)
-    m_pco_Counter->m_n_JobSize += n_Size;
+    m_pco_Counter->m_n_JobSize += m_b_Converted ? m_n_ListedSize : n_Size;
   if (!m_po_Context)
     v_MakeContext();
   QLX_RETURN_IF_ERROR(false);
@@ -484,6 +501,57 @@ bool CT_LV_FileProcessing::b_MakeBackup()
   return true;
 }
 
+bool CT_LV_FileProcessing::b_ConvertToRTF()
+{
+  CT_UString o_Name(m_o_Listed.o_GetPath());
+  CT_FileSystem::sv_MakeTemporaryName(&o_Name, u"$QLX", u"RTF", 0);
+  QLX_RETURN_IF_ERROR(false);
+  m_o_Working = CT_WinFile(o_Name);
+  m_b_Converted = true;
+  if (QuelixBatch::sn_TypeKind(m_n_Type) == QuelixBatch::et_TypeWordProcessor)
+    v_ConvertWithWord(m_o_Listed.o_GetPath(), m_o_Working.o_GetPath());
+  else
+    m_po_Markup->b_ToRTF(m_n_Type, so_Utf8(m_o_Listed), so_Utf8(m_o_Working));
+  QLX_RETURN_IF_ERROR(false);
+  return true;
+}
+
+bool CT_LV_FileProcessing::b_WriteBack()
+{
+  if (QuelixBatch::sn_TypeKind(m_n_Type) != QuelixBatch::et_TypeWordProcessor)
+  {
+    const bool b_Done = m_n_Mode == es_ModeTranslate
+                          ? m_po_Markup->b_WriteBilingual(m_n_Type, so_Utf8(m_o_Listed), so_Utf8(m_o_Working))
+                          : m_po_Markup->b_WriteBack(m_n_Type, so_Utf8(m_o_Listed), so_Utf8(m_o_Working));
+    if (!b_Done)
+      QLX_ADD_LOCATION();
+    return b_Done;
+  }
+  // Into a file of the document's own format beside it, then renamed over
+  // it: the document is whole at every moment.
+  CT_UString o_Extension;
+  m_o_Listed.v_GetExtension(&o_Extension);
+  CT_UString o_Name(m_o_Listed.o_GetPath());
+  CT_FileSystem::sv_MakeTemporaryName(&o_Name, u"$QLX", std::u16string_view(o_Extension.o_GetText()), 0);
+  QLX_RETURN_IF_ERROR(false);
+  v_ConvertWithWord(m_o_Working.o_GetPath(), o_Name);
+  if (pco_Errors()->b_IsPending() || !CT_FileSystem::sb_RenameReplacing(o_Name, m_o_Listed.o_GetPath()))
+  {
+    QLX_ADD_LOCATION();
+    sv_RemoveQuietly(o_Name);
+    return false;
+  }
+  return true;
+}
+
+bool CT_LV_FileProcessing::b_BacksUp() const
+{
+  const unsigned n_Kind = QuelixBatch::sn_TypeKind(m_n_Type);
+  const bool b_Page = n_Kind == QuelixBatch::et_TypeHTML || n_Kind == QuelixBatch::et_TypeSGML;
+  return n_Kind == QuelixBatch::et_TypeRTF || n_Kind == QuelixBatch::et_TypeWordProcessor ||
+         (b_Page && m_n_Mode == es_ModeCleanUp);
+}
+
 bool CT_LV_FileProcessing::b_Finish()
 {
   m_po_Context->vv_Close(m_pco_Settings->i_StripUnusedFonts, m_pco_Settings->i_StripUnusedStyles);
@@ -495,7 +563,7 @@ bool CT_LV_FileProcessing::b_Finish()
       sv_RemoveQuietly(m_o_Output.o_GetPath());
     else
     {
-      if (m_pco_Settings->i_KeepBackup && !b_MakeBackup())
+      if (m_pco_Settings->i_KeepBackup && b_BacksUp() && !b_MakeBackup())
         return false;
       // One rename puts the result in place: the document is never missing.
       if (!CT_FileSystem::sb_RenameReplacing(m_o_Output.o_GetPath(), m_o_Working.o_GetPath()))
@@ -505,6 +573,13 @@ bool CT_LV_FileProcessing::b_Finish()
       }
     }
     m_o_Output = CT_WinFile();
+  }
+  if (m_b_Converted)
+  {
+    const bool b_Written = m_n_Mode == es_ModeAnalyse || m_b_Abort || b_WriteBack();
+    sv_RemoveQuietly(m_o_Working.o_GetPath());
+    if (!b_Written)
+      return false;
   }
   CT_LV_Counter* pco_Counter = m_pco_Counter;
   m_n_DoneBefore += m_b_Converted ? m_n_ListedSize : pco_Counter->m_n_FileSize;

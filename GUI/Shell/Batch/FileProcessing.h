@@ -24,15 +24,25 @@
 // their log entries start "SubDocument", and their CSV fields follow their
 // master's on its line, after a ";".
 //
+// A document that is not RTF is first turned into a working "$QLX<hex>.RTF"
+// file beside it: a word-processor document by the word processor
+// (FileConversion.h), which after the walk (modes 1 and 2, no abort) turns
+// it back into a "$QLX<hex>.<ext>" file renamed over the document; HTML,
+// SGML and TMX documents through the conversion library
+// (MarkupConversion.h), back into the bilingual file "<name>.bif" in mode 1
+// and into markup (or RTF) in mode 2.
+//
 // Writing back (modes 1 and 2; mode 0 never writes a document): the
 // processed document is assembled in a "$QLX<hex>.RTF" file in the
 // document's own folder and renamed over the document in one step, so a
 // crash at any point leaves either the original or the whole result. With
-// "KeepBackup" the original is copied to "<name>.BAK" first, or
-// "<name>.<ext>.BAK" when another document of the same run has already made
-// "<name>.BAK". A run in mode 1 or 2 first removes the "$QLX<hex>.RTF" and
-// "$QLX<hex>.$" files that a killed run left in the documents' folders (not
-// those another process has open).
+// "KeepBackup" a document replaced under its own name (RTF, a word-processor
+// document, a page read directly in mode 2) is first copied to "<name>.BAK",
+// or "<name>.<ext>.BAK" when another document of the same run has already
+// made "<name>.BAK". A run in mode 1 or 2 first removes the "$QLX<hex>.RTF"
+// and "$QLX<hex>.$" files (and the "$QLX<hex>.<ext>" of a conversion) that a
+// killed run left in the documents' folders (not those another process has
+// open).
 //
 // Notifications to the listeners (the tool dialog), arguments after the code:
 //   sn_NotifyError         the message (UTF-16 text)
@@ -66,11 +76,13 @@
 #include <vector>
 
 class CT_LV_Error;
+class CT_LV_MarkupConversion;
 class CT_LV_Settings;
 class CT_LumivarMatch;
 class CT_RTFFileContext;
 class CT_RTF_CoarseSegment;
 class CT_TMSet;
+class CT_TokenArray;
 class CT_TranslationMemory;
 
 class CT_LV_FileProcessing : public CT_LV_FileConversion
@@ -80,8 +92,6 @@ public:
   static constexpr unsigned sn_NotifyFileStart = 1000401;
   static constexpr unsigned sn_NotifySegmentDone = 1000402;
   static constexpr unsigned sn_NotifyProgress = 1000403;
-  static constexpr unsigned sn_NotifyConversionStart = 1000500;
-  static constexpr unsigned sn_NotifyConversionEnd = 1000501;
 
   // The modes: 0 Analyse (no document is written), 1 Translate, 2 Clean up
   // and Trademark check.
@@ -126,11 +136,25 @@ protected:
   virtual void vv_WriteCSVHeader() {}
   virtual void vv_WriteTotals(bool b_File);
 
+  // Counts one segment's tokens into a block (Counter.h gives what each
+  // count holds): the segments count becomes 1; each token counts by its
+  // class; a note, index entry or contents entry that has a sub-segment
+  // text counts one sub-segment, and the tokens of that text (by the TM's
+  // source tokenizer) are counted into the same block by the same rules,
+  // unless the text is just "fn" (a note's placeholder). A note's text is
+  // not looked into for notes again. Tools call it with a block cleared for
+  // the segment and add the block where it belongs (TokenCount.cpp).
+  void v_CountTokens(const CT_TokenArray* pcco_Tokens, st_LV_Counts* pso_Counts);
+  // The tokens of a coarse segment's text, by the TM's source tokenizer.
+  void v_TokenizeSegment(const CT_RTF_CoarseSegment* pcco_Segment, CT_TokenArray* pco_Tokens);
+
   // Writes the bytes to the text log or the CSV log when it is open.
   void v_WriteLog(std::string_view o_Text);
   void v_WriteCSV(std::string_view o_Text);
 
   void v_SetCounter(CT_LV_Counter* pco_Counter) { m_pco_Counter = pco_Counter; }
+  // The text log's file: named by v_SetLogFile, open during a run only.
+  CT_WinFile* pco_GetTextLog() { return &m_o_TextLog; }
   CT_LV_Settings* pco_GetSettings() const { return m_pco_Settings; }
   CT_TranslationMemory* pco_GetTM() const { return m_pco_TM; }
   CT_LumivarMatch* pco_GetMatch() const { return m_po_Match.get(); }
@@ -157,6 +181,16 @@ private:
   void v_MakeContext();
   void v_SpeakProgress(uint64_t n_FilePercent);
   bool b_MakeBackup();
+  // Whether "KeepBackup" backs this document up: one that is replaced
+  // under its own name (RTF, a word-processor document, and a page read
+  // directly as HTML or SGML in mode 2).
+  bool b_BacksUp() const;
+  // Turns the listed document into the working RTF file (a "$QLX" name in
+  // its folder); false with the error pending.
+  bool b_ConvertToRTF();
+  // Writes the processed working RTF file back into the document's own
+  // format; false with the error pending.
+  bool b_WriteBack();
   void v_WriteTime();
   static unsigned sn_Percent(uint64_t n_Part, uint64_t n_Whole);
 
@@ -176,6 +210,7 @@ private:
   bool m_b_Converted = false;  // the working document is a temporary RTF file
   bool m_b_ContextOpen = false;
   std::unique_ptr<CT_RTFFileContext> m_po_Context;
+  std::unique_ptr<CT_LV_MarkupConversion> m_po_Markup;  // HTML, SGML and TMX, and their state
   int m_b_MultiSegmentFootnotes;
   std::function<void()> m_f_Pump;
   std::set<std::u16string> m_ao_Backups;  // backups made in this run

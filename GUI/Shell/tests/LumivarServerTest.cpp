@@ -451,9 +451,9 @@ TEST_F(LumivarServer, LocalizedWordBasic)
     SCOPED_TRACE(std::to_string(so.i_Client) + "/" + std::to_string(so.i_Language));
     // A value that only a write can change.
     m_po_Settings->v_SetLocalizedWordBasic(so.b_Written == 1 ? 0 : 1);
-    const int b_Stored = m_po_Settings->b_GetLocalizedWordBasic();
+    const int b_Stored = CT_LV_Settings::sb_GetLocalizedWordBasic();
     m_po_Server->b_SetClient(203, so.i_Client, so.i_Language);
-    EXPECT_EQ(m_po_Settings->b_GetLocalizedWordBasic(), so.b_Written < 0 ? b_Stored : so.b_Written);
+    EXPECT_EQ(CT_LV_Settings::sb_GetLocalizedWordBasic(), so.b_Written < 0 ? b_Stored : so.b_Written);
   }
 }
 

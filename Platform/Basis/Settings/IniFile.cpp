@@ -359,6 +359,24 @@ public:
                       o_MakeLine(std::u16string(o_Key) + u"=" + std::u16string(o_Value)));
   }
 
+  // Re-encodes an 8-bit document as UTF-8 with a byte-order mark; true when
+  // it changed.
+  bool b_MakeUtf8()
+  {
+    if (m_eo_Encoding != et_Encoding::et_Ansi)
+      return false;
+    for (st_Line& o_Line : m_ao_Lines)
+    {
+      std::u16string o_Text;
+      CT_CodePage::sb_ToUnicode(0, o_Line.o_Bytes.data(), o_Line.o_Bytes.size(), o_Text);
+      o_Line.o_Bytes.clear();
+      CT_CodePage::sb_FromUnicode(CT_CodePage::sn_Utf8, o_Text.data(), o_Text.size(), o_Line.o_Bytes);
+    }
+    m_eo_Encoding = et_Encoding::et_Utf8;
+    m_o_Bom = "\xEF\xBB\xBF";
+    return true;
+  }
+
 private:
   void v_Parse(const std::string& o_Bytes)
   {
@@ -585,7 +603,7 @@ uint32_t n_GetInt(const std::optional<std::u16string>& o_Section, const std::opt
 }
 
 bool b_Write(const std::optional<std::u16string>& o_Section, const std::optional<std::u16string>& o_Key,
-             const std::optional<std::u16string>& o_Value, const std::string& o_File)
+             const std::optional<std::u16string>& o_Value, const std::string& o_File, bool b_Unicode = false)
 {
   if (!o_Section)
     return !o_Key && !o_Value;
@@ -600,13 +618,14 @@ bool b_Write(const std::optional<std::u16string>& o_Section, const std::optional
   if (!o_Document.b_Load(o_Path))
     return false;
   bool b_Changed = true;
+  const bool b_Reencoded = b_Unicode && o_Document.b_MakeUtf8();
   if (!o_Key)
     b_Changed = o_Document.b_DeleteSection(*o_Section);
   else if (!o_Value)
     b_Changed = o_Document.b_DeleteKey(*o_Section, *o_Key);
   else
     o_Document.v_SetValue(*o_Section, *o_Key, *o_Value);
-  if (!b_Changed)
+  if (!b_Changed && !b_Reencoded)
     return true;
   // The rename that puts a rewrite into place needs no write permission on
   // the file, so a file its owner made read-only is refused here.
@@ -664,4 +683,11 @@ bool WritePrivateProfileStringA(const char* qccz_Section, const char* qccz_Key, 
 {
   return b_Write(so_FromAnsi(qccz_Section), so_FromAnsi(qccz_Key), so_FromAnsi(qccz_Value),
                  qccz_File != nullptr ? qccz_File : "");
+}
+
+bool WriteUnicodeProfileString(const char16_t* qcuz_Section, const char16_t* qcuz_Key, const char16_t* qcuz_Value,
+                               const char16_t* qcuz_File)
+{
+  return b_Write(so_FromWide(qcuz_Section), so_FromWide(qcuz_Key), so_FromWide(qcuz_Value), so_PathFromWide(qcuz_File),
+                 true);
 }

@@ -66,3 +66,11 @@ QLX_BASIS_API bool WritePrivateProfileStringA(const char* qccz_Section, const ch
                                               const char* qccz_Value, const char* qccz_File);
 QLX_BASIS_API bool WritePrivateProfileStringW(const char16_t* qcuz_Section, const char16_t* qcuz_Key,
                                               const char16_t* qcuz_Value, const char16_t* qcuz_File);
+
+// As WritePrivateProfileStringW, but a file in the 8-bit code page, or a new
+// one, is first turned into UTF-8 with a byte-order mark (every line keeps
+// its text), so a value the code page cannot hold, such as a path in
+// Cyrillic, is stored whole instead of becoming '?'. A UTF-16 or UTF-8 file
+// keeps its encoding.
+QLX_BASIS_API bool WriteUnicodeProfileString(const char16_t* qcuz_Section, const char16_t* qcuz_Key,
+                                             const char16_t* qcuz_Value, const char16_t* qcuz_File);

@@ -334,3 +334,26 @@ TEST_F(IniFile, EightBitFilesKeepBytesOutsideTheChangedLine)
   EXPECT_EQ(GetPrivateProfileStringA("a", "KEY", "", ac_Buffer, 8, m_o_File.c_str()), 3u);
   EXPECT_STREQ(ac_Buffer, "\xE9t\xE9");
 }
+
+TEST_F(IniFile, UnicodeWritesKeepTextTheCodePageCannotHold)
+{
+  const std::u16string o_File(m_o_File.begin(), m_o_File.end());
+  char16_t au_Buffer[32];
+  // A new file is made UTF-8 with its mark.
+  ASSERT_TRUE(WriteUnicodeProfileString(u"RTF Conversion", u"Input", u"/tmp/Отчёт.docx", o_File.c_str()));
+  EXPECT_EQ(o_Read(), "\xEF\xBB\xBF[RTF Conversion]\r\nInput=/tmp/\xD0\x9E\xD1\x82\xD1\x87\xD1\x91\xD1\x82.docx\r\n");
+  EXPECT_EQ(GetPrivateProfileStringW(u"RTF Conversion", u"Input", u"", au_Buffer, 32, o_File.c_str()), 15u);
+  EXPECT_EQ(std::u16string(au_Buffer), u"/tmp/Отчёт.docx");
+
+  // An 8-bit file keeps the text of every line, now in UTF-8.
+  v_Write("[A]\r\nraw=\xE9t\xE9\r\n");
+  ASSERT_TRUE(WriteUnicodeProfileString(u"A", u"name", u"日本", o_File.c_str()));
+  EXPECT_EQ(o_Read(), "\xEF\xBB\xBF[A]\r\nraw=\xC3\xA9t\xC3\xA9\r\nname=\xE6\x97\xA5\xE6\x9C\xAC\r\n");
+  EXPECT_EQ(GetPrivateProfileStringW(u"A", u"raw", u"", au_Buffer, 32, o_File.c_str()), 3u);
+  EXPECT_EQ(std::u16string(au_Buffer), u"été");
+
+  // The plain call on the same 8-bit file would have lost the characters.
+  v_Write("[A]\r\n");
+  ASSERT_TRUE(WritePrivateProfileStringW(u"A", u"name", u"日本", o_File.c_str()));
+  EXPECT_EQ(o_Read(), "[A]\r\nname=??\r\n");
+}

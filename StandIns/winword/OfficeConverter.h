@@ -1,0 +1,54 @@
+// CT_OfficeConverter: converts documents with LibreOffice, for the word
+// processor stand-in.
+//
+// The output's extension chooses the filter (case-blind): "rtf" Rich Text
+// Format, "doc" MS Word 97, "docx" MS Word 2007 XML, "odt" writer8; any
+// other extension is refused. The input's format is recognised by
+// LibreOffice from its content.
+//
+// Where Python can import LibreOffice's UNO bridge, one headless soffice is
+// started on first need and kept (a socket accept string on a free local
+// port, a private profile in the work folder), and each conversion is a
+// short Python script that loads the input hidden and stores it with the
+// filter. Otherwise each conversion is its own
+// "soffice --headless --convert-to" run with the same private profile. The
+// destructor ends the kept soffice.
+//
+// Failures answer false with a one-line reason. Not thread-safe: one
+// conversion at a time.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+class CT_OfficeConverter
+{
+public:
+  // The soffice program on PATH, or "" when there is none.
+  static std::string so_FindOffice();
+  // The filter for an output extension (without the dot), or null.
+  static const char* sqccz_FilterFor(std::string_view o_Extension);
+
+  // o_Office: the soffice program; o_Work: a folder of this converter's own
+  // (profile and scratch files); o_Script: the UNO conversion script.
+  CT_OfficeConverter(std::string o_Office, std::string o_Work, std::string o_Script);
+  ~CT_OfficeConverter();
+  CT_OfficeConverter(const CT_OfficeConverter&) = delete;
+  CT_OfficeConverter& operator=(const CT_OfficeConverter&) = delete;
+
+  bool b_Convert(const std::string& o_Input, const std::string& o_Output, std::string* po_Reason);
+
+private:
+  bool b_ConvertThroughBridge(const std::string& o_Input, const std::string& o_Output, const char* qccz_Filter,
+                              std::string* po_Reason);
+  bool b_ConvertOnce(const std::string& o_Input, const std::string& o_Output, std::string_view o_Extension,
+                     const char* qccz_Filter, std::string* po_Reason);
+  bool b_StartOffice(std::string* po_Reason);
+  std::string o_ProfileUrl() const;
+
+  std::string m_o_Office, m_o_Work, m_o_Script;
+  int m_i_Bridge = -1;  // -1 not yet known, 0 no UNO bridge, 1 there
+  pid_t m_i_OfficePid = -1;
+  unsigned m_n_Port = 0;
+};
