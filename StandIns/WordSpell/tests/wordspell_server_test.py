@@ -3,18 +3,18 @@
 what the server answers on the wire does not need LibreOffice."""
 
 import importlib.machinery
-import importlib.util
 import os
 import sys
 import tempfile
+import types
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # Loading the script must leave no byte code beside it in the source tree.
 sys.dont_write_bytecode = True
 loader = importlib.machinery.SourceFileLoader("wordspell", os.path.join(HERE, "..", "quelix-wordspell"))
-spec = importlib.util.spec_from_loader("wordspell", loader)
-ws = importlib.util.module_from_spec(spec)
+ws = types.ModuleType("wordspell")
+ws.__file__ = loader.path
 loader.exec_module(ws)
 qa = ws.qa
 
