@@ -203,6 +203,24 @@ int si_EntryInPage(st_PageHeader* pso_Page, const uint8_t* pn_After, st_PoolWalk
   return i_InUse == si_BadFreeList ? si_BadFreeList : 1;
 }
 
+// Walks a page from its start to the entry at pn: 1 with the walk record
+// filled when an entry starts there, 0 when none does, si_Damaged when the
+// page cannot be walked that far.
+int si_FindEntry(st_PageHeader* pso_Page, const uint8_t* pn, st_PoolWalk* pso_Walk)
+{
+  const uint8_t* pn_After = nullptr;
+  for (;;)
+  {
+    int i = si_EntryInPage(pso_Page, pn_After, pso_Walk, nullptr);
+    if (i == si_Damaged || i == 0)
+      return i;
+    const uint8_t* pn_Entry = static_cast<const uint8_t*>(pso_Walk->pv_Entry);
+    if (pn_Entry >= pn)
+      return pn_Entry == pn ? 1 : 0;
+    pn_After = pn_Entry;
+  }
+}
+
 // The descriptor that follows in walk order; null at the end of the walk.
 st_PageDescriptor* spso_NextPage(st_MemPool* pso_Pool, st_PageDescriptor* pso)
 {
@@ -244,6 +262,15 @@ int si_Step(st_MemPool* pso_Pool, st_PoolWalk* pso_Walk, const st_FreeSet* pso_S
   {
     pso_Walk->pv_Position = pso;
     int i = si_EntryInPage(spso_Page(pso), pn_After, pso_Walk, pso_Set);
+    // Between steps the last entry may have been freed, merged or split, so
+    // that its header no longer leads to the next one: that is a changed
+    // page, not a damaged one, and the walk is over.
+    if (i == si_Damaged && pn_After)
+    {
+      st_PoolWalk so_Probe;
+      if (si_FindEntry(spso_Page(pso), pn_After, &so_Probe) == 0)
+        return 0;
+    }
     if (i != 0)
       return i;
     pso = spso_NextPage(pso_Pool, pso);
@@ -439,20 +466,11 @@ int CT_PoolWalk::si_CheckPointer(st_MemPool* pso_Pool, const void* pv_Address)
     if (st_PageHeader* pso_Page = spso_LockedPageOf(pn, &pso_Owner))
     {
       // Only a block's own address counts: find it by walking its page.
+      // (A small page's uncarved tail is a walk entry, not a block.)
       st_PoolWalk so_Walk;
-      const uint8_t* pn_After = nullptr;
-      while ((!pso_Pool || pso_Owner == pso_Pool) && si_EntryInPage(pso_Page, pn_After, &so_Walk, nullptr) != 0)
-      {
-        const uint8_t* pn_Entry = static_cast<const uint8_t*>(so_Walk.pv_Entry);
-        if (pn_Entry == pn && !(sn_KindOf(pso_Page) == eo_Small && pn == spn_At(pso_Page, pso_Page->n_Cursor())))
-        {
-          i_Result = so_Walk.n_InUse ? 1 : -1;
-          break;
-        }
-        if (pn_Entry >= pn)
-          break;
-        pn_After = pn_Entry;
-      }
+      if ((!pso_Pool || pso_Owner == pso_Pool) && si_FindEntry(pso_Page, pn, &so_Walk) == 1 &&
+          !(sn_KindOf(pso_Page) == eo_Small && pn == spn_At(pso_Page, pso_Page->n_Cursor())))
+        i_Result = so_Walk.n_InUse ? 1 : -1;
       CT_PoolCore::sv_Unlock(pso_Owner);
     }
   }

@@ -149,8 +149,9 @@ TEST_F(PoolWalk, CheckFindsPlantedDamage)
 }
 
 // A walk continues from the entry it last reported; between steps that
-// entry may be freed and its memory reused. The next step must report
-// damage or the end, never follow stale bytes out of the page.
+// entry may be freed and its memory reused. The next step ends the walk: it
+// never follows stale bytes out of the page, nor calls a changed page damaged
+// (another thread's frees must not raise memory errors).
 TEST_F(PoolWalk, AStepAfterTheLastEntryChangedStaysInThePage)
 {
   // Two medium blocks cut from the top of a fresh page: B below A.
@@ -166,8 +167,17 @@ TEST_F(PoolWalk, AStepAfterTheLastEntryChangedStaysInThePage)
   uint8_t* pn_C = static_cast<uint8_t*>(CT_MemPool::spv_AllocFromPool(pso_Own, 2000, 0));
   ASSERT_TRUE(pn_C < pn_B - 2 && pn_B < pn_C + 2000);
   sv_Store16(pn_B - 2, 0x8000);
+  st_PoolWalk so_Stale = so;
+  EXPECT_EQ(CT_PoolWalk::si_WalkPool(pso_Own, &so_Stale), 0);
+  EXPECT_TRUE(Codes().empty());
+  // From an entry that is still one, a bad header after it is damage.
+  uint8_t* pn_AfterC = pn_C - 2 + (sn_Load16(pn_C - 2) & sn_SizeMask);
+  uint16_t n_Saved = sn_Load16(pn_AfterC);
+  sv_Store16(pn_AfterC, 0x8000);
+  so.pv_Entry = pn_C;
   EXPECT_EQ(CT_PoolWalk::si_WalkPool(pso_Own, &so), -2);
   EXPECT_EQ(Codes(), std::vector<uint32_t>{11});
+  sv_Store16(pn_AfterC, n_Saved);
   CT_MemPool::sb_FreeBlock(pn_C);
   CT_MemPool::sb_FreeBlock(pv_A);
   ClearCodes();
