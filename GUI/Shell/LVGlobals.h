@@ -39,6 +39,7 @@ class CT_LV_Forum;
 class CT_TMSet;
 class CT_GlossariaInterface;
 class CT_LV_Settings;
+class CT_LV_BusyFlag;
 
 class CT_LV_Globals final : public CT_TMShellServices
 {
@@ -72,6 +73,12 @@ public:
   // Null goes back to the program's own texts.
   void v_SetResourceHandle(HINSTANCE h_Module) { m_h_Resources = h_Module; }
 
+  // The word-processor link's busy flag (BusyFlag.h), which the DDE server
+  // keeps and the batch tool dialogs hold while they exist; null until the
+  // main frame registers it (the dialogs then hold nothing).
+  CT_LV_BusyFlag* pco_GetBusyFlag() const { return m_pco_BusyFlag; }
+  void v_SetBusyFlag(CT_LV_BusyFlag* pco_Flag) { m_pco_BusyFlag = pco_Flag; }
+
   // The main window, once the main frame has made it (null before).
   HWND h_GetMainWindow() const { return m_h_MainWindow; }
   void v_SetMainWindow(HWND h_Window) { m_h_MainWindow = h_Window; }
@@ -98,6 +105,7 @@ private:
   CT_TMSet* m_pco_TMSet = nullptr;
   CT_GlossariaInterface* m_pco_Glossaria = nullptr;
   CT_LV_Settings* m_pco_Settings = nullptr;
+  CT_LV_BusyFlag* m_pco_BusyFlag = nullptr;
 
   HINSTANCE m_h_Resources = nullptr;
   HWND m_h_MainWindow = nullptr;
