@@ -117,7 +117,7 @@ protected:
         CT_ErrorManager::spco_ErrorManager->v_ClearError();
         return pco_Probe != nullptr;
       },
-      20000, 20);
+      60000, 20);  // a loaded machine can take long to start Python; a live server answers at once
     EXPECT_TRUE(b_Up) << "the Python server did not start";
     return pco;
   }
