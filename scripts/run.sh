@@ -47,6 +47,12 @@ echo "an error, shown on purpose: create over the TM just filled, without --forc
 echo "an error, shown on purpose: the same pairs imported a second time"
 "$qlx_tm" import "$tm_dir/coreutils" bench/data/coreutils-de-pairs.tsv || echo "(exit status $?: nothing new)"
 
+if command -v soffice > /dev/null && command -v unopkg > /dev/null; then
+  echo
+  echo "== LibreOffice is installed: scripts/install-macros.sh adds the Quelix macros to Writer,"
+  echo "   and $build/tools/link-server/qlx-link-server TM serves them from a TM."
+fi
+
 cat <<'TEXT'
 
 == Not there yet

@@ -68,13 +68,16 @@ int i_Inner2(const CT_RTF_CoarseSegment* pcco)
 }  // namespace
 
 CT_LumivarServer::CT_LumivarServer(CT_LV_Error* pco_Error, CT_LV_Settings* pco_Settings, CT_TMSet* pco_TMSet,
-                                   CT_LV_ServerDisplay* pco_Display)
+                                   CT_LV_ServerDisplay* pco_Display, CT_GlossariaInterface* pco_Terms,
+                                   CT_LV_LinkHost* pco_Host)
   : m_pco_Error(pco_Error),
     m_pco_Settings(pco_Settings),
     m_po_Context(std::make_unique<CT_RTFClipboardContext>()),
     m_o_Match(pco_Error, pco_TMSet, pco_Settings, pco_Display),
     m_pco_TMSet(pco_TMSet),
-    m_pco_Display(pco_Display)
+    m_pco_Display(pco_Display),
+    m_pco_Terms(pco_Terms),
+    m_pco_Host(pco_Host)
 {
   v_SetTextColors(pco_Settings);
 }

@@ -28,8 +28,21 @@
 // a location and answer 0. The text colours of the context are the
 // settings' after every Close, also when the write-back failed.
 //
-// The reporter, settings, set and display are borrowed and must outlive
-// the server; the display may be null. The server owns its clipboard
+// The term, placeable and concordance commands (LumivarServerTerms.cpp):
+// GetTerm hands the macro the term pane's current target, GetPlaceable a
+// placeable of the current match, Concordance searches the text the macro
+// put on the clipboard, Clear resets the display. Term recognition runs
+// after the reply: v_StartTermRecognition and v_CancelTermRecognition post
+// the host's term-recognition message (LinkHost.h) when the setting
+// TermRecognition is on, and the main window's handler calls
+// v_RecognizeTerms or v_ResetTermRecognition; the terminology link's
+// result message leads to v_ShowRecognizedTerms. A cancel always advances
+// the terminology link's request number, so a late result for an older
+// segment is dropped.
+//
+// The reporter, settings, set, display, terminology link and host are
+// borrowed and must outlive the server; the display, the link and the host
+// may be null. The server owns its clipboard
 // context and the note copy. One thread (the GUI thread).
 #pragma once
 
@@ -40,7 +53,9 @@
 #include <string>
 
 class CT_Buffer;
+class CT_GlossariaInterface;
 class CT_LV_Error;
+class CT_LV_LinkHost;
 class CT_LV_ServerDisplay;
 class CT_LV_Settings;
 class CT_RTFClipboardContext;
@@ -99,7 +114,8 @@ public:
   // Client 0, language 0; a new clipboard context with the settings'
   // colours. The controller is bound to the set.
   CT_LumivarServer(CT_LV_Error* pco_Error, CT_LV_Settings* pco_Settings, CT_TMSet* pco_TMSet,
-                   CT_LV_ServerDisplay* pco_Display);
+                   CT_LV_ServerDisplay* pco_Display, CT_GlossariaInterface* pco_Terms = nullptr,
+                   CT_LV_LinkHost* pco_Host = nullptr);
   ~CT_LumivarServer();
   CT_LumivarServer(const CT_LumivarServer&) = delete;
   CT_LumivarServer& operator=(const CT_LumivarServer&) = delete;
@@ -147,9 +163,46 @@ public:
   int i_Resize(int i_Argument);
   int i_MainSegment();
   int i_SubSegment(unsigned n_Number);
-  // The term-recognition hand-off; empty until the terminology link exists.
-  void v_StartTermRecognition() {}
-  void v_CancelTermRecognition() {}
+
+  // ---- term recognition, terms, placeables, concordance, Clear
+  // Posts the start message (TermRecognition on).
+  void v_StartTermRecognition();
+  // Advances the request number; posts the cancel message (TermRecognition
+  // on).
+  void v_CancelTermRecognition();
+  // Nothing for a machine-translation match; else the term pane emptied
+  // and the current match's document source tokens sent for recognition.
+  void v_RecognizeTerms();
+  // Fetches the link's results; new ones are shown.
+  void v_ShowRecognizedTerms();
+  void v_ResetTermRecognition();
+  // GetTerm (step -1, 0, 1): clients 1 to 3 get the target in *pco_Reply
+  // (8-bit, the target language's code page); -1, or 0 for WordPerfect
+  // with a Russian or Greek target. Other clients get it on the clipboard
+  // (CF_UNICODETEXT when the TM's target font covers the language, else
+  // CF_TEXT in its code page) and -1. 0 without a display or a target.
+  int i_GetTerm(int i_Step, CT_CString* pco_Reply);
+  // The term pane's target moved (0 without a display).
+  int i_MoveTerm(int i_Step);
+  // As i_MoveTerm, giving the target's text; an 8-bit text takes the
+  // target language's code page first.
+  int i_GetTermText(int i_Step, CT_String* pco_Text);
+  // GetPlaceable: the current match's placeable moved by the step's sign
+  // (wrapping) and selected in the source pane; with b_Write it goes to
+  // the clipboard (-1) or the transfer file (-2) after "\pard\plain\fs20".
+  // Without b_Write -1. 0 without a match, without placeables or on an
+  // error.
+  int i_GetPlaceable(int i_Step, bool b_Write);
+  // Concordance: the selection on the clipboard ("Rich Text Format") read
+  // with a context of its own and its plain text searched; a selection of
+  // one item searches nothing. Errors stay pending with a location.
+  void v_Concordance();
+  // Searches the main (and background) TM; the number of hits, shown in a
+  // new concordance window; 0 with message 6007 (no TM), 6001 (no hit) or
+  // an error pending.
+  int i_SearchConcordance(const CT_UString* pcco_Text);
+  // Clear: panes reset, term recognition cancelled, main TM flushed; -1.
+  int i_Clear();
 
   CT_LumivarMatch* pco_GetMatch() { return &m_o_Match; }
   // The open unit's source segment in a copy of its paragraph that the
@@ -184,6 +237,9 @@ private:
   // The prepared target of the current match: its document TU's target
   // text (null when there is none).
   const CT_RTF_Text* pcco_PreparedTarget() const;
+  // The main TM's current target language (primary, sub); false without.
+  bool b_TargetLanguage(unsigned* pn_Primary, unsigned* pn_Sub) const;
+  void v_PostTermMessage(uintptr_t n_WParam) const;
   // The shading of a unit written with the current match.
   unsigned n_MatchShade(bool b_MachineCounts) const;
   // Notes placed (notes flag) or the footnote style copied.
@@ -204,6 +260,8 @@ private:
   CT_LumivarMatch m_o_Match;
   CT_TMSet* m_pco_TMSet;
   CT_LV_ServerDisplay* m_pco_Display;
+  CT_GlossariaInterface* m_pco_Terms;
+  CT_LV_LinkHost* m_pco_Host;
   CT_RTF_CoarseSegment* m_pco_Source = nullptr;  // of the open unit, in the context's text
   CT_RTF_CoarseSegment* m_pco_Target = nullptr;
   CT_RTF_Text* m_pco_UnitText = nullptr;

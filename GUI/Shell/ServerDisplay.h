@@ -7,10 +7,20 @@
 // exact match is then answered -3 instead of -4). Without a display (batch
 // use, tests) nothing is shown and the program counts as not active.
 //
-// None of the calls fails or sets an error. One thread (the GUI thread).
+// The term, placeable and concordance commands reach the term pane, the
+// source pane's placeable marks and the concordance window through the
+// calls after the first group; their defaults are those of a display
+// without those panes (the headless link server's): no term, nothing
+// selected, no window.
+//
+// None of the calls fails or sets an error, except vb_ShowConcordance.
+// One thread (the GUI thread).
 #pragma once
 
 #include "GUI/Shell/MatchDisplay.h"
+
+class CT_ConcordanceSearch;
+class CT_String;
 
 class CT_LV_ServerDisplay : public CT_LV_MatchDisplay
 {
@@ -26,4 +36,30 @@ public:
   virtual void vv_EnableMenuItem(unsigned n_Item, bool b_Enable) = 0;
   // True while the program's window is the active application.
   virtual bool vb_IsActiveApplication() const = 0;
+
+  // Term pane: steps its current target by -1, 0 or 1 and puts the
+  // target's text into *pco_Text when given (an 8-bit text in its own code
+  // page); 1 done, 0 without a target.
+  virtual int vi_GetTerm(int i_Step, CT_String* pco_Text)
+  {
+    (void)i_Step;
+    (void)pco_Text;
+    return 0;
+  }
+  // Term pane emptied before a new recognition.
+  virtual void vv_ClearTerms() {}
+  // The terminology link has new results: when the source pane shows a
+  // segment it marks the recognised terms and the term pane lists them.
+  virtual void vv_ShowRecognizedTerms() {}
+  // Source pane: the placeable's bracket mark (1-based number) selected.
+  virtual void vv_SelectPlaceable(unsigned n_Placeable) { (void)n_Placeable; }
+  // A new concordance window beside the main window with the search's
+  // hits (read during the call: the search is the caller's), and the
+  // notification hub listening to its TU list. False with the error
+  // pending when the window could not be made.
+  virtual bool vb_ShowConcordance(const CT_ConcordanceSearch* pcco_Search)
+  {
+    (void)pcco_Search;
+    return true;
+  }
 };

@@ -23,6 +23,7 @@ public:
   {
     es_ModeNormal = 1,
     es_ModeUrgent = 8,
+    es_ModeBeepAsterisk = 32,
     es_ModeClear = 16,
     es_ModeError = 1024,
   };

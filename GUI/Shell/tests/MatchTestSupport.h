@@ -22,6 +22,7 @@
 #include "TranslationMemory/TURecord.h"
 #include "TranslationMemory/TranslationMemory.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,6 +100,8 @@ public:
   {
     ++m_n_FuzzyFinds;
     m_n_LastThreshold = n_Threshold;
+    if (pf_OnFind)
+      pf_OnFind();
     const unsigned n_Found = CT_TranslationMemory::vn_Find(pcco_Tokens, pco_Hits, n_MaxHits, n_Threshold, eo_Mode);
     m_an_LastCandidates.clear();
     for (unsigned n = 1; n <= n_Found; ++n)
@@ -107,6 +110,8 @@ public:
   }
   unsigned m_n_FuzzyFinds = 0;
   unsigned m_n_LastThreshold = 0;
+  // Runs at every fuzzy find (a lookup that takes long and lets messages in).
+  std::function<void()> pf_OnFind;
   std::vector<unsigned> m_an_LastCandidates;
 };
 

@@ -1,0 +1,518 @@
+"""The Quelix macros for LibreOffice Writer.
+
+Each verb asks the running Quelix for one command over the link (the DDE
+service "Quelix", header "203#Word9#English") and applies the answer to
+the document; docs/word-processor-link.md lists the commands and replies.
+
+The verbs that work on the paragraph at the cursor (Open, Get, CopySource,
+Set, Close, RestoreSource, SetCloseOpenGet, Search, Resize, SubSegment,
+MainSegment):
+  1. insert the cursor marker (U+2011 "{}" U+2011) at the view cursor;
+  2. select the paragraph and put its RTF on the link clipboard, with the
+     paragraph mark the selection leaves out;
+  3. send the item and read the reply;
+  4. on a negative reply paste the paragraph Quelix gave back (the link
+     clipboard, or the transfer file when the reply holds -1000) over the
+     selected paragraph, without that paragraph mark, and put the cursor
+     where the marker is, deleting the marker;
+  5. on a refusal (no data), a small positive code, no Quelix or any other
+     failure, remove the marker and leave the document as it was.
+ScrollMatch, GetTerm, GetPlaceable and Clear send the item alone; GetTerm
+pastes the term Quelix put on the clipboard at the cursor, GetPlaceable
+the placeable's RTF. Concordance puts the selection's RTF on the clipboard
+first.
+
+The functions at the end are the macros of the extension's menu and
+shortcuts; WriterLink does the work on any Writer document, so tests can
+drive it over a UNO connection as well.
+"""
+
+import os
+import re
+
+import quelix_link as q
+import uno
+import unohelper
+from com.sun.star.datatransfer import DataFlavor, XTransferable
+
+SERVICE = "Quelix"
+HEADER = "203#Word9#English"
+MARK = "\u2011{}\u2011"
+TIMEOUT = 300.0
+RTF_MIME = "text/rtf"
+NOT_RUNNING = "Quelix is not running"
+
+
+class RtfTransferable(unohelper.Base, XTransferable):
+    """RTF bytes as the Writer controller pastes them."""
+
+    def __init__(self, data):
+        self.data = data
+        self.flavor = DataFlavor()
+        self.flavor.MimeType = RTF_MIME
+        self.flavor.HumanPresentableName = "Rich Text Format"
+        self.flavor.DataType = uno.getTypeByName("[]byte")
+
+    def getTransferData(self, flavor):
+        return uno.ByteSequence(self.data)
+
+    def getTransferDataFlavors(self):
+        return (self.flavor,)
+
+    def isDataFlavorSupported(self, flavor):
+        return flavor.MimeType.startswith(RTF_MIME)
+
+
+def with_paragraph_mark(rtf):
+    """The document with a \\par before its closing brace unless it ends
+    with one already (Quelix reads a whole paragraph)."""
+    rtf = rtf.rstrip(b"\0").rstrip()
+    end = rtf.rindex(b"}")
+    body = rtf[:end].rstrip(b" \r\n}")
+    if re.search(rb"\\(par|cell) ?$", body):
+        return rtf
+    return rtf[:end] + b"\\par }"
+
+
+def without_paragraph_mark(rtf):
+    """The document without its last \\par, so pasting it over the selected
+    paragraph makes no new paragraph."""
+    rtf = rtf.rstrip(b"\0").rstrip()
+    end = rtf.rindex(b"}")
+    start = end
+    while True:
+        start = rtf.rfind(b"\\par", 0, start)
+        if start < 0:
+            return rtf
+        after = rtf[start + 4:start + 5]
+        if not after.isalpha():
+            break
+    skip = start + 4
+    if rtf[skip:skip + 1] == b" ":
+        skip += 1
+    return rtf[:start] + rtf[skip:]
+
+
+CONTROL_WORD = re.compile(rb"\\([a-z]+)(-?[0-9]+)? ?")
+
+
+def opens_unit(rtf, i):
+    """The next text from position i (past blanks, braces and control
+    words) is the marker "{0>"."""
+    while i < len(rtf):
+        c = rtf[i:i + 1]
+        if c in (b" ", b"\r", b"\n", b"{", b"}"):
+            i += 1
+            continue
+        word = CONTROL_WORD.match(rtf, i)
+        if not word:
+            return rtf.startswith(b"\\{0>", i)
+        i = word.end()
+    return False
+
+
+def join_open_unit(rtf):
+    """Quelix shows an open unit on paragraphs of its own: a paragraph mark
+    before its marker "{0>" and hidden ones around "{0>" and "<0}". Writer
+    cannot hide a paragraph mark and would keep every one of them as a
+    paragraph of the document, so the marks before "{0>" and the hidden
+    ones are left out: the text before the unit, "{0>" and the source share
+    a line, and the rest of the paragraph follows "<0}", as Quelix reads
+    them back. (A document Writer wrote has no hidden paragraph marks of its
+    own.)"""
+    out = bytearray()
+    hidden = [False]
+    i = 0
+    while i < len(rtf):
+        c = rtf[i:i + 1]
+        if c == b"{":
+            hidden.append(hidden[-1])
+        elif c == b"}":
+            if len(hidden) > 1:
+                hidden.pop()
+        elif c == b"\\":
+            word = CONTROL_WORD.match(rtf, i)
+            if word:
+                name, value = word.group(1), word.group(2)
+                if name == b"v":
+                    hidden[-1] = value is None or int(value) != 0
+                elif name == b"plain":
+                    hidden[-1] = False
+                elif name == b"par" and (hidden[-1] or opens_unit(rtf, word.end())):
+                    i = word.end()
+                    continue
+                out += word.group(0)
+                i = word.end()
+                continue
+            symbol = rtf[i:i + 4] if rtf[i:i + 2] == b"\\'" else rtf[i:i + 2]
+            out += symbol
+            i += len(symbol)
+            continue
+        out += c
+        i += 1
+    return bytes(out)
+
+
+def for_writer(rtf):
+    """Quelix's paragraph as Writer pastes it over the selection."""
+    return without_paragraph_mark(join_open_unit(rtf))
+
+
+def transfer_part(reply):
+    """The reply's thousands digit: the paragraph is in the transfer file."""
+    return reply < 0 and (-reply // 1000) % 10 == 1
+
+
+def read_transfer_file():
+    fd = os.open(q.transfer_file(), os.O_RDONLY | os.O_NOFOLLOW | os.O_CLOEXEC)
+    with os.fdopen(fd, "rb") as f:
+        return f.read()
+
+
+# The view settings a document had before a verb showed hidden characters
+# for an open unit, by the document's run-time id: given back once no unit
+# is open any more.
+_USER_VIEW = {}
+
+
+class NotRunning(Exception):
+    pass
+
+
+class WriterLink:
+    """The link's verbs on one Writer document."""
+
+    def __init__(self, document):
+        self.document = document
+        self.controller = document.getCurrentController()
+        self.status = ""
+
+    # ---- the link
+
+    def ask(self, item):
+        """The reply as an integer; None when Quelix refused (it shows why in
+        its own status line). Raises NotRunning without a Quelix."""
+        try:
+            with q.initiate(SERVICE, HEADER) as conv:
+                data = conv.request(item, TIMEOUT)
+        except q.DDEError as error:
+            if error.code in (q.ERROR_NO_SERVER, q.ERROR_TIMEOUT):
+                raise NotRunning() from None
+            return None
+        except q.LinkError:
+            raise NotRunning() from None
+        try:
+            return int(data)
+        except ValueError:
+            return None
+
+    def show_status(self, text):
+        self.status = text
+        try:
+            indicator = self.controller.getFrame().createStatusIndicator()
+            indicator.start(text, 0)
+        except Exception:
+            pass
+
+    # ---- the document
+
+    def selection_rtf(self):
+        transferable = self.controller.getTransferable()
+        for flavor in transferable.getTransferDataFlavors():
+            if flavor.MimeType.startswith(RTF_MIME):
+                return bytes(transferable.getTransferData(flavor).value)
+        return None
+
+    def find_marker(self, text=None):
+        """The marker's range: looked for paragraph by paragraph in the text
+        the verb works in (the search of Writer passes over hidden text,
+        and an empty target takes the hidden formatting of "<}NN{>"), else
+        in the whole document."""
+        if text is not None:
+            for paragraph in self.paragraphs(text):
+                at = paragraph.getString().find(MARK)
+                if at >= 0:
+                    cursor = text.createTextCursorByRange(paragraph.getStart())
+                    cursor.goRight(at, False)
+                    cursor.goRight(len(MARK), True)
+                    if cursor.getString() == MARK:
+                        return cursor
+        descriptor = self.document.createSearchDescriptor()
+        descriptor.SearchString = MARK
+        return self.document.findFirst(descriptor)
+
+    def remove_marker(self, text=None):
+        """Deletes the marker and puts the view cursor where it was."""
+        found = self.find_marker(text)
+        if found is None:
+            return False
+        found.setString("")
+        view = self.controller.getViewCursor()
+        view.gotoRange(found.getStart(), False)
+        return True
+
+    def paragraphs(self, text):
+        found = []
+        walk = text.createEnumeration()
+        while walk.hasMoreElements():
+            part = walk.nextElement()
+            if part.supportsService("com.sun.star.text.Paragraph"):
+                found.append(part)
+        return found
+
+    def open_unit_around(self, text, at):
+        """The paragraphs (first, last) of the unit the last answer showed
+        open around the position: "...{0>source", "<}NN{>", then the target
+        with "<0}" at its end or on the next paragraph; None when the
+        position is in no such unit."""
+        paragraphs = self.paragraphs(text)
+        here = None
+        for index, paragraph in enumerate(paragraphs):
+            if text.compareRegionStarts(paragraph, at) >= 0 and text.compareRegionEnds(paragraph, at) <= 0:
+                here = index
+                break
+        if here is None:
+            return None
+        for first in range(max(0, here - 5), here + 1):
+            opening = paragraphs[first].getString()
+            if opening.rfind("{0>") <= opening.rfind("<0}"):
+                continue
+            # The source may come with empty paragraphs (a note's), then
+            # "<}NN{>", then the target up to "<0}".
+            middle = first + 1
+            while middle < len(paragraphs) and middle - first <= 3 and paragraphs[middle].getString() == "":
+                middle += 1
+            if middle >= len(paragraphs) or not paragraphs[middle].getString().startswith("<}"):
+                continue
+            for last in range(middle + 1, min(middle + 3, len(paragraphs))):
+                if "<0}" in paragraphs[last].getString():
+                    if first <= here <= last:
+                        return paragraphs[first], paragraphs[last]
+                    break
+        return None
+
+    def paragraph_range(self, text, at):
+        """The paragraph holding the position, or all paragraphs of the open
+        unit there, which Quelix joins again."""
+        cursor = text.createTextCursorByRange(at.getStart())
+        cursor.gotoStartOfParagraph(False)
+        cursor.gotoEndOfParagraph(True)
+        unit = self.open_unit_around(text, at)
+        if unit is not None:
+            cursor.gotoRange(unit[0].getStart(), False)
+            cursor.gotoRange(unit[1].getEnd(), True)
+        return cursor
+
+    def reveal_hidden(self, reveal):
+        """Shows hidden characters (with the formatting marks) while a verb
+        selects: Writer cannot select into a paragraph of hidden text only,
+        and the unit's markers are hidden. Returns what was set before."""
+        settings = self.controller.getViewSettings()
+        names = ("ShowHiddenCharacters", "ShowNonprintingCharacters")
+        before = {}
+        for name in names:
+            try:
+                before[name] = settings.getPropertyValue(name)
+                settings.setPropertyValue(name, reveal if isinstance(reveal, bool) else reveal[name])
+            except Exception:
+                pass
+        return before
+
+    def plain_typing(self):
+        """What is typed at the cursor is target text: an empty target sits
+        right before the hidden end marker, whose formatting typing would
+        take otherwise."""
+        view = self.controller.getViewCursor()
+        try:
+            view.setPropertyToDefault("CharStyleName")
+            view.setPropertyValue("CharHidden", False)
+        except Exception:
+            pass
+
+    def paste_at_cursor(self, rtf):
+        self.controller.insertTransferable(RtfTransferable(rtf))
+
+    # ---- the verbs
+
+    def paragraph_verb(self, item):
+        """Runs a verb that reads the paragraph at the cursor; the reply, or
+        None when nothing was changed."""
+        was_modified = self.document.isModified()
+        view = self.controller.getViewCursor()
+        text = view.getText()
+        at = text.createTextCursorByRange(view.getStart())
+        text.insertString(at, MARK, False)
+        pasted = False
+        unit_open = False
+        reply = None
+        key = self.document.RuntimeUID
+        shown = self.reveal_hidden(True)
+        _USER_VIEW.setdefault(key, shown)
+        try:
+            self.controller.select(self.paragraph_range(text, at))
+            rtf = self.selection_rtf()
+            if rtf is None:
+                return None
+            q.clipboard_set({q.RTF: with_paragraph_mark(rtf)})
+            reply = self.ask(item)
+            if reply is None or reply >= 0:
+                return reply
+            answer = read_transfer_file() if transfer_part(reply) else q.clipboard_get(q.RTF)
+            if not answer:
+                return None
+            self.paste_at_cursor(for_writer(answer))
+            pasted = True
+            marker = self.find_marker(text)
+            unit_open = marker is not None and self.open_unit_around(text, marker) is not None
+            return reply
+        except NotRunning:
+            self.show_status(NOT_RUNNING)
+            return None
+        finally:
+            # While a unit is open its markers stay visible: an empty target
+            # is a paragraph of hidden text only, which the cursor could not
+            # enter otherwise.
+            self.remove_marker(text)
+            if unit_open:
+                self.plain_typing()
+            else:
+                self.reveal_hidden(_USER_VIEW.pop(key))
+            if not pasted:
+                self.document.setModified(was_modified)
+
+    def plain_verb(self, item):
+        try:
+            return self.ask(item)
+        except NotRunning:
+            self.show_status(NOT_RUNNING)
+            return None
+
+    def get_term(self, step):
+        reply = self.plain_verb("GetTerm#%d" % step)
+        if reply is None or reply >= 0:
+            return reply
+        unicode_text = q.clipboard_get(q.CF_UNICODETEXT)
+        if unicode_text is not None:
+            term = unicode_text.decode("utf-16-le").split("\0")[0]
+        else:
+            term = (q.clipboard_get(q.CF_TEXT) or b"").split(b"\0")[0].decode("cp1252", "replace")
+        view = self.controller.getViewCursor()
+        view.getText().insertString(view, term, True)
+        return reply
+
+    def get_placeable(self, step):
+        reply = self.plain_verb("GetPlaceable#%d" % step)
+        if reply is None or reply >= 0:
+            return reply
+        answer = read_transfer_file() if reply == -2 else q.clipboard_get(q.RTF)
+        if answer:
+            self.paste_at_cursor(without_paragraph_mark(answer))
+        return reply
+
+    def concordance(self):
+        rtf = self.selection_rtf()
+        if rtf is None:
+            return None
+        q.clipboard_set({q.RTF: with_paragraph_mark(rtf)})
+        return self.plain_verb("Concordance")
+
+
+# ---- the macros
+
+def _link():
+    return WriterLink(XSCRIPTCONTEXT.getDocument())  # noqa: F821 (given by the script provider)
+
+
+def open_unit(*args):
+    _link().paragraph_verb("Open#1")
+
+
+def look_up(*args):
+    _link().paragraph_verb("Open#0")
+
+
+def get_match(*args):
+    _link().paragraph_verb("Get")
+
+
+def copy_source(*args):
+    _link().paragraph_verb("CopySource")
+
+
+def set_unit(*args):
+    _link().paragraph_verb("Set")
+
+
+def close_unit(*args):
+    _link().paragraph_verb("Close#1")
+
+
+def close_without_saving(*args):
+    _link().paragraph_verb("Close#0")
+
+
+def restore_source(*args):
+    _link().paragraph_verb("RestoreSource")
+
+
+def set_close_open_get(*args):
+    _link().paragraph_verb("SetCloseOpenGet")
+
+
+def search(*args):
+    _link().paragraph_verb("Search#1")
+
+
+def grow_segment(*args):
+    _link().paragraph_verb("Resize#1")
+
+
+def shrink_segment(*args):
+    _link().paragraph_verb("Resize#-1")
+
+
+def main_segment(*args):
+    _link().paragraph_verb("MainSegment")
+
+
+def next_match(*args):
+    _link().plain_verb("ScrollMatch#1")
+
+
+def previous_match(*args):
+    _link().plain_verb("ScrollMatch#-1")
+
+
+def get_term(*args):
+    _link().get_term(0)
+
+
+def next_term(*args):
+    _link().get_term(1)
+
+
+def previous_term(*args):
+    _link().get_term(-1)
+
+
+def next_placeable(*args):
+    _link().get_placeable(1)
+
+
+def previous_placeable(*args):
+    _link().get_placeable(-1)
+
+
+def concordance(*args):
+    _link().concordance()
+
+
+def clear(*args):
+    _link().plain_verb("Clear")
+
+
+g_exportedScripts = (
+    open_unit, look_up, get_match, copy_source, set_unit, close_unit, close_without_saving, restore_source,
+    set_close_open_get, search, grow_segment, shrink_segment, main_segment, next_match, previous_match,
+    get_term, next_term, previous_term, next_placeable, previous_placeable, concordance, clear,
+)
