@@ -4,12 +4,14 @@
 // Writes LOG (the text log, which grows run by run) and the CSV report
 // beside it; prints each skipped document, the totals' line and where the
 // reports are on standard error. Analyse and count only read the TM;
-// translate writes the documents back (and the TM, when it updates it).
+// translate and cleanup write the documents back (and the TM, when they
+// update it).
 // Exit status 0 when the run ended (skipped documents are reported in the
 // logs, not as a failure), 1 when it could not run or an export or the
 // project TM failed, 2 for a wrong command line.
 #include "GUI/Shell/Batch/CountingJob.h"
 #include "GUI/Shell/Batch/FileAnalyze.h"
+#include "GUI/Shell/Batch/FileCleanup.h"
 #include "GUI/Shell/Batch/FileTranslate.h"
 #include "GUI/Shell/GlossariaInterface.h"
 #include "GUI/Shell/LVError.h"
@@ -80,7 +82,14 @@ constexpr const char* sqccz_Help =
   "                   terminology program knows: none (default), replace\n"
   "                   (a term met once is replaced by its approved target)\n"
   "                   or annotate (a comment per term with its targets);\n"
-  "                   needs the terminology program and term recognition\n";
+  "                   needs the terminology program and term recognition\n"
+  "Options of cleanup:\n"
+  "  --update MODE    none (default: every translated sentence is cleaned),\n"
+  "                   keep (a sentence whose translation differs from the\n"
+  "                   TM's exact one, or that the TM does not have, stays\n"
+  "                   with its source, coloured), tm (such a translation is\n"
+  "                   stored in the TM) or document (the TM's exact\n"
+  "                   translation replaces the document's)\n";
 
 struct st_Arguments
 {
@@ -293,6 +302,40 @@ int si_Translate(const st_Arguments& so, CT_LV_Error* pco_Error, CT_LV_Settings*
                std::filesystem::path(so.o_Log).replace_extension(".csv").string().c_str());
   return tool_help::si_Done;
 }
+// Clean up: the documents written back; the TM is written when asked to
+// update it.
+int si_Cleanup(const st_Arguments& so, CT_LV_Error* pco_Error, CT_LV_Settings* pco_Settings, CT_TMSet* pco_Set)
+{
+  CT_ErrorManager* pco_Errors = CT_ErrorManager::spco_ErrorManager;
+  const unsigned n_Update = so.o_Update == "none"       ? CT_LV_FileCleanup::es_UpdateNone
+                            : so.o_Update == "keep"     ? CT_LV_FileCleanup::es_NoCleanup
+                            : so.o_Update == "tm"       ? CT_LV_FileCleanup::es_UpdateTM
+                            : so.o_Update == "document" ? CT_LV_FileCleanup::es_UpdateDocument
+                                                        : ~0u;
+  if (n_Update == ~0u)
+    return tool_help::si_Usage;
+  CT_LV_FileCleanup o_Job(pco_Error, pco_Settings, pco_Set);
+  o_Job.v_SetOptions(n_Update);
+  CT_SkipReport o_Report(&so.ao_Files);
+  o_Job.vv_AddListener(&o_Report);
+  for (const std::string& o_File : so.ao_Files)
+    o_Job.pco_GetFileList()->v_Insert(CT_WinFile::so_FromUtf8(o_File));
+  o_Job.v_SetLogFile(so_Path(so.o_Log));
+  o_Job.v_ProcessFiles("Clean Up", false);
+  if (pco_Errors->b_IsPending())
+  {
+    std::fprintf(stderr, "qlx-batch: %s\n", so_Message().c_str());
+    return tool_help::si_Failed;
+  }
+  const CT_LV_CleanupCounter* pcco = o_Job.pcco_GetCleanupCounter();
+  std::fprintf(stderr, "qlx-batch: %zu documents: %u segments, %u cleaned, %u updated\n", so.ao_Files.size(),
+               pcco->m_o_Job.an_Counts[st_LV_Counts::es_Segments],
+               pcco->m_o_JobCleaned.an_Counts[st_LV_Counts::es_Segments],
+               pcco->m_o_JobUpdated.an_Counts[st_LV_Counts::es_Segments]);
+  std::fprintf(stderr, "qlx-batch: log %s, CSV %s\n", so.o_Log.c_str(),
+               std::filesystem::path(so.o_Log).replace_extension(".csv").string().c_str());
+  return tool_help::si_Done;
+}
 }  // namespace
 
 int main(int i_Count, char** aqccz_Arguments)
@@ -305,10 +348,10 @@ int main(int i_Count, char** aqccz_Arguments)
     std::fputs(sqccz_Help, stderr);
     return tool_help::si_Usage;
   }
-  if (so.o_Mode != "count" && so.o_Mode != "analyse" && so.o_Mode != "translate")
+  if (so.o_Mode != "count" && so.o_Mode != "analyse" && so.o_Mode != "translate" && so.o_Mode != "cleanup")
   {
-    const bool b_Known = so.o_Mode == "cleanup" || so.o_Mode == "trademark";
-    std::fprintf(stderr, "qlx-batch: mode %s %s; the modes this build has: analyse, count, translate\n",
+    const bool b_Known = so.o_Mode == "trademark";
+    std::fprintf(stderr, "qlx-batch: mode %s %s; the modes this build has: analyse, cleanup, count, translate\n",
                  so.o_Mode.c_str(), b_Known ? "is not available in this build yet" : "does not exist");
     return b_Known ? tool_help::si_Failed : tool_help::si_Usage;
   }
@@ -348,10 +391,11 @@ int main(int i_Count, char** aqccz_Arguments)
     o_Folder = QUELIX_STAND_IN_FOLDER;
   CT_LV_FileConversion::sv_RegisterWordProcessor(o_Folder);
 
-  if (so.o_Mode == "analyse" || so.o_Mode == "translate")
+  if (so.o_Mode == "analyse" || so.o_Mode == "translate" || so.o_Mode == "cleanup")
   {
-    const int i_Status = so.o_Mode == "analyse" ? si_Analyse(so, &o_Error, &o_Settings, &o_Set)
-                                                : si_Translate(so, &o_Error, &o_Settings, &o_Set);
+    const int i_Status = so.o_Mode == "analyse"     ? si_Analyse(so, &o_Error, &o_Settings, &o_Set)
+                         : so.o_Mode == "translate" ? si_Translate(so, &o_Error, &o_Settings, &o_Set)
+                                                    : si_Cleanup(so, &o_Error, &o_Settings, &o_Set);
     if (i_Status == tool_help::si_Usage)
       std::fputs(sqccz_Help, stderr);
     return i_Status;

@@ -124,6 +124,17 @@ public:
   unsigned n_GetTaggingErrors() const { return m_n_TaggingErrors; }
   CT_LV_Counter* pco_GetCounter() const { return m_pco_Counter; }
 
+  // How the blank before a unit changes between two languages.
+  enum et_Blank : unsigned
+  {
+    es_BlankKeep = 0,
+    es_BlankAdd = 1,  // a blank goes between two units that have none
+    es_BlankRemove = 2,  // a blank-only text between two units goes
+  };
+  // Chinese, Japanese and Korean: scripts that set no blank between
+  // sentences.
+  static bool sb_IsCJK(unsigned n_Primary);
+
   // A CSV field as written: quoted when it holds ";", '"', CR or LF.
   static std::string so_CSVField(std::string_view o_Text);
 
@@ -168,23 +179,21 @@ protected:
   // follows no unit (the start of a paragraph, or text that is not a
   // unit's: a blank is then never inserted).
   bool b_GetBlankBeforeSegment(const CT_RTF_CoarseSegment* pcco_Source, unsigned* pn_Index) const;
-  // How the blank before a unit changes between two languages.
-  enum et_Blank : unsigned
-  {
-    es_BlankKeep = 0,
-    es_BlankAdd = 1,  // a blank goes between two units that have none
-    es_BlankRemove = 2,  // a blank-only text between two units goes
-  };
   // Applies the blank rule before the current unit's source.
   void v_AdjustBlank(const CT_RTF_CoarseSegment* pcco_Source, et_Blank eo_Blank);
   // The rule between the TM's source and current target language by
   // script alone: the target Chinese, Japanese or Korean and the source
   // not removes, the other way round adds.
   et_Blank eo_ScriptBlankRule() const;
-  static bool sb_IsCJK(unsigned n_Primary);
   // The fonts and character styles that items first..last of a TM text
   // (the TM's numbering) use, added to the document's header.
   void v_AddUsedFontsStyles(const CT_RTF_Text* pcco_Text, int i_First, int i_Last);
+  // The target of the match controller's best hit, prepared for the
+  // document (placeables filled in); null without a hit.
+  const CT_RTF_Text* pcco_PreparedTarget() const;
+  // That target against the document's (the target segment, or the
+  // content of its note or entry); false without a hit.
+  bool b_TargetAgrees(const CT_RTF_CoarseSegment* pcco_Target) const;
   // Sets "cf" to the colour when it is not 0.
   static void sv_SetColour(CT_RTF_Formatting* pco_Formatting, unsigned n_Colour);
   // Sets one control of a formatting.

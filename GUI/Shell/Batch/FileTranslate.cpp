@@ -72,16 +72,6 @@ void CT_LV_FileTranslate::vv_EndJob()
     v_EndTerms();
 }
 
-const CT_RTF_Text* CT_LV_FileTranslate::pcco_PreparedTarget() const
-{
-  const CT_LumivarMatch* pcco_Match = pco_GetMatch();
-  if (pcco_Match->pcco_GetHits()->n_GetHits() == 0)
-    return nullptr;
-  const CT_TUMatch* pcco_Current = pcco_Match->pco_GetCurrentMatch();
-  return pcco_Current && pcco_Current->pco_GetDocument() ? pcco_Current->pco_GetDocument()->pco_GetTargetText()
-                                                        : nullptr;
-}
-
 void CT_LV_FileTranslate::vv_ProcessSegment(CT_RTF_CoarseSegment* pco_Source, CT_RTF_CoarseSegment* pco_Target)
 {
   CT_RTFFileContext* pco = pco_GetContext();
@@ -186,20 +176,6 @@ void CT_LV_FileTranslate::v_CopySource(CT_RTF_CoarseSegment* pco_Source, CT_RTF_
   pco_Source->v_SetSimilarity(0);
   sv_SetControl(pco_Source->pco_GetFormatting(), "lang", si_NoLanguage);
   sv_SetColour(pco_Source->pco_GetFormatting(), pco->n_GetSourceTextColor());
-}
-
-bool CT_LV_FileTranslate::b_TargetAgrees(const CT_RTF_CoarseSegment* pcco_Target) const
-{
-  const CT_RTF_Text* pcco_Hit = pcco_PreparedTarget();
-  if (pcco_Hit == nullptr)
-    return false;
-  if (pco_GetMatch()->pco_GetMainMatch()->pco_GetDocument() &&
-      pcco_Target->pco_GetSubSegmentTextItem() == nullptr)
-    return CT_LumivarMatch::sb_SegmentsSimilar(pcco_Hit, pcco_Target->pco_GetText(), i_Inner1(pcco_Target),
-                                               i_Inner2(pcco_Target), b_GetMultiSegmentFootnotes() != 0);
-  const CT_RTF_Group* pcco_Note = pcco_Target->pco_GetSubSegmentTextItem();
-  return pcco_Hit->b_ItemsSimilar(si_TextFirst, i(pcco_Hit->n_GetItems()) - 1, pcco_Note->pcco_GetContent(), 1, -1,
-                                  CT_RTF_Text::es_CompareAll);
 }
 
 void CT_LV_FileTranslate::v_AddUpdated(const st_LV_Counts& rso_Segment)

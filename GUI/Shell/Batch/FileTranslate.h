@@ -135,12 +135,6 @@ private:
   void v_CopySource(CT_RTF_CoarseSegment* pco_Source, CT_RTF_CoarseSegment* pco_Target);
   void v_CheckTranslation(CT_RTF_CoarseSegment* pco_Source, CT_RTF_CoarseSegment* pco_Target,
                           const st_LV_Counts& rso_Segment);
-  // The TM's exact target against the document's (T, or the content of
-  // its note or entry).
-  bool b_TargetAgrees(const CT_RTF_CoarseSegment* pcco_Target) const;
-  // The TM's target, prepared for the document (placeables filled in);
-  // null without a hit.
-  const CT_RTF_Text* pcco_PreparedTarget() const;
   void v_AddUpdated(const st_LV_Counts& rso_Segment);
 
   // Terms (FileTranslateTerms.cpp).

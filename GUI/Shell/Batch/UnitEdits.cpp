@@ -4,6 +4,8 @@
 // colours and single controls.
 #include "GUI/Shell/Batch/FileProcessing.h"
 
+#include "GUI/Shell/LumivarMatch.h"
+
 #include "Foundation/Text/RTF/Actors/TextActors.h"
 #include "Foundation/Text/RTF/Contexts/TextContextFile.h"
 #include "Foundation/Text/RTF/Model/Controls.h"
@@ -14,6 +16,8 @@
 #include "Foundation/Text/RTF/Write/EmitDatabase.h"
 #include "Platform/Basis/Locale/Language.h"
 #include "Platform/Basis/Streams/Output.h"
+#include "TranslationMemory/TUMatch.h"
+#include "TranslationMemory/TURecord.h"
 #include "TranslationMemory/TranslationMemory.h"
 
 namespace
@@ -154,4 +158,30 @@ void CT_LV_FileProcessing::sv_SetControl(CT_RTF_Formatting* pco_Formatting, cons
 {
   pco_Formatting->n_TakeMeltItem(CT_RTF_Formatting::es_Melt, CT_RTF_Control::sh_GetControl(qccz_Control), i_Value,
                                  nullptr);
+}
+
+const CT_RTF_Text* CT_LV_FileProcessing::pcco_PreparedTarget() const
+{
+  if (m_po_Match->pcco_GetHits()->n_GetHits() == 0)
+    return nullptr;
+  const CT_TUMatch* pcco_Current = m_po_Match->pco_GetCurrentMatch();
+  return pcco_Current && pcco_Current->pco_GetDocument() ? pcco_Current->pco_GetDocument()->pco_GetTargetText()
+                                                        : nullptr;
+}
+
+bool CT_LV_FileProcessing::b_TargetAgrees(const CT_RTF_CoarseSegment* pcco_Target) const
+{
+  // The stored form opens with the group and its formatting, and ends
+  // with the group's end.
+  constexpr int si_TextFirst = 3;
+  const CT_RTF_Text* pcco_Hit = pcco_PreparedTarget();
+  if (pcco_Hit == nullptr)
+    return false;
+  if (const CT_RTF_Group* pcco_Note = pcco_Target->pco_GetSubSegmentTextItem())
+    return pcco_Hit->b_ItemsSimilar(si_TextFirst, static_cast<int>(pcco_Hit->n_GetItems()) - 1,
+                                    pcco_Note->pcco_GetContent(), 1, -1, CT_RTF_Text::es_CompareAll);
+  return CT_LumivarMatch::sb_SegmentsSimilar(pcco_Hit, pcco_Target->pco_GetText(),
+                                             static_cast<int>(pcco_Target->n_InGetPosition(1)) + 1,
+                                             static_cast<int>(pcco_Target->n_InGetPosition(2)) - 1,
+                                             m_b_MultiSegmentFootnotes != 0);
 }
