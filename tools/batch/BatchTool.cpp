@@ -14,6 +14,8 @@
 #include "GUI/Shell/Batch/FileCleanup.h"
 #include "GUI/Shell/Batch/FileTranslate.h"
 #include "GUI/Shell/GlossariaInterface.h"
+#include "StandIns/Glossary/GlossaryService.h"
+#include "StandIns/Glossary/TermRecognizer.h"
 #include "GUI/Shell/LVError.h"
 #include "GUI/Shell/LVSettings.h"
 #include "GUI/Shell/TMSet.h"
@@ -83,6 +85,9 @@ constexpr const char* sqccz_Help =
   "                   (a term met once is replaced by its approved target)\n"
   "                   or annotate (a comment per term with its targets);\n"
   "                   needs the terminology program and term recognition\n"
+  "  --glossary FILE  serves the glossary FILE (tab-separated, as the\n"
+  "                   terminology stand-in reads it) as terminology program\n"
+  "                   and term recognition for the run\n"
   "Options of cleanup:\n"
   "  --update MODE    none (default: every translated sentence is cleaned),\n"
   "                   keep (a sentence whose translation differs from the\n"
@@ -97,7 +102,7 @@ struct st_Arguments
   std::string o_MinMatch, o_Frequent, o_FrequentMin = "2", o_FrequentFormat = "tmx", o_Unknown, o_UnknownMax = "74",
     o_UnknownFormat = "tmx", o_ProjectTM, o_AnalysisTM;
   bool b_Previous = false;
-  std::string o_Update = "none", o_Terms = "none";
+  std::string o_Update = "none", o_Terms = "none", o_Glossary;
   bool b_SegmentUnknown = false;
   std::vector<std::string> ao_Files;
 };
@@ -122,6 +127,7 @@ bool sb_Parse(int i_Count, char** aqccz, st_Arguments* pso)
       : o == "--analysis-tm"             ? &pso->o_AnalysisTM
       : o == "--update"                  ? &pso->o_Update
       : o == "--terms"                   ? &pso->o_Terms
+      : o == "--glossary"                ? &pso->o_Glossary
                                          : nullptr;
     if (o == "--previous")
       pso->b_Previous = true;
@@ -250,6 +256,22 @@ int si_Analyse(const st_Arguments& so, CT_LV_Error* pco_Error, CT_LV_Settings* p
   pco_Errors->v_ClearError();
   return o_Report.b_Failed ? tool_help::si_Failed : tool_help::si_Done;
 }
+// Term recognition over a glossary served in this process.
+class CT_GlossaryConnector final : public CT_TermServerConnector
+{
+public:
+  explicit CT_GlossaryConnector(const CT_Glossary* pcco_Glossary) : m_pcco_Glossary(pcco_Glossary) {}
+  HRESULT vh_GetActive(std::unique_ptr<ITermRecognitionServer>* ppo) override
+  {
+    *ppo = std::make_unique<CT_GlossaryTermServer>(m_pcco_Glossary, [](int32_t, int16_t, int32_t) {});
+    return 0;
+  }
+  void vv_Start(const std::string&) override {}
+
+private:
+  const CT_Glossary* m_pcco_Glossary;
+};
+
 // Translate: the documents written back; the TM is written when asked
 // to update it.
 int si_Translate(const st_Arguments& so, CT_LV_Error* pco_Error, CT_LV_Settings* pco_Settings, CT_TMSet* pco_Set)
@@ -267,13 +289,28 @@ int si_Translate(const st_Arguments& so, CT_LV_Error* pco_Error, CT_LV_Settings*
   if ((!so.o_MinMatch.empty() && (!sb_Number(so.o_MinMatch, 100, &n_Minimum) || n_Minimum == 0)) || n_Update == ~0u ||
       n_Terms == ~0u)
     return tool_help::si_Usage;
-  // The terminology link: the terminology program registered for the user
-  // and the term recognition server beside this program.
+  // The terminology link: to the glossary named, served here, or to the
+  // terminology program registered for the user and the term recognition
+  // server beside this program.
+  CT_Glossary o_Glossary;
+  std::unique_ptr<CT_GlossaryService> po_Service;
+  std::unique_ptr<CT_GlossaryConnector> po_Connector;
+  if (!so.o_Glossary.empty())
+  {
+    std::string o_Error;
+    if (!o_Glossary.b_ReadFile(so.o_Glossary, &o_Error))
+    {
+      std::fprintf(stderr, "qlx-batch: %s: %s\n", so.o_Glossary.c_str(), o_Error.c_str());
+      return tool_help::si_Failed;
+    }
+    po_Service = std::make_unique<CT_GlossaryService>(&o_Glossary);
+    po_Connector = std::make_unique<CT_GlossaryConnector>(&o_Glossary);
+  }
   std::unique_ptr<CT_GlossariaInterface> po_Link;
   if (n_Terms != CT_LV_FileTranslate::es_TermsNone)
   {
     po_Link = std::make_unique<CT_GlossariaInterface>(nullptr, nullptr, 0, pco_Settings->n_TermMinMatch,
-                                                      pco_Settings->n_TermSearchDepth);
+                                                      pco_Settings->n_TermSearchDepth, po_Connector.get());
     if (pco_Errors->b_IsPending())
     {
       std::fprintf(stderr, "qlx-batch: term recognition: %s\n", so_Message().c_str());
