@@ -3,12 +3,19 @@
 //   qlx-batch TM --log LOG --mode MODE [options] FILES...
 // Writes LOG (the text log, which grows run by run) and the CSV report
 // beside it; prints each skipped document, the totals' line and where the
-// reports are on standard error. The TM is only read. Exit status 0 when
-// the run ended (skipped documents are reported in the logs, not as a
-// failure), 1 when it could not run or an export or the project TM
-// failed, 2 for a wrong command line.
+// reports are on standard error. Analyse and count only read the TM;
+// translate and cleanup write the documents back (and the TM, when they
+// update it).
+// Exit status 0 when the run ended (skipped documents are reported in the
+// logs, not as a failure), 1 when it could not run or an export or the
+// project TM failed, 2 for a wrong command line.
 #include "GUI/Shell/Batch/CountingJob.h"
 #include "GUI/Shell/Batch/FileAnalyze.h"
+#include "GUI/Shell/Batch/FileCleanup.h"
+#include "GUI/Shell/Batch/FileTranslate.h"
+#include "GUI/Shell/GlossariaInterface.h"
+#include "StandIns/Glossary/GlossaryService.h"
+#include "StandIns/Glossary/TermRecognizer.h"
 #include "GUI/Shell/LVError.h"
 #include "GUI/Shell/LVSettings.h"
 #include "GUI/Shell/TMSet.h"
@@ -63,7 +70,31 @@ constexpr const char* sqccz_Help =
   "                   TUs found) as the TM A, which a later run can use\n"
   "  --previous       with --analysis-tm naming a kept analysis: every\n"
   "                   segment met in that earlier run counts as a 100%\n"
-  "                   match, the others are looked up in it\n";
+  "                   match, the others are looked up in it\n"
+  "Options of translate:\n"
+  "  --min-match N    the lowest value a TU is put in with (default 100)\n"
+  "  --segment-unknown  a sentence the TM has nothing for gets a copy of its\n"
+  "                   source as its translation (else it stays as it is)\n"
+  "  --update MODE    sentences translated before: none (default: only\n"
+  "                   coloured), tm (a translation that differs from the\n"
+  "                   TM's, or is new to it, is stored in the TM) or\n"
+  "                   document (the TM's exact translation replaces the\n"
+  "                   document's)\n"
+  "  --terms MODE     for sentences the TM has nothing for, the terms the\n"
+  "                   terminology program knows: none (default), replace\n"
+  "                   (a term met once is replaced by its approved target)\n"
+  "                   or annotate (a comment per term with its targets);\n"
+  "                   needs the terminology program and term recognition\n"
+  "  --glossary FILE  serves the glossary FILE (tab-separated, as the\n"
+  "                   terminology stand-in reads it) as terminology program\n"
+  "                   and term recognition for the run\n"
+  "Options of cleanup:\n"
+  "  --update MODE    none (default: every translated sentence is cleaned),\n"
+  "                   keep (a sentence whose translation differs from the\n"
+  "                   TM's exact one, or that the TM does not have, stays\n"
+  "                   with its source, coloured), tm (such a translation is\n"
+  "                   stored in the TM) or document (the TM's exact\n"
+  "                   translation replaces the document's)\n";
 
 struct st_Arguments
 {
@@ -71,6 +102,8 @@ struct st_Arguments
   std::string o_MinMatch, o_Frequent, o_FrequentMin = "2", o_FrequentFormat = "tmx", o_Unknown, o_UnknownMax = "74",
     o_UnknownFormat = "tmx", o_ProjectTM, o_AnalysisTM;
   bool b_Previous = false;
+  std::string o_Update = "none", o_Terms = "none", o_Glossary;
+  bool b_SegmentUnknown = false;
   std::vector<std::string> ao_Files;
 };
 
@@ -92,9 +125,14 @@ bool sb_Parse(int i_Count, char** aqccz, st_Arguments* pso)
       : o == "--unknown-format"          ? &pso->o_UnknownFormat
       : o == "--project-tm"              ? &pso->o_ProjectTM
       : o == "--analysis-tm"             ? &pso->o_AnalysisTM
+      : o == "--update"                  ? &pso->o_Update
+      : o == "--terms"                   ? &pso->o_Terms
+      : o == "--glossary"                ? &pso->o_Glossary
                                          : nullptr;
     if (o == "--previous")
       pso->b_Previous = true;
+    else if (o == "--segment-unknown")
+      pso->b_SegmentUnknown = true;
     else if (po_Value)
     {
       if (++i == i_Count)
@@ -218,6 +256,123 @@ int si_Analyse(const st_Arguments& so, CT_LV_Error* pco_Error, CT_LV_Settings* p
   pco_Errors->v_ClearError();
   return o_Report.b_Failed ? tool_help::si_Failed : tool_help::si_Done;
 }
+// Term recognition over a glossary served in this process.
+class CT_GlossaryConnector final : public CT_TermServerConnector
+{
+public:
+  explicit CT_GlossaryConnector(const CT_Glossary* pcco_Glossary) : m_pcco_Glossary(pcco_Glossary) {}
+  HRESULT vh_GetActive(std::unique_ptr<ITermRecognitionServer>* ppo) override
+  {
+    *ppo = std::make_unique<CT_GlossaryTermServer>(m_pcco_Glossary, [](int32_t, int16_t, int32_t) {});
+    return 0;
+  }
+  void vv_Start(const std::string&) override {}
+
+private:
+  const CT_Glossary* m_pcco_Glossary;
+};
+
+// Translate: the documents written back; the TM is written when asked
+// to update it.
+int si_Translate(const st_Arguments& so, CT_LV_Error* pco_Error, CT_LV_Settings* pco_Settings, CT_TMSet* pco_Set)
+{
+  CT_ErrorManager* pco_Errors = CT_ErrorManager::spco_ErrorManager;
+  unsigned n_Minimum = 100;
+  const unsigned n_Update = so.o_Update == "none"       ? CT_LV_FileTranslate::es_UpdateNone
+                            : so.o_Update == "tm"       ? CT_LV_FileTranslate::es_UpdateTM
+                            : so.o_Update == "document" ? CT_LV_FileTranslate::es_UpdateDocument
+                                                        : ~0u;
+  const unsigned n_Terms = so.o_Terms == "none"       ? CT_LV_FileTranslate::es_TermsNone
+                           : so.o_Terms == "replace"  ? CT_LV_FileTranslate::es_TermsReplace
+                           : so.o_Terms == "annotate" ? CT_LV_FileTranslate::es_TermsAnnotate
+                                                      : ~0u;
+  if ((!so.o_MinMatch.empty() && (!sb_Number(so.o_MinMatch, 100, &n_Minimum) || n_Minimum == 0)) || n_Update == ~0u ||
+      n_Terms == ~0u)
+    return tool_help::si_Usage;
+  // The terminology link: to the glossary named, served here, or to the
+  // terminology program registered for the user and the term recognition
+  // server beside this program.
+  CT_Glossary o_Glossary;
+  std::unique_ptr<CT_GlossaryService> po_Service;
+  std::unique_ptr<CT_GlossaryConnector> po_Connector;
+  if (!so.o_Glossary.empty())
+  {
+    std::string o_Error;
+    if (!o_Glossary.b_ReadFile(so.o_Glossary, &o_Error))
+    {
+      std::fprintf(stderr, "qlx-batch: %s: %s\n", so.o_Glossary.c_str(), o_Error.c_str());
+      return tool_help::si_Failed;
+    }
+    po_Service = std::make_unique<CT_GlossaryService>(&o_Glossary);
+    po_Connector = std::make_unique<CT_GlossaryConnector>(&o_Glossary);
+  }
+  std::unique_ptr<CT_GlossariaInterface> po_Link;
+  if (n_Terms != CT_LV_FileTranslate::es_TermsNone)
+  {
+    po_Link = std::make_unique<CT_GlossariaInterface>(nullptr, nullptr, 0, pco_Settings->n_TermMinMatch,
+                                                      pco_Settings->n_TermSearchDepth, po_Connector.get());
+    if (pco_Errors->b_IsPending())
+    {
+      std::fprintf(stderr, "qlx-batch: term recognition: %s\n", so_Message().c_str());
+      return tool_help::si_Failed;
+    }
+  }
+  CT_LV_FileTranslate o_Job(pco_Error, pco_Settings, pco_Set, po_Link.get());
+  o_Job.v_SetOptions(n_Update, n_Terms, n_Minimum, so.b_SegmentUnknown);
+  CT_SkipReport o_Report(&so.ao_Files);
+  o_Job.vv_AddListener(&o_Report);
+  for (const std::string& o_File : so.ao_Files)
+    o_Job.pco_GetFileList()->v_Insert(CT_WinFile::so_FromUtf8(o_File));
+  o_Job.v_SetLogFile(so_Path(so.o_Log));
+  o_Job.v_ProcessFiles("Translate", false);
+  if (pco_Errors->b_IsPending())
+  {
+    std::fprintf(stderr, "qlx-batch: %s\n", so_Message().c_str());
+    return tool_help::si_Failed;
+  }
+  const CT_LV_TranslateCounter* pcco = o_Job.pcco_GetTranslateCounter();
+  std::fprintf(stderr, "qlx-batch: %zu documents: %u segments, %u translated, %u updated, %u terms\n",
+               so.ao_Files.size(), pcco->m_o_Job.an_Counts[st_LV_Counts::es_Segments],
+               pcco->m_o_JobTranslated.an_Counts[st_LV_Counts::es_Segments],
+               pcco->m_o_JobUpdated.an_Counts[st_LV_Counts::es_Segments], pcco->m_n_JobTerms);
+  std::fprintf(stderr, "qlx-batch: log %s, CSV %s\n", so.o_Log.c_str(),
+               std::filesystem::path(so.o_Log).replace_extension(".csv").string().c_str());
+  return tool_help::si_Done;
+}
+// Clean up: the documents written back; the TM is written when asked to
+// update it.
+int si_Cleanup(const st_Arguments& so, CT_LV_Error* pco_Error, CT_LV_Settings* pco_Settings, CT_TMSet* pco_Set)
+{
+  CT_ErrorManager* pco_Errors = CT_ErrorManager::spco_ErrorManager;
+  const unsigned n_Update = so.o_Update == "none"       ? CT_LV_FileCleanup::es_UpdateNone
+                            : so.o_Update == "keep"     ? CT_LV_FileCleanup::es_NoCleanup
+                            : so.o_Update == "tm"       ? CT_LV_FileCleanup::es_UpdateTM
+                            : so.o_Update == "document" ? CT_LV_FileCleanup::es_UpdateDocument
+                                                        : ~0u;
+  if (n_Update == ~0u)
+    return tool_help::si_Usage;
+  CT_LV_FileCleanup o_Job(pco_Error, pco_Settings, pco_Set);
+  o_Job.v_SetOptions(n_Update);
+  CT_SkipReport o_Report(&so.ao_Files);
+  o_Job.vv_AddListener(&o_Report);
+  for (const std::string& o_File : so.ao_Files)
+    o_Job.pco_GetFileList()->v_Insert(CT_WinFile::so_FromUtf8(o_File));
+  o_Job.v_SetLogFile(so_Path(so.o_Log));
+  o_Job.v_ProcessFiles("Clean Up", false);
+  if (pco_Errors->b_IsPending())
+  {
+    std::fprintf(stderr, "qlx-batch: %s\n", so_Message().c_str());
+    return tool_help::si_Failed;
+  }
+  const CT_LV_CleanupCounter* pcco = o_Job.pcco_GetCleanupCounter();
+  std::fprintf(stderr, "qlx-batch: %zu documents: %u segments, %u cleaned, %u updated\n", so.ao_Files.size(),
+               pcco->m_o_Job.an_Counts[st_LV_Counts::es_Segments],
+               pcco->m_o_JobCleaned.an_Counts[st_LV_Counts::es_Segments],
+               pcco->m_o_JobUpdated.an_Counts[st_LV_Counts::es_Segments]);
+  std::fprintf(stderr, "qlx-batch: log %s, CSV %s\n", so.o_Log.c_str(),
+               std::filesystem::path(so.o_Log).replace_extension(".csv").string().c_str());
+  return tool_help::si_Done;
+}
 }  // namespace
 
 int main(int i_Count, char** aqccz_Arguments)
@@ -230,11 +385,11 @@ int main(int i_Count, char** aqccz_Arguments)
     std::fputs(sqccz_Help, stderr);
     return tool_help::si_Usage;
   }
-  if (so.o_Mode != "count" && so.o_Mode != "analyse")
+  if (so.o_Mode != "count" && so.o_Mode != "analyse" && so.o_Mode != "translate" && so.o_Mode != "cleanup")
   {
-    const bool b_Known = so.o_Mode == "translate" || so.o_Mode == "cleanup" || so.o_Mode == "trademark";
-    std::fprintf(stderr, "qlx-batch: mode %s %s; the modes this build has: analyse, count\n", so.o_Mode.c_str(),
-                 b_Known ? "is not available in this build yet" : "does not exist");
+    const bool b_Known = so.o_Mode == "trademark";
+    std::fprintf(stderr, "qlx-batch: mode %s %s; the modes this build has: analyse, cleanup, count, translate\n",
+                 so.o_Mode.c_str(), b_Known ? "is not available in this build yet" : "does not exist");
     return b_Known ? tool_help::si_Failed : tool_help::si_Usage;
   }
 
@@ -252,9 +407,12 @@ int main(int i_Count, char** aqccz_Arguments)
     const CT_UString o_Password(CT_WinFile::so_FromUtf8(so.o_Password));
     // The analysis only reads the TM: opened as a read-only file is, it
     // writes nothing into it (no logon), so the TM stays byte for byte as
-    // it was, whatever happens to this process.
-    pco_TM->v_Open(so.o_Mode == "analyse" ? CT_TranslationMemory::si_LevelReadOnlyFile
-                                          : CT_TranslationMemory::si_LevelReadOnly,
+    // it was, whatever happens to this process. A tool that changes
+    // documents maps their fonts and styles onto the TM's (new ones enter
+    // its tables), and updating it stores translations.
+    pco_TM->v_Open(so.o_Mode == "analyse"                           ? CT_TranslationMemory::si_LevelReadOnlyFile
+                   : so.o_Mode == "translate" || so.o_Mode == "cleanup" ? CT_TranslationMemory::si_LevelReadWrite
+                                                                      : CT_TranslationMemory::si_LevelReadOnly,
                    &o_Password);
   }
   if (pco_Errors->b_IsPending())
@@ -270,9 +428,11 @@ int main(int i_Count, char** aqccz_Arguments)
     o_Folder = QUELIX_STAND_IN_FOLDER;
   CT_LV_FileConversion::sv_RegisterWordProcessor(o_Folder);
 
-  if (so.o_Mode == "analyse")
+  if (so.o_Mode == "analyse" || so.o_Mode == "translate" || so.o_Mode == "cleanup")
   {
-    const int i_Status = si_Analyse(so, &o_Error, &o_Settings, &o_Set);
+    const int i_Status = so.o_Mode == "analyse"     ? si_Analyse(so, &o_Error, &o_Settings, &o_Set)
+                         : so.o_Mode == "translate" ? si_Translate(so, &o_Error, &o_Settings, &o_Set)
+                                                    : si_Cleanup(so, &o_Error, &o_Settings, &o_Set);
     if (i_Status == tool_help::si_Usage)
       std::fputs(sqccz_Help, stderr);
     return i_Status;

@@ -4,7 +4,8 @@
 // linguistic resource file (docs/formats/lrc.md). Every folder named by an
 // ISO 639-1 code is a language, stored under sub-language 1 (the tokenizer
 // rules also under each variant whose locale formats differ):
-//   abbreviations, frequent, prefixes, ordinal-followers .txt -> word lists
+//   abbreviations, frequent, base-vocabulary, prefixes, ordinal-followers
+//   .txt -> word lists
 //   stemming.txt -> the binary stemming rule set
 //   tokenizer.txt -> the binary tokenizer rules: the rule file, then a
 //                   recogniser of the abbreviations (so "Dr." is one token)
@@ -287,6 +288,7 @@ void sv_Build(const fs::path& o_Root, std::vector<unsigned char>* pab_Out)
     const auto n_Number = [&](M::et_Resource eo_Kind) { return M::sn_MakeResourceNumber(n_Primary, 1, eo_Kind); };
     sv_AddWordList(&o_Writer, o_Folder / "abbreviations.txt", n_Number(M::eo_Abbreviations), true);
     sv_AddWordList(&o_Writer, o_Folder / "frequent.txt", n_Number(M::eo_FrequentWords));
+    sv_AddWordList(&o_Writer, o_Folder / "base-vocabulary.txt", n_Number(M::eo_BaseVocabulary));
     sv_AddWordList(&o_Writer, o_Folder / "prefixes.txt", n_Number(M::eo_Prefixes));
     sv_AddWordList(&o_Writer, o_Folder / "ordinal-followers.txt", n_Number(M::eo_OrdinalFollowers));
     sv_AddStemmingRules(&o_Writer, o_Folder / "stemming.txt", n_Number(M::eo_StemmingRules));

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <initializer_list>
@@ -409,6 +410,18 @@ TEST_F(LinguaData, StemmingConflatesInflectedForms)
 
 // Frequent words of software text that look alike keep stems of their own:
 // equal stems would make their fuzzy features equal.
+// The English base vocabulary: the list conventions, lower-case letters
+// only, sorted.
+TEST_F(LinguaData, EnglishBaseVocabularyIsLowerCaseWords)
+{
+  const std::vector<std::u16string> ao_Words = so_ReadWordList("en", "base-vocabulary");
+  EXPECT_GT(ao_Words.size(), 60000u);
+  EXPECT_TRUE(std::is_sorted(ao_Words.begin(), ao_Words.end()));
+  for (const std::u16string& o_Word : ao_Words)
+    for (const char16_t u : o_Word)
+      ASSERT_TRUE(CT_CharProperties::sb_IsLower(u)) << so_Utf8(o_Word);
+}
+
 TEST_F(LinguaData, StemmingKeepsFrequentLookAlikesApart)
 {
   struct st_Group

@@ -130,6 +130,14 @@ TEST_F(LinguisticTools, BuiltFileServesEachLanguage)
   for (const char16_t* qcuz : {u"connected", u"connecting", u"connection"})
     EXPECT_EQ(so_Stem(*o_English.pco, qcuz), so_Stem(*o_English.pco, u"connect")) << CT_CString(qcuz).qccz_GetString();
 
+  // The English base vocabulary: ordinary words in lower case; names and
+  // other languages' words are not in it, and German has none.
+  for (const char16_t* qcuz : {u"hello", u"printer", u"printers", u"running"})
+    EXPECT_TRUE(o_English->b_IsBasicWord(qcuz)) << CT_CString(qcuz).qccz_GetString();
+  for (const char16_t* qcuz : {u"Hello", u"mcdonald", u"McDonald", u"drucker"})
+    EXPECT_FALSE(o_English->b_IsBasicWord(qcuz)) << CT_CString(qcuz).qccz_GetString();
+  EXPECT_EQ(o_German->pcco_GetBaseVocabulary(), nullptr);
+
   st_Hired o_Japanese(&m_o_Manager, 17, 1);
   EXPECT_EQ(so_Stem(*o_Japanese.pco, u"食べました"), u"食べました");
   EXPECT_EQ(o_Japanese->pcco_GetStemmingRules(), nullptr);

@@ -23,13 +23,9 @@
 #include "Foundation/Database/Database/Database.h"
 #include "Foundation/Database/Matrix/KVTMatrix.h"
 #include "Foundation/Database/Matrix/SentenceMatrix.h"
-#include "Foundation/Text/RTF/Actors/TextActors.h"
-#include "Foundation/Text/RTF/Model/Group.h"
 #include "Foundation/Text/RTF/Segment/CoarseSegment.h"
-#include "Foundation/Text/RTF/Write/EmitDatabase.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/FileSystem.h"
-#include "Platform/Basis/Streams/Output.h"
 #include "Platform/Basis/Time/Time.h"
 #include "TranslationMemory/AttributeValueSet.h"
 #include "TranslationMemory/TUMatch.h"
@@ -58,7 +54,6 @@ void sv_RemoveQuietly(const CT_String& o_Name)
 CT_LV_FileAnalyze::CT_LV_FileAnalyze(CT_LV_Error* pco_Error, CT_LV_Settings* pco_Settings, CT_TMSet* pco_TMSet)
   : CT_LV_FileProcessing(pco_Error, pco_Settings, es_ModeAnalyse, pco_TMSet)
   , m_o_User(pco_Settings->o_GetUserID())
-  , m_b_MultiSegmentFootnotes(pco_Settings->i_MultiSegmentFootnotes)
 {
   v_SetCounter(&m_o_Counter);
 }
@@ -187,32 +182,9 @@ void CT_LV_FileAnalyze::vv_EndJob()
     m_po_AnalysisTM->vv_Flush();
 }
 
-bool CT_LV_FileAnalyze::b_SegmentText(const CT_RTF_CoarseSegment* pco_Source)
-{
-  m_o_Text.vv_Clear();
-  if (const CT_RTF_Group* pcco_Item = pco_Source->pco_GetSubSegmentTextItem())
-  {
-    unsigned n_From = 0, n_To = 0;
-    CT_TextActors::spco_GetSubSegmentText(pcco_Item, &n_From, &n_To, &m_o_Text);
-  }
-  else if (const CT_RTF_Text* pcco_Text = pco_Source->pco_GetText())
-  {
-    const unsigned n_First = pco_Source->n_InGetPosition(1) + 1;
-    const unsigned n_Last = pco_Source->n_InGetPosition(2) - 1;
-    if (n_First <= n_Last)
-    {
-      CT_MemoryOutput o_Out;
-      CT_RTF_EmitDatabase(o_Out, pcco_Text, n_First, n_Last, m_b_MultiSegmentFootnotes);
-      const std::string_view o_Bytes = o_Out.o_GetBytes();
-      m_o_Text.v_Set(o_Bytes.data(), o_Bytes.size(), CT_String::si_OwnCodePage);
-    }
-  }
-  return !m_o_Text.vb_IsEmpty();
-}
-
 void CT_LV_FileAnalyze::vv_ProcessSegment(CT_RTF_CoarseSegment* pco_Source, CT_RTF_CoarseSegment*)
 {
-  if (!m_po_AnalysisTM || pco_Source == nullptr || !b_SegmentText(pco_Source))
+  if (!m_po_AnalysisTM || pco_Source == nullptr || !b_SegmentText(pco_Source, &m_o_Text))
     return;
   m_po_Match->v_Reset();
   CT_TURecord* pco_Document = m_po_Match->pco_GetDocument();

@@ -103,9 +103,6 @@ protected:
   void vv_Listen(CT_Forum* pco_Speaker, unsigned n_Code, CT_ArgList o_Args) override;
 
 private:
-  // The segment's text in the TM's stored form into m_o_Text; false when
-  // there is none.
-  bool b_SegmentText(const CT_RTF_CoarseSegment* pco_Source);
   // The repetition test; true with *peo_Band set when the segment was met
   // before in this run (or, with a previous analysis, before it).
   bool b_IsRepetition(CT_LV_AnalyzeCounter::et_Band* peo_Band);
@@ -149,5 +146,4 @@ private:
   unsigned m_n_StartRows = 0;  // the analysis TM's fuzzy-index rows when it was prepared
   bool m_b_Prepared = false;  // v_PrepareAnalysisTM ran for the next run
   bool m_b_Previous = false;  // the analysis TM's rows up to m_n_StartRows are a previous analysis
-  int m_b_MultiSegmentFootnotes;
 };

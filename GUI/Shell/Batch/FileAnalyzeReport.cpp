@@ -1,10 +1,9 @@
 // CT_LV_FileAnalyze: the reports of an analysis, the phrase exports and
 // the project TM (FileAnalyze.h; docs/batch-reports.md gives the layouts).
 //
-// Percentages and characters per word are worked out in 64 bits: a job of
-// more than about 42.9 million words or characters would overflow a 32-bit
-// product of the count and 100.
+// Percentages are worked out in 64 bits (ReportFormat.h).
 #include "GUI/Shell/Batch/FileAnalyze.h"
+#include "GUI/Shell/Batch/ReportFormat.h"
 
 #include "GUI/Shell/LVText.h"
 
@@ -18,6 +17,8 @@
 
 #include <algorithm>
 #include <memory>
+
+using namespace QuelixReport;
 
 namespace
 {
@@ -37,15 +38,6 @@ std::string so_Utf8(std::u16string_view o_Text)
   return CT_WinFile::so_ToUtf8(o_Text);
 }
 
-// The value as the foundation's formatter writes it: "," between thousands
-// in the log (whatever the user's locale), right-aligned to the width.
-std::string so_Number(uint64_t n_Value, unsigned n_Width, unsigned n_Format = CT_StringTools::en_Integer)
-{
-  CT_UString o_Text;
-  CT_StringTools::sv_FormatNumber(&o_Text, static_cast<int64_t>(n_Value), n_Width, n_Format, u',', u'.');
-  return so_Utf8(o_Text.o_GetText());
-}
-
 // A path as the log shows it.
 std::string so_Path(const CT_String& o_Name)
 {
@@ -55,13 +47,6 @@ std::string so_Path(const CT_String& o_Name)
 uint32_t sn_Count(const st_LV_Counts& rso, st_LV_Counts::et_Count eo_Count)
 {
   return rso.an_Counts[eo_Count];
-}
-
-// Characters per word in hundredths, truncated; 0 without words.
-uint64_t sn_CharsPerWord(const st_LV_Counts& rso_Total)
-{
-  const uint64_t n_Words = sn_Count(rso_Total, st_LV_Counts::es_Words);
-  return n_Words == 0 ? 0 : uint64_t{sn_Count(rso_Total, st_LV_Counts::es_Characters)} * 100 / n_Words;
 }
 }  // namespace
 
@@ -96,21 +81,15 @@ std::string CT_LV_FileAnalyze::o_TotalsTable(bool b_File) const
   }
   o += "\r\n Chars/Word ";
   if (n_TotalWords != 0)
-    o += so_Number(sn_CharsPerWord(rso_Total), 13, CT_StringTools::en_TwoDecimals);
+    o += so_Number(sn_CharsPerWord(rso_Total), 13, true);
   return o + "\r\n\r\n\r\n";
 }
 
 std::string CT_LV_FileAnalyze::o_CSVFields() const
 {
-  // The value without blanks, "." before two decimals and no grouping, so
-  // that a spreadsheet reads it as a number in every locale.
-  std::string o_CharsPerWord = so_Number(sn_CharsPerWord(m_o_Counter.m_o_File), 11, CT_StringTools::en_TwoDecimalsPlain);
-  o_CharsPerWord.erase(std::remove(o_CharsPerWord.begin(), o_CharsPerWord.end(), ' '), o_CharsPerWord.end());
-  std::string o = std::to_string(n_GetTaggingErrors()) + ";" + o_CharsPerWord + ";";
+  std::string o = std::to_string(n_GetTaggingErrors()) + ";" + so_CSVCharsPerWord(m_o_Counter.m_o_File) + ";";
   for (const st_LV_Counts& rso : m_o_Counter.m_aso_FileBands)
-    o += std::to_string(sn_Count(rso, st_LV_Counts::es_Segments)) + ";" +
-         std::to_string(sn_Count(rso, st_LV_Counts::es_Words)) + ";" +
-         std::to_string(sn_Count(rso, st_LV_Counts::es_Placeables)) + ";";
+    o += so_CSVBlock(rso);
   return o;
 }
 

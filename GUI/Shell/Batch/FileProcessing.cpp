@@ -12,11 +12,14 @@
 #include "Foundation/Text/RTF/Segment/CoarseSegment.h"
 #include "Foundation/Text/RTF/Contexts/TextContextFile.h"
 #include "Foundation/Text/RTF/Model/HeaderTables.h"
+#include "Foundation/Text/RTF/Model/Style.h"
+#include "Foundation/Text/RTF/Write/EmitClipboard.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/FileSystem.h"
 #include "Platform/Basis/Locale/Language.h"
 #include "TranslationMemory/TextTokenStream.h"
 #include "TranslationMemory/TranslationMemory.h"
+#include "TranslationMemory/XlateTM.h"
 
 #include <cctype>
 #include <ctime>
@@ -380,9 +383,38 @@ bool CT_LV_FileProcessing::b_Open()
   v_CollectSubDocuments();
   vv_BeginFile(m_b_Converted ? m_o_Listed : m_o_Working);
   QLX_RETURN_IF_ERROR(false);
+  if (m_n_Mode != es_ModeAnalyse)
+    v_MapOntoTM();
+  QLX_RETURN_IF_ERROR(false);
   vv_FileReady();
   QLX_RETURN_IF_ERROR(false);
   return true;
+}
+
+void CT_LV_FileProcessing::v_MapOntoTM()
+{
+  CT_RTFFileContext* pco = m_po_Context.get();
+  CT_RTF_Header* pco_Old = pco->pco_GetOldHeader();
+  CT_RTF_Header* pco_New = pco->pco_GetNewHeader();
+  CT_RTF_XlateTM o_Xlate;
+  o_Xlate.v_MakeXlateFontTable(pco_New->pco_GetFontTable(), m_pco_TM);
+  QLX_RETURN_IF_ERROR();
+  o_Xlate.v_MakeXlateStyleSheet(pco_New->pco_GetStyleSheet(), pco_Old->pco_GetStyleSheet(), m_pco_TM,
+                                pco_Old->pco_GetFontTable());
+  QLX_RETURN_IF_ERROR();
+  pco_New->v_XlateFonts(pco_Old->pco_GetFontTable());
+  // The colours the tools and their styles name (\cf1 to \cf16, the
+  // settings' text colours among them) index the document's own table,
+  // which may have fewer entries: a missing number gets its default
+  // colour; the document's entries stay.
+  CT_RTF_EmitClipboard::sv_CompleteColors(pco_New);
+  CT_RTF_StyleSheet* pco_Sheet = pco_New->pco_GetStyleSheet();
+  m_pco_TM->v_AddOwnStyles(1, pco_Sheet);
+  QLX_RETURN_IF_ERROR();
+  if (const CT_RTF_Style* pcco_Mark = pco_Sheet->pco_GetStyle(u"quelixMark"))
+    pco->v_SetTagFormatting(pcco_Mark);
+  if (const CT_RTF_Style* pcco_Error = pco_Sheet->pco_GetStyle(u"quelixError"))
+    pco->v_SetErrorFormatting(pcco_Error);
 }
 
 void CT_LV_FileProcessing::v_CollectSubDocuments()

@@ -75,12 +75,15 @@
 #include <string_view>
 #include <vector>
 
+class CT_CString;
 class CT_LV_Error;
 class CT_LV_MarkupConversion;
 class CT_LV_Settings;
 class CT_LumivarMatch;
 class CT_RTFFileContext;
 class CT_RTF_CoarseSegment;
+class CT_RTF_Formatting;
+class CT_RTF_Text;
 class CT_TMSet;
 class CT_TokenArray;
 class CT_TranslationMemory;
@@ -121,6 +124,17 @@ public:
   unsigned n_GetTaggingErrors() const { return m_n_TaggingErrors; }
   CT_LV_Counter* pco_GetCounter() const { return m_pco_Counter; }
 
+  // How the blank before a unit changes between two languages.
+  enum et_Blank : unsigned
+  {
+    es_BlankKeep = 0,
+    es_BlankAdd = 1,  // a blank goes between two units that have none
+    es_BlankRemove = 2,  // a blank-only text between two units goes
+  };
+  // Chinese, Japanese and Korean: scripts that set no blank between
+  // sentences.
+  static bool sb_IsCJK(unsigned n_Primary);
+
   // A CSV field as written: quoted when it holds ";", '"', CR or LF.
   static std::string so_CSVField(std::string_view o_Text);
 
@@ -152,6 +166,40 @@ protected:
   void v_WriteLog(std::string_view o_Text);
   void v_WriteCSV(std::string_view o_Text);
 
+  // ---- for the tools that edit units (UnitEdits.cpp)
+  // The segment's text in the TM's stored form: a note or entry that is a
+  // unit of its own gives its content; else the items between the
+  // segment's positions, notes as the footnotes setting has them. False
+  // when the text is empty (or a note has none).
+  bool b_SegmentText(const CT_RTF_CoarseSegment* pcco_Segment, CT_CString* pco_Text) const;
+  // What stands between a unit's source and the unit before it in the same
+  // text. True when that is a stretch of text of blanks only: *pn_Index is
+  // the index of its (first) item. Else *pn_Index is where a blank would
+  // go, right after the previous unit's target, and 0 when the source
+  // follows no unit (the start of a paragraph, or text that is not a
+  // unit's: a blank is then never inserted).
+  bool b_GetBlankBeforeSegment(const CT_RTF_CoarseSegment* pcco_Source, unsigned* pn_Index) const;
+  // Applies the blank rule before the current unit's source.
+  void v_AdjustBlank(const CT_RTF_CoarseSegment* pcco_Source, et_Blank eo_Blank);
+  // The rule between the TM's source and current target language by
+  // script alone: the target Chinese, Japanese or Korean and the source
+  // not removes, the other way round adds.
+  et_Blank eo_ScriptBlankRule() const;
+  // The fonts and character styles that items first..last of a TM text
+  // (the TM's numbering) use, added to the document's header.
+  void v_AddUsedFontsStyles(const CT_RTF_Text* pcco_Text, int i_First, int i_Last);
+  // The target of the match controller's best hit, prepared for the
+  // document (placeables filled in); null without a hit.
+  const CT_RTF_Text* pcco_PreparedTarget() const;
+  // That target against the document's (the target segment, or the
+  // content of its note or entry); false without a hit.
+  bool b_TargetAgrees(const CT_RTF_CoarseSegment* pcco_Target) const;
+  // Sets "cf" to the colour when it is not 0.
+  static void sv_SetColour(CT_RTF_Formatting* pco_Formatting, unsigned n_Colour);
+  // Sets one control of a formatting.
+  static void sv_SetControl(CT_RTF_Formatting* pco_Formatting, const char* qccz_Control, int i_Value);
+  int b_GetMultiSegmentFootnotes() const { return m_b_MultiSegmentFootnotes; }
+
   void v_SetCounter(CT_LV_Counter* pco_Counter) { m_pco_Counter = pco_Counter; }
   // The text log's file: named by v_SetLogFile, open during a run only.
   CT_WinFile* pco_GetTextLog() { return &m_o_TextLog; }
@@ -175,6 +223,11 @@ private:
   // Holds the pending error of a skipped document, tells the listeners and
   // writes both logs, and removes what the document left behind.
   void v_SkipDocument();
+  // Modes 1 and 2: the document's fonts and character styles take the
+  // TM's numbers (so that TM texts fit into it), its colour table gets the
+  // default colour of each number 1..16 it lacks, and it gets the
+  // program's own styles; the markers and error marks take theirs.
+  void v_MapOntoTM();
   // The file table of the document just opened, as paths.
   void v_CollectSubDocuments();
   void v_RemoveTemporaries();

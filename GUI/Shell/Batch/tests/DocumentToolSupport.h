@@ -1,0 +1,154 @@
+// Shared by the tests of the tools that change documents (Translate, Clean
+// up, Trademark check): a TM from the analysis fixture's TMX file, the
+// LibreOffice-made documents copied into the test's folder, the documents
+// read again after a run, golden files, and the terminology stand-ins
+// (the glossary's DDE service and term recognition over the same glossary,
+// both in this process).
+#pragma once
+
+#include "BatchTestSupport.h"
+
+#include "GUI/Shell/GlossariaInterface.h"
+#include "StandIns/Glossary/GlossaryService.h"
+#include "StandIns/Glossary/TermRecognizer.h"
+
+#include "Platform/Basis/Settings/Registry.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+inline std::string so_BatchData(const std::string& o_Name)
+{
+  return std::string(QUELIX_BATCH_TEST_DATA) + "/" + o_Name;
+}
+
+// Hands out the term recognition server over the glossary.
+class CT_GlossaryConnector : public CT_TermServerConnector
+{
+public:
+  explicit CT_GlossaryConnector(const CT_Glossary* pcco_Glossary) : m_pcco_Glossary(pcco_Glossary) {}
+  HRESULT vh_GetActive(std::unique_ptr<ITermRecognitionServer>* ppo) override
+  {
+    *ppo = std::make_unique<CT_GlossaryTermServer>(m_pcco_Glossary, [](int32_t, int16_t, int32_t) {});
+    return 0;
+  }
+  void vv_Start(const std::string&) override {}
+
+private:
+  const CT_Glossary* m_pcco_Glossary;
+};
+
+class DocumentToolFixture : public BatchFixture
+{
+protected:
+  void SetUp() override
+  {
+    BatchFixture::SetUp();
+    m_po_Settings->v_SetUserID(CT_UString(u"tina"));
+    sv_Import(pco_TM(), so_BatchData("analyse/analyse-tm.tmx"));
+    ASSERT_EQ(sn_PendingError(), 0u);
+    m_o_OldRuntime = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
+    std::filesystem::create_directories(m_o_Folder / "run");
+    setenv("XDG_RUNTIME_DIR", (m_o_Folder / "run").c_str(), 1);
+  }
+  void TearDown() override
+  {
+    m_po_Link.reset();
+    m_po_Service.reset();
+    if (m_o_OldRuntime.empty())
+      unsetenv("XDG_RUNTIME_DIR");
+    else
+      setenv("XDG_RUNTIME_DIR", m_o_OldRuntime.c_str(), 1);
+    BatchFixture::TearDown();
+  }
+
+  CT_TranslationMemory* pco_TM() const { return m_o_Set.pco_GetMainTM(); }
+
+  // A fixture document (or RTF text) written into the test's folder under
+  // the name; its path.
+  std::string o_CopyDocument(const std::string& o_Fixture, const std::string& o_Name) const
+  {
+    const std::string o = o_Path(o_Name);
+    std::filesystem::copy_file(so_BatchData(o_Fixture), o, std::filesystem::copy_options::overwrite_existing);
+    return o;
+  }
+  std::string o_WriteDocument(const std::string& o_Text, const std::string& o_Name) const
+  {
+    const std::string o = o_Path(o_Name);
+    sv_WriteFile(o, o_Text);
+    return o;
+  }
+
+  // The job with its documents and the log "run.log"; runs it and expects
+  // no error left pending.
+  static void sv_Run(CT_LV_FileProcessing* pco_Job, const std::vector<std::string>& ao_Documents,
+                     const std::string& o_Log, const char* qccz_Title)
+  {
+    for (const std::string& o : ao_Documents)
+      pco_Job->pco_GetFileList()->v_Insert(CT_WinFile::so_FromUtf8(o));
+    pco_Job->v_SetLogFile(CT_UString(CT_WinFile::so_FromUtf8(o_Log)));
+    pco_Job->v_ProcessFiles(qccz_Title, false);
+  }
+
+  // The document walked again by the RTF reader: its units, no tagging
+  // error, nothing pending.
+  unsigned n_ReadAgain(const std::string& o_Document)
+  {
+    CT_CountingJob o_Job(m_po_Error.get(), m_po_Settings.get(), CT_LV_FileProcessing::es_ModeAnalyse, &m_o_Set);
+    o_Job.v_Add(o_Document);
+    o_Job.v_ProcessFiles("Read", false);
+    EXPECT_EQ(sn_PendingError(), 0u) << o_Document;
+    EXPECT_EQ(o_Job.n_GetTaggingErrors(), 0u) << o_Document;
+    return o_Job.pco_GetCounter()->m_o_Job.an_Counts[st_LV_Counts::es_Segments];
+  }
+
+  // Compares the text with the committed golden file; with
+  // QUELIX_UPDATE_GOLDEN set the file is written instead.
+  static void sv_ExpectGolden(const std::string& o_Text, const std::string& o_Name)
+  {
+    const std::string o_File = so_BatchData(o_Name);
+    if (std::getenv("QUELIX_UPDATE_GOLDEN"))
+      sv_WriteFile(o_File, o_Text);
+    EXPECT_EQ(o_Text, so_ReadFile(o_File)) << o_Name;
+  }
+
+  // The log or CSV with times and the test's folder masked.
+  std::string o_Masked(const std::string& o_File) const
+  {
+    std::string o = so_Masked(so_ReadFile(o_File));
+    const std::string o_Folder = m_o_Folder.string() + "/";
+    for (size_t n; (n = o.find(o_Folder)) != std::string::npos;)
+      o.replace(n, o_Folder.size(), "<dir>/");
+    return o;
+  }
+
+  // The terminology program's service (unless b_Running is false) and the
+  // term recognition server over the glossary text; the link to them.
+  CT_GlossariaInterface* pco_Terminology(const std::string& o_Glossary, bool b_Running = true)
+  {
+    EXPECT_TRUE(m_o_Glossary.b_Read(o_Glossary, nullptr));
+    if (b_Running)
+      m_po_Service = std::make_unique<CT_GlossaryService>(&m_o_Glossary);
+    m_po_Connector = std::make_unique<CT_GlossaryConnector>(&m_o_Glossary);
+    m_po_Link = std::make_unique<CT_GlossariaInterface>(nullptr, nullptr, 0x401, 70, 20, m_po_Connector.get());
+    EXPECT_EQ(sn_PendingError(), 0u);
+    return m_po_Link.get();
+  }
+
+  // The RTF body of the document from its first paragraph on, as bytes.
+  std::string o_Body(const std::string& o_Document) const
+  {
+    const std::string o = so_ReadFile(o_Document);
+    const size_t n = o.find("\\pard");
+    return n == std::string::npos ? o : o.substr(n);
+  }
+
+  std::string m_o_OldRuntime;
+  CT_Glossary m_o_Glossary;
+  std::unique_ptr<CT_GlossaryService> m_po_Service;
+  std::unique_ptr<CT_GlossaryConnector> m_po_Connector;
+  std::unique_ptr<CT_GlossariaInterface> m_po_Link;
+};
