@@ -44,10 +44,15 @@ CT_TranslationMemory::CT_TranslationMemory(const CT_WinFile* pcco_File, const CT
   : CT_MatrixDatabase(pcco_File, 1, seo_DatabaseType(pcco_File), seo_MatrixType(pcco_File))
 {
   // A user without a name is the anonymous user of the list.
+  v_SetUserName(pcco_User);
+  v_Init();
+}
+
+void CT_TranslationMemory::v_SetUserName(const CT_String* pcco_User)
+{
   m_o_User.v_Set(pcco_User);
   if (m_o_User.vb_IsEmpty())
     m_o_User = u"GUEST";
-  v_Init();
 }
 
 CT_TranslationMemory::CT_TranslationMemory(const CT_WinFile* pcco_File, const CT_TranslationMemory* pcco_Other)

@@ -263,6 +263,9 @@ public:
   st_TMSetup* pso_GetSetup() { return &m_so_Setup; }
   const st_TMSetup* pcso_GetSetup() const { return &m_so_Setup; }
   const CT_UString* pcco_GetUserName() const { return &m_o_User; }
+  // The user the TM logs on as; an empty name is "GUEST". A TM made as a
+  // copy of another takes the other's user until this names its own.
+  void v_SetUserName(const CT_String* pcco_User);
   int i_GetCurrentTarget() const { return m_i_CurrentTarget; }
   void v_SetCurrentTargetIndex(int i_Index) { m_i_CurrentTarget = i_Index; }
   CT_StringOrdinalMap* pco_GetUsers() const { return m_pco_Users; }
