@@ -1,6 +1,7 @@
 // The TM setup sheet, its page base and the apply step after OK.
 #include "Dialogs/SheetTMSetup.h"
 
+#include "Dialogs/SheetTMSetupFields.h"
 #include "Dialogs/SheetTMSetupGeneral.h"
 
 #include "GUI/Shell/LVError.h"
@@ -23,7 +24,7 @@ std::unique_ptr<CT_SheetTMSetupPage> spo_Make()
 }
 
 std::array<CT_SheetTMSetup::pf_MakePage, CT_SheetTMSetup::es_TabCount> sapf_Makers = {
-    &spo_Make<CT_PageGeneral>, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    &spo_Make<CT_PageGeneral>, &spo_Make<CT_PageTMFields>, nullptr, nullptr, nullptr, nullptr, nullptr};
 }  // namespace
 
 // ---- the page base

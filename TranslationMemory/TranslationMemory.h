@@ -450,7 +450,8 @@ public:
   void v_WriteNewSetup();
   // Under a write lock, replaces every resource; value maps of attributes
   // above n_KnownAttributes (the count before the setup was edited) are
-  // added, the others replaced. The database is flushed.
+  // added, the others replaced, and those of attributes past the count
+  // (deleted ones) removed. The database is flushed.
   void v_WriteSetup(unsigned n_KnownAttributes);
   // Scrambles (and unscrambles) a stored setup block or password buffer.
   static void v_Scramble(CT_Buffer* pco_Buffer);
