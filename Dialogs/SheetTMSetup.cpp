@@ -2,6 +2,7 @@
 #include "Dialogs/SheetTMSetup.h"
 
 #include "Dialogs/SheetTMSetupFields.h"
+#include "Dialogs/SheetTMSetupFonts.h"
 #include "Dialogs/SheetTMSetupGeneral.h"
 
 #include "GUI/Shell/LVError.h"
@@ -24,7 +25,7 @@ std::unique_ptr<CT_SheetTMSetupPage> spo_Make()
 }
 
 std::array<CT_SheetTMSetup::pf_MakePage, CT_SheetTMSetup::es_TabCount> sapf_Makers = {
-    &spo_Make<CT_PageGeneral>, &spo_Make<CT_PageTMFields>, nullptr, nullptr, nullptr, nullptr, nullptr};
+    &spo_Make<CT_PageGeneral>, &spo_Make<CT_PageTMFields>, &spo_Make<CT_PageTMFonts>, nullptr, nullptr, nullptr, nullptr};
 }  // namespace
 
 // ---- the page base
