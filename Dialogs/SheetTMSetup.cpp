@@ -1,6 +1,7 @@
 // The TM setup sheet, its page base and the apply step after OK.
 #include "Dialogs/SheetTMSetup.h"
 
+#include "Dialogs/SheetTMSetupAccess.h"
 #include "Dialogs/SheetTMSetupFields.h"
 #include "Dialogs/SheetTMSetupFonts.h"
 #include "Dialogs/SheetTMSetupGeneral.h"
@@ -25,7 +26,8 @@ std::unique_ptr<CT_SheetTMSetupPage> spo_Make()
 }
 
 std::array<CT_SheetTMSetup::pf_MakePage, CT_SheetTMSetup::es_TabCount> sapf_Makers = {
-    &spo_Make<CT_PageGeneral>, &spo_Make<CT_PageTMFields>, &spo_Make<CT_PageTMFonts>, nullptr, nullptr, nullptr, nullptr};
+    &spo_Make<CT_PageGeneral>, &spo_Make<CT_PageTMFields>, &spo_Make<CT_PageTMFonts>, nullptr, nullptr, nullptr,
+    &spo_Make<CT_PageAccessRights>};
 }  // namespace
 
 // ---- the page base
