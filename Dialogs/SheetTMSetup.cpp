@@ -15,6 +15,9 @@
 #include "Platform/Win32/User/Window.h"
 #include "TranslationMemory/TranslationMemory.h"
 
+#include <cstring>
+#include <string>
+
 namespace
 {
 constexpr UINT sn_RunScript = WM_APP + 41;
@@ -207,20 +210,29 @@ bool b_ApplyTMSetup(CT_TranslationMemory* pco_TM, const CT_UString* pcco_Rules, 
       pco_Server->v_SetTMSet(pco_Set);
     return !ro_Errors.b_IsPending();
   }
-  // The edits live only in memory now: report, then take the setup from the
-  // files again, so that no later write (closing, a logon) stores half of
-  // them.
-  if (pco_Reporter != nullptr)
-    pco_Reporter->v_ShowError();
-  else
-    ro_Errors.v_HoldError();
-  pco_TM->v_ReadSetup();
-  if (ro_Errors.b_IsPending())
-  {
+  // The edits live only in memory now, and the failed write group closed
+  // the data file: report, then open the TM again as it was opened, so that
+  // memory holds what the files hold and no later write (closing, a logon)
+  // stores half of the edits. The file's own superuser password opens it.
+  auto v_Report = [&] {
     if (pco_Reporter != nullptr)
       pco_Reporter->v_ShowError();
     else
       ro_Errors.v_HoldError();
+  };
+  v_Report();
+  const int i_Level = pco_TM->i_GetOpenedLevel();
+  pco_TM->vv_Close();
+  ro_Errors.v_ClearError();
+  pco_TM->v_ReadSetupRecord();
+  if (!ro_Errors.b_IsPending())
+  {
+    const st_TMSetup* pcso = pco_TM->pcso_GetSetup();
+    const CT_CString o_Password(std::string(pcso->ac_SuperuserPassword,
+                                            strnlen(pcso->ac_SuperuserPassword, sizeof pcso->ac_SuperuserPassword)));
+    pco_TM->v_Open(i_Level, &o_Password);
   }
+  if (ro_Errors.b_IsPending())
+    v_Report();
   return false;
 }

@@ -153,9 +153,10 @@ private:
 // into the segmentator and the TM (skipped without a segmentator), writes
 // the whole setup (value lists of attributes above n_KnownAttributes, the
 // count before the sheet ran, are added) and hands the TM set to the
-// command server again (when both are given). An error is shown by the
-// reporter (when given) and the setup is read again from the files, so the
-// TM in memory equals its files. True when everything was stored.
+// command server again (when both are given). A failed write stores
+// nothing; its error is shown by the reporter (when given, else held) and
+// the TM is closed and opened again at its level, so that the TM in memory
+// equals its files. True when everything was stored.
 bool b_ApplyTMSetup(CT_TranslationMemory* pco_TM, const CT_UString* pcco_Rules, unsigned n_KnownAttributes,
                     CT_RTF_Segmentator* pco_Segmentator, CT_LumivarServer* pco_Server, CT_TMSet* pco_Set,
                     CT_LV_Error* pco_Reporter);

@@ -74,8 +74,9 @@ void CT_PageTMFonts::vv_Open()
   for (unsigned t = 0; t < pcso->n_Targets; ++t)
     if (static_cast<unsigned>(n_Send(si_Targets, LB_GETITEMDATA, t, 0)) == n_Current)
       v_SetCurSel(si_Targets, t);
-  v_SetText(si_SourceDefault, std::u16string_view(pcso->so_Source.au_Font,
-                                                  std::char_traits<char16_t>::length(pcso->so_Source.au_Font)));
+  m_ao_ShownTargetFonts = m_ao_TargetFonts;
+  m_o_ShownSource.assign(pcso->so_Source.au_Font, std::char_traits<char16_t>::length(pcso->so_Source.au_Font));
+  v_SetText(si_SourceDefault, m_o_ShownSource);
   n_Send(si_Pairs, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(sai_TabStops));
   const CT_StringOrdinalMap* pcco_Sources = m_pco_TM->pco_GetSourceFonts();
   const CT_StringOrdinalMap* pcco_Targets = m_pco_TM->pco_GetTargetFonts();
@@ -198,12 +199,16 @@ int CT_PageTMFonts::vb_Command(unsigned n_Id, unsigned n_NotifyCode, HWND h_Cont
 
 void CT_PageTMFonts::OnOK()
 {
+  // Only fonts that were edited: the TM gives an empty name a default font,
+  // so setting an unchanged empty one would change the setup.
   const CT_UString o_Source(o_ComboText(si_SourceDefault));
-  m_pco_TM->v_SetSourceFont(&o_Source);
+  if (o_Source.o_GetText() != m_o_ShownSource)
+    m_pco_TM->v_SetSourceFont(&o_Source);
   for (size_t t = 0; t < m_ao_TargetFonts.size(); ++t)
   {
     const CT_UString o_Font(m_ao_TargetFonts[t]);
-    m_pco_TM->v_SetTargetFont(static_cast<unsigned>(t), &o_Font);
+    if (m_ao_TargetFonts[t] != m_ao_ShownTargetFonts[t])
+      m_pco_TM->v_SetTargetFont(static_cast<unsigned>(t), &o_Font);
   }
   CT_StringOrdinalMap* pco_Sources = m_pco_TM->pco_GetSourceFonts();
   CT_StringOrdinalMap* pco_Targets = m_pco_TM->pco_GetTargetFonts();

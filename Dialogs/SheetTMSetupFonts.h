@@ -17,7 +17,7 @@
 // source fonts are WordPerfect's and the target fonts ISO, the other way
 // round for every other target.
 //
-// OK sets the source and target default fonts, the two font lists in
+// OK sets the source and target default fonts that were edited, the two font lists in
 // translation-list order and the switch. The page never changes which
 // languages the TM has. GUI thread only.
 #pragma once
@@ -58,4 +58,6 @@ private:
   std::u16string o_ComboText(int i_Id) const;
 
   std::vector<std::u16string> m_ao_TargetFonts;  // by target index, as edited
+  std::vector<std::u16string> m_ao_ShownTargetFonts;  // as shown at opening
+  std::u16string m_o_ShownSource;
 };
