@@ -104,6 +104,11 @@ void CT_TranslationMemory::v_ClearAttributeValueMaps()
   m_apco_ValueMaps.v_RemoveAll();
 }
 
+void CT_TranslationMemory::v_AppendAttributeValueMap(CT_StringOrdinalMap* pco_Map)
+{
+  m_apco_ValueMaps.v_Insert(pco_Map);
+}
+
 namespace
 {
 void sv_AppendText(CT_String* pco_Out, std::u16string_view o_Text)

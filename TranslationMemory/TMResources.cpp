@@ -253,6 +253,13 @@ void CT_TranslationMemory::v_WriteResources(unsigned n_KnownAttributes, bool b_N
     v_PutList<CT_CString>(sn_ValueResourceBase + a, pcco_Map ? pcco_Map : &o_Empty, b_New || a > n_KnownAttributes);
     QLX_RETURN_IF_ERROR();
   }
+  // Attributes deleted from a TM without TUs: their value lists go too, so
+  // that an attribute added later under the same number is added afresh.
+  for (unsigned a = m_so_Setup.n_Attributes + 1; !b_New && a <= n_KnownAttributes; ++a)
+  {
+    pcco_GetDataFile()->vv_DeleteResource(sn_ValueResourceBase + a);
+    QLX_RETURN_IF_ERROR();
+  }
   if (b_New)
     v_PutList<CT_UString>(sn_UserResource, m_pco_Users, true);
   else

@@ -270,6 +270,47 @@ void CT_TranslationMemory::v_GetUserInfo(CT_String* pco_Name, unsigned* pn_LastS
   QLX_RETURN_IF_ERROR();
 }
 
+bool CT_TranslationMemory::b_GetUserRecordNames(CT_AttributeValueSet* pco_Values, std::vector<unsigned>* pan_TextFields)
+{
+  QLX_RETURN_IF_ERROR(false);
+  if (pcco_GetDataFile() == nullptr)
+    return true;
+  vv_Lock(CT_DatabaseFile::et_LockRead, 0, 0);
+  QLX_RETURN_IF_ERROR(false);
+  v_ReadUserListLocked();
+  CT_Buffer o_Bytes;
+  unsigned n_First = 0;
+  CT_TURecord o_Record(this);
+  for (unsigned u = 1; !so_Errors.b_IsPending() && u <= m_pco_Users->n_GetCount(); ++u)
+  {
+    if (!b_ReadUserRecord(u, &o_Bytes, &n_First))
+    {
+      so_Errors.v_ClearError();
+      continue;
+    }
+    const CT_Buffer o_First(spcb(&o_Bytes), n_First);
+    const CT_Buffer o_Second(spcb(&o_Bytes) + n_First, o_Bytes.n_GetSize() - n_First);
+    o_Record.vv_SetRecord(&o_First);
+    if (so_Errors.b_IsPending())
+    {
+      so_Errors.v_ClearError();
+      continue;
+    }
+    pco_Values->v_MergeSet(o_Record.pcco_GetAttributes());
+    unsigned n_Field = 0;
+    for (const char* pcc = nullptr; o_Record.b_GetNextTextField(&n_Field, &pcc);)
+      pan_TextFields->push_back(n_Field);
+    o_Record.vv_SetRecord(&o_Second);
+    if (so_Errors.b_IsPending())
+      so_Errors.v_ClearError();
+    else
+      pco_Values->v_MergeSet(o_Record.pcco_GetAttributes());
+  }
+  vv_Unlock(0, 0);
+  QLX_RETURN_IF_ERROR(false);
+  return true;
+}
+
 void CT_TranslationMemory::v_LogOffOtherUsers()
 {
   QLX_RETURN_IF_ERROR();

@@ -361,6 +361,15 @@ public:
   void v_SetAttributeValueMap(const CT_String* pcco_Name, CT_StringOrdinalMap* pco_Map);
   // Deletes every value map (names and counts stay).
   void v_ClearAttributeValueMaps();
+  // Takes the map as the value map of the next attribute (after
+  // v_ClearAttributeValueMaps: attribute 1, then 2, ...).
+  void v_AppendAttributeValueMap(CT_StringOrdinalMap* pco_Map);
+  // The names that user records stored in the TM refer to by number,
+  // read under a read lock: every attribute value of every user's project
+  // and filter values into the set, and the numbers of every user's
+  // project text fields into the vector. A record that cannot be read is
+  // skipped. False with the error pending when the lock fails.
+  bool b_GetUserRecordNames(CT_AttributeValueSet* pco_Values, std::vector<unsigned>* pan_TextFields);
   // Display text of a set's attributes. Entry 1..n: that entry's name, and
   // with a value index ": " and its values. Entry -1: every entry as name
   // (with value index nonzero, ": " and values), joined by a tab and a
@@ -412,6 +421,25 @@ public:
   void v_ReadUserList();
 
   // ---- the setup block and the resources (TMResources.cpp)
+  // The texts of the setup, by kind (v_SetSetupText).
+  enum et_SetupText : unsigned
+  {
+    es_ReadOnlyPassword = 0,
+    es_ReadWritePassword = 1,
+    es_MaintenancePassword = 2,
+    es_SuperuserPassword = 3,
+    es_Name = 4,
+    es_Copyright = 5,
+    es_Description = 6,
+  };
+  // Sets one text of the setup block in memory; null counts as empty. A
+  // password keeps at most 14 characters in its slot, stored as
+  // CT_TMSetupBlock::sb_SetPassword stores it; one with a character the
+  // slot's code page lacks is refused (false, the slot as it was). The
+  // name and the copyright notice keep at most 79 characters, the
+  // description 511, as 8-bit text. False also for an unknown kind.
+  bool b_SetSetupText(unsigned n_Kind, const CT_String* pcco_Text);
+  void v_SetSetupText(unsigned n_Kind, const CT_String* pcco_Text) { b_SetSetupText(n_Kind, pcco_Text); }
   // Under a read lock: the setup block (resource 1; a short or damaged one
   // is refused with 50052 and the block kept) and the project passwords.
   // Works on a TM that is not open.
@@ -425,7 +453,8 @@ public:
   void v_WriteNewSetup();
   // Under a write lock, replaces every resource; value maps of attributes
   // above n_KnownAttributes (the count before the setup was edited) are
-  // added, the others replaced. The database is flushed.
+  // added, the others replaced, and those of attributes past the count
+  // (deleted ones) removed. The database is flushed.
   void v_WriteSetup(unsigned n_KnownAttributes);
   // Scrambles (and unscrambles) a stored setup block or password buffer.
   static void v_Scramble(CT_Buffer* pco_Buffer);
