@@ -9,7 +9,6 @@
 #include "TranslationMemory/TURecord.h"
 #include "TranslationMemory/TranslationMemory.h"
 
-#include <string>
 #include <string_view>
 
 CT_DialogGlobalChanges::CT_DialogGlobalChanges(HINSTANCE h_Instance, HWND h_Parent, CT_TranslationMemory* pco_TM,
@@ -76,21 +75,18 @@ int CT_DialogGlobalChanges::vb_Command(unsigned n_Id, unsigned n_NotifyCode, HWN
 void CT_DialogGlobalChanges::v_StoreSide(bool b_Source, unsigned n_Find, unsigned n_Replace)
 {
   const CT_UString o_Find = o_ControlText(n_Find);
-  std::string o_Segment;
-  if (o_Find.vn_GetLength() != 0)
-  {
-    const unsigned n_Page = n_CodePage(b_Source);
-    CT_UString o_Text(o_Find);
-    o_Text.v_Append(u"\n");
-    o_Text.v_Append(o_ControlText(n_Replace));
-    CT_CString o_Bytes("", 0, n_Page);
-    o_Bytes.v_Set(&o_Text, -1, static_cast<int>(n_Page));
-    o_Segment = o_Bytes.qccz_GetString();
-  }
+  if (o_Find.vn_GetLength() == 0)
+    return;
+  const unsigned n_Page = n_CodePage(b_Source);
+  CT_UString o_Text(o_Find);
+  o_Text.v_Append(u"\n");
+  o_Text.v_Append(o_ControlText(n_Replace));
+  CT_CString o_Bytes("", 0, n_Page);
+  o_Bytes.v_Set(&o_Text, -1, static_cast<int>(n_Page));
   if (b_Source)
-    m_pco_Changes->v_SetSourceSegment(o_Segment.c_str());
+    m_pco_Changes->v_SetSourceSegment(&o_Bytes);
   else
-    m_pco_Changes->v_SetTargetSegment(o_Segment.c_str());
+    m_pco_Changes->v_SetTargetSegment(&o_Bytes);
 }
 
 bool CT_DialogGlobalChanges::b_Store()
@@ -107,9 +103,16 @@ bool CT_DialogGlobalChanges::b_Store()
     v_SelectUser(sn_ChangeUser);
     return false;
   }
+  // The record is written anew: a segment with nothing to find is left
+  // out rather than stored empty.
+  m_pco_Changes->v_Clear();
   for (const unsigned n_Code : {CT_TURecord::es_CreationDate, CT_TURecord::es_ChangeDate, CT_TURecord::es_UsageDate})
     m_pco_Changes->n_SetSystemField(n_Code, n_GetDate(n_Code));
-  m_pco_Changes->n_SetSystemField(CT_TURecord::es_UsageCount, static_cast<unsigned>(i_GetUsageCount()));
+  // Here an empty count leaves the TUs' counts alone; only a typed 0 (kept
+  // as -1) sets them to 0.
+  const bool b_CountGiven = o_ControlText(sn_UsageCount).vn_GetLength() != 0;
+  m_pco_Changes->n_SetSystemField(CT_TURecord::es_UsageCount,
+                                  b_CountGiven ? static_cast<unsigned>(i_GetUsageCount()) : 0u);
   m_pco_Changes->n_SetSystemField(CT_TURecord::es_CreationUser, pcco_GetCreationUser());
   m_pco_Changes->n_SetSystemField(CT_TURecord::es_ChangeUser, pcco_GetChangeUser());
   m_pco_Changes->v_SetTextFields(pcco_GetTextFields(), false);

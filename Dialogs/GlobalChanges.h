@@ -5,6 +5,9 @@
 // for the source (1217, 1220) and the target (1218, 1219) with match case
 // (1222) and whole words only (1221).
 //
+// An empty usage count leaves the TUs' counts as they are; a typed 0 sets
+// them to 0 (kept as -1).
+//
 // The record is a TU record of the TM used as a description of a change:
 // a segment holds "find LF replacement", header field 2048 the options
 // (1 overwrite, 2 match case, 4 whole words). A segment is stored only
