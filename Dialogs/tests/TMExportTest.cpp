@@ -73,6 +73,13 @@ std::vector<st_Row> ao_Rows(CT_Export& ro)
   return ao;
 }
 
+std::u16string so_Caption(CT_Export& ro)
+{
+  std::u16string o(64, u'\0');
+  o.resize(static_cast<size_t>(GetWindowTextW(ro.h_GetWindow(), reinterpret_cast<WCHAR*>(o.data()), 64)));
+  return o;
+}
+
 // Chooses the field with the item data in the field list, as a click does.
 void sv_ChooseField(CT_Export& ro, uintptr_t n_Data)
 {
@@ -202,6 +209,7 @@ TEST_F(TMExportTest, SelectingRowsInTurnChangesNoRow)
   m_o_Filter.v_Take(new st_FilterCondition(so_Condition(0, 16, 0, 0, u"AN*")));
   m_o_Filter.v_Take(new st_FilterCondition(so_Condition(0, 512, 0x0407, 0, u"Datei")));
   i_Run([&](CT_Export& ro) {
+    EXPECT_EQ(so_Caption(ro), u"Constraints");
     const std::vector<st_Row> ao_Before = ao_Rows(ro);
     struct st_Case
     {
@@ -260,6 +268,8 @@ TEST_F(TMExportTest, TypedCriteriaAreCheckedAndRewriteTheRow)
     ro.v_Type(D::sn_Criterion, u"<2024-13-01");
     EXPECT_TRUE(ro.b_Shown(6017));
     EXPECT_EQ(ao_Rows(ro).back().o_Text, u"Changed on:\t>" + so_Date(D::sn_DefaultDate));
+    ro.v_Type(D::sn_Criterion, u">2024-01-01");
+    EXPECT_EQ(ao_Rows(ro).back().o_Text, u"Changed on:\t>2024-01-01");
 
     sv_ChooseField(ro, sn_Status);
     ro.b_Press(D::sn_Add);
@@ -270,8 +280,7 @@ TEST_F(TMExportTest, TypedCriteriaAreCheckedAndRewriteTheRow)
     EXPECT_EQ(ao_Rows(ro).back(), (st_Row{u"Status\tFinal", sn_Status}));
     EXPECT_TRUE(ro.b_Press(IDOK));
   });
-  EXPECT_EQ(so_Dump(m_o_Filter), "0,16,0,0,ANNA*;3,8,0,12,;4,2,0," + std::to_string(D::sn_DefaultDate) +
-                                     ",;0,64,2,2,;");
+  EXPECT_EQ(so_Dump(m_o_Filter), "0,16,0,0,ANNA*;3,8,0,12,;4,2,0,1704067200,;0,64,2,2,;");
 }
 
 TEST_F(TMExportTest, NotTwiceRestoresTheRowAndDeleteSelectsTheNeighbour)
@@ -336,6 +345,7 @@ TEST_F(TMExportTest, CancelLeavesTheFilterAndTheSaveChoosersCancelKeepsTheDialog
   std::unique_ptr<CT_TMFile> po_Slot;
   EXPECT_EQ(i_Run(
                 [&](CT_Export& ro) {
+                  EXPECT_EQ(so_Caption(ro), u"Export");
                   ro.b_Press(D::sn_Or);
                   EXPECT_FALSE(ro.b_Press(IDOK));
                   EXPECT_EQ(ro.m_n_Chooser, 1u);
