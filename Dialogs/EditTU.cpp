@@ -209,18 +209,6 @@ bool CT_DialogEditTU::b_ReadSegment(unsigned n_Id, unsigned n_CodePage, bool b_D
   return true;
 }
 
-bool CT_DialogEditTU::b_IsKnownUser(const CT_UString* pcco_Name) const
-{
-  return m_pco_TM->pco_GetUsers()->n_Get(pcco_Name) != 0;
-}
-
-void CT_DialogEditTU::v_SelectUser(unsigned n_Id)
-{
-  n_Send(static_cast<int>(n_Id), EM_SETSEL, 0, -1);
-  v_SetFocus(n_Id);
-  vv_ErrorMessage(sn_UnknownUserMessage);
-}
-
 void CT_DialogEditTU::v_ShowPendingError() { v_DisplayError(CT_MessageWindow::sn_Held); }
 
 bool CT_DialogEditTU::b_Save()

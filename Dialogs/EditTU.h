@@ -44,8 +44,7 @@ public:
   static constexpr unsigned sn_Source = 1006, sn_Target = 1007, sn_SourceLabel = 1090, sn_TargetLabel = 1091,
                             sn_Help = 1005, sn_StyleSheet = 2003, sn_FontTable = 2004;
   static constexpr unsigned sn_HelpContext = 3012;
-  static constexpr unsigned sn_ChangedMeanwhileMessage = 6026, sn_BracesMessage = 6027,
-                            sn_UnknownUserMessage = 4195;
+  static constexpr unsigned sn_ChangedMeanwhileMessage = 6026, sn_BracesMessage = 6027;
 
   // The TU is borrowed and changed by a successful save; the user name is
   // the one the TM was opened under.
@@ -74,8 +73,6 @@ private:
   // Stores the changed copy under the lock; false with the message shown.
   bool b_Store(CT_TURecord* pco_New, bool b_SourceChanged, bool b_ContentChanged);
   void v_ShowPendingError();
-  bool b_IsKnownUser(const CT_UString* pcco_Name) const;
-  void v_SelectUser(unsigned n_Id);
 
   CT_TURecord* m_pco_TU;
   CT_TranslationMemory* m_pco_TM;

@@ -389,3 +389,15 @@ void CT_DialogEditTUFields::v_SelectValues()
   }
   v_RefreshSummary();
 }
+
+bool CT_DialogEditTUFields::b_IsKnownUser(const CT_UString* pcco_Name) const
+{
+  return m_pco_TM->pco_GetUsers()->n_Get(pcco_Name) != 0;
+}
+
+void CT_DialogEditTUFields::v_SelectUser(unsigned n_Id)
+{
+  n_Send(static_cast<int>(n_Id), EM_SETSEL, 0, -1);
+  v_SetFocus(n_Id);
+  vv_ErrorMessage(sn_UnknownUserMessage);
+}

@@ -65,7 +65,7 @@ public:
   static constexpr unsigned sn_MaxTextFieldContent = 36;
   // Message ids.
   static constexpr unsigned sn_InvalidDateMessage = 6017, sn_NotNumericMessage = 6012,
-                            sn_NoPermissionMessage = 4180;
+                            sn_NoPermissionMessage = 4180, sn_UnknownUserMessage = 4195;
 
   CT_DialogEditTUFields(const char* qccz_TemplateName, HINSTANCE h_Instance, HWND h_Parent,
                         CT_TranslationMemory* pco_TM, int b_WithMessageWindow);
@@ -105,6 +105,10 @@ protected:
   HWND h_Control(unsigned n_Id) const { return GetDlgItem(m_h_Dialog, static_cast<int>(n_Id)); }
   // The control's whole text.
   CT_UString o_ControlText(unsigned n_Id) const;
+  // Whether the name is in the TM's user list.
+  bool b_IsKnownUser(const CT_UString* pcco_Name) const;
+  // Refuses the name in the user field: its text selected, 4195 shown.
+  void v_SelectUser(unsigned n_Id);
 
 private:
   // The first 128 characters of a date or user field, as far as one is read.
