@@ -1,0 +1,101 @@
+// Shared by the batch tool dialogs' tests: the window-layer application,
+// a private settings folder, settings at their defaults in the component
+// registry, an error reporter, a set of open TMs with a new TM as its main
+// TM (English (US) -> German (Germany), as "anna"), and the word-processor
+// link's busy flag.
+#pragma once
+
+#include "Dialogs/tests/EditTUTestSupport.h"
+
+#include "GUI/Shell/BusyFlag.h"
+#include "GUI/Shell/LVError.h"
+#include "GUI/Shell/LVGlobals.h"
+#include "GUI/Shell/LVSettings.h"
+#include "GUI/Shell/TMSet.h"
+#include "Platform/Basis/Services/MessageBox.h"
+#include "TranslationMemory/Exchange/TMFile.h"
+#include "TranslationMemory/TMOptions.h"
+
+#include <memory>
+#include <string>
+
+// The documents and the TM (eight TUs) of the analysis tests.
+inline std::string so_AnalyseData(const std::string& o_Name)
+{
+  return std::string(QUELIX_SOURCE_DIR) + "/GUI/Shell/Batch/tests/data/analyse/" + o_Name;
+}
+
+inline uint32_t sn_PendingError()
+{
+  const CT_ErrorManager* pcco = CT_ErrorManager::spco_ErrorManager;
+  return pcco->b_IsPending() ? pcco->n_GetErrorCode() : 0;
+}
+
+// The settings store in the folder (empty: the user's own again); in a file
+// of its own, as the store's header and the window layer's cannot meet.
+void sv_UseSettingsFolder(const std::string& o_Folder);
+
+class ToolsFixture : public FileTestFolder
+{
+protected:
+  void SetUp() override
+  {
+    ro_DialogsTestApp();
+    FileTestFolder::SetUp();
+    sv_UseSettingsFolder(m_o_Folder.string());
+    m_po_Settings = std::make_unique<CT_LV_Settings>(CT_LV_Settings::es_Defaults);
+    m_po_Settings->v_SetUserID(CT_UString(u"tina"));
+    m_po_Error = std::make_unique<CT_LV_Error>(static_cast<CT_LV_StatusLine*>(nullptr));
+    v_MakeTM();
+    CT_LV_Globals* pco = CT_LV_Globals::spco_GetGlobals();
+    pco->v_Set(m_po_Settings.get(), nullptr, nullptr, nullptr, m_po_Error.get(), nullptr, &m_o_Set, nullptr);
+    pco->v_SetBusyFlag(&m_o_Busy);
+    CT_MessageBox::sv_ClearAnswers();
+    CT_MessageBox::sv_ClearRecords();
+  }
+  void TearDown() override
+  {
+    CT_LV_Globals* pco = CT_LV_Globals::spco_GetGlobals();
+    pco->v_Set(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    pco->v_SetBusyFlag(nullptr);
+    CT_Win32TestApp::sv_PumpUntilIdle();
+    m_o_Set.v_DeleteAll();
+    m_po_Error.reset();
+    m_po_Settings.reset();
+    CT_MessageBox::sv_ClearAnswers();
+    sv_UseSettingsFolder("");
+    FileTestFolder::TearDown();
+  }
+
+  void v_MakeTM()
+  {
+    const CT_WinFile o_Name(o_Path("tm").c_str());
+    const CT_UString o_User(u"anna");
+    auto* pco = new CT_TranslationMemory(&o_Name, &o_User);
+    st_TMSetup* pso = pco->pso_GetSetup();
+    pso->n_SystemFields = 0x3F;
+    pso->n_Targets = 1;
+    pso->aso_Targets[0].n_Primary = CT_Language::eo_German;
+    pso->aso_Targets[0].n_Sub = CT_Language::eo_GermanGermany;
+    pco->v_Create(CT_Language::eo_English, CT_Language::eo_EnglishUS);
+    CT_TMOptions().pso_GetPenalties(pco->pso_GetPenalties());
+    ASSERT_EQ(sn_PendingError(), 0u);
+    m_o_Set.v_SetMainTM(pco);
+  }
+  // The analysis tests' TM content.
+  void v_ImportAnalyseTM()
+  {
+    st_TMExchangeSettings so;
+    so.i_Format = es_FormatTMX;
+    so.o_File = CT_WinFile(so_AnalyseData("analyse-tm.tmx").c_str());
+    pco_TM()->v_Import(&so);
+    ASSERT_EQ(sn_PendingError(), 0u);
+  }
+
+  CT_TranslationMemory* pco_TM() const { return m_o_Set.pco_GetMainTM(); }
+
+  std::unique_ptr<CT_LV_Settings> m_po_Settings;
+  std::unique_ptr<CT_LV_Error> m_po_Error;
+  CT_TMSet m_o_Set;
+  CT_LV_BusyFlag m_o_Busy;
+};
