@@ -145,6 +145,10 @@ TEST_F(Tools, AScriptedRunShowsDocumentsBarsAndCounts)
         ro.v_Progress(40, 75);
         EXPECT_EQ(ro.pco_GetJobBar()->n_GetPercent(), 75u);
         EXPECT_EQ(ro.ao_Counts, (std::vector<std::string>{"-", "4", "9"}));
+        // A word-processor conversion is shown while it lasts.
+        ro.v_Say(CT_LV_FileConversion::sn_NotifyConversionStart);
+        ro.v_Say(CT_LV_FileConversion::sn_NotifyConversionEnd);
+        EXPECT_TRUE(dynamic_cast<CT_Tool&>(ro).b_Shown(4080));
       });
 }
 
