@@ -43,6 +43,8 @@ constexpr unsigned sn_ProcessingFileOf = 4068, sn_Processing = 4069, sn_FilesPro
 // The help topic of the file dialogs.
 constexpr unsigned sn_FileDialogHelp = 7001;
 constexpr unsigned sn_MessageSeconds = 8;
+// The file dialogs' buffer, in characters (room for many chosen names).
+constexpr unsigned sn_FileBuffer = 32767;
 // The word-processor conversion's own error (its text is 4079).
 constexpr uint32_t sn_WordNotLoaded = 50200;
 
@@ -63,6 +65,8 @@ bool sb_Spawn(const std::vector<std::string>& ao_Argv)
   }).detach();
   return true;
 }
+
+const char* sqccz_HelpFile() { return CT_LV_Globals::spco_GetGlobals()->qccz_GetHelpFilePath(); }
 
 CT_DialogTools::f_Launcher& rf_Launcher()
 {
@@ -353,7 +357,7 @@ bool CT_DialogTools::b_AddDocument(const std::u16string& o_Path)
 
 void CT_DialogTools::v_AddFiles()
 {
-  CT_CommonDlgFilename o_Dialog(m_h_Instance, nullptr, sn_FileDialogHelp, 32767);
+  CT_CommonDlgFilename o_Dialog(m_h_Instance, sqccz_HelpFile(), sn_FileDialogHelp, sn_FileBuffer);
   CT_UString o_Folder;
   int i_Filter = 1;
   if (m_pco_Settings != nullptr)
@@ -374,9 +378,7 @@ void CT_DialogTools::v_AddFiles()
   }
   if (m_pco_Settings != nullptr && n_Chosen > 0)
   {
-    CT_WinFile::st_PathParts so_Parts;
-    CT_WinFile::sv_SplitPath(o_Path.o_GetText(), &so_Parts);
-    m_pco_Settings->v_SetLastDirectory(CT_UString(so_Parts.o_Drive + so_Parts.o_Folder), m_n_FileTitle);
+    m_pco_Settings->v_SetLastDirectory(o_Path, m_n_FileTitle);
     m_pco_Settings->v_SetLastFilter(m_n_FileTitle, static_cast<int>(o_Dialog.n_GetFilterIndex()));
   }
   v_ReadyStart();
@@ -405,7 +407,7 @@ void CT_DialogTools::v_ClearFiles()
 
 void CT_DialogTools::v_ChooseLogFile()
 {
-  CT_CommonDlgFilename o_Dialog(m_h_Instance, nullptr, sn_FileDialogHelp, 32767);
+  CT_CommonDlgFilename o_Dialog(m_h_Instance, sqccz_HelpFile(), sn_FileDialogHelp, sn_FileBuffer);
   if (!o_Dialog.b_GetFilename(m_h_Dialog, 1, sn_LogTitle, sn_LogFilter, "log", 0, nullptr, 0, 0, 1))
     return;
   CT_UString o_Path;

@@ -252,6 +252,36 @@ TEST_F(AnalyzeDialog, AJobFileRunsEveryTaskAndEndsWithOne)
       ADD_FAILURE() << "asked: " << CT_WinFile::so_ToUtf8(rso.o_Caption) << ": " << CT_WinFile::so_ToUtf8(rso.o_Text);
 }
 
+// The analysis starts through the posted start command, once the dialog's
+// loop runs: at the end of the initialisation the list is filled and the
+// start button ready, and nothing has run yet.
+TEST_F(AnalyzeDialog, AJobFileAnalysisStartsFromTheLoop)
+{
+  class CT_Watched final : public CT_DialogAnalyze
+  {
+  public:
+    using CT_DialogAnalyze::CT_DialogAnalyze;
+    int vb_InitDialog() override
+    {
+      const int i = CT_DialogAnalyze::vb_InitDialog();
+      n_Listed = static_cast<unsigned>(n_Send(sn_List, LB_GETCOUNT, 0, 0));
+      b_StartReady = IsWindowEnabled(GetDlgItem(h_GetWindow(), sn_Start)) != 0;
+      b_Counted = pco_GetAnalyzeJob()->pco_GetAnalyzeCounter()->m_o_Job.an_Counts[C::es_Segments] != 0;
+      return i;
+    }
+    unsigned n_Listed = 0;
+    bool b_StartReady = false, b_Counted = true;
+  };
+  sv_WriteFile(o_Path("job.ini"), o_Header(1) + o_Analyze({"golden-a.rtf", "golden-b.rtf"}));
+  const CT_JobFile o_File(o_Path16("job.ini"));
+  CT_Watched o_Dialog(nullptr, nullptr, m_po_Error.get(), &m_o_Set, &o_File);
+  EXPECT_EQ(o_Dialog.b_Dialog(), 1);
+  EXPECT_EQ(o_Dialog.n_Listed, 2u);
+  EXPECT_TRUE(o_Dialog.b_StartReady);
+  EXPECT_FALSE(o_Dialog.b_Counted);
+  EXPECT_NE(o_Dialog.pco_GetAnalyzeJob()->pco_GetAnalyzeCounter()->m_o_Job.an_Counts[C::es_Segments], 0u);
+}
+
 TEST_F(AnalyzeDialog, InvalidJobFilesEndWithZero)
 {
   struct st_Case

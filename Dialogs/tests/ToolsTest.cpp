@@ -6,7 +6,11 @@
 #include "Dialogs/tests/ToolsTestSupport.h"
 
 #include "GUI/Shell/Batch/CountingJob.h"
+#include "Platform/Win32/CommonDialog/FileDialog.h"
+#include "Platform/Win32/Testing/DialogDriver.h"
 #include "Platform/Win32/Testing/TestDrop.h"
+
+#include <QTimer>
 #include "Platform/Win32/User/Messages.h"
 
 #include <functional>
@@ -141,6 +145,10 @@ TEST_F(Tools, AScriptedRunShowsDocumentsBarsAndCounts)
         ro.v_Progress(40, 75);
         EXPECT_EQ(ro.pco_GetJobBar()->n_GetPercent(), 75u);
         EXPECT_EQ(ro.ao_Counts, (std::vector<std::string>{"-", "4", "9"}));
+        // A word-processor conversion is shown while it lasts.
+        ro.v_Say(CT_LV_FileConversion::sn_NotifyConversionStart);
+        ro.v_Say(CT_LV_FileConversion::sn_NotifyConversionEnd);
+        EXPECT_TRUE(dynamic_cast<CT_Tool&>(ro).b_Shown(4080));
       });
 }
 
@@ -243,6 +251,40 @@ TEST_F(Tools, TheListComparesWholePaths)
     EXPECT_TRUE(sao_List(ro).empty());
     EXPECT_FALSE(ro.b_Enabled(CT_DialogTools::sn_Start));
   });
+}
+
+// Add... through the Open dialog, several names at once, in the folder
+// remembered for the dialog's title; a second choice of the same files
+// adds nothing.
+TEST_F(Tools, AddTakesTheChosenFilesOnce)
+{
+  for (const char* qccz : {"a.rtf", "b.rtf"})
+    sv_WriteFile(o_Path(qccz), "{\\rtf1 x\\par}");
+  m_po_Settings->v_SetLastDirectory(CT_UString(o_Path16("a.rtf")), 4064);
+  m_po_Settings->v_SetLastFilter(4064, 4);  // All Files
+  i_Run([this](CT_Tool& ro) {
+    for (int i = 0; i < 2; ++i)
+    {
+      QTimer::singleShot(0, [] {
+        const HWND h_Open = GetActiveWindow();
+        const CT_DialogDriver o_Driver(h_Open);
+        o_Driver.v_Pump();
+        o_Driver.b_Type(edt1, "\"a.rtf\" \"b.rtf\"");
+        o_Driver.b_Click(IDOK);
+        if (IsWindowVisible(h_Open))
+          PostMessageW(h_Open, WM_COMMAND, IDCANCEL, 0);
+        else
+          PostMessageW(h_Open, WM_NULL, 0, 0);
+      });
+      ro.b_Press(CT_DialogTools::sn_Add);
+    }
+    EXPECT_EQ(sao_List(ro), (std::vector<std::u16string>{o_Path16("a.rtf"), o_Path16("b.rtf")}));
+    EXPECT_TRUE(ro.b_Enabled(CT_DialogTools::sn_Start));
+  });
+  CT_UString o_Folder;
+  m_po_Settings->v_GetLastDirectory(&o_Folder, 4064);
+  EXPECT_EQ(std::u16string(o_Folder.o_GetText()), o_Path16(""));
+  EXPECT_EQ(m_po_Settings->i_GetLastFilter(4064), 4);
 }
 
 // The dialog holds the word-processor link busy while it exists, and gives
