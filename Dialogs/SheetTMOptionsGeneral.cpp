@@ -26,9 +26,10 @@ BOOL CT_PageTMOptionsGeneral::OnInitDialog()
   v_Check(si_CopySource, ro.i_CopySource != 0);
   v_Check(si_ShowSettings, ro.i_ShowSettings != 0);
   v_Check(si_BlankAfterTag, ro.i_InsertBlankAfterTag != 0);
-  ::CheckRadioButton(m_h_Dialog, si_UsedFirst, si_UsedLast, si_UsedFirst + static_cast<int>(std::min(ro.n_WhenUsed, 2u)));
+  ::CheckRadioButton(m_h_Dialog, si_UsedFirst, si_UsedLast,
+                     si_UsedFirst + static_cast<int>(std::min(ro.n_WhenUsed, 2u)));
   ::CheckRadioButton(m_h_Dialog, si_ChangedFirst, si_ChangedLast,
-                   si_ChangedFirst + static_cast<int>(std::min(ro.n_WhenChanged, 2u)));
+                     si_ChangedFirst + static_cast<int>(std::min(ro.n_WhenChanged, 2u)));
   v_SetFocus(si_MinMatch);
   return FALSE;
 }

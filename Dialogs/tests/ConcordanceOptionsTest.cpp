@@ -84,9 +84,10 @@ TEST_F(ConcordanceOptionsTest, AMissingPathStoresNothingAndCancelKeepsTheOldValu
       const HWND h = ro.h_GetWindow();
       sv_SetText(h, B::si_MinMatch, u"40");
       sv_Click(h, B::si_InfoNo);
-      sv_SetText(h, B::si_Path, CT_UString(o_Path("missing.tmq").c_str()).o_GetText());
+      const std::u16string o_Missing(CT_UString(o_Path("missing.tmq").c_str()).o_GetText());
+      sv_SetText(h, B::si_Path, o_Missing);
       EXPECT_FALSE(ro.b_Press(IDOK));
-      EXPECT_EQ(so_Strip(ro), u"File not found: " + std::u16string(CT_UString(o_Path("missing.tmq").c_str()).o_GetText()));
+      EXPECT_EQ(so_Strip(ro), u"File not found: " + o_Missing);
       EXPECT_EQ(ao_Settings(), ao_Before);
       EXPECT_TRUE(ro.b_Press(IDCANCEL));
     },

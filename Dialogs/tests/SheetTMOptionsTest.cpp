@@ -62,6 +62,23 @@ TEST_F(SheetTMOptionsTest, TheSheetHasFiveTabsAndNoApplyButton)
   EXPECT_EQ(i, IDCANCEL);
 }
 
+// The main frame's one call: true after OK, false after Cancel.
+TEST_F(SheetTMOptionsTest, RunningTheSheetAnswersWhetherOkEndedIt)
+{
+  for (const WPARAM n_Button : {PSBTN_OK, PSBTN_CANCEL})
+  {
+    m_po_Settings->n_MinMatch = 70;
+    sv_RunInNextLoop([n_Button] {
+      const HWND h_Sheet = GetActiveWindow();
+      const HWND h = sh_ShowPage(h_Sheet, es_General);
+      sv_SetText(h, 1031, u"95");
+      sv_Press(h_Sheet, n_Button);
+    });
+    EXPECT_EQ(b_RunTMOptions(nullptr, m_po_TM.get()), n_Button == PSBTN_OK);
+    EXPECT_EQ(m_po_Settings->n_MinMatch, n_Button == PSBTN_OK ? 95u : 70u);
+  }
+}
+
 TEST_F(SheetTMOptionsTest, VisitingOnlyGeneralLeavesEveryOtherPageSettingAlone)
 {
   sv_SetDistinctValues(m_po_Settings.get());

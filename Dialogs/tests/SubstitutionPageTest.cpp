@@ -241,7 +241,8 @@ TEST_F(SubstitutionPageTest, GroupsFollowTheTMSwitchesAndTheCheckBoxes)
     unsigned n_Switches;
     const char16_t* qcuz_Text;
   };
-  for (const st_Others& so : {st_Others{0, u"Other Substitutions: None"}, st_Others{2, u"Other Substitutions: Acronyms"},
+  for (const st_Others& so : {st_Others{0, u"Other Substitutions: None"},
+                              st_Others{2, u"Other Substitutions: Acronyms"},
                               st_Others{64, u"Other Substitutions: Variable Lists"},
                               st_Others{66, u"Other Substitutions: Acronyms, Variable Lists"}})
   {
