@@ -13,7 +13,7 @@
 //
 // Release build, committed pairs repeated to 100 000 TUs: the first page in
 // 14 ms (500 rows read); Change All walks 55 000 rows and changes 550 TUs a
-// second, about 1.8 s for the whole TM, most of it in the changes' writes.
+// second, about 1.8 s for the whole TM.
 #include "BenchSupport.h"
 #include "TMBenchLoads.h"
 
