@@ -250,7 +250,9 @@ def main(server, tm_tool, fixture, work):
               hyperlinks(document))
 
         # The TM holds the typed translation: opening the units again finds
-        # exact hits for both (the typed one included).
+        # exact hits for both (the typed one included). The closed unit as
+        # Writer gives it back is answered as an exact hit put in (-4), not
+        # yet as a unit agreeing with the TM (-2).
         view = link.controller.getViewCursor()
         view.gotoRange(starts(document)[0].getStart(), False)
         first = link.paragraph_verb("Open#1")
