@@ -1,12 +1,13 @@
 // Fuzz target for the word-processor link's server (CT_LV_DDEServer): the
-// texts a macro sends. The first byte chooses the road, the rest is text:
-//   '0'-based 0: a DDE conversation: the text up to the first newline is the
-//      topic, the rest the request item ("###" put in front, as a request
-//      is read);
+// texts a macro sends. The first byte modulo 3 chooses the road, the rest
+// is text:
+//   0: a DDE conversation: the text up to the first newline is the topic,
+//      the rest the request item ("###" put in front, as a request is
+//      read);
 //   1: the atom channel: the text becomes an atom that i_RunAtomRequest
 //      handles;
-//   2: a whole request text straight to b_RunCommand with the header
-//      read from it.
+//   2: a whole request text straight to b_RunCommand with the header read
+//      from it.
 // Before each run the clipboard holds a paragraph with a cursor, so the
 // segment commands have something to read; the TM knows one sentence and
 // the term pane one target. Nothing may crash, leak or read outside its

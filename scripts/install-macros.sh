@@ -41,5 +41,9 @@ if ! command -v unopkg > /dev/null; then
   echo "install-macros: unopkg not found; install LibreOffice Writer first" >&2
   exit 1
 fi
+if [ "$(id -u)" -eq 0 ] && [ $# -eq 0 ]; then
+  echo "install-macros: unopkg refuses root for a user's profile; run this as the user of LibreOffice" >&2
+  exit 1
+fi
 unopkg add --force "$@" "$out"
 echo "installed: restart LibreOffice Writer to see the Quelix menu"

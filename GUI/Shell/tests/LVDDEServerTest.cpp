@@ -333,6 +333,28 @@ TEST_F(LVDDEServer, TermRecognitionFollowsTheReply)
   EXPECT_EQ(m_o_Host.ao_Calls, std::vector<std::string>{});
 }
 
+TEST_F(LVDDEServer, AMachineTranslationMatchStartsNoRecognition)
+{
+  // The posted start message is handled by v_RecognizeTerms, which clears
+  // the term pane before it asks for terms; an MT hit asks nothing.
+  int i_Reply = 0;
+  CT_CString o_Text;
+  CT_LumivarServer* pco = m_po_Server->pco_GetServer();
+  v_PutRtf(o_Paragraph(so_Cursor + "The connection to the server was lost."));
+  ASSERT_TRUE(b_Run("203#Word8#English#Open#1", &i_Reply, &o_Text));
+  ASSERT_TRUE(pco->pco_GetMatch()->b_IsMTMatch());
+  pco->v_RecognizeTerms();
+  EXPECT_EQ(m_o_Display.ao_Calls, std::vector<std::string>{});
+
+  ASSERT_TRUE(b_Run("203#Word8#English#Close#0", &i_Reply, &o_Text));
+  v_PutRtf(o_Paragraph(so_Cursor + "The printer is out of paper."));
+  ASSERT_TRUE(b_Run("203#Word8#English#Open#1", &i_Reply, &o_Text));
+  ASSERT_FALSE(pco->pco_GetMatch()->b_IsMTMatch());
+  m_o_Display.ao_Calls.clear();
+  pco->v_RecognizeTerms();
+  EXPECT_EQ(m_o_Display.ao_Calls, std::vector<std::string>{"terms:-"});
+}
+
 TEST_F(LVDDEServer, GetPlaceableWrapsAndWritesTheCopy)
 {
   int i_Reply = 0;

@@ -5,13 +5,16 @@ UNO connection on a real document.
     writer_test.py SERVER QLX-TM FIXTURE.tmx WORK-FOLDER
 
 A TM is made from the fixture, qlx-link-server serves it, soffice runs
-headless with a throwaway profile. Every sentence of the document (three
-paragraphs with a footnote, a hyperlink, a list item and a table cell) is
-opened and walked with SetCloseOpenGet; a sentence the TM lacks gets a
-target typed by the test. Afterwards every sentence is a unit, exact hits
-carry the TM's targets, the footnote and the hyperlink are intact, a second
-Open finds the stored translations, and with the server stopped a verb
-leaves the document as it was and reports the missing server.
+headless with a throwaway profile. First two documents ask in turn and
+each answer must land in its own document. Then every paragraph of the
+document (a footnote, a hyperlink, a list item and a table cell among
+them) is opened and walked with SetCloseOpenGet; a sentence the TM lacks
+gets a target typed by the test. Afterwards every sentence is a unit,
+exact hits carry the TM's targets, the footnote and the hyperlink are
+intact, a second Open finds the stored translations, and with the server
+stopped a verb leaves the document as it was and reports the missing
+server. (The unit that holds the footnote stays open: SetCloseOpenGet is
+refused on it, see docs/word-processor-link.md.)
 
 Exit status 77 (skipped) without soffice or a Python with the UNO bridge.
 """
@@ -196,6 +199,28 @@ def main(server, tm_tool, fixture, work):
     try:
         check("the link server is ready", wait_for_line(server_log, "ready", server_proc, 60))
         office = Office(work)
+
+        # Two documents, requests alternating: each answer lands in the
+        # document that asked.
+        for name in ("first.fodt", "second.fodt"):
+            shutil.copy(os.path.join(HERE, "three-paragraphs.fodt"), os.path.join(work, name))
+        first_doc = office.load(os.path.join(work, "first.fodt"))
+        second_doc = office.load(os.path.join(work, "second.fodt"))
+        first_link, second_link = Quelix.WriterLink(first_doc), Quelix.WriterLink(second_doc)
+        first_link.controller.getViewCursor().gotoRange(starts(first_doc)[0].getStart(), False)
+        second_link.controller.getViewCursor().gotoRange(starts(second_doc)[2].getStart(), False)
+        replies = [first_link.paragraph_verb("Open#1"), second_link.paragraph_verb("Open#1"),
+                   first_link.paragraph_verb("Close#0"), second_link.paragraph_verb("Close#0")]
+        check("two documents: every request is answered", all(r is not None and r < 0 for r in replies), replies)
+        check("two documents: each holds its own unit",
+              "Im Drucker ist kein Papier." in strings(first_doc)[0]
+              and "Datenträger" not in "".join(strings(first_doc))
+              and "Der Datenträger ist voll." in "".join(strings(second_doc))
+              and "Im Drucker" not in "".join(strings(second_doc)),
+              "%s %s" % (strings(first_doc), strings(second_doc)))
+        first_doc.close(True)
+        second_doc.close(True)
+
         document = office.load(document_path)
         link = Quelix.WriterLink(document)
 
@@ -225,7 +250,9 @@ def main(server, tm_tool, fixture, work):
               hyperlinks(document))
 
         # The TM holds the typed translation: opening the units again finds
-        # exact hits for both (the typed one included).
+        # exact hits for both (the typed one included). The closed unit as
+        # Writer gives it back is answered as an exact hit put in (-4), not
+        # yet as a unit agreeing with the TM (-2).
         view = link.controller.getViewCursor()
         view.gotoRange(starts(document)[0].getStart(), False)
         first = link.paragraph_verb("Open#1")

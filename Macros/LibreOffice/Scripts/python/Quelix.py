@@ -342,6 +342,12 @@ class WriterLink:
         text = view.getText()
         at = text.createTextCursorByRange(view.getStart())
         text.insertString(at, MARK, False)
+        # Inserted right before a unit's hidden start marker it would take
+        # that marker's formatting and hide in it.
+        at.goLeft(len(MARK), True)
+        at.setPropertyToDefault("CharStyleName")
+        at.setPropertyValue("CharHidden", False)
+        at.collapseToEnd()
         pasted = False
         unit_open = False
         reply = None
