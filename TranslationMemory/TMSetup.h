@@ -35,7 +35,7 @@ struct st_TMSetup
   char16_t au_Creator[22];
   uint32_t n_ReorganisationTime;
   uint32_t n_ReorganisationRows;
-  uint32_t n_Unused1360;       // 200 in a new TM; nothing reads it
+  uint32_t n_DatabaseVersion;  // hundredths: 200 ("2.00") in a new TM
   uint32_t n_UseableUntil;
   uint32_t n_FixedTargetFont;
   uint32_t n_SourceFont;       // font number of the source language's default font
@@ -59,7 +59,7 @@ static_assert(offsetof(st_TMSetup, aso_Targets) == 152);
 static_assert(offsetof(st_TMSetup, n_CreationTime) == 1304);
 static_assert(offsetof(st_TMSetup, au_Creator) == 1308);
 static_assert(offsetof(st_TMSetup, n_ReorganisationTime) == 1352);
-static_assert(offsetof(st_TMSetup, n_Unused1360) == 1360);
+static_assert(offsetof(st_TMSetup, n_DatabaseVersion) == 1360);
 static_assert(offsetof(st_TMSetup, n_FixedTargetFont) == 1368);
 static_assert(offsetof(st_TMSetup, n_ProjectPasswords) == 1380);
 static_assert(offsetof(st_TMSetup, ac_Name) == 1896);

@@ -117,7 +117,7 @@ void CT_TMSetupBlock::sv_Write(const st_TMSetup* pcso, uint8_t* pb_Out)
   o.v_PutText(pcso->au_Creator, sn_Width(pcso->au_Creator));
   o.v_Put(pcso->n_ReorganisationTime);
   o.v_Put(pcso->n_ReorganisationRows);
-  o.v_Put(pcso->n_Unused1360);
+  o.v_Put(pcso->n_DatabaseVersion);
   o.v_Put(pcso->n_UseableUntil);
   o.v_Put(pcso->n_FixedTargetFont);
   o.v_Put(pcso->n_SourceFont);
@@ -155,7 +155,7 @@ bool CT_TMSetupBlock::sb_Read(const uint8_t* pcb_In, size_t n_Size, st_TMSetup* 
   o.v_GetText(so.au_Creator, sn_Width(so.au_Creator));
   so.n_ReorganisationTime = o.n_Get();
   so.n_ReorganisationRows = o.n_Get();
-  so.n_Unused1360 = o.n_Get();
+  so.n_DatabaseVersion = o.n_Get();
   so.n_UseableUntil = o.n_Get();
   so.n_FixedTargetFont = o.n_Get();
   so.n_SourceFont = o.n_Get();

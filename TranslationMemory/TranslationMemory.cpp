@@ -18,7 +18,7 @@ namespace
 {
 // Setup defaults of a new TM.
 constexpr uint32_t sn_DefaultPlaceables = 0x1D;  // numbers, dates, times, measurements
-constexpr uint32_t sn_DefaultWord1360 = 200;
+constexpr uint32_t sn_DatabaseVersion = 200;
 constexpr uint32_t sn_DefaultFontNumber = 2;
 
 // Without a file name the database part makes no file objects.
@@ -89,7 +89,7 @@ void CT_TranslationMemory::v_Init()
 
   m_so_Setup = st_TMSetup{};
   m_so_Setup.n_Placeables = sn_DefaultPlaceables;
-  m_so_Setup.n_Unused1360 = sn_DefaultWord1360;
+  m_so_Setup.n_DatabaseVersion = sn_DatabaseVersion;
   m_so_Setup.n_TargetFont = sn_DefaultFontNumber;
   m_so_Setup.n_SourceFont = sn_DefaultFontNumber;
   m_so_Setup.n_FixedTargetFont = 0;

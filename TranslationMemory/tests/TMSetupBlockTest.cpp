@@ -57,7 +57,7 @@ st_TMSetup so_Sample()
   so.aso_Targets[1] = {12, 1, {}};
   so.n_CreationTime = 0x5F5E1000;
   sv_Copy16(so.au_Creator, u"anna");
-  so.n_Unused1360 = 200;
+  so.n_DatabaseVersion = 200;
   so.n_UseableUntil = 0x01020304;
   so.n_SourceFont = 2;
   so.n_TargetFont = 3;

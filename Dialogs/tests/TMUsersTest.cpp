@@ -1,0 +1,172 @@
+// The users dialogs on a TM shared with a second process: who is listed,
+// Access Exclusively, the dialog that never shows when nobody else is
+// logged on, and the golden pictures.
+#include "Dialogs/TMUsers.h"
+#include "Dialogs/tests/GoldenSupport.h"
+#include "Dialogs/tests/TMAccessTestSupport.h"
+#include "Dialogs/tests/TestRegistry.h"
+
+#include "GUI/Shell/LVGlobals.h"
+#include "GUI/Shell/LVSettings.h"
+#include "Platform/Win32/Controls/Controls.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+using CT_Current = CT_FrameworkScripted<CT_DialogCurrentTMUsers>;
+using CT_CurrentScript = CT_Scripted<CT_DialogCurrentTMUsers>;
+using CT_Users = CT_Scripted<CT_DialogTMUsers>;
+
+// Counts the times the window was shown.
+class CT_ShowSpy : public CT_Current
+{
+public:
+  using CT_Current::CT_Current;
+  BOOL OnWndMsg(UINT n_Message, WPARAM w, LPARAM l, LRESULT* pi_Result) override
+  {
+    if (n_Message == WM_SHOWWINDOW && w != FALSE)
+      ++m_n_Shown;
+    return CT_Current::OnWndMsg(n_Message, w, l, pi_Result);
+  }
+  unsigned m_n_Shown = 0;
+};
+
+std::vector<std::u16string> sao_Lines(const CT_Dialog& ro, unsigned n_List)
+{
+  std::vector<std::u16string> ao;
+  const LRESULT i_Count = ro.n_Send(static_cast<int>(n_List), LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < i_Count; ++i)
+  {
+    CT_UString o;
+    ro.v_GetListText(&o, static_cast<int>(n_List), static_cast<unsigned>(i));
+    ao.emplace_back(o.o_GetText());
+  }
+  return ao;
+}
+
+class TMUsersTest : public DialogsTMTest
+{
+protected:
+  void SetUp() override
+  {
+    DialogsTMTest::SetUp();
+    sv_UseTestRegistry(m_o_Folder);
+    m_po_Settings = std::make_unique<CT_LV_Settings>(CT_LV_Settings::es_ReadOnly);
+    m_po_Settings->v_SetUserID(CT_UString(u"ANNA"));
+    CT_LV_Globals::spco_GetGlobals()->v_Set(m_po_Settings.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                            nullptr);
+    po_Create(u"ANNA")->vv_Close();
+    ASSERT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
+  }
+  void TearDown() override
+  {
+    m_po_Mine.reset();
+    CT_LV_Globals::spco_GetGlobals()->v_Set(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    m_po_Settings.reset();
+    sv_LeaveTestRegistry();
+    DialogsTMTest::TearDown();
+  }
+
+  // A second process logs on to the TM as BERT (read-write) and stays
+  // until v_ReleaseOther.
+  void v_StartOther()
+  {
+    ASSERT_EQ(::pipe(m_ah_ToChild), 0);
+    ASSERT_EQ(::pipe(m_ah_ToParent), 0);
+    m_i_Child = ::fork();
+    ASSERT_GE(m_i_Child, 0);
+    if (m_i_Child == 0)
+    {
+      auto po = po_Open(u"BERT", CT_TranslationMemory::si_LevelReadWrite, "");
+      char c = CT_ErrorManager::spco_ErrorManager->b_IsPending() ? 'E' : 'H';
+      if (::write(m_ah_ToParent[1], &c, 1) != 1 || ::read(m_ah_ToChild[0], &c, 1) != 1)
+        ::_exit(2);
+      po->vv_Close();
+      ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(m_ah_ToParent[0], &c, 1), 1);
+    ASSERT_EQ(c, 'H');
+  }
+  void v_ReleaseOther()
+  {
+    ASSERT_EQ(::write(m_ah_ToChild[1], "G", 1), 1);
+    int i_Status = 0;
+    ASSERT_EQ(::waitpid(m_i_Child, &i_Status, 0), m_i_Child);
+    EXPECT_TRUE(WIFEXITED(i_Status) && WEXITSTATUS(i_Status) == 0);
+    for (int h : {m_ah_ToChild[0], m_ah_ToChild[1], m_ah_ToParent[0], m_ah_ToParent[1]})
+      ::close(h);
+  }
+  // BERT's logon stamp as his record holds it.
+  unsigned n_OtherLogon()
+  {
+    m_po_Mine->v_ReadUserList();
+    const unsigned n = m_po_Mine->pco_GetUsers()->n_Get(u"BERT");
+    EXPECT_NE(n, 0u);
+    CT_UString o_Name;
+    unsigned n_Saved = 0, n_Logon = 0;
+    m_po_Mine->v_GetUserInfo(&o_Name, &n_Saved, &n_Logon, n);
+    return n_Logon;
+  }
+
+  std::unique_ptr<CT_LV_Settings> m_po_Settings;
+  std::unique_ptr<CT_TranslationMemory> m_po_Mine;
+  int m_ah_ToChild[2] = {-1, -1}, m_ah_ToParent[2] = {-1, -1};
+  pid_t m_i_Child = -1;
+};
+
+TEST_F(TMUsersTest, TheOtherUserIsListedAndAccessExclusivelyLogsHimOff)
+{
+  v_StartOther();
+  m_po_Mine = po_Open(u"ANNA", CT_TranslationMemory::si_LevelReadWrite, "");
+  ASSERT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
+  EXPECT_NE(n_OtherLogon(), 0u);
+  CT_Current o_Dialog(
+      [](CT_CurrentScript& ro) {
+        EXPECT_EQ(so_WindowText(ro.h_GetWindow()), u"Current Users of Translation Memory tm");
+        EXPECT_EQ(sao_Lines(ro, CT_DialogCurrentTMUsers::sn_List),
+                  std::vector<std::u16string>{u"2023-11-14, 22:13:20\tBERT"});
+        sv_CompareWithGolden(ro.h_GetWindow(), "current-users");
+        EXPECT_TRUE(ro.b_Press(IDOK));
+      },
+      m_po_Mine.get());
+  EXPECT_EQ(o_Dialog.DoModal(), IDOK);
+  EXPECT_EQ(n_OtherLogon(), 0u);
+
+  // Every user, with the times of his record.
+  CT_Users o_All(
+      [](CT_Users& ro) {
+        const std::vector<std::u16string> ao = sao_Lines(ro, CT_DialogTMUsers::sn_List);
+        ASSERT_EQ(ao.size(), 2u);
+        EXPECT_EQ(ao[0], u"2023-11-14, 22:13:20\t2023-11-14, 22:13:20\tANNA");
+        EXPECT_EQ(ao[1], u"2023-11-14, 22:13:20\t\tBERT") << "BERT is logged off now";
+        EXPECT_EQ(ro.n_Send(CT_DialogTMUsers::sn_List, LB_GETCURSEL, 0, 0), 1);
+        sv_CompareWithGolden(ro.h_GetWindow(), "tm-users");
+        EXPECT_TRUE(ro.b_Press(IDOK));
+      },
+      nullptr, nullptr, m_po_Mine.get());
+  EXPECT_EQ(o_All.b_Dialog(), 1);
+  v_ReleaseOther();
+}
+
+// With nobody else logged on the dialog ends at its opening, as Access
+// Exclusively would, and never shows; the current user is not counted.
+TEST_F(TMUsersTest, NobodyElseLoggedOnEndsBeforeTheWindowShows)
+{
+  v_StartOther();
+  v_ReleaseOther();
+  m_po_Mine = po_Open(u"ANNA", CT_TranslationMemory::si_LevelReadWrite, "");
+  ASSERT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
+  bool b_Ran = false;
+  CT_ShowSpy o_Dialog([&b_Ran](CT_CurrentScript&) { b_Ran = true; }, m_po_Mine.get());
+  EXPECT_EQ(o_Dialog.DoModal(), IDOK);
+  EXPECT_EQ(o_Dialog.m_n_Shown, 0u);
+  CT_Win32TestApp::sv_PumpUntilIdle();
+  EXPECT_FALSE(b_Ran);
+}
+}  // namespace
