@@ -7,6 +7,7 @@
 #include "Dialogs/SheetTMSetupGeneral.h"
 
 #include "GUI/Shell/LVError.h"
+#include "GUI/Shell/LVGlobals.h"
 #include "GUI/Shell/LumivarServer.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/FileSystem.h"
@@ -35,7 +36,22 @@ std::array<CT_SheetTMSetup::pf_MakePage, CT_SheetTMSetup::es_TabCount> sapf_Make
 
 // ---- the page base
 
-CT_SheetTMSetupPage::CT_SheetTMSetupPage(UINT n_Template) : CT_FrameworkDialog<CPropertyPage>(0, n_Template) {}
+CT_SheetTMSetupPage::CT_SheetTMSetupPage(UINT n_Template)
+  : CT_FrameworkDialog<CPropertyPage>(0, n_Template), m_n_Template(n_Template)
+{
+  m_psp.dwFlags |= PSP_HASHELP;
+}
+
+BOOL CT_SheetTMSetupPage::OnNotify(WPARAM w, LPARAM l, LRESULT* pi_Result)
+{
+  const auto* pcso = reinterpret_cast<const NMHDR*>(l);
+  if (pcso->code == PSN_HELP)
+  {
+    CT_LV_Globals::spco_GetGlobals()->v_ShowHelp(m_n_Template);
+    return TRUE;
+  }
+  return CT_FrameworkDialog<CPropertyPage>::OnNotify(w, l, pi_Result);
+}
 
 void CT_SheetTMSetupPage::v_Attach(CT_SheetTMSetup* pco_Sheet, const st_TMSetupContext* pcso_Context)
 {

@@ -71,6 +71,8 @@ public:
 
   BOOL OnInitDialog() override;
   BOOL OnSetActive() override;
+  // Help shows the topic of the page's template.
+  BOOL OnNotify(WPARAM w, LPARAM l, LRESULT* pi_Result) override;
   // Refused while any made page is invalid; else OnOK.
   BOOL OnApply() override;
   int vb_OtherMessage(UINT n_Message, WPARAM w, LPARAM l) override;
@@ -99,6 +101,7 @@ protected:
   CT_SheetTMSetup* m_pco_Sheet = nullptr;
 
 private:
+  UINT m_n_Template;
   bool m_b_Valid = true;
 };
 

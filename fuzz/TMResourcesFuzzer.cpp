@@ -1,6 +1,7 @@
 // Fuzz target for the readers of a TM's resources: the setup record, the
 // whole setup read by an open, the logon with its user list and user
-// record, and the user information of every user.
+// record, the user information of every user, and the names every user
+// record refers to.
 //
 // The input replaces resources of a sound TM (English (US) -> German
 // (Germany), two attributes, a text field, users "anna" and "ben") before
@@ -27,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -149,6 +151,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pcb_Data, size_t n_Size)
   sv_Check(po->i_GetCurrentTarget() >= 0 && po->i_GetCurrentTarget() < 16);
   sv_Check(po->n_GetValueMapCount() == pcso->n_Attributes);
   po->b_IsUsedByOthers();
+  o_Errors.v_ClearError();
+  CT_AttributeValueSet o_Named;
+  std::vector<unsigned> an_TextFields;
+  po->b_GetUserRecordNames(&o_Named, &an_TextFields);
   o_Errors.v_ClearError();
   for (unsigned u = 0; u <= po->pco_GetUsers()->n_GetCount() + 1; ++u)
   {

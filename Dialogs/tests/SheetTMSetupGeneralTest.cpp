@@ -2,6 +2,7 @@
 #include "Dialogs/tests/SheetTMSetupTestSupport.h"
 
 #include "Dialogs/SheetTMSetupGeneral.h"
+#include "GUI/Shell/LVGlobals.h"
 #include "Platform/Basis/Locale/Language.h"
 
 #include <cstring>
@@ -9,6 +10,8 @@
 namespace
 {
 using G = CT_PageGeneral;
+
+std::vector<unsigned> san_HelpShown;
 
 unsigned sn_Date(int i_Year, int i_Month, int i_Day, int i_Hour)
 {
@@ -21,6 +24,7 @@ unsigned sn_Date(int i_Year, int i_Month, int i_Day, int i_Hour)
 TEST_F(SheetTMSetupTest, SheetHasNoApplyAndMakesOnlyShownPages)
 {
   v_MakeTM();
+  CT_LV_Globals::spco_GetGlobals()->v_SetHelp("", [](unsigned n) { san_HelpShown.push_back(n); });
   const INT_PTR i = i_Run([&](CT_SheetDriver& ro) {
     EXPECT_EQ(GetDlgItem(ro.m_pco_Sheet->m_hWnd, ID_APPLY_NOW), nullptr);
     EXPECT_NE(GetDlgItem(ro.m_pco_Sheet->m_hWnd, IDHELP), nullptr);
@@ -32,9 +36,12 @@ TEST_F(SheetTMSetupTest, SheetHasNoApplyAndMakesOnlyShownPages)
         EXPECT_FALSE(pcco->b_IsMade()) << n;
       }
     }
+    ro.v_Press(PSBTN_HELP);
     ro.v_Press(PSBTN_OK);
   });
   EXPECT_EQ(i, IDOK);
+  CT_LV_Globals::spco_GetGlobals()->v_SetHelp("", nullptr);
+  EXPECT_EQ(san_HelpShown, std::vector<unsigned>{G::sn_Template});
 }
 
 // Which entries a TM's targets select: its own variants, and an entry with a
