@@ -172,12 +172,11 @@ protected:
   // segment's positions, notes as the footnotes setting has them. False
   // when the text is empty (or a note has none).
   bool b_SegmentText(const CT_RTF_CoarseSegment* pcco_Segment, CT_CString* pco_Text) const;
-  // What stands between a unit's source and the unit before it in the same
-  // text. True when that is a stretch of text of blanks only: *pn_Index is
-  // the index of its (first) item. Else *pn_Index is where a blank would
-  // go, right after the previous unit's target, and 0 when the source
-  // follows no unit (the start of a paragraph, or text that is not a
-  // unit's: a blank is then never inserted).
+  // What stands before a unit's source in the same text. True when that
+  // is a stretch of text of blanks only: *pn_Index is the index of its
+  // item. Else *pn_Index is where a blank would go (right after the unit,
+  // or the text, before it), and 0 where none goes: at a paragraph's start,
+  // or after text that ends in a blank.
   bool b_GetBlankBeforeSegment(const CT_RTF_CoarseSegment* pcco_Source, unsigned* pn_Index) const;
   // Applies the blank rule before the current unit's source.
   void v_AdjustBlank(const CT_RTF_CoarseSegment* pcco_Source, et_Blank eo_Blank);

@@ -252,8 +252,8 @@ void CT_LV_FileTranslate::v_AnnotateTerm(const CT_RecognizedTerm* pcco_Term, CT_
   // The reference mark in the target language's font.
   CT_RTF_Text o_Reference(po_Note->pcco_GetTextReference());
   for (unsigned n = 1; n <= o_Reference.n_GetItems(); ++n)
-    if (auto* pco_Item = pco_IsA<CT_RTF_FormattingItem>(o_Reference.pco_InGetItem(i(n))))
-      pco_Item->pco_GetFormatting()->n_TakeItem(CT_RTF_Control::sh_GetControl("f"), m_i_TargetFont, nullptr);
+    if (auto* pco_Mark = pco_IsA<CT_RTF_SpecialItem>(o_Reference.pco_InGetItem(i(n))))
+      pco_Mark->pco_GetFormatting()->n_TakeItem(CT_RTF_Control::sh_GetControl("f"), m_i_TargetFont, nullptr);
   po_Note->v_SetTextReference(&o_Reference);
   po_Note->vv_SetContent(&o_Content);
   pco_Text->v_InTakeItem(i(n_At), po_Note.release());
@@ -261,7 +261,8 @@ void CT_LV_FileTranslate::v_AnnotateTerm(const CT_RecognizedTerm* pcco_Term, CT_
 
 void CT_LV_FileTranslate::v_AppendFields(CT_RTF_Text* pco_Content)
 {
-  const CT_RTF_Formatting o_Field = so_Formatting({{"f", m_i_TargetFont}, {"i", 1}, {"cf", si_FieldColour}, {"fs", 16}});
+  const CT_RTF_Formatting o_Field =
+    so_Formatting({{"f", m_i_TargetFont}, {"i", 1}, {"cf", si_FieldColour}, {"fs", 16}});
   CT_RTF_Formatting o_Target = so_Formatting({{"f", m_i_TargetFont}, {"fs", 18}});
   pco_GetTM()->v_MakeTargetFormatting(&o_Target, pco_GetContext()->pco_GetNewHeader()->pco_GetFontTable());
   bool b_FirstTarget = true;

@@ -32,12 +32,6 @@ const CT_RTF_CoarseSegment* spcco_SegmentAt(const CT_RTF_Text* pcco_Text, unsign
   return pcco_Position ? CT_RTF_CoarseSegment::spco_OfPosition(pcco_Position) : nullptr;
 }
 
-bool sb_IsTarget(const CT_RTF_CoarseSegment* pcco_Segment)
-{
-  return pcco_Segment && pcco_Segment->n_GetNumber() == 0 &&
-         pcco_Segment->eo_GetType() == CT_RTF_CoarseSegment::es_Target;
-}
-
 bool sb_IsBlanks(const CT_RTF_Item* pcco_Item)
 {
   const auto* pcco_String = pcco_Item ? pco_IsA<const CT_RTF_StringItem>(pcco_Item) : nullptr;
@@ -81,29 +75,28 @@ bool CT_LV_FileProcessing::b_GetBlankBeforeSegment(const CT_RTF_CoarseSegment* p
   if (pcco_Text == nullptr || n_First <= 1)
     return false;
   const CT_RTF_CoarseSegment* pcco_Before = spcco_SegmentAt(pcco_Text, n_First - 1);
-  if (sb_IsTarget(pcco_Before))
-  {
-    *pn_Index = pcco_Before->n_InGetPosition(2) + 1;
-    return false;
-  }
-  // Text between two units is a virgin segment (the walk leaves an empty
-  // one where nothing stands between them); it counts only right after a
-  // unit's target.
-  if (!pcco_Before || pcco_Before->n_GetNumber() != 0 || pcco_Before->eo_GetType() != CT_RTF_CoarseSegment::es_Virgin)
+  if (pcco_Before == nullptr || pcco_Before->n_GetNumber() != 0)
     return false;
   const unsigned n_Start = pcco_Before->n_InGetPosition(1), n_End = pcco_Before->n_InGetPosition(2);
-  if (!sb_IsTarget(spcco_SegmentAt(pcco_Text, n_Start - 1)))
-    return false;
-  if (n_End == n_Start + 1)
+  if (pcco_Before->eo_GetType() == CT_RTF_CoarseSegment::es_Virgin)
   {
-    *pn_Index = n_End + 1;
-    return false;
+    // Text before the unit: the walk leaves an empty stretch where
+    // nothing stands, also at a paragraph's start, where no blank goes.
+    if (n_End == n_Start + 1 && spcco_SegmentAt(pcco_Text, n_Start - 1) == nullptr)
+      return false;
+    if (n_End == n_Start + 2 && sb_IsBlanks(pcco_Text->pco_InGetItem(static_cast<int>(n_Start + 1))))
+    {
+      *pn_Index = n_Start + 1;
+      return true;
+    }
+    // Text that ends in a blank already needs none.
+    const CT_RTF_Item* pcco_Item =
+      n_End > n_Start + 1 ? pcco_Text->pco_InGetItem(static_cast<int>(n_End - 1)) : nullptr;
+    const auto* pcco_Last = pcco_Item ? pco_IsA<const CT_RTF_StringItem>(pcco_Item) : nullptr;
+    if (pcco_Last && pcco_Last->pco_GetString()->o_GetText().ends_with(u' '))
+      return false;
   }
-  if (n_End == n_Start + 2 && sb_IsBlanks(pcco_Text->pco_InGetItem(static_cast<int>(n_Start + 1))))
-  {
-    *pn_Index = n_Start + 1;
-    return true;
-  }
+  *pn_Index = n_End + 1;
   return false;
 }
 

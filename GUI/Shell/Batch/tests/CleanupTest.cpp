@@ -178,6 +178,30 @@ TEST_F(Cleanup, ExactMatchOfAMachineTranslationUserCountsAsChanged)
   EXPECT_NE(o_Body.find("The toner is empty."), std::string::npos) << o_Body;
 }
 
+TEST_F(Cleanup, LatinTargetFromJapaneseSourceGetsTheBlankBetweenSentences)
+{
+  // Japanese to English, translated and then the blank between the two
+  // units taken out again: the clean document separates the sentences.
+  v_UseJapaneseEnglishTM();
+  const std::string o_Document = o_WriteDocument(so_Document({so_JapaneseSentences}), "jaen.rtf");
+  v_Translate(o_Document);
+  std::string o_Text = so_ReadFile(o_Document);
+  const size_t n_Blank = o_Text.find("<0\\}}\r\n ");
+  ASSERT_NE(n_Blank, std::string::npos) << o_Text;
+  o_Text.erase(n_Blank + 6, 3);
+  sv_WriteFile(o_Document, o_Text);
+  auto po = po_Run({o_Document}, CT_LV_FileCleanup::es_UpdateNone);
+  EXPECT_EQ(po->eo_GetBlankMode(), CT_LV_FileProcessing::es_BlankAdd);
+  EXPECT_EQ(sn_Segments(po->pcco_GetCleanupCounter()->m_o_JobCleaned), 2u);
+  const std::string o_Body = this->o_Body(o_Document);
+  const size_t n_First = o_Body.find("The printer is ready.");
+  const size_t n_Second = o_Body.find("The scanner is ready.");
+  ASSERT_NE(n_First, std::string::npos) << o_Body;
+  ASSERT_NE(n_Second, std::string::npos) << o_Body;
+  // The blank stands as text between the two sentences' groups.
+  EXPECT_NE(o_Body.substr(n_First, n_Second - n_First).find("} "), std::string::npos) << o_Body;
+}
+
 TEST_F(Cleanup, StripQuelixStylesRemovesExactlyTheProgramsStyles)
 {
   for (const bool b_Strip : {false, true})

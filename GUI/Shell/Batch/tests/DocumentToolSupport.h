@@ -12,7 +12,8 @@
 #include "StandIns/Glossary/GlossaryService.h"
 #include "StandIns/Glossary/TermRecognizer.h"
 
-#include "Platform/Basis/Settings/Registry.h"
+#include "Platform/Basis/Locale/Language.h"
+#include "TranslationMemory/TMSetup.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -41,9 +42,46 @@ private:
   const CT_Glossary* m_pcco_Glossary;
 };
 
+// "プリンタは準備完了。スキャナは準備完了。" as RTF Unicode escapes: the two
+// sentences of v_UseJapaneseEnglishTM, without a blank between them.
+inline const std::string so_JapaneseSentences =
+  "\\u12503?\\u12522?\\u12531?\\u12479?\\u12399?\\u28310?\\u20633?\\u23436?\\u20102?\\u12290?"
+  "\\u12473?\\u12461?\\u12515?\\u12490?\\u12399?\\u28310?\\u20633?\\u23436?\\u20102?\\u12290?";
+
 class DocumentToolFixture : public BatchFixture
 {
 protected:
+  // The job's TM becomes a Japanese to English one that knows two
+  // sentences: "The printer is ready." and "The scanner is ready.".
+  void v_UseJapaneseEnglishTM()
+  {
+    m_o_Set.v_DeleteAll();
+    const CT_WinFile o_Name(o_Path("jaen").c_str());
+    const CT_UString o_User(u"anna");
+    auto* pco = new CT_CountingTM(&o_Name, &o_User);
+    st_TMSetup* pso = pco->pso_GetSetup();
+    pso->n_SystemFields = 0x3F;
+    pso->n_Targets = 1;
+    pso->aso_Targets[0].n_Primary = CT_Language::eo_English;
+    pso->aso_Targets[0].n_Sub = CT_Language::eo_EnglishUS;
+    pco->v_Create(CT_Language::eo_Japanese, static_cast<CT_Language::et_Sub>(1));
+    m_o_Set.v_SetMainTM(pco);
+    ASSERT_EQ(sn_PendingError(), 0u);
+    sv_WriteFile(o_Path("jaen.tmx"),
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tmx version=\"1.4\"><header creationtool=\"t\" "
+                 "creationtoolversion=\"1\" segtype=\"sentence\" o-tmf=\"t\" adminlang=\"en-US\" "
+                 "srclang=\"ja-JP\" datatype=\"plaintext\"/><body>"
+                 "<tu><tuv xml:lang=\"ja-JP\"><seg>\xE3\x83\x97\xE3\x83\xAA\xE3\x83\xB3\xE3\x82\xBF"
+                 "\xE3\x81\xAF\xE6\xBA\x96\xE5\x82\x99\xE5\xAE\x8C\xE4\xBA\x86\xE3\x80\x82</seg></tuv>"
+                 "<tuv xml:lang=\"en-US\"><seg>The printer is ready.</seg></tuv></tu>"
+                 "<tu><tuv xml:lang=\"ja-JP\"><seg>\xE3\x82\xB9\xE3\x82\xAD\xE3\x83\xA3\xE3\x83\x8A"
+                 "\xE3\x81\xAF\xE6\xBA\x96\xE5\x82\x99\xE5\xAE\x8C\xE4\xBA\x86\xE3\x80\x82</seg></tuv>"
+                 "<tuv xml:lang=\"en-US\"><seg>The scanner is ready.</seg></tuv></tu>"
+                 "</body></tmx>\n");
+    sv_Import(pco_TM(), o_Path("jaen.tmx"));
+    ASSERT_EQ(sn_PendingError(), 0u);
+  }
+
   void SetUp() override
   {
     BatchFixture::SetUp();

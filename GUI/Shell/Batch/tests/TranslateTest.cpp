@@ -96,6 +96,10 @@ TEST_F(Translate, UpdateModesOnTranslatedDocument)
   po_Run({o_Original});
   const std::string o_Translated = so_ReadFile(o_Original);
   ASSERT_NE(o_Translated.find(sqccz_PrinterDE), std::string::npos);
+  // The document had no colour table: it gets one with the default colours
+  // the marks and colours name (15: dark grey).
+  EXPECT_NE(o_Translated.find("{\\colortbl \\red0\\green0\\blue0;"), std::string::npos) << o_Translated;
+  EXPECT_NE(o_Translated.find("\\red128\\green128\\blue128;\\red192\\green192\\blue192;}"), std::string::npos);
   std::string o_Changed = o_Translated;
   o_Changed.replace(o_Changed.find(sqccz_PrinterDE), std::string(sqccz_PrinterDE).size(),
                     "Der Drucker h\\'e4ngt am B\\'fcronetz.");
@@ -161,6 +165,24 @@ TEST_F(Translate, ChineseJapaneseOrKoreanTargetLosesTheBlankBetweenUnits)
   EXPECT_EQ(n_ReadAgain(o_Document), 2u);
 }
 
+TEST_F(Translate, LatinTargetFromJapaneseSourceGetsABlankBetweenUnits)
+{
+  // Japanese to English: two known sentences with nothing between them.
+  v_UseJapaneseEnglishTM();
+  const std::string o_Document = o_WriteDocument(so_Document({so_JapaneseSentences}), "jaen.rtf");
+  auto po = po_Run({o_Document});
+  EXPECT_EQ(sn_Count(po->pcco_GetTranslateCounter()->m_o_JobTranslated), 2u);
+  const std::string o_Body = this->o_Body(o_Document);
+  // One blank, a text of its own, between the first unit's end marker and
+  // the second unit.
+  const size_t n_End = o_Body.find("<0\\}");
+  ASSERT_NE(n_End, std::string::npos) << o_Body;
+  const size_t n_Next = o_Body.find("\\{0>", n_End);
+  ASSERT_NE(n_Next, std::string::npos);
+  EXPECT_NE(o_Body.substr(n_End, n_Next - n_End).find("\n "), std::string::npos) << o_Body;
+  EXPECT_EQ(n_ReadAgain(o_Document), 2u);
+}
+
 TEST_F(Translate, TermsReplacedOnceOrAnnotated)
 {
   // "printer" has an approved target and a field of each kind; "scanner"
@@ -200,7 +222,12 @@ TEST_F(Translate, TermsReplacedOnceOrAnnotated)
     EXPECT_EQ(n_Notes, 2u) << o_Body;
     EXPECT_NE(o_Body.find("lv}"), std::string::npos) << o_Body;
     EXPECT_NE(o_Body.find("tina}"), std::string::npos) << o_Body;
-    EXPECT_NE(o_Body.find("printing device"), std::string::npos) << o_Body;
+    // The term bold, the "A" field italic, both and the reference mark in
+    // the target language's font.
+    const std::string o_Font = "\\f" + std::to_string(pco_TM()->pcso_GetSetup()->n_TargetFont);
+    EXPECT_NE(o_Body.find("{\\b\\fs18" + o_Font + "  \r\nprinter}"), std::string::npos) << o_Body;
+    EXPECT_NE(o_Body.find("{" + o_Font + "\\i\\cf5\\fs16  printing device"), std::string::npos) << o_Body;
+    EXPECT_NE(o_Body.find("\\fs16" + o_Font + " \\chatn }{\\annotation"), std::string::npos) << o_Body;
     // Read again: the sentence and the text of each annotation.
     EXPECT_EQ(n_ReadAgain(o_Document), 3u);
   }
