@@ -2,15 +2,27 @@
 // source edits through the dialog in a loop and is killed with SIGKILL;
 // the TM it leaves opens and holds every TU once, under its old or its new
 // source (a source change adds the new TU before it deletes the old one).
+//
+// The saving process is this test program started afresh on the one test
+// that saves (a forked copy of a process whose window toolkit has started
+// its threads would wait for ever on them when it paints).
 #include "Dialogs/EditTU.h"
 #include "Dialogs/tests/EditTUTestSupport.h"
 
-#include "Platform/Basis/tests/KillHarness.h"
-
 #include <chrono>
+#include <cstdlib>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace
 {
@@ -28,8 +40,79 @@ std::string so_Source(int k, unsigned n_Saves)
   return std::string("The ") + sapc_Names[k] + (n_Saves % 2 ? " was edited." : " stands here.");
 }
 
+// The saver: started by the test below with the TM's path, the TUs'
+// references and the report pipe in its environment; never run otherwise.
+TEST(EditTUKillSaver, DISABLED_SavesSourcesUntilKilled)
+{
+  const char* qccz_TM = std::getenv("QLX_KILL_TM");
+  const char* qccz_Refs = std::getenv("QLX_KILL_REFS");
+  const char* qccz_Fd = std::getenv("QLX_KILL_FD");
+  ASSERT_TRUE(qccz_TM && qccz_Refs && qccz_Fd);
+  const int h_Reports = std::atoi(qccz_Fd);
+  ro_DialogsTestApp();
+  const CT_WinFile o_Name(qccz_TM);
+  const CT_UString o_User(u"anna"), o_NoPassword;
+  CT_TranslationMemory o_TM(&o_Name, &o_User);
+  o_TM.v_Open(CT_TranslationMemory::si_LevelReadWrite, &o_NoPassword);
+  ASSERT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
+  std::vector<std::unique_ptr<CT_TURecord>> apo;
+  for (const char* pc = qccz_Refs; *pc;)
+  {
+    char* pc_End = nullptr;
+    const unsigned long n = std::strtoul(pc, &pc_End, 10);
+    apo.push_back(std::make_unique<CT_TURecord>(&o_TM));
+    apo.back()->vv_Get(static_cast<unsigned>(n));
+    pc = *pc_End ? pc_End + 1 : pc_End;
+  }
+  ASSERT_EQ(apo.size(), static_cast<size_t>(si_TUs));
+  for (unsigned n_Save = 0;; ++n_Save)
+  {
+    const int k = static_cast<int>(n_Save % si_TUs);
+    const std::string o_New = so_Source(k, n_Save / si_TUs + 1);
+    bool b_Saved = false;
+    CT_EditTU o_Dialog(
+      [&](CT_EditTU& ro) {
+        ro.v_Type(D::sn_Source, std::u16string(o_New.begin(), o_New.end()));
+        b_Saved = ro.b_Press(IDOK);
+      },
+      nullptr, nullptr, apo[static_cast<size_t>(k)].get(), &o_User);
+    o_Dialog.b_Dialog();
+    ASSERT_TRUE(b_Saved);
+    const char c = 'S';
+    ASSERT_EQ(write(h_Reports, &c, 1), 1);
+  }
+}
+
 class EditTUKillTest : public DialogsTMTest
 {
+protected:
+  // Starts the saver on the TM with the references; its pid, and the read
+  // end of its report pipe in *ph_Reports.
+  pid_t i_StartSaver(const std::vector<unsigned>& an_References, int* ph_Reports) const
+  {
+    int ah[2];
+    EXPECT_EQ(pipe(ah), 0);
+    fcntl(ah[0], F_SETFD, FD_CLOEXEC);
+    std::string o_Refs;
+    for (const unsigned n : an_References)
+      o_Refs += (o_Refs.empty() ? "" : ",") + std::to_string(n);
+    setenv("QLX_KILL_TM", o_Path("tm").c_str(), 1);
+    setenv("QLX_KILL_REFS", o_Refs.c_str(), 1);
+    setenv("QLX_KILL_FD", std::to_string(ah[1]).c_str(), 1);
+    std::string o_Filter = "--gtest_filter=EditTUKillSaver.DISABLED_SavesSourcesUntilKilled";
+    std::string o_Disabled = "--gtest_also_run_disabled_tests";
+    std::string o_Program = "/proc/self/exe";
+    char* apc[] = {o_Program.data(), o_Filter.data(), o_Disabled.data(), nullptr};
+    posix_spawn_file_actions_t so_Actions;
+    posix_spawn_file_actions_init(&so_Actions);
+    posix_spawn_file_actions_addopen(&so_Actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t i_Pid = -1;
+    EXPECT_EQ(posix_spawn(&i_Pid, "/proc/self/exe", &so_Actions, nullptr, apc, environ), 0);
+    posix_spawn_file_actions_destroy(&so_Actions);
+    close(ah[1]);
+    *ph_Reports = ah[0];
+    return i_Pid;
+  }
 };
 
 TEST_F(EditTUKillTest, AKilledSourceSaveLeavesEveryTUOnceUnderItsOldOrNewSource)
@@ -46,48 +129,22 @@ TEST_F(EditTUKillTest, AKilledSourceSaveLeavesEveryTUOnceUnderItsOldOrNewSource)
       an_References.push_back(n_Add(so_Source(k, 0).c_str(), "Ein Satz."));
     m_po_TM.reset();
 
-    // The child saves TU 0, 1, ... in turn, each time under the other source.
-    kill_test::CT_KillChild o_Child([&](kill_test::CT_Reporter& o_Reports) -> int {
-      CT_ErrorManager::spco_ErrorManager->v_ClearError();
-      const CT_WinFile o_Name(o_Path("tm").c_str());
-      const CT_UString o_User(u"anna"), o_NoPassword;
-      CT_TranslationMemory o_TM(&o_Name, &o_User);
-      o_TM.v_Open(CT_TranslationMemory::si_LevelReadWrite, &o_NoPassword);
-      if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
-        return 2;
-      std::vector<std::unique_ptr<CT_TURecord>> apo;
-      for (const unsigned n : an_References)
-      {
-        apo.push_back(std::make_unique<CT_TURecord>(&o_TM));
-        apo.back()->vv_Get(n);
-      }
-      for (unsigned n_Save = 0;; ++n_Save)
-      {
-        const int k = static_cast<int>(n_Save % si_TUs);
-        const std::string o_New = so_Source(k, n_Save / si_TUs + 1);
-        bool b_Saved = false;
-        CT_EditTU o_Dialog(
-          [&](CT_EditTU& ro) {
-            ro.v_Type(D::sn_Source, std::u16string(o_New.begin(), o_New.end()));
-            b_Saved = ro.b_Press(IDOK);
-          },
-          nullptr, nullptr, apo[static_cast<size_t>(k)].get(), &o_User);
-        o_Dialog.b_Dialog();
-        if (!b_Saved)
-          return 3;
-        if (!o_Reports.b_Send('S'))
-          return 4;
-      }
-    });
+    // The saver saves TU 0, 1, ... in turn, each time under the other source.
+    int h_Reports = -1;
+    const pid_t i_Pid = i_StartSaver(an_References, &h_Reports);
+    ASSERT_GT(i_Pid, 0);
     char c = 0;
     unsigned n_Saves = 0;
-    while (n_Saves < n_Wait && o_Child.b_Receive(&c))
+    while (n_Saves < n_Wait && read(h_Reports, &c, 1) == 1)
       ++n_Saves;
-    o_Child.v_KillAfter(std::chrono::microseconds(n_DelayMicroseconds));
-    while (o_Child.b_Receive(&c))
+    std::this_thread::sleep_for(std::chrono::microseconds(n_DelayMicroseconds));
+    kill(i_Pid, SIGKILL);
+    while (read(h_Reports, &c, 1) == 1)
       ++n_Saves;
-    const kill_test::st_End so_End = o_Child.so_Wait();
-    ASSERT_TRUE(so_End.b_Killed) << "the child stopped by itself with " << so_End.i_Exit;
+    close(h_Reports);
+    int i_Status = 0;
+    ASSERT_EQ(waitpid(i_Pid, &i_Status, 0), i_Pid);
+    ASSERT_TRUE(WIFSIGNALED(i_Status) && WTERMSIG(i_Status) == SIGKILL) << "the saver stopped by itself";
 
     // Reopened: each TU once, under the source of its last reported save or
     // of the save in flight.
