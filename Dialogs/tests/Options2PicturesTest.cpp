@@ -1,0 +1,38 @@
+// The pictures of the concordance, text colours, term recognition options
+// and dialog language dialogs against their goldens, and their layouts.
+#include "Dialogs/Concordance.h"
+#include "Dialogs/tests/GoldenSupport.h"
+#include "Dialogs/tests/TMOptionsTestSupport.h"
+
+#include "GUI/Shell/TMSet.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using Options2PicturesTest = TMOptionsTest;
+
+// Runs the dialog, checks its layout and compares it with the golden.
+template <class D, class... A>
+void sv_Picture(const char* qccz_Name, const std::function<void(CT_Scripted<D>&)>& f_Prepare, A&&... args)
+{
+  CT_Scripted<D> o_Dialog(
+    [&](CT_Scripted<D>& ro) {
+      if (f_Prepare)
+        f_Prepare(ro);
+      SetFocus(nullptr);
+      CT_Win32TestApp::sv_PumpUntilIdle();
+      sv_CheckLayout(ro.h_GetWindow(), qccz_Name);
+      sv_CompareWithGolden(ro.h_GetWindow(), qccz_Name);
+    },
+    std::forward<A>(args)...);
+  o_Dialog.b_Dialog();
+}
+
+TEST_F(Options2PicturesTest, TheConcordanceDialog)
+{
+  CT_TMSet o_Set;
+  m_po_Settings->v_AddConcordanceString(CT_UString(u"pump delivers water"));
+  sv_Picture<CT_DialogConcordance>("concordance", nullptr, nullptr, nullptr, &o_Set, m_po_Settings.get());
+}
+}  // namespace
