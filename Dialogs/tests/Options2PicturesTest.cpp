@@ -1,6 +1,7 @@
 // The pictures of the concordance, text colours, term recognition options
 // and dialog language dialogs against their goldens, and their layouts.
 #include "Dialogs/Concordance.h"
+#include "Dialogs/TextColors.h"
 #include "Dialogs/tests/GoldenSupport.h"
 #include "Dialogs/tests/TMOptionsTestSupport.h"
 
@@ -34,5 +35,13 @@ TEST_F(Options2PicturesTest, TheConcordanceDialog)
   CT_TMSet o_Set;
   m_po_Settings->v_AddConcordanceString(CT_UString(u"pump delivers water"));
   sv_Picture<CT_DialogConcordance>("concordance", nullptr, nullptr, nullptr, &o_Set, m_po_Settings.get());
+}
+
+TEST_F(Options2PicturesTest, TheTextColoursDialogBeforeAndAfterTheSuggestion)
+{
+  sv_Picture<CT_DialogColors>("text-colours", nullptr, nullptr, nullptr, m_po_Settings.get());
+  sv_Picture<CT_DialogColors>(
+    "text-colours-suggestion", [](CT_Scripted<CT_DialogColors>& ro) { ro.b_Press(CT_DialogColors::sn_Suggestion); },
+    nullptr, nullptr, m_po_Settings.get());
 }
 }  // namespace
