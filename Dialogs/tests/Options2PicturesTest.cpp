@@ -1,6 +1,7 @@
 // The pictures of the concordance, text colours, term recognition options
 // and dialog language dialogs against their goldens, and their layouts.
 #include "Dialogs/Concordance.h"
+#include "Dialogs/TermOptions.h"
 #include "Dialogs/TextColors.h"
 #include "Dialogs/tests/GoldenSupport.h"
 #include "Dialogs/tests/TMOptionsTestSupport.h"
@@ -43,5 +44,10 @@ TEST_F(Options2PicturesTest, TheTextColoursDialogBeforeAndAfterTheSuggestion)
   sv_Picture<CT_DialogColors>(
     "text-colours-suggestion", [](CT_Scripted<CT_DialogColors>& ro) { ro.b_Press(CT_DialogColors::sn_Suggestion); },
     nullptr, nullptr, m_po_Settings.get());
+}
+
+TEST_F(Options2PicturesTest, TheTermRecognitionOptions)
+{
+  sv_Picture<CT_DialogTermOptions>("term-options", nullptr, nullptr, nullptr, m_po_Settings.get());
 }
 }  // namespace
