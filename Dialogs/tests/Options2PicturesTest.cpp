@@ -1,6 +1,7 @@
 // The pictures of the concordance, text colours, term recognition options
 // and dialog language dialogs against their goldens, and their layouts.
 #include "Dialogs/Concordance.h"
+#include "Dialogs/DialogLanguage.h"
 #include "Dialogs/TermOptions.h"
 #include "Dialogs/TextColors.h"
 #include "Dialogs/tests/GoldenSupport.h"
@@ -49,5 +50,22 @@ TEST_F(Options2PicturesTest, TheTextColoursDialogBeforeAndAfterTheSuggestion)
 TEST_F(Options2PicturesTest, TheTermRecognitionOptions)
 {
   sv_Picture<CT_DialogTermOptions>("term-options", nullptr, nullptr, nullptr, m_po_Settings.get());
+}
+
+TEST_F(Options2PicturesTest, TheDialogLanguage)
+{
+  const std::vector<CT_UString> ao_Lines{CT_UString(u"Français"), CT_UString(u"English"), CT_UString(u"Deutsch")};
+  CT_DlgSessionSettings o_Dialog(nullptr);
+  o_Dialog.v_SetLines(&ao_Lines);
+  o_Dialog.v_SetSelection(2);
+  sv_RunInNextLoop([&] {
+    const HWND h = o_Dialog.m_hWnd;
+    SetFocus(nullptr);
+    CT_Win32TestApp::sv_PumpUntilIdle();
+    sv_CheckLayout(h, "dialog-language");
+    sv_CompareWithGolden(h, "dialog-language");
+    sv_Notify(h, IDCANCEL, BN_CLICKED);
+  });
+  EXPECT_EQ(o_Dialog.DoModal(), IDCANCEL);
 }
 }  // namespace
