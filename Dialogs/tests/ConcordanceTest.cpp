@@ -174,4 +174,54 @@ TEST_F(ConcordanceDialogTest, OptionsSetAndRemoveTheBackgroundTM)
   });
   EXPECT_EQ(m_po_Settings->o_GetConcordanceTM().o_GetText(), u"");
 }
+
+// The main TM holds 30 TUs with the words, the background TM 10: the TM
+// searched first is the one whose hits the window shows.
+TEST_F(ConcordanceDialogTest, SearchFirstInTheBackgroundTMDecidesWhoseHitsComeFirst)
+{
+  {
+    const CT_WinFile o_Name(o_Path("bg").c_str());
+    const CT_UString o_User(u"anna");
+    CT_TranslationMemory o_Background(&o_Name, &o_User);
+    st_TMSetup* pso = o_Background.pso_GetSetup();
+    pso->n_Targets = 1;
+    pso->aso_Targets[0].n_Primary = CT_Language::eo_German;
+    pso->aso_Targets[0].n_Sub = CT_Language::eo_GermanGermany;
+    o_Background.v_Create(CT_Language::eo_English, CT_Language::eo_EnglishUS);
+    for (int n = 1; n <= 10; ++n)
+      sn_AddTU(&o_Background, ("Check the oil pressure of pump " + std::to_string(n) + ".").c_str(),
+               ("Prüfen Sie den Öldruck der Pumpe " + std::to_string(n) + ".").c_str());
+    ASSERT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
+  }
+  for (int n = 1; n <= 30; ++n)
+    sn_AddTU(m_o_Set.pco_GetMainTM(), ("Check the oil pressure of pump " + std::to_string(n + 100) + ".").c_str(),
+             ("Prüfen Sie den Öldruck der Pumpe " + std::to_string(n + 100) + ".").c_str());
+  ASSERT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
+  // The setting names the data file, as the options' file dialog gives it.
+  m_po_Settings->v_SetConcordanceTM(CT_UString(o_Path("bg.tmq").c_str()));
+  ASSERT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
+  m_o_Set.v_SetBackgroundTM(&m_po_Settings->o_GetConcordanceTM(), &m_po_Settings->o_GetUserID());
+  m_po_Settings->n_ConcordanceMaxHits = 99;
+
+  for (const bool b_BackgroundFirst : {true, false})
+  {
+    SCOPED_TRACE(b_BackgroundFirst);
+    m_po_Settings->i_SearchFirstConcordanceTM = b_BackgroundFirst ? 0 : 1;
+    EXPECT_EQ(i_Run([&](CT_Concordance& ro) {
+                EXPECT_TRUE(ro.b_Enabled(D::sn_SearchFirst));
+                CheckDlgButton(ro.h_GetWindow(), D::sn_SearchFirst, b_BackgroundFirst ? BST_CHECKED : BST_UNCHECKED);
+                sv_Type(ro, u"check the oil pressure of pump");
+                EXPECT_TRUE(ro.b_Press(D::sn_Search)) << QString::fromStdU16String(so_Strip(ro)).toStdString();
+              }),
+              1);
+    EXPECT_EQ(m_po_Settings->i_SearchFirstConcordanceTM, b_BackgroundFirst ? 1 : 0);
+    const HWND h_Window = GetActiveWindow();
+    WCHAR au[100] = {};
+    GetWindowTextW(h_Window, au, 100);
+    const std::u16string o_Caption(reinterpret_cast<const char16_t*>(au));
+    EXPECT_NE(o_Caption.find(b_BackgroundFirst ? u"(10 " : u"(30 "), std::u16string::npos) << QString::fromStdU16String(o_Caption).toStdString();
+    DestroyWindow(h_Window);
+    CT_Win32TestApp::sv_PumpUntilIdle();
+  }
+}
 }  // namespace
