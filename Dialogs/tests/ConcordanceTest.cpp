@@ -5,6 +5,8 @@
 #include "Dialogs/tests/TMOptionsTestSupport.h"
 
 #include "GUI/Shell/ConcordanceWindow.h"
+#include "GUI/Shell/LVForum.h"
+#include "GUI/Shell/LVUI.h"
 #include "GUI/Shell/TMSet.h"
 
 #include <gtest/gtest.h>
@@ -24,20 +26,37 @@ protected:
     n_Add("The pump delivers water to the tank.", "Die Pumpe fördert Wasser in den Tank.");
     n_Add("Close the valve before service.", "Schließen Sie das Ventil vor der Wartung.");
     m_o_Set.v_SetMainTM(m_po_TM.release());
+    // A hub over a layout without windows: its own status line is none.
+    m_po_Hub = std::make_unique<CT_LV_Forum>(m_po_Error.get(), m_po_Settings.get(), &m_o_UI);
+    CT_LV_Globals::spco_GetGlobals()->v_Set(m_po_Settings.get(), nullptr, nullptr, &m_o_UI, m_po_Error.get(),
+                                            m_po_Hub.get(), &m_o_Set, nullptr);
     m_n_WindowsBefore = CT_ConcordanceWindow::sn_GetCount();
   }
   void TearDown() override
   {
     m_o_Set.v_DeleteAll();
+    m_po_Hub.reset();
     CT_ErrorManager::spco_ErrorManager->v_ClearError();
     TMOptionsTest::TearDown();
   }
 
   // Runs the dialog with the script; its result.
+  // While the dialog runs the hub writes into its message window; after
+  // it the hub has its own status line back.
   INT_PTR i_Run(const std::function<void(CT_Concordance&)>& f)
   {
-    CT_Concordance o(f, nullptr, nullptr, &m_o_Set, m_po_Settings.get());
-    return o.b_Dialog();
+    INT_PTR i = 0;
+    {
+      CT_Concordance o(
+        [&](CT_Concordance& ro) {
+          EXPECT_EQ(m_po_Hub->pco_GetStatusLine(), ro.pco_GetMessageWindow());
+          f(ro);
+        },
+        nullptr, nullptr, &m_o_Set, m_po_Settings.get());
+      i = o.b_Dialog();
+    }
+    EXPECT_EQ(m_po_Hub->pco_GetStatusLine(), nullptr);
+    return i;
   }
   // What the user's typing leaves: the text, then the combo's notification.
   static void sv_Type(CT_Concordance& ro, std::u16string_view o_Text)
@@ -55,6 +74,8 @@ protected:
   }
 
   CT_TMSet m_o_Set;
+  CT_LV_UI m_o_UI;
+  std::unique_ptr<CT_LV_Forum> m_po_Hub;
   unsigned m_n_WindowsBefore = 0;
 };
 
@@ -166,6 +187,7 @@ TEST_F(ConcordanceDialogTest, OptionsSetAndRemoveTheBackgroundTM)
     EXPECT_TRUE(ro.b_Enabled(D::sn_SearchFirst));
     ASSERT_NE(m_o_Set.pco_GetBackgroundTM(), nullptr);
     EXPECT_FALSE(m_o_Set.pco_GetBackgroundTM()->b_IsOpen());
+    EXPECT_EQ(m_o_Set.pco_GetBackgroundTM()->n_GetListenerCount(), 1u);
     f_Options(u"");
     ro.b_Press(D::sn_Options);
     EXPECT_FALSE(ro.b_Enabled(D::sn_SearchFirst));
