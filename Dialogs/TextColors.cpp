@@ -43,9 +43,9 @@ int CT_DialogColors::vb_InitDialog()
   MapWindowPoints(nullptr, h, reinterpret_cast<POINT*>(&so_Button), 2);
   const int i_Top = so_Button.bottom + 15;
   m_po_Sample = std::make_unique<CT_MultiFontControl>(m_h_Instance);
-  m_po_Sample->v_Create(h, 10, i_Top, static_cast<unsigned>(std::max<LONG>(0, so_Client.right - 20)),
-                        static_cast<unsigned>(std::max<LONG>(0, so_Client.bottom - 10 - i_Top)), false, false, WS_BORDER,
-                        static_cast<COLORREF>(-1));
+  const auto n_Width = static_cast<unsigned>(std::max<LONG>(0, so_Client.right - 20));
+  const auto n_Height = static_cast<unsigned>(std::max<LONG>(0, so_Client.bottom - 10 - i_Top));
+  m_po_Sample->v_Create(h, 10, i_Top, n_Width, n_Height, false, false, WS_BORDER, static_cast<COLORREF>(-1));
 
   // The names, "|" apart, in index order.
   const std::u16string o_Names = so_LoadOptionsText(sn_TextNames);

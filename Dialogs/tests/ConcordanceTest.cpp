@@ -241,7 +241,8 @@ TEST_F(ConcordanceDialogTest, SearchFirstInTheBackgroundTMDecidesWhoseHitsComeFi
     WCHAR au[100] = {};
     GetWindowTextW(h_Window, au, 100);
     const std::u16string o_Caption(reinterpret_cast<const char16_t*>(au));
-    EXPECT_NE(o_Caption.find(b_BackgroundFirst ? u"(10 " : u"(30 "), std::u16string::npos) << QString::fromStdU16String(o_Caption).toStdString();
+    EXPECT_NE(o_Caption.find(b_BackgroundFirst ? u"(10 " : u"(30 "), std::u16string::npos)
+      << QString::fromStdU16String(o_Caption).toStdString();
     DestroyWindow(h_Window);
     CT_Win32TestApp::sv_PumpUntilIdle();
   }
