@@ -12,20 +12,6 @@ using CT_Options = CT_Scripted<CT_DialogConcordanceOptions>;
 using B = CT_ConcordanceOptionsBinder;
 constexpr int si_ConcordancePage = 3, si_ToolsPage = 4;
 
-// The text of the strip's field 1.
-std::u16string so_Strip(const CT_Dialog& ro)
-{
-  const CT_MultiFontWindow& ro_View = ro.pco_GetMessageWindow()->pcco_GetField(1)->rcco_GetView();
-  std::u16string o_All;
-  for (unsigned n = 1; n <= ro_View.n_GetFieldsUsed(); ++n)
-  {
-    CT_UString o_Text;
-    ro_View.v_GetText(&o_Text, ro_View.pv_GetField(n));
-    o_All += o_Text.o_GetText();
-  }
-  return o_All;
-}
-
 class ConcordanceOptionsTest : public TMOptionsTest
 {
 protected:

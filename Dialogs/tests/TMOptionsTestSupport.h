@@ -57,6 +57,20 @@ inline void sv_RunInNextLoop(std::function<void()> f)
   PostMessageW(sh_Runner, WM_APP + 77, 0, 0);
 }
 
+// The text of the strip's field 1.
+inline std::u16string so_Strip(const CT_Dialog& ro)
+{
+  const CT_MultiFontWindow& ro_View = ro.pco_GetMessageWindow()->pcco_GetField(1)->rcco_GetView();
+  std::u16string o_All;
+  for (unsigned n = 1; n <= ro_View.n_GetFieldsUsed(); ++n)
+  {
+    CT_UString o_Text;
+    ro_View.v_GetText(&o_Text, ro_View.pv_GetField(n));
+    o_All += o_Text.o_GetText();
+  }
+  return o_All;
+}
+
 // The registry's store folder ("": the user's own), SettingsStoreFolder.cpp.
 void sv_SetSettingsStoreFolder(const std::string& o_Folder);
 
