@@ -153,6 +153,7 @@ TEST_F(SheetTMSetupTest, PagesLookAsTheGoldens)
     for (const st_Page& ro_Page : {st_Page{CT_SheetTMSetup::es_General, "tm-setup-general"},
                                    st_Page{CT_SheetTMSetup::es_Fields, "tm-setup-fields"},
                                    st_Page{CT_SheetTMSetup::es_Fonts, "tm-setup-fonts"},
+                                   st_Page{CT_SheetTMSetup::es_Substitutions, "tm-setup-substitutions"},
                                    st_Page{CT_SheetTMSetup::es_AccessRights, "tm-setup-access-rights"}})
     {
       ro.h_Show(ro_Page.eo_Tab);
