@@ -62,7 +62,10 @@ tab-separated pairs or exchange files (TMX, TM-WIN, TM-DOS, TM/2) with a
 summary that accounts for every unit, searched for exact and fuzzy matches
 and exported; a match carries the document's numbers, placeables and notes
 into the target. The RTF library reads and writes whole documents and walks
-them unit by unit, from a clipboard paragraph or a whole file. There is no
-application window, no link to a running word processor and no batch tools
-yet.
+them unit by unit, from a clipboard paragraph or a whole file. Documents can
+be counted, analysed, pre-translated and cleaned up from the command line
+(qlx-batch), an Analyse job file run unattended (qlx-batch-job), and the
+word-processor link served headless from a TM (qlx-link-server) for the
+LibreOffice Writer macros. There is no application window yet, so the
+dialogs exist only in the tests, and the trademark check is still missing.
 TEXT
