@@ -172,6 +172,13 @@ protected:
   // segment's positions, notes as the footnotes setting has them. False
   // when the text is empty (or a note has none).
   bool b_SegmentText(const CT_RTF_CoarseSegment* pcco_Segment, CT_CString* pco_Text) const;
+  // A tool's first step on a unit: the source's text (into *pco_Text) goes
+  // to the match controller, and its tokens are counted into *pso_Segment
+  // (cleared first) and into the counter's document and run blocks. False
+  // when there is nothing more to do: a unit without text is dissolved into
+  // plain text, or an error is pending.
+  bool b_LookUpUnit(CT_RTF_CoarseSegment* pco_Source, CT_RTF_CoarseSegment* pco_Target, CT_CString* pco_Text,
+                    st_LV_Counts* pso_Segment);
   // What stands before a unit's source in the same text. True when that
   // is a stretch of text of blanks only: *pn_Index is the index of its
   // item. Else *pn_Index is where a blank would go (right after the unit,

@@ -74,21 +74,10 @@ void CT_LV_FileTranslate::vv_EndJob()
 
 void CT_LV_FileTranslate::vv_ProcessSegment(CT_RTF_CoarseSegment* pco_Source, CT_RTF_CoarseSegment* pco_Target)
 {
-  CT_RTFFileContext* pco = pco_GetContext();
-  if (!b_SegmentText(pco_Source, &m_o_Text))
-  {
-    // Nothing to translate: the unit is left as text.
-    pco->v_DissolveUnit();
-    return;
-  }
-  CT_LumivarMatch* pco_Match = pco_GetMatch();
-  pco_Match->v_SetSegment(&m_o_Text, pco_Source, pco_Target, pco->pco_GetNewHeader()->pco_GetFontTable());
-  QLX_RETURN_IF_ERROR();
   st_LV_Counts so_Segment;
-  v_CountTokens(pco_Match->pco_GetMainMatch()->pco_GetDocument()->pcco_GetSourceTokens(), &so_Segment);
-  QLX_RETURN_IF_ERROR();
-  m_o_Counter.m_o_File.v_Add(so_Segment);
-  m_o_Counter.m_o_Job.v_Add(so_Segment);
+  if (!b_LookUpUnit(pco_Source, pco_Target, &m_o_Text, &so_Segment))
+    return;
+  CT_RTFFileContext* pco = pco_GetContext();
   if (pco->b_IsVirginSource())
     v_Pretranslate(pco_Source, pco_Target, so_Segment);
   else

@@ -178,3 +178,23 @@ bool CT_LV_FileProcessing::b_TargetAgrees(const CT_RTF_CoarseSegment* pcco_Targe
                                              static_cast<int>(pcco_Target->n_InGetPosition(2)) - 1,
                                              m_b_MultiSegmentFootnotes != 0);
 }
+
+bool CT_LV_FileProcessing::b_LookUpUnit(CT_RTF_CoarseSegment* pco_Source, CT_RTF_CoarseSegment* pco_Target,
+                                        CT_CString* pco_Text, st_LV_Counts* pso_Segment)
+{
+  CT_RTFFileContext* pco = pco_GetContext();
+  if (!b_SegmentText(pco_Source, pco_Text))
+  {
+    pco->v_DissolveUnit();
+    return false;
+  }
+  CT_LumivarMatch* pco_Match = pco_GetMatch();
+  pco_Match->v_SetSegment(pco_Text, pco_Source, pco_Target, pco->pco_GetNewHeader()->pco_GetFontTable());
+  QLX_RETURN_IF_ERROR(false);
+  pso_Segment->v_Clear();
+  v_CountTokens(pco_Match->pco_GetMainMatch()->pco_GetDocument()->pcco_GetSourceTokens(), pso_Segment);
+  QLX_RETURN_IF_ERROR(false);
+  m_pco_Counter->m_o_File.v_Add(*pso_Segment);
+  m_pco_Counter->m_o_Job.v_Add(*pso_Segment);
+  return true;
+}
