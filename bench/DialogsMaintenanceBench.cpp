@@ -53,12 +53,7 @@ const std::filesystem::path& so_Folder()
     const CT_WinFile o_Name((o / "tm").string().c_str());
     const CT_UString o_User(u"bench");
     CT_TranslationMemory o_TM(&o_Name, &o_User);
-    st_TMSetup* pso = o_TM.pso_GetSetup();
-    pso->n_SystemFields = 0x3F;
-    pso->n_Targets = 1;
-    pso->aso_Targets[0].n_Primary = CT_Language::eo_German;
-    pso->aso_Targets[0].n_Sub = CT_Language::eo_GermanGermany;
-    o_TM.v_Create(CT_Language::eo_English, CT_Language::eo_EnglishUS);
+    tm_bench::sv_CreateEnglishGerman(&o_TM);
     for (const char16_t* qcuz : {u"Domain", u"Status"})
     {
       const CT_UString o_Name16(qcuz);

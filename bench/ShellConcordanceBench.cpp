@@ -16,9 +16,8 @@
 // Loads (bench/TMBenchLoads.h): the whole tm-bench corpus, or the
 // committed pairs.
 #include "GUI/Shell/ConcordanceSearch.h"
-#include "GUI/Shell/TMSet.h"
 #include "bench/BenchSupport.h"
-#include "bench/TMBenchLoads.h"
+#include "bench/ShellBenchLoads.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,19 +34,6 @@ namespace
 using namespace tm_bench;
 
 CT_ErrorManager& so_Errors = *CT_ErrorManager::spco_ErrorManager;
-using t_Clock = std::chrono::steady_clock;
-
-double sd_Us(t_Clock::time_point o_Start) { return std::chrono::duration<double, std::micro>(t_Clock::now() - o_Start).count(); }
-
-void v_SetFigures(benchmark::State& o_State, const char* qccz_Name, std::vector<double>* pad_Us)
-{
-  if (pad_Us->empty())
-    return;
-  std::sort(pad_Us->begin(), pad_Us->end());
-  o_State.counters[std::string(qccz_Name) + "_median_us"] = (*pad_Us)[pad_Us->size() / 2];
-  o_State.counters[std::string(qccz_Name) + "_p99_us"] = (*pad_Us)[std::min(pad_Us->size() - 1, pad_Us->size() * 99 / 100)];
-}
-
 // The first three words made of letters only, joined by blanks; empty when
 // the query has fewer.
 std::string so_Phrase(const std::string& o_Query)
@@ -66,22 +52,10 @@ std::string so_Phrase(const std::string& o_Query)
 
 void v_Concordance(benchmark::State& o_State, st_Load* pso)
 {
-  if (!sb_Build(pso))
-  {
-    o_State.SkipWithError("the TM could not be built");
-    return;
-  }
   CT_TMSet o_Set;
-  o_Set.v_SetMainTM(spo_TM(pso).release());
-  CT_TranslationMemory* pco_TM = o_Set.pco_GetMainTM();
-  const CT_UString o_NoPassword;
-  pco_TM->v_Open(CT_TranslationMemory::si_LevelExclusive, &o_NoPassword);
-  if (so_Errors.b_IsPending())
-  {
-    o_State.SkipWithError("the TM could not be opened");
-    so_Errors.v_ClearError();
+  CT_TranslationMemory* pco_TM = spco_OpenMainTM(o_State, pso, &o_Set);
+  if (pco_TM == nullptr)
     return;
-  }
   std::vector<std::pair<std::string, std::u16string>> ao_Queries;
   for (const std::string& o : pso->ao_Queries)
     if (std::string o_Phrase = so_Phrase(o); !o_Phrase.empty())
@@ -119,8 +93,8 @@ void v_Concordance(benchmark::State& o_State, st_Load* pso)
     }
   }
   o_State.counters["hits_mean"] = ad_Concordance.empty() ? 0.0 : static_cast<double>(n_Hits) / static_cast<double>(ad_Concordance.size());
-  v_SetFigures(o_State, "lookup", &ad_Lookup);
-  v_SetFigures(o_State, "concordance", &ad_Concordance);
+  sv_SetFigures(o_State, "lookup", &ad_Lookup);
+  sv_SetFigures(o_State, "concordance", &ad_Concordance);
   o_State.counters["units"] = static_cast<double>(pso->ao_Pairs.size());
   o_Set.v_SetMainTM(nullptr);
   so_Errors.v_ClearError();

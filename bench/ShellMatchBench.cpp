@@ -20,10 +20,9 @@
 #include "GUI/Shell/LVError.h"
 #include "GUI/Shell/LVSettings.h"
 #include "GUI/Shell/LumivarMatch.h"
-#include "GUI/Shell/TMSet.h"
 #include "TranslationMemory/TUMatch.h"
 #include "bench/BenchSupport.h"
-#include "bench/TMBenchLoads.h"
+#include "bench/ShellBenchLoads.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,41 +39,12 @@ using namespace tm_bench;
 
 CT_ErrorManager& so_Errors = *CT_ErrorManager::spco_ErrorManager;
 
-using t_Clock = std::chrono::steady_clock;
-
-double sd_Us(t_Clock::time_point o_Start)
-{
-  return std::chrono::duration<double, std::micro>(t_Clock::now() - o_Start).count();
-}
-
-void v_SetFigures(benchmark::State& o_State, const char* qccz_Name, std::vector<double>* pad_Us)
-{
-  if (pad_Us->empty())
-    return;
-  std::sort(pad_Us->begin(), pad_Us->end());
-  o_State.counters[std::string(qccz_Name) + "_median_us"] = (*pad_Us)[pad_Us->size() / 2];
-  o_State.counters[std::string(qccz_Name) + "_p99_us"] =
-      (*pad_Us)[std::min(pad_Us->size() - 1, pad_Us->size() * 99 / 100)];
-}
-
 void v_Match(benchmark::State& o_State, st_Load* pso)
 {
-  if (!sb_Build(pso))
-  {
-    o_State.SkipWithError("the TM could not be built");
-    return;
-  }
   CT_TMSet o_Set;
-  o_Set.v_SetMainTM(spo_TM(pso).release());
-  CT_TranslationMemory* pco_TM = o_Set.pco_GetMainTM();
-  const CT_UString o_NoPassword;
-  pco_TM->v_Open(CT_TranslationMemory::si_LevelExclusive, &o_NoPassword);
-  if (so_Errors.b_IsPending())
-  {
-    o_State.SkipWithError("the TM could not be opened");
-    so_Errors.v_ClearError();
+  CT_TranslationMemory* pco_TM = spco_OpenMainTM(o_State, pso, &o_Set);
+  if (pco_TM == nullptr)
     return;
-  }
   // The user's stored settings are read, never written; the lookup's
   // limits are the benchmark's.
   CT_LV_Settings o_Settings(CT_LV_Settings::es_ReadOnly);
@@ -124,9 +94,9 @@ void v_Match(benchmark::State& o_State, st_Load* pso)
       break;
     }
   }
-  v_SetFigures(o_State, "lookup", &ad_Lookup);
-  v_SetFigures(o_State, "search", &ad_Search);
-  v_SetFigures(o_State, "search_store", &ad_Total);
+  sv_SetFigures(o_State, "lookup", &ad_Lookup);
+  sv_SetFigures(o_State, "search", &ad_Search);
+  sv_SetFigures(o_State, "search_store", &ad_Total);
   if (o_State.counters.count("lookup_median_us") != 0)
   {
     const double d_Lookup = o_State.counters["lookup_median_us"];

@@ -17,11 +17,10 @@
 #include "GUI/Shell/LVError.h"
 #include "GUI/Shell/LVSettings.h"
 #include "GUI/Shell/LumivarServer.h"
-#include "GUI/Shell/TMSet.h"
 #include "Foundation/Text/RTF/Contexts/TextContextClipboard.h"
 #include "Platform/Basis/Services/Clipboard.h"
 #include "bench/BenchSupport.h"
-#include "bench/TMBenchLoads.h"
+#include "bench/ShellBenchLoads.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,23 +36,6 @@ namespace
 using namespace tm_bench;
 
 CT_ErrorManager& so_Errors = *CT_ErrorManager::spco_ErrorManager;
-using t_Clock = std::chrono::steady_clock;
-
-double sd_Us(t_Clock::time_point o_Start)
-{
-  return std::chrono::duration<double, std::micro>(t_Clock::now() - o_Start).count();
-}
-
-void v_SetFigures(benchmark::State& o_State, const char* qccz_Name, std::vector<double>* pad_Us)
-{
-  if (pad_Us->empty())
-    return;
-  std::sort(pad_Us->begin(), pad_Us->end());
-  o_State.counters[std::string(qccz_Name) + "_median_us"] = (*pad_Us)[pad_Us->size() / 2];
-  o_State.counters[std::string(qccz_Name) + "_p99_us"] =
-      (*pad_Us)[std::min(pad_Us->size() - 1, pad_Us->size() * 99 / 100)];
-}
-
 // RTF text: the characters the writer escapes, and others as \uN.
 std::string so_Rtf(const std::string& o_Utf8)
 {
@@ -77,22 +59,10 @@ size_t sn_Words(const std::string& o)
 
 void v_Open(benchmark::State& o_State, st_Load* pso)
 {
-  if (!sb_Build(pso))
-  {
-    o_State.SkipWithError("the TM could not be built");
-    return;
-  }
   CT_TMSet o_Set;
-  o_Set.v_SetMainTM(spo_TM(pso).release());
-  CT_TranslationMemory* pco_TM = o_Set.pco_GetMainTM();
-  const CT_UString o_NoPassword;
-  pco_TM->v_Open(CT_TranslationMemory::si_LevelExclusive, &o_NoPassword);
-  if (so_Errors.b_IsPending())
-  {
-    o_State.SkipWithError("the TM could not be opened");
-    so_Errors.v_ClearError();
+  CT_TranslationMemory* pco_TM = spco_OpenMainTM(o_State, pso, &o_Set);
+  if (pco_TM == nullptr)
     return;
-  }
   CT_LV_Settings o_Settings(CT_LV_Settings::es_ReadOnly);
   o_Settings.n_MinMatch = 70;
   o_Settings.n_MaxHits = 5;
@@ -137,8 +107,8 @@ void v_Open(benchmark::State& o_State, st_Load* pso)
     }
     o_Server.pco_GetMatch()->v_Reset();
   }
-  v_SetFigures(o_State, "lookup", &ad_Lookup);
-  v_SetFigures(o_State, "open", &ad_Open);
+  sv_SetFigures(o_State, "lookup", &ad_Lookup);
+  sv_SetFigures(o_State, "open", &ad_Open);
   if (o_State.counters.count("lookup_median_us") != 0)
     o_State.counters["ratio"] = o_State.counters["open_median_us"] / o_State.counters["lookup_median_us"];
   o_State.counters["units"] = static_cast<double>(pso->ao_Pairs.size());

@@ -11,6 +11,7 @@
 // the concordance window.
 #include "GUI/Shell/TUList.h"
 #include "BenchSupport.h"
+#include "TMBenchLoads.h"
 
 #include "Foundation/Interface/MultiFont/MultiFontControl.h"
 #include "Foundation/Lingua/Compare/TokenDiff.h"
@@ -62,12 +63,7 @@ void BM_TUListFillAndScroll(benchmark::State& o_State)
     const CT_WinFile o_Name((o_Folder / "tm").string().c_str());
     const CT_UString o_User(u"bench");
     CT_TranslationMemory o_TM(&o_Name, &o_User);
-    st_TMSetup* pso = o_TM.pso_GetSetup();
-    pso->n_SystemFields = 0x3F;
-    pso->n_Targets = 1;
-    pso->aso_Targets[0].n_Primary = CT_Language::eo_German;
-    pso->aso_Targets[0].n_Sub = CT_Language::eo_GermanGermany;
-    o_TM.v_Create(CT_Language::eo_English, CT_Language::eo_EnglishUS);
+    tm_bench::sv_CreateEnglishGerman(&o_TM);
 
     const unsigned n_TUs = static_cast<unsigned>(sn_BenchSize(200, 20));
     std::vector<std::unique_ptr<CT_TURecord>> apo;

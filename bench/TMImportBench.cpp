@@ -7,6 +7,7 @@
 // translate-toolkit loading the same file (python3, translate.storage.tmx),
 // when installed.
 #include "BenchSupport.h"
+#include "TMBenchLoads.h"
 
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Locale/Language.h"
@@ -161,12 +162,7 @@ void BM_ImportTMX(benchmark::State& state)
     const CT_WinFile o_Name((o_TMFolder / "tm").string().c_str());
     const CT_UString o_User(u"bench");
     CT_TranslationMemory o_TM(&o_Name, &o_User);
-    st_TMSetup* pso = o_TM.pso_GetSetup();
-    pso->n_SystemFields = 63;
-    pso->n_Targets = 1;
-    pso->aso_Targets[0].n_Primary = CT_Language::eo_German;
-    pso->aso_Targets[0].n_Sub = CT_Language::eo_GermanGermany;
-    o_TM.v_Create(CT_Language::eo_English, CT_Language::eo_EnglishUS);
+    tm_bench::sv_CreateEnglishGerman(&o_TM);
     st_TMExchangeSettings o_Settings;
     o_Settings.i_Format = es_FormatTMX;
     o_Settings.i_ExistingTUMode = 2;
@@ -209,12 +205,7 @@ void BM_CatchUpLaggingRows(benchmark::State& state)
     std::filesystem::create_directory(o_TMFolder);
     {
       CT_TranslationMemory o_TM(&o_Name, &o_User);
-      st_TMSetup* pso = o_TM.pso_GetSetup();
-      pso->n_SystemFields = 63;
-      pso->n_Targets = 1;
-      pso->aso_Targets[0].n_Primary = CT_Language::eo_German;
-      pso->aso_Targets[0].n_Sub = CT_Language::eo_GermanGermany;
-      o_TM.v_Create(CT_Language::eo_English, CT_Language::eo_EnglishUS);
+      tm_bench::sv_CreateEnglishGerman(&o_TM);
       for (unsigned n = 0; n < n_Units; ++n)
       {
         CT_TURecord o(&o_TM);
