@@ -6,32 +6,18 @@
 // (a non-English one for inputs of odd length, so fields take the transfer
 // file). Every reply is 0, a refusal code 1..5 or a sum of the documented
 // parts; nothing may crash, leak or read outside its bytes.
-#include "FuzzTMSupport.h"
+#include "FuzzLinkSupport.h"
 
-#include "GUI/Shell/LVError.h"
-#include "GUI/Shell/LVSettings.h"
 #include "GUI/Shell/LumivarServer.h"
-#include "GUI/Shell/TMSet.h"
 
-#include "Foundation/Text/RTF/Contexts/TextContextClipboard.h"
 #include "Platform/Basis/Core/ErrorManager.h"
-#include "Platform/Basis/Files/WinFile.h"
-#include "Platform/Basis/Services/Clipboard.h"
-#include "Platform/Basis/Settings/Registry.h"
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
 namespace
 {
 CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
-
-void sv_Put(const std::string& o_Rtf)
-{
-  const CT_Buffer o(o_Rtf.data(), static_cast<unsigned>(o_Rtf.size()));
-  CT_Clipboard::sv_Set(&o, CT_ClipboardContext::sacc_Format);
-}
 
 // A reply is 0, a refusal, or -1..-4 plus note, entry and transfer parts,
 // or one of the special values.
@@ -49,25 +35,10 @@ bool sb_IsReply(int i)
   return n_Units <= 4 && (n_Tens == 0 || n_Tens == 1) && n_Hundreds <= 4 && n_Thousands <= 1;
 }
 
-struct st_World
+struct st_World : st_LinkFuzzWorld
 {
-  st_World()
+  st_World() : st_LinkFuzzWorld("command_server_fuzzer")
   {
-    CT_Registry::sv_SetConfigFolder(so_FuzzFolder("command_server_fuzzer").c_str());
-    setenv("XDG_RUNTIME_DIR", so_FuzzFolder("command_server_fuzzer").c_str(), 1);
-    po_Settings = std::make_unique<CT_LV_Settings>(CT_LV_Settings::es_Defaults);
-    po_Error = std::make_unique<CT_LV_Error>(static_cast<CT_LV_StatusLine*>(nullptr));
-    // A TM with its files in the process's own folder (the lookup needs
-    // the indexes a file-less TM lacks).
-    const CT_WinFile o_Name((so_FuzzFolder("command_server_fuzzer") + "/tm").c_str());
-    const CT_UString o_User(u"fuzz");
-    auto* pco_TM = new CT_TranslationMemory(&o_Name, &o_User);
-    st_TMSetup* pso = pco_TM->pso_GetSetup();
-    pso->n_Targets = 1;
-    pso->aso_Targets[0].n_Primary = CT_Language::eo_German;
-    pso->aso_Targets[0].n_Sub = CT_Language::eo_GermanGermany;
-    pco_TM->v_Create(CT_Language::eo_English, CT_Language::eo_EnglishUS);
-    o_Set.v_SetMainTM(pco_TM);
     po_Server = std::make_unique<CT_LumivarServer>(po_Error.get(), po_Settings.get(), &o_Set, nullptr);
     po_Server->v_SetTMSet(&o_Set);
     // Two units stored through the server itself.
@@ -75,22 +46,13 @@ struct st_World
                              "{\\v\\{0>}Close the window.{\\v <\\}0\\{>}Fenster zu.{\\v <0\\}}"})
     {
       po_Server->b_SetClient(203, CT_LumivarServer::es_Word8, 9);
-      sv_Put(std::string("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard \\_\\{\\}\\_") + qccz + "\\par}");
+      sv_PutClipboardRtf(std::string("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard \\_\\{\\}\\_") + qccz + "\\par}");
       po_Server->i_Open(false, nullptr);
-      sv_Put(std::string("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard \\_\\{\\}\\_") + qccz + "\\par}");
+      sv_PutClipboardRtf(std::string("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard \\_\\{\\}\\_") + qccz + "\\par}");
       po_Server->i_Set();
       o_Errors.v_ClearError();
     }
   }
-  ~st_World()
-  {
-    po_Server.reset();
-    o_Set.v_DeleteAll();
-    CT_Registry::sv_SetConfigFolder("");
-  }
-  std::unique_ptr<CT_LV_Settings> po_Settings;
-  std::unique_ptr<CT_LV_Error> po_Error;
-  CT_TMSet o_Set;
   std::unique_ptr<CT_LumivarServer> po_Server;
 };
 }  // namespace
@@ -111,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pcb_Data, size_t n_Size)
   for (t_Command f : af_Commands)
   {
     o_Errors.v_ClearError();
-    sv_Put(o_Rtf);
+    sv_PutClipboardRtf(o_Rtf);
     sv_Check(sb_IsReply(f(pco)));
   }
   o_Errors.v_ClearError();

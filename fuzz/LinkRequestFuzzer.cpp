@@ -13,24 +13,14 @@
 // the term pane one target. Nothing may crash, leak or read outside its
 // bytes; the busy flag is free again afterwards; no atom outlives the
 // request; a refused request leaves the reply at 0.
-#include "FuzzSupport.h"
+#include "FuzzLinkSupport.h"
 
 #include "GUI/Shell/LVDDEServer.h"
-#include "GUI/Shell/LVError.h"
-#include "GUI/Shell/LVSettings.h"
 #include "GUI/Shell/ServerDisplay.h"
-#include "GUI/Shell/TMSet.h"
 
-#include "Foundation/Text/RTF/Contexts/TextContextClipboard.h"
 #include "Platform/Basis/Core/ErrorManager.h"
-#include "Platform/Basis/Files/WinFile.h"
 #include "Platform/Basis/IPC/AtomTable.h"
-#include "Platform/Basis/Locale/Language.h"
-#include "Platform/Basis/Services/Clipboard.h"
-#include "Platform/Basis/Settings/Registry.h"
-#include "TranslationMemory/TranslationMemory.h"
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -40,12 +30,6 @@ CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
 
 const std::string so_Paragraph = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard The printer is out of "
                                  "\\_\\{\\}\\_paper. Close the window.\\par}";
-
-void sv_Put(const std::string& o_Rtf)
-{
-  const CT_Buffer o(o_Rtf.data(), static_cast<unsigned>(o_Rtf.size()));
-  CT_Clipboard::sv_Set(&o, CT_ClipboardContext::sacc_Format);
-}
 
 // A display whose term pane holds one target.
 class CT_TermOnlyDisplay final : public CT_LV_ServerDisplay
@@ -69,45 +53,23 @@ public:
   }
 };
 
-struct st_World
+struct st_World : st_LinkFuzzWorld
 {
-  st_World()
+  st_World() : st_LinkFuzzWorld("link_request_fuzzer")
   {
-    CT_Registry::sv_SetConfigFolder(so_FuzzFolder("link_request_fuzzer").c_str());
-    setenv("XDG_RUNTIME_DIR", so_FuzzFolder("link_request_fuzzer").c_str(), 1);
-    po_Settings = std::make_unique<CT_LV_Settings>(CT_LV_Settings::es_Defaults);
-    po_Error = std::make_unique<CT_LV_Error>(static_cast<CT_LV_StatusLine*>(nullptr));
-    const CT_WinFile o_Name((so_FuzzFolder("link_request_fuzzer") + "/tm").c_str());
-    const CT_UString o_User(u"fuzz");
-    auto* pco_TM = new CT_TranslationMemory(&o_Name, &o_User);
-    st_TMSetup* pso = pco_TM->pso_GetSetup();
-    pso->n_Targets = 1;
-    pso->aso_Targets[0].n_Primary = CT_Language::eo_German;
-    pso->aso_Targets[0].n_Sub = CT_Language::eo_GermanGermany;
-    pco_TM->v_Create(CT_Language::eo_English, CT_Language::eo_EnglishUS);
-    o_Set.v_SetMainTM(pco_TM);
     po_Server = std::make_unique<CT_LV_DDEServer>(po_Error.get(), po_Settings.get(), &o_Set, &o_Display, nullptr,
                                                   nullptr);
     po_Server->pco_GetServer()->v_SetTMSet(&o_Set);
     // One unit stored through the link itself.
-    sv_Put("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard \\_\\{\\}\\_{\\v\\{0>}The printer is out of paper."
-           "{\\v <\\}0\\{>}Kein Papier.{\\v <0\\}}\\par}");
+    sv_PutClipboardRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard \\_\\{\\}\\_{\\v\\{0>}The printer is out of paper."
+                       "{\\v <\\}0\\{>}Kein Papier.{\\v <0\\}}\\par}");
     int i_Reply = 0;
     CT_CString o_Text;
     po_Server->v_SetClientHeader("203#Word8#English");
     po_Server->b_RunCommand("###Close#1", &i_Reply, &o_Text);
     o_Errors.v_ClearError();
   }
-  ~st_World()
-  {
-    po_Server.reset();
-    o_Set.v_DeleteAll();
-    CT_Registry::sv_SetConfigFolder("");
-  }
   CT_TermOnlyDisplay o_Display;
-  std::unique_ptr<CT_LV_Settings> po_Settings;
-  std::unique_ptr<CT_LV_Error> po_Error;
-  CT_TMSet o_Set;
   std::unique_ptr<CT_LV_DDEServer> po_Server;
 };
 }  // namespace
@@ -121,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pcb_Data, size_t n_Size)
   // Texts travel with a terminator: a NUL ends them.
   std::string o_Text(reinterpret_cast<const char*>(pcb_Data) + 1, n_Size - 1);
   o_Text = o_Text.c_str();
-  sv_Put(so_Paragraph);
+  sv_PutClipboardRtf(so_Paragraph);
   o_Errors.v_ClearError();
   int i_Reply = 0;
   CT_CString o_Reply;
