@@ -8,6 +8,7 @@
 #include "Dialogs/tests/TMAccessTestSupport.h"
 #include "Foundation/Lingua/LinguisticTools/LinguisticTools.h"
 #include "Foundation/Text/RTF/Segment/Segmentator.h"
+#include "Foundation/Text/tests/FineSegmentFixture.h"
 #include "Platform/Basis/Containers/CompList.h"
 #include "Platform/Basis/Locale/Language.h"
 #include "Platform/Win32/CommonDialog/FileDialog.h"
@@ -481,6 +482,57 @@ TEST_F(SheetTMSetupTest, SegmentationCancelOrNoEditsKeepTheTM)
   EXPECT_EQ(m_o_Rules.o_GetText(), o_Before);
   ASSERT_TRUE(b_ApplyTMSetup(m_po_TM.get(), &m_o_Rules, 2, &o_Segmentator, nullptr, nullptr, &m_o_Reporter));
   EXPECT_EQ(ao_Resources(), ao_Before);
+}
+
+// Rules edited on the page and applied as the main frame applies them cut
+// text as the edits say: a word of the user's abbreviation list stops
+// ending a sentence once the list is named, and a listed abbreviation ends
+// one again once the full-stop rule no longer asks about it.
+TEST_F(SheetTMSetupTest, SegmentationAppliedRulesCutAsEdited)
+{
+  v_MakeTM();
+  sv_WriteFile(o_Path("titles.abr"), "zqv.\n");
+  CT_RTF_Segmentator o_Segmentator;
+  m_po_TM->v_SetupSegmentator(&o_Segmentator, nullptr);
+  o_Segmentator.v_EmitRules(&m_o_Rules);
+  auto ao_Cut = [&](const char16_t* qcuz_Text) {
+    fine_test::st_Paragraph o({fine_test::so_Text(qcuz_Text)});
+    CT_RTF_BuildFineSegments o_Builder;
+    o_Builder.TESTING_ONLY_v_SetTools(m_po_TM->pcco_GetSourceTools());
+    o_Builder.v_SetStopCharacters(o_Segmentator.pcco_GetStopCharacters());
+    o_Builder.pco_Build(&o.o_Text, o.pco_Cursor, o.pco_Segment);
+    return fine_test::ao_Sentences(o, o_Segmentator);
+  };
+  auto v_Apply = [&] {
+    ASSERT_TRUE(b_ApplyTMSetup(m_po_TM.get(), &m_o_Rules, 2, &o_Segmentator, nullptr, nullptr, &m_o_Reporter));
+  };
+  const char16_t* const qcuz_Listed = u"Zqv. Jones left. She ran.";
+  const char16_t* const qcuz_Doctor = u"Dr. Smith arrived. He sat.";
+  EXPECT_EQ(ao_Cut(qcuz_Listed), (std::vector<std::string>{"Zqv.", "Jones left.", "She ran."}));
+  EXPECT_EQ(ao_Cut(qcuz_Doctor), (std::vector<std::string>{"Dr. Smith arrived.", "He sat."}));
+
+  EXPECT_EQ(i_Run([&](CT_SheetDriver& ro) {
+              ro.h_Show(es_Segmentation);
+              sv_UserLists(ro, [&](HWND, const CT_DialogDriver& ro_Dialog) {
+                ro_Dialog.b_Type(U::si_Abbreviations, "titles.abr");
+                ro_Dialog.b_Click(IDOK);
+              });
+              ro.v_Press(PSBTN_OK);
+            }),
+            IDOK);
+  v_Apply();
+  EXPECT_EQ(ao_Cut(qcuz_Listed), (std::vector<std::string>{"Zqv. Jones left.", "She ran."}));
+
+  EXPECT_EQ(i_Run([&](CT_SheetDriver& ro) {
+              ro.h_Show(es_Segmentation);
+              ASSERT_EQ(ro.o_Text(P::si_Name), u"Full Stop");
+              ro.n_Send(P::si_ListAbbreviation, BM_SETCHECK, BST_INDETERMINATE, 0);
+              ro.v_Press(PSBTN_OK);
+            }),
+            IDOK);
+  v_Apply();
+  EXPECT_EQ(ao_Cut(qcuz_Doctor), (std::vector<std::string>{"Dr.", "Smith arrived.", "He sat."}));
+  EXPECT_EQ(ao_Cut(qcuz_Listed), (std::vector<std::string>{"Zqv.", "Jones left.", "She ran."}));
 }
 
 // ---- the User Lists dialog
