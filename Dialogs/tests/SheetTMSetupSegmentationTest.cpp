@@ -259,6 +259,14 @@ TEST_F(SheetTMSetupTest, SegmentationDotControlsFollowTheStops)
       EXPECT_TRUE(ro.b_Enabled(P::si_NumberStop));
     }
     ro.v_TypeCombo(P::si_Stops, u".");
+    // Chosen with the keys: F4, the arrows and Enter close the list on it.
+    const CT_DialogDriver o_Keys(ro.m_h_Page);
+    EXPECT_TRUE(o_Keys.b_Choose(P::si_Stops, u"NewLine"));
+    EXPECT_EQ(ro.o_Text(P::si_Stops), u"NewLine");
+    EXPECT_FALSE(ro.b_Enabled(P::si_SingleLetterDot));
+    ro.v_Type(P::si_TrailingWhiteSpace, u"0");
+    sv_ChooseStops(ro, u".");
+    EXPECT_FALSE(ro.b_OkEnabled());
     sv_ChooseStops(ro, u"Tab");
     EXPECT_FALSE(ro.b_Enabled(P::si_SingleLetterDot));
     ro.v_Type(P::si_TrailingWhiteSpace, u"0");
