@@ -5,6 +5,7 @@
 #include "Dialogs/SheetTMSetupFields.h"
 #include "Dialogs/SheetTMSetupFonts.h"
 #include "Dialogs/SheetTMSetupGeneral.h"
+#include "Dialogs/SheetTMSetupNonTranslatable.h"
 #include "Dialogs/SheetTMSetupSubstitutions.h"
 
 #include "GUI/Shell/LVError.h"
@@ -31,7 +32,7 @@ std::unique_ptr<CT_SheetTMSetupPage> spo_Make()
 }
 
 std::array<CT_SheetTMSetup::pf_MakePage, CT_SheetTMSetup::es_TabCount> sapf_Makers = {
-    &spo_Make<CT_PageGeneral>, &spo_Make<CT_PageTMFields>, &spo_Make<CT_PageTMFonts>, &spo_Make<CT_PageSubstitutions>, nullptr, nullptr,
+    &spo_Make<CT_PageGeneral>, &spo_Make<CT_PageTMFields>, &spo_Make<CT_PageTMFonts>, &spo_Make<CT_PageSubstitutions>, nullptr, &spo_Make<CT_PageNonXlatableText>,
     &spo_Make<CT_PageAccessRights>};
 }  // namespace
 

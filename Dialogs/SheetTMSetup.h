@@ -5,8 +5,9 @@
 //   Non Xlatable Text, Access Rights.
 //
 // Each tab's page is made by the maker registered for it
-// (sv_SetPageMaker); General, Fields, Fonts, Substitutions and Access
-// Rights are registered from the start, a tab without a maker is left out. The sheet
+// (sv_SetPageMaker); General, Fields, Fonts, Substitutions, Non Xlatable
+// Text and Access Rights are registered from the start, a tab without a
+// maker is left out. The sheet
 // has no Apply button and has a Help button. The framework makes a page's
 // window only when its tab is first shown; only pages that were shown take
 // part in OK, so a page never opened changes nothing.
