@@ -117,6 +117,22 @@ struct st_Host
   {
     return b_Page ? std::u16string(pcco_Reporter->o_GetLastText().o_GetText()) : so_StripText(*pco_Dialog);
   }
+  // Open File... with the path typed into the open-file dialog.
+  void v_OpenFile(const std::string& o_Path) const
+  {
+    QTimer::singleShot(0, [o_Path] {
+      const HWND h_Dialog = GetActiveWindow();
+      const CT_DialogDriver o_Driver(h_Dialog);
+      o_Driver.v_Pump();
+      o_Driver.b_Type(edt1, QString::fromStdString(o_Path));
+      o_Driver.b_Click(IDOK);
+      if (IsWindowVisible(h_Dialog))
+        PostMessageW(h_Dialog, WM_COMMAND, IDCANCEL, 0);
+      else
+        PostMessageW(h_Dialog, WM_NULL, 0, 0);  // wakes the dialog's loop to end
+    });
+    v_Click(E::si_OpenFile);
+  }
   bool b_Open(const std::string& o_Path) const
   {
     E& ro = b_Page ? static_cast<CT_PageNonXlatableText*>(pco_Dialog)->ro_GetEditor()
@@ -352,8 +368,8 @@ TEST_P(NonXlatableStylesBoth, AddCopyDeleteAndCancelKeepsTheTM)
   EXPECT_EQ(ao_TMNames(b_Page), ao_Before);
 }
 
-// A document with character styles only: the page lists them, the dialog
-// lists nothing but titles the list.
+// A document with character styles only, chosen in the open-file dialog:
+// the page lists them, the dialog lists nothing but titles the list.
 TEST_P(NonXlatableStylesBoth, DocumentWithCharacterStylesOnly)
 {
   const bool b_Page = GetParam();
@@ -361,7 +377,7 @@ TEST_P(NonXlatableStylesBoth, DocumentWithCharacterStylesOnly)
   const std::string o_Document = o_Path("chars.rtf");
   sv_WriteFile(o_Document, sqccz_CharacterOnly);
   i_Host(b_Page, false, [&](st_Host& ro) {
-    ASSERT_TRUE(ro.b_Open(o_Document));
+    ro.v_OpenFile(o_Document);
     const std::vector<std::u16string> ao_Expected =
       b_Page ? std::vector<std::u16string>{u"Code", u"Default Paragraph Font"} : std::vector<std::u16string>{};
     EXPECT_EQ(ro.ao_Items(E::si_Document), ao_Expected);
