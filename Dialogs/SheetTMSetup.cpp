@@ -5,6 +5,7 @@
 #include "Dialogs/SheetTMSetupFields.h"
 #include "Dialogs/SheetTMSetupFonts.h"
 #include "Dialogs/SheetTMSetupGeneral.h"
+#include "Dialogs/SheetTMSetupNonTranslatable.h"
 #include "Dialogs/SheetTMSetupSegmentation.h"
 #include "Dialogs/SheetTMSetupSubstitutions.h"
 
@@ -32,8 +33,8 @@ std::unique_ptr<CT_SheetTMSetupPage> spo_Make()
 }
 
 std::array<CT_SheetTMSetup::pf_MakePage, CT_SheetTMSetup::es_TabCount> sapf_Makers = {
-    &spo_Make<CT_PageGeneral>, &spo_Make<CT_PageTMFields>, &spo_Make<CT_PageTMFonts>, &spo_Make<CT_PageSubstitutions>,
-    &spo_Make<CT_PageSegmentationRules>, nullptr,
+    &spo_Make<CT_PageGeneral>,          &spo_Make<CT_PageTMFields>,         &spo_Make<CT_PageTMFonts>,
+    &spo_Make<CT_PageSubstitutions>,    &spo_Make<CT_PageSegmentationRules>, &spo_Make<CT_PageNonXlatableText>,
     &spo_Make<CT_PageAccessRights>};
 }  // namespace
 

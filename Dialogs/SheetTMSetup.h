@@ -5,12 +5,11 @@
 //   Non Xlatable Text, Access Rights.
 //
 // Each tab's page is made by the maker registered for it
-// (sv_SetPageMaker); General, Fields, Fonts, Substitutions, Segmentation
-// Rules and Access Rights are registered from the start, a tab without a
-// maker is left out. The sheet has no Apply button and has a Help button.
-// The framework makes a page's window only when its tab is first shown;
-// only pages that were shown take part in OK, so a page never opened
-// changes nothing.
+// (sv_SetPageMaker); every tab's page is registered from the start, and a
+// tab without a maker would be left out. The sheet has no Apply button and
+// has a Help button. The framework makes a page's window only when its tab
+// is first shown; only pages that were shown take part in OK, so a page
+// never opened changes nothing.
 //
 // Validity: a page tells the sheet whether its fields are valid
 // (CT_SheetTMSetupPage::v_SetValid), and the sheet's OK is enabled exactly

@@ -113,8 +113,8 @@ std::u16string so_Face(const st_TMLanguage* pcso)
 }
 }  // namespace
 
-CT_LV_MarkupConversion::CT_LV_MarkupConversion(CT_LV_Settings* pco_Settings, CT_TranslationMemory* pco_TM)
-  : m_pco_Settings(pco_Settings), m_pco_TM(pco_TM)
+CT_LV_MarkupConversion::CT_LV_MarkupConversion(const CT_LV_Settings* pcco_Settings, CT_TranslationMemory* pco_TM)
+  : m_pcco_Settings(pcco_Settings), m_pco_TM(pco_TM)
 {
 }
 
@@ -131,7 +131,7 @@ CT_Convert_SGMLSettings* CT_LV_MarkupConversion::pco_GetSettings(bool b_HTML)
   std::unique_ptr<CT_Convert_SGMLSettings>& ro_Settings = b_HTML ? m_po_HTMLSettings : m_po_SGMLSettings;
   if (ro_Settings)
     return ro_Settings.get();
-  const CT_UString& ro_File = b_HTML ? m_pco_Settings->o_HTMLSettingsFile : m_pco_Settings->o_SGMLSettingsFile;
+  const CT_UString& ro_File = b_HTML ? m_pcco_Settings->o_HTMLSettingsFile : m_pcco_Settings->o_SGMLSettingsFile;
   auto po_Settings = std::make_unique<CT_Convert_SGMLSettings>();
   if (!CT_Convert_SGMLSettingsFunctions::sb_InitializeSettings(po_Settings.get(),
                                                                CT_WinFile::so_ToUtf8(ro_File.o_GetText()).c_str(),
@@ -207,7 +207,7 @@ bool CT_LV_MarkupConversion::b_WriteBilingual(unsigned n_Type, const std::string
     }
     o_Source = pcco_Settings->ro_GetTagFormat();
     o_DTDFile = CT_WinFile::so_ToUtf8(
-      (b_HTML ? m_pco_Settings->o_HTMLSettingsFile : m_pco_Settings->o_SGMLSettingsFile).o_GetText());
+      (b_HTML ? m_pcco_Settings->o_HTMLSettingsFile : m_pcco_Settings->o_SGMLSettingsFile).o_GetText());
   }
   else
     o_Source.v_SetFace(so_Face(&m_pco_TM->pcso_GetSetup()->so_Source), CT_3StTagFormat::es_Text);

@@ -53,7 +53,7 @@ class CT_TranslationMemory;
 class CT_LV_MarkupConversion
 {
 public:
-  CT_LV_MarkupConversion(CT_LV_Settings* pco_Settings, CT_TranslationMemory* pco_TM);
+  CT_LV_MarkupConversion(const CT_LV_Settings* pcco_Settings, CT_TranslationMemory* pco_TM);
   ~CT_LV_MarkupConversion();
   CT_LV_MarkupConversion(const CT_LV_MarkupConversion&) = delete;
   CT_LV_MarkupConversion& operator=(const CT_LV_MarkupConversion&) = delete;
@@ -73,7 +73,7 @@ private:
   // The TM's source or current target language as a language id.
   unsigned n_Language(bool b_Target) const;
 
-  CT_LV_Settings* m_pco_Settings;
+  const CT_LV_Settings* m_pcco_Settings;
   CT_TranslationMemory* m_pco_TM;
   std::unique_ptr<CT_Convert_SGMLSettings> m_po_SGMLSettings, m_po_HTMLSettings;
   CT_TMXHeader m_o_Description;
