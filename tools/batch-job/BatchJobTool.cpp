@@ -1,14 +1,19 @@
 // qlx-batch-job: runs a batch tool dialog modally and unattended with a
 // batch job file, as the automation methods that run batch tools do.
 //   qlx-batch-job TM JOBFILE TOOL [--user NAME] [--password TEXT]
-// Prints the dialog's result, the pending error and the counts of the last
-// run on standard output. Exit status 0 when the dialog ended with 1 and
-// asked nobody anything, 1 when it ended with 0 (the error printed) or
-// asked a question, 2 for a wrong command line.
+// TOOL is Analyze, Cleanup or Translate. Prints the dialog's result, the
+// pending error and the counts of the last run on standard output. Exit
+// status 0 when the dialog ended with 1 and asked nobody anything, 1 when
+// it ended with 0 (the error printed) or asked a question, 2 for a wrong
+// command line.
 #include "Dialogs/ToolsAnalyze.h"
+#include "Dialogs/ToolsCleanup.h"
+#include "Dialogs/ToolsTranslate.h"
 
 #include "GUI/Shell/Batch/AnalyzeCounter.h"
 #include "GUI/Shell/Batch/FileAnalyze.h"
+#include "GUI/Shell/Batch/FileCleanup.h"
+#include "GUI/Shell/Batch/FileTranslate.h"
 #include "GUI/Shell/Batch/FileConversion.h"
 #include "GUI/Shell/LVError.h"
 #include "GUI/Shell/LVGlobals.h"
@@ -34,14 +39,17 @@ constexpr const char* sqccz_Help =
   "usage: qlx-batch-job TM JOBFILE TOOL [--user NAME] [--password TEXT]\n"
   "Runs the batch tool dialog TOOL with the batch job file JOBFILE\n"
   "(docs/formats/batch-job-file.md) over the translation memory TM, modally\n"
-  "and without a user, as an automation client's AnalyzeFiles does. The\n"
-  "dialog runs headless under QT_QPA_PLATFORM=offscreen.\n"
-  "  TOOL             Analyze (Cleanup, TrademarkCheck and Translate are not\n"
-  "                   in this build yet)\n"
+  "and without a user, as an automation client's AnalyzeFiles, CleanupFiles\n"
+  "or TranslateFiles does. The dialog runs headless under\n"
+  "QT_QPA_PLATFORM=offscreen.\n"
+  "  TOOL             Analyze, Cleanup or Translate (Translate runs without\n"
+  "                   terms: a job that asks for them fails)\n"
   "  --user NAME      the TM user (default: $USER)\n"
   "  --password TEXT  the TM's password, when it has one\n"
   "Prints \"result N\" (the dialog's result), \"error CODE TEXT\" or \"error\n"
-  "none\", and one line of segments and words per band of the last analysis.\n"
+  "none\", and the counts of the last run: segments and words per band of an\n"
+  "analysis, per row of the Clean up and Translate dialogs (and the terms\n"
+  "translated).\n"
   "Any question the dialog asks is printed and makes the run fail: a job\n"
   "file run must never wait for a person.\n";
 
@@ -61,7 +69,7 @@ public:
   bool b_Asked = false;
 };
 
-void sv_PrintCounts(const CT_LV_AnalyzeCounter* pcco)
+void sv_PrintAnalyzeCounts(const CT_LV_AnalyzeCounter* pcco)
 {
   static const char* const saqccz_Rows[] = {"Repetitions", "100%",      "95% - 99%", "85% - 94%",
                                             "75% - 84%",   "50% - 74%", "No Match",  "Total"};
@@ -70,6 +78,55 @@ void sv_PrintCounts(const CT_LV_AnalyzeCounter* pcco)
     std::printf("%-12s %10s segments %10s words %5s\n", saqccz_Rows[n],
                 CT_WinFile::so_ToUtf8(aso[n].o_Segments).c_str(), CT_WinFile::so_ToUtf8(aso[n].o_Words).c_str(),
                 CT_WinFile::so_ToUtf8(aso[n].o_Percent).c_str());
+}
+
+void sv_PrintRow(const char* qccz_Row, const st_LV_Counts& rso)
+{
+  std::printf("%-20s %10u segments %10u words\n", qccz_Row, rso.an_Counts[st_LV_Counts::es_Segments],
+              rso.an_Counts[st_LV_Counts::es_Words]);
+}
+
+// Runs the dialog; its result, and the pending error, printed.
+int si_RunDialog(CT_Dialog* pco_Dialog)
+{
+  const INT_PTR i_Result = pco_Dialog->b_Dialog();
+  std::printf("result %d\n", static_cast<int>(i_Result));
+  const CT_ErrorManager* pcco_Errors = CT_ErrorManager::spco_ErrorManager;
+  if (pcco_Errors->b_IsPending())
+    std::printf("error %u %s\n", pcco_Errors->n_GetErrorCode(),
+                CT_WinFile::so_ToUtf8(pcco_Errors->qcuz_GetErrorMessage()).c_str());
+  else
+    std::printf("error none\n");
+  return static_cast<int>(i_Result);
+}
+
+int si_RunTool(const std::string& o_Tool, CT_LV_Error* pco_Error, CT_TMSet* pco_Set, const CT_JobFile* pcco_JobFile)
+{
+  if (o_Tool == "Cleanup")
+  {
+    CT_DialogCleanup o_Dialog(nullptr, nullptr, pco_Error, pco_Set, pcco_JobFile);
+    const int i = si_RunDialog(&o_Dialog);
+    const CT_LV_CleanupCounter* pcco = o_Dialog.pco_GetCleanupJob()->pcco_GetCleanupCounter();
+    sv_PrintRow("Cleaned", pcco->m_o_JobCleaned);
+    sv_PrintRow("Cleaned and Updated", pcco->m_o_JobUpdated);
+    sv_PrintRow("Total", pcco->m_o_Job);
+    return i;
+  }
+  if (o_Tool == "Translate")
+  {
+    CT_DialogTranslate o_Dialog(nullptr, nullptr, pco_Error, pco_Set, nullptr, pcco_JobFile);
+    const int i = si_RunDialog(&o_Dialog);
+    const CT_LV_TranslateCounter* pcco = o_Dialog.pco_GetTranslateJob()->pcco_GetTranslateCounter();
+    sv_PrintRow("Translated", pcco->m_o_JobTranslated);
+    sv_PrintRow("Updated", pcco->m_o_JobUpdated);
+    sv_PrintRow("Total", pcco->m_o_Job);
+    std::printf("%-20s %10u\n", "Terms Translated", pcco->m_n_JobTerms);
+    return i;
+  }
+  CT_DialogAnalyze o_Dialog(nullptr, nullptr, pco_Error, pco_Set, pcco_JobFile);
+  const int i = si_RunDialog(&o_Dialog);
+  sv_PrintAnalyzeCounts(o_Dialog.pco_GetAnalyzeJob()->pco_GetAnalyzeCounter());
+  return i;
 }
 }  // namespace
 
@@ -95,9 +152,10 @@ int main(int i_Argc, char** aqcz_Argv)
     std::fputs(sqccz_Help, stderr);
     return tool_help::si_Usage;
   }
-  if (ao_Positional[2] != "Analyze")
+  const std::string& o_Tool = ao_Positional[2];
+  if (o_Tool != "Analyze" && o_Tool != "Cleanup" && o_Tool != "Translate")
   {
-    std::fprintf(stderr, "qlx-batch-job: %s: not a tool of this build (Analyze)\n", ao_Positional[2].c_str());
+    std::fprintf(stderr, "qlx-batch-job: %s: not a tool (Analyze, Cleanup, Translate)\n", o_Tool.c_str());
     return tool_help::si_Usage;
   }
 
@@ -117,8 +175,10 @@ int main(int i_Argc, char** aqcz_Argv)
     auto* pco_TM = new CT_TranslationMemory(&o_Name, &o_UserId);
     o_Set.v_SetMainTM(pco_TM);
     const CT_UString o_Secret(CT_WinFile::so_FromUtf8(o_Password));
-    // Analyse only reads the TM.
-    pco_TM->v_Open(CT_TranslationMemory::si_LevelReadOnlyFile, &o_Secret);
+    // Analyse only reads the TM; Clean up and Translate may write to it.
+    pco_TM->v_Open(o_Tool == "Analyze" ? CT_TranslationMemory::si_LevelReadOnlyFile
+                                       : CT_TranslationMemory::si_LevelReadWrite,
+                   &o_Secret);
     if (pco_Errors->b_IsPending())
     {
       std::fprintf(stderr, "qlx-batch-job: %s: %s (%u)\n", ao_Positional[0].c_str(),
@@ -138,16 +198,7 @@ int main(int i_Argc, char** aqcz_Argv)
     pco_Globals->v_Set(&o_Settings, nullptr, nullptr, nullptr, &o_Error, nullptr, &o_Set, nullptr);
     {
       const CT_JobFile o_JobFile(CT_WinFile::so_FromUtf8(ao_Positional[1]));
-      CT_DialogAnalyze o_Dialog(nullptr, nullptr, &o_Error, &o_Set, &o_JobFile);
-      const INT_PTR i_Result = o_Dialog.b_Dialog();
-      std::printf("result %d\n", static_cast<int>(i_Result));
-      if (pco_Errors->b_IsPending())
-        std::printf("error %u %s\n", pco_Errors->n_GetErrorCode(),
-                    CT_WinFile::so_ToUtf8(pco_Errors->qcuz_GetErrorMessage()).c_str());
-      else
-        std::printf("error none\n");
-      sv_PrintCounts(o_Dialog.pco_GetAnalyzeJob()->pco_GetAnalyzeCounter());
-      if (i_Result == 1 && !o_Questions.b_Asked)
+      if (si_RunTool(o_Tool, &o_Error, &o_Set, &o_JobFile) == 1 && !o_Questions.b_Asked)
         i_Status = tool_help::si_Done;
     }
     pco_Globals->v_Set(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
