@@ -131,10 +131,7 @@ std::u16string CT_GlossaryService::o_Answer(uint32_t n_Conversation, std::u16str
     return u"gl_ok";
   }
   if (o_Item == u"gl_getindexname")
-  {
-    const std::string o = "Index " + std::to_string(so.n_Index);
-    return std::u16string(o.begin(), o.end());
-  }
+    return m_pcco_Glossary->o_GetIndexName(so.n_Index);
   if (o_Item == u"gl_field_info" || o_Item == u"gl_next_field")
   {
     const bool b_Info = o_Item == u"gl_field_info";

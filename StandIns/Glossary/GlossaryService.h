@@ -11,7 +11,7 @@
 //   "gl_target"           the target term; "gl_access_denied", "gl_no"
 //   "gl_popup", "gl_hide", "gl_sort"    "gl_ok"
 //   "gl_setindex#n", "gl_settarget#n"   "gl_ok", or "gl_no" for no such index
-//   "gl_getindexname"     "Index n"
+//   "gl_getindexname"     the current index's name ("#index" line), else "Index n"
 //   "gl_field_info"       "K Typeface:Name" of the field at the cursor; "I" past the last
 //   "gl_next_field"       the content of the field at the cursor, then moves
 //                         on; "gl_no" past the last
