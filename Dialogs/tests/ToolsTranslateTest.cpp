@@ -7,6 +7,7 @@
 #include "Dialogs/tests/ToolsTestSupport.h"
 
 #include "GUI/Shell/Batch/FileTranslate.h"
+#include "Platform/Basis/Time/Clock.h"
 
 #include <filesystem>
 #include <string>
@@ -207,6 +208,33 @@ TEST_F(TranslateDialog, AJobFileTranslatesRealDocuments)
   EXPECT_EQ(so_ReadFile(o_Path("golden-a.BAK")), o_OriginalA);
   EXPECT_NE(so_ReadFile(o_A).find("Der Drucker ist mit dem B\\'fcronetz verbunden."), std::string::npos);
   EXPECT_NE(so_ReadFile(o_A).find("\\{0>"), std::string::npos);
+}
+
+// Another user holds the TM exclusively: the lookups wait their rounds (on
+// a fake clock) and fail, the document is skipped and stays as it was; the
+// run itself ends, nobody is asked.
+TEST_F(TranslateDialog, ALockedTMSkipsTheDocument)
+{
+  CT_FakeClock o_Clock;
+  CT_ScopedClock o_Scoped(&o_Clock);
+  const CT_UString o_NoPassword;
+  pco_TM()->vv_Close();
+  pco_TM()->v_Open(CT_TranslationMemory::si_LevelReadWrite, &o_NoPassword);
+  ASSERT_EQ(sn_PendingError(), 0u);
+  const CT_WinFile o_Name(o_Path("tm").c_str());
+  const CT_UString o_User(u"bert");
+  CT_TranslationMemory o_Other(&o_Name, &o_User);
+  o_Other.v_Open(CT_TranslationMemory::si_LevelExclusive, &o_NoPassword);
+  ASSERT_EQ(sn_PendingError(), 0u);
+
+  const std::string o_A = o_Copy("golden-a.rtf");
+  const std::string o_Original = so_ReadFile(o_A);
+  EXPECT_EQ(i_RunJob("[Translate]\nFiles=1\nFile1=" + o_A + "\nLogFile=" + o_Path("run.log") + "\nMinMatch=70\n"), 1);
+  EXPECT_EQ(sn_TakeError(), 0u);
+  sv_ExpectNoQuestions();
+  EXPECT_EQ(so_ReadFile(o_A), o_Original);
+  EXPECT_NE(so_ReadFile(o_Path("run.log")).find("skipped"), std::string::npos);
+  o_Other.vv_Close();
 }
 
 TEST_F(TranslateDialog, JobFileKeysAndInvalidSections)
