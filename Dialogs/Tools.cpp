@@ -466,7 +466,8 @@ void CT_DialogTools::v_PostStart()
   PostMessageW(m_h_Dialog, WM_COMMAND, MAKEWPARAM(sn_Start, BN_CLICKED), reinterpret_cast<LPARAM>(m_h_StartButton));
 }
 
-void CT_DialogTools::v_ShowSegmentsAndWords(unsigned n_FirstId, std::initializer_list<const st_LV_Counts*> apcso_Blocks)
+void CT_DialogTools::v_ShowSegmentsAndWords(unsigned n_FirstId,
+                                            std::initializer_list<const st_LV_Counts*> apcso_Blocks)
 {
   unsigned n_Id = n_FirstId;
   for (const st_LV_Counts* pcso : apcso_Blocks)

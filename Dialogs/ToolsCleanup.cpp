@@ -70,7 +70,8 @@ int CT_DialogCleanup::vb_InitDialog()
     EndDialog(m_h_Dialog, 0);
     return 1;
   }
-  CheckRadioButton(m_h_Dialog, sn_DontUpdate, sn_UpdateDocument, static_cast<int>(sn_JobFileButton(so_Job.n_WhenChanged)));
+  CheckRadioButton(m_h_Dialog, sn_DontUpdate, sn_UpdateDocument,
+                   static_cast<int>(sn_JobFileButton(so_Job.n_WhenChanged)));
   v_PostStart();
   return 1;
 }
