@@ -290,6 +290,7 @@ TEST_F(TrademarkCheck, ListsThatCannotBeMade)
     EXPECT_NE(so_ReadFile(o_Path("run.log")).find("File skipped!"), std::string::npos);
     EXPECT_EQ(sao_Words(o_Path("other.tm")), (std::vector<std::string>{"Acme", "Zorbly Max"}));
     EXPECT_FALSE(std::filesystem::exists(o_Path("run.ix2")));
+    EXPECT_EQ(n_ReadAgain(o_Other), 1u);
   }
 }
 
@@ -326,6 +327,7 @@ TEST_F(TrademarkCheck, WithoutLogOnlyTheDocumentsLists)
   ASSERT_EQ(sn_PendingError(), 0u);
   EXPECT_EQ(sao_Words(o_Path("doc.tm")), (std::vector<std::string>{"Acme", "Zorbly Max"}));
   EXPECT_FALSE(std::filesystem::exists(o_Path("doc.ix2")));
+  EXPECT_EQ(n_ReadAgain(o_Document), 1u);
 }
 
 TEST_F(TrademarkCheck, LibreOfficeShowsTheStyles)
@@ -333,6 +335,7 @@ TEST_F(TrademarkCheck, LibreOfficeShowsTheStyles)
   const std::string o_Document =
     o_WriteDocument(so_Document({sqccz_Trademarks, "Frobnix is new."}), "marked.rtf");
   po_Run({o_Document});
+  EXPECT_EQ(n_ReadAgain(o_Document), 2u);
   if (std::system("command -v soffice > /dev/null") != 0)
     GTEST_SKIP() << "LibreOffice is not installed: its reading was not tried";
   const std::string o_Profile = (m_o_Folder / "profile").string();
