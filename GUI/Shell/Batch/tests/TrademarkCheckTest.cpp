@@ -330,6 +330,24 @@ TEST_F(TrademarkCheck, WithoutLogOnlyTheDocumentsLists)
   EXPECT_EQ(n_ReadAgain(o_Document), 1u);
 }
 
+TEST_F(TrademarkCheck, FootnoteBodiesAreChecked)
+{
+  const std::string o_Document = o_WriteDocument(
+    so_Document({"The printer runs.{\\super\\chftn}{\\footnote \\pard\\plain {\\super\\chftn} Frobnix of Acme "
+                 "makes it.}"}),
+    "note.rtf");
+  auto po = po_Run({o_Document});
+  EXPECT_EQ(sn_Count(po.get(), K::es_Trademark), 1u);
+  EXPECT_EQ(sn_Count(po.get(), K::es_Potential), 1u);
+  EXPECT_EQ(sao_Lines(o_Path("note.tm")).at(1), "Acme\tFrobnix of Acme makes it.\t\tAcme Corp.");
+  const std::string o_Body = this->o_Body(o_Document);
+  const size_t n_Note = o_Body.find("{\\footnote");
+  ASSERT_NE(n_Note, std::string::npos) << o_Body;
+  EXPECT_NE(o_Body.find("\\b\\cf5 Acme", n_Note), std::string::npos) << o_Body;
+  EXPECT_NE(o_Body.find("\\cf2 Frobnix", n_Note), std::string::npos) << o_Body;
+  EXPECT_EQ(n_ReadAgain(o_Document), 2u);
+}
+
 TEST_F(TrademarkCheck, LibreOfficeShowsTheStyles)
 {
   const std::string o_Document =
