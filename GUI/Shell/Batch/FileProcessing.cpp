@@ -375,6 +375,14 @@ bool CT_LV_FileProcessing::b_Prepare()
     QLX_ADD_LOCATION();
     return false;
   }
+  // A document replaced under its own name must be one that may be
+  // written: the rename that puts the result in place would not ask.
+  if (m_n_Mode != es_ModeAnalyse && b_BacksUp() && CT_FileSystem::sb_IsReadOnly(m_o_Listed.o_GetPath()))
+  {
+    CT_FileSystem::sv_SetWindowsError(CT_FileSystem::sn_AccessDenied, m_o_Listed.o_GetSystemPath());
+    QLX_ADD_LOCATION();
+    return false;
+  }
   if (m_n_Type != QuelixBatch::et_TypeRTF)
   {
     m_n_ListedSize = n_Size;

@@ -92,6 +92,8 @@ void CT_LV_TrademarkCheck::vv_BeginJob()
   m_pco_Glossaria->v_Connect();
   QLX_RETURN_IF_ERROR();
   m_b_Connected = true;
+  m_pcco_Tools = pcco_TM->pcco_GetSourceTools();
+  m_n_CodePage = m_pcco_Tools ? m_pcco_Tools->n_GetDefaultCodePage() : 0;
   m_pco_Glossaria->v_SetTarget(m_i_ApprovedIndex);
   if (!so_Errors.b_IsPending() && m_b_JobLists && !pco_GetTextLog()->o_GetPath().vb_IsEmpty())
     v_OpenLists(&m_so_JobLists, *pco_GetTextLog(), *pco_GetTextLog(), u"ix1");
@@ -100,9 +102,7 @@ void CT_LV_TrademarkCheck::vv_BeginJob()
     QLX_ADD_LOCATION();
     sv_KeepingError([this] { m_pco_Glossaria->v_Disconnect(); });
     m_b_Connected = false;
-    return;
   }
-  m_pcco_Tools = pcco_TM->pcco_GetSourceTools();
 }
 
 void CT_LV_TrademarkCheck::vv_EndJob()
@@ -185,8 +185,6 @@ void CT_LV_TrademarkCheck::v_OpenLists(st_Lists* pso, const CT_WinFile& o_Named,
                                        std::u16string_view o_KeysExtension)
 {
   const CT_TranslationMemory* pcco_TM = pco_GetTM();
-  const CT_LinguisticTools* pcco_Tools = pcco_TM->pcco_GetSourceTools();
-  m_n_CodePage = pcco_Tools ? pcco_Tools->n_GetDefaultCodePage() : 0;
   CT_WinFile o_Keys(o_KeysNamed);
   o_Keys.v_SetExtension(CT_UString(o_KeysExtension));
   pso->po_Keys = std::make_unique<CT_IndexFile>(&o_Keys);
