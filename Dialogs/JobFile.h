@@ -95,9 +95,10 @@ public:
   virtual void vv_JobLogFile(const std::u16string& o_Path) = 0;
   // A document for the list (the target skips one already listed).
   virtual void vv_JobDocument(const std::u16string& o_Path) = 0;
-  // Trademark check: selects the first entry of the trademark (b_Approved
-  // false) or approved-words list that begins with the name; false when
-  // none does.
+  // Trademark check: selects the entry of the trademark (b_Approved false)
+  // or approved-words list whose whole name is the name, without regard to
+  // case ("Trademarks" does not pick "Trademarks 2003"); false when none
+  // is.
   virtual bool vb_JobSelectIndex(bool b_Approved, const std::u16string& o_Name)
   {
     (void)b_Approved;

@@ -460,6 +460,29 @@ void CT_DialogTools::v_ReadyStart()
   v_SetDefaultButton(static_cast<int>(sn_Start));
 }
 
+void CT_DialogTools::v_PostStart()
+{
+  v_Enable(sn_Start, true);
+  PostMessageW(m_h_Dialog, WM_COMMAND, MAKEWPARAM(sn_Start, BN_CLICKED), reinterpret_cast<LPARAM>(m_h_StartButton));
+}
+
+void CT_DialogTools::v_ShowSegmentsAndWords(unsigned n_FirstId,
+                                            std::initializer_list<const st_LV_Counts*> apcso_Blocks)
+{
+  unsigned n_Id = n_FirstId;
+  for (const st_LV_Counts* pcso : apcso_Blocks)
+  {
+    v_SetText(n_Id++, so_Decimal(pcso != nullptr ? pcso->an_Counts[st_LV_Counts::es_Segments] : 0));
+    v_SetText(n_Id++, so_Decimal(pcso != nullptr ? pcso->an_Counts[st_LV_Counts::es_Words] : 0));
+  }
+}
+
+std::u16string CT_DialogTools::so_Decimal(uint64_t n)
+{
+  const std::string o = std::to_string(n);
+  return std::u16string(o.begin(), o.end());
+}
+
 std::u16string CT_DialogTools::o_GetText(unsigned n_Id) const
 {
   const HWND h = GetDlgItem(m_h_Dialog, static_cast<int>(n_Id));

@@ -38,7 +38,9 @@
 #include "Foundation/Interface/Dialog.h"
 #include "Foundation/Interface/ProgressIndicator.h"
 
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +50,7 @@ class CT_LV_Counter;
 class CT_LV_FileProcessing;
 class CT_LV_Settings;
 class CT_TranslationMemory;
+struct st_LV_Counts;
 
 class CT_DialogTools : public CT_Dialog, protected CT_JobFileTarget
 {
@@ -132,6 +135,13 @@ protected:
   void v_Enable(unsigned n_Id, bool b_Enable) const;
   // Enables, focuses and makes default the start button.
   void v_ReadyStart();
+  // A job file's section was read: the start button is enabled and the
+  // start command posted, so the run begins once the dialog's loop runs.
+  void v_PostStart();
+  // Count pairs: segments into n_FirstId + 2i and words into the next id,
+  // in decimal, for the i-th block (null: zeros).
+  void v_ShowSegmentsAndWords(unsigned n_FirstId, std::initializer_list<const st_LV_Counts*> apcso_Blocks);
+  static std::u16string so_Decimal(uint64_t n);
   // Shortens a path for display.
   static std::u16string so_Shorten(const std::u16string& o_Path, unsigned n_Length);
   // A string-table text formatted with the arguments.

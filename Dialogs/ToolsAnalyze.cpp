@@ -30,12 +30,6 @@ constexpr unsigned sn_Seconds = 8;
 // The exchange format of each export-filter entry, from 1.
 constexpr int sai_Formats[] = {5, 4, 0, 2, 1};
 
-std::u16string so_Number(uint64_t n)
-{
-  const std::string o = std::to_string(n);
-  return std::u16string(o.begin(), o.end());
-}
-
 uint64_t sn_Percent(uint64_t n_Part, uint64_t n_Whole)
 {
   return n_Whole == 0 ? 100 : std::min<uint64_t>(n_Part * 100 / n_Whole, 100);
@@ -95,7 +89,7 @@ CT_DialogAnalyze::sao_CountRows(const CT_LV_AnalyzeCounter* pcco_Counter)
       n_Percent = n_Total != 0 ? n_Words * 100 / n_Total : 0;
     if (n < CT_LV_AnalyzeCounter::es_NoMatch)
       n_Sum += n_Percent;
-    aso[n] = {so_Number(n_Count(n, st_LV_Counts::es_Segments)), so_Number(n_Words), so_Number(n_Percent) + u"%"};
+    aso[n] = {so_Decimal(n_Count(n, st_LV_Counts::es_Segments)), so_Decimal(n_Words), so_Decimal(n_Percent) + u"%"};
   }
   return aso;
 }
@@ -255,8 +249,7 @@ void CT_DialogAnalyze::v_RunJobFile()
   {
     case st_AnalyzeTask::es_Analyze:
       CheckDlgButton(m_h_Dialog, sn_UsePrevious, so_Task.b_UsePrevious ? BST_CHECKED : BST_UNCHECKED);
-      v_Enable(sn_Start, true);
-      PostMessageW(m_h_Dialog, WM_COMMAND, MAKEWPARAM(sn_Start, BN_CLICKED), reinterpret_cast<LPARAM>(m_h_StartButton));
+      v_PostStart();
       return;
     case st_AnalyzeTask::es_CreateProjectTM: v_CreateProjectTM(o_File); break;
     case st_AnalyzeTask::es_ExportUnknown:

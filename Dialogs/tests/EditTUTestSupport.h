@@ -167,7 +167,18 @@ class CT_Scripted : public D
 public:
   using f_Script = std::function<void(CT_Scripted&)>;
   template <class... A>
+    requires(!requires { typename D::t_ToolsBase; })
   explicit CT_Scripted(f_Script f, A&&... args) : D(std::forward<A>(args)...), m_f_Script(std::move(f))
+  {
+  }
+  // A tool dialog on a virtual base: this class, the most derived one,
+  // constructs that base as the dialog's own constructor would.
+  template <class I, class P, class E, class S, class J>
+    requires requires { typename D::t_ToolsBase; }
+  CT_Scripted(f_Script f, I h_Instance, P h_Parent, E pco_Error, S pco_Set, J pcco_JobFile)
+    : D::t_ToolsBase(D::sqccz_Template, h_Instance, h_Parent, D::spco_MainTM(pco_Set), pcco_JobFile),
+      D(h_Instance, h_Parent, pco_Error, pco_Set, pcco_JobFile),
+      m_f_Script(std::move(f))
   {
   }
   int vb_InitDialog() override

@@ -99,3 +99,40 @@ protected:
   CT_TMSet m_o_Set;
   CT_LV_BusyFlag m_o_Busy;
 };
+
+// Shared by the Clean up, Translate and Trademark check dialogs' tests.
+namespace tools_test
+{
+inline std::u16string so_U(const std::string& o) { return CT_WinFile::so_FromUtf8(o); }
+
+// The id of the checked button among the ids (0: none).
+inline unsigned sn_Checked(HWND h_Dialog, std::initializer_list<unsigned> an_Ids)
+{
+  for (const unsigned n : an_Ids)
+    if (IsDlgButtonChecked(h_Dialog, static_cast<int>(n)) == BST_CHECKED)
+      return n;
+  return 0;
+}
+
+// A user's click: BM_CLICK checks the button and sends BN_CLICKED.
+inline void sv_Click(HWND h_Dialog, unsigned n_Id)
+{
+  SendMessageW(GetDlgItem(h_Dialog, static_cast<int>(n_Id)), BM_CLICK, 0, 0);
+}
+
+// Fails the test for any question a dialog asked (beeps are no questions).
+inline void sv_ExpectNoQuestions()
+{
+  for (const st_MessageBoxRecord& rso : CT_MessageBox::sao_GetRecords())
+    if (!rso.b_Beep)
+      ADD_FAILURE() << "asked: " << CT_WinFile::so_ToUtf8(rso.o_Caption) << ": " << CT_WinFile::so_ToUtf8(rso.o_Text);
+}
+
+// The pending error's code, cleared (0: none).
+inline uint32_t sn_TakeError()
+{
+  const uint32_t n = sn_PendingError();
+  CT_ErrorManager::spco_ErrorManager->v_ClearError();
+  return n;
+}
+}  // namespace tools_test

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace
@@ -113,6 +114,7 @@ bool CT_Glossary::b_Read(std::string_view o_Bytes, std::string* po_Error)
 {
   uint32_t n_CodePage = sn_DefaultCodePage;
   std::vector<std::vector<st_GlossaryEntry>> aao;
+  std::map<unsigned, std::u16string> ao_Names;
   unsigned n_Line = 0;
   bool b_SeenEntry = false;
   auto pf_Fail = [&](const std::string& o_Reason) {
@@ -136,7 +138,21 @@ bool CT_Glossary::b_Read(std::string_view o_Bytes, std::string* po_Error)
       continue;
     if (o_Line[0] == '#')
     {
-      constexpr std::string_view o_CodePage = "#codepage ";
+      constexpr std::string_view o_CodePage = "#codepage ", o_IndexName = "#index ";
+      if (o_Line.substr(0, o_IndexName.size()) == o_IndexName)
+      {
+        // "#index N NAME": the index's name (one blank between).
+        const std::string_view o_Rest = o_Line.substr(o_IndexName.size());
+        const size_t n_Blank = o_Rest.find(' ');
+        unsigned n = 0;
+        std::u16string o_Name;
+        if (n_Blank == std::string_view::npos || !sb_Number(o_Rest.substr(0, n_Blank), 1, sn_MaxIndex, &n))
+          return pf_Fail("an index name needs an index number from 1 to 999 and a name");
+        if (!sb_Text(o_Rest.substr(n_Blank + 1), &o_Name) || o_Name.empty())
+          return pf_Fail("the index name is empty or not UTF-8 text");
+        ao_Names[n] = std::move(o_Name);
+        continue;
+      }
       if (o_Line.substr(0, o_CodePage.size()) != o_CodePage)
         continue;
       unsigned n = 0;
@@ -163,7 +179,17 @@ bool CT_Glossary::b_Read(std::string_view o_Bytes, std::string* po_Error)
     });
   m_n_CodePage = n_CodePage;
   m_aao_Indexes = std::move(aao);
+  m_ao_IndexNames = std::move(ao_Names);
   return true;
+}
+
+std::u16string CT_Glossary::o_GetIndexName(unsigned n_Index) const
+{
+  const auto it = m_ao_IndexNames.find(n_Index);
+  if (it != m_ao_IndexNames.end())
+    return it->second;
+  const std::string o = "Index " + std::to_string(n_Index);
+  return std::u16string(o.begin(), o.end());
 }
 
 bool CT_Glossary::b_ReadFile(const std::string& o_Path, std::string* po_Error)

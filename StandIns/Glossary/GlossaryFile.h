@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,8 @@ public:
   const std::vector<st_GlossaryEntry>& ao_GetIndex(unsigned n_Index) const;
   bool b_HasIndex(unsigned n_Index) const { return !ao_GetIndex(n_Index).empty(); }
   size_t n_GetEntryCount() const;
+  // The name a "#index" line gave the index, else "Index <n>".
+  std::u16string o_GetIndexName(unsigned n_Index) const;
   // Position in the index of the first entry whose letter key is not below
   // the text's (the size when none is).
   size_t n_FindNearest(unsigned n_Index, std::u16string_view o_Text) const;
@@ -65,4 +68,5 @@ public:
 private:
   uint32_t m_n_CodePage = sn_DefaultCodePage;
   std::vector<std::vector<st_GlossaryEntry>> m_aao_Indexes;  // [index - 1]
+  std::map<unsigned, std::u16string> m_ao_IndexNames;
 };

@@ -91,6 +91,7 @@ std::u16string CT_GlossaryService::o_Answer(uint32_t n_Conversation, std::u16str
     if (so.n_Position < ao.size())
       ++so.n_Position;
     so.n_Field = 0;
+    so.b_ContentFirst = false;
     pcso = pcso_Current(so);
     return pcso != nullptr ? pcso->o_Text : std::u16string();
   }
@@ -110,7 +111,11 @@ std::u16string CT_GlossaryService::o_Answer(uint32_t n_Conversation, std::u16str
     return u"gl_ok";
   }
   if (o_Item == u"gl_sort")
+  {
+    so.n_Field = 0;
+    so.b_ContentFirst = true;
     return u"gl_ok";
+  }
   if (const unsigned n = n_Numbered(o_Item, u"gl_setindex#"); o_Item.starts_with(u"gl_setindex#"))
   {
     if (!m_pcco_Glossary->b_HasIndex(n))
@@ -126,15 +131,16 @@ std::u16string CT_GlossaryService::o_Answer(uint32_t n_Conversation, std::u16str
     return u"gl_ok";
   }
   if (o_Item == u"gl_getindexname")
-  {
-    const std::string o = "Index " + std::to_string(so.n_Index);
-    return std::u16string(o.begin(), o.end());
-  }
+    return m_pcco_Glossary->o_GetIndexName(so.n_Index);
   if (o_Item == u"gl_field_info" || o_Item == u"gl_next_field")
   {
-    if (pcso == nullptr || so.n_Field >= pcso->ao_Fields.size())
-      return o_Item == u"gl_field_info" ? u"I" : u"gl_no";
-    const st_GlossaryField& so_Field = pcso->ao_Fields[so.n_Field];
+    const bool b_Info = o_Item == u"gl_field_info";
+    // The field described: the one at the cursor, or in a content-first
+    // walk the one given last.
+    const size_t n_Field = b_Info && so.b_ContentFirst ? so.n_Field - 1 : so.n_Field;
+    if (pcso == nullptr || (b_Info && so.b_ContentFirst && so.n_Field == 0) || n_Field >= pcso->ao_Fields.size())
+      return b_Info ? u"I" : u"gl_no";
+    const st_GlossaryField& so_Field = pcso->ao_Fields[n_Field];
     if (o_Item == u"gl_next_field")
     {
       ++so.n_Field;
@@ -145,6 +151,7 @@ std::u16string CT_GlossaryService::o_Answer(uint32_t n_Conversation, std::u16str
   // A lookup, fuzzy ("#text") or not: the nearest entry.
   const std::u16string_view o_Term = o_Item.starts_with(u"#") ? o_Item.substr(1) : o_Item;
   so.n_Field = 0;
+  so.b_ContentFirst = false;
   so.n_Position = m_pcco_Glossary->n_FindNearest(so.n_Index, o_Term);
   if (so.n_Position >= ao.size() && !ao.empty())
     so.n_Position = ao.size() - 1;

@@ -11,10 +11,15 @@
 //   "gl_target"           the target term; "gl_access_denied", "gl_no"
 //   "gl_popup", "gl_hide", "gl_sort"    "gl_ok"
 //   "gl_setindex#n", "gl_settarget#n"   "gl_ok", or "gl_no" for no such index
-//   "gl_getindexname"     "Index n"
+//   "gl_getindexname"     the current index's name ("#index" line), else "Index n"
 //   "gl_field_info"       "K Typeface:Name" of the field at the cursor; "I" past the last
 //   "gl_next_field"       the content of the field at the cursor, then moves
 //                         on; "gl_no" past the last
+//   "gl_sort"             starts the entry's fields again for a walk that
+//                         reads each field's content before its
+//                         description: until the entry changes,
+//                         "gl_field_info" describes the field "gl_next_field"
+//                         gave last ("I" before the first)
 // Past the end of an index there is no current entry: "gl_target",
 // "gl_match_entry" and the field items answer "gl_no".
 //
@@ -68,6 +73,7 @@ private:
     unsigned n_Target = 1;
     size_t n_Position = SIZE_MAX;  // no current entry
     size_t n_Field = 0;
+    bool b_ContentFirst = false;  // after "gl_sort"
   };
   const st_GlossaryEntry* pcso_Current(const st_State& so) const;
 

@@ -8,7 +8,7 @@ TEST(GlossaryFile, ReadsEntriesAndRefusesBrokenLines)
   CT_Glossary o;
   std::string o_Error;
   ASSERT_TRUE(o.b_Read("\xEF\xBB\xBF# comment\r\n\n#codepage 1251\n1\tBank\tbank\t1\t0\towner\tA\tArial\tDef\tcontent\r\n"
-                       "1\tb-a-n-k\tx\t0\t1\t\n1\tApfel\tapple\t1\t1\t\n3\tDrei\t\t1\t1\t\n",
+                       "1\tb-a-n-k\tx\t0\t1\t\n1\tApfel\tapple\t1\t1\t\n3\tDrei\t\t1\t1\t\n#index 3 Trade Marks\n",
                        &o_Error))
     << o_Error;
   EXPECT_EQ(o.n_GetCodePage(), 1251u);
@@ -23,6 +23,8 @@ TEST(GlossaryFile, ReadsEntriesAndRefusesBrokenLines)
   EXPECT_FALSE(o.ao_GetIndex(1)[1].b_Access);
   EXPECT_FALSE(o.b_HasIndex(2));
   EXPECT_TRUE(o.b_HasIndex(3));
+  EXPECT_EQ(o.o_GetIndexName(3), u"Trade Marks");
+  EXPECT_EQ(o.o_GetIndexName(1), u"Index 1");
 
   struct st_Case
   {
@@ -41,6 +43,9 @@ TEST(GlossaryFile, ReadsEntriesAndRefusesBrokenLines)
     {"1\tBank\tbank\t1\t1\t\tA\tAr:ial\tDef\tc\n", "line 1: a field's typeface is not UTF-8 text without \":\""},
     {"1\tBank\tbank\t1\t1\t\n#codepage 1251\n", "line 2: the code page must come before the first entry"},
     {"#codepage 4\n", "line 1: the code page is not a supported code page number"},
+    {"#index 0 Zero\n", "line 1: an index name needs an index number from 1 to 999 and a name"},
+    {"#index 2\n", "line 1: an index name needs an index number from 1 to 999 and a name"},
+    {"#index 2 \n", "line 1: the index name is empty or not UTF-8 text"},
   };
   for (const st_Case& so : aso_Cases)
   {
@@ -73,6 +78,14 @@ TEST(GlossaryService, AnswersEveryItem)
     {u"gl_next_field", u"-"},
     {u"gl_next_field", u"gl_no"},
     {u"gl_field_info", u"I"},
+    // After "gl_sort" each field's content comes before its description.
+    {u"gl_sort", u"gl_ok"},
+    {u"gl_field_info", u"I"},
+    {u"gl_next_field", u"money"},
+    {u"gl_field_info", u"A Arial:Definition"},
+    {u"gl_next_field", u"-"},
+    {u"gl_field_info", u"I Arial:End"},
+    {u"gl_next_field", u"gl_no"},
     {u"gl_target", u"bank"},
     {u"gl_next_entry", u"Bank"},
     {u"gl_match_entry", u"gl_no"},

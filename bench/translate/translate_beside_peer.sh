@@ -85,7 +85,11 @@ for tu in ET.parse(sys.argv[1]).getroot().iter('tu'):
     lines.append(f'1\t{word}\t{tgt[min(src.index(max(src, key=len)), len(tgt) - 1)]}\t1\t1\t\n')
     if len(lines) == 5000:
         break
-open(sys.argv[2], 'w', encoding='cp1252', errors='replace').writelines(lines)
+# The glossary file is UTF-8 (docs/formats/glossary-tsv.md); the stand-in
+# speaks the TM source language's page to the program.
+with open(sys.argv[2], 'w', encoding='utf-8') as f:
+    f.write('#codepage 1252\n')
+    f.writelines(lines)
 PY
   words=0
   for side in analyse translate translate+terms; do

@@ -1,14 +1,23 @@
 // qlx-batch-job: runs a batch tool dialog modally and unattended with a
 // batch job file, as the automation methods that run batch tools do.
 //   qlx-batch-job TM JOBFILE TOOL [--user NAME] [--password TEXT]
-// Prints the dialog's result, the pending error and the counts of the last
-// run on standard output. Exit status 0 when the dialog ended with 1 and
-// asked nobody anything, 1 when it ended with 0 (the error printed) or
-// asked a question, 2 for a wrong command line.
+//                 [--glossary FILE]
+// TOOL is Analyze, Cleanup, Translate or TrademarkCheck. Prints the dialog's result, the
+// pending error and the counts of the last run on standard output. Exit
+// status 0 when the dialog ended with 1 and asked nobody anything, 1 when
+// it ended with 0 (the error printed) or asked a question, 2 for a wrong
+// command line.
 #include "Dialogs/ToolsAnalyze.h"
+#include "Dialogs/ToolsCleanup.h"
+#include "Dialogs/ToolsTrademark.h"
+#include "Dialogs/ToolsTranslate.h"
 
 #include "GUI/Shell/Batch/AnalyzeCounter.h"
 #include "GUI/Shell/Batch/FileAnalyze.h"
+#include "GUI/Shell/Batch/FileCleanup.h"
+#include "GUI/Shell/Batch/FileTranslate.h"
+#include "GUI/Shell/Batch/TrademarkCheck.h"
+#include "GUI/Shell/GlossariaInterface.h"
 #include "GUI/Shell/Batch/FileConversion.h"
 #include "GUI/Shell/LVError.h"
 #include "GUI/Shell/LVGlobals.h"
@@ -19,6 +28,8 @@
 #include "Platform/Basis/Services/MessageBox.h"
 #include "Platform/Basis/Text/CodePage.h"
 #include "Platform/Win32/Desktop/Application.h"
+#include "StandIns/Glossary/GlossaryService.h"
+#include "StandIns/Glossary/TermRecognizer.h"
 #include "TranslationMemory/TranslationMemory.h"
 #include "tools/ToolHelp.h"
 
@@ -26,22 +37,32 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace
 {
 constexpr const char* sqccz_Help =
   "usage: qlx-batch-job TM JOBFILE TOOL [--user NAME] [--password TEXT]\n"
+  "                     [--glossary FILE]\n"
   "Runs the batch tool dialog TOOL with the batch job file JOBFILE\n"
   "(docs/formats/batch-job-file.md) over the translation memory TM, modally\n"
-  "and without a user, as an automation client's AnalyzeFiles does. The\n"
-  "dialog runs headless under QT_QPA_PLATFORM=offscreen.\n"
-  "  TOOL             Analyze (Cleanup, TrademarkCheck and Translate are not\n"
-  "                   in this build yet)\n"
+  "and without a user, as an automation client's AnalyzeFiles, CleanupFiles,\n"
+  "TranslateFiles or TrademarkCheckFiles does. The dialog runs headless\n"
+  "under QT_QPA_PLATFORM=offscreen.\n"
+  "  TOOL             Analyze, Cleanup, Translate or TrademarkCheck\n"
   "  --user NAME      the TM user (default: $USER)\n"
   "  --password TEXT  the TM's password, when it has one\n"
+  "  --glossary FILE  serves the glossary FILE (tab-separated, as the\n"
+  "                   terminology stand-in reads it) in this process as the\n"
+  "                   terminology program and the term recognition server;\n"
+  "                   without it the terminology program registered for the\n"
+  "                   user is asked, and there is no term recognition (a\n"
+  "                   Translate job with terms fails)\n"
   "Prints \"result N\" (the dialog's result), \"error CODE TEXT\" or \"error\n"
-  "none\", and one line of segments and words per band of the last analysis.\n"
+  "none\", and the counts of the last run: segments and words per band of an\n"
+  "analysis, per row of the Clean up and Translate dialogs (and the terms\n"
+  "translated), the words per kind of a trademark check.\n"
   "Any question the dialog asks is printed and makes the run fail: a job\n"
   "file run must never wait for a person.\n";
 
@@ -61,7 +82,62 @@ public:
   bool b_Asked = false;
 };
 
-void sv_PrintCounts(const CT_LV_AnalyzeCounter* pcco)
+// Term recognition over a glossary served in this process, or (without a
+// glossary) none: the link then only talks to the terminology program.
+class CT_Connector final : public CT_TermServerConnector
+{
+public:
+  explicit CT_Connector(const CT_Glossary* pcco_Glossary) : m_pcco_Glossary(pcco_Glossary) {}
+  HRESULT vh_GetActive(std::unique_ptr<ITermRecognitionServer>* ppo) override
+  {
+    if (m_pcco_Glossary == nullptr)
+      return sn_NoServer;
+    *ppo = std::make_unique<CT_GlossaryTermServer>(m_pcco_Glossary, [](int32_t, int16_t, int32_t) {});
+    return 0;
+  }
+  void vv_Start(const std::string&) override {}
+
+private:
+  // E_FAIL: answered at once, so the link does not wait for a start.
+  static constexpr HRESULT sn_NoServer = static_cast<HRESULT>(0x80004005);
+  const CT_Glossary* m_pcco_Glossary;
+};
+
+struct st_Terminology
+{
+  // False (told on standard error) when the glossary cannot be read.
+  bool b_Make(const std::string& o_File, const CT_LV_Settings* pcco_Settings)
+  {
+    if (!o_File.empty())
+    {
+      std::string o_Error;
+      if (!o_Glossary.b_ReadFile(o_File, &o_Error))
+      {
+        std::fprintf(stderr, "qlx-batch-job: %s: %s\n", o_File.c_str(), o_Error.c_str());
+        return false;
+      }
+      po_Service = std::make_unique<CT_GlossaryService>(&o_Glossary);
+    }
+    po_Connector = std::make_unique<CT_Connector>(o_File.empty() ? nullptr : &o_Glossary);
+    po_Link = std::make_unique<CT_GlossariaInterface>(nullptr, nullptr, 0, pcco_Settings->n_TermMinMatch,
+                                                      pcco_Settings->n_TermSearchDepth, po_Connector.get());
+    // Without a glossary there is no term recognition, as said.
+    if (o_File.empty())
+      CT_ErrorManager::spco_ErrorManager->v_ClearError();
+    if (!CT_ErrorManager::spco_ErrorManager->b_IsPending())
+      return true;
+    std::fprintf(stderr, "qlx-batch-job: term recognition: %s\n",
+                 CT_WinFile::so_ToUtf8(CT_ErrorManager::spco_ErrorManager->qcuz_GetErrorMessage()).c_str());
+    return false;
+  }
+
+  CT_Glossary o_Glossary;
+  std::unique_ptr<CT_GlossaryService> po_Service;
+  std::unique_ptr<CT_Connector> po_Connector;
+  std::unique_ptr<CT_GlossariaInterface> po_Link;
+};
+
+void sv_PrintAnalyzeCounts(const CT_LV_AnalyzeCounter* pcco)
 {
   static const char* const saqccz_Rows[] = {"Repetitions", "100%",      "95% - 99%", "85% - 94%",
                                             "75% - 84%",   "50% - 74%", "No Match",  "Total"};
@@ -71,20 +147,81 @@ void sv_PrintCounts(const CT_LV_AnalyzeCounter* pcco)
                 CT_WinFile::so_ToUtf8(aso[n].o_Segments).c_str(), CT_WinFile::so_ToUtf8(aso[n].o_Words).c_str(),
                 CT_WinFile::so_ToUtf8(aso[n].o_Percent).c_str());
 }
+
+void sv_PrintRow(const char* qccz_Row, const st_LV_Counts& rso)
+{
+  std::printf("%-20s %10u segments %10u words\n", qccz_Row, rso.an_Counts[st_LV_Counts::es_Segments],
+              rso.an_Counts[st_LV_Counts::es_Words]);
+}
+
+// Runs the dialog; its result, and the pending error, printed.
+int si_RunDialog(CT_Dialog* pco_Dialog)
+{
+  const INT_PTR i_Result = pco_Dialog->b_Dialog();
+  std::printf("result %d\n", static_cast<int>(i_Result));
+  const CT_ErrorManager* pcco_Errors = CT_ErrorManager::spco_ErrorManager;
+  if (pcco_Errors->b_IsPending())
+    std::printf("error %u %s\n", pcco_Errors->n_GetErrorCode(),
+                CT_WinFile::so_ToUtf8(pcco_Errors->qcuz_GetErrorMessage()).c_str());
+  else
+    std::printf("error none\n");
+  return static_cast<int>(i_Result);
+}
+
+int si_RunTool(const std::string& o_Tool, CT_LV_Error* pco_Error, CT_TMSet* pco_Set, CT_GlossariaInterface* pco_Link,
+               const CT_JobFile* pcco_JobFile)
+{
+  if (o_Tool == "Cleanup")
+  {
+    CT_DialogCleanup o_Dialog(nullptr, nullptr, pco_Error, pco_Set, pcco_JobFile);
+    const int i = si_RunDialog(&o_Dialog);
+    const CT_LV_CleanupCounter* pcco = o_Dialog.pco_GetCleanupJob()->pcco_GetCleanupCounter();
+    sv_PrintRow("Cleaned", pcco->m_o_JobCleaned);
+    sv_PrintRow("Cleaned and Updated", pcco->m_o_JobUpdated);
+    sv_PrintRow("Total", pcco->m_o_Job);
+    return i;
+  }
+  if (o_Tool == "Translate")
+  {
+    CT_DialogTranslate o_Dialog(nullptr, nullptr, pco_Error, pco_Set, pco_Link, pcco_JobFile);
+    const int i = si_RunDialog(&o_Dialog);
+    const CT_LV_TranslateCounter* pcco = o_Dialog.pco_GetTranslateJob()->pcco_GetTranslateCounter();
+    sv_PrintRow("Translated", pcco->m_o_JobTranslated);
+    sv_PrintRow("Updated", pcco->m_o_JobUpdated);
+    sv_PrintRow("Total", pcco->m_o_Job);
+    std::printf("%-20s %10u\n", "Terms Translated", pcco->m_n_JobTerms);
+    return i;
+  }
+  if (o_Tool == "TrademarkCheck")
+  {
+    CT_DialogTrademarkCheck o_Dialog(nullptr, nullptr, pco_Error, pco_Set, pco_Link, pcco_JobFile);
+    const int i = si_RunDialog(&o_Dialog);
+    using K = CT_LV_TrademarkCheckCounter;
+    static const char* const saqccz_Rows[] = {"Normal Words", "Potential Trademarks", "Trademarks!", "Total"};
+    const K* pcco = o_Dialog.pco_GetTrademarkJob()->pcco_GetTrademarkCounter();
+    for (unsigned n = 0; n < K::es_Kinds; ++n)
+      std::printf("%-20s %10u words\n", saqccz_Rows[n], pcco->m_an_Job[n]);
+    return i;
+  }
+  CT_DialogAnalyze o_Dialog(nullptr, nullptr, pco_Error, pco_Set, pcco_JobFile);
+  const int i = si_RunDialog(&o_Dialog);
+  sv_PrintAnalyzeCounts(o_Dialog.pco_GetAnalyzeJob()->pco_GetAnalyzeCounter());
+  return i;
+}
 }  // namespace
 
 int main(int i_Argc, char** aqcz_Argv)
 {
   if (tool_help::sb_PrintHelp(i_Argc, aqcz_Argv, sqccz_Help))
     return tool_help::si_Done;
-  std::string o_User, o_Password;
+  std::string o_User, o_Password, o_Glossary;
   std::vector<std::string> ao_Positional;
   bool b_Wrong = false;
   for (int i = 1; i < i_Argc && !b_Wrong; ++i)
   {
     const std::string o = aqcz_Argv[i];
-    if ((o == "--user" || o == "--password") && i + 1 < i_Argc)
-      (o == "--user" ? o_User : o_Password) = aqcz_Argv[++i];
+    if ((o == "--user" || o == "--password" || o == "--glossary") && i + 1 < i_Argc)
+      (o == "--user" ? o_User : o == "--password" ? o_Password : o_Glossary) = aqcz_Argv[++i];
     else if (o.rfind("--", 0) == 0)
       b_Wrong = true;
     else
@@ -95,9 +232,11 @@ int main(int i_Argc, char** aqcz_Argv)
     std::fputs(sqccz_Help, stderr);
     return tool_help::si_Usage;
   }
-  if (ao_Positional[2] != "Analyze")
+  const std::string& o_Tool = ao_Positional[2];
+  if (o_Tool != "Analyze" && o_Tool != "Cleanup" && o_Tool != "Translate" && o_Tool != "TrademarkCheck")
   {
-    std::fprintf(stderr, "qlx-batch-job: %s: not a tool of this build (Analyze)\n", ao_Positional[2].c_str());
+    std::fprintf(stderr, "qlx-batch-job: %s: not a tool (Analyze, Cleanup, Translate, TrademarkCheck)\n",
+                 o_Tool.c_str());
     return tool_help::si_Usage;
   }
 
@@ -117,8 +256,11 @@ int main(int i_Argc, char** aqcz_Argv)
     auto* pco_TM = new CT_TranslationMemory(&o_Name, &o_UserId);
     o_Set.v_SetMainTM(pco_TM);
     const CT_UString o_Secret(CT_WinFile::so_FromUtf8(o_Password));
-    // Analyse only reads the TM.
-    pco_TM->v_Open(CT_TranslationMemory::si_LevelReadOnlyFile, &o_Secret);
+    // Analyse and Trademark check only read the TM; Clean up and Translate
+    // may write to it.
+    pco_TM->v_Open(o_Tool == "Analyze" || o_Tool == "TrademarkCheck" ? CT_TranslationMemory::si_LevelReadOnlyFile
+                                                                      : CT_TranslationMemory::si_LevelReadWrite,
+                   &o_Secret);
     if (pco_Errors->b_IsPending())
     {
       std::fprintf(stderr, "qlx-batch-job: %s: %s (%u)\n", ao_Positional[0].c_str(),
@@ -134,19 +276,18 @@ int main(int i_Argc, char** aqcz_Argv)
       o_Folder = QUELIX_STAND_IN_FOLDER;
     CT_LV_FileConversion::sv_RegisterWordProcessor(o_Folder);
 
+    st_Terminology so_Terminology;
+    if (!so_Terminology.b_Make(o_Glossary, &o_Settings))
+    {
+      o_Set.v_DeleteAll();
+      CT_MessageBox::spco_SetHook(pco_OldHook);
+      return tool_help::si_Failed;
+    }
     CT_LV_Globals* pco_Globals = CT_LV_Globals::spco_GetGlobals();
     pco_Globals->v_Set(&o_Settings, nullptr, nullptr, nullptr, &o_Error, nullptr, &o_Set, nullptr);
     {
       const CT_JobFile o_JobFile(CT_WinFile::so_FromUtf8(ao_Positional[1]));
-      CT_DialogAnalyze o_Dialog(nullptr, nullptr, &o_Error, &o_Set, &o_JobFile);
-      const INT_PTR i_Result = o_Dialog.b_Dialog();
-      std::printf("result %d\n", static_cast<int>(i_Result));
-      if (pco_Errors->b_IsPending())
-        std::printf("error %u %s\n", pco_Errors->n_GetErrorCode(),
-                    CT_WinFile::so_ToUtf8(pco_Errors->qcuz_GetErrorMessage()).c_str());
-      else
-        std::printf("error none\n");
-      sv_PrintCounts(o_Dialog.pco_GetAnalyzeJob()->pco_GetAnalyzeCounter());
+      const int i_Result = si_RunTool(o_Tool, &o_Error, &o_Set, so_Terminology.po_Link.get(), &o_JobFile);
       if (i_Result == 1 && !o_Questions.b_Asked)
         i_Status = tool_help::si_Done;
     }

@@ -4,8 +4,8 @@
 // Writes LOG (the text log, which grows run by run) and the CSV report
 // beside it; prints each skipped document, the totals' line and where the
 // reports are on standard error. Analyse and count only read the TM;
-// translate and cleanup write the documents back (and the TM, when they
-// update it).
+// translate, cleanup and trademark write the documents back (and the TM,
+// when they update it).
 // Exit status 0 when the run ended (skipped documents are reported in the
 // logs, not as a failure), 1 when it could not run or an export or the
 // project TM failed, 2 for a wrong command line.
@@ -13,6 +13,7 @@
 #include "GUI/Shell/Batch/FileAnalyze.h"
 #include "GUI/Shell/Batch/FileCleanup.h"
 #include "GUI/Shell/Batch/FileTranslate.h"
+#include "GUI/Shell/Batch/TrademarkCheck.h"
 #include "GUI/Shell/GlossariaInterface.h"
 #include "StandIns/Glossary/GlossaryService.h"
 #include "StandIns/Glossary/TermRecognizer.h"
@@ -51,8 +52,11 @@ constexpr const char* sqccz_Help =
   "                   read and no document changes\n"
   "                   count: counts the paragraphs and translation units of\n"
   "                   each document and changes nothing\n"
-  "                   (translate, cleanup and trademark are the other batch\n"
-  "                   tools; this build does not have them yet)\n"
+  "                   translate: pre-translates the documents from the TM\n"
+  "                   cleanup: turns translated documents into clean target\n"
+  "                   documents\n"
+  "                   trademark: marks and lists the trademarks and the\n"
+  "                   possible trademarks of source documents\n"
   "  --user NAME      the TM user (default: $USER)\n"
   "  --password TEXT  the TM's password for reading, when it has one\n"
   "Options of analyse:\n"
@@ -94,7 +98,15 @@ constexpr const char* sqccz_Help =
   "                   TM's exact one, or that the TM does not have, stays\n"
   "                   with its source, coloured), tm (such a translation is\n"
   "                   stored in the TM) or document (the TM's exact\n"
-  "                   translation replaces the document's)\n";
+  "                   translation replaces the document's)\n"
+  "Options of trademark (needs the terminology program, or --glossary):\n"
+  "  --trademarks N   the number of the terminology program's index of\n"
+  "                   trademarks (default 1)\n"
+  "  --approved N     the number of its index of approved words (default 2)\n"
+  "  --lists WHICH    the word lists written (tab-separated, .tm for the\n"
+  "                   trademarks and .ptl for the possible ones): both\n"
+  "                   (default: per document beside it, and for the job\n"
+  "                   beside the log), document, job or none\n";
 
 struct st_Arguments
 {
@@ -103,6 +115,7 @@ struct st_Arguments
     o_UnknownFormat = "tmx", o_ProjectTM, o_AnalysisTM;
   bool b_Previous = false;
   std::string o_Update = "none", o_Terms = "none", o_Glossary;
+  std::string o_Trademarks = "1", o_Approved = "2", o_Lists = "both";
   bool b_SegmentUnknown = false;
   std::vector<std::string> ao_Files;
 };
@@ -128,6 +141,9 @@ bool sb_Parse(int i_Count, char** aqccz, st_Arguments* pso)
       : o == "--update"                  ? &pso->o_Update
       : o == "--terms"                   ? &pso->o_Terms
       : o == "--glossary"                ? &pso->o_Glossary
+      : o == "--trademarks"              ? &pso->o_Trademarks
+      : o == "--approved"                ? &pso->o_Approved
+      : o == "--lists"                   ? &pso->o_Lists
                                          : nullptr;
     if (o == "--previous")
       pso->b_Previous = true;
@@ -272,6 +288,42 @@ private:
   const CT_Glossary* m_pcco_Glossary;
 };
 
+// The terminology of a run: the link to the glossary named (--glossary),
+// served in this process, or to the terminology program registered for the
+// user and the term recognition server beside this program.
+struct st_Terminology
+{
+  // With b_Link the link is made; false (told on standard error) when the
+  // glossary cannot be read or term recognition is not available.
+  bool b_Make(const st_Arguments& so, const CT_LV_Settings* pcco_Settings, bool b_Link)
+  {
+    if (!so.o_Glossary.empty())
+    {
+      std::string o_Error;
+      if (!o_Glossary.b_ReadFile(so.o_Glossary, &o_Error))
+      {
+        std::fprintf(stderr, "qlx-batch: %s: %s\n", so.o_Glossary.c_str(), o_Error.c_str());
+        return false;
+      }
+      po_Service = std::make_unique<CT_GlossaryService>(&o_Glossary);
+      po_Connector = std::make_unique<CT_GlossaryConnector>(&o_Glossary);
+    }
+    if (!b_Link)
+      return true;
+    po_Link = std::make_unique<CT_GlossariaInterface>(nullptr, nullptr, 0, pcco_Settings->n_TermMinMatch,
+                                                      pcco_Settings->n_TermSearchDepth, po_Connector.get());
+    if (!CT_ErrorManager::spco_ErrorManager->b_IsPending())
+      return true;
+    std::fprintf(stderr, "qlx-batch: term recognition: %s\n", so_Message().c_str());
+    return false;
+  }
+
+  CT_Glossary o_Glossary;
+  std::unique_ptr<CT_GlossaryService> po_Service;
+  std::unique_ptr<CT_GlossaryConnector> po_Connector;
+  std::unique_ptr<CT_GlossariaInterface> po_Link;
+};
+
 // Translate: the documents written back; the TM is written when asked
 // to update it.
 int si_Translate(const st_Arguments& so, CT_LV_Error* pco_Error, CT_LV_Settings* pco_Settings, CT_TMSet* pco_Set)
@@ -289,35 +341,11 @@ int si_Translate(const st_Arguments& so, CT_LV_Error* pco_Error, CT_LV_Settings*
   if ((!so.o_MinMatch.empty() && (!sb_Number(so.o_MinMatch, 100, &n_Minimum) || n_Minimum == 0)) || n_Update == ~0u ||
       n_Terms == ~0u)
     return tool_help::si_Usage;
-  // The terminology link: to the glossary named, served here, or to the
-  // terminology program registered for the user and the term recognition
-  // server beside this program.
-  CT_Glossary o_Glossary;
-  std::unique_ptr<CT_GlossaryService> po_Service;
-  std::unique_ptr<CT_GlossaryConnector> po_Connector;
-  if (!so.o_Glossary.empty())
-  {
-    std::string o_Error;
-    if (!o_Glossary.b_ReadFile(so.o_Glossary, &o_Error))
-    {
-      std::fprintf(stderr, "qlx-batch: %s: %s\n", so.o_Glossary.c_str(), o_Error.c_str());
-      return tool_help::si_Failed;
-    }
-    po_Service = std::make_unique<CT_GlossaryService>(&o_Glossary);
-    po_Connector = std::make_unique<CT_GlossaryConnector>(&o_Glossary);
-  }
-  std::unique_ptr<CT_GlossariaInterface> po_Link;
-  if (n_Terms != CT_LV_FileTranslate::es_TermsNone)
-  {
-    po_Link = std::make_unique<CT_GlossariaInterface>(nullptr, nullptr, 0, pco_Settings->n_TermMinMatch,
-                                                      pco_Settings->n_TermSearchDepth, po_Connector.get());
-    if (pco_Errors->b_IsPending())
-    {
-      std::fprintf(stderr, "qlx-batch: term recognition: %s\n", so_Message().c_str());
-      return tool_help::si_Failed;
-    }
-  }
-  CT_LV_FileTranslate o_Job(pco_Error, pco_Settings, pco_Set, po_Link.get());
+  // The terminology link, when terms are asked for.
+  st_Terminology so_Terminology;
+  if (!so_Terminology.b_Make(so, pco_Settings, n_Terms != CT_LV_FileTranslate::es_TermsNone))
+    return tool_help::si_Failed;
+  CT_LV_FileTranslate o_Job(pco_Error, pco_Settings, pco_Set, so_Terminology.po_Link.get());
   o_Job.v_SetOptions(n_Update, n_Terms, n_Minimum, so.b_SegmentUnknown);
   CT_SkipReport o_Report(&so.ao_Files);
   o_Job.vv_AddListener(&o_Report);
@@ -373,6 +401,44 @@ int si_Cleanup(const st_Arguments& so, CT_LV_Error* pco_Error, CT_LV_Settings* p
                std::filesystem::path(so.o_Log).replace_extension(".csv").string().c_str());
   return tool_help::si_Done;
 }
+
+// Trademark check: the documents written back with their marks, and the
+// word lists.
+int si_Trademark(const st_Arguments& so, CT_LV_Error* pco_Error, CT_LV_Settings* pco_Settings, CT_TMSet* pco_Set)
+{
+  CT_ErrorManager* pco_Errors = CT_ErrorManager::spco_ErrorManager;
+  unsigned n_Trademarks = 0, n_Approved = 0;
+  const bool b_FileLists = so.o_Lists == "both" || so.o_Lists == "document";
+  const bool b_JobLists = so.o_Lists == "both" || so.o_Lists == "job";
+  if (!sb_Number(so.o_Trademarks, 999, &n_Trademarks) || n_Trademarks == 0 ||
+      !sb_Number(so.o_Approved, 999, &n_Approved) || n_Approved == 0 ||
+      (!b_FileLists && !b_JobLists && so.o_Lists != "none"))
+    return tool_help::si_Usage;
+  st_Terminology so_Terminology;
+  if (!so_Terminology.b_Make(so, pco_Settings, true))
+    return tool_help::si_Failed;
+  CT_LV_TrademarkCheck o_Job(pco_Error, pco_Settings, pco_Set, so_Terminology.po_Link.get());
+  o_Job.v_SetOptions(int(n_Trademarks), int(n_Approved), b_FileLists, b_JobLists);
+  CT_SkipReport o_Report(&so.ao_Files);
+  o_Job.vv_AddListener(&o_Report);
+  for (const std::string& o_File : so.ao_Files)
+    o_Job.pco_GetFileList()->v_Insert(CT_WinFile::so_FromUtf8(o_File));
+  o_Job.v_SetLogFile(so_Path(so.o_Log));
+  o_Job.v_ProcessFiles("TrademarkChecker", false);
+  if (pco_Errors->b_IsPending())
+  {
+    std::fprintf(stderr, "qlx-batch: %s\n", so_Message().c_str());
+    return tool_help::si_Failed;
+  }
+  using K = CT_LV_TrademarkCheckCounter;
+  const K* pcco = o_Job.pcco_GetTrademarkCounter();
+  std::fprintf(stderr, "qlx-batch: %zu documents: %u segments, %u words: %u normal, %u potential, %u trademarks\n",
+               so.ao_Files.size(), pcco->m_o_Job.an_Counts[st_LV_Counts::es_Segments], pcco->m_an_Job[K::es_Total],
+               pcco->m_an_Job[K::es_Normal], pcco->m_an_Job[K::es_Potential], pcco->m_an_Job[K::es_Trademark]);
+  std::fprintf(stderr, "qlx-batch: log %s, CSV %s\n", so.o_Log.c_str(),
+               std::filesystem::path(so.o_Log).replace_extension(".csv").string().c_str());
+  return tool_help::si_Done;
+}
 }  // namespace
 
 int main(int i_Count, char** aqccz_Arguments)
@@ -385,12 +451,13 @@ int main(int i_Count, char** aqccz_Arguments)
     std::fputs(sqccz_Help, stderr);
     return tool_help::si_Usage;
   }
-  if (so.o_Mode != "count" && so.o_Mode != "analyse" && so.o_Mode != "translate" && so.o_Mode != "cleanup")
+  const bool b_ChangesDocuments = so.o_Mode == "translate" || so.o_Mode == "cleanup" || so.o_Mode == "trademark";
+  if (so.o_Mode != "count" && so.o_Mode != "analyse" && !b_ChangesDocuments)
   {
-    const bool b_Known = so.o_Mode == "trademark";
-    std::fprintf(stderr, "qlx-batch: mode %s %s; the modes this build has: analyse, cleanup, count, translate\n",
-                 so.o_Mode.c_str(), b_Known ? "is not available in this build yet" : "does not exist");
-    return b_Known ? tool_help::si_Failed : tool_help::si_Usage;
+    std::fprintf(stderr,
+                 "qlx-batch: mode %s does not exist; the modes are: analyse, cleanup, count, trademark, translate\n",
+                 so.o_Mode.c_str());
+    return tool_help::si_Usage;
   }
 
   CT_ErrorManager* pco_Errors = CT_ErrorManager::spco_ErrorManager;
@@ -411,7 +478,7 @@ int main(int i_Count, char** aqccz_Arguments)
     // documents maps their fonts and styles onto the TM's (new ones enter
     // its tables), and updating it stores translations.
     pco_TM->v_Open(so.o_Mode == "analyse"                           ? CT_TranslationMemory::si_LevelReadOnlyFile
-                   : so.o_Mode == "translate" || so.o_Mode == "cleanup" ? CT_TranslationMemory::si_LevelReadWrite
+                   : b_ChangesDocuments                                 ? CT_TranslationMemory::si_LevelReadWrite
                                                                       : CT_TranslationMemory::si_LevelReadOnly,
                    &o_Password);
   }
@@ -428,11 +495,12 @@ int main(int i_Count, char** aqccz_Arguments)
     o_Folder = QUELIX_STAND_IN_FOLDER;
   CT_LV_FileConversion::sv_RegisterWordProcessor(o_Folder);
 
-  if (so.o_Mode == "analyse" || so.o_Mode == "translate" || so.o_Mode == "cleanup")
+  if (so.o_Mode != "count")
   {
     const int i_Status = so.o_Mode == "analyse"     ? si_Analyse(so, &o_Error, &o_Settings, &o_Set)
                          : so.o_Mode == "translate" ? si_Translate(so, &o_Error, &o_Settings, &o_Set)
-                                                    : si_Cleanup(so, &o_Error, &o_Settings, &o_Set);
+                         : so.o_Mode == "cleanup"   ? si_Cleanup(so, &o_Error, &o_Settings, &o_Set)
+                                                    : si_Trademark(so, &o_Error, &o_Settings, &o_Set);
     if (i_Status == tool_help::si_Usage)
       std::fputs(sqccz_Help, stderr);
     return i_Status;

@@ -11,6 +11,9 @@
 #include "Foundation/Lingua/Tokens/TokenArray.h"
 #include "Foundation/Text/RTF/Segment/CoarseSegment.h"
 #include "Foundation/Text/RTF/Contexts/TextContextFile.h"
+#include "Foundation/Text/RTF/Model/Controls.h"
+#include "Foundation/Text/RTF/Model/Group.h"
+#include "Foundation/Text/RTF/Model/Header.h"
 #include "Foundation/Text/RTF/Model/HeaderTables.h"
 #include "Foundation/Text/RTF/Model/Style.h"
 #include "Foundation/Text/RTF/Write/EmitClipboard.h"
@@ -21,6 +24,7 @@
 #include "TranslationMemory/TranslationMemory.h"
 #include "TranslationMemory/XlateTM.h"
 
+#include <algorithm>
 #include <cctype>
 #include <ctime>
 #include <filesystem>
@@ -93,6 +97,28 @@ void sv_RemoveLeftovers(const std::string& o_Folder, std::set<std::string>* pao_
 bool sb_IsMarkerError(uint32_t n_Code)
 {
   return n_Code >= 33200 && n_Code <= 33249;
+}
+
+// The header writer writes the style sheet where the header's text holds
+// its group: a document that had none gets one after its other tables, or
+// the styles the tools add would be named in the text and defined nowhere.
+void sv_PlaceStyleSheet(CT_RTF_Header* pco_Header)
+{
+  static const unsigned sh_StyleSheet = CT_RTF_Control::sh_GetKnownControl("stylesheet");
+  static const unsigned ah_Before[] = {CT_RTF_Control::sh_GetKnownControl("fonttbl"),
+                                       CT_RTF_Control::sh_GetKnownControl("filetbl"),
+                                       CT_RTF_Control::sh_GetKnownControl("colortbl")};
+  CT_RTF_Text* pco_Text = pco_Header->pco_GetText();
+  if (pco_Text->pco_GetGroup(1, -1, {sh_StyleSheet}))
+    return;
+  int i_At = 1;
+  for (unsigned n = 1; n <= pco_Text->n_GetItems(); ++n)
+    if (const auto* pcco = pco_IsA<const CT_RTF_Group>(pco_Text->pco_AtGetItem(n)))
+      if (std::find(std::begin(ah_Before), std::end(ah_Before), pcco->h_GetControl()) != std::end(ah_Before))
+        i_At = static_cast<int>(n) + 1;
+  auto* pco_Group = new CT_RTF_Group;
+  pco_Group->vv_SetControl(sh_StyleSheet);
+  pco_Text->v_InTakeItem(i_At, pco_Group);
 }
 }  // namespace
 
@@ -349,6 +375,14 @@ bool CT_LV_FileProcessing::b_Prepare()
     QLX_ADD_LOCATION();
     return false;
   }
+  // A document replaced under its own name must be one that may be
+  // written: the rename that puts the result in place would not ask.
+  if (m_n_Mode != es_ModeAnalyse && b_BacksUp() && CT_FileSystem::sb_IsReadOnly(m_o_Listed.o_GetPath()))
+  {
+    CT_FileSystem::sv_SetWindowsError(CT_FileSystem::sn_AccessDenied, m_o_Listed.o_GetSystemPath());
+    QLX_ADD_LOCATION();
+    return false;
+  }
   if (m_n_Type != QuelixBatch::et_TypeRTF)
   {
     m_n_ListedSize = n_Size;
@@ -415,6 +449,7 @@ void CT_LV_FileProcessing::v_MapOntoTM()
     pco->v_SetTagFormatting(pcco_Mark);
   if (const CT_RTF_Style* pcco_Error = pco_Sheet->pco_GetStyle(u"quelixError"))
     pco->v_SetErrorFormatting(pcco_Error);
+  sv_PlaceStyleSheet(pco_New);
 }
 
 void CT_LV_FileProcessing::v_CollectSubDocuments()

@@ -12,6 +12,8 @@
 // RTF file when it is not RTF, walked paragraph by paragraph and unit by
 // unit (vv_ProcessSegment with source and target of each unit), written
 // back (modes 1 and 2), totals; then the job totals and the closing lines.
+// A read-only document that modes 1 and 2 would replace is skipped with
+// error 5 before it is read.
 // Errors of the run's own steps end the call with the error pending. An
 // error while a document is prepared, walked or finished skips it: the
 // error is held, spoken (sn_NotifyError), written to both logs ("File

@@ -1,0 +1,3 @@
+TM	CONTEXT	CHANGE	OWNER
+Acme	Hello, the Acme printer runs Windows and Zorbly Max.		Acme Corp.
+Zorbly Max	Hello, the Acme printer runs Windows and Zorbly Max.		Zorbly Inc.
