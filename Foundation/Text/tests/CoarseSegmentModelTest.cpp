@@ -283,14 +283,16 @@ st_Expected so_Reference(const t_Tokens& ao, CT_RTF_CoarseSegment::et_Type eo_St
   // Per token: what goes in before it, whether it stays, what follows it.
   std::vector<std::string> ao_Before(ao.size() + 1), ao_After(ao.size());
   std::vector<bool> ab_Removed(ao.size(), false);
-  // A marker's characters go; its position token goes where it stood,
-  // before the lone positions right before it.
+  // A marker's characters go; its position token goes where it stood, so
+  // that the lone positions right before it or between its characters fall
+  // inside the segment it bounds: an opening position before them, an end
+  // position after them.
   const auto v_Replace = [&](const st_Marker& so, const std::string& o_Tokens) {
     for (size_t k = so.n_First; k <= so.n_Last; ++k)
       if (ao[k].eo_Kind == ek_Char)
         ab_Removed[k] = true;
-    size_t k = so.n_First;
-    while (k > 0 && ao[k - 1].eo_Kind == ek_Lone)
+    size_t k = so.n_Type == 3 ? so.n_Last : so.n_First;
+    while (so.n_Type != 3 && k > 0 && ao[k - 1].eo_Kind == ek_Lone)
       --k;
     ao_Before[k] += o_Tokens;
   };

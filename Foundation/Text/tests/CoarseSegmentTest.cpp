@@ -132,8 +132,8 @@ TEST(CoarseSegmentBuild, DocumentMarkersToSegments)
 }
 
 // Markers are read by their characters across items; positions between
-// them are passed over, and a coarse position goes before lone positions
-// (a cursor) that stood where its marker was.
+// them are passed over, and lone positions (a cursor) that stood right
+// before a marker fall inside the segment that marker bounds.
 TEST(CoarseSegmentBuild, MarkersAcrossItemsAndPositions)
 {
   const struct
@@ -146,13 +146,16 @@ TEST(CoarseSegmentBuild, MarkersAcrossItemsAndPositions)
     {"{0|@|>a<}5{>b<0}", "(s=5|@|a|s)|(t|b|t)|$"},
     {"{0>a<}5|@|{>b<0}", "(s=5|a|s)|(t|@|b|t)|$"},
     {"{0>a<}1{>|\"\"|b<0}", "(s=1|a|s)|(t|\"\"|b|t)|$"},
-    // A cursor right before a marker ends up after the position that
-    // replaces it: inside the source or target it opens, after the TU it
-    // closes.
+    // A cursor right before a marker falls inside the segment the marker
+    // bounds: after a start position, inside the target at the delimiter,
+    // before an end position (a cursor at the very end of a typed target
+    // is still in it).
     {"x|@|{0>a<}1{>b<0}", "(v|x|v)|(s=1|@|a|s)|(t|b|t)|$"},
     {"{0>a|@|<}1{>b<0}", "(s=1|a|s)|(t|@|b|t)|$"},
-    {"{0>a<}1{>b|@|<0}", "(s=1|a|s)|(t|b|t)|(v|@|v)|$"},
-    {"{0>a{1>b|@|<1}c<}1{>d<0}", "(s=1|a|(s1|b|s1)|@|c|s)|(t|d|t)|$"},
+    {"{0>a<}1{>b|@|<0}", "(s=1|a|s)|(t|b|@|t)|$"},
+    {"{0>a<}1{>|@|<0}", "(s=1|a|s)|(t|@|t)|$"},
+    {"{0>a{1>b|@|<1}c<}1{>d<0}", "(s=1|a|(s1|b|@|s1)|c|s)|(t|d|t)|$"},
+    {"{0>a<}1{>b<0}|@|c", "(s=1|a|s)|(t|b|t)|(v|@|c|v)|$"},
     // A group, a control item or a special character breaks a marker.
     {"{0|#fldrslt|>a", "(v|{0|#fldrslt|>a|v)|$"},
     {"{|[pard]|0>a", "(v|{|[pard]|0>a|v)|$"},

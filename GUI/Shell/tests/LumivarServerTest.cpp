@@ -591,3 +591,60 @@ TEST_F(LumivarServer, KeepsACopyOfTheOpenUnitsSourceUntilClose)
   CT_ErrorManager::spco_ErrorManager->v_ClearError();
   EXPECT_EQ(m_po_Server->pcco_GetSourceCopy(), nullptr);
 }
+
+// The paragraph as the Writer macros send it (data/server/writer: whole
+// documents LibreOffice gave the macros, header and cursor marker
+// included): a unit holding a footnote, opened with no hit, then its
+// target typed with the cursor left at its very end, right before the
+// hidden "<0}". The cursor there is in the target, so the commands that
+// close the unit run.
+TEST_F(LumivarServer, WriterUnitWithAFootnoteAfterTyping)
+{
+  const auto o_Writer = [](const char* qccz_Name) {
+    std::ifstream o_In(std::string(QUELIX_SHELL_TEST_DATA) + "/server/writer/" + qccz_Name + ".rtf", std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(o_In)), std::istreambuf_iterator<char>());
+  };
+  const std::string o_Open = o_Writer("footnote-open"), o_Typed = o_Writer("footnote-typed");
+  ASSERT_FALSE(o_Open.empty());
+  ASSERT_FALSE(o_Typed.empty());
+  ASSERT_TRUE(m_po_Server->b_SetClient(CT_LumivarServer::sn_FirstVersion, CT_LumivarServer::es_Word9, 9));
+  const struct
+  {
+    const char* qccz_Name;
+    et_Command eo_Command;
+    int i_Argument;
+    int i_Reply;
+  } aso_Cases[] = {
+    {"set, close, open next: no further unit", es_SetCloseOpenGet, 0, -9},
+    {"close and save", es_Close, 1, -1},
+    {"close without saving", es_Close, 0, -1},
+    {"set", es_Set, 0, -1},
+  };
+  for (const auto& so : aso_Cases)
+  {
+    SCOPED_TRACE(so.qccz_Name);
+    m_po_Error->v_ClearMessage();
+    sv_Put(o_Open);
+    // No hit (-101) until a case has stored the typed target (-103).
+    const int i_Open = m_po_Server->i_Open(true, nullptr);
+    ASSERT_TRUE(i_Open == -101 || i_Open == -103) << i_Open << " message " << m_po_Error->n_GetLastCode();
+    sv_Put(o_Typed);
+    CT_ErrorManager::spco_ErrorManager->v_ClearError();
+    const int i_Reply = LumivarServerRun(m_po_Server.get(), {so.eo_Command, so.i_Argument, ""});
+    EXPECT_EQ(i_Reply, so.i_Reply) << "message " << m_po_Error->n_GetLastCode() << " error " << sn_PendingError();
+    EXPECT_NE(m_po_Error->n_GetLastCode(), 6036u);
+    EXPECT_EQ(sn_PendingError(), 0u);
+    if (so.eo_Command == es_Set)
+      continue;
+    // Written back closed: the typed target in the unit, the note kept,
+    // the cursor after the unit.
+    const std::string o_Written = so_Written(i_Reply);
+    const size_t n_Target = o_Written.find("Bananen wachsen an hohen Stauden.");
+    const size_t n_End = o_Written.find("<0\\}");
+    ASSERT_NE(n_Target, std::string::npos) << o_Written;
+    ASSERT_NE(n_End, std::string::npos) << o_Written;
+    EXPECT_LT(n_Target, n_End);
+    EXPECT_GT(o_Written.find(so_Cursor), n_End) << o_Written;
+    EXPECT_NE(o_Written.find("A note of the writer."), std::string::npos) << o_Written;
+  }
+}

@@ -11,10 +11,10 @@ document (a footnote, a hyperlink, a list item and a table cell among
 them) is opened and walked with SetCloseOpenGet; a sentence the TM lacks
 gets a target typed by the test. Afterwards every sentence is a unit,
 exact hits carry the TM's targets, the footnote and the hyperlink are
-intact, a second Open finds the stored translations, and with the server
-stopped a verb leaves the document as it was and reports the missing
-server. (The unit that holds the footnote stays open: SetCloseOpenGet is
-refused on it, see docs/word-processor-link.md.)
+intact, the unit holding the footnote closes after a target was typed
+into it, looking the units up again finds each target agreeing with the
+TM, and with the server stopped a verb leaves the document as it was and
+reports the missing server.
 
 Exit status 77 (skipped) without soffice or a Python with the UNO bridge.
 """
@@ -239,7 +239,10 @@ def main(server, tm_tool, fixture, work):
         check("exact hits carry the TM's targets",
               "Im Drucker ist kein Papier." in text[0] and "Schließen Sie das Fenster." in text[0], text[0])
         check("the typed target is in the document", TYPED in text[0], text[0])
-        check("the paragraph with the note is a unit", text[1].startswith("{0>Open the file"), text[1])
+        # The unit that holds the footnote got the typed target and was
+        # closed by SetCloseOpenGet, the cursor at the target's very end.
+        check("the paragraph with the note is a closed unit",
+              text[1].startswith("{0>Open the file") and text[1].endswith("{>" + TYPED + "<0}"), text[1])
         joined = "\n".join(text)
         check("the table cell is translated", "{0>Press any key to start.<}100{>Drücken Sie eine beliebige Taste" in joined,
               joined)
@@ -249,18 +252,33 @@ def main(server, tm_tool, fixture, work):
         check("the hyperlink is kept", any(url == "https://example.org/" for url, _ in hyperlinks(document)),
               hyperlinks(document))
 
-        # The TM holds the typed translation: opening the units again finds
-        # exact hits for both (the typed one included). The closed unit as
-        # Writer gives it back is answered as an exact hit put in (-4), not
-        # yet as a unit agreeing with the TM (-2).
+        # Opened again, the note's unit is an exact hit (units digit 4: the
+        # link server is never the active application) with its footnote;
+        # a target typed at its very end is stored by Close.
         view = link.controller.getViewCursor()
+        noted = [p for p in starts(document) if p.getString().startswith("{0>Open the file")]
+        view.gotoRange(noted[0].getStart(), False)
+        check("the note's unit opens as an exact hit with its footnote", link.paragraph_verb("Open#1") == -104)
+        end = view.getText().createTextCursorByRange(view.getStart())
+        end.gotoEndOfParagraph(False)
+        view.gotoRange(end, False)
+        type_text(office, link, " Sofort.")
+        check("the note's unit closes after typing", link.paragraph_verb("Close#1") == -1)
+        check("the note's unit holds the longer target",
+              any(p.endswith(TYPED + " Sofort.<0}") for p in strings(document)), strings(document))
+        check("the footnote is still kept", document.getFootnotes().getCount() == 1)
+
+        # Looking the closed units up again (Open 0) finds each target
+        # agreeing with the TM (-2), the typed one included; SetCloseOpenGet
+        # opens the next ones with the exact hit put in (-4), and the
+        # paragraph ends as it was.
+        before = strings(document)[0]
         view.gotoRange(starts(document)[0].getStart(), False)
-        first = link.paragraph_verb("Open#1")
-        check("a second Open finds the exact target", first in (-2, -4), str(first))
-        second = link.paragraph_verb("SetCloseOpenGet")
-        check("the typed unit is an exact hit now", second in (-2, -4), str(second))
-        link.paragraph_verb("Close#0")
-        check("the unit is closed again", TYPED in strings(document)[0], strings(document)[0])
+        again = [link.paragraph_verb("Open#0")]
+        for _ in range(3):
+            again.append(link.paragraph_verb("SetCloseOpenGet"))
+        check("the closed units agree with the TM", again == [-2, -4, -4, -9], again)
+        check("the paragraph is as it was", strings(document)[0] == before, "%s\n%s" % (before, strings(document)[0]))
 
         document.store()
         saved = open(document_path, encoding="utf-8").read()

@@ -121,9 +121,10 @@ protected:
 
 private:
   // The segment of the cursor, the main one of a sub-segment; null without
-  // one. (A cursor the macro put right before a source or between a source
-  // and its target stands inside the unit: the marker reader puts a unit's
-  // positions before a lone position that follows them.)
+  // one. (A cursor the macro put right before a source, between a source
+  // and its target or at the very end of a target stands inside the unit:
+  // the marker reader puts a lone position right before a marker inside
+  // the segment that marker bounds.)
   CT_RTF_CoarseSegment* pco_GetCursorSegment() const;
   // Turns the virgin segment into the unit at the cursor (see above); false
   // with the error pending.

@@ -382,9 +382,12 @@ CT_RTF_Position* CT_RTF_BuildCoarseSegments::pco_BuildTagPosition(const st_Tag& 
       so_Tag.pco_LastItem->pco_CreateSplitOf(n_LastStart);
     n_At = so_Tag.pco_LastItem->n_GetTextItem() + 1;
   }
-  // A coarse position goes before the lone positions (a cursor) that
-  // stand where the marker stood, so they fall inside the segment it opens.
-  while (n_At > m_n_First)
+  // A position that opens a segment (a start marker's, the target's start
+  // at the delimiter) goes before the lone positions (a cursor) that stand
+  // where the marker stood, so they fall inside the segment it opens. An
+  // end position stays after them: a cursor typed at the very end of a
+  // side still stands in that side.
+  while (so_Tag.eo_Type != es_End && n_At > m_n_First)
   {
     const auto* pcco = static_cast<const CT_RTF_Position*>(
       m_pco_Text->pco_AtGetItem(n_At - 1)->vpv_IsA(CT_RTF_Position::spcco_GetType()));

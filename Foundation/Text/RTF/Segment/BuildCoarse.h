@@ -21,9 +21,12 @@
 // each marker's characters are removed and a position takes its place, the
 // positions are tied into a source (similarity = the delimiter's value), a
 // target and their sub-segments; the source's end position is a position of
-// its own, right before the target's start. A coarse position that lands
-// right after lone positions (no mark, or not a coarse segment's, such as a
-// cursor) goes before them, never before the first scanned item. After a
+// its own, right before the target's start. Lone positions (no mark, or
+// not a coarse segment's, such as a cursor) right before a marker fall
+// inside the segment that marker bounds: a position that opens a segment
+// (start marker, the target's start at the delimiter) goes before them,
+// never before the first scanned item; an end position stays after them,
+// so a cursor at the very end of a target is still in the target. After a
 // clean scan outside any TU, every stretch of items between TUs that does
 // not start with a unit group (paragraph or section marker) becomes a
 // virgin segment.

@@ -28,9 +28,9 @@ drive it over a UNO connection as well.
 """
 
 import os
-import re
 
 import quelix_link as q
+from quelix_rtf import for_writer, with_paragraph_mark, without_paragraph_mark
 import uno
 import unohelper
 from com.sun.star.datatransfer import DataFlavor, XTransferable
@@ -61,101 +61,6 @@ class RtfTransferable(unohelper.Base, XTransferable):
 
     def isDataFlavorSupported(self, flavor):
         return flavor.MimeType.startswith(RTF_MIME)
-
-
-def with_paragraph_mark(rtf):
-    """The document with a \\par before its closing brace unless it ends
-    with one already (Quelix reads a whole paragraph)."""
-    rtf = rtf.rstrip(b"\0").rstrip()
-    end = rtf.rindex(b"}")
-    body = rtf[:end].rstrip(b" \r\n}")
-    if re.search(rb"\\(par|cell) ?$", body):
-        return rtf
-    return rtf[:end] + b"\\par }"
-
-
-def without_paragraph_mark(rtf):
-    """The document without its last \\par, so pasting it over the selected
-    paragraph makes no new paragraph."""
-    rtf = rtf.rstrip(b"\0").rstrip()
-    end = rtf.rindex(b"}")
-    start = end
-    while True:
-        start = rtf.rfind(b"\\par", 0, start)
-        if start < 0:
-            return rtf
-        after = rtf[start + 4:start + 5]
-        if not after.isalpha():
-            break
-    skip = start + 4
-    if rtf[skip:skip + 1] == b" ":
-        skip += 1
-    return rtf[:start] + rtf[skip:]
-
-
-CONTROL_WORD = re.compile(rb"\\([a-z]+)(-?[0-9]+)? ?")
-
-
-def opens_unit(rtf, i):
-    """The next text from position i (past blanks, braces and control
-    words) is the marker "{0>"."""
-    while i < len(rtf):
-        c = rtf[i:i + 1]
-        if c in (b" ", b"\r", b"\n", b"{", b"}"):
-            i += 1
-            continue
-        word = CONTROL_WORD.match(rtf, i)
-        if not word:
-            return rtf.startswith(b"\\{0>", i)
-        i = word.end()
-    return False
-
-
-def join_open_unit(rtf):
-    """Quelix shows an open unit on paragraphs of its own: a paragraph mark
-    before its marker "{0>" and hidden ones around "{0>" and "<0}". Writer
-    cannot hide a paragraph mark and would keep every one of them as a
-    paragraph of the document, so the marks before "{0>" and the hidden
-    ones are left out: the text before the unit, "{0>" and the source share
-    a line, and the rest of the paragraph follows "<0}", as Quelix reads
-    them back. (A document Writer wrote has no hidden paragraph marks of its
-    own.)"""
-    out = bytearray()
-    hidden = [False]
-    i = 0
-    while i < len(rtf):
-        c = rtf[i:i + 1]
-        if c == b"{":
-            hidden.append(hidden[-1])
-        elif c == b"}":
-            if len(hidden) > 1:
-                hidden.pop()
-        elif c == b"\\":
-            word = CONTROL_WORD.match(rtf, i)
-            if word:
-                name, value = word.group(1), word.group(2)
-                if name == b"v":
-                    hidden[-1] = value is None or int(value) != 0
-                elif name == b"plain":
-                    hidden[-1] = False
-                elif name == b"par" and (hidden[-1] or opens_unit(rtf, word.end())):
-                    i = word.end()
-                    continue
-                out += word.group(0)
-                i = word.end()
-                continue
-            symbol = rtf[i:i + 4] if rtf[i:i + 2] == b"\\'" else rtf[i:i + 2]
-            out += symbol
-            i += len(symbol)
-            continue
-        out += c
-        i += 1
-    return bytes(out)
-
-
-def for_writer(rtf):
-    """Quelix's paragraph as Writer pastes it over the selection."""
-    return without_paragraph_mark(join_open_unit(rtf))
 
 
 def transfer_part(reply):
