@@ -189,9 +189,7 @@ void CT_LV_FrameCommands::OnUpdateZoom(CCmdUI* pco_UI)
 void CT_LV_FrameCommands::OnUpdateTermRecognition(CCmdUI* pco_UI)
 {
   const CT_TranslationMemory* pcco = b_TMOpen() ? pco_MainTM() : nullptr;
-  const unsigned n_Source = pcco ? pcco->n_GetSourcePrimary() : 0;
-  const bool b_FarEast = n_Source == CT_Language::eo_Chinese || n_Source == CT_Language::eo_Japanese ||
-                         n_Source == CT_Language::eo_Korean;
+  const bool b_FarEast = pcco != nullptr && CT_Language::sb_IsFarEastLanguage(pcco->n_GetSourcePrimary(), 0);
   sv_Enable(pco_UI, m_so_Frame.b_TermRecognitionAvailable && !b_FarEast && !b_Busy());
   pco_UI->SetCheck(m_so_Frame.pco_Settings && m_so_Frame.pco_Settings->i_TermRecognition ? 1 : 0);
 }

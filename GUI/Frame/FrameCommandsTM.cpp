@@ -309,9 +309,7 @@ void CT_LV_FrameCommands::v_TMOpened(unsigned n_Message)
   ro_Settings.pso_GetPenalties(pco_TM->pso_GetPenalties());
   if (pco_UI != nullptr)
     pco_UI->v_BuildHistoryMenu();
-  const unsigned n_Source = pco_TM->n_GetSourcePrimary();
-  if (ro_Settings.i_TermRecognition &&
-      (n_Source == CT_Language::eo_Chinese || n_Source == CT_Language::eo_Japanese || n_Source == CT_Language::eo_Korean))
+  if (ro_Settings.i_TermRecognition && CT_Language::sb_IsFarEastLanguage(pco_TM->n_GetSourcePrimary(), 0))
     OnTermRecognition();
   pco_TM->v_SetPenaltyUsers(&ro_Settings.o_MTUsers, CT_TranslationMemory::sn_PenaltyMachineTranslation, 1, u';');
   pco_TM->v_SetPenaltyUsers(&ro_Settings.o_AlignUsers, CT_TranslationMemory::sn_PenaltyAlignment, 0, u';');
