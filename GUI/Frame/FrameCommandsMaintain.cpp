@@ -138,8 +138,6 @@ void CT_LV_FrameCommands::OnExport()
   }
   {
     const CT_BusyMode o_Busy(m_so_Frame.pco_UI);
-    if (m_so_Frame.pco_UI != nullptr)
-      m_so_Frame.pco_UI->v_ClearPanes(pco_TM);
     pco_TM->v_Export(po_File.get(), pco_Filter);
     b_ReportPending();
     po_File.reset();

@@ -320,7 +320,8 @@ void CT_LV_FrameCommands::v_TMOpened(unsigned n_Message)
     pco_UI->v_ClearPanes(pco_TM);
   }
   CT_UString o_Name;
-  pco_TM->pco_GetDataFile() ? pco_TM->pco_GetDataFile()->vpcco_GetFile()->v_GetFileName(&o_Name) : void();
+  if (pco_TM->pco_GetDataFile() != nullptr)
+    pco_TM->pco_GetDataFile()->vpcco_GetFile()->v_GetFileName(&o_Name);
   if (m_so_Frame.pco_Error != nullptr)
     m_so_Frame.pco_Error->v_MessageEx(n_Message, CT_LV_StatusLine::es_ModeUrgent, sn_BriefSeconds,
                                       o_Name.qcuz_GetString());

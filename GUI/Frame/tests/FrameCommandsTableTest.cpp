@@ -94,16 +94,24 @@ TEST_F(FrameCommandsTableTest, EachCommandIsEnabledByItsRuleAtEveryLevelAndGreye
   v_ExpectColumn(5, "busy");
 }
 
-TEST_F(FrameCommandsTableTest, MaintenanceNeedsAPasswordOfLevelFourAtLeast)
+TEST_F(FrameCommandsTableTest, MaintenanceNeedsAPasswordOfLevelFourOrAProjectPassword)
 {
-  v_MakeTM({"The cat sleeps."}, {.qccz_Superuser = "su", .qccz_ReadWrite = "rw"});
+  const CT_UString o_Client(u"Client"), o_Acme(u"ACME");
+  v_MakeTM({"The cat sleeps."}, {.qccz_Superuser = "su", .qccz_ReadWrite = "rw"}, [&](CT_TranslationMemory* po) {
+    po->n_AddAttribute(&o_Client);
+    po->n_AddAttributeValue(1, &o_Acme);
+    po->pco_GetProjectPasswords()->v_Insert(u"pp", 1 | 1 << 16);
+  });
   m_po_Settings->n_AccessMode = 3;
   m_po_Commands->i_PasswordLevel = 3;
-  m_po_Commands->o_Password = u"rw";
-  ASSERT_TRUE(b_Open(o_Path("tm.tmq")));
-  EXPECT_EQ(pco_Main()->i_GetOpenedLevel(), 3);
-  EXPECT_FALSE(so_State(C::sn_Maintenance).b_Enabled);
-  EXPECT_FALSE(so_State(C::sn_Reorganise).b_Enabled);
+  for (const auto& [qcuz_Password, b_Maintenance] : {std::pair{u"rw", false}, std::pair{u"pp", true}})
+  {
+    m_po_Commands->o_Password = qcuz_Password;
+    ASSERT_TRUE(b_Open(o_Path("tm.tmq")));
+    EXPECT_EQ(pco_Main()->i_GetOpenedLevel(), 3);
+    EXPECT_EQ(so_State(C::sn_Maintenance).b_Enabled, b_Maintenance) << so_Narrow(qcuz_Password);
+    EXPECT_FALSE(so_State(C::sn_Reorganise).b_Enabled);
+  }
 }
 
 TEST_F(FrameCommandsTableTest, TargetLanguageNeedsSeveralTargets)
