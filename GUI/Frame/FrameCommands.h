@@ -52,6 +52,7 @@ class CT_TUFilter;
 class CT_TranslationMemory;
 class CT_WinFile;
 struct st_TMExchangeSettings;
+struct st_LocalizeModule;
 struct st_TMSetupContext;
 
 class CT_LV_FrameCommands : public CCmdTarget
@@ -186,7 +187,7 @@ public:
   // a module with a problem the problem's text with its file name. A
   // Japanese module is left out without a Japanese-capable font. The
   // entries line up with *pan_Records (indexes into the module list).
-  static std::vector<CT_UString> sao_LanguageLines(const std::vector<struct st_LocalizeModule>& ro_Modules,
+  static std::vector<CT_UString> sao_LanguageLines(const std::vector<st_LocalizeModule>& ro_Modules,
                                                    bool b_JapaneseFont, std::vector<size_t>* pan_Records);
   // Whether an installed font family covers Japanese.
   static bool sb_HasJapaneseFont();
