@@ -1,0 +1,58 @@
+#include "OLE/OLEText.h"
+
+#include "Platform/Basis/Locale/Language.h"
+#include "Platform/Basis/Locale/LocaleInfo.h"
+#include "Platform/Basis/Text/CodePage.h"
+#include "TranslationMemory/TMSetup.h"
+
+#include <cstring>
+
+unsigned sn_LanguageIdOf(const st_TMLanguage& rcso_Language)
+{
+  return CT_Language::sn_MakeLanguageID(rcso_Language.n_Primary, rcso_Language.n_Sub);
+}
+
+uint32_t sn_CodePageOf(const st_TMLanguage& rcso_Language)
+{
+  return CT_LocaleInfo::sn_GetDefaultANSICodePage(CT_LocaleInfo::sn_MakeLocaleID(sn_LanguageIdOf(rcso_Language), 0));
+}
+
+CT_CString so_ToRtfBytes(std::u16string_view o_Text, uint32_t n_CodePage, bool b_Escape)
+{
+  std::string o_Bytes;
+  o_Bytes.reserve(o_Text.size());
+  for (size_t n = 0; n < o_Text.size();)
+  {
+    const char16_t u = o_Text[n];
+    if (b_Escape && (u == u'\\' || u == u'{' || u == u'}'))
+    {
+      o_Bytes += '\\';
+      o_Bytes += static_cast<char>(u);
+      ++n;
+      continue;
+    }
+    // A surrogate pair is converted (or written as \u) as one character.
+    const size_t n_Units = (u >= 0xD800 && u < 0xDC00 && n + 1 < o_Text.size() && o_Text[n + 1] >= 0xDC00 &&
+                            o_Text[n + 1] < 0xE000)
+                               ? 2
+                               : 1;
+    std::string o_Char;
+    bool b_Default = false;
+    CT_CodePage::sb_FromUnicode(n_CodePage, o_Text.data() + n, n_Units, o_Char, &b_Default);
+    if (!b_Default && !o_Char.empty())
+      o_Bytes += o_Char;
+    else
+      for (size_t k = 0; k < n_Units; ++k)
+        o_Bytes += "\\u" + std::to_string(static_cast<int16_t>(o_Text[n + k])) + "?";
+    n += n_Units;
+  }
+  return CT_CString(o_Bytes, n_CodePage);
+}
+
+std::u16string so_FromBytes(const char* qccz_Bytes, uint32_t n_CodePage)
+{
+  std::u16string o;
+  if (qccz_Bytes != nullptr)
+    CT_CodePage::sb_ToUnicode(n_CodePage, qccz_Bytes, std::strlen(qccz_Bytes), o);
+  return o;
+}
