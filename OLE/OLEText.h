@@ -10,7 +10,11 @@
 // text and "C:\temp" no control word; without it the text is RTF (a
 // document or a fragment) and passed on as it is.
 //
-// so_FromBytes converts stored 8-bit text back to UTF-16 with the page.
+// so_FromStored converts a stored segment (8-bit, the stored notation) to
+// UTF-16 with the page and gives back the characters the page could not
+// hold: each "\uN" with its one fallback ("?" or "\'hh") becomes the unit
+// N. Every other escape of the notation ("\\", "\{", "\}", control words)
+// stays as stored.
 // sn_CodePageOf gives the ANSI page of a language (primary, sub).
 //
 // Pure functions; any thread; nothing fails (an unsupported page leaves the
@@ -29,4 +33,4 @@ uint32_t sn_CodePageOf(const st_TMLanguage& rcso_Language);
 unsigned sn_LanguageIdOf(const st_TMLanguage& rcso_Language);
 
 CT_CString so_ToRtfBytes(std::u16string_view o_Text, uint32_t n_CodePage, bool b_Escape);
-std::u16string so_FromBytes(const char* qccz_Bytes, uint32_t n_CodePage);
+std::u16string so_FromStored(const char* qccz_Bytes, uint32_t n_CodePage);

@@ -155,10 +155,10 @@ HRESULT CT_LV_OLETranslationUnit::shr_Text(CT_AutoObject& o_Self, st_AutoCall& o
   {
     const CT_LumivarMatch* pcco_Match = pco_MatchOf(o_Self);
     if (o_Call.n_Id == es_Source)
-      o_Text = so_FromBytes(pcco_Found(pcco_Match)->pc_GetSourceSegment(),
+      o_Text = so_FromStored(pcco_Found(pcco_Match)->pc_GetSourceSegment(),
                             sn_CodePageOf(pcco_TM->pcso_GetSetup()->so_Source));
     else if (const st_TMLanguage* pcso_Target = pcco_TM->pcso_GetCurrentTarget())
-      o_Text = so_FromBytes(pcco_Document(pcco_Match)->pc_GetTargetSegment(), sn_CodePageOf(*pcso_Target));
+      o_Text = so_FromStored(pcco_Document(pcco_Match)->pc_GetTargetSegment(), sn_CodePageOf(*pcso_Target));
   }
   o_Call.o_Result = CT_Variant::so_Text(std::move(o_Text));
   return S_OK;
