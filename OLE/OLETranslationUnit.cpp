@@ -212,7 +212,9 @@ HRESULT CT_LV_OLETranslationUnit::shr_Date(CT_AutoObject& o_Self, st_AutoCall& o
     const unsigned n_Field = o_Call.n_Id == es_ChangeDate     ? sn_FieldChanged
                              : o_Call.n_Id == es_CreationDate ? sn_FieldCreated
                                                               : sn_FieldUsed;
-    CT_Time::sv_Format(&o_Date, pcco_Found(pco_MatchOf(o_Self))->n_GetSystemField(n_Field), ", ", 14);
+    // 0 is a date never set (a TU not yet changed or used): nothing to read.
+    if (const unsigned n_Seconds = pcco_Found(pco_MatchOf(o_Self))->n_GetSystemField(n_Field); n_Seconds != 0)
+      CT_Time::sv_Format(&o_Date, n_Seconds, ", ", 14);
   }
   o_Call.o_Result = CT_Variant::so_Text(std::u16string(o_Date.o_GetText()));
   return S_OK;

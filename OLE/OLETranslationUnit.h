@@ -12,7 +12,8 @@
 //    5 CreationUser       get BSTR  test; the found TU's creation user
 //    6 ChangeUser         get BSTR  test; its change user
 //    7 TermCount          get I4    terms recognised last
-//    8 ChangeDate         get BSTR  test; "yyyy-MM-dd, HH:mm:ss"
+//    8 ChangeDate         get BSTR  test; "yyyy-MM-dd, HH:mm:ss", "" when
+//                                   the TU was never changed
 //    9 CreationDate       get BSTR  test
 //   10 UsedDate           get BSTR  test
 //   11 UsageCounter       get I4    test

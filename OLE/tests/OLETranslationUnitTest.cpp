@@ -91,6 +91,7 @@ TEST_F(OLETranslationUnit, AnExactHitShowsItsTUAndItsPreparedTarget)
   EXPECT_EQ(so_Get(u"Target").o_Text(), "Im Drucker ist kein Papier.");
   EXPECT_EQ(so_Get(u"Score").o_Result, CT_Variant::so_I4(100));
   EXPECT_EQ(so_Get(u"CreationDate").o_Text().size(), std::string("2024-03-05, 14:30:00").size());
+  EXPECT_EQ(so_Get(u"UsedDate").o_Text(), "") << "never used";
   const std::string o_Rich = so_Get(u"RichTarget").o_Text();
   EXPECT_EQ(o_Rich.rfind("{\\rtf1\\ansi", 0), 0u) << o_Rich;
   EXPECT_NE(o_Rich.find("\\pard\\plain\\lang1031"), std::string::npos) << o_Rich;
