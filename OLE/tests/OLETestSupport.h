@@ -17,7 +17,9 @@
 #include "GUI/Shell/LVGlobals.h"
 #include "GUI/Shell/LVSettings.h"
 #include "GUI/Shell/LumivarServer.h"
+#include "GUI/Shell/ServerDisplay.h"
 #include "GUI/Shell/TMSet.h"
+#include "GUI/Shell/TermWindow.h"
 
 #include "Platform/Automation/Creation.h"
 #include "Platform/Basis/Core/ErrorManager.h"
@@ -106,6 +108,29 @@ private:
   CT_AutoObject* m_pco;
 };
 
+// The main window as the command server sees it: nothing shown, except
+// that the term commands step the term pane when one is set, as the main
+// frame's display does.
+class CT_OLETestDisplay final : public CT_LV_ServerDisplay
+{
+public:
+  void vv_Message(unsigned, const CT_UString&, unsigned, unsigned) override {}
+  void vv_ShowSource(CT_TUMatch*) override {}
+  void vv_ShowDifferences(CT_TUMatch*) override {}
+  void vv_ShowTM(CT_TUMatch*) override {}
+  void vv_ShowInfo(const CT_TURecord*, bool) override {}
+  void vv_ClearInfo(unsigned) override {}
+  void vv_ShowMatchValues(const CT_MatrixHits*) override {}
+  void vv_ClearPanes(unsigned) override {}
+  void vv_EnableMenuItem(unsigned, bool) override {}
+  bool vb_IsActiveApplication() const override { return false; }
+  int vi_GetTerm(int i_Step, CT_String* pco_Text) override
+  {
+    return pco_TermPane != nullptr ? pco_TermPane->n_GetTerm(i_Step, pco_Text) : 0;
+  }
+  CT_LV_TermWindow* pco_TermPane = nullptr;
+};
+
 class OLEFixture : public FileTestFolder
 {
 protected:
@@ -128,8 +153,8 @@ protected:
     m_po_Settings = std::make_unique<CT_LV_Settings>(CT_LV_Settings::es_Defaults);
     m_po_Settings->v_SetUserID(CT_UString(u"tina"));
     m_po_Error = std::make_unique<CT_LV_Error>(static_cast<CT_LV_StatusLine*>(nullptr));
-    m_po_DDE = std::make_unique<CT_LV_DDEServer>(m_po_Error.get(), m_po_Settings.get(), &m_o_Set, nullptr, nullptr,
-                                                 nullptr);
+    m_po_DDE = std::make_unique<CT_LV_DDEServer>(m_po_Error.get(), m_po_Settings.get(), &m_o_Set, &m_o_Display,
+                                                 nullptr, nullptr);
     v_MakeTM();
     v_OpenFixtureTM();
     CT_LV_Globals* pco = CT_LV_Globals::spco_GetGlobals();
@@ -253,6 +278,7 @@ protected:
   std::unique_ptr<CT_LV_Settings> m_po_Settings;
   std::unique_ptr<CT_LV_Error> m_po_Error;
   CT_TMSet m_o_Set;
+  CT_OLETestDisplay m_o_Display;
   std::unique_ptr<CT_LV_DDEServer> m_po_DDE;
   HWND m_h_Main = nullptr;
   std::vector<std::string> ao_Opened;
