@@ -99,8 +99,7 @@ HRESULT CT_LV_OLETranslationMemory::shr_TranslationUnit(CT_AutoObject&, st_AutoC
 {
   if (o_Call.n_Kind == DISPATCH_PROPERTYPUT)
     return S_OK;
-  CT_LumivarServer* pco_Server = spco_GetServer();
-  auto* pco_TU = new CT_LV_OLETranslationUnit(pco_Server != nullptr ? pco_Server->pco_GetMatch() : nullptr);
+  auto* pco_TU = new CT_LV_OLETranslationUnit();
   o_Call.o_Result = CT_Variant::so_Dispatch(pco_TU);
   pco_TU->n_Release();
   return S_OK;

@@ -53,10 +53,6 @@ constexpr VARTYPE san_Text[] = {VT_BSTR};
 constexpr VARTYPE san_Step[] = {VT_I4};
 constexpr VARTYPE san_TwoTexts[] = {VT_BSTR, VT_BSTR};
 
-CT_LumivarMatch* pco_MatchOf(CT_AutoObject& o_Self)
-{
-  return static_cast<CT_LV_OLETranslationUnit&>(o_Self).pco_GetMatch();
-}
 
 // The two TU records of the controller's main match: the TU read from the
 // TM and the document segment with its prepared target.
@@ -126,15 +122,19 @@ const CT_AutoObject::st_Member CT_LV_OLETranslationUnit::sao_Members[] = {
     {"GetAttributeValue", DISPATCH_METHOD, san_TwoTexts, VT_BOOL, shr_NotImplemented},
 };
 
-CT_LV_OLETranslationUnit::CT_LV_OLETranslationUnit(CT_LumivarMatch* pco_Match)
-    : CT_AutoObject(sao_Members), m_pco_Match(pco_Match)
+CT_LV_OLETranslationUnit::CT_LV_OLETranslationUnit() : CT_AutoObject(sao_Members) {}
+
+CT_LumivarMatch* CT_LV_OLETranslationUnit::spco_GetMatch()
 {
+  CT_LumivarServer* pco_Server = spco_GetServer();
+  return pco_Server != nullptr ? pco_Server->pco_GetMatch() : nullptr;
 }
 
-bool CT_LV_OLETranslationUnit::b_HasMatch() const
+bool CT_LV_OLETranslationUnit::sb_HasMatch()
 {
-  return m_pco_Match != nullptr && m_pco_Match->b_HasSourceSegment() && m_pco_Match->pcco_GetHits()->n_GetHits() != 0 &&
-         pcco_Found(m_pco_Match) != nullptr;
+  const CT_LumivarMatch* pcco_Match = spco_GetMatch();
+  return pcco_Match != nullptr && pcco_Match->b_HasSourceSegment() && pcco_Match->pcco_GetHits()->n_GetHits() != 0 &&
+         pcco_Found(pcco_Match) != nullptr;
 }
 
 HRESULT CT_LV_OLETranslationUnit::shr_Term(CT_AutoObject&, st_AutoCall& o_Call)
@@ -147,13 +147,13 @@ HRESULT CT_LV_OLETranslationUnit::shr_Term(CT_AutoObject&, st_AutoCall& o_Call)
   return S_OK;
 }
 
-HRESULT CT_LV_OLETranslationUnit::shr_Text(CT_AutoObject& o_Self, st_AutoCall& o_Call)
+HRESULT CT_LV_OLETranslationUnit::shr_Text(CT_AutoObject&, st_AutoCall& o_Call)
 {
   std::u16string o_Text;
   const CT_TranslationMemory* pcco_TM = spco_GetOpenMainTM();
-  if (static_cast<CT_LV_OLETranslationUnit&>(o_Self).b_HasMatch() && pcco_TM != nullptr)
+  if (sb_HasMatch() && pcco_TM != nullptr)
   {
-    const CT_LumivarMatch* pcco_Match = pco_MatchOf(o_Self);
+    const CT_LumivarMatch* pcco_Match = spco_GetMatch();
     if (o_Call.n_Id == es_Source)
       o_Text = so_FromStored(pcco_Found(pcco_Match)->pc_GetSourceSegment(),
                             sn_CodePageOf(pcco_TM->pcso_GetSetup()->so_Source));
@@ -164,9 +164,9 @@ HRESULT CT_LV_OLETranslationUnit::shr_Text(CT_AutoObject& o_Self, st_AutoCall& o
   return S_OK;
 }
 
-HRESULT CT_LV_OLETranslationUnit::shr_Number(CT_AutoObject& o_Self, st_AutoCall& o_Call)
+HRESULT CT_LV_OLETranslationUnit::shr_Number(CT_AutoObject&, st_AutoCall& o_Call)
 {
-  const CT_LumivarMatch* pcco_Match = pco_MatchOf(o_Self);
+  const CT_LumivarMatch* pcco_Match = spco_GetMatch();
   int64_t i_Value = 0;
   if (o_Call.n_Id == es_TermCount)
   {
@@ -179,7 +179,7 @@ HRESULT CT_LV_OLETranslationUnit::shr_Number(CT_AutoObject& o_Self, st_AutoCall&
     if (CT_TUMatch* pco_Current = pcco_Match != nullptr ? pcco_Match->pco_GetCurrentMatch() : nullptr)
       i_Value = pco_Current->pco_GetPlaceables()->n_GetItems();
   }
-  else if (static_cast<CT_LV_OLETranslationUnit&>(o_Self).b_HasMatch())
+  else if (sb_HasMatch())
   {
     if (o_Call.n_Id == es_Score)
       i_Value = pcco_Match->pco_GetCurrentMatch()->n_GetScore();
@@ -190,13 +190,13 @@ HRESULT CT_LV_OLETranslationUnit::shr_Number(CT_AutoObject& o_Self, st_AutoCall&
   return S_OK;
 }
 
-HRESULT CT_LV_OLETranslationUnit::shr_User(CT_AutoObject& o_Self, st_AutoCall& o_Call)
+HRESULT CT_LV_OLETranslationUnit::shr_User(CT_AutoObject&, st_AutoCall& o_Call)
 {
   CT_UString o_Name;
-  if (static_cast<CT_LV_OLETranslationUnit&>(o_Self).b_HasMatch())
+  if (sb_HasMatch())
   {
     sv_ClearPending();
-    if (!pcco_Found(pco_MatchOf(o_Self))
+    if (!pcco_Found(spco_GetMatch())
              ->b_GetUserName(o_Call.n_Id == es_CreationUser ? sn_FieldCreator : sn_FieldChanger, &o_Name))
       o_Name.v_Set(u"");
   }
@@ -204,23 +204,23 @@ HRESULT CT_LV_OLETranslationUnit::shr_User(CT_AutoObject& o_Self, st_AutoCall& o
   return S_OK;
 }
 
-HRESULT CT_LV_OLETranslationUnit::shr_Date(CT_AutoObject& o_Self, st_AutoCall& o_Call)
+HRESULT CT_LV_OLETranslationUnit::shr_Date(CT_AutoObject&, st_AutoCall& o_Call)
 {
   CT_UString o_Date;
-  if (static_cast<CT_LV_OLETranslationUnit&>(o_Self).b_HasMatch())
+  if (sb_HasMatch())
   {
     const unsigned n_Field = o_Call.n_Id == es_ChangeDate     ? sn_FieldChanged
                              : o_Call.n_Id == es_CreationDate ? sn_FieldCreated
                                                               : sn_FieldUsed;
     // 0 is a date never set (a TU not yet changed or used): nothing to read.
-    if (const unsigned n_Seconds = pcco_Found(pco_MatchOf(o_Self))->n_GetSystemField(n_Field); n_Seconds != 0)
+    if (const unsigned n_Seconds = pcco_Found(spco_GetMatch())->n_GetSystemField(n_Field); n_Seconds != 0)
       CT_Time::sv_Format(&o_Date, n_Seconds, ", ", 14);
   }
   o_Call.o_Result = CT_Variant::so_Text(std::u16string(o_Date.o_GetText()));
   return S_OK;
 }
 
-HRESULT CT_LV_OLETranslationUnit::shr_Save(CT_AutoObject& o_Self, st_AutoCall& o_Call)
+HRESULT CT_LV_OLETranslationUnit::shr_Save(CT_AutoObject&, st_AutoCall& o_Call)
 {
   // The open main TM first: its target language gives the code page.
   if (sb_IsBusy() || !sb_Guard())
@@ -238,7 +238,7 @@ HRESULT CT_LV_OLETranslationUnit::shr_Save(CT_AutoObject& o_Self, st_AutoCall& o
     pco_TM->pco_ParseText(&o_Parsed, &o_Rtf, pcso_Target != nullptr ? sn_LanguageIdOf(*pcso_Target) : 0, &o_Stored);
   }
   QLX_OLE_RAISE(o_Call);
-  CT_LumivarMatch* pco_Match = pco_MatchOf(o_Self);
+  CT_LumivarMatch* pco_Match = spco_GetMatch();
   const CT_LV_Settings* pcco_Settings = CT_LV_Globals::spco_GetGlobals()->pco_GetSettings();
   if (pco_Match != nullptr)
     pco_Match->v_StoreTranslation(&o_Stored, pcco_Settings != nullptr && pcco_Settings->i_MultiSegmentFootnotes != 0);
@@ -246,20 +246,20 @@ HRESULT CT_LV_OLETranslationUnit::shr_Save(CT_AutoObject& o_Self, st_AutoCall& o
   return S_OK;
 }
 
-HRESULT CT_LV_OLETranslationUnit::shr_Scroll(CT_AutoObject& o_Self, st_AutoCall& o_Call)
+HRESULT CT_LV_OLETranslationUnit::shr_Scroll(CT_AutoObject&, st_AutoCall& o_Call)
 {
   sv_ClearPending();
-  CT_LumivarMatch* pco_Match = pco_MatchOf(o_Self);
+  CT_LumivarMatch* pco_Match = spco_GetMatch();
   const bool b_Moved = pco_Match != nullptr && pco_Match->b_ScrollMatch(o_Call.n_Id == es_Next ? 1 : -1, nullptr);
   QLX_OLE_RAISE(o_Call);
   o_Call.o_Result = CT_Variant::so_Bool(b_Moved);
   return S_OK;
 }
 
-HRESULT CT_LV_OLETranslationUnit::shr_Placeable(CT_AutoObject& o_Self, st_AutoCall& o_Call)
+HRESULT CT_LV_OLETranslationUnit::shr_Placeable(CT_AutoObject&, st_AutoCall& o_Call)
 {
   CT_LumivarServer* pco_Server = spco_GetServer();
-  CT_LumivarMatch* pco_Match = pco_MatchOf(o_Self);
+  CT_LumivarMatch* pco_Match = spco_GetMatch();
   CT_CString o_Rtf;
   if (pco_Server != nullptr && pco_Match != nullptr && pco_Server->i_GetPlaceable(o_Call.v_Args[0].n_I4(), false) != 0)
   {
@@ -277,12 +277,12 @@ HRESULT CT_LV_OLETranslationUnit::shr_Placeable(CT_AutoObject& o_Self, st_AutoCa
   return S_OK;
 }
 
-HRESULT CT_LV_OLETranslationUnit::shr_RichTarget(CT_AutoObject& o_Self, st_AutoCall& o_Call)
+HRESULT CT_LV_OLETranslationUnit::shr_RichTarget(CT_AutoObject&, st_AutoCall& o_Call)
 {
   CT_CString o_Rtf;
   const CT_TranslationMemory* pcco_TM = spco_GetOpenMainTM();
-  const CT_RTF_Text* pcco_Text = static_cast<CT_LV_OLETranslationUnit&>(o_Self).b_HasMatch()
-                                     ? pcco_Document(pco_MatchOf(o_Self))->pco_GetTargetText()
+  const CT_RTF_Text* pcco_Text = sb_HasMatch()
+                                     ? pcco_Document(spco_GetMatch())->pco_GetTargetText()
                                      : nullptr;
   const st_TMLanguage* pcso_Target = pcco_TM != nullptr ? pcco_TM->pcso_GetCurrentTarget() : nullptr;
   if (pcco_Text != nullptr && pcso_Target != nullptr)
@@ -307,12 +307,12 @@ HRESULT CT_LV_OLETranslationUnit::shr_RichTarget(CT_AutoObject& o_Self, st_AutoC
   return S_OK;
 }
 
-HRESULT CT_LV_OLETranslationUnit::shr_Flag(CT_AutoObject& o_Self, st_AutoCall& o_Call)
+HRESULT CT_LV_OLETranslationUnit::shr_Flag(CT_AutoObject&, st_AutoCall& o_Call)
 {
   bool b_Flag = false;
-  if (static_cast<CT_LV_OLETranslationUnit&>(o_Self).b_HasMatch())
+  if (sb_HasMatch())
   {
-    const CT_LumivarMatch* pcco_Match = pco_MatchOf(o_Self);
+    const CT_LumivarMatch* pcco_Match = spco_GetMatch();
     b_Flag = o_Call.n_Id == es_MachineTranslation ? pcco_Match->b_IsMTMatch() : pcco_Match->i_GetDifferentTarget() != 0;
   }
   o_Call.o_Result = CT_Variant::so_Bool(b_Flag);

@@ -39,8 +39,10 @@
 // without a lookup). CreationUser, ChangeUser, Next, Previous and the two
 // 50004 members clear an old pending error first.
 //
-// The controller is borrowed from the command server and must outlive the
-// object (null: every test fails, Next raises nothing). GUI thread only.
+// The object keeps no pointer: every member asks the component registry for
+// the command server's match controller at the call, so a client that
+// holds the object past the main frame's cleanup gets empty answers (and
+// Next nothing) instead of a controller that is gone. GUI thread only.
 #pragma once
 
 #include "Platform/Automation/AutoObject.h"
@@ -50,8 +52,9 @@ class CT_LumivarMatch;
 class CT_LV_OLETranslationUnit final : public CT_AutoObject
 {
 public:
-  explicit CT_LV_OLETranslationUnit(CT_LumivarMatch* pco_Match);
-  CT_LumivarMatch* pco_GetMatch() const { return m_pco_Match; }
+  CT_LV_OLETranslationUnit();
+  // The command server's match controller now; null without one.
+  static CT_LumivarMatch* spco_GetMatch();
 
 private:
   ~CT_LV_OLETranslationUnit() override = default;
@@ -69,9 +72,7 @@ private:
   static HRESULT shr_NotImplemented(CT_AutoObject& o_Self, st_AutoCall& o_Call);
 
   // The match test (see above).
-  bool b_HasMatch() const;
+  static bool sb_HasMatch();
 
   static const st_Member sao_Members[];
-
-  CT_LumivarMatch* m_pco_Match;
 };

@@ -165,3 +165,22 @@ TEST_F(OLETranslationUnit, TermObjectWithoutATermPane)
   EXPECT_EQ(so_Call(o_Term.get(), u"Next").o_Raised(), "ok");
   EXPECT_EQ(so_Call(o_Term.get(), u"Previous").o_Raised(), "ok");
 }
+
+// A client may hold a TU object past the main frame's cleanup: it then
+// finds no components and answers empty, instead of reading a controller
+// that is gone.
+TEST_F(OLETranslationUnit, AfterTheComponentsAreGoneTheObjectAnswersEmpty)
+{
+  EXPECT_EQ(so_Search("The printer is out of paper.").o_Raised(), "ok");
+  EXPECT_EQ(so_Get(u"Score").o_Result, CT_Variant::so_I4(100));
+  CT_LV_Globals::spco_GetGlobals()->v_Set(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  CT_LV_Globals::spco_GetGlobals()->v_SetBusyFlag(nullptr);
+  m_po_DDE.reset();
+  EXPECT_EQ(so_Get(u"Score").o_Result, CT_Variant::so_I4(0));
+  EXPECT_EQ(so_Get(u"Source").o_Text(), "");
+  EXPECT_EQ(so_Get(u"PlaceableCount").o_Result, CT_Variant::so_I4(0));
+  EXPECT_EQ(so_Call(m_pco_TU, u"Next").o_Raised(), "ok");
+  EXPECT_EQ(so_Call(m_pco_TU, u"Placeable", {CT_Variant::so_I4(1)}).o_Text(), "");
+  EXPECT_EQ(so_Call(m_pco_TU, u"Save", {so_Text("Ziel")}).o_Raised(), "50251 1050251 No translation memory is open");
+  EXPECT_EQ(so_Call(m_pco_TM, u"Search", {so_Text("abc")}).o_Raised(), "50251 1050251 No translation memory is open");
+}
