@@ -245,3 +245,19 @@ TEST_F(OLEApplication, TheInteractiveStartRegistersTheActiveObject)
   EXPECT_EQ(GetActiveObject(CT_LV_OLEApplication::sco_Clsid, &pco_Found), MK_E_UNAVAILABLE);
   v_LV_EndAutomation();
 }
+
+// OpenLastTM runs the frame's procedure; Clear the command server's Clear,
+// which resets the panes. Neither raises.
+TEST_F(OLEApplication, OpenLastTMAndClearReachTheFrameAndTheCommandServer)
+{
+  CT_Ref o_App(pco_NewApp());
+  unsigned n_Opens = 0;
+  CT_LV_OLEApplication::sro_GetFrame().pf_OpenLastTM = [&n_Opens] { ++n_Opens; };
+  EXPECT_EQ(so_Call(o_App.get(), u"OpenLastTM").o_Raised(), "ok");
+  EXPECT_EQ(n_Opens, 1u);
+  const unsigned n_Resets = m_o_Display.n_PaneResets;
+  EXPECT_EQ(so_Call(o_App.get(), u"Clear").o_Raised(), "ok");
+  EXPECT_EQ(m_o_Display.n_PaneResets, n_Resets + 1);
+  CT_LV_OLEApplication::sro_GetFrame().pf_OpenLastTM = nullptr;
+  EXPECT_EQ(so_Call(o_App.get(), u"OpenLastTM").o_Raised(), "ok");
+}

@@ -121,7 +121,7 @@ public:
   void vv_ShowInfo(const CT_TURecord*, bool) override {}
   void vv_ClearInfo(unsigned) override {}
   void vv_ShowMatchValues(const CT_MatrixHits*) override {}
-  void vv_ClearPanes(unsigned) override {}
+  void vv_ClearPanes(unsigned) override { ++n_PaneResets; }
   void vv_EnableMenuItem(unsigned, bool) override {}
   bool vb_IsActiveApplication() const override { return false; }
   int vi_GetTerm(int i_Step, CT_String* pco_Text) override
@@ -129,6 +129,7 @@ public:
     return pco_TermPane != nullptr ? pco_TermPane->n_GetTerm(i_Step, pco_Text) : 0;
   }
   CT_LV_TermWindow* pco_TermPane = nullptr;
+  unsigned n_PaneResets = 0;
 };
 
 class OLEFixture : public FileTestFolder

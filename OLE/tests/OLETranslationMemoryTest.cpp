@@ -228,3 +228,13 @@ TEST_F(OLETranslationMemory, MembersThatChangeTheTMSetRefuseWhileABatchToolRuns)
   EXPECT_EQ(so_Call(o_TM.get(), u"Close").o_Raised(), "ok");
   EXPECT_EQ(pco_TM(), nullptr);
 }
+
+// A concordance search shows its hits (or says there are none) and raises
+// nothing of its own.
+TEST_F(OLETranslationMemory, ConcordanceSearchesTheMainTM)
+{
+  CT_Ref o_TM(pco_NewTM());
+  EXPECT_EQ(so_Call(o_TM.get(), u"Concordance", {so_Text("printer")}).o_Raised(), "ok");
+  EXPECT_EQ(so_Call(o_TM.get(), u"Concordance", {so_Text("xylophone")}).o_Raised(), "ok");
+  EXPECT_EQ(sn_OLEPendingError(), 0u);
+}
