@@ -129,7 +129,9 @@ TEST_F(OLEApplication, RegisterClientSetsTheKindOfLaterTMObjects)
 {
   auto* pco_App = new CT_LV_OLEApplication(false);
   CT_Ref o_App(pco_App);
-  const auto i_KindOf = [](const CT_Ref& ro) { return static_cast<CT_LV_OLETranslationMemory*>(ro.get())->i_GetClientKind(); };
+  const auto i_KindOf = [](const CT_Ref& ro) {
+    return static_cast<CT_LV_OLETranslationMemory*>(ro.get())->i_GetClientKind();
+  };
   CT_Ref o_Before(so_Call(pco_App, u"TranslationMemory"));
   CT_Ref o_Second(so_Call(pco_App, u"TranslationMemory"));
   EXPECT_NE(o_Before.get(), o_Second.get());

@@ -28,9 +28,10 @@ TEST(OLEText, ClientTextToRtfBytes)
       {"😀", 1252, true, "\\u-10179?\\u-8704?"},
   };
   for (const st_Case& rso : aso_Cases)
-    EXPECT_EQ(std::string(so_ToRtfBytes(CT_WinFile::so_FromUtf8(rso.qccz_Text), rso.n_CodePage, rso.b_Escape).o_GetText()),
-              rso.qccz_Bytes)
-        << rso.qccz_Text;
+  {
+    const CT_CString o = so_ToRtfBytes(CT_WinFile::so_FromUtf8(rso.qccz_Text), rso.n_CodePage, rso.b_Escape);
+    EXPECT_EQ(std::string(o.o_GetText()), rso.qccz_Bytes) << rso.qccz_Text;
+  }
 }
 
 TEST(OLEText, StoredSegmentsGiveTheirCharactersBack)

@@ -52,7 +52,8 @@ TEST_F(OLETranslationMemory, OpenTakesTextOrNothingForItsOptionalArguments)
   // A number as password: refused before anything is opened.
   EXPECT_EQ(so_Call(o_TM.get(), u"Open", {o_TMPath, so_Text("maria"), CT_Variant::so_I4(1234)}).o_Raised(),
             "50250 1050250 Invalid OLE parameter");
-  EXPECT_EQ(so_Call(o_TM.get(), u"Open", {o_TMPath, so_Text("maria"), CT_Variant::so_Missing(), CT_Variant::so_Bool(true)})
+  EXPECT_EQ(so_Call(o_TM.get(), u"Open",
+                    {o_TMPath, so_Text("maria"), CT_Variant::so_Missing(), CT_Variant::so_Bool(true)})
                 .o_Raised(),
             "50250 1050250 Invalid OLE parameter");
   EXPECT_TRUE(ao_Opened.empty());

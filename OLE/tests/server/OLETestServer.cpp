@@ -94,10 +94,11 @@ int main(int i_Argc, char** aqcz_Argv)
 {
   const std::string o_Mode = i_Argc > 1 ? aqcz_Argv[1] : "";
   if (o_Mode == "/Register")
-    return FAILED(CT_ClassRegistry::shr_RegisterLocalServer(CT_LV_OLEApplication::sqcuz_ProgID,
-                                                             CT_LV_OLEApplication::sco_Clsid, so_Self(), u"/Automation"))
-               ? 1
-               : 0;
+  {
+    const HRESULT hr = CT_ClassRegistry::shr_RegisterLocalServer(
+        CT_LV_OLEApplication::sqcuz_ProgID, CT_LV_OLEApplication::sco_Clsid, so_Self(), u"/Automation");
+    return FAILED(hr) ? 1 : 0;
+  }
   if (o_Mode != "/Automation" && o_Mode != "/Active")
   {
     std::fprintf(stderr, "usage: qlx-ole-server /Register | /Automation | /Active\n");
