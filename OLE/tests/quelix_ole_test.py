@@ -21,6 +21,9 @@ from quelix_auto import AutomationError, ByRef, Missing
 SERVER = os.environ["QLX_OLE_SERVER"]
 TM_TOOL = os.environ["QLX_TM_TOOL"]
 DEMO = os.environ.get("QUELIX_DEMO")
+# How soon a started program must end after its client: 2 s, longer for a
+# sanitizer build on a loaded machine (its exit takes seconds there).
+LIFETIME = float(os.environ.get("QLX_OLE_LIFETIME_SECONDS", "2"))
 
 M, G, P = quelix_auto.DISPATCH_METHOD, quelix_auto.DISPATCH_PROPERTYGET, quelix_auto.DISPATCH_PROPERTYPUT
 PAIRS = [
@@ -198,7 +201,7 @@ class OLETest(unittest.TestCase):
             server.stdout.close()
 
     def test_the_program_of_a_script_ends_with_the_script(self):
-        # Released by the script: gone within 2 s.
+        # Released by the script: gone within LIFETIME.
         script = ("import sys, quelix_auto\n"
                   "app = quelix_auto.Dispatch('Quelix.Application')\n"
                   "tm = app.TranslationMemory\n"
@@ -209,8 +212,8 @@ class OLETest(unittest.TestCase):
         done = subprocess.run([sys.executable, "-c", script, self.tm], capture_output=True, text=True, check=True)
         pid, score = done.stdout.split()
         self.assertEqual(score, "100")
-        self.assertTrue(wait_ended(int(pid), 2))
-        # Killed: gone within 2 s as well.
+        self.assertTrue(wait_ended(int(pid), LIFETIME))
+        # Killed: gone as soon.
         holder = subprocess.Popen([sys.executable, "-c", script, self.tm, "wait"], stdin=subprocess.PIPE,
                                   stdout=subprocess.PIPE, text=True)
         try:
@@ -218,7 +221,7 @@ class OLETest(unittest.TestCase):
             self.assertFalse(ended(pid))
             holder.send_signal(signal.SIGKILL)
             holder.wait()
-            self.assertTrue(wait_ended(pid, 2))
+            self.assertTrue(wait_ended(pid, LIFETIME))
         finally:
             holder.kill()
             holder.wait()
