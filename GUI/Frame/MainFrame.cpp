@@ -13,6 +13,7 @@
 #include "GUI/Shell/TermServerProxy.h"
 
 #include "Foundation/Interface/Dialog.h"
+#include "Foundation/Interface/MultiFont/MultiFontControl.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/IPC/AtomMessage.h"
 #include "Platform/Basis/Services/LoadString.h"
@@ -331,8 +332,15 @@ void CT_LV_MainFrame::OnPaint()
 void CT_LV_MainFrame::OnSetFocus(CWnd*)
 {
   Default();
-  if (m_so_Frame.pco_Forum != nullptr && m_so_Frame.pco_Forum->h_GetFocusWindow() != nullptr)
-    ::SetFocus(m_so_Frame.pco_Forum->h_GetFocusWindow());
+  if (m_so_Frame.pco_Forum == nullptr)
+    return;
+  // The pane that had the focus gets it back; at first the source pane, so
+  // that the keys (Tab among the panes) work from the start.
+  HWND h_Focus = m_so_Frame.pco_Forum->h_GetFocusWindow();
+  if (h_Focus == nullptr && m_o_UI.pco_GetSourcePane() != nullptr && m_o_UI.pco_GetSourcePane()->pco_GetControl() != nullptr)
+    h_Focus = m_o_UI.pco_GetSourcePane()->pco_GetControl()->h_GetWindow();
+  if (h_Focus != nullptr)
+    ::SetFocus(h_Focus);
 }
 
 void CT_LV_MainFrame::OnSize(UINT n_Type, int, int)

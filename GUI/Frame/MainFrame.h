@@ -35,7 +35,8 @@
 // refuses with 6082 while an automation client holds the program and with
 // 6065 while busy mode runs (whether the menu bar shows or not); otherwise
 // it stores the restored rectangle as X, Y, Width and Height, cleans up
-// and closes. WM_MENUSELECT shows the prompt of the item (its id) or
+// and closes. WM_SETFOCUS hands the focus on to the pane that had it (at
+// first the source pane). WM_MENUSELECT shows the prompt of the item (its id) or
 // pop-up (its first item's id rounded down to 16) in status field 1; a
 // system-menu item clears it, as does closing the menu, which also hides a
 // bar shown for one use by SC_KEYMENU. 0x401 fills the term pane (a
