@@ -10,6 +10,7 @@
 #include "GUI/Shell/tests/windows/LayoutTestSupport.h"
 
 #include "Platform/Basis/IPC/AtomMessage.h"
+#include "Platform/Win32/Menu/Help.h"
 #include "Platform/Win32/Menu/Menu.h"
 #include "Platform/Win32/User/Paint.h"
 #include "Platform/Win32/User/SystemTables.h"
@@ -349,4 +350,23 @@ TEST_F(MainFrameTest, TheAtomChannelReachesTheWindowByItsClass)
   EXPECT_TRUE(b_Clear);
   EXPECT_EQ(so_Clear.i_Result, 0);
   EXPECT_EQ(so_Status(m_pco_Frame), u"No translation memory has been opened.");
+}
+
+TEST_F(MainFrameTest, TheHelpCommandsGoToTheHelpService)
+{
+  ASSERT_TRUE(b_MakeFrame());
+  QLX_ClearHelpCalls();
+  SendMessageW(m_h_Frame, WM_COMMAND, ID_HELP_FINDER, 0);
+  // Help (F1) in a menu: the topic of the item hovered last.
+  SendMessageW(m_h_Frame, WM_MENUSELECT, MAKEWPARAM(2058, 0), reinterpret_cast<LPARAM>(GetSubMenu(GetMenu(m_h_Frame), 0)));
+  SendMessageW(m_h_Frame, WM_COMMAND, ID_HELP, 0);
+  SendMessageW(m_h_Frame, WM_COMMAND, ID_CONTEXT_HELP, 0);
+  const std::vector<st_HelpCall> aso = QLX_GetHelpCalls();
+  ASSERT_EQ(aso.size(), 3u);
+  EXPECT_EQ(aso[0].n_Command, HELP_FINDER);
+  for (size_t n = 1; n < aso.size(); ++n)
+  {
+    EXPECT_EQ(aso[n].n_Command, HELP_CONTEXT);
+    EXPECT_EQ(aso[n].n_Data, HID_BASE_COMMAND + 2058);
+  }
 }
