@@ -26,6 +26,7 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/config/MORVEX/Quelix" "$work/runtime" "$artefacts"
+rm -f "$artefacts/quelix-smoke.png" "$artefacts/before-tab.png"
 chmod 700 "$work/runtime"
 # A fresh configuration that knows the user, so the TM opens without asking.
 cat > "$work/config/MORVEX/Quelix/registry.txt" <<'REG'
@@ -45,9 +46,10 @@ fail() { echo "FAIL: $*"; }
 "$quelix" "$tm" > "$shots/quelix.log" 2>&1 &
 pid=$!
 
-# The main window, then the splash's 3 s.
+# The main window (a sanitizer build on a busy machine can take minutes),
+# then the splash's 3 s.
 window=""
-for _ in $(seq 1 120); do
+for _ in $(seq 1 480); do
   window=$(xdotool search --name "^ MORVEX Lumivar" 2> /dev/null | head -1)
   [ -n "$window" ] && break
   sleep 0.5
