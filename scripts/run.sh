@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds everything (release with debug information, warnings as errors) and
-# runs the program.
-# The application window does not exist yet, so after the program this shows
-# what the libraries and the TM tool already do, and says what is still
-# missing; lines that show an error on purpose say so. Nothing here waits
-# for a person: CI runs it headless (.ci/run).
+# runs the program: with a display the main window opens, as a new user
+# sees it, and the script goes on when it is closed; without one (CI runs
+# this headless, .ci/run) the program only says how it is started. Then it
+# shows what the libraries and the tools do from the command line, and says
+# what is still missing; lines that show an error on purpose say so.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -14,7 +14,13 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELIX_TESTS
   -DQUELIX_EXPENSIVE_ASSERTS=OFF
 cmake --build "$build"
 
-"$build/GUI/quelix" "$@"
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  echo "== Quelix: the main window (close it to go on)"
+  "$build/GUI/quelix" "$@"
+else
+  echo "== Quelix: no display here, so no window; with one, scripts/run.sh opens it"
+  "$build/GUI/quelix" --help
+fi
 
 echo
 echo "== The foundation library at work"
@@ -66,6 +72,7 @@ them unit by unit, from a clipboard paragraph or a whole file. Documents can
 be counted, analysed, pre-translated and cleaned up from the command line
 (qlx-batch), an Analyse job file run unattended (qlx-batch-job), and the
 word-processor link served headless from a TM (qlx-link-server) for the
-LibreOffice Writer macros. There is no application window yet, so the
-dialogs exist only in the tests, and the trademark check is still missing.
+LibreOffice Writer macros. The main window starts with its panes, status
+line, menus and keys; its menu commands (opening and making TMs, the
+dialogs) are being connected, and the trademark check is still missing.
 TEXT

@@ -29,6 +29,23 @@ std::unordered_map<HWND, std::unique_ptr<CWnd>>& so_Temporary()
 }
 CWnd* spco_Pending = nullptr;
 
+// Objects in the middle of their own messages. A window destroyed by one of
+// its own handlers (a frame's close) must not be deleted before that
+// handler and the message's way back out are done with the object: its
+// PostNcDestroy waits until the outermost message of the object returns.
+struct st_InMessage
+{
+  unsigned n_Depth = 0;
+  bool b_Destroyed = false;  // WM_NCDESTROY seen; PostNcDestroy due
+  bool b_Deleted = false;    // the object is gone already: nothing more is asked of it
+};
+// Kept to the process's end: a window object may die in a static destructor.
+std::unordered_map<const CWnd*, st_InMessage>& so_InMessage()
+{
+  static auto* spso = new std::unordered_map<const CWnd*, st_InMessage>;
+  return *spso;
+}
+
 std::u16string o_ItemText(const CWnd* pco, UINT n_LenMessage, UINT n_TextMessage, int n)
 {
   const LRESULT i_Length = pco->SendMessage(n_LenMessage, static_cast<WPARAM>(n));
@@ -43,6 +60,8 @@ std::u16string o_ItemText(const CWnd* pco, UINT n_LenMessage, UINT n_TextMessage
 
 CWnd::~CWnd()
 {
+  if (const auto it = so_InMessage().find(this); it != so_InMessage().end())
+    it->second.b_Deleted = true;
   if (m_hWnd != nullptr)
   {
     auto& ro = so_Permanent();
@@ -317,12 +336,23 @@ LRESULT CALLBACK CWnd::AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM
   CWnd* pco = FromHandlePermanent(hWnd);
   if (pco == nullptr)
     return DefWindowProcW(hWnd, message, wParam, lParam);
+  // The map is node-based: the entry stays where it is while others come and go.
+  st_InMessage& rso = so_InMessage()[pco];
+  ++rso.n_Depth;
   const LRESULT i_Result = pco->WindowProc(message, wParam, lParam);
   if (message == WM_NCDESTROY)
   {
-    pco->Detach();
+    if (!rso.b_Deleted)
+      pco->Detach();
     sv_UntieDead();
-    pco->PostNcDestroy();
+    rso.b_Destroyed = true;
+  }
+  if (--rso.n_Depth == 0)
+  {
+    const bool b_PostNcDestroy = rso.b_Destroyed && !rso.b_Deleted;
+    so_InMessage().erase(pco);
+    if (b_PostNcDestroy)
+      pco->PostNcDestroy();
   }
   return i_Result;
 }

@@ -4,7 +4,7 @@
 //   qlx-link-server [--glossary FILE] [--user NAME] TM
 //
 // Opens the TM read-write, serves the DDE service "Quelix" and the main
-// window's atom channel ("QuelixMainWnd") with the command server and its
+// window's atom channel ("Quelix2Class") with the command server and its
 // match controller, and reads and writes the link clipboard (there is no
 // desktop clipboard here). With --glossary the terminology stand-in serves
 // the glossary in this process and recognises terms after each reply.
@@ -228,7 +228,7 @@ int main(int argc, char** argv)
   if (!o_Server.b_IsRegistered())
     return i_Failed("the link", 3);
   o_Server.pco_GetServer()->v_SetTMSet(&o_Set);
-  CT_AtomMessageServer o_Window("QuelixMainWnd", [&o_Server](uint32_t n_Message, uint16_t n_Atom) {
+  CT_AtomMessageServer o_Window("Quelix2Class", [&o_Server](uint32_t n_Message, uint16_t n_Atom) {
     return n_Message == CT_LV_DDEServer::sn_MessageAtomRequest ? o_Server.i_RunAtomRequest(n_Atom) : 0;
   });
   if (!o_Window.b_IsRegistered())

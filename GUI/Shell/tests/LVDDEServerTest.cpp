@@ -125,7 +125,7 @@ protected:
                                                     nullptr, &m_o_Host);
     ASSERT_TRUE(m_po_Server->b_IsRegistered());
     m_po_Server->pco_GetServer()->v_SetTMSet(&m_o_Set);
-    m_po_Window = std::make_unique<CT_AtomMessageServer>("QuelixMainWnd", [this](uint32_t n_Message, uint16_t n_Atom) {
+    m_po_Window = std::make_unique<CT_AtomMessageServer>("Quelix2Class", [this](uint32_t n_Message, uint16_t n_Atom) {
       return n_Message == CT_LV_DDEServer::sn_MessageAtomRequest ? m_po_Server->i_RunAtomRequest(n_Atom) : 0;
     });
     ASSERT_TRUE(m_po_Window->b_IsRegistered());

@@ -26,7 +26,7 @@ def main(argv):
                     say("error", error.code)
     elif argv[1] == "atom":
         for text in argv[2:]:
-            result, reply = q.send_atom_message("QuelixMainWnd", 0x402, text, 30.0)
+            result, reply = q.send_atom_message("Quelix2Class", 0x402, text, 30.0)
             say("result", result, "none" if reply is None else "text " + reply)
 
 

@@ -8,6 +8,9 @@
 #include "Platform/Win32/User/Paint.h"
 #include "Platform/Win32/User/ScrollBar.h"
 
+#include <QString>
+#include <QWidget>
+
 #include <algorithm>
 
 using namespace qlx_win32;
@@ -68,6 +71,10 @@ LRESULT DefWindowProcW(HWND h_Window, UINT n_Message, WPARAM w, LPARAM l)
     return b_EraseWithClassBrush(*pso_Window) ? 1 : 0;
   case WM_SETTEXT:
     pso_Window->o_Text = l != 0 ? std::u16string(reinterpret_cast<const WCHAR*>(l)) : std::u16string();
+    // A top-level window's text is its title on the desktop too (what the
+    // window manager and tools such as xdotool read).
+    if (!pso_Window->b_IsChild() && pso_Window->pco_Widget != nullptr)
+      pso_Window->pco_Widget->setWindowTitle(QString::fromStdU16String(pso_Window->o_Text));
     return TRUE;
   case WM_GETTEXT:
     return i_CopyText(pso_Window->o_Text, reinterpret_cast<WCHAR*>(l),

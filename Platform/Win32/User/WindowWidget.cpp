@@ -241,6 +241,8 @@ void v_MakeWidget(st_Window& o_Window)
       n_Flags |= Qt::WindowStaysOnTopHint;
   }
   o_Window.pco_Widget = new CT_WindowWidget(o_Window.h_Self, pco_Parent, n_Flags);
+  if (!o_Window.b_IsChild())
+    o_Window.pco_Widget->setWindowTitle(QString::fromStdU16String(o_Window.o_Text));
   v_SyncWidgetGeometry(o_Window);
   o_Window.pco_Widget->setVisible(false);
 }

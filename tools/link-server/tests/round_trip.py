@@ -70,9 +70,9 @@ def main(server, tm_tool, fixture, work):
                 check("an unknown command is refused", False)
             except q.DDEError as error:
                 check("an unknown command is refused", error.code == 0, str(error.code))
-        result, text = q.send_atom_message("QuelixMainWnd", 0x402, "IsBusy", 30.0)
+        result, text = q.send_atom_message("Quelix2Class", 0x402, "IsBusy", 30.0)
         check("IsBusy answers 0", result == 0 and text is None, str(result))
-        result, text = q.send_atom_message("QuelixMainWnd", 0x402, "203#Word9#English#Clear#0", 30.0)
+        result, text = q.send_atom_message("Quelix2Class", 0x402, "203#Word9#English#Clear#0", 30.0)
         check("Clear over the atom channel answers -1", result == -1, str(result))
     finally:
         proc.send_signal(signal.SIGTERM)

@@ -17,7 +17,7 @@ class AtomMessage : public CT_LinkFolderFixture
 TEST_F(AtomMessage, ResultsComeBackAsNumbersOrAsTextAndNoAtomIsLeft)
 {
   std::string o_Seen;
-  CT_AtomMessageServer o_Server("QuelixMainWnd", [&](uint32_t n_Message, uint16_t n_Atom) -> int32_t {
+  CT_AtomMessageServer o_Server("Quelix2Class", [&](uint32_t n_Message, uint16_t n_Atom) -> int32_t {
     EXPECT_EQ(n_Message, 0x402u);
     CT_AtomTable::sb_GetName(n_Atom, &o_Seen);
     if (o_Seen.find("Word7") != std::string::npos)
@@ -48,7 +48,7 @@ TEST_F(AtomMessage, ResultsComeBackAsNumbersOrAsTextAndNoAtomIsLeft)
   {
     SCOPED_TRACE(so.qccz_Text);
     st_AtomAnswer so_Answer;
-    ASSERT_TRUE(CT_AtomMessageServer::sb_Send("quelixmainwnd", 0x402, so.qccz_Text, 5000, &so_Answer));
+    ASSERT_TRUE(CT_AtomMessageServer::sb_Send("quelix2class", 0x402, so.qccz_Text, 5000, &so_Answer));
     EXPECT_EQ(o_Seen, so.qccz_Text);
     EXPECT_EQ(so_Answer.b_HasText, so.qccz_Reply != nullptr);
     if (so.qccz_Reply != nullptr)

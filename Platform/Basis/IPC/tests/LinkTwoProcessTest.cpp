@@ -232,7 +232,7 @@ TEST_F(LinkTwoProcess, ARequestArrivingWhileAHandlerPumpsIsNestedAndRefused)
 
 TEST_F(LinkTwoProcess, TheAtomMessageCarriesTextBothWays)
 {
-  CT_AtomMessageServer o_Window("QuelixMainWnd", [](uint32_t, uint16_t n_Atom) -> int32_t {
+  CT_AtomMessageServer o_Window("Quelix2Class", [](uint32_t, uint16_t n_Atom) -> int32_t {
     std::string o_Text;
     CT_AtomTable::sb_GetName(n_Atom, &o_Text);
     if (o_Text.find("GetTerm") == std::string::npos)
@@ -240,11 +240,11 @@ TEST_F(LinkTwoProcess, TheAtomMessageCarriesTextBothWays)
     CT_AtomTable::sn_Delete(n_Atom);
     return CT_AtomTable::sn_Add(("term of " + o_Text).c_str());
   });
-  CT_PythonPeer o_Term({"atom", "QuelixMainWnd", "203#Word7#English#GetTerm#1"}, o_Out("term"));
+  CT_PythonPeer o_Term({"atom", "Quelix2Class", "203#Word7#English#GetTerm#1"}, o_Out("term"));
   const std::vector<std::string> ao_Term = ao_RunPeer(o_Term, "term");
   ASSERT_EQ(ao_Term.size(), 1u);
   EXPECT_NE(ao_Term[0].find("text term of 203#Word7#English#GetTerm#1"), std::string::npos) << ao_Term[0];
-  CT_PythonPeer o_Plain({"atom", "QuelixMainWnd", "203#Word7#English#Clear#0"}, o_Out("plain"));
+  CT_PythonPeer o_Plain({"atom", "Quelix2Class", "203#Word7#English#Clear#0"}, o_Out("plain"));
   EXPECT_EQ(ao_RunPeer(o_Plain, "plain"), (std::vector<std::string>{"result -1 none "}));
   EXPECT_EQ(CT_AtomTable::sn_Find("term of 203#Word7#English#GetTerm#1"), 0);
   EXPECT_EQ(CT_AtomTable::sn_Find("203#Word7#English#GetTerm#1"), 0);

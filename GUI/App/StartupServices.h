@@ -1,0 +1,53 @@
+// CT_LV_StartupServices: the steps of the program's start and end that
+// belong to the automation layer and to the term recognition server:
+// starting OLE, registering the term recognition server, the class
+// factories, the registry entries and type library of the automation
+// classes, the automation application object as the active object, and
+// the question whether an automation client still holds the program.
+//
+// The application (CT_LV_Application) calls these in its start and end
+// order; each step can fail on its own, and the application then takes
+// its road (box 100 and the end for OLE, box 6099 and the end for the term
+// server). This default does what the automation layer offers without the
+// automation objects: OLE is started, the term recognition server is
+// registered beside the program, a program started for automation serves
+// its start endpoint, and "Quelix.Application" is registered as a local
+// server of the program. The automation objects' own layer replaces it
+// through CT_LV_Application::sv_SetServicesFactory. GUI thread only.
+#pragma once
+
+#include <memory>
+
+class CT_LV_MainFrame;
+
+class CT_LV_StartupServices
+{
+public:
+  CT_LV_StartupServices() = default;
+  CT_LV_StartupServices(const CT_LV_StartupServices&) = delete;
+  CT_LV_StartupServices& operator=(const CT_LV_StartupServices&) = delete;
+  virtual ~CT_LV_StartupServices() = default;
+
+  // False when OLE cannot start.
+  virtual bool vb_InitializeOLE();
+  // Registers the term recognition server and its type library; a
+  // failure leaves the sticky error pending.
+  virtual void vv_RegisterTermServer();
+  // Started for automation: the class factories, so that the client can
+  // make its objects. False when they cannot be offered.
+  virtual bool vb_RegisterClassFactories();
+  // Started by a person: the class factories' registry entries and the
+  // type library "Quelix.tlb".
+  virtual void vv_UpdateRegistry();
+  // Started by a person: the automation application object, registered as
+  // the active object of its class, for the frame.
+  virtual void vv_CreateApplicationObject(CT_LV_MainFrame* pco_Frame);
+  // At the end: the application object released, the factories revoked,
+  // OLE ended.
+  virtual void vv_Release();
+  // True while an automation client holds the program (closing is refused).
+  virtual bool vb_ClientHoldsApplication();
+
+private:
+  bool m_b_OLEStarted = false;
+};

@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# The program under a real X server, driven as a person would: started on
+# a 1024 x 768 screen with a fresh configuration and a small TM named on the
+# command line, its title read after the splash, Tab moving the focus frame,
+# Ctrl+O opening the file dialog and Esc closing it, File, Exit ending it
+# with status 0, and the TM kept in the history ("TM1"). A screenshot of the
+# screen is kept as an artefact with the status strip's colours sampled.
+#
+#   xvfb_smoke.sh <quelix> <qlx-tm> <artefact folder>
+#
+# Exit 77 (the test is skipped) when xvfb-run, xdotool or ImageMagick is
+# missing; every check is made and each failure named before the end.
+set -uo pipefail
+
+quelix=$1
+qlx_tm=$2
+artefacts=$3
+
+for tool in xvfb-run xdotool import identify convert compare; do
+  if ! command -v "$tool" > /dev/null; then
+    echo "SKIPPED: $tool is missing (the smoke test needs the packages xvfb, xdotool and imagemagick)"
+    exit 77
+  fi
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/config/MORVEX/Quelix" "$work/runtime" "$artefacts"
+rm -f "$artefacts/quelix-smoke.png" "$artefacts/before-tab.png"
+chmod 700 "$work/runtime"
+# A fresh configuration that knows the user, so the TM opens without asking.
+cat > "$work/config/MORVEX/Quelix/registry.txt" <<'REG'
+Quelix registry 1
+key "HKEY_CURRENT_USER" "Software" "MORVEX" "Quelix" "Options"
+value "Userid" sz "SMOKE"
+REG
+"$qlx_tm" create "$work/Smoke" en-US de-DE > /dev/null || { echo "FAIL: qlx-tm could not make the TM"; exit 1; }
+
+cat > "$work/inside.sh" <<'INSIDE'
+#!/usr/bin/env bash
+# Runs on the X server: prints one line per failed check.
+set -uo pipefail
+quelix=$1 tm=$2 shots=$3
+fail() { echo "FAIL: $*"; }
+
+"$quelix" "$tm" > "$shots/quelix.log" 2>&1 &
+pid=$!
+
+# The main window (a sanitizer build on a busy machine can take minutes),
+# then the splash's 3 s.
+window=""
+for _ in $(seq 1 480); do
+  window=$(xdotool search --name "^ MORVEX Lumivar" 2> /dev/null | head -1)
+  [ -n "$window" ] && break
+  sleep 0.5
+done
+[ -n "$window" ] || { fail "no main window titled \" MORVEX Lumivar\""; kill "$pid"; exit 0; }
+sleep 4
+title=$(xdotool getwindowname "$window")
+case "$title" in
+  " MORVEX Lumivar - Smoke"*) ;;
+  *) fail "the title reads \"$title\", not \" MORVEX Lumivar - \" and the TM's name" ;;
+esac
+
+# Tab: the focus frame moves to the next pane.
+import -window root "$shots/before-tab.png"
+xdotool key Tab
+sleep 1
+import -window root "$shots/quelix-smoke.png"
+changed=$(compare -metric AE "$shots/before-tab.png" "$shots/quelix-smoke.png" null: 2>&1 || true)
+[ "${changed%% *}" != "0" ] || fail "Tab changed nothing on the screen"
+
+# The status strip at the window's bottom in the menu colour, the screen
+# beside the window black.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+strip=$(convert "$shots/quelix-smoke.png" -format "%[pixel:p{$((X + WIDTH / 2)),$((Y + HEIGHT - 6))}]" info:)
+outside=$(convert "$shots/quelix-smoke.png" -format "%[pixel:p{$((X + WIDTH + 20)),$((Y + HEIGHT + 20))}]" info:)
+[ "$strip" = "srgb(212,208,200)" ] || fail "the status strip shows $strip, not the menu colour srgb(212,208,200)"
+[ "$outside" = "srgb(0,0,0)" ] || fail "beside the window the screen shows $outside, not black"
+
+# Ctrl+O: the open dialog; Esc closes it.
+xdotool key ctrl+o
+dialog=""
+for _ in $(seq 1 20); do
+  dialog=$(xdotool search --name "^Open Translation Memory" 2> /dev/null | head -1)
+  [ -n "$dialog" ] && break
+  sleep 0.5
+done
+if [ -n "$dialog" ]; then
+  xdotool key Escape
+  sleep 1
+  [ -z "$(xdotool search --name '^Open Translation Memory' 2> /dev/null)" ] || fail "Esc left the open dialog open"
+else
+  fail "Ctrl+O opened no dialog titled \"Open Translation Memory\""
+fi
+
+# File, Exit.
+xdotool key alt+f
+sleep 1
+xdotool key x
+for _ in $(seq 1 60); do
+  kill -0 "$pid" 2> /dev/null || break
+  sleep 0.5
+done
+if kill -0 "$pid" 2> /dev/null; then
+  fail "File, Exit did not end the program"
+  kill "$pid"
+fi
+wait "$pid"
+status=$?
+[ "$status" = 0 ] || fail "the program ended with status $status"
+INSIDE
+chmod +x "$work/inside.sh"
+
+export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb
+failures=$(xvfb-run -a -s "-screen 0 1024x768x24" "$work/inside.sh" "$quelix" "$work/Smoke.tmq" "$artefacts" 2>&1 |
+  grep '^FAIL' || true)
+
+size=$(identify -format "%wx%h" "$artefacts/quelix-smoke.png" 2> /dev/null || echo "none")
+[ "$size" = "1024x768" ] || failures+=$'\n'"FAIL: the screenshot is $size, not a 1024x768 PNG"
+grep -q '"TM1" sz ".*Smoke.tmq"' "$work/config/MORVEX/Quelix/registry.txt" ||
+  failures+=$'\n'"FAIL: the registry holds no \"TM1\" with the TM"
+
+echo "screenshot: $artefacts/quelix-smoke.png"
+if [ -n "${failures//$'\n'/}" ]; then
+  echo "$failures" | grep -v '^$'
+  echo "log of the program: $artefacts/quelix.log"
+  exit 1
+fi
+echo "passed"
