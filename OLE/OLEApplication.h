@@ -45,9 +45,9 @@
 // The frame's procedures reach the objects through st_LV_OLEFrame: the
 // main frame hands its command object over with sv_SetCommands (Open and
 // Close TM); the application sets the hooks the commands do not carry
-// (open the last TM, cleanup, the batch tool dialogs that are not the
-// Analyse dialog). A hook left empty does nothing (a batch tool without a
-// runner raises 50004 "Not yet implemented"). Tests set their own.
+// (open the last TM, cleanup). A hook left empty does nothing. The batch
+// methods run the tools' dialogs on the job file unless a test sets its
+// own runner.
 //
 // GUI thread only: calls arrive through the message loop.
 #pragma once
@@ -84,9 +84,9 @@ struct st_LV_OLEFrame
   std::function<void()> pf_OpenLastTM;
   // The main frame's cleanup (settings saved, components deleted).
   std::function<void()> pf_Cleanup;
-  // Runs a tool's dialog modally on the job file; its result (0 when the
-  // job file was invalid or a step failed, the error pending). The Analyse
-  // dialog runs without a hook.
+  // Instead of the tool's dialog (tests): runs the tool on the job file;
+  // its result (0 when the job file was invalid or a step failed, the error
+  // pending).
   std::array<std::function<intptr_t(const CT_JobFile& ro_JobFile)>, 4> apf_RunTool;
 };
 

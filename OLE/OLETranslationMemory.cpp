@@ -7,6 +7,9 @@
 
 #include "Dialogs/JobFile.h"
 #include "Dialogs/ToolsAnalyze.h"
+#include "Dialogs/ToolsCleanup.h"
+#include "Dialogs/ToolsTrademark.h"
+#include "Dialogs/ToolsTranslate.h"
 #include "GUI/Shell/LVGlobals.h"
 #include "GUI/Shell/LVSettings.h"
 #include "GUI/Shell/LumivarServer.h"
@@ -164,20 +167,30 @@ HRESULT CT_LV_OLETranslationMemory::shr_BatchTool(CT_AutoObject&, st_AutoCall& o
   const auto& pf_Run = CT_LV_OLEApplication::sro_GetFrame().apf_RunTool[static_cast<unsigned>(eo_Tool)];
   if (pf_Run)
     pf_Run(o_JobFile);
-  else if (eo_Tool == et_LV_BatchTool::es_Analyze)
-  {
-    CT_LV_Globals* pco_Globals = CT_LV_Globals::spco_GetGlobals();
-    // The dialog runs the job by itself and ends; the client's call waits.
-    CT_DialogAnalyze o_Dialog(pco_Globals->h_GetInstanceHandle(), pco_Globals->h_GetMainWindow(),
-                              pco_Globals->pco_GetError(), pco_Globals->pco_GetTMSet(), &o_JobFile);
-    o_Dialog.b_Dialog();
-    QLX_OLE_RAISE(o_Call);
-    return S_OK;
-  }
   else
   {
-    sv_RaiseAppError(50004);
-    QLX_ADD_LOCATION();
+    // The dialog runs the job by itself and ends; the client's call waits.
+    CT_LV_Globals* pco = CT_LV_Globals::spco_GetGlobals();
+    const HINSTANCE h = pco->h_GetInstanceHandle();
+    const HWND h_Parent = pco->h_GetMainWindow();
+    switch (eo_Tool)
+    {
+    case et_LV_BatchTool::es_Analyze:
+      CT_DialogAnalyze(h, h_Parent, pco->pco_GetError(), pco->pco_GetTMSet(), &o_JobFile).b_Dialog();
+      break;
+    case et_LV_BatchTool::es_Cleanup:
+      CT_DialogCleanup(h, h_Parent, pco->pco_GetError(), pco->pco_GetTMSet(), &o_JobFile).b_Dialog();
+      break;
+    case et_LV_BatchTool::es_Translate:
+      CT_DialogTranslate(h, h_Parent, pco->pco_GetError(), pco->pco_GetTMSet(), pco->pco_GetGlossaria(), &o_JobFile)
+        .b_Dialog();
+      break;
+    case et_LV_BatchTool::es_TrademarkCheck:
+      CT_DialogTrademarkCheck(h, h_Parent, pco->pco_GetError(), pco->pco_GetTMSet(), pco->pco_GetGlossaria(),
+                              &o_JobFile)
+        .b_Dialog();
+      break;
+    }
   }
   QLX_OLE_RAISE(o_Call);
   return S_OK;

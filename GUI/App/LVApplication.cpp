@@ -16,7 +16,6 @@
 
 #include <string_view>
 
-CT_LV_Application::pf_MakeServices CT_LV_Application::spf_MakeServices = nullptr;
 
 namespace
 {
@@ -66,7 +65,7 @@ BOOL CT_LV_Application::InitInstance()
   CT_ErrorManager* pco_Errors = CT_ErrorManager::spco_ErrorManager;
   m_i_ExitCode = si_ExitStartFailed;
   if (!m_po_Services)
-    m_po_Services = spf_MakeServices != nullptr ? spf_MakeServices() : std::make_unique<CT_LV_StartupServices>();
+    m_po_Services = std::make_unique<CT_LV_StartupServices>();
 
   // 1. OLE.
   if (!m_po_Services->vb_InitializeOLE())
@@ -161,6 +160,7 @@ bool CT_LV_Application::b_CreateMainWindow()
   SetRegistryKey(sqccz_RegistryKey);
   CT_LV_StartupServices* pco_Services = m_po_Services.get();
   pco_Frame->v_SetAutomationHold([pco_Services] { return pco_Services->vb_ClientHoldsApplication(); });
+  pco_Services->vv_ConnectFrame(pco_Frame);
   if (!pco_Frame->b_Initialize())
   {
     // The frame has cleaned up; its window goes without ending a loop.

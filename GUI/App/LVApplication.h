@@ -27,10 +27,8 @@
 // End (ExitInstance): the services release the automation object and OLE;
 // a splash that still stands is closed; then the framework's end.
 //
-// The steps of the automation layer go through CT_LV_StartupServices: the
-// program's main() names the factory of the layer's services
-// (sv_SetServicesFactory; without one the default services run); tests
-// give their own object and their own frame components. One object per
+// The steps of the automation layer go through CT_LV_StartupServices;
+// tests give their own object and their own frame components. One object per
 // process, on the GUI thread.
 #pragma once
 
@@ -56,8 +54,6 @@ public:
   CT_LV_Application();
   ~CT_LV_Application() override;
 
-  using pf_MakeServices = std::unique_ptr<CT_LV_StartupServices> (*)();
-  static void sv_SetServicesFactory(pf_MakeServices pf_Make) { spf_MakeServices = pf_Make; }
   // For tests: the services and the frame's component makers (borrowed)
   // to use instead of the defaults; set before InitInstance.
   void v_SetServices(std::unique_ptr<CT_LV_StartupServices> po_Services) { m_po_Services = std::move(po_Services); }
@@ -82,7 +78,6 @@ private:
   // Box 6099 over the desktop after a failed term-server registration.
   void v_ShowTermServerFailure() const;
 
-  static pf_MakeServices spf_MakeServices;
   std::unique_ptr<CT_LV_StartupServices> m_po_Services;
   CT_LV_FrameParts* m_pco_Parts = nullptr;
   bool m_b_Automation = false;

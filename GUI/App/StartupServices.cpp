@@ -3,17 +3,17 @@
 #include "GUI/Shell/GlossariaInterface.h"
 #include "GUI/Shell/LVSettings.h"
 
-#include "Platform/Automation/AutoServer.h"
+#include "GUI/Frame/MainFrame.h"
+#include "OLE/OLEApplication.h"
+#include "OLE/OLEStartup.h"
+
 #include "Platform/Automation/ClassRegistry.h"
 #include "Platform/Automation/Creation.h"
 #include "Platform/Basis/Core/ErrorManager.h"
-#include "Platform/Win32/User/Messages.h"
 
 namespace
 {
-// The application class of the automation objects.
-constexpr const char16_t* squz_ProgID = u"Quelix.Application";
-constexpr const char16_t* squz_ClassID = u"{2E8F67D1-72EF-11D1-8F6F-00A0C9101CA1}";
+std::u16string so_Program() { return CT_LV_Settings::so_GetProgramFolder() + u"quelix"; }
 }  // namespace
 
 bool CT_LV_StartupServices::vb_InitializeOLE()
@@ -24,27 +24,35 @@ bool CT_LV_StartupServices::vb_InitializeOLE()
 
 void CT_LV_StartupServices::vv_RegisterTermServer() { CT_GlossariaInterface::sv_RegisterServer(); }
 
-bool CT_LV_StartupServices::vb_RegisterClassFactories()
+void CT_LV_StartupServices::vv_ConnectFrame(CT_LV_MainFrame* pco_Frame)
 {
-  // The program ends once its client has let go of everything.
-  CT_AutoServer::so_Get().v_SetQuitHandler([] { PostQuitMessage(0); });
-  return CT_AutoServer::so_Get().b_ServeStartEndpoint();
+  CT_LV_OLEApplication::sv_SetCommands(&pco_Frame->ro_GetCommands());
+  st_LV_OLEFrame& rso = CT_LV_OLEApplication::sro_GetFrame();
+  rso.pf_OpenLastTM = [pco_Frame] { pco_Frame->v_OpenStartTM(nullptr); };
+  rso.pf_Cleanup = [pco_Frame] { pco_Frame->v_Cleanup(); };
 }
+
+bool CT_LV_StartupServices::vb_RegisterClassFactories() { return b_LV_StartAutomation(true, so_Program()); }
 
 void CT_LV_StartupServices::vv_UpdateRegistry()
 {
-  CLSID so_Class{};
-  if (CLSIDFromString(squz_ClassID, &so_Class) < 0)
-    return;
-  const std::u16string o_Program = CT_LV_Settings::so_GetProgramFolder() + u"quelix";
   // Not registered: clients cannot start the program, but this run goes on.
-  static_cast<void>(CT_ClassRegistry::shr_RegisterLocalServer(squz_ProgID, so_Class, o_Program, u"/Automation"));
+  static_cast<void>(CT_ClassRegistry::shr_RegisterLocalServer(
+      CT_LV_OLEApplication::sqcuz_ProgID, CT_LV_OLEApplication::sco_Clsid, so_Program(), u"/Automation"));
 }
 
-void CT_LV_StartupServices::vv_CreateApplicationObject(CT_LV_MainFrame*) {}
+void CT_LV_StartupServices::vv_CreateApplicationObject(CT_LV_MainFrame*)
+{
+  // Without the active object clients cannot attach; the program runs on.
+  if (!b_LV_StartAutomation(false, so_Program()))
+    CT_ErrorManager::spco_ErrorManager->v_ClearError();
+}
 
 void CT_LV_StartupServices::vv_Release()
 {
+  // The frame is gone: the objects' last release must not reach it.
+  CT_LV_OLEApplication::sro_GetFrame() = st_LV_OLEFrame();
+  v_LV_EndAutomation();
   if (m_b_OLEStarted)
     CoUninitialize();
   m_b_OLEStarted = false;

@@ -8,12 +8,13 @@
 // The application (CT_LV_Application) calls these in its start and end
 // order; each step can fail on its own, and the application then takes
 // its road (box 100 and the end for OLE, box 6099 and the end for the term
-// server). This default does what the automation layer offers without the
-// automation objects: OLE is started, the term recognition server is
-// registered beside the program, a program started for automation serves
-// its start endpoint, and "Quelix.Application" is registered as a local
-// server of the program. The automation objects' own layer replaces it
-// through CT_LV_Application::sv_SetServicesFactory. GUI thread only.
+// server). This default starts OLE, registers the term recognition server
+// beside the program, registers "Quelix.Application" as a local server of
+// the program, and starts the automation objects (OLE/OLEStartup.h): the
+// class factory and the start endpoint for a client, the active object
+// for a person; at the end they are revoked and the frame's hooks emptied.
+// Tests give their own services (CT_LV_Application::v_SetServices). GUI
+// thread only.
 #pragma once
 
 #include <memory>
@@ -33,6 +34,9 @@ public:
   // Registers the term recognition server and its type library; a
   // failure leaves the sticky error pending.
   virtual void vv_RegisterTermServer();
+  // Once the main window exists: the automation objects reach its
+  // commands (open, close, open the last TM) and its cleanup.
+  virtual void vv_ConnectFrame(CT_LV_MainFrame* pco_Frame);
   // Started for automation: the class factories, so that the client can
   // make its objects. False when they cannot be offered.
   virtual bool vb_RegisterClassFactories();

@@ -18,16 +18,7 @@
 #include "Platform/Win32/User/Window.h"
 #include "TranslationMemory/TranslationMemory.h"
 
-#include <map>
 
-namespace
-{
-std::map<unsigned, CT_LV_FrameCommands::pf_RunTool>& so_ToolRunners()
-{
-  static std::map<unsigned, CT_LV_FrameCommands::pf_RunTool> so;
-  return so;
-}
-}  // namespace
 
 CT_LV_FrameCommands::CT_LV_FrameCommands(st_LV_Frame& so_Frame) : m_so_Frame(so_Frame) {}
 
@@ -35,20 +26,6 @@ CT_LV_FrameCommands::~CT_LV_FrameCommands()
 {
   if (m_pv_TestFont != nullptr)
     DeleteObject(static_cast<HFONT>(m_pv_TestFont));
-}
-
-void CT_LV_FrameCommands::sv_SetToolRunner(unsigned n_Command, pf_RunTool pf_Run)
-{
-  if (pf_Run == nullptr)
-    so_ToolRunners().erase(n_Command);
-  else
-    so_ToolRunners()[n_Command] = pf_Run;
-}
-
-CT_LV_FrameCommands::pf_RunTool CT_LV_FrameCommands::spf_GetToolRunner(unsigned n_Command)
-{
-  const auto it = so_ToolRunners().find(n_Command);
-  return it == so_ToolRunners().end() ? nullptr : it->second;
 }
 
 // ---- shared helpers

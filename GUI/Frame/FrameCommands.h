@@ -31,10 +31,7 @@
 // Dialogs: every dialog a command opens is run through one of the
 // protected virtual members below, so that a test can answer it; the
 // default runs the real dialog modally over the main window with the
-// frame's dialog resource handle. The batch tools Translate, Clean up and
-// Trademark check and the non-translatable paragraphs dialog are reached
-// through the tool registry (sv_SetToolRunner): a command without a runner
-// is enabled by its rule and does nothing.
+// frame's dialog resource handle.
 #pragma once
 
 #include "GUI/Frame/FrameState.h"
@@ -171,13 +168,6 @@ public:
   // between (borrowed; null: the command lists nothing and switches nothing).
   void v_SetLanguageModules(CT_LV_LanguageModules* pco_Modules) { m_pco_Modules = pco_Modules; }
 
-  // ---- the batch tools and dialogs that live elsewhere
-  // Runs the command's dialog over the frame's window with its components.
-  using pf_RunTool = void (*)(st_LV_Frame& ro_Frame, unsigned n_Command);
-  // Registers the runner of 2068, 2145, 2147 or 2148 (null removes it).
-  static void sv_SetToolRunner(unsigned n_Command, pf_RunTool pf_Run);
-  static pf_RunTool spf_GetToolRunner(unsigned n_Command);
-
   // Shows the held or pending error with its code, text and the locations
   // it passed in a box over the window (the error location window); the
   // caption is given (null: empty). Nothing without an error.
@@ -208,8 +198,9 @@ protected:
   virtual bool vb_RunCreateTM(CT_TranslationMemory** ppco_Created);
   // The dialogs of the commands with nothing to do afterwards or a plain OK:
   // Properties, Project Settings, Filter, Target Language, Maintenance,
-  // Term Recognition Options, Text Colours, Analyse and Concordance. The
-  // dialog's result (1 for OK).
+  // Term Recognition Options, Text Colours, Non Translatable Paragraphs,
+  // the batch tools (Analyse, Translate, Clean up, Trademark check) and
+  // Concordance. The dialog's result (1 for OK).
   virtual int vi_RunDialog(unsigned n_Command);
   virtual bool vb_RunImport(CT_TranslationMemory* pco_TM, st_TMExchangeSettings* pso_Settings);
   virtual bool vb_RunExport(CT_TranslationMemory* pco_TM, CT_TUFilter* pco_Filter, std::unique_ptr<CT_TMFile>* ppo_File);

@@ -7,6 +7,7 @@
 #include "Dialogs/DialogLanguage.h"
 #include "Dialogs/Logon.h"
 #include "Dialogs/Maintenance.h"
+#include "Dialogs/NonTranslatableParagraphs.h"
 #include "Dialogs/Settings.h"
 #include "Dialogs/SheetTMOptions.h"
 #include "Dialogs/SheetTMSetup.h"
@@ -17,6 +18,9 @@
 #include "Dialogs/TermOptions.h"
 #include "Dialogs/TextColors.h"
 #include "Dialogs/ToolsAnalyze.h"
+#include "Dialogs/ToolsCleanup.h"
+#include "Dialogs/ToolsTrademark.h"
+#include "Dialogs/ToolsTranslate.h"
 #include "GUI/Shell/LVSettings.h"
 #include "GUI/Shell/LVUI.h"
 #include "GUI/Shell/TMSet.h"
@@ -76,8 +80,20 @@ int CT_LV_FrameCommands::vi_RunDialog(unsigned n_Command)
     return static_cast<int>(CT_DialogTermOptions(h, h_Parent, m_so_Frame.pco_Settings).b_Dialog());
   case sn_TextColours:
     return static_cast<int>(CT_DialogColors(h, h_Parent, m_so_Frame.pco_Settings).b_Dialog());
+  case sn_NonTranslatable:
+    return static_cast<int>(CT_DialogSkippedParagraphs(pco_TM, m_so_Frame.pco_Window).DoModal());
   case sn_Analyse:
     return static_cast<int>(CT_DialogAnalyze(h, h_Parent, m_so_Frame.pco_Error, m_so_Frame.pco_TMSet, nullptr).b_Dialog());
+  case sn_Translate:
+    return static_cast<int>(CT_DialogTranslate(h, h_Parent, m_so_Frame.pco_Error, m_so_Frame.pco_TMSet,
+                                               m_so_Frame.pco_Glossaria, nullptr)
+                              .b_Dialog());
+  case sn_CleanUp:
+    return static_cast<int>(CT_DialogCleanup(h, h_Parent, m_so_Frame.pco_Error, m_so_Frame.pco_TMSet, nullptr).b_Dialog());
+  case sn_TrademarkCheck:
+    return static_cast<int>(CT_DialogTrademarkCheck(h, h_Parent, m_so_Frame.pco_Error, m_so_Frame.pco_TMSet,
+                                                    m_so_Frame.pco_Glossaria, nullptr)
+                              .b_Dialog());
   case sn_Concordance:
     return static_cast<int>(
       CT_DialogConcordance(h, h_Parent, m_so_Frame.pco_TMSet, m_so_Frame.pco_Settings).b_Dialog());

@@ -122,8 +122,7 @@ void CT_LV_FrameCommands::OnTool(UINT n_Id)
 {
   if (!b_TMOpen())
     return;
-  if (const pf_RunTool pf = spf_GetToolRunner(n_Id))
-    pf(m_so_Frame, n_Id);
+  vi_RunDialog(n_Id);
   b_ReportPending();
 }
 

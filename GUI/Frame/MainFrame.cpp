@@ -72,6 +72,8 @@ CT_LV_MainFrame::CT_LV_MainFrame(CT_LV_FrameParts* pco_Parts)
   m_so_Frame.h_Instance = CT_LV_Globals::spco_GetGlobals()->h_GetInstanceHandle();
   m_so_Frame.pco_Window = this;
   m_so_Frame.pco_UI = &m_o_UI;
+  // Dialog Language switches between the modules the panes' layout knows.
+  m_o_Commands.v_SetLanguageModules(&m_o_Panes);
 }
 
 CT_LV_MainFrame::~CT_LV_MainFrame() { v_Cleanup(); }

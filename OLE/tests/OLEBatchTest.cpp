@@ -114,14 +114,11 @@ TEST_F(OLEBatch, AFailingJobReachesTheClient)
   EXPECT_FALSE(m_po_DDE->pco_GetBusyFlag()->b_IsBusy());
 }
 
-// The other three tools run through the runner the application installs;
-// without one the client is told they are not there.
-TEST_F(OLEBatch, TheOtherToolsRunThroughTheirRunners)
+// Each tool method runs its own tool on the job file, and a tool's failure
+// reaches the client as its exception.
+TEST_F(OLEBatch, EachMethodRunsItsToolAndRaisesItsFailure)
 {
   sv_WriteFile(o_Path("job.ini"), "[Cleanup]\n");
-  for (const char16_t* qcuz : {u"CleanupFiles", u"TranslateFiles", u"TrademarkCheckFiles"})
-    EXPECT_EQ(so_Call(m_pco_TM, qcuz, {so_Text(o_Path("job.ini"))}).o_Raised(), "50004 1050004 Not yet implemented")
-        << CT_WinFile::so_ToUtf8(qcuz);
   std::vector<std::string> ao_Runs;
   auto& rapf = CT_LV_OLEApplication::sro_GetFrame().apf_RunTool;
   for (unsigned n = 1; n < rapf.size(); ++n)

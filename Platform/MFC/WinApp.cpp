@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -102,7 +103,12 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo)
   for (size_t i = 0; i < m_ao_Args.size(); ++i)
   {
     const std::u16string& ro = m_ao_Args[i];
-    const bool b_Flag = !ro.empty() && (ro[0] == u'/' || ro[0] == u'-');
+    // "/" also starts every absolute path: a slash starts a switch only when
+    // letters alone follow it ("/Automation", not "/home/tm.tmq").
+    const bool b_Slash = ro.size() > 1 && ro[0] == u'/' && std::all_of(ro.begin() + 1, ro.end(), [](char16_t u) {
+                           return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
+                         });
+    const bool b_Flag = b_Slash || (!ro.empty() && ro[0] == u'-');
     rCmdInfo.ParseParam(b_Flag ? ro.c_str() + 1 : ro.c_str(), b_Flag, i + 1 == m_ao_Args.size());
   }
 }

@@ -223,24 +223,16 @@ TEST_F(FrameCommandsTableTest, AboutShowsTheVersion)
   EXPECT_NE(ao[0].o_Text.find(u"Build 78"), std::u16string::npos);
 }
 
-TEST_F(FrameCommandsTableTest, ToolsRunThroughTheirRegisteredRunner)
+TEST_F(FrameCommandsTableTest, ToolsRunTheirDialogsOnlyWithATMOpen)
 {
-  static std::vector<unsigned> san_Runs;
-  san_Runs.clear();
+  for (const unsigned n : {C::sn_Translate, C::sn_CleanUp, C::sn_TrademarkCheck, C::sn_NonTranslatable})
+    ASSERT_TRUE(b_Run(n));
   v_MakeTM();
   ASSERT_TRUE(b_Open(o_Path("tm.tmq")));
-  // Without a runner the command does nothing.
-  ASSERT_TRUE(b_Run(C::sn_CleanUp));
+  m_po_Commands->ao_Asked.clear();
   for (const unsigned n : {C::sn_Translate, C::sn_CleanUp, C::sn_TrademarkCheck, C::sn_NonTranslatable})
-    C::sv_SetToolRunner(n, [](st_LV_Frame& ro, unsigned n_Command) {
-      EXPECT_NE(ro.pco_TMSet->pco_GetMainTM(), nullptr);
-      san_Runs.push_back(n_Command);
-    });
-  for (const unsigned n : {C::sn_Translate, C::sn_CleanUp, C::sn_TrademarkCheck, C::sn_NonTranslatable})
-  {
     ASSERT_TRUE(b_Run(n));
-    C::sv_SetToolRunner(n, nullptr);
-  }
-  EXPECT_EQ(san_Runs, (std::vector<unsigned>{2145, 2147, 2148, 2068}));
+  EXPECT_EQ(m_po_Commands->ao_Asked,
+            (std::vector<std::string>{"dialog 2145", "dialog 2147", "dialog 2148", "dialog 2068"}));
 }
 }  // namespace

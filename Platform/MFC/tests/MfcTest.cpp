@@ -604,6 +604,9 @@ TEST_F(Framework, CommandLineFlagsAndFile)
       {{u"-EMBEDDING"}, TRUE, FALSE, u""},
       {{u"/automation"}, FALSE, TRUE, u""},
       {{u"/Other", u"first.tmx", u"-Embedding", u"second.tmx"}, TRUE, FALSE, u"first.tmx"},
+      // An absolute path is a file, not a switch.
+      {{u"/Automation", u"/home/tr/Smoke.tmq"}, FALSE, TRUE, u"/home/tr/Smoke.tmq"},
+      {{u"/tmp/a.tmq", u"/Embedding"}, TRUE, FALSE, u"/tmp/a.tmq"},
   };
   for (const st_CommandLineCase& ro : kao_Cases)
   {
