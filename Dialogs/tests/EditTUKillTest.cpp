@@ -8,6 +8,7 @@
 // its threads would wait for ever on them when it paints).
 #include "Dialogs/EditTU.h"
 #include "Dialogs/tests/EditTUTestSupport.h"
+#include "Platform/Win32/Testing/SpawnSelf.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -16,13 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace
 {
@@ -90,28 +87,12 @@ protected:
   // end of its report pipe in *ph_Reports.
   pid_t i_StartSaver(const std::vector<unsigned>& an_References, int* ph_Reports) const
   {
-    int ah[2];
-    EXPECT_EQ(pipe(ah), 0);
-    fcntl(ah[0], F_SETFD, FD_CLOEXEC);
     std::string o_Refs;
     for (const unsigned n : an_References)
       o_Refs += (o_Refs.empty() ? "" : ",") + std::to_string(n);
     setenv("QLX_KILL_TM", o_Path("tm").c_str(), 1);
     setenv("QLX_KILL_REFS", o_Refs.c_str(), 1);
-    setenv("QLX_KILL_FD", std::to_string(ah[1]).c_str(), 1);
-    std::string o_Filter = "--gtest_filter=EditTUKillSaver.DISABLED_SavesSourcesUntilKilled";
-    std::string o_Disabled = "--gtest_also_run_disabled_tests";
-    std::string o_Program = "/proc/self/exe";
-    char* apc[] = {o_Program.data(), o_Filter.data(), o_Disabled.data(), nullptr};
-    posix_spawn_file_actions_t so_Actions;
-    posix_spawn_file_actions_init(&so_Actions);
-    posix_spawn_file_actions_addopen(&so_Actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t i_Pid = -1;
-    EXPECT_EQ(posix_spawn(&i_Pid, "/proc/self/exe", &so_Actions, nullptr, apc, environ), 0);
-    posix_spawn_file_actions_destroy(&so_Actions);
-    close(ah[1]);
-    *ph_Reports = ah[0];
-    return i_Pid;
+    return si_SpawnSelfTest("EditTUKillSaver.DISABLED_SavesSourcesUntilKilled", ph_Reports);
   }
 };
 

@@ -52,9 +52,10 @@ window=""
 for _ in $(seq 1 480); do
   window=$(xdotool search --name "^ MORVEX Lumivar" 2> /dev/null | head -1)
   [ -n "$window" ] && break
+  kill -0 "$pid" 2> /dev/null || break
   sleep 0.5
 done
-[ -n "$window" ] || { fail "no main window titled \" MORVEX Lumivar\""; kill "$pid"; exit 0; }
+[ -n "$window" ] || { fail "no main window titled \" MORVEX Lumivar\" (see the program's log)"; kill "$pid" 2> /dev/null; exit 0; }
 sleep 4
 title=$(xdotool getwindowname "$window")
 case "$title" in
