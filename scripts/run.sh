@@ -62,17 +62,13 @@ fi
 cat <<'TEXT'
 
 == Not there yet
-Quelix cannot yet be used for translation from a word processor. From the
-command line (qlx-tm help), a TM can be created, opened, filled from
-tab-separated pairs or exchange files (TMX, TM-WIN, TM-DOS, TM/2) with a
-summary that accounts for every unit, searched for exact and fuzzy matches
-and exported; a match carries the document's numbers, placeables and notes
-into the target. The RTF library reads and writes whole documents and walks
-them unit by unit, from a clipboard paragraph or a whole file. Documents can
-be counted, analysed, pre-translated and cleaned up from the command line
-(qlx-batch), an Analyse job file run unattended (qlx-batch-job), and the
-word-processor link served headless from a TM (qlx-link-server) for the
-LibreOffice Writer macros. The main window starts with its panes, status
-line, menus and keys; its menu commands (opening and making TMs, the
-dialogs) are being connected, and the trademark check is still missing.
+Quelix is a desktop program now (quelix): it creates, opens and closes TMs
+with their logon, runs the TM, options and tool dialogs (Analyse, Translate,
+Clean up, Trademark check, Concordance) and serves the word-processor link
+and the automation objects. Not yet tried end to end: translating in
+LibreOffice Writer with the macros against the running program (they are
+tried against the headless qlx-link-server), and scripts attaching to the
+running program. From the command line: qlx-tm (TMs: create, import, look
+up, export, check, salvage), qlx-batch (count, analyse, translate, clean up,
+trademark check) and qlx-batch-job (job files of all four tools).
 TEXT
