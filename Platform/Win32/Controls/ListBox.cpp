@@ -5,7 +5,11 @@
 //
 // Every change made by a message is silent. A selection the user changes
 // sends LBN_SELCHANGE, and a double click LBN_DBLCLK, both only with
-// LBS_NOTIFY. LBS_SORT keeps the items in case-blind order. LB_FINDSTRING
+// LBS_NOTIFY. A typed character moves to the next item after the caret
+// that begins with it (case-blind, wrapping round), as a click on it would
+// in a single or extended list; in a multiple list it moves the caret only.
+// A keyboard move scrolls the caret into view. LBS_SORT keeps the items in
+// case-blind order. LB_FINDSTRING
 // is a case-blind prefix search that starts after the given index and
 // wraps round (-1 starts at the top); LB_FINDSTRINGEXACT matches whole
 // text the same way. Indexes out of range answer LB_ERR.
@@ -114,6 +118,11 @@ private:
   bool b_SelectRange(intptr_t i_From, intptr_t i_To);
   void v_Show();
   void v_UserSelect(intptr_t i, bool b_Ctrl, bool b_Shift);
+  // The caret moved by a key to item i_To.
+  void v_KeyMove(intptr_t i_To, bool b_Shift);
+  void v_TypedChar(char16_t c);
+  // Scrolls the list so the caret shows, and keeps the top that gives.
+  void v_ScrollToCaret();
   intptr_t i_ItemAt(LPARAM l) const;
   void v_SelChanged() const;
   // Tab stops in dialog units to pixels; false when they do not rise.
@@ -255,6 +264,39 @@ void CT_ListBox::v_UserSelect(intptr_t i, bool b_Ctrl, bool b_Shift)
   v_Show();
   if (b_Changed)
     v_SelChanged();
+}
+
+void CT_ListBox::v_KeyMove(intptr_t i_To, bool b_Shift)
+{
+  if (!b_Valid(i_To) || (i_To == m_i_Caret && m_ao_Items[static_cast<size_t>(i_To)].b_Selected))
+    return;
+  if ((n_Style() & LBS_MULTIPLESEL) != 0)
+  {
+    m_i_Caret = i_To;
+    v_Show();
+  }
+  else
+    v_UserSelect(i_To, false, b_Shift);
+  v_ScrollToCaret();
+}
+
+void CT_ListBox::v_TypedChar(char16_t c)
+{
+  if (c < u' ')
+    return;
+  const char16_t auz_Letter[] = {c, u'\0'};
+  v_KeyMove(i_FindItem(m_ao_Items, m_i_Caret, auz_Letter, false), false);
+}
+
+void CT_ListBox::v_ScrollToCaret()
+{
+  auto* pco_List = qobject_cast<QListWidget*>(pco_Widget());
+  if (pco_List == nullptr || !b_Valid(m_i_Caret))
+    return;
+  pco_List->scrollToItem(pco_List->item(static_cast<int>(m_i_Caret)), QAbstractItemView::EnsureVisible);
+  const QModelIndex o_Top = pco_List->indexAt(QPoint(0, 0));
+  if (o_Top.isValid())
+    m_i_Top = o_Top.row();
 }
 
 intptr_t CT_ListBox::i_ItemAt(LPARAM l) const
@@ -462,17 +504,12 @@ LRESULT CT_ListBox::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
     default:
       return 0;
     }
-    if (!b_Valid(i_To) || (i_To == m_i_Caret && m_ao_Items[static_cast<size_t>(i_To)].b_Selected))
-      return 0;
-    if ((n_Style() & LBS_MULTIPLESEL) != 0)
-    {
-      m_i_Caret = i_To;
-      v_Show();
-    }
-    else
-      v_UserSelect(i_To, false, GetKeyState(VK_SHIFT) < 0);
+    v_KeyMove(i_To, GetKeyState(VK_SHIFT) < 0);
     return 0;
   }
+  case WM_CHAR:
+    v_TypedChar(static_cast<char16_t>(w));
+    return 0;
   default:
     break;
   }

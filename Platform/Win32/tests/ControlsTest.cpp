@@ -988,3 +988,110 @@ TEST_F(Controls, ComboBoxDroppedStateFollowsUserAndMessage)
   DestroyWindow(h_Combo);
 }
 }  // namespace
+
+namespace
+{
+// A typed letter moves to the next item after the caret that begins with
+// it, case-blind and wrapping round, in list boxes and in closed combo boxes
+// alike.
+TEST_F(Controls, TypedLetterGoesToTheNextItemItBegins)
+{
+  struct st_Case
+  {
+    const char* qccz_Name;
+    const WCHAR* qcuz_Class;
+    DWORD n_Style;
+    int i_Start;  // the item chosen first by message, -1 none
+    const char* qccz_Typed;
+    LRESULT i_Caret;      // LB_GETCARETINDEX, CB_GETCURSEL for a combo box
+    LRESULT i_Selected;   // items selected (a combo box: 1 when one is chosen)
+    std::vector<UINT> an_Heard;
+  };
+  // The items, as LBS_SORT and CBS_SORT keep them: Danish, Dutch, English,
+  // english (UK), Estonian, French.
+  constexpr DWORD kn_List = LBS_NOTIFY | LBS_SORT;
+  const std::vector<st_Case> ao_Cases = {
+      {"first match from the top", WC_LISTBOX, kn_List, -1, "e", 2, 1, {LBN_SELCHANGE}},
+      {"case-blind", WC_LISTBOX, kn_List, -1, "E", 2, 1, {LBN_SELCHANGE}},
+      {"the next after the caret", WC_LISTBOX, kn_List, 2, "e", 3, 1, {LBN_SELCHANGE}},
+      {"wraps round", WC_LISTBOX, kn_List, -1, "eeee", 2, 1, {LBN_SELCHANGE, LBN_SELCHANGE, LBN_SELCHANGE, LBN_SELCHANGE}},
+      {"from the last item to the first", WC_LISTBOX, kn_List, 5, "d", 0, 1, {LBN_SELCHANGE}},
+      {"the only match is the caret", WC_LISTBOX, kn_List, 5, "f", 5, 1, {}},
+      {"no item begins with it", WC_LISTBOX, kn_List, 1, "x", 1, 1, {}},
+      {"a control character", WC_LISTBOX, kn_List, -1, "\t", -1, 0, {}},
+      {"silent without LBS_NOTIFY", WC_LISTBOX, LBS_SORT, -1, "f", 5, 1, {}},
+      {"extended: selects the item alone", WC_LISTBOX, kn_List | LBS_EXTENDEDSEL, -1, "df", 5, 1,
+       {LBN_SELCHANGE, LBN_SELCHANGE}},
+      {"multiple: moves the caret only", WC_LISTBOX, kn_List | LBS_MULTIPLESEL, -1, "f", 5, 0, {}},
+      {"closed combo box", WC_COMBOBOX, CBS_DROPDOWNLIST | CBS_SORT, -1, "ee", 3, 1, {CBN_SELCHANGE, CBN_SELCHANGE}},
+      {"closed combo box, wrapping", WC_COMBOBOX, CBS_DROPDOWNLIST | CBS_SORT, 4, "e", 2, 1, {CBN_SELCHANGE}},
+  };
+  for (const st_Case& o_Case : ao_Cases)
+  {
+    SCOPED_TRACE(o_Case.qccz_Name);
+    const bool b_List = o_Case.qcuz_Class == WC_LISTBOX;
+    const HWND h_Control = h_Make(o_Case.qcuz_Class, o_Case.n_Style);
+    for (const WCHAR* qcuz_Item : {u"French", u"english (UK)", u"Estonian", u"Dutch", u"English", u"Danish"})
+      SendMessageW(h_Control, b_List ? LB_ADDSTRING : CB_ADDSTRING, 0, l_Text(qcuz_Item));
+    if (o_Case.i_Start >= 0 && b_List && (o_Case.n_Style & (LBS_EXTENDEDSEL | LBS_MULTIPLESEL)) == 0)
+      SendMessageW(h_Control, LB_SETCURSEL, static_cast<WPARAM>(o_Case.i_Start), 0);
+    else if (o_Case.i_Start >= 0)
+      SendMessageW(h_Control, CB_SETCURSEL, static_cast<WPARAM>(o_Case.i_Start), 0);
+    SetFocus(h_Control);
+    v_Pump();
+    m_o_Log.v_Clear();
+    CT_TestInput::sv_Type(QString::fromUtf8(o_Case.qccz_Typed));
+    v_Pump();
+    if (b_List)
+    {
+      EXPECT_EQ(SendMessageW(h_Control, LB_GETCARETINDEX, 0, 0), o_Case.i_Caret);
+      const LRESULT i_Selected = (o_Case.n_Style & (LBS_EXTENDEDSEL | LBS_MULTIPLESEL)) != 0
+                                     ? SendMessageW(h_Control, LB_GETSELCOUNT, 0, 0)
+                                     : (SendMessageW(h_Control, LB_GETCURSEL, 0, 0) == LB_ERR ? 0 : 1);
+      EXPECT_EQ(i_Selected, o_Case.i_Selected);
+      if (o_Case.i_Selected == 1)
+      {
+        EXPECT_EQ(SendMessageW(h_Control, LB_GETSEL, static_cast<WPARAM>(o_Case.i_Caret), 0), 1);
+      }
+    }
+    else
+      EXPECT_EQ(SendMessageW(h_Control, CB_GETCURSEL, 0, 0), o_Case.i_Caret);
+    EXPECT_THAT(an_Heard(h_Control), ElementsAreArray(o_Case.an_Heard));
+    DestroyWindow(h_Control);
+  }
+}
+
+// Keys that move the caret past the shown rows scroll the list with it.
+TEST_F(Controls, ListBoxScrollsTheCaretIntoView)
+{
+  const HWND h_List = h_Make(WC_LISTBOX, LBS_NOTIFY | WS_VSCROLL);
+  for (int i = 0; i < 40; ++i)
+  {
+    const std::u16string o_Item = (i == 30 ? u"x" : u"item ") + std::u16string(1, static_cast<char16_t>(u'A' + i % 26));
+    SendMessageW(h_List, LB_ADDSTRING, 0, l_Text(o_Item.c_str()));
+  }
+  SetFocus(h_List);
+  v_Pump();
+  EXPECT_EQ(SendMessageW(h_List, LB_GETTOPINDEX, 0, 0), 0);
+  const auto b_Shown = [h_List](int i_Item)
+  {
+    RECT so_Item{};
+    RECT so_Client{};
+    GetClientRect(h_List, &so_Client);
+    SendMessageW(h_List, LB_GETITEMRECT, static_cast<WPARAM>(i_Item), reinterpret_cast<LPARAM>(&so_Item));
+    return so_Item.top >= so_Client.top && so_Item.bottom <= so_Client.bottom;
+  };
+  CT_TestInput::sv_Type(QStringLiteral("x"));
+  v_Pump();
+  EXPECT_EQ(SendMessageW(h_List, LB_GETCURSEL, 0, 0), 30);
+  EXPECT_GT(SendMessageW(h_List, LB_GETTOPINDEX, 0, 0), 0);
+  EXPECT_TRUE(b_Shown(30));
+  CT_TestInput::sv_Key(Qt::Key_Home);
+  v_Pump();
+  EXPECT_EQ(SendMessageW(h_List, LB_GETTOPINDEX, 0, 0), 0);
+  CT_TestInput::sv_Key(Qt::Key_End);
+  v_Pump();
+  EXPECT_TRUE(b_Shown(39));
+  DestroyWindow(h_List);
+}
+}  // namespace
