@@ -8,7 +8,8 @@
 // LBS_NOTIFY. A typed character moves to the next item after the caret
 // that begins with it (case-blind, wrapping round), as a click on it would
 // in a single or extended list; in a multiple list it moves the caret only.
-// A keyboard move scrolls the caret into view. LBS_SORT keeps the items in
+// A keyboard move, LB_SETCURSEL and LB_SELECTSTRING scroll the caret into
+// view. LBS_SORT keeps the items in
 // case-blind order. LB_FINDSTRING
 // is a case-blind prefix search that starts after the given index and
 // wraps round (-1 starts at the top); LB_FINDSTRINGEXACT matches whole
@@ -393,6 +394,7 @@ LRESULT CT_ListBox::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
     b_SelectOnly(b_Valid(i) ? i : -1);
     m_i_Caret = m_i_Anchor = b_Valid(i) ? i : -1;
     v_Show();
+    v_ScrollToCaret();
     return b_Valid(i) ? i : LB_ERR;
   case LB_GETCURSEL:
     if (b_Multi())
@@ -441,6 +443,7 @@ LRESULT CT_ListBox::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
       b_SelectOnly(i_Found);
       m_i_Caret = m_i_Anchor = i_Found;
       v_Show();
+      v_ScrollToCaret();
     }
     return i_Found;
   }

@@ -1061,7 +1061,8 @@ TEST_F(Controls, TypedLetterGoesToTheNextItemItBegins)
   }
 }
 
-// Keys that move the caret past the shown rows scroll the list with it.
+// Keys and choices by message that move the caret past the shown rows
+// scroll the list with it.
 TEST_F(Controls, ListBoxScrollsTheCaretIntoView)
 {
   const HWND h_List = h_Make(WC_LISTBOX, LBS_NOTIFY | WS_VSCROLL);
@@ -1092,6 +1093,11 @@ TEST_F(Controls, ListBoxScrollsTheCaretIntoView)
   CT_TestInput::sv_Key(Qt::Key_End);
   v_Pump();
   EXPECT_TRUE(b_Shown(39));
+  // A choice made by message shows too, as a dialog's preset choice must.
+  SendMessageW(h_List, LB_SETCURSEL, 2, 0);
+  EXPECT_TRUE(b_Shown(2));
+  SendMessageW(h_List, LB_SELECTSTRING, static_cast<WPARAM>(-1), l_Text(u"x"));
+  EXPECT_TRUE(b_Shown(30));
   DestroyWindow(h_List);
 }
 }  // namespace
