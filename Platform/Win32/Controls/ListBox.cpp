@@ -8,8 +8,8 @@
 // LBS_NOTIFY. A typed character moves to the next item after the caret
 // that begins with it (case-blind, wrapping round), as a click on it would
 // in a single or extended list; in a multiple list it moves the caret only.
-// A keyboard move, LB_SETCURSEL and LB_SELECTSTRING scroll the caret into
-// view. LBS_SORT keeps the items in
+// A keyboard move, LB_SETCURSEL, LB_SELECTSTRING, LB_SETCARETINDEX and
+// LB_SETSEL selecting one item scroll the caret into view. LBS_SORT keeps the items in
 // case-blind order. LB_FINDSTRING
 // is a case-blind prefix search that starts after the given index and
 // wraps round (-1 starts at the top); LB_FINDSTRINGEXACT matches whole
@@ -414,6 +414,8 @@ LRESULT CT_ListBox::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
     if (l != -1)
       m_i_Caret = l;
     v_Show();
+    if (l != -1 && w != 0)
+      v_ScrollToCaret();
     return 0;
   }
   case LB_GETSEL:
@@ -456,6 +458,7 @@ LRESULT CT_ListBox::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
     if (!b_Valid(i))
       return LB_ERR;
     m_i_Caret = i;
+    v_ScrollToCaret();
     return 0;
   case LB_GETTOPINDEX:
     return m_i_Top;

@@ -1074,14 +1074,15 @@ TEST_F(Controls, ListBoxScrollsTheCaretIntoView)
   SetFocus(h_List);
   v_Pump();
   EXPECT_EQ(SendMessageW(h_List, LB_GETTOPINDEX, 0, 0), 0);
-  const auto b_Shown = [h_List](int i_Item)
+  const auto b_ShownIn = [](HWND h, int i_Item)
   {
     RECT so_Item{};
     RECT so_Client{};
-    GetClientRect(h_List, &so_Client);
-    SendMessageW(h_List, LB_GETITEMRECT, static_cast<WPARAM>(i_Item), reinterpret_cast<LPARAM>(&so_Item));
+    GetClientRect(h, &so_Client);
+    SendMessageW(h, LB_GETITEMRECT, static_cast<WPARAM>(i_Item), reinterpret_cast<LPARAM>(&so_Item));
     return so_Item.top >= so_Client.top && so_Item.bottom <= so_Client.bottom;
   };
+  const auto b_Shown = [&](int i_Item) { return b_ShownIn(h_List, i_Item); };
   CT_TestInput::sv_Type(QStringLiteral("x"));
   v_Pump();
   EXPECT_EQ(SendMessageW(h_List, LB_GETCURSEL, 0, 0), 30);
@@ -1098,6 +1099,15 @@ TEST_F(Controls, ListBoxScrollsTheCaretIntoView)
   EXPECT_TRUE(b_Shown(2));
   SendMessageW(h_List, LB_SELECTSTRING, static_cast<WPARAM>(-1), l_Text(u"x"));
   EXPECT_TRUE(b_Shown(30));
+  SendMessageW(h_List, LB_SETCARETINDEX, 0, 0);
+  EXPECT_TRUE(b_Shown(0));
   DestroyWindow(h_List);
+  // An extended list's preset selection.
+  const HWND h_Extended = h_Make(WC_LISTBOX, LBS_EXTENDEDSEL | WS_VSCROLL);
+  for (int i = 0; i < 40; ++i)
+    SendMessageW(h_Extended, LB_ADDSTRING, 0, l_Text(u"item"));
+  SendMessageW(h_Extended, LB_SETSEL, TRUE, 35);
+  EXPECT_TRUE(b_ShownIn(h_Extended, 35));
+  DestroyWindow(h_Extended);
 }
 }  // namespace

@@ -12,6 +12,7 @@
 #include "Platform/Win32/Testing/SampleDialog.h"
 #include "Platform/Win32/Testing/TestInput.h"
 #include "Platform/Win32/User/Input.h"
+#include "Platform/Win32/User/QtBridge.h"
 #include "Platform/Win32/tests/GoldenImage.h"
 
 #include <gmock/gmock.h>
@@ -19,6 +20,7 @@
 #include <QCoreApplication>
 #include <QFont>
 #include <QFontMetrics>
+#include <QWidget>
 
 #include <dlfcn.h>
 
@@ -477,4 +479,13 @@ TEST_F(DialogResources, MadeFromAnOpenedModule)
   SetLastError(0);
   EXPECT_EQ(CreateDialogParamW(h_Module, u"IDD_FIND", nullptr, si_Quiet, 0), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
+}
+
+// What the desktop shows as a window's title (a window manager's frame,
+// xdotool): the caption it was made with, before any WM_SETTEXT.
+TEST_F(Dialog, DesktopTitleIsTheCaptionFromTheStart)
+{
+  EXPECT_EQ(QLX_GetWindowWidget(m_h_Dialog)->windowTitle(), QStringLiteral("Sample"));
+  SetWindowTextW(m_h_Dialog, u"Renamed");
+  EXPECT_EQ(QLX_GetWindowWidget(m_h_Dialog)->windowTitle(), QStringLiteral("Renamed"));
 }
