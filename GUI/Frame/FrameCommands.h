@@ -55,7 +55,8 @@ struct st_TMSetupContext;
 class CT_LV_FrameCommands : public CCmdTarget
 {
 public:
-  // Command ids (menu 130, accelerators 130, the match buttons).
+  // The ids the commands use: the commands of menu 130, accelerators 130
+  // and the match buttons, then the strings they show.
   enum : unsigned
   {
     sn_New = 2049,
@@ -103,10 +104,7 @@ public:
     sn_PlaceablePrevious = 40027,
     sn_TermNext = 40028,
     sn_TermPrevious = 40029,
-  };
-  // Messages and captions.
-  enum : unsigned
-  {
+    // Messages and captions (the program's string table).
     sn_TextTitle = 4000,
     sn_TextFilter = 4002,
     sn_TextOpenTitle = 4003,

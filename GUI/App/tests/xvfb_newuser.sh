@@ -18,12 +18,9 @@ quelix=$1
 qlx_tm=$2
 artefacts=$3
 
-for tool in xvfb-run xdotool import convert compare; do
-  if ! command -v "$tool" > /dev/null; then
-    echo "SKIPPED: $tool is missing (the test needs the packages xvfb, xdotool and imagemagick)"
-    exit 77
-  fi
-done
+lib=$(dirname "$0")/xvfb_lib.sh
+. "$lib"
+require_tools xvfb-run xdotool import convert compare
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -36,6 +33,7 @@ cat > "$work/inside.sh" <<'INSIDE'
 # Runs on the X server: prints one line per failed check.
 set -uo pipefail
 quelix=$1 tms=$2 shots=$3
+. "$4"
 fail() { echo "FAIL: $*"; }
 shot() { import -window root "$shots/$1.png"; }
 # The first window whose title matches, waiting up to $2 half-seconds.
@@ -52,31 +50,7 @@ find_window() {
 start() {
   "$quelix" > "$shots/quelix-$1.log" 2>&1 &
   pid=$!
-  window=""
-  # A sanitizer build on a busy machine can take minutes.
-  for _ in $(seq 1 480); do
-    window=$(xdotool search --name "^ MORVEX Lumivar" 2> /dev/null | head -1)
-    [ -n "$window" ] && break
-    kill -0 "$pid" 2> /dev/null || break
-    sleep 0.5
-  done
-  sleep 4
-}
-stop() {
-  xdotool key alt+f
-  sleep 1
-  xdotool key x
-  for _ in $(seq 1 60); do
-    kill -0 "$pid" 2> /dev/null || break
-    sleep 0.5
-  done
-  if kill -0 "$pid" 2> /dev/null; then
-    fail "File, Exit did not end the program ($1)"
-    kill "$pid"
-  fi
-  wait "$pid"
-  local status=$?
-  [ "$status" = 0 ] || fail "the program ended with status $status ($1)"
+  window=$(main_window "$pid")
 }
 # The colour of a point of the screenshot, relative to a window.
 colour_at() {
@@ -152,7 +126,7 @@ for x in 472 506; do
   flag=$(colour_at 6-created "$window" "$x" $((HEIGHT - 12)))
   [ "$flag" != "$empty" ] || fail "no flag in the status line at x=$x (it shows $flag, as before)"
 done
-stop "after File, New"
+exit_by_menu "$pid" "after File, New"
 
 # Started again: the TM is listed under File.
 start again
@@ -166,12 +140,12 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 # The history line below Exit: ink where the item's text stands.
 ink=$(convert "$shots/7-history.png" -crop "200x14+$((X + 34))+$((Y + 244))" -format "%[fx:minima.intensity<0.3]" info:)
 [ "$ink" = 1 ] || fail "File lists no TM below Exit"
-stop "at the second start"
+exit_by_menu "$pid" "at the second start"
 INSIDE
 chmod +x "$work/inside.sh"
 
 export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" HOME="$work" QT_QPA_PLATFORM=xcb
-failures=$(xvfb-run -a -s "-screen 0 1024x768x24" "$work/inside.sh" "$quelix" "$work/tms" "$artefacts" 2>&1 |
+failures=$(xvfb-run -a -s "-screen 0 1024x768x24" "$work/inside.sh" "$quelix" "$work/tms" "$artefacts" "$lib" 2>&1 |
   grep '^FAIL' || true)
 
 grep -q '"TM1" sz ".*/TryTM.tmq"' "$work/config/MORVEX/Quelix/registry.txt" 2> /dev/null ||
@@ -183,9 +157,4 @@ grep -q "^Name: Tried by hand" <<< "$info" || failures+=$'\n'"FAIL: the TM's nam
 grep -q "^Creator: ANNA" <<< "$info" || failures+=$'\n'"FAIL: the TM's creator is not the user id typed"
 
 echo "screenshots: $artefacts"
-if [ -n "${failures//$'\n'/}" ]; then
-  echo "$failures" | grep -v '^$'
-  echo "logs of the program: $artefacts/quelix-*.log"
-  exit 1
-fi
-echo "passed"
+report "$failures" "$artefacts/quelix-*.log"

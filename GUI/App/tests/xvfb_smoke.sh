@@ -16,12 +16,9 @@ quelix=$1
 qlx_tm=$2
 artefacts=$3
 
-for tool in xvfb-run xdotool import identify convert compare; do
-  if ! command -v "$tool" > /dev/null; then
-    echo "SKIPPED: $tool is missing (the smoke test needs the packages xvfb, xdotool and imagemagick)"
-    exit 77
-  fi
-done
+lib=$(dirname "$0")/xvfb_lib.sh
+. "$lib"
+require_tools xvfb-run xdotool import identify convert compare
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -41,22 +38,14 @@ cat > "$work/inside.sh" <<'INSIDE'
 # Runs on the X server: prints one line per failed check.
 set -uo pipefail
 quelix=$1 tm=$2 shots=$3
+. "$4"
 fail() { echo "FAIL: $*"; }
 
 "$quelix" "$tm" > "$shots/quelix.log" 2>&1 &
 pid=$!
 
-# The main window (a sanitizer build on a busy machine can take minutes),
-# then the splash's 3 s.
-window=""
-for _ in $(seq 1 480); do
-  window=$(xdotool search --name "^ MORVEX Lumivar" 2> /dev/null | head -1)
-  [ -n "$window" ] && break
-  kill -0 "$pid" 2> /dev/null || break
-  sleep 0.5
-done
+window=$(main_window "$pid")
 [ -n "$window" ] || { fail "no main window titled \" MORVEX Lumivar\" (see the program's log)"; kill "$pid" 2> /dev/null; exit 0; }
-sleep 4
 title=$(xdotool getwindowname "$window")
 case "$title" in
   " MORVEX Lumivar - Smoke"*) ;;
@@ -95,26 +84,12 @@ else
   fail "Ctrl+O opened no dialog titled \"Open Translation Memory\""
 fi
 
-# File, Exit.
-xdotool key alt+f
-sleep 1
-xdotool key x
-for _ in $(seq 1 60); do
-  kill -0 "$pid" 2> /dev/null || break
-  sleep 0.5
-done
-if kill -0 "$pid" 2> /dev/null; then
-  fail "File, Exit did not end the program"
-  kill "$pid"
-fi
-wait "$pid"
-status=$?
-[ "$status" = 0 ] || fail "the program ended with status $status"
+exit_by_menu "$pid" "at the end"
 INSIDE
 chmod +x "$work/inside.sh"
 
 export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb
-failures=$(xvfb-run -a -s "-screen 0 1024x768x24" "$work/inside.sh" "$quelix" "$work/Smoke.tmq" "$artefacts" 2>&1 |
+failures=$(xvfb-run -a -s "-screen 0 1024x768x24" "$work/inside.sh" "$quelix" "$work/Smoke.tmq" "$artefacts" "$lib" 2>&1 |
   grep '^FAIL' || true)
 
 size=$(identify -format "%wx%h" "$artefacts/quelix-smoke.png" 2> /dev/null || echo "none")
@@ -123,9 +98,4 @@ grep -q '"TM1" sz ".*Smoke.tmq"' "$work/config/MORVEX/Quelix/registry.txt" ||
   failures+=$'\n'"FAIL: the registry holds no \"TM1\" with the TM"
 
 echo "screenshot: $artefacts/quelix-smoke.png"
-if [ -n "${failures//$'\n'/}" ]; then
-  echo "$failures" | grep -v '^$'
-  echo "log of the program: $artefacts/quelix.log"
-  exit 1
-fi
-echo "passed"
+report "$failures" "$artefacts/quelix.log"
