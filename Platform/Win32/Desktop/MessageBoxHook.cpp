@@ -87,6 +87,11 @@ int CT_QtMessageBoxHook::vi_Show(const void* pv_Owner, const std::u16string& o_T
   QLX_RunModalLoop([&b_Done] { return !b_Done; });
   if (b_OwnerWasEnabled && IsWindow(h_Owner))
     EnableWindow(h_Owner, TRUE);
+  // The owner is the active window again, as it was before the box took
+  // the activation; else, once the owner is a dialog that ends, its own
+  // owner is not activated and the keyboard reaches no window.
+  if (IsWindow(h_Owner))
+    SetForegroundWindow(h_Owner);
 
   QAbstractButton* pco_Clicked = o_Box.clickedButton();
   for (const st_Button& o_Button : ao_Shown)

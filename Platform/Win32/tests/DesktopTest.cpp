@@ -134,6 +134,7 @@ TEST_F(Desktop, TheDesktopMessageBoxShowsTheTypeAndAnswersTheButton)
     PostMessageW(h_Owner, WM_USER, o_Case.n_Press, 0);
     EXPECT_EQ(o_Hook.vi_Show(h_Owner, u"Text", u"Caption", o_Case.n_Type), o_Case.i_Answer);
     EXPECT_TRUE(IsWindowEnabled(h_Owner));  // disabled only while the box was open
+    EXPECT_EQ(GetForegroundWindow(), h_Owner);  // active again
   }
   // A box without a caption, as a box of the first type: its text, three
   // buttons, the second one default.
