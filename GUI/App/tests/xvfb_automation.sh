@@ -5,7 +5,9 @@
 # and reads the hit (score 100, the pair's target); the TM pane then shows
 # it (its part of the screen changes, screenshots before and after are
 # kept). File, Exit still ends the program with status 0: an attached
-# client does not hold it.
+# client does not hold it. Then a client's Dispatch starts a quelix of its
+# own: it shows no splash and opens no TM of the history, refuses File,
+# Exit while its client holds it, and ends with its client.
 #
 #   xvfb_automation.sh <quelix> <qlx-tm> <pairs.tsv> <artefact folder>
 #
@@ -51,11 +53,20 @@ unit = tm.TranslationUnit
 print("%d\t%d\t%s\t%s" % (tm.HitCount, unit.Score, unit.Target, tm.Filename))
 CLIENT
 
+cat > "$work/own.py" <<'OWN'
+import sys
+import quelix_auto
+
+app = quelix_auto.Dispatch("Quelix.Application")
+print(quelix_auto._started[-1].pid, app.Build, flush=True)
+sys.stdin.readline()
+OWN
+
 cat > "$work/inside.sh" <<'INSIDE'
 #!/usr/bin/env bash
 # Runs on the X server: prints one line per failed check.
 set -uo pipefail
-quelix=$1 tm=$2 shots=$3 client=$4 source=$5 target=$6
+quelix=$1 tm=$2 shots=$3 client=$4 source=$5 target=$6 own=$7 work=$8
 fail() { echo "FAIL: $*"; }
 
 "$quelix" "$tm" > "$shots/quelix.log" 2>&1 &
@@ -111,14 +122,65 @@ fi
 wait "$pid"
 status=$?
 [ "$status" = 0 ] || fail "the program ended with status $status"
+
+# A client's own quelix (the person's run registered the class and left
+# the TM in the history): no splash, no TM opened, only the main window;
+# gone once the client ends.
+mkfifo "$work/go"
+python3 "$own" < "$work/go" > "$work/own.out" 2> "$shots/own.log" &
+exec 3> "$work/go"
+for _ in $(seq 1 480); do
+  [ -s "$work/own.out" ] && break
+  sleep 0.5
+done
+read -r own_pid build < "$work/own.out" || true
+if [ "${build:-}" != 78 ]; then
+  fail "the client's Dispatch got no program (see own.log)"
+else
+  window=""
+  for _ in $(seq 1 60); do
+    window=$(xdotool search --all --onlyvisible --pid "$own_pid" --name "^ MORVEX Lumivar" 2> /dev/null | head -1)
+    [ -n "$window" ] && break
+    sleep 0.5
+  done
+  import -window root "$shots/client-started.png"
+  shown=$(xdotool search --onlyvisible --pid "$own_pid" 2> /dev/null | wc -l)
+  [ "$shown" = 1 ] || fail "the client's quelix shows $shown windows, not only its main window (a splash?)"
+  title=$(xdotool getwindowname "$window" 2> /dev/null)
+  [ "$title" = " MORVEX Lumivar" ] || fail "the client's quelix is titled \"$title\": it opened a TM of the history"
+  # File, Exit while the client holds it: refused with a box, still running.
+  xdotool windowactivate --sync "$window" 2> /dev/null || xdotool windowfocus "$window"
+  xdotool key alt+f
+  sleep 1
+  xdotool key x
+  box=""
+  for _ in $(seq 1 20); do
+    box=$(xdotool search --all --onlyvisible --pid "$own_pid" --name "^Error$" 2> /dev/null | head -1)
+    [ -n "$box" ] && break
+    sleep 0.5
+  done
+  import -window root "$shots/held-close.png"
+  [ -n "$box" ] || fail "File, Exit of the client's quelix showed no refusal"
+  kill -0 "$own_pid" 2> /dev/null || fail "the client's quelix closed while its client held it"
+  [ -z "$box" ] || { xdotool windowactivate --sync "$box" 2> /dev/null; xdotool key Return; }
+fi
+exec 3>&-
+wait
+if [ -n "${own_pid:-}" ]; then
+  for _ in $(seq 1 60); do
+    kill -0 "$own_pid" 2> /dev/null || break
+    sleep 0.5
+  done
+  kill -0 "$own_pid" 2> /dev/null && { fail "the client's quelix outlived its client"; kill "$own_pid"; }
+fi
 INSIDE
 chmod +x "$work/inside.sh"
 
 export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb
 failures=$(xvfb-run -a -s "-screen 0 1024x768x24" "$work/inside.sh" "$quelix" "$work/Pairs.tmq" "$artefacts" \
-  "$work/client.py" "$source" "$target" 2>&1 | grep '^FAIL' || true)
+  "$work/client.py" "$source" "$target" "$work/own.py" "$work" 2>&1 | grep '^FAIL' || true)
 
-echo "screenshots: $artefacts/before-search.png $artefacts/after-search.png"
+echo "screenshots: $artefacts/before-search.png $artefacts/after-search.png $artefacts/client-started.png $artefacts/held-close.png"
 if [ -n "$failures" ]; then
   echo "$failures"
   echo "logs: $artefacts/quelix.log $artefacts/client.log"
