@@ -19,7 +19,7 @@ import sys
 import unittest
 
 import quelix_auto
-from auto_test_support import PrivateFoldersTest, check_killed_client_frees_server, ended, wait_ended
+from auto_test_support import PrivateFoldersTest, check_killed_client_frees_server, wait_ended
 from quelix_auto import AutomationError
 
 QUELIX = os.environ["QUELIX"]
