@@ -34,6 +34,9 @@ constexpr VARTYPE san_ResizeSegment[] = {VT_BSTR, VT_I4, VT_I4};
 
 // The macro version the lookup presents; every automation client passes it.
 constexpr unsigned sn_MacroVersion = 203;
+// An open that failed without an error of its own (a question cancelled):
+// no TM is open.
+constexpr uint32_t sn_CodeNotOpened = 50251;
 
 enum : DISPID
 {
@@ -219,6 +222,7 @@ HRESULT CT_LV_OLETranslationMemory::shr_Concordance(CT_AutoObject&, st_AutoCall&
 
 HRESULT CT_LV_OLETranslationMemory::shr_Open(CT_AutoObject&, st_AutoCall& o_Call)
 {
+  CT_ErrorManager& ro_Errors = *CT_ErrorManager::spco_ErrorManager;
   CT_UString o_Password, o_Mode;
   bool b_Password = false, b_Mode = false;
   if (!sb_IsBusy() && b_OptionalText(o_Call.v_Args[2], &b_Password, &o_Password) &&
@@ -232,7 +236,25 @@ HRESULT CT_LV_OLETranslationMemory::shr_Open(CT_AutoObject&, st_AutoCall& o_Call
     }
     const CT_UString o_Path(o_Call.v_Args[0].qcu_Text());
     if (const auto& pf_Open = CT_LV_OLEApplication::sro_GetFrame().pf_OpenTM)
-      pf_Open(&o_Path, b_Password ? &o_Password : nullptr, b_Mode ? &o_Mode : nullptr);
+    {
+      // An error held from an earlier call was answered then; one held
+      // after this open is the open's own.
+      if (ro_Errors.b_IsHoldError())
+        ro_Errors.v_ClearError();
+      if (!pf_Open(&o_Path, b_Password ? &o_Password : nullptr, b_Mode ? &o_Mode : nullptr) &&
+          !ro_Errors.b_IsPending())
+      {
+        // The frame has shown the failure to the person at the window and
+        // held its error (or the person cancelled a question): the client
+        // learns of it too, with no TM open.
+        if (!ro_Errors.b_IsHoldError())
+          ro_Errors.v_SetError(sn_CodeNotOpened, u"The translation memory %s was not opened.",
+                               o_Path.qcuz_GetString());
+        QLX_ADD_LOCATION();
+        v_RaiseAutomationError(o_Call);
+        return DISP_E_EXCEPTION;
+      }
+    }
   }
   QLX_OLE_RAISE(o_Call);
   return S_OK;

@@ -31,7 +31,10 @@
 // Errors reach the client as automation exceptions (OLEError.h): 50251
 // without an open main TM (the guard), 50250 for an optional Open argument
 // of the wrong type, 6043 for Open, Close, Search and the batch tools while
-// a batch tool runs, and whatever the called step leaves pending.
+// a batch tool runs, and whatever the called step leaves pending. An Open
+// that fails raises the error the main window showed the person (it holds
+// it), or 50251 naming the path when a question was cancelled: a client
+// is never told a TM opened that did not.
 //
 // Search takes plain text: "\", "{" and "}" are escaped and characters the
 // source code page lacks written as \uN before it is wrapped as the RTF

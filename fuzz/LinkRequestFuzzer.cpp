@@ -16,7 +16,7 @@
 #include "FuzzLinkSupport.h"
 
 #include "GUI/Shell/LVDDEServer.h"
-#include "GUI/Shell/ServerDisplay.h"
+#include "GUI/Shell/tests/QuietServerDisplay.h"
 
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/IPC/AtomTable.h"
@@ -31,32 +31,16 @@ CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
 const std::string so_Paragraph = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard The printer is out of "
                                  "\\_\\{\\}\\_paper. Close the window.\\par}";
 
-// A display whose term pane holds one target.
-class CT_TermOnlyDisplay final : public CT_LV_ServerDisplay
-{
-public:
-  void vv_Message(unsigned, const CT_UString&, unsigned, unsigned) override {}
-  void vv_ShowSource(CT_TUMatch*) override {}
-  void vv_ShowDifferences(CT_TUMatch*) override {}
-  void vv_ShowTM(CT_TUMatch*) override {}
-  void vv_ShowInfo(const CT_TURecord*, bool) override {}
-  void vv_ClearInfo(unsigned) override {}
-  void vv_ShowMatchValues(const CT_MatrixHits*) override {}
-  void vv_ClearPanes(unsigned) override {}
-  void vv_EnableMenuItem(unsigned, bool) override {}
-  bool vb_IsActiveApplication() const override { return false; }
-  int vi_GetTerm(int, CT_String* pco_Text) override
-  {
-    if (pco_Text)
-      pco_Text->v_Set(u"Drucker");
-    return 1;
-  }
-};
-
 struct st_World : st_LinkFuzzWorld
 {
   st_World() : st_LinkFuzzWorld("link_request_fuzzer")
   {
+    // The term pane holds one target.
+    o_Display.pf_Term = [](int, CT_String* pco_Text) {
+      if (pco_Text)
+        pco_Text->v_Set(u"Drucker");
+      return 1;
+    };
     po_Server = std::make_unique<CT_LV_DDEServer>(po_Error.get(), po_Settings.get(), &o_Set, &o_Display, nullptr,
                                                   nullptr);
     po_Server->pco_GetServer()->v_SetTMSet(&o_Set);
@@ -69,7 +53,7 @@ struct st_World : st_LinkFuzzWorld
     po_Server->b_RunCommand("###Close#1", &i_Reply, &o_Text);
     o_Errors.v_ClearError();
   }
-  CT_TermOnlyDisplay o_Display;
+  CT_QuietServerDisplay o_Display;
   std::unique_ptr<CT_LV_DDEServer> po_Server;
 };
 }  // namespace

@@ -7,6 +7,7 @@
 #include "OLE/OLEApplication.h"
 #include "OLE/OLEStartup.h"
 
+#include "Platform/Automation/AutoServer.h"
 #include "Platform/Automation/ClassRegistry.h"
 #include "Platform/Automation/Creation.h"
 #include "Platform/Basis/Core/ErrorManager.h"
@@ -58,4 +59,4 @@ void CT_LV_StartupServices::vv_Release()
   m_b_OLEStarted = false;
 }
 
-bool CT_LV_StartupServices::vb_ClientHoldsApplication() { return false; }
+bool CT_LV_StartupServices::vb_ClientHoldsApplication() { return !AfxOleCanExitApp(); }

@@ -49,7 +49,9 @@ public:
   // At the end: the application object released, the factories revoked,
   // OLE ended.
   virtual void vv_Release();
-  // True while an automation client holds the program (closing is refused).
+  // True while an automation client holds the program: an app lock is
+  // held (the application object of a program a client started holds one
+  // until its last release). Closing is then refused.
   virtual bool vb_ClientHoldsApplication();
 
 private:

@@ -155,32 +155,40 @@ TEST_F(OLEApplication, RegisterClientSetsTheKindOfLaterTMObjects)
   EXPECT_EQ(pco_App->i_GetClientKind(), 7);
 }
 
+// The three BOOL properties read and write their settings: before any put
+// a get answers the setting, a put stores it and a later get answers it.
 TEST_F(OLEApplication, SettingsBehindThePropertiesAndTheTopmostWindow)
 {
   CT_Ref o_App(pco_NewApp());
-  // Before any put, PinOnTop is the setting.
-  for (int i_Setting : {1, 0})
+  const struct
   {
-    m_po_Settings->i_PinOnTop = i_Setting;
-    EXPECT_EQ(so_Call(o_App.get(), u"PinOnTop", {}, G).o_Result, CT_Variant::so_Bool(i_Setting != 0));
+    const char16_t* qcuz_Name;
+    int CT_LV_Settings::*pi_Setting;
+  } aso_Properties[] = {
+      {u"PinOnTop", &CT_LV_Settings::i_PinOnTop},
+      {u"CopySource", &CT_LV_Settings::i_CopySource},
+      {u"EnableInteraction", &CT_LV_Settings::i_InteractionEnabled},
+  };
+  for (const auto& rso : aso_Properties)
+  {
+    SCOPED_TRACE(CT_WinFile::so_ToUtf8(rso.qcuz_Name));
+    for (int i_Setting : {1, 0})
+    {
+      m_po_Settings.get()->*rso.pi_Setting = i_Setting;
+      EXPECT_EQ(so_Call(o_App.get(), rso.qcuz_Name, {}, G).o_Result, CT_Variant::so_Bool(i_Setting != 0));
+    }
+    for (bool b : {true, false})
+    {
+      EXPECT_EQ(so_Put(o_App.get(), rso.qcuz_Name, CT_Variant::so_Bool(b)).o_Raised(), "ok");
+      EXPECT_EQ(m_po_Settings.get()->*rso.pi_Setting, b ? 1 : 0);
+      EXPECT_EQ(so_Call(o_App.get(), rso.qcuz_Name, {}, G).o_Result, CT_Variant::so_Bool(b));
+    }
   }
+  // PinOnTop also pins the main window.
   EXPECT_EQ(so_Put(o_App.get(), u"PinOnTop", CT_Variant::so_Bool(true)).o_Raised(), "ok");
-  EXPECT_EQ(m_po_Settings->i_PinOnTop, 1);
   EXPECT_NE(GetWindowLongPtr(m_h_Main, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
-  EXPECT_EQ(so_Call(o_App.get(), u"PinOnTop", {}, G).o_Result, CT_Variant::so_Bool(true));
   EXPECT_EQ(so_Put(o_App.get(), u"PinOnTop", CT_Variant::so_Bool(false)).o_Raised(), "ok");
-  EXPECT_EQ(m_po_Settings->i_PinOnTop, 0);
   EXPECT_EQ(GetWindowLongPtr(m_h_Main, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
-
-  m_po_Settings->i_CopySource = 0;
-  EXPECT_EQ(so_Put(o_App.get(), u"CopySource", CT_Variant::so_Bool(true)).o_Raised(), "ok");
-  EXPECT_EQ(m_po_Settings->i_CopySource, 1);
-  EXPECT_EQ(so_Call(o_App.get(), u"CopySource", {}, G).o_Result, CT_Variant::so_Bool(true));
-
-  EXPECT_EQ(so_Call(o_App.get(), u"EnableInteraction", {}, G).o_Result, CT_Variant::so_Bool(true));
-  EXPECT_EQ(so_Put(o_App.get(), u"EnableInteraction", CT_Variant::so_Bool(false)).o_Raised(), "ok");
-  EXPECT_EQ(m_po_Settings->i_InteractionEnabled, 0);
-  EXPECT_EQ(so_Call(o_App.get(), u"EnableInteraction", {}, G).o_Result, CT_Variant::so_Bool(false));
 }
 
 // Quit leaves every client disconnected, then asks the main window to

@@ -64,7 +64,9 @@ protected:
     ASSERT_NE(m_pco_Pane, nullptr);
     m_pco_Pane->v_SetGlossaria(m_po_Link.get());
     m_pco_Pane->v_SetTM(pco_TM());
-    m_o_Display.pco_TermPane = m_pco_Pane;
+    m_o_Display.pf_Term = [pco_Pane = m_pco_Pane](int i_Step, CT_String* pco_Text) {
+      return pco_Pane->n_GetTerm(i_Step, pco_Text);
+    };
     CT_LV_Globals::spco_GetGlobals()->v_Set(m_po_Settings.get(), m_po_DDE.get(), pco_Server(), m_po_UI.get(),
                                             m_po_Error.get(), nullptr, &m_o_Set, m_po_Link.get());
     m_pco_App = new CT_LV_OLEApplication(false);
@@ -73,7 +75,7 @@ protected:
   {
     m_pco_App->n_Release();
     CT_LV_Globals::spco_GetGlobals()->v_Set(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-    m_o_Display.pco_TermPane = nullptr;
+    m_o_Display.pf_Term = nullptr;
     m_po_UI.reset();
     m_po_Link.reset();
     m_po_Service.reset();

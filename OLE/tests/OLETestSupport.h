@@ -17,9 +17,9 @@
 #include "GUI/Shell/LVGlobals.h"
 #include "GUI/Shell/LVSettings.h"
 #include "GUI/Shell/LumivarServer.h"
-#include "GUI/Shell/ServerDisplay.h"
 #include "GUI/Shell/TMSet.h"
 #include "GUI/Shell/TermWindow.h"
+#include "GUI/Shell/tests/QuietServerDisplay.h"
 
 #include "Platform/Automation/Creation.h"
 #include "Platform/Basis/Core/ErrorManager.h"
@@ -106,30 +106,6 @@ public:
 
 private:
   CT_AutoObject* m_pco;
-};
-
-// The main window as the command server sees it: nothing shown, except
-// that the term commands step the term pane when one is set, as the main
-// frame's display does.
-class CT_OLETestDisplay final : public CT_LV_ServerDisplay
-{
-public:
-  void vv_Message(unsigned, const CT_UString&, unsigned, unsigned) override {}
-  void vv_ShowSource(CT_TUMatch*) override {}
-  void vv_ShowDifferences(CT_TUMatch*) override {}
-  void vv_ShowTM(CT_TUMatch*) override {}
-  void vv_ShowInfo(const CT_TURecord*, bool) override {}
-  void vv_ClearInfo(unsigned) override {}
-  void vv_ShowMatchValues(const CT_MatrixHits*) override {}
-  void vv_ClearPanes(unsigned) override { ++n_PaneResets; }
-  void vv_EnableMenuItem(unsigned, bool) override {}
-  bool vb_IsActiveApplication() const override { return false; }
-  int vi_GetTerm(int i_Step, CT_String* pco_Text) override
-  {
-    return pco_TermPane != nullptr ? pco_TermPane->n_GetTerm(i_Step, pco_Text) : 0;
-  }
-  CT_LV_TermWindow* pco_TermPane = nullptr;
-  unsigned n_PaneResets = 0;
 };
 
 class OLEFixture : public FileTestFolder
@@ -279,7 +255,7 @@ protected:
   std::unique_ptr<CT_LV_Settings> m_po_Settings;
   std::unique_ptr<CT_LV_Error> m_po_Error;
   CT_TMSet m_o_Set;
-  CT_OLETestDisplay m_o_Display;
+  CT_QuietServerDisplay m_o_Display;
   std::unique_ptr<CT_LV_DDEServer> m_po_DDE;
   HWND m_h_Main = nullptr;
   std::vector<std::string> ao_Opened;

@@ -81,6 +81,47 @@ TEST_F(OLETranslationMemory, OpenTakesTextOrNothingForItsOptionalArguments)
                 1000000u);
 }
 
+// The main window's open reports a failure to the person at the window
+// and holds the error, or answers false after a cancelled question; the
+// client is told either way. An error held from an earlier call does not
+// make a good open fail.
+TEST_F(OLETranslationMemory, AnOpenTheFrameReportedAsFailedRaises)
+{
+  v_CloseTM();
+  CT_Ref o_TM(pco_NewTM());
+  CT_ErrorManager& ro_Errors = *CT_ErrorManager::spco_ErrorManager;
+  st_LV_OLEFrame& rso_Frame = CT_LV_OLEApplication::sro_GetFrame();
+  const struct
+  {
+    const char* qccz_Case;
+    std::function<bool(const CT_String*, const CT_String*, const CT_String*)> pf_Open;
+    std::string o_Raised;
+  } aso_Cases[] = {
+      {"shown and held",
+       [&ro_Errors](const CT_String*, const CT_String*, const CT_String*) {
+         const char16_t* qcuz_Path = u"/x/missing.tmq";
+         ro_Errors.v_SetError(2, u"The system cannot find the file specified. (%s)", qcuz_Path);
+         ro_Errors.v_HoldError();
+         return false;
+       },
+       "2 1000002 The system cannot find the file specified. (/x/missing.tmq)"},
+      {"cancelled", [](const CT_String*, const CT_String*, const CT_String*) { return false; },
+       "50251 1050251 The translation memory /x/missing.tmq was not opened."},
+  };
+  for (const auto& rso : aso_Cases)
+  {
+    SCOPED_TRACE(rso.qccz_Case);
+    rso_Frame.pf_OpenTM = rso.pf_Open;
+    EXPECT_EQ(so_Call(o_TM.get(), u"Open", {so_Text("/x/missing.tmq"), so_Text("jo")}).o_Raised(), rso.o_Raised);
+    EXPECT_TRUE(ro_Errors.b_IsHoldError());
+  }
+  rso_Frame.pf_OpenTM = [this](const CT_String* pcco_Path, const CT_String* pcco_Password, const CT_String*) {
+    return b_OpenTM(CT_WinFile::so_ToUtf8(CT_WinFile::so_GetText(*pcco_Path)), pcco_Password);
+  };
+  EXPECT_EQ(so_Call(o_TM.get(), u"Open", {so_Text(o_Path("tm")), so_Text("jo")}).o_Raised(), "ok");
+  EXPECT_EQ(so_Call(o_TM.get(), u"HitCount", {}, G).o_Raised(), "ok");
+}
+
 TEST_F(OLETranslationMemory, WithoutAnOpenTMMembersRaise50251OrAnswerEmpty)
 {
   CT_Ref o_TM(pco_NewTM(57));

@@ -1,29 +1,23 @@
 """The automation objects from a Python client, served by qlx-ole-server.
 
 Run by CTest with QLX_OLE_SERVER naming the server program, QLX_TM_TOOL
-qlx-tm, QUELIX_DEMO the demo script and the client's folder on PYTHONPATH;
+qlx-tm, and the client's folder and the automation tests' on PYTHONPATH;
 every test has a link folder, registry and TM of its own. The TM is made
-with qlx-tm from a few English-German pairs.
+with qlx-tm from a few English-German pairs. The program's own lifetime
+and the demo script are tried against quelix itself
+(GUI/App/tests/quelix_automation_test.py).
 """
 
 import os
-import shutil
-import signal
 import subprocess
-import sys
-import tempfile
-import time
 import unittest
 
 import quelix_auto
+from auto_test_support import PrivateFoldersTest, wait_ended
 from quelix_auto import AutomationError, ByRef, Missing
 
 SERVER = os.environ["QLX_OLE_SERVER"]
 TM_TOOL = os.environ["QLX_TM_TOOL"]
-DEMO = os.environ.get("QUELIX_DEMO")
-# How soon a started program must end after its client: 2 s, longer for a
-# sanitizer build on a loaded machine (its exit takes seconds there).
-LIFETIME = float(os.environ.get("QLX_OLE_LIFETIME_SECONDS", "2"))
 
 M, G, P = quelix_auto.DISPATCH_METHOD, quelix_auto.DISPATCH_PROPERTYGET, quelix_auto.DISPATCH_PROPERTYPUT
 PAIRS = [
@@ -65,35 +59,11 @@ GOOD = {"s": "text", "i": 0, "r": None, "v": Missing}
 BAD = {"s": b"\x00", "i": "not a number", "r": 5}
 
 
-def ended(pid):
-    try:
-        if os.waitpid(pid, os.WNOHANG)[0] == pid:
-            return True
-    except ChildProcessError:
-        pass
-    try:
-        with open("/proc/%d/stat" % pid) as f:
-            return f.read().rsplit(")", 1)[1].split()[0] == "Z"
-    except OSError:
-        return True
+class OLETest(PrivateFoldersTest):
+    PREFIX = "ole-py-"
 
-
-def wait_ended(pid, seconds):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if ended(pid):
-            return True
-        time.sleep(0.02)
-    return False
-
-
-class OLETest(unittest.TestCase):
     def setUp(self):
-        self.root = tempfile.mkdtemp(prefix="ole-py-")
-        self.saved = {k: os.environ.get(k) for k in ("XDG_RUNTIME_DIR", "XDG_CONFIG_HOME")}
-        os.mkdir(os.path.join(self.root, "run"), 0o700)
-        os.environ["XDG_RUNTIME_DIR"] = os.path.join(self.root, "run")
-        os.environ["XDG_CONFIG_HOME"] = os.path.join(self.root, "config")
+        super().setUp()
         subprocess.run([SERVER, "/Register"], check=True)
         self.tm = os.path.join(self.root, "demo")
         pairs = os.path.join(self.root, "pairs.tsv")
@@ -101,14 +71,6 @@ class OLETest(unittest.TestCase):
             f.writelines("%s\t%s\n" % pair for pair in PAIRS)
         for command in (["create", self.tm, "en-US", "de-DE"], ["import", self.tm, pairs]):
             subprocess.run([TM_TOOL] + command, check=True, stdout=subprocess.DEVNULL)
-
-    def tearDown(self):
-        for key, value in self.saved.items():
-            if value is None:
-                os.environ.pop(key, None)
-            else:
-                os.environ[key] = value
-        shutil.rmtree(self.root, ignore_errors=True)
 
     def check_table(self, obj, table):
         for dispid, (name, kinds, params, answer) in enumerate(table, 1):
@@ -137,8 +99,13 @@ class OLETest(unittest.TestCase):
                         self.assertIsInstance(value, quelix_auto._Object)
                     else:
                         self.assertIs(type(value), answer)
+        # A name the object lacks: "member not found" when a script uses it,
+        # "unknown name" from the id look-up alone.
         with self.assertRaises(AutomationError) as raised:
-            obj.NoSuchMember
+            obj.NoSuchMember()
+        self.assertEqual(raised.exception.code, 0x80020003)
+        with self.assertRaises(AutomationError) as raised:
+            obj._member("NoSuchMember")
         self.assertEqual(raised.exception.code, 0x80020006)
         with self.assertRaises(AutomationError) as raised:
             obj._invoke(len(table) + 1, G, [])
@@ -199,52 +166,6 @@ class OLETest(unittest.TestCase):
             server.kill()
             server.wait()
             server.stdout.close()
-
-    def test_the_program_of_a_script_ends_with_the_script(self):
-        # Released by the script: gone within LIFETIME.
-        script = ("import sys, quelix_auto\n"
-                  "app = quelix_auto.Dispatch('Quelix.Application')\n"
-                  "tm = app.TranslationMemory\n"
-                  "tm.Open(sys.argv[1], 'tester')\n"
-                  "tm.Search('Close the window.')\n"
-                  "print(quelix_auto._started[-1].pid, tm.TranslationUnit.Score, flush=True)\n"
-                  "if len(sys.argv) > 2: sys.stdin.readline()\n")
-        done = subprocess.run([sys.executable, "-c", script, self.tm], capture_output=True, text=True, check=True)
-        pid, score = done.stdout.split()
-        self.assertEqual(score, "100")
-        self.assertTrue(wait_ended(int(pid), LIFETIME))
-        # Killed: gone as soon.
-        holder = subprocess.Popen([sys.executable, "-c", script, self.tm, "wait"], stdin=subprocess.PIPE,
-                                  stdout=subprocess.PIPE, text=True)
-        try:
-            pid = int(holder.stdout.readline().split()[0])
-            self.assertFalse(ended(pid))
-            holder.send_signal(signal.SIGKILL)
-            holder.wait()
-            self.assertTrue(wait_ended(pid, LIFETIME))
-        finally:
-            holder.kill()
-            holder.wait()
-            holder.stdin.close()
-            holder.stdout.close()
-
-    @unittest.skipUnless(DEMO, "QUELIX_DEMO names no demo script")
-    def test_the_demo_script_as_a_new_user_tries_it(self):
-        lines = os.path.join(self.root, "lines.txt")
-        with open(lines, "w", encoding="utf-8") as f:
-            f.write("The printer is out of paper.\nThe printer is out of ink.\nA new sentence.\n")
-        done = subprocess.run([sys.executable, DEMO, self.tm, lines], capture_output=True, text=True)
-        self.assertEqual(done.returncode, 0, done.stderr)
-        self.assertIn("100%  Im Drucker ist kein Papier.", done.stdout)
-        self.assertIn("no match: saved 'A NEW SENTENCE.'", done.stdout)
-        done = subprocess.run([sys.executable, DEMO, self.tm, lines], capture_output=True, text=True)
-        self.assertIn("3 of 3 lines matched", done.stdout)
-        done = subprocess.run([sys.executable, DEMO, os.path.join(self.root, "missing"), lines], capture_output=True,
-                              text=True)
-        self.assertEqual(done.returncode, 1)
-        self.assertIn("quelix-demo: ", done.stderr)
-        self.assertIn("missing.tmq", done.stderr)
-        self.assertNotIn("Traceback", done.stderr)
 
 
 if __name__ == "__main__":

@@ -47,10 +47,12 @@ struct CT_AutoServer::st_State
   std::function<void()> pf_Quit;
   uint32_t n_HeldRefs = 0;
   uint32_t n_AppLocks = 0;
+  uint32_t n_Serving = 0;  // requests being served (a handler may pump)
   bool b_QuitOnLastRelease = false;
   bool b_HandedOut = false;
   bool b_QuitRequested = false;
 
+  void v_Drop(CT_AutoObject* pco_Object);
   void v_OnMessage(st_Endpoint& o_End, uint32_t n_Conn, const qlx_link::st_Message& qcso_Message);
   void v_OnClosed(st_Endpoint& o_End, uint32_t n_Conn);
   tp_Json o_Serve(st_Endpoint& o_End, st_Client& o_Client, const tp_Json& qco_Request);
@@ -101,9 +103,32 @@ void CT_AutoServer::st_State::v_ReleaseAll(st_Client& o_Client)
   }
 }
 
+void CT_AutoServer::st_State::v_Drop(CT_AutoObject* pco_Object)
+{
+  // Taken out of every connection first, released after: a final release
+  // may reach the server again.
+  uint32_t n_Refs = 0;
+  for (auto& [n_Key, pco_End] : ao_Endpoints)
+    for (auto& [n_Conn, o_Client] : pco_End->ao_Clients)
+    {
+      const auto it = o_Client.ao_Numbers.find(pco_Object);
+      if (it == o_Client.ao_Numbers.end())
+        continue;
+      n_Refs += o_Client.ao_Held[it->second].n_Refs;
+      o_Client.ao_Held.erase(it->second);
+      o_Client.ao_Numbers.erase(it);
+    }
+  n_HeldRefs -= n_Refs;
+  while (n_Refs-- > 0)
+    pco_Object->n_Release();
+  v_CheckQuit();
+}
+
 void CT_AutoServer::st_State::v_CheckQuit()
 {
-  if (!b_QuitOnLastRelease || !b_HandedOut || b_QuitRequested || n_HeldRefs > 0 || n_AppLocks > 0)
+  // A request being served is answered first; its end checks again.
+  if (!b_QuitOnLastRelease || !b_HandedOut || b_QuitRequested || n_Serving > 0 || n_HeldRefs > 0 ||
+      n_AppLocks > 0)
     return;
   b_QuitRequested = true;
   if (pf_Quit)
@@ -239,6 +264,14 @@ tp_Json CT_AutoServer::st_State::o_Serve(st_Endpoint& o_End, st_Client& o_Client
       v_Args[n] = std::move(o_Arg.o_Value);
   }
 
+  // Held for the call: a member may disconnect or release its own object.
+  pco_Object->n_AddRef();
+  struct st_CallRef
+  {
+    CT_AutoObject* pco;
+    ~st_CallRef() { pco->n_Release(); }
+  } const so_CallRef{pco_Object};
+
   CT_Variant o_Result;
   st_AutoException o_Exception;
   uint32_t n_ArgError = 0;
@@ -303,7 +336,9 @@ void CT_AutoServer::st_State::v_OnMessage(st_Endpoint& o_End, uint32_t n_Conn, c
   }
   // The service reports this connection's close only after this returns,
   // so the client entry stays valid while a handler pumps.
+  ++n_Serving;
   tp_Json o_Reply = o_Serve(o_End, o_End.ao_Clients[n_Conn], *o_Request);
+  --n_Serving;
   qlx_link::st_Message so_Answer;
   so_Answer.e_Kind = qlx_link::et_Kind::et_Auto;
   so_Answer.n_Sequence = qcso_Message.n_Sequence;
@@ -434,6 +469,16 @@ void CT_AutoServer::v_UnlockApp()
     m_pso_State->v_CheckQuit();
 }
 
+uint32_t CT_AutoServer::n_GetAppLocks() const
+{
+  return m_pso_State->n_AppLocks;
+}
+
+void CT_AutoServer::v_Disconnect(CT_AutoObject* pco_Object)
+{
+  m_pso_State->v_Drop(pco_Object);
+}
+
 void CT_AutoServer::v_Shutdown()
 {
   while (!m_pso_State->ao_Endpoints.empty())
@@ -453,10 +498,16 @@ void AfxOleUnlockApp()
   CT_AutoServer::so_Get().v_UnlockApp();
 }
 
+bool AfxOleCanExitApp()
+{
+  return CT_AutoServer::so_Get().n_GetAppLocks() == 0;
+}
+
 HRESULT CoDisconnectObject(CT_AutoObject* pco_Object, uint32_t)
 {
   if (pco_Object == nullptr)
     return E_INVALIDARG;
   pco_Object->v_Disconnect();
+  CT_AutoServer::so_Get().v_Disconnect(pco_Object);
   return S_OK;
 }

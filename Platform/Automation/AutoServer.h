@@ -20,7 +20,13 @@
 // asks to quit once it has handed out an object and neither references
 // held by connections nor app locks (AfxOleLockApp) remain. Asking to quit
 // runs the quit handler (the GUI program posts WM_QUIT; the default only
-// sets b_QuitRequested, for a program that runs the poll loop).
+// sets b_QuitRequested, for a program that runs the poll loop). While an
+// app lock is held a client holds the program: AfxOleCanExitApp answers
+// false, and the main window refuses to close.
+//
+// While a call runs, the server holds a reference of its own on the object
+// called, so a member that disconnects or releases its own object (Quit)
+// finishes and is answered before the object may go.
 //
 // Calls are served from the process reactor (LinkReactor.h): in the GUI
 // program that is the window message loop, so they run on the GUI thread
@@ -64,6 +70,12 @@ public:
 
   void v_LockApp();
   void v_UnlockApp();
+  // The app locks held now (AfxOleLockApp less AfxOleUnlockApp).
+  uint32_t n_GetAppLocks() const;
+
+  // Gives back every reference that connections hold on the object (the
+  // server's part of CoDisconnectObject).
+  void v_Disconnect(CT_AutoObject* pco_Object);
 
   // Ends every endpoint and releases every reference connections hold
   // (for a program's exit and for tests).
@@ -77,10 +89,18 @@ private:
 };
 
 // The app lock: while locked, a program started for automation keeps
-// running after the last reference went.
+// running after the last reference went. Counted: each lock is undone by
+// one unlock; an unlock without a lock does nothing.
 QLX_AUTOMATION_API void AfxOleLockApp();
 QLX_AUTOMATION_API void AfxOleUnlockApp();
+// False while an app lock is held: a client holds the program, which must
+// not close under it.
+QLX_AUTOMATION_API bool AfxOleCanExitApp();
 
 // Every later call on the object, from this process or any other, answers
-// RPC_E_DISCONNECTED. References stay counted so holders can release.
+// RPC_E_DISCONNECTED. The references that other processes hold on it
+// through this program's connections are given back at once (their later
+// releases answer RPC_E_DISCONNECTED), so an object that only clients kept
+// goes now; references held in this process stay counted, for their
+// holders to release.
 QLX_AUTOMATION_API HRESULT CoDisconnectObject(CT_AutoObject* pco_Object, uint32_t n_Reserved);

@@ -171,7 +171,9 @@ HRESULT hr_CallByName(CT_AutoObject* pco_Object, std::u16string_view qcu_Name, u
   if (pco_Object->b_IsDisconnected())
     return RPC_E_DISCONNECTED;
   DISPID n_Id = 0;
-  HRESULT hr = pco_Object->hr_GetIDOfName(qcu_Name, &n_Id);
+  const HRESULT hr = pco_Object->hr_GetIDOfName(qcu_Name, &n_Id);
+  if (hr == DISP_E_UNKNOWNNAME)
+    return DISP_E_MEMBERNOTFOUND;
   if (FAILED(hr))
     return hr;
   return pco_Object->hr_Invoke(n_Id, n_Kind, v_Args, po_Result, po_Exception, nullptr);

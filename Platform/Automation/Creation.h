@@ -54,6 +54,9 @@ QLX_AUTOMATION_API HRESULT RevokeActiveObject(uint32_t n_Cookie);
 QLX_AUTOMATION_API HRESULT GetActiveObject(const CLSID& qco_Clsid, CT_AutoObject** ppco_Object);
 
 // Calls a member by name: its id, then hr_Invoke. Arguments in natural order.
+// A name the object lacks answers DISP_E_MEMBERNOTFOUND, as a script's call
+// of a member that does not exist does (the id look-up alone answers
+// DISP_E_UNKNOWNNAME).
 QLX_AUTOMATION_API HRESULT hr_CallByName(CT_AutoObject* pco_Object, std::u16string_view qcu_Name, uint16_t n_Kind,
                                          std::vector<CT_Variant> v_Args, CT_Variant* po_Result,
                                          st_AutoException* po_Exception = nullptr);

@@ -15,7 +15,8 @@ docs/formats/automation-wire.md describe.
 
 A failing call raises AutomationError(code, description, help_context); for
 an error the member raised, code is its own code and hresult is
-0x80020009, for any other failure both are the HRESULT.
+0x80020009, for any other failure both are the HRESULT. A member the
+object lacks ("app.NoSuchMember()", a get or a put) is 0x80020003.
 
 One-line form, for trying members by hand:
 
@@ -41,6 +42,7 @@ S_OK = 0
 DISP_E_EXCEPTION = 0x80020009
 DISP_E_PARAMNOTFOUND = 0x80020004
 DISP_E_UNKNOWNNAME = 0x80020006
+DISP_E_MEMBERNOTFOUND = 0x80020003
 REGDB_E_CLASSNOTREG = 0x80040154
 MK_E_UNAVAILABLE = 0x800401E3
 RPC_E_DISCONNECTED = 0x80010108
@@ -63,7 +65,7 @@ _MESSAGES = {
     RPC_E_DISCONNECTED: "the object is disconnected or its program is gone",
     CO_E_SERVER_EXEC_FAILURE: "the class's program could not be started",
     DISP_E_UNKNOWNNAME: "unknown member name",
-    0x80020003: "member not found",
+    DISP_E_MEMBERNOTFOUND: "member not found",
     0x80020005: "type mismatch",
     0x8002000E: "wrong number of arguments",
     0x8002000F: "a required argument is missing",
@@ -82,7 +84,8 @@ class AutomationError(Exception):
         super().__init__(code, description, help_context)
 
     def __str__(self):
-        text = "error 0x%08X" % (self.code & 0xFFFFFFFF)
+        # A member's own error by its number (50251), any other by its HRESULT.
+        text = "error %d" % self.code if self.hresult == DISP_E_EXCEPTION else "error 0x%08X" % (self.code & 0xFFFFFFFF)
         return "%s: %s" % (text, self.description) if self.description else text
 
 
@@ -348,6 +351,18 @@ class _Object:
             self._members[name.lower()] = found
         return found
 
+    def _named(self, name):
+        """The dispatch id and kinds of a member a script uses by name.
+
+        A name the object lacks raises 0x80020003 (member not found), as a
+        call by name does; _member, the id look-up alone, raises 0x80020006."""
+        try:
+            return self._member(name)
+        except AutomationError as error:
+            if error.code == DISP_E_UNKNOWNNAME:
+                _fail(DISP_E_MEMBERNOTFOUND, name)
+            raise
+
     def _invoke(self, dispid, kind, args):
         sent = [_to_variant(a, self._link) for a in args]
         answer = self._link.request({"op": "invoke", "object": self._number, "id": dispid, "kind": kind,
@@ -367,7 +382,7 @@ class _Object:
     def __getattr__(self, name):
         if name.startswith("_"):
             raise AttributeError(name)
-        dispid, kinds = self._member(name)
+        dispid, kinds = self._named(name)
         if kinds & DISPATCH_METHOD:
             return lambda *args: self._invoke(dispid, DISPATCH_METHOD | (kinds & DISPATCH_PROPERTYGET), list(args))
         return self._invoke(dispid, DISPATCH_PROPERTYGET, [])
@@ -376,7 +391,7 @@ class _Object:
         if name.startswith("_"):
             object.__setattr__(self, name, value)
             return
-        dispid, _ = self._member(name)
+        dispid, _ = self._named(name)
         self._invoke(dispid, DISPATCH_PROPERTYPUT, [value])
 
     def release(self):
@@ -473,7 +488,7 @@ def main(argv):
     progid, member, values = args[0], args[1], [_parse_argument(a) for a in args[2:]]
     try:
         obj = GetActiveObject(progid) if active else Dispatch(progid)
-        dispid, kinds = obj._member(member)
+        dispid, kinds = obj._named(member)
         if values or not kinds & DISPATCH_PROPERTYGET:
             result = obj._invoke(dispid, DISPATCH_METHOD if kinds & DISPATCH_METHOD else DISPATCH_PROPERTYPUT,
                                  values)

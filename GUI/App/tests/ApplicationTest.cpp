@@ -4,6 +4,7 @@
 #include "GUI/Frame/tests/FrameTestSupport.h"
 #include "GUI/Shell/LVGlobals.h"
 #include "GUI/Shell/SplashWindow.h"
+#include "OLE/OLEApplication.h"
 
 #include <gmock/gmock.h>
 
@@ -35,11 +36,9 @@ public:
   void vv_UpdateRegistry() override { m_pao_Log->emplace_back("registry"); }
   void vv_CreateApplicationObject(CT_LV_MainFrame*) override { m_pao_Log->emplace_back("active object"); }
   void vv_Release() override { m_pao_Log->emplace_back("release"); }
-  bool vb_ClientHoldsApplication() override { return b_Held; }
 
   bool b_FailOLE = false;
   bool b_FailTermServer = false;
-  bool b_Held = false;
 
 private:
   std::vector<std::string>* m_pao_Log;
@@ -206,14 +205,29 @@ TEST_F(ApplicationTest, EachFailedStepTakesItsRoad)
   }
 }
 
+// The application object a client's create makes holds the app lock: the
+// window refuses to close until the client's last release.
 TEST_F(ApplicationTest, WhileAClientHoldsTheProgramItDoesNotClose)
 {
   ASSERT_TRUE(b_Start({}));
-  m_pco_Services->b_Held = true;
   CT_LV_MainFrame* pco_Frame = m_po_App->pco_GetFrame();
+  const HWND h_Frame = pco_Frame->m_hWnd;
+  EXPECT_FALSE(m_pco_Services->vb_ClientHoldsApplication());
+  auto* pco_Client = new CT_LV_OLEApplication(true);
+  EXPECT_TRUE(m_pco_Services->vb_ClientHoldsApplication());
   pco_Frame->SendMessage(WM_CLOSE);
-  EXPECT_TRUE(IsWindow(pco_Frame->m_hWnd));
+  EXPECT_TRUE(IsWindow(h_Frame));
+  ASSERT_FALSE(ao_Boxes().empty());
   EXPECT_EQ(ao_Boxes().back().o_Text, u"Cannot exit application when launched by OLE client.");
+  EXPECT_EQ(ao_Boxes().back().o_Caption, u"Error");
+
+  const size_t n_Boxes = ao_Boxes().size();
+  pco_Client->n_Release();
+  EXPECT_FALSE(m_pco_Services->vb_ClientHoldsApplication());
+  SendMessageW(h_Frame, WM_CLOSE, 0, 0);
+  CT_Win32TestApp::sv_PumpUntilIdle();
+  EXPECT_FALSE(IsWindow(h_Frame));
+  EXPECT_EQ(ao_Boxes().size(), n_Boxes);
 }
 
 TEST(ApplicationUsage, HelpIsAskedOnlyByTheLongSwitch)

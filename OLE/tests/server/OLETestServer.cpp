@@ -1,6 +1,5 @@
-// The automation objects served by a process of their own, for the Python
-// clients' tests and for trying the demo script before the program serves
-// them: the program's components as the main frame makes them (settings at
+// The automation objects served by a small process of their own, for the
+// Python clients' member tests: the program's components as the main frame makes them (settings at
 // their defaults, the error reporter, the set of open TMs, the DDE server
 // with its command server), a hidden main window, and the class
 // "Quelix.Application".

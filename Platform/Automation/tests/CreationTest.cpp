@@ -1,3 +1,4 @@
+#include "Platform/Automation/AutoServer.h"
 #include "Platform/Automation/Creation.h"
 #include "Platform/Automation/tests/AutoTestSupport.h"
 
@@ -19,6 +20,38 @@ TEST(Creation, InitialiseCountsAndBalances)
   CoUninitialize();
   EXPECT_EQ(CoInitialize(nullptr), S_OK);
   CoUninitialize();
+}
+
+// The app lock is counted; while any is held the program may not exit.
+TEST(Creation, AppLocksAreCountedAndHoldTheProgram)
+{
+  ASSERT_TRUE(AfxOleCanExitApp());
+  AfxOleLockApp();
+  AfxOleLockApp();
+  EXPECT_EQ(CT_AutoServer::so_Get().n_GetAppLocks(), 2u);
+  AfxOleUnlockApp();
+  EXPECT_FALSE(AfxOleCanExitApp()) << "one lock is still held";
+  AfxOleUnlockApp();
+  EXPECT_TRUE(AfxOleCanExitApp());
+  AfxOleUnlockApp();
+  EXPECT_EQ(CT_AutoServer::so_Get().n_GetAppLocks(), 0u) << "an unlock without a lock does nothing";
+  AfxOleLockApp();
+  EXPECT_FALSE(AfxOleCanExitApp());
+  AfxOleUnlockApp();
+}
+
+// A call by name of a member the object lacks is "member not found"; the
+// id look-up alone answers "unknown name".
+TEST(Creation, CallByNameOfAMissingMemberIsMemberNotFound)
+{
+  CT_Plain o_Plain;
+  DISPID n_Id = 0;
+  EXPECT_EQ(o_Plain.hr_GetIDOfName(u"NoSuchMember", &n_Id), DISP_E_UNKNOWNNAME);
+  CT_Variant o_Result;
+  for (uint16_t n_Kind : {DISPATCH_METHOD, DISPATCH_PROPERTYGET, DISPATCH_PROPERTYPUT})
+    EXPECT_EQ(hr_CallByName(&o_Plain, u"NoSuchMember", n_Kind, {}, &o_Result), DISP_E_MEMBERNOTFOUND) << n_Kind;
+  o_Plain.v_Disconnect();
+  EXPECT_EQ(hr_CallByName(&o_Plain, u"NoSuchMember", DISPATCH_METHOD, {}, &o_Result), RPC_E_DISCONNECTED);
 }
 
 // Private folders: a class without a factory is looked for in the

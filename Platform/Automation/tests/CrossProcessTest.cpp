@@ -115,7 +115,9 @@ TEST_F(CrossProcess, CallsCarryValuesFaultsAndObjects)
   EXPECT_EQ(o_Result, CT_Variant::so_I4(8));
   EXPECT_EQ(shr_Call(pco, u"Add", DISPATCH_METHOD, {CT_Variant::so_Text(u"x")}), DISP_E_TYPEMISMATCH);
   EXPECT_EQ(shr_Call(pco, u"Add", DISPATCH_METHOD, {}), DISP_E_BADPARAMCOUNT);
-  EXPECT_EQ(shr_Call(pco, u"NoSuch", DISPATCH_METHOD, {}), DISP_E_UNKNOWNNAME);
+  EXPECT_EQ(shr_Call(pco, u"NoSuch", DISPATCH_METHOD, {}), DISP_E_MEMBERNOTFOUND);
+  DISPID n_Unknown = 0;
+  EXPECT_EQ(pco->hr_GetIDOfName(u"NoSuch", &n_Unknown), DISP_E_UNKNOWNNAME);
 
   EXPECT_EQ(shr_Call(pco, u"Name", DISPATCH_PROPERTYPUT, {CT_Variant::so_Text(u"Zoë \U0001F600")}), S_OK);
   EXPECT_EQ(shr_Call(pco, u"name", DISPATCH_PROPERTYGET, {}, &o_Result), S_OK);
@@ -147,7 +149,10 @@ TEST_F(CrossProcess, CallsCarryValuesFaultsAndObjects)
   EXPECT_TRUE(b_WaitEnded(o_Pid.n_I4()));
 }
 
-TEST_F(CrossProcess, DisconnectedObjectAnswersDisconnected)
+// A member that disconnects its own object is answered; the references
+// the client held are given back with the disconnect, so the started
+// program ends without waiting for the client's release.
+TEST_F(CrossProcess, DisconnectedObjectAnswersDisconnectedAndItsProgramEnds)
 {
   CT_AutoObject* pco = spco_Create();
   ASSERT_NE(pco, nullptr);
@@ -157,8 +162,8 @@ TEST_F(CrossProcess, DisconnectedObjectAnswersDisconnected)
   EXPECT_EQ(shr_Call(pco, u"Add", DISPATCH_METHOD, {CT_Variant::so_I4(1)}), RPC_E_DISCONNECTED);
   CT_Variant o_Result;
   EXPECT_EQ(pco->hr_CallSlot("ITermServer", 4, {}, &o_Result), RPC_E_DISCONNECTED);
+  EXPECT_TRUE(b_WaitEnded(o_Pid.n_I4())) << "the client still holds its proxy";
   pco->n_Release();
-  EXPECT_TRUE(b_WaitEnded(o_Pid.n_I4()));
 }
 
 TEST_F(CrossProcess, AppLockKeepsTheProgramAfterTheLastRelease)

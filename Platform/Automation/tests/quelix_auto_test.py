@@ -1,19 +1,17 @@
 """The Python automation client against qlx-auto-probe.
 
 Run by CTest with QLX_AUTO_PROBE naming the server program and the client's
-folder on PYTHONPATH; every test has a link folder and registry of its own.
+folder and this one on PYTHONPATH; every test has a link folder and
+registry of its own.
 """
 
 import os
-import shutil
-import signal
 import subprocess
 import sys
-import tempfile
-import time
 import unittest
 
 import quelix_auto
+from auto_test_support import PrivateFoldersTest, check_killed_client_frees_server, ended, wait_ended
 from quelix_auto import AutomationError, ByRef, Missing
 
 PROBE = os.environ["QLX_AUTO_PROBE"]
@@ -21,44 +19,10 @@ CLIENT = os.path.join(os.path.dirname(quelix_auto.__file__), "quelix_auto.py")
 ACTIVE_SOCKET = "auto/active/{5a1c0b7e-3d21-4c8f-9e11-6b7a2041c358}"
 
 
-def ended(pid):
-    try:
-        if os.waitpid(pid, os.WNOHANG)[0] == pid:
-            return True
-    except ChildProcessError:
-        pass
-    try:
-        with open("/proc/%d/stat" % pid) as f:
-            return f.read().rsplit(")", 1)[1].split()[0] == "Z"
-    except OSError:
-        return True
-
-
-def wait_ended(pid, seconds=10.0):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if ended(pid):
-            return True
-        time.sleep(0.01)
-    return False
-
-
-class ClientTest(unittest.TestCase):
+class ClientTest(PrivateFoldersTest):
     def setUp(self):
-        self.root = tempfile.mkdtemp(prefix="auto-py-")
-        self.saved = {k: os.environ.get(k) for k in ("XDG_RUNTIME_DIR", "XDG_CONFIG_HOME")}
-        os.mkdir(os.path.join(self.root, "run"), 0o700)
-        os.environ["XDG_RUNTIME_DIR"] = os.path.join(self.root, "run")
-        os.environ["XDG_CONFIG_HOME"] = os.path.join(self.root, "config")
+        super().setUp()
         subprocess.run([PROBE, "/Register"], check=True)
-
-    def tearDown(self):
-        for key, value in self.saved.items():
-            if value is None:
-                os.environ.pop(key, None)
-            else:
-                os.environ[key] = value
-        shutil.rmtree(self.root, ignore_errors=True)
 
     def test_two_creates_start_two_processes_each_ending_on_its_final_release(self):
         a = quelix_auto.Dispatch("Quelix.AutoProbe")
@@ -92,8 +56,14 @@ class ClientTest(unittest.TestCase):
         self.assertEqual((raised.exception.code, raised.exception.description, raised.exception.help_context),
                          (1234, "it broke", 42))
         self.assertEqual(raised.exception.hresult, 0x80020009)
+        # A member the object lacks: by name, as a script uses it, "member
+        # not found"; the id look-up alone, "unknown name".
+        def put():
+            probe.NoSuch = 1
+
         for call, hresult in ((lambda: probe.Add("x"), 0x80020005), (lambda: probe.Add(), 0x8002000E),
-                              (lambda: probe.NoSuch, 0x80020006)):
+                              (lambda: probe.NoSuch(), 0x80020003), (lambda: probe.NoSuch, 0x80020003),
+                              (put, 0x80020003), (lambda: probe._member("NoSuch"), 0x80020006)):
             with self.assertRaises(AutomationError) as raised:
                 call()
             self.assertEqual(raised.exception.code, hresult)
@@ -105,27 +75,17 @@ class ClientTest(unittest.TestCase):
         with self.assertRaises(AutomationError) as raised:
             probe.Add(1)
         self.assertEqual(raised.exception.code, 0x80010108)
-        probe.release()
+        # The disconnect gave the client's references back: the program
+        # ends while the script still holds its object.
         self.assertTrue(wait_ended(pid))
+        probe.release()
 
     def test_killed_client_releases_its_references_and_the_server_ends(self):
-        holder = subprocess.Popen(
-            [sys.executable, "-c",
-             "import sys, time, quelix_auto\n"
-             "o = quelix_auto.Dispatch('Quelix.AutoProbe')\n"
-             "print(o.Pid, flush=True)\n"
-             "time.sleep(60)\n"],
-            stdout=subprocess.PIPE, text=True)
-        try:
-            pid = int(holder.stdout.readline())
-            self.assertFalse(ended(pid))
-            holder.send_signal(signal.SIGKILL)
-            holder.wait()
-            self.assertTrue(wait_ended(pid))
-        finally:
-            holder.kill()
-            holder.wait()
-            holder.stdout.close()
+        check_killed_client_frees_server(
+            self, "import sys, quelix_auto\n"
+                  "o = quelix_auto.Dispatch('Quelix.AutoProbe')\n"
+                  "print(o.Pid, flush=True)\n"
+                  "sys.stdin.readline()\n")
 
     def test_active_object_is_found_and_its_stale_endpoint_removed_after_a_kill(self):
         with self.assertRaises(AutomationError) as raised:
@@ -160,7 +120,10 @@ class ClientTest(unittest.TestCase):
         self.assertEqual(done.stdout, "105\n")
         done = run("Quelix.AutoProbe", "Fail", "no luck")
         self.assertEqual(done.returncode, 1)
-        self.assertIn("no luck", done.stderr)
+        self.assertIn("error 1234: no luck", done.stderr)
+        done = run("Quelix.AutoProbe", "NoSuch")
+        self.assertEqual(done.returncode, 1)
+        self.assertIn("error 0x80020003: NoSuch: member not found", done.stderr)
         done = run("Word.Nowhere", "CheckSpelling", "colour")
         self.assertEqual(done.returncode, 1)
         self.assertIn("class not registered", done.stderr)
