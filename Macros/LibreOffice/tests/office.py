@@ -229,10 +229,10 @@ class Office:
 
 
 def office_with_extension(work, headless=True, log=None):
-    """A fresh profile with the extension installed, the office restarted
-    over it as a person would after installing."""
+    """A fresh profile with the extension installed (by a headless office),
+    the office restarted over it as a person would after installing."""
     oxt = pack_extension(os.path.join(work, "quelix.oxt"))
-    office = Office(work, headless, log)
+    office = Office(work, True, log)
     try:
         name = office.install(oxt)
     finally:
