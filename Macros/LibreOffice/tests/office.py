@@ -3,26 +3,25 @@ the Quelix extension installed in it, the extension's macros run through
 their script URLs, menu entries and shortcuts as Writer runs them, and the
 real quelix program started over a TM with a fresh configuration.
 
-The extension goes in through the office's own extension manager (what
-Tools, Extension Manager does), so it installs as root as well, where
+The extension goes in through the office's own extension manager
+(scripts/office_extension.py), so it installs as root as well, where
 unopkg refuses to touch a user's profile.
 """
 
 import os
 import shutil
-import signal
-import socket
 import subprocess
 import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(HERE)))
+sys.path.insert(0, os.path.join(ROOT, "scripts"))
+import office_extension  # noqa: E402
 MACROS = os.path.join(os.path.dirname(HERE), "Scripts", "python")
 SCRIPT_URL = ("vnd.sun.star.script:quelix.oxt|Scripts|python|Quelix.py$%s"
               "?language=Python&location=user:uno_packages")
 PYTHON_PROVIDER = "/usr/lib/libreoffice/program/pythonscript.py"
-
 SKIPPED = 77
 
 
@@ -71,98 +70,13 @@ def prop(name, value):
     return p
 
 
-def _free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def _office_environment():
-    """The environment for soffice: without the folders of another Python
-    (a version manager's) before the system's on PATH, where LibreOffice's
-    Python, which the UNO bridge belongs to, fails to register the macros."""
-    env = dict(os.environ)
-    folders = env.get("PATH", "").split(os.pathsep)
-    env["PATH"] = os.pathsep.join(
-        f for f in folders
-        if not os.path.exists(os.path.join(f, "python3"))
-        or os.path.realpath(os.path.join(f, "python3")) == os.path.realpath("/usr/bin/python3"))
-    return env
-
-
-def _approving_environment():
-    """A command environment that approves what the extension manager asks
-    ("Extension Quelix is about to be installed"; a replaced version)."""
-    import uno
-    import unohelper
-    from com.sun.star.task import XInteractionHandler
-    from com.sun.star.ucb import XCommandEnvironment, XProgressHandler
-
-    class Environment(unohelper.Base, XCommandEnvironment, XInteractionHandler, XProgressHandler):
-        def getInteractionHandler(self):
-            return self
-
-        def getProgressHandler(self):
-            return self
-
-        def handle(self, request):
-            approve = uno.getTypeByName("com.sun.star.task.XInteractionApprove")
-            for choice in request.getContinuations():
-                if choice.queryInterface(approve) is not None:
-                    choice.select()
-                    return
-
-        def push(self, status):
-            pass
-
-        def update(self, status):
-            pass
-
-        def pop(self):
-            pass
-
-    return Environment()
-
-
-class Office:
+class Office(office_extension.Office):
     """soffice with a profile of its own under WORK, over a socket: headless,
     or with windows on the X display of the environment."""
 
     def __init__(self, work, headless=True, log=None):
-        import uno
-        self.uno = uno
-        self.port = _free_port()
-        self.profile = "file://" + os.path.join(work, "profile")
-        command = ["soffice", "--norestore", "--nologo", "--nodefault", "-env:UserInstallation=" + self.profile,
-                   "--accept=socket,host=127.0.0.1,port=%d;urp;" % self.port]
-        if headless:
-            command[1:1] = ["--headless", "--invisible"]
-        self.proc = subprocess.Popen(command, stdout=log or subprocess.DEVNULL, stderr=subprocess.STDOUT,
-                                     env=_office_environment(), start_new_session=True)
-        local = uno.getComponentContext()
-        resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
-        end = time.monotonic() + 120
-        while True:
-            try:
-                self.context = resolver.resolve(
-                    "uno:socket,host=127.0.0.1,port=%d;urp;StarOffice.ComponentContext" % self.port)
-                break
-            except Exception:
-                if time.monotonic() > end or self.proc.poll() is not None:
-                    raise
-                time.sleep(0.3)
-        self.manager = self.context.ServiceManager
+        super().__init__("file://" + os.path.join(work, "profile"), headless, log)
         self.desktop = self.make("com.sun.star.frame.Desktop")
-
-    def make(self, service):
-        return self.manager.createInstanceWithContext(service, self.context)
-
-    def install(self, oxt):
-        """Adds the extension to this profile; the name it is known by."""
-        extensions = self.context.getValueByName("/singletons/com.sun.star.deployment.ExtensionManager")
-        added = extensions.addExtension(self.uno.systemPathToFileUrl(oxt), (), "user", None,
-                                        _approving_environment())
-        return added.getName() if added is not None else None
 
     def load(self, path, hidden=False):
         return self.desktop.loadComponentFromURL(self.uno.systemPathToFileUrl(path), "_blank", 0,
@@ -215,17 +129,6 @@ class Office:
         provider = self.make("com.sun.star.configuration.ConfigurationProvider")
         return provider.createInstanceWithArguments("com.sun.star.configuration.ConfigurationAccess",
                                                     (prop("nodepath", path),))
-
-    def close(self):
-        try:
-            self.desktop.terminate()
-        except Exception:
-            pass
-        try:
-            self.proc.wait(30)
-        except subprocess.TimeoutExpired:
-            os.killpg(self.proc.pid, signal.SIGKILL)
-            self.proc.wait()
 
 
 def office_with_extension(work, headless=True, log=None):

@@ -247,7 +247,8 @@ def main(quelix, tm_tool, fixture, work):
               "text:note" in saved and "https://example.org/" in saved)
 
         # Without quelix a verb changes nothing and says why.
-        check("quelix ends as File, Exit ends it", program.quit() == 0)
+        status = program.quit()
+        check("quelix ends as File, Exit ends it", status == 0, "status %s: %s" % (status, open(program.log).read()[-3000:]))
         check("the TM holds the typed translation",
               TYPED + " Sofort." in tm_target(tm_tool, tm, "Open the file before you print it. Click the link to continue."),
               tm_target(tm_tool, tm, "Open the file before you print it. Click the link to continue."))
