@@ -55,8 +55,9 @@ echo "an error, shown on purpose: the same pairs imported a second time"
 
 if command -v soffice > /dev/null && command -v unopkg > /dev/null; then
   echo
-  echo "== LibreOffice is installed: scripts/install-macros.sh adds the Quelix macros to Writer,"
-  echo "   and $build/tools/link-server/qlx-link-server TM serves them from a TM."
+  echo "== LibreOffice is installed: scripts/install-macros.sh adds the Quelix macros to Writer"
+  echo "   (menu Quelix, Ctrl+Alt+O opens a sentence); $build/GUI/quelix TM answers them,"
+  echo "   as does the headless $build/tools/link-server/qlx-link-server TM."
 fi
 
 cat <<'TEXT'
@@ -65,10 +66,10 @@ cat <<'TEXT'
 Quelix is a desktop program now (quelix): it creates, opens and closes TMs
 with their logon, runs the TM, options and tool dialogs (Analyse, Translate,
 Clean up, Trademark check, Concordance) and serves the word-processor link
-and the automation objects. Not yet tried end to end: translating in
-LibreOffice Writer with the macros against the running program (they are
-tried against the headless qlx-link-server), and scripts attaching to the
-running program. From the command line: qlx-tm (TMs: create, import, look
-up, export, check, salvage), qlx-batch (count, analyse, translate, clean up,
-trademark check) and qlx-batch-job (job files of all four tools).
+and the automation objects; LibreOffice Writer's macros translate against
+it (tried headless and in a window). Not yet tried end to end: scripts
+attaching to the running program. From the command line: qlx-tm (TMs:
+create, import, look up, export, check, salvage), qlx-batch (count,
+analyse, translate, clean up, trademark check) and qlx-batch-job (job
+files of all four tools).
 TEXT

@@ -11,15 +11,24 @@
 #include "Platform/Automation/ClassRegistry.h"
 #include "Platform/Automation/Creation.h"
 #include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Win32/Desktop/LinkClipboardShare.h"
 
 namespace
 {
 std::u16string so_Program() { return CT_LV_Settings::so_GetProgramFolder() + u"quelix"; }
 }  // namespace
 
+CT_LV_StartupServices::CT_LV_StartupServices() = default;
+
+CT_LV_StartupServices::~CT_LV_StartupServices() = default;
+
 bool CT_LV_StartupServices::vb_InitializeOLE()
 {
   m_b_OLEStarted = CoInitialize(nullptr) >= 0;
+  // Without it the paragraph a macro puts on the link clipboard is never
+  // read, and every request from the word processor fails.
+  if (m_b_OLEStarted && !m_po_Clipboard)
+    m_po_Clipboard = std::make_unique<CT_LinkClipboardShare>();
   return m_b_OLEStarted;
 }
 
@@ -57,6 +66,7 @@ void CT_LV_StartupServices::vv_Release()
   if (m_b_OLEStarted)
     CoUninitialize();
   m_b_OLEStarted = false;
+  m_po_Clipboard.reset();
 }
 
 bool CT_LV_StartupServices::vb_ClientHoldsApplication() { return !AfxOleCanExitApp(); }

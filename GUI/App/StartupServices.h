@@ -8,28 +8,32 @@
 // The application (CT_LV_Application) calls these in its start and end
 // order; each step can fail on its own, and the application then takes
 // its road (box 100 and the end for OLE, box 6099 and the end for the term
-// server). This default starts OLE, registers the term recognition server
-// beside the program, registers "Quelix.Application" as a local server of
+// server). This default starts OLE together with the clipboard the
+// program shares with the word-processor macros (a macro in another
+// process puts the paragraph there and reads the answer back), registers
+// the term recognition server beside the program, registers "Quelix.Application" as a local server of
 // the program, and starts the automation objects (OLE/OLEStartup.h): the
 // class factory and the start endpoint for a client, the active object
-// for a person; at the end they are revoked and the frame's hooks emptied.
+// for a person; at the end they are revoked, the frame's hooks emptied and
+// the clipboard given back to the desktop alone.
 // Tests give their own services (CT_LV_Application::v_SetServices). GUI
 // thread only.
 #pragma once
 
 #include <memory>
 
+class CT_LinkClipboardShare;
 class CT_LV_MainFrame;
 
 class CT_LV_StartupServices
 {
 public:
-  CT_LV_StartupServices() = default;
+  CT_LV_StartupServices();
   CT_LV_StartupServices(const CT_LV_StartupServices&) = delete;
   CT_LV_StartupServices& operator=(const CT_LV_StartupServices&) = delete;
-  virtual ~CT_LV_StartupServices() = default;
+  virtual ~CT_LV_StartupServices();
 
-  // False when OLE cannot start.
+  // OLE and the shared clipboard; false when OLE cannot start.
   virtual bool vb_InitializeOLE();
   // Registers the term recognition server and its type library; a
   // failure leaves the sticky error pending.
@@ -47,7 +51,7 @@ public:
   // the active object of its class, for the frame.
   virtual void vv_CreateApplicationObject(CT_LV_MainFrame* pco_Frame);
   // At the end: the application object released, the factories revoked,
-  // OLE ended.
+  // OLE ended, the clipboard the desktop's alone.
   virtual void vv_Release();
   // True while an automation client holds the program: an app lock is
   // held (the application object of a program a client started holds one
@@ -56,4 +60,5 @@ public:
 
 private:
   bool m_b_OLEStarted = false;
+  std::unique_ptr<CT_LinkClipboardShare> m_po_Clipboard;
 };

@@ -6,6 +6,9 @@
 #include "GUI/Shell/SplashWindow.h"
 #include "OLE/OLEApplication.h"
 
+#include "Platform/Basis/IPC/LinkClipboard.h"
+#include "Platform/Basis/Services/Clipboard.h"
+
 #include <gmock/gmock.h>
 
 using ::testing::ElementsAre;
@@ -228,6 +231,32 @@ TEST_F(ApplicationTest, WhileAClientHoldsTheProgramItDoesNotClose)
   CT_Win32TestApp::sv_PumpUntilIdle();
   EXPECT_FALSE(IsWindow(h_Frame));
   EXPECT_EQ(ao_Boxes().size(), n_Boxes);
+}
+
+// A macro in Writer puts the paragraph on the link clipboard from its own
+// process; the program reads it there from the start of its services to
+// their end, and the desktop's clipboard alone before and after.
+TEST_F(ApplicationTest, TheProgramsServicesReadWhatAMacroPutOnTheLinkClipboard)
+{
+  static const char sacz_Paragraph[] = "{\\rtf1 Bananas grow.\\par}";
+  const CT_Buffer o_Paragraph(sacz_Paragraph, sizeof sacz_Paragraph);
+  const st_ClipboardItem so_Item{CF_TEXT, &o_Paragraph};
+  CT_LinkClipboard o_Macro;
+  ASSERT_EQ(o_Macro.veo_Set(&so_Item, 1), CT_ClipboardBackend::et_Ok);
+  auto o_Read = [] {
+    CT_Buffer o;
+    CT_Clipboard::sv_Get(&o, CF_TEXT);
+    CT_ErrorManager::spco_ErrorManager->v_ClearError();
+    return std::string(static_cast<const char*>(o.pcv_GetData()), o.n_GetSize());
+  };
+  const std::string o_Sent(static_cast<const char*>(o_Paragraph.pcv_GetData()), o_Paragraph.n_GetSize());
+  ASSERT_NE(o_Read(), o_Sent);
+
+  CT_LV_StartupServices o_Services;
+  ASSERT_TRUE(o_Services.vb_InitializeOLE());
+  EXPECT_EQ(o_Read(), o_Sent);
+  o_Services.vv_Release();
+  EXPECT_NE(o_Read(), o_Sent);
 }
 
 TEST(ApplicationUsage, HelpIsAskedOnlyByTheLongSwitch)

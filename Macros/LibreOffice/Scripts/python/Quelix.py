@@ -23,8 +23,10 @@ the placeable's RTF. Concordance puts the selection's RTF on the clipboard
 first.
 
 The functions at the end are the macros of the extension's menu and
-shortcuts; WriterLink does the work on any Writer document, so tests can
-drive it over a UNO connection as well.
+shortcuts, on the document Writer shows; each returns the reply (None when
+nothing was answered), which a menu or shortcut ignores and a script
+caller reads. WriterLink does the work on any Writer document, so tests
+can drive it over a UNO connection as well.
 """
 
 import os
@@ -335,91 +337,91 @@ def _link():
 
 
 def open_unit(*args):
-    _link().paragraph_verb("Open#1")
+    return _link().paragraph_verb("Open#1")
 
 
 def look_up(*args):
-    _link().paragraph_verb("Open#0")
+    return _link().paragraph_verb("Open#0")
 
 
 def get_match(*args):
-    _link().paragraph_verb("Get")
+    return _link().paragraph_verb("Get")
 
 
 def copy_source(*args):
-    _link().paragraph_verb("CopySource")
+    return _link().paragraph_verb("CopySource")
 
 
 def set_unit(*args):
-    _link().paragraph_verb("Set")
+    return _link().paragraph_verb("Set")
 
 
 def close_unit(*args):
-    _link().paragraph_verb("Close#1")
+    return _link().paragraph_verb("Close#1")
 
 
 def close_without_saving(*args):
-    _link().paragraph_verb("Close#0")
+    return _link().paragraph_verb("Close#0")
 
 
 def restore_source(*args):
-    _link().paragraph_verb("RestoreSource")
+    return _link().paragraph_verb("RestoreSource")
 
 
 def set_close_open_get(*args):
-    _link().paragraph_verb("SetCloseOpenGet")
+    return _link().paragraph_verb("SetCloseOpenGet")
 
 
 def search(*args):
-    _link().paragraph_verb("Search#1")
+    return _link().paragraph_verb("Search#1")
 
 
 def grow_segment(*args):
-    _link().paragraph_verb("Resize#1")
+    return _link().paragraph_verb("Resize#1")
 
 
 def shrink_segment(*args):
-    _link().paragraph_verb("Resize#-1")
+    return _link().paragraph_verb("Resize#-1")
 
 
 def main_segment(*args):
-    _link().paragraph_verb("MainSegment")
+    return _link().paragraph_verb("MainSegment")
 
 
 def next_match(*args):
-    _link().plain_verb("ScrollMatch#1")
+    return _link().plain_verb("ScrollMatch#1")
 
 
 def previous_match(*args):
-    _link().plain_verb("ScrollMatch#-1")
+    return _link().plain_verb("ScrollMatch#-1")
 
 
 def get_term(*args):
-    _link().get_term(0)
+    return _link().get_term(0)
 
 
 def next_term(*args):
-    _link().get_term(1)
+    return _link().get_term(1)
 
 
 def previous_term(*args):
-    _link().get_term(-1)
+    return _link().get_term(-1)
 
 
 def next_placeable(*args):
-    _link().get_placeable(1)
+    return _link().get_placeable(1)
 
 
 def previous_placeable(*args):
-    _link().get_placeable(-1)
+    return _link().get_placeable(-1)
 
 
 def concordance(*args):
-    _link().concordance()
+    return _link().concordance()
 
 
 def clear(*args):
-    _link().plain_verb("Clear")
+    return _link().plain_verb("Clear")
 
 
 g_exportedScripts = (
