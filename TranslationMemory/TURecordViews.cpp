@@ -16,6 +16,8 @@
 #include "Platform/Basis/Streams/Output.h"
 #include "TranslationMemory/TranslationMemory.h"
 
+#include <malloc.h>
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -236,10 +238,18 @@ class CT_TUViews final : public CT_MatrixRecord::CT_Views
 public:
   void vv_Shrink() override
   {
+    const bool b_Long = o_Tokens.n_GetCount() > sn_LongSegment;
     o_Tokens.v_Set(u' ');
     pcco_Tokens = nullptr;
     o_Text.v_Set();
+    // A long segment's tokens were many small blocks of this thread's heap:
+    // they go back to the system now, so that the next pass over the
+    // segment on another thread (the import's add, a rebuild) does not add
+    // its peak to theirs.
+    if (b_Long)
+      ::malloc_trim(0);
   }
+  static constexpr unsigned sn_LongSegment = 16384;  // tokens
   CT_RTF_Text o_Text;
   CT_TokenArray o_Tokens{u' '};
   CT_UString o_Key;

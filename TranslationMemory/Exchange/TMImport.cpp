@@ -595,6 +595,11 @@ private:
   void v_Finish()
   {
     m_po_Ahead.reset();
+    // The last units' bytes, texts and keys go before the rebuild, which
+    // reads a long unit again and would otherwise meet it twice.
+    const CT_Buffer o_None;
+    m_o_Unit.vv_SetRecord(&o_None);
+    m_o_Existing.vv_SetRecord(&o_None);
     m_pco_File->vv_Close(0);
     QLX_RETURN_IF_ERROR();
     if (m_b_Large)

@@ -114,6 +114,11 @@ bool CT_TMXFile::b_ReadUnit(unsigned n_Id)
   QLX_RETURN_IF_ERROR(false);
   if (pcco_Unit == nullptr)
   {
+    // The document is read: the parser goes with what it holds of the last
+    // units (a long segment twice), the header stays.
+    m_pco_OwnHeader = std::make_unique<CT_TMXHeader>(*m_pcco_Header);
+    m_pcco_Header = m_pco_OwnHeader.get();
+    m_pco_Parser.reset();
     sv_RaiseAppError(sn_EndOfFile);
     QLX_ADD_LOCATION();
     return false;

@@ -85,18 +85,26 @@ protected:
     FileTestFolder::SetUp();
     m_pco_Tools = M::spco_GetLinguisticToolsManager()->pco_Hire(CT_Language::eo_English, CT_Language::eo_SubDefault);
     ASSERT_FALSE(sb_Pending());
-    m_po_Encoder.reset(dynamic_cast<CT_WordNGramMatrixEncoder*>(CT_MatrixEncoder::spco_CreateCompatibleEncoder(
-      CT_Language::eo_English, CT_Language::eo_SubDefault)));
+    m_po_Encoder = po_NewEncoder("tm.mdf");
     ASSERT_NE(m_po_Encoder, nullptr);
     ASSERT_EQ(m_po_Encoder->vpcco_GetType(), CT_WordNGramMatrixEncoder::spcco_GetType());
-    m_po_Encoder->vv_SetLingTool(m_pco_Tools);
-    const CT_WinFile o_Data(o_Path("tm.mdf").c_str());
-    m_po_Encoder->v_SetFile(&o_Data);
-    char c_Low, c_High;
-    m_pco_Tools->v_GetLowerBaseCharRange(&c_Low, &c_High);
-    m_po_Encoder->v_Create(0, c_Low, c_High, nullptr, 0, 4, 1, m_pco_Tools->n_GetDefaultCodePage());
     ASSERT_FALSE(sb_Pending());
     F = m_po_Encoder->CT_NGramMatrixEncoder::vn_GetUsedFeatures();
+  }
+  // The English encoder with a new word list beside the data file named.
+  std::unique_ptr<CT_WordNGramMatrixEncoder> po_NewEncoder(const char* qccz_Data)
+  {
+    std::unique_ptr<CT_WordNGramMatrixEncoder> po(dynamic_cast<CT_WordNGramMatrixEncoder*>(
+      CT_MatrixEncoder::spco_CreateCompatibleEncoder(CT_Language::eo_English, CT_Language::eo_SubDefault)));
+    if (!po)
+      return po;
+    po->vv_SetLingTool(m_pco_Tools);
+    const CT_WinFile o_Data(o_Path(qccz_Data).c_str());
+    po->v_SetFile(&o_Data);
+    char c_Low, c_High;
+    m_pco_Tools->v_GetLowerBaseCharRange(&c_Low, &c_High);
+    po->v_Create(0, c_Low, c_High, nullptr, 0, 4, 1, m_pco_Tools->n_GetDefaultCodePage());
+    return po;
   }
   void TearDown() override
   {
@@ -227,6 +235,78 @@ TEST_F(WordEncoderTest, KeysOfAddsAndFinds)
   EXPECT_EQ(m_po_Encoder->CT_WordMatrixEncoder::vn_ComputeKey(po.get(), an, 8, CT_MatrixEncoder::sn_NoLimit, 1, false),
             3u);
   EXPECT_EQ(Features(an, an + 3), (Features{10, 11, 12}));
+}
+
+// A sentence of thousands of strings: the key made string by string from
+// the tokens, the planned key (its first strings prepared, the rest made
+// as taken) and, for the plain word encoder, the key of every string made
+// at once agree, in adds (each into a new word list, so that the words
+// are numbered in the same order) and in finds that reach past the
+// prepared strings.
+TEST_F(WordEncoderTest, LongSentenceKeysAgree)
+{
+  // Words (a stop word among them), alphanumeric tokens (n-gram
+  // positions), numbers and punctuation.
+  std::vector<st_Token> ao_Long;
+  for (unsigned k = 0; k < 3000; ++k)
+  {
+    std::u16string o = u"zorb";
+    for (unsigned n = k; n != 0 || o.size() == 4; n /= 26)
+      o += static_cast<char16_t>(u'a' + n % 26);
+    ao_Long.push_back({o, T::es_Word});
+    if (k % 7 == 0)
+      ao_Long.push_back({u"the", T::es_Word});
+    if (k % 11 == 0)
+      ao_Long.push_back({u"A4B" + o.substr(4), T::es_Alnum});
+    if (k % 13 == 0)
+      ao_Long.push_back({u"12", T::es_Num});
+    if (k % 5 == 0)
+      ao_Long.push_back({u",", T::es_Punct});
+  }
+  const auto po_Tokens = spo_Tokens(ao_Long);
+  ASSERT_GT(m_po_Encoder->po_PlanStrings(po_Tokens.get(), 0, true)->ao_Strings.size(), 2 * CT_WordKeyPlan::sn_Prepared);
+  const auto an_Planned = [&](CT_WordMatrixEncoder* pco, bool b_New, bool b_Plain = false) {
+    const std::unique_ptr<CT_KeyPlan> po_Plan = b_Plain ? pco->CT_WordMatrixEncoder::vpo_PlanKey(po_Tokens.get())
+                                                        : pco->vpo_PlanKey(po_Tokens.get());
+    po_Plan->vv_Prepare();
+    Features an(512);
+    an.resize(b_Plain ? pco->CT_WordMatrixEncoder::vn_ComputePlannedKey(po_Plan.get(), an.data(), 512,
+                                                                         CT_MatrixEncoder::sn_NoLimit, 1, b_New)
+                      : pco->vn_ComputePlannedKey(po_Plan.get(), an.data(), 512, CT_MatrixEncoder::sn_NoLimit, 1, b_New));
+    return an;
+  };
+  const auto an_Streamed = [&](CT_WordMatrixEncoder* pco, bool b_New, bool b_Plain = false) {
+    Features an(512);
+    an.resize(b_Plain ? pco->CT_WordMatrixEncoder::vn_ComputeKey(po_Tokens.get(), an.data(), 512,
+                                                                  CT_MatrixEncoder::sn_NoLimit, 1, b_New)
+                      : pco->vn_ComputeKey(po_Tokens.get(), an.data(), 512, CT_MatrixEncoder::sn_NoLimit, 1, b_New));
+    return an;
+  };
+  const auto po_Other = po_NewEncoder("other.mdf");
+  ASSERT_NE(po_Other, nullptr);
+  const Features an_Add = an_Streamed(m_po_Encoder.get(), true);
+  EXPECT_GT(an_Add.size(), 400u);  // full, less the repeated bigrams and stems
+  EXPECT_EQ(an_Planned(po_Other.get(), true), an_Add);
+  EXPECT_EQ(po_Other->pcco_GetWordListDB()->n_GetNrEntries(), m_po_Encoder->pcco_GetWordListDB()->n_GetNrEntries());
+  EXPECT_EQ(an_Planned(m_po_Encoder.get(), false, true), an_Streamed(m_po_Encoder.get(), false, true));
+
+  // A find whose first strings are all unknown: the known words come from
+  // the strings past the prepared ones.
+  std::vector<st_Token> ao_Find = sao_PlainWords(1500, u"quux");
+  ao_Find.insert(ao_Find.end(), ao_Long.begin(), ao_Long.end());
+  const auto po_Find = spo_Tokens(ao_Find);
+  for (CT_WordMatrixEncoder* pco : {static_cast<CT_WordMatrixEncoder*>(m_po_Encoder.get()),
+                                    static_cast<CT_WordMatrixEncoder*>(po_Other.get())})
+  {
+    const std::unique_ptr<CT_KeyPlan> po_Plan = pco->vpo_PlanKey(po_Find.get());
+    po_Plan->vv_Prepare();
+    Features an_Plan(512), an_Stream(512);
+    an_Plan.resize(pco->vn_ComputePlannedKey(po_Plan.get(), an_Plan.data(), 512, CT_MatrixEncoder::sn_NoLimit, 1, false));
+    an_Stream.resize(pco->vn_ComputeKey(po_Find.get(), an_Stream.data(), 512, CT_MatrixEncoder::sn_NoLimit, 1, false));
+    EXPECT_EQ(an_Plan, an_Stream);
+    EXPECT_GT(an_Plan.size(), CT_WordMatrixEncoder::sn_UnknownWords + 100);
+  }
+  EXPECT_FALSE(sb_Pending());
 }
 
 TEST_F(WordEncoderTest, RecycleCountOnlyGrowsAndIsKept)

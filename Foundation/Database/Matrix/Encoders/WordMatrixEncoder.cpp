@@ -10,6 +10,9 @@
 #include "Platform/Basis/Text/CharMappings.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 QLX_DEFINE_TYPE(CT_WordMatrixEncoder, CT_MatrixEncoder)
@@ -151,18 +154,16 @@ unsigned CT_WordMatrixEncoder::vn_GetUsedFeatures()
 //   punctuation           the text, with i_All only
 //   anything else         the text, an n-gram position, with i_All or when
 //                         positions are asked for
-std::unique_ptr<CT_WordKeyPlan> CT_WordMatrixEncoder::po_PlanStrings(const CT_TokenArray* pcco_Tokens, int i_All,
-                                                                   bool b_Positions) const
+template <class F>
+void CT_WordMatrixEncoder::v_ForEachString(const CT_TokenArray* pcco_Tokens, int i_All, bool b_Positions, F&& f) const
 {
-  auto po_Plan = std::make_unique<CT_WordKeyPlan>(m_pcco_Tools, m_pcco_Tools ? m_pcco_Tools->n_GetDefaultCodePage() : 0);
   if (!pcco_Tokens)
-    return po_Plan;
+    return;
   const unsigned n_Tokens = pcco_Tokens->n_GetCount();
-  po_Plan->n_Tokens = n_Tokens;
-
   unsigned an_Count[16] = {};
   std::vector<bool> ab_Stop(n_Tokens + 1, false);
   unsigned n_Stops = 0;
+  CT_UString o_Word;
   for (unsigned n = 1; n <= n_Tokens; ++n)
   {
     const CT_Token* pcco_Token = pcco_Tokens->pcco_GetAt(n);
@@ -171,7 +172,7 @@ std::unique_ptr<CT_WordKeyPlan> CT_WordMatrixEncoder::po_PlanStrings(const CT_To
       ++an_Count[n_Type];
     if (n_Type != CT_Token::es_Word || !m_pcco_Tools)
       continue;
-    CT_UString o_Word(*pcco_Token->vpcco_GetString());
+    o_Word = *pcco_Token->vpcco_GetString();
     if (n == 1 && !o_Word.vb_IsEmpty())
       o_Word.v_SetAt(0, CT_CharMappings::su_ToLower(o_Word[0]));
     if (m_pcco_Tools->b_IsFrequentWord(o_Word.qcuz_GetString()))
@@ -184,61 +185,87 @@ std::unique_ptr<CT_WordKeyPlan> CT_WordMatrixEncoder::po_PlanStrings(const CT_To
   auto b_Frequent = [&](unsigned n_Type) { return i_All || an_Count[n_Type] * 100 / N >= sn_ClassShare; };
   const bool b_KeepStops = i_All || (n_Stops * 100 / N >= sn_StopShare && N < sn_ShortSentence);
 
-  const std::vector<CT_WordKeyPlan::st_String>& rao = po_Plan->ao_Strings;
-  std::vector<unsigned>& ran_Positions = po_Plan->an_Positions;
-  auto v_Add = [&](std::u16string_view o_Text, bool b_Position, bool b_Stem = false) {
-    po_Plan->v_Add(o_Text, b_Stem);
-    if (b_Position && b_Positions && ran_Positions[0] < sn_MaxPositions)
-    {
-      ran_Positions.push_back(static_cast<unsigned>(rao.size()));
-      ++ran_Positions[0];
-    }
-  };
   for (unsigned n = 1; n <= n_Tokens; ++n)
   {
     const CT_Token* pcco_Token = pcco_Tokens->pcco_GetAt(n);
     const CT_UString& o_Text = *pcco_Token->vpcco_GetString();
+    bool b_Go = true;
     switch (pcco_Token->eo_GetType())
     {
     case CT_Token::es_Word:
       if (!ab_Stop[n])
-        v_Add(o_Text.o_GetText(), false, m_pcco_Tools != nullptr);
+        b_Go = f(o_Text.o_GetText(), false, m_pcco_Tools != nullptr);
       else if (b_KeepStops)
       {
-        CT_UString o_Word(o_Text);
+        o_Word = o_Text;
         CT_CharMappings::sv_ToLower(&o_Word);
         CT_CharMappings::sv_ToBase(&o_Word);
-        v_Add(o_Word.o_GetText(), false);
+        b_Go = f(o_Word.o_GetText(), false, false);
       }
       break;
     case CT_Token::es_Predefined:
     case CT_Token::es_UserDefined:
       if (b_Frequent(pcco_Token->eo_GetType()))
-        v_Add(u"xtk" + std::u16string(so_ClassText(pcco_Token)), false);
+        b_Go = f(u"xtk" + std::u16string(so_ClassText(pcco_Token)), false, false);
       break;
     case CT_Token::es_Abbr:
-    case CT_Token::es_Acr: v_Add(o_Text.o_GetText(), false); break;
-    case CT_Token::es_Alnum: v_Add(o_Text.o_GetText(), true); break;
+    case CT_Token::es_Acr: b_Go = f(o_Text.o_GetText(), false, false); break;
+    case CT_Token::es_Alnum: b_Go = f(o_Text.o_GetText(), b_Positions, false); break;
     case CT_Token::es_Num:
     case CT_Token::es_Measure:
     case CT_Token::es_Pn:
     case CT_Token::es_Money:
       if (b_Frequent(pcco_Token->eo_GetType()))
-        v_Add(so_ClassText(pcco_Token), false);
+        b_Go = f(so_ClassText(pcco_Token), false, false);
       break;
     case CT_Token::es_Nrng:
     case CT_Token::es_Date:
-    case CT_Token::es_Time: v_Add(so_ClassText(pcco_Token), false); break;
+    case CT_Token::es_Time: b_Go = f(so_ClassText(pcco_Token), false, false); break;
     case CT_Token::es_Punct:
       if (i_All)
-        v_Add(o_Text.o_GetText(), false);
+        b_Go = f(o_Text.o_GetText(), false, false);
       break;
     default:
       if (i_All || b_Positions)
-        v_Add(o_Text.o_GetText(), true);
+        b_Go = f(o_Text.o_GetText(), b_Positions, false);
       break;
     }
+    if (!b_Go)
+      return;
   }
+}
+
+std::unique_ptr<CT_WordKeyPlan> CT_WordMatrixEncoder::po_PlanStrings(const CT_TokenArray* pcco_Tokens, int i_All,
+                                                                   bool b_Positions) const
+{
+  auto po_Plan = std::make_unique<CT_WordKeyPlan>(m_pcco_Tools, m_pcco_Tools ? m_pcco_Tools->n_GetDefaultCodePage() : 0);
+  if (!pcco_Tokens)
+    return po_Plan;
+  po_Plan->n_Tokens = pcco_Tokens->n_GetCount();
+  // A long sentence's strings are counted first, so that they and their
+  // texts are held at their size, not at the next doubling.
+  constexpr unsigned n_LongSentence = 4096;  // tokens
+  if (po_Plan->n_Tokens > n_LongSentence)
+  {
+    size_t n_Strings = 0, n_Units = 0;
+    v_ForEachString(pcco_Tokens, i_All, b_Positions, [&](std::u16string_view o_Text, bool, bool) {
+      ++n_Strings;
+      n_Units += o_Text.size();
+      return true;
+    });
+    po_Plan->ao_Strings.reserve(n_Strings);
+    po_Plan->o_Texts.reserve(n_Units);
+  }
+  std::vector<unsigned>& ran_Positions = po_Plan->an_Positions;
+  v_ForEachString(pcco_Tokens, i_All, b_Positions, [&](std::u16string_view o_Text, bool b_Position, bool b_Stem) {
+    po_Plan->v_Add(o_Text, b_Stem);
+    if (b_Position && ran_Positions[0] < sn_MaxPositions)
+    {
+      ran_Positions.push_back(static_cast<unsigned>(po_Plan->ao_Strings.size()));
+      ++ran_Positions[0];
+    }
+    return true;
+  });
   return po_Plan;
 }
 
@@ -246,7 +273,7 @@ CT_Array<CT_CString*>* CT_WordMatrixEncoder::pco_MakeStringArray(const CT_TokenA
                                                                  unsigned* pn_Positions) const
 {
   const std::unique_ptr<CT_WordKeyPlan> po_Plan = po_PlanStrings(pcco_Tokens, i_All, pn_Positions != nullptr);
-  po_Plan->vv_Prepare();
+  po_Plan->v_Prepare(nullptr, SIZE_MAX);
   if (pn_Positions)
     std::copy(po_Plan->an_Positions.begin(), po_Plan->an_Positions.end(), pn_Positions);
   return po_Plan->pco_GiveStrings();
@@ -269,7 +296,20 @@ unsigned CT_WordMatrixEncoder::vn_ComputePlannedKey(const CT_KeyPlan* pcco_Plan,
   const auto* pcco = dynamic_cast<const CT_WordKeyPlan*>(pcco_Plan);
   if (!pcco || !pn_Features || n_MaxFeatures == 0)
     return 0;
-  return n_ComputeKey(pcco->pcco_GetStrings(), pn_Features, n_MaxFeatures, n_Limit, i_SortUnique, b_NewFeatures);
+  if (!pcco->b_HasTail())
+    return n_ComputeKey(pcco->pcco_GetStrings(), pn_Features, n_MaxFeatures, n_Limit, i_SortUnique, b_NewFeatures);
+  // The word list numbers the strings under one lock: the tail's are made
+  // beside the prepared ones first.
+  CT_Array<CT_CString*> o_All(8);
+  std::vector<std::unique_ptr<CT_CString>> apo_Tail;
+  if (const CT_Array<CT_CString*>* pcco_Made = pcco->pcco_GetStrings())
+    for (unsigned n = 1; n <= pcco_Made->n_GetCount(); ++n)
+      o_All.v_Insert(pcco_Made->o_GetAt(n));
+  pcco->v_ForEachTail([&](CT_CString&& o) {
+    o_All.v_Insert(apo_Tail.emplace_back(std::make_unique<CT_CString>(std::move(o))).get());
+    return true;
+  });
+  return n_ComputeKey(&o_All, pn_Features, n_MaxFeatures, n_Limit, i_SortUnique, b_NewFeatures);
 }
 
 // ---- The plan of a word key
@@ -279,40 +319,57 @@ CT_WordKeyPlan::~CT_WordKeyPlan()
   CT_WordMatrixEncoder::sv_DeleteStringArray(m_pco_Strings);
 }
 
-void CT_WordKeyPlan::vv_Prepare(CT_KeyMemo* pco_Memo)
+CT_CString CT_WordKeyPlan::o_MakeString(std::u16string_view o_Text, bool b_Stem, CT_WordStemMemo* pco_Memo,
+                                         CT_UString* po_Stem) const
 {
-  if (m_pco_Strings)
-    return;
-  auto* pco_Stems = dynamic_cast<CT_WordStemMemo*>(pco_Memo);
-  m_pco_Strings = new CT_Array<CT_CString*>(8);
-  CT_UString o_Stem;
+  if (!b_Stem)
+    return CT_CString(o_Text, m_n_CodePage);
   std::u16string o_Word;
   std::u16string o_Kept;
-  for (const st_String& ro : ao_Strings)
+  if (pco_Memo)
   {
-    const std::u16string_view o_Text = o_TextOf(ro);
-    if (!ro.b_Stem)
-    {
-      m_pco_Strings->v_Insert(new CT_CString(o_Text, m_n_CodePage));
-      continue;
-    }
-    if (pco_Stems)
-      o_Word.assign(o_Text);
-    if (pco_Stems && pco_Stems->b_Find(o_Word, &o_Kept))
-    {
-      m_pco_Strings->v_Insert(new CT_CString(o_Kept, m_n_CodePage));
-      continue;
-    }
-    const CT_UString o_Unstemmed(o_Text);
-    m_pcco_Tools->v_Stem(&o_Unstemmed, &o_Stem);
-    m_pco_Strings->v_Insert(new CT_CString(o_Stem.o_GetText(), m_n_CodePage));
-    if (pco_Stems)
-      pco_Stems->v_Keep(o_Word, o_Stem.o_GetText());
+    o_Word.assign(o_Text);
+    if (pco_Memo->b_Find(o_Word, &o_Kept))
+      return CT_CString(o_Kept, m_n_CodePage);
   }
-  // The strings stand for the texts now; a long sentence's plan would
-  // otherwise hold both until its key is made.
-  std::vector<st_String>().swap(ao_Strings);
-  std::u16string().swap(o_Texts);
+  const CT_UString o_Unstemmed(o_Text);
+  m_pcco_Tools->v_Stem(&o_Unstemmed, po_Stem);
+  if (pco_Memo)
+    pco_Memo->v_Keep(o_Word, po_Stem->o_GetText());
+  return CT_CString(po_Stem->o_GetText(), m_n_CodePage);
+}
+
+void CT_WordKeyPlan::v_Prepare(CT_KeyMemo* pco_Memo, size_t n_Count)
+{
+  if (!m_pco_Strings)
+    m_pco_Strings = new CT_Array<CT_CString*>(8);
+  const size_t n_Made = m_pco_Strings->n_GetCount();
+  if (n_Made >= n_Count || ao_Strings.empty())
+    return;
+  auto* pco_Stems = dynamic_cast<CT_WordStemMemo*>(pco_Memo);
+  const size_t n_Make = std::min(ao_Strings.size(), n_Count - n_Made);
+  CT_UString o_Stem;
+  for (size_t n = 0; n < n_Make; ++n)
+  {
+    const st_String& ro = ao_Strings[n];
+    m_pco_Strings->v_Insert(new CT_CString(o_MakeString(o_TextOf(ro), ro.b_Stem, pco_Stems, &o_Stem)));
+  }
+  // The strings stand for their texts now; a long sentence's plan would
+  // otherwise hold both until its key is made. The tail's texts move to
+  // a buffer of their own size.
+  if (n_Make == ao_Strings.size())
+  {
+    std::vector<st_String>().swap(ao_Strings);
+    std::u16string().swap(o_Texts);
+    return;
+  }
+  const uint32_t n_From = ao_Strings[n_Make].n_Start;
+  std::vector<st_String> ao_Tail(ao_Strings.begin() + static_cast<std::ptrdiff_t>(n_Make), ao_Strings.end());
+  for (st_String& ro : ao_Tail)
+    ro.n_Start -= n_From;
+  std::u16string o_Tail(std::u16string_view(o_Texts).substr(n_From));
+  ao_Strings.swap(ao_Tail);
+  o_Texts.swap(o_Tail);
 }
 
 bool CT_WordStemMemo::b_Find(const std::u16string& o_Word, std::u16string* po_Stem) const
@@ -490,10 +547,23 @@ unsigned CT_WordNGramMatrixEncoder::vn_ComputeKey(const CT_TokenArray* pcco_Toke
 {
   if (!pn_Features || n_MaxFeatures == 0 || !pcco_GetWordListDB())
     return 0;
-  const std::unique_ptr<CT_WordKeyPlan> po_Plan = po_PlanStrings(pcco_Tokens, 0, true);
-  po_Plan->vv_Prepare();
-  return n_EncodeStrings(po_Plan->pcco_GetStrings(), po_Plan->an_Positions.data(), pn_Features, n_MaxFeatures,
-                         n_Limit, i_SortUnique, b_NewFeatures);
+  // The strings are made, stemmed and encoded one at a time, and only until
+  // the key is full: a long sentence holds no list of them.
+  const CT_LinguisticTools* pcco_Tools = pcco_GetTools();
+  const unsigned n_CodePage = pcco_Tools ? pcco_Tools->n_GetDefaultCodePage() : 0;
+  st_Encoding so(pn_Features, n_MaxFeatures, n_Limit, b_NewFeatures);
+  unsigned n_Positions = 0;
+  CT_UString o_Stem;
+  v_ForEachString(pcco_Tokens, 0, true, [&](std::u16string_view o_Text, bool b_Position, bool b_Stem) {
+    const bool b_NGram = b_Position && n_Positions < sn_MaxPositions;
+    n_Positions += b_NGram;
+    if (!b_Stem)
+      return b_Encode(&so, CT_CString(o_Text, n_CodePage), b_NGram);
+    const CT_UString o_Unstemmed(o_Text);
+    pcco_Tools->v_Stem(&o_Unstemmed, &o_Stem);
+    return b_Encode(&so, CT_CString(o_Stem.o_GetText(), n_CodePage), b_NGram);
+  });
+  return n_EndEncoding(&so, i_SortUnique);
 }
 
 std::unique_ptr<CT_KeyPlan> CT_WordNGramMatrixEncoder::vpo_PlanKey(const CT_TokenArray* pcco_Tokens) const
@@ -508,41 +578,61 @@ unsigned CT_WordNGramMatrixEncoder::vn_ComputePlannedKey(const CT_KeyPlan* pcco_
   const auto* pcco = dynamic_cast<const CT_WordKeyPlan*>(pcco_Plan);
   if (!pcco || !pn_Features || n_MaxFeatures == 0 || !pcco_GetWordListDB() || !pcco->pcco_GetStrings())
     return 0;
-  return n_EncodeStrings(pcco->pcco_GetStrings(), pcco->an_Positions.data(), pn_Features, n_MaxFeatures, n_Limit,
-                         i_SortUnique, b_NewFeatures);
+  return n_EncodeStrings(*pcco, pn_Features, n_MaxFeatures, n_Limit, i_SortUnique, b_NewFeatures);
 }
 
-unsigned CT_WordNGramMatrixEncoder::n_EncodeStrings(const CT_Array<CT_CString*>* pcco_Strings,
-                                                    const unsigned* pcn_Positions, unsigned* pn_Features,
+unsigned CT_WordNGramMatrixEncoder::n_EncodeStrings(const CT_WordKeyPlan& ro_Plan, unsigned* pn_Features,
                                                     unsigned n_MaxFeatures, unsigned n_Limit, int i_SortUnique,
                                                     bool b_NewFeatures)
 {
-  CT_WordListDB* pco_List = pcco_GetWordListDB();
-  unsigned S = pcco_Strings->n_GetCount();
-  if (n_Limit != sn_NoLimit)
-    S = std::min(S, n_Limit);
-  const bool b_New = b_NewFeatures;
-  if (S == 0 || !pco_List->b_StartBulkProcessing(b_New ? CT_DatabaseFile::et_LockWrite : CT_DatabaseFile::et_LockRead))
-  {
-    if (S != 0)
-      sv_SetListError(CT_DatabaseError::sn_LockFailed, pco_List);
-    return 0;
-  }
-  unsigned n = 0;
+  st_Encoding so(pn_Features, n_MaxFeatures, n_Limit, b_NewFeatures);
+  const unsigned* pcn_Positions = ro_Plan.an_Positions.data();
   unsigned n_NextPosition = 1;
-  unsigned n_Unknown = 0;
-  for (unsigned i = 1; i <= S && n < n_MaxFeatures && !o_Errors.b_IsPending(); ++i)
+  unsigned i = 0;  // the strings taken
+  const auto b_Take = [&](const CT_CString& ro) {
+    ++i;
+    const bool b_NGram = n_NextPosition <= pcn_Positions[0] && pcn_Positions[n_NextPosition] == i;
+    n_NextPosition += b_NGram;
+    return b_Encode(&so, ro, b_NGram);
+  };
+  const CT_Array<CT_CString*>* pcco_Strings = ro_Plan.pcco_GetStrings();
+  bool b_More = true;
+  for (unsigned n = 1; n <= pcco_Strings->n_GetCount() && b_More; ++n)
+    b_More = b_Take(*pcco_Strings->o_GetAt(n));
+  if (b_More)
+    ro_Plan.v_ForEachTail(b_Take);
+  return n_EndEncoding(&so, i_SortUnique);
+}
+
+bool CT_WordNGramMatrixEncoder::b_Encode(st_Encoding* pso, const CT_CString& ro_String, bool b_NGram)
+{
+  if (pso->n_Strings == pso->n_Limit || pso->n >= pso->n_MaxFeatures || o_Errors.b_IsPending())
+    return false;
+  // One bulk lock on the word list from the first string on: a sentence
+  // without strings takes none.
+  if (pso->n_Strings++ == 0 &&
+      !pcco_GetWordListDB()->b_StartBulkProcessing(pso->b_New ? CT_DatabaseFile::et_LockWrite
+                                                               : CT_DatabaseFile::et_LockRead))
   {
-    m_i_NGramString = n_NextPosition <= pcn_Positions[0] && pcn_Positions[n_NextPosition] == i;
-    n_NextPosition += m_i_NGramString;
-    const unsigned k = vn_Encode(pcco_Strings->o_GetAt(i), pn_Features + n, n_MaxFeatures - n, n_Limit, b_New);
-    if (k == 0 && !m_i_NGramString && !b_New && n_Unknown < sn_UnknownWords && !o_Errors.b_IsPending())
-      pn_Features[n++] = n_Unknown++;
-    n += k;
+    sv_SetListError(CT_DatabaseError::sn_LockFailed, pcco_GetWordListDB());
+    pso->b_LockFailed = true;
+    return false;
   }
+  m_i_NGramString = b_NGram;
+  const unsigned k = vn_Encode(&ro_String, pso->pn_Features + pso->n, pso->n_MaxFeatures - pso->n, pso->n_Limit, pso->b_New);
   m_i_NGramString = 0;
-  if (!pco_List->b_EndBulkProcessing())
-    sv_SetListError(CT_DatabaseError::sn_ReleaseFailed, pco_List);
+  if (k == 0 && !b_NGram && !pso->b_New && pso->n_Unknown < sn_UnknownWords && !o_Errors.b_IsPending())
+    pso->pn_Features[pso->n++] = pso->n_Unknown++;
+  pso->n += k;
+  return pso->n < pso->n_MaxFeatures && !o_Errors.b_IsPending();
+}
+
+unsigned CT_WordNGramMatrixEncoder::n_EndEncoding(st_Encoding* pso, int i_SortUnique)
+{
+  if (pso->n_Strings == 0 || pso->b_LockFailed)
+    return 0;
+  if (!pcco_GetWordListDB()->b_EndBulkProcessing())
+    sv_SetListError(CT_DatabaseError::sn_ReleaseFailed, pcco_GetWordListDB());
   QLX_RETURN_IF_ERROR(0);
-  return i_SortUnique ? sn_SortAndUniqueKey(pn_Features, n) : n;
+  return i_SortUnique ? sn_SortAndUniqueKey(pso->pn_Features, pso->n) : pso->n;
 }

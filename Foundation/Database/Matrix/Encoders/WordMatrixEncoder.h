@@ -88,13 +88,33 @@ public:
   {
   }
   ~CT_WordKeyPlan() override;
+  // A key takes at most 512 features, one per word string in an add: the
+  // strings past the first sn_Prepared are rarely asked for, and a long
+  // sentence's plan keeps them as texts (its tail) rather than as strings.
+  static constexpr size_t sn_Prepared = 1024;
   // Stems (through the memo, a CT_WordStemMemo, when given) and makes the
-  // strings (once), emptying ao_Strings.
-  void vv_Prepare(CT_KeyMemo* pco_Memo = nullptr) override;
-  // The strings (after vv_Prepare), handed to the caller
+  // first sn_Prepared strings (once).
+  void vv_Prepare(CT_KeyMemo* pco_Memo = nullptr) override { v_Prepare(pco_Memo, sn_Prepared); }
+  // Makes the strings up to n_Count in all (SIZE_MAX: every one). The
+  // texts of the strings made are dropped; those of the tail are kept at
+  // their exact size.
+  void v_Prepare(CT_KeyMemo* pco_Memo, size_t n_Count);
+  // The strings made (after v_Prepare), handed to the caller
   // (CT_WordMatrixEncoder::sv_DeleteStringArray); the plan keeps none.
   CT_Array<CT_CString*>* pco_GiveStrings();
   const CT_Array<CT_CString*>* pcco_GetStrings() const { return m_pco_Strings; }
+  // Whether strings are left to make after the prepared ones.
+  bool b_HasTail() const { return !ao_Strings.empty(); }
+  // Makes the tail's strings one by one, as v_Prepare would, and hands each
+  // to f(const CT_CString&) while it answers true; the plan is unchanged.
+  template <class F>
+  void v_ForEachTail(F&& f) const
+  {
+    CT_UString o_Stem;
+    for (const st_String& ro : ao_Strings)
+      if (!f(o_MakeString(o_TextOf(ro), ro.b_Stem, nullptr, &o_Stem)))
+        return;
+  }
 
   // Appends a string.
   void v_Add(std::u16string_view o_Text, bool b_Stem)
@@ -106,7 +126,7 @@ public:
   {
     return std::u16string_view(o_Texts).substr(ro.n_Start, ro.n_Length);
   }
-  // The strings before stemming and their texts, until vv_Prepare.
+  // The strings not made yet and their texts.
   std::vector<st_String> ao_Strings;
   std::u16string o_Texts;
   // The count, then the 1-based indexes of the strings to encode as
@@ -117,6 +137,10 @@ private:
   const CT_LinguisticTools* m_pcco_Tools;
   unsigned m_n_CodePage;
   CT_Array<CT_CString*>* m_pco_Strings = nullptr;
+
+  // One string: the text, or the stem of a word (through the memo when
+  // given; o_Stem is scratch), in the tools' code page.
+  CT_CString o_MakeString(std::u16string_view o_Text, bool b_Stem, CT_WordStemMemo* pco_Memo, CT_UString* po_Stem) const;
 };
 
 class QLX_DATABASE_API CT_WordMatrixEncoder : public virtual CT_MatrixEncoder
@@ -193,6 +217,14 @@ public:
                              const CT_TokenArray* pcco_Target) override;
 
 protected:
+  // The strings of the tokens (as po_PlanStrings makes them) handed one by
+  // one to f(text, b_Position, b_Stem) while it answers true: b_Position
+  // for a string that is an n-gram position when positions are asked for,
+  // b_Stem for a word whose stem is the string. The text is valid for the
+  // call only.
+  template <class F>
+  void v_ForEachString(const CT_TokenArray* pcco_Tokens, int i_All, bool b_Positions, F&& f) const;
+  const CT_LinguisticTools* pcco_GetTools() const { return m_pcco_Tools; }
   // One string, one feature: its word number (added when new features are
   // allowed); returns 1 when there is one.
   unsigned vn_Encode(const CT_String* pcco_Text, unsigned* pn_Features, unsigned n_MaxFeatures, unsigned n_Limit,
@@ -231,10 +263,31 @@ protected:
                      bool b_NewFeatures) override;
 
 private:
-  // The key of prepared strings and their n-gram positions (above).
-  unsigned n_EncodeStrings(const CT_Array<CT_CString*>* pcco_Strings, const unsigned* pcn_Positions,
-                           unsigned* pn_Features, unsigned n_MaxFeatures, unsigned n_Limit, int i_SortUnique,
-                           bool b_NewFeatures);
+  // A key under way: its features so far, the strings taken, the unknown
+  // words met.
+  struct st_Encoding
+  {
+    st_Encoding(unsigned* pn, unsigned n_Max, unsigned n_Lim, bool b) : pn_Features(pn), n_MaxFeatures(n_Max), n_Limit(n_Lim), b_New(b) {}
+    unsigned* pn_Features;
+    unsigned n_MaxFeatures;
+    unsigned n_Limit;
+    bool b_New;
+    unsigned n = 0;
+    unsigned n_Strings = 0;
+    unsigned n_Unknown = 0;
+    bool b_LockFailed = false;
+  };
+  // Encodes the next string (the first takes the word list's bulk lock);
+  // false when the key takes no more (full, the limit of strings reached,
+  // an error pending).
+  bool b_Encode(st_Encoding* pso, const CT_CString& ro_String, bool b_NGram);
+  // Releases the lock and answers the key's length (sorted and unique
+  // with i_SortUnique); 0 on an error.
+  unsigned n_EndEncoding(st_Encoding* pso, int i_SortUnique);
+  // The key of a prepared plan's strings, its tail's made as they are
+  // taken, and their n-gram positions (above).
+  unsigned n_EncodeStrings(const CT_WordKeyPlan& ro_Plan, unsigned* pn_Features, unsigned n_MaxFeatures,
+                           unsigned n_Limit, int i_SortUnique, bool b_NewFeatures);
 
   int m_i_NGramString = 0;  // the string being encoded is an n-gram string
 };
