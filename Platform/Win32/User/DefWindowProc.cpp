@@ -51,10 +51,15 @@ LRESULT DefWindowProcW(HWND h_Window, UINT n_Message, WPARAM w, LPARAM l)
   {
   case WM_NCCREATE:
   {
-    // The creation's name becomes the window's text.
+    // The creation's name becomes the window's text, and a top-level
+    // window's title (its widget was made before this message).
     const auto* pso_Create = reinterpret_cast<const CREATESTRUCTW*>(l);
     if (pso_Create != nullptr && pso_Create->lpszName != nullptr)
+    {
       pso_Window->o_Text = pso_Create->lpszName;
+      if (!pso_Window->b_IsChild() && pso_Window->pco_Widget != nullptr)
+        pso_Window->pco_Widget->setWindowTitle(QString::fromStdU16String(pso_Window->o_Text));
+    }
     return TRUE;
   }
   case WM_CLOSE:
