@@ -61,6 +61,7 @@ tm="$work/Drucker"
 cat > "$work/lookup.py" <<'PY'
 import subprocess
 import sys
+import time
 
 import quelix_link as q
 
@@ -72,7 +73,14 @@ subprocess.run(["xclip", "-selection", "clipboard", "-t", "text/rtf"], input=rtf
                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 with q.initiate("Quelix", "203#Word9#English", 30.0) as conv:
     reply = int(conv.request("Open#1", 120.0))
-answer = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", "text/rtf"], capture_output=True).stdout
+# The answer reaches the X clipboard once the program's event loop has
+# taken the selection over from xclip; until then xclip still serves ours.
+answer = rtf
+for _ in range(60):
+    answer = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", "text/rtf"], capture_output=True).stdout
+    if answer != rtf:
+        break
+    time.sleep(0.25)
 print(reply, answer.decode("latin-1"))
 PY
 
