@@ -9,7 +9,7 @@ packages=(
   clang libclang-rt-14-dev
   gettext libpcre2-dev units libexpat1-dev libgumbo-dev nlohmann-json3-dev
   python3 unrtf strace
-  qt6-base-dev fonts-dejavu-core fonts-liberation2 xvfb xclip xdotool imagemagick
+  qt6-base-dev fonts-dejavu-core fonts-liberation2 fonts-ipafont-gothic xvfb xclip xdotool imagemagick
   # Writer for the macros' tests, headless and in a window under Xvfb (the
   # -nogui variant has no window), with Python-UNO and Python macros.
   libreoffice-writer python3-uno libreoffice-script-provider-python

@@ -45,6 +45,7 @@
 class CT_LV_LanguageModules;
 class CT_String;
 class CT_TMFile;
+class CT_TURecord;
 class CT_TUFilter;
 class CT_TranslationMemory;
 class CT_WinFile;
@@ -179,6 +180,10 @@ public:
                                                    bool b_JapaneseFont, std::vector<size_t>* pan_Records);
   // Whether an installed font family covers Japanese.
   static bool sb_HasJapaneseFont();
+  // Edit TU over the parent on a TU its TM's user edits, from the dialog
+  // resources in force: the editor of the TU lists (CT_TUList::spf_SetEditor).
+  // True when the TU was saved (the record then holds what the TM holds).
+  static bool sb_RunEditTU(HWND h_Parent, CT_TURecord* pco_Record);
 
 protected:
   // ---- dialogs, one member each (see the header's top)

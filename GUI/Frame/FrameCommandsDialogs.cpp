@@ -5,6 +5,7 @@
 #include "Dialogs/Concordance.h"
 #include "Dialogs/CreateTM.h"
 #include "Dialogs/DialogLanguage.h"
+#include "Dialogs/EditTU.h"
 #include "Dialogs/Logon.h"
 #include "Dialogs/Maintenance.h"
 #include "Dialogs/NonTranslatableParagraphs.h"
@@ -21,6 +22,7 @@
 #include "Dialogs/ToolsCleanup.h"
 #include "Dialogs/ToolsTrademark.h"
 #include "Dialogs/ToolsTranslate.h"
+#include "GUI/Shell/LVGlobals.h"
 #include "GUI/Shell/LVSettings.h"
 #include "GUI/Shell/LVUI.h"
 #include "GUI/Shell/TMSet.h"
@@ -28,6 +30,16 @@
 #include "Platform/Basis/Files/WinFile.h"
 #include "Platform/MFC/FrameWnd.h"
 #include "TranslationMemory/Exchange/TMFile.h"
+#include "TranslationMemory/TURecord.h"
+#include "TranslationMemory/TranslationMemory.h"
+
+bool CT_LV_FrameCommands::sb_RunEditTU(HWND h_Parent, CT_TURecord* pco_Record)
+{
+  CT_TranslationMemory* pco_TM = pco_Record->pco_GetTM();
+  CT_DialogEditTU o_Dialog(CT_LV_Globals::spco_GetGlobals()->h_GetResourceHandle(), h_Parent, pco_Record,
+                           pco_TM->pcco_GetUserName());
+  return o_Dialog.b_Dialog() == 1;
+}
 
 bool CT_LV_FrameCommands::vb_AskUserID(CT_String* pco_UserID, bool b_TMOpen)
 {

@@ -10,6 +10,7 @@
 #include "GUI/Shell/Localize.h"
 #include "GUI/Shell/LumivarServer.h"
 #include "GUI/Shell/TMSet.h"
+#include "GUI/Shell/TUList.h"
 #include "GUI/Shell/TermServerProxy.h"
 
 #include "Foundation/Interface/Dialog.h"
@@ -197,6 +198,8 @@ bool CT_LV_MainFrame::b_Initialize()
   m_so_Frame.pco_Forum->v_SetConcordance([pco_Server](const CT_UString& ro_Text) { pco_Server->i_SearchConcordance(&ro_Text); });
   m_o_UI.v_SetError(m_so_Frame.pco_Error);
   v_Register();
+  // The TU lists (TM pane, concordance, maintenance) edit a TU in Edit TU.
+  CT_TUList::spf_SetEditor(&CT_LV_FrameCommands::sb_RunEditTU);
   pco_Globals->v_SetBusyFlag(m_so_Frame.pco_DDEServer->pco_GetBusyFlag());
 
   // 15-20: placement, zoom, title, history, dialog language.
@@ -226,6 +229,7 @@ void CT_LV_MainFrame::v_Cleanup()
 {
   st_LV_Frame& so = m_so_Frame;
   CT_LV_Globals* pco_Globals = CT_LV_Globals::spco_GetGlobals();
+  CT_TUList::spf_SetEditor(nullptr);
   if (so.pco_Settings != nullptr)
     so.pco_Settings->v_Write();
   // The panes let go of the matches and TMs before their owners go.

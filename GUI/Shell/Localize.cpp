@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace
 {
@@ -103,6 +104,19 @@ bool sb_Languages(HINSTANCE h_Module, std::vector<uint16_t>* pan_Out)
   return EnumResourceLanguagesW(h_Module, MAKEINTRESOURCEW(ro.n_LanguageResourceType),
                                 MAKEINTRESOURCEW(ro.n_LanguageResourceName), pfn,
                                 reinterpret_cast<LONG_PTR>(pan_Out)) != FALSE;
+}
+
+// Whether the module itself holds bitmap n_Id.
+bool sb_HoldsBitmap(HINSTANCE h_Module, unsigned n_Id)
+{
+  std::pair<unsigned, bool> o_Search{n_Id, false};
+  const auto pfn = [](HMODULE, const WCHAR*, WCHAR* qcuz_Name, LONG_PTR n_Param) -> BOOL {
+    auto* po = reinterpret_cast<std::pair<unsigned, bool>*>(n_Param);
+    po->second = IS_INTRESOURCE(qcuz_Name) && reinterpret_cast<uintptr_t>(qcuz_Name) == po->first;
+    return po->second ? FALSE : TRUE;
+  };
+  EnumResourceNamesW(h_Module, RT_BITMAP, pfn, reinterpret_cast<LONG_PTR>(&o_Search));
+  return o_Search.second;
 }
 
 void* spv_Open(const std::u16string& o_Path)
@@ -274,10 +288,13 @@ bool CT_Localize::sb_SetLanguage(unsigned n_Language)
   size_t n_Record = 0;
   if (!sb_LoadLanguage(n_Asked, &pv_Module, &n_Found, &n_Record))
     return false;
+  // What the new module lacks is the program's own, from now on; the old
+  // one is no longer asked once it is closed.
+  const HINSTANCE h_Module = CT_LoadString::sh_GetModuleOfHandle(pv_Module);
+  CT_LoadString::sv_SetLanguageModule(h_Module);
   if (ro.pv_Module != nullptr)
     dlclose(ro.pv_Module);
   ro.pv_Module = pv_Module;
-  const HINSTANCE h_Module = CT_LoadString::sh_GetModuleOfHandle(pv_Module);
   AfxSetResourceHandle(h_Module);
   CT_LV_Globals::spco_GetGlobals()->v_SetResourceHandle(h_Module);
   if (n_Found != n_Asked)
@@ -288,9 +305,9 @@ bool CT_Localize::sb_SetLanguage(unsigned n_Language)
     return false;
   if (h_Main != nullptr && !sb_ReloadAccelerators(pco_Main, h_Module, n_Id))
     return false;
-  // A module without the bitmap leaves the tool bar as it is.
-  if (ro.pco_ToolBar != nullptr && FindResourceW(h_Module, MAKEINTRESOURCEW(n_Id), RT_BITMAP) != nullptr &&
-      !ro.pco_ToolBar->vb_LoadBitmap(h_Module, n_Id))
+  // A module without the bitmap leaves the tool bar as it is (asked of the
+  // module alone: a look-up would find the program's).
+  if (ro.pco_ToolBar != nullptr && sb_HoldsBitmap(h_Module, n_Id) && !ro.pco_ToolBar->vb_LoadBitmap(h_Module, n_Id))
     return false;
   return sb_ReloadHelp(ro.aso_List[n_Record].auz_Path);
 }
@@ -320,6 +337,7 @@ void CT_Localize::sv_GetStateText(CT_String* pco_Out, const st_LocalizeModule& r
 void CT_Localize::sv_Exit()
 {
   st_State& ro = so_State();
+  CT_LoadString::sv_SetLanguageModule(nullptr);
   if (ro.pv_Module != nullptr)
     dlclose(ro.pv_Module);
   ro.pv_Module = nullptr;

@@ -25,8 +25,10 @@
 // end (so the program's own resources win over a module of the same
 // language), else for the same primary language; it opens that module
 // (language 0 means the system's default) and makes it the resource module
-// of the framework (AfxSetResourceHandle) and of the shell's registry; a
-// failed look-up leaves the module in force as it was. Only for the exact
+// of the framework (AfxSetResourceHandle) and of the shell's registry, and
+// the language module of the resource look-ups, so that the texts, dialogs
+// and pictures it does not translate come from the program's own; a failed
+// look-up leaves the module in force as it was. Only for the exact
 // language does it then reload, each step only when the one before
 // succeeded: the main window's menu 130, its accelerators 130, the tool
 // bar's bitmap 130 (when the module has one and a tool bar is registered)

@@ -6,6 +6,7 @@
 #include "GUI/Shell/LVForum.h"
 #include "GUI/Shell/LVGlobals.h"
 #include "GUI/Shell/TMSet.h"
+#include "GUI/Shell/TUList.h"
 #include "GUI/Shell/TermWindow.h"
 #include "GUI/Shell/tests/windows/LayoutTestSupport.h"
 
@@ -64,6 +65,13 @@ TEST_F(MainFrameTest, StartUpMakesTheComponentsInOrderAndTheCleanupDeletesThemSe
   EXPECT_TRUE(so.b_TermRecognitionAvailable);
   EXPECT_EQ(m_pco_Frame->GetWindowText(), u" MORVEX Lumivar");
   EXPECT_TRUE(ao_Boxes().empty());
+  // The TU lists' Edit runs Edit TU.
+  const auto fn_Editor = [] {
+    const CT_TUList::pf_EditTU pf = CT_TUList::spf_SetEditor(nullptr);
+    CT_TUList::spf_SetEditor(pf);
+    return pf;
+  };
+  EXPECT_EQ(fn_Editor(), &CT_LV_FrameCommands::sb_RunEditTU);
 
   // Settings changed in memory are written before any component goes.
   so.pco_Settings->n_MaxHits = 17;
@@ -77,6 +85,7 @@ TEST_F(MainFrameTest, StartUpMakesTheComponentsInOrderAndTheCleanupDeletesThemSe
                          static_cast<const void*>(pco_Globals->pco_GetTMSet()), static_cast<const void*>(pco_Globals->pco_GetGlossaria()),
                          static_cast<const void*>(pco_Globals->pco_GetBusyFlag())})
     EXPECT_EQ(pv, nullptr);
+  EXPECT_EQ(fn_Editor(), nullptr);
 
   // Again: nothing left to delete. Late messages find no component.
   m_o_Parts.ao_Log.clear();

@@ -4,6 +4,7 @@
 #include "Platform/Basis/Strings/String.h"
 
 #include <algorithm>
+#include <atomic>
 #include <dlfcn.h>
 #include <link.h>
 #include <sys/auxv.h>
@@ -22,7 +23,19 @@ const st_StringTableEntry* pso_Find(const st_StringTable* pso_Table, unsigned n_
     pso_Table->pso_Entries, pso_End, n_Id, [](const st_StringTableEntry& o, unsigned n) { return o.n_Id < n; });
   return pso_Entry != pso_End && pso_Entry->n_Id == n_Id ? pso_Entry : nullptr;
 }
+
+std::atomic<HINSTANCE> sh_LanguageModule{nullptr};
 }  // namespace
+
+void CT_LoadString::sv_SetLanguageModule(HINSTANCE h_Module)
+{
+  sh_LanguageModule.store(h_Module);
+}
+
+HINSTANCE CT_LoadString::sh_GetLanguageModule()
+{
+  return sh_LanguageModule.load();
+}
 
 HINSTANCE CT_LoadString::sh_GetModuleOfAddress(const void* pv_Address)
 {
@@ -61,7 +74,10 @@ void CT_LoadString::sv_UnregisterTable(const st_StringTable* pso_Table)
 const char16_t* CT_LoadString::sqcuz_FindString(HINSTANCE h_Module, unsigned n_Id, uint32_t* pn_Length)
 {
   const st_StringTableEntry* pso_Found = nullptr;
-  so_Tables().v_Visit(h_Module, [&](const st_StringTable& o) { return (pso_Found = pso_Find(&o, n_Id)) != nullptr; });
+  const auto fn_Find = [&](const st_StringTable& o) { return (pso_Found = pso_Find(&o, n_Id)) != nullptr; };
+  so_Tables().v_Visit(h_Module, fn_Find);
+  if (pso_Found == nullptr && h_Module != nullptr && h_Module == sh_GetLanguageModule())
+    so_Tables().v_Visit(nullptr, fn_Find);
   if (pso_Found == nullptr)
     return nullptr;
   if (pn_Length != nullptr)

@@ -15,7 +15,10 @@
 //
 // Look-up: sv_LoadString gives the text of an id, or an empty text when the
 // module has no text for it (or no table at all) -- never an error. A null
-// module means the program. The "VA" forms load and then format with the
+// module means the program. The dialog-language module in force
+// (sv_SetLanguageModule) stands in for the program: a text it lacks is the
+// program's own, and so is a resource it lacks (CT_Resources::spso_Find), so
+// a module that translates only some texts leaves no text or dialog empty. The "VA" forms load and then format with the
 // printf conventions of Format.h into the output string's width.
 //
 // Cost: a load is a binary search in each of the module's tables plus the
@@ -68,6 +71,11 @@ public:
 
   // The program itself.
   static HINSTANCE sh_GetProgramModule();
+  // The dialog-language module in force (null: none), set by the language
+  // switch before it closes the module it replaces. Look-ups in this module
+  // that find nothing go on in the program's tables; enumerations do not.
+  static void sv_SetLanguageModule(HINSTANCE h_Module);
+  static HINSTANCE sh_GetLanguageModule();
   // The module whose image contains the address (code or data); null for an
   // address no module holds.
   static HINSTANCE sh_GetModuleOfAddress(const void* pv_Address);

@@ -52,19 +52,24 @@ const st_ResourceEntry* CT_Resources::spso_Find(HINSTANCE h_Module, uint16_t n_K
 {
   uint32_t n_Error = sn_ResourceKindNotFound;
   const st_ResourceEntry* pso_Found = nullptr;
+  const auto fn_Find = [&](const st_ResourceTable& o) {
+    for (uint32_t i = 0; i < o.n_Count && pso_Found == nullptr; ++i)
+    {
+      const st_ResourceEntry& ro = o.pso_Entries[i];
+      if (ro.n_Kind != n_Kind)
+        continue;
+      n_Error = sn_ResourceNameNotFound;
+      if (b_NameMatches(ro, qcuz_Name))
+        pso_Found = &ro;
+    }
+    return pso_Found != nullptr;
+  };
   if (qcuz_Name != nullptr)
-    so_Tables().v_Visit(h_Module, [&](const st_ResourceTable& o) {
-      for (uint32_t i = 0; i < o.n_Count && pso_Found == nullptr; ++i)
-      {
-        const st_ResourceEntry& ro = o.pso_Entries[i];
-        if (ro.n_Kind != n_Kind)
-          continue;
-        n_Error = sn_ResourceNameNotFound;
-        if (b_NameMatches(ro, qcuz_Name))
-          pso_Found = &ro;
-      }
-      return pso_Found != nullptr;
-    });
+  {
+    so_Tables().v_Visit(h_Module, fn_Find);
+    if (pso_Found == nullptr && h_Module != nullptr && h_Module == CT_LoadString::sh_GetLanguageModule())
+      so_Tables().v_Visit(nullptr, fn_Find);
+  }
   if (pso_Found != nullptr && n_CheckResource(n_Kind, pso_Found->qcb_Bytes, pso_Found->n_Size) != 0)
   {
     pso_Found = nullptr;

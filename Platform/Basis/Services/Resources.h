@@ -13,7 +13,9 @@
 // value below 0x10000, as MAKEINTRESOURCE makes it) or by a text compared
 // without case. Kinds are numbers only (the RT_ constants below). A module
 // may hold one kind and name in several languages (a Windows language id
-// each); a look-up by name finds the first registered.
+// each); a look-up by name finds the first registered. A look-up in the
+// dialog-language module in force (CT_LoadString::sv_SetLanguageModule) that
+// finds nothing goes on in the program's tables.
 //
 // Errors are returned, never thrown: 1813 (no resource of that kind in the
 // module), 1814 (no resource of that name), 1812 (the bytes are damaged: the

@@ -179,6 +179,27 @@ TEST(Resources, ModuleResourcesComeAndGoWithTheModule)
   EXPECT_EQ(ao_Menu[0].o_Text, u"&Datei");
   EXPECT_EQ(CT_Resources::spso_Find(h_Module, sn_ResourceDialog, u"IDD_ABOUT", &n_Error), nullptr);
   EXPECT_EQ(n_Error, sn_ResourceKindNotFound);
+
+  // As the dialog-language module in force it stands in for the program:
+  // what it lacks is the program's, what it has stays its own; texts alike.
+  CT_LoadString::sv_SetLanguageModule(h_Module);
+  const st_ResourceEntry* pso_Dialog = CT_Resources::spso_Find(h_Module, sn_ResourceDialog, u"IDD_ABOUT", &n_Error);
+  EXPECT_EQ(pso_Dialog, CT_Resources::spso_Find(nullptr, sn_ResourceDialog, u"IDD_ABOUT", &n_Error));
+  EXPECT_NE(pso_Dialog, nullptr);
+  EXPECT_EQ(CT_Resources::spso_Find(h_Module, sn_ResourceMenu, u"IDR_MAIN", &n_Error), pso);
+  n_Error = 0;
+  EXPECT_EQ(CT_Resources::spso_Find(h_Module, sn_ResourceDialog, u"IDD_NOWHERE", &n_Error), nullptr);
+  EXPECT_EQ(n_Error, sn_ResourceNameNotFound);
+  EXPECT_NE(std::u16string(CT_LoadString::sqcuz_FindString(h_Module, 4059)).find(u"wirklich"), std::u16string::npos);
+  EXPECT_EQ(CT_LoadString::sqcuz_FindString(h_Module, 100), CT_LoadString::sqcuz_FindString(nullptr, 100));
+  EXPECT_NE(CT_LoadString::sqcuz_FindString(h_Module, 100), nullptr);
+  // Enumerations see the module alone.
+  size_t n_Dialogs = 0;
+  CT_Resources::sb_EnumNames(h_Module, sn_ResourceDialog, [&](const st_ResourceEntry&) { return ++n_Dialogs, true; });
+  EXPECT_EQ(n_Dialogs, 0u);
+  CT_LoadString::sv_SetLanguageModule(nullptr);
+  EXPECT_EQ(CT_Resources::spso_Find(h_Module, sn_ResourceDialog, u"IDD_ABOUT", &n_Error), nullptr);
+  EXPECT_EQ(CT_LoadString::sqcuz_FindString(h_Module, 100), nullptr);
   ASSERT_EQ(dlclose(pv_Module), 0);
   EXPECT_EQ(CT_Resources::spso_Find(h_Module, sn_ResourceMenu, u"IDR_MAIN", &n_Error), nullptr);
   EXPECT_EQ(n_Error, sn_ResourceKindNotFound);

@@ -31,6 +31,10 @@ constexpr st_Alias saso_Aliases[] = {
   {u"Courier New", u"Liberation Mono"},      {u"Courier", u"Liberation Mono"},
 };
 constexpr std::u16string_view so_DefaultFamily = u"DejaVu Sans";
+// Japanese and the CJK ideographs, which the pinned families lack, are drawn
+// from this pinned family (fonts-ipafont-gothic) whatever family was asked
+// for, rather than from whichever font fontconfig would find on the machine.
+constexpr std::u16string_view so_CJKFamily = u"IPAGothic";
 
 bool sb_SameName(std::u16string_view a, std::u16string_view b)
 {
@@ -62,7 +66,7 @@ int si_ResolvedCharset(int i_Charset)
 QFont so_MakeQFont(std::u16string_view o_Family, int i_Em, const st_FontRequest& ro)
 {
   QFont o(so_ToQString(o_Family));
-  o.setFamilies({so_ToQString(o_Family)});
+  o.setFamilies({so_ToQString(o_Family), so_ToQString(so_CJKFamily)});
   o.setPixelSize(std::max(1, i_Em));
   o.setWeight(static_cast<QFont::Weight>(ro.i_Weight));
   o.setItalic(ro.b_Italic);

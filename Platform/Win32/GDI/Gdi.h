@@ -374,7 +374,8 @@ QLX_WIN32_API COLORREF SetPixel(HDC h_Dc, int x, int y, COLORREF n_Colour);
 // height, 0 the default (11-pixel em). Faces resolve to the installed
 // families: "Arial" and "Helvetica" to Liberation Sans, "Times New Roman"
 // to Liberation Serif, "Courier New" to Liberation Mono, an installed family
-// to itself, anything else to DejaVu Sans.
+// to itself, anything else to DejaVu Sans. Characters the family lacks that
+// IPAGothic holds (Japanese, CJK ideographs) are drawn in IPAGothic.
 QLX_WIN32_API HFONT CreateFontIndirectW(const LOGFONTW* pso_Font);
 QLX_WIN32_API HFONT CreateFontIndirectA(const LOGFONTA* pso_Font);
 QLX_WIN32_API HFONT CreateFontW(int i_Height, int i_Width, int i_Escapement, int i_Orientation, int i_Weight,

@@ -61,7 +61,8 @@ LRESULT DefWindowProcW(HWND h_Window, UINT n_Message, WPARAM w, LPARAM l)
   {
   case WM_NCCREATE:
   {
-    // The creation's name becomes the window's text.
+    // The creation's name becomes the window's text, and a top-level
+    // window's title (its widget was made before this message).
     const auto* pso_Create = reinterpret_cast<const CREATESTRUCTW*>(l);
     if (pso_Create != nullptr && pso_Create->lpszName != nullptr)
       v_SetText(*pso_Window, pso_Create->lpszName);

@@ -42,8 +42,8 @@ TEST(GdiTextTest, MetricsOfThePinnedFont)
   EXPECT_EQ(so.tmMaxCharWidth, 24);
   EXPECT_EQ(so.tmWeight, FW_NORMAL);
   EXPECT_EQ(so.tmCharSet, ANSI_CHARSET);
-  // "漢" is not in DejaVu Sans: the width of what stands in for it.
-  const std::pair<UINT, int> aso_Advances[] = {{u'W', 13}, {u'i', 4}, {u'漢', 8}};
+  // "漢" is not in DejaVu Sans: it comes from the pinned IPAGothic, an em wide.
+  const std::pair<UINT, int> aso_Advances[] = {{u'W', 13}, {u'i', 4}, {u'漢', 13}};
   for (auto [c, i_Advance] : aso_Advances)
   {
     int i_Width = 0;

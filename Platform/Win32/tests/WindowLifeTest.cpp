@@ -2,7 +2,10 @@
 // its procedure may do to it meanwhile.
 #include "Harness.h"
 
+#include "Platform/Win32/User/QtBridge.h"
 #include "Platform/Win32/User/Window.h"
+
+#include <QWidget>
 
 #include <gmock/gmock.h>
 
@@ -92,6 +95,9 @@ TEST_F(WindowLife, CreationPassesItsParametersAndSizes)
   WCHAR au_Text[16];
   EXPECT_EQ(GetWindowTextW(h_Window, au_Text, 16), 5);
   EXPECT_EQ(std::u16string(au_Text), u"title");
+  // A top-level window's creation name is its title on the desktop too (a
+  // dialog's caption, which tools such as xdotool find it by).
+  EXPECT_EQ(QLX_GetWindowWidget(h_Window)->windowTitle(), QString("title"));
   DestroyWindow(h_Window);
 }
 

@@ -11,6 +11,7 @@
 #include "Platform/MFC/FrameWnd.h"
 #include "Platform/MFC/WinApp.h"
 #include "Platform/Win32/Menu/Menu.h"
+#include "Platform/Win32/Resource.h"
 
 #include <gtest/gtest.h>
 
@@ -240,9 +241,13 @@ TEST_F(LocalizeTest, SwitchesMenusKeysToolBarHelpAndResources)
   EXPECT_EQ(std::u16string(m_o_App.m_pszHelpFilePath), so_Path("lng/QuelixDEU.hlp"));
   EXPECT_EQ(std::string(CT_LV_Globals::spco_GetGlobals()->qccz_GetHelpFilePath()),
             (m_o_Folder / "lng/QuelixDEU.hlp").string());
-  // Texts the module has come from it.
+  // Texts the module has come from it; a text or dialog it lacks is the
+  // program's own, so nothing shows empty and every dialog still opens.
   EXPECT_NE(std::u16string(CT_LoadString::sqcuz_FindString(h_German, 62501)).find(u"kann nicht geladen"),
             std::u16string::npos);
+  EXPECT_EQ(CT_LoadString::sqcuz_FindString(h_German, 4000), CT_LoadString::sqcuz_FindString(nullptr, 4000));
+  EXPECT_NE(CT_LoadString::sqcuz_FindString(h_German, 4000), nullptr);
+  EXPECT_NE(FindResourceW(h_German, MAKEINTRESOURCEW(172), RT_DIALOG), nullptr);
 
   // Without its help the switch answers false; the module stays in force.
   fs::remove(m_o_Folder / "lng/QuelixDEU.hlp");
@@ -275,6 +280,7 @@ TEST_F(LocalizeTest, SwitchesMenusKeysToolBarHelpAndResources)
   // Back to the program's own language: its own resources, menus and help.
   ASSERT_TRUE(CT_Localize::sb_SetLanguage(0x0409));
   EXPECT_EQ(AfxGetResourceHandle(), nullptr);
+  EXPECT_EQ(CT_LoadString::sh_GetLanguageModule(), nullptr);
   EXPECT_EQ(so_MenuTitle(0), u"&File");
   EXPECT_EQ(std::u16string(m_o_App.m_pszHelpFilePath), so_Path("quelix.hlp"));
   EXPECT_EQ(o_ToolBar.ao_Loads.size(), 1u);
