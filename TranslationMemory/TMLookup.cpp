@@ -112,6 +112,58 @@ unsigned sn_EditDistance(std::string_view a, std::string_view b)
   return an[b.size()];
 }
 
+// The edit distance of many texts from one: Myers' bit-parallel
+// Levenshtein, one 64-bit step per character of the other text, when the
+// one is at most 64 bytes long (a short sentence's stored source); else
+// sn_EditDistance. Both texts are cut to 256 bytes, as there.
+class ct_NearText
+{
+public:
+  explicit ct_NearText(std::string_view o_Text) : m_o_Text(o_Text.substr(0, 256))
+  {
+    if (m_o_Text.size() > 64)
+      return;
+    for (size_t i = 0; i < m_o_Text.size(); ++i)
+      m_an_Positions[static_cast<unsigned char>(m_o_Text[i])] |= uint64_t{1} << i;
+  }
+
+  unsigned n_Distance(std::string_view o_Other) const
+  {
+    o_Other = o_Other.substr(0, 256);
+    const size_t m = m_o_Text.size();
+    if (m > 64)
+      return sn_EditDistance(m_o_Text, o_Other);
+    if (m == 0)
+      return static_cast<unsigned>(o_Other.size());
+    // Pv/Mv: the vertical differences +1/-1 of the column, a bit a row.
+    uint64_t n_Pv = ~uint64_t{0}, n_Mv = 0;
+    const uint64_t n_Last = uint64_t{1} << (m - 1);
+    unsigned n = static_cast<unsigned>(m);
+    for (const char c : o_Other)
+    {
+      const uint64_t n_Eq = m_an_Positions[static_cast<unsigned char>(c)];
+      const uint64_t n_Xv = n_Eq | n_Mv;
+      const uint64_t n_Xh = (((n_Eq & n_Pv) + n_Pv) ^ n_Pv) | n_Eq;
+      uint64_t n_Ph = n_Mv | ~(n_Xh | n_Pv);
+      uint64_t n_Mh = n_Pv & n_Xh;
+      if (n_Ph & n_Last)
+        ++n;
+      else if (n_Mh & n_Last)
+        --n;
+      // The top row steps by +1: the distance from the empty prefix.
+      n_Ph = (n_Ph << 1) | 1;
+      n_Mh <<= 1;
+      n_Pv = n_Mh | ~(n_Xv | n_Ph);
+      n_Mv = n_Ph & n_Xv;
+    }
+    return n;
+  }
+
+private:
+  std::string_view m_o_Text;
+  uint64_t m_an_Positions[256] = {};
+};
+
 // How many characters the found source differs from the document's
 // (stored texts, cut as sn_EditDistance cuts them).
 unsigned sn_CharacterDistance(const CT_TURecord* pcco_Document, const CT_TURecord* pcco_Found)
@@ -216,6 +268,38 @@ unsigned sn_KeepNearestFirst(CT_MatrixHits* pco_All, unsigned n, const std::vect
   pco_Hits->v_Set();
   std::copy_n(pco_All->paso_GetHits(), n_Kept, pco_Hits->paso_GetHits());
   return sn_Finish(pco_Hits, n_Maximum);
+}
+
+// Keeps of the records read (the empty ones are not) the n_Nearest whose
+// sources are nearest the document's by characters, and empties the rest;
+// pco_Scratch is refilled with each. A record that is not a TU is emptied.
+void sv_KeepNearest(const CT_TURecord* pcco_Document, CT_TURecord* pco_Scratch, std::vector<CT_Buffer>* pao_Records,
+                    unsigned n_Nearest)
+{
+  const char* pcc_Document = pcco_Document->pc_GetSourceSegment();
+  if (pcc_Document == nullptr)
+    return;
+  const ct_NearText o_Near(pcc_Document);
+  std::vector<std::pair<unsigned, unsigned>> aso_Distances;  // distance, index
+  for (unsigned i = 0; i < pao_Records->size(); ++i)
+  {
+    if ((*pao_Records)[i].n_GetSize() == 0)
+      continue;
+    pco_Scratch->vv_SetRecord(&(*pao_Records)[i]);
+    if (sb_SkipBadRecord())
+    {
+      (*pao_Records)[i].v_SetSize(0);
+      continue;
+    }
+    QLX_RETURN_IF_ERROR();
+    const char* pcc_Source = pco_Scratch->pc_GetSourceSegment();
+    aso_Distances.emplace_back(pcc_Source != nullptr ? o_Near.n_Distance(pcc_Source) : ~0u, i);
+  }
+  if (aso_Distances.size() <= n_Nearest)
+    return;
+  std::nth_element(aso_Distances.begin(), aso_Distances.begin() + n_Nearest, aso_Distances.end());
+  for (auto it = aso_Distances.begin() + n_Nearest; it != aso_Distances.end(); ++it)
+    (*pao_Records)[it->second].v_SetSize(0);
 }
 }  // namespace
 
@@ -359,7 +443,7 @@ unsigned CT_TranslationMemory::n_FindExact(CT_TUMatch* pco_Match, CT_MatrixHits*
 unsigned CT_TranslationMemory::n_ScoreFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits* pco_Hits, unsigned n_Candidates,
                                             unsigned n_Threshold, unsigned n_Minimum, const CT_MatrixHits* pcco_Known,
                                             std::vector<std::optional<std::string>>* pao_Sources,
-                                            CT_KVTMatrix::et_ScoringMode eo_Mode)
+                                            CT_KVTMatrix::et_ScoringMode eo_Mode, unsigned n_Nearest)
 {
   CT_TURecord* pco_Document = pco_Match->pco_GetDocument();
   CT_TURecord* pco_Found = pco_Match->pco_GetFound();
@@ -372,10 +456,13 @@ unsigned CT_TranslationMemory::n_ScoreFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits
   const auto b_Known = [&](unsigned i) {
     return pcco_Known != nullptr && pcco_Known->n_GetHit(pco_Hits->n_GetReferenceAt(i)) != 0;
   };
-  // A shared TM reads its candidates now and lets go of the lock.
+  // A shared TM reads its candidates now and lets go of the lock; a look
+  // that compares only the candidates nearest by characters reads them all
+  // first too.
   const bool b_Shared = !b_IsExclusive();
+  const bool b_ReadAhead = b_Shared || n_Nearest != 0;
   std::vector<CT_Buffer> ao_Records;
-  if (b_Shared && !CT_ErrorManager::spco_ErrorManager->b_IsPending())
+  if (b_ReadAhead && !CT_ErrorManager::spco_ErrorManager->b_IsPending())
   {
     ao_Records.resize(g);
     for (unsigned i = 1; i <= g; ++i)
@@ -400,13 +487,23 @@ unsigned CT_TranslationMemory::n_ScoreFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits
     pco_Hits->v_Set();
     return 0;
   }
+  if (n_Nearest != 0)
+    sv_KeepNearest(pco_Document, pco_Found, &ao_Records, n_Nearest);
+  if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
+  {
+    QLX_ADD_LOCATION();
+    if (!b_Shared)
+      vv_Unlock(1, 0);
+    pco_Hits->v_Set();
+    return 0;
+  }
 
   CT_TokenDiff* pco_Diff = pco_Match->pco_GetDiff();
   pao_Sources->assign(g + 1, std::nullopt);
   for (unsigned i = 1; i <= g; ++i)
   {
     bool b_Loaded = !b_Known(i);
-    if (b_Loaded && b_Shared)
+    if (b_Loaded && b_ReadAhead)
     {
       if (ao_Records[i - 1].n_GetSize() == 0)
         b_Loaded = false;
@@ -493,34 +590,53 @@ unsigned CT_TranslationMemory::n_FindFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits*
   // weak, it asks once more with half the threshold: the right TU may share
   // with the query only light words (articles, prepositions, placeholders)
   // and score below the threshold in the index, while the comparison, which
-  // counts every token, finds it the nearest. Each look's rows are scored
-  // as the first ones (those scored already are not read again), and the
-  // best of all go into the list.
-  if (g < n_Candidates || n_Best >= sn_WeakValue || pcco_Tokens->n_GetCount() > sn_ShortSentence)
-  {
-    sv_SortNearestFirst(pco_Hits, g, san_TieDistances(pco_Hits, g, ao_Sources, pco_Document));
-    return sn_Finish(pco_Hits, n_Maximum);
-  }
+  // counts every token, finds it the nearest.
+  // A very short sentence still without a fair candidate, when the caller
+  // takes weak ones, looks last by its text: the index gives the rows that
+  // hold the largest share of the query's words, whatever else they hold
+  // (its Dice score would rank the short rows first), those of the query's
+  // length first; of these the ones nearest the document by characters are
+  // compared. A right TU that shares with the query one content word and
+  // its light words ("Insert at cursor position" for "refuse at flipping
+  // position") is among them: its words stand where the query's stand.
+  // Each look's rows are scored as the first ones (those scored already are
+  // not read again), and the best of all go into the list.
+  const unsigned n_Tokens = pcco_Tokens->n_GetCount();
+  const bool b_Wider = g == n_Candidates && n_Tokens <= sn_ShortSentence;
+  const bool b_ByText = n_Minimum < sn_SequenceValue && n_Tokens <= sn_SequenceTokens;
   struct st_Look
   {
     unsigned n_Candidates;
     unsigned n_Threshold;
+    CT_KVTMatrix::et_ScoringMode eo_Mode;
+    unsigned n_Nearest;  // 0: compare every row; else the n nearest by text
+    unsigned n_Weak;     // the look is made while the best value is below it
   };
-  const st_Look aso_Looks[] = {{n_Candidates * sn_WiderGather, n_Threshold},
-                               {n_Candidates * sn_LowGather, n_Threshold / 2}};
-  CT_MatrixHits o_All(g + aso_Looks[0].n_Candidates + aso_Looks[1].n_Candidates);
+  const st_Look aso_Looks[] = {
+    {n_Candidates * sn_WiderGather, n_Threshold, eo_Mode, 0, b_Wider ? sn_WeakValue : 0},
+    {n_Candidates * sn_LowGather, n_Threshold / 2, eo_Mode, 0, b_Wider ? sn_WeakValue : 0},
+    {sn_SequenceGather, sn_SequenceThreshold, CT_KVTMatrix::et_ScoreQuery, sn_SequenceNearest,
+     b_ByText ? sn_SequenceValue : 0}};
+  if (std::none_of(std::begin(aso_Looks), std::end(aso_Looks), [&](const st_Look& so) { return n_Best < so.n_Weak; }))
+  {
+    sv_SortNearestFirst(pco_Hits, g, san_TieDistances(pco_Hits, g, ao_Sources, pco_Document));
+    return sn_Finish(pco_Hits, n_Maximum);
+  }
+  unsigned n_Room = g;
+  for (const st_Look& so : aso_Looks)
+    n_Room += so.n_Candidates;
+  CT_MatrixHits o_All(n_Room);
   std::copy_n(pco_Hits->paso_GetHits(), g, o_All.paso_GetHits());
   unsigned n_All = g;
   o_All.v_SetHits(n_All);
   for (const st_Look& so : aso_Looks)
   {
-    if (n_Best >= sn_WeakValue)
-      break;
+    if (n_Best >= so.n_Weak)
+      continue;
     CT_MatrixHits o_More(so.n_Candidates);
     std::vector<std::optional<std::string>> ao_MoreSources;
-    const unsigned n_More =
-      n_ScoreFuzzy(pco_Match, &o_More, so.n_Candidates, so.n_Threshold, n_Minimum, &o_All, &ao_MoreSources,
-                   eo_Mode);
+    const unsigned n_More = n_ScoreFuzzy(pco_Match, &o_More, so.n_Candidates, so.n_Threshold, n_Minimum, &o_All,
+                                         &ao_MoreSources, so.eo_Mode, so.n_Nearest);
     if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
     {
       pco_Hits->v_Set();

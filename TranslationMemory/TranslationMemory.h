@@ -316,8 +316,9 @@ public:
   // scoring fails. The fuzzy lookup of a short source whose candidates all
   // score weak asks the index once more, for sn_WiderGather times the
   // candidates, and when they are still weak a last time, for sn_LowGather
-  // times the candidates at half the threshold (the values stay what the
-  // comparison gives; only more TUs are compared). n_Length, the user's
+  // times the candidates at half the threshold; a very short one still
+  // without a fair candidate looks last by its text (below). The values
+  // stay what the comparison gives; only more TUs are compared. n_Length, the user's
   // maximum fuzzy search length, has no effect: the fuzzy index bounds its
   // search by the candidate count and the threshold alone, so it is not
   // handed on. The scoring mode is the fuzzy index's (CT_KVTMatrix): it
@@ -337,11 +338,21 @@ public:
   // A source of at most sn_ShortSentence tokens whose candidates all score
   // below sn_WeakValue is looked up again with sn_WiderGather times the
   // candidates, then with sn_LowGather times the candidates at half the
-  // threshold (see n_FindFuzzy).
+  // threshold. A source of at most sn_SequenceTokens tokens whose best
+  // value is then still below sn_SequenceValue, with a minimum below it, is
+  // looked up by its text: the sn_SequenceGather rows of the largest share
+  // of the query's words (at least sn_SequenceThreshold percent, the
+  // query's length first) are read, and the sn_SequenceNearest of them
+  // nearest the document by characters are compared (see n_FindFuzzy).
   static constexpr unsigned sn_ShortSentence = 10;
   static constexpr unsigned sn_WeakValue = 70;
   static constexpr unsigned sn_WiderGather = 3;
   static constexpr unsigned sn_LowGather = 5;
+  static constexpr unsigned sn_SequenceTokens = 7;
+  static constexpr unsigned sn_SequenceValue = 60;
+  static constexpr unsigned sn_SequenceGather = 300;
+  static constexpr unsigned sn_SequenceThreshold = 10;
+  static constexpr unsigned sn_SequenceNearest = 30;
 
   // ---- attribute, value and text-field names (TMNames.cpp)
   // Names of 1..36 characters without the list separator. Lookups answer
@@ -569,12 +580,15 @@ public:
   // rows into the list and scores each with its value after penalties (0:
   // dropped, below the minimum, or a record listed in pcco_Known, which is
   // not read); (*pao_Sources)[i] is hit i's stored source when it scored
-  // and has one (nothing otherwise). Returns the rows found; 0 with the list
-  // emptied and the error pending on a failure.
+  // and has one (nothing otherwise). With n_Nearest, every row's record is
+  // read and only the n_Nearest whose sources are nearest the document's
+  // by characters are compared (the rest score 0). Returns the rows found;
+  // 0 with the list emptied and the error pending on a failure.
   unsigned n_ScoreFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits* pco_Hits, unsigned n_Candidates, unsigned n_Threshold,
                         unsigned n_Minimum, const CT_MatrixHits* pcco_Known,
                         std::vector<std::optional<std::string>>* pao_Sources,
-                        CT_KVTMatrix::et_ScoringMode eo_Mode = CT_KVTMatrix::et_ScoreDice);
+                        CT_KVTMatrix::et_ScoringMode eo_Mode = CT_KVTMatrix::et_ScoreDice,
+                        unsigned n_Nearest = 0);
 
   // ---- fonts and target formatting (TMFormatting.cpp)
   CT_RTF_FontTable* pco_GetFontTable() const { return m_pco_FontTable; }

@@ -25,6 +25,8 @@ public:
   {
     m_n_MaxHits = n_MaxHits;
     m_n_Threshold = n_Threshold;
+    m_eo_Mode = eo_Mode;
+
     m_an_Asked.push_back(n_MaxHits);
     m_an_Thresholds.push_back(n_Threshold);
     if (m_n_Behind == 0 || n_MaxHits >= m_n_BehindFrom)
@@ -42,6 +44,7 @@ public:
     return n;
   }
   unsigned m_n_MaxHits = 0, m_n_Threshold = 0;
+  CT_KVTMatrix::et_ScoringMode m_eo_Mode = CT_KVTMatrix::et_ScoreDice;
   std::vector<unsigned> m_an_Asked, m_an_Thresholds;
   unsigned m_n_Behind = 0, m_n_BehindFrom = 0;
 };
@@ -184,11 +187,12 @@ TEST_F(TMLookup, AWeakShortLookupLooksFurther)
   EXPECT_EQ(o_Hits.n_GetReferenceAt(1), n_Right);
   EXPECT_GE(o_Hits.n_GetScoreAt(1), 70u);
 
-  // Behind every find, the TU is missed: the others are all weak.
+  // Behind every find, the look by text too, the TU is missed: the others
+  // are all weak.
   m_po_TM->m_an_Asked.clear();
   m_po_TM->m_n_BehindFrom = 1000;
   ASSERT_GE(m_po_TM->n_FindFuzzy(po.get(), &o_Hits, 30, 1, 255), 1u);
-  EXPECT_EQ(m_po_TM->m_an_Asked, (std::vector<unsigned>{5, 15, 25}));
+  EXPECT_EQ(m_po_TM->m_an_Asked, (std::vector<unsigned>{5, 15, 25, CT_TranslationMemory::sn_SequenceGather}));
   EXPECT_NE(o_Hits.n_GetReferenceAt(1), n_Right);
   EXPECT_LT(o_Hits.n_GetScoreAt(1), 70u);
 
@@ -198,6 +202,48 @@ TEST_F(TMLookup, AWeakShortLookupLooksFurther)
   ASSERT_GE(m_po_TM->n_FindFuzzy(po.get(), &o_Hits, 30, 1, 255), 1u);
   EXPECT_EQ(m_po_TM->m_an_Asked, (std::vector<unsigned>{5}));
   EXPECT_EQ(o_Hits.n_GetReferenceAt(1), n_Right);
+  EXPECT_EQ(sn_Error(), 0u);
+}
+
+// The right TU shares with the query one content word and a light word in
+// their places ("at ... position"), and the index ranks it behind the rows
+// of every ordinary look. When the caller takes weak matches, a very short
+// query still without a fair candidate looks by its text: of the rows that
+// share its words, those nearest by characters are compared, and the right
+// TU is among them though many rows share as much of the query. At a
+// minimum of sn_SequenceValue or more, or for a longer query, there is no
+// such look.
+TEST_F(TMLookup, AShortQueryOfLightWordsLooksByItsText)
+{
+  for (unsigned n = 0; n < 160; ++n)
+    n_Add("Reset the position again", "Position wieder zur\\'fccksetzen");
+  const unsigned n_Right = n_Add("Insert at cursor position", "An der Cursorposition einf\\'fcgen");
+  m_po_TM->m_n_Behind = n_Right;
+  m_po_TM->m_n_BehindFrom = 26;
+  auto po = po_Match("refuse at flipping position");
+  CT_MatrixHits o_Hits(20);
+  ASSERT_EQ(m_po_TM->n_FindFuzzy(po.get(), &o_Hits, 30, 1, 255), 1u);
+  EXPECT_EQ(o_Hits.n_GetReferenceAt(1), n_Right);
+  EXPECT_GE(o_Hits.n_GetScoreAt(1), 30u);
+  EXPECT_LT(o_Hits.n_GetScoreAt(1), CT_TranslationMemory::sn_SequenceValue);
+  EXPECT_EQ(m_po_TM->m_an_Asked, (std::vector<unsigned>{5, 15, 25, CT_TranslationMemory::sn_SequenceGather}));
+  EXPECT_EQ(m_po_TM->m_an_Thresholds, (std::vector<unsigned>{30, 30, 15, CT_TranslationMemory::sn_SequenceThreshold}));
+  EXPECT_EQ(m_po_TM->m_eo_Mode, CT_KVTMatrix::et_ScoreQuery);
+
+  const struct
+  {
+    const char* qccz_Query;
+    unsigned n_Minimum;
+  } aso_Cases[] = {{"refuse at flipping position", CT_TranslationMemory::sn_SequenceValue},
+                   {"refuse at flipping position of the first page", 30}};
+  for (const auto& so : aso_Cases)
+  {
+    m_po_TM->m_an_Asked.clear();
+    auto po_Other = po_Match(so.qccz_Query);
+    m_po_TM->n_FindFuzzy(po_Other.get(), &o_Hits, so.n_Minimum, 1, 255);
+    EXPECT_NE(m_po_TM->m_an_Asked.back(), CT_TranslationMemory::sn_SequenceGather) << so.qccz_Query;
+    EXPECT_NE(o_Hits.n_GetReferenceAt(1), n_Right) << so.qccz_Query;
+  }
   EXPECT_EQ(sn_Error(), 0u);
 }
 
