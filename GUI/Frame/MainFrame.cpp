@@ -535,6 +535,11 @@ LRESULT CT_LV_MainFrame::l_RunAtomRequest(WPARAM w)
 
 LRESULT CT_LV_MainFrame::OnTermRecognition(WPARAM w, LPARAM)
 {
+  return l_CallingOut(&CT_LV_MainFrame::l_RunTermRecognition, w);
+}
+
+LRESULT CT_LV_MainFrame::l_RunTermRecognition(WPARAM w)
+{
   if (m_so_Frame.pco_Server == nullptr)
     return 0;
   if (w == CT_LV_LinkHost::sn_StartRecognition)

@@ -308,7 +308,8 @@ TEST_F(MainFrameTest, TermResultsShowOrHideTheTermPane)
 
 // Quit from a script while the term server's answer is awaited: the close
 // is pumped in the middle of the call. It waits until the answer is in,
-// then the program closes.
+// then the program closes. (Starting a recognition and the atom channel's
+// requests wait on other programs the same way.)
 TEST_F(MainFrameTest, ACloseWhileTheTermServerAnswersWaitsForTheAnswer)
 {
   ASSERT_TRUE(b_MakeFrame());
