@@ -382,6 +382,11 @@ void CT_LV_MainFrame::OnActivateApp(BOOL b_Active, DWORD)
 
 void CT_LV_MainFrame::OnClose()
 {
+  if (m_n_CallsOut > 0)
+  {
+    m_b_CloseKept = true;
+    return;
+  }
   if (m_pf_ClientHolds && m_pf_ClientHolds())
   {
     MessageBoxW(m_hWnd, so_Text(sn_TextHeldClose).c_str(), so_Text(sn_TextErrorCaption).c_str(), MB_ICONEXCLAMATION);
@@ -475,7 +480,24 @@ void CT_LV_MainFrame::OnSysCommand(UINT n_ID, LPARAM)
   Default();
 }
 
-LRESULT CT_LV_MainFrame::OnTermResults(WPARAM, LPARAM)
+LRESULT CT_LV_MainFrame::l_CallingOut(LRESULT (CT_LV_MainFrame::*pf_Handler)(WPARAM), WPARAM w)
+{
+  ++m_n_CallsOut;
+  const LRESULT l = (this->*pf_Handler)(w);
+  if (--m_n_CallsOut == 0 && m_b_CloseKept)
+  {
+    m_b_CloseKept = false;
+    PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
+  }
+  return l;
+}
+
+LRESULT CT_LV_MainFrame::OnTermResults(WPARAM w, LPARAM)
+{
+  return l_CallingOut(&CT_LV_MainFrame::l_ShowTermResults, w);
+}
+
+LRESULT CT_LV_MainFrame::l_ShowTermResults(WPARAM)
 {
   if (m_so_Frame.pco_Server == nullptr)
     return 0;
@@ -505,12 +527,22 @@ LRESULT CT_LV_MainFrame::OnTermResults(WPARAM, LPARAM)
 
 LRESULT CT_LV_MainFrame::OnAtomRequest(WPARAM w, LPARAM)
 {
+  return l_CallingOut(&CT_LV_MainFrame::l_RunAtomRequest, w);
+}
+
+LRESULT CT_LV_MainFrame::l_RunAtomRequest(WPARAM w)
+{
   if (m_so_Frame.pco_DDEServer == nullptr)
     return 0;
   return m_so_Frame.pco_DDEServer->i_RunAtomRequest(static_cast<uint16_t>(w));
 }
 
 LRESULT CT_LV_MainFrame::OnTermRecognition(WPARAM w, LPARAM)
+{
+  return l_CallingOut(&CT_LV_MainFrame::l_RunTermRecognition, w);
+}
+
+LRESULT CT_LV_MainFrame::l_RunTermRecognition(WPARAM w)
 {
   if (m_so_Frame.pco_Server == nullptr)
     return 0;

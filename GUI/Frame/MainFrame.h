@@ -158,6 +158,15 @@ private:
   void v_ShowInitializationError() const;
   // Status field 1: the text of the string id (0 clears it).
   void v_ShowPrompt(unsigned n_StringId);
+  // Runs a handler that waits on another program (the term server's
+  // recognition and results, a command of the atom channel) and so pumps
+  // messages: a close that
+  // arrives meanwhile is kept and posted again once the outermost such
+  // handler has returned, so no component is deleted under it.
+  LRESULT l_CallingOut(LRESULT (CT_LV_MainFrame::*pf_Handler)(WPARAM), WPARAM w);
+  LRESULT l_ShowTermResults(WPARAM w);
+  LRESULT l_RunAtomRequest(WPARAM w);
+  LRESULT l_RunTermRecognition(WPARAM w);
   bool b_ComponentsExist() const { return m_so_Frame.pco_Settings != nullptr; }
 
   st_LV_Frame m_so_Frame;
@@ -171,4 +180,6 @@ private:
   pf_ClientHolds m_pf_ClientHolds;
   unsigned m_n_PromptId = 0;
   bool m_b_MenuForOneUse = false;  // the hidden bar shown for one menu use
+  unsigned m_n_CallsOut = 0;       // handlers waiting on another program
+  bool m_b_CloseKept = false;      // a close arrived while one waited
 };

@@ -315,6 +315,35 @@ TEST_F(MainFrameTest, TermResultsShowOrHideTheTermPane)
   }
 }
 
+// Quit from a script while the term server's answer is awaited: the close
+// is pumped in the middle of the call. It waits until the answer is in,
+// then the program closes. (Starting a recognition and the atom channel's
+// requests wait on other programs the same way.)
+TEST_F(MainFrameTest, ACloseWhileTheTermServerAnswersWaitsForTheAnswer)
+{
+  ASSERT_TRUE(b_MakeFrame());
+  CT_GlossariaInterface* pco_Link = m_pco_Frame->rso_GetState().pco_Glossaria;
+  const CT_UString o_Segment(u"The printer is new.");
+  pco_Link->v_RecognizeTermsAsync(&o_Segment);
+  st_TermResult so;
+  so.n_Request = static_cast<uint32_t>(pco_Link->i_GetRequestNumber());
+  m_o_Parts.o_Connector.pco_Server->v_SetResult(so);
+  const HWND h_Frame = m_h_Frame;
+  bool b_OpenDuringTheCall = false;
+  m_o_Parts.o_Connector.pco_Server->pf_WhileWaiting = [h_Frame, &b_OpenDuringTheCall] {
+    SendMessageW(h_Frame, WM_CLOSE, 0, 0);
+    b_OpenDuringTheCall = IsWindow(h_Frame) != FALSE;
+  };
+  SendMessageW(m_h_Frame, CT_LV_MainFrame::sn_MessageTermResults, 0, 0);
+  EXPECT_TRUE(b_OpenDuringTheCall);
+  EXPECT_TRUE(m_pco_Frame->ro_GetUI().b_IsTermPaneShown());
+  m_o_Parts.ao_Log.clear();
+  CT_Win32TestApp::sv_PumpUntilIdle();
+  EXPECT_FALSE(IsWindow(h_Frame));
+  m_pco_Frame = nullptr;
+  EXPECT_EQ(m_o_Parts.ao_Log.back(), "delete settings");
+}
+
 TEST_F(MainFrameTest, TermRecognitionMessagesReachTheCommandServer)
 {
   ASSERT_TRUE(b_MakeFrame());

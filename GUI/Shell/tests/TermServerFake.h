@@ -6,6 +6,7 @@
 #include "GUI/Shell/GlossariaResult.h"
 #include "GUI/Shell/TermRecognitionServer.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ public:
   }
   HRESULT GetResults(std::vector<uint8_t>* pao) override
   {
+    // A real server's call pumps the caller's messages while it waits.
+    if (pf_WhileWaiting)
+      pf_WhileWaiting();
     *pao = ab_Result;
     return h_Answer;
   }
@@ -69,6 +73,7 @@ public:
   std::vector<int32_t> ai_Options;
   std::vector<st_PostedMessage>* pao_Sink = nullptr;
   int* pn_Quits = nullptr;
+  std::function<void()> pf_WhileWaiting;
 };
 
 // Hands out a fake once it "runs": after n_UnavailableFor asks, or never.
