@@ -5,13 +5,15 @@
 // TOOL is Analyze, Cleanup, Translate or TrademarkCheck. Prints the dialog's result, the
 // pending error and the counts of the last run on standard output. Exit
 // status 0 when the dialog ended with 1 and asked nobody anything, 1 when
-// it ended with 0 (the error printed) or asked a question, 2 for a wrong
-// command line.
+// it ended with 0 (the error printed) or asked a question, or when the TM
+// could not be opened (another process holding it: after the lock wait,
+// with nothing read or written), 2 for a wrong command line.
 #include "Dialogs/ToolsAnalyze.h"
 #include "Dialogs/ToolsCleanup.h"
 #include "Dialogs/ToolsTrademark.h"
 #include "Dialogs/ToolsTranslate.h"
 
+#include "Foundation/Database/Database/DatabaseError.h"
 #include "GUI/Shell/Batch/AnalyzeCounter.h"
 #include "GUI/Shell/Batch/FileAnalyze.h"
 #include "GUI/Shell/Batch/FileCleanup.h"
@@ -64,7 +66,10 @@ constexpr const char* sqccz_Help =
   "analysis, per row of the Clean up and Translate dialogs (and the terms\n"
   "translated), the words per kind of a trademark check.\n"
   "Any question the dialog asks is printed and makes the run fail: a job\n"
-  "file run must never wait for a person.\n";
+  "file run must never wait for a person.\n"
+  "Exit status: 0 done; 1 the dialog ended with 0 or asked a question, or\n"
+  "the TM could not be opened (a TM another process holds is waited for\n"
+  "about 30 seconds, then nothing is read or written); 2 a wrong command line.\n";
 
 // Every question fails the run: it is printed and answered as its default
 // button would be.
@@ -263,8 +268,13 @@ int main(int i_Argc, char** aqcz_Argv)
                    &o_Secret);
     if (pco_Errors->b_IsPending())
     {
-      std::fprintf(stderr, "qlx-batch-job: %s: %s (%u)\n", ao_Positional[0].c_str(),
-                   CT_WinFile::so_ToUtf8(pco_Errors->qcuz_GetErrorMessage()).c_str(), pco_Errors->n_GetErrorCode());
+      // The open waits for a TM another process holds (about 30 s) before
+      // it gives up; nothing is read or written then.
+      const uint32_t n_Code = pco_Errors->n_GetErrorCode();
+      std::fprintf(stderr, "qlx-batch-job: %s: %s%s (%u)\n", ao_Positional[0].c_str(),
+                   n_Code == CT_DatabaseError::sn_LockFailed ? "gave up waiting for the TM, another process holds it: "
+                                                             : "",
+                   CT_WinFile::so_ToUtf8(pco_Errors->qcuz_GetErrorMessage()).c_str(), n_Code);
       CT_MessageBox::spco_SetHook(pco_OldHook);
       return tool_help::si_Failed;
     }

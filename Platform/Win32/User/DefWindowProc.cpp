@@ -40,6 +40,14 @@ LRESULT i_Wheel(HWND h_Window, WPARAM w, LPARAM l)
     SendMessageW(h_Window, WM_VSCROLL, n_Code, 0);
   return 0;
 }
+// A top-level window's text is its title on the desktop too (what the
+// window manager and tools such as xdotool read).
+void v_SetText(st_Window* pso_Window, std::u16string o_Text)
+{
+  pso_Window->o_Text = std::move(o_Text);
+  if (!pso_Window->b_IsChild() && pso_Window->pco_Widget != nullptr)
+    pso_Window->pco_Widget->setWindowTitle(QString::fromStdU16String(pso_Window->o_Text));
+}
 }  // namespace
 
 LRESULT DefWindowProcW(HWND h_Window, UINT n_Message, WPARAM w, LPARAM l)
@@ -54,7 +62,7 @@ LRESULT DefWindowProcW(HWND h_Window, UINT n_Message, WPARAM w, LPARAM l)
     // The creation's name becomes the window's text.
     const auto* pso_Create = reinterpret_cast<const CREATESTRUCTW*>(l);
     if (pso_Create != nullptr && pso_Create->lpszName != nullptr)
-      pso_Window->o_Text = pso_Create->lpszName;
+      v_SetText(pso_Window, pso_Create->lpszName);
     return TRUE;
   }
   case WM_CLOSE:
@@ -70,11 +78,7 @@ LRESULT DefWindowProcW(HWND h_Window, UINT n_Message, WPARAM w, LPARAM l)
   case WM_ERASEBKGND:
     return b_EraseWithClassBrush(*pso_Window) ? 1 : 0;
   case WM_SETTEXT:
-    pso_Window->o_Text = l != 0 ? std::u16string(reinterpret_cast<const WCHAR*>(l)) : std::u16string();
-    // A top-level window's text is its title on the desktop too (what the
-    // window manager and tools such as xdotool read).
-    if (!pso_Window->b_IsChild() && pso_Window->pco_Widget != nullptr)
-      pso_Window->pco_Widget->setWindowTitle(QString::fromStdU16String(pso_Window->o_Text));
+    v_SetText(pso_Window, l != 0 ? std::u16string(reinterpret_cast<const WCHAR*>(l)) : std::u16string());
     return TRUE;
   case WM_GETTEXT:
     return i_CopyText(pso_Window->o_Text, reinterpret_cast<WCHAR*>(l),
