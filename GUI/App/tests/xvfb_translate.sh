@@ -31,7 +31,16 @@ for tool in xvfb-run xdotool import; do
 done
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# The term recognition server the program starts outlives it; the one this
+# test's program started (found by the test's runtime folder) ends with it.
+cleanup() {
+  local p
+  for p in $(pgrep -x Quorvane); do
+    tr '\0' '\n' < "/proc/$p/environ" 2> /dev/null | grep -qx "XDG_RUNTIME_DIR=$work/runtime" && kill "$p"
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
 mkdir -p "$work/config/MORVEX/Quelix" "$work/runtime" "$work/docs" "$artefacts"
 rm -f "$artefacts"/*.png "$artefacts/quelix.log" "$artefacts/exit-codes.rtf"
 chmod 700 "$work/runtime"
