@@ -212,7 +212,8 @@ TEST_F(TranslateDialog, AJobFileTranslatesRealDocuments)
 
 // Another user holds the TM exclusively: the lookups wait their rounds (on
 // a fake clock) and fail, the document is skipped and stays as it was; the
-// run itself ends, nobody is asked.
+// run ends there with the lock error, which the job file's caller gets;
+// nobody is asked.
 TEST_F(TranslateDialog, ALockedTMSkipsTheDocument)
 {
   CT_FakeClock o_Clock;
@@ -229,11 +230,12 @@ TEST_F(TranslateDialog, ALockedTMSkipsTheDocument)
 
   const std::string o_A = o_Copy("golden-a.rtf");
   const std::string o_Original = so_ReadFile(o_A);
-  EXPECT_EQ(i_RunJob("[Translate]\nFiles=1\nFile1=" + o_A + "\nLogFile=" + o_Path("run.log") + "\nMinMatch=70\n"), 1);
-  EXPECT_EQ(sn_TakeError(), 0u);
+  EXPECT_EQ(i_RunJob("[Translate]\nFiles=1\nFile1=" + o_A + "\nLogFile=" + o_Path("run.log") + "\nMinMatch=70\n"), 0);
+  EXPECT_EQ(sn_TakeError(), 31001u);
   sv_ExpectNoQuestions();
   EXPECT_EQ(so_ReadFile(o_A), o_Original);
   EXPECT_NE(so_ReadFile(o_Path("run.log")).find("skipped"), std::string::npos);
+  EXPECT_NE(so_ReadFile(o_Path("run.log")).find("aborted!"), std::string::npos);
   o_Other.vv_Close();
 }
 

@@ -4,14 +4,17 @@
 //                 [--glossary FILE]
 // TOOL is Analyze, Cleanup, Translate or TrademarkCheck. Prints the dialog's result, the
 // pending error and the counts of the last run on standard output. Exit
-// status 0 when the dialog ended with 1 and asked nobody anything, 1 when
-// it ended with 0 (the error printed) or asked a question, 2 for a wrong
-// command line.
+// status 0 when the dialog ended with 1, skipped no document and asked
+// nobody anything, 1 when it ended with 0 (the error printed), skipped a
+// document (each named on standard error) or asked a question, or when the TM
+// could not be opened (another process holding it: after the lock wait,
+// with nothing read or written), 2 for a wrong command line.
 #include "Dialogs/ToolsAnalyze.h"
 #include "Dialogs/ToolsCleanup.h"
 #include "Dialogs/ToolsTrademark.h"
 #include "Dialogs/ToolsTranslate.h"
 
+#include "Foundation/Database/Database/DatabaseError.h"
 #include "GUI/Shell/Batch/AnalyzeCounter.h"
 #include "GUI/Shell/Batch/FileAnalyze.h"
 #include "GUI/Shell/Batch/FileCleanup.h"
@@ -64,7 +67,13 @@ constexpr const char* sqccz_Help =
   "analysis, per row of the Clean up and Translate dialogs (and the terms\n"
   "translated), the words per kind of a trademark check.\n"
   "Any question the dialog asks is printed and makes the run fail: a job\n"
-  "file run must never wait for a person.\n";
+  "file run must never wait for a person.\n"
+  "A document the run skips is named with its error on standard error, and\n"
+  "\"skipped N documents\" follows the error line.\n"
+  "Exit status: 0 done; 1 the dialog ended with 0, skipped a document or\n"
+  "asked a question, or the TM could not be opened (a TM another process\n"
+  "holds is waited for about 30 seconds, then nothing is read or written);\n"
+  "2 a wrong command line.\n";
 
 // Every question fails the run: it is printed and answered as its default
 // button would be.
@@ -80,6 +89,32 @@ public:
   }
   void vv_Beep(uint32_t) override {}
   bool b_Asked = false;
+};
+
+// Tells each document the run skips (the listed document being processed,
+// and the error message) on standard error as the job speaks it, and
+// counts them: a run that skipped one fails.
+class CT_SkippedDocuments final : public CT_Forum
+{
+public:
+  explicit CT_SkippedDocuments(CT_LV_FileProcessing* pco_Job) : m_pco_Job(pco_Job) {}
+  void vv_Listen(CT_Forum*, unsigned n_Code, CT_ArgList o_Args) override
+  {
+    if (n_Code == CT_LV_FileProcessing::sn_NotifyFileStart)
+      m_n_Current = o_Args.n_GetUnsigned(0);
+    if (n_Code != CT_LV_FileProcessing::sn_NotifyError)
+      return;
+    ++n_Skipped;
+    const CT_UString* pcco_Path = m_n_Current != 0 ? m_pco_Job->pco_GetFileList()->pcco_Get(m_n_Current) : nullptr;
+    std::fprintf(stderr, "qlx-batch-job: skipped %s: %s\n",
+                 pcco_Path != nullptr ? CT_WinFile::so_ToUtf8(pcco_Path->o_GetText()).c_str() : "a document",
+                 CT_WinFile::so_ToUtf8(o_Args.qcuz_GetText16(0)).c_str());
+  }
+  unsigned n_Skipped = 0;
+
+private:
+  CT_LV_FileProcessing* m_pco_Job;
+  unsigned m_n_Current = 0;  // 1-based index of the listed document in hand
 };
 
 // Term recognition over a glossary served in this process, or (without a
@@ -154,10 +189,15 @@ void sv_PrintRow(const char* qccz_Row, const st_LV_Counts& rso)
               rso.an_Counts[st_LV_Counts::es_Words]);
 }
 
-// Runs the dialog; its result, and the pending error, printed.
-int si_RunDialog(CT_Dialog* pco_Dialog)
+// Runs the dialog; its result, and the pending error, printed. A run that
+// skipped a document counts as failed: its result is printed, but 0 is
+// returned.
+int si_RunDialog(CT_DialogTools* pco_Dialog)
 {
+  CT_SkippedDocuments o_Skipped(pco_Dialog->pco_GetJob());
+  pco_Dialog->pco_GetJob()->vv_AddListener(&o_Skipped);
   const INT_PTR i_Result = pco_Dialog->b_Dialog();
+  pco_Dialog->pco_GetJob()->vv_RemoveListener(&o_Skipped);
   std::printf("result %d\n", static_cast<int>(i_Result));
   const CT_ErrorManager* pcco_Errors = CT_ErrorManager::spco_ErrorManager;
   if (pcco_Errors->b_IsPending())
@@ -165,7 +205,9 @@ int si_RunDialog(CT_Dialog* pco_Dialog)
                 CT_WinFile::so_ToUtf8(pcco_Errors->qcuz_GetErrorMessage()).c_str());
   else
     std::printf("error none\n");
-  return static_cast<int>(i_Result);
+  if (o_Skipped.n_Skipped != 0)
+    std::printf("skipped %u document%s\n", o_Skipped.n_Skipped, o_Skipped.n_Skipped == 1 ? "" : "s");
+  return o_Skipped.n_Skipped == 0 ? static_cast<int>(i_Result) : 0;
 }
 
 int si_RunTool(const std::string& o_Tool, CT_LV_Error* pco_Error, CT_TMSet* pco_Set, CT_GlossariaInterface* pco_Link,
@@ -263,8 +305,13 @@ int main(int i_Argc, char** aqcz_Argv)
                    &o_Secret);
     if (pco_Errors->b_IsPending())
     {
-      std::fprintf(stderr, "qlx-batch-job: %s: %s (%u)\n", ao_Positional[0].c_str(),
-                   CT_WinFile::so_ToUtf8(pco_Errors->qcuz_GetErrorMessage()).c_str(), pco_Errors->n_GetErrorCode());
+      // The open waits for a TM another process holds (about 30 s) before
+      // it gives up; nothing is read or written then.
+      const uint32_t n_Code = pco_Errors->n_GetErrorCode();
+      std::fprintf(stderr, "qlx-batch-job: %s: %s%s (%u)\n", ao_Positional[0].c_str(),
+                   n_Code == CT_DatabaseError::sn_LockFailed ? "gave up waiting for the TM, another process holds it: "
+                                                             : "",
+                   CT_WinFile::so_ToUtf8(pco_Errors->qcuz_GetErrorMessage()).c_str(), n_Code);
       CT_MessageBox::spco_SetHook(pco_OldHook);
       return tool_help::si_Failed;
     }

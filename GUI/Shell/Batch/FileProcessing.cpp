@@ -7,6 +7,7 @@
 #include "GUI/Shell/TMSet.h"
 
 #include "Foundation/Database/Database/Database.h"
+#include "Foundation/Database/Database/DatabaseError.h"
 #include "Foundation/Lingua/Tokenizer/Tokenizer.h"
 #include "Foundation/Lingua/Tokens/TokenArray.h"
 #include "Foundation/Text/RTF/Segment/CoarseSegment.h"
@@ -304,6 +305,7 @@ void CT_LV_FileProcessing::v_ProcessFiles(const char* qccz_Title, bool b_StopOnS
   }
 
   m_b_Abort = false;
+  m_po_RunError.reset();
   m_b_Running = true;
   m_n_DoneBefore = 0;
   m_ao_Processed.clear();
@@ -337,6 +339,11 @@ void CT_LV_FileProcessing::v_ProcessFiles(const char* qccz_Title, bool b_StopOnS
   v_CloseLogs();
   vv_EndJob();
   m_b_Running = false;
+  if (m_po_RunError)
+  {
+    m_po_RunError->b_Held = false;
+    pco->v_PutError(std::move(m_po_RunError));
+  }
   QLX_ADD_LOCATION();
 }
 
@@ -669,6 +676,11 @@ void CT_LV_FileProcessing::v_SkipDocument()
   const std::string o_Text = CT_WinFile::so_ToUtf8(o_Message);
   v_WriteLog(" " + o_Text + "\r\n File skipped!\r\n\r\n");
   v_WriteCSV("File skipped;" + so_CSVField(o_Text));
+  if (pco->n_GetErrorCode() == CT_DatabaseError::sn_LockFailed)
+  {
+    m_po_RunError = pco->po_TakeError();
+    m_b_Abort = true;
+  }
 }
 
 void CT_LV_FileProcessing::v_RemoveTemporaries()

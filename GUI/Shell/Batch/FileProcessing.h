@@ -18,7 +18,11 @@
 // error while a document is prepared, walked or finished skips it: the
 // error is held, spoken (sn_NotifyError), written to both logs ("File
 // skipped!") and the run goes on; the skipped document leaves no "$QLX"
-// temporary file and no open context behind. A document-marker error
+// temporary file and no open context behind. A TM that cannot be locked
+// (31001: another process holds it, or the wait for it was given up) ends
+// the run there instead, since every later document would wait as long
+// again: the documents after it are left as they were, the log closes with
+// "aborted!", and the call returns with 31001 pending. A document-marker error
 // (33200..33249) skips only its paragraph ("Tagging error" in the log).
 // The sub-documents of a master document (its file table; relative names
 // from the master's folder) are processed after it, each once in the run
@@ -89,6 +93,7 @@ class CT_RTF_Text;
 class CT_TMSet;
 class CT_TokenArray;
 class CT_TranslationMemory;
+struct st_Error;
 
 class CT_LV_FileProcessing : public CT_LV_FileConversion
 {
@@ -229,7 +234,8 @@ private:
   bool b_Walk();
   bool b_Finish();
   // Holds the pending error of a skipped document, tells the listeners and
-  // writes both logs, and removes what the document left behind.
+  // writes both logs, and removes what the document left behind; a lock
+  // failure of the TM is kept as the run's error and ends the run.
   void v_SkipDocument();
   // Modes 1 and 2: the document's fonts and character styles take the
   // TM's numbers (so that TM texts fit into it), its colour table gets the
@@ -278,4 +284,5 @@ private:
   bool m_b_SubDocument = false;  // the current document came from a file table
   std::vector<std::u16string> m_ao_SubDocuments;  // the file table of the document just opened
   std::set<std::u16string> m_ao_Processed;  // documents walked in this run
+  std::unique_ptr<st_Error> m_po_RunError;  // the error that ended the run early, pending again at its end
 };

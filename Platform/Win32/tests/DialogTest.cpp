@@ -418,6 +418,8 @@ TEST_F(DialogResources, MadeByNameOrNumberFromTheProgram)
                                  : CreateDialogParamW(nullptr, u"idd_find", nullptr, si_Quiet, 0);
     ASSERT_NE(h_Dialog, nullptr);
     EXPECT_EQ(o_Caption(h_Dialog), u"Find");
+    // The template's caption is the title on the desktop as well.
+    EXPECT_EQ(QLX_GetWindowWidget(h_Dialog)->windowTitle(), QString("Find"));
     EXPECT_EQ(GetFocus(), GetDlgItem(h_Dialog, 100));
     EXPECT_EQ(SendMessageW(h_Dialog, DM_GETDEFID, 0, 0), MAKELPARAM(IDOK, DC_HASDEFID));
     EXPECT_EQ(o_Caption(GetDlgItem(h_Dialog, IDCANCEL)), u"Cancel");

@@ -4,6 +4,8 @@
 #include "DocumentToolSupport.h"
 
 #include "GUI/Shell/Batch/FileTranslate.h"
+#include "Foundation/Database/Database/DatabaseError.h"
+#include "Foundation/Database/MatrixDatabase/MatrixDatabase.h"
 #include "Platform/Basis/Locale/Language.h"
 #include "TranslationMemory/TMSetup.h"
 
@@ -231,6 +233,72 @@ TEST_F(Translate, TermsReplacedOnceOrAnnotated)
     // Read again: the sentence and the text of each annotation.
     EXPECT_EQ(n_ReadAgain(o_Document), 3u);
   }
+}
+
+// Takes the TM for itself, as another process opening it exclusively
+// would, when the second document starts; gives up every wait for the
+// TM at once (as a user answering the lock question with Cancel), and
+// counts the waits.
+class TMTaker final : public CT_Forum
+{
+public:
+  explicit TMTaker(const std::string& o_Path) : m_o_Name(o_Path.c_str()) {}
+  void vv_Listen(CT_Forum*, unsigned n_Code, CT_ArgList o_Args) override
+  {
+    if (n_Code != CT_LV_FileProcessing::sn_NotifyFileStart || o_Args.n_GetUnsigned(0) != 2)
+      return;
+    const CT_UString o_User(u"other"), o_NoPassword;
+    po_Other = std::make_unique<CT_TranslationMemory>(&m_o_Name, &o_User);
+    po_Other->v_Open(CT_TranslationMemory::si_LevelExclusive, &o_NoPassword);
+  }
+  unsigned vn_Listen(CT_Forum*, unsigned n_Code, CT_ArgList) override
+  {
+    if (n_Code != CT_MatrixDatabase::sn_NotifyLockWait)
+      return 0;
+    ++n_Waits;
+    return 3;
+  }
+  std::unique_ptr<CT_TranslationMemory> po_Other;
+  unsigned n_Waits = 0;
+
+private:
+  const CT_WinFile m_o_Name;
+};
+
+TEST_F(Translate, TMTakenByAnotherEndsTheRun)
+{
+  // The job's TM shared for reading and writing, as the program opens it.
+  pco_TM()->vv_Close();
+  const CT_UString o_NoPassword;
+  pco_TM()->v_Open(CT_TranslationMemory::si_LevelReadWrite, &o_NoPassword);
+  ASSERT_EQ(sn_PendingError(), 0u);
+  std::vector<std::string> ao_Documents, ao_Before;
+  for (const char* qccz : {"first.rtf", "second.rtf", "third.rtf"})
+  {
+    ao_Documents.push_back(o_WriteDocument(so_Document({sqccz_Printer}), qccz));
+    ao_Before.push_back(so_ReadFile(ao_Documents.back()));
+  }
+  TMTaker o_Taker(o_Path("tm"));
+  pco_TM()->vv_AddListener(&o_Taker);
+  auto po = po_Job(0, 0, 100, false);
+  po->vv_AddListener(&o_Taker);
+  sv_Run(po.get(), ao_Documents, o_Path("run.log"), "Translate");
+
+  // The run ended at the second document with the lock error: one wait
+  // given up, not one per document left; the third was never opened.
+  EXPECT_EQ(sn_PendingError(), CT_DatabaseError::sn_LockFailed);
+  CT_ErrorManager::spco_ErrorManager->v_ClearError();
+  EXPECT_EQ(o_Taker.n_Waits, 1u);
+  EXPECT_NE(so_ReadFile(ao_Documents[0]).find(sqccz_PrinterDE), std::string::npos);
+  EXPECT_EQ(so_ReadFile(ao_Documents[1]), ao_Before[1]);
+  EXPECT_EQ(so_ReadFile(ao_Documents[2]), ao_Before[2]);
+  EXPECT_TRUE(ao_Temporaries().empty());
+  const std::string o_Log = so_ReadFile(o_Path("run.log"));
+  EXPECT_NE(o_Log.find("second.rtf\r\n\r\n the file " + o_Path("tm.tmq") + " is in use"), std::string::npos) << o_Log;
+  EXPECT_EQ(o_Log.find("third.rtf"), std::string::npos) << o_Log;
+  EXPECT_NE(o_Log.find("Translate aborted! "), std::string::npos) << o_Log;
+  pco_TM()->vv_RemoveListener(&o_Taker);
+  o_Taker.po_Other->vv_Close();
 }
 
 TEST_F(Translate, TermsWithoutTerminologyProgramEndTheRunBeforeItStarts)

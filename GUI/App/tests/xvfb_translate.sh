@@ -1,0 +1,217 @@
+#!/usr/bin/env bash
+# The Translate tool tried in the program under a real X server, as a new
+# user would: a TM made from real pairs (bench/data) named on the command
+# line; Options, Translated Text Colours, "Suggestion" and OK; Tools,
+# Translate; Add... with the path of a document LibreOffice wrote typed into
+# the file dialog; the start button. The document is then written back with
+# its original kept as BAK; every sentence the TM knows holds its German
+# target between the unit markers (Courier New, dark magenta), the source in
+# the suggested source colour (blue, 2), exact targets in dark green (11),
+# the fuzzy one in dark yellow (14); LibreOffice (when installed) reads it.
+# File, Exit ends the program with status 0 and the colours stay in the
+# registry. Screenshots of the dialogs are kept as artefacts.
+#
+#   xvfb_translate.sh <quelix> <qlx-tm> <pairs.tsv> <document.rtf> <artefact folder>
+#
+# Exit 77 (the test is skipped) when xvfb-run, xdotool or ImageMagick is
+# missing; every check is made and each failure named before the end.
+set -uo pipefail
+
+quelix=$1
+qlx_tm=$2
+pairs=$3
+document=$4
+artefacts=$5
+
+for tool in xvfb-run xdotool import; do
+  if ! command -v "$tool" > /dev/null; then
+    echo "SKIPPED: $tool is missing (the test needs the packages xvfb, xdotool and imagemagick)"
+    exit 77
+  fi
+done
+
+work=$(mktemp -d)
+# The term recognition server the program starts outlives it; the one this
+# test's program started (found by the test's runtime folder) ends with it.
+cleanup() {
+  local p
+  for p in $(pgrep -x Quorvane); do
+    tr '\0' '\n' < "/proc/$p/environ" 2> /dev/null | grep -qx "XDG_RUNTIME_DIR=$work/runtime" && kill "$p"
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$work/config/MORVEX/Quelix" "$work/runtime" "$work/docs" "$artefacts"
+rm -f "$artefacts"/*.png "$artefacts/quelix.log" "$artefacts/exit-codes.rtf"
+chmod 700 "$work/runtime"
+# A fresh configuration that knows the user, so the TM opens without asking,
+# and keeps the BAK copy of a translated document (the default, said here).
+cat > "$work/config/MORVEX/Quelix/registry.txt" <<'REG'
+Quelix registry 1
+key "HKEY_CURRENT_USER" "Software" "MORVEX" "Quelix" "Options"
+value "Userid" sz "TRY"
+value "KeepBackup" dword 1
+key "HKEY_CURRENT_USER" "Software" "MORVEX" "Quelix" "Tools"
+value "TranslateMinMatch" dword 70
+REG
+"$qlx_tm" create "$work/Coreutils" en-US de-DE --user TRY > /dev/null &&
+  "$qlx_tm" import "$work/Coreutils" "$pairs" --user TRY > /dev/null ||
+  { echo "FAIL: qlx-tm could not make the TM"; exit 1; }
+cp "$document" "$work/docs/exit-codes.rtf"
+
+cat > "$work/inside.sh" <<'INSIDE'
+#!/usr/bin/env bash
+# Runs on the X server: prints one line per failed check.
+set -uo pipefail
+quelix=$1 tm=$2 doc=$3 shots=$4
+fail() { echo "FAIL: $*"; }
+# The first window whose name starts with the text, waited for up to the
+# given half-seconds; empty when none came.
+window() {
+  local w="" n
+  for n in $(seq 1 "$2"); do
+    w=$(xdotool search --name "^$1" 2> /dev/null | head -1)
+    [ -n "$w" ] && break
+    kill -0 "$pid" 2> /dev/null || break
+    sleep 0.5
+  done
+  echo "$w"
+}
+gone() {
+  local n
+  for n in $(seq 1 "$2"); do
+    [ -z "$(xdotool search --name "^$1" 2> /dev/null)" ] && return 0
+    sleep 0.5
+  done
+  return 1
+}
+finish() {
+  kill "$pid" 2> /dev/null
+  wait "$pid" 2> /dev/null
+  exit 0
+}
+
+"$quelix" "$tm" > "$shots/quelix.log" 2>&1 &
+pid=$!
+
+# The main window (a sanitizer build on a busy machine can take minutes),
+# then the splash's 3 s.
+main=$(window " MORVEX Lumivar" 480)
+[ -n "$main" ] || { fail "no main window (see the program's log)"; finish; }
+sleep 4
+
+# Options, Translated Text Colours: the suggestion, then OK.
+xdotool key alt+o
+sleep 1
+xdotool key x
+colours=$(window "Translated Text Colours" 40)
+[ -n "$colours" ] || { fail "Options, Translated Text Colours opened no dialog"; finish; }
+sleep 1
+xdotool key alt+u
+sleep 1
+import -window root "$shots/text-colours.png"
+# The focus back on the source colour's list, so that Enter is OK again
+# (the pressed Suggestion button was the default meanwhile).
+xdotool key alt+s
+sleep 0.5
+xdotool key Return
+gone "Translated Text Colours" 20 || { fail "OK left the colours dialog open"; finish; }
+
+# Tools, Translate; Add... and the document's path typed into the file
+# dialog.
+xdotool key alt+t
+sleep 1
+xdotool key t
+translate=$(window "Translate Files - Coreutils  .English-German.$" 40)
+[ -n "$translate" ] || { fail "Tools, Translate opened no dialog titled \"Translate Files - Coreutils  (English-German)\""; finish; }
+sleep 1
+xdotool key alt+a
+files=$(window "Files to Translate" 40)
+[ -n "$files" ] || { fail "Add... opened no file dialog titled \"Files to Translate\""; finish; }
+sleep 1
+xdotool type --delay 20 "$doc"
+xdotool key Return
+gone "Files to Translate" 20 || { fail "the file dialog stayed open"; finish; }
+sleep 1
+import -window root "$shots/translate-ready.png"
+
+# Start: the document is written back with its BAK beside it.
+xdotool key alt+t
+for _ in $(seq 1 240); do
+  [ -e "${doc%.rtf}.BAK" ] && break
+  sleep 0.5
+done
+[ -e "${doc%.rtf}.BAK" ] || fail "the run made no BAK copy of the document"
+sleep 2
+import -window root "$shots/translate-done.png"
+
+# Close the dialog, then File, Exit.
+xdotool key Escape
+gone "Translate Files" 20 || fail "Esc left the Translate dialog open"
+xdotool key alt+f
+sleep 1
+xdotool key x
+for _ in $(seq 1 60); do
+  kill -0 "$pid" 2> /dev/null || break
+  sleep 0.5
+done
+if kill -0 "$pid" 2> /dev/null; then
+  fail "File, Exit did not end the program"
+  kill "$pid"
+fi
+wait "$pid"
+status=$?
+[ "$status" = 0 ] || fail "the program ended with status $status"
+INSIDE
+chmod +x "$work/inside.sh"
+
+export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb
+failures=$(xvfb-run -a -s "-screen 0 1024x768x24" "$work/inside.sh" "$quelix" "$work/Coreutils.tmq" \
+  "$work/docs/exit-codes.rtf" "$artefacts" 2>&1 | grep '^FAIL' || true)
+
+cp "$work/docs/exit-codes.rtf" "$artefacts/exit-codes.rtf" 2> /dev/null
+# The document's lines without their CRs, for the checks.
+doc="$work/lines.rtf"
+tr -d '\r' < "$work/docs/exit-codes.rtf" > "$doc"
+cmp -s "$document" "$work/docs/exit-codes.BAK" || failures+=$'\n'"FAIL: the BAK copy is not the original document"
+# Source in blue (2), the 100% targets in dark green (11), the fuzzy one in dark
+# yellow (14); the markers in the program's marker style.
+expect() {
+  grep -q -- "$1" "$doc" || failures+=$'\n'"FAIL: the translated document lacks $2"
+}
+expect '\\cf2\\lang1024 $' "the source in blue"
+expect 'cs1\\v\\f1\\fs24\\sub\\cf12 \\{0>}' "the opening marker"
+expect 'cs1\\v\\f1\\fs24\\sub\\cf12 <\\}100\\{>}' "the 100% marker"
+expect 'cs1\\v\\f1\\fs24\\sub\\cf12 <\\}[7-9][0-9]\\{>}' "a fuzzy marker"
+expect '\\f1 \\fmodern\\fprq1 \\fcharset0 Courier New;' "Courier New for the markers"
+expect '\\red128\\green0\\blue128;' "dark magenta at 12 of the colour table"
+for target in "Mit einem Status beenden, der Erfolg signalisiert." \
+  "Beim Wandeln m\\\\'fcssen zwei Zeichenketten angegeben werden."; do
+  grep -B1 -- "^$target}" "$doc" | grep -q '\\cf11 $' ||
+    failures+=$'\n'"FAIL: \"$target\" is not there as a dark green target"
+done
+grep -B1 -- "^Mit einem Status beenden, der Misserfolg signalisiert.}" "$doc" | grep -q '\\cf14 $' ||
+  failures+=$'\n'"FAIL: the fuzzy target is not there in dark yellow"
+grep -q '^Install LibreOffice on Debian before the course starts.\\par' "$doc" ||
+  failures+=$'\n'"FAIL: the sentence the TM does not know was changed"
+if command -v soffice > /dev/null; then
+  if soffice -env:UserInstallation=file://"$work/lo" --headless --convert-to txt:Text --outdir "$work/txt" \
+    "$work/docs/exit-codes.rtf" \
+    > /dev/null 2>&1 && grep -q 'Beim Wandeln müssen zwei Zeichenketten angegeben werden.' "$work/txt/exit-codes.txt"; then
+    :
+  else
+    failures+=$'\n'"FAIL: LibreOffice did not read the translated document"
+  fi
+fi
+for colour in '"SourceColor" dword 2' '"ExactTargetColor" dword 11' '"FuzzyTargetColor" dword 14'; do
+  grep -q "$colour" "$work/config/MORVEX/Quelix/registry.txt" ||
+    failures+=$'\n'"FAIL: the registry holds no $colour"
+done
+
+echo "screenshots and the document: $artefacts"
+if [ -n "${failures//$'\n'/}" ]; then
+  echo "$failures" | grep -v '^$'
+  echo "log of the program: $artefacts/quelix.log"
+  exit 1
+fi
+echo "passed"
