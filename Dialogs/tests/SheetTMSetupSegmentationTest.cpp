@@ -4,6 +4,7 @@
 
 #include "Dialogs/SheetTMSetupSegmentation.h"
 #include "Dialogs/UserLists.h"
+#include "Dialogs/tests/FileDialogAnswer.h"
 #include "Dialogs/tests/GoldenSupport.h"
 #include "Dialogs/tests/TMAccessTestSupport.h"
 #include "Foundation/Lingua/LinguisticTools/LinguisticTools.h"
@@ -653,17 +654,7 @@ TEST_F(SheetTMSetupTest, SegmentationUserListsDialogChecksAndBrowses)
       [&](CT_Scripted<U>& ro) {
         SetFocus(ro.h(U::si_OrdinalFollowers));
         const std::string o_Chosen = o_Path("mine.ord");
-        QTimer::singleShot(0, [o_Chosen] {
-          const HWND h_Files = GetActiveWindow();
-          const CT_DialogDriver o_Driver(h_Files);
-          o_Driver.v_Pump();
-          o_Driver.b_Type(edt1, QString::fromStdString(o_Chosen));
-          o_Driver.b_Click(IDOK);
-          if (IsWindowVisible(h_Files))
-            PostMessageW(h_Files, WM_COMMAND, IDCANCEL, 0);
-          else
-            PostMessageW(h_Files, WM_NULL, 0, 0);
-        });
+        sv_AnswerFileDialog(o_Chosen);
         ro.b_Press(U::si_Browse);
         EXPECT_EQ(ro.o_Text(U::si_OrdinalFollowers), u"mine.ord");
         EXPECT_EQ(ro.o_Text(U::si_Abbreviations), u"abbr.abr");

@@ -49,9 +49,9 @@ protected:
   }
   CT_GlossariaInterface* pco_Link()
   {
-    if (!m_po_Link)
+    if (m_pco_Link == nullptr)
       pco_Terminology(sqccz_Glossary);
-    return m_po_Link.get();
+    return m_pco_Link;
   }
   // The lines of a list file.
   static std::vector<std::string> sao_Lines(const std::string& o_File)
@@ -254,7 +254,8 @@ TEST_F(TrademarkCheck, NoTerminologyEndsTheRunBeforeItStarts)
   };
   for (const st_Case& so : aso_Cases)
   {
-    m_po_Link.reset();
+    m_o_Terms.v_Stop();
+    m_pco_Link = nullptr;
     CT_GlossariaInterface* pco = so.b_Link ? pco_Terminology(sqccz_Glossary, false) : nullptr;
     auto po = po_Job(pco);
     sv_Run(po.get(), {o_Document}, o_Path("run.log"), "TrademarkChecker");
