@@ -344,6 +344,8 @@ TEST_F(TrademarkCheck, FootnoteBodiesAreChecked)
   const std::string o_Body = this->o_Body(o_Document);
   const size_t n_Note = o_Body.find("{\\footnote");
   ASSERT_NE(n_Note, std::string::npos) << o_Body;
+  // The mark stays superscript: the note is written inside its group.
+  EXPECT_NE(o_Body.find("{\\super \\chftn{\\footnote"), std::string::npos) << o_Body;
   EXPECT_NE(o_Body.find("\\b\\cf5 Acme", n_Note), std::string::npos) << o_Body;
   EXPECT_NE(o_Body.find("\\cf2 Frobnix", n_Note), std::string::npos) << o_Body;
   EXPECT_EQ(n_ReadAgain(o_Document), 2u);
