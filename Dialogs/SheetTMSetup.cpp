@@ -11,6 +11,7 @@
 
 #include "GUI/Shell/LVError.h"
 #include "GUI/Shell/LVGlobals.h"
+#include "GUI/Shell/LVText.h"
 #include "GUI/Shell/LumivarServer.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/FileSystem.h"
@@ -103,6 +104,16 @@ void CT_SheetTMSetupPage::v_SetValid(bool b_Valid)
   m_b_Valid = b_Valid;
   if (m_pco_Sheet != nullptr)
     m_pco_Sheet->v_UpdateOk();
+}
+
+void CT_SheetTMSetupPage::v_StatusVA(unsigned n_StringID, unsigned n_Mode, unsigned n_Duration, CT_ArgList o_Args)
+{
+  if (m_pcso_Context == nullptr || m_pcso_Context->pco_Reporter == nullptr)
+    return;
+  CT_UString o_Text;
+  CT_LoadString::sv_LoadStringVaList(&o_Text, CT_Dialog::sh_GetTextModule(sh_LV_TextModule(n_StringID), n_StringID),
+                                     n_StringID, o_Args);
+  m_pcso_Context->pco_Reporter->v_ShowText(n_StringID, o_Text, n_Mode, n_Duration);
 }
 
 void CT_SheetTMSetupPage::v_ClearStatus()

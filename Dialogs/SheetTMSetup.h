@@ -82,13 +82,15 @@ protected:
   virtual void vv_Open() = 0;
   void v_SetValid(bool b_Valid);
   // Status line: a string-table text with its arguments, mode and seconds
-  // (0xFFFFFFFF: no limit), or an empty field 1.
+  // (0xFFFFFFFF: no limit), or an empty field 1. The text comes from the
+  // dialog language, else the program, else the window utilities' own
+  // table (the numeric-field messages), as the dialogs' strip finds it.
   template <class... A>
   void v_Status(unsigned n_StringID, unsigned n_Mode, unsigned n_Duration, const A&... args)
   {
-    if (m_pcso_Context != nullptr && m_pcso_Context->pco_Reporter != nullptr)
-      m_pcso_Context->pco_Reporter->v_MessageEx(n_StringID, n_Mode, n_Duration, args...);
+    v_StatusVA(n_StringID, n_Mode, n_Duration, CT_ArgPack<A...>(args...));
   }
+  void v_StatusVA(unsigned n_StringID, unsigned n_Mode, unsigned n_Duration, CT_ArgList o_Args);
   void v_ClearStatus();
   // The text of a control, at most n_Maximum characters.
   std::u16string o_GetText(int i_Id, unsigned n_Maximum) const;

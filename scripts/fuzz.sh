@@ -5,6 +5,10 @@
 # A dictionary fuzz/<target>.dict is used when there is one. Findings land
 # in build/fuzz/findings/<target>/; turn each into a corpus file
 # and a regression test.
+# Resident memory climbs by a few hundred MB over a long run: AddressSanitizer
+# keeps freed blocks in its quarantine (256 MB by default) to catch late
+# uses. That is not a leak; ASAN_OPTIONS=quarantine_size_mb=1 shows the
+# target's own memory.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh

@@ -6,6 +6,7 @@
 #include "Dialogs/tests/TMAccessTestSupport.h"
 #include "Dialogs/tests/GoldenSupport.h"
 #include "Dialogs/tests/TestRegistry.h"
+#include "Dialogs/tests/FileDialogAnswer.h"
 
 #include "Dialogs/NonTranslatableParagraphs.h"
 #include "Dialogs/SheetTMSetupNonTranslatable.h"
@@ -17,21 +18,10 @@
 #include "GUI/Shell/LVSettings.h"
 #include "Platform/Basis/Files/FileSystem.h"
 #include "Platform/Basis/Services/LoadString.h"
-#include "Platform/Win32/CommonDialog/FileDialog.h"
-#include "Platform/Win32/Testing/DialogDriver.h"
+#include "StandIns/Testing/WinWordProcess.h"
 #include "TranslationMemory/TMResourceNumbers.h"
 
-#include <QTimer>
-
-#include <csignal>
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace
 {
@@ -120,17 +110,7 @@ struct st_Host
   // Open File... with the path typed into the open-file dialog.
   void v_OpenFile(const std::string& o_Path) const
   {
-    QTimer::singleShot(0, [o_Path] {
-      const HWND h_Dialog = GetActiveWindow();
-      const CT_DialogDriver o_Driver(h_Dialog);
-      o_Driver.v_Pump();
-      o_Driver.b_Type(edt1, QString::fromStdString(o_Path));
-      o_Driver.b_Click(IDOK);
-      if (IsWindowVisible(h_Dialog))
-        PostMessageW(h_Dialog, WM_COMMAND, IDCANCEL, 0);
-      else
-        PostMessageW(h_Dialog, WM_NULL, 0, 0);  // wakes the dialog's loop to end
-    });
+    sv_AnswerFileDialog(o_Path);
     v_Click(E::si_OpenFile);
   }
   bool b_Open(const std::string& o_Path) const
@@ -149,22 +129,13 @@ std::u16string so_Title(const std::string& o_Path)
   return std::u16string(o_Title.o_GetText());
 }
 
-bool sb_HaveOffice()
-{
-  return std::system("command -v soffice > /dev/null 2>&1") == 0;
-}
-
 class NonXlatableStylesTest : public SheetTMSetupTest
 {
 protected:
   void TearDown() override
   {
-    v_StopWord();
-    for (const auto& [o_Name, o_Old] : m_ao_OldEnv)
-      if (o_Old)
-        setenv(o_Name.c_str(), o_Old->c_str(), 1);
-      else
-        unsetenv(o_Name.c_str());
+    m_o_Word.si_Stop();
+    m_o_Env.v_Restore();
     if (m_b_Registry)
       sv_LeaveTestRegistry();
     SheetTMSetupTest::TearDown();
@@ -211,59 +182,21 @@ protected:
     return ao;
   }
 
-  void v_SetEnv(const std::string& o_Name, const std::string& o_Value)
-  {
-    const char* qccz = std::getenv(o_Name.c_str());
-    m_ao_OldEnv.emplace_back(o_Name, qccz ? std::optional<std::string>(qccz) : std::nullopt);
-    setenv(o_Name.c_str(), o_Value.c_str(), 1);
-  }
   // The link endpoints, the settings and the temporary files in folders of
   // the test's own.
   void v_PrivateFolders()
   {
     for (const char* qccz : {"xdg/MORVEX/Quelix", "runtime", "temp"})
       std::filesystem::create_directories(o_Path(qccz));
-    v_SetEnv("XDG_CONFIG_HOME", o_Path("xdg"));
-    v_SetEnv("XDG_RUNTIME_DIR", o_Path("runtime"));
-    v_SetEnv("TMPDIR", o_Path("temp"));
+    m_o_Env.v_Set("XDG_CONFIG_HOME", o_Path("xdg"));
+    m_o_Env.v_Set("XDG_RUNTIME_DIR", o_Path("runtime"));
+    m_o_Env.v_Set("TMPDIR", o_Path("temp"));
     sv_UseTestRegistry(o_Path("xdg/MORVEX/Quelix"));
     m_b_Registry = true;
   }
-  // Starts the word-processor stand-in and waits until it listens.
-  void v_StartWord()
-  {
-    std::vector<std::string> ao_Args{QUELIX_WINWORD, "--ready", "--idle-exit", "0"};
-    std::vector<char*> apc;
-    for (std::string& o : ao_Args)
-      apc.push_back(o.data());
-    apc.push_back(nullptr);
-    int ai_Pipe[2];
-    ASSERT_EQ(pipe(ai_Pipe), 0);
-    posix_spawn_file_actions_t so_Actions;
-    posix_spawn_file_actions_init(&so_Actions);
-    posix_spawn_file_actions_adddup2(&so_Actions, ai_Pipe[1], 1);
-    posix_spawn_file_actions_addclose(&so_Actions, ai_Pipe[0]);
-    ASSERT_EQ(posix_spawn(&m_i_Word, apc[0], &so_Actions, nullptr, apc.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&so_Actions);
-    close(ai_Pipe[1]);
-    char ac[6] = {};
-    EXPECT_EQ(read(ai_Pipe[0], ac, 5), 5);
-    close(ai_Pipe[0]);
-    EXPECT_STREQ(ac, "ready");
-  }
-  void v_StopWord()
-  {
-    if (m_i_Word <= 0)
-      return;
-    kill(m_i_Word, SIGTERM);
-    int i_Status = 0;
-    waitpid(m_i_Word, &i_Status, 0);
-    m_i_Word = -1;
-  }
-
-  pid_t m_i_Word = -1;
+  CT_WinWordProcess m_o_Word;
   bool m_b_Registry = false;
-  std::vector<std::pair<std::string, std::optional<std::string>>> m_ao_OldEnv;
+  CT_EnvironmentGuard m_o_Env;
 };
 
 class NonXlatableStylesBoth : public NonXlatableStylesTest, public testing::WithParamInterface<bool>
@@ -440,7 +373,7 @@ TEST_P(NonXlatableStylesBoth, WordDocumentIsConvertedAndItsTemporaryFileRemoved)
   const bool b_Page = GetParam();
   v_MakeTM();
   v_PrivateFolders();
-  v_StartWord();
+  m_o_Word.v_Start(QUELIX_WINWORD);
   // The conversions wait on the process clock, which must be the real one
   // here.
   const CT_ScopedClock o_RealClock(CT_SystemClock::spco_GetInstance());

@@ -4,6 +4,7 @@
 
 #include "Dialogs/SheetTMSetupSegmentation.h"
 #include "Dialogs/UserLists.h"
+#include "Dialogs/tests/FileDialogAnswer.h"
 #include "Dialogs/tests/GoldenSupport.h"
 #include "Dialogs/tests/TMAccessTestSupport.h"
 #include "Foundation/Lingua/LinguisticTools/LinguisticTools.h"
@@ -281,6 +282,9 @@ TEST_F(SheetTMSetupTest, SegmentationDotControlsFollowTheStops)
 TEST_F(SheetTMSetupTest, SegmentationInvalidNumbersDisableOkWithTheirMessage)
 {
   v_MakeTM();
+  // The window utilities' texts, shown in the sheet's status line.
+  const char16_t* const kqcuz_Range = u"Invalid value. Select a value in the range of 1 and 9.";
+  const char16_t* const kqcuz_NotNumeric = u"Value is not numeric.";
   struct st_Case
   {
     unsigned n_Primary;
@@ -288,21 +292,22 @@ TEST_F(SheetTMSetupTest, SegmentationInvalidNumbersDisableOkWithTheirMessage)
     int i_Field;
     const char16_t* qcuz_Value;
     unsigned n_Message;  // 0: accepted
+    const char16_t* qcuz_Shown;  // the status line's text
   } const kao_Cases[] = {
-      {CT_Language::eo_English, u".", P::si_TrailingWhiteSpace, u"0", 6013},
-      {CT_Language::eo_English, u".", P::si_TrailingWhiteSpace, u"1", 0},
-      {CT_Language::eo_English, u"!?", P::si_TrailingWhiteSpace, u"0", 6013},
-      {CT_Language::eo_English, u":", P::si_TrailingWhiteSpace, u"0", 6013},
-      {CT_Language::eo_English, u";", P::si_TrailingWhiteSpace, u"0", 0},
-      {CT_Language::eo_English, u"Tab", P::si_TrailingWhiteSpace, u"0", 0},
-      {CT_Language::eo_Japanese, u".", P::si_TrailingWhiteSpace, u"0", 0},
-      {CT_Language::eo_Chinese, u"?", P::si_TrailingWhiteSpace, u"0", 0},
-      {CT_Language::eo_Korean, u":", P::si_TrailingWhiteSpace, u"0", 0},
-      {CT_Language::eo_German, u".", P::si_TrailingWhiteSpace, u"0", 6013},
-      {CT_Language::eo_English, u".", P::si_LeadingCharacters, u"99", 0},
-      {CT_Language::eo_English, u".", P::si_LeadingWords, u"x", 6012},
-      {CT_Language::eo_English, u".", P::si_LeadingWords, u"", 6012},
-      {CT_Language::eo_English, u".", P::si_NumberOfDots, u"0", 0},
+      {CT_Language::eo_English, u".", P::si_TrailingWhiteSpace, u"0", 6013, kqcuz_Range},
+      {CT_Language::eo_English, u".", P::si_TrailingWhiteSpace, u"1", 0, u""},
+      {CT_Language::eo_English, u"!?", P::si_TrailingWhiteSpace, u"0", 6013, kqcuz_Range},
+      {CT_Language::eo_English, u":", P::si_TrailingWhiteSpace, u"0", 6013, kqcuz_Range},
+      {CT_Language::eo_English, u";", P::si_TrailingWhiteSpace, u"0", 0, u""},
+      {CT_Language::eo_English, u"Tab", P::si_TrailingWhiteSpace, u"0", 0, u""},
+      {CT_Language::eo_Japanese, u".", P::si_TrailingWhiteSpace, u"0", 0, u""},
+      {CT_Language::eo_Chinese, u"?", P::si_TrailingWhiteSpace, u"0", 0, u""},
+      {CT_Language::eo_Korean, u":", P::si_TrailingWhiteSpace, u"0", 0, u""},
+      {CT_Language::eo_German, u".", P::si_TrailingWhiteSpace, u"0", 6013, kqcuz_Range},
+      {CT_Language::eo_English, u".", P::si_LeadingCharacters, u"99", 0, u""},
+      {CT_Language::eo_English, u".", P::si_LeadingWords, u"x", 6012, kqcuz_NotNumeric},
+      {CT_Language::eo_English, u".", P::si_LeadingWords, u"", 6012, kqcuz_NotNumeric},
+      {CT_Language::eo_English, u".", P::si_NumberOfDots, u"0", 0, u""},
   };
   for (const st_Case& ro_Case : kao_Cases)
   {
@@ -319,6 +324,7 @@ TEST_F(SheetTMSetupTest, SegmentationInvalidNumbersDisableOkWithTheirMessage)
       if (ro_Case.n_Message != 0)
       {
         EXPECT_EQ(m_o_Reporter.n_GetLastCode(), ro_Case.n_Message) << o_Label;
+        EXPECT_EQ(std::u16string(m_o_Reporter.o_GetLastText().o_GetText()), ro_Case.qcuz_Shown) << o_Label;
       }
     });
   }
@@ -653,17 +659,7 @@ TEST_F(SheetTMSetupTest, SegmentationUserListsDialogChecksAndBrowses)
       [&](CT_Scripted<U>& ro) {
         SetFocus(ro.h(U::si_OrdinalFollowers));
         const std::string o_Chosen = o_Path("mine.ord");
-        QTimer::singleShot(0, [o_Chosen] {
-          const HWND h_Files = GetActiveWindow();
-          const CT_DialogDriver o_Driver(h_Files);
-          o_Driver.v_Pump();
-          o_Driver.b_Type(edt1, QString::fromStdString(o_Chosen));
-          o_Driver.b_Click(IDOK);
-          if (IsWindowVisible(h_Files))
-            PostMessageW(h_Files, WM_COMMAND, IDCANCEL, 0);
-          else
-            PostMessageW(h_Files, WM_NULL, 0, 0);
-        });
+        sv_AnswerFileDialog(o_Chosen);
         ro.b_Press(U::si_Browse);
         EXPECT_EQ(ro.o_Text(U::si_OrdinalFollowers), u"mine.ord");
         EXPECT_EQ(ro.o_Text(U::si_Abbreviations), u"abbr.abr");

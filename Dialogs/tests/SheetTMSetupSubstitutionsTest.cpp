@@ -1,11 +1,8 @@
 // The Substitutions page of the TM setup sheet, driven by control id.
+#include "Dialogs/tests/FileDialogAnswer.h"
 #include "Dialogs/tests/SheetTMSetupTestSupport.h"
 
 #include "Dialogs/SheetTMSetupSubstitutions.h"
-#include "Platform/Win32/CommonDialog/FileDialog.h"
-#include "Platform/Win32/Testing/DialogDriver.h"
-
-#include <QTimer>
 
 #include <filesystem>
 
@@ -17,17 +14,7 @@ constexpr auto es_Substitutions = CT_SheetTMSetup::es_Substitutions;
 // Add File... with the path typed into the open-file dialog.
 void sv_AddFile(CT_SheetDriver& ro, const std::string& o_Path)
 {
-  QTimer::singleShot(0, [o_Path] {
-    const HWND h_Dialog = GetActiveWindow();
-    const CT_DialogDriver o_Driver(h_Dialog);
-    o_Driver.v_Pump();
-    o_Driver.b_Type(edt1, QString::fromStdString(o_Path));
-    o_Driver.b_Click(IDOK);
-    if (IsWindowVisible(h_Dialog))
-      PostMessageW(h_Dialog, WM_COMMAND, IDCANCEL, 0);
-    else
-      PostMessageW(h_Dialog, WM_NULL, 0, 0);  // wakes the dialog's loop to end
-  });
+  sv_AnswerFileDialog(o_Path);
   ro.v_Click(S::si_AddFile);
 }
 }  // namespace

@@ -7,9 +7,7 @@
 #include "Dialogs/tests/ToolsTestSupport.h"
 
 #include "GUI/Shell/Batch/TrademarkCheck.h"
-#include "GUI/Shell/GlossariaInterface.h"
-#include "StandIns/Glossary/GlossaryService.h"
-#include "StandIns/Glossary/TermRecognizer.h"
+#include "StandIns/Glossary/GlossaryTerminology.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -24,22 +22,6 @@ using D = CT_DialogTrademarkCheck;
 using CT_Trademark = CT_Scripted<CT_DialogTrademarkCheck>;
 // The DDE client's error when nobody serves the service.
 constexpr uint32_t sn_NotServed = 29000;
-
-// Hands out the term recognition server over the glossary.
-class CT_GlossaryConnector final : public CT_TermServerConnector
-{
-public:
-  explicit CT_GlossaryConnector(const CT_Glossary* pcco_Glossary) : m_pcco_Glossary(pcco_Glossary) {}
-  HRESULT vh_GetActive(std::unique_ptr<ITermRecognitionServer>* ppo) override
-  {
-    *ppo = std::make_unique<CT_GlossaryTermServer>(m_pcco_Glossary, [](int32_t, int16_t, int32_t) {});
-    return 0;
-  }
-  void vv_Start(const std::string&) override {}
-
-private:
-  const CT_Glossary* m_pcco_Glossary;
-};
 
 // A glossary with the named indexes, one entry each; index 1 holds the
 // trademark "LibreOffice" (no approved wording), index 2 "Debian".
@@ -67,8 +49,7 @@ protected:
   }
   void TearDown() override
   {
-    m_po_Link.reset();
-    m_po_Service.reset();
+    m_o_Terms.v_Stop();
     if (m_o_OldRuntime.empty())
       unsetenv("XDG_RUNTIME_DIR");
     else
@@ -79,25 +60,22 @@ protected:
   // and the link to it.
   void v_Terminology(const std::vector<std::string>& ao_Names, bool b_Running = true)
   {
-    m_po_Link.reset();
-    m_po_Service.reset();
-    ASSERT_TRUE(m_o_Glossary.b_Read(so_Glossary(ao_Names), nullptr));
-    if (b_Running)
-      m_po_Service = std::make_unique<CT_GlossaryService>(&m_o_Glossary);
-    m_po_Connector = std::make_unique<CT_GlossaryConnector>(&m_o_Glossary);
-    m_po_Link = std::make_unique<CT_GlossariaInterface>(nullptr, nullptr, 0x401, 70, 20, m_po_Connector.get());
+    m_o_Terms.v_Stop();
+    ASSERT_TRUE(m_o_Terms.ro_GetGlossary().b_Read(so_Glossary(ao_Names), nullptr));
+    m_o_Terms.v_Serve(b_Running);
+    m_pco_Link = m_o_Terms.pco_MakeLink(0x401, 70, 20);
     ASSERT_EQ(sn_PendingError(), 0u);
   }
   INT_PTR i_Run(const std::function<void(CT_Trademark&)>& f_Script)
   {
-    CT_Trademark o_Dialog(f_Script, nullptr, nullptr, m_po_Error.get(), &m_o_Set, m_po_Link.get(), nullptr);
+    CT_Trademark o_Dialog(f_Script, nullptr, nullptr, m_po_Error.get(), &m_o_Set, m_pco_Link, nullptr);
     return o_Dialog.b_Dialog();
   }
   INT_PTR i_RunJob(const std::string& o_Text)
   {
     sv_WriteFile(o_Path("job.ini"), o_Text);
     const CT_JobFile o_File(o_Path16("job.ini"));
-    CT_DialogTrademarkCheck o_Dialog(nullptr, nullptr, m_po_Error.get(), &m_o_Set, m_po_Link.get(), &o_File);
+    CT_DialogTrademarkCheck o_Dialog(nullptr, nullptr, m_po_Error.get(), &m_o_Set, m_pco_Link, &o_File);
     return o_Dialog.b_Dialog();
   }
   static std::vector<std::u16string> sao_Entries(const CT_Trademark& ro, unsigned n_List)
@@ -123,10 +101,8 @@ protected:
   }
 
   std::string m_o_OldRuntime;
-  CT_Glossary m_o_Glossary;
-  std::unique_ptr<CT_GlossaryService> m_po_Service;
-  std::unique_ptr<CT_GlossaryConnector> m_po_Connector;
-  std::unique_ptr<CT_GlossariaInterface> m_po_Link;
+  CT_GlossaryTerminology m_o_Terms;
+  CT_GlossariaInterface* m_pco_Link = nullptr;
 };
 
 TEST_F(TrademarkDialog, LayoutAndPicture)

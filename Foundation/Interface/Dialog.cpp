@@ -198,11 +198,15 @@ void CT_Dialog::vv_MessageVA(unsigned n_StringID, unsigned n_Mode, unsigned n_Du
   if (m_pco_MessageWindow == nullptr)
     return;
   CT_UString o_Text;
-  HINSTANCE h_Module = sh_Resource;
-  if (CT_LoadString::sqcuz_FindString(h_Module, n_StringID) == nullptr)
-    h_Module = CT_LoadString::sh_GetModuleOfAddress(reinterpret_cast<const void*>(&CT_Dialog::sv_SetResource));
-  CT_LoadString::sv_LoadStringVaList(&o_Text, h_Module, n_StringID, o_Args);
+  CT_LoadString::sv_LoadStringVaList(&o_Text, sh_GetTextModule(sh_Resource, n_StringID), n_StringID, o_Args);
   m_pco_MessageWindow->v_Message(1, &o_Text, n_Mode, n_Duration);
+}
+
+HINSTANCE CT_Dialog::sh_GetTextModule(HINSTANCE h_Resource, unsigned n_StringID)
+{
+  if (CT_LoadString::sqcuz_FindString(h_Resource, n_StringID) != nullptr)
+    return h_Resource;
+  return CT_LoadString::sh_GetModuleOfAddress(reinterpret_cast<const void*>(&CT_Dialog::sh_GetTextModule));
 }
 
 void CT_Dialog::vv_ErrorMessage(unsigned n_StringID)

@@ -24,6 +24,8 @@
 // Message texts: a string id is loaded from the resource module
 // (sh_GetResource); an id that module lacks comes from this library's own
 // table, which holds 6012 and 6013, the default numeric-field messages.
+// sh_GetTextModule makes that choice, also for texts shown elsewhere (a
+// property page's status line).
 //
 // Dropped files: every path of a WM_DROPFILES drop is appended whole to the
 // list box enabled by v_EnableDragAndDrop unless the list holds exactly that
@@ -181,6 +183,10 @@ public:
 
   static void sv_SetResource(HINSTANCE h) { sh_Resource = h; }
   static HINSTANCE sh_GetResource() { return sh_Resource; }
+  // The module a text loads from: h_Resource when its tables hold the id,
+  // else this library's own table (which may lack it too: the text is then
+  // empty).
+  static HINSTANCE sh_GetTextModule(HINSTANCE h_Resource, unsigned n_StringID);
   static void sv_SetNumericFieldMessages(unsigned n_NotNumeric, unsigned n_InvalidRange);
   static unsigned sn_GetNotNumericMessage() { return sn_NotNumericMessage; }
   static unsigned sn_GetInvalidRangeMessage() { return sn_InvalidRangeMessage; }

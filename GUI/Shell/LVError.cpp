@@ -118,6 +118,14 @@ void CT_LV_Error::v_Show(unsigned n_StringID, unsigned n_Mode, unsigned n_Durati
   vv_Speak(nullptr, es_MessageShown, m_n_LastCode, m_o_LastText.qcuz_GetString());
 }
 
+void CT_LV_Error::v_ShowText(unsigned n_StringID, const CT_UString& o_Text, unsigned n_Mode, unsigned n_Duration)
+{
+  m_o_LastText.v_Set(o_Text.qcuz_GetString());
+  m_n_LastCode = n_StringID;
+  v_Display(n_Mode, n_Duration);
+  vv_Speak(nullptr, es_MessageShown, m_n_LastCode, m_o_LastText.qcuz_GetString());
+}
+
 void CT_LV_Error::v_SetMessage(unsigned n_StringID, CT_ArgList o_Args)
 {
   v_Load(n_StringID, o_Args);

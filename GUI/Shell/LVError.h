@@ -74,6 +74,9 @@ public:
   {
     v_Show(n_StringID, n_Mode, n_Duration, CT_ArgPack<A...>(args...));
   }
+  // Shows a text the caller has loaded for the string id, as v_MessageEx
+  // shows a loaded one.
+  void v_ShowText(unsigned n_StringID, const CT_UString& o_Text, unsigned n_Mode, unsigned n_Duration);
   // Loads the message, keeps it as the last text and speaks 1000301;
   // shows nothing.
   void v_SetMessage(unsigned n_StringID, CT_ArgList o_Args);

@@ -15,8 +15,7 @@
 #include "GUI/Shell/Batch/FileTranslate.h"
 #include "GUI/Shell/Batch/TrademarkCheck.h"
 #include "GUI/Shell/GlossariaInterface.h"
-#include "StandIns/Glossary/GlossaryService.h"
-#include "StandIns/Glossary/TermRecognizer.h"
+#include "StandIns/Glossary/GlossaryTerminology.h"
 #include "GUI/Shell/LVError.h"
 #include "GUI/Shell/LVSettings.h"
 #include "GUI/Shell/TMSet.h"
@@ -272,22 +271,6 @@ int si_Analyse(const st_Arguments& so, CT_LV_Error* pco_Error, CT_LV_Settings* p
   pco_Errors->v_ClearError();
   return o_Report.b_Failed ? tool_help::si_Failed : tool_help::si_Done;
 }
-// Term recognition over a glossary served in this process.
-class CT_GlossaryConnector final : public CT_TermServerConnector
-{
-public:
-  explicit CT_GlossaryConnector(const CT_Glossary* pcco_Glossary) : m_pcco_Glossary(pcco_Glossary) {}
-  HRESULT vh_GetActive(std::unique_ptr<ITermRecognitionServer>* ppo) override
-  {
-    *ppo = std::make_unique<CT_GlossaryTermServer>(m_pcco_Glossary, [](int32_t, int16_t, int32_t) {});
-    return 0;
-  }
-  void vv_Start(const std::string&) override {}
-
-private:
-  const CT_Glossary* m_pcco_Glossary;
-};
-
 // The terminology of a run: the link to the glossary named (--glossary),
 // served in this process, or to the terminology program registered for the
 // user and the term recognition server beside this program.
@@ -300,27 +283,24 @@ struct st_Terminology
     if (!so.o_Glossary.empty())
     {
       std::string o_Error;
-      if (!o_Glossary.b_ReadFile(so.o_Glossary, &o_Error))
+      if (!o_Served.ro_GetGlossary().b_ReadFile(so.o_Glossary, &o_Error))
       {
         std::fprintf(stderr, "qlx-batch: %s: %s\n", so.o_Glossary.c_str(), o_Error.c_str());
         return false;
       }
-      po_Service = std::make_unique<CT_GlossaryService>(&o_Glossary);
-      po_Connector = std::make_unique<CT_GlossaryConnector>(&o_Glossary);
+      o_Served.v_Serve(true);
     }
     if (!b_Link)
       return true;
     po_Link = std::make_unique<CT_GlossariaInterface>(nullptr, nullptr, 0, pcco_Settings->n_TermMinMatch,
-                                                      pcco_Settings->n_TermSearchDepth, po_Connector.get());
+                                                      pcco_Settings->n_TermSearchDepth, o_Served.pco_GetConnector());
     if (!CT_ErrorManager::spco_ErrorManager->b_IsPending())
       return true;
     std::fprintf(stderr, "qlx-batch: term recognition: %s\n", so_Message().c_str());
     return false;
   }
 
-  CT_Glossary o_Glossary;
-  std::unique_ptr<CT_GlossaryService> po_Service;
-  std::unique_ptr<CT_GlossaryConnector> po_Connector;
+  CT_GlossaryTerminology o_Served;  // with --glossary
   std::unique_ptr<CT_GlossariaInterface> po_Link;
 };
 

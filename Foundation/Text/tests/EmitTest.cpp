@@ -49,6 +49,11 @@ TEST(RTFEmitTest, WritesTheBaseRulesAndReadsBackSimilar)
     {"{\\field{\\*\\fldinst PAGE}{\\fldrslt 3}}", "\\plain {\\field {\\*\\fldinst PAGE}{\\fldrslt 3}}"},
     // A footnote: its mark, the note group, the text after the mark.
     {"a\\chftn{\\footnote \\chftn note}b", "\\plain a\\chftn{\\footnote \\plain \\chftn note}b"},
+    // A mark keeps its formatting, around the note as LibreOffice writes it.
+    {"a{\\super\\chftn}{\\footnote \\chftn note}b", "\\plain a{\\super \\chftn{\\footnote \\plain \\chftn note}}b"},
+    {"a{\\super \\chftn{\\footnote \\chftn note}}b",
+     "\\plain a{\\super \\chftn{\\footnote \\plain \\chftn note}}b"},
+    {"a{\\super *}{\\footnote * note}b", "\\plain a{\\super *{\\footnote \\plain * note}}b"},
     // A mark without a word is written as its character.
     {"a\\'01{\\footnote note}b", "\\plain a\\'01{\\footnote \\plain note}b"},
   };

@@ -103,9 +103,10 @@ TEST_F(RTFParseFinishTest, NoteAndAnnotationReferences)
   const auto po = po_Header(co_Header);
   const st_Case aso[] = {
     // A literal mark in a character style takes the strings after the note
-    // in that style.
+    // in that style; the note takes the mark's formatting, in which the
+    // writer writes both.
     {"\\pard {\\cs15 see*}{\\footnote \\pard {\\cs15 *} body}{\\cs15 12}more\\par",
-     "\"see\"/\\cs15/ {FN \\footnote ref(\"*12\"/\\cs15/): {S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"*\"/\\cs15/ \" body\"} "
+     "\"see\"/\\cs15/ {FN \\footnote ref(\"*12\"/\\cs15/): {S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"*\"/\\cs15/ \" body\"}/\\cs15/ "
      "\"more\" <ParagraphBreak>"},
     // Without a character style the mark is one character.
     {"\\pard word*{\\footnote \\pard * body} more text\\par",
@@ -113,12 +114,25 @@ TEST_F(RTFParseFinishTest, NoteAndAnnotationReferences)
      "<ParagraphBreak>"},
     // At most 10 characters; the rest stays.
     {"\\pard x{\\cs15 a}{\\footnote \\pard a body}{\\cs15 123456789012}\\par",
-     "\"x\" {FN \\footnote ref(\"a123456789\"/\\cs15/): {S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"a body\"} \"012\"/\\cs15/ "
+     "\"x\" {FN \\footnote ref(\"a123456789\"/\\cs15/): {S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"a body\"}/\\cs15/ \"012\"/\\cs15/ "
      "<ParagraphBreak>"},
     // A note kept from a upr group has its mark already.
     {"\\pard x{\\xe s2{\\upr *{\\footnote \\pard * body}}}\\par",
      "\"x\" {XE \\xe: \"s2\" {FN \\footnote ref(\"*\"): {S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"*\" \" \" \"body\"}} "
      "<ParagraphBreak>"},
+    // A note without a mark before it leaves the text alone: its content
+    // does not repeat the character before it.
+    {"\\pard ready{\\footnote \\pard A laser printer.}. Close\\par",
+     "\"ready\" {FN \\footnote ref(): {S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"A laser printer.\"} \". Close\" "
+     "<ParagraphBreak>"},
+    // LibreOffice's marks: \chftn or a literal mark in a superscript group
+    // around the note, the literal one repeated at the head of the note.
+    {"\\pard ready{{\\super \\chftn{\\*\\footnote \\chftn\\pard\\plain A laser printer.}}}. Close\\par",
+     "\"ready\" {FN \\footnote ref(<NoteReference>/\\super1/): {S \\s0: [?:\\s0]}/\\fs20\\f1/ <NoteReference> "
+     "{S \\s0: [p:\\pard0]}/\\f1\\fs24/ \"A laser printer.\"}/\\super1/ \". Close\" <ParagraphBreak>"},
+    {"\\pard here{{\\super *{\\*\\footnote *\\pard\\plain Custom mark.}}} and more\\par",
+     "\"here\" {FN \\footnote ref(\"*\"/\\super1/): {S \\s0: [?:\\s0]}/\\fs20\\f1/ \"*\" {S \\s0: [p:\\pard0]}/\\f1\\fs24/ "
+     "\"Custom mark.\"}/\\super1/ \" and more\" <ParagraphBreak>"},
     // \chftn moves alone.
     {"\\pard x\\chftn{\\footnote \\pard\\chftn body}{\\cs15 12}\\par",
      "\"x\" {FN \\footnote ref(<NoteReference>): {S \\s0: [p:\\pard0]}/\\fs20\\f1/ <NoteReference> \"body\"} "

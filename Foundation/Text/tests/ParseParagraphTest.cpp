@@ -91,7 +91,7 @@ TEST_F(RTFParseParagraphTest, ParagraphEndsAndDestinations)
     // \par in a footnote ends a paragraph of the footnote's own content.
     {"\\pard x{\\cs15\\chftn}{\\footnote \\pard {\\cs15\\chftn} one\\par \\pard two} y\\par",
      "{S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"x\" {FN \\footnote ref(<NoteReference>/\\cs15/): {S \\s0: [p:\\pard0]}/\\fs20\\f1/ "
-     "<NoteReference>/\\cs15/ \" \" \"one\" <ParagraphBreak> {S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"two\"} \" y\" <ParagraphBreak>"},
+     "<NoteReference>/\\cs15/ \" \" \"one\" <ParagraphBreak> {S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"two\"}/\\cs15/ \" y\" <ParagraphBreak>"},
     // Nor in a group without a word inside another destination.
     {"\\pard a{\\file{b\\par}}c\\par",
      "{S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"a\" {\\file: { 123: \"b\" <ParagraphBreak>}} \"c\" <ParagraphBreak>"},

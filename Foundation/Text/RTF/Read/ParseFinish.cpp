@@ -83,15 +83,51 @@ void v_JoinControls(CT_RTF_Text* pco_Text, unsigned n_From)
   }
 }
 
+// Where the last character of a text that is not empty starts (a
+// surrogate pair is one character).
+size_t n_LastCharacterAt(std::u16string_view o)
+{
+  size_t n_At = o.size() - 1;
+  if (n_At > 0 && o[n_At] >= 0xDC00 && o[n_At] < 0xE000 && o[n_At - 1] >= 0xD800 && o[n_At - 1] < 0xDC00)
+    --n_At;
+  return n_At;
+}
+
 // Splits the last character (a surrogate pair counts as one) off a string
 // of more than one; the new item follows it. Null for a single character.
 CT_RTF_StringItem* pco_SplitLastCharacter(CT_RTF_StringItem* pco)
 {
-  const std::u16string_view o = pco->pco_GetString()->o_GetText();
-  size_t n_At = o.size() - 1;
-  if (n_At > 0 && o[n_At] >= 0xDC00 && o[n_At] < 0xE000 && o[n_At - 1] >= 0xD800 && o[n_At - 1] < 0xDC00)
-    --n_At;
+  const size_t n_At = n_LastCharacterAt(pco->pco_GetString()->o_GetText());
   return n_At == 0 ? nullptr : pco->pco_CreateSplitOf(static_cast<unsigned>(n_At));
+}
+
+
+// Whether the note's content begins (after its paragraph items) with the
+// text: where a literal mark stands before a note, the note repeats it at
+// the head of its body.
+bool b_ContentBeginsWith(const CT_RTF_Note* pcco_Note, std::u16string_view o_Mark)
+{
+  const CT_RTF_Text* pcco_Content = pcco_Note->pcco_GetContent();
+  for (unsigned n = 1; n <= pcco_Content->n_GetItems(); ++n)
+  {
+    CT_RTF_Item* pco_Item = pcco_Content->pco_AtGetItem(n);
+    if (pco_AsKind<CT_RTF_Unit>(pco_Item))
+      continue;
+    const auto* pcco_String = pco_As<CT_RTF_StringItem>(pco_Item);
+    return pcco_String != nullptr && pcco_String->pco_GetString()->o_GetText().starts_with(o_Mark);
+  }
+  return false;
+}
+
+// A note is written with its mark in the note's formatting, so a mark
+// formatted apart from the note ("{\super\chftn}{\footnote ..}") lends the
+// note its formatting and is written as "{\super \chftn{\footnote ..}}",
+// the way LibreOffice writes marks; else the superscript would be lost.
+void v_TakeMarkFormatting(CT_RTF_Note* pco_Note, const CT_RTF_FormattingItem* pcco_Mark)
+{
+  CT_RTF_Formatting* pco_Formatting = pco_Note->pco_GetFormatting();
+  if (pco_Formatting->n_Compare(pcco_Mark->pco_GetFormatting(), 0) != 0)
+    pco_Formatting->v_Set(pcco_Mark->pco_GetFormatting(), 0);
 }
 
 // Drops from the running formatting each word that a formatting item from
@@ -506,17 +542,23 @@ void CT_RTF_ParseParagraph::v_BuildNoteReference(CT_RTF_Group* pco_Group)
     return;
   CT_RTF_Text o_Reference;
   CT_RTF_Item* pco_Before = pco_Text->pco_AtGetItem(n - 1);
-  if (pco_As<CT_RTF_SpecialItem>(pco_Before))
+  if (auto* pco_Special = pco_As<CT_RTF_SpecialItem>(pco_Before))
   {
+    v_TakeMarkFormatting(pco_Note, pco_Special);
     o_Reference.v_InTakeItem(0, pco_Text->pco_InGiveItem(static_cast<int>(n - 1)));
     pco_Note->v_SetTextReference(&o_Reference);
     return;
   }
   auto* pco_String = pco_As<CT_RTF_StringItem>(pco_Before);
-  if (!pco_String)
+  // A literal mark is repeated at the head of the note; without it the
+  // note has no mark here, and the character before it is text.
+  if (!pco_String || pco_String->pco_GetString()->vn_GetLength() == 0 ||
+      !b_ContentBeginsWith(pco_Note, pco_String->pco_GetString()->o_GetText().substr(
+                                        n_LastCharacterAt(pco_String->pco_GetString()->o_GetText()))))
     return;
   if (CT_RTF_StringItem* pco_Last = pco_SplitLastCharacter(pco_String))
     pco_String = pco_Last;
+  v_TakeMarkFormatting(pco_Note, pco_String);
   o_Reference.v_InTakeItem(0, pco_Text->pco_InGiveItem(static_cast<int>(pco_String->n_GetTextItem())));
   CT_UString* pco_Mark = pco_String->pco_GetString();
   const int i_Style = i_GetCS(pco_String);

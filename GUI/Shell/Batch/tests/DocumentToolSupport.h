@@ -8,9 +8,7 @@
 
 #include "BatchTestSupport.h"
 
-#include "GUI/Shell/GlossariaInterface.h"
-#include "StandIns/Glossary/GlossaryService.h"
-#include "StandIns/Glossary/TermRecognizer.h"
+#include "StandIns/Glossary/GlossaryTerminology.h"
 
 #include "Platform/Basis/Locale/Language.h"
 #include "TranslationMemory/TMSetup.h"
@@ -25,22 +23,6 @@ inline std::string so_BatchData(const std::string& o_Name)
 {
   return std::string(QUELIX_BATCH_TEST_DATA) + "/" + o_Name;
 }
-
-// Hands out the term recognition server over the glossary.
-class CT_GlossaryConnector : public CT_TermServerConnector
-{
-public:
-  explicit CT_GlossaryConnector(const CT_Glossary* pcco_Glossary) : m_pcco_Glossary(pcco_Glossary) {}
-  HRESULT vh_GetActive(std::unique_ptr<ITermRecognitionServer>* ppo) override
-  {
-    *ppo = std::make_unique<CT_GlossaryTermServer>(m_pcco_Glossary, [](int32_t, int16_t, int32_t) {});
-    return 0;
-  }
-  void vv_Start(const std::string&) override {}
-
-private:
-  const CT_Glossary* m_pcco_Glossary;
-};
 
 // "プリンタは準備完了。スキャナは準備完了。" as RTF Unicode escapes: the two
 // sentences of v_UseJapaneseEnglishTM, without a blank between them.
@@ -94,8 +76,7 @@ protected:
   }
   void TearDown() override
   {
-    m_po_Link.reset();
-    m_po_Service.reset();
+    m_o_Terms.v_Stop();
     if (m_o_OldRuntime.empty())
       unsetenv("XDG_RUNTIME_DIR");
     else
@@ -167,13 +148,12 @@ protected:
   // term recognition server over the glossary text; the link to them.
   CT_GlossariaInterface* pco_Terminology(const std::string& o_Glossary, bool b_Running = true)
   {
-    EXPECT_TRUE(m_o_Glossary.b_Read(o_Glossary, nullptr));
-    if (b_Running)
-      m_po_Service = std::make_unique<CT_GlossaryService>(&m_o_Glossary);
-    m_po_Connector = std::make_unique<CT_GlossaryConnector>(&m_o_Glossary);
-    m_po_Link = std::make_unique<CT_GlossariaInterface>(nullptr, nullptr, 0x401, 70, 20, m_po_Connector.get());
+    m_o_Terms.v_Stop();
+    EXPECT_TRUE(m_o_Terms.ro_GetGlossary().b_Read(o_Glossary, nullptr));
+    m_o_Terms.v_Serve(b_Running);
+    m_pco_Link = m_o_Terms.pco_MakeLink(0x401, 70, 20);
     EXPECT_EQ(sn_PendingError(), 0u);
-    return m_po_Link.get();
+    return m_pco_Link;
   }
 
   // The RTF body of the document from its first paragraph on, as bytes.
@@ -185,8 +165,6 @@ protected:
   }
 
   std::string m_o_OldRuntime;
-  CT_Glossary m_o_Glossary;
-  std::unique_ptr<CT_GlossaryService> m_po_Service;
-  std::unique_ptr<CT_GlossaryConnector> m_po_Connector;
-  std::unique_ptr<CT_GlossariaInterface> m_po_Link;
+  CT_GlossaryTerminology m_o_Terms;
+  CT_GlossariaInterface* m_pco_Link = nullptr;  // the link of pco_Terminology, held by m_o_Terms
 };

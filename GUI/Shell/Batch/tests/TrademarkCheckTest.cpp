@@ -49,9 +49,9 @@ protected:
   }
   CT_GlossariaInterface* pco_Link()
   {
-    if (!m_po_Link)
+    if (m_pco_Link == nullptr)
       pco_Terminology(sqccz_Glossary);
-    return m_po_Link.get();
+    return m_pco_Link;
   }
   // The lines of a list file.
   static std::vector<std::string> sao_Lines(const std::string& o_File)
@@ -254,7 +254,8 @@ TEST_F(TrademarkCheck, NoTerminologyEndsTheRunBeforeItStarts)
   };
   for (const st_Case& so : aso_Cases)
   {
-    m_po_Link.reset();
+    m_o_Terms.v_Stop();
+    m_pco_Link = nullptr;
     CT_GlossariaInterface* pco = so.b_Link ? pco_Terminology(sqccz_Glossary, false) : nullptr;
     auto po = po_Job(pco);
     sv_Run(po.get(), {o_Document}, o_Path("run.log"), "TrademarkChecker");
@@ -343,6 +344,8 @@ TEST_F(TrademarkCheck, FootnoteBodiesAreChecked)
   const std::string o_Body = this->o_Body(o_Document);
   const size_t n_Note = o_Body.find("{\\footnote");
   ASSERT_NE(n_Note, std::string::npos) << o_Body;
+  // The mark stays superscript: the note is written inside its group.
+  EXPECT_NE(o_Body.find("{\\super \\chftn{\\footnote"), std::string::npos) << o_Body;
   EXPECT_NE(o_Body.find("\\b\\cf5 Acme", n_Note), std::string::npos) << o_Body;
   EXPECT_NE(o_Body.find("\\cf2 Frobnix", n_Note), std::string::npos) << o_Body;
   EXPECT_EQ(n_ReadAgain(o_Document), 2u);

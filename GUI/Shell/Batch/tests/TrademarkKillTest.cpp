@@ -3,15 +3,10 @@
 // back: every document is either its original bytes or exactly what a
 // whole run makes of it, and the next run leaves no temporary file behind.
 #include "BatchTestSupport.h"
+#include "ToolKillSupport.h"
 
-#include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <map>
-#include <random>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace
 {
@@ -61,24 +56,7 @@ protected:
                                    "--glossary", o_Path("glossary.tsv"), "--user", "tina"};
     for (const auto& [o_Name, o_Text] : m_ao_Originals)
       ao.push_back(o_Name);
-    const pid_t i_Child = ::fork();
-    if (i_Child == 0)
-    {
-      std::vector<char*> apc;
-      for (const std::string& o : ao)
-        apc.push_back(const_cast<char*>(o.c_str()));
-      apc.push_back(nullptr);
-      ::freopen("/dev/null", "w", stderr);
-      ::execv(apc[0], apc.data());
-      ::_exit(127);
-    }
-    return i_Child;
-  }
-  static int si_Wait(pid_t i_Child)
-  {
-    int i_Status = 0;
-    ::waitpid(i_Child, &i_Status, 0);
-    return i_Status;
+    return si_StartTool(ao);
   }
 
   std::map<std::string, std::string> m_ao_Originals;
@@ -90,11 +68,9 @@ TEST_F(TrademarkKill, DocumentsAreOldOrNew)
   v_WriteOriginals();
   // A whole run: how long it takes (the kills fall within it) and what it
   // makes of each document.
-  const auto o_Start = std::chrono::steady_clock::now();
-  const int i_Status = si_Wait(i_Start());
+  int i_Status = 0;
+  const long n_RunMicros = sn_TimedRun([&] { return i_Start(); }, &i_Status);
   ASSERT_TRUE(WIFEXITED(i_Status) && WEXITSTATUS(i_Status) == 0) << i_Status;
-  const auto n_RunMicros =
-    std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - o_Start).count();
   std::map<std::string, std::string> ao_Checked;
   for (const auto& [o_Name, o_Text] : m_ao_Originals)
   {
@@ -103,27 +79,23 @@ TEST_F(TrademarkKill, DocumentsAreOldOrNew)
     ASSERT_NE(ao_Checked[o_Name].find(" quelixTrademark;}"), std::string::npos);
   }
 
-  const unsigned n_Seed = std::random_device()();
-  std::mt19937 o_Random(n_Seed);
-  SCOPED_TRACE("seed " + std::to_string(n_Seed));
-  for (unsigned n_Round = 0; n_Round < 6; ++n_Round)
-  {
-    v_WriteOriginals();
-    const pid_t i_Child = i_Start();
-    ASSERT_GT(i_Child, 0);
-    ::usleep(useconds_t(std::uniform_int_distribution<long>(0, n_RunMicros)(o_Random)));
-    ::kill(i_Child, SIGKILL);
-    si_Wait(i_Child);
-    for (const auto& [o_Name, o_Text] : m_ao_Originals)
-    {
-      const std::string o_Now = so_ReadFile(o_Name);
-      EXPECT_TRUE(o_Now == o_Text || o_Now == ao_Checked[o_Name]) << "round " << n_Round << " " << o_Name;
-    }
-  }
+  sv_KillAtRandom(
+    [&] {
+      v_WriteOriginals();
+      return i_Start();
+    },
+    n_RunMicros, 6,
+    [&](unsigned n_Round) {
+      for (const auto& [o_Name, o_Text] : m_ao_Originals)
+      {
+        const std::string o_Now = so_ReadFile(o_Name);
+        EXPECT_TRUE(o_Now == o_Text || o_Now == ao_Checked[o_Name]) << "round " << n_Round << " " << o_Name;
+      }
+    });
   // The next run cleans up after the killed ones and checks every document
   // as a first run does.
   v_WriteOriginals();
-  const int i_Last = si_Wait(i_Start());
+  const int i_Last = si_WaitFor(i_Start());
   EXPECT_TRUE(WIFEXITED(i_Last) && WEXITSTATUS(i_Last) == 0) << i_Last;
   for (const auto& [o_Name, o_Text] : m_ao_Originals)
     EXPECT_EQ(so_ReadFile(o_Name), ao_Checked[o_Name]) << o_Name;

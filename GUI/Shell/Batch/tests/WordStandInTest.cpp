@@ -4,27 +4,18 @@
 // back into their own format. Skipped where soffice is not installed.
 #include "BatchTestSupport.h"
 
+#include "StandIns/Testing/WinWordProcess.h"
+
 #include "Platform/Basis/IPC/DDEClient.h"
 #include "Platform/Basis/IPC/DDEServices.h"
 #include "Platform/Basis/Settings/Registry.h"
 
-#include <csignal>
 #include <cstdlib>
 #include <fstream>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace
 {
 const std::string so_Data = std::string(QUELIX_BATCH_TEST_DATA) + "/word/";
-
-bool sb_HaveOffice()
-{
-  return std::system("command -v soffice > /dev/null 2>&1") == 0;
-}
 
 class WordStandIn : public BatchFixture
 {
@@ -36,8 +27,8 @@ protected:
     BatchFixture::SetUp();
     // The stand-in finds Quelix.INI where the job writes it, and the link
     // endpoints in a folder of the test's own.
-    v_SetEnv("XDG_CONFIG_HOME", o_Path("xdg"));
-    v_SetEnv("XDG_RUNTIME_DIR", o_Path("runtime"));
+    m_o_Env.v_Set("XDG_CONFIG_HOME", o_Path("xdg"));
+    m_o_Env.v_Set("XDG_RUNTIME_DIR", o_Path("runtime"));
     std::filesystem::create_directories(o_Path("xdg/MORVEX/Quelix"));
     std::filesystem::create_directories(o_Path("runtime"));
     CT_Registry::sv_SetConfigFolder(o_Path("xdg/MORVEX/Quelix").c_str());
@@ -47,53 +38,17 @@ protected:
     if (IsSkipped())
       return;
     v_Stop();
-    for (const auto& [o_Name, o_Old] : m_ao_OldEnv)
-      if (o_Old)
-        setenv(o_Name.c_str(), o_Old->c_str(), 1);
-      else
-        unsetenv(o_Name.c_str());
+    m_o_Env.v_Restore();
     BatchFixture::TearDown();
   }
 
-  void v_SetEnv(const std::string& o_Name, const std::string& o_Value)
-  {
-    const char* qccz = std::getenv(o_Name.c_str());
-    m_ao_OldEnv.emplace_back(o_Name, qccz ? std::optional<std::string>(qccz) : std::nullopt);
-    setenv(o_Name.c_str(), o_Value.c_str(), 1);
-  }
-
   // Starts the stand-in and waits until it listens.
-  void v_Start(const std::vector<std::string>& ao_Switches = {})
-  {
-    std::vector<std::string> ao_Args{QUELIX_WINWORD, "--ready", "--idle-exit", "0"};
-    ao_Args.insert(ao_Args.end(), ao_Switches.begin(), ao_Switches.end());
-    std::vector<char*> apc;
-    for (std::string& o : ao_Args)
-      apc.push_back(o.data());
-    apc.push_back(nullptr);
-    int ai_Pipe[2];
-    ASSERT_EQ(pipe(ai_Pipe), 0);
-    posix_spawn_file_actions_t so_Actions;
-    posix_spawn_file_actions_init(&so_Actions);
-    posix_spawn_file_actions_adddup2(&so_Actions, ai_Pipe[1], 1);
-    posix_spawn_file_actions_addclose(&so_Actions, ai_Pipe[0]);
-    ASSERT_EQ(posix_spawn(&m_i_Pid, apc[0], &so_Actions, nullptr, apc.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&so_Actions);
-    close(ai_Pipe[1]);
-    char ac[6] = {};
-    EXPECT_EQ(read(ai_Pipe[0], ac, 5), 5);
-    close(ai_Pipe[0]);
-    EXPECT_STREQ(ac, "ready");
-  }
+  void v_Start(const std::vector<std::string>& ao_Switches = {}) { m_o_Word.v_Start(QUELIX_WINWORD, ao_Switches); }
   void v_Stop()
   {
-    if (m_i_Pid <= 0)
-      return;
-    kill(m_i_Pid, SIGTERM);
-    int i_Status = 0;
-    waitpid(m_i_Pid, &i_Status, 0);
-    EXPECT_TRUE(WIFEXITED(i_Status) && WEXITSTATUS(i_Status) == 0) << "the stand-in ends cleanly on SIGTERM";
-    m_i_Pid = -1;
+    const int i_Status = m_o_Word.si_Stop();
+    EXPECT_TRUE(i_Status == -1 || (WIFEXITED(i_Status) && WEXITSTATUS(i_Status) == 0))
+        << "the stand-in ends cleanly on SIGTERM";
   }
 
   std::string o_Run(unsigned n_Mode, const std::vector<std::string>& ao_Names)
@@ -107,8 +62,8 @@ protected:
     return so_ReadFile(o_Path("run.csv"));
   }
 
-  pid_t m_i_Pid = -1;
-  std::vector<std::pair<std::string, std::optional<std::string>>> m_ao_OldEnv;
+  CT_WinWordProcess m_o_Word;
+  CT_EnvironmentGuard m_o_Env;
 };
 
 TEST_F(WordStandIn, DocumentsComeBackInTheirOwnFormatWithTheirText)
