@@ -92,11 +92,9 @@ def run(arguments, out=sys.stdout):
         for number, line in enumerate(lines, 1):
             print("[%3d] %s" % (number, line), file=out)
             hits += look_up(tm, line, out, not arguments.no_save)
+        # The TM stays open: a Quelix of our own ends with the script, and
+        # the person's keeps it to look at.
         print("%d of %d lines matched" % (hits, len(lines)), file=out)
-        # A Quelix of our own ends with the script; the person's keeps the
-        # TM open to look at.
-        if not arguments.active:
-            tm.Close()
     except AutomationError as error:
         print("quelix-demo: %s" % explain(error), file=sys.stderr)
         return 1

@@ -57,7 +57,9 @@ VT_BYTES = 0x2000 | 17
 VT_BYREF = 0x4000
 
 ENDPOINT_VARIABLE = "QUELIX_AUTOMATION_ENDPOINT"
-START_WAIT_SECONDS = 30.0
+# How long Dispatch waits for a started program to serve (a slow machine or
+# a sanitizer build may need more: QUELIX_AUTOMATION_START_SECONDS).
+START_WAIT_SECONDS = float(os.environ.get("QUELIX_AUTOMATION_START_SECONDS", "30"))
 
 _MESSAGES = {
     REGDB_E_CLASSNOTREG: "class not registered",
