@@ -11,8 +11,9 @@
 // a round trip. What a unit loses is noted for the import's report (TMFile.h):
 // variants in languages the TM does not hold, inline markup (dropped with
 // its content), Att:: and Txt:: props the TM may not take, other props,
-// its tuid and its notes; the unit's line is its <tu> tag's. After the last unit the buffer is emptied and 50403 "TMX
-// File EOF" raised: the import takes it as the end. Malformed input is the
+// its tuid and its notes; the unit's line is its <tu> tag's. After the last unit the parser goes (with what it
+// held of the last units; the header is kept), the buffer is emptied and 50403 "TMX File EOF" raised: the import
+// takes it as the end. Malformed input is the
 // parser's 35000 with the line.
 //
 // Writing: the export's head (v_OpenOutput) writes the XML declaration and
