@@ -21,12 +21,9 @@ qlx_tm=$2
 pairs=$3
 artefacts=$4
 
-for tool in xvfb-run xdotool import convert; do
-  if ! command -v "$tool" > /dev/null; then
-    echo "SKIPPED: $tool is missing (the test needs the packages xvfb, xdotool and imagemagick)"
-    exit 77
-  fi
-done
+lib=$(cd "$(dirname "$0")" && pwd)/xvfb_lib.sh
+. "$lib"
+require_tools xvfb-run xdotool import convert
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -68,6 +65,7 @@ cat > "$work/inside.sh" <<'INSIDE'
 set -uo pipefail
 quelix=$1 tm=$2 shots=$3 client=$4 source=$5 target=$6 own=$7 work=$8
 fail() { echo "FAIL: $*"; }
+. "$QLX_XVFB_LIB"
 
 "$quelix" "$tm" > "$shots/quelix.log" 2>&1 &
 pid=$!
@@ -108,20 +106,7 @@ dark() { convert "$1" -colorspace Gray -threshold 50% -negate -format "%[fx:roun
 
 # File, Exit: the attached client does not hold the program.
 xdotool windowactivate --sync "$window" 2> /dev/null || xdotool windowfocus "$window"
-xdotool key alt+f
-sleep 1
-xdotool key x
-for _ in $(seq 1 60); do
-  kill -0 "$pid" 2> /dev/null || break
-  sleep 0.5
-done
-if kill -0 "$pid" 2> /dev/null; then
-  fail "File, Exit did not end the program"
-  kill "$pid"
-fi
-wait "$pid"
-status=$?
-[ "$status" = 0 ] || fail "the program ended with status $status"
+exit_by_menu "$pid" "with a client attached"
 
 # A client's own quelix (the person's run registered the class and left
 # the TM in the history): no splash, no TM opened, only the main window;
@@ -177,6 +162,7 @@ INSIDE
 chmod +x "$work/inside.sh"
 
 export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb
+export QLX_XVFB_LIB="$lib"
 failures=$(xvfb-run -a -s "-screen 0 1024x768x24" "$work/inside.sh" "$quelix" "$work/Pairs.tmq" "$artefacts" \
   "$work/client.py" "$source" "$target" "$work/own.py" "$work" 2>&1 | grep '^FAIL' || true)
 

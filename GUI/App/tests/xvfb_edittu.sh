@@ -20,12 +20,9 @@ quelix=$1
 qlx_tm=$2
 artefacts=$3
 
-for tool in xvfb-run xdotool xclip import python3; do
-  if ! command -v "$tool" > /dev/null; then
-    echo "SKIPPED: $tool is missing (the test needs the packages xvfb, xdotool, xclip, imagemagick and python3)"
-    exit 77
-  fi
-done
+lib=$(cd "$(dirname "$0")" && pwd)/xvfb_lib.sh
+. "$lib"
+require_tools xvfb-run xdotool xclip import python3
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -90,6 +87,7 @@ cat > "$work/inside.sh" <<'INSIDE'
 set -uo pipefail
 quelix=$1 tm=$2 shots=$3 lookup=$4
 fail() { echo "FAIL: $*"; }
+. "$QLX_XVFB_LIB"
 
 "$quelix" "$tm" > "$shots/quelix.log" 2>&1 &
 pid=$!
@@ -192,24 +190,12 @@ if [ -n "$editor" ]; then
 fi
 import -window root "$shots/07-cancelled.png"
 
-xdotool key alt+f
-sleep 1
-xdotool key x
-for _ in $(seq 1 60); do
-  kill -0 "$pid" 2> /dev/null || break
-  sleep 0.5
-done
-if kill -0 "$pid" 2> /dev/null; then
-  fail "File, Exit did not end the program"
-  kill "$pid"
-fi
-wait "$pid"
-status=$?
-[ "$status" = 0 ] || fail "the program ended with status $status"
+exit_by_menu "$pid" "at the end"
 INSIDE
 chmod +x "$work/inside.sh"
 
 export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb
+export QLX_XVFB_LIB="$lib"
 failures=$(xvfb-run -a -s "-screen 0 1024x768x24" "$work/inside.sh" "$quelix" "$tm.tmq" "$artefacts" "$work/lookup.py" 2>&1 |
   grep '^FAIL' || true)
 

@@ -19,12 +19,9 @@ quelix=$1
 qlx_tm=$2
 artefacts=$3
 
-for tool in xvfb-run xdotool import convert compare; do
-  if ! command -v "$tool" > /dev/null; then
-    echo "SKIPPED: $tool is missing (the test needs the packages xvfb, xdotool and imagemagick)"
-    exit 77
-  fi
-done
+lib=$(cd "$(dirname "$0")" && pwd)/xvfb_lib.sh
+. "$lib"
+require_tools xvfb-run xdotool import convert compare
 if [ ! -f "$(dirname "$quelix")/lng/QuelixDEU.lng" ]; then
   echo "SKIPPED: no German module in $(dirname "$quelix")/lng"
   exit 77

@@ -23,12 +23,9 @@ pairs=$3
 document=$4
 artefacts=$5
 
-for tool in xvfb-run xdotool import; do
-  if ! command -v "$tool" > /dev/null; then
-    echo "SKIPPED: $tool is missing (the test needs the packages xvfb, xdotool and imagemagick)"
-    exit 77
-  fi
-done
+lib=$(cd "$(dirname "$0")" && pwd)/xvfb_lib.sh
+. "$lib"
+require_tools xvfb-run xdotool import
 
 work=$(mktemp -d)
 # The term recognition server the program starts outlives it; the one this
@@ -65,6 +62,7 @@ cat > "$work/inside.sh" <<'INSIDE'
 set -uo pipefail
 quelix=$1 tm=$2 doc=$3 shots=$4
 fail() { echo "FAIL: $*"; }
+. "$QLX_XVFB_LIB"
 # The first window whose name starts with the text, waited for up to the
 # given half-seconds; empty when none came.
 window() {
@@ -148,24 +146,12 @@ import -window root "$shots/translate-done.png"
 # Close the dialog, then File, Exit.
 xdotool key Escape
 gone "Translate Files" 20 || fail "Esc left the Translate dialog open"
-xdotool key alt+f
-sleep 1
-xdotool key x
-for _ in $(seq 1 60); do
-  kill -0 "$pid" 2> /dev/null || break
-  sleep 0.5
-done
-if kill -0 "$pid" 2> /dev/null; then
-  fail "File, Exit did not end the program"
-  kill "$pid"
-fi
-wait "$pid"
-status=$?
-[ "$status" = 0 ] || fail "the program ended with status $status"
+exit_by_menu "$pid" "at the end"
 INSIDE
 chmod +x "$work/inside.sh"
 
 export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb
+export QLX_XVFB_LIB="$lib"
 failures=$(xvfb-run -a -s "-screen 0 1024x768x24" "$work/inside.sh" "$quelix" "$work/Coreutils.tmq" \
   "$work/docs/exit-codes.rtf" "$artefacts" 2>&1 | grep '^FAIL' || true)
 
