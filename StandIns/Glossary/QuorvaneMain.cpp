@@ -1,7 +1,9 @@
 // The term recognition server stand-in: registers its one object as the
 // active object of the class {FE2F0640-8C1D-11D1-9417-00805F4B7E84} and
 // answers the interface's slots 3 to 9 by recognising the terms of a
-// glossary file (TermRecognizer.h). Ends when a client calls Quit (slot 9).
+// glossary file (TermRecognizer.h). Ends when a client calls Quit (slot 9),
+// or once its last client released the object or ended (killed or not), so
+// it never outlives the program that started it.
 //
 //   Quorvane /Embedding [switches]
 //     --glossary FILE   the glossary (default: $QUELIX_GLOSSARY; none: no terms)
@@ -148,7 +150,9 @@ int main(int argc, char** argv)
     std::fflush(stdout);
   }
   CT_PollLoop* pco_Loop = CT_PollLoop::spco_GetInstance();
-  while (!pco->b_Quit)
+  CT_AutoServer& o_Server = CT_AutoServer::so_Get();
+  o_Server.v_QuitOnLastRelease();
+  while (!pco->b_Quit && !o_Server.b_QuitRequested())
     pco_Loop->b_RunOnce(-1);
   RevokeActiveObject(n_Cookie);
   pco->n_Release();

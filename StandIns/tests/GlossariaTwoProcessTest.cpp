@@ -9,6 +9,7 @@
 
 #include "GUI/Shell/tests/TermServerFake.h"
 
+#include "Platform/Automation/Creation.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/IPC/DDEClient.h"
 #include "Platform/Basis/Settings/Registry.h"
@@ -87,6 +88,18 @@ public:
   CT_StandIn& operator=(const CT_StandIn&) = delete;
 
   bool b_IsReady() const { return m_b_Ready; }
+  // True once the program ended by itself within ten real seconds.
+  bool b_EndsSoon()
+  {
+    for (int i = 0; i < 1000 && m_b_Started; ++i)
+    {
+      if (waitpid(m_i_Pid, nullptr, WNOHANG) == m_i_Pid)
+        m_b_Started = false;
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return !m_b_Started;
+  }
   void v_Kill()
   {
     kill(m_i_Pid, SIGKILL);
@@ -209,6 +222,38 @@ TEST_F(GlossariaTwoProcess, RecognitionRoundTripCancelAndAKilledServer)
   EXPECT_FALSE(o_Link.b_FetchResults());
   EXPECT_EQ(n_TakeError(), CT_GlossariaInterface::es_ServerCall);
   EXPECT_LT(std::chrono::steady_clock::now() - o_Before, std::chrono::seconds(5));
+}
+
+TEST_F(GlossariaTwoProcess, TheServerEndsWhenItsLastClientGoes)
+{
+  // The client lets go of the server.
+  {
+    auto po_Server = po_Quorvane({});
+    {
+      CT_GlossariaInterface o_Link(nullptr, reinterpret_cast<HWND>(0x77), 0x401, 70, 20, &m_o_Connector);
+      ASSERT_TRUE(o_Link.b_HasServer());
+    }
+    EXPECT_TRUE(po_Server->b_EndsSoon());
+  }
+  // The client is killed while it holds the server.
+  auto po_Server = po_Quorvane({});
+  const pid_t i_Client = fork();
+  ASSERT_GE(i_Client, 0);
+  if (i_Client == 0)
+  {
+    CT_AutoObject* pco = nullptr;
+    CLSID so_Clsid{};
+    const std::string_view o_Id = CT_GlossariaInterface::sqccz_ClassId;
+    CLSIDFromString(std::u16string(o_Id.begin(), o_Id.end()), &so_Clsid);
+    if (GetActiveObject(so_Clsid, &pco) < 0)
+      _exit(1);
+    pause();
+    _exit(0);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  kill(i_Client, SIGKILL);
+  waitpid(i_Client, nullptr, 0);
+  EXPECT_TRUE(po_Server->b_EndsSoon());
 }
 
 TEST_F(GlossariaTwoProcess, TheServersFailureSwitches)
