@@ -212,9 +212,7 @@ HRESULT CT_LV_OLETranslationUnit::shr_Date(CT_AutoObject&, st_AutoCall& o_Call)
     const unsigned n_Field = o_Call.n_Id == es_ChangeDate     ? sn_FieldChanged
                              : o_Call.n_Id == es_CreationDate ? sn_FieldCreated
                                                               : sn_FieldUsed;
-    // 0 is a date never set (a TU not yet changed or used): nothing to read.
-    if (const unsigned n_Seconds = pcco_Found(spco_GetMatch())->n_GetSystemField(n_Field); n_Seconds != 0)
-      CT_Time::sv_Format(&o_Date, n_Seconds, ", ", 14);
+    CT_Time::sv_FormatStamp(&o_Date, pcco_Found(spco_GetMatch())->n_GetSystemField(n_Field), ", ", 14);
   }
   o_Call.o_Result = CT_Variant::so_Text(std::u16string(o_Date.o_GetText()));
   return S_OK;

@@ -65,7 +65,7 @@ bool sb_FieldValue(const CT_TURecord* pcco, unsigned n_Code, const char* qccz_Se
   case 1:
   case 2:
   case 4:
-    CT_Time::sv_Format(pco_Out, pcco->n_GetSystemField(n_Code), qccz_Separator, CT_Time::sn_FORMAT_STANDARD);
+    CT_Time::sv_FormatStamp(pco_Out, pcco->n_GetSystemField(n_Code), qccz_Separator, CT_Time::sn_FORMAT_STANDARD);
     return true;
   case 8:
     pco_Out->v_Format("%d", static_cast<int>(pcco->n_GetSystemField(8)));

@@ -4,12 +4,16 @@
 #include "GUI/Shell/GlossariaInterface.h"
 
 #include "Platform/Automation/Creation.h"
+#include "Platform/Automation/RemoteObject.h"
 #include "Platform/Basis/IPC/DDEServices.h"
 
 #include <array>
 
 namespace
 {
+// Term recognition answers at once; a server silent this long is stuck.
+constexpr unsigned sn_TermCallWaitMs = 15000;
+
 HRESULT h_Call(CT_AutoObject* pco, unsigned n_Slot, std::span<CT_Variant> o_Args)
 {
   CT_Variant o_Result;
@@ -20,6 +24,7 @@ HRESULT h_Call(CT_AutoObject* pco, unsigned n_Slot, std::span<CT_Variant> o_Args
 CT_TermServerProxy::CT_TermServerProxy(CT_AutoObject* pco_Object, tpf_TermNotify f_Notify)
   : m_pco_Object(pco_Object), m_f_Notify(std::move(f_Notify))
 {
+  b_SetCallWait(m_pco_Object, sn_TermCallWaitMs);
 }
 
 CT_TermServerProxy::~CT_TermServerProxy()

@@ -10,7 +10,9 @@
 // poster it was given (the program's message queue; a test's recording
 // sink), so the result still arrives as a message after the call returned.
 // A proxy whose server went away answers the automation layer's
-// RPC_E_DISCONNECTED (negative) for every call: the link's 50159.
+// RPC_E_DISCONNECTED (negative) for every call: the link's 50159. A server
+// that does not answer within 15 seconds costs that wait and RPC_E_TIMEOUT
+// (also 50159), never a hang.
 #pragma once
 
 #include "GUI/Shell/TermRecognitionServer.h"

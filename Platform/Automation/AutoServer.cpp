@@ -448,6 +448,11 @@ void CT_AutoServer::v_CloseActive(uint32_t n_Cookie)
   m_pso_State->v_CheckQuit();
 }
 
+void CT_AutoServer::v_QuitOnLastRelease()
+{
+  m_pso_State->b_QuitOnLastRelease = true;
+}
+
 void CT_AutoServer::v_SetQuitHandler(std::function<void()> pf_Quit)
 {
   m_pso_State->pf_Quit = std::move(pf_Quit);

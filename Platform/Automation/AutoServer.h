@@ -16,8 +16,8 @@
 // counts one reference per handing, given back by "release" or, all at
 // once, when the connection closes (the client exited or was killed).
 //
-// Lifetime: a program started for automation (sb_StartedForAutomation)
-// asks to quit once it has handed out an object and neither references
+// Lifetime: a program started for automation (sb_StartedForAutomation),
+// or one that asked for it (v_QuitOnLastRelease), asks to quit once it has handed out an object and neither references
 // held by connections nor app locks (AfxOleLockApp) remain. Asking to quit
 // runs the quit handler (the GUI program posts WM_QUIT; the default only
 // sets b_QuitRequested, for a program that runs the poll loop). While an
@@ -64,6 +64,11 @@ public:
   bool b_OpenActive(uint32_t n_Cookie, const CLSID& qco_Clsid, CT_AutoObject* pco_Object);
   // Closes the endpoint of that registration; nothing when there is none.
   void v_CloseActive(uint32_t n_Cookie);
+
+  // Turns on quitting after the last release for a program that serves
+  // only an active object: once it has handed one out and every client
+  // gave its references back (or ended, killed or not), it asks to quit.
+  void v_QuitOnLastRelease();
 
   void v_SetQuitHandler(std::function<void()> pf_Quit);
   bool b_QuitRequested() const;

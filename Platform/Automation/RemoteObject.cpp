@@ -47,7 +47,8 @@ public:
   explicit CT_Link(qlx_link::CT_LinkConnection* pco_Connection) : m_pco_Connection(pco_Connection) {}
 
   // Sends a request and waits for its answer; RPC_E_DISCONNECTED when the
-  // program is gone or answered nonsense.
+  // program is gone or answered nonsense, RPC_E_TIMEOUT when it did not
+  // answer within the call wait.
   HRESULT hr_Request(const tp_Json& qco_Request, tp_Json* po_Answer)
   {
     CT_KeepError o_Keep;
@@ -56,10 +57,13 @@ public:
     so_Request.n_Sequence = ++m_n_Sequence;
     so_Request.o_Data = qco_Request.dump(-1, ' ', false, tp_Json::error_handler_t::replace);
     qlx_link::st_Message so_Answer;
-    if (!m_pco_Connection->b_Send(so_Request) ||
-        m_pco_Connection->e_WaitFor(so_Request.n_Sequence, sn_CallWaitMs, &so_Answer) !=
-            qlx_link::CT_LinkConnection::et_Wait::et_Answer ||
-        so_Answer.e_Kind != qlx_link::et_Kind::et_Auto)
+    if (!m_pco_Connection->b_Send(so_Request))
+      return RPC_E_DISCONNECTED;
+    const qlx_link::CT_LinkConnection::et_Wait e_Wait =
+        m_pco_Connection->e_WaitFor(so_Request.n_Sequence, m_n_WaitMs, &so_Answer);
+    if (e_Wait == qlx_link::CT_LinkConnection::et_Wait::et_TimeOut)
+      return RPC_E_TIMEOUT;
+    if (e_Wait != qlx_link::CT_LinkConnection::et_Wait::et_Answer || so_Answer.e_Kind != qlx_link::et_Kind::et_Auto)
       return RPC_E_DISCONNECTED;
     std::optional<tp_Json> o_Answer = qlx_auto::so_ParseObject(so_Answer.o_Data);
     int64_t i_Hr = 0;
@@ -89,9 +93,12 @@ public:
                                                                                                     : 0;
   }
 
+  void v_SetWait(unsigned n_WaitMs) { m_n_WaitMs = n_WaitMs; }
+
 private:
   std::unique_ptr<qlx_link::CT_LinkConnection> m_pco_Connection;
   uint32_t m_n_Sequence = 0;
+  unsigned m_n_WaitMs = sn_CallWaitMs;
 };
 
 class CT_RemoteObject final : public CT_AutoObject
@@ -134,6 +141,7 @@ public:
   }
 
   int i_PeerProcess() const { return m_pco_Link->i_PeerProcess(); }
+  void v_SetWait(unsigned n_WaitMs) const { m_pco_Link->v_SetWait(n_WaitMs); }
 
 protected:
   void vv_OnFinalRelease() override
@@ -365,4 +373,13 @@ int i_GetServerProcess(CT_AutoObject* pco_Object)
 {
   const auto* pco_Remote = dynamic_cast<const CT_RemoteObject*>(pco_Object);
   return pco_Remote != nullptr ? pco_Remote->i_PeerProcess() : 0;
+}
+
+bool b_SetCallWait(CT_AutoObject* pco_Object, unsigned n_WaitMs)
+{
+  const auto* pco_Remote = dynamic_cast<const CT_RemoteObject*>(pco_Object);
+  if (pco_Remote == nullptr)
+    return false;
+  pco_Remote->v_SetWait(n_WaitMs);
+  return true;
 }

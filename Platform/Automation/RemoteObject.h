@@ -10,7 +10,11 @@
 // (DISP_E_TYPEMISMATCH).
 //
 // When the serving program is gone (exited, killed, or the connection
-// broke), every call answers RPC_E_DISCONNECTED.
+// broke), every call answers RPC_E_DISCONNECTED. A call waits for its
+// answer up to a day by default (the server may run a modal dialog);
+// b_SetCallWait bounds it for every proxy of the object's connection, and
+// a call not answered in time answers RPC_E_TIMEOUT (its answer, should
+// it come later, is dropped).
 //
 // The link calls leave the sticky error as they found it: failures come
 // back as HRESULTs. One thread.
@@ -25,3 +29,6 @@ QLX_AUTOMATION_API HRESULT hr_CreateRemote(const CLSID& qco_Clsid, CT_AutoObject
 QLX_AUTOMATION_API HRESULT hr_GetActiveRemote(const CLSID& qco_Clsid, CT_AutoObject** ppco_Object);
 // The process id of the program a proxy talks to, 0 for any other object.
 QLX_AUTOMATION_API int i_GetServerProcess(CT_AutoObject* pco_Object);
+// Sets how long calls through a proxy's connection wait for their answer;
+// false (nothing changed) for an object that is not a proxy.
+QLX_AUTOMATION_API bool b_SetCallWait(CT_AutoObject* pco_Object, unsigned n_WaitMs);

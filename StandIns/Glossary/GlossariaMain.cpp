@@ -1,5 +1,6 @@
 // The terminology program stand-in: serves the DDE service "GLOSSARIA"
-// over a tab-separated glossary file until it is killed.
+// over a tab-separated glossary file until it is killed or, when it was
+// started on demand, until the program that started it ended.
 //
 //   Glossaria [switches] <glossary file>
 //     --no-database     refuse every conversation ("No database opened")
@@ -11,6 +12,7 @@
 // error and exit status 2.
 #include "StandIns/Glossary/GlossaryService.h"
 
+#include "Platform/Basis/IPC/DDEServices.h"
 #include "Platform/Basis/IPC/LinkReactor.h"
 
 #include <cstdio>
@@ -69,6 +71,9 @@ int main(int argc, char** argv)
     std::printf("ready\n");
     std::fflush(stdout);
   }
-  for (;;)
-    CT_PollLoop::spco_GetInstance()->b_RunUntil([] { return false; }, 60000);
+  bool b_StarterGone = false;
+  qlx_link::b_WatchStarter([&] { b_StarterGone = true; });
+  while (!b_StarterGone)
+    CT_PollLoop::spco_GetInstance()->b_RunOnce(-1);
+  return 0;
 }

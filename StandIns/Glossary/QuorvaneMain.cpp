@@ -1,7 +1,10 @@
 // The term recognition server stand-in: registers its one object as the
 // active object of the class {FE2F0640-8C1D-11D1-9417-00805F4B7E84} and
 // answers the interface's slots 3 to 9 by recognising the terms of a
-// glossary file (TermRecognizer.h). Ends when a client calls Quit (slot 9).
+// glossary file (TermRecognizer.h). Ends when a client calls Quit (slot 9),
+// once its last client released the object or ended (killed or not), or
+// when the program that started it on demand ended, so it never outlives
+// that program.
 //
 //   Quorvane /Embedding [switches]
 //     --glossary FILE   the glossary (default: $QUELIX_GLOSSARY; none: no terms)
@@ -15,6 +18,7 @@
 
 #include "Platform/Automation/AutoServer.h"
 #include "Platform/Automation/Creation.h"
+#include "Platform/Basis/IPC/DDEServices.h"
 #include "Platform/Basis/IPC/LinkReactor.h"
 
 #include <cstdio>
@@ -148,7 +152,11 @@ int main(int argc, char** argv)
     std::fflush(stdout);
   }
   CT_PollLoop* pco_Loop = CT_PollLoop::spco_GetInstance();
-  while (!pco->b_Quit)
+  CT_AutoServer& o_Server = CT_AutoServer::so_Get();
+  o_Server.v_QuitOnLastRelease();
+  bool b_StarterGone = false;
+  qlx_link::b_WatchStarter([&] { b_StarterGone = true; });
+  while (!pco->b_Quit && !o_Server.b_QuitRequested() && !b_StarterGone)
     pco_Loop->b_RunOnce(-1);
   RevokeActiveObject(n_Cookie);
   pco->n_Release();

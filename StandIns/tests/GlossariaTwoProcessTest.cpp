@@ -9,8 +9,11 @@
 
 #include "GUI/Shell/tests/TermServerFake.h"
 
+#include "Platform/Automation/Creation.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/IPC/DDEClient.h"
+#include "Platform/Basis/IPC/DDEServices.h"
+#include "Platform/Basis/IPC/LinkSocket.h"
 #include "Platform/Basis/Settings/Registry.h"
 #include "Platform/Basis/Time/Clock.h"
 
@@ -87,6 +90,18 @@ public:
   CT_StandIn& operator=(const CT_StandIn&) = delete;
 
   bool b_IsReady() const { return m_b_Ready; }
+  // True once the program ended by itself within ten real seconds.
+  bool b_EndsSoon()
+  {
+    for (int i = 0; i < 1000 && m_b_Started; ++i)
+    {
+      if (waitpid(m_i_Pid, nullptr, WNOHANG) == m_i_Pid)
+        m_b_Started = false;
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return !m_b_Started;
+  }
   void v_Kill()
   {
     kill(m_i_Pid, SIGKILL);
@@ -209,6 +224,80 @@ TEST_F(GlossariaTwoProcess, RecognitionRoundTripCancelAndAKilledServer)
   EXPECT_FALSE(o_Link.b_FetchResults());
   EXPECT_EQ(n_TakeError(), CT_GlossariaInterface::es_ServerCall);
   EXPECT_LT(std::chrono::steady_clock::now() - o_Before, std::chrono::seconds(5));
+}
+
+TEST_F(GlossariaTwoProcess, TheServerEndsWhenItsLastClientGoes)
+{
+  // The client lets go of the server.
+  {
+    auto po_Server = po_Quorvane({});
+    {
+      CT_GlossariaInterface o_Link(nullptr, reinterpret_cast<HWND>(0x77), 0x401, 70, 20, &m_o_Connector);
+      ASSERT_TRUE(o_Link.b_HasServer());
+    }
+    EXPECT_TRUE(po_Server->b_EndsSoon());
+  }
+  // The client is killed while it holds the server.
+  auto po_Server = po_Quorvane({});
+  const pid_t i_Client = fork();
+  ASSERT_GE(i_Client, 0);
+  if (i_Client == 0)
+  {
+    CT_AutoObject* pco = nullptr;
+    CLSID so_Clsid{};
+    const std::string_view o_Id = CT_GlossariaInterface::sqccz_ClassId;
+    CLSIDFromString(std::u16string(o_Id.begin(), o_Id.end()), &so_Clsid);
+    if (GetActiveObject(so_Clsid, &pco) < 0)
+      _exit(1);
+    pause();
+    _exit(0);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  kill(i_Client, SIGKILL);
+  waitpid(i_Client, nullptr, 0);
+  EXPECT_TRUE(po_Server->b_EndsSoon());
+}
+
+TEST_F(GlossariaTwoProcess, AProgramStartedOnDemandEndsWithItsStarter)
+{
+  // The starter is killed: what it started detached ends too.
+  auto pf_Served = [] {
+    std::unique_ptr<qlx_link::CT_LinkConnection> pco(qlx_link::CT_LinkConnection::spco_Connect("dde", "GLOSSARIA"));
+    CT_ErrorManager::spco_ErrorManager->v_ClearError();
+    return pco != nullptr;
+  };
+  for (const std::string& o_Command :
+       {std::string(QUELIX_GLOSSARIA) + " " + m_o_File, std::string(QUELIX_QUORVANE) + " /Embedding"})
+  {
+    const pid_t i_Starter = fork();
+    ASSERT_GE(i_Starter, 0);
+    if (i_Starter == 0)
+    {
+      qlx_link::b_SpawnDetached(o_Command);
+      pause();
+      _exit(0);
+    }
+    const bool b_Quorvane = o_Command.find("Quorvane") != std::string::npos;
+    auto pf_Up = [&] {
+      if (!b_Quorvane)
+        return pf_Served();
+      // Only the endpoint is looked at: a client's look would hold the
+      // server, and its release end it.
+      const std::string o_Id(CT_GlossariaInterface::sqccz_ClassId);
+      std::string o_Path;
+      return qlx_link::b_GetEndpointPath("auto/active", o_Id.c_str(), &o_Path) && std::filesystem::exists(o_Path);
+    };
+    bool b_Up = false;
+    for (int i = 0; i < 1000 && !b_Up; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(10)))
+      b_Up = pf_Up();
+    EXPECT_TRUE(b_Up) << o_Command;
+    kill(i_Starter, SIGKILL);
+    waitpid(i_Starter, nullptr, 0);
+    bool b_Gone = false;
+    for (int i = 0; i < 1000 && !b_Gone; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(10)))
+      b_Gone = !pf_Up();
+    EXPECT_TRUE(b_Gone) << o_Command << " outlived its starter";
+  }
 }
 
 TEST_F(GlossariaTwoProcess, TheServersFailureSwitches)

@@ -166,6 +166,30 @@ TEST_F(CrossProcess, DisconnectedObjectAnswersDisconnectedAndItsProgramEnds)
   pco->n_Release();
 }
 
+TEST_F(CrossProcess, AStuckServerCostsTheCallWaitAndTimesOut)
+{
+  CT_AutoObject* pco = spco_Create();
+  ASSERT_NE(pco, nullptr);
+  ASSERT_TRUE(b_SetCallWait(pco, 300));
+  const pid_t i_Pid = i_GetServerProcess(pco);
+  ASSERT_GT(i_Pid, 0);
+  // Stopped, the server reads nothing and answers nothing.
+  ASSERT_EQ(kill(i_Pid, SIGSTOP), 0);
+  const auto o_Before = std::chrono::steady_clock::now();
+  CT_Variant o_Ignored;
+  EXPECT_EQ(pco->hr_CallSlot("ITermServer", 4, {}, &o_Ignored), RPC_E_TIMEOUT);
+  const auto o_Took = std::chrono::steady_clock::now() - o_Before;
+  EXPECT_GE(o_Took, std::chrono::milliseconds(300));
+  EXPECT_LT(o_Took, std::chrono::seconds(5));
+  ASSERT_EQ(kill(i_Pid, SIGCONT), 0);
+  // Going on, it answers the next call; the late answer is not taken for it.
+  CT_Variant o_Sum;
+  EXPECT_EQ(shr_Call(pco, u"Add", DISPATCH_METHOD, {CT_Variant::so_I4(3), CT_Variant::so_I4(4)}, &o_Sum), S_OK);
+  EXPECT_EQ(o_Sum.n_I4(), 7);
+  pco->n_Release();
+  EXPECT_TRUE(b_WaitEnded(i_Pid));
+}
+
 TEST_F(CrossProcess, AppLockKeepsTheProgramAfterTheLastRelease)
 {
   CT_AutoObject* pco = spco_Create();

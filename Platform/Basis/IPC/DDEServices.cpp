@@ -1,6 +1,7 @@
 #include "Platform/Basis/IPC/DDEServices.h"
 
 #include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/IPC/LinkReactor.h"
 #include "Platform/Basis/IPC/LinkSocket.h"
 #include "Platform/Basis/Settings/Registry.h"
 #include "Platform/Basis/Time/Clock.h"
@@ -12,8 +13,14 @@
 #include <string>
 #include <vector>
 
+#include <cerrno>
+#include <cstdlib>
+
+#include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -53,12 +60,46 @@ bool b_SpawnDetached(const std::string& o_Command)
   for (std::string& o : ao_Argv)
     apc.push_back(o.data());
   apc.push_back(nullptr);
+  const std::string o_Starter = std::string(sqccz_StarterVariable) + "=";
+  std::vector<std::string> ao_Env;
+  for (char** ppcz = environ; *ppcz != nullptr; ++ppcz)
+    if (!std::string_view(*ppcz).starts_with(o_Starter))
+      ao_Env.emplace_back(*ppcz);
+  ao_Env.push_back(o_Starter + std::to_string(getpid()));
+  std::vector<char*> apc_Env;
+  for (std::string& o : ao_Env)
+    apc_Env.push_back(o.data());
+  apc_Env.push_back(nullptr);
   pid_t i_Pid = 0;
-  if (posix_spawn(&i_Pid, "/bin/sh", nullptr, nullptr, apc.data(), environ) != 0)
+  if (posix_spawn(&i_Pid, "/bin/sh", nullptr, nullptr, apc.data(), apc_Env.data()) != 0)
     return false;
   int i_Status = 0;
   waitpid(i_Pid, &i_Status, 0);
   return WIFEXITED(i_Status) && WEXITSTATUS(i_Status) == 0;
+}
+
+bool b_WatchStarter(std::function<void()> pf_Gone)
+{
+  const char* qccz = std::getenv(sqccz_StarterVariable);
+  char* pc_End = nullptr;
+  const long i_Pid = qccz != nullptr ? std::strtol(qccz, &pc_End, 10) : 0;
+  if (i_Pid <= 1 || pc_End == qccz || *pc_End != 0)
+    return false;
+  // A process descriptor turns readable when the process ends.
+  const int i_Fd = static_cast<int>(syscall(SYS_pidfd_open, static_cast<pid_t>(i_Pid), 0));
+  if (i_Fd < 0)
+  {
+    if (errno != ESRCH)
+      return false;
+    pf_Gone();
+    return true;
+  }
+  CT_LinkReactor* pco_Reactor = CT_LinkReactor::spco_Get();
+  return pco_Reactor->vb_Watch(i_Fd, [pco_Reactor, i_Fd, pf_Gone] {
+    pco_Reactor->vv_Unwatch(i_Fd);
+    close(i_Fd);
+    pf_Gone();
+  });
 }
 
 bool b_StartAndWait(const char* qccz_Service)

@@ -9,12 +9,18 @@
 //
 // When an initiate finds nobody serving a service, the DDE client asks
 // sb_StartAndWait: the program is started once per process and service,
-// detached (it outlives us and is never our zombie), and the endpoint is
-// awaited on the process clock. Thread-safe.
+// detached (it is never our zombie), and the endpoint is awaited on the
+// process clock. Thread-safe.
+//
+// A detached program must still not outlive the program that started it:
+// b_SpawnDetached names the starter in its environment
+// (sqccz_StarterVariable), and the started program calls b_WatchStarter
+// to learn when the starter ended, however it ended (killed included).
 #pragma once
 
 #include "Platform/Basis/Core/Export.h"
 
+#include <functional>
 #include <string>
 
 namespace qlx_link
@@ -29,4 +35,11 @@ QLX_BASIS_API bool b_StartAndWait(const char* qccz_Service);
 // Starts a command line (words separated by blanks, no quoting) detached,
 // its standard streams on /dev/null; false when it could not be started.
 QLX_BASIS_API bool b_SpawnDetached(const std::string& o_Command);
+
+// The environment variable that holds the starter's process id.
+inline constexpr const char* sqccz_StarterVariable = "QUELIX_STARTED_BY";
+// Calls pf_Gone through the process reactor once the process named in
+// sqccz_StarterVariable has ended (at once when it ended already); false,
+// and nothing is watched, when the variable names no process.
+QLX_BASIS_API bool b_WatchStarter(std::function<void()> pf_Gone);
 }  // namespace qlx_link

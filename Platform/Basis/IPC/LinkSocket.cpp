@@ -183,15 +183,33 @@ bool CT_LinkConnection::b_Send(const st_Message& so_Message)
 CT_LinkConnection::et_Wait CT_LinkConnection::e_WaitFor(uint32_t n_Sequence, unsigned n_TimeoutMs,
                                                         st_Message* pso_Answer)
 {
+  m_an_Waiting.push_back(n_Sequence);
+  struct st_Done
+  {
+    std::vector<uint32_t>& an;
+    ~st_Done() { an.pop_back(); }
+  } const so_Done{m_an_Waiting};
+
   CT_Clock* pco_Clock = CT_Clock::spco_GetClock();
   const uint64_t n_Start = pco_Clock->vn_GetTicks();
   unsigned n_Pause = 1;
   for (;;)
   {
+    // A nested wait may have read this answer and kept it here.
+    if (const auto it = m_aso_Parked.find(n_Sequence); it != m_aso_Parked.end())
+    {
+      *pso_Answer = std::move(it->second);
+      m_aso_Parked.erase(it);
+      return et_Wait::et_Answer;
+    }
     v_ReadAvailable();
     while (b_Next(pso_Answer))
+    {
       if (pso_Answer->n_Sequence == n_Sequence)
         return et_Wait::et_Answer;
+      if (std::find(m_an_Waiting.begin(), m_an_Waiting.end(), pso_Answer->n_Sequence) != m_an_Waiting.end())
+        m_aso_Parked[pso_Answer->n_Sequence] = std::move(*pso_Answer);
+    }
     if (m_b_Dead)
       return et_Wait::et_Gone;
     const uint64_t n_Elapsed = pco_Clock->vn_GetTicks() - n_Start;
@@ -201,6 +219,8 @@ CT_LinkConnection::et_Wait CT_LinkConnection::e_WaitFor(uint32_t n_Sequence, uns
     // that grows to 16 ms keeps a long wait cheap, and runs a fake clock's
     // time-out in a few thousand rounds.
     CT_LinkReactor::spco_Get()->vv_ServePending();
+    if (m_aso_Parked.count(n_Sequence) != 0)
+      continue;
     pollfd so_Fd{m_i_Fd, POLLIN, 0};
     if (poll(&so_Fd, 1, 0) == 1)
       continue;

@@ -22,7 +22,9 @@
 #include "Platform/Basis/Core/Export.h"
 #include "Platform/Basis/IPC/LinkWire.h"
 
+#include <map>
 #include <string>
+#include <vector>
 
 namespace qlx_link
 {
@@ -63,14 +65,18 @@ public:
   };
   // Waits up to n_TimeoutMs on the process clock for the message with
   // sequence number n_Sequence, letting the process reactor serve what is
-  // ready meanwhile. Messages with other numbers (late answers to requests
-  // that timed out) are dropped.
+  // ready meanwhile. What the reactor serves may send and wait again on
+  // this connection (a nested wait): an answer that arrives for a wait
+  // further out is kept for it, not lost. Messages with other numbers
+  // (late answers to requests that timed out) are dropped.
   et_Wait e_WaitFor(uint32_t n_Sequence, unsigned n_TimeoutMs, st_Message* pso_Answer);
 
 private:
   int m_i_Fd;
   bool m_b_Dead = false;
   std::string m_o_Input;  // bytes read and not yet taken
+  std::vector<uint32_t> m_an_Waiting;           // the numbers waited for, outermost first
+  std::map<uint32_t, st_Message> m_aso_Parked;  // answers that came for a wait further out
 };
 
 // A listening endpoint. The socket file is removed when the listener ends

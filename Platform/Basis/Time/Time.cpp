@@ -266,6 +266,14 @@ void CT_Time::sv_GetInputMask(CT_String* pco_Out)
     pco_Out->v_Set("YYYY-MM-DD[, HH:MM[:SS]]", CT_String::sn_ToEnd, 1252);
 }
 
+void CT_Time::sv_FormatStamp(CT_String* pco_Out, unsigned n_Seconds, const char* qccz_Separator, unsigned n_Style)
+{
+  if (n_Seconds != 0)
+    sv_Format(pco_Out, n_Seconds, qccz_Separator, n_Style);
+  else if (pco_Out != nullptr)
+    pco_Out->v_Set("", 0, 1252);
+}
+
 void CT_Time::sv_FormatCTime(CT_String* pco_Out, unsigned n_Seconds)
 {
   static constexpr const char* saqccz_Days[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};

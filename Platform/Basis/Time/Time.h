@@ -107,6 +107,10 @@ public:
   // separator "2024-03-05". Without the date bit only the time is written.
   static void sv_Format(CT_String* pco_Out, unsigned n_Seconds, const char* qccz_Separator,
                         unsigned n_Style = sn_FORMAT_STANDARD);
+  // A record's date stamp as sv_Format shows it, except 0, a date never set
+  // (a TU imported without one, not yet changed or used): empty.
+  static void sv_FormatStamp(CT_String* pco_Out, unsigned n_Seconds, const char* qccz_Separator,
+                             unsigned n_Style = sn_FORMAT_STANDARD);
   // The form the picture-less b_Set reads, for messages: "YYYY-MM-DD[, HH:MM[:SS]]".
   static void sv_GetInputMask(CT_String* pco_Out);
   // The C runtime's ctime layout without line end, in English:

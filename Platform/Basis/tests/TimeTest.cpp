@@ -419,6 +419,13 @@ TEST(TimeTest, OwnFormWritesReadsAndShowsItsMask)
       EXPECT_EQ(o_Utf8(o_Again.o_GetText()), o.qccz_Expected);
     }
   }
+  // A stamp never set shows empty; any other as sv_Format shows it.
+  for (const auto& [n_Seconds, qccz_Expected] : {std::pair<unsigned, const char*>{0, ""}, {sn_Evening, "2024-03-05, 22:30:15"}})
+  {
+    CT_CString o_Stamp("old");
+    CT_Time::sv_FormatStamp(&o_Stamp, n_Seconds, ", ", 14);
+    EXPECT_EQ(o_Stamp, qccz_Expected) << n_Seconds;
+  }
   CT_UString o_Mask;
   CT_Time::sv_GetInputMask(&o_Mask);
   EXPECT_EQ(o_Mask, u"YYYY-MM-DD[, HH:MM[:SS]]");

@@ -76,6 +76,7 @@ TEST_F(InfoWindowTest, ATUsValuesAndNamedLinesReplaceThePreviousOnes)
 {
   auto po_First = po_RichTU("first");
   auto po_Second = po_AddTU("second");
+  po_Second->n_SetSystemField(1, sn_Created + 60);
   m_po_Pane->v_SetSystemFields(1 | 8);
   const std::string o_W = std::to_string(CT_LV_InfoWindow::sn_GetLabelWidth());
   // DisplayTime off: the date alone.
@@ -89,6 +90,27 @@ TEST_F(InfoWindowTest, ATUsValuesAndNamedLinesReplaceThePreviousOnes)
   EXPECT_EQ(o_Pane2.find("Domain"), std::string::npos) << o_Pane2;
   EXPECT_NE(o_Pane2.find(o_Date(po_Second->n_GetSystemField(1), ", ")), std::string::npos) << o_Pane2;
   EXPECT_NE(o_Date(po_Second->n_GetSystemField(1), ", ").find(", "), std::string::npos);
+}
+
+TEST_F(InfoWindowTest, ADateNeverSetShowsEmpty)
+{
+  // An imported TU with a creation date and no change or use date.
+  auto po = po_AddTU("imported");
+  po->n_SetSystemField(1, sn_Created);
+  po->n_SetSystemField(2, 0u);
+  po->n_SetSystemField(4, 0u);
+  m_po_Pane->v_SetSystemFields(63);
+  const std::string o_W = std::to_string(CT_LV_InfoWindow::sn_GetLabelWidth());
+  for (const bool b_Time : {false, true})
+  {
+    m_po_Pane->v_ShowTU(po.get(), b_Time);
+    const std::string o = o_Pane();
+    EXPECT_NE(o.find("\"Created on:\" P0/" + o_W + " \"" + o_Date(sn_Created, b_Time ? ", " : nullptr) + "\""),
+              std::string::npos) << o;
+    for (const char* qcc : {"Changed on:", "Last Used:"})
+      EXPECT_NE(o.find(std::string("\"") + qcc + "\" P0/" + o_W + " \" \""), std::string::npos) << qcc << " " << o;
+    EXPECT_EQ(o.find("1970"), std::string::npos) << o;
+  }
 }
 
 TEST_F(InfoWindowTest, WritesATUsInformationRunOnAndAsParagraphs)

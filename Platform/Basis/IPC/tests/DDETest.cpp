@@ -18,6 +18,7 @@
 using link_test::CT_LinkFolderFixture;
 using qlx_link::et_Kind;
 using qlx_link::st_Message;
+using qlx_link::CT_LinkConnection;
 
 namespace
 {
@@ -266,6 +267,37 @@ TEST_F(DDEScriptedPeer, ALateAnswerIsDroppedNotTakenForTheNextOne)
   EXPECT_EQ(n_TakeError(), CT_DDEClient::sn_ErrorTimeout);
   ASSERT_TRUE(o_Client.b_DDERequest(h, "gl_next_entry", 5000, &o_Reply));
   EXPECT_EQ(o_Text(o_Reply), std::string("fresh") + '\0');
+}
+
+TEST_F(DDEScriptedPeer, AWaitNestedInAnotherKeepsTheOuterOnesAnswer)
+{
+  // The peer answers every request at once with the item's name.
+  v_Listen([&](uint32_t n_Id, const st_Message& so) {
+    m_o_Peer.b_Send(n_Id, st_Message{et_Kind::et_Data, so.n_Sequence, so.o_Name, so.o_Name, 1, 0, false});
+  });
+  std::unique_ptr<CT_LinkConnection> pco_Link(CT_LinkConnection::spco_Connect("dde", "Peer"));
+  ASSERT_NE(pco_Link, nullptr);
+  // Something the reactor serves while the outer request waits (a posted
+  // window message, say) sends and waits on the same connection.
+  int ai_Pipe[2];
+  ASSERT_EQ(pipe(ai_Pipe), 0);
+  ASSERT_EQ(write(ai_Pipe[1], "x", 1), 1);
+  CT_LinkConnection::et_Wait e_Inner = CT_LinkConnection::et_Wait::et_Gone;
+  st_Message so_Inner;
+  CT_PollLoop::spco_GetInstance()->vb_Watch(ai_Pipe[0], [&] {
+    CT_PollLoop::spco_GetInstance()->vv_Unwatch(ai_Pipe[0]);
+    ASSERT_TRUE(pco_Link->b_Send(st_Message{et_Kind::et_Request, 2, "inner", "", 1, 0, false}));
+    e_Inner = pco_Link->e_WaitFor(2, 5000, &so_Inner);
+  });
+  ASSERT_TRUE(pco_Link->b_Send(st_Message{et_Kind::et_Request, 1, "outer", "", 1, 0, false}));
+  st_Message so_Outer;
+  EXPECT_EQ(pco_Link->e_WaitFor(1, 5000, &so_Outer), CT_LinkConnection::et_Wait::et_Answer);
+  EXPECT_EQ(so_Outer.o_Data, "outer");
+  EXPECT_EQ(e_Inner, CT_LinkConnection::et_Wait::et_Answer);
+  EXPECT_EQ(so_Inner.o_Data, "inner");
+  CT_PollLoop::spco_GetInstance()->vv_Unwatch(ai_Pipe[0]);
+  close(ai_Pipe[0]);
+  close(ai_Pipe[1]);
 }
 
 TEST_F(DDEScriptedPeer, AServerThatGoesAwayFailsTheWaitAtOnce)
