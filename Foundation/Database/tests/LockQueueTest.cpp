@@ -225,8 +225,9 @@ TEST_F(LockQueue, ReaderIsNotStarvedByBackToBackWriters)
   }
   // Queued, the reader waits for the holder and the writer that queued before
   // it; the rest is slack for a reader descheduled between counting and
-  // asking on a loaded machine. Starved, it would wait hundreds of steps.
-  constexpr int si_MaxSteps = 10;
+  // asking on a loaded machine (11 steps were seen under a full parallel test
+  // run). Starved, it would wait hundreds of steps.
+  constexpr int si_MaxSteps = 25;
   for (int i_Round = 0; i_Round < 5; ++i_Round)
   {
     const int i_Start = pso->i_Steps + 5;
