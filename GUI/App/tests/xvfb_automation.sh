@@ -163,7 +163,7 @@ chmod +x "$work/inside.sh"
 
 export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb
 export QLX_XVFB_LIB="$lib"
-failures=$(xvfb-run -a -s "-screen 0 1024x768x24" "$work/inside.sh" "$quelix" "$work/Pairs.tmq" "$artefacts" \
+failures=$(xvfb-run -a -n 160 -s "-screen 0 1024x768x24" "$work/inside.sh" "$quelix" "$work/Pairs.tmq" "$artefacts" \
   "$work/client.py" "$source" "$target" "$work/own.py" "$work" 2>&1 | grep '^FAIL' || true)
 
 echo "screenshots: $artefacts/before-search.png $artefacts/after-search.png $artefacts/client-started.png $artefacts/held-close.png"

@@ -196,7 +196,7 @@ chmod +x "$work/inside.sh"
 
 export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb
 export QLX_XVFB_LIB="$lib"
-failures=$(xvfb-run -a -s "-screen 0 1024x768x24" "$work/inside.sh" "$quelix" "$tm.tmq" "$artefacts" "$work/lookup.py" 2>&1 |
+failures=$(xvfb-run -a -n 140 -s "-screen 0 1024x768x24" "$work/inside.sh" "$quelix" "$tm.tmq" "$artefacts" "$work/lookup.py" 2>&1 |
   grep '^FAIL' || true)
 
 # The TM holds the new target and project of the first TU, and nothing else

@@ -192,7 +192,7 @@ INSIDE
 chmod +x "$work/inside.sh"
 
 export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb
-failures=$(xvfb-run -a -s "-screen 0 1024x768x24" "$work/inside.sh" "$quelix" "$work/Sprache.tmq" "$artefacts" 2>&1 |
+failures=$(xvfb-run -a -n 130 -s "-screen 0 1024x768x24" "$work/inside.sh" "$quelix" "$work/Sprache.tmq" "$artefacts" 2>&1 |
   grep '^FAIL' || true)
 
 # The language is kept as the user's setting: English (1033) at the end.

@@ -56,3 +56,8 @@ report() {
   fi
   echo "passed"
 }
+
+# Each Xvfb test asks xvfb-run for a display from its own starting number
+# (-n 110, 120, … in the scripts): two tests that start at once and both
+# look for the first free number would both take it, and one of them finds
+# no server.

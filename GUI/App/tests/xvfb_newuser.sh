@@ -145,7 +145,7 @@ INSIDE
 chmod +x "$work/inside.sh"
 
 export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" HOME="$work" QT_QPA_PLATFORM=xcb
-failures=$(xvfb-run -a -s "-screen 0 1024x768x24" "$work/inside.sh" "$quelix" "$work/tms" "$artefacts" "$lib" 2>&1 |
+failures=$(xvfb-run -a -n 120 -s "-screen 0 1024x768x24" "$work/inside.sh" "$quelix" "$work/tms" "$artefacts" "$lib" 2>&1 |
   grep '^FAIL' || true)
 
 grep -q '"TM1" sz ".*/TryTM.tmq"' "$work/config/MORVEX/Quelix/registry.txt" 2> /dev/null ||

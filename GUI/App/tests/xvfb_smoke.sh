@@ -89,7 +89,7 @@ INSIDE
 chmod +x "$work/inside.sh"
 
 export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb
-failures=$(xvfb-run -a -s "-screen 0 1024x768x24" "$work/inside.sh" "$quelix" "$work/Smoke.tmq" "$artefacts" "$lib" 2>&1 |
+failures=$(xvfb-run -a -n 110 -s "-screen 0 1024x768x24" "$work/inside.sh" "$quelix" "$work/Smoke.tmq" "$artefacts" "$lib" 2>&1 |
   grep '^FAIL' || true)
 
 size=$(identify -format "%wx%h" "$artefacts/quelix-smoke.png" 2> /dev/null || echo "none")

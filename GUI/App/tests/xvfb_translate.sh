@@ -152,7 +152,7 @@ chmod +x "$work/inside.sh"
 
 export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb
 export QLX_XVFB_LIB="$lib"
-failures=$(xvfb-run -a -s "-screen 0 1024x768x24" "$work/inside.sh" "$quelix" "$work/Coreutils.tmq" \
+failures=$(xvfb-run -a -n 150 -s "-screen 0 1024x768x24" "$work/inside.sh" "$quelix" "$work/Coreutils.tmq" \
   "$work/docs/exit-codes.rtf" "$artefacts" 2>&1 | grep '^FAIL' || true)
 
 cp "$work/docs/exit-codes.rtf" "$artefacts/exit-codes.rtf" 2> /dev/null

@@ -9,4 +9,4 @@ if ! command -v xvfb-run > /dev/null; then
   echo "SKIPPED: xvfb-run is missing (package xvfb)"
   exit 77
 fi
-exec xvfb-run -a -s "-screen 0 1024x768x24" python3 "$(dirname "$0")/writer_xvfb_try.py" "$@"
+exec xvfb-run -a -n 170 -s "-screen 0 1024x768x24" python3 "$(dirname "$0")/writer_xvfb_try.py" "$@"
