@@ -7,8 +7,8 @@
 //   segment, 3..9 the lexicons, 10 and 11 past them), action (1 byte: odd
 //   deletes, even puts), length (2 bytes, little-endian), bytes.
 // The list is then opened for reading, looked up, exported, imported into
-// a new list, opened for writing and given a new word, and opened
-// resident. Every refusal must come as a pending error with the list left
+// a new list, opened for writing and given new words (one long), and
+// opened resident. Every refusal must come as a pending error with the list left
 // uninitialised; a list that opens must answer without crashing, and a new
 // word that it accepts gets the next number and is found again.
 #include "FuzzSupport.h"
@@ -36,6 +36,10 @@ const std::string& so_Folder()
 }
 
 const char* const sqccz_Words[] = {"apple", "bee", "cat", "dog", "egg", "zoo", "Apple", "a", "e\xE9", ""};
+// Past the length that words enter whole: found by their entry, or whole
+// in a lexicon the input wrote.
+const std::string so_LongWord = "c" + std::string(300, 'a');
+const std::string so_NewLongWord = "e" + std::string(400, 'b');
 
 // Looks up every word; an error is cleared and counts as an answer.
 void sv_LookUp(CT_WordListDB* pco_List)
@@ -45,6 +49,8 @@ void sv_LookUp(CT_WordListDB* pco_List)
     pco_List->n_Lookup(qccz);
     o_Errors.v_ClearError();
   }
+  pco_List->n_Lookup(so_LongWord.c_str());
+  o_Errors.v_ClearError();
 }
 
 void sv_CheckOpened(const CT_WordListDB& o_List)
@@ -66,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pb_Data, size_t n_Size)
     CT_CompList o_Seed(1, 4, 1, 1, 128, 1252);
     o_Seed.b_Add("seed", 1);
     o_List.v_Create('a', 'e', &o_Seed, 0, 0, 4, 1, 1252);
-    for (const char* qccz : {"apple", "bee", "zoo", "Apple"})
+    for (const char* qccz : {"apple", "bee", "zoo", "Apple", so_LongWord.c_str()})
       o_List.n_Insert(qccz);
     sv_Check(!o_Errors.b_IsPending());
   }
@@ -119,13 +125,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pb_Data, size_t n_Size)
   if (o_List.b_IsInitialized())
   {
     sv_LookUp(&o_List);
-    const unsigned n_Number = o_List.n_Insert("newword");
-    if (!o_Errors.b_IsPending())
+    for (const char* qccz : {"newword", so_NewLongWord.c_str()})
     {
-      sv_Check(n_Number != 0 && n_Number <= o_List.n_GetNrEntries());
-      sv_Check(o_List.n_Lookup("newword") == n_Number);
+      const unsigned n_Number = o_List.n_Insert(qccz);
+      if (!o_Errors.b_IsPending())
+      {
+        sv_Check(n_Number != 0 && n_Number <= o_List.n_GetNrEntries());
+        sv_Check(o_List.n_Lookup(qccz) == n_Number);
+      }
+      o_Errors.v_ClearError();
     }
-    o_Errors.v_ClearError();
     o_List.v_Close();
     o_Errors.v_ClearError();
   }

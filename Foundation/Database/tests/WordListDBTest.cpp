@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -249,6 +250,139 @@ TEST_F(WordListTest, WideLists)
   EXPECT_EQ(po->n_Import(&o_Text), 2u);
   EXPECT_EQ(po->n_Lookup(u"\u0436\u0443\u043A"), 1u);
   EXPECT_EQ(po->n_Lookup(u"zebra"), 2u);
+}
+
+// A word of more than 272 units enters the list as its first 256 units and
+// the 16 hex digits of the FNV-1a (64 bits) of the rest, for insert and
+// look-up alike; a word of up to 272 units enters whole. The entry is its
+// own entry, so the text form reads back with the same numbers.
+TEST_F(WordListTest, LongWordsEnterByTheirEntry)
+{
+  struct st_Case
+  {
+    std::string o_Word;
+    std::string o_Stored;  // in the lexicon of 'a'..'c', without the letter
+  };
+  const std::string o_Kept(256, 'a');
+  const st_Case ao_Cases[] = {
+    {std::string(272, 'a'), std::string(271, 'a')},
+    {o_Kept + std::string(17, 'b'), o_Kept.substr(1) + "339ad857f2b0d85f"},
+    {o_Kept + std::string(17, 'c'), ""},  // same prefix, another digest
+    {std::string(1000000, 'c'), ""},
+  };
+  auto po = Create();
+  unsigned n_Expected = 0;
+  for (const st_Case& o : ao_Cases)
+  {
+    SCOPED_TRACE(o.o_Word.size());
+    EXPECT_EQ(po->n_LookupInsert(o.o_Word.c_str()), ++n_Expected);
+    EXPECT_EQ(po->n_Lookup(o.o_Word.c_str()), n_Expected);
+    const std::u16string o_Entry = CT_WordListDB::so_EntryOf(std::u16string(o.o_Word.begin(), o.o_Word.end()));
+    EXPECT_EQ(o_Entry.size(), std::min<size_t>(o.o_Word.size(), CT_WordListDB::sn_EntryUnits));
+    EXPECT_EQ(CT_WordListDB::so_EntryOf(o_Entry), o_Entry);
+  }
+  CT_CString ao_Words[] = {CT_CString(ao_Cases[3].o_Word.c_str()), CT_CString(ao_Cases[1].o_Word.c_str())};
+  CT_Array<CT_CString*> o_Array;
+  for (CT_CString& o : ao_Words)
+    o_Array.v_Insert(&o);
+  unsigned an[2] = {};
+  ASSERT_EQ(po->n_LookupInsert(&o_Array, an, 2), 2u);
+  EXPECT_EQ(std::vector<unsigned>(an, an + 2), (std::vector<unsigned>{4, 2}));
+  EXPECT_EQ(po->n_GetNrEntries(), 4u);
+  po.reset();
+  const std::map<std::string, unsigned> ao_A = Lexicon(5);
+  EXPECT_EQ(ao_A.at(ao_Cases[0].o_Stored), 1u);
+  EXPECT_EQ(ao_A.at(ao_Cases[1].o_Stored), 2u);
+  for (const auto& [o_Key, n] : Lexicon(5))
+    EXPECT_LE(o_Key.size(), CT_WordListDB::sn_EntryUnits - 1) << n;
+  EXPECT_EQ(Lexicon(7).begin()->first.size(), CT_WordListDB::sn_EntryUnits - 1);
+
+  // The text form carries the entries (numbered anew in the order of its
+  // lines); read back, each long word finds its own.
+  po = New();
+  po->v_Open(CT_DatabaseFile::et_LockWrite);
+  CT_WinFile o_Text(o_Path("export.txt").c_str());
+  EXPECT_EQ(po->n_Export(&o_Text), 4u);
+  std::filesystem::remove(o_Path("list.mwf"));
+  po = Create();
+  EXPECT_EQ(po->n_Import(&o_Text), 4u);
+  std::set<unsigned> an_Numbers;
+  for (const st_Case& o : ao_Cases)
+    an_Numbers.insert(po->n_Lookup(o.o_Word.c_str()));
+  EXPECT_EQ(an_Numbers, (std::set<unsigned>{1, 2, 3, 4}));
+  EXPECT_EQ(po->n_GetNrEntries(), 4u);
+
+  // A wide list counts UTF-16 units.
+  std::filesystem::remove(o_Path("list.mwf"));
+  po = New();
+  po->v_Create('a', 'z', nullptr, 0, 1, 4, 1, 1252);
+  const std::u16string o_Wide(300, u'\u0436');
+  const std::u16string o_Digest = u"655454be75acf805";  // of 44 units U+0436 past the kept 256
+  EXPECT_EQ(CT_WordListDB::so_EntryOf(std::u16string(276, u'\u0436')), std::u16string(256, u'\u0436') + o_Digest);
+  EXPECT_EQ(po->n_LookupInsert(o_Wide.c_str()), 1u);
+  EXPECT_EQ(po->n_Lookup(o_Wide.c_str()), 1u);
+  EXPECT_EQ(po->n_Lookup(CT_WordListDB::so_EntryOf(o_Wide).c_str()), 1u);
+  EXPECT_FALSE(sb_Pending());
+}
+
+// A list written before long words were shortened holds them whole: the
+// long word keeps its number (no second entry), words of ordinary length
+// are stored byte for byte as then, and new long words get entries.
+TEST_F(WordListTest, ListWithAWholeLongWordKeepsItsNumber)
+{
+  std::filesystem::copy_file(QUELIX_DATABASE_TEST_DATA "/whole-long-word.mwf", o_Path("list.mwf"));
+  auto po = New();
+  po->v_Open(CT_DatabaseFile::et_LockWrite);
+  ASSERT_FALSE(sb_Pending());
+  const std::map<std::string, unsigned> ao_Before = Entries(po.get());
+  const unsigned n_Count = po->n_GetNrEntries();
+  const auto it_Long = std::find_if(ao_Before.begin(), ao_Before.end(),
+                                    [](const auto& o) { return o.first.size() > CT_WordListDB::sn_EntryUnits; });
+  ASSERT_NE(it_Long, ao_Before.end());
+  const std::string o_Long = it_Long->first;
+  EXPECT_EQ(po->n_Lookup(o_Long.c_str()), it_Long->second);
+  EXPECT_EQ(po->n_LookupInsert(o_Long.c_str()), it_Long->second);
+  EXPECT_EQ(po->n_GetNrEntries(), n_Count);
+  const std::string o_Longer = o_Long + "x";
+  EXPECT_EQ(po->n_LookupInsert(o_Longer.c_str()), n_Count + 1);
+  EXPECT_EQ(po->n_Lookup(o_Longer.c_str()), n_Count + 1);
+  po.reset();
+
+  // The same ordinary words entered anew in the same order give the same
+  // lexicon bytes; only the long word's lexicon differs.
+  const std::string o_Old = o_Path("old.mwf");
+  std::filesystem::rename(o_Path("list.mwf"), o_Old);
+  const CT_WordListDB::st_Header so = [&] {
+    const CT_WinFile o_File(o_Old.c_str());
+    CT_WordListDB o_List(&o_File);
+    o_List.v_Open(CT_DatabaseFile::et_LockRead);
+    return o_List.so_GetHeader();
+  }();
+  ASSERT_EQ(so.n_SeedCount, 0u);
+  po = New();
+  po->v_Create(static_cast<char>(so.n_Low), static_cast<char>(so.n_High), nullptr, 0, so.n_Wide,
+               so.n_ListParameter, so.n_ListFlag, so.n_CodePage);
+  std::map<unsigned, std::string> ao_InOrder;
+  for (const auto& [o_Word, n] : ao_Before)
+    ao_InOrder[n] = o_Word;
+  ASSERT_TRUE(po->b_StartBulkProcessing(CT_DatabaseFile::et_LockWrite));
+  for (const auto& [n, o_Word] : ao_InOrder)
+    EXPECT_EQ(po->n_LookupInsert(o_Word.c_str()), n);
+  ASSERT_TRUE(po->b_EndBulkProcessing());
+  po.reset();
+  const unsigned r_Long = CT_WordListDB::sn_FirstLetterLexicon + static_cast<unsigned char>(o_Long[0]) - so.n_Low;
+  CT_RecordManager o_Records(o_Old.c_str());
+  o_Records.v_Open(CT_RecordManager::et_ModeRead, 1);
+  for (unsigned r = CT_WordListDB::sn_DefaultLexicon; r < CT_WordListDB::sn_FirstLetterLexicon + so.n_Letters; ++r)
+  {
+    CT_Buffer o;
+    o_Records.v_GetResource(r, &o);
+    const std::string o_Bytes(static_cast<const char*>(o.pcv_GetData()), o.n_GetSize());
+    if (r == r_Long)
+      EXPECT_NE(Resource(r), o_Bytes);
+    else
+      EXPECT_EQ(Resource(r), o_Bytes) << "lexicon " << r;
+  }
 }
 
 TEST_F(WordListTest, UserSegment)

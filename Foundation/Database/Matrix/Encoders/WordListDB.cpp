@@ -6,7 +6,9 @@
 #include "Platform/Basis/Files/FileSystem.h"
 #include "Platform/Basis/Time/Clock.h"
 
+#include <cstring>
 #include <random>
+#include <string_view>
 
 namespace
 {
@@ -164,6 +166,7 @@ CT_WordListDB::t_Word CT_WordListDB::o_FromBytes(const char* qccz_Word) const
   if (b_Wide())
     return t_Word(CT_UString(qccz_Word, CT_String::sn_ToEnd, m_so_Header.n_CodePage).o_GetText());
   t_Word o;
+  o.reserve(std::strlen(qccz_Word));
   for (const char* pc = qccz_Word; *pc; ++pc)
     o += static_cast<char16_t>(static_cast<unsigned char>(*pc));
   return o;
@@ -179,7 +182,23 @@ CT_WordListDB::t_Word CT_WordListDB::o_FromWide(const char16_t* qcuz_Word) const
   return o_FromBytes(o_Bytes.qccz_GetString());
 }
 
-unsigned CT_WordListDB::n_LexiconOf(const t_Word& o_Word, t_Word* po_Key) const
+CT_WordListDB::t_Word CT_WordListDB::so_EntryOf(std::u16string_view o_Word)
+{
+  if (o_Word.size() <= sn_EntryUnits)
+    return t_Word(o_Word);
+  // 64-bit FNV-1a over the units past the kept ones, each unit as its low
+  // byte then its high byte.
+  uint64_t n_Digest = 0xCBF29CE484222325u;
+  for (const char16_t c : o_Word.substr(sn_KeptUnits))
+    for (const unsigned b : {c & 0xFFu, unsigned(c) >> 8})
+      n_Digest = (n_Digest ^ b) * 0x100000001B3u;
+  t_Word o(o_Word.substr(0, sn_KeptUnits));
+  for (int i_Shift = 60; i_Shift >= 0; i_Shift -= 4)
+    o += u"0123456789abcdef"[(n_Digest >> i_Shift) & 0xF];
+  return o;
+}
+
+unsigned CT_WordListDB::n_LexiconOf(std::u16string_view o_Word, std::u16string_view* po_Key) const
 {
   const unsigned c = o_Word.empty() ? 0 : o_Word[0];
   if (!o_Word.empty() && c >= m_so_Header.n_Low && c <= m_so_Header.n_High)
@@ -191,7 +210,7 @@ unsigned CT_WordListDB::n_LexiconOf(const t_Word& o_Word, t_Word* po_Key) const
   return sn_FallbackLexicon;
 }
 
-unsigned CT_WordListDB::n_Search(const CT_CompList* pco_List, const t_Word& o_Key) const
+unsigned CT_WordListDB::n_Search(const CT_CompList* pco_List, std::u16string_view o_Key) const
 {
   unsigned n;
   if (b_Wide())
@@ -204,7 +223,7 @@ unsigned CT_WordListDB::n_Search(const CT_CompList* pco_List, const t_Word& o_Ke
   return n == CT_CompList::sn_Absent ? 0 : n;
 }
 
-bool CT_WordListDB::b_Add(CT_CompList* pco_List, const t_Word& o_Key, unsigned n_Number) const
+bool CT_WordListDB::b_Add(CT_CompList* pco_List, std::u16string_view o_Key, unsigned n_Number) const
 {
   if (b_Wide())
     return pco_List->b_Add(o_Key.data(), n_Number, o_Key.size());
@@ -318,7 +337,7 @@ bool CT_WordListDB::b_Replay(const std::vector<std::pair<t_Word, uint32_t>>& ao_
     return false;
   for (const auto& [o_Word, n_Number] : ao_Words)
   {
-    t_Word o_Key;
+    std::u16string_view o_Key;
     unsigned r = n_LexiconOf(o_Word, &o_Key);
     if (!b_ReadResourceIfNecessary(sn_DefaultLexicon) || !b_ReadResourceIfNecessary(r))
       return false;
@@ -729,7 +748,7 @@ void CT_WordListDB::v_Create(char c_Low, char c_High, const CT_CompList* pcco_Se
   {
     const t_Word o_Word = pcco_Seed->n_GetElementSize() == 1 ? o_FromBytes(o_It.qccz_GetWord())
                                                              : o_FromWide(o_It.qcuz_GetWord());
-    if (b_Add(m_apo_Lexicons[0].get(), o_Word, m_so_Header.n_WordCount + 1))
+    if (b_Add(m_apo_Lexicons[0].get(), so_EntryOf(o_Word), m_so_Header.n_WordCount + 1))
       ++m_so_Header.n_WordCount;
   }
   m_so_Header.n_SeedCount = m_so_Header.n_WordCount;
@@ -877,25 +896,41 @@ void CT_WordListDB::v_RenameFile(const CT_String* pcco_NewName)
 
 // ---- Words
 
-bool CT_WordListDB::b_Find(const t_Word& o_Word, unsigned* pn_Number)
+bool CT_WordListDB::b_FindForm(std::u16string_view o_Form, unsigned* pn_Number)
 {
   *pn_Number = 0;
   if (!b_ReadResourceIfNecessary(sn_DefaultLexicon))
     return false;
-  if ((*pn_Number = n_Search(pco_Lexicon(sn_DefaultLexicon), o_Word)) != 0)
+  if ((*pn_Number = n_Search(pco_Lexicon(sn_DefaultLexicon), o_Form)) != 0)
     return true;
-  t_Word o_Key;
-  const unsigned r = n_LexiconOf(o_Word, &o_Key);
+  std::u16string_view o_Key;
+  const unsigned r = n_LexiconOf(o_Form, &o_Key);
   if (!b_ReadResourceIfNecessary(r))
     return false;
   *pn_Number = n_Search(pco_Lexicon(r), o_Key);
   return true;
 }
 
+bool CT_WordListDB::b_Find(const t_Word& o_Word, unsigned* pn_Number)
+{
+  if (o_Word.size() <= sn_EntryUnits)
+    return b_FindForm(o_Word, pn_Number);
+  // A long word is found by its entry; a list written before long words
+  // were shortened may hold it whole.
+  return b_FindForm(so_EntryOf(o_Word), pn_Number) && (*pn_Number != 0 || b_FindForm(o_Word, pn_Number));
+}
+
 bool CT_WordListDB::b_Add(const t_Word& o_Word, unsigned* pn_Number)
 {
-  t_Word o_Key;
-  const unsigned r = n_LexiconOf(o_Word, &o_Key);
+  if (o_Word.size() > sn_EntryUnits)
+    return b_AddEntry(so_EntryOf(o_Word), pn_Number);
+  return b_AddEntry(o_Word, pn_Number);
+}
+
+bool CT_WordListDB::b_AddEntry(const t_Word& o_Entry, unsigned* pn_Number)
+{
+  std::u16string_view o_Key;
+  const unsigned r = n_LexiconOf(o_Entry, &o_Key);
   if (m_so_Header.n_WordCount == UINT32_MAX - m_n_Offset)
   {
     v_SetDamaged();
@@ -912,7 +947,7 @@ bool CT_WordListDB::b_Add(const t_Word& o_Word, unsigned* pn_Number)
   m_so_Header.n_WordCount = n_Number;
   *pn_Number = n_Number;
   if (b_HoldsFile())
-    m_ao_Handed.emplace_back(o_Word, n_Number);
+    m_ao_Handed.emplace_back(o_Entry, n_Number);
   return true;
 }
 

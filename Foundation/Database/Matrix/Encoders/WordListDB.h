@@ -51,6 +51,13 @@
 // number given from it might be given twice) until its TM is rebuilt; a
 // header that reads nowhere still fails the open with 31005.
 //
+// Long words. A word longer than sn_EntryUnits is held by its entry (a
+// prefix and a digest of the rest, below), the same for look-up and
+// insert, so it still finds itself and costs the list a bounded amount.
+// A list written before this rule may hold such a word whole: a look-up
+// that misses the entry tries the whole word, so its old number stays.
+// Two long words with the same prefix and the same digest share a number.
+//
 // Look-ups and inserts return the word's number plus the offset (0: not
 // there, or it could not be added, with the reason pending). Each public
 // operation does nothing and returns 0/false while an error is pending
@@ -77,6 +84,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CT_File;
@@ -105,6 +113,16 @@ public:
   static constexpr unsigned sn_LockWaitMs = 10;
   // Error: a letter range that is empty or wider than sn_MaxLetters.
   static constexpr unsigned sn_ErrorBadRange = 22;
+
+  // A word enters the lexicons as its entry: itself when it has at most
+  // sn_EntryUnits units (bytes of an 8-bit list, UTF-16 units of a wide
+  // one), else its first sn_KeptUnits units and 16 lowercase hex digits of
+  // the 64-bit FNV-1a of the rest. A megabyte without a blank would
+  // otherwise cost a trie node per unit. The entry of an entry is itself,
+  // so the text form reads back unchanged.
+  static constexpr size_t sn_KeptUnits = 256;
+  static constexpr size_t sn_EntryUnits = sn_KeptUnits + 16;
+  static std::u16string so_EntryOf(std::u16string_view o_Word);
 
   // The header, decoded (docs/formats/word-list.md).
   struct st_Header
@@ -262,22 +280,26 @@ private:
   bool b_Wide() const { return m_so_Header.n_Wide != 0; }
   CT_CompList* pco_NewCL() const;
   // The lexicon resource of a word and the part of it stored there.
-  unsigned n_LexiconOf(const t_Word& o_Word, t_Word* po_Key) const;
+  unsigned n_LexiconOf(std::u16string_view o_Word, std::u16string_view* po_Key) const;
   CT_CompList* pco_Lexicon(unsigned n_Resource) const { return m_apo_Lexicons[n_Resource - 3].get(); }
   // Conversions of the public forms into the lexicons' width.
   t_Word o_FromBytes(const char* qccz_Word) const;
   t_Word o_FromWide(const char16_t* qcuz_Word) const;
-  unsigned n_Search(const CT_CompList* pco_List, const t_Word& o_Key) const;
-  bool b_Add(CT_CompList* pco_List, const t_Word& o_Key, unsigned n_Number) const;
+  unsigned n_Search(const CT_CompList* pco_List, std::u16string_view o_Key) const;
+  bool b_Add(CT_CompList* pco_List, std::u16string_view o_Key, unsigned n_Number) const;
 
   unsigned n_LookupWord(const t_Word& o_Word);
   unsigned n_InsertWord(const t_Word& o_Word);
   // n_Lookup (b_Insert false) and n_LookupInsert over one list of words.
   unsigned n_NumberWords(const CT_Array<CT_CString*>* pcco_Words, unsigned* pn_Numbers, unsigned n_Max, bool b_Insert);
-  // Finds the word with the lock held (0 when absent; false on failure).
+  // Finds the word with the lock held (0 when absent; false on failure):
+  // its entry, and a long word also whole.
   bool b_Find(const t_Word& o_Word, unsigned* pn_Number);
-  // Adds a word that is not in its lexicon, with the write lock held.
+  bool b_FindForm(std::u16string_view o_Form, unsigned* pn_Number);
+  // Adds a word that b_Find did not find (its entry), with the write lock
+  // held.
   bool b_Add(const t_Word& o_Word, unsigned* pn_Number);
+  bool b_AddEntry(const t_Word& o_Entry, unsigned* pn_Number);
 
   // Change counters.
   bool b_ResourceNeedsSaving(unsigned r) const { return m_an_Local[r] > m_so_Header.an_Counters[r]; }
