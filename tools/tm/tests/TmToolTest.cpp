@@ -459,6 +459,67 @@ TEST_F(TmTool, ProgressShowsOnATerminalAndOnAPipeOnlyWhenAsked)
 // answer; fuzzy lookups and imports are refused with the index's damage
 // error and the advice to run check; no command changes a byte of the
 // TM's files; check rebuilds the index and fuzzy lookups answer again.
+// A word without a blank longer than the word list keeps whole still finds
+// itself: the stored sentence exactly, a sentence with one word changed
+// fuzzily, and the index ranks the same long word above one that differs
+// only at its end. The TM of the last case was made by the build before
+// long words were shortened in the word list (data/whole-long-word-tm.tar.gz,
+// from data/whole-long-word.tmx), which holds its long word whole: it
+// answers as it did then (the same figures).
+TEST_F(TmTool, LongWordsAreFoundAgainInNewAndOlderTMs)
+{
+  struct st_Case
+  {
+    std::string o_Name;
+    std::string o_Word, o_Other;  // o_Other: the word with another end
+  };
+  std::string o_Fixture;
+  for (int n = 0; n < 20; ++n)
+    o_Fixture += "supercalifragilistic";
+  const st_Case aso_Cases[] = {
+    {"272 units, entered whole", std::string(272, 'a'), std::string(271, 'a') + "b"},
+    {"273 units, entered by its entry", std::string(273, 'a'), std::string(272, 'a') + "b"},
+    {"5000 units", std::string(5000, 'a'), std::string(4999, 'a') + "b"},
+    {"older TM", o_Fixture, o_Fixture.substr(0, 380) + "supercalifragilisticexpialidocious"},
+  };
+  for (const st_Case& so : aso_Cases)
+  {
+    SCOPED_TRACE(so.o_Name);
+    fs::remove_all(m_o_Dir / "tm");
+    fs::create_directory(m_o_Dir / "tm");
+    if (so.o_Name == "older TM")
+    {
+      const std::string o_Command = "tar -xzf '" QLX_SOURCE_DIR "/tools/tm/tests/data/whole-long-word-tm.tar.gz' -C '" +
+                                    (m_o_Dir / "tm").string() + "'";
+      ASSERT_EQ(std::system(o_Command.c_str()), 0);
+    }
+    else
+    {
+      ASSERT_EQ(so_Tm({"create", "@tm/tm", "en-US", "de-DE"}).i_Status, 0);
+      sv_Write(m_o_Dir / "in.tmx",
+               sqccz_Tmx + so_Unit("The quick brown fox jumps over the lazy dog.", "Der Fuchs.") +
+                 so_Unit("Read " + so.o_Word + " before you start.", "Lies " + so.o_Word + ".") +
+                 so_Unit("Another ordinary sentence about the weather today.", "Das Wetter.") + "</body></tmx>\n");
+      const st_Run so_Import = so_Tm({"import", "@tm/tm", "@in.tmx"});
+      ASSERT_EQ(so_Import.i_Status, 0) << so_Import.o_Err;
+    }
+    const auto o_Lookup = [&](const std::string& o_Word, const char* qccz_Rest, bool b_Index) {
+      std::vector<std::string> ao{"lookup", "@tm/tm", "Read " + o_Word + qccz_Rest};
+      if (b_Index)
+        ao.insert(ao.end(), {"--index", "only", "--minimum", "0"});
+      const st_Run so_Run = so_Tm(ao);
+      EXPECT_EQ(so_Run.i_Status, 0) << so_Run.o_Err;
+      return so_Run.o_Out;
+    };
+    EXPECT_NE(o_Lookup(so.o_Word, " before you start.", false).find("1. net 100, raw 100, lookup 100: Exact Match"),
+              std::string::npos);
+    EXPECT_NE(o_Lookup(so.o_Word, " before we start.", false).find("1. net 84, raw 84, lookup 84: 84% Fuzzy Match"),
+              std::string::npos);
+    EXPECT_NE(o_Lookup(so.o_Word, " before we start.", true).find("1. index 69, row 2"), std::string::npos);
+    EXPECT_NE(o_Lookup(so.o_Other, " before we start.", true).find("1. index 46, row 2"), std::string::npos);
+  }
+}
+
 TEST_F(TmTool, ADamagedWordListLeavesTheTMReadableAndUntouched)
 {
   const std::string o_Pairs = "Open the file.\tÖffnen Sie die Datei.\n"
