@@ -324,9 +324,11 @@ CT_CString CT_WordKeyPlan::o_MakeString(std::u16string_view o_Text, bool b_Stem,
 {
   if (!b_Stem)
     return CT_CString(o_Text, m_n_CodePage);
+  // The memo keeps no long word: one is not copied to ask it.
+  const bool b_Memo = pco_Memo && o_Text.size() <= CT_WordStemMemo::sn_MemoLength;
   std::u16string o_Word;
   std::u16string o_Kept;
-  if (pco_Memo)
+  if (b_Memo)
   {
     o_Word.assign(o_Text);
     if (pco_Memo->b_Find(o_Word, &o_Kept))
@@ -334,7 +336,7 @@ CT_CString CT_WordKeyPlan::o_MakeString(std::u16string_view o_Text, bool b_Stem,
   }
   const CT_UString o_Unstemmed(o_Text);
   m_pcco_Tools->v_Stem(&o_Unstemmed, po_Stem);
-  if (pco_Memo)
+  if (b_Memo)
     pco_Memo->v_Keep(o_Word, po_Stem->o_GetText());
   return CT_CString(po_Stem->o_GetText(), m_n_CodePage);
 }
