@@ -41,33 +41,57 @@ std::string so_Key(const CT_FSA* pcco_Fsa)
 }
 }  // namespace
 
-void CT_RecogniserPrefilter::sv_Index(const char16_t* pcu_Items, unsigned n_Last, std::vector<st_Next>* paso_Next)
+void CT_RecogniserPrefilter::sv_Index(const char16_t* pcu_Items, unsigned n_Last, st_Index* pso_Index)
 {
-  paso_Next->resize(n_Last + 2);
-  st_Next* pso = paso_Next->data();
-  // The next items as positions, kept as distances that stop at sn_Far.
-  unsigned n_Other = n_Last + 1;
-  unsigned n_Digit = n_Last + 1;
-  unsigned n_Known = n_Last + 1;
-  const auto n_Distance = [](unsigned n_To, unsigned n) { return static_cast<uint16_t>(std::min(n_To - n, sn_Far)); };
-  // The 0 after the text is its own next of every kind: a search that
-  // goes on from sn_Far items back may end there.
-  pso[n_Last + 1] = st_Next{0, 0, 0};
-  for (unsigned n = n_Last + 1; n-- > 0;)
+  const size_t n_Words = (n_Last + 1) / 64 + 1;
+  const size_t n_SummaryWords = n_Words / 64 + 1;
+  for (unsigned k = 0; k < 3; ++k)
+  {
+    pso_Index->an_Bits[k].assign(n_Words, 0);
+    pso_Index->an_Summary[k].assign(n_SummaryWords, 0);
+  }
+  uint64_t* pn_Other = pso_Index->an_Bits[ek_Other].data();
+  uint64_t* pn_Digit = pso_Index->an_Bits[ek_Digit].data();
+  uint64_t* pn_Known = pso_Index->an_Bits[ek_Known].data();
+  for (unsigned n = 0; n <= n_Last; ++n)
   {
     const char16_t u = pcu_Items[n];
+    const uint64_t n_Bit = uint64_t{1} << (n & 63);
     if (u >= sn_Known)
-      n_Other = n_Digit = n;
+    {
+      pn_Other[n >> 6] |= n_Bit;
+      pn_Digit[n >> 6] |= n_Bit;
+    }
     else
     {
-      n_Known = n;
+      pn_Known[n >> 6] |= n_Bit;
       if (u >= u'0' && u <= u'9')
-        n_Digit = n;
+        pn_Digit[n >> 6] |= n_Bit;
       else if (!sb_IsAlnum(u))
-        n_Other = n;
+        pn_Other[n >> 6] |= n_Bit;
     }
-    pso[n] = st_Next{n_Distance(n_Other, n), n_Distance(n_Digit, n), n_Distance(n_Known, n)};
   }
+  // The 0 after the text is its own next of every kind: every search ends
+  // there at the latest.
+  const unsigned n_End = n_Last + 1;
+  for (unsigned k = 0; k < 3; ++k)
+  {
+    pso_Index->an_Bits[k][n_End >> 6] |= uint64_t{1} << (n_End & 63);
+    for (size_t w = 0; w < n_Words; ++w)
+      if (pso_Index->an_Bits[k][w] != 0)
+        pso_Index->an_Summary[k][w >> 6] |= uint64_t{1} << (w & 63);
+  }
+}
+
+unsigned CT_RecogniserPrefilter::st_Text::n_NextFar(et_Kind e, unsigned n_Word) const
+{
+  const uint64_t* pn_Summary = pcso_Index->an_Summary[e].data();
+  unsigned n_Summary = n_Word >> 6;
+  uint64_t n_Here = pn_Summary[n_Summary] & (~uint64_t{0} << (n_Word & 63));
+  while (n_Here == 0)
+    n_Here = pn_Summary[++n_Summary];
+  const unsigned n_Found = n_Summary * 64 + static_cast<unsigned>(__builtin_ctzll(n_Here));
+  return n_Found * 64 + static_cast<unsigned>(__builtin_ctzll(pcso_Index->an_Bits[e][n_Found]));
 }
 
 void CT_RecogniserPrefilter::v_Build(const CT_FSA* pcco_Fsa, bool b_CaseIndependent)

@@ -20,9 +20,9 @@
 // keeps its path. A case-independent automaton gets no filter.
 //
 // A query (b_Skips) asks from a start item of a text indexed once for all
-// automata (sv_Index: where the next character outside [A-Za-z0-9], the
-// next digit and the next character below U+0400 lie, so that runs of
-// letters and digits and runs of other scripts are crossed at once); the
+// automata (sv_Index: bit maps of the characters outside [A-Za-z0-9], the
+// digits and the characters below U+0400, so that runs of letters and
+// digits and runs of other scripts are crossed 64 items a step); the
 // cursors it keeps are positions found at an earlier
 // start of the same text, so a text costs at most one pass per automaton
 // over its characters outside [A-Za-z0-9] however many starts ask
@@ -68,38 +68,48 @@ public:
   // Where the next item of three kinds lies, from an item on: the first
   // item at or after it whose character is outside [A-Za-z0-9], or a digit
   // (or from U+0400 on), or below U+0400; each is the item after the last
-  // where there is none. Kept as distances of 16 bits, 6 bytes an item: a
-  // distance of sn_Far says only that none lies closer, and the search
-  // goes on from the item that far on (a run of letters of a million
-  // items is crossed in 16 steps).
-  struct st_Next
+  // where there is none. Kept as one bit an item per kind, with a summary
+  // bit per word of 64 items that has a bit set: 3/8 of a byte an item, and
+  // a run of letters of a million items is crossed in about 250 summary
+  // words.
+  enum et_Kind : unsigned
   {
-    uint16_t n_Other;
-    uint16_t n_Digit;
-    uint16_t n_Known;
+    ek_Other = 0,
+    ek_Digit = 1,
+    ek_Known = 2,
   };
-  static constexpr unsigned sn_Far = 0xFFFF;
+  struct st_Index
+  {
+    std::vector<uint64_t> an_Bits[3];     // by kind: bit n of word n / 64 for item n
+    std::vector<uint64_t> an_Summary[3];  // by kind: bit w set when word w has a bit
+  };
   // A text as the queries read it: by item (from 1), the character (0
   // where a run cannot go on: a ready-made token, and after the last item)
-  // and its st_Next.
+  // and its index.
   struct st_Text
   {
     const char16_t* pcu_Items;
-    const st_Next* pso_Next;
-    unsigned n_NextOther(unsigned n) const { return n_Next<&st_Next::n_Other>(n); }
-    unsigned n_NextDigit(unsigned n) const { return n_Next<&st_Next::n_Digit>(n); }
-    unsigned n_NextKnown(unsigned n) const { return n_Next<&st_Next::n_Known>(n); }
-    template <uint16_t st_Next::*pm_Kind>
-    unsigned n_Next(unsigned n) const
+    const st_Index* pcso_Index;
+    unsigned n_NextOther(unsigned n) const { return n_Next(ek_Other, n); }
+    unsigned n_NextDigit(unsigned n) const { return n_Next(ek_Digit, n); }
+    unsigned n_NextKnown(unsigned n) const { return n_Next(ek_Known, n); }
+    unsigned n_Next(et_Kind e, unsigned n) const
     {
-      while (pso_Next[n].*pm_Kind == sn_Far)
-        n += sn_Far;
-      return n + pso_Next[n].*pm_Kind;
+      const uint64_t* pn_Bits = pcso_Index->an_Bits[e].data();
+      const uint64_t n_Here = pn_Bits[n >> 6] & (~uint64_t{0} << (n & 63));
+      if (n_Here != 0)
+        return (n & ~63u) + static_cast<unsigned>(__builtin_ctzll(n_Here));
+      return n_NextFar(e, (n >> 6) + 1);
     }
+
+  private:
+    // The first item of the kind in word n_Word or later (the 0 after the
+    // text is of every kind, so there is one).
+    unsigned n_NextFar(et_Kind e, unsigned n_Word) const;
   };
   // Fills the index of the items 0 .. n_Last + 1 (the last one the 0 after
   // the text).
-  static void sv_Index(const char16_t* pcu_Items, unsigned n_Last, std::vector<st_Next>* paso_Next);
+  static void sv_Index(const char16_t* pcu_Items, unsigned n_Last, st_Index* pso_Index);
 
   // Cannot the automaton accept a run starting at item n_Start?
   bool b_Skips(unsigned n_Start, const st_Text& so_Text)

@@ -164,6 +164,9 @@ void CT_Tokenizer::v_Reset()
     delete o.pco_Token;
   }
   m_aso_Input.clear();
+  if (!m_ao_Shared.empty())
+    decltype(m_ao_Shared)().swap(m_ao_Shared);
+  m_b_Share = false;
   m_pco_Plain = nullptr;
   m_b_Indexes = false;
   if (m_pcco_Source != nullptr)
@@ -178,7 +181,7 @@ void CT_Tokenizer::v_Reset()
   if (m_au_Items.capacity() > sn_InputStep + 2)
   {
     std::vector<char16_t>().swap(m_au_Items);
-    std::vector<CT_RecogniserPrefilter::st_Next>().swap(m_aso_Next);
+    m_so_Index = CT_RecogniserPrefilter::st_Index();
     std::u16string().swap(m_o_Read);
   }
 }
@@ -204,6 +207,7 @@ unsigned CT_Tokenizer::n_Tokenize(CT_TokenArray* pco_Tokens, CT_TokenStream* pco
   pco_Tokens->v_SetKeepingTokens(u' ', &m_apco_Spare, sn_MaxSpare);
   m_pco_Tokens = pco_Tokens;
   v_ReadInput(pco_Stream);
+  m_b_Share = n_Items() > m_n_ShareFrom;
   for (st_Runner& o : m_aso_Runners)
     o.o_Filter.v_Restart();
   m_b_Automata = m_pco_Parameters && m_pco_Parameters->n_NrAutomata() > 0;
@@ -275,7 +279,7 @@ void CT_Tokenizer::v_ReadInput(CT_TokenStream* pco_Stream)
   }
   m_n_Items = static_cast<unsigned>(m_aso_Input.size());
   m_au_Items.push_back(0);
-  CT_RecogniserPrefilter::sv_Index(m_au_Items.data(), n_Items(), &m_aso_Next);
+  CT_RecogniserPrefilter::sv_Index(m_au_Items.data(), n_Items(), &m_so_Index);
   m_pco_Tokens->v_SetText(m_o_Read);
   m_o_Read.clear();
 }
@@ -313,7 +317,7 @@ void CT_Tokenizer::v_ReadPlain(CT_TokenStream* pco_Stream, std::u16string_view o
       ++m_n_Lower;
   }
   m_au_Items.back() = 0;
-  CT_RecogniserPrefilter::sv_Index(m_au_Items.data(), n_Items(), &m_aso_Next);
+  CT_RecogniserPrefilter::sv_Index(m_au_Items.data(), n_Items(), &m_so_Index);
   // The array's text is the text read, a blank 0 as a space.
   if (!b_Zero)
   {
@@ -460,7 +464,7 @@ unsigned CT_Tokenizer::n_Match(unsigned n_Start, unsigned* pn_BestIndex, unsigne
   unsigned& n_BestIndex = *pn_BestIndex;
   n_BestIndex = 0;
   *pn_Greatest = 0;
-  const CT_RecogniserPrefilter::st_Text so_Text{m_au_Items.data(), m_aso_Next.data()};
+  const CT_RecogniserPrefilter::st_Text so_Text{m_au_Items.data(), &m_so_Index};
   // One automaton's try; a longer accepted run makes it the best.
   auto v_Try = [&](st_Runner* pso, unsigned n_Index) {
     if (pso->o_Filter.b_Skips(n_Start, so_Text))

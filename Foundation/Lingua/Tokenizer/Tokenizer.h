@@ -41,10 +41,13 @@
 // the tokens until a caller asks for them.
 // The plain tokens the array held before the call are kept and reused for
 // the new ones (a caller tokenizing into one array again and again makes
-// no new token objects); the tokenizer deletes those it still keeps.
+// no new token objects); the tokenizer deletes those it still keeps. In a
+// long input, tokens of one short text share its block (copy-on-write), so
+// that a running text of a megabyte holds its words' texts about once.
 // Cost: linear in the input times the automata tried per item (a first-set
 // test skips an automaton that cannot start at a character), plus the
-// classifiers per untyped token. The input array is kept between
+// classifiers per untyped token (and one hash look-up per token of a long
+// input, for the shared texts). The input array is kept between
 // calls and shrinks back to 128 items after a long segment. An automaton
 // whose every match holds a character of a small set (a digit, an @, a
 // character outside [A-Za-z0-9]) is not run from a position where no such
@@ -74,6 +77,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class CT_DeterministicTable;
@@ -131,6 +135,11 @@ public:
   unsigned n_Tokenize(CT_TokenArray* pco_Tokens, CT_TokenStream* pco_Stream);
   // Deletes what the input still holds and cuts it back to 128 items.
   void v_Reset();
+  // The plain tokens of an input of more than this many items share one
+  // block per distinct short text (and class name) instead of one block
+  // each; the tokens are the same either way. 0: every input; UINT_MAX:
+  // none.
+  void v_SetShareFrom(unsigned n_Items) { m_n_ShareFrom = n_Items; }
 
   // The type the built-in rules give a text (0 when none applies).
   static CT_Token::et_Type eo_DefaultClassifier(const CT_UString* pcco_Text);
@@ -237,6 +246,12 @@ private:
     return n_From < n_To ? std::u16string_view(m_au_Items.data() + n_From, n_To - n_From) : std::u16string_view();
   }
   void v_CreateTokenString(CT_UString* pco_Text, unsigned n_From, unsigned n_To);
+  // The one string of this text that the tokens of a long input share
+  // (their token texts and class names); null for a short input, a text
+  // longer than sn_MaxSharedLength or once sn_MaxShared texts are kept.
+  const CT_UString* pcco_Shared(std::u16string_view o_Text);
+  // Sets the class name of a token, shared as above.
+  void v_SetClassName(CT_Token* pco_Token, const char16_t* qcuz_Name);
   void v_AddToken(CT_Token* pco_Token);
   void v_Classify(CT_TokenArray* pco_Tokens);
   void v_Classify(CT_Token* pco_Token);
@@ -268,7 +283,7 @@ private:
   // By item (from 1): the character as the automata read it, 0 for a
   // ready-made token and after the last item; what the prefilters scan.
   std::vector<char16_t> m_au_Items;
-  std::vector<CT_RecogniserPrefilter::st_Next> m_aso_Next;  // the prefilters' index of m_au_Items
+  CT_RecogniserPrefilter::st_Index m_so_Index;  // the prefilters' index of m_au_Items
   std::u16string m_o_Read;    // the text read, handed to the array at once
   unsigned m_n_TypeMask = 0;
   bool m_b_Automata = false;  // the parameters have automata (set per call)
@@ -290,4 +305,27 @@ private:
   CT_UString m_o_Output;
   CT_UString m_o_Text;
   std::u16string m_o_OutputKey;
+  // The texts shared in a long input: a running text repeats its words, so
+  // its tokens hold few blocks of text between them instead of one each.
+  // Emptied when the call ends.
+  struct st_SharedHash
+  {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view o) const { return std::hash<std::u16string_view>()(o); }
+    size_t operator()(const CT_UString& o) const { return (*this)(o.o_GetText()); }
+  };
+  struct st_SharedEqual
+  {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const
+    {
+      return std::u16string_view(a) == std::u16string_view(b);
+    }
+  };
+  std::unordered_set<CT_UString, st_SharedHash, st_SharedEqual> m_ao_Shared;
+  bool m_b_Share = false;  // the input is long enough to share texts
+  unsigned m_n_ShareFrom = 4096;                        // items
+  static constexpr size_t sn_MaxSharedLength = 32;      // units
+  static constexpr size_t sn_MaxShared = 8192;          // texts
 };

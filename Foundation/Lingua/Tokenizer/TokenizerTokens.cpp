@@ -54,7 +54,7 @@ CT_Token* CT_Tokenizer::pco_CreateToken(unsigned n_From, unsigned n_To, const CT
   // The class name, as a classifier gives it: tokens of one user class
   // (placeholders, addresses) then compare as one kind.
   if (const char16_t* qcuz_Name = m_pco_Parameters ? m_pco_Parameters->qcuz_FindName(n_Class) : nullptr)
-    pco_Token->v_SetClass(qcuz_Name);
+    v_SetClassName(pco_Token, qcuz_Name);
   return pco_Token;
 }
 
@@ -85,15 +85,19 @@ CT_Token* CT_Tokenizer::pco_CreateToken(unsigned n_From, unsigned n_To, CT_Token
   else
   {
     // A plain token: a kept one when there is one, its text written into
-    // its own block.
+    // its own block, or the block its text shares in a long input.
+    const CT_UString* pcco_Text = pcco_Shared(o_Units);
+    const std::u16string_view o_Own = pcco_Text ? std::u16string_view() : o_Units;
     if (m_apco_Spare.empty())
-      pco_Token = new CT_Token(o_Units);
+      pco_Token = new CT_Token(o_Own);
     else
     {
       pco_Token = m_apco_Spare.back();
       m_apco_Spare.pop_back();
-      pco_Token->v_Reuse(o_Units);
+      pco_Token->v_Reuse(o_Own);
     }
+    if (pcco_Text)
+      pco_Token->v_SetString(pcco_Text);
     if (!b_Indexes)
     {
       v_TakePositions(n_From, n_To, &pco_From, &pco_Into);
@@ -106,6 +110,25 @@ CT_Token* CT_Tokenizer::pco_CreateToken(unsigned n_From, unsigned n_To, CT_Token
   pco_Token->v_SetType(eo_Type);
   pco_Token->v_SetTokenizationMethod(eo_Method);
   return pco_Token;
+}
+
+const CT_UString* CT_Tokenizer::pcco_Shared(std::u16string_view o_Text)
+{
+  if (!m_b_Share || o_Text.empty() || o_Text.size() > sn_MaxSharedLength)
+    return nullptr;
+  if (const auto it = m_ao_Shared.find(o_Text); it != m_ao_Shared.end())
+    return &*it;
+  if (m_ao_Shared.size() >= sn_MaxShared)
+    return nullptr;
+  return &*m_ao_Shared.emplace(o_Text).first;
+}
+
+void CT_Tokenizer::v_SetClassName(CT_Token* pco_Token, const char16_t* qcuz_Name)
+{
+  if (const CT_UString* pcco_Name = pcco_Shared(qcuz_Name))
+    pco_Token->v_SetClass(pcco_Name);
+  else
+    pco_Token->v_SetClass(qcuz_Name);
 }
 
 void CT_Tokenizer::v_AddToken(CT_Token* pco_Token)
@@ -195,7 +218,7 @@ void CT_Tokenizer::v_Classify(CT_Token* pco_Token)
   else if (eo_Result == CT_Token::es_UserDefined && m_pco_Parameters)
   {
     if (const char16_t* qcuz_Name = m_pco_Parameters->qcuz_FindName(n_UserClass))
-      pco_Token->v_SetClass(qcuz_Name);
+      v_SetClassName(pco_Token, qcuz_Name);
   }
   pco_Token->v_SetType(eo_Result);
   pco_Token->v_SetUserType(n_UserClass);

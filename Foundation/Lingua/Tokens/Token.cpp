@@ -10,7 +10,7 @@ QLX_DEFINE_CLASS_POOL(CT_Token, 128)
 
 // A segment's tokens are counted in the hundred thousands: a token is one
 // block of 64 bytes of its class pool (the text's block aside).
-static_assert(sizeof(CT_Token) <= 64, "a token outgrew its 64 bytes");
+static_assert(sizeof(CT_Token) <= 56, "a token outgrew its 56 bytes");
 QLX_DEFINE_CLASS_POOL(CT_PredefinedToken, 64)
 
 CT_Token::CT_Token(const CT_UString* pcco_String, CT_TokenStreamPosition* pco_From, CT_TokenStreamPosition* pco_Into)
@@ -80,7 +80,7 @@ void CT_Token::v_Reuse(std::u16string_view o_Text)
   v_DropPositions();
   // In place when the token alone holds a block that fits.
   m_o_String.v_Assign(o_Text);
-  m_eo_Type = es_Undefined;
+  m_n_Type = es_Undefined;
   m_n_UserType = 0;
   m_n_Classification = es_NotClassified;
   m_n_Tokenization = es_NotSet;
@@ -95,7 +95,7 @@ void CT_Token::sv_Init()
 
 bool CT_Token::b_SameTypeAndText(const CT_Token* pcco_Other) const
 {
-  return pcco_Other && vpcco_GetType() == pcco_Other->vpcco_GetType() && m_eo_Type == pcco_Other->m_eo_Type &&
+  return pcco_Other && vpcco_GetType() == pcco_Other->vpcco_GetType() && m_n_Type == pcco_Other->m_n_Type &&
          vpcco_GetString()->vi_Compare(*pcco_Other->vpcco_GetString(), 0, -1, 0) == 0;
 }
 
@@ -140,7 +140,7 @@ const char16_t* CT_Token::qcuz_GetClass() const
 {
   if (m_pco_Class)
     return m_pco_Class->qcuz_GetString();
-  return CT_TokenClass::sqcuz_BuiltinGetTransmemName(m_eo_Type);
+  return CT_TokenClass::sqcuz_BuiltinGetTransmemName(eo_GetType());
 }
 
 CT_TokenStreamPosition* CT_Token::pco_GiveFrom()

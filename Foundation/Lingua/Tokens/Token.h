@@ -113,10 +113,10 @@ public:
   // Sets the type and resets the class number to 0.
   void v_SetType(et_Type eo_Type)
   {
-    m_eo_Type = eo_Type;
+    m_n_Type = static_cast<uint8_t>(eo_Type);
     m_n_UserType = 0;
   }
-  et_Type eo_GetType() const { return m_eo_Type; }
+  et_Type eo_GetType() const { return static_cast<et_Type>(m_n_Type); }
   void v_SetUserType(unsigned n_UserType) { m_n_UserType = n_UserType; }
   unsigned n_GetUserType() const { return m_n_UserType; }
   void v_SetClassificationMethod(et_ClassificationMethod eo) { m_n_Classification = static_cast<uint8_t>(eo); }
@@ -216,8 +216,10 @@ private:
   // Made from the offsets on first need, hence mutable.
   mutable ut_Positions m_uo_Positions{st_Made{nullptr, nullptr}};
   CT_UString* m_pco_Class = nullptr;  // owned; null without a class name
-  et_Type m_eo_Type = es_Undefined;
   uint32_t m_n_UserType = 0;  // 0 for built-in types, 33 and above for user classes
+  // The et_Type in a byte: a long segment holds hundreds of thousands of
+  // tokens, and the byte keeps a token at 56 bytes.
+  uint8_t m_n_Type = es_Undefined;
   uint8_t m_n_Classification = es_NotClassified;
   uint8_t m_n_Tokenization = es_NotSet;
   mutable bool m_b_Pending = false;
