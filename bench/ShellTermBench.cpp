@@ -6,9 +6,7 @@
 // transport's sockets). It runs after the word processor has its answer, so
 // it is reported, not held to a target. Counters: median and 99th
 // percentile of a round trip in microseconds.
-#include "GUI/Shell/GlossariaInterface.h"
-#include "StandIns/Glossary/GlossaryService.h"
-#include "StandIns/Glossary/TermRecognizer.h"
+#include "StandIns/Glossary/GlossaryTerminology.h"
 
 #include "BenchSupport.h"
 
@@ -21,22 +19,6 @@
 
 namespace
 {
-class CT_Connector : public CT_TermServerConnector
-{
-public:
-  CT_Connector(const CT_Glossary* pcco, unsigned* pn_Posted) : m_pcco(pcco), m_pn_Posted(pn_Posted) {}
-  HRESULT vh_GetActive(std::unique_ptr<ITermRecognitionServer>* ppo) override
-  {
-    *ppo = std::make_unique<CT_GlossaryTermServer>(m_pcco, [this](int32_t, int16_t, int32_t) { ++*m_pn_Posted; });
-    return 0;
-  }
-  void vv_Start(const std::string&) override {}
-
-private:
-  const CT_Glossary* m_pcco;
-  unsigned* m_pn_Posted;
-};
-
 void BM_TermRoundTrip(benchmark::State& o_State)
 {
   const int64_t n_Entries = sn_BenchSize(20000, 2000);
@@ -45,16 +27,15 @@ void BM_TermRoundTrip(benchmark::State& o_State)
     o_Text += "1\tterm" + std::to_string(n) + "\ttarget" + std::to_string(n) + "\t1\t1\t\n";
   for (const char* qccz : {"Drucker", "Papierstau", "Tinte", "Toner", "Bank"})
     o_Text += std::string("1\t") + qccz + "\tx\t1\t1\t\n";
-  CT_Glossary o_Glossary;
-  if (!o_Glossary.b_Read(o_Text, nullptr))
+  CT_GlossaryTerminology o_Terms;
+  if (!o_Terms.ro_GetGlossary().b_Read(o_Text, nullptr))
   {
     o_State.SkipWithError("glossary");
     return;
   }
-  CT_GlossaryService o_Service(&o_Glossary);
   unsigned n_Posted = 0;
-  CT_Connector o_Connector(&o_Glossary, &n_Posted);
-  CT_GlossariaInterface o_Link(nullptr, nullptr, 0x401, 70, 20, &o_Connector);
+  o_Terms.v_Serve(true, [&n_Posted](int32_t, int16_t, int32_t) { ++n_Posted; });
+  CT_GlossariaInterface& o_Link = *o_Terms.pco_MakeLink(0x401, 70, 20);
   const CT_UString o_Segment(
     u"Der Drucker meldet seit heute Morgen einen Papierstau, und obwohl die Tinte neu ist, druckt er blass; "
     u"der Toner liegt auf der Bank neben dem Fenster, bitte wechseln Sie ihn bald aus und melden sich dann.");

@@ -88,10 +88,10 @@ TEST_F(ConcordanceOptionsTest, AnEmptyPathClearsTheBackgroundTMAndACancelledBrow
   CT_Options o_Dialog(
     [&](CT_Options& ro) {
       const HWND h = ro.h_GetWindow();
-      sv_AnswerFileDialog(nullptr);
+      sv_CancelFileDialog();
       sv_Click(h, B::si_Browse);
       EXPECT_EQ(so_Text(h, B::si_Path), m_o_Old);
-      sv_AnswerFileDialog(o_Path("new.tmq").c_str());
+      sv_AnswerFileDialog(o_Path("new.tmq"));
       sv_Click(h, B::si_Browse);
       EXPECT_EQ(so_Text(h, B::si_Path), m_o_New);
       sv_SetText(h, B::si_Path, u"");
@@ -112,7 +112,7 @@ TEST_F(ConcordanceOptionsTest, ThePageGivesTheSameResultsAndReportsInTheStatusLi
     const HWND h = sh_ShowPage(h_Sheet, si_ConcordancePage);
     EXPECT_EQ(so_Text(h, B::si_Path), m_o_Old);
     EXPECT_TRUE(sb_Checked(h, B::si_InfoVisible));
-    sv_AnswerFileDialog(nullptr);
+    sv_CancelFileDialog();
     sv_Click(h, B::si_Browse);
     EXPECT_EQ(so_Text(h, B::si_Path), m_o_Old);
     sv_SetText(h, B::si_MinMatch, u"45");
@@ -160,7 +160,7 @@ TEST_F(ConcordanceOptionsTest, ToolsPageSwitchesAndSettingsFilesRoundTrip)
         sv_Click(h, so.i_Id);
       }
       EXPECT_EQ(so_Text(h, 1084), u"/opt/html.ini");
-      sv_AnswerFileDialog(nullptr);
+      sv_CancelFileDialog();
       sv_Click(h, 1085);
       EXPECT_EQ(so_Text(h, 1084), u"/opt/html.ini");
       sv_SetText(h, 1084, u"/srv/HTML4.ini");

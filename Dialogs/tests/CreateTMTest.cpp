@@ -3,6 +3,7 @@
 // Copy, Create over a TM that is in use, and the golden picture.
 #include "Dialogs/CreateTM.h"
 #include "Dialogs/Logon.h"
+#include "Dialogs/tests/FileDialogAnswer.h"
 #include "Dialogs/tests/GoldenSupport.h"
 #include "Dialogs/tests/TMAccessTestSupport.h"
 #include "Dialogs/tests/TestRegistry.h"
@@ -11,7 +12,6 @@
 #include "GUI/Shell/LVSettings.h"
 #include "GUI/Shell/TMSet.h"
 #include "Platform/Basis/Services/MessageBox.h"
-#include "Platform/Win32/CommonDialog/FileDialog.h"
 #include "Platform/Win32/Controls/Controls.h"
 #include "Platform/Win32/Testing/DialogDriver.h"
 #include "Platform/Win32/User/Input.h"
@@ -71,22 +71,6 @@ protected:
     const int i = static_cast<int>(o_Dialog.b_Dialog());
     m_po_Created.reset(pco_Created);
     return i;
-  }
-
-  // The file dialog that the next button opens answers with the path.
-  static void sv_AnswerFileDialog(const std::string& o_Path)
-  {
-    QTimer::singleShot(10, [o_Path] {
-      const HWND h_Dialog = GetActiveWindow();
-      if (GetDlgItem(h_Dialog, edt1) == nullptr)
-      {
-        sv_AnswerFileDialog(o_Path);
-        return;
-      }
-      const CT_UString o_Text{CT_CString(o_Path)};
-      SetDlgItemTextW(h_Dialog, edt1, reinterpret_cast<const WCHAR*>(o_Text.qcuz_GetString()));
-      PostMessageW(h_Dialog, WM_COMMAND, IDOK, 0);
-    });
   }
 
   // The password dialog that opens next gets the password and OK.

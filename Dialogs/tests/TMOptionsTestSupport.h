@@ -7,6 +7,7 @@
 
 #include "Dialogs/SheetTMOptions.h"
 #include "Dialogs/tests/EditTUTestSupport.h"
+#include "Dialogs/tests/FileDialogAnswer.h"
 
 #include "GUI/Shell/LVError.h"
 #include "GUI/Shell/LVGlobals.h"
@@ -14,7 +15,6 @@
 
 #include "Platform/Basis/Locale/LocaleInfo.h"
 #include "Platform/Basis/Time/Time.h"
-#include "Platform/Win32/CommonDialog/FileDialog.h"
 #include "Platform/Win32/Dialog/PropertySheet.h"
 #include "Platform/Win32/Testing/DialogDriver.h"
 #include "Platform/Win32/User/Input.h"
@@ -182,26 +182,6 @@ protected:
       ao.emplace_back(reinterpret_cast<const char16_t*>(au));
     }
     return ao;
-  }
-
-  // Arms the next file dialog: it is cancelled, or the name is typed and
-  // confirmed.
-  static void sv_AnswerFileDialog(const char* qccz_Name)
-  {
-    const std::string o_Name = qccz_Name != nullptr ? qccz_Name : "";
-    const bool b_Confirm = qccz_Name != nullptr;
-    sv_RunInNextLoop([o_Name, b_Confirm] {
-      const HWND h_Dialog = GetActiveWindow();
-      const CT_DialogDriver o_Driver(h_Dialog);
-      o_Driver.v_Pump();
-      if (b_Confirm)
-        o_Driver.b_Type(edt1, QString::fromStdString(o_Name));
-      o_Driver.b_Click(b_Confirm ? IDOK : IDCANCEL);
-      if (IsWindowVisible(h_Dialog))
-        PostMessageW(h_Dialog, WM_COMMAND, IDCANCEL, 0);
-      else
-        PostMessageW(h_Dialog, WM_NULL, 0, 0);
-    });
   }
 
   std::unique_ptr<CT_LV_Settings> m_po_Settings;

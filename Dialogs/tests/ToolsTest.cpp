@@ -3,14 +3,13 @@
 // the list, the busy flag, the log field, the word-processor check and the
 // log viewer.
 #include "Dialogs/Tools.h"
+#include "Dialogs/tests/FileDialogAnswer.h"
 #include "Dialogs/tests/ToolsTestSupport.h"
 
 #include "GUI/Shell/Batch/CountingJob.h"
-#include "Platform/Win32/CommonDialog/FileDialog.h"
 #include "Platform/Win32/Testing/DialogDriver.h"
 #include "Platform/Win32/Testing/TestDrop.h"
 
-#include <QTimer>
 #include "Platform/Win32/User/Messages.h"
 
 #include <functional>
@@ -265,17 +264,7 @@ TEST_F(Tools, AddTakesTheChosenFilesOnce)
   i_Run([this](CT_Tool& ro) {
     for (int i = 0; i < 2; ++i)
     {
-      QTimer::singleShot(0, [] {
-        const HWND h_Open = GetActiveWindow();
-        const CT_DialogDriver o_Driver(h_Open);
-        o_Driver.v_Pump();
-        o_Driver.b_Type(edt1, "\"a.rtf\" \"b.rtf\"");
-        o_Driver.b_Click(IDOK);
-        if (IsWindowVisible(h_Open))
-          PostMessageW(h_Open, WM_COMMAND, IDCANCEL, 0);
-        else
-          PostMessageW(h_Open, WM_NULL, 0, 0);
-      });
+      sv_AnswerFileDialog("\"a.rtf\" \"b.rtf\"");
       ro.b_Press(CT_DialogTools::sn_Add);
     }
     EXPECT_EQ(sao_List(ro), (std::vector<std::u16string>{o_Path16("a.rtf"), o_Path16("b.rtf")}));

@@ -3,6 +3,8 @@
 
 HRESULT CT_GlossaryConnector::vh_GetActive(std::unique_ptr<ITermRecognitionServer>* ppo_Server)
 {
+  if (m_pcco_Glossary == nullptr)
+    return sn_NoServer;
   CT_GlossaryTermServer::pf_Notify f_Notify = m_f_Notify;
   if (!f_Notify)
     f_Notify = [](int32_t, int16_t, int32_t) {};
@@ -10,12 +12,18 @@ HRESULT CT_GlossaryConnector::vh_GetActive(std::unique_ptr<ITermRecognitionServe
   return 0;
 }
 
-void CT_GlossaryTerminology::v_Serve(bool b_Running)
+void CT_GlossaryTerminology::v_Serve(bool b_Running, CT_GlossaryTermServer::pf_Notify f_Notify)
 {
   v_Stop();
   if (b_Running)
     m_po_Service = std::make_unique<CT_GlossaryService>(&m_o_Glossary);
-  m_po_Connector = std::make_unique<CT_GlossaryConnector>(&m_o_Glossary);
+  m_po_Connector = std::make_unique<CT_GlossaryConnector>(&m_o_Glossary, std::move(f_Notify));
+}
+
+void CT_GlossaryTerminology::v_ServeNoRecognition()
+{
+  v_Stop();
+  m_po_Connector = std::make_unique<CT_GlossaryConnector>(nullptr);
 }
 
 CT_GlossariaInterface* CT_GlossaryTerminology::pco_MakeLink(uint16_t n_NotifyMessage, uint32_t n_MinimumMatch,

@@ -5,7 +5,7 @@
 // terminology program's service over it, the connector and the link.
 //
 // Usage: read the glossary (ro_GetGlossary().b_Read or b_ReadFile), then
-// v_Serve, then pco_MakeLink. The link is dropped before the connector and
+// v_Serve (or v_ServeNoRecognition), then pco_MakeLink. The link is dropped before the connector and
 // the service, and they before the glossary. Not thread-safe; the service
 // answers on this thread's message loop.
 #pragma once
@@ -21,7 +21,8 @@
 // Hands out a term recognition server over the glossary (not owned; it
 // must outlive the servers). An asynchronous request's completion goes to
 // f_Notify (none by default). Starting the server program does nothing:
-// it is always there.
+// it is always there. Without a glossary there is no server: E_FAIL,
+// answered at once, so a link does not wait for a start.
 class CT_GlossaryConnector final : public CT_TermServerConnector
 {
 public:
@@ -33,6 +34,7 @@ public:
   void vv_Start(const std::string&) override {}
 
 private:
+  static constexpr HRESULT sn_NoServer = static_cast<HRESULT>(0x80004005);  // E_FAIL
   const CT_Glossary* m_pcco_Glossary;
   CT_GlossaryTermServer::pf_Notify m_f_Notify;
 };
@@ -47,8 +49,15 @@ public:
   CT_Glossary& ro_GetGlossary() { return m_o_Glossary; }
   // Serves the glossary as it is read now: term recognition and, with
   // b_Running, the terminology program's service (without: the program
-  // looks stopped). What was served before is stopped first.
-  void v_Serve(bool b_Running);
+  // looks stopped). An asynchronous recognition's completion goes to
+  // f_Notify (none by default). What was served before is stopped first.
+  // A service that cannot take the name (another process serves it)
+  // leaves its error pending: the caller decides whether the other one
+  // will do.
+  void v_Serve(bool b_Running, CT_GlossaryTermServer::pf_Notify f_Notify = {});
+  // No term recognition (its server is refused at once) and no service: a
+  // link made then talks only to a terminology program already running.
+  void v_ServeNoRecognition();
   // The connector of v_Serve; null before.
   CT_TermServerConnector* pco_GetConnector() const { return m_po_Connector.get(); }
   // Makes the link over the connector (owned here, replacing an earlier

@@ -2,7 +2,11 @@
 // TU, the counts and notifications, the end of the file, large imports.
 #include "TMXTestSupport.h"
 
+#include "Platform/Basis/Time/Clock.h"
 #include "Platform/Markup/TMXParser.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace
 {
@@ -307,4 +311,125 @@ TEST_F(TMImport, RoundTripsGiveTheSameFile)
       o_First.erase(n_Only, o_First.find(o.qccz_OnlyEnd, n_Only) + std::strlen(o.qccz_OnlyEnd) - n_Only);
       EXPECT_EQ(o_Again.substr(o_Again.find(o.qccz_Body)), o_First.substr(o_First.find(o.qccz_Body)));
     }
+}
+
+namespace
+{
+uint64_t sn_Little(const std::string& o, size_t n_At, unsigned n_Bytes)
+{
+  uint64_t n = 0;
+  for (unsigned i = n_Bytes; i-- > 0;)
+    n = n << 8 | static_cast<unsigned char>(o[n_At + i]);
+  return n;
+}
+
+// A record file (data file, word list) with what a new file chooses at
+// random blanked: the file id (and so the header's CRC) and the word
+// list's writer mark (resource 0's first 8 bytes, and so its entry's CRC).
+std::string so_WithoutFileIds(std::string o)
+{
+  if (o.size() < 72)
+    return o;
+  std::fill_n(o.begin() + 32, 8, '\0');
+  std::fill_n(o.begin() + 64, 4, '\0');
+  const uint64_t n_End = std::min<uint64_t>(sn_Little(o, 48, 8), o.size());
+  for (uint64_t n_At = 72; n_At + 16 <= n_End;)
+  {
+    const uint64_t n_Length = sn_Little(o, n_At + 8, 4);
+    if (o[n_At + 2] == 3 && sn_Little(o, n_At + 4, 4) == 0 && n_Length >= 8)
+    {
+      std::fill_n(o.begin() + static_cast<std::ptrdiff_t>(n_At + 12), 4, '\0');
+      std::fill_n(o.begin() + static_cast<std::ptrdiff_t>(n_At + 16), 8, '\0');
+    }
+    n_At = (n_At + 16 + n_Length + 7) / 8 * 8;
+  }
+  return o;
+}
+}  // namespace
+
+// The same pairs give the same TM, whichever way they come in. Large
+// imports (units added, the fuzzy index rebuilt at the end on the crew's
+// threads) twice by TSV and once by TMX give the same five files, and so
+// do small ones (unit by unit) by TSV and by TMX; dates come from one fake
+// clock, and the file id each new record file draws and the word list's
+// writer mark are left out. A small and a large import store the same TUs
+// (the same export) in files laid out differently: the small one's logs
+// and fuzzy index grow a unit at a time.
+TEST_F(TMImport, TheSamePairsGiveTheSameFiles)
+{
+  CT_FakeClock o_Clock(1700000000000);
+  const CT_ScopedClock o_Scoped(&o_Clock);
+  // More units than a batch of the rebuild, with repeated words, numbers,
+  // markup to escape, and one long unit that the large path tokenizes on
+  // its own.
+  static const char* const saqccz_Words[] = {"printer", "paper",  "file", "folder", "open",   "close", "network",
+                                             "error",   "device", "table", "window", "screen", "cable", "driver"};
+  std::string o_TSV, o_TMX;
+  for (unsigned n = 0; n < 700; ++n)
+  {
+    std::string o_Source;
+    for (unsigned k = 0; k < 3 + n % 6; ++k)
+      o_Source += std::string(saqccz_Words[(n * 7 + k * 3) % 14]) + " ";
+    o_Source += (n % 5 == 0 ? "<b> & " : "number ") + std::to_string(n) + ".";
+    if (n == 333)
+      for (unsigned k = 0; k < 400; ++k)
+        o_Source += std::string(" ") + saqccz_Words[k % 14] + std::to_string(k);
+    const std::string o_Target = "Ziel " + std::to_string(n) + " " + saqccz_Words[n % 14];
+    o_TSV += o_Source + "\t" + o_Target + "\n";
+    std::string o_Escaped;
+    for (const char c : o_Source)
+      o_Escaped += c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : std::string(1, c);
+    o_TMX += so_TU("", o_Escaped, o_Target);
+  }
+  sv_WriteFile(o_Path("pairs.tsv"), o_TSV);
+  sv_WriteFile(o_Path("pairs.tmx"), so_TMX(o_TMX));
+
+  struct st_Case
+  {
+    const char* qccz_Name;
+    const char* qccz_File;
+    int i_Format;
+    int i_Large;
+  };
+  const st_Case ao_Cases[] = {
+    {"tsv", "pairs.tsv", es_FormatTSV, 1},       {"tsv-again", "pairs.tsv", es_FormatTSV, 1},
+    {"tmx", "pairs.tmx", es_FormatTMX, 1},       {"tsv-small", "pairs.tsv", es_FormatTSV, 0},
+    {"tmx-small", "pairs.tmx", es_FormatTMX, 0},
+  };
+  static const char* const saqccz_Files[] = {"tmq", "iix", "mdf", "mtf", "mwf"};
+  std::vector<std::vector<std::string>> aao_Files;
+  std::vector<std::string> ao_Exports;
+  for (const st_Case& o : ao_Cases)
+  {
+    SCOPED_TRACE(o.qccz_Name);
+    {
+      auto po_TM = po_CreateTM(o.qccz_Name);
+      EXPECT_EQ(an_Import(po_TM.get(), o.qccz_File, 0, o.i_Large, o.i_Format),
+                (std::vector<uint64_t>{700, 0, 700, 0}));
+      ASSERT_FALSE(sb_Pending());
+      v_Export(po_TM.get(), std::string(o.qccz_Name) + ".out");
+      ASSERT_FALSE(sb_Pending());
+    }
+    ao_Exports.push_back(so_ReadFile(o_Path(std::string(o.qccz_Name) + ".out")));
+    std::vector<std::string> ao;
+    for (const char* qccz : saqccz_Files)
+      ao.push_back(so_WithoutFileIds(so_ReadFile(o_Path(std::string(o.qccz_Name) + "." + qccz))));
+    aao_Files.push_back(std::move(ao));
+  }
+  for (size_t n = 1; n < std::size(ao_Cases); ++n)
+  {
+    // Against the first import of the same size.
+    const size_t n_First = ao_Cases[n].i_Large ? 0 : 3;
+    EXPECT_EQ(ao_Exports[n], ao_Exports[0]) << ao_Cases[n].qccz_Name;
+    for (size_t k = 0; k < std::size(saqccz_Files) && n != n_First; ++k)
+    {
+      const std::string& ro_First = aao_Files[n_First][k];
+      const std::string& ro_Other = aao_Files[n][k];
+      const auto o_Mismatch = std::mismatch(ro_First.begin(), ro_First.end(), ro_Other.begin(), ro_Other.end());
+      EXPECT_TRUE(o_Mismatch.first == ro_First.end() && o_Mismatch.second == ro_Other.end())
+        << ao_Cases[n].qccz_Name << "." << saqccz_Files[k] << " differs from " << ao_Cases[n_First].qccz_Name << "."
+        << saqccz_Files[k] << " at byte " << (o_Mismatch.first - ro_First.begin()) << " (sizes "
+        << ro_First.size() << ", " << ro_Other.size() << ")";
+    }
+  }
 }

@@ -31,8 +31,7 @@
 #include "Platform/Basis/Services/MessageBox.h"
 #include "Platform/Basis/Text/CodePage.h"
 #include "Platform/Win32/Desktop/Application.h"
-#include "StandIns/Glossary/GlossaryService.h"
-#include "StandIns/Glossary/TermRecognizer.h"
+#include "StandIns/Glossary/GlossaryTerminology.h"
 #include "TranslationMemory/TranslationMemory.h"
 #include "tools/ToolHelp.h"
 
@@ -119,25 +118,6 @@ private:
 
 // Term recognition over a glossary served in this process, or (without a
 // glossary) none: the link then only talks to the terminology program.
-class CT_Connector final : public CT_TermServerConnector
-{
-public:
-  explicit CT_Connector(const CT_Glossary* pcco_Glossary) : m_pcco_Glossary(pcco_Glossary) {}
-  HRESULT vh_GetActive(std::unique_ptr<ITermRecognitionServer>* ppo) override
-  {
-    if (m_pcco_Glossary == nullptr)
-      return sn_NoServer;
-    *ppo = std::make_unique<CT_GlossaryTermServer>(m_pcco_Glossary, [](int32_t, int16_t, int32_t) {});
-    return 0;
-  }
-  void vv_Start(const std::string&) override {}
-
-private:
-  // E_FAIL: answered at once, so the link does not wait for a start.
-  static constexpr HRESULT sn_NoServer = static_cast<HRESULT>(0x80004005);
-  const CT_Glossary* m_pcco_Glossary;
-};
-
 struct st_Terminology
 {
   // False (told on standard error) when the glossary cannot be read.
@@ -146,16 +126,16 @@ struct st_Terminology
     if (!o_File.empty())
     {
       std::string o_Error;
-      if (!o_Glossary.b_ReadFile(o_File, &o_Error))
+      if (!o_Served.ro_GetGlossary().b_ReadFile(o_File, &o_Error))
       {
         std::fprintf(stderr, "qlx-batch-job: %s: %s\n", o_File.c_str(), o_Error.c_str());
         return false;
       }
-      po_Service = std::make_unique<CT_GlossaryService>(&o_Glossary);
+      o_Served.v_Serve(true);
     }
-    po_Connector = std::make_unique<CT_Connector>(o_File.empty() ? nullptr : &o_Glossary);
-    po_Link = std::make_unique<CT_GlossariaInterface>(nullptr, nullptr, 0, pcco_Settings->n_TermMinMatch,
-                                                      pcco_Settings->n_TermSearchDepth, po_Connector.get());
+    else
+      o_Served.v_ServeNoRecognition();
+    pco_Link = o_Served.pco_MakeLink(0, pcco_Settings->n_TermMinMatch, pcco_Settings->n_TermSearchDepth);
     // Without a glossary there is no term recognition, as said.
     if (o_File.empty())
       CT_ErrorManager::spco_ErrorManager->v_ClearError();
@@ -166,10 +146,8 @@ struct st_Terminology
     return false;
   }
 
-  CT_Glossary o_Glossary;
-  std::unique_ptr<CT_GlossaryService> po_Service;
-  std::unique_ptr<CT_Connector> po_Connector;
-  std::unique_ptr<CT_GlossariaInterface> po_Link;
+  CT_GlossaryTerminology o_Served;
+  CT_GlossariaInterface* pco_Link = nullptr;  // owned by o_Served
 };
 
 void sv_PrintAnalyzeCounts(const CT_LV_AnalyzeCounter* pcco)
@@ -334,7 +312,7 @@ int main(int i_Argc, char** aqcz_Argv)
     pco_Globals->v_Set(&o_Settings, nullptr, nullptr, nullptr, &o_Error, nullptr, &o_Set, nullptr);
     {
       const CT_JobFile o_JobFile(CT_WinFile::so_FromUtf8(ao_Positional[1]));
-      const int i_Result = si_RunTool(o_Tool, &o_Error, &o_Set, so_Terminology.po_Link.get(), &o_JobFile);
+      const int i_Result = si_RunTool(o_Tool, &o_Error, &o_Set, so_Terminology.pco_Link, &o_JobFile);
       if (i_Result == 1 && !o_Questions.b_Asked)
         i_Status = tool_help::si_Done;
     }

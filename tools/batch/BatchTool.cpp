@@ -292,16 +292,16 @@ struct st_Terminology
     }
     if (!b_Link)
       return true;
-    po_Link = std::make_unique<CT_GlossariaInterface>(nullptr, nullptr, 0, pcco_Settings->n_TermMinMatch,
-                                                      pcco_Settings->n_TermSearchDepth, o_Served.pco_GetConnector());
+    // Without a glossary served here the link finds the terminology program.
+    pco_Link = o_Served.pco_MakeLink(0, pcco_Settings->n_TermMinMatch, pcco_Settings->n_TermSearchDepth);
     if (!CT_ErrorManager::spco_ErrorManager->b_IsPending())
       return true;
     std::fprintf(stderr, "qlx-batch: term recognition: %s\n", so_Message().c_str());
     return false;
   }
 
-  CT_GlossaryTerminology o_Served;  // with --glossary
-  std::unique_ptr<CT_GlossariaInterface> po_Link;
+  CT_GlossaryTerminology o_Served;  // serves with --glossary
+  CT_GlossariaInterface* pco_Link = nullptr;  // owned by o_Served
 };
 
 // Translate: the documents written back; the TM is written when asked
@@ -325,7 +325,7 @@ int si_Translate(const st_Arguments& so, CT_LV_Error* pco_Error, CT_LV_Settings*
   st_Terminology so_Terminology;
   if (!so_Terminology.b_Make(so, pco_Settings, n_Terms != CT_LV_FileTranslate::es_TermsNone))
     return tool_help::si_Failed;
-  CT_LV_FileTranslate o_Job(pco_Error, pco_Settings, pco_Set, so_Terminology.po_Link.get());
+  CT_LV_FileTranslate o_Job(pco_Error, pco_Settings, pco_Set, so_Terminology.pco_Link);
   o_Job.v_SetOptions(n_Update, n_Terms, n_Minimum, so.b_SegmentUnknown);
   CT_SkipReport o_Report(&so.ao_Files);
   o_Job.vv_AddListener(&o_Report);
@@ -397,7 +397,7 @@ int si_Trademark(const st_Arguments& so, CT_LV_Error* pco_Error, CT_LV_Settings*
   st_Terminology so_Terminology;
   if (!so_Terminology.b_Make(so, pco_Settings, true))
     return tool_help::si_Failed;
-  CT_LV_TrademarkCheck o_Job(pco_Error, pco_Settings, pco_Set, so_Terminology.po_Link.get());
+  CT_LV_TrademarkCheck o_Job(pco_Error, pco_Settings, pco_Set, so_Terminology.pco_Link);
   o_Job.v_SetOptions(int(n_Trademarks), int(n_Approved), b_FileLists, b_JobLists);
   CT_SkipReport o_Report(&so.ao_Files);
   o_Job.vv_AddListener(&o_Report);

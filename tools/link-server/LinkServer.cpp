@@ -25,8 +25,7 @@
 #include "GUI/Shell/LinkHost.h"
 #include "GUI/Shell/ServerDisplay.h"
 #include "GUI/Shell/TMSet.h"
-#include "StandIns/Glossary/GlossaryService.h"
-#include "StandIns/Glossary/TermRecognizer.h"
+#include "StandIns/Glossary/GlossaryTerminology.h"
 
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/WinFile.h"
@@ -125,30 +124,6 @@ public:
   std::deque<st_Posted> ao_Queue;
 };
 
-// The terminology stand-in's recognizer, in this process; its results are
-// posted like the real server's.
-class CT_StandInConnector final : public CT_TermServerConnector
-{
-public:
-  CT_StandInConnector(const CT_Glossary* pcco_Glossary, CT_QueueHost* pco_Host)
-    : m_pcco_Glossary(pcco_Glossary), m_pco_Host(pco_Host)
-  {
-  }
-  HRESULT vh_GetActive(std::unique_ptr<ITermRecognitionServer>* ppo_Server) override
-  {
-    *ppo_Server = std::make_unique<CT_GlossaryTermServer>(
-      m_pcco_Glossary, [this](int32_t, int16_t i_Message, int32_t) {
-        m_pco_Host->vv_PostMessage(static_cast<unsigned>(i_Message), 0);
-      });
-    return 0;
-  }
-  void vv_Start(const std::string&) override {}
-
-private:
-  const CT_Glossary* m_pcco_Glossary;
-  CT_QueueHost* m_pco_Host;
-};
-
 constexpr unsigned sn_MessageTermResult = 0x401;  // WM_USER + 1
 }  // namespace
 
@@ -201,30 +176,30 @@ int main(int argc, char** argv)
     o_Set.v_SetMainTM(po_TM.release());
   }
 
-  CT_Glossary o_Terms;
-  std::unique_ptr<CT_GlossaryService> po_TermService;
-  std::unique_ptr<CT_StandInConnector> po_Connector;
-  std::unique_ptr<CT_GlossariaInterface> po_Link;
+  // The terminology stand-in's recognizer, in this process; its results are
+  // posted like the real server's.
+  CT_GlossaryTerminology o_Terms;
+  CT_GlossariaInterface* pco_Link = nullptr;
   if (!o_Glossary.empty())
   {
     std::string o_Why;
-    if (!o_Terms.b_ReadFile(o_Glossary, &o_Why))
+    if (!o_Terms.ro_GetGlossary().b_ReadFile(o_Glossary, &o_Why))
     {
       std::fprintf(stderr, "qlx-link-server: %s: %s\n", o_Glossary.c_str(), o_Why.c_str());
       return 2;
     }
-    po_TermService = std::make_unique<CT_GlossaryService>(&o_Terms);
+    o_Terms.v_Serve(true, [&o_Host](int32_t, int16_t i_Message, int32_t) {
+      o_Host.vv_PostMessage(static_cast<unsigned>(i_Message), 0);
+    });
     ro_Errors.v_ClearError();  // a terminology program that serves it already is used instead
-    po_Connector = std::make_unique<CT_StandInConnector>(&o_Terms, &o_Host);
-    po_Link = std::make_unique<CT_GlossariaInterface>(nullptr, nullptr, static_cast<uint16_t>(sn_MessageTermResult),
-                                                      o_Settings.n_TermMinMatch, o_Settings.n_TermSearchDepth,
-                                                      po_Connector.get());
+    pco_Link = o_Terms.pco_MakeLink(static_cast<uint16_t>(sn_MessageTermResult), o_Settings.n_TermMinMatch,
+                                    o_Settings.n_TermSearchDepth);
     if (ro_Errors.b_IsPending())
       return i_Failed(o_Glossary.c_str(), 2);
-    o_Display.pco_Link = po_Link.get();
+    o_Display.pco_Link = pco_Link;
   }
 
-  CT_LV_DDEServer o_Server(&o_Error, &o_Settings, &o_Set, &o_Display, po_Link.get(), &o_Host);
+  CT_LV_DDEServer o_Server(&o_Error, &o_Settings, &o_Set, &o_Display, pco_Link, &o_Host);
   if (!o_Server.b_IsRegistered())
     return i_Failed("the link", 3);
   o_Server.pco_GetServer()->v_SetTMSet(&o_Set);
@@ -235,7 +210,7 @@ int main(int argc, char** argv)
     return i_Failed("the atom channel", 3);
   CT_LV_Globals* pco_Globals = CT_LV_Globals::spco_GetGlobals();
   pco_Globals->v_Set(&o_Settings, &o_Server, o_Server.pco_GetServer(), nullptr, &o_Error, nullptr, &o_Set,
-                     po_Link.get());
+                     pco_Link);
   pco_Globals->v_SetBusyFlag(o_Server.pco_GetBusyFlag());
 
   std::signal(SIGTERM, sv_OnSignal);

@@ -10,8 +10,7 @@
 // status: 0 done, 1 usage, 2 the glossary cannot be read (line and reason
 // on standard error), 3 the link failed (its error on standard error).
 #include "GUI/Shell/GlossariaInterface.h"
-#include "StandIns/Glossary/GlossaryService.h"
-#include "StandIns/Glossary/TermRecognizer.h"
+#include "StandIns/Glossary/GlossaryTerminology.h"
 
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Text/CodePage.h"
@@ -42,22 +41,6 @@ int i_Failed()
   std::fprintf(stderr, "qlx-term: error %u: %s\n", o.n_GetErrorCode(), so_Utf8(o.qcuz_GetErrorMessage()).c_str());
   return 3;
 }
-
-class CT_Connector : public CT_TermServerConnector
-{
-public:
-  explicit CT_Connector(const CT_Glossary* pcco) : m_pcco(pcco) {}
-  HRESULT vh_GetActive(std::unique_ptr<ITermRecognitionServer>* ppo) override
-  {
-    *ppo = std::make_unique<CT_GlossaryTermServer>(m_pcco, [this](int32_t, int16_t, int32_t) { b_Notified = true; });
-    return 0;
-  }
-  void vv_Start(const std::string&) override {}
-  bool b_Notified = false;
-
-private:
-  const CT_Glossary* m_pcco;
-};
 
 // The targets and fields of every entry equal to the term.
 int i_Lookup(CT_GlossariaInterface& o_Link, const std::u16string& o_Term)
@@ -155,9 +138,10 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "usage: qlx-term [--language ID] FILE check | lookup TERM | recognize TEXT\n");
     return 1;
   }
-  CT_Glossary o_Glossary;
+  CT_GlossaryTerminology o_Terms;
+  const CT_Glossary& o_Glossary = o_Terms.ro_GetGlossary();
   std::string o_Error;
-  if (!o_Glossary.b_ReadFile(argv[i], &o_Error))
+  if (!o_Terms.ro_GetGlossary().b_ReadFile(argv[i], &o_Error))
   {
     std::fprintf(stderr, "qlx-term: %s: %s\n", argv[i], o_Error.c_str());
     return 2;
@@ -168,10 +152,9 @@ int main(int argc, char** argv)
     return 0;
   }
   // Served here unless a terminology program already serves it.
-  CT_GlossaryService o_Service(&o_Glossary);
+  o_Terms.v_Serve(true);
   CT_ErrorManager::spco_ErrorManager->v_ClearError();
-  CT_Connector o_Connector(&o_Glossary);
-  CT_GlossariaInterface o_Link(nullptr, nullptr, 0x401, 70, 20, &o_Connector);
+  CT_GlossariaInterface& o_Link = *o_Terms.pco_MakeLink(0x401, 70, 20);
   if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
     return i_Failed();
   if (n_Language != 0)
