@@ -22,7 +22,7 @@
 #include "Platform/Win32/User/SystemTables.h"
 
 #include <QCheckBox>
-#include <QGroupBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -64,6 +64,56 @@ void v_FrameDefault(HWND h_Parent, HWND h_Framed)
       SendMessageW(h, BM_SETSTYLE, h == h_Framed ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
   }
 }
+
+// A group box: an etched frame with the title set into its top edge. It
+// fills nothing, so the controls inside and the box share the one
+// background the dialog paints.
+class CT_GroupFrame final : public QWidget
+{
+public:
+  void v_SetTitle(const QString& o_Title)
+  {
+    m_o_Title = o_Title;
+    update();
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override
+  {
+    QPainter o_Painter(this);
+    const QFontMetrics o_Metrics(font());
+    const int i_Top = o_Metrics.height() / 2;
+    constexpr int ki_TitleLeft = 8;
+    const int i_TitleWidth = m_o_Title.isEmpty() ? 0 : o_Metrics.size(Qt::TextShowMnemonic, m_o_Title).width() + 4;
+    const QRect o_Frame(0, i_Top, width() - 1, height() - i_Top - 1);
+    // The etch: a dark line with a light one one pixel right and below,
+    // both broken where the title stands.
+    for (const auto& [o_Colour, i_Shift] : {std::pair{palette().color(QPalette::Mid), 0},
+                                            std::pair{palette().color(QPalette::Light), 1}})
+    {
+      o_Painter.setPen(o_Colour);
+      const QRect o = o_Frame.adjusted(i_Shift, i_Shift, i_Shift - 1, i_Shift - 1);
+      o_Painter.drawLine(o.left(), o.top(), o.left(), o.bottom());
+      o_Painter.drawLine(o.left(), o.bottom(), o.right(), o.bottom());
+      o_Painter.drawLine(o.right(), o.top(), o.right(), o.bottom());
+      if (i_TitleWidth == 0)
+        o_Painter.drawLine(o.left(), o.top(), o.right(), o.top());
+      else
+      {
+        o_Painter.drawLine(o.left(), o.top(), std::min(ki_TitleLeft - 2, o.right()), o.top());
+        o_Painter.drawLine(std::min(ki_TitleLeft + i_TitleWidth, o.right()), o.top(), o.right(), o.top());
+      }
+    }
+    if (i_TitleWidth > 0)
+    {
+      o_Painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+      o_Painter.drawText(QRect(ki_TitleLeft, 0, i_TitleWidth, o_Metrics.height()), Qt::AlignCenter | Qt::TextShowMnemonic, m_o_Title);
+    }
+  }
+
+private:
+  QString m_o_Title;
+};
 
 class CT_Button final : public CT_Control
 {
@@ -130,7 +180,7 @@ void CT_Button::v_MakeWidget()
     break;
   }
   case BS_GROUPBOX:
-    pco_New = new QGroupBox;
+    pco_New = new CT_GroupFrame;
     break;
   default:
     pco_New = new QPushButton;
@@ -144,9 +194,10 @@ void CT_Button::v_MakeWidget()
 void CT_Button::v_Show()
 {
   const QString o_Text = o_ToQt(o_WindowText());
-  if (auto* pco_Group = qobject_cast<QGroupBox*>(pco_Widget()))
+  if (n_Kind() == BS_GROUPBOX)
   {
-    pco_Group->setTitle(o_Text);
+    if (auto* pco_Group = dynamic_cast<CT_GroupFrame*>(pco_Widget()))
+      pco_Group->v_SetTitle(o_Text);
     return;
   }
   auto* pco_Button = qobject_cast<QAbstractButton*>(pco_Widget());

@@ -3,8 +3,14 @@
 // (CBS_DROPDOWN).
 //
 // The items, the chosen one, the field's text and selection, the limit and
-// whether the list is dropped are ours; a QComboBox shows them (its own
-// popup never opens: the list is chosen from with the keys while dropped).
+// whether the list is dropped are ours; a QComboBox shows the closed box
+// (its own popup never opens). The dropped list is a list the window shows
+// below the box: while dropped the window grows to the height it was made
+// with, above its siblings, and holds the mouse capture. A click on an item
+// chooses it and closes the list, a click on the box closes it, a click
+// elsewhere leaves it; the keys move the choice and the wheel scrolls.
+// The window's scroll-bar styles belong to the dropped list (which scrolls
+// as its items need): the closed box shows no bar beside it.
 // Changes by message are silent. The user's actions notify: dropping the
 // list CBN_DROPDOWN; each move of the choice CBN_SELCHANGE; closing it
 // CBN_SELENDOK (Enter, a click, F4, Alt+Up or Alt+Down) or CBN_SELENDCANCEL
@@ -17,8 +23,13 @@
 #include "Platform/Win32/User/SystemTables.h"
 #include "Platform/Win32/User/WindowTable.h"
 
+#include "Platform/Win32/User/ScrollBar.h"
+
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -46,9 +57,16 @@ private:
   void v_Drop();
   void v_Close(bool b_Ok);
   void v_Char(char16_t c);
-  // The window is as high as the closed box; the height it was made with
-  // is the dropped list's.
+  // The window is as high as the closed box (or, dropped, the box and the
+  // list); the height it was made with is the dropped one.
   void v_FitHeight();
+  // Lays the box and, dropped, the list over the window's client area.
+  void v_Layout();
+  // Shows or hides the dropped list and sizes the window to match.
+  void v_ShowList(bool b_Show);
+  // The item of the dropped list under a point of the client area, or -1.
+  intptr_t i_ListItemAt(LPARAM l) const;
+  void v_Click(LPARAM l);
 
   std::vector<st_Item> m_ao_Items;
   intptr_t m_i_Chosen = -1;
@@ -57,13 +75,31 @@ private:
   size_t m_n_SelEnd = 0;
   size_t m_n_Limit = 0x7FFFFFFE;
   bool m_b_Dropped = false;
+  QPointer<QComboBox> m_pco_Combo;
+  QPointer<QListWidget> m_pco_List;
+  int m_i_ClosedHeight = 0;
+  int m_i_MadeHeight = 0;
 };
 
 void CT_ComboBox::v_Show()
 {
-  auto* pco_Combo = qobject_cast<QComboBox*>(pco_Widget());
+  QComboBox* pco_Combo = m_pco_Combo;
   if (pco_Combo == nullptr)
     return;
+  if (m_pco_List != nullptr)
+  {
+    if (m_pco_List->count() != static_cast<int>(m_ao_Items.size()))
+    {
+      m_pco_List->clear();
+      for (size_t i = 0; i < m_ao_Items.size(); ++i)
+        m_pco_List->addItem(QString());
+    }
+    for (size_t i = 0; i < m_ao_Items.size(); ++i)
+      m_pco_List->item(static_cast<int>(i))->setText(o_ToQt(m_ao_Items[i].o_Text));
+    m_pco_List->setCurrentRow(static_cast<int>(m_i_Chosen));
+    if (b_Valid(m_i_Chosen))
+      m_pco_List->scrollToItem(m_pco_List->item(static_cast<int>(m_i_Chosen)));
+  }
   if (pco_Combo->count() != static_cast<int>(m_ao_Items.size()))
   {
     pco_Combo->clear();
@@ -83,10 +119,86 @@ void CT_ComboBox::v_Show()
 void CT_ComboBox::v_FitHeight()
 {
   RECT so_Window{};
-  if (pco_Widget() == nullptr || !GetWindowRect(m_h_Window, &so_Window))
+  if (m_pco_Combo == nullptr || !GetWindowRect(m_h_Window, &so_Window))
     return;
-  SetWindowPos(m_h_Window, nullptr, 0, 0, so_Window.right - so_Window.left, pco_Widget()->sizeHint().height(),
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  m_i_ClosedHeight = m_pco_Combo->sizeHint().height();
+  int i_Height = m_i_ClosedHeight;
+  if (m_b_Dropped && m_pco_List != nullptr)
+  {
+    // The list is as high as the window was made, less the box, but never
+    // higher than its items need nor lower than one item.
+    const int i_Row = m_pco_List->count() > 0 ? m_pco_List->sizeHintForRow(0) : m_pco_Combo->fontMetrics().height();
+    const int i_Frame = 2 * m_pco_List->frameWidth();
+    const int i_Need = i_Row * std::max(m_pco_List->count(), 1) + i_Frame;
+    i_Height += std::max(std::min(m_i_MadeHeight - m_i_ClosedHeight, i_Need), i_Row + i_Frame);
+  }
+  SetWindowPos(m_h_Window, m_b_Dropped ? HWND_TOP : nullptr, 0, 0, so_Window.right - so_Window.left, i_Height,
+               SWP_NOMOVE | SWP_NOACTIVATE | (m_b_Dropped ? 0 : SWP_NOZORDER));
+  v_Layout();
+}
+
+void CT_ComboBox::v_Layout()
+{
+  QWidget* pco_Box = pco_Widget();
+  if (pco_Box == nullptr || m_pco_Combo == nullptr || m_pco_List == nullptr)
+    return;
+  const int i_Width = pco_Box->width();
+  m_pco_Combo->setGeometry(0, 0, i_Width, m_i_ClosedHeight);
+  m_pco_List->setGeometry(0, m_i_ClosedHeight, i_Width, std::max(pco_Box->height() - m_i_ClosedHeight, 0));
+}
+
+void CT_ComboBox::v_ShowList(bool b_Show)
+{
+  m_b_Dropped = b_Show;
+  if (m_pco_List != nullptr)
+    m_pco_List->setVisible(b_Show);
+  v_Show();
+  v_FitHeight();
+  if (b_Show)
+    SetCapture(m_h_Window);
+  else if (GetCapture() == m_h_Window)
+    ReleaseCapture();
+}
+
+intptr_t CT_ComboBox::i_ListItemAt(LPARAM l) const
+{
+  const QPoint o_Point(static_cast<short>(LOWORD(static_cast<uintptr_t>(l))),
+                       static_cast<short>(HIWORD(static_cast<uintptr_t>(l))));
+  if (!m_b_Dropped || m_pco_List == nullptr || pco_Widget() == nullptr)
+    return -1;
+  const QPoint o_InList = m_pco_List->mapFrom(pco_Widget(), o_Point);
+  if (!m_pco_List->rect().contains(o_InList))
+    return -1;
+  const QModelIndex o_Index = m_pco_List->indexAt(m_pco_List->viewport()->mapFrom(m_pco_List, o_InList));
+  return o_Index.isValid() ? o_Index.row() : -1;
+}
+
+void CT_ComboBox::v_Click(LPARAM l)
+{
+  if (!m_b_Dropped)
+  {
+    SetFocus(m_h_Window);
+    v_Drop();
+    return;
+  }
+  const intptr_t i_Item = i_ListItemAt(l);
+  if (i_Item >= 0)
+  {
+    v_UserChoose(i_Item);
+    v_Close(true);
+    return;
+  }
+  RECT so_Client{};
+  GetClientRect(m_h_Window, &so_Client);
+  const POINT so_Point{static_cast<short>(LOWORD(static_cast<uintptr_t>(l))),
+                       static_cast<short>(HIWORD(static_cast<uintptr_t>(l)))};
+  const bool b_OnBox = so_Point.x >= 0 && so_Point.x < so_Client.right && so_Point.y >= 0 &&
+                       so_Point.y < m_i_ClosedHeight;
+  const bool b_OnList = so_Point.x >= 0 && so_Point.x < so_Client.right && so_Point.y >= 0 &&
+                        so_Point.y < so_Client.bottom;
+  // A click on the list's frame or scroll area keeps it open.
+  if (b_OnBox || !b_OnList)
+    v_Close(b_OnBox);
 }
 
 void CT_ComboBox::v_Choose(intptr_t i)
@@ -111,14 +223,14 @@ void CT_ComboBox::v_Drop()
   if (m_b_Dropped)
     return;
   v_Notify(CBN_DROPDOWN);
-  m_b_Dropped = true;
+  v_ShowList(true);
 }
 
 void CT_ComboBox::v_Close(bool b_Ok)
 {
   if (!m_b_Dropped)
     return;
-  m_b_Dropped = false;
+  v_ShowList(false);
   v_Notify(b_Ok ? CBN_SELENDOK : CBN_SELENDCANCEL);
   v_Notify(CBN_CLOSEUP);
 }
@@ -163,11 +275,30 @@ LRESULT CT_ComboBox::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
   {
   case WM_CREATE:
   {
-    auto* pco_Combo = new QComboBox;
-    pco_Combo->setEditable(b_HasField());
-    v_Adopt(pco_Combo);
+    // The bars are the dropped list's, never the box's.
+    const bool b_ListBar = (n_Style() & WS_VSCROLL) != 0;
+    ShowScrollBar(m_h_Window, SB_BOTH, FALSE);
+    RECT so_Window{};
+    GetWindowRect(m_h_Window, &so_Window);
+    m_i_MadeHeight = so_Window.bottom - so_Window.top;
+    auto* pco_Box = new QWidget;
+    m_pco_Combo = new QComboBox(pco_Box);
+    m_pco_Combo->setEditable(b_HasField());
+    m_pco_Combo->setFocusPolicy(Qt::NoFocus);
+    m_pco_List = new QListWidget(pco_Box);
+    m_pco_List->setFocusPolicy(Qt::NoFocus);
+    m_pco_List->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pco_List->setVerticalScrollBarPolicy(b_ListBar ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    m_pco_List->hide();
+    v_Adopt(pco_Box);
     v_FitHeight();
     break;
+  }
+  case WM_SIZE:
+  {
+    const LRESULT i_Result = CT_Control::i_Handle(n_Message, w, l);
+    v_Layout();
+    return i_Result;
   }
   case WM_SETFONT:
   {
@@ -279,16 +410,32 @@ LRESULT CT_ComboBox::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
     return TRUE;
   }
   case CB_SHOWDROPDOWN:
-    m_b_Dropped = w != 0;
+    if ((w != 0) != m_b_Dropped)
+      v_ShowList(w != 0);
     return TRUE;
   case CB_GETDROPPEDSTATE:
     return m_b_Dropped ? TRUE : FALSE;
   case WM_LBUTTONDOWN:
-    SetFocus(m_h_Window);
-    if (m_b_Dropped)
-      v_Close(true);
-    else
-      v_Drop();
+  case WM_LBUTTONDBLCLK:  // a quick second click is a click too
+    v_Click(l);
+    return 0;
+  case WM_MOUSEMOVE:
+    // The item under the pointer is marked; a click chooses it.
+    if (const intptr_t i_Item = i_ListItemAt(l); i_Item >= 0)
+      m_pco_List->setCurrentRow(static_cast<int>(i_Item));
+    return 0;
+  case WM_MOUSEWHEEL:
+    if (m_b_Dropped && m_pco_List != nullptr)
+    {
+      QScrollBar* pco_Bar = m_pco_List->verticalScrollBar();
+      pco_Bar->setValue(pco_Bar->value() - 3 * GET_WHEEL_DELTA_WPARAM(w) / WHEEL_DELTA);
+      return 0;
+    }
+    break;
+  case WM_CAPTURECHANGED:
+    // Another window took the mouse: the list goes as Esc would close it.
+    if (reinterpret_cast<HWND>(l) != m_h_Window)
+      v_Close(false);
     return 0;
   case WM_KEYDOWN:
   case WM_SYSKEYDOWN:

@@ -142,6 +142,9 @@ constexpr DWORD LBS_SORT = 0x0002;
 constexpr DWORD LBS_MULTIPLESEL = 0x0008;
 constexpr DWORD LBS_USETABSTOPS = 0x0080;
 constexpr DWORD LBS_EXTENDEDSEL = 0x0800;
+// The vertical bar of a list made with WS_VSCROLL stays, disabled, while the
+// items fit.
+constexpr DWORD LBS_DISABLENOSCROLL = 0x1000;
 constexpr UINT LB_ADDSTRING = 0x0180;
 constexpr UINT LB_INSERTSTRING = 0x0181;
 constexpr UINT LB_DELETESTRING = 0x0182;

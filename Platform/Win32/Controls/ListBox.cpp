@@ -21,6 +21,13 @@
 // dialog the list box is in, else of the default font). LB_SETHORIZONTALEXTENT
 // sets the width in pixels the items may be scrolled across (with
 // WS_HSCROLL, when it is wider than the list).
+//
+// The scroll bars are the window's own (WS_VSCROLL, WS_HSCROLL), kept in
+// step with the items: made with WS_VSCROLL, the vertical bar shows only
+// while the items overflow the list (with LBS_DISABLENOSCROLL it stays,
+// disabled); made with WS_HSCROLL, the horizontal bar shows only while the
+// extent is wider than the list. A list made without a bar never shows it.
+// WM_VSCROLL scrolls by items, WM_HSCROLL by pixels (a line is a character).
 #include "Platform/Win32/Controls/ControlInt.h"
 
 #include "Platform/Win32/Dialog/DialogInt.h"
@@ -28,6 +35,7 @@
 #include "Platform/Win32/User/SystemTables.h"
 
 #include "Platform/Win32/User/Input.h"
+#include "Platform/Win32/User/ScrollBar.h"
 
 #include <QListWidget>
 #include <QPainter>
@@ -41,8 +49,8 @@ namespace qlx_win32
 {
 namespace
 {
-// Draws the items with their tabs at the list's tab stops, and makes them
-// as wide as the horizontal extent.
+// Draws the items with their tabs at the list's tab stops, scrolled across
+// as the horizontal bar says.
 class CT_TabDelegate final : public QStyledItemDelegate
 {
 public:
@@ -50,12 +58,15 @@ public:
 
   void paint(QPainter* pco_Painter, const QStyleOptionViewItem& ro_Option, const QModelIndex& o_Index) const override
   {
-    QStyleOptionViewItem o_Option = ro_Option;
+    // The items start m_i_Left pixels left of the view when scrolled across.
+    QStyleOptionViewItem o_Shifted = ro_Option;
+    o_Shifted.rect.setLeft(ro_Option.rect.left() - m_i_Left);
+    QStyleOptionViewItem o_Option = o_Shifted;
     initStyleOption(&o_Option, o_Index);
     const QWidget* pco_View = o_Option.widget;
     if (m_ai_Stops.empty() || !o_Option.text.contains(QLatin1Char('\t')) || pco_View == nullptr)
     {
-      QStyledItemDelegate::paint(pco_Painter, ro_Option, o_Index);
+      QStyledItemDelegate::paint(pco_Painter, o_Shifted, o_Index);
       return;
     }
     // The style draws the item without its text, then the text goes where
@@ -85,17 +96,11 @@ public:
     pco_Painter->drawText(QRectF(o_TextRect), o_Text, o_Tabs);
     pco_Painter->restore();
   }
-  QSize sizeHint(const QStyleOptionViewItem& ro_Option, const QModelIndex& o_Index) const override
-  {
-    QSize o_Size = QStyledItemDelegate::sizeHint(ro_Option, o_Index);
-    o_Size.setWidth(std::max(o_Size.width(), m_i_Extent));
-    return o_Size;
-  }
 
   // Tab stops in pixels from the item's text start; empty: tabs are not
   // expanded.
   std::vector<int> m_ai_Stops;
-  int m_i_Extent = 0;
+  int m_i_Left = 0;  // pixels scrolled across
 };
 
 class CT_ListBox final : public CT_Control
@@ -129,12 +134,21 @@ private:
   // Tab stops in dialog units to pixels; false when they do not rise.
   bool b_SetTabStops(WPARAM n_Count, const int* pi_Stops);
   CT_TabDelegate* pco_Delegate() const;
+  // How many whole items the list shows at once (at least one).
+  intptr_t i_PageItems() const;
+  // The bars the window was made with, set to the items, the top and the
+  // horizontal offset; the client area follows the bars shown.
+  void v_UpdateBars();
+  void v_Scroll(int i_Bar, WORD n_Code);
 
   std::vector<st_Item> m_ao_Items;
   intptr_t m_i_Caret = -1;
   intptr_t m_i_Anchor = -1;
   intptr_t m_i_Top = 0;
   LRESULT m_i_Extent = 0;
+  int m_i_Left = 0;  // pixels scrolled across
+  DWORD m_n_Bars = 0;  // WS_VSCROLL and WS_HSCROLL as made
+  bool m_b_UpdatingBars = false;
 };
 
 CT_TabDelegate* CT_ListBox::pco_Delegate() const
@@ -188,6 +202,105 @@ void CT_ListBox::v_Show()
   }
   if (b_Valid(m_i_Top))
     pco_List->scrollToItem(pco_List->item(static_cast<int>(m_i_Top)), QAbstractItemView::PositionAtTop);
+  v_UpdateBars();
+}
+
+intptr_t CT_ListBox::i_PageItems() const
+{
+  auto* pco_List = qobject_cast<QListWidget*>(pco_Widget());
+  if (pco_List == nullptr)
+    return 1;
+  const int i_Row = pco_List->count() > 0 ? pco_List->sizeHintForRow(0) : pco_List->fontMetrics().height();
+  return std::max<intptr_t>(1, i_Row > 0 ? pco_List->viewport()->height() / i_Row : 1);
+}
+
+void CT_ListBox::v_UpdateBars()
+{
+  auto* pco_List = qobject_cast<QListWidget*>(pco_Widget());
+  // Showing a bar resizes the window, which comes back here.
+  if (pco_List == nullptr || m_b_UpdatingBars)
+    return;
+  m_b_UpdatingBars = true;
+  // A second pass: a horizontal bar shown takes rows from the vertical page.
+  for (int i_Pass = 0; i_Pass < 2; ++i_Pass)
+  {
+    if ((m_n_Bars & WS_VSCROLL) != 0)
+    {
+      const intptr_t i_Page = i_PageItems();
+      m_i_Top = std::clamp<intptr_t>(m_i_Top, 0, std::max<intptr_t>(i_Count() - i_Page, 0));
+      SCROLLINFO so{sizeof so, SIF_RANGE | SIF_PAGE | SIF_POS, 0, static_cast<int>(std::max<intptr_t>(i_Count() - 1, 0)),
+                    static_cast<UINT>(i_Page), static_cast<int>(m_i_Top), 0};
+      if ((n_Style() & LBS_DISABLENOSCROLL) != 0)
+        so.fMask |= SIF_DISABLENOSCROLL;
+      SetScrollInfo(m_h_Window, SB_VERT, &so, TRUE);
+    }
+    if ((m_n_Bars & WS_HSCROLL) != 0)
+    {
+      const int i_Width = pco_List->viewport()->width();
+      SCROLLINFO so{sizeof so, SIF_RANGE | SIF_PAGE | SIF_POS, 0,
+                    static_cast<int>(std::max<LRESULT>(std::min<LRESULT>(m_i_Extent, 0x7FFF) - 1, 0)),
+                    static_cast<UINT>(std::max(i_Width, 0)), m_i_Left, 0};
+      if ((n_Style() & LBS_DISABLENOSCROLL) != 0)
+        so.fMask |= SIF_DISABLENOSCROLL;
+      m_i_Left = SetScrollInfo(m_h_Window, SB_HORZ, &so, TRUE);
+      if (CT_TabDelegate* pco = pco_Delegate(); pco != nullptr && pco->m_i_Left != m_i_Left)
+      {
+        pco->m_i_Left = m_i_Left;
+        pco_List->viewport()->update();
+      }
+    }
+  }
+  m_b_UpdatingBars = false;
+}
+
+void CT_ListBox::v_Scroll(int i_Bar, WORD n_Code)
+{
+  auto* pco_List = qobject_cast<QListWidget*>(pco_Widget());
+  if (pco_List == nullptr || (m_n_Bars & (i_Bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL)) == 0)
+    return;
+  SCROLLINFO so{sizeof so, SIF_ALL, 0, 0, 0, 0, 0};
+  GetScrollInfo(m_h_Window, i_Bar, &so);
+  const int i_Line = i_Bar == SB_VERT ? 1 : std::max(pco_List->fontMetrics().averageCharWidth(), 1);
+  const int i_Page = std::max(static_cast<int>(so.nPage), 1);
+  int i_Pos = so.nPos;
+  switch (n_Code)
+  {
+  case SB_LINEUP:
+    i_Pos -= i_Line;
+    break;
+  case SB_LINEDOWN:
+    i_Pos += i_Line;
+    break;
+  case SB_PAGEUP:
+    i_Pos -= i_Page;
+    break;
+  case SB_PAGEDOWN:
+    i_Pos += i_Page;
+    break;
+  case SB_THUMBTRACK:
+  case SB_THUMBPOSITION:
+    i_Pos = so.nTrackPos;
+    break;
+  case SB_TOP:
+    i_Pos = so.nMin;
+    break;
+  case SB_BOTTOM:
+    i_Pos = so.nMax;
+    break;
+  default:
+    return;
+  }
+  i_Pos = std::clamp(i_Pos, so.nMin, std::max(so.nMax - i_Page + 1, so.nMin));
+  if (i_Bar == SB_VERT)
+  {
+    m_i_Top = i_Pos;
+    v_Show();
+  }
+  else
+  {
+    m_i_Left = i_Pos;
+    v_UpdateBars();
+  }
 }
 
 LRESULT CT_ListBox::i_Insert(intptr_t i_At, const WCHAR* qcuz_Text)
@@ -298,6 +411,7 @@ void CT_ListBox::v_ScrollToCaret()
   const QModelIndex o_Top = pco_List->indexAt(QPoint(0, 0));
   if (o_Top.isValid())
     m_i_Top = o_Top.row();
+  v_UpdateBars();
 }
 
 intptr_t CT_ListBox::i_ItemAt(LPARAM l) const
@@ -321,13 +435,26 @@ LRESULT CT_ListBox::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
     auto* pco_List = new QListWidget;
     pco_List->setSelectionMode(QAbstractItemView::MultiSelection);
     pco_List->setItemDelegate(new CT_TabDelegate(pco_List));
-    pco_List->setHorizontalScrollBarPolicy((n_Style() & WS_HSCROLL) != 0 ? Qt::ScrollBarAsNeeded
-                                                                         : Qt::ScrollBarAlwaysOff);
+    // The window's own bars scroll the view.
+    pco_List->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pco_List->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_n_Bars = n_Style() & (WS_VSCROLL | WS_HSCROLL);
     v_Adopt(pco_List);
     if ((n_Style() & LBS_USETABSTOPS) != 0)
       b_SetTabStops(0, nullptr);
+    v_UpdateBars();
     break;
   }
+  case WM_SIZE:
+  {
+    const LRESULT i_Result = CT_Control::i_Handle(n_Message, w, l);
+    v_UpdateBars();
+    return i_Result;
+  }
+  case WM_VSCROLL:
+  case WM_HSCROLL:
+    v_Scroll(n_Message == WM_VSCROLL ? SB_VERT : SB_HORZ, LOWORD(w));
+    return 0;
   case WM_GETDLGCODE:
     return DLGC_WANTARROWS | DLGC_WANTCHARS;
   case LB_ADDSTRING:
@@ -361,12 +488,7 @@ LRESULT CT_ListBox::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
     return (n_Style() & LBS_USETABSTOPS) != 0 && b_SetTabStops(w, reinterpret_cast<const int*>(l)) ? TRUE : FALSE;
   case LB_SETHORIZONTALEXTENT:
     m_i_Extent = static_cast<LRESULT>(w);
-    if (CT_TabDelegate* pco = pco_Delegate(); pco != nullptr)
-    {
-      pco->m_i_Extent = static_cast<int>(std::min<WPARAM>(w, 0x7FFF));
-      // The view measures its items again.
-      static_cast<QListWidget*>(pco_Widget())->doItemsLayout();
-    }
+    v_UpdateBars();
     return 0;
   case LB_GETHORIZONTALEXTENT:
     return m_i_Extent;

@@ -13,6 +13,7 @@
 #include "Platform/Win32/Testing/TestInput.h"
 #include "Platform/Win32/User/QtBridge.h"
 #include "Platform/Win32/User/Input.h"
+#include "Platform/Win32/User/ScrollBar.h"
 #include "Platform/Win32/User/Window.h"
 
 #include <gmock/gmock.h>
@@ -892,7 +893,7 @@ int i_RightmostInk(HWND h_List)
   const QImage o_Shot = CT_SampleDialog::so_Grab(h_List);
   int i_Right = -1;
   for (int y = so_Item.top; y < so_Item.bottom && y < o_Shot.height(); ++y)
-    for (int x = so_Item.left; x < so_Item.right && x < o_Shot.width(); ++x)
+    for (int x = std::max<int>(so_Item.left, 0); x < so_Item.right && x < o_Shot.width(); ++x)
       if (qGray(o_Shot.pixel(x, y)) < 128)
         i_Right = std::max(i_Right, x);
   return i_Right;
@@ -920,14 +921,20 @@ TEST_F(Controls, ListBoxTabStopsAndHorizontalExtent)
   const int i_BaseX = LOWORD(static_cast<uintptr_t>(GetDialogBaseUnits()));
   EXPECT_NEAR(i_Far - i_Near, 60 * i_BaseX / 4 - 20 * i_BaseX / 4, 1);
 
-  // A horizontal extent wider than the list lets it scroll across.
-  auto* pco_View = QLX_GetWindowWidget(h_List)->findChild<QListWidget*>();
-  ASSERT_NE(pco_View, nullptr);
-  EXPECT_EQ(pco_View->horizontalScrollBar()->maximum(), 0);
+  // A horizontal extent wider than the list shows the bar, which scrolls
+  // the items across.
+  EXPECT_EQ(GetWindowLongPtrW(h_List, GWL_STYLE) & WS_HSCROLL, 0);
   SendMessageW(h_List, LB_SETHORIZONTALEXTENT, 600, 0);
   v_Pump();
   EXPECT_EQ(SendMessageW(h_List, LB_GETHORIZONTALEXTENT, 0, 0), 600);
-  EXPECT_GT(pco_View->horizontalScrollBar()->maximum(), 0);
+  EXPECT_NE(GetWindowLongPtrW(h_List, GWL_STYLE) & WS_HSCROLL, 0);
+  int i_Min = -1, i_Max = -1;
+  GetScrollRange(h_List, SB_HORZ, &i_Min, &i_Max);
+  EXPECT_EQ(i_Max, 599);
+  SendMessageW(h_List, WM_HSCROLL, SB_LINERIGHT, 0);
+  v_Pump();
+  EXPECT_GT(GetScrollPos(h_List, SB_HORZ), 0);
+  EXPECT_LT(i_RightmostInk(h_List), i_Far);
   DestroyWindow(h_Plain);
   DestroyWindow(h_List);
 }
@@ -991,6 +998,121 @@ TEST_F(Controls, ComboBoxDroppedStateFollowsUserAndMessage)
 
 namespace
 {
+// The dropped list shows below the box in a window grown to the height it
+// was made with; a click on an item chooses it and closes the list, a click
+// in another window leaves it unchosen. The box shows no scroll bar of its
+// own.
+TEST_F(Controls, ComboBoxListDropsBelowTheBoxAndTakesAClick)
+{
+  const HWND h_Combo = h_Make(WC_COMBOBOX, CBS_DROPDOWNLIST | WS_VSCROLL);
+  const HWND h_Other = h_Make(WC_BUTTON, BS_PUSHBUTTON, u"Other", ki_OtherId, 150);
+  for (const WCHAR* qcuz_Item : {u"a", u"b", u"c"})
+    SendMessageW(h_Combo, CB_ADDSTRING, 0, l_Text(qcuz_Item));
+  v_Pump();
+  EXPECT_EQ(GetWindowLongPtrW(h_Combo, GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL), 0);
+  const auto i_Height = [h_Combo]()
+  {
+    RECT so{};
+    GetWindowRect(h_Combo, &so);
+    return so.bottom - so.top;
+  };
+  const int i_Closed = i_Height();
+  ASSERT_LT(i_Closed, 100);
+  auto* pco_List = QLX_GetWindowWidget(h_Combo)->findChild<QListWidget*>();
+  ASSERT_NE(pco_List, nullptr);
+  EXPECT_FALSE(pco_List->isVisible());
+
+  m_o_Log.v_SetHandler(b_AnswerNotify, nullptr);
+  CT_TestInput::sv_Click(h_Combo, 5, 5);
+  v_Pump();
+  EXPECT_GT(i_Height(), i_Closed);
+  EXPECT_LE(i_Height(), 100);
+  EXPECT_TRUE(pco_List->isVisible());
+  const QPoint o_Item =
+      pco_List->viewport()->mapTo(pco_List->parentWidget(), pco_List->visualItemRect(pco_List->item(2)).center());
+  ASSERT_GT(o_Item.y(), i_Closed);
+  m_o_Log.v_Clear();
+  CT_TestInput::sv_Click(h_Combo, o_Item.x(), o_Item.y());
+  v_Pump();
+  EXPECT_EQ(SendMessageW(h_Combo, CB_GETCURSEL, 0, 0), 2);
+  EXPECT_THAT(an_Heard(h_Combo), ElementsAre(CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP));
+  EXPECT_EQ(i_Height(), i_Closed);
+  EXPECT_FALSE(pco_List->isVisible());
+
+  // Dropped by the keys; a click elsewhere closes it without a choice.
+  for (const auto& [i_Key, n_Modifiers] : {std::pair{int{Qt::Key_F4}, Qt::KeyboardModifiers{Qt::NoModifier}},
+                                           std::pair{int{Qt::Key_Down}, Qt::KeyboardModifiers{Qt::AltModifier}}})
+  {
+    SetFocus(h_Combo);
+    v_Pump();
+    m_o_Log.v_Clear();
+    CT_TestInput::sv_Key(i_Key, n_Modifiers);
+    v_Pump();
+    EXPECT_TRUE(pco_List->isVisible());
+    CT_TestInput::sv_Click(h_Other, 5, 5);
+    v_Pump();
+    EXPECT_FALSE(pco_List->isVisible());
+    EXPECT_EQ(i_Height(), i_Closed);
+    EXPECT_EQ(SendMessageW(h_Combo, CB_GETCURSEL, 0, 0), 2);
+    EXPECT_THAT(an_Heard(h_Combo), ElementsAre(CBN_DROPDOWN, CBN_SELENDCANCEL, CBN_CLOSEUP));
+  }
+  DestroyWindow(h_Combo);
+  DestroyWindow(h_Other);
+}
+
+// A list box's bars follow its items: the vertical one shows only while
+// they overflow (or stays, disabled, with LBS_DISABLENOSCROLL), neither
+// shows on a list made without it, the horizontal one waits for an extent.
+TEST_F(Controls, ListBoxShowsABarOnlyWhenTheItemsNeedIt)
+{
+  struct st_Case
+  {
+    const char* qccz_Name;
+    DWORD n_Style;
+    int i_Items;
+    bool b_Vertical;
+    bool b_Disabled;
+  };
+  const st_Case ao_Cases[] = {
+      {"items fit", WS_VSCROLL | WS_HSCROLL, 3, false, false},
+      {"items overflow", WS_VSCROLL | WS_HSCROLL, 40, true, false},
+      {"items fit, bar kept", WS_VSCROLL | LBS_DISABLENOSCROLL, 3, true, true},
+      {"items overflow, made without a bar", 0, 40, false, false},
+  };
+  for (const st_Case& o_Case : ao_Cases)
+  {
+    SCOPED_TRACE(o_Case.qccz_Name);
+    const HWND h_List = h_Make(WC_LISTBOX, o_Case.n_Style);
+    for (int i = 0; i < o_Case.i_Items; ++i)
+      SendMessageW(h_List, LB_ADDSTRING, 0, l_Text(u"item"));
+    v_Pump();
+    const auto n_Style = [h_List]() { return static_cast<DWORD>(GetWindowLongPtrW(h_List, GWL_STYLE)); };
+    EXPECT_EQ((n_Style() & WS_VSCROLL) != 0, o_Case.b_Vertical);
+    EXPECT_EQ(n_Style() & WS_HSCROLL, 0);
+    SCROLLBARINFO so_Bar{};
+    so_Bar.cbSize = sizeof so_Bar;
+    GetScrollBarInfo(h_List, OBJID_VSCROLL, &so_Bar);
+    EXPECT_EQ((so_Bar.rgstate[0] & STATE_SYSTEM_UNAVAILABLE) != 0, o_Case.b_Disabled);
+    if (o_Case.b_Vertical && !o_Case.b_Disabled)
+    {
+      // The bar and the wheel scroll by items; emptied, the list needs no bar.
+      SendMessageW(h_List, WM_VSCROLL, SB_LINEDOWN, 0);
+      EXPECT_EQ(SendMessageW(h_List, LB_GETTOPINDEX, 0, 0), 1);
+      EXPECT_EQ(GetScrollPos(h_List, SB_VERT), 1);
+      CT_TestInput::sv_Wheel(h_List, 5, 5, -1);
+      v_Pump();
+      EXPECT_EQ(SendMessageW(h_List, LB_GETTOPINDEX, 0, 0), 4);
+      SendMessageW(h_List, WM_VSCROLL, SB_BOTTOM, 0);
+      SCROLLINFO so_Info{sizeof so_Info, SIF_ALL, 0, 0, 0, 0, 0};
+      GetScrollInfo(h_List, SB_VERT, &so_Info);
+      EXPECT_EQ(SendMessageW(h_List, LB_GETTOPINDEX, 0, 0), o_Case.i_Items - static_cast<int>(so_Info.nPage));
+      SendMessageW(h_List, LB_RESETCONTENT, 0, 0);
+      EXPECT_EQ(n_Style() & WS_VSCROLL, 0);
+    }
+    DestroyWindow(h_List);
+  }
+}
+
 // A typed letter moves to the next item after the caret that begins with
 // it, case-blind and wrapping round, in list boxes and in closed combo boxes
 // alike.
