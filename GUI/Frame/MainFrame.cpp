@@ -23,6 +23,7 @@
 #include "Platform/Win32/GDI/Gdi.h"
 #include "Platform/Win32/Menu/Accelerator.h"
 #include "Platform/Win32/Menu/Menu.h"
+#include "Platform/Win32/User/CloseHold.h"
 #include "Platform/Win32/User/Input.h"
 #include "Platform/Win32/User/Paint.h"
 #include "Platform/Win32/User/SystemTables.h"
@@ -382,11 +383,6 @@ void CT_LV_MainFrame::OnActivateApp(BOOL b_Active, DWORD)
 
 void CT_LV_MainFrame::OnClose()
 {
-  if (m_n_CallsOut > 0)
-  {
-    m_b_CloseKept = true;
-    return;
-  }
   if (m_pf_ClientHolds && m_pf_ClientHolds())
   {
     MessageBoxW(m_hWnd, so_Text(sn_TextHeldClose).c_str(), so_Text(sn_TextErrorCaption).c_str(), MB_ICONEXCLAMATION);
@@ -398,6 +394,10 @@ void CT_LV_MainFrame::OnClose()
     MessageBoxW(m_hWnd, so_Text(sn_TextBusyClose).c_str(), so_Text(sn_TextErrorCaption).c_str(), MB_ICONEXCLAMATION);
     return;
   }
+  // A close pumped by a command or call that still runs comes back once
+  // it has returned.
+  if (QLX_HoldClose(m_hWnd))
+    return;
   if (CT_LV_Settings* pco = m_so_Frame.pco_Settings)
   {
     WINDOWPLACEMENT so{};
@@ -482,14 +482,8 @@ void CT_LV_MainFrame::OnSysCommand(UINT n_ID, LPARAM)
 
 LRESULT CT_LV_MainFrame::l_CallingOut(LRESULT (CT_LV_MainFrame::*pf_Handler)(WPARAM), WPARAM w)
 {
-  ++m_n_CallsOut;
-  const LRESULT l = (this->*pf_Handler)(w);
-  if (--m_n_CallsOut == 0 && m_b_CloseKept)
-  {
-    m_b_CloseKept = false;
-    PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
-  }
-  return l;
+  const CT_RunHold o_Run;
+  return (this->*pf_Handler)(w);
 }
 
 LRESULT CT_LV_MainFrame::OnTermResults(WPARAM w, LPARAM)

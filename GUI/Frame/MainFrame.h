@@ -33,9 +33,12 @@
 // had to grow it, inside the work area (a minimised window is left alone);
 // otherwise the layout is recomputed while the components exist. WM_CLOSE
 // refuses with 6082 while an automation client holds the program and with
-// 6065 while busy mode runs (whether the menu bar shows or not); otherwise
-// it stores the restored rectangle as X, Y, Width and Height, cleans up
-// and closes. WM_SETFOCUS hands the focus on to the pane that had it (at
+// 6065 while busy mode runs (whether the menu bar shows or not); a close
+// that comes while a command or call runs (a DDE command, a script's call,
+// a dialog, a handler waiting on another program, a close sent by File,
+// Exit) is kept until they have returned (CloseHold.h); otherwise it
+// stores the restored rectangle as X, Y, Width and Height, cleans up and
+// closes. WM_SETFOCUS hands the focus on to the pane that had it (at
 // first the source pane). WM_MENUSELECT shows the prompt of the item (its id) or
 // pop-up (its first item's id rounded down to 16) in status field 1; a
 // system-menu item clears it, as does closing the menu, which also hides a
@@ -160,9 +163,9 @@ private:
   void v_ShowPrompt(unsigned n_StringId);
   // Runs a handler that waits on another program (the term server's
   // recognition and results, a command of the atom channel) and so pumps
-  // messages: a close that
-  // arrives meanwhile is kept and posted again once the outermost such
-  // handler has returned, so no component is deleted under it.
+  // messages, as a run of its own (CloseHold.h): a close that arrives
+  // meanwhile is kept until it has returned, however the handler was
+  // reached (dispatched, or sent from outside any run).
   LRESULT l_CallingOut(LRESULT (CT_LV_MainFrame::*pf_Handler)(WPARAM), WPARAM w);
   LRESULT l_ShowTermResults(WPARAM w);
   LRESULT l_RunAtomRequest(WPARAM w);
@@ -180,6 +183,4 @@ private:
   pf_ClientHolds m_pf_ClientHolds;
   unsigned m_n_PromptId = 0;
   bool m_b_MenuForOneUse = false;  // the hidden bar shown for one menu use
-  unsigned m_n_CallsOut = 0;       // handlers waiting on another program
-  bool m_b_CloseKept = false;      // a close arrived while one waited
 };

@@ -24,6 +24,16 @@ void v_WakeGuiThread()
 
 namespace
 {
+// A run of the queue's own for a scope (CloseHold.h).
+class CT_Run
+{
+public:
+  CT_Run(HWND h_Window, UINT n_Message) { v_BeginRun(h_Window, n_Message); }
+  ~CT_Run() { v_EndRun(); }
+  CT_Run(const CT_Run&) = delete;
+  CT_Run& operator=(const CT_Run&) = delete;
+};
+
 bool b_InRange(UINT n_Message, UINT n_First, UINT n_Last)
 {
   return (n_First == 0 && n_Last == 0) || (n_Message >= n_First && n_Message <= n_Last);
@@ -106,7 +116,10 @@ bool b_Take(MSG* pso_Msg, HWND h_Filter, UINT n_First, UINT n_Last, bool b_Remov
           const st_QueueEntry o_Entry = *it;
           o_State.o_Queue.erase(it);
           o_Lock.unlock();
-          v_ServeSocket(o_Entry);
+          {
+            const CT_Run o_Run(nullptr, 0);
+            v_ServeSocket(o_Entry);
+          }
           b_Served = true;
           if (pb_Served != nullptr)
             *pb_Served = true;
@@ -300,6 +313,7 @@ LRESULT DispatchMessageW(const MSG* pso_Msg)
 {
   if (pso_Msg == nullptr)
     return 0;
+  const CT_Run o_Run(pso_Msg->hwnd, pso_Msg->message);
   if (pso_Msg->message == WM_TIMER && pso_Msg->lParam != 0)
   {
     if (pso_Msg->hwnd != nullptr && pso_Find(pso_Msg->hwnd) == nullptr)

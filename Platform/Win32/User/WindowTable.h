@@ -226,6 +226,12 @@ void v_ServeSocket(const st_QueueEntry& o_Entry);
 // Ends every watch (the application is going, and its notifiers with it).
 void v_UnwatchAll();
 
+// A run of the queue's own begins and ends (CloseHold.h): a message
+// dispatched to a window, or a socket served (null, 0). The end of the last
+// run posts the closes kept meanwhile.
+void v_BeginRun(HWND h_Window, UINT n_Message);
+void v_EndRun();
+
 // Whether Qt shows real windows on a desktop (not the offscreen or minimal
 // platform, where windows are neither stacked nor activated by anyone but
 // the layer).
