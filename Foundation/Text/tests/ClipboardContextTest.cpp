@@ -75,6 +75,14 @@ TEST(ClipboardContextTest, FindsTheUnitAtTheCursorAndWritesItOpen)
      "\\pard \\plain {tag {0>}[hid]\\pard \\plain [box 3]{\\lang1033 He{tag {1>}\\chftn{\\footnote \\pard \\plain "
      "\\chftn Note.}{tag <1}}llo.[end]\\pard \\plain " + o_Unit + "HE{tag {1>}\\chftn{\\footnote \\pard \\plain \\chftn "
      "Note.}{tag <1}}LLO." + o_Close + "[hid]"},
+    {"in a closed source hidden run by run around a footnote and a link",
+     "\\pard {\\v\\{0>}{\\v He}{\\super\\v \\chftn{\\footnote \\pard\\chftn Note.}}{\\v l|lo }"
+     "{\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt {\\v link}}}{\\v .}{\\v <\\}90\\{>}Hallo.{\\v <0\\}}\\par",
+     "Hello .", "Hallo.",
+     "\\pard \\plain {tag {0>}[hid]\\pard \\plain [box 3]{\\lang1033 He{\\super \\chftn{\\footnote \\pard [box 3]\\plain \\chftn Note.}}llo "
+     "{\\f0 {\\field {\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt link}}}.[end]\\pard \\plain " + o_Unit +
+       "HE{\\super \\chftn{\\footnote \\pard [box 4]\\plain \\chftn Note.}}LLO {\\f0 {\\field {\\*\\fldinst "
+     "HYPERLINK \"http://x\"}{\\fldrslt link}}}." + o_Close + "[hid]"},
     {"in a table cell's last paragraph", "\\pard\\intbl In a ce|ll.\\cell", "In a cell.", "",
      "\\pard\\intbl \\plain {}{tag {0>}[hid]\\pard\\intbl \\plain [box 3]{\\lang1033 In a cell.[end]\\pard\\intbl \\plain "
      "{tag <}0{>}[vis]\\pard\\intbl \\plain [box 4]{\\lang1031 [^]IN A CELL.[end]\\pard\\intbl \\plain {tag <0}}{}\\cell "},

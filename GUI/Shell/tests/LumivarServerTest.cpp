@@ -648,3 +648,50 @@ TEST_F(LumivarServer, WriterUnitWithAFootnoteAfterTyping)
     EXPECT_NE(o_Written.find("A note of the writer."), std::string::npos) << o_Written;
   }
 }
+
+// The unit holding the footnote, closed with its typed target by
+// SetCloseOpenGet, then opened again from Writer's paragraph (writer/
+// footnote-closed: Writer gives the closed source back hidden run by run,
+// parted by the note and the link). The unit finds its own TU exactly: it
+// agrees with the TM (no 6069 "New Translation Unit!"), the reply is the
+// exact hit's, by the active application, with the footnote's -100, and
+// the source is shown again, no longer hidden.
+TEST_F(LumivarServer, AClosedWriterUnitWithAFootnoteFindsItselfWhenOpenedAgain)
+{
+  const auto o_Writer = [](const char* qccz_Name) {
+    std::ifstream o_In(std::string(QUELIX_SHELL_TEST_DATA) + "/server/writer/" + qccz_Name + ".rtf", std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(o_In)), std::istreambuf_iterator<char>());
+  };
+  const std::string o_Closed = o_Writer("footnote-closed");
+  ASSERT_FALSE(o_Closed.empty());
+  ASSERT_TRUE(m_po_Server->b_SetClient(CT_LumivarServer::sn_FirstVersion, CT_LumivarServer::es_Word9, 9));
+  sv_Put(o_Writer("footnote-open"));
+  ASSERT_EQ(m_po_Server->i_Open(true, nullptr), -101);
+  sv_Put(o_Writer("footnote-typed"));
+  ASSERT_EQ(m_po_Server->i_SetCloseOpenGet(), -9);
+  for (const bool b_Active : {false, true})
+  {
+    SCOPED_TRACE(b_Active ? "active" : "another application active");
+    m_o_Server.b_Active = b_Active;
+    m_po_Error->v_ClearMessage();
+    sv_Put(o_Closed);
+    const int i_Reply = m_po_Server->i_Open(true, nullptr);
+    EXPECT_EQ(i_Reply, b_Active ? -103 : -104) << "message " << m_po_Error->n_GetLastCode();
+    EXPECT_EQ(m_po_Error->n_GetLastCode(), 0u);
+    EXPECT_EQ(m_po_Server->pco_GetMatch()->pcco_GetHits()->n_GetScoreAt(1), 100u);
+    const std::string o_Written = so_Written(i_Reply);
+    const size_t n_Source = o_Written.find("\\{0>");
+    const size_t n_Delimiter = o_Written.find("<\\}0\\{>");
+    ASSERT_NE(n_Source, std::string::npos) << o_Written;
+    ASSERT_NE(n_Delimiter, std::string::npos) << o_Written;
+    const std::string o_Source = o_Written.substr(n_Source, n_Delimiter - n_Source);
+    // Only the sub-segment's markers stay hidden: not the runs, the note's
+    // anchor or the link's text.
+    for (const char* qccz_Hidden : {"{\\v Open", "{\\v  Click", "\\super\\v", "\\ulc0\\v"})
+      EXPECT_EQ(o_Source.find(qccz_Hidden), std::string::npos) << qccz_Hidden << "\n" << o_Source;
+    EXPECT_NE(o_Source.find("Open the file before you print it."), std::string::npos) << o_Source;
+    EXPECT_NE(o_Source.find("the link"), std::string::npos) << o_Source;
+    EXPECT_NE(o_Written.find("A note of the writer."), std::string::npos) << o_Written;
+    CT_ErrorManager::spco_ErrorManager->v_ClearError();
+  }
+}

@@ -5,6 +5,7 @@
 #include "Foundation/Text/RTF/Segment/BuildFine.h"
 #include "Foundation/Text/RTF/Write/EmitClipboard.h"
 #include "Foundation/Text/RTF/Segment/FineSegment.h"
+#include "Foundation/Text/RTF/Model/Field.h"
 #include "Foundation/Text/RTF/Model/Language.h"
 #include "Foundation/Text/RTF/Model/Note.h"
 #include "Foundation/Text/RTF/Model/Style.h"
@@ -50,6 +51,27 @@ bool b_IsCursorMarker(const CT_RTF_Text* pcco_Text, unsigned n)
 CT_RTF_Group* pco_AsGroup(CT_RTF_Item* pco)
 {
   return static_cast<CT_RTF_Group*>(pco->vpv_IsKindOf(CT_RTF_Group::spcco_GetType()));
+}
+
+// A closed unit's source is hidden: by its own formatting, or run by run
+// where a note or a field parts it (as a word processor hands it back).
+// Opened, it shows again, and its lookup sees the text without the hiding,
+// so the unit finds its own translation unit exactly. Index and contents
+// entries stay hidden, as they are in every document; a link's result is
+// hidden inside its field.
+void v_ShowSource(CT_RTF_Text* pco_Text, CT_RTF_CoarseSegment* pco_Source)
+{
+  const unsigned h_V = so_Words().h_V;
+  pco_Source->pco_GetFormatting()->n_GiveItem(h_V, static_cast<int*>(nullptr));
+  for (unsigned n = n_Start(pco_Source) + 1; n < n_End(pco_Source); ++n)
+  {
+    CT_RTF_Item* pco_Item = pco_Text->pco_AtGetItem(n);
+    if (pco_IsA<CT_RTF_IndexEntry>(pco_Item) || pco_IsA<CT_RTF_ContentsEntry>(pco_Item))
+      continue;
+    pco_Text->b_GiveFormatting(i(n), i(n), h_V);
+    if (auto* pco_Field = pco_IsA<CT_RTF_Field>(pco_Item))
+      pco_Field->pcco_GetContent()->b_GiveFormatting(1, -1, h_V);
+  }
 }
 
 // A paragraph's closing mark: \par, or \cell ending a table cell.
@@ -200,7 +222,7 @@ void CT_ClipboardContext::v_BuildParagraphs()
     v_BuildExternalFormattings(0);
   }
   if (b_Tagged)
-    pco_GetSource()->pco_GetFormatting()->n_GiveItem(so.h_V, static_cast<int*>(nullptr));
+    v_ShowSource(pco_Text, pco_GetSource());
   pco_Text->b_GiveFormatting(i(n_Start(pco_GetSource())), i(n_End(pco_GetTarget())), so.h_LANG);
 }
 
