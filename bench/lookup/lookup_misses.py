@@ -15,7 +15,14 @@ fuzzy index is asked for WIDE candidates) and put in one class:
   beyond-wide   not found even among the WIDE candidates (below the fuzzy
                 index's threshold, or ranked lower still)
 
+With --tokens QLX_TOKENS (the qlx-tokens program), each miss also shows
+where both values come from: the query compared with each source as the
+lookup compares them (qlx-tokens LANGUAGE QUERY --against SOURCE): the
+penalty sum and token count, and every token that is not aligned with its
+status and cost.
+
 Usage: bench/lookup/lookup_misses.py QUERIES.tsv HITS.tsv TM QLX_TM [--minimum 30] [--wide 400] [--kinds a,b]
+       [--tokens QLX_TOKENS [--language en]]
        (HITS.tsv: qlx-tm lookup --batch --out of the same queries on TM)
 Prints the misses with the values of both TUs, then a count per kind and class.
 """
@@ -67,6 +74,14 @@ def classify(query, hit, args):
     return ('tie-lost' if expected[0] == shown else 'not-gathered'), expected[0]
 
 
+def explain(query, source, args):
+    """The comparison of the query with a source, cut to what costs."""
+    out = subprocess.run([args.tokens, args.language, query, '--against', source], capture_output=True, text=True,
+                         check=False).stdout.split('\n')
+    costs = [line.strip().replace('\t', ' ') for line in out[1:] if '\t' in line and 'aligned' not in line.split('\t')[-1]]
+    return '%s; %s' % (out[0], ', '.join(costs) if costs else 'all aligned')
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument('queries')
@@ -76,6 +91,8 @@ def main():
     ap.add_argument('--minimum', type=int, default=30)
     ap.add_argument('--wide', type=int, default=400)
     ap.add_argument('--kinds', help='only these kinds (comma-separated)')
+    ap.add_argument('--tokens', help='the qlx-tokens program: show where both values come from')
+    ap.add_argument('--language', default='en', help='the source language, for --tokens')
     args = ap.parse_args()
     kinds = set(args.kinds.split(',')) if args.kinds else None
     counts = collections.Counter()
@@ -88,6 +105,10 @@ def main():
         print('%s\t%s\n\tquery    %r\n\texpected %r %s\n\tshown    %r %s' %
               (kind, cls, query['query'], query['exp_source'], '-' if value is None else value,
                hit.get('best_source', ''), hit.get('score', '')))
+        if args.tokens:
+            for label, source in (('expected', query['exp_source']), ('shown', hit.get('best_source', ''))):
+                if source:
+                    print('\t  %-8s %s' % (label, explain(query['query'], source, args)))
     print()
     for (kind, cls), n in sorted(counts.items()):
         print('%-20s %-13s %3d' % (kind, cls, n))

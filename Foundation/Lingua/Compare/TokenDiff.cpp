@@ -49,6 +49,8 @@ void CT_TokenDiff::v_Set(const CT_TokenArray* pcco_Tokens1, const CT_TokenArray*
   m_an_Partner.assign(size_t{n1} + 2, 0);
   m_ao_Prepared1.resize(size_t{n1} + 2);
   m_ao_Prepared2.resize(size_t{n2} + 2);
+  m_n_PenaltySum = 0;
+  m_b_Decided = false;
 }
 
 void CT_TokenDiff::v_Set()
@@ -59,6 +61,8 @@ void CT_TokenDiff::v_Set()
   m_an_Status1.clear();
   m_an_Status2.clear();
   m_an_Partner.clear();
+  m_n_PenaltySum = 0;
+  m_b_Decided = false;
 }
 
 const CT_Token* CT_TokenDiff::pcco_Token1(unsigned n_Position) const
@@ -122,6 +126,15 @@ unsigned CT_TokenDiff::sn_TokenPenalty(const CT_Token* pcco_Token, bool b_First)
     }
   }
   return b_First ? 5 : 7;
+}
+
+unsigned CT_TokenDiff::n_GetPairScore(unsigned k, unsigned m) const
+{
+  // The prepared tokens are those of the last n_Diff only while the arrays
+  // are the same ones.
+  if (!m_b_Decided || k == 0 || m == 0 || k + 2 > m_ao_Prepared1.size() || m + 2 > m_ao_Prepared2.size())
+    return 0;
+  return n_PairScore(k, m);
 }
 
 unsigned CT_TokenDiff::n_PairScore(unsigned k, unsigned m) const
@@ -475,6 +488,8 @@ unsigned CT_TokenDiff::n_Diff()
     }
   v_FindMoves(n1, n2, n_PenaltySum);
   QLX_ASSERT(b_IsValid());
+  m_n_PenaltySum = n_PenaltySum;
+  m_b_Decided = true;
 
   const uint64_t n_Tokens = uint64_t{n1} + n2;
   if (n_Tokens == 0)

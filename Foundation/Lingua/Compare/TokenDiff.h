@@ -108,6 +108,20 @@ public:
   // unmatched token of the first array has no partner. O(n1 + n2).
   bool b_IsValid() const;
 
+  // Why a value is what it is, after n_Diff (until the next v_Set; 0
+  // before): the penalty sum P the value came from (100 - 100 P / 3N); the
+  // cost of leaving a token unmatched (1 punctuation, 2 a TAG placeable,
+  // else 5 in the first array and 7 in the second); and the score 0..100
+  // of the pair of the token at position k of the first array and the one
+  // at m of the second as a gap scores it (0 for different types, word
+  // compare for words, alphanumerics and unknown tokens with 99 for a
+  // different pair that rounds to 100 and 10 for 0, 90 for other equal
+  // types; 0 outside the arrays). A changed pair costs 2 from 90, 3 from
+  // 70, else 6.
+  uint64_t n_GetPenaltySum() const { return m_n_PenaltySum; }
+  static unsigned sn_TokenPenalty(const CT_Token* pcco_Token, bool b_First);
+  unsigned n_GetPairScore(unsigned k, unsigned m) const;
+
 private:
   // A token of one of the arrays with what comparing it needs, by position.
   struct st_PreparedToken
@@ -137,7 +151,6 @@ private:
   const CT_WordCompare::st_Prepared& cso_Prepared(std::vector<st_PreparedToken>& ao_Prepared, unsigned n_Position) const;
   uint32_t n_Entry(et_Status eo_Status, unsigned n_Partner) const;
   static et_Status seo_Report(uint32_t n_Entry);
-  static unsigned sn_TokenPenalty(const CT_Token* pcco_Token, bool b_First);
   unsigned n_PairScore(unsigned k, unsigned m) const;
   // The tokens at a position of the first and one of the second array are equal.
   bool b_Equal(unsigned n_Position1, unsigned n_Position2) const;
@@ -167,5 +180,7 @@ private:
   mutable std::vector<st_PreparedToken> m_ao_Prepared1;
   mutable std::vector<st_PreparedToken> m_ao_Prepared2;
   st_HashSet m_so_Hashes2;  // of the second array's tokens
+  uint64_t m_n_PenaltySum = 0;  // of the last n_Diff
+  bool m_b_Decided = false;  // n_Diff ran since the last v_Set
   mutable CT_PreparedWords m_o_Words;
 };

@@ -131,6 +131,55 @@ TEST(TokenDiff, PartnersOfAlignedMovedAndChangedTokens)
   EXPECT_EQ(n_Partner, 4u);
 }
 
+TEST(TokenDiff, TellsThePenaltySumAndPairScoresAValueComesFrom)
+{
+  struct st_Case
+  {
+    std::u16string_view o_1, o_2;
+    unsigned n_Expected;
+    uint64_t n_Penalty;
+    unsigned n_Position1, n_Position2, n_PairScore;  // a pair and its score
+  };
+  const st_Case ao_Cases[] = {
+    // An added word: 7; any other pair scores as a gap would score it.
+    {u"Open the file", u"Open the large file", 67, 7, 3, 3, 4},
+    // A word changed: a similar one costs 2, one of another type 6.
+    {u"the red house", u"the red houses", 89, 2, 3, 3, 91},
+    {u"the red house", u"the red 12", 67, 6, 3, 3, 0},
+    // A word missing from the second segment: 5; a missing mark 1.
+    {u"the red house .", u"the house", 67, 6, 3, 2, 100},
+    // Two words that trade places: one anchor broken, 2.
+    {u"red green blue", u"green red blue", 89, 2, 1, 2, 100},
+  };
+  for (const st_Case& o_Case : ao_Cases)
+  {
+    CT_TokenArray o_Tokens1;
+    CT_TokenArray o_Tokens2;
+    sv_FillTokens(&o_Tokens1, o_Case.o_1);
+    sv_FillTokens(&o_Tokens2, o_Case.o_2);
+    CT_TokenDiff o_Diff(&o_Tokens1, &o_Tokens2, nullptr);
+    const std::string o_What = so_Narrow(o_Case.o_1) + " / " + so_Narrow(o_Case.o_2);
+    // Nothing is told before the comparison.
+    EXPECT_EQ(o_Diff.n_GetPenaltySum(), 0u) << o_What;
+    EXPECT_EQ(o_Diff.n_GetPairScore(1, 1), 0u) << o_What;
+    EXPECT_EQ(o_Diff.n_Diff(), o_Case.n_Expected) << o_What;
+    EXPECT_EQ(o_Diff.n_GetPenaltySum(), o_Case.n_Penalty) << o_What;
+    const unsigned n_Tokens = o_Tokens1.n_GetCount() + o_Tokens2.n_GetCount();
+    EXPECT_EQ(100 - 100 * o_Case.n_Penalty / (3 * n_Tokens), o_Case.n_Expected) << o_What;
+    EXPECT_EQ(o_Diff.n_GetPairScore(o_Case.n_Position1, o_Case.n_Position2), o_Case.n_PairScore) << o_What;
+    // Positions outside the arrays score 0.
+    EXPECT_EQ(o_Diff.n_GetPairScore(0, 1), 0u) << o_What;
+    EXPECT_EQ(o_Diff.n_GetPairScore(o_Tokens1.n_GetCount() + 1, 1), 0u) << o_What;
+    EXPECT_EQ(o_Diff.n_GetPairScore(1, o_Tokens2.n_GetCount() + 1), 0u) << o_What;
+    // A new pair of arrays forgets the old result.
+    o_Diff.v_Set(&o_Tokens2, &o_Tokens1, nullptr);
+    EXPECT_EQ(o_Diff.n_GetPenaltySum(), 0u) << o_What;
+    EXPECT_EQ(o_Diff.n_GetPairScore(1, 1), 0u) << o_What;
+  }
+  EXPECT_EQ(CT_TokenDiff::sn_TokenPenalty(nullptr, true), 5u);
+  EXPECT_EQ(CT_TokenDiff::sn_TokenPenalty(nullptr, false), 7u);
+}
+
 TEST(TokenDiff, AnyDifferenceKeepsTheValueBelow100)
 {
   std::u16string o_Long;
