@@ -29,6 +29,11 @@ constexpr COLORREF sn_Inherit = static_cast<COLORREF>(-1);
 constexpr char16_t sauz_Class[] = u"TMInfoWindowClass";
 constexpr char16_t sauz_DateSample[] = u"12.12.1999, 12:12";
 
+// A label line's distance above: a paragraph with one starts a line of its
+// own. Without it a label continues the line of the value before it when a
+// short value leaves room ("ANNAChanged on:").
+constexpr unsigned sn_LabelTop = 1;
+
 unsigned sn_LabelWidth = 5;  // widest label + 5
 unsigned sn_DateWidth = 0;
 HWND sh_Popup = nullptr;
@@ -171,7 +176,7 @@ void CT_LV_InfoWindow::v_SetSystemFields(unsigned n_Mask)
       CT_UString o_Label;
       const unsigned n_Id = sn_GetSystemFieldLabel(n_Code);
       sv_LV_LoadText(&o_Label, n_Id);
-      pv_Paragraph(pco, 0, 1);
+      pv_Paragraph(pco, sn_LabelTop, 1);
       pv_Text(pco, o_Label, reinterpret_cast<void*>(uintptr_t{n_Id} + 10000));
       pv_Paragraph(pco, 0, static_cast<int>(sn_LabelWidth), sn_LabelWidth);
       pv_Text(pco, o_Blank, reinterpret_cast<void*>(uintptr_t{n_Code}));
@@ -204,7 +209,7 @@ void CT_LV_InfoWindow::v_ShowTU(const CT_TURecord* pcco_Record, bool b_Time)
     m_pv_FirstLine = nullptr;
   }
   sv_ForEachNamedValue(pcco_Record, [&](const CT_UString& ro_Name, const CT_UString& ro_Value, bool) {
-    void* pv_Line = pv_Paragraph(pco, m_pv_FirstLine ? 0 : 5, 1);
+    void* pv_Line = pv_Paragraph(pco, m_pv_FirstLine ? sn_LabelTop : 5, 1);
     if (!m_pv_FirstLine)
       m_pv_FirstLine = pv_Line;
     pv_Text(pco, ro_Name);

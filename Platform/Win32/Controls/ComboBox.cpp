@@ -6,20 +6,22 @@
 // whether the list is dropped are ours; a QComboBox shows the closed box
 // (its own popup never opens). The dropped list is a list the window shows
 // below the box: while dropped the window grows to the height it was made
-// with, above its siblings, and holds the mouse capture. A click on an item
-// chooses it and closes the list, a click on the box closes it, a click
-// elsewhere leaves it; the keys move the choice and the wheel scrolls.
-// The window's scroll-bar styles belong to the dropped list (which scrolls
+// with, shown above its siblings (their tab order unchanged), and holds the
+// mouse capture. A click on an item chooses it and closes the list, a click
+// on the box closes it, a click elsewhere leaves it; the keys move the
+// choice and the wheel scrolls. The window's scroll-bar styles belong to the dropped list (which scrolls
 // as its items need): the closed box shows no bar beside it.
+//
 // Changes by message are silent. The user's actions notify: dropping the
 // list CBN_DROPDOWN; each move of the choice CBN_SELCHANGE; closing it
 // CBN_SELENDOK (Enter, a click, F4, Alt+Up or Alt+Down) or CBN_SELENDCANCEL
-// (Esc, or the focus leaving), then CBN_CLOSEUP; typing in the field
+// (Esc, a click elsewhere, or the focus leaving), then CBN_CLOSEUP; typing in the field
 // CBN_EDITUPDATE then CBN_EDITCHANGE per change (CB_LIMITTEXT limits
 // typing only). CB_FINDSTRING and CB_SELECTSTRING search as a list box does.
 #include "Platform/Win32/Controls/ControlInt.h"
 
 #include "Platform/Win32/User/Input.h"
+#include "Platform/Win32/User/QtBridge.h"
 #include "Platform/Win32/User/SystemTables.h"
 #include "Platform/Win32/User/WindowTable.h"
 
@@ -132,8 +134,8 @@ void CT_ComboBox::v_FitHeight()
     const int i_Need = i_Row * std::max(m_pco_List->count(), 1) + i_Frame;
     i_Height += std::max(std::min(m_i_MadeHeight - m_i_ClosedHeight, i_Need), i_Row + i_Frame);
   }
-  SetWindowPos(m_h_Window, m_b_Dropped ? HWND_TOP : nullptr, 0, 0, so_Window.right - so_Window.left, i_Height,
-               SWP_NOMOVE | SWP_NOACTIVATE | (m_b_Dropped ? 0 : SWP_NOZORDER));
+  SetWindowPos(m_h_Window, nullptr, 0, 0, so_Window.right - so_Window.left, i_Height,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   v_Layout();
 }
 
@@ -154,6 +156,10 @@ void CT_ComboBox::v_ShowList(bool b_Show)
     m_pco_List->setVisible(b_Show);
   v_Show();
   v_FitHeight();
+  // The list shows over the siblings below the box; their order among the
+  // windows (the dialog's tab order) stays.
+  if (QWidget* pco_Host = QLX_GetWindowWidget(m_h_Window); b_Show && pco_Host != nullptr)
+    pco_Host->raise();
   if (b_Show)
     SetCapture(m_h_Window);
   else if (GetCapture() == m_h_Window)

@@ -210,8 +210,13 @@ intptr_t CT_ListBox::i_PageItems() const
   auto* pco_List = qobject_cast<QListWidget*>(pco_Widget());
   if (pco_List == nullptr)
     return 1;
+  // From the window's client area, not the view's: a hidden view learns its
+  // new size only when shown, and dialogs fill their lists before that.
+  RECT so_Client{};
+  GetClientRect(m_h_Window, &so_Client);
   const int i_Row = pco_List->count() > 0 ? pco_List->sizeHintForRow(0) : pco_List->fontMetrics().height();
-  return std::max<intptr_t>(1, i_Row > 0 ? pco_List->viewport()->height() / i_Row : 1);
+  const int i_Height = so_Client.bottom - 2 * pco_List->frameWidth();
+  return std::max<intptr_t>(1, i_Row > 0 ? i_Height / i_Row : 1);
 }
 
 void CT_ListBox::v_UpdateBars()
@@ -236,7 +241,9 @@ void CT_ListBox::v_UpdateBars()
     }
     if ((m_n_Bars & WS_HSCROLL) != 0)
     {
-      const int i_Width = pco_List->viewport()->width();
+      RECT so_Client{};
+      GetClientRect(m_h_Window, &so_Client);
+      const int i_Width = so_Client.right - 2 * pco_List->frameWidth();
       SCROLLINFO so{sizeof so, SIF_RANGE | SIF_PAGE | SIF_POS, 0,
                     static_cast<int>(std::max<LRESULT>(std::min<LRESULT>(m_i_Extent, 0x7FFF) - 1, 0)),
                     static_cast<UINT>(std::max(i_Width, 0)), m_i_Left, 0};

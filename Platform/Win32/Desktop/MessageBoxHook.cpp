@@ -84,6 +84,11 @@ int CT_QtMessageBoxHook::vi_Show(const void* pv_Owner, const std::u16string& o_T
   bool b_Done = false;
   QObject::connect(&o_Box, &QMessageBox::finished, [&b_Done] { b_Done = true; });
   o_Box.open();
+  // The box takes the keyboard, also when no window of ours is active yet
+  // (a box at start-up) and no window manager gives the focus on showing:
+  // Enter and Esc must answer it wherever the pointer is.
+  o_Box.raise();
+  o_Box.activateWindow();
   QLX_RunModalLoop([&b_Done] { return !b_Done; });
   if (b_OwnerWasEnabled && IsWindow(h_Owner))
     EnableWindow(h_Owner, TRUE);

@@ -1023,8 +1023,24 @@ TEST_F(Controls, ComboBoxListDropsBelowTheBoxAndTakesAClick)
   EXPECT_FALSE(pco_List->isVisible());
 
   m_o_Log.v_SetHandler(b_AnswerNotify, nullptr);
+  // The windows' order (a dialog's tab order) stays as it was.
+  const auto ah_Order = [this]()
+  {
+    std::vector<HWND> ah;
+    EnumChildWindows(
+        m_h_Top,
+        [](HWND h, LPARAM l) -> BOOL
+        {
+          reinterpret_cast<std::vector<HWND>*>(l)->push_back(h);
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&ah));
+    return ah;
+  };
+  const std::vector<HWND> ah_Before = ah_Order();
   CT_TestInput::sv_Click(h_Combo, 5, 5);
   v_Pump();
+  EXPECT_EQ(ah_Order(), ah_Before);
   EXPECT_GT(i_Height(), i_Closed);
   EXPECT_LE(i_Height(), 100);
   EXPECT_TRUE(pco_List->isVisible());

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -142,6 +143,51 @@ TEST_F(Desktop, TheDesktopMessageBoxShowsTheTypeAndAnswersTheButton)
   o_Hook.vi_Show(h_Owner, u"Save?", u"", MB_YESNOCANCEL | MB_DEFBUTTON2);
   EXPECT_EQ(o_Shown, "Error|Save?|3|&No");
   DestroyWindow(h_Owner);
+}
+
+namespace
+{
+// Answers the open box by Enter sent where the keyboard goes, when the box
+// holds the keyboard; else cancels it by its button, so the test ends.
+bool b_PressEnter(HWND, UINT n_Message, WPARAM, LPARAM, LRESULT*, void* pv_Active)
+{
+  if (n_Message != WM_USER)
+    return false;
+  auto* pco_Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  if (pco_Box == nullptr)
+    return false;
+  QWidget* pco_Keyboard = QApplication::focusWidget();
+  *static_cast<bool*>(pv_Active) = QApplication::activeWindow() == pco_Box && pco_Keyboard != nullptr &&
+                                   pco_Box->isAncestorOf(pco_Keyboard);
+  if (!*static_cast<bool*>(pv_Active))
+  {
+    pco_Box->button(QMessageBox::Cancel)->click();
+    return true;
+  }
+  for (QEvent::Type e_Type : {QEvent::KeyPress, QEvent::KeyRelease})
+  {
+    QKeyEvent o_Key(e_Type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(pco_Keyboard, &o_Key);
+  }
+  return true;
+}
+}  // namespace
+
+// A box with no owner (as at start-up, before the program's windows) takes
+// the keyboard from whatever window was active: Enter answers it.
+TEST_F(Desktop, TheDesktopMessageBoxTakesTheKeyboard)
+{
+  CT_MessageLog o_Log;
+  bool b_Active = false;
+  o_Log.v_SetHandler(b_PressEnter, &b_Active);
+  const HWND h_Other = CreateWindowExW(0, o_Log.qcuz_GetClass(), nullptr, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100,
+                                       100, nullptr, nullptr, nullptr, nullptr);
+  SetForegroundWindow(h_Other);
+  CT_QtMessageBoxHook o_Hook;
+  PostMessageW(h_Other, WM_USER, 0, 0);
+  EXPECT_EQ(o_Hook.vi_Show(nullptr, u"Start-up failed.", u"Caption", MB_OKCANCEL), IDOK);
+  EXPECT_TRUE(b_Active);
+  DestroyWindow(h_Other);
 }
 
 TEST_F(Desktop, FixedTablesGiveTheClassicDesktop)

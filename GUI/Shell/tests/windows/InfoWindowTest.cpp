@@ -66,7 +66,7 @@ TEST_F(InfoWindowTest, MasksGiveTheirLinesInTheFixedOrder)
   const std::string o_W = std::to_string(CT_LV_InfoWindow::sn_GetLabelWidth());
   std::string o_Expected;
   for (const char* qcc : {"Created on:", "Created by:", "Changed on:", "Changed by:", "Last Used:", "Usage:"})
-    o_Expected += std::string(o_Expected.empty() ? "" : " ") + "P0/1 \"" + qcc + "\" P0/" + o_W + " \" \"";
+    o_Expected += std::string(o_Expected.empty() ? "" : " ") + "P1/1 \"" + qcc + "\" P0/" + o_W + " \" \"";
   EXPECT_EQ(o_Pane(), o_Expected);
   EXPECT_GT(CT_LV_InfoWindow::sn_GetLabelWidth(), 5u);
   EXPECT_EQ(CT_LV_InfoWindow::sn_GetSystemFieldLabel(64), 0u);
@@ -81,9 +81,9 @@ TEST_F(InfoWindowTest, ATUsValuesAndNamedLinesReplaceThePreviousOnes)
   const std::string o_W = std::to_string(CT_LV_InfoWindow::sn_GetLabelWidth());
   // DisplayTime off: the date alone.
   m_po_Pane->v_ShowTU(po_First.get(), false);
-  EXPECT_EQ(o_Pane(), "P0/1 \"Created on:\" P0/" + o_W + " \"" + o_Date(sn_Created, nullptr) + "\" P0/1 \"Usage:\" P0/" + o_W +
-                        " \"7\" P5/1 \"Domain: \" P0/" + o_W + " \"Law\" P0/1 \"Client: \" P0/" + o_W +
-                        " \"ACME\" P0/1 \"Note: \" P0/" + o_W + " \"checked\"");
+  EXPECT_EQ(o_Pane(), "P1/1 \"Created on:\" P0/" + o_W + " \"" + o_Date(sn_Created, nullptr) + "\" P1/1 \"Usage:\" P0/" + o_W +
+                        " \"7\" P5/1 \"Domain: \" P0/" + o_W + " \"Law\" P1/1 \"Client: \" P0/" + o_W +
+                        " \"ACME\" P1/1 \"Note: \" P0/" + o_W + " \"checked\"");
   // DisplayTime on, and a TU without named lines: the first TU's lines go.
   m_po_Pane->v_ShowTU(po_Second.get(), true);
   const std::string o_Pane2 = o_Pane();
@@ -110,6 +110,41 @@ TEST_F(InfoWindowTest, ADateNeverSetShowsEmpty)
     for (const char* qcc : {"Changed on:", "Last Used:"})
       EXPECT_NE(o.find(std::string("\"") + qcc + "\" P0/" + o_W + " \" \""), std::string::npos) << qcc << " " << o;
     EXPECT_EQ(o.find("1970"), std::string::npos) << o;
+  }
+}
+
+// Each label starts a line of its own at the left margin, whatever the
+// pane's width: a short value ("anna") leaves room on its line that the
+// next label must not run into.
+TEST_F(InfoWindowTest, EveryLabelStartsALineOfItsOwn)
+{
+  auto po = po_RichTU("rich");
+  m_po_Pane->v_SetSystemFields(CT_LV_InfoWindow::sn_AllFields);
+  m_po_Pane->v_ShowTU(po.get(), true);
+  CT_MultiFontControl* pco = m_po_Pane->pco_GetControl();
+  ASSERT_NE(pco, nullptr);
+  const unsigned n_Label = CT_LV_InfoWindow::sn_GetLabelWidth();
+  for (const unsigned n_Width : {n_Label / 2, n_Label + 40, 2 * n_Label, 6 * n_Label})
+  {
+    SCOPED_TRACE(n_Width);
+    const HDC h_DC = pco->h_GetDC();
+    pco->v_Size(h_DC, n_Width, 400);
+    pco->v_Format(h_DC);
+    int n_Labels = 0;
+    for (unsigned n = 2; n <= pco->n_GetFieldsUsed(); ++n)
+    {
+      const auto* pcco_Paragraph = pco_AsParagraphField(static_cast<const CT_MFL_Field*>(pco->pv_GetField(n - 1)));
+      const auto* pcco_Text = pco_AsTextField(static_cast<const CT_MFL_Field*>(pco->pv_GetField(n)));
+      if (pcco_Paragraph == nullptr || pcco_Text == nullptr || pcco_Paragraph->i_GetLeftMargin() != 1)
+        continue;
+      ++n_Labels;
+      const CT_MFL_Line* pcco_Line = pco->pcco_FindLine(n, 0);
+      ASSERT_NE(pcco_Line, nullptr);
+      EXPECT_EQ(pcco_Line->n_FromField, n) << so_Narrow(pcco_Text->pcco_GetText()->o_GetText());
+      EXPECT_EQ(pco->n_GetFieldXFromOffset(pcco_Line, pcco_Text), 1u);
+    }
+    EXPECT_EQ(n_Labels, 9);  // six system fields, two attributes, a text field
+    pco->v_ReleaseDC(h_DC);
   }
 }
 

@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# A drop-down list under a real X server with no window manager, as a person
+# uses it: the Dialog Language dialog's list opens by a click on the box's
+# arrow and shows below the box; a click on "German" chooses it; F4 and
+# Alt+Down open the list too and Esc closes it; OK switches the language
+# (the German menu then ends the program).
+# Screenshots of each step are kept as artefacts.
+#
+#   xvfb_controls.sh <quelix> <artefact folder>
+#
+# Exit 77 (the test is skipped) when xvfb-run, xdotool or ImageMagick is
+# missing; every check is made and each failure named before the end.
+set -uo pipefail
+
+quelix=$1
+artefacts=$2
+
+lib=$(cd "$(dirname "$0")" && pwd)/xvfb_lib.sh
+. "$lib"
+require_tools xvfb-run xdotool import compare
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/config/MORVEX/Quelix" "$work/runtime" "$artefacts"
+rm -f "$artefacts"/*.png "$artefacts"/*.log
+chmod 700 "$work/runtime"
+cat > "$work/config/MORVEX/Quelix/registry.txt" <<'REG'
+Quelix registry 1
+key "HKEY_CURRENT_USER" "Software" "MORVEX" "Quelix" "Options"
+value "Userid" sz "ANNA"
+REG
+
+cat > "$work/inside.sh" <<'INSIDE'
+#!/usr/bin/env bash
+# Runs on the X server: prints one line per failed check.
+set -uo pipefail
+quelix=$1 shots=$2
+. "$3"
+fail() { echo "FAIL: $*"; }
+differ() { local n; n=$(compare -metric AE "$1" "$2" null: 2>&1 || true); [ "${n%% *}" != "0" ]; }
+
+"$quelix" > "$shots/quelix.log" 2>&1 &
+pid=$!
+window=$(main_window "$pid")
+[ -n "$window" ] || { fail "no main window (see quelix.log)"; kill "$pid" 2> /dev/null; exit 0; }
+xdotool key alt+s
+sleep 1
+xdotool key l
+dialog=""
+for _ in $(seq 1 30); do
+  dialog=$(xdotool search --onlyvisible --name "^Dialog Language\$" 2> /dev/null | head -1)
+  [ -n "$dialog" ] && break
+  sleep 0.5
+done
+if [ -z "$dialog" ]; then
+  fail "Settings, Dialog Language opened no dialog"
+else
+  sleep 1
+  eval "$(xdotool getwindowgeometry --shell "$dialog")"
+  # From the dialog's corner (pinned fonts): the box's arrow, and the
+  # second line of the list below the box.
+  import -window root "$shots/01-closed.png"
+  xdotool mousemove $((X + 303)) $((Y + 38)) click 1
+  sleep 1
+  import -window root "$shots/02-dropped-by-click.png"
+  differ "$shots/01-closed.png" "$shots/02-dropped-by-click.png" || fail "a click on the arrow showed no list"
+  xdotool mousemove $((X + 40)) $((Y + 69)) click 1
+  sleep 1
+  import -window root "$shots/03-german-clicked.png"
+  differ "$shots/02-dropped-by-click.png" "$shots/03-german-clicked.png" || fail "a click on German left the list open"
+  for keys in F4 alt+Down; do
+    xdotool key "$keys"
+    sleep 1
+    import -window root "$shots/04-dropped-by-$keys.png"
+    differ "$shots/03-german-clicked.png" "$shots/04-dropped-by-$keys.png" || fail "$keys showed no list"
+    xdotool key Escape
+    sleep 1
+  done
+  xdotool key Return
+  sleep 2
+fi
+import -window root "$shots/05-german.png"
+# Datei, Beenden: the menu is German now.
+xdotool key alt+d
+sleep 1
+xdotool key b
+for _ in $(seq 1 60); do
+  kill -0 "$pid" 2> /dev/null || break
+  sleep 0.5
+done
+if kill -0 "$pid" 2> /dev/null; then
+  fail "Datei, Beenden did not end the program: the language did not switch"
+  kill "$pid"
+fi
+wait "$pid" || fail "the program ended with status $?"
+INSIDE
+chmod +x "$work/inside.sh"
+
+export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb
+failures=$(xvfb-run -a -n 180 -s "-screen 0 1024x768x24" "$work/inside.sh" "$quelix" "$artefacts" "$lib" 2>&1 |
+  grep '^FAIL' || true)
+# German, chosen by the click, is the user's setting now (1031).
+grep -q '"Language" dword 1031' "$work/config/MORVEX/Quelix/registry.txt" ||
+  failures+=$'\n'"FAIL: a click on \"German\" in the list did not choose it (the registry holds no 1031)"
+report "$failures" "$artefacts"
