@@ -68,16 +68,21 @@ rtf = (rb"{\rtf1\ansi\deff0{\fonttbl{\f0 Arial;}}{\stylesheet{\s0 Normal;}"
        rb"{\*\cs10 \additive\v quelixMark;}}" + CURSOR + body + rb"\par}")
 subprocess.run(["xclip", "-selection", "clipboard", "-t", "text/rtf"], input=rtf, check=True,
                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+# xclip returns before the copy it leaves behind has taken the clipboard
+# (its request to the X server goes out when that copy first runs): a
+# lookup sent at once could read the program's last answer instead.
+read = ["xclip", "-o", "-selection", "clipboard", "-t", "text/rtf"]
+for _ in range(150):
+    if subprocess.run(read, capture_output=True).stdout == rtf:
+        break
+    time.sleep(0.1)
+else:
+    sys.exit("xclip did not take the clipboard")
 with q.initiate("Quelix", "203#Word9#English", 30.0) as conv:
     reply = int(conv.request("Open#1", 120.0))
-# The answer reaches the X clipboard once the program's event loop has
-# taken the selection over from xclip; until then xclip still serves ours.
-answer = rtf
-for _ in range(60):
-    answer = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", "text/rtf"], capture_output=True).stdout
-    if answer != rtf:
-        break
-    time.sleep(0.25)
+# The program has taken the clipboard over from xclip with its answer
+# before it replies.
+answer = subprocess.run(read, capture_output=True).stdout
 print(reply, answer.decode("latin-1"))
 PY
 
@@ -118,13 +123,15 @@ gone() {
   return 1
 }
 
-# Looks the sentence up; the TM pane then shows its TU.
+# Looks the sentence up (the TM pane then shows its TU) and prints the
+# reply and the answer; a reply that is no exact hit fails on standard
+# error, apart from the answer.
 look_up() {
   local answer
   answer=$(python3 "$lookup" "The printer is ready." 2>&1)
   case "$answer" in
     -3*|-4*) ;;
-    *) fail "the lookup did not find the exact match: ${answer:0:200}" ;;
+    *) fail "the lookup did not find the exact match: ${answer:0:200}" >&2 ;;
   esac
   echo "$answer"
 }
@@ -147,8 +154,12 @@ replace_text() {
   xdotool type --delay 20 "$1"
 }
 
-# 1. The lookup shows the TU in the TM pane.
-look_up > /dev/null
+# 1. The lookup brings the target and shows the TU in the TM pane.
+answer=$(look_up)
+case "$answer" in
+  *"Der Drucker ist bereit."*) ;;
+  *) fail "the lookup's answer on the X clipboard does not hold the target: $answer" ;;
+esac
 sleep 2
 import -window root "$shots/01-tm-pane.png"
 
@@ -167,15 +178,11 @@ if [ -n "$editor" ]; then
   import -window root "$shots/04-saved.png"
 fi
 
-# 3. The link finds the TU again, exactly, with the new target when the
-# answer reaches the X clipboard. (Under load the second answer sometimes
-# does not come through the X clipboard in time; the exact reply and the
-# export below still show the change.)
+# 3. The link finds the TU again, exactly, with the new target.
 answer=$(look_up)
 case "$answer" in
   *"Der Drucker ist jetzt bereit."*) ;;
-  *"\_\{\}\_The printer is ready."*) echo "NOTE: the second answer did not reach the X clipboard" ;;
-  *) fail "after the save the lookup does not bring the new target: ${answer:0:300}" ;;
+  *) fail "after the save the lookup does not bring the new target: $answer" ;;
 esac
 sleep 2
 import -window root "$shots/05-looked-up-again.png"

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QUrl>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QThread>
@@ -55,6 +56,34 @@ QString o_TextOf(uint32_t n_Format, const CT_Buffer& o_Data)
   CT_CodePage::sb_ToUnicode(0, o_Bytes.c_str(), SIZE_MAX, o_Wide);
   return QString::fromStdU16String(o_Wide);
 }
+
+// The items as one set of MIME data (Unicode text wins over ANSI text).
+std::unique_ptr<QMimeData> po_MimeData(const st_ClipboardItem* pso_Items, size_t n_Count)
+{
+  auto pco_Data = std::make_unique<QMimeData>();
+  bool b_HasUnicode = false;
+  for (size_t n = 0; n < n_Count; ++n)
+  {
+    const uint32_t n_Format = pso_Items[n].n_Format;
+    const CT_Buffer& o_Data = *pso_Items[n].pcco_Data;
+    if (b_IsText(n_Format))
+    {
+      if (n_Format == CF_TEXT && b_HasUnicode)
+        continue;
+      b_HasUnicode = b_HasUnicode || n_Format == CF_UNICODETEXT;
+      pco_Data->setText(o_TextOf(n_Format, o_Data));
+      continue;
+    }
+    pco_Data->setData(o_MimeType(n_Format),
+                      QByteArray(static_cast<const char*>(o_Data.pcv_GetData()), o_Data.n_GetSize()));
+  }
+  return pco_Data;
+}
+
+// How often, and how far apart, a set the window system refused is made
+// again.
+constexpr unsigned sn_OwnerTries = 40;
+constexpr unsigned sn_OwnerWaitMs = 5;
 }  // namespace
 
 CT_ClipboardBackend::et_Status CT_QtClipboardBackend::veo_Get(uint32_t n_Format, CT_Buffer* pco_Out)
@@ -91,28 +120,29 @@ CT_ClipboardBackend::et_Status CT_QtClipboardBackend::veo_Set(const st_Clipboard
 {
   if (!b_OnGuiThread())
     return et_Unavailable;
+  QClipboard* pco_Clipboard = QGuiApplication::clipboard();
   if (n_Count == 0)
   {
-    QGuiApplication::clipboard()->clear();
+    pco_Clipboard->clear();
     return et_Ok;
   }
-  auto pco_Data = std::make_unique<QMimeData>();
-  bool b_HasUnicode = false;
-  for (size_t n = 0; n < n_Count; ++n)
+  QMimeData* pco_Data = po_MimeData(pso_Items, n_Count).release();
+  pco_Clipboard->setMimeData(pco_Data);
+  // Under X the server ignores a take-over stamped earlier than the current
+  // owner's, and Qt stamps it with the last server time it has heard of:
+  // when another program took the clipboard since (a copy made there, a
+  // macro's text), Qt keeps our data but owns nothing, and everybody else
+  // reads the old contents. Reading the clipboard back tells (Qt answers
+  // with our own data only while it owns it); the events Qt has not taken
+  // in yet (that owner change among them) bring its time up to date, and
+  // the set is made again.
+  for (unsigned n = 0; n < sn_OwnerTries && pco_Clipboard->mimeData() != pco_Data; ++n)
   {
-    const uint32_t n_Format = pso_Items[n].n_Format;
-    const CT_Buffer& o_Data = *pso_Items[n].pcco_Data;
-    if (b_IsText(n_Format))
-    {
-      if (n_Format == CF_TEXT && b_HasUnicode)
-        continue;
-      b_HasUnicode = b_HasUnicode || n_Format == CF_UNICODETEXT;
-      pco_Data->setText(o_TextOf(n_Format, o_Data));
-      continue;
-    }
-    pco_Data->setData(o_MimeType(n_Format),
-                      QByteArray(static_cast<const char*>(o_Data.pcv_GetData()), o_Data.n_GetSize()));
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (n > 0)
+      QThread::msleep(sn_OwnerWaitMs);
+    pco_Data = po_MimeData(pso_Items, n_Count).release();
+    pco_Clipboard->setMimeData(pco_Data);
   }
-  QGuiApplication::clipboard()->setMimeData(pco_Data.release());
   return et_Ok;
 }

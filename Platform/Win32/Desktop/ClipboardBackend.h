@@ -11,6 +11,12 @@
 //                             <name> for a registered name (names keep their
 //                             case-blind identity by being lowered)
 //
+// Under X a set takes the clipboard over from whichever program owns it,
+// also one that took it a moment ago and whose change Qt has not taken in
+// yet: the set is made again, after Qt has taken in the window system's
+// pending events, until the clipboard answers with our data (at most about
+// 0.2 s).
+//
 // Qt's clipboard belongs to the GUI thread: a call from another thread
 // answers et_Unavailable, as does a call while no application exists.
 #pragma once

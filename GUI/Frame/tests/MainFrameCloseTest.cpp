@@ -57,7 +57,7 @@ private:
 };
 }  // namespace
 
-class FrameCloseTest : public FrameFixture
+class MainFrameCloseTest : public FrameFixture
 {
 protected:
   void SetUp() override
@@ -97,7 +97,7 @@ protected:
   CT_LinkReactor* m_pco_OldReactor = nullptr;
 };
 
-TEST_F(FrameCloseTest, ACloseWhileASearchWaitsForItsTMComesAfterTheAnswer)
+TEST_F(MainFrameCloseTest, ACloseWhileASearchWaitsForItsTMComesAfterTheAnswer)
 {
   v_MakeTM(o_Path("tm"));
   ASSERT_TRUE(b_MakeFrame());
