@@ -43,6 +43,13 @@ public:
     pco_Hits->v_SetHits(n);
     return n;
   }
+  // Each find of several asked at once is one find here, as asked alone.
+  void vv_FindEach(const CT_TokenArray* pcco_Tokens, CT_MatrixHits* const* apco_Hits, const unsigned* an_MaxHits,
+                   const unsigned* an_Thresholds, unsigned n_Finds, CT_KVTMatrix::et_ScoringMode eo_Mode) override
+  {
+    for (unsigned k = 0; k < n_Finds; ++k)
+      vn_Find(pcco_Tokens, apco_Hits[k], an_MaxHits[k], an_Thresholds[k], eo_Mode);
+  }
   unsigned m_n_MaxHits = 0, m_n_Threshold = 0;
   CT_KVTMatrix::et_ScoringMode m_eo_Mode = CT_KVTMatrix::et_ScoreDice;
   std::vector<unsigned> m_an_Asked, m_an_Thresholds;
