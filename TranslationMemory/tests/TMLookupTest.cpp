@@ -179,7 +179,9 @@ TEST_F(TMLookup, AWeakShortLookupLooksFurther)
   auto po = po_Match("Remove the old backup files");
   CT_MatrixHits o_Hits(20);
   ASSERT_GE(m_po_TM->n_FindFuzzy(po.get(), &o_Hits, 30, 1, 255), 1u);
-  EXPECT_EQ(m_po_TM->m_an_Asked, (std::vector<unsigned>{5, 15}));
+  // A TM held alone asks for both wider looks' rows at once; the wider look
+  // finds the TU, so the rows of the last one are not scored.
+  EXPECT_EQ(m_po_TM->m_an_Asked, (std::vector<unsigned>{5, 15, 25}));
   EXPECT_EQ(o_Hits.n_GetReferenceAt(1), n_Right);
   EXPECT_GE(o_Hits.n_GetScoreAt(1), 70u);
 
