@@ -443,7 +443,7 @@ unsigned CT_TranslationMemory::n_FindExact(CT_TUMatch* pco_Match, CT_MatrixHits*
 unsigned CT_TranslationMemory::n_ScoreFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits* pco_Hits, unsigned n_Candidates,
                                             unsigned n_Threshold, unsigned n_Minimum, const CT_MatrixHits* pcco_Known,
                                             std::vector<std::optional<std::string>>* pao_Sources,
-                                            CT_KVTMatrix::et_ScoringMode eo_Mode, unsigned n_Nearest)
+                                            CT_KVTMatrix::et_ScoringMode eo_Mode, unsigned n_Nearest, bool b_Found)
 {
   CT_TURecord* pco_Document = pco_Match->pco_GetDocument();
   CT_TURecord* pco_Found = pco_Match->pco_GetFound();
@@ -451,7 +451,8 @@ unsigned CT_TranslationMemory::n_ScoreFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits
   QLX_RETURN_IF_ERROR(0);
   vv_Lock(CT_DatabaseFile::et_LockRead, 1, 0);
   QLX_RETURN_IF_ERROR(0);
-  const unsigned g = vn_Find(pcco_Tokens, pco_Hits, n_Candidates, n_Threshold, eo_Mode);
+  const unsigned g =
+    b_Found ? pco_Hits->n_GetHits() : vn_Find(pcco_Tokens, pco_Hits, n_Candidates, n_Threshold, eo_Mode);
   // Candidates scored before are not read again; they score 0 here.
   const auto b_Known = [&](unsigned i) {
     return pcco_Known != nullptr && pcco_Known->n_GetHit(pco_Hits->n_GetReferenceAt(i)) != 0;
@@ -629,23 +630,50 @@ unsigned CT_TranslationMemory::n_FindFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits*
   std::copy_n(pco_Hits->paso_GetHits(), g, o_All.paso_GetHits());
   unsigned n_All = g;
   o_All.v_SetHits(n_All);
-  for (const st_Look& so : aso_Looks)
+  // The two wider looks ask the index alike, the second for more rows at a
+  // lower threshold: a TM held alone gets both lists from one pass over the
+  // index. A shared TM asks at each look, under that look's lock: another
+  // writer may change the TM between two looks.
+  constexpr unsigned sn_Looks = std::size(aso_Looks);
+  std::unique_ptr<CT_MatrixHits> apo_Found[sn_Looks];
+  if (b_IsExclusive() && n_Best < aso_Looks[0].n_Weak)
   {
+    CT_MatrixHits* apco_Lists[2];
+    unsigned an_Counts[2], an_Thresholds[2];
+    for (unsigned k = 0; k < 2; ++k)
+    {
+      apo_Found[k] = std::make_unique<CT_MatrixHits>(aso_Looks[k].n_Candidates);
+      apco_Lists[k] = apo_Found[k].get();
+      an_Counts[k] = aso_Looks[k].n_Candidates;
+      an_Thresholds[k] = aso_Looks[k].n_Threshold;
+    }
+    vv_FindEach(pcco_Tokens, apco_Lists, an_Counts, an_Thresholds, 2, eo_Mode);
+    if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
+    {
+      QLX_ADD_LOCATION();
+      pco_Hits->v_Set();
+      return 0;
+    }
+  }
+  for (unsigned k = 0; k < sn_Looks; ++k)
+  {
+    const st_Look& so = aso_Looks[k];
     if (n_Best >= so.n_Weak)
       continue;
-    CT_MatrixHits o_More(so.n_Candidates);
+    CT_MatrixHits o_More(apo_Found[k] ? 0 : so.n_Candidates);
+    CT_MatrixHits* pco_More = apo_Found[k] ? apo_Found[k].get() : &o_More;
     std::vector<std::optional<std::string>> ao_MoreSources;
-    const unsigned n_More = n_ScoreFuzzy(pco_Match, &o_More, so.n_Candidates, so.n_Threshold, n_Minimum, &o_All,
-                                         &ao_MoreSources, so.eo_Mode, so.n_Nearest);
+    const unsigned n_More = n_ScoreFuzzy(pco_Match, pco_More, so.n_Candidates, so.n_Threshold, n_Minimum, &o_All,
+                                         &ao_MoreSources, so.eo_Mode, so.n_Nearest, apo_Found[k] != nullptr);
     if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
     {
       pco_Hits->v_Set();
       return 0;
     }
-    std::copy_n(o_More.paso_GetHits(), n_More, o_All.paso_GetHits() + n_All);
+    std::copy_n(pco_More->paso_GetHits(), n_More, o_All.paso_GetHits() + n_All);
     for (unsigned i = 1; i <= n_More; ++i)
     {
-      n_Best = std::max(n_Best, o_More.n_GetScoreAt(i));
+      n_Best = std::max(n_Best, pco_More->n_GetScoreAt(i));
       ao_Sources.push_back(std::move(ao_MoreSources[i]));
     }
     n_All += n_More;

@@ -582,13 +582,15 @@ public:
   // not read); (*pao_Sources)[i] is hit i's stored source when it scored
   // and has one (nothing otherwise). With n_Nearest, every row's record is
   // read and only the n_Nearest whose sources are nearest the document's
-  // by characters are compared (the rest score 0). Returns the rows found;
-  // 0 with the list emptied and the error pending on a failure.
+  // by characters are compared (the rest score 0). With b_Found the list
+  // holds the rows already (found together with another look's) and the
+  // index is not asked. Returns the rows found; 0 with the list emptied and
+  // the error pending on a failure.
   unsigned n_ScoreFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits* pco_Hits, unsigned n_Candidates, unsigned n_Threshold,
                         unsigned n_Minimum, const CT_MatrixHits* pcco_Known,
                         std::vector<std::optional<std::string>>* pao_Sources,
                         CT_KVTMatrix::et_ScoringMode eo_Mode = CT_KVTMatrix::et_ScoreDice,
-                        unsigned n_Nearest = 0);
+                        unsigned n_Nearest = 0, bool b_Found = false);
 
   // ---- fonts and target formatting (TMFormatting.cpp)
   CT_RTF_FontTable* pco_GetFontTable() const { return m_pco_FontTable; }

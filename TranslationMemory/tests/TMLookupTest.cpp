@@ -43,6 +43,13 @@ public:
     pco_Hits->v_SetHits(n);
     return n;
   }
+  // Each find of several asked at once is one find here, as asked alone.
+  void vv_FindEach(const CT_TokenArray* pcco_Tokens, CT_MatrixHits* const* apco_Hits, const unsigned* an_MaxHits,
+                   const unsigned* an_Thresholds, unsigned n_Finds, CT_KVTMatrix::et_ScoringMode eo_Mode) override
+  {
+    for (unsigned k = 0; k < n_Finds; ++k)
+      vn_Find(pcco_Tokens, apco_Hits[k], an_MaxHits[k], an_Thresholds[k], eo_Mode);
+  }
   unsigned m_n_MaxHits = 0, m_n_Threshold = 0;
   CT_KVTMatrix::et_ScoringMode m_eo_Mode = CT_KVTMatrix::et_ScoreDice;
   std::vector<unsigned> m_an_Asked, m_an_Thresholds;
@@ -172,7 +179,9 @@ TEST_F(TMLookup, AWeakShortLookupLooksFurther)
   auto po = po_Match("Remove the old backup files");
   CT_MatrixHits o_Hits(20);
   ASSERT_GE(m_po_TM->n_FindFuzzy(po.get(), &o_Hits, 30, 1, 255), 1u);
-  EXPECT_EQ(m_po_TM->m_an_Asked, (std::vector<unsigned>{5, 15}));
+  // A TM held alone asks for both wider looks' rows at once; the wider look
+  // finds the TU, so the rows of the last one are not scored.
+  EXPECT_EQ(m_po_TM->m_an_Asked, (std::vector<unsigned>{5, 15, 25}));
   EXPECT_EQ(o_Hits.n_GetReferenceAt(1), n_Right);
   EXPECT_GE(o_Hits.n_GetScoreAt(1), 70u);
 

@@ -74,6 +74,12 @@ unsigned CT_DatabaseMatrix::vn_Find(const CT_TokenArray*, st_MatrixHit*, unsigne
 {
   return 0;
 }
+void CT_DatabaseMatrix::vv_FindEach(const CT_TokenArray*, st_FindAsk* paso_Asks, unsigned n_Asks,
+                                    CT_KVTMatrix::et_ScoringMode)
+{
+  for (unsigned k = 0; k < n_Asks; ++k)
+    paso_Asks[k].n_Found = 0;
+}
 unsigned CT_DatabaseMatrix::vn_MakeMatchTable(CT_Array<unsigned>*, unsigned, const CT_String*, const CT_TokenArray*)
 {
   return 0;

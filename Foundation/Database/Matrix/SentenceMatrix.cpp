@@ -523,52 +523,80 @@ unsigned CT_SentenceMatrix::vn_Find(const CT_String* pcco_Text, st_MatrixHit* pa
 unsigned CT_SentenceMatrix::vn_Find(const CT_TokenArray* pcco_Tokens, st_MatrixHit* paso_Hits, unsigned n_MaxHits,
                                     unsigned n_Threshold, CT_KVTMatrix::et_ScoringMode eo_Mode)
 {
-  if (n_MaxHits == 0 || !m_po_Encoder)
-    return 0;
+  st_FindAsk so_Ask{paso_Hits, n_MaxHits, n_Threshold, 0};
+  vv_FindEach(pcco_Tokens, &so_Ask, 1, eo_Mode);
+  return so_Ask.n_Found;
+}
+
+void CT_SentenceMatrix::vv_FindEach(const CT_TokenArray* pcco_Tokens, st_FindAsk* paso_Asks, unsigned n_Asks,
+                                    CT_KVTMatrix::et_ScoringMode eo_Mode)
+{
+  unsigned n_Gather = 0;
+  unsigned n_Threshold = ~0u;
+  for (unsigned a = 0; a < n_Asks; ++a)
+  {
+    paso_Asks[a].n_Found = 0;
+    if (paso_Asks[a].n_MaxHits != 0)
+    {
+      n_Gather = std::max(n_Gather, sn_GatherCount(paso_Asks[a].n_MaxHits));
+      n_Threshold = std::min(n_Threshold, paso_Asks[a].n_Threshold);
+    }
+  }
+  if (n_Gather == 0 || !m_po_Encoder)
+    return;
   unsigned an_Features[sn_MaxFeatures];
   const unsigned n = n_QueryKey(pcco_Tokens, an_Features);
   if (n == 0)
-    return 0;
-  const unsigned n_Gather = sn_GatherCount(n_MaxHits);
+    return;
   std::vector<unsigned char> ab_Records(size_t{n_Gather} * sn_UserRecordSize);
   std::vector<uint32_t> an_Shares(n_Gather);
   std::vector<uint32_t> an_Rows(n_Gather);
   std::vector<uint32_t> an_Scores(n_Gather);
   const uint32_t n_Found = n_Find(an_Features, nullptr, n, eo_Mode, n_Threshold, an_Rows.data(), an_Scores.data(),
                                   ab_Records.data(), n_Gather, an_Shares.data());
-  QLX_RETURN_IF_ERROR(0);
+  QLX_RETURN_IF_ERROR();
 
-  // The rows gathered, by rank: the query's share a row holds, less the
-  // difference of the token counts; equal ranks keep the score's order.
   const int i_Tokens = static_cast<int>(std::min(pcco_Tokens->n_GetCount(), 0xFFFFu));
-  std::vector<int64_t> ai_Rank(n_Found);
-  for (uint32_t k = 0; k < n_Found; ++k)
+  for (unsigned a = 0; a < n_Asks; ++a)
   {
-    const unsigned char* pcb_Record = ab_Records.data() + size_t{k} * sn_UserRecordSize;
-    // A row in a list is live: a deleted row's reference or a set reserved
-    // field can only come from a damaged table file.
-    if (n_ReadU32(pcb_Record) == 0xFFFFFFFF || n_ReadU16(pcb_Record + 6) != 0)
+    st_FindAsk& so_Ask = paso_Asks[a];
+    if (so_Ask.n_MaxHits == 0)
+      continue;
+    // The rows this ask gathers: those of its threshold, as many as its count gathers.
+    uint32_t n_Rows = 0;
+    const unsigned n_AskGather = sn_GatherCount(so_Ask.n_MaxHits);
+    while (n_Rows < n_Found && n_Rows < n_AskGather && an_Scores[n_Rows] >= so_Ask.n_Threshold)
+      ++n_Rows;
+    // The rows gathered, by rank: the query's share a row holds, less the
+    // difference of the token counts; equal ranks keep the score's order.
+    std::vector<int64_t> ai_Rank(n_Rows);
+    for (uint32_t k = 0; k < n_Rows; ++k)
     {
-      v_SetError(CT_ExcBase::sn_Corrupt, u"find");
-      return 0;
+      const unsigned char* pcb_Record = ab_Records.data() + size_t{k} * sn_UserRecordSize;
+      // A row in a list is live: a deleted row's reference or a set reserved
+      // field can only come from a damaged table file.
+      if (n_ReadU32(pcb_Record) == 0xFFFFFFFF || n_ReadU16(pcb_Record + 6) != 0)
+      {
+        v_SetError(CT_ExcBase::sn_Corrupt, u"find");
+        return;
+      }
+      const int i_RowTokens = n_ReadU16(pcb_Record + 4);
+      ai_Rank[k] = int64_t{an_Shares[k]} - int64_t{sn_LengthWeight} * std::abs(i_RowTokens - i_Tokens);
     }
-    const int i_RowTokens = n_ReadU16(pcb_Record + 4);
-    ai_Rank[k] = int64_t{an_Shares[k]} - int64_t{sn_LengthWeight} * std::abs(i_RowTokens - i_Tokens);
-  }
-  std::vector<uint32_t> an_Order(n_Found);
-  std::iota(an_Order.begin(), an_Order.end(), 0u);
-  std::stable_sort(an_Order.begin(), an_Order.end(), [&](uint32_t a, uint32_t b) { return ai_Rank[a] > ai_Rank[b]; });
+    std::vector<uint32_t> an_Order(n_Rows);
+    std::iota(an_Order.begin(), an_Order.end(), 0u);
+    std::stable_sort(an_Order.begin(), an_Order.end(), [&](uint32_t x, uint32_t y) { return ai_Rank[x] > ai_Rank[y]; });
 
-  unsigned n_Copied = 0;
-  for (uint32_t k : an_Order)
-  {
-    if (n_Copied == n_MaxHits)
-      break;
-    if (an_Scores[k] >= n_Threshold)
-      paso_Hits[n_Copied++] = {an_Scores[k], an_Rows[k],
-                               n_ReadU32(ab_Records.data() + size_t{k} * sn_UserRecordSize)};
+    unsigned n_Copied = 0;
+    for (uint32_t k : an_Order)
+    {
+      if (n_Copied == so_Ask.n_MaxHits)
+        break;
+      so_Ask.paso_Hits[n_Copied++] = {an_Scores[k], an_Rows[k],
+                                      n_ReadU32(ab_Records.data() + size_t{k} * sn_UserRecordSize)};
+    }
+    so_Ask.n_Found = n_Copied;
   }
-  return n_Copied;
 }
 
 unsigned CT_SentenceMatrix::vn_MakeMatchTable(CT_Array<unsigned>* pco_Table, unsigned n_Minimum,

@@ -285,6 +285,12 @@ public:
                            unsigned n_Threshold, CT_KVTMatrix::et_ScoringMode eo_Mode);
   virtual unsigned vn_Find(const CT_String* pcco_Text, CT_MatrixHits* pco_Hits, unsigned n_MaxHits,
                            unsigned n_Threshold, CT_KVTMatrix::et_ScoringMode eo_Mode);
+  // Several finds of one sentence in one pass over the index: list k gets
+  // what vn_Find(pcco_Tokens, apco_Hits[k], an_MaxHits[k], an_Thresholds[k],
+  // eo_Mode) gives it.
+  virtual void vv_FindEach(const CT_TokenArray* pcco_Tokens, CT_MatrixHits* const* apco_Hits,
+                           const unsigned* an_MaxHits, const unsigned* an_Thresholds, unsigned n_Finds,
+                           CT_KVTMatrix::et_ScoringMode eo_Mode);
 
   // The bytes of the data file, the identity index and the fuzzy-index pair.
   virtual uint64_t vn_GetOccupiedDiskSpace();
@@ -395,6 +401,9 @@ private:
                      unsigned* pn_Row);
   unsigned m_n_UnfinishedAdds = 0;
   void v_Make(const CT_WinFile* pcco_Name, int i_IdentityMap);
+  // vv_FindEach's work, for it and vn_Find.
+  void v_FindAll(const CT_TokenArray* pcco_Tokens, CT_MatrixHits* const* apco_Hits, const unsigned* an_MaxHits,
+                 const unsigned* an_Thresholds, unsigned n_Finds, CT_KVTMatrix::et_ScoringMode eo_Mode);
   template <class T>
   unsigned n_FindIn(const T* pco_Sentence, CT_MatrixHits* pco_Hits, unsigned n_MaxHits, unsigned n_Threshold,
                     CT_KVTMatrix::et_ScoringMode eo_Mode);

@@ -407,7 +407,45 @@ unsigned CT_MatrixDatabase::n_FindIn(const T* pcco_Sentence, CT_MatrixHits* pco_
 unsigned CT_MatrixDatabase::vn_Find(const CT_TokenArray* pcco_Tokens, CT_MatrixHits* pco_Hits, unsigned n_MaxHits,
                                     unsigned n_Threshold, CT_KVTMatrix::et_ScoringMode eo_Mode)
 {
-  return n_FindIn(pcco_Tokens, pco_Hits, n_MaxHits, n_Threshold, eo_Mode);
+  v_FindAll(pcco_Tokens, &pco_Hits, &n_MaxHits, &n_Threshold, 1, eo_Mode);
+  return pco_Hits->n_GetHits();
+}
+
+void CT_MatrixDatabase::vv_FindEach(const CT_TokenArray* pcco_Tokens, CT_MatrixHits* const* apco_Hits,
+                                    const unsigned* an_MaxHits, const unsigned* an_Thresholds, unsigned n_Finds,
+                                    CT_KVTMatrix::et_ScoringMode eo_Mode)
+{
+  v_FindAll(pcco_Tokens, apco_Hits, an_MaxHits, an_Thresholds, n_Finds, eo_Mode);
+}
+
+void CT_MatrixDatabase::v_FindAll(const CT_TokenArray* pcco_Tokens, CT_MatrixHits* const* apco_Hits,
+                                  const unsigned* an_MaxHits, const unsigned* an_Thresholds, unsigned n_Finds,
+                                  CT_KVTMatrix::et_ScoringMode eo_Mode)
+{
+  for (unsigned k = 0; k < n_Finds; ++k)
+    apco_Hits[k]->v_Set();
+  if (!m_pco_Matrix)
+    return;
+  et_Lock eo_Matrix;
+  if (!b_LockMatrix(CT_DatabaseFile::et_LockRead, &eo_Matrix))
+  {
+    QLX_ADD_LOCATION();
+    return;
+  }
+  std::vector<CT_DatabaseMatrix::st_FindAsk> aso_Asks(n_Finds);
+  for (unsigned k = 0; k < n_Finds; ++k)
+    aso_Asks[k] = {apco_Hits[k]->paso_GetHits(), std::min(an_MaxHits[k], apco_Hits[k]->n_GetMaxHits()),
+                   an_Thresholds[k], 0};
+  m_pco_Matrix->vv_FindEach(pcco_Tokens, aso_Asks.data(), n_Finds, eo_Mode);
+  if (o_Errors.b_IsPending())
+  {
+    QLX_ADD_LOCATION();
+    if (sb_PendingIs(CT_SentenceMatrix::sn_ErrorNoFeatures))
+      o_Errors.v_ClearError();
+  }
+  v_UnlockMatrix(eo_Matrix);
+  for (unsigned k = 0; k < n_Finds; ++k)
+    apco_Hits[k]->v_SetHits(o_Errors.b_IsPending() ? 0 : aso_Asks[k].n_Found);
 }
 
 unsigned CT_MatrixDatabase::vn_Find(const CT_String* pcco_Text, CT_MatrixHits* pco_Hits, unsigned n_MaxHits,

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -211,6 +212,60 @@ TEST_F(SentenceMatrixTest, NearerRowBeforeShorterOne)
   const std::vector<Hit> ao_High = Find(o_Query, 2, ao_Both[0].n_Score + 1);
   ASSERT_EQ(ao_High.size(), 1u);
   EXPECT_EQ(ao_High[0].n_Row, n_Short);
+  EXPECT_FALSE(sb_Pending());
+}
+
+// Several finds of one sentence in one pass give each what it finds alone,
+// whatever their counts and thresholds: the rows a smaller or stricter ask
+// gathers lead the rows of the largest, loosest one.
+TEST_F(SentenceMatrixTest, FindEachGivesEveryAskWhatItFindsAlone)
+{
+  Create();
+  static const char16_t* const sapc_Words[] = {u"printer", u"driver",  u"paper",   u"tray",
+                                               u"settings", u"load",   u"could",   u"scanner",
+                                               u"network",  u"archive", u"default", u"file"};
+  for (uint32_t n = 1; n <= 150; ++n)
+  {
+    std::u16string o;
+    for (unsigned w = 0; w < std::size(sapc_Words); ++w)
+      if (((n * 2654435761u) >> (w + 7)) & 1)
+        o += std::u16string(sapc_Words[w]) + u" ";
+    Add(o + u"item", 5000 + n);
+  }
+  ASSERT_FALSE(sb_Pending());
+  const CT_UString o_Query(so_Base);
+  const std::unique_ptr<CT_TokenArray> po_Tokens(m_po->pco_MakeTokenArray(&o_Query));
+  struct
+  {
+    unsigned n_Max, n_Threshold;
+  } const aso_Asks[] = {{1, 60}, {3, 40}, {0, 10}, {10, 20}, {50, 5}, {4, 90}};
+  for (const auto eo_Mode : {eo_Dice, CT_KVTMatrix::et_ScoreQuery})
+  {
+    std::vector<std::vector<Hit>> aao_Lists;
+    for (const auto& so : aso_Asks)
+      aao_Lists.emplace_back(so.n_Max + 1, Hit{0xEE, 0xEE, 0xEE});
+    std::vector<CT_DatabaseMatrix::st_FindAsk> aso_Each;
+    for (size_t k = 0; k < std::size(aso_Asks); ++k)
+      aso_Each.push_back({aao_Lists[k].data(), aso_Asks[k].n_Max, aso_Asks[k].n_Threshold, 99});
+    m_po->vv_FindEach(po_Tokens.get(), aso_Each.data(), static_cast<unsigned>(aso_Each.size()), eo_Mode);
+    ASSERT_FALSE(sb_Pending());
+    // The loosest ask reaches past what the small ones gather.
+    EXPECT_GT(aso_Each[4].n_Found, 20u) << eo_Mode;
+    for (size_t k = 0; k < std::size(aso_Asks); ++k)
+    {
+      std::vector<Hit> ao_Alone(aso_Asks[k].n_Max + 1, Hit{0xEE, 0xEE, 0xEE});
+      const unsigned n_Alone =
+        m_po->vn_Find(po_Tokens.get(), ao_Alone.data(), aso_Asks[k].n_Max, aso_Asks[k].n_Threshold, eo_Mode);
+      ASSERT_EQ(aso_Each[k].n_Found, n_Alone) << eo_Mode << " ask " << k;
+      for (unsigned i = 0; i <= aso_Asks[k].n_Max; ++i)
+      {
+        const Hit& a = aao_Lists[k][i];
+        const Hit& b = ao_Alone[i];
+        EXPECT_TRUE(a.n_Score == b.n_Score && a.n_Row == b.n_Row && a.n_Reference == b.n_Reference)
+          << eo_Mode << " ask " << k << " hit " << i << ": " << a.n_Row << " against " << b.n_Row;
+      }
+    }
+  }
   EXPECT_FALSE(sb_Pending());
 }
 

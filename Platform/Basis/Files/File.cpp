@@ -307,11 +307,15 @@ bool CT_File::b_Fill(uint64_t n_Offset)
 {
   if (m_ab_Buffer.empty())
     m_ab_Buffer.resize(std::max(m_n_BufferSize, sn_MinBufferSize));
+  // A jump reads one page's worth: a reader going from record to record at
+  // random would otherwise copy the whole buffer for each small record.
+  const bool b_GoesOn = m_n_BufferFill != 0 && n_Offset == m_n_BufferStart + m_n_BufferFill;
+  const size_t n_Want = b_GoesOn ? m_ab_Buffer.size() : std::min<size_t>(m_ab_Buffer.size(), sn_JumpFill);
   m_n_BufferStart = n_Offset;
   m_n_BufferFill = 0;
   for (;;)
   {
-    const ssize_t i_Read = ::pread(m_h_File, m_ab_Buffer.data(), m_ab_Buffer.size(), static_cast<off_t>(n_Offset));
+    const ssize_t i_Read = ::pread(m_h_File, m_ab_Buffer.data(), n_Want, static_cast<off_t>(n_Offset));
     if (i_Read >= 0)
     {
       m_n_BufferFill = static_cast<size_t>(i_Read);

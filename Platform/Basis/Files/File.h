@@ -23,8 +23,11 @@
 //
 // Reading and writing: one position, shared by vn_Read, vn_Write, the line
 // readers and the line writers. Reads go through a buffer of the object's
-// buffer size; writes go to the file at once (so a mapping or another open
-// of the file sees them) and drop what the buffer held.
+// buffer size; a read that jumps away from where the last fill ended fills
+// only sn_JumpFill bytes first (a record read at random costs one page, not
+// the whole buffer), and a read going on from there fills the whole
+// buffer. Writes go to the file at once (so a mapping or another open of
+// the file sees them) and drop what the buffer held.
 //
 // Text lines: 8-bit lines (n_ReadLineCSequential) are bytes as they are;
 // UTF-16 lines (n_ReadLineUSequential) are little-endian unless the file
@@ -88,6 +91,8 @@ public:
     et_End,
   };
   static constexpr unsigned sn_DefaultBufferSize = 0x4000;
+  // What a fill away from the end of the last one reads at most.
+  static constexpr unsigned sn_JumpFill = 0x1000;
   static constexpr unsigned sn_LinePiece = 1024;
   // vv_Open hint: the file is read from start to end.
   static constexpr unsigned sn_HintSequential = 16;

@@ -6,6 +6,7 @@
 
 #include "Platform/Basis/tests/FileTestFolder.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -219,6 +220,56 @@ TEST_F(File, ReadWriteSeekAndSizeShareOnePosition)
   EXPECT_EQ(so_ReadFile(o_Path("data.bin")), "0123");
 }
 
+
+// A read far from the last fill takes a short fill; a read going on past it
+// a whole buffer. Every read must see the file's bytes, across both kinds
+// of fill and the file's end.
+TEST_F(File, ReadsAtJumpsAndOnwardSeeTheFilesBytes)
+{
+  std::string o_Bytes(40000, '\0');
+  for (size_t i = 0; i < o_Bytes.size(); ++i)
+    o_Bytes[i] = static_cast<char>('a' + (i * 7 + i / 251) % 26);
+  {
+    CT_WinFile o_Out(o_Path16("jumps.bin"));
+    o_Out.vv_Open(CT_File::et_ReadWrite, CT_File::et_CreateAlways, CT_File::et_ShareNone);
+    ASSERT_EQ(o_Out.vn_Write(o_Bytes.data(), static_cast<unsigned>(o_Bytes.size())), o_Bytes.size());
+  }
+  struct st_Read
+  {
+    uint64_t n_At;  // ~0: where the last read ended
+    unsigned n_Length;
+  };
+  const uint64_t n_On = ~uint64_t{0};
+  const st_Read aso_Reads[] = {
+    {30000, 16},            // a jump: a short fill
+    {n_On, 300},            // within it
+    {n_On, 5000},           // past its end: the rest of it, then a whole buffer
+    {n_On, 20000},          // across several buffers to near the end
+    {100, CT_File::sn_JumpFill + 10},  // a jump longer than its fill
+    {39990, 100},           // the end of the file cuts the read
+    {4095, 2},              // a jump onto a page's last byte
+    {0, 40000},             // the whole file in one read
+  };
+  for (const unsigned n_Buffer : {512u, CT_File::sn_DefaultBufferSize})
+  {
+    SCOPED_TRACE(n_Buffer);
+    CT_WinFile o_File(o_Path16("jumps.bin"), n_Buffer);
+    o_File.vv_Open(CT_File::et_Read, CT_File::et_OpenExisting, CT_File::et_ShareRead);
+    uint64_t n_Position = 0;
+    for (const st_Read& so : aso_Reads)
+    {
+      if (so.n_At != n_On)
+        n_Position = o_File.vn_Seek(static_cast<int64_t>(so.n_At));
+      std::string o_Read(so.n_Length, '\0');
+      const unsigned n_Read = o_File.vn_Read(o_Read.data(), so.n_Length);
+      const size_t n_Expected = std::min<size_t>(so.n_Length, o_Bytes.size() - n_Position);
+      ASSERT_EQ(n_Read, n_Expected) << "at " << n_Position;
+      EXPECT_EQ(o_Read.substr(0, n_Read), o_Bytes.substr(n_Position, n_Expected)) << "at " << n_Position;
+      n_Position += n_Read;
+    }
+    EXPECT_FALSE(sb_Pending());
+  }
+}
 TEST_F(File, MisuseFailsWithWindowsCodes)
 {
   CT_WinFile o_File(o_Path16("x.txt"));
