@@ -76,6 +76,7 @@ CT_TextTokenStream& CT_TextTokenStream::operator=(const CT_TextTokenStream& o)
   v_DropPieces();
   m_pcco_Pieces = o.m_pcco_Pieces;
   m_o_Joined.clear();
+  m_pcco_Plain = nullptr;
   return *this;
 }
 
@@ -97,6 +98,7 @@ void CT_TextTokenStream::v_Set(const CT_RTF_Text* pcco_Text, int i_First, int i_
   m_po_Nested.reset();
   v_DropPieces();
   m_o_Joined.clear();
+  m_pcco_Plain = nullptr;
   const int i_Count = pcco_Text ? static_cast<int>(pcco_Text->n_GetItems()) : 0;
   const int i_From = i_First > 0 ? i_First : i_First + i_Count + 1;
   m_i_Last = i_Last > 0 ? i_Last : i_Count + i_Last + 1;
@@ -244,10 +246,14 @@ bool CT_TextTokenStream::vb_TakePlainText(std::u16string_view* po_Text)
       return false;
   }
   m_o_Joined.clear();
+  m_pcco_Plain = nullptr;
   if (aso_Pieces.size() == 1)
   {
     const st_Piece& so = aso_Pieces.front();
-    *po_Text = static_cast<const CT_RTF_StringItem*>(so.pcco_Item)->pco_GetString()->o_GetText().substr(so.n_Offset);
+    const CT_UString* pcco_String = static_cast<const CT_RTF_StringItem*>(so.pcco_Item)->pco_GetString();
+    *po_Text = pcco_String->o_GetText().substr(so.n_Offset);
+    if (so.n_Offset == 0)
+      m_pcco_Plain = pcco_String;
   }
   else
   {

@@ -112,6 +112,8 @@ public:
   bool vb_TakePlainText(std::u16string_view* po_Text) override;
   CT_TokenStreamPosition* vpco_MakePosition(unsigned n_Offset) override;
   const CT_TokenPositionSource* vpcco_SharePositions() override;
+  // The string item's string when the text taken is the whole of one.
+  const CT_UString* vpcco_PlainString() const override { return m_pcco_Plain; }
 
   // The kind of a group item (es_Other for items that are none).
   static et_Kind seo_GetKind(const CT_RTF_Item* pcco_Item);
@@ -134,4 +136,5 @@ private:
   void v_DropPieces();
   const CT_Pieces* m_pcco_Pieces = nullptr;
   std::u16string m_o_Joined;
+  const CT_UString* m_pcco_Plain = nullptr;  // see vpcco_PlainString
 };

@@ -206,14 +206,16 @@ TEST(TextTokenStream, PlainTextMatchesCharacterReading)
     const char* qccz_Rtf;
     unsigned n_Skip;  // characters read one by one first
     bool b_Plain;
+    bool b_Whole;  // the text taken is the whole of one string, which is shared
   } aso_Cases[] = {
-    {"plain words", 0, true},
-    {"\\b bold\\b0  plain \\i and\\i0  more", 0, true},
-    {"\\b bold\\b0  plain", 2, true},
-    {"\\b bold\\b0  plain", 4, true},
-    {"", 0, true},
-    {"a\\tab b", 0, false},
-    {"ab{\\pict 0102}c", 0, false},
+    {"plain words", 0, true, true},
+    {"plain words", 3, true, false},
+    {"\\b bold\\b0  plain \\i and\\i0  more", 0, true, false},
+    {"\\b bold\\b0  plain", 2, true, false},
+    {"\\b bold\\b0  plain", 4, true, true},
+    {"", 0, true, false},
+    {"a\\tab b", 0, false, false},
+    {"ab{\\pict 0102}c", 0, false, false},
   };
   for (const auto& so : aso_Cases)
   {
@@ -250,6 +252,12 @@ TEST(TextTokenStream, PlainTextMatchesCharacterReading)
       continue;
     }
     EXPECT_EQ(o_Plain, std::u16string_view(o_Chars).substr(so.n_Skip));
+    const CT_UString* pcco_Whole = o_Stream.vpcco_PlainString();
+    EXPECT_EQ(pcco_Whole != nullptr, so.b_Whole);
+    if (pcco_Whole != nullptr)
+    {
+      EXPECT_EQ(pcco_Whole->o_GetText(), o_Plain);
+    }
     for (unsigned n = 0; n < o_Plain.size(); ++n)
     {
       std::unique_ptr<CT_TokenStreamPosition> po(o_Stream.vpco_MakePosition(n));

@@ -318,10 +318,14 @@ void CT_Tokenizer::v_ReadPlain(CT_TokenStream* pco_Stream, std::u16string_view o
   }
   m_au_Items.back() = 0;
   CT_RecogniserPrefilter::sv_Index(m_au_Items.data(), n_Items(), &m_so_Index);
-  // The array's text is the text read, a blank 0 as a space.
+  // The array's text is the text read, a blank 0 as a space; the stream's
+  // own string when it has one (a long segment's text is then held once).
   if (!b_Zero)
   {
-    m_pco_Tokens->v_SetText(o_Text);
+    if (const CT_UString* pcco_Plain = pco_Stream->vpcco_PlainString())
+      m_pco_Tokens->v_ShareText(pcco_Plain);
+    else
+      m_pco_Tokens->v_SetText(o_Text);
     return;
   }
   m_o_Read.assign(o_Text);

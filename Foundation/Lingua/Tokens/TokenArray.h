@@ -49,6 +49,8 @@ public:
   void v_Append(const CT_String* pcco_Text) { m_o_String.vv_Append(*pcco_Text); }
   // Replaces the surface text (in its own block when that is not shared).
   void v_SetText(std::u16string_view o_Text) { m_o_String.v_Assign(o_Text); }
+  // Replaces the surface text by the string's, shared, not copied.
+  void v_ShareText(const CT_UString* pcco_Text) { m_o_String = *pcco_Text; }
   // Appended to an empty surface text, the text is shared, not copied.
   void v_Append(const CT_UString* pcco_Text)
   {

@@ -37,6 +37,11 @@ const CT_TokenPositionSource* CT_TokenStream::vpcco_SharePositions()
   return nullptr;
 }
 
+const CT_UString* CT_TokenStream::vpcco_PlainString() const
+{
+  return nullptr;
+}
+
 CT_TokenPositionSource::~CT_TokenPositionSource() = default;
 
 CT_StringTokenStreamPosition::~CT_StringTokenStreamPosition() = default;
@@ -77,6 +82,11 @@ bool CT_StringTokenStream::vb_TakePlainText(std::u16string_view* po_Text)
   m_n_Taken = m_n_Next;
   m_n_Next = m_n_Length;
   return true;
+}
+
+const CT_UString* CT_StringTokenStream::vpcco_PlainString() const
+{
+  return m_n_Taken == 0 && m_n_Length > 0 && m_n_Next == m_n_Length ? &m_o_String : nullptr;
 }
 
 CT_TokenStreamPosition* CT_StringTokenStream::vpco_MakePosition(unsigned n_Offset)

@@ -112,6 +112,10 @@ public:
   // makes, with one use for the caller to release; null (the default) when
   // the stream shares none.
   virtual const CT_TokenPositionSource* vpcco_SharePositions();
+  // After vb_TakePlainText: a string whose whole text is the text taken,
+  // for a reader to share instead of copying it; null (the default) when
+  // the text is no such string.
+  virtual const CT_UString* vpcco_PlainString() const;
 
 protected:
   CT_TokenStream() = default;
@@ -152,6 +156,8 @@ public:
   bool vb_TakePlainText(std::u16string_view* po_Text) override;
   CT_TokenStreamPosition* vpco_MakePosition(unsigned n_Offset) override;
   bool vb_PositionsAreIndexes(unsigned* pn_Base) const override;
+  // The string when its text was taken from its first character.
+  const CT_UString* vpcco_PlainString() const override;
 
 private:
   static constexpr uint32_t sn_NoString = 0xFFFFFFFFu;

@@ -194,6 +194,10 @@ TEST_F(TokenizerLongRun, SharedTextsGiveTheSameTokens)
   ASSERT_GT(o_Tokens.n_GetCount(), 20u);
   const CT_Token* pcco_First = o_Tokens.pcco_GetAt(1);
   ASSERT_EQ(pcco_First->vpcco_GetString()->o_GetText(), u"The");
+  EXPECT_GT(pcco_First->vpcco_GetString()->n_GetUses(), 2u);
+  // The array's text is the streamed string's block, not a copy.
+  EXPECT_EQ(o_Tokens.pcco_GetString()->o_GetText(), o.o_GetText());
+  EXPECT_EQ(o_Tokens.pcco_GetString()->o_GetText().data(), o.o_GetText().data());
   const CT_UString o_New(u"A");
   const_cast<CT_Token*>(pcco_First)->v_SetString(&o_New);
   for (unsigned n = 2; n <= o_Tokens.n_GetCount(); ++n)
