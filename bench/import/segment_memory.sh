@@ -6,7 +6,7 @@
 # bench/data/coreutils-de-pairs.tsv, repeated) and one long word. Printed
 # per case: the peak resident memory of the import, and the extra peak
 # over the one-line import divided by the segment's size ("bytes per
-# byte"). The limit held by the import is 10 bytes per byte.
+# byte"). The aim is at most 10 bytes per byte.
 #
 # Usage: bench/import/segment_memory.sh [SIZE]
 # Env:   QLX_TM  the qlx-tm program (a Release build)
