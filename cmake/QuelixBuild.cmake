@@ -116,6 +116,17 @@ function(quelix_test name)
   set_tests_properties(${name}.one-process PROPERTIES ENVIRONMENT "QUELIX_TEST_DATA=${PROJECT_SOURCE_DIR}" COST 1000)
 endfunction()
 
+# A test program that runs directly as under ctest: the source tree and the
+# desktop libraries' leak suppressions set up by the program itself
+# (Platform/Win32/tests/direct/DirectRun.cpp).
+function(quelix_test_runs_directly name)
+  set(source ${PROJECT_SOURCE_DIR}/Platform/Win32/tests/direct/DirectRun.cpp)
+  target_sources(${name} PRIVATE ${source})
+  # On that file alone: the program's other files need not build again.
+  set_source_files_properties(${source} TARGET_DIRECTORY ${name} PROPERTIES COMPILE_DEFINITIONS
+    "QUELIX_SOURCE_TREE=\"${PROJECT_SOURCE_DIR}\";QUELIX_LSAN_SUPPRESSIONS=\"${PROJECT_SOURCE_DIR}/Platform/Win32/tests/lsan-qt.supp\"")
+endfunction()
+
 function(quelix_fuzzer name)
   cmake_parse_arguments(ARG "" "SOURCE;CORPUS" "LINK" ${ARGN})
   add_executable(${name} ${ARG_SOURCE})

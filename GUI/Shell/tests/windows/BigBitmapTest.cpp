@@ -33,6 +33,7 @@ std::string so_Picture(const std::string& o_Name)
 Bytes so_Read(const std::string& o_Name)
 {
   std::ifstream o_In(so_Picture(o_Name), std::ios::binary);
+  EXPECT_TRUE(o_In.is_open()) << "the fixture " << so_Picture(o_Name) << " cannot be read";
   return Bytes((std::istreambuf_iterator<char>(o_In)), std::istreambuf_iterator<char>());
 }
 
@@ -162,7 +163,8 @@ TEST_F(BigBitmapReadTest, DamagedPicturesAreRefusedWithTheReason)
   auto fn_Changed = [](const char* qccz_File, std::function<void(Bytes&)> fn) {
     return [=] {
       Bytes acb = so_Read(qccz_File);
-      fn(acb);
+      if (!acb.empty())  // a missing fixture is told by so_Read
+        fn(acb);
       return acb;
     };
   };
