@@ -306,13 +306,11 @@ void CT_LV_FrameCommands::v_TMOpened(unsigned n_Message)
   if (pco_UI != nullptr)
     pco_UI->v_ShowTitle(pco_TM);
   m_so_Frame.b_TMOpen = true;
-  ro_Settings.pso_GetPenalties(pco_TM->pso_GetPenalties());
+  ro_Settings.v_GivePenalties(pco_TM);
   if (pco_UI != nullptr)
     pco_UI->v_BuildHistoryMenu();
   if (ro_Settings.i_TermRecognition && CT_Language::sb_IsFarEastLanguage(pco_TM->n_GetSourcePrimary(), 0))
     OnTermRecognition();
-  pco_TM->v_SetPenaltyUsers(&ro_Settings.o_MTUsers, CT_TranslationMemory::sn_PenaltyMachineTranslation, 1, u';');
-  pco_TM->v_SetPenaltyUsers(&ro_Settings.o_AlignUsers, CT_TranslationMemory::sn_PenaltyAlignment, 0, u';');
   CT_LV_InfoWindow::sv_MeasureLabels(pco_TM->pcso_GetSetup()->n_SystemFields);
   if (pco_UI != nullptr)
   {

@@ -26,6 +26,7 @@
 #include "Platform/Win32/User/CloseHold.h"
 #include "Platform/Win32/User/Input.h"
 #include "Platform/Win32/User/Paint.h"
+#include "Platform/Win32/User/QtBridge.h"
 #include "Platform/Win32/User/SystemTables.h"
 
 #include <algorithm>
@@ -141,6 +142,10 @@ bool CT_LV_MainFrame::b_Initialize()
   // 4-7: settings, layout, error reporter, TM set.
   m_so_Frame.pco_Settings = m_pco_Parts->vpco_MakeSettings();
   m_o_UI.v_Initialize(m_hWnd, GetMenu(m_hWnd), m_so_Frame.pco_Settings, &m_o_Panes);
+  // Active as the desktop says, not assumed: a program started behind the
+  // word processor, or with no desktop at all, answers exact hits as one
+  // the user is not looking at, until the user comes to it.
+  m_o_UI.v_SetActive(QLX_IsApplicationActive() != FALSE);
   m_so_Frame.pco_Error = m_pco_Parts->vpco_MakeError(&m_o_Panes);
   if (pco_Errors->b_IsPending())
   {

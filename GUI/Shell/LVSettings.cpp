@@ -2,6 +2,7 @@
 #include "GUI/Shell/LVSettings.h"
 
 #include "TranslationMemory/AppError.h"
+#include "TranslationMemory/TranslationMemory.h"
 
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/FileSystem.h"
@@ -622,4 +623,11 @@ std::vector<CT_LV_Settings::st_Line> CT_LV_Settings::ao_Describe() const
                         eo_Origin(sao_ListKeys[n].qccz_Section, sao_ListKeys[n].qccz_Key)});
   }
   return ao_Lines;
+}
+
+void CT_LV_Settings::v_GivePenalties(CT_TranslationMemory* pco_TM) const
+{
+  pso_GetPenalties(pco_TM->pso_GetPenalties());
+  pco_TM->v_SetPenaltyUsers(&o_MTUsers, CT_TranslationMemory::sn_PenaltyMachineTranslation, 1, u';');
+  pco_TM->v_SetPenaltyUsers(&o_AlignUsers, CT_TranslationMemory::sn_PenaltyAlignment, 0, u';');
 }

@@ -42,6 +42,8 @@
 #include <string>
 #include <vector>
 
+class CT_TranslationMemory;
+
 class CT_LV_Settings final : public CT_TMOptions
 {
 public:
@@ -61,6 +63,10 @@ public:
 
   // Writes every stored value now (the destructor does the same).
   void v_Write() const;
+  // Gives an opened TM the user's match penalties and the users whose TUs
+  // count as machine translations or alignments, so its lookups score as
+  // the user set them.
+  void v_GivePenalties(CT_TranslationMemory* pco_TM) const;
 
   // ---- language lists
   // True when the list (source list with the flag, else target list) is

@@ -11,7 +11,8 @@
 // What the program would show goes to standard output, one line each:
 // "ready" once the link is served, "status N: TEXT" for status field N,
 // "beep", "terms: A, B" after a recognition, "concordance: N hits".
-// The settings are the user's, read and never written.
+// The settings are the user's, read and never written; the TM takes their
+// match penalties, as in the program.
 //
 // Ends on SIGTERM or SIGINT (the TM closed properly). Exit status: 0 ended,
 // 1 usage, 2 the TM or the glossary cannot be opened, 3 the link cannot be
@@ -173,6 +174,8 @@ int main(int argc, char** argv)
     po_TM->v_Open(3, nullptr);
     if (ro_Errors.b_IsPending())
       return i_Failed(o_TMPath.c_str(), 2);
+    // Lookups score as the program's do.
+    o_Settings.v_GivePenalties(po_TM.get());
     o_Set.v_SetMainTM(po_TM.release());
   }
 

@@ -344,6 +344,49 @@ TEST_F(MainFrameTest, ACloseWhileTheTermServerAnswersWaitsForTheAnswer)
   EXPECT_EQ(m_o_Parts.ao_Log.back(), "delete settings");
 }
 
+// The same on the term-recognition road: quelix quit while a finished
+// unit's recognition is cancelled, the term server's Reset still running.
+TEST_F(MainFrameTest, ACloseWhileTheTermServerResetsWaitsForTheCall)
+{
+  ASSERT_TRUE(b_MakeFrame());
+  const HWND h_Frame = m_h_Frame;
+  bool b_OpenDuringTheCall = false;
+  int i_Calls = 0;
+  m_o_Parts.o_Connector.pco_Server->pf_WhileWaiting = [h_Frame, &b_OpenDuringTheCall, &i_Calls] {
+    ++i_Calls;
+    SendMessageW(h_Frame, WM_CLOSE, 0, 0);
+    b_OpenDuringTheCall = IsWindow(h_Frame) != FALSE;
+  };
+  SendMessageW(m_h_Frame, CT_LV_MainFrame::sn_MessageTermRecognition, CT_LV_LinkHost::sn_CancelRecognition, 0);
+  EXPECT_EQ(i_Calls, 1);
+  EXPECT_TRUE(b_OpenDuringTheCall);
+  EXPECT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
+  m_o_Parts.o_Connector.pco_Server->pf_WhileWaiting = nullptr;
+  m_o_Parts.ao_Log.clear();
+  CT_Win32TestApp::sv_PumpUntilIdle();
+  EXPECT_FALSE(IsWindow(h_Frame));
+  m_pco_Frame = nullptr;
+  EXPECT_EQ(m_o_Parts.ao_Log.back(), "delete settings");
+}
+
+// Whether the program is the active application, which decides an exact
+// hit's answer to the word processor (-3 active, -4 not): as the desktop
+// says. Without a desktop nobody works in the program, though its own
+// windows activate one another; the desktop's word changes it.
+TEST_F(MainFrameTest, TheProgramIsTheActiveApplicationOnlyWhenTheDesktopSaysSo)
+{
+  ASSERT_TRUE(b_MakeFrame());
+  const CT_LV_UI& ro_UI = m_pco_Frame->ro_GetUI();
+  EXPECT_EQ(GetForegroundWindow(), m_h_Frame);
+  EXPECT_FALSE(ro_UI.b_IsActive());
+  for (const bool b_Active : {true, false})
+  {
+    CT_Win32TestApp::sv_SetApplicationActive(b_Active);
+    CT_Win32TestApp::sv_PumpUntilIdle();
+    EXPECT_EQ(ro_UI.b_IsActive(), b_Active);
+  }
+}
+
 TEST_F(MainFrameTest, TermRecognitionMessagesReachTheCommandServer)
 {
   ASSERT_TRUE(b_MakeFrame());

@@ -35,7 +35,12 @@ public:
     *pao = ab_Result;
     return h_Answer;
   }
-  HRESULT Reset() override { return h_Answer; }
+  HRESULT Reset() override
+  {
+    if (pf_WhileWaiting)
+      pf_WhileWaiting();
+    return h_Answer;
+  }
   HRESULT SetOptions(int32_t i_Min, int32_t i_Depth) override
   {
     ai_Options = {i_Min, i_Depth};

@@ -13,8 +13,10 @@ a list item and a table cell among them) is opened and walked with
 SetCloseOpenGet; a sentence the TM lacks gets a target typed by the test.
 Afterwards every sentence is a unit, exact hits carry the TM's targets, the
 footnote and the hyperlink are intact, the unit holding the footnote closes
-after a target was typed into it, looking the units up again finds each
-target agreeing with the TM, the TM holds the typed translation, and with
+after a target was typed into it and, opened again, shows its whole source
+and is an exact hit of its own (quelix offscreen is never the active
+application), looking the units up again finds each target agreeing with
+the TM, the TM holds the typed translation, and with
 quelix ended a verb leaves the document as it was and reports the missing
 program.
 
@@ -68,6 +70,23 @@ def hyperlinks(document):
             url = portion.getPropertyValue("HyperLinkURL")
             if url:
                 found.append((url, portion.getString()))
+    return found
+
+
+def hidden_runs(document, start):
+    """The hidden text portions of the paragraph that starts with START,
+    the unit's markers left out."""
+    found = []
+    for paragraph in starts(document):
+        if not paragraph.getString().startswith(start):
+            continue
+        portions = paragraph.createEnumeration()
+        while portions.hasMoreElements():
+            portion = portions.nextElement()
+            text = portion.getString()
+            if portion.getPropertyValue("CharHidden") and text.strip() and \
+                    portion.getPropertyValue("CharStyleName") != "quelixMark":
+                found.append(text)
     return found
 
 
@@ -219,6 +238,8 @@ def main(quelix, tm_tool, fixture, work):
         opened = strings(document)
         check("the shortcut opens the note's unit",
               any(p.startswith("<}") for p in opened) and TYPED in opened, opened)
+        check("the opened unit shows its whole source, no run of it hidden",
+              hidden_runs(document, "{0>Open the file") == [], hidden_runs(document, "{0>Open the file"))
         end = view.getText().createTextCursorByRange(view.getStart())
         end.gotoEndOfParagraph(False)
         go_to(document, end)
@@ -229,16 +250,25 @@ def main(quelix, tm_tool, fixture, work):
               any(p.endswith(TYPED + " Sofort.<0}") for p in strings(document)), strings(document))
         check("the footnote is still kept", document.getFootnotes().getCount() == 1)
 
+        # Opened once more from its closed, hidden form, the note's unit finds
+        # its own TU exactly (not "New Translation Unit!"): an exact hit
+        # while Writer, not quelix, is the active application (-4) in a unit
+        # holding a footnote (-100). Closed again as it was.
+        noted = [p for p in starts(document) if p.getString().startswith("{0>Open the file")]
+        go_to(document, noted[0].getStart())
+        check("the closed note's unit is an exact hit with its footnote", lo.macro("open_unit") == -104)
+        check("and closes as it was", lo.macro("close_without_saving") == -1)
+
         # Looking the closed units up again (Open 0) finds each target
         # agreeing with the TM (-2); SetCloseOpenGet opens the next ones with
-        # the exact hit put in (-3: the offscreen program counts as the
-        # active application), and the paragraph ends as it was.
+        # the exact hit put in (-4: the offscreen program is never the active
+        # application), and the paragraph ends as it was.
         before = strings(document)[0]
         go_to(document, starts(document)[0].getStart())
         again = [lo.macro("look_up")]
         for _ in range(3):
             again.append(lo.macro("set_close_open_get"))
-        check("the closed units agree with the TM", again == [-2, -3, -3, -9], again)
+        check("the closed units agree with the TM", again == [-2, -4, -4, -9], again)
         check("the paragraph is as it was", strings(document)[0] == before, "%s\n%s" % (before, strings(document)[0]))
 
         document.store()

@@ -7,9 +7,10 @@ shortcut after the TM was closed.
 
 Run on an X display (writer_xvfb_try.sh starts one with xvfb-run). With
 the TM open, the source paragraph stands above the target with the match
-value between them; without a TM, Writer's document is unchanged and
-Quelix's status line shows the refusal as an error (message 6007, "No
-translation memory has been opened."). Screenshots of both go to
+value between them, and an exact hit answers -4 while Writer has the
+keyboard, -3 once Quelix's window has it; without a TM, Writer's document
+is unchanged and Quelix's status line shows the refusal as an error
+(message 6007, "No translation memory has been opened."). Screenshots of both go to
 SHOTS-FOLDER.
 
 Exit status 77 (skipped) without soffice, the UNO bridge, LibreOffice's
@@ -83,6 +84,16 @@ def press_in(writer, keys):
     xdotool("key", "--clearmodifiers", keys)
 
 
+def exact_reply():
+    """Open on a sentence the TM holds, asked over the link as the macros
+    ask (the paragraph on the link clipboard): the reply."""
+    import quelix_link as q
+    q.clipboard_set({q.RTF: rb"{\rtf1\ansi\deff0{\fonttbl{\f0 Arial;}}{\stylesheet{\s0 Normal;}"
+                            rb"{\*\cs10 \additive\v quelixMark;}}The printer is out of \_\{\}\_paper.\par}"})
+    with q.initiate("Quelix", "203#Word9#English") as conv:
+        return int(conv.request("Open#1", 60.0))
+
+
 def wait_for(condition, seconds):
     end = time.monotonic() + seconds
     while time.monotonic() < end:
@@ -147,6 +158,14 @@ def main(quelix, tm_tool, fixture, work, shots):
               wait_for(lambda: paragraphs(document)[0].getString().startswith("{0>The printer") and
                        "<0}" in paragraphs(document)[0].getString(), 60),
               [p.getString() for p in paragraphs(document)])
+
+        # An exact hit answers by who has the keyboard: Writer (-4), then
+        # Quelix once the translator goes to its window (-3).
+        check("with Writer in front an exact hit is answered as such (-4)", exact_reply() == -4)
+        xdotool("windowraise", main_window)
+        xdotool("windowfocus", "--sync", main_window)
+        check("with Quelix in front the exact hit says so (-3)",
+              wait_for(lambda: exact_reply() == -3, 10))
         program.application().TranslationMemory.Close()
         check("quelix closes its TM",
               wait_for(lambda: program.application().TranslationMemory.SourceLanguage == 0, 60))

@@ -2,6 +2,7 @@
 
 #include "Platform/Win32/Desktop/Application.h"
 #include "Platform/Win32/User/SystemTables.h"
+#include "Platform/Win32/User/WindowTable.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -67,9 +68,7 @@ void CT_Win32TestApp::sv_PumpUntilIdle()
 
 void CT_Win32TestApp::sv_SetApplicationActive(bool b_Active)
 {
-  auto* pco_App = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-  if (pco_App != nullptr)
-    emit pco_App->applicationStateChanged(b_Active ? Qt::ApplicationActive : Qt::ApplicationInactive);
+  qlx_win32::v_SetApplicationActive(b_Active);
 }
 
 CT_MessageLog::CT_MessageLog(const char16_t* qcuz_Class) : m_o_Class(qcuz_Class)

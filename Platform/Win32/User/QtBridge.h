@@ -13,3 +13,9 @@
 class QWidget;
 
 QLX_WIN32_API QWidget* QLX_GetWindowWidget(HWND h_Window);
+
+// Whether a person works in this application now, as the desktop says:
+// what WM_ACTIVATEAPP last told the top-level windows. FALSE before the
+// application has been active and, without a desktop (offscreen, minimal),
+// always: nobody can work in it there. GUI thread only.
+QLX_WIN32_API BOOL QLX_IsApplicationActive();

@@ -138,6 +138,9 @@ struct st_State
   // what Qt reports meanwhile is a step on the way, not a person's choice.
   HWND h_ActivationAsked = nullptr;
   HWND h_Desktop = nullptr;
+  // Whether a person works in this application (WM_ACTIVATEAPP); see
+  // v_SetApplicationActive.
+  bool b_ApplicationActive = false;
 };
 
 st_State& so_State();
@@ -237,6 +240,13 @@ void v_EndRun();
 // the layer).
 bool b_RealDesktop();
 
+// The application's state on the desktop: kept (QLX_IsApplicationActive)
+// and sent to every top-level window as WM_ACTIVATEAPP, after the current
+// message. On a real desktop it follows Qt's application state; without
+// one (offscreen, minimal) Qt's state only echoes the layer's own
+// activation requests and nobody can work in the application: it stays
+// inactive, and only tests set it.
+void v_SetApplicationActive(bool b_Active);
 // Activation of top-level windows (sends WM_ACTIVATE to the old and new one;
 // n_How WA_CLICKACTIVE for a click).
 void v_Activate(HWND h_Window, bool b_FromQt, WORD n_How = WA_ACTIVE);

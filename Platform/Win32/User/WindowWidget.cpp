@@ -201,8 +201,7 @@ private:
   HWND m_h_Window;
 };
 
-// WM_ACTIVATEAPP to every top-level window when the application's state
-// changes.
+// The application's state follows Qt's on a real desktop.
 void v_HookApplicationState()
 {
   static bool sb_Hooked = false;
@@ -210,20 +209,28 @@ void v_HookApplicationState()
   if (sb_Hooked || pco_App == nullptr)
     return;
   sb_Hooked = true;
+  if (!b_RealDesktop())
+    return;
+  so_State().b_ApplicationActive = QGuiApplication::applicationState() == Qt::ApplicationActive;
   QObject::connect(pco_App, &QGuiApplication::applicationStateChanged, pco_App, [](Qt::ApplicationState n_State) {
-    const WPARAM b_Active = n_State == Qt::ApplicationActive ? TRUE : FALSE;
-    std::vector<HWND> ah_TopLevels;
-    for (const auto& [n_Key, pco_Window] : so_State().o_Windows)
-      if (!pco_Window->b_IsChild() && !pco_Window->b_Desktop)
-        ah_TopLevels.push_back(pco_Window->h_Self);
-    v_Later([ah_TopLevels, b_Active] {
-      for (HWND h_Window : ah_TopLevels)
-        if (pso_Peek(h_Window) != nullptr)
-          SendMessageW(h_Window, WM_ACTIVATEAPP, b_Active, 0);
-    });
+    v_SetApplicationActive(n_State == Qt::ApplicationActive);
   });
 }
 }  // namespace
+
+void v_SetApplicationActive(bool b_Active)
+{
+  so_State().b_ApplicationActive = b_Active;
+  std::vector<HWND> ah_TopLevels;
+  for (const auto& [n_Key, pco_Window] : so_State().o_Windows)
+    if (!pco_Window->b_IsChild() && !pco_Window->b_Desktop)
+      ah_TopLevels.push_back(pco_Window->h_Self);
+  v_Later([ah_TopLevels, b_Active] {
+    for (HWND h_Window : ah_TopLevels)
+      if (pso_Peek(h_Window) != nullptr)
+        SendMessageW(h_Window, WM_ACTIVATEAPP, b_Active ? TRUE : FALSE, 0);
+  });
+}
 
 void v_MakeWidget(st_Window& o_Window)
 {
@@ -264,6 +271,11 @@ void v_UpdateWidget(st_Window& o_Window, const QRect& o_Client)
   o_Window.pco_Widget->update(o_Client.translated(o_Insets.i_Left, o_Insets.i_Top));
 }
 }  // namespace qlx_win32
+
+BOOL QLX_IsApplicationActive()
+{
+  return qlx_win32::so_State().b_ApplicationActive ? TRUE : FALSE;
+}
 
 QWidget* QLX_GetWindowWidget(HWND h_Window)
 {

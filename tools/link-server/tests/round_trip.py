@@ -4,7 +4,8 @@
 
 A TM is created and filled from the fixture with qlx-tm, the server started
 over it in a private link folder, and a paragraph opened (the fixture's
-exact match comes back with its target), closed with saving, and the
+exact match comes back with its target), closed with saving, a paragraph
+with a formatting difference opened (the user's penalties apply), and the
 atom channel asked. The server must stop cleanly on SIGTERM.
 """
 
@@ -65,6 +66,11 @@ def main(server, tm_tool, fixture, work):
             q.clipboard_set({q.RTF: rtf})
             reply = int(conv.request("Close#1", 60.0))
             check("Close saves and closes", reply == -1, str(reply))
+            # A bold word the TM's unit lacks costs the user's formatting
+            # penalty, as in the program: no exact hit, the target put in.
+            q.clipboard_set({q.RTF: paragraph(rb"The printer is {\b out} of " + CURSOR + rb"paper.")})
+            reply = int(conv.request("Open#1", 60.0))
+            check("the user's penalties score the lookup", reply == -2, str(reply))
             try:
                 conv.request("Frobnicate", 60.0)
                 check("an unknown command is refused", False)
