@@ -206,6 +206,11 @@ void CT_MatrixImp::v_ReadHeader()
   bool b_Sound = n_Start < sn_OffsetLimit && so_Header.n_RowRecordSize == n_RowRecordSize &&
                  (uint64_t(so_Header.n_Rows) + 1) * n_RowRecordSize <= sn_OffsetLimit && n_Start <= n_End &&
                  n_End < sn_OffsetLimit && n_End % sn_PageSize == 0 && (n_Mark == 0 || m_b_Marked);
+  // After a complete write-back every list block is in the file, so a file
+  // that ends before its block space has lost the column directory's tail:
+  // its entries would read as zero, "no list", and the lists would vanish
+  // without a trace. (A marked pair is judged after its journal is put back.)
+  b_Sound = b_Sound && (n_Mark != 0 || n_End == n_Start || m_pco_Data->vn_GetSize() > n_Start);
   for (unsigned n_Slot = 0; b_Sound && n_Slot < sn_FreeSlots; ++n_Slot)
   {
     const uint32_t n_Block = so_Header.an_Slots[n_Slot];
