@@ -181,7 +181,9 @@ TEST_F(MatrixDamageTest, CutFilesReadAsZeros)
       // A cut before the block space loses directory entries, which read as
       // "no list": the open itself refuses it, before any list is walked.
       if (n_Length > 0 && n_Length <= m_n_FirstBlock)
+      {
         EXPECT_EQ(sn_CodeOf([&] { Open(eo_Source, true); }), 32002u);
+      }
       EXPECT_EQ(std::filesystem::file_size(o_Path("pair.mdf")), n_Length);
     }
   }
