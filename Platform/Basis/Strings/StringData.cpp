@@ -129,7 +129,8 @@ bool CT_StringData<T>::b_Splice(size_t n_Start, size_t n_Remove, const T* p_Inse
   if (b_Done)
   {
     T* p = p_Units(m_pso_Block) + n_Start;
-    for (size_t i = 0; i < n_Repeat; ++i, p += n_Count)
+    // An empty insert may come without units (an empty view's null data).
+    for (size_t i = 0; n_Count != 0 && i < n_Repeat; ++i, p += n_Count)
       std::memcpy(p, p_Insert, n_Count * sizeof(T));
     p_Units(m_pso_Block)[n_NewLength] = 0;
   }

@@ -60,6 +60,7 @@ TEST_F(StringTest, CopiesAreIndependentAfterAnyWrite)
     {"assign", [](CT_UString& o) { o = u"new"; }, u"new"},
     {"assign units", [](CT_UString& o) { o = std::u16string_view(u"units"); }, u"units"},
     {"assign in place", [](CT_UString& o) { o.v_Assign(u"ab"); }, u"ab"},
+    {"assign no units", [](CT_UString& o) { o.v_Assign(std::u16string_view()); }, u""},
     {"clear", [](CT_UString& o) { o.vv_Clear(); }, u""},
     {"format", [](CT_UString& o) { o.v_Format(u"%d", 7); }, u"7"},
     {"upper case", [](CT_UString& o) { CT_CharMappings::sv_ToUpper(&o); }, u" ABC "},
