@@ -55,6 +55,15 @@ private:
   HWND m_h_Frame;
   std::unique_ptr<CT_TranslationMemory> m_po_TM;
 };
+
+// A reply's or the clipboard's bytes as text, without a terminator.
+std::string so_Reply(const CT_Buffer& o)
+{
+  std::string o_Text(static_cast<const char*>(o.pcv_GetData()), o.n_GetSize());
+  while (!o_Text.empty() && o_Text.back() == '\0')
+    o_Text.pop_back();
+  return o_Text;
+}
 }  // namespace
 
 class MainFrameCloseTest : public FrameFixture
@@ -106,10 +115,6 @@ TEST_F(MainFrameCloseTest, ACloseWhileASearchWaitsForItsTMComesAfterTheAnswer)
   const st_LV_Frame& so = m_pco_Frame->rso_GetState();
   CT_TranslationMemory* pco_TM = so.pco_TMSet->pco_GetMainTM();
   ASSERT_NE(pco_TM, nullptr);
-  CT_OtherHolder o_Other(o_Path("tm"), m_h_Frame);
-  pco_TM->vv_RemoveListener(so.pco_Forum);
-  pco_TM->vv_AddListener(&o_Other);
-  pco_TM->vv_AddListener(so.pco_Forum);
 
   // The word processor's paragraph, the cursor before the sentence.
   const std::string o_Rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0 Normal;}"
@@ -119,17 +124,31 @@ TEST_F(MainFrameCloseTest, ACloseWhileASearchWaitsForItsTMComesAfterTheAnswer)
   ASSERT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
 
   const HWND h_Frame = m_h_Frame;
+  std::unique_ptr<CT_OtherHolder> po_Other;
   {
     CT_DDEClient o_Client;
     CT_DDEConversation* h = o_Client.h_DDEInitiate("Quelix", "203#Word9#English");
     ASSERT_NE(h, nullptr);
     CT_Buffer o_Reply;
+    // Search looks up again the segment that Open read (after a change of
+    // TM or settings): Open first, the unit shown open on the clipboard.
+    ASSERT_TRUE(o_Client.b_DDERequest(h, "Open#0", 60000, &o_Reply));
+    EXPECT_EQ(so_Reply(o_Reply), "-1");
+    po_Other = std::make_unique<CT_OtherHolder>(o_Path("tm"), h_Frame);
+    pco_TM->vv_RemoveListener(so.pco_Forum);
+    pco_TM->vv_AddListener(po_Other.get());
+    pco_TM->vv_AddListener(so.pco_Forum);
     // The command answers (after its lookup, once the other process let
-    // the TM go), with the frame and its parts still there.
+    // the TM go), with the frame and its parts still there: the exact
+    // match's target is put in.
     EXPECT_TRUE(o_Client.b_DDERequest(h, "Search#1", 60000, &o_Reply));
+    EXPECT_EQ(so_Reply(o_Reply), "-1");
   }
-  EXPECT_EQ(o_Other.n_Rounds, 2u);
-  EXPECT_TRUE(o_Other.b_OpenMeanwhile);
+  EXPECT_EQ(po_Other->n_Rounds, 2u);
+  EXPECT_TRUE(po_Other->b_OpenMeanwhile);
+  CT_Buffer o_Written;
+  CT_Clipboard::sv_Get(&o_Written, CT_ClipboardContext::sacc_Format);
+  EXPECT_NE(so_Reply(o_Written).find("Der Drucker ist bereit."), std::string::npos) << so_Reply(o_Written);
   CT_Win32TestApp::sv_PumpUntilIdle();
   EXPECT_FALSE(IsWindow(h_Frame));
   m_pco_Frame = nullptr;
