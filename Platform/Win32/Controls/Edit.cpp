@@ -13,7 +13,9 @@
 // CF_UNICODETEXT; a password edit never gives its text away, a read-only
 // one is not changed, and pasting obeys the limit as typing does (a
 // single-line edit takes the text up to its first line break). A failed
-// clipboard read pastes nothing and leaves no error behind.
+// clipboard read pastes nothing and leaves no error behind. A copy the
+// clipboard refused beeps, so the user learns it did not happen, and a cut
+// then keeps the text; it leaves no error behind either.
 //
 // One level of undo, as EM_UNDO (Ctrl+Z) has it: the text and selection
 // before the last change (a run of typed characters is one change); undoing
@@ -28,6 +30,7 @@
 #include "Platform/Basis/Containers/Buffer.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Services/Clipboard.h"
+#include "Platform/Basis/Services/MessageBox.h"
 #include "Platform/Win32/User/Input.h"
 #include "Platform/Win32/User/SystemTables.h"
 #include "Platform/Win32/User/WindowTable.h"
@@ -46,6 +49,22 @@ namespace
 {
 constexpr size_t kn_DefaultLimit = 30000;
 constexpr size_t kn_LargestLimit = 0x7FFFFFFE;
+
+// Runs a clipboard call with the caller's pending error set aside, drops
+// the call's own error and puts the caller's back; false when the call
+// failed.
+template <typename F>
+bool b_WithoutItsError(F f_Call)
+{
+  CT_ErrorManager& ro_Errors = *CT_ErrorManager::spco_ErrorManager;
+  std::unique_ptr<st_Error> po_Earlier = ro_Errors.po_TakeError();
+  f_Call();
+  const bool b_Done = !ro_Errors.b_IsPending();
+  ro_Errors.v_ClearError();
+  if (po_Earlier != nullptr)
+    ro_Errors.v_PutError(std::move(po_Earlier));
+  return b_Done;
+}
 
 class CT_Edit final : public CT_Control
 {
@@ -80,7 +99,8 @@ private:
   // character right after another typed one keeps the earlier state.
   void v_Remember(bool b_Typing);
   bool b_Undo();
-  void v_Copy() const;
+  // False (after a beep) when the clipboard refused the selection.
+  bool b_Copy() const;
   void v_Paste();
   // Removes the selection as a change (WM_CLEAR, Delete, Backspace).
   void v_DeleteSelection();
@@ -123,30 +143,25 @@ bool CT_Edit::b_Undo()
   return true;
 }
 
-void CT_Edit::v_Copy() const
+bool CT_Edit::b_Copy() const
 {
   if ((n_Style() & ES_PASSWORD) != 0 || n_SelEnd() == n_SelStart())
-    return;
+    return true;
   std::u16string o_Copied = m_o_Text.substr(n_SelStart(), n_SelEnd() - n_SelStart());
   o_Copied.push_back(u'\0');
   const CT_Buffer o_Data(o_Copied.data(), static_cast<unsigned>(o_Copied.size() * sizeof(char16_t)));
-  CT_Clipboard::sv_Set(&o_Data, CF_UNICODETEXT);
-  if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
-    CT_ErrorManager::spco_ErrorManager->v_ClearError();
+  if (b_WithoutItsError([&] { CT_Clipboard::sv_Set(&o_Data, CF_UNICODETEXT); }))
+    return true;
+  MessageBeep(MB_ICONEXCLAMATION);
+  return false;
 }
 
 void CT_Edit::v_Paste()
 {
   if (b_ReadOnly())
     return;
-  // An error the caller already has stays; the clipboard's own is dropped.
-  CT_ErrorManager& ro_Errors = *CT_ErrorManager::spco_ErrorManager;
-  std::unique_ptr<st_Error> po_Earlier = ro_Errors.po_TakeError();
   CT_Buffer o_Data;
-  CT_Clipboard::sv_Get(&o_Data, CF_UNICODETEXT);
-  ro_Errors.v_ClearError();
-  if (po_Earlier != nullptr)
-    ro_Errors.v_PutError(std::move(po_Earlier));
+  b_WithoutItsError([&] { CT_Clipboard::sv_Get(&o_Data, CF_UNICODETEXT); });
   std::u16string o_Text(o_Data.n_GetSize() / sizeof(char16_t), u'\0');
   std::copy_n(static_cast<const unsigned char*>(o_Data.pcv_GetData()), o_Text.size() * sizeof(char16_t),
               reinterpret_cast<unsigned char*>(o_Text.data()));
@@ -314,7 +329,7 @@ void CT_Edit::v_Key(WPARAM n_Key)
     {
     case 'C':
     case VK_INSERT:
-      v_Copy();
+      b_Copy();
       return;
     case 'X':
       SendMessageW(m_h_Window, WM_CUT, 0, 0);
@@ -456,14 +471,12 @@ LRESULT CT_Edit::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
     m_b_Selecting = false;
     return 0;
   case WM_COPY:
-    v_Copy();
+    b_Copy();
     return 0;
   case WM_CUT:
-    if (!b_ReadOnly() && (n_Style() & ES_PASSWORD) == 0)
-    {
-      v_Copy();
+    // A cut whose copy was refused would lose the text.
+    if (!b_ReadOnly() && (n_Style() & ES_PASSWORD) == 0 && b_Copy())
       v_DeleteSelection();
-    }
     return 0;
   case WM_PASTE:
     v_Paste();

@@ -144,5 +144,7 @@ CT_ClipboardBackend::et_Status CT_QtClipboardBackend::veo_Set(const st_Clipboard
     pco_Data = po_MimeData(pso_Items, n_Count).release();
     pco_Clipboard->setMimeData(pco_Data);
   }
-  return et_Ok;
+  // Still refused: the others read what was there before, so the copy did
+  // not happen, and the caller must learn it.
+  return pco_Clipboard->mimeData() == pco_Data ? et_Ok : et_Unavailable;
 }

@@ -15,7 +15,8 @@
 // also one that took it a moment ago and whose change Qt has not taken in
 // yet: the set is made again, after Qt has taken in the window system's
 // pending events, until the clipboard answers with our data (at most about
-// 0.2 s).
+// 0.2 s). A takeover still refused then answers et_Unavailable: the
+// clipboard holds the other program's data, not ours.
 //
 // Qt's clipboard belongs to the GUI thread: a call from another thread
 // answers et_Unavailable, as does a call while no application exists.

@@ -6,6 +6,7 @@
 #include "Platform/Basis/Containers/Buffer.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Services/Clipboard.h"
+#include "Platform/Basis/Services/MessageBox.h"
 #include "Platform/Win32/Controls/Controls.h"
 #include "Platform/Win32/Dialog/Dialog.h"
 #include "Platform/Win32/GDI/Gdi.h"
@@ -808,6 +809,36 @@ TEST_F(Controls, EditCutCopyPasteAndClearGoThroughTheClipboard)
   EXPECT_EQ(o_Text(h_Edit), u"worldhello");
   EXPECT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
   DestroyWindow(h_Password);
+  DestroyWindow(h_Edit);
+}
+
+// A clipboard that refuses every set: a copy beeps and a cut keeps the
+// text; an error the caller had stays, and no other is left behind.
+TEST_F(Controls, EditCopyRefusedByTheClipboardBeepsAndCutKeepsTheText)
+{
+  struct CT_Refusing final : CT_ClipboardBackend
+  {
+    et_Status veo_Get(uint32_t, CT_Buffer*) override { return et_Missing; }
+    et_Status veo_Set(const st_ClipboardItem*, size_t) override { return et_Unavailable; }
+  } o_Refusing;
+  CT_ClipboardBackend* pco_Before = CT_Clipboard::spco_SetBackend(&o_Refusing);
+  const HWND h_Edit = h_Make(WC_EDIT, 0, u"hello world");
+  CT_ErrorManager& ro_Errors = *CT_ErrorManager::spco_ErrorManager;
+  for (const UINT n_Message : {WM_COPY, WM_CUT})
+  {
+    SCOPED_TRACE(n_Message);
+    ro_Errors.v_SetError(5, u"the caller's");
+    CT_MessageBox::sv_ClearRecords();
+    SendMessageW(h_Edit, EM_SETSEL, 0, 5);
+    SendMessageW(h_Edit, n_Message, 0, 0);
+    EXPECT_EQ(o_Text(h_Edit), u"hello world");
+    const std::vector<st_MessageBoxRecord> aso = CT_MessageBox::sao_GetRecords();
+    EXPECT_EQ(aso.size(), 1u);
+    EXPECT_TRUE(!aso.empty() && aso[0].b_Beep);
+    EXPECT_EQ(ro_Errors.n_GetErrorCode(), 5u);
+    ro_Errors.v_ClearError();
+  }
+  CT_Clipboard::spco_SetBackend(pco_Before);
   DestroyWindow(h_Edit);
 }
 

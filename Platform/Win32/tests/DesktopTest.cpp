@@ -81,6 +81,54 @@ TEST_F(Desktop, TheClipboardCarriesTextRtfAndPrivateFormats)
   CT_ErrorManager::spco_ErrorManager->v_ClearError();
 }
 
+// Another program that takes the clipboard back each time we set it, as an
+// X server does when it refuses our takeover: for the first n_Times sets,
+// or for every set.
+TEST_F(Desktop, AClipboardTakeoverRefusedForGoodIsAFailure)
+{
+  const struct st_Case
+  {
+    const char* qccz_Name;
+    unsigned n_Times;  // how many of our sets the other program undoes
+    bool b_Ours;       // our text is on the clipboard in the end
+  } aso_Cases[] = {
+      {"refused once, then taken", 1, true},
+      {"refused every time", 1000, false},
+  };
+  QClipboard* pco_Clipboard = QGuiApplication::clipboard();
+  const char16_t au_Ours[] = u"ours";
+  const CT_Buffer o_Ours = o_Bytes(au_Ours, sizeof au_Ours);
+  for (const st_Case& so : aso_Cases)
+  {
+    SCOPED_TRACE(so.qccz_Name);
+    CT_ErrorManager::spco_ErrorManager->v_ClearError();
+    unsigned n_Taken = 0;
+    bool b_Taking = false;
+    const QMetaObject::Connection o_Other = QObject::connect(pco_Clipboard, &QClipboard::dataChanged, [&] {
+      if (b_Taking || n_Taken >= so.n_Times)
+        return;
+      b_Taking = true;
+      ++n_Taken;
+      pco_Clipboard->setText(QStringLiteral("theirs"));
+      b_Taking = false;
+    });
+    CT_Clipboard::sv_Set(&o_Ours, CF_UNICODETEXT);
+    QObject::disconnect(o_Other);
+    if (so.b_Ours)
+    {
+      EXPECT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
+      EXPECT_EQ(pco_Clipboard->text(), QStringLiteral("ours"));
+    }
+    else
+    {
+      EXPECT_EQ(CT_ErrorManager::spco_ErrorManager->n_GetErrorCode(), CT_Clipboard::sn_ErrorUnavailable);
+      EXPECT_EQ(pco_Clipboard->text(), QStringLiteral("theirs"));
+    }
+    EXPECT_GE(n_Taken, 1u);
+  }
+  CT_ErrorManager::spco_ErrorManager->v_ClearError();
+}
+
 TEST_F(Desktop, HeadlessMessageBoxesAnswerFromTheScriptAndOpenNothing)
 {
   // The start-up installed no hook here: setting one hands back none.
