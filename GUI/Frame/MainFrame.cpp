@@ -295,6 +295,10 @@ void CT_LV_MainFrame::v_Cleanup()
 
 void CT_LV_MainFrame::v_OpenStartTM(const CT_String* pcco_Path)
 {
+  // At start-up this runs before the message loop, outside any dispatched
+  // message, and waiting for the TM it pumps: a close that comes then must
+  // wait for the open, not delete the frame under it.
+  const CT_RunHold o_Run;
   if (pcco_Path != nullptr)
   {
     m_o_Commands.b_OpenTM(pcco_Path);

@@ -35,8 +35,9 @@
 // refuses with 6082 while an automation client holds the program and with
 // 6065 while busy mode runs (whether the menu bar shows or not); a close
 // that comes while a command or call runs (a DDE command, a script's call,
-// a dialog, a handler waiting on another program, a close sent by File,
-// Exit) is kept until they have returned (CloseHold.h); otherwise it
+// a dialog, a handler waiting on another program, the start-up's open of
+// the last TM, a close sent by File, Exit) is kept until they have
+// returned (CloseHold.h); otherwise it
 // stores the restored rectangle as X, Y, Width and Height, cleans up and
 // closes. WM_SETFOCUS hands the focus on to the pane that had it (at
 // first the source pane). WM_MENUSELECT shows the prompt of the item (its id) or
@@ -117,7 +118,8 @@ public:
   bool b_Initialize();
   void v_Cleanup();
   // Opens the TM at the path, or the first of the TM history when null;
-  // nothing with an empty history.
+  // nothing with an empty history. A run of its own (CloseHold.h): a close
+  // pumped while the TM is awaited comes once the open has returned.
   void v_OpenStartTM(const CT_String* pcco_Path);
 
   // Asked by WM_CLOSE: true while an automation client holds the program.

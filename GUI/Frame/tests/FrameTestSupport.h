@@ -161,11 +161,11 @@ protected:
     FileTestFolder::TearDown();
   }
 
-  // A frame made and initialised as the application does; false when the
-  // start-up refused.
-  bool b_MakeFrame()
+  // A frame made and initialised as the application does, of m_o_Parts or
+  // the parts given; false when the start-up refused.
+  bool b_MakeFrame(CT_LV_FrameParts* pco_Parts = nullptr)
   {
-    m_pco_Frame = new CT_LV_MainFrame(&m_o_Parts);
+    m_pco_Frame = new CT_LV_MainFrame(pco_Parts != nullptr ? pco_Parts : &m_o_Parts);
     if (!m_pco_Frame->b_Create())
     {
       m_pco_Frame = nullptr;

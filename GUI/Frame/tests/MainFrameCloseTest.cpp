@@ -56,6 +56,37 @@ private:
   std::unique_ptr<CT_TranslationMemory> m_po_TM;
 };
 
+// The hub with a listener asked before it, once one is set: a TM the
+// frame opens itself has the hub alone as its listener.
+class CT_HubWithFirst final : public CT_LV_Forum
+{
+public:
+  CT_HubWithFirst(CT_LV_Error* pco_Error, CT_LV_Settings* pco_Settings, CT_LV_UI* pco_UI, CT_Forum* const* ppco_First)
+    : CT_LV_Forum(pco_Error, pco_Settings, pco_UI), m_ppco_First(ppco_First)
+  {
+  }
+  unsigned vn_Listen(CT_Forum* pco_Speaker, unsigned n_Code, CT_ArgList o_Args) override
+  {
+    if (*m_ppco_First != nullptr)
+      (*m_ppco_First)->vn_Listen(pco_Speaker, n_Code, o_Args);
+    return CT_LV_Forum::vn_Listen(pco_Speaker, n_Code, o_Args);
+  }
+
+private:
+  CT_Forum* const* m_ppco_First;
+};
+
+class CT_PartsWithFirst final : public CT_LoggingParts
+{
+public:
+  CT_LV_Forum* vpco_MakeForum(CT_LV_Error* pco_Error, CT_LV_Settings* pco_Settings, CT_LV_UI* pco_UI) override
+  {
+    ao_Log.emplace_back("make forum");
+    return new CT_HubWithFirst(pco_Error, pco_Settings, pco_UI, &pco_First);
+  }
+  CT_Forum* pco_First = nullptr;
+};
+
 // A reply's or the clipboard's bytes as text, without a terminator.
 std::string so_Reply(const CT_Buffer& o)
 {
@@ -154,4 +185,29 @@ TEST_F(MainFrameCloseTest, ACloseWhileASearchWaitsForItsTMComesAfterTheAnswer)
   m_pco_Frame = nullptr;
   ASSERT_FALSE(m_o_Parts.ao_Log.empty());
   EXPECT_EQ(m_o_Parts.ao_Log.back(), "delete settings");
+}
+
+// The start-up's open of the last TM runs before the message loop, outside
+// any command, and pumps while it waits for the TM: a close that comes
+// then is carried out once the open has returned, not under it.
+TEST_F(MainFrameCloseTest, ACloseWhileTheStartUpOpenWaitsForItsTMComesAfterTheOpen)
+{
+  v_MakeTM(o_Path("tm"));
+  CT_PartsWithFirst o_Parts;
+  ASSERT_TRUE(b_MakeFrame(&o_Parts));
+  CT_OtherHolder o_Other(o_Path("tm"), m_h_Frame);
+  o_Parts.pco_First = &o_Other;
+  m_pco_Frame->rso_GetState().pco_Settings->v_SetUserID(CT_UString(u"ANNA"));
+  const HWND h_Frame = m_h_Frame;
+  const CT_UString o_TMPath(CT_WinFile::so_FromUtf8(o_Path("tm.tmq")));
+  m_pco_Frame->v_OpenStartTM(&o_TMPath);
+  EXPECT_EQ(o_Other.n_Rounds, 2u);
+  EXPECT_TRUE(o_Other.b_OpenMeanwhile);
+  ASSERT_TRUE(IsWindow(h_Frame));
+  EXPECT_NE(m_pco_Frame->rso_GetState().pco_TMSet->pco_GetMainTM(), nullptr);
+  CT_Win32TestApp::sv_PumpUntilIdle();
+  EXPECT_FALSE(IsWindow(h_Frame));
+  m_pco_Frame = nullptr;
+  ASSERT_FALSE(o_Parts.ao_Log.empty());
+  EXPECT_EQ(o_Parts.ao_Log.back(), "delete settings");
 }
