@@ -7,6 +7,7 @@
 
 #include "Foundation/Database/MatrixDatabase/MatrixDatabase.h"
 #include "Foundation/Text/RTF/Contexts/TextContextClipboard.h"
+#include "Platform/Basis/IPC/AtomMessage.h"
 #include "Platform/Basis/IPC/DDEClient.h"
 #include "Platform/Basis/IPC/LinkReactor.h"
 #include "Platform/Basis/Services/Clipboard.h"
@@ -133,27 +134,58 @@ protected:
     o_TM.vv_Close();
   }
 
+  // The frame with the TM open for a word processor's client and the
+  // client's paragraph on the clipboard, the cursor before the sentence;
+  // null when something failed.
+  CT_TranslationMemory* pco_OpenForClient()
+  {
+    v_MakeTM(o_Path("tm"));
+    if (!b_MakeFrame())
+      return nullptr;
+    const CT_UString o_TMPath(CT_WinFile::so_FromUtf8(o_Path("tm.tmq"))), o_NoPassword;
+    if (!m_pco_Frame->ro_GetCommands().b_OpenTMForClient(o_TMPath, CT_UString(u"ANNA"), &o_NoPassword, nullptr))
+      return nullptr;
+    const std::string o_Rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0 Normal;}"
+                              "{\\*\\cs10 \\additive\\v quelixMark;}}\\_\\{\\}\\_The printer is ready.\\par}";
+    const CT_Buffer o_Paragraph(o_Rtf.data(), static_cast<unsigned>(o_Rtf.size()));
+    CT_Clipboard::sv_Set(&o_Paragraph, CT_ClipboardContext::sacc_Format);
+    if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
+      return nullptr;
+    return m_pco_Frame->rso_GetState().pco_TMSet->pco_GetMainTM();
+  }
+  // The listener is asked before the hub, which pumps at every round.
+  void v_AskFirst(CT_TranslationMemory* pco_TM, CT_Forum* pco_Listener) const
+  {
+    CT_Forum* pco_Hub = m_pco_Frame->rso_GetState().pco_Forum;
+    pco_TM->vv_RemoveListener(pco_Hub);
+    pco_TM->vv_AddListener(pco_Listener);
+    pco_TM->vv_AddListener(pco_Hub);
+  }
+  // What the last command wrote to the clipboard, as text.
+  static std::string so_Written()
+  {
+    CT_Buffer o;
+    CT_Clipboard::sv_Get(&o, CT_ClipboardContext::sacc_Format);
+    return so_Reply(o);
+  }
+  // After the command: the frame closes, its parts deleted to the last.
+  void v_ExpectClosed(HWND h_Frame, const CT_LoggingParts& ro_Parts)
+  {
+    CT_Win32TestApp::sv_PumpUntilIdle();
+    EXPECT_FALSE(IsWindow(h_Frame));
+    m_pco_Frame = nullptr;
+    ASSERT_FALSE(ro_Parts.ao_Log.empty());
+    EXPECT_EQ(ro_Parts.ao_Log.back(), "delete settings");
+  }
+
   CT_QtLinkReactor m_o_Reactor;
   CT_LinkReactor* m_pco_OldReactor = nullptr;
 };
 
 TEST_F(MainFrameCloseTest, ACloseWhileASearchWaitsForItsTMComesAfterTheAnswer)
 {
-  v_MakeTM(o_Path("tm"));
-  ASSERT_TRUE(b_MakeFrame());
-  const CT_UString o_TMPath(CT_WinFile::so_FromUtf8(o_Path("tm.tmq"))), o_NoPassword;
-  ASSERT_TRUE(m_pco_Frame->ro_GetCommands().b_OpenTMForClient(o_TMPath, CT_UString(u"ANNA"), &o_NoPassword, nullptr));
-  const st_LV_Frame& so = m_pco_Frame->rso_GetState();
-  CT_TranslationMemory* pco_TM = so.pco_TMSet->pco_GetMainTM();
+  CT_TranslationMemory* pco_TM = pco_OpenForClient();
   ASSERT_NE(pco_TM, nullptr);
-
-  // The word processor's paragraph, the cursor before the sentence.
-  const std::string o_Rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0 Normal;}"
-                            "{\\*\\cs10 \\additive\\v quelixMark;}}\\_\\{\\}\\_The printer is ready.\\par}";
-  const CT_Buffer o_Paragraph(o_Rtf.data(), static_cast<unsigned>(o_Rtf.size()));
-  CT_Clipboard::sv_Set(&o_Paragraph, CT_ClipboardContext::sacc_Format);
-  ASSERT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
-
   const HWND h_Frame = m_h_Frame;
   std::unique_ptr<CT_OtherHolder> po_Other;
   {
@@ -166,9 +198,7 @@ TEST_F(MainFrameCloseTest, ACloseWhileASearchWaitsForItsTMComesAfterTheAnswer)
     ASSERT_TRUE(o_Client.b_DDERequest(h, "Open#0", 60000, &o_Reply));
     EXPECT_EQ(so_Reply(o_Reply), "-1");
     po_Other = std::make_unique<CT_OtherHolder>(o_Path("tm"), h_Frame);
-    pco_TM->vv_RemoveListener(so.pco_Forum);
-    pco_TM->vv_AddListener(po_Other.get());
-    pco_TM->vv_AddListener(so.pco_Forum);
+    v_AskFirst(pco_TM, po_Other.get());
     // The command answers (after its lookup, once the other process let
     // the TM go), with the frame and its parts still there: the exact
     // match's target is put in.
@@ -177,14 +207,30 @@ TEST_F(MainFrameCloseTest, ACloseWhileASearchWaitsForItsTMComesAfterTheAnswer)
   }
   EXPECT_EQ(po_Other->n_Rounds, 2u);
   EXPECT_TRUE(po_Other->b_OpenMeanwhile);
-  CT_Buffer o_Written;
-  CT_Clipboard::sv_Get(&o_Written, CT_ClipboardContext::sacc_Format);
-  EXPECT_NE(so_Reply(o_Written).find("Der Drucker ist bereit."), std::string::npos) << so_Reply(o_Written);
-  CT_Win32TestApp::sv_PumpUntilIdle();
-  EXPECT_FALSE(IsWindow(h_Frame));
-  m_pco_Frame = nullptr;
-  ASSERT_FALSE(m_o_Parts.ao_Log.empty());
-  EXPECT_EQ(m_o_Parts.ao_Log.back(), "delete settings");
+  EXPECT_NE(so_Written().find("Der Drucker ist bereit."), std::string::npos) << so_Written();
+  v_ExpectClosed(h_Frame, m_o_Parts);
+}
+
+// The atom channel's road: the request is served from the loop, sent on to
+// the window, and its lookup waits for the TM and pumps.
+TEST_F(MainFrameCloseTest, ACloseWhileAnAtomRequestWaitsForItsTMComesAfterTheAnswer)
+{
+  CT_TranslationMemory* pco_TM = pco_OpenForClient();
+  ASSERT_NE(pco_TM, nullptr);
+  const HWND h_Frame = m_h_Frame;
+  CT_OtherHolder o_Other(o_Path("tm"), h_Frame);
+  v_AskFirst(pco_TM, &o_Other);
+  // The macro's wait serves the program's endpoints, as its loop would.
+  st_AtomAnswer so_Answer;
+  const bool b_Sent = CT_AtomMessageServer::sb_Send("Quelix2Class", CT_LV_MainFrame::sn_MessageAtomRequest,
+                                                    "203#Word9#English#Open#1", 60000, &so_Answer);
+  EXPECT_EQ(o_Other.n_Rounds, 2u);
+  EXPECT_TRUE(o_Other.b_OpenMeanwhile);
+  // An exact hit put in while another application is active.
+  EXPECT_TRUE(b_Sent);
+  EXPECT_EQ(so_Answer.i_Result, -4);
+  EXPECT_NE(so_Written().find("Der Drucker ist bereit."), std::string::npos) << so_Written();
+  v_ExpectClosed(h_Frame, m_o_Parts);
 }
 
 // The start-up's open of the last TM runs before the message loop, outside
@@ -205,9 +251,5 @@ TEST_F(MainFrameCloseTest, ACloseWhileTheStartUpOpenWaitsForItsTMComesAfterTheOp
   EXPECT_TRUE(o_Other.b_OpenMeanwhile);
   ASSERT_TRUE(IsWindow(h_Frame));
   EXPECT_NE(m_pco_Frame->rso_GetState().pco_TMSet->pco_GetMainTM(), nullptr);
-  CT_Win32TestApp::sv_PumpUntilIdle();
-  EXPECT_FALSE(IsWindow(h_Frame));
-  m_pco_Frame = nullptr;
-  ASSERT_FALSE(o_Parts.ao_Log.empty());
-  EXPECT_EQ(o_Parts.ao_Log.back(), "delete settings");
+  v_ExpectClosed(h_Frame, o_Parts);
 }
