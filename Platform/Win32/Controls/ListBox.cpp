@@ -602,9 +602,12 @@ LRESULT CT_ListBox::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
     auto* pco_List = qobject_cast<QListWidget*>(pco_Widget());
     if (!b_Valid(i) || pco_List == nullptr || l == 0)
       return LB_ERR;
+    // As the delegate draws it: its left edge scrolled across with the
+    // items, its right edge the view's.
     const QRect o_Item = pco_List->visualItemRect(pco_List->item(static_cast<int>(i)))
                              .translated(pco_List->viewport()->mapTo(pco_List, QPoint(0, 0)));
-    *reinterpret_cast<RECT*>(l) = RECT{o_Item.left(), o_Item.top(), o_Item.right() + 1, o_Item.bottom() + 1};
+    *reinterpret_cast<RECT*>(l) =
+        RECT{o_Item.left() - m_i_Left, o_Item.top(), o_Item.right() + 1, o_Item.bottom() + 1};
     return TRUE;
   }
   case WM_LBUTTONDOWN:

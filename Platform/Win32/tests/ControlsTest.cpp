@@ -938,6 +938,35 @@ TEST_F(Controls, ListBoxTabStopsAndHorizontalExtent)
   DestroyWindow(h_Plain);
   DestroyWindow(h_List);
 }
+
+// LB_GETITEMRECT gives the item where it is drawn: scrolled across, the
+// rectangle moves with the text.
+TEST_F(Controls, ListBoxItemRectFollowsTheHorizontalScroll)
+{
+  const HWND h_List = h_Make(WC_LISTBOX, LBS_NOTIFY | WS_HSCROLL);
+  v_Fill(h_List, {u"the first item, with words", u"second"});
+  SendMessageW(h_List, LB_SETHORIZONTALEXTENT, 600, 0);
+  v_Pump();
+  const auto so_Item = [h_List](int i_Item)
+  {
+    RECT so{};
+    EXPECT_EQ(SendMessageW(h_List, LB_GETITEMRECT, static_cast<WPARAM>(i_Item), reinterpret_cast<LPARAM>(&so)), TRUE);
+    return so;
+  };
+  const RECT so_Before = so_Item(0);
+  const int i_InkBefore = i_RightmostInk(h_List) - so_Before.left;
+  for (int i = 0; i < 2; ++i)
+    SendMessageW(h_List, WM_HSCROLL, SB_LINERIGHT, 0);
+  v_Pump();
+  const int i_Scrolled = GetScrollPos(h_List, SB_HORZ);
+  ASSERT_GT(i_Scrolled, 0);
+  const RECT so_After = so_Item(0);
+  EXPECT_EQ(so_After.left, so_Before.left - i_Scrolled);
+  EXPECT_EQ(so_After.top, so_Before.top);
+  EXPECT_EQ(so_After.bottom, so_Before.bottom);
+  EXPECT_EQ(i_RightmostInk(h_List) - so_After.left, i_InkBefore);
+  DestroyWindow(h_List);
+}
 }  // namespace
 
 namespace
