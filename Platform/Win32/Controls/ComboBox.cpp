@@ -15,10 +15,11 @@
 // below, it shows above the box, and where neither side has room, on the
 // roomier side, cut to it. While it is dropped the combo box holds the
 // mouse capture: a click on an item chooses it and closes the list, a click
-// on the box closes it, a click elsewhere leaves it; the pointer marks the
-// item under it; the keys move the choice and the wheel scrolls. The
-// combo box's scroll-bar styles belong to the dropped list, whose bar
-// shows while its items overflow: the closed box shows no bar beside it.
+// on the box closes it, a click elsewhere leaves it, a click or a drag on
+// the list's bar scrolls it; the pointer marks the item under it; the keys
+// move the choice and the wheel scrolls. The combo box's scroll-bar styles
+// belong to the dropped list, whose bar shows while its items overflow: the
+// closed box shows no bar beside it.
 //
 // Changes by message are silent. The user's actions notify: dropping the
 // list CBN_DROPDOWN; each move of the choice CBN_SELCHANGE; closing it
@@ -29,6 +30,7 @@
 #include "Platform/Win32/Controls/ControlInt.h"
 
 #include "Platform/Win32/User/Input.h"
+#include "Platform/Win32/User/InputInt.h"
 #include "Platform/Win32/User/QtBridge.h"
 #include "Platform/Win32/User/SystemTables.h"
 #include "Platform/Win32/User/WindowTable.h"
@@ -255,11 +257,22 @@ void CT_ComboBox::v_Click(LPARAM l)
     v_Close(true);
     return;
   }
-  // A click on the list's frame or bar keeps it open.
+  // A click on the list's frame keeps it open; one on its bar works the bar
+  // as it would without the capture: an arrow or the track scrolls, the
+  // thumb follows the pointer until the button goes up.
   RECT so_List{};
   if (IsWindowVisible(m_h_List) && GetWindowRect(m_h_List, &so_List) && so_Screen.x >= so_List.left &&
       so_Screen.x < so_List.right && so_Screen.y >= so_List.top && so_Screen.y < so_List.bottom)
+  {
+    POINT so_InList = so_Screen;
+    ScreenToClient(m_h_List, &so_InList);
+    int i_Bar = 0;
+    int i_Part = e_PartNone;
+    if (const st_Window* pso_List = pso_Peek(m_h_List);
+        pso_List != nullptr && b_BarHit(*pso_List, so_InList, &i_Bar, &i_Part))
+      v_BarPress(m_h_List, i_Bar, i_Part, so_InList);
     return;
+  }
   RECT so_Box{};
   GetWindowRect(m_h_Window, &so_Box);
   v_Close(so_Screen.x >= so_Box.left && so_Screen.x < so_Box.right && so_Screen.y >= so_Box.top &&

@@ -1204,6 +1204,79 @@ TEST_F(Controls, ComboBoxListLeavesTheDialogAndTurnsAboveAtTheScreenEdge)
   }
 }
 
+// The bar of a dropped list takes the mouse as any bar does, though the
+// combo box holds the capture: a click on the track pages, a drag of the
+// thumb scrolls with it; the list stays dropped and the choice unchanged.
+TEST_F(Controls, ComboBoxListBarTakesClicksAndDrags)
+{
+  const HWND h_Combo = CreateWindowExW(0, WC_COMBOBOX, u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL,
+                                       10, 10, 200, 150, m_h_Top, reinterpret_cast<HMENU>(intptr_t{ki_Id}), nullptr,
+                                       nullptr);
+  for (int i = 0; i < 60; ++i)
+    SendMessageW(h_Combo, CB_ADDSTRING, 0, l_Text(u"item"));
+  SendMessageW(h_Combo, CB_SETCURSEL, 0, 0);
+  SetFocus(h_Combo);
+  v_Pump();
+  m_o_Log.v_SetHandler(b_AnswerNotify, nullptr);
+  CT_TestInput::sv_Key(Qt::Key_F4);
+  v_Pump();
+  const RECT so_Box = so_WindowRect(h_Combo);
+  const HWND h_List = h_DroppedListAt(POINT{so_Box.left + 5, so_Box.bottom + 2});
+  ASSERT_NE(h_List, nullptr);
+  ASSERT_NE(GetWindowLongPtrW(h_List, GWL_STYLE) & WS_VSCROLL, 0);
+  const auto so_Bar = [h_List]()
+  {
+    SCROLLBARINFO so{};
+    so.cbSize = sizeof so;
+    GetScrollBarInfo(h_List, OBJID_VSCROLL, &so);
+    return so;
+  };
+  // A bar point as the list's client coordinates (the bar lies right of
+  // the client area), from a screen x and a distance down the bar.
+  const auto so_OnBar = [h_List, &so_Bar](int i_Down)
+  {
+    const SCROLLBARINFO so = so_Bar();
+    POINT so_Point{(so.rcScrollBar.left + so.rcScrollBar.right) / 2, so.rcScrollBar.top + i_Down};
+    ScreenToClient(h_List, &so_Point);
+    return so_Point;
+  };
+  m_o_Log.v_Clear();
+  SCROLLINFO so_Info{sizeof so_Info, SIF_ALL, 0, 0, 0, 0, 0};
+  GetScrollInfo(h_List, SB_VERT, &so_Info);
+  const int i_Page = static_cast<int>(so_Info.nPage);
+  ASSERT_GT(i_Page, 1);
+
+  // The track below the thumb: a page down.
+  const POINT so_Track = so_OnBar(so_Bar().xyThumbBottom + 4);
+  CT_TestInput::sv_Click(h_List, so_Track.x, so_Track.y);
+  v_Pump();
+  EXPECT_EQ(SendMessageW(h_List, LB_GETTOPINDEX, 0, 0), i_Page);
+  EXPECT_EQ(GetScrollPos(h_List, SB_VERT), i_Page);
+
+  // The thumb dragged down by a third of the free track.
+  const SCROLLBARINFO so_Before = so_Bar();
+  const POINT so_Thumb = so_OnBar((so_Before.xyThumbTop + so_Before.xyThumbBottom) / 2);
+  const int i_Free = (so_Before.rcScrollBar.bottom - so_Before.rcScrollBar.top) - 2 * so_Before.dxyLineButton -
+                     (so_Before.xyThumbBottom - so_Before.xyThumbTop);
+  CT_TestInput::sv_Drag(h_List, so_Thumb, POINT{so_Thumb.x, so_Thumb.y + i_Free / 3});
+  v_Pump();
+  const LRESULT i_Top = SendMessageW(h_List, LB_GETTOPINDEX, 0, 0);
+  EXPECT_NEAR(i_Top, i_Page + (60 - i_Page) / 3, 2);
+  EXPECT_EQ(GetScrollPos(h_List, SB_VERT), i_Top);
+
+  EXPECT_TRUE(IsWindowVisible(h_List));
+  EXPECT_EQ(SendMessageW(h_Combo, CB_GETCURSEL, 0, 0), 0);
+  EXPECT_THAT(an_Heard(h_Combo), ElementsAre());
+  // The list still takes a click on an item.
+  RECT so_Item{};
+  SendMessageW(h_List, LB_GETITEMRECT, static_cast<WPARAM>(i_Top + 1), reinterpret_cast<LPARAM>(&so_Item));
+  CT_TestInput::sv_Click(h_List, so_Item.left + 5, (so_Item.top + so_Item.bottom) / 2);
+  v_Pump();
+  EXPECT_EQ(SendMessageW(h_Combo, CB_GETCURSEL, 0, 0), i_Top + 1);
+  EXPECT_FALSE(IsWindowVisible(h_List));
+  DestroyWindow(h_Combo);
+}
+
 // A list box's bars follow its items: the vertical one shows only while
 // they overflow (or stays, disabled, with LBS_DISABLENOSCROLL), neither
 // shows on a list made without it, the horizontal one waits for an extent.
