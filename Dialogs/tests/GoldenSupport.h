@@ -4,9 +4,11 @@
 // counts as different only when a colour channel is off by more than 48,
 // and up to 0.5% of the pixels may differ. QUELIX_UPDATE_GOLDEN=1 writes
 // the picture instead (look at it before committing it); a failure leaves
-// NAME.actual.png in the working folder.
+// NAME.actual.png in the test output folder (Platform/Win32/Testing/
+// GoldenOutput.h), which the message names.
 #pragma once
 
+#include "Platform/Win32/Testing/GoldenOutput.h"
 #include "Platform/Win32/Testing/SampleDialog.h"
 #include "Platform/Win32/Controls/Controls.h"
 #include "Platform/Win32/User/Window.h"
@@ -45,9 +47,10 @@ inline void sv_CompareWithGolden(HWND h_Dialog, const std::string& o_Name)
         ++n_Differing;
     }
   const long n_Allowed = static_cast<long>(o_Picture.width()) * o_Picture.height() / 200;
+  const std::string o_Actual = so_TestOutputPath(o_Name + ".actual.png");
   if (n_Differing > n_Allowed)
-    o_Picture.save(QString::fromStdString(o_Name + ".actual.png"), "PNG");
-  EXPECT_LE(n_Differing, n_Allowed) << o_Name << ": " << n_Differing << " pixels differ";
+    o_Picture.save(QString::fromStdString(o_Actual), "PNG");
+  EXPECT_LE(n_Differing, n_Allowed) << o_Name << ": " << n_Differing << " pixels differ; see " << o_Actual;
 }
 
 // A dialog's layout: every shown control inside the client area, no two

@@ -10,6 +10,7 @@
 #include "Platform/Basis/Services/Clipboard.h"
 #include "Platform/Win32/GDI/Gdi.h"
 #include "Platform/Win32/GDI/TestDC.h"
+#include "Platform/Win32/Testing/GoldenOutput.h"
 #include "Platform/Win32/Testing/TestApp.h"
 #include "Platform/Win32/Testing/TestInput.h"
 #include "Platform/Win32/User/Input.h"
@@ -293,7 +294,7 @@ TEST_F(MultiFontWindowTest, MarkingWordsAndDragging)
 // The demonstration layout drawn with the pinned fonts matches its golden
 // image pixel for pixel. QUELIX_UPDATE_GOLDEN=1 writes the golden image
 // instead (look at it before committing it); a difference leaves
-// mfl-demo.actual.png in the working folder.
+// mfl-demo.actual.png in the test output folder, which the message names.
 TEST(MultiFontDemo, DrawingMatchesTheGoldenImage)
 {
   ro_WindowTestApp();
@@ -310,7 +311,8 @@ TEST(MultiFontDemo, DrawingMatchesTheGoldenImage)
   HGDIOBJ h_Picture = GetCurrentObject(h_DC, OBJ_BITMAP);
   const char* qccz_Update = std::getenv("QUELIX_UPDATE_GOLDEN");
   const bool b_Update = qccz_Update && std::string(qccz_Update) == "1";
-  sv_SaveDC(h_DC, b_Update ? o_Golden.c_str() : "mfl-demo.actual.png");
+  const std::string o_Actual = so_TestOutputPath("mfl-demo.actual.png");
+  sv_SaveDC(h_DC, b_Update ? o_Golden.c_str() : o_Actual.c_str());
   if (!b_Update)
   {
     std::ifstream o_File(o_Golden, std::ios::binary);
@@ -323,7 +325,7 @@ TEST(MultiFontDemo, DrawingMatchesTheGoldenImage)
     for (int y = 0; y < CT_LayoutDemo::si_Height; ++y)
       for (int x = 0; x < CT_LayoutDemo::si_Width; ++x)
         n_Differing += GetPixel(h_DC, x, y) != GetPixel(h_GoldenDC, x, y);
-    EXPECT_EQ(n_Differing, 0) << "pixels differ; see mfl-demo.actual.png";
+    EXPECT_EQ(n_Differing, 0) << "pixels differ; see " << o_Actual;
     DeleteDC(h_GoldenDC);
     DeleteObject(h_Golden);
   }

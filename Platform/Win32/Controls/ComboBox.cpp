@@ -4,13 +4,22 @@
 //
 // The items, the chosen one, the field's text and selection, the limit and
 // whether the list is dropped are ours; a QComboBox shows the closed box
-// (its own popup never opens). The dropped list is a list the window shows
-// below the box: while dropped the window grows to the height it was made
-// with, shown above its siblings (their tab order unchanged), and holds the
-// mouse capture. A click on an item chooses it and closes the list, a click
-// on the box closes it, a click elsewhere leaves it; the keys move the
-// choice and the wheel scrolls. The window's scroll-bar styles belong to the dropped list (which scrolls
-// as its items need): the closed box shows no bar beside it.
+// (its own popup never opens) and the window is as high as the box.
+//
+// The dropped list is a window of its own: a pop-up list box (made at the
+// first drop, owned by the dialog, destroyed with the combo box) that is
+// never activated and shows above every window, so it may reach past the
+// edges of the dialog. It drops below the box, as wide as the box and as
+// high as the combo box was made less the box (never higher than its items
+// need, never lower than one item); where the screen has no room for it
+// below, it shows above the box, and where neither side has room, on the
+// roomier side, cut to it. While it is dropped the combo box holds the
+// mouse capture: a click on an item chooses it and closes the list, a click
+// on the box closes it, a click elsewhere leaves it, a click or a drag on
+// the list's bar scrolls it; the pointer marks the item under it; the keys
+// move the choice and the wheel scrolls. The combo box's scroll-bar styles
+// belong to the dropped list, whose bar shows while its items overflow: the
+// closed box shows no bar beside it.
 //
 // Changes by message are silent. The user's actions notify: dropping the
 // list CBN_DROPDOWN; each move of the choice CBN_SELCHANGE; closing it
@@ -21,6 +30,7 @@
 #include "Platform/Win32/Controls/ControlInt.h"
 
 #include "Platform/Win32/User/Input.h"
+#include "Platform/Win32/User/InputInt.h"
 #include "Platform/Win32/User/QtBridge.h"
 #include "Platform/Win32/User/SystemTables.h"
 #include "Platform/Win32/User/WindowTable.h"
@@ -31,7 +41,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
-#include <QScrollBar>
 
 #include <algorithm>
 
@@ -59,15 +68,24 @@ private:
   void v_Drop();
   void v_Close(bool b_Ok);
   void v_Char(char16_t c);
-  // The window is as high as the closed box (or, dropped, the box and the
-  // list); the height it was made with is the dropped one.
+  // The window is as high as the closed box; the height it was made with
+  // is the budget of the box and the dropped list together.
   void v_FitHeight();
-  // Lays the box and, dropped, the list over the window's client area.
-  void v_Layout();
-  // Shows or hides the dropped list and sizes the window to match.
+  // Shows or hides the dropped list.
   void v_ShowList(bool b_Show);
-  // The item of the dropped list under a point of the client area, or -1.
-  intptr_t i_ListItemAt(LPARAM l) const;
+  // The dropped list's window, made at the first call; null when it cannot
+  // be made.
+  HWND h_List();
+  // The view that draws the dropped list; null without one.
+  QListWidget* pco_ListView() const;
+  // Puts the items, the font and the choice on the dropped list.
+  void v_FillList();
+  // Sizes the dropped list and puts it below the box, or above it.
+  void v_PlaceList();
+  // A point of the client area (a message's lParam) on the screen.
+  POINT so_ScreenPoint(LPARAM l) const;
+  // The item of the dropped list at a screen point, or -1.
+  intptr_t i_ListItemAt(POINT so_Screen) const;
   void v_Click(LPARAM l);
 
   std::vector<st_Item> m_ao_Items;
@@ -78,7 +96,9 @@ private:
   size_t m_n_Limit = 0x7FFFFFFE;
   bool m_b_Dropped = false;
   QPointer<QComboBox> m_pco_Combo;
-  QPointer<QListWidget> m_pco_List;
+  HWND m_h_List = nullptr;
+  bool m_b_ListStale = true;  // the items changed since the list was filled
+  DWORD m_n_ListBars = 0;     // WS_VSCROLL when the combo box was made with it
   int m_i_ClosedHeight = 0;
   int m_i_MadeHeight = 0;
 };
@@ -88,20 +108,8 @@ void CT_ComboBox::v_Show()
   QComboBox* pco_Combo = m_pco_Combo;
   if (pco_Combo == nullptr)
     return;
-  if (m_pco_List != nullptr)
-  {
-    if (m_pco_List->count() != static_cast<int>(m_ao_Items.size()))
-    {
-      m_pco_List->clear();
-      for (size_t i = 0; i < m_ao_Items.size(); ++i)
-        m_pco_List->addItem(QString());
-    }
-    for (size_t i = 0; i < m_ao_Items.size(); ++i)
-      m_pco_List->item(static_cast<int>(i))->setText(o_ToQt(m_ao_Items[i].o_Text));
-    m_pco_List->setCurrentRow(static_cast<int>(m_i_Chosen));
-    if (b_Valid(m_i_Chosen))
-      m_pco_List->scrollToItem(m_pco_List->item(static_cast<int>(m_i_Chosen)));
-  }
+  if (m_b_Dropped)
+    v_FillList();
   if (pco_Combo->count() != static_cast<int>(m_ao_Items.size()))
   {
     pco_Combo->clear();
@@ -124,58 +132,112 @@ void CT_ComboBox::v_FitHeight()
   if (m_pco_Combo == nullptr || !GetWindowRect(m_h_Window, &so_Window))
     return;
   m_i_ClosedHeight = m_pco_Combo->sizeHint().height();
-  int i_Height = m_i_ClosedHeight;
-  if (m_b_Dropped && m_pco_List != nullptr)
-  {
-    // The list is as high as the window was made, less the box, but never
-    // higher than its items need nor lower than one item.
-    const int i_Row = m_pco_List->count() > 0 ? m_pco_List->sizeHintForRow(0) : m_pco_Combo->fontMetrics().height();
-    const int i_Frame = 2 * m_pco_List->frameWidth();
-    const int i_Need = i_Row * std::max(m_pco_List->count(), 1) + i_Frame;
-    i_Height += std::max(std::min(m_i_MadeHeight - m_i_ClosedHeight, i_Need), i_Row + i_Frame);
-  }
-  SetWindowPos(m_h_Window, nullptr, 0, 0, so_Window.right - so_Window.left, i_Height,
+  SetWindowPos(m_h_Window, nullptr, 0, 0, so_Window.right - so_Window.left, m_i_ClosedHeight,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  v_Layout();
 }
 
-void CT_ComboBox::v_Layout()
+HWND CT_ComboBox::h_List()
 {
-  QWidget* pco_Box = pco_Widget();
-  if (pco_Box == nullptr || m_pco_Combo == nullptr || m_pco_List == nullptr)
+  if (m_h_List != nullptr && IsWindow(m_h_List))
+    return m_h_List;
+  m_h_List = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, WC_LISTBOX, nullptr,
+                             WS_POPUP | m_n_ListBars, 0, 0, 1, 1, m_h_Window, nullptr, nullptr, nullptr);
+  m_b_ListStale = true;
+  return m_h_List;
+}
+
+QListWidget* CT_ComboBox::pco_ListView() const
+{
+  QWidget* pco_Host = m_h_List != nullptr && IsWindow(m_h_List) ? QLX_GetWindowWidget(m_h_List) : nullptr;
+  return pco_Host != nullptr ? pco_Host->findChild<QListWidget*>() : nullptr;
+}
+
+void CT_ComboBox::v_FillList()
+{
+  const HWND h = h_List();
+  if (h == nullptr)
     return;
-  const int i_Width = pco_Box->width();
-  m_pco_Combo->setGeometry(0, 0, i_Width, m_i_ClosedHeight);
-  m_pco_List->setGeometry(0, m_i_ClosedHeight, i_Width, std::max(pco_Box->height() - m_i_ClosedHeight, 0));
+  SendMessageW(h, WM_SETFONT, static_cast<WPARAM>(SendMessageW(m_h_Window, WM_GETFONT, 0, 0)), FALSE);
+  if (m_b_ListStale)
+  {
+    SendMessageW(h, LB_RESETCONTENT, 0, 0);
+    for (const st_Item& o_Item : m_ao_Items)
+      SendMessageW(h, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(o_Item.o_Text.c_str()));
+    m_b_ListStale = false;
+  }
+  // The choice is marked and scrolled into view.
+  SendMessageW(h, LB_SETCURSEL, static_cast<WPARAM>(m_i_Chosen), 0);
+}
+
+void CT_ComboBox::v_PlaceList()
+{
+  QListWidget* pco_View = pco_ListView();
+  RECT so_Box{};
+  if (pco_View == nullptr || !GetWindowRect(m_h_Window, &so_Box))
+    return;
+  // As high as the combo box was made less the box, but never higher than
+  // the items need nor lower than one item.
+  const int i_Row = pco_View->count() > 0 ? pco_View->sizeHintForRow(0) : pco_View->fontMetrics().height();
+  const int i_Frame = 2 * pco_View->frameWidth();
+  const int i_Need = i_Row * std::max(pco_View->count(), 1) + i_Frame;
+  int i_Height = std::max(std::min(m_i_MadeHeight - m_i_ClosedHeight, i_Need), i_Row + i_Frame);
+  const int i_Width = so_Box.right - so_Box.left;
+  RECT so_Screen{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &so_Screen, 0);
+  const int i_Below = so_Screen.bottom - so_Box.bottom;
+  const int i_Above = so_Box.top - so_Screen.top;
+  bool b_Below = true;
+  if (i_Height > i_Below)
+  {
+    b_Below = i_Height <= i_Above ? false : i_Below >= i_Above;
+    i_Height = std::min(i_Height, std::max(b_Below ? i_Below : i_Above, i_Row + i_Frame));
+  }
+  const int y = b_Below ? so_Box.bottom : so_Box.top - i_Height;
+  const int x = std::max<int>(std::min<int>(so_Box.left, so_Screen.right - i_Width), so_Screen.left);
+  SetWindowPos(m_h_List, HWND_TOP, x, y, i_Width, i_Height, SWP_NOACTIVATE);
 }
 
 void CT_ComboBox::v_ShowList(bool b_Show)
 {
   m_b_Dropped = b_Show;
-  if (m_pco_List != nullptr)
-    m_pco_List->setVisible(b_Show);
   v_Show();
-  v_FitHeight();
-  // The list shows over the siblings below the box; their order among the
-  // windows (the dialog's tab order) stays.
-  if (QWidget* pco_Host = QLX_GetWindowWidget(m_h_Window); b_Show && pco_Host != nullptr)
-    pco_Host->raise();
+  if (b_Show && h_List() != nullptr)
+  {
+    v_PlaceList();
+    SetWindowPos(m_h_List, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    // Placing it may have scrolled it: the choice shows again.
+    SendMessageW(m_h_List, LB_SETCURSEL, static_cast<WPARAM>(m_i_Chosen), 0);
+  }
+  else if (m_h_List != nullptr && IsWindow(m_h_List))
+    SetWindowPos(m_h_List, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
   if (b_Show)
     SetCapture(m_h_Window);
   else if (GetCapture() == m_h_Window)
     ReleaseCapture();
 }
 
-intptr_t CT_ComboBox::i_ListItemAt(LPARAM l) const
+POINT CT_ComboBox::so_ScreenPoint(LPARAM l) const
 {
-  const QPoint o_Point(static_cast<short>(LOWORD(static_cast<uintptr_t>(l))),
-                       static_cast<short>(HIWORD(static_cast<uintptr_t>(l))));
-  if (!m_b_Dropped || m_pco_List == nullptr || pco_Widget() == nullptr)
+  POINT so_Point{static_cast<short>(LOWORD(static_cast<uintptr_t>(l))),
+                 static_cast<short>(HIWORD(static_cast<uintptr_t>(l)))};
+  ClientToScreen(m_h_Window, &so_Point);
+  return so_Point;
+}
+
+intptr_t CT_ComboBox::i_ListItemAt(POINT so_Screen) const
+{
+  QListWidget* pco_View = m_b_Dropped ? pco_ListView() : nullptr;
+  if (pco_View == nullptr || !IsWindowVisible(m_h_List))
     return -1;
-  const QPoint o_InList = m_pco_List->mapFrom(pco_Widget(), o_Point);
-  if (!m_pco_List->rect().contains(o_InList))
+  POINT so_InList = so_Screen;
+  ScreenToClient(m_h_List, &so_InList);
+  RECT so_Client{};
+  GetClientRect(m_h_List, &so_Client);
+  if (so_InList.x < 0 || so_InList.y < 0 || so_InList.x >= so_Client.right || so_InList.y >= so_Client.bottom)
     return -1;
-  const QModelIndex o_Index = m_pco_List->indexAt(m_pco_List->viewport()->mapFrom(m_pco_List, o_InList));
+  const QModelIndex o_Index =
+      pco_View->indexAt(pco_View->viewport()->mapFrom(pco_View, QPoint(so_InList.x, so_InList.y)));
   return o_Index.isValid() ? o_Index.row() : -1;
 }
 
@@ -187,24 +249,34 @@ void CT_ComboBox::v_Click(LPARAM l)
     v_Drop();
     return;
   }
-  const intptr_t i_Item = i_ListItemAt(l);
+  const POINT so_Screen = so_ScreenPoint(l);
+  const intptr_t i_Item = i_ListItemAt(so_Screen);
   if (i_Item >= 0)
   {
     v_UserChoose(i_Item);
     v_Close(true);
     return;
   }
-  RECT so_Client{};
-  GetClientRect(m_h_Window, &so_Client);
-  const POINT so_Point{static_cast<short>(LOWORD(static_cast<uintptr_t>(l))),
-                       static_cast<short>(HIWORD(static_cast<uintptr_t>(l)))};
-  const bool b_OnBox = so_Point.x >= 0 && so_Point.x < so_Client.right && so_Point.y >= 0 &&
-                       so_Point.y < m_i_ClosedHeight;
-  const bool b_OnList = so_Point.x >= 0 && so_Point.x < so_Client.right && so_Point.y >= 0 &&
-                        so_Point.y < so_Client.bottom;
-  // A click on the list's frame or scroll area keeps it open.
-  if (b_OnBox || !b_OnList)
-    v_Close(b_OnBox);
+  // A click on the list's frame keeps it open; one on its bar works the bar
+  // as it would without the capture: an arrow or the track scrolls, the
+  // thumb follows the pointer until the button goes up.
+  RECT so_List{};
+  if (IsWindowVisible(m_h_List) && GetWindowRect(m_h_List, &so_List) && so_Screen.x >= so_List.left &&
+      so_Screen.x < so_List.right && so_Screen.y >= so_List.top && so_Screen.y < so_List.bottom)
+  {
+    POINT so_InList = so_Screen;
+    ScreenToClient(m_h_List, &so_InList);
+    int i_Bar = 0;
+    int i_Part = e_PartNone;
+    if (const st_Window* pso_List = pso_Peek(m_h_List);
+        pso_List != nullptr && b_BarHit(*pso_List, so_InList, &i_Bar, &i_Part))
+      v_BarPress(m_h_List, i_Bar, i_Part, so_InList);
+    return;
+  }
+  RECT so_Box{};
+  GetWindowRect(m_h_Window, &so_Box);
+  v_Close(so_Screen.x >= so_Box.left && so_Screen.x < so_Box.right && so_Screen.y >= so_Box.top &&
+          so_Screen.y < so_Box.bottom);
 }
 
 void CT_ComboBox::v_Choose(intptr_t i)
@@ -282,30 +354,22 @@ LRESULT CT_ComboBox::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
   case WM_CREATE:
   {
     // The bars are the dropped list's, never the box's.
-    const bool b_ListBar = (n_Style() & WS_VSCROLL) != 0;
+    m_n_ListBars = n_Style() & WS_VSCROLL;
     ShowScrollBar(m_h_Window, SB_BOTH, FALSE);
     RECT so_Window{};
     GetWindowRect(m_h_Window, &so_Window);
     m_i_MadeHeight = so_Window.bottom - so_Window.top;
-    auto* pco_Box = new QWidget;
-    m_pco_Combo = new QComboBox(pco_Box);
+    m_pco_Combo = new QComboBox;
     m_pco_Combo->setEditable(b_HasField());
-    m_pco_Combo->setFocusPolicy(Qt::NoFocus);
-    m_pco_List = new QListWidget(pco_Box);
-    m_pco_List->setFocusPolicy(Qt::NoFocus);
-    m_pco_List->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_pco_List->setVerticalScrollBarPolicy(b_ListBar ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    m_pco_List->hide();
-    v_Adopt(pco_Box);
+    v_Adopt(m_pco_Combo);
     v_FitHeight();
     break;
   }
-  case WM_SIZE:
-  {
-    const LRESULT i_Result = CT_Control::i_Handle(n_Message, w, l);
-    v_Layout();
-    return i_Result;
-  }
+  case WM_DESTROY:
+    if (m_h_List != nullptr && IsWindow(m_h_List))
+      DestroyWindow(m_h_List);
+    m_h_List = nullptr;
+    break;
   case WM_SETFONT:
   {
     const LRESULT i_Result = CT_Control::i_Handle(n_Message, w, l);
@@ -343,6 +407,7 @@ LRESULT CT_ComboBox::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
     m_ao_Items.insert(m_ao_Items.begin() + i_At, st_Item{qcuz_Text != nullptr ? qcuz_Text : u"", 0, false});
     if (m_i_Chosen >= i_At)
       ++m_i_Chosen;
+    m_b_ListStale = true;
     v_Show();
     return i_At;
   }
@@ -351,10 +416,12 @@ LRESULT CT_ComboBox::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
       return CB_ERR;
     m_ao_Items.erase(m_ao_Items.begin() + i);
     m_i_Chosen = m_i_Chosen == i ? -1 : (m_i_Chosen > i ? m_i_Chosen - 1 : m_i_Chosen);
+    m_b_ListStale = true;
     v_Show();
     return i_Count();
   case CB_RESETCONTENT:
     m_ao_Items.clear();
+    m_b_ListStale = true;
     v_Choose(-1);
     return 0;
   case CB_GETCOUNT:
@@ -427,14 +494,16 @@ LRESULT CT_ComboBox::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
     return 0;
   case WM_MOUSEMOVE:
     // The item under the pointer is marked; a click chooses it.
-    if (const intptr_t i_Item = i_ListItemAt(l); i_Item >= 0)
-      m_pco_List->setCurrentRow(static_cast<int>(i_Item));
+    if (const intptr_t i_Item = i_ListItemAt(so_ScreenPoint(l));
+        i_Item >= 0 && SendMessageW(m_h_List, LB_GETCURSEL, 0, 0) != i_Item)
+      SendMessageW(m_h_List, LB_SETCURSEL, static_cast<WPARAM>(i_Item), 0);
     return 0;
   case WM_MOUSEWHEEL:
-    if (m_b_Dropped && m_pco_List != nullptr)
+    // Three items a notch, with a bar on the list or without.
+    if (m_b_Dropped && m_h_List != nullptr && IsWindow(m_h_List))
     {
-      QScrollBar* pco_Bar = m_pco_List->verticalScrollBar();
-      pco_Bar->setValue(pco_Bar->value() - 3 * GET_WHEEL_DELTA_WPARAM(w) / WHEEL_DELTA);
+      const LRESULT i_Top = SendMessageW(m_h_List, LB_GETTOPINDEX, 0, 0) - 3 * GET_WHEEL_DELTA_WPARAM(w) / WHEEL_DELTA;
+      SendMessageW(m_h_List, LB_SETTOPINDEX, static_cast<WPARAM>(std::clamp<LRESULT>(i_Top, 0, std::max<LRESULT>(i_Count() - 1, 0))), 0);
       return 0;
     }
     break;

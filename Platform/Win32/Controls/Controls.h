@@ -167,7 +167,7 @@ constexpr UINT LB_SETTABSTOPS = 0x0192;
 constexpr UINT LB_GETHORIZONTALEXTENT = 0x0193;
 constexpr UINT LB_SETHORIZONTALEXTENT = 0x0194;  // wParam the width in pixels
 constexpr UINT LB_SETTOPINDEX = 0x0197;
-// wParam the index, lParam the RECT to fill (client coordinates).
+// wParam the index, lParam the RECT to fill: the item as drawn, in client coordinates.
 constexpr UINT LB_GETITEMRECT = 0x0198;
 constexpr UINT LB_GETITEMDATA = 0x0199;
 constexpr UINT LB_SETITEMDATA = 0x019A;

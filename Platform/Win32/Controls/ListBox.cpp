@@ -229,10 +229,11 @@ void CT_ListBox::v_UpdateBars()
   // A second pass: a horizontal bar shown takes rows from the vertical page.
   for (int i_Pass = 0; i_Pass < 2; ++i_Pass)
   {
+    // The last page ends at the last item, with a bar or without.
+    const intptr_t i_Page = i_PageItems();
+    m_i_Top = std::clamp<intptr_t>(m_i_Top, 0, std::max<intptr_t>(i_Count() - i_Page, 0));
     if ((m_n_Bars & WS_VSCROLL) != 0)
     {
-      const intptr_t i_Page = i_PageItems();
-      m_i_Top = std::clamp<intptr_t>(m_i_Top, 0, std::max<intptr_t>(i_Count() - i_Page, 0));
       SCROLLINFO so{sizeof so, SIF_RANGE | SIF_PAGE | SIF_POS, 0, static_cast<int>(std::max<intptr_t>(i_Count() - 1, 0)),
                     static_cast<UINT>(i_Page), static_cast<int>(m_i_Top), 0};
       if ((n_Style() & LBS_DISABLENOSCROLL) != 0)
@@ -602,9 +603,12 @@ LRESULT CT_ListBox::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
     auto* pco_List = qobject_cast<QListWidget*>(pco_Widget());
     if (!b_Valid(i) || pco_List == nullptr || l == 0)
       return LB_ERR;
+    // As the delegate draws it: its left edge scrolled across with the
+    // items, its right edge the view's.
     const QRect o_Item = pco_List->visualItemRect(pco_List->item(static_cast<int>(i)))
                              .translated(pco_List->viewport()->mapTo(pco_List, QPoint(0, 0)));
-    *reinterpret_cast<RECT*>(l) = RECT{o_Item.left(), o_Item.top(), o_Item.right() + 1, o_Item.bottom() + 1};
+    *reinterpret_cast<RECT*>(l) =
+        RECT{o_Item.left() - m_i_Left, o_Item.top(), o_Item.right() + 1, o_Item.bottom() + 1};
     return TRUE;
   }
   case WM_LBUTTONDOWN:

@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace
 {
 bool b_IsClass(HWND h_Window, const WCHAR* qcuz_Class)
@@ -76,7 +78,12 @@ bool CT_DialogDriver::b_Choose(int i_Id, const std::u16string& o_Item) const
     if (i_Index < 0 || SendMessageW(h, LB_SETTOPINDEX, static_cast<WPARAM>(i_Index), 0) != 0 ||
         SendMessageW(h, LB_GETITEMRECT, static_cast<WPARAM>(i_Index), reinterpret_cast<LPARAM>(&so_Item)) != TRUE)
       return false;
-    CT_TestInput::sv_Click(h, (so_Item.left + so_Item.right) / 2, (so_Item.top + so_Item.bottom) / 2);
+    // The middle of the part shown: scrolled across, the item starts left
+    // of the view.
+    RECT so_Client{};
+    GetClientRect(h, &so_Client);
+    CT_TestInput::sv_Click(h, (std::max(so_Item.left, so_Client.left) + std::min(so_Item.right, so_Client.right)) / 2,
+                           (so_Item.top + so_Item.bottom) / 2);
     v_Pump();
     return true;
   }

@@ -93,6 +93,9 @@ LRESULT DefWindowProcW(HWND h_Window, UINT n_Message, WPARAM w, LPARAM l)
     if (pso_Window->b_IsChild() && pso_Peek(pso_Window->h_Parent) != nullptr)
       if (const LRESULT i_Answer = SendMessageW(pso_Window->h_Parent, WM_MOUSEACTIVATE, w, l); i_Answer != 0)
         return i_Answer;
+    if (const st_Window* pso_Top = pso_Peek(h_TopLevelOf(h_Window));
+        pso_Top != nullptr && (pso_Top->n_ExStyle & WS_EX_NOACTIVATE) != 0)
+      return MA_NOACTIVATE;
     return MA_ACTIVATE;
   case WM_SYSCOMMAND:
     switch (w & 0xFFF0)

@@ -361,10 +361,12 @@ HWND WindowFromPoint(POINT so_Point)
     if (!pco_Window->b_IsChild() && !pco_Window->b_Desktop && !pco_Window->b_Minimized &&
         (pco_Window->n_Style & (WS_VISIBLE | WS_DISABLED)) == WS_VISIBLE)
       ah_TopLevels.push_back(pco_Window->h_Self);
-  // Newest on top, the active window above all.
+  // Newest on top, the active window above all but the topmost ones.
   std::reverse(ah_TopLevels.begin(), ah_TopLevels.end());
   if (const auto it = std::find(ah_TopLevels.begin(), ah_TopLevels.end(), GetActiveWindow()); it != ah_TopLevels.end())
     std::rotate(ah_TopLevels.begin(), it, it + 1);
+  std::stable_partition(ah_TopLevels.begin(), ah_TopLevels.end(),
+                        [](HWND h) { return (pso_Peek(h)->n_ExStyle & WS_EX_TOPMOST) != 0; });
   for (HWND h_Top : ah_TopLevels)
     if (b_Contains(h_Top, so_Point))
       return h_DeepestAt(h_Top, so_Point);

@@ -154,8 +154,8 @@ QLX_WIN32_API HCURSOR GetCursor();
 // the move, as from the mouse) and GetCursorPos reads it back.
 QLX_WIN32_API BOOL GetCursorPos(POINT* pso_Point);
 QLX_WIN32_API BOOL SetCursorPos(int x, int y);
-// The deepest visible, enabled window at a screen point (the active window
-// and then the newest top-level windows first); null over none.
+// The deepest visible, enabled window at a screen point (topmost windows,
+// then the active one, then the newest first); null over none.
 QLX_WIN32_API HWND WindowFromPoint(POINT so_Point);
 // Where the pointer was when the input message last taken arrived (x in the low
 // word, y in the high word).

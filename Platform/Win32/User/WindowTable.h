@@ -32,6 +32,12 @@ class QWidget;
 
 namespace qlx_win32
 {
+// An extended style of the windows the layer makes for itself: a top-level
+// window that a click never activates and the window manager never places
+// or frames, shown where it is put above the other windows (a combo box's
+// dropped list).
+constexpr DWORD WS_EX_NOACTIVATE = 0x08000000;
+
 struct st_Class
 {
   ATOM n_Atom = 0;

@@ -242,6 +242,13 @@ void v_MakeWidget(st_Window& o_Window)
   else
   {
     n_Flags = (o_Window.n_ExStyle & WS_EX_TOOLWINDOW) != 0 ? Qt::Tool : Qt::Window;
+    // A window never activated is one the window manager leaves alone
+    // (on X an override-redirect window): it shows where it is put, above
+    // the others, even past the edges of the window it belongs to, and it
+    // takes no keyboard (and none of Qt's pop-up grabs: our capture routes
+    // the mouse).
+    if ((o_Window.n_ExStyle & WS_EX_NOACTIVATE) != 0)
+      n_Flags = Qt::ToolTip;
     if ((o_Window.n_Style & WS_CAPTION) != WS_CAPTION)
       n_Flags |= Qt::FramelessWindowHint;
     if ((o_Window.n_ExStyle & WS_EX_TOPMOST) != 0)

@@ -15,13 +15,12 @@
 #include "Platform/Win32/User/QtBridge.h"
 #include "Platform/Win32/User/Input.h"
 #include "Platform/Win32/User/ScrollBar.h"
+#include "Platform/Win32/User/SystemTables.h"
 #include "Platform/Win32/User/Window.h"
 
 #include <gmock/gmock.h>
 
 #include <QImage>
-#include <QListWidget>
-#include <QScrollBar>
 #include <QWidget>
 
 #include <algorithm>
@@ -969,6 +968,35 @@ TEST_F(Controls, ListBoxTabStopsAndHorizontalExtent)
   DestroyWindow(h_Plain);
   DestroyWindow(h_List);
 }
+
+// LB_GETITEMRECT gives the item where it is drawn: scrolled across, the
+// rectangle moves with the text.
+TEST_F(Controls, ListBoxItemRectFollowsTheHorizontalScroll)
+{
+  const HWND h_List = h_Make(WC_LISTBOX, LBS_NOTIFY | WS_HSCROLL);
+  v_Fill(h_List, {u"the first item, with words", u"second"});
+  SendMessageW(h_List, LB_SETHORIZONTALEXTENT, 600, 0);
+  v_Pump();
+  const auto so_Item = [h_List](int i_Item)
+  {
+    RECT so{};
+    EXPECT_EQ(SendMessageW(h_List, LB_GETITEMRECT, static_cast<WPARAM>(i_Item), reinterpret_cast<LPARAM>(&so)), TRUE);
+    return so;
+  };
+  const RECT so_Before = so_Item(0);
+  const int i_InkBefore = i_RightmostInk(h_List) - so_Before.left;
+  for (int i = 0; i < 2; ++i)
+    SendMessageW(h_List, WM_HSCROLL, SB_LINERIGHT, 0);
+  v_Pump();
+  const int i_Scrolled = GetScrollPos(h_List, SB_HORZ);
+  ASSERT_GT(i_Scrolled, 0);
+  const RECT so_After = so_Item(0);
+  EXPECT_EQ(so_After.left, so_Before.left - i_Scrolled);
+  EXPECT_EQ(so_After.top, so_Before.top);
+  EXPECT_EQ(so_After.bottom, so_Before.bottom);
+  EXPECT_EQ(i_RightmostInk(h_List) - so_After.left, i_InkBefore);
+  DestroyWindow(h_List);
+}
 }  // namespace
 
 namespace
@@ -1029,10 +1057,30 @@ TEST_F(Controls, ComboBoxDroppedStateFollowsUserAndMessage)
 
 namespace
 {
-// The dropped list shows below the box in a window grown to the height it
-// was made with; a click on an item chooses it and closes the list, a click
-// in another window leaves it unchosen. The box shows no scroll bar of its
-// own.
+// The dropped list of a combo box: the window at a screen point, which must
+// be a list of its own (not the combo box's window nor its dialog).
+HWND h_DroppedListAt(POINT so_Screen)
+{
+  const HWND h = WindowFromPoint(so_Screen);
+  WCHAR au_Class[32] = {};
+  GetClassNameW(h, au_Class, 32);
+  return h != nullptr && GetParent(h) != nullptr && (GetWindowLongPtrW(h, GWL_STYLE) & WS_CHILD) == 0 &&
+                 std::u16string(au_Class) == WC_LISTBOX
+             ? h
+             : nullptr;
+}
+
+RECT so_WindowRect(HWND h)
+{
+  RECT so{};
+  GetWindowRect(h, &so);
+  return so;
+}
+
+// The dropped list is a window of its own below the box, as wide as the
+// box; the box keeps its height and the dialog its activation. A click on
+// an item chooses it and closes the list, a click in another window leaves
+// it unchosen. The box shows no scroll bar of its own.
 TEST_F(Controls, ComboBoxListDropsBelowTheBoxAndTakesAClick)
 {
   const HWND h_Combo = h_Make(WC_COMBOBOX, CBS_DROPDOWNLIST | WS_VSCROLL);
@@ -1041,17 +1089,11 @@ TEST_F(Controls, ComboBoxListDropsBelowTheBoxAndTakesAClick)
     SendMessageW(h_Combo, CB_ADDSTRING, 0, l_Text(qcuz_Item));
   v_Pump();
   EXPECT_EQ(GetWindowLongPtrW(h_Combo, GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL), 0);
-  const auto i_Height = [h_Combo]()
-  {
-    RECT so{};
-    GetWindowRect(h_Combo, &so);
-    return so.bottom - so.top;
-  };
-  const int i_Closed = i_Height();
+  const RECT so_Box = so_WindowRect(h_Combo);
+  const int i_Closed = so_Box.bottom - so_Box.top;
   ASSERT_LT(i_Closed, 100);
-  auto* pco_List = QLX_GetWindowWidget(h_Combo)->findChild<QListWidget*>();
-  ASSERT_NE(pco_List, nullptr);
-  EXPECT_FALSE(pco_List->isVisible());
+  const POINT so_BelowBox{so_Box.left + 5, so_Box.bottom + 2};
+  EXPECT_EQ(h_DroppedListAt(so_BelowBox), nullptr);
 
   m_o_Log.v_SetHandler(b_AnswerNotify, nullptr);
   // The windows' order (a dialog's tab order) stays as it was.
@@ -1072,19 +1114,27 @@ TEST_F(Controls, ComboBoxListDropsBelowTheBoxAndTakesAClick)
   CT_TestInput::sv_Click(h_Combo, 5, 5);
   v_Pump();
   EXPECT_EQ(ah_Order(), ah_Before);
-  EXPECT_GT(i_Height(), i_Closed);
-  EXPECT_LE(i_Height(), 100);
-  EXPECT_TRUE(pco_List->isVisible());
-  const QPoint o_Item =
-      pco_List->viewport()->mapTo(pco_List->parentWidget(), pco_List->visualItemRect(pco_List->item(2)).center());
-  ASSERT_GT(o_Item.y(), i_Closed);
+  EXPECT_EQ(GetActiveWindow(), m_h_Top);
+  const RECT so_Dropped = so_WindowRect(h_Combo);
+  EXPECT_EQ(so_Dropped.bottom - so_Dropped.top, i_Closed);
+  const HWND h_List = h_DroppedListAt(so_BelowBox);
+  ASSERT_NE(h_List, nullptr);
+  const RECT so_List = so_WindowRect(h_List);
+  EXPECT_EQ(so_List.top, so_Box.bottom);
+  EXPECT_EQ(so_List.left, so_Box.left);
+  EXPECT_EQ(so_List.right, so_Box.right);
+  EXPECT_LE(so_List.bottom - so_List.top, 100 - i_Closed);
+  // The items fit: no bar.
+  EXPECT_EQ(GetWindowLongPtrW(h_List, GWL_STYLE) & WS_VSCROLL, 0);
+  RECT so_Item{};
+  ASSERT_EQ(SendMessageW(h_List, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&so_Item)), TRUE);
   m_o_Log.v_Clear();
-  CT_TestInput::sv_Click(h_Combo, o_Item.x(), o_Item.y());
+  CT_TestInput::sv_Click(h_List, (so_Item.left + so_Item.right) / 2, (so_Item.top + so_Item.bottom) / 2);
   v_Pump();
   EXPECT_EQ(SendMessageW(h_Combo, CB_GETCURSEL, 0, 0), 2);
   EXPECT_THAT(an_Heard(h_Combo), ElementsAre(CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP));
-  EXPECT_EQ(i_Height(), i_Closed);
-  EXPECT_FALSE(pco_List->isVisible());
+  EXPECT_FALSE(IsWindowVisible(h_List));
+  EXPECT_EQ(GetActiveWindow(), m_h_Top);
 
   // Dropped by the keys; a click elsewhere closes it without a choice.
   for (const auto& [i_Key, n_Modifiers] : {std::pair{int{Qt::Key_F4}, Qt::KeyboardModifiers{Qt::NoModifier}},
@@ -1095,16 +1145,167 @@ TEST_F(Controls, ComboBoxListDropsBelowTheBoxAndTakesAClick)
     m_o_Log.v_Clear();
     CT_TestInput::sv_Key(i_Key, n_Modifiers);
     v_Pump();
-    EXPECT_TRUE(pco_List->isVisible());
+    EXPECT_TRUE(IsWindowVisible(h_List));
+    EXPECT_EQ(SendMessageW(h_List, LB_GETCURSEL, 0, 0), 2);
     CT_TestInput::sv_Click(h_Other, 5, 5);
     v_Pump();
-    EXPECT_FALSE(pco_List->isVisible());
-    EXPECT_EQ(i_Height(), i_Closed);
+    EXPECT_FALSE(IsWindowVisible(h_List));
     EXPECT_EQ(SendMessageW(h_Combo, CB_GETCURSEL, 0, 0), 2);
     EXPECT_THAT(an_Heard(h_Combo), ElementsAre(CBN_DROPDOWN, CBN_SELENDCANCEL, CBN_CLOSEUP));
   }
+  // The list goes with the combo box.
   DestroyWindow(h_Combo);
+  EXPECT_FALSE(IsWindow(h_List));
   DestroyWindow(h_Other);
+}
+
+// A long list near the dialog's bottom edge reaches past it, whole; where
+// the screen has no room below the box, it shows above. The pointer marks
+// the item under it, the wheel and the keys scroll it, with a bar or
+// without.
+TEST_F(Controls, ComboBoxListLeavesTheDialogAndTurnsAboveAtTheScreenEdge)
+{
+  struct st_Case
+  {
+    const char* qccz_Name;
+    int i_DialogTop;  // screen
+    DWORD n_Bars;
+    bool b_Above;
+  };
+  RECT so_Screen{};
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &so_Screen, 0));
+  // The dialog is 300 high and the box near its bottom; the list takes up
+  // to 180 below it.
+  const st_Case ao_Cases[] = {
+      {"room below on the screen", 100, WS_VSCROLL, false},
+      {"no room below", static_cast<int>(so_Screen.bottom) - 300, WS_VSCROLL, true},
+      {"no room below, no bar", static_cast<int>(so_Screen.bottom) - 300, 0, true},
+  };
+  for (const st_Case& o_Case : ao_Cases)
+  {
+    SCOPED_TRACE(o_Case.qccz_Name);
+    SetWindowPos(m_h_Top, nullptr, 100, o_Case.i_DialogTop, 400, 300, SWP_NOZORDER);
+    const HWND h_Combo = CreateWindowExW(0, WC_COMBOBOX, u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | o_Case.n_Bars,
+                                         10, 260, 200, 200, m_h_Top, reinterpret_cast<HMENU>(intptr_t{ki_Id}),
+                                         nullptr, nullptr);
+    for (int i = 0; i < 40; ++i)
+    {
+      const std::u16string o_Item = u"item " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26));
+      SendMessageW(h_Combo, CB_ADDSTRING, 0, l_Text(o_Item.c_str()));
+    }
+    SendMessageW(h_Combo, CB_SETCURSEL, 0, 0);
+    SetFocus(h_Combo);
+    v_Pump();
+    const RECT so_Box = so_WindowRect(h_Combo);
+    const int i_Closed = so_Box.bottom - so_Box.top;
+    CT_TestInput::sv_Key(Qt::Key_F4);
+    v_Pump();
+    const HWND h_List = h_DroppedListAt(POINT{so_Box.left + 5, o_Case.b_Above ? so_Box.top - 2 : so_Box.bottom + 2});
+    ASSERT_NE(h_List, nullptr);
+    const RECT so_List = so_WindowRect(h_List);
+    EXPECT_EQ(so_List.bottom - so_List.top, 200 - i_Closed);
+    EXPECT_EQ(o_Case.b_Above ? so_List.bottom : so_List.top, o_Case.b_Above ? so_Box.top : so_Box.bottom);
+    EXPECT_LE(so_List.bottom, so_Screen.bottom);
+    if (!o_Case.b_Above)
+    {
+      EXPECT_GT(so_List.bottom, so_WindowRect(m_h_Top).bottom);
+    }
+    EXPECT_EQ((GetWindowLongPtrW(h_List, GWL_STYLE) & WS_VSCROLL) != 0, o_Case.n_Bars != 0);
+
+    // The pointer marks an item without choosing it; a notch of the wheel
+    // scrolls three items; a key moves the choice and the list follows.
+    RECT so_Item{};
+    SendMessageW(h_List, LB_GETITEMRECT, 3, reinterpret_cast<LPARAM>(&so_Item));
+    CT_TestInput::sv_MouseMove(h_List, so_Item.left + 5, so_Item.top + 2);
+    v_Pump();
+    EXPECT_EQ(SendMessageW(h_List, LB_GETCURSEL, 0, 0), 3);
+    EXPECT_EQ(SendMessageW(h_Combo, CB_GETCURSEL, 0, 0), 0);
+    CT_TestInput::sv_Wheel(h_List, 5, 5, -1);
+    v_Pump();
+    EXPECT_EQ(SendMessageW(h_List, LB_GETTOPINDEX, 0, 0), 3);
+    CT_TestInput::sv_Key(Qt::Key_Down);
+    v_Pump();
+    EXPECT_EQ(SendMessageW(h_Combo, CB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(SendMessageW(h_List, LB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(SendMessageW(h_List, LB_GETTOPINDEX, 0, 0), 1);
+    CT_TestInput::sv_Key(Qt::Key_Return);
+    v_Pump();
+    EXPECT_FALSE(IsWindowVisible(h_List));
+    DestroyWindow(h_Combo);
+  }
+}
+
+// The bar of a dropped list takes the mouse as any bar does, though the
+// combo box holds the capture: a click on the track pages, a drag of the
+// thumb scrolls with it; the list stays dropped and the choice unchanged.
+TEST_F(Controls, ComboBoxListBarTakesClicksAndDrags)
+{
+  const HWND h_Combo = CreateWindowExW(0, WC_COMBOBOX, u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL,
+                                       10, 10, 200, 150, m_h_Top, reinterpret_cast<HMENU>(intptr_t{ki_Id}), nullptr,
+                                       nullptr);
+  for (int i = 0; i < 60; ++i)
+    SendMessageW(h_Combo, CB_ADDSTRING, 0, l_Text(u"item"));
+  SendMessageW(h_Combo, CB_SETCURSEL, 0, 0);
+  SetFocus(h_Combo);
+  v_Pump();
+  m_o_Log.v_SetHandler(b_AnswerNotify, nullptr);
+  CT_TestInput::sv_Key(Qt::Key_F4);
+  v_Pump();
+  const RECT so_Box = so_WindowRect(h_Combo);
+  const HWND h_List = h_DroppedListAt(POINT{so_Box.left + 5, so_Box.bottom + 2});
+  ASSERT_NE(h_List, nullptr);
+  ASSERT_NE(GetWindowLongPtrW(h_List, GWL_STYLE) & WS_VSCROLL, 0);
+  const auto so_Bar = [h_List]()
+  {
+    SCROLLBARINFO so{};
+    so.cbSize = sizeof so;
+    GetScrollBarInfo(h_List, OBJID_VSCROLL, &so);
+    return so;
+  };
+  // A bar point as the list's client coordinates (the bar lies right of
+  // the client area), from a screen x and a distance down the bar.
+  const auto so_OnBar = [h_List, &so_Bar](int i_Down)
+  {
+    const SCROLLBARINFO so = so_Bar();
+    POINT so_Point{(so.rcScrollBar.left + so.rcScrollBar.right) / 2, so.rcScrollBar.top + i_Down};
+    ScreenToClient(h_List, &so_Point);
+    return so_Point;
+  };
+  m_o_Log.v_Clear();
+  SCROLLINFO so_Info{sizeof so_Info, SIF_ALL, 0, 0, 0, 0, 0};
+  GetScrollInfo(h_List, SB_VERT, &so_Info);
+  const int i_Page = static_cast<int>(so_Info.nPage);
+  ASSERT_GT(i_Page, 1);
+
+  // The track below the thumb: a page down.
+  const POINT so_Track = so_OnBar(so_Bar().xyThumbBottom + 4);
+  CT_TestInput::sv_Click(h_List, so_Track.x, so_Track.y);
+  v_Pump();
+  EXPECT_EQ(SendMessageW(h_List, LB_GETTOPINDEX, 0, 0), i_Page);
+  EXPECT_EQ(GetScrollPos(h_List, SB_VERT), i_Page);
+
+  // The thumb dragged down by a third of the free track.
+  const SCROLLBARINFO so_Before = so_Bar();
+  const POINT so_Thumb = so_OnBar((so_Before.xyThumbTop + so_Before.xyThumbBottom) / 2);
+  const int i_Free = (so_Before.rcScrollBar.bottom - so_Before.rcScrollBar.top) - 2 * so_Before.dxyLineButton -
+                     (so_Before.xyThumbBottom - so_Before.xyThumbTop);
+  CT_TestInput::sv_Drag(h_List, so_Thumb, POINT{so_Thumb.x, so_Thumb.y + i_Free / 3});
+  v_Pump();
+  const LRESULT i_Top = SendMessageW(h_List, LB_GETTOPINDEX, 0, 0);
+  EXPECT_NEAR(i_Top, i_Page + (60 - i_Page) / 3, 2);
+  EXPECT_EQ(GetScrollPos(h_List, SB_VERT), i_Top);
+
+  EXPECT_TRUE(IsWindowVisible(h_List));
+  EXPECT_EQ(SendMessageW(h_Combo, CB_GETCURSEL, 0, 0), 0);
+  EXPECT_THAT(an_Heard(h_Combo), ElementsAre());
+  // The list still takes a click on an item.
+  RECT so_Item{};
+  SendMessageW(h_List, LB_GETITEMRECT, static_cast<WPARAM>(i_Top + 1), reinterpret_cast<LPARAM>(&so_Item));
+  CT_TestInput::sv_Click(h_List, so_Item.left + 5, (so_Item.top + so_Item.bottom) / 2);
+  v_Pump();
+  EXPECT_EQ(SendMessageW(h_Combo, CB_GETCURSEL, 0, 0), i_Top + 1);
+  EXPECT_FALSE(IsWindowVisible(h_List));
+  DestroyWindow(h_Combo);
 }
 
 // A list box's bars follow its items: the vertical one shows only while

@@ -9,6 +9,7 @@
 #include "Platform/Win32/Dialog/Dialog.h"
 #include "Platform/Win32/Resource.h"
 #include "Platform/Win32/Testing/DialogDriver.h"
+#include "Platform/Win32/Testing/GoldenOutput.h"
 #include "Platform/Win32/Testing/SampleDialog.h"
 #include "Platform/Win32/Testing/TestInput.h"
 #include "Platform/Win32/User/Input.h"
@@ -369,11 +370,12 @@ TEST_F(Dialog, PictureMatchesTheGoldenImage)
     ASSERT_TRUE(o_First.save(QString::fromStdString(o_Golden), "PNG"));
     GTEST_SKIP() << "golden image written: " << o_Golden;
   }
-  o_First.save(QStringLiteral("dialog-sample.actual.png"), "PNG");
+  const std::string o_Actual = so_TestOutputPath("dialog-sample.actual.png");
+  const std::string o_Diff = so_TestOutputPath("dialog-sample.diff.png");
+  o_First.save(QString::fromStdString(o_Actual), "PNG");
   const QImage o_Expected(QString::fromStdString(o_Golden));
   ASSERT_FALSE(o_Expected.isNull()) << o_Golden;
-  EXPECT_EQ(i_DiffToGolden(o_First, o_Expected, "dialog-sample.diff.png"), 0)
-      << "pixels differ; see dialog-sample.actual.png and dialog-sample.diff.png";
+  EXPECT_EQ(i_DiffToGolden(o_First, o_Expected, o_Diff), 0) << "pixels differ; see " << o_Actual << " and " << o_Diff;
 }
 
 namespace

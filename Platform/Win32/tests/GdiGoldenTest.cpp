@@ -1,11 +1,13 @@
 // One picture drawn with every drawing call, compared pixel for pixel with
 // the golden image in golden/gdi-picture.png. A difference fails the test
 // and leaves the picture drawn (.actual.png) and a map of the differing
-// pixels in red (.diff.png) in the working folder. QUELIX_UPDATE_GOLDEN=1
-// writes the golden image instead (look at it before committing it).
+// pixels in red (.diff.png) in the test output folder (GoldenOutput.h),
+// which the message names. QUELIX_UPDATE_GOLDEN=1 writes the golden image
+// instead (look at it before committing it).
 #include "Platform/Basis/Text/CodePage.h"
 #include "Platform/Win32/GDI/Gdi.h"
 #include "Platform/Win32/GDI/TestDC.h"
+#include "Platform/Win32/Testing/GoldenOutput.h"
 #include "Platform/Win32/User/SystemTables.h"
 #include "Platform/Win32/tests/GdiTestSupport.h"
 
@@ -216,8 +218,10 @@ TEST(GdiGoldenTest, PictureOfEveryCallMatchesTheGoldenImage)
   ASSERT_NE(qccz_Source, nullptr) << "QUELIX_TEST_DATA names the source tree";
   const std::string o_Golden = std::string(qccz_Source) + "/Platform/Win32/tests/golden/gdi-picture.png";
   size_t n_Objects = QLX_GetGdiObjectCount();
-  QImage o_First = so_Render("gdi-picture.actual.png");
-  QImage o_Second = so_Render("gdi-picture.actual.png");
+  const std::string o_Actual = so_TestOutputPath("gdi-picture.actual.png");
+  const std::string o_Diff = so_TestOutputPath("gdi-picture.diff.png");
+  QImage o_First = so_Render(o_Actual);
+  QImage o_Second = so_Render(o_Actual);
   EXPECT_EQ(QLX_GetGdiObjectCount(), n_Objects);
   ASSERT_FALSE(o_First.isNull());
   ASSERT_TRUE(o_First == o_Second) << "two drawings of one picture differ";
@@ -231,12 +235,12 @@ TEST(GdiGoldenTest, PictureOfEveryCallMatchesTheGoldenImage)
   QImage o_Expected = QImage(QString::fromStdString(o_Golden)).convertToFormat(QImage::Format_RGB32);
   ASSERT_FALSE(o_Expected.isNull()) << o_Golden;
   ASSERT_EQ(o_Expected.size(), o_First.size());
-  const int i_Differing = i_DiffToGolden(o_First, o_Expected, "gdi-picture.diff.png");
-  EXPECT_EQ(i_Differing, 0) << "pixels differ; see gdi-picture.actual.png and gdi-picture.diff.png";
+  const int i_Differing = i_DiffToGolden(o_First, o_Expected, o_Diff);
+  EXPECT_EQ(i_Differing, 0) << "pixels differ; see " << o_Actual << " and " << o_Diff;
   // The PNG written by sv_SaveDC is the golden file itself, byte for byte.
   if (i_Differing == 0)
   {
-    EXPECT_TRUE(so_Bytes("gdi-picture.actual.png") == so_Bytes(o_Golden))
+    EXPECT_TRUE(so_Bytes(o_Actual) == so_Bytes(o_Golden))
       << "same pixels, other PNG bytes: the PNG writer (Qt, libpng, zlib) is not the one the golden was made with";
   }
 }

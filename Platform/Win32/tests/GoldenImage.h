@@ -1,7 +1,8 @@
 // Comparing a picture with a golden image, pixel by pixel and exactly: the
 // fonts are pinned and Qt draws offscreen at 96 dpi, so any difference is
 // a change in drawing. The differing pixels are saved as a map (red on the
-// grey golden) under the name given.
+// grey golden) at the path given (tests: in the test output folder,
+// Platform/Win32/Testing/GoldenOutput.h).
 #pragma once
 
 #include <QImage>

@@ -7,6 +7,7 @@
 #include "Platform/Win32/Menu/Accelerator.h"
 #include "Platform/Win32/Menu/Help.h"
 #include "Platform/Win32/Menu/Menu.h"
+#include "Platform/Win32/Testing/GoldenOutput.h"
 #include "Platform/Win32/Testing/MenuDriver.h"
 #include "Platform/Win32/Testing/TestInput.h"
 #include "Platform/Win32/User/Input.h"
@@ -412,11 +413,12 @@ TEST_F(Menus, PictureOfTheOpenBarMatchesTheGoldenImage)
     ASSERT_TRUE(o_Picture.save(QString::fromStdString(o_Golden), "PNG"));
     GTEST_SKIP() << "golden image written: " << o_Golden;
   }
-  o_Picture.save(QStringLiteral("menu-bar.actual.png"), "PNG");
+  const std::string o_Actual = so_TestOutputPath("menu-bar.actual.png");
+  const std::string o_Diff = so_TestOutputPath("menu-bar.diff.png");
+  o_Picture.save(QString::fromStdString(o_Actual), "PNG");
   const QImage o_Expected(QString::fromStdString(o_Golden));
   ASSERT_FALSE(o_Expected.isNull()) << o_Golden;
-  EXPECT_EQ(i_DiffToGolden(o_Picture, o_Expected, "menu-bar.diff.png"), 0)
-      << "pixels differ; see menu-bar.actual.png and menu-bar.diff.png";
+  EXPECT_EQ(i_DiffToGolden(o_Picture, o_Expected, o_Diff), 0) << "pixels differ; see " << o_Actual << " and " << o_Diff;
 }
 
 // ---- Tracked pop-ups -------------------------------------------------------

@@ -4,12 +4,14 @@
 // counts as different only when a colour channel is off by more than 48,
 // and up to 0.5% of the pixels may differ. QUELIX_UPDATE_GOLDEN=1 writes
 // the reference instead (look at it before committing it) and skips the
-// test; a failure leaves <name>.actual.png in the working folder.
+// test; a failure leaves <name>.actual.png in the test output folder
+// (Platform/Win32/Testing/GoldenOutput.h), which the message names.
 // QUELIX_TEST_DATA names the source tree.
 #pragma once
 
 #include "Platform/Win32/GDI/Gdi.h"
 #include "Platform/Win32/GDI/TestDC.h"
+#include "Platform/Win32/Testing/GoldenOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +31,7 @@ inline bool sb_MatchesGolden(HDC h_DC, int i_Width, int i_Height, const std::str
   const std::string o_Golden = std::string(qccz_Source) + "/GUI/Shell/tests/windows/golden/" + o_Name + ".png";
   const char* qccz_Update = std::getenv("QUELIX_UPDATE_GOLDEN");
   const bool b_Update = qccz_Update && std::string(qccz_Update) == "1";
-  const std::string o_Actual = o_Name + ".actual.png";
+  const std::string o_Actual = so_TestOutputPath(o_Name + ".actual.png");
   sv_SaveDC(h_DC, b_Update ? o_Golden.c_str() : o_Actual.c_str());
   if (b_Update)
     return true;

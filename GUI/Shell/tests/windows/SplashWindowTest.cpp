@@ -6,6 +6,7 @@
 
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Win32/Surface.h"
+#include "Platform/Win32/Testing/GoldenOutput.h"
 #include "Platform/Win32/User/Window.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +85,7 @@ TEST_F(SplashWindowTest, SizedToThePictureAndCentredWithItsCaption)
 // as different only when a channel is off by more than 48, and up to 0.5%
 // may differ; the frame and the picture must match exactly.
 // QUELIX_UPDATE_GOLDEN=1 writes the reference instead; a failure leaves
-// splash.actual.png in the working folder.
+// splash.actual.png in the test output folder, which the message names.
 TEST_F(SplashWindowTest, LooksAsTheReferencePicture)
 {
   const char* qccz_Source = std::getenv("QUELIX_TEST_DATA");
@@ -126,9 +127,10 @@ TEST_F(SplashWindowTest, LooksAsTheReferencePicture)
       else
         i_Differing += i_Off > 48 ? 1 : 0;
     }
-  EXPECT_EQ(i_PictureDiffering, 0);
-  EXPECT_LE(i_Differing, o_Shot.width() * o_Shot.height() / 200);
+  const std::string o_Actual = so_TestOutputPath("splash.actual.png");
+  EXPECT_EQ(i_PictureDiffering, 0) << "see " << o_Actual;
+  EXPECT_LE(i_Differing, o_Shot.width() * o_Shot.height() / 200) << "see " << o_Actual;
   if (i_PictureDiffering != 0 || i_Differing > o_Shot.width() * o_Shot.height() / 200)
-    o_Shot.save("splash.actual.png", "PNG");
+    o_Shot.save(QString::fromStdString(o_Actual), "PNG");
 }
 }  // namespace
