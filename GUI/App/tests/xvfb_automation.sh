@@ -21,20 +21,11 @@ qlx_tm=$2
 pairs=$3
 artefacts=$4
 
-lib=$(cd "$(dirname "$0")" && pwd)/xvfb_lib.sh
-. "$lib"
+. "$(dirname "$0")/xvfb_lib.sh"
 require_tools xvfb-run xdotool import convert
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/config/MORVEX/Quelix" "$work/runtime" "$artefacts"
-rm -f "$artefacts"/*.png
-chmod 700 "$work/runtime"
-cat > "$work/config/MORVEX/Quelix/registry.txt" <<'REG'
-Quelix registry 1
-key "HKEY_CURRENT_USER" "Software" "MORVEX" "Quelix" "Options"
-value "Userid" sz "PERSON"
-REG
+make_work "$artefacts"
+write_registry PERSON
 "$qlx_tm" create "$work/Pairs" en-US de-DE > /dev/null &&
   "$qlx_tm" import "$work/Pairs" "$pairs" > /dev/null || { echo "FAIL: qlx-tm could not make the TM"; exit 1; }
 IFS=$'\t' read -r source target < "$pairs"
@@ -59,27 +50,14 @@ print(quelix_auto._started[-1].pid, app.Build, flush=True)
 sys.stdin.readline()
 OWN
 
-cat > "$work/inside.sh" <<'INSIDE'
-#!/usr/bin/env bash
-# Runs on the X server: prints one line per failed check.
-set -uo pipefail
+write_inside <<'INSIDE'
 quelix=$1 tm=$2 shots=$3 client=$4 source=$5 target=$6 own=$7 work=$8
-fail() { echo "FAIL: $*"; }
-. "$QLX_XVFB_LIB"
 
 "$quelix" "$tm" > "$shots/quelix.log" 2>&1 &
 pid=$!
 
-window=""
-for _ in $(seq 1 480); do
-  window=$(xdotool search --name "^ MORVEX Lumivar - Pairs" 2> /dev/null | head -1)
-  [ -n "$window" ] && break
-  kill -0 "$pid" 2> /dev/null || break
-  sleep 0.5
-done
+window=$(main_window "$pid" "^ MORVEX Lumivar - Pairs")
 [ -n "$window" ] || { fail "no main window with the TM (see the program's log)"; kill "$pid" 2> /dev/null; exit 0; }
-# The splash's 3 s, then the screen before the look-up.
-sleep 4
 import -window root "$shots/before-search.png"
 
 answer=$(timeout 120 python3 "$client" "$source" 2> "$shots/client.log")
@@ -159,17 +137,8 @@ if [ -n "${own_pid:-}" ]; then
   kill -0 "$own_pid" 2> /dev/null && { fail "the client's quelix outlived its client"; kill "$own_pid"; }
 fi
 INSIDE
-chmod +x "$work/inside.sh"
 
-export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb
-export QLX_XVFB_LIB="$lib"
-failures=$(xvfb-run -a -n 160 -s "-screen 0 1024x768x24" "$work/inside.sh" "$quelix" "$work/Pairs.tmq" "$artefacts" \
-  "$work/client.py" "$source" "$target" "$work/own.py" "$work" 2>&1 | grep '^FAIL' || true)
+failures=$(on_xvfb 160 "$quelix" "$work/Pairs.tmq" "$artefacts" "$work/client.py" "$source" "$target" "$work/own.py" "$work")
 
 echo "screenshots: $artefacts/before-search.png $artefacts/after-search.png $artefacts/client-started.png $artefacts/held-close.png"
-if [ -n "$failures" ]; then
-  echo "$failures"
-  echo "logs: $artefacts/quelix.log $artefacts/client.log"
-  exit 1
-fi
-echo "passed"
+report "$failures" "$artefacts/quelix.log $artefacts/client.log"

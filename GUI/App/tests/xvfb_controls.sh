@@ -15,29 +15,14 @@ set -uo pipefail
 quelix=$1
 artefacts=$2
 
-lib=$(cd "$(dirname "$0")" && pwd)/xvfb_lib.sh
-. "$lib"
+. "$(dirname "$0")/xvfb_lib.sh"
 require_tools xvfb-run xdotool import compare
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/config/MORVEX/Quelix" "$work/runtime" "$artefacts"
-rm -f "$artefacts"/*.png "$artefacts"/*.log
-chmod 700 "$work/runtime"
-cat > "$work/config/MORVEX/Quelix/registry.txt" <<'REG'
-Quelix registry 1
-key "HKEY_CURRENT_USER" "Software" "MORVEX" "Quelix" "Options"
-value "Userid" sz "ANNA"
-REG
+make_work "$artefacts"
+write_registry ANNA
 
-cat > "$work/inside.sh" <<'INSIDE'
-#!/usr/bin/env bash
-# Runs on the X server: prints one line per failed check.
-set -uo pipefail
+write_inside <<'INSIDE'
 quelix=$1 shots=$2
-. "$3"
-fail() { echo "FAIL: $*"; }
-differ() { local n; n=$(compare -metric AE "$1" "$2" null: 2>&1 || true); [ "${n%% *}" != "0" ]; }
 
 "$quelix" > "$shots/quelix.log" 2>&1 &
 pid=$!
@@ -46,12 +31,7 @@ window=$(main_window "$pid")
 xdotool key alt+s
 sleep 1
 xdotool key l
-dialog=""
-for _ in $(seq 1 30); do
-  dialog=$(xdotool search --onlyvisible --name "^Dialog Language\$" 2> /dev/null | head -1)
-  [ -n "$dialog" ] && break
-  sleep 0.5
-done
+dialog=$(await_window "^Dialog Language\$")
 if [ -z "$dialog" ]; then
   fail "Settings, Dialog Language opened no dialog"
 else
@@ -81,25 +61,11 @@ else
 fi
 import -window root "$shots/05-german.png"
 # Datei, Beenden: the menu is German now.
-xdotool key alt+d
-sleep 1
-xdotool key b
-for _ in $(seq 1 60); do
-  kill -0 "$pid" 2> /dev/null || break
-  sleep 0.5
-done
-if kill -0 "$pid" 2> /dev/null; then
-  fail "Datei, Beenden did not end the program: the language did not switch"
-  kill "$pid"
-fi
-wait "$pid" || fail "the program ended with status $?"
+exit_by_menu "$pid" "with the German menu" alt+d b
 INSIDE
-chmod +x "$work/inside.sh"
 
-export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb
-failures=$(xvfb-run -a -n 180 -s "-screen 0 1024x768x24" "$work/inside.sh" "$quelix" "$artefacts" "$lib" 2>&1 |
-  grep '^FAIL' || true)
+failures=$(on_xvfb 180 "$quelix" "$artefacts")
 # German, chosen by the click, is the user's setting now (1031).
-grep -q '"Language" dword 1031' "$work/config/MORVEX/Quelix/registry.txt" ||
+registry_holds '"Language" dword 1031' ||
   failures+=$'\n'"FAIL: a click on \"German\" in the list did not choose it (the registry holds no 1031)"
 report "$failures" "$artefacts"

@@ -20,20 +20,11 @@ quelix=$1
 qlx_tm=$2
 artefacts=$3
 
-lib=$(cd "$(dirname "$0")" && pwd)/xvfb_lib.sh
-. "$lib"
+. "$(dirname "$0")/xvfb_lib.sh"
 require_tools xvfb-run xdotool xclip import python3
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/config/MORVEX/Quelix" "$work/runtime" "$artefacts"
-rm -f "$artefacts"/*.png "$artefacts"/*.log "$artefacts"/*.tmx
-chmod 700 "$work/runtime"
-cat > "$work/config/MORVEX/Quelix/registry.txt" <<'REG'
-Quelix registry 1
-key "HKEY_CURRENT_USER" "Software" "MORVEX" "Quelix" "Options"
-value "Userid" sz "ANNA"
-REG
+make_work "$artefacts"
+write_registry ANNA
 cat > "$work/units.tmx" <<'TMX'
 <?xml version="1.0" encoding="UTF-8"?>
 <tmx version="1.4">
@@ -86,42 +77,13 @@ answer = subprocess.run(read, capture_output=True).stdout
 print(reply, answer.decode("latin-1"))
 PY
 
-cat > "$work/inside.sh" <<'INSIDE'
-#!/usr/bin/env bash
-# Runs on the X server: prints one line per failed check.
-set -uo pipefail
+write_inside <<'INSIDE'
 quelix=$1 tm=$2 shots=$3 lookup=$4
-fail() { echo "FAIL: $*"; }
-. "$QLX_XVFB_LIB"
 
 "$quelix" "$tm" > "$shots/quelix.log" 2>&1 &
 pid=$!
-window=""
-for _ in $(seq 1 480); do
-  window=$(xdotool search --name "^ MORVEX Lumivar - " 2> /dev/null | head -1)
-  [ -n "$window" ] && break
-  kill -0 "$pid" 2> /dev/null || break
-  sleep 0.5
-done
+window=$(main_window "$pid" "^ MORVEX Lumivar - ")
 [ -n "$window" ] || { fail "no main window (see quelix.log)"; kill "$pid" 2> /dev/null; exit 0; }
-sleep 4
-
-await() {
-  local found=""
-  for _ in $(seq 1 30); do
-    found=$(xdotool search --name "^$1\$" 2> /dev/null | head -1)
-    [ -n "$found" ] && break
-    sleep 0.5
-  done
-  echo "$found"
-}
-gone() {
-  for _ in $(seq 1 30); do
-    [ -z "$(xdotool search --name "^$1\$" 2> /dev/null)" ] && return 0
-    sleep 0.5
-  done
-  return 1
-}
 
 # Looks the sentence up (the TM pane then shows its TU) and prints the
 # reply and the answer; a reply that is no exact hit fails on standard
@@ -143,7 +105,7 @@ open_editor() {
   sleep 1
   import -window root "$shots/$1"
   xdotool key e
-  editor=$(await "Edit Translation Unit")
+  editor=$(await_window "^Edit Translation Unit\$")
   [ -n "$editor" ] || fail "the TM pane's pop-up menu opened no \"Edit Translation Unit\""
   sleep 1
 }
@@ -173,7 +135,7 @@ if [ -n "$editor" ]; then
   sleep 1
   import -window root "$shots/03-edited.png"
   xdotool key alt+v
-  gone "Edit Translation Unit" || fail "Save left the dialog open"
+  window_gone "^Edit Translation Unit\$" || fail "Save left the dialog open"
   sleep 2
   import -window root "$shots/04-saved.png"
 fi
@@ -192,19 +154,15 @@ open_editor "06-popup.png"
 if [ -n "$editor" ]; then
   replace_text "Verworfen."
   xdotool key Escape
-  gone "Edit Translation Unit" || fail "Cancel left the dialog open"
+  window_gone "^Edit Translation Unit\$" || fail "Cancel left the dialog open"
   sleep 1
 fi
 import -window root "$shots/07-cancelled.png"
 
 exit_by_menu "$pid" "at the end"
 INSIDE
-chmod +x "$work/inside.sh"
 
-export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb
-export QLX_XVFB_LIB="$lib"
-failures=$(xvfb-run -a -n 140 -s "-screen 0 1024x768x24" "$work/inside.sh" "$quelix" "$tm.tmq" "$artefacts" "$work/lookup.py" 2>&1 |
-  grep '^FAIL' || true)
+failures=$(on_xvfb 140 "$quelix" "$tm.tmq" "$artefacts" "$work/lookup.py")
 
 # The TM holds the new target and project of the first TU, and nothing else
 # changed: every other unit, variant and property is as before (the change
@@ -239,8 +197,4 @@ PY
 )
 
 echo "screenshots: $artefacts"
-if [ -n "${failures//$'\n'/}" ]; then
-  echo "$failures" | grep -v '^$'
-  exit 1
-fi
-echo "passed"
+report "$failures" "$artefacts/quelix.log"

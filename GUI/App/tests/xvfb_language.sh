@@ -19,59 +19,28 @@ quelix=$1
 qlx_tm=$2
 artefacts=$3
 
-lib=$(cd "$(dirname "$0")" && pwd)/xvfb_lib.sh
-. "$lib"
+. "$(dirname "$0")/xvfb_lib.sh"
 require_tools xvfb-run xdotool import convert compare
 if [ ! -f "$(dirname "$quelix")/lng/QuelixDEU.lng" ]; then
   echo "SKIPPED: no German module in $(dirname "$quelix")/lng"
   exit 77
 fi
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/config/MORVEX/Quelix" "$work/runtime" "$artefacts"
-rm -f "$artefacts"/*.png "$artefacts"/*.log
-chmod 700 "$work/runtime"
-cat > "$work/config/MORVEX/Quelix/registry.txt" <<'REG'
-Quelix registry 1
-key "HKEY_CURRENT_USER" "Software" "MORVEX" "Quelix" "Options"
-value "Userid" sz "ANNA"
-REG
+make_work "$artefacts"
+write_registry ANNA
 "$qlx_tm" create "$work/Sprache" en-US de-DE --user ANNA > /dev/null || { echo "FAIL: qlx-tm could not make the TM"; exit 1; }
 
-cat > "$work/inside.sh" <<'INSIDE'
-#!/usr/bin/env bash
-# Runs on the X server: prints one line per failed check.
-set -uo pipefail
+write_inside <<'INSIDE'
 quelix=$1 tm=$2 shots=$3
-fail() { echo "FAIL: $*"; }
 pid=""
 
 # Starts the program (run N) and waits for its main window.
 start() {
   "$quelix" "$tm" > "$shots/quelix-$1.log" 2>&1 &
   pid=$!
-  window=""
-  for _ in $(seq 1 480); do
-    window=$(xdotool search --name "^ MORVEX Lumivar - " 2> /dev/null | head -1)
-    [ -n "$window" ] && break
-    kill -0 "$pid" 2> /dev/null || break
-    sleep 0.5
-  done
+  window=$(main_window "$pid" "^ MORVEX Lumivar - ")
   [ -n "$window" ] || { fail "run $1: no main window (see quelix-$1.log)"; kill "$pid" 2> /dev/null; exit 0; }
-  sleep 4
   eval "$(xdotool getwindowgeometry --shell "$window")"
-}
-
-# Waits for a window whose title is exactly $1; prints its id.
-await() {
-  local found=""
-  for _ in $(seq 1 30); do
-    found=$(xdotool search --name "^$1\$" 2> /dev/null | head -1)
-    [ -n "$found" ] && break
-    sleep 0.5
-  done
-  echo "$found"
 }
 
 # Opens the dialog language dialog through the menu with the given keys;
@@ -81,7 +50,7 @@ language_dialog() {
   xdotool key "${keys%% *}"
   sleep 1
   xdotool key "${keys##* }"
-  dialog=$(await "$caption")
+  dialog=$(await_window "^$caption\$")
   [ -n "$dialog" ] || { fail "$keys opened no dialog titled \"$caption\""; return 1; }
   sleep 1
   import -window root "$shots/$shot"
@@ -90,24 +59,6 @@ language_dialog() {
 # Crops a strip of the main window (its menu bar or its status line).
 menu_bar() { convert "$1" -crop "$((WIDTH - 8))x16+$((X + 4))+$((Y + 1))" +repage "$2"; }
 status_line() { convert "$1" -crop "440x14+$((X + 9))+$((Y + HEIGHT - 20))" +repage "$2"; }
-differ() { local n; n=$(compare -metric AE "$1" "$2" null: 2>&1 || true); [ "${n%% *}" != "0" ]; }
-
-quit() {
-  xdotool key "$1"
-  sleep 1
-  xdotool key "$2"
-  for _ in $(seq 1 60); do
-    kill -0 "$pid" 2> /dev/null || break
-    sleep 0.5
-  done
-  if kill -0 "$pid" 2> /dev/null; then
-    fail "$1 $2 did not end the program"
-    kill "$pid"
-  fi
-  wait "$pid"
-  local status=$?
-  [ "$status" = 0 ] || fail "the program ended with status $status"
-}
 
 # 1. English: the menu bar and the prompt of Settings, Project Settings.
 start 1
@@ -159,7 +110,7 @@ sleep 1
 
 # 4. Ctrl+O: the open dialog under its German title.
 xdotool key ctrl+o
-open=$(await "Translation Memory öffnen")
+open=$(await_window "^Translation Memory öffnen\$")
 if [ -n "$open" ]; then
   import -window root "$shots/08-oeffnen.png"
   xdotool key Escape
@@ -167,7 +118,7 @@ if [ -n "$open" ]; then
 else
   fail "Ctrl+O opened no dialog titled \"Translation Memory öffnen\""
 fi
-quit alt+d b
+exit_by_menu "$pid" "in German" alt+d b
 
 # 5. The choice survives the restart; back to English.
 start 2
@@ -187,21 +138,14 @@ if language_dialog "alt+s l" "Dialog Language" "12-dialog-language.png"; then
   xdotool key Escape
   sleep 1
 fi
-quit alt+f x
+exit_by_menu "$pid" "back in English"
 INSIDE
-chmod +x "$work/inside.sh"
 
-export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb
-failures=$(xvfb-run -a -n 130 -s "-screen 0 1024x768x24" "$work/inside.sh" "$quelix" "$work/Sprache.tmq" "$artefacts" 2>&1 |
-  grep '^FAIL' || true)
+failures=$(on_xvfb 130 "$quelix" "$work/Sprache.tmq" "$artefacts")
 
 # The language is kept as the user's setting: English (1033) at the end.
-grep -q '"Language" dword 1033' "$work/config/MORVEX/Quelix/registry.txt" ||
+registry_holds '"Language" dword 1033' ||
   failures+=$'\n'"FAIL: the registry does not hold the language English (1033) at the end"
 
 echo "screenshots: $artefacts"
-if [ -n "${failures//$'\n'/}" ]; then
-  echo "$failures" | grep -v '^$'
-  exit 1
-fi
-echo "passed"
+report "$failures" "$artefacts/quelix-*.log"

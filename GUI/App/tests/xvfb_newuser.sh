@@ -18,34 +18,15 @@ quelix=$1
 qlx_tm=$2
 artefacts=$3
 
-lib=$(dirname "$0")/xvfb_lib.sh
-. "$lib"
+. "$(dirname "$0")/xvfb_lib.sh"
 require_tools xvfb-run xdotool import convert compare
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/config" "$work/runtime" "$work/tms" "$artefacts"
-rm -f "$artefacts"/*.png "$artefacts"/*.log
-chmod 700 "$work/runtime"
+make_work "$artefacts"
+mkdir -p "$work/tms"
 
-cat > "$work/inside.sh" <<'INSIDE'
-#!/usr/bin/env bash
-# Runs on the X server: prints one line per failed check.
-set -uo pipefail
+write_inside <<'INSIDE'
 quelix=$1 tms=$2 shots=$3
-. "$4"
-fail() { echo "FAIL: $*"; }
 shot() { import -window root "$shots/$1.png"; }
-# The first window whose title matches, waiting up to $2 half-seconds.
-find_window() {
-  local found=""
-  for _ in $(seq 1 "$2"); do
-    found=$(xdotool search --onlyvisible --name "$1" 2> /dev/null | head -1)
-    [ -n "$found" ] && break
-    sleep 0.5
-  done
-  echo "$found"
-}
 # Starts the program and waits for its main window after the splash.
 start() {
   "$quelix" > "$shots/quelix-$1.log" 2>&1 &
@@ -75,7 +56,7 @@ shot 3-userid
 xdotool type --delay 50 "anna"
 xdotool key Return
 
-create=$(find_window "^Create Translation Memory$" 40)
+create=$(await_window "^Create Translation Memory$")
 [ -n "$create" ] || { fail "no Create Translation Memory dialog after the user id"; kill "$pid"; exit 0; }
 sleep 1
 # The languages by typed letters: the first "E" of the sources, the fourth
@@ -116,7 +97,7 @@ fi
 xdotool type --delay 30 "$tms/TryTM"
 xdotool key Return
 
-created=$(find_window "^ MORVEX Lumivar - TryTM" 60)
+created=$(await_window "^ MORVEX Lumivar - TryTM")
 shot 6-created
 [ -n "$created" ] || fail "the title does not name the new TM: \"$(xdotool getwindowname "$window")\""
 # The status line's flag pane shows the two flags, not the bare strip.
@@ -142,13 +123,11 @@ ink=$(convert "$shots/7-history.png" -crop "200x14+$((X + 34))+$((Y + 244))" -fo
 [ "$ink" = 1 ] || fail "File lists no TM below Exit"
 exit_by_menu "$pid" "at the second start"
 INSIDE
-chmod +x "$work/inside.sh"
 
-export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" HOME="$work" QT_QPA_PLATFORM=xcb
-failures=$(xvfb-run -a -n 120 -s "-screen 0 1024x768x24" "$work/inside.sh" "$quelix" "$work/tms" "$artefacts" "$lib" 2>&1 |
-  grep '^FAIL' || true)
+export HOME="$work"
+failures=$(on_xvfb 120 "$quelix" "$work/tms" "$artefacts")
 
-grep -q '"TM1" sz ".*/TryTM.tmq"' "$work/config/MORVEX/Quelix/registry.txt" 2> /dev/null ||
+registry_holds '"TM1" sz ".*/TryTM.tmq"' ||
   failures+=$'\n'"FAIL: the registry holds no \"TM1\" with the new TM"
 info=$("$qlx_tm" info "$work/tms/TryTM" 2>&1)
 grep -q "^Source language: en-AU" <<< "$info" || failures+=$'\n'"FAIL: the TM's source is not English (Australia)"

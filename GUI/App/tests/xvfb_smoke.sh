@@ -16,30 +16,16 @@ quelix=$1
 qlx_tm=$2
 artefacts=$3
 
-lib=$(dirname "$0")/xvfb_lib.sh
-. "$lib"
+. "$(dirname "$0")/xvfb_lib.sh"
 require_tools xvfb-run xdotool import identify convert compare
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/config/MORVEX/Quelix" "$work/runtime" "$artefacts"
-rm -f "$artefacts/quelix-smoke.png" "$artefacts/before-tab.png"
-chmod 700 "$work/runtime"
+make_work "$artefacts"
 # A fresh configuration that knows the user, so the TM opens without asking.
-cat > "$work/config/MORVEX/Quelix/registry.txt" <<'REG'
-Quelix registry 1
-key "HKEY_CURRENT_USER" "Software" "MORVEX" "Quelix" "Options"
-value "Userid" sz "SMOKE"
-REG
+write_registry SMOKE
 "$qlx_tm" create "$work/Smoke" en-US de-DE > /dev/null || { echo "FAIL: qlx-tm could not make the TM"; exit 1; }
 
-cat > "$work/inside.sh" <<'INSIDE'
-#!/usr/bin/env bash
-# Runs on the X server: prints one line per failed check.
-set -uo pipefail
+write_inside <<'INSIDE'
 quelix=$1 tm=$2 shots=$3
-. "$4"
-fail() { echo "FAIL: $*"; }
 
 "$quelix" "$tm" > "$shots/quelix.log" 2>&1 &
 pid=$!
@@ -70,31 +56,22 @@ outside=$(convert "$shots/quelix-smoke.png" -format "%[pixel:p{$((X + WIDTH + 20
 
 # Ctrl+O: the open dialog; Esc closes it.
 xdotool key ctrl+o
-dialog=""
-for _ in $(seq 1 20); do
-  dialog=$(xdotool search --name "^Open Translation Memory" 2> /dev/null | head -1)
-  [ -n "$dialog" ] && break
-  sleep 0.5
-done
+dialog=$(await_window "^Open Translation Memory")
 if [ -n "$dialog" ]; then
   xdotool key Escape
-  sleep 1
-  [ -z "$(xdotool search --name '^Open Translation Memory' 2> /dev/null)" ] || fail "Esc left the open dialog open"
+  window_gone "^Open Translation Memory" || fail "Esc left the open dialog open"
 else
   fail "Ctrl+O opened no dialog titled \"Open Translation Memory\""
 fi
 
 exit_by_menu "$pid" "at the end"
 INSIDE
-chmod +x "$work/inside.sh"
 
-export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb
-failures=$(xvfb-run -a -n 110 -s "-screen 0 1024x768x24" "$work/inside.sh" "$quelix" "$work/Smoke.tmq" "$artefacts" "$lib" 2>&1 |
-  grep '^FAIL' || true)
+failures=$(on_xvfb 110 "$quelix" "$work/Smoke.tmq" "$artefacts")
 
 size=$(identify -format "%wx%h" "$artefacts/quelix-smoke.png" 2> /dev/null || echo "none")
 [ "$size" = "1024x768" ] || failures+=$'\n'"FAIL: the screenshot is $size, not a 1024x768 PNG"
-grep -q '"TM1" sz ".*Smoke.tmq"' "$work/config/MORVEX/Quelix/registry.txt" ||
+registry_holds '"TM1" sz ".*Smoke.tmq"' ||
   failures+=$'\n'"FAIL: the registry holds no \"TM1\" with the TM"
 
 echo "screenshot: $artefacts/quelix-smoke.png"

@@ -23,11 +23,11 @@ pairs=$3
 document=$4
 artefacts=$5
 
-lib=$(cd "$(dirname "$0")" && pwd)/xvfb_lib.sh
-. "$lib"
+. "$(dirname "$0")/xvfb_lib.sh"
 require_tools xvfb-run xdotool import
 
-work=$(mktemp -d)
+make_work "$artefacts"
+mkdir -p "$work/docs"
 # The term recognition server the program starts outlives it; the one this
 # test's program started (found by the test's runtime folder) ends with it.
 cleanup() {
@@ -38,51 +38,20 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-mkdir -p "$work/config/MORVEX/Quelix" "$work/runtime" "$work/docs" "$artefacts"
-rm -f "$artefacts"/*.png "$artefacts/quelix.log" "$artefacts/exit-codes.rtf"
-chmod 700 "$work/runtime"
 # A fresh configuration that knows the user, so the TM opens without asking,
 # and keeps the BAK copy of a translated document (the default, said here).
-cat > "$work/config/MORVEX/Quelix/registry.txt" <<'REG'
-Quelix registry 1
-key "HKEY_CURRENT_USER" "Software" "MORVEX" "Quelix" "Options"
-value "Userid" sz "TRY"
-value "KeepBackup" dword 1
-key "HKEY_CURRENT_USER" "Software" "MORVEX" "Quelix" "Tools"
-value "TranslateMinMatch" dword 70
-REG
+write_registry TRY 'value "KeepBackup" dword 1' \
+  'key "HKEY_CURRENT_USER" "Software" "MORVEX" "Quelix" "Tools"' 'value "TranslateMinMatch" dword 70'
 "$qlx_tm" create "$work/Coreutils" en-US de-DE --user TRY > /dev/null &&
   "$qlx_tm" import "$work/Coreutils" "$pairs" --user TRY > /dev/null ||
   { echo "FAIL: qlx-tm could not make the TM"; exit 1; }
 cp "$document" "$work/docs/exit-codes.rtf"
 
-cat > "$work/inside.sh" <<'INSIDE'
-#!/usr/bin/env bash
-# Runs on the X server: prints one line per failed check.
-set -uo pipefail
+write_inside <<'INSIDE'
 quelix=$1 tm=$2 doc=$3 shots=$4
-fail() { echo "FAIL: $*"; }
-. "$QLX_XVFB_LIB"
-# The first window whose name starts with the text, waited for up to the
-# given half-seconds; empty when none came.
-window() {
-  local w="" n
-  for n in $(seq 1 "$2"); do
-    w=$(xdotool search --name "^$1" 2> /dev/null | head -1)
-    [ -n "$w" ] && break
-    kill -0 "$pid" 2> /dev/null || break
-    sleep 0.5
-  done
-  echo "$w"
-}
-gone() {
-  local n
-  for n in $(seq 1 "$2"); do
-    [ -z "$(xdotool search --name "^$1" 2> /dev/null)" ] && return 0
-    sleep 0.5
-  done
-  return 1
-}
+# The first shown window whose title starts with the text, waited for while
+# the program runs; empty when none came.
+window() { await_window "^$1" 240 "$pid"; }
 finish() {
   kill "$pid" 2> /dev/null
   wait "$pid" 2> /dev/null
@@ -92,17 +61,14 @@ finish() {
 "$quelix" "$tm" > "$shots/quelix.log" 2>&1 &
 pid=$!
 
-# The main window (a sanitizer build on a busy machine can take minutes),
-# then the splash's 3 s.
-main=$(window " MORVEX Lumivar" 480)
+main=$(main_window "$pid")
 [ -n "$main" ] || { fail "no main window (see the program's log)"; finish; }
-sleep 4
 
 # Options, Translated Text Colours: the suggestion, then OK.
 xdotool key alt+o
 sleep 1
 xdotool key x
-colours=$(window "Translated Text Colours" 40)
+colours=$(window "Translated Text Colours")
 [ -n "$colours" ] || { fail "Options, Translated Text Colours opened no dialog"; finish; }
 sleep 1
 xdotool key alt+u
@@ -113,23 +79,23 @@ import -window root "$shots/text-colours.png"
 xdotool key alt+s
 sleep 0.5
 xdotool key Return
-gone "Translated Text Colours" 20 || { fail "OK left the colours dialog open"; finish; }
+window_gone "^Translated Text Colours" || { fail "OK left the colours dialog open"; finish; }
 
 # Tools, Translate; Add... and the document's path typed into the file
 # dialog.
 xdotool key alt+t
 sleep 1
 xdotool key t
-translate=$(window "Translate Files - Coreutils  .English-German.$" 40)
+translate=$(window "Translate Files - Coreutils  .English-German.$")
 [ -n "$translate" ] || { fail "Tools, Translate opened no dialog titled \"Translate Files - Coreutils  (English-German)\""; finish; }
 sleep 1
 xdotool key alt+a
-files=$(window "Files to Translate" 40)
+files=$(window "Files to Translate")
 [ -n "$files" ] || { fail "Add... opened no file dialog titled \"Files to Translate\""; finish; }
 sleep 1
 xdotool type --delay 20 "$doc"
 xdotool key Return
-gone "Files to Translate" 20 || { fail "the file dialog stayed open"; finish; }
+window_gone "^Files to Translate" || { fail "the file dialog stayed open"; finish; }
 sleep 1
 import -window root "$shots/translate-ready.png"
 
@@ -145,15 +111,11 @@ import -window root "$shots/translate-done.png"
 
 # Close the dialog, then File, Exit.
 xdotool key Escape
-gone "Translate Files" 20 || fail "Esc left the Translate dialog open"
+window_gone "^Translate Files" || fail "Esc left the Translate dialog open"
 exit_by_menu "$pid" "at the end"
 INSIDE
-chmod +x "$work/inside.sh"
 
-export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb
-export QLX_XVFB_LIB="$lib"
-failures=$(xvfb-run -a -n 150 -s "-screen 0 1024x768x24" "$work/inside.sh" "$quelix" "$work/Coreutils.tmq" \
-  "$work/docs/exit-codes.rtf" "$artefacts" 2>&1 | grep '^FAIL' || true)
+failures=$(on_xvfb 150 "$quelix" "$work/Coreutils.tmq" "$work/docs/exit-codes.rtf" "$artefacts")
 
 cp "$work/docs/exit-codes.rtf" "$artefacts/exit-codes.rtf" 2> /dev/null
 # The document's lines without their CRs, for the checks.
@@ -190,14 +152,9 @@ if command -v soffice > /dev/null; then
   fi
 fi
 for colour in '"SourceColor" dword 2' '"ExactTargetColor" dword 11' '"FuzzyTargetColor" dword 14'; do
-  grep -q "$colour" "$work/config/MORVEX/Quelix/registry.txt" ||
+  registry_holds "$colour" ||
     failures+=$'\n'"FAIL: the registry holds no $colour"
 done
 
 echo "screenshots and the document: $artefacts"
-if [ -n "${failures//$'\n'/}" ]; then
-  echo "$failures" | grep -v '^$'
-  echo "log of the program: $artefacts/quelix.log"
-  exit 1
-fi
-echo "passed"
+report "$failures" "$artefacts/quelix.log"

@@ -9,6 +9,7 @@
 #include "Platform/Basis/Time/Clock.h"
 
 #include "LinkTestSupport.h"
+#include "ScriptServer.h"
 
 #include <chrono>
 #include <functional>
@@ -16,69 +17,14 @@
 #include <vector>
 
 using link_test::CT_LinkFolderFixture;
+using link_test::n_TakeError;
+using link_test::CT_ScriptServer;
 using qlx_link::et_Kind;
 using qlx_link::st_Message;
 using qlx_link::CT_LinkConnection;
 
 namespace
 {
-// Answers by the text it is given: topics and items name what to do.
-class CT_ScriptServer : public CT_DDEServer
-{
-public:
-  explicit CT_ScriptServer(const char* qccz_Service) : CT_DDEServer(qccz_Service) {}
-
-  bool vb_Initiate(uint32_t n_Conv, const char* qccz_Topic) override
-  {
-    const std::string o(qccz_Topic);
-    if (o == "nodb")
-      v_SetRefusal(n_Conv, 29002);
-    return o != "refuse" && o != "nodb";
-  }
-  bool vb_Request(uint32_t n_Conv, const char* qccz_Item, uint32_t n_Format) override
-  {
-    const std::string o(qccz_Item);
-    if (o == "nack")
-      return false;
-    if (o == "nodata")
-      return true;
-    if (o == "nofuzzy")
-    {
-      v_SetRefusal(n_Conv, 29003);
-      return false;
-    }
-    const std::string o_Reply = "echo:" + o + ":" + std::to_string(n_Format);
-    v_SendData(n_Conv, qccz_Item, o_Reply.c_str(), static_cast<unsigned>(o_Reply.size() + 1));
-    return true;
-  }
-  bool vb_Execute(uint32_t, const char* qccz_Command) override
-  {
-    ao_Executed.push_back(qccz_Command);
-    return std::string(qccz_Command).rfind("[ok", 0) == 0;
-  }
-  bool vb_Poke(uint32_t, const char* qccz_Item, uint32_t, const CT_Buffer* pcco_Data) override
-  {
-    o_Poked = std::string(qccz_Item) + "=" +
-              std::string(static_cast<const char*>(pcco_Data->pcv_GetData()), pcco_Data->n_GetSize());
-    return std::string(qccz_Item) != "no";
-  }
-  void vv_AfterPoke(uint32_t, const char* qccz_Item) override { o_AfterPoke = qccz_Item; }
-  void vv_Terminate(uint32_t n_Conv) override { an_Terminated.push_back(n_Conv); }
-
-  std::vector<std::string> ao_Executed;
-  std::string o_Poked;
-  std::string o_AfterPoke;
-  std::vector<uint32_t> an_Terminated;
-};
-
-uint32_t n_TakeError()
-{
-  CT_ErrorManager& o = *CT_ErrorManager::spco_ErrorManager;
-  const uint32_t n = o.b_IsPending() ? o.n_GetErrorCode() : 0;
-  o.v_ClearError();
-  return n;
-}
-
 std::string o_Text(const CT_Buffer& o)
 {
   return std::string(static_cast<const char*>(o.pcv_GetData()), o.n_GetSize());

@@ -1,11 +1,12 @@
-// Shared by the link tests: a private link folder per test, and the Python
-// peers of the two-process tests.
+// Shared by the link tests: a private link folder per test, the Python
+// peers of the two-process tests, and the pending error taken.
 #pragma once
 
 #include "Platform/Basis/Core/ErrorManager.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -136,6 +137,15 @@ private:
   bool m_b_Reaped = false;
   int m_i_Status = 0;
 };
+
+// The calling thread's pending error code (0 for none), cleared.
+inline uint32_t n_TakeError()
+{
+  CT_ErrorManager& o = *CT_ErrorManager::spco_ErrorManager;
+  const uint32_t n = o.b_IsPending() ? o.n_GetErrorCode() : 0;
+  o.v_ClearError();
+  return n;
+}
 
 inline std::string so_ReadAll(const std::string& o_Path)
 {

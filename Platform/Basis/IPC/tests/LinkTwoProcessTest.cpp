@@ -14,6 +14,7 @@
 #include "Platform/Basis/Time/Clock.h"
 
 #include "LinkTestSupport.h"
+#include "ScriptServer.h"
 
 #include <chrono>
 #include <memory>
@@ -23,18 +24,12 @@
 #include <vector>
 
 using link_test::CT_LinkFolderFixture;
+using link_test::n_TakeError;
 using link_test::CT_PythonPeer;
+using link_test::CT_ScriptServer;
 
 namespace
 {
-uint32_t n_TakeError()
-{
-  CT_ErrorManager& o = *CT_ErrorManager::spco_ErrorManager;
-  const uint32_t n = o.b_IsPending() ? o.n_GetErrorCode() : 0;
-  o.v_ClearError();
-  return n;
-}
-
 std::vector<std::string> ao_Lines(const std::string& o_Text)
 {
   std::vector<std::string> ao;
@@ -43,50 +38,6 @@ std::vector<std::string> ao_Lines(const std::string& o_Text)
     ao.push_back(o);
   return ao;
 }
-
-// The same answers as the Python peer's server, from the program's side.
-class CT_EchoServer : public CT_DDEServer
-{
-public:
-  explicit CT_EchoServer(const char* qccz_Service) : CT_DDEServer(qccz_Service) {}
-
-  bool vb_Initiate(uint32_t n_Conv, const char* qccz_Topic) override
-  {
-    const std::string o(qccz_Topic);
-    if (o == "nodb")
-      v_SetRefusal(n_Conv, 29002);
-    return o != "refuse" && o != "nodb";
-  }
-  bool vb_Request(uint32_t n_Conv, const char* qccz_Item, uint32_t n_Format) override
-  {
-    const std::string o(qccz_Item);
-    if (pf_OnRequest && !pf_OnRequest(n_Conv, o))
-      return false;
-    if (o == "nack")
-      return false;
-    if (o == "nofuzzy")
-    {
-      v_SetRefusal(n_Conv, 29003);
-      return false;
-    }
-    const std::string o_Reply = "cpp:" + o + ":" + std::to_string(n_Format);
-    v_SendData(n_Conv, qccz_Item, o_Reply.c_str(), static_cast<unsigned>(o_Reply.size() + 1));
-    return true;
-  }
-  bool vb_Execute(uint32_t, const char* qccz_Command) override { return std::string(qccz_Command).rfind("[ok", 0) == 0; }
-  bool vb_Poke(uint32_t, const char* qccz_Item, uint32_t, const CT_Buffer* pcco_Data) override
-  {
-    o_Poked = std::string(qccz_Item) + "=" +
-              std::string(static_cast<const char*>(pcco_Data->pcv_GetData()), pcco_Data->n_GetSize());
-    return true;
-  }
-  void vv_Terminate(uint32_t) override { ++n_Terminated; }
-
-  // Runs first for every request; false refuses it.
-  std::function<bool(uint32_t, const std::string&)> pf_OnRequest;
-  std::string o_Poked;
-  unsigned n_Terminated = 0;
-};
 
 bool b_Serve(const std::function<bool()>& pf_Done, unsigned n_Ms)
 {
@@ -125,7 +76,7 @@ protected:
 
 TEST_F(LinkTwoProcess, ThePythonModuleHoldsAConversationWithTheProgram)
 {
-  CT_EchoServer o_Server("Quelix");
+  CT_ScriptServer o_Server("Quelix", "cpp");
   ASSERT_TRUE(o_Server.b_IsRegistered());
   CT_PythonPeer o_Peer({"client-script", "QUELIX"}, o_Out("client"));
   EXPECT_EQ(ao_RunPeer(o_Peer, "client"), (std::vector<std::string>{
@@ -140,8 +91,8 @@ TEST_F(LinkTwoProcess, ThePythonModuleHoldsAConversationWithTheProgram)
                                              "done",
                                            }));
   EXPECT_EQ(o_Server.o_Poked, "Item=value");
-  b_Serve([&] { return o_Server.n_Terminated == 1; }, 5000);
-  EXPECT_EQ(o_Server.n_Terminated, 1u) << "the accepted conversation ended once";
+  b_Serve([&] { return o_Server.an_Terminated.size() == 1; }, 5000);
+  EXPECT_EQ(o_Server.an_Terminated.size(), 1u) << "the accepted conversation ended once";
 }
 
 TEST_F(LinkTwoProcess, TheProgramsClientHoldsAConversationWithAPythonServer)
@@ -196,17 +147,17 @@ TEST_F(LinkTwoProcess, AServerKilledMidRequestFailsTheClientAtOnce)
 
 TEST_F(LinkTwoProcess, AClientKilledMidConversationEndsItOnTheServer)
 {
-  CT_EchoServer o_Server("Quelix");
+  CT_ScriptServer o_Server("Quelix", "cpp");
   CT_PythonPeer o_Peer({"die-in-conversation", "Quelix"}, o_Out("client"));
   ao_RunPeer(o_Peer, "client");
-  EXPECT_TRUE(b_Serve([&] { return o_Server.n_Terminated == 1; }, 10000));
+  EXPECT_TRUE(b_Serve([&] { return o_Server.an_Terminated.size() == 1; }, 10000));
 }
 
 // A handler that pumps while it runs (as a long command does) receives a
 // second client's request nested, and refuses it because it is busy.
 TEST_F(LinkTwoProcess, ARequestArrivingWhileAHandlerPumpsIsNestedAndRefused)
 {
-  CT_EchoServer o_Server("Quelix");
+  CT_ScriptServer o_Server("Quelix", "cpp");
   bool b_Busy = false;
   std::vector<std::string> ao_Order;
   std::optional<CT_PythonPeer> o_Second;
@@ -299,7 +250,7 @@ TEST_F(LinkTwoProcess, TheProbeAnswersOrSaysThatNobodyServes)
     EXPECT_NE(o_Err.find("no server"), std::string::npos) << o_Err;
     EXPECT_EQ(o_Err.find("Traceback"), std::string::npos) << o_Err;
   }
-  CT_EchoServer o_Server("Quelix");
+  CT_ScriptServer o_Server("Quelix", "cpp");
   CT_PythonPeer o_Probe({"request", "Quelix", "203#Word9#English", "Clear"}, o_Out("answer"), qccz_Probe);
   EXPECT_EQ(ao_RunPeer(o_Probe, "answer"), (std::vector<std::string>{"cpp:Clear:1"}));
   EXPECT_EQ(o_Probe.i_ExitCode(), 0);
