@@ -60,6 +60,16 @@ std::shared_ptr<const st_SharedTable> CT_SharedTables::spo_Get(const CT_Compiled
   const std::lock_guard<std::mutex> o_Guard(o.o_Lock);
   try
   {
+    // An entry of these bytes whose table has died takes the new one: an
+    // automaton set again after its last user went keeps one entry, not one
+    // per setting until the next sweep.
+    const auto [it_First, it_Last] = o.o_Tables.equal_range(n_Hash);
+    const auto it_Dead = std::find_if(it_First, it_Last, [](const auto& o_Entry) { return o_Entry.second.expired(); });
+    if (it_Dead != it_Last)
+    {
+      it_Dead->second = po_New;
+      return po_New;
+    }
     if (o.o_Tables.size() >= o.n_SweepAt)
     {
       std::erase_if(o.o_Tables, [](const auto& o_Entry) { return o_Entry.second.expired(); });
@@ -72,4 +82,11 @@ std::shared_ptr<const st_SharedTable> CT_SharedTables::spo_Get(const CT_Compiled
     // Not shared, still used by this automaton.
   }
   return po_New;
+}
+
+size_t CT_SharedTables::sn_Entries()
+{
+  st_Registry& o = so_Registry();
+  const std::lock_guard<std::mutex> o_Guard(o.o_Lock);
+  return o.o_Tables.size();
 }

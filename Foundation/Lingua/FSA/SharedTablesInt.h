@@ -5,7 +5,10 @@
 // automaton bytes are set again and again, and building the step table of a
 // large automaton takes milliseconds. Automata whose bytes are equal share
 // the table the first of them built. The registry holds its entries weakly:
-// a table lives as long as some automaton uses it.
+// a table lives as long as some automaton uses it. A dead table's entry is
+// taken by the next table built from bytes of the same hash, and the others
+// are swept when the registry has doubled, so an automaton set again and
+// again (a tokenizer made and dropped per request) keeps one entry.
 //
 // Cost: a lookup hashes and, on a hit, compares the bytes, O(size); a miss
 // builds the table outside the registry's lock (two threads missing the
@@ -15,8 +18,10 @@
 #pragma once
 
 #include "Foundation/Lingua/FSA/DeterministicTableInt.h"
+#include "Foundation/Lingua/LinguaExport.h"
 #include "Platform/Basis/Containers/Buffer.h"
 
+#include <cstddef>
 #include <memory>
 
 class CT_CompiledFSA;
@@ -27,10 +32,13 @@ struct st_SharedTable
   CT_DeterministicTable o_Table;  // empty when the automaton does not qualify
 };
 
-class CT_SharedTables
+class QLX_LINGUA_API CT_SharedTables
 {
 public:
   // The table of the automaton, whose buffer is set and checked; built on
   // the first request for these bytes.
   static std::shared_ptr<const st_SharedTable> spo_Get(const CT_CompiledFSA* pcco_Fsa);
+
+  // The registry's entries, living tables and dead ones not yet swept.
+  static size_t sn_Entries();
 };

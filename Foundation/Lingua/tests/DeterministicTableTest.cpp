@@ -7,6 +7,7 @@
 #include "Foundation/Lingua/FSA/CompiledFSA.h"
 #include "Foundation/Lingua/FSA/DeterministicTableInt.h"
 #include "Foundation/Lingua/FSA/FSAInterpreter.h"
+#include "Foundation/Lingua/FSA/SharedTablesInt.h"
 
 #include <gtest/gtest.h>
 
@@ -226,4 +227,31 @@ TEST(DeterministicTable, AutomataWithEqualBytesShareOneTable)
   ASSERT_TRUE(o_Third.b_Compile(&o_Other));
   ASSERT_NE(o_Third.pcco_GetDeterministicTable(), nullptr);
   EXPECT_NE(o_Third.pcco_GetDeterministicTable(), pcco_Table);
+}
+
+// An automaton set and dropped again and again keeps one registry entry: the
+// dead table's entry takes the new table, so nothing piles up between sweeps
+// (each setting's allocations are given back when it goes).
+TEST(DeterministicTable, AnAutomatonSetAgainAfterItsTableDiedKeepsOneEntry)
+{
+  std::mt19937 o_Random(11);
+  CT_UncompiledFSA o_Fsa;
+  sv_RandomDeterministic(o_Random, &o_Fsa);
+  CT_Buffer o_Bytes;
+  {
+    CT_CompiledFSA o_Compiled;
+    ASSERT_TRUE(o_Compiled.b_Compile(&o_Fsa));
+    o_Bytes.v_Set(o_Compiled.pcco_GetBuffer());
+  }
+  size_t n_Before = 0;
+  for (int k = 0; k < 100; ++k)
+  {
+    CT_CompiledFSA o_Compiled;
+    ASSERT_TRUE(o_Compiled.b_SetBuffer(&o_Bytes));
+    ASSERT_NE(o_Compiled.pcco_GetDeterministicTable(), nullptr);
+    if (k == 0)
+      n_Before = CT_SharedTables::sn_Entries();
+    else
+      ASSERT_EQ(CT_SharedTables::sn_Entries(), n_Before) << "setting " << k;
+  }
 }

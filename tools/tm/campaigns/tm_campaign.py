@@ -31,8 +31,8 @@ its magic changed, emptied, its first page zeroed, removed) one damage at
 a time, and every command must end either with a
 clear error (a "qlx-tm: ..." line, no crash, no sanitizer report) or with a
 correct answer: an exact and a fuzzy lookup of a unit that answer without
-it are wrong unless check then finds the damage; salvage then must write
-every unit whose record is intact. A whole fuzzy-index file (mdf, mtf,
+it are wrong unless check, run on the TM as the damage left it, finds the
+damage; salvage then must write every unit whose record is intact. A whole fuzzy-index file (mdf, mtf,
 mwf) damaged costs fuzzy lookups only: info, the exact lookup and the
 export must answer, and an import is either refused or adds its unit.
 --files limits the damage to some of the TM's files (by extension).
@@ -369,6 +369,12 @@ class Campaign:
         }
         results = {}
         for what, argv in commands.items():
+            if what == "check":
+                # check judges the TM as the damage left it: the import's
+                # write open may have rebuilt the indexes already, and the
+                # lookups ran on the damaged ones.
+                shutil.rmtree(folder, ignore_errors=True)
+                shutil.copytree(self.damaged, folder)
             rc, out, err = self.run(*argv, timeout=300)
             results[what] = (rc, out, err)
             self.clear_end(where, what, rc, out, err)
