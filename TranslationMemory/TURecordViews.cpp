@@ -261,6 +261,9 @@ public:
   CT_TUViewBuilder(const CT_TranslationMemory* pcco_TM, std::unique_ptr<CT_Tokenizer> po_Tokenizer)
     : m_pcco_TM(pcco_TM), m_po_Tokenizer(std::move(po_Tokenizer))
   {
+    // The key and the plan read the tokens in forward scans: a long
+    // segment's are held compactly.
+    m_po_Tokenizer->v_SetCompactFrom(sn_CompactFrom);
   }
   // As the record's own tokens (v_BuildTokens) and key.
   void vv_Build(CT_MatrixRecord::CT_Views* pco) override
@@ -279,6 +282,7 @@ public:
   }
 
 private:
+  static constexpr unsigned sn_CompactFrom = 16384;  // characters
   const CT_TranslationMemory* m_pcco_TM;
   std::unique_ptr<CT_Tokenizer> m_po_Tokenizer;
 };
