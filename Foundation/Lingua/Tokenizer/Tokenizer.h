@@ -142,7 +142,7 @@ public:
   // none.
   void v_SetShareFrom(unsigned n_Items) { m_n_ShareFrom = n_Items; }
   // The tokens of a text of more than this many characters taken at once
-  // go into a compact array (CT_TokenArray::v_StartCompact): about 12
+  // go into a compact array (CT_TokenArray::v_StartCompact): about 8
   // bytes a token instead of 64, each made when asked for, for callers
   // that read the tokens in forward scans. UINT_MAX (the default): never.
   void v_SetCompactFrom(unsigned n_Items) { m_n_CompactFrom = n_Items; }

@@ -28,24 +28,27 @@ void CT_CompactTokens::v_Make(const st_Entry& so, CT_Token* pco_Token) const
 {
   pco_Token->v_Reuse(m_o_Text.o_GetText().substr(so.n_From - m_n_Base, so.n_Length));
   pco_Token->v_SetIndexes(so.n_From, so.n_From + so.n_Length - 1u, m_pcco_Source);
-  pco_Token->m_n_Type = so.n_Type;
-  pco_Token->m_n_UserType = so.n_UserType;
-  pco_Token->m_n_Classification = so.n_Classification;
-  pco_Token->m_n_Tokenization = so.n_Tokenization;
-  if (so.n_Class != 0)
-    pco_Token->v_SetClass(&m_ao_Names[so.n_Class - 1u]);
+  pco_Token->m_n_Type = static_cast<uint8_t>(so.n_Bits & 0xFu);
+  pco_Token->m_n_Classification = static_cast<uint8_t>((so.n_Bits >> sn_ClassificationShift) & 0x3u);
+  pco_Token->m_n_Tokenization = static_cast<uint8_t>((so.n_Bits >> sn_TokenizationShift) & 0x7u);
+  if (so.n_Kind == 0)
+    return;
+  const st_Kind& ro = m_aso_Kinds[so.n_Kind - 1u];
+  pco_Token->m_n_UserType = ro.n_UserType;
+  if (ro.b_Class)
+    pco_Token->v_SetClass(&ro.o_Class);
 }
 
 bool CT_CompactTokens::b_Encode(const CT_Token* pcco_Token, st_Entry* pso)
 {
-  if (pcco_Token->vpcco_GetType() != CT_Token::spcco_GetType() || pcco_Token->m_n_Type == sn_Object ||
-      pcco_Token->m_n_UserType > UINT16_MAX)
+  if (pcco_Token->vpcco_GetType() != CT_Token::spcco_GetType() || pcco_Token->m_n_Type > 0xFu ||
+      pcco_Token->m_n_Classification > 0x3u || pcco_Token->m_n_Tokenization > 0x7u)
     return false;
   uint32_t n_From = 0;
   uint32_t n_Into = 0;
   const CT_TokenPositionSource* pcco_Source = nullptr;
   if (!pcco_Token->b_GetIndexes(&n_From, &n_Into, &pcco_Source) || pcco_Source != m_pcco_Source ||
-      n_Into < n_From || n_Into - n_From >= UINT16_MAX || n_From < m_n_Base)
+      n_Into < n_From || n_Into - n_From >= UINT8_MAX || n_From < m_n_Base)
     return false;
   // The text must be the stretch between the offsets.
   const std::u16string_view o_All = m_o_Text.o_GetText();
@@ -54,29 +57,32 @@ bool CT_CompactTokens::b_Encode(const CT_Token* pcco_Token, st_Entry* pso)
   if (n_At > o_All.size() || n_Length > o_All.size() - n_At ||
       pcco_Token->m_o_String.o_GetText() != o_All.substr(n_At, n_Length))
     return false;
-  uint8_t n_Class = 0;
-  if (const CT_UString* pcco_Class = pcco_Token->m_pco_Class)
+  // The class number and name: one of the kinds kept (an empty class name
+  // is no name v_SetClass could give back).
+  const CT_UString* pcco_Class = pcco_Token->m_pco_Class;
+  if (pcco_Class && pcco_Class->vb_IsEmpty())
+    return false;
+  uint8_t n_Kind = 0;
+  if (pcco_Class || pcco_Token->m_n_UserType != 0)
   {
-    if (pcco_Class->vb_IsEmpty())
-      return false;
     size_t n = 0;
-    while (n < m_ao_Names.size() && m_ao_Names[n].o_GetText() != pcco_Class->o_GetText())
+    while (n < m_aso_Kinds.size() &&
+           (m_aso_Kinds[n].n_UserType != pcco_Token->m_n_UserType || m_aso_Kinds[n].b_Class != (pcco_Class != nullptr) ||
+            (pcco_Class && m_aso_Kinds[n].o_Class.o_GetText() != pcco_Class->o_GetText())))
       ++n;
-    if (n == m_ao_Names.size())
+    if (n == m_aso_Kinds.size())
     {
-      if (n == sn_MaxNames)
+      if (n == sn_MaxKinds)
         return false;
-      m_ao_Names.push_back(*pcco_Class);
+      m_aso_Kinds.push_back(st_Kind{pcco_Token->m_n_UserType, pcco_Class != nullptr,
+                                    pcco_Class ? *pcco_Class : CT_UString()});
     }
-    n_Class = static_cast<uint8_t>(n + 1);
+    n_Kind = static_cast<uint8_t>(n + 1);
   }
-  *pso = st_Entry{n_From,
-                  static_cast<uint16_t>(n_Length),
-                  static_cast<uint16_t>(pcco_Token->m_n_UserType),
-                  n_Class,
-                  pcco_Token->m_n_Type,
-                  pcco_Token->m_n_Classification,
-                  pcco_Token->m_n_Tokenization};
+  *pso = st_Entry{n_From, static_cast<uint8_t>(n_Length), n_Kind,
+                  static_cast<uint16_t>(pcco_Token->m_n_Type |
+                                        pcco_Token->m_n_Classification << sn_ClassificationShift |
+                                        pcco_Token->m_n_Tokenization << sn_TokenizationShift)};
   return true;
 }
 
@@ -87,7 +93,7 @@ void CT_CompactTokens::v_Evict(st_Slot* pso)
   st_Entry& ro = m_aso_Entries[pso->n_Position - 1];
   if (!b_Encode(pso->pco_Token, &ro))
   {
-    ro = st_Entry{static_cast<uint32_t>(m_apco_Objects.size()), 0, 0, 0, sn_Object, 0, 0};
+    ro = st_Entry{static_cast<uint32_t>(m_apco_Objects.size()), 0, 0, sn_Object};
     m_apco_Objects.push_back(pso->pco_Token);
     pso->pco_Token = nullptr;
   }
@@ -102,7 +108,7 @@ CT_Token* CT_CompactTokens::pco_At(unsigned n_Position)
   if (ro_Slot.n_Position == n_Position)
     return ro_Slot.pco_Token;
   const st_Entry& ro = m_aso_Entries[n_Position - 1];
-  if (ro.n_Type == sn_Object)
+  if (ro.n_Bits & sn_Object)
     return m_apco_Objects[ro.n_From];
   v_Evict(&ro_Slot);
   if (!ro_Slot.pco_Token)
@@ -116,7 +122,7 @@ void CT_CompactTokens::v_Place(CT_Token* pco_Token, unsigned n_Position)
 {
   if (pco_Token->vpcco_GetType() != CT_Token::spcco_GetType())
   {
-    m_aso_Entries[n_Position - 1] = st_Entry{static_cast<uint32_t>(m_apco_Objects.size()), 0, 0, 0, sn_Object, 0, 0};
+    m_aso_Entries[n_Position - 1] = st_Entry{static_cast<uint32_t>(m_apco_Objects.size()), 0, 0, sn_Object};
     m_apco_Objects.push_back(pco_Token);
     return;
   }
@@ -169,7 +175,7 @@ CT_Token* CT_CompactTokens::pco_Remove(unsigned n_Position)
     pco_Token = ro_Slot.pco_Token;
     ro_Slot = st_Slot();
   }
-  else if (ro.n_Type == sn_Object)
+  else if (ro.n_Bits & sn_Object)
   {
     pco_Token = m_apco_Objects[ro.n_From];
     m_apco_Objects[ro.n_From] = nullptr;

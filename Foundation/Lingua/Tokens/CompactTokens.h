@@ -1,13 +1,14 @@
-// CT_CompactTokens: the tokens of a long text taken at once, held in 12
+// CT_CompactTokens: the tokens of a long text taken at once, held in 8
 // bytes each instead of a token object (56 bytes and a pointer).
 //
-// A plain token (exactly CT_Token) whose text is the stretch of the text
-// between its two offsets, whose positions are still those offsets (made
-// by the store's position source), and whose class name is one of at most
-// 255 the store keeps, is held as an entry: offset, length, type, class
-// number, methods and class. Any other token (an aggregate, a numeric,
-// measure or formatted token, a token whose positions were made or whose
-// text was changed) is held as the object it is.
+// A plain token (exactly CT_Token) whose text of at most 255 characters is
+// the stretch of the text between its two offsets, whose positions are
+// still those offsets (made by the store's position source), and whose
+// class number and class name are one of at most 255 pairs the store
+// keeps, is held as an entry: offset, length, that pair, type and methods.
+// Any other token (an aggregate, a numeric, measure or formatted token, a
+// token whose positions were made or whose text was changed) is held as the
+// object it is.
 //
 // A token asked for is made on access into one of sn_Slots slots, chosen
 // by its position; what a caller does to it there (a classifier setting
@@ -64,7 +65,7 @@ public:
   bool b_Check(F&& f_Object, G&& f_EntryType) const
   {
     for (const st_Entry& so : m_aso_Entries)
-      if (so.n_Type == sn_Object ? !f_Object(m_apco_Objects[so.n_From]) : !f_EntryType(so.n_Type))
+      if ((so.n_Bits & sn_Object) ? !f_Object(m_apco_Objects[so.n_From]) : !f_EntryType(so.n_Bits & 0xFu))
         return false;
     for (const st_Slot& so : m_aso_Slots)
       if (so.n_Position != 0 && !f_Object(so.pco_Token))
@@ -75,17 +76,23 @@ public:
 private:
   struct st_Entry
   {
-    uint32_t n_From;          // the offset of the first character; an object's index
-    uint16_t n_Length;        // of the text (1 or more)
-    uint16_t n_UserType;
-    uint8_t n_Class;          // 0: no class name; else m_ao_Names[n_Class - 1]
-    uint8_t n_Type;           // sn_Object: held as m_apco_Objects[n_From]
-    uint8_t n_Classification;
-    uint8_t n_Tokenization;
+    uint32_t n_From;    // the offset of the first character; an object's index
+    uint8_t n_Length;   // of the text (1 or more)
+    uint8_t n_Kind;     // 0: class number 0 and no class name; else m_aso_Kinds[n_Kind - 1]
+    uint16_t n_Bits;    // type, classification and tokenization methods (sn_*Shift), sn_Object
   };
-  static_assert(sizeof(st_Entry) == 12, "an entry outgrew its 12 bytes");
-  static constexpr uint8_t sn_Object = 0xFF;
-  static constexpr size_t sn_MaxNames = 255;
+  static_assert(sizeof(st_Entry) == 8, "an entry outgrew its 8 bytes");
+  static constexpr uint16_t sn_Object = 0x8000;  // held as m_apco_Objects[n_From]
+  static constexpr unsigned sn_ClassificationShift = 4;  // the type in the 4 bits below
+  static constexpr unsigned sn_TokenizationShift = 6;    // 2 bits of classification below
+  static constexpr size_t sn_MaxKinds = 255;
+  // A class number and class name of entries.
+  struct st_Kind
+  {
+    uint32_t n_UserType;
+    bool b_Class;  // has a class name
+    CT_UString o_Class;
+  };
   // A position's token made into a slot; n_Position 0: free (pco_Token may
   // still be a spare object).
   struct st_Slot
@@ -110,7 +117,7 @@ private:
 
   std::deque<st_Entry> m_aso_Entries;     // position n at index n - 1
   std::vector<CT_Token*> m_apco_Objects;  // owned; null once removed
-  std::vector<CT_UString> m_ao_Names;
+  std::vector<st_Kind> m_aso_Kinds;
   std::array<st_Slot, sn_Slots> m_aso_Slots;
   CT_UString m_o_Text;
   uint32_t m_n_Base;
