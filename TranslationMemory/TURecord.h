@@ -44,6 +44,7 @@
 #include "TranslationMemory/AttributeValueSet.h"
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 class CT_RTF_Formatting;
@@ -106,6 +107,8 @@ public:
   // ---- CT_MatrixRecord
   const CT_String* vpcco_GetMatrixString() const override { return nullptr; }
   const CT_TokenArray* vpcco_GetMatrixTokens() const override { return pcco_GetSourceTokens(); }
+  // Counted as v_ScanSourceTokens reads them.
+  bool vb_CountMatrixTokens(unsigned* pn_Count) const override;
   const CT_String* vpcco_GetIdentityKey() const override;
   void vv_Get(unsigned n_Record) override;
   void vv_Update() override;
@@ -321,6 +324,14 @@ private:
   void v_DropTarget();
   void v_FreeOwned();
   void v_BuildTokens(bool b_Source) const;
+  // Tokenizes a side's parsed text into the array (emptied first; nothing
+  // without a TM or tokenizer); a long text into a compact array when asked.
+  void v_Tokenize(bool b_Source, CT_TokenArray* pco_Tokens, bool b_Compact) const;
+  // Calls f with the source tokens for one forward scan (the identity key,
+  // a count). Tokens not made yet are made; a long segment's compactly and
+  // dropped after the scan, so that the record does not hold them (callers
+  // that keep token pointers, such as a match, make them again in full).
+  void v_ScanSourceTokens(const std::function<void(const CT_TokenArray*)>& f_Scan) const;
   // The parsed target, changed in place, stored as the target segment; the
   // parsed text stays, the target tokens are dropped.
   void v_StoreTargetText();

@@ -18,6 +18,8 @@
 
 #include <malloc.h>
 
+#include <climits>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -105,10 +107,16 @@ const CT_RTF_Text* CT_TURecord::pco_GetTargetText() const
   return &m_o_TargetText;
 }
 
-void CT_TURecord::v_BuildTokens(bool b_Source) const
+namespace
 {
-  CT_TokenArray& ro_Tokens = b_Source ? m_o_SourceTokens : m_o_TargetTokens;
-  ro_Tokens.v_Set(u' ');
+// The characters from which a text's tokens are held compactly where a
+// caller reads them in forward scans only.
+constexpr unsigned sn_CompactFrom = 16384;
+}  // namespace
+
+void CT_TURecord::v_Tokenize(bool b_Source, CT_TokenArray* pco_Tokens, bool b_Compact) const
+{
+  pco_Tokens->v_Set(u' ');
   if (m_pco_TM == nullptr)
     return;
   const CT_RTF_Text* pcco_Text = b_Source ? pco_GetSourceText() : pco_GetTargetText();
@@ -117,8 +125,36 @@ void CT_TURecord::v_BuildTokens(bool b_Source) const
   if (pcco_Text == nullptr || pco_Tokenizer == nullptr)
     return;
   CT_TextTokenStream o_Stream(pcco_Text, 1, -1);
-  pco_Tokenizer->n_Tokenize(&ro_Tokens, &o_Stream);
+  // The TM's tokenizer is shared: compact for this call only.
+  if (b_Compact)
+    pco_Tokenizer->v_SetCompactFrom(sn_CompactFrom);
+  pco_Tokenizer->n_Tokenize(pco_Tokens, &o_Stream);
+  if (b_Compact)
+    pco_Tokenizer->v_SetCompactFrom(UINT_MAX);
   QLX_RETURN_IF_ERROR();
+}
+
+void CT_TURecord::v_BuildTokens(bool b_Source) const
+{
+  v_Tokenize(b_Source, b_Source ? &m_o_SourceTokens : &m_o_TargetTokens, false);
+}
+
+void CT_TURecord::v_ScanSourceTokens(const std::function<void(const CT_TokenArray*)>& f_Scan) const
+{
+  if (!m_b_SourceTokenized)
+  {
+    v_Tokenize(true, &m_o_SourceTokens, true);
+    m_b_SourceTokenized = !m_o_SourceTokens.b_IsCompact();
+  }
+  f_Scan(&m_o_SourceTokens);
+  if (!m_b_SourceTokenized)
+    m_o_SourceTokens.v_Set(u' ');
+}
+
+bool CT_TURecord::vb_CountMatrixTokens(unsigned* pn_Count) const
+{
+  v_ScanSourceTokens([pn_Count](const CT_TokenArray* pcco) { *pn_Count = pcco->n_GetCount(); });
+  return true;
 }
 
 const CT_TokenArray* CT_TURecord::pcco_GetSourceTokens() const
@@ -261,6 +297,9 @@ public:
   CT_TUViewBuilder(const CT_TranslationMemory* pcco_TM, std::unique_ptr<CT_Tokenizer> po_Tokenizer)
     : m_pcco_TM(pcco_TM), m_po_Tokenizer(std::move(po_Tokenizer))
   {
+    // The key and the plan read the tokens in forward scans: a long
+    // segment's are held compactly.
+    m_po_Tokenizer->v_SetCompactFrom(sn_CompactFrom);
   }
   // As the record's own tokens (v_BuildTokens) and key.
   void vv_Build(CT_MatrixRecord::CT_Views* pco) override
@@ -288,7 +327,7 @@ const CT_String* CT_TURecord::vpcco_GetIdentityKey() const
 {
   if (m_b_KeyBuilt)
     return &m_o_IdentityKey;
-  sv_MakeIdentityKey(m_pco_TM, pcco_GetSourceTokens(), &m_o_IdentityKey);
+  v_ScanSourceTokens([this](const CT_TokenArray* pcco) { sv_MakeIdentityKey(m_pco_TM, pcco, &m_o_IdentityKey); });
   m_b_KeyBuilt = true;
   return &m_o_IdentityKey;
 }

@@ -8,8 +8,10 @@
 //   ToolSet/<language id>  the tokenizer of the language's tool set, with
 //                 the rules of the linguistic resource file (abbreviations,
 //                 number, date, time, measure and money recognisers)
-// LongText tokenizes the whole corpus as one text (fall-back rules), where
-// the tokenizer's input buffer has to grow far beyond a segment.
+// LongText/<compact> tokenizes the whole corpus as one text (fall-back
+// rules), where the tokenizer's input buffer has to grow far beyond a
+// segment, and reads every token's text once, as a key does: into a plain
+// array (0) or a compact one (1), whose tokens are made when read.
 // CreateToolSetTokenizer/<language id> times making (and deleting) one
 // tokenizer of a hired tool set, which copies the set's rules.
 #include "Foundation/Lingua/LinguisticTools/LinguisticTools.h"
@@ -25,6 +27,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <climits>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -114,18 +117,23 @@ void BM_TokenizeLongText(benchmark::State& o_State)
     o_All.append(o.o_GetText()).push_back(u' ');
   const CT_UString o_Text(o_All);
   CT_Tokenizer o_Tokenizer;
+  o_Tokenizer.v_SetCompactFrom(o_State.range(0) ? 0 : UINT_MAX);
   CT_TokenArray o_Tokens;
   CT_StringTokenStream o_Stream;
   for (auto _ : o_State)
   {
     o_Stream.v_Set(&o_Text);
-    benchmark::DoNotOptimize(o_Tokenizer.n_Tokenize(&o_Tokens, &o_Stream));
+    const unsigned n_Tokens = o_Tokenizer.n_Tokenize(&o_Tokens, &o_Stream);
+    size_t n_Read = 0;
+    for (unsigned n = 1; n <= n_Tokens; ++n)
+      n_Read += o_Tokens.pcco_GetAt(n)->vpcco_GetString()->vn_GetLength();
+    benchmark::DoNotOptimize(n_Read);
   }
   o_State.counters["chars"] =
     benchmark::Counter(static_cast<double>(o_All.size()) * static_cast<double>(o_State.iterations()),
                        benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_TokenizeLongText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TokenizeLongText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_CreateToolSetTokenizer(benchmark::State& o_State)
 {

@@ -250,11 +250,12 @@ unsigned CT_MatrixDatabase::n_CountStrayRows()
     unsigned char ab_Stored[CT_SentenceMatrix::sn_UserRecordSize] = {};
     unsigned char ab_Made[CT_SentenceMatrix::sn_UserRecordSize];
     m_pco_Matrix->v_Read(n_Row, ab_Stored, sizeof ab_Stored);
-    const CT_TokenArray* pcco_Tokens = po->vpcco_GetMatrixTokens();
+    unsigned n_Tokens = 0;
+    const bool b_Tokens = po->vb_CountMatrixTokens(&n_Tokens);
     if (o_Errors.b_IsPending())
       break;
-    CT_SentenceMatrix::sv_MakeUserRecord(ab_Made, n_Id, pcco_Tokens ? pcco_Tokens->n_GetCount() : 0);
-    const size_t n_Compared = pcco_Tokens ? sizeof ab_Made : 4;
+    CT_SentenceMatrix::sv_MakeUserRecord(ab_Made, n_Id, b_Tokens ? n_Tokens : 0);
+    const size_t n_Compared = b_Tokens ? sizeof ab_Made : 4;
     ab_Kept[n_Row] = std::memcmp(ab_Stored, ab_Made, n_Compared) == 0 && ab_Kept[n_Row] == 0 ? 1 : 2;
   }
   // A live row that no record keeps names a unit it is not the row of.

@@ -1,5 +1,6 @@
 #include "Foundation/Database/MatrixDatabase/MatrixRecord.h"
 
+#include "Foundation/Lingua/Tokens/TokenArray.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/FileSystem.h"
 
@@ -9,6 +10,15 @@ CT_MatrixRecord::CT_MatrixRecord(CT_DatabaseDataFile* pco_Input, CT_DatabaseData
 }
 
 CT_MatrixRecord::~CT_MatrixRecord() = default;
+
+bool CT_MatrixRecord::vb_CountMatrixTokens(unsigned* pn_Count) const
+{
+  const CT_TokenArray* pcco_Tokens = vpcco_GetMatrixTokens();
+  if (pcco_Tokens == nullptr)
+    return false;
+  *pn_Count = pcco_Tokens->n_GetCount();
+  return true;
+}
 
 CT_DatabaseDataFile* CT_MatrixRecord::spco_Need(CT_DatabaseDataFile* pco)
 {

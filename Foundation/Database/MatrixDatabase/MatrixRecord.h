@@ -47,6 +47,10 @@ public:
 
   virtual const CT_String* vpcco_GetMatrixString() const = 0;
   virtual const CT_TokenArray* vpcco_GetMatrixTokens() const = 0;
+  // The number of tokens vpcco_GetMatrixTokens gives (false when it gives
+  // none), for a caller that needs only that: a record may count them
+  // without keeping them.
+  virtual bool vb_CountMatrixTokens(unsigned* pn_Count) const;
   virtual const CT_String* vpcco_GetIdentityKey() const = 0;
   // Reads record n_Id of the input file; on success the reference becomes n_Id.
   virtual void vv_Get(unsigned n_Id);

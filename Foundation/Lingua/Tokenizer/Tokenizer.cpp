@@ -207,7 +207,10 @@ unsigned CT_Tokenizer::n_Tokenize(CT_TokenArray* pco_Tokens, CT_TokenStream* pco
   pco_Tokens->v_SetKeepingTokens(u' ', &m_apco_Spare, sn_MaxSpare);
   m_pco_Tokens = pco_Tokens;
   v_ReadInput(pco_Stream);
-  m_b_Share = n_Items() > m_n_ShareFrom;
+  // A compact array holds no token texts: nothing to share.
+  if (m_b_Indexes && n_Items() > m_n_CompactFrom)
+    pco_Tokens->v_StartCompact(m_n_IndexBase, m_pcco_Source);
+  m_b_Share = n_Items() > m_n_ShareFrom && !pco_Tokens->b_IsCompact();
   for (st_Runner& o : m_aso_Runners)
     o.o_Filter.v_Restart();
   m_b_Automata = m_pco_Parameters && m_pco_Parameters->n_NrAutomata() > 0;

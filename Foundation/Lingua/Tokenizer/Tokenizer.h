@@ -73,6 +73,7 @@
 #include "Platform/Basis/Text/CharProperties.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -140,6 +141,11 @@ public:
   // each; the tokens are the same either way. 0: every input; UINT_MAX:
   // none.
   void v_SetShareFrom(unsigned n_Items) { m_n_ShareFrom = n_Items; }
+  // The tokens of a text of more than this many characters taken at once
+  // go into a compact array (CT_TokenArray::v_StartCompact): about 8
+  // bytes a token instead of 64, each made when asked for, for callers
+  // that read the tokens in forward scans. UINT_MAX (the default): never.
+  void v_SetCompactFrom(unsigned n_Items) { m_n_CompactFrom = n_Items; }
 
   // The type the built-in rules give a text (0 when none applies).
   static CT_Token::et_Type eo_DefaultClassifier(const CT_UString* pcco_Text);
@@ -326,6 +332,7 @@ private:
   std::unordered_set<CT_UString, st_SharedHash, st_SharedEqual> m_ao_Shared;
   bool m_b_Share = false;  // the input is long enough to share texts
   unsigned m_n_ShareFrom = 4096;                        // items
+  unsigned m_n_CompactFrom = UINT_MAX;                  // items
   static constexpr size_t sn_MaxSharedLength = 32;      // units
   static constexpr size_t sn_MaxShared = 8192;          // texts
 };

@@ -161,6 +161,18 @@ public:
   // tokenizer keeps between calls.
   void v_Reuse(std::u16string_view o_Text);
 
+  // The offsets and source v_SetIndexes gave, while the positions are not
+  // made yet; false once they are (or were never offsets).
+  bool b_GetIndexes(uint32_t* pn_From, uint32_t* pn_Into, const CT_TokenPositionSource** ppcco_Source) const
+  {
+    if (!m_b_Pending)
+      return false;
+    *pn_From = m_uo_Positions.so_Pending.n_From;
+    *pn_Into = m_uo_Positions.so_Pending.n_Into;
+    *ppcco_Source = m_uo_Positions.so_Pending.pcco_Source;
+    return true;
+  }
+
   // The first character of the surface text is an upper-case letter.
   bool b_IsCapitalized() const;
 
@@ -175,6 +187,9 @@ protected:
   bool b_SameTypeAndText(const CT_Token* pcco_Other) const;
 
 private:
+  // Reads and writes the fields of plain tokens it holds as entries.
+  friend class CT_CompactTokens;
+
   // The positions as objects, owned (the end may be the start's object).
   struct st_Made
   {

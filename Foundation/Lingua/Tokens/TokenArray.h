@@ -11,6 +11,10 @@
 // Costs: append and access O(1) amortised; v_TakeAt, pco_GiveAt, v_RemoveAt
 // and b_Melt O(count); v_Update and n_SurfaceForms linear in the tokens'
 // texts (n_SurfaceForms recurses into nested aggregates).
+// A long text's array may hold its plain tokens compactly (v_StartCompact,
+// CompactTokens.h): a token is then made when asked for, and a pointer from
+// pcco_GetAt stays valid only while fewer than 64 other tokens are asked
+// for (forward scans; callers that keep many pointers use a plain array).
 // An array belongs to one thread at a time. Calls with a position outside
 // the array do nothing (getters give null). Nothing fails but allocation.
 #pragma once
@@ -18,10 +22,14 @@
 #include "Foundation/Lingua/LinguaExport.h"
 #include "Platform/Basis/Strings/String.h"
 
+#include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
+class CT_CompactTokens;
 class CT_Token;
+class CT_TokenPositionSource;
 
 class QLX_LINGUA_API CT_TokenArray
 {
@@ -42,7 +50,16 @@ public:
   void v_SetTokenSeparator(char16_t u_Separator) { m_u_Separator = u_Separator; }
   char16_t u_GetTokenSeparator() const { return m_u_Separator; }
 
-  unsigned n_GetCount() const { return static_cast<unsigned>(m_apco_Tokens.size()); }
+  unsigned n_GetCount() const
+  {
+    return m_po_Compact ? n_CompactCount() : static_cast<unsigned>(m_apco_Tokens.size());
+  }
+  // From now on (the array empty, its text set) plain tokens whose text is
+  // the stretch of the surface text between their offsets (from n_Base, made
+  // into positions by the source) are held compactly, until the array is
+  // emptied.
+  void v_StartCompact(uint32_t n_Base, const CT_TokenPositionSource* pcco_Source);
+  bool b_IsCompact() const { return m_po_Compact != nullptr; }
   // The surface text as it stands (v_Update rebuilds it).
   const CT_UString* pcco_GetString() const { return &m_o_String; }
   void v_Append(char16_t u_Char) { m_o_String.v_Append(u_Char); }
@@ -61,12 +78,20 @@ public:
   }
 
   // Appends a token and takes it.
-  void v_Take(CT_Token* pco_Token) { m_apco_Tokens.push_back(pco_Token); }
+  void v_Take(CT_Token* pco_Token)
+  {
+    if (m_po_Compact)
+      v_TakeCompact(pco_Token);
+    else
+      m_apco_Tokens.push_back(pco_Token);
+  }
   // Inserts a token before a position (count + 1 appends) and takes it.
   void v_TakeAt(CT_Token* pco_Token, unsigned n_Position);
   // The token at a position; the array keeps it.
   const CT_Token* pcco_GetAt(unsigned n_Position) const
   {
+    if (m_po_Compact)
+      return pcco_CompactAt(n_Position);
     return n_Position - 1 < m_apco_Tokens.size() ? m_apco_Tokens[n_Position - 1] : nullptr;
   }
   // Removes the token at a position and hands it to the caller.
@@ -93,8 +118,12 @@ public:
 
 private:
   void v_DeleteAll();
+  unsigned n_CompactCount() const;
+  const CT_Token* pcco_CompactAt(unsigned n_Position) const;
+  void v_TakeCompact(CT_Token* pco_Token);
 
-  std::vector<CT_Token*> m_apco_Tokens;  // position n at index n - 1
+  std::vector<CT_Token*> m_apco_Tokens;  // position n at index n - 1; empty while compact
+  std::unique_ptr<CT_CompactTokens> m_po_Compact;  // null: the tokens are in m_apco_Tokens
   CT_UString m_o_String;
   char16_t m_u_Separator;
 };

@@ -1,9 +1,11 @@
 // Helpers shared by the token tests.
 #pragma once
 
+#include "Foundation/Lingua/Tokens/AggregateToken.h"
 #include "Foundation/Lingua/Tokens/Token.h"
 #include "Foundation/Lingua/Tokens/TokenArray.h"
 #include "Foundation/Lingua/Tokens/TokenStream.h"
+#include "Platform/Basis/Strings/String.h"
 
 #include <string>
 
@@ -55,5 +57,35 @@ inline void sv_FillTokens(CT_TokenArray* pco_Array, std::u16string_view o_Text)
     else if (o_Word.find_first_not_of(u"0123456789") == std::u16string_view::npos)
       eo_Type = CT_Token::es_Num;
     pco_Array->v_Take(spco_MakeToken(o_Word, eo_Type));
+  }
+}
+
+// Everything a later stage reads of the tokens, one line per token (the
+// parts of an aggregate indented after it): text, type, class number,
+// class name, both methods and the positions' indexes. Offsets not made
+// into positions yet are read as they are (string indexes without a
+// source), so that describing makes none.
+inline void sv_DescribeTokens(const CT_TokenArray* pcco_Tokens, const std::string& o_Indent, std::string* po_Out)
+{
+  const auto n_At = [](const CT_TokenStreamPosition* pcco) {
+    const auto* pcco_Index = dynamic_cast<const CT_StringTokenStreamPosition*>(pcco);
+    return pcco_Index ? std::to_string(pcco_Index->n_Get()) : std::string(pcco ? "?" : "-");
+  };
+  for (unsigned n = 1; n <= pcco_Tokens->n_GetCount(); ++n)
+  {
+    const CT_Token* pcco = pcco_Tokens->pcco_GetAt(n);
+    const char16_t* qcuz_Class = pcco->qcuz_GetClass();
+    uint32_t n_From = 0, n_Into = 0;
+    const CT_TokenPositionSource* pcco_Source = nullptr;
+    const std::string o_Positions = pcco->b_GetIndexes(&n_From, &n_Into, &pcco_Source) && !pcco_Source
+                                      ? std::to_string(n_From) + ":" + std::to_string(n_Into)
+                                      : n_At(pcco->vpcco_GetFrom()) + ":" + n_At(pcco->vpcco_GetInto());
+    *po_Out += o_Indent + std::string(CT_CString(*pcco->vpcco_GetString(), 65001).o_GetText()) + " " +
+               std::to_string(pcco->eo_GetType()) + "/" + std::to_string(pcco->n_GetUserType()) + " " +
+               (qcuz_Class ? std::string(CT_CString(CT_UString(qcuz_Class), 65001).o_GetText()) : "-") + " " +
+               std::to_string(pcco->eo_GetClassificationMethod()) + std::to_string(pcco->eo_GetTokenizationMethod()) +
+               " " + o_Positions + " " + pcco->vpcco_GetType()->qccz_GetName() + "\n";
+    if (pcco->vpcco_GetType() == CT_AggregateToken::spcco_GetType())
+      sv_DescribeTokens(static_cast<const CT_AggregateToken*>(pcco), o_Indent + "  ", po_Out);
   }
 }

@@ -10,6 +10,7 @@
 #include "Foundation/Lingua/Tokens/TokenArray.h"
 #include "Foundation/Lingua/Tokens/TokenStream.h"
 #include "Foundation/Lingua/tests/GettextCorpus.h"
+#include "Foundation/Lingua/tests/TokenTestSupport.h"
 #include "Platform/Basis/Strings/String.h"
 
 #include <gtest/gtest.h>
@@ -41,27 +42,47 @@ std::pair<unsigned, bool> so_Tokenize(const CT_LinguisticTools& o_Tools, const s
   return {o_Tokens.n_GetCount(), b_Whole};
 }
 
-// Everything a later stage reads of the tokens, one line per token (the
-// parts of an aggregate indented after it): text, type, class number,
-// class name, both methods and the positions' indexes.
-void sv_Describe(const CT_TokenArray* pcco_Tokens, const std::string& o_Indent, std::string* po_Out)
+// The committed messages joined into long texts with numbers, dates,
+// placeholders, addresses, CJK and capitals between them, and a long text
+// of few words (*po_Repeated, the last).
+std::vector<std::u16string> sao_LongTexts(std::u16string* po_Repeated)
 {
-  const auto n_At = [](const CT_TokenStreamPosition* pcco) {
-    const auto* pcco_Index = dynamic_cast<const CT_StringTokenStreamPosition*>(pcco);
-    return pcco_Index ? std::to_string(pcco_Index->n_Get()) : std::string(pcco ? "?" : "-");
-  };
-  for (unsigned n = 1; n <= pcco_Tokens->n_GetCount(); ++n)
+  const char* qccz_Root = std::getenv("QUELIX_TEST_DATA");
+  const std::vector<std::u16string> ao_Messages = sao_ReadGettextExtract(
+    std::string(qccz_Root ? qccz_Root : ".") + "/Foundation/Lingua/tests/data/gettext-corpus.txt");
+  if (ao_Messages.size() < 1000)
+    return {};
+  const std::u16string ao_Inserts[] = {u"12.5 kg", u"3 May 2024", u"%s", u"{0}", u"$HOME", u"a@b.example",
+                                       u"U.S.A.", u"e.g.", u"NASA", u"10:30", u"1,000.00", u"--", u"\"quoted\"",
+                                       u"(x)", u"\u65E5\u672C\u8A9E", u"Stra\u00DFe"};
+  std::mt19937 o_Random(56);
+  std::vector<std::u16string> ao_Texts;
+  std::u16string o_Text;
+  for (size_t n = 0; n < ao_Messages.size(); ++n)
   {
-    const CT_Token* pcco = pcco_Tokens->pcco_GetAt(n);
-    const char16_t* qcuz_Class = pcco->qcuz_GetClass();
-    *po_Out += o_Indent + std::string(CT_CString(*pcco->vpcco_GetString(), 65001).o_GetText()) + " " +
-               std::to_string(pcco->eo_GetType()) + "/" + std::to_string(pcco->n_GetUserType()) + " " +
-               (qcuz_Class ? std::string(CT_CString(CT_UString(qcuz_Class), 65001).o_GetText()) : "-") + " " +
-               std::to_string(pcco->eo_GetClassificationMethod()) + std::to_string(pcco->eo_GetTokenizationMethod()) +
-               " " + n_At(pcco->vpcco_GetFrom()) + ":" + n_At(pcco->vpcco_GetInto()) + "\n";
-    if (pcco->vpcco_GetType() == CT_AggregateToken::spcco_GetType())
-      sv_Describe(static_cast<const CT_AggregateToken*>(pcco), o_Indent + "  ", po_Out);
+    o_Text += ao_Messages[n];
+    o_Text += o_Random() % 3 == 0 ? u" " + ao_Inserts[o_Random() % std::size(ao_Inserts)] + u" " : u" ";
+    if (o_Text.size() > 20000 + o_Random() % 20000)
+      ao_Texts.push_back(std::exchange(o_Text, std::u16string()));
   }
+  ao_Texts.push_back(o_Text);
+  // Every insert after runs of 1 to 70 words: each kind of rule at every
+  // distance from the edge of the compact array's 64 slots.
+  std::u16string o_Edges;
+  for (unsigned n_Run = 1; n_Run <= 70; ++n_Run)
+    for (const std::u16string& o_Insert : ao_Inserts)
+    {
+      for (unsigned n = 0; n < n_Run; ++n)
+        o_Edges += u"word ";
+      o_Edges += o_Insert + u" ";
+    }
+  ao_Texts.push_back(o_Edges);
+  // Long texts of few words: all of them shared.
+  po_Repeated->clear();
+  while (po_Repeated->size() < 50000)
+    *po_Repeated += u"The file 12 was copied to %s at 10:30. ";
+  ao_Texts.push_back(*po_Repeated);
+  return ao_Texts;
 }
 
 class TokenizerLongRun : public ::testing::Test
@@ -144,29 +165,9 @@ TEST_F(TokenizerLongRun, AMillionCharactersWithinAHundredMegabytes)
 // leaves the others with that text alone.
 TEST_F(TokenizerLongRun, SharedTextsGiveTheSameTokens)
 {
-  const char* qccz_Root = std::getenv("QUELIX_TEST_DATA");
-  const std::vector<std::u16string> ao_Messages = sao_ReadGettextExtract(
-    std::string(qccz_Root ? qccz_Root : ".") + "/Foundation/Lingua/tests/data/gettext-corpus.txt");
-  ASSERT_GT(ao_Messages.size(), 1000u);
-  const std::u16string ao_Inserts[] = {u"12.5 kg", u"3 May 2024", u"%s", u"{0}", u"$HOME", u"a@b.example",
-                                       u"U.S.A.", u"e.g.", u"NASA", u"10:30", u"1,000.00", u"--", u"\"quoted\"",
-                                       u"(x)", u"\u65E5\u672C\u8A9E", u"Stra\u00DFe"};
-  std::mt19937 o_Random(56);
-  std::vector<std::u16string> ao_Texts;
-  std::u16string o_Text;
-  for (size_t n = 0; n < ao_Messages.size(); ++n)
-  {
-    o_Text += ao_Messages[n];
-    o_Text += o_Random() % 3 == 0 ? u" " + ao_Inserts[o_Random() % std::size(ao_Inserts)] + u" " : u" ";
-    if (o_Text.size() > 20000 + o_Random() % 20000)
-      ao_Texts.push_back(std::exchange(o_Text, std::u16string()));
-  }
-  ao_Texts.push_back(o_Text);
-  // Long texts of few words: all of them shared.
   std::u16string o_Repeated;
-  while (o_Repeated.size() < 50000)
-    o_Repeated += u"The file 12 was copied to %s at 10:30. ";
-  ao_Texts.push_back(o_Repeated);
+  const std::vector<std::u16string> ao_Texts = sao_LongTexts(&o_Repeated);
+  ASSERT_GT(ao_Texts.size(), 5u);
 
   const std::unique_ptr<CT_Tokenizer> po_Shared(m_pco_Tools->pco_CreateTokenizer());
   const std::unique_ptr<CT_Tokenizer> po_Own(m_pco_Tools->pco_CreateTokenizer());
@@ -182,7 +183,7 @@ TEST_F(TokenizerLongRun, SharedTextsGiveTheSameTokens)
     {
       CT_StringTokenStream o_Stream(&o);
       (k == 0 ? po_Shared : po_Own)->n_Tokenize(&ao_Tokens[k], &o_Stream);
-      sv_Describe(&ao_Tokens[k], "", &ao_Described[k]);
+      sv_DescribeTokens(&ao_Tokens[k], "", &ao_Described[k]);
     }
     ASSERT_EQ(ao_Described[0], ao_Described[1]);
   }
@@ -202,4 +203,43 @@ TEST_F(TokenizerLongRun, SharedTextsGiveTheSameTokens)
   const_cast<CT_Token*>(pcco_First)->v_SetString(&o_New);
   for (unsigned n = 2; n <= o_Tokens.n_GetCount(); ++n)
     ASSERT_NE(o_Tokens.pcco_GetAt(n)->vpcco_GetString()->o_GetText(), u"A") << n;
+}
+
+// A long input's tokens held compactly are the same as the plain array's,
+// every field, read once or twice; a short input is never compact. (The
+// English rules group nothing: TokenizerTest tries groups.)
+TEST_F(TokenizerLongRun, CompactTokensAreTheSame)
+{
+  std::u16string o_Repeated;
+  const std::vector<std::u16string> ao_Texts = sao_LongTexts(&o_Repeated);
+  ASSERT_GT(ao_Texts.size(), 5u);
+  const std::unique_ptr<CT_Tokenizer> po_Compact(m_pco_Tools->pco_CreateTokenizer());
+  const std::unique_ptr<CT_Tokenizer> po_Plain(m_pco_Tools->pco_CreateTokenizer());
+  po_Compact->v_SetCompactFrom(1000);
+  for (size_t n = 0; n < ao_Texts.size(); ++n)
+  {
+    SCOPED_TRACE(n);
+    const CT_UString o(ao_Texts[n]);
+    std::string ao_Described[2];
+    CT_TokenArray ao_Tokens[2];
+    for (int k = 0; k < 2; ++k)
+    {
+      CT_StringTokenStream o_Stream(&o);
+      (k == 0 ? po_Compact : po_Plain)->n_Tokenize(&ao_Tokens[k], &o_Stream);
+      sv_DescribeTokens(&ao_Tokens[k], "", &ao_Described[k]);
+    }
+    ASSERT_TRUE(ao_Tokens[0].b_IsCompact());
+    ASSERT_FALSE(ao_Tokens[1].b_IsCompact());
+    ASSERT_EQ(ao_Described[0], ao_Described[1]);
+    std::string o_Again;
+    sv_DescribeTokens(&ao_Tokens[0], "", &o_Again);
+    ASSERT_EQ(o_Again, ao_Described[1]);
+    EXPECT_TRUE(ao_Tokens[0].b_IsValid());
+  }
+
+  CT_TokenArray o_Tokens;
+  const CT_UString o_Short(u"The file 12 was copied to %s at 10:30.");
+  CT_StringTokenStream o_Stream(&o_Short);
+  po_Compact->n_Tokenize(&o_Tokens, &o_Stream);
+  EXPECT_FALSE(o_Tokens.b_IsCompact());
 }

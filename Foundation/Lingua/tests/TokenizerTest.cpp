@@ -4,11 +4,13 @@
 #include "Foundation/Lingua/Tokens/MeasureToken.h"
 #include "Foundation/Lingua/Tokens/NumericToken.h"
 #include "Foundation/Lingua/Tokens/TokenArray.h"
+#include "Foundation/Lingua/tests/TokenTestSupport.h"
 #include "Foundation/Lingua/tests/TokenizerTestSupport.h"
 #include "Platform/Basis/Locale/Language.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 
@@ -281,6 +283,47 @@ TEST_P(TokenizerExamples, TokensTypesClassesAndText)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tokenizer, TokenizerExamples, testing::ValuesIn(sao_Examples), so_Name);
+
+// Every example's rules over a long text of its input after runs of 1 to
+// 70 words (each rule at every distance from the edge of a compact array's
+// slots): the compact array gives the tokens of the plain one, groups,
+// melts, user classes and formatted tokens included.
+TEST(Tokenizer, CompactTokensAreThoseOfThePlainArray)
+{
+  for (const st_Example& o : sao_Examples)
+  {
+    if (o.o_Input.find(u'<') != std::u16string::npos)
+      continue;  // ready-made tokens come item by item: never compact
+    SCOPED_TRACE(o.qccz_Name);
+    std::u16string o_Long;
+    for (unsigned n_Run = 1; n_Run <= 70; ++n_Run)
+    {
+      for (unsigned n = 0; n < n_Run; ++n)
+        o_Long += u"w ";
+      o_Long += o.o_Input + u" ";
+    }
+    const CT_UString o_Text(o_Long);
+    std::string ao_Described[2];
+    for (int k = 0; k < 2; ++k)
+    {
+      std::unique_ptr<CT_TokenizerParameters> po_Rules(o.pf_Rules());
+      CT_Tokenizer o_Tokenizer;
+      if (o.b_Copy)
+        o_Tokenizer.v_Set(po_Rules.get());
+      else
+        o_Tokenizer.v_Take(po_Rules.release());
+      o_Tokenizer.v_SetTokenTypeMask(o.n_Mask);
+      o_Tokenizer.v_SetCompactFrom(k == 0 ? 0 : UINT_MAX);
+      CT_TokenArray o_Tokens;
+      CT_StringTokenStream o_Stream(&o_Text);
+      o_Tokenizer.n_Tokenize(&o_Tokens, &o_Stream);
+      ASSERT_EQ(o_Tokens.b_IsCompact(), k == 0);
+      ASSERT_TRUE(o_Tokens.b_IsValid());
+      sv_DescribeTokens(&o_Tokens, "", &ao_Described[k]);
+    }
+    EXPECT_EQ(ao_Described[0], ao_Described[1]);
+  }
+}
 
 TEST(Tokenizer, DefaultClassifier)
 {
