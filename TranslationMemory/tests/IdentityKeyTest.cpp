@@ -190,3 +190,31 @@ TEST_F(TURecordIdentityKey, JapaneseAndChineseKeysSpacedByScriptRuns)
   }
   EXPECT_EQ(sn_Error(), 0u);
 }
+
+// A long segment's key and token count are read from tokens made for that
+// one scan (compactly): the same as from the record's full tokens, which a
+// match still gets as a plain array afterwards.
+TEST_F(TURecordIdentityKey, ALongSegmentsKeyAndCountAreThoseOfItsFullTokens)
+{
+  std::string o_Source;
+  while (o_Source.size() < 40000)
+    o_Source += "Page 12 of 30. Call me at 10:30 today. It costs $ 25.00 now. The box is 12 cm wide. "
+                "Born on March 3, 2001. Version 2.5 is out. The NATO summit, e.g. U.S.A. ";
+  CT_TURecord o_Scanned(m_po_TM.get());
+  CT_TURecord o_Full(m_po_TM.get());
+  o_Scanned.v_SetSourceSegment(o_Source.c_str());
+  o_Full.v_SetSourceSegment(o_Source.c_str());
+  const CT_TokenArray* pcco_Full = o_Full.pcco_GetSourceTokens();
+  ASSERT_GT(pcco_Full->n_GetCount(), 5000u);
+  EXPECT_FALSE(pcco_Full->b_IsCompact());
+  unsigned n_Count = 0;
+  ASSERT_TRUE(o_Scanned.vb_CountMatrixTokens(&n_Count));
+  EXPECT_EQ(n_Count, pcco_Full->n_GetCount());
+  const auto* pcco_Key = static_cast<const CT_UString*>(o_Scanned.vpcco_GetIdentityKey());
+  EXPECT_EQ(pcco_Key->o_GetText(), static_cast<const CT_UString*>(o_Full.vpcco_GetIdentityKey())->o_GetText());
+  EXPECT_EQ(pcco_Key->o_GetText().substr(0, 22), u"Page xtknum of xtknum.");
+  const CT_TokenArray* pcco_Again = o_Scanned.pcco_GetSourceTokens();
+  EXPECT_FALSE(pcco_Again->b_IsCompact());
+  EXPECT_EQ(pcco_Again->n_GetCount(), pcco_Full->n_GetCount());
+  EXPECT_EQ(sn_Error(), 0u);
+}

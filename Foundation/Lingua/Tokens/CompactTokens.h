@@ -14,9 +14,11 @@
 // by its position; what a caller does to it there (a classifier setting
 // its type) is written back when the slot is needed for another position.
 // So a token pointer from pco_At stays valid while no token at another
-// position with the same slot is asked for: any sn_Slots neighbours at once,
-// enough for every forward scan over the tokens (the tokenizer's joining,
-// classifying and grouping, identity keys and the fuzzy-index encoders).
+// position with the same slot is asked for and no token is inserted or
+// removed before it (moving slots may write one back): any sn_Slots
+// neighbours at once, enough for every forward scan over the tokens (the
+// tokenizer's joining, classifying and grouping, identity keys and the
+// fuzzy-index encoders).
 // A caller that holds more token pointers at once must not use a store.
 // Tokens held as objects keep their address for good.
 //

@@ -13,8 +13,10 @@
 // texts (n_SurfaceForms recurses into nested aggregates).
 // A long text's array may hold its plain tokens compactly (v_StartCompact,
 // CompactTokens.h): a token is then made when asked for, and a pointer from
-// pcco_GetAt stays valid only while fewer than 64 other tokens are asked
-// for (forward scans; callers that keep many pointers use a plain array).
+// pcco_GetAt stays valid while no token whose position is a multiple of 64
+// away is asked for and no token is put in or taken out: any 64 neighbours
+// at once, enough for forward scans; callers that keep many pointers (a
+// token diff) use a plain array.
 // An array belongs to one thread at a time. Calls with a position outside
 // the array do nothing (getters give null). Nothing fails but allocation.
 #pragma once
