@@ -10,6 +10,7 @@
 #include "Foundation/Text/RTF/Write/EmitDatabase.h"
 #include "Foundation/Text/RTF/Model/Formatting.h"
 #include "Foundation/Text/RTF/Model/Unit.h"
+#include "Platform/Basis/Containers/HashFunction.h"
 #include "Platform/Basis/Locale/Language.h"
 #include "Platform/Basis/Text/CharProperties.h"
 #include "TranslationMemory/TextTokenStream.h"
@@ -19,6 +20,7 @@
 #include <malloc.h>
 
 #include <climits>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -181,7 +183,8 @@ namespace
 {
 // The name a variable token stands as in the identity key: its own class
 // name, else the transfer name of its built-in class.
-void sv_AppendClassName(CT_UString* pco_Key, const CT_Token* pcco_Token)
+template <class K>
+void sv_AppendClassName(K* pco_Key, const CT_Token* pcco_Token)
 {
   const char16_t* qcuz_Name = pcco_Token->qcuz_GetClass();
   if (qcuz_Name != nullptr)
@@ -211,7 +214,8 @@ bool sb_OneRun(char16_t a, char16_t b)
 
 // Appends a word's text to the key, its ideographic characters spaced as
 // the fall-back cutting would have cut them.
-void sv_AppendSpaced(CT_UString* pco_Key, std::u16string_view o_Text)
+template <class K>
+void sv_AppendSpaced(K* pco_Key, std::u16string_view o_Text)
 {
   for (size_t n = 0; n < o_Text.size(); ++n)
   {
@@ -224,11 +228,37 @@ void sv_AppendSpaced(CT_UString* pco_Key, std::u16string_view o_Text)
 
 namespace
 {
-// The identity key of a source's tokens (placeables by the TM's switches;
-// without a TM every token is a word).
-void sv_MakeIdentityKey(const CT_TranslationMemory* pcco_TM, const CT_TokenArray* pcco_Tokens, CT_UString* pco_Key)
+// The identity key's hash (CT_IdentityMap::sn_Hash of the key as a
+// CT_UString: its units up to the first 0), made as the key is, without
+// the key.
+class CT_KeyHash
 {
-  pco_Key->vv_Clear();
+public:
+  void v_Append(char16_t u)
+  {
+    if (u == 0)
+      m_b_Ended = true;
+    if (!m_b_Ended)
+      m_n_Hash = CT_HashFunction::sn_StepWide(m_n_Hash, u);
+  }
+  void v_Append(std::u16string_view o_Text)
+  {
+    for (const char16_t u : o_Text)
+      v_Append(u);
+  }
+  uint32_t n_Get() const { return m_n_Hash; }
+
+private:
+  uint32_t m_n_Hash = CT_HashFunction::sn_WideStart;
+  bool m_b_Ended = false;
+};
+
+// The identity key of a source's tokens (placeables by the TM's switches;
+// without a TM every token is a word) appended to an empty key: a
+// CT_UString, or a CT_KeyHash for its hash, or a CT_KeyLength.
+template <class K>
+void sv_MakeIdentityKey(const CT_TranslationMemory* pcco_TM, const CT_TokenArray* pcco_Tokens, K* pco_Key)
+{
   // Words are spaced; the words of scripts without blanks (Japanese,
   // Chinese) as the runs the tokenizer's fall-back cuts, whatever finer
   // words the language's rules make of them, so that the key (and the
@@ -260,12 +290,37 @@ void sv_MakeIdentityKey(const CT_TranslationMemory* pcco_TM, const CT_TokenArray
     case CT_Token::es_Money: sv_AppendClassName(pco_Key, pcco_Token); break;
     case CT_Token::es_Predefined:
     case CT_Token::es_UserDefined:
-      pco_Key->v_Append(u"xtk");
+      pco_Key->v_Append(std::u16string_view(u"xtk"));
       sv_AppendClassName(pco_Key, pcco_Token);
       break;
     default: break;
     }
   }
+}
+
+// The identity key's length, counted as the key is made.
+class CT_KeyLength
+{
+public:
+  void v_Append(char16_t) { ++m_n_Length; }
+  void v_Append(std::u16string_view o_Text) { m_n_Length += o_Text.size(); }
+  size_t n_Get() const { return m_n_Length; }
+
+private:
+  size_t m_n_Length = 0;
+};
+
+// The identity key as text into *pco_Key. The key is counted first and
+// made in one block of its size: grown as it is made, a long segment's key
+// would at one moment be held twice (the old block and the new).
+void sv_MakeIdentityKeyText(const CT_TranslationMemory* pcco_TM, const CT_TokenArray* pcco_Tokens, CT_UString* pco_Key)
+{
+  pco_Key->vv_Clear();
+  CT_KeyLength o_Length;
+  sv_MakeIdentityKey(pcco_TM, pcco_Tokens, &o_Length);
+  pco_Key->v_Insert(0, u' ', o_Length.n_Get());
+  pco_Key->vv_Truncate(0);
+  sv_MakeIdentityKey(pcco_TM, pcco_Tokens, pco_Key);
 }
 
 // A source text parsed on the record's thread, its tokens and key.
@@ -312,9 +367,19 @@ public:
       CT_ErrorManager::spco_ErrorManager->v_ClearError();
       return;
     }
-    sv_MakeIdentityKey(m_pcco_TM, &pco_Views->o_Tokens, &pco_Views->o_Key);
+    if (pco_Views->b_KeyHashOnly)
+    {
+      CT_KeyHash o_Hash;
+      sv_MakeIdentityKey(m_pcco_TM, &pco_Views->o_Tokens, &o_Hash);
+      pco_Views->n_KeyHash = o_Hash.n_Get();
+      pco_Views->b_KeyHashed = true;
+    }
+    else
+    {
+      sv_MakeIdentityKeyText(m_pcco_TM, &pco_Views->o_Tokens, &pco_Views->o_Key);
+      pco_Views->pcco_Key = &pco_Views->o_Key;
+    }
     pco_Views->pcco_Tokens = &pco_Views->o_Tokens;
-    pco_Views->pcco_Key = &pco_Views->o_Key;
   }
 
 private:
@@ -327,7 +392,7 @@ const CT_String* CT_TURecord::vpcco_GetIdentityKey() const
 {
   if (m_b_KeyBuilt)
     return &m_o_IdentityKey;
-  v_ScanSourceTokens([this](const CT_TokenArray* pcco) { sv_MakeIdentityKey(m_pco_TM, pcco, &m_o_IdentityKey); });
+  v_ScanSourceTokens([this](const CT_TokenArray* pcco) { sv_MakeIdentityKeyText(m_pco_TM, pcco, &m_o_IdentityKey); });
   m_b_KeyBuilt = true;
   return &m_o_IdentityKey;
 }

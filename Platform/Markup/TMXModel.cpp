@@ -65,6 +65,18 @@ void CT_TMXTUV::v_AddText(std::u16string_view o_Text)
   apco_Content.push_back(std::move(pco_Text));
 }
 
+void CT_TMXTUV::v_TakeText(CT_UString&& o_Text)
+{
+  if (!apco_Content.empty() && pco_IsA<CT_TMXText>(apco_Content.back().get()))
+  {
+    v_AddText(o_Text.o_GetText());
+    return;
+  }
+  auto pco_Text = std::make_unique<CT_TMXText>();
+  pco_Text->o_Text = std::move(o_Text);
+  apco_Content.push_back(std::move(pco_Text));
+}
+
 CT_TMXTU::CT_TMXTU(const CT_TMXTU& o)
   : n_UsageCount(o.n_UsageCount), o_LastUsageDate(o.o_LastUsageDate), o_CreationDate(o.o_CreationDate),
     o_CreationID(o.o_CreationID), o_ChangeDate(o.o_ChangeDate), o_ChangeID(o.o_ChangeID), ao_Props(o.ao_Props),

@@ -99,6 +99,9 @@ public:
   void v_AddContent(const CT_TMXSegPart* pcco_Part);
   // Appends plain text, joined to a text part that ends the content.
   void v_AddText(std::u16string_view o_Text);
+  // As v_AddText, the text taken as it is when it starts a part (not
+  // copied).
+  void v_TakeText(CT_UString&& o_Text);
 
   int n_Source = 0;         // 1 when this is the unit's source variant
   unsigned n_Locale = 0;    // the language as a locale id; 0 unknown

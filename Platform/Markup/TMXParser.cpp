@@ -223,6 +223,7 @@ private:
   std::unique_ptr<CT_TMXSegPart> m_pco_Inline;
   CT_TMXProp* m_pco_Prop = nullptr;
   std::string m_o_Text;  // UTF-8 text of the open segment run, inline part or prop
+  static constexpr size_t sn_KeptText = 65536;  // capacity kept from run to run
   size_t m_n_SegmentBytes = 0;      // text of the open variant's segment
   size_t m_n_UnitBytes = 0;         // text of the open unit, or of the header
   const char* m_qccz_Refused = nullptr;  // the open unit is refused, and why
@@ -462,9 +463,17 @@ void CT_TMXParser::CT_State::v_Text(std::string_view o_Text)
 
 void CT_TMXParser::CT_State::v_FlushText()
 {
-  if (!m_o_Text.empty() && m_pco_Variant != nullptr)
-    m_pco_Variant->v_AddText(o_Utf16(m_o_Text).o_GetText());
+  // A long segment's text is held once in each form, and its UTF-8 buffer
+  // goes before the variant takes its UTF-16 form.
+  const bool b_Add = !m_o_Text.empty() && m_pco_Variant != nullptr;
+  CT_UString o_Text;
+  if (b_Add)
+    o_Text = o_Utf16(m_o_Text);
   m_o_Text.clear();
+  if (m_o_Text.capacity() > sn_KeptText)
+    std::string().swap(m_o_Text);
+  if (b_Add)
+    m_pco_Variant->v_TakeText(std::move(o_Text));
 }
 
 void CT_TMXParser::CT_State::v_End()

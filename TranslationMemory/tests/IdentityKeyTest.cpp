@@ -3,6 +3,7 @@
 // share one key.
 #include "TURecordTestSupport.h"
 
+#include "Foundation/Database/MatrixDatabase/IdentityMap.h"
 #include "Foundation/Lingua/Tokens/Token.h"
 #include "Foundation/Text/RTF/Segment/CoarseSegment.h"
 #include "Foundation/Text/RTF/Model/Formatting.h"
@@ -216,5 +217,42 @@ TEST_F(TURecordIdentityKey, ALongSegmentsKeyAndCountAreThoseOfItsFullTokens)
   const CT_TokenArray* pcco_Again = o_Scanned.pcco_GetSourceTokens();
   EXPECT_FALSE(pcco_Again->b_IsCompact());
   EXPECT_EQ(pcco_Again->n_GetCount(), pcco_Full->n_GetCount());
+  EXPECT_EQ(sn_Error(), 0u);
+}
+
+// The views built on another thread give the record's own key, or, when
+// only its hash is asked for, the hash the identity map files that key
+// under, the key left unmade: placeables, groups, script runs.
+TEST_F(TURecordIdentityKey, ViewsGiveTheKeyOrTheHashItIsFiledUnder)
+{
+  const char* const aqccz_Sources[] = {
+    "Page 12 of 30, at 10:30 today.",
+    "see {\\pict 01} here",
+    "\\u26085?\\u26412?\\u35486?\\u12398?\\u25991?abc",
+    "Numbers 1, 2 and 3.",
+    "one",
+  };
+  for (const char* qccz_Source : aqccz_Sources)
+  {
+    SCOPED_TRACE(qccz_Source);
+    CT_TURecord o_Record(m_po_TM.get());
+    o_Record.v_SetSourceSegment(qccz_Source);
+    const std::unique_ptr<CT_MatrixRecord::CT_ViewBuilder> po_Builder = o_Record.vpo_MakeViewBuilder();
+    ASSERT_NE(po_Builder, nullptr);
+    const std::unique_ptr<CT_MatrixRecord::CT_Views> po_Whole = o_Record.vpo_StartViews();
+    const std::unique_ptr<CT_MatrixRecord::CT_Views> po_Hashed = o_Record.vpo_StartViews();
+    ASSERT_TRUE(po_Whole && po_Hashed);
+    po_Hashed->b_KeyHashOnly = true;
+    po_Builder->vv_Build(po_Whole.get());
+    po_Builder->vv_Build(po_Hashed.get());
+    const CT_String* pcco_Key = o_Record.vpcco_GetIdentityKey();
+    ASSERT_NE(po_Whole->pcco_Key, nullptr);
+    EXPECT_EQ(*static_cast<const CT_UString*>(po_Whole->pcco_Key), *static_cast<const CT_UString*>(pcco_Key));
+    EXPECT_FALSE(po_Whole->b_KeyHashed);
+    EXPECT_EQ(po_Hashed->pcco_Key, nullptr);
+    EXPECT_NE(po_Hashed->pcco_Tokens, nullptr);
+    EXPECT_TRUE(po_Hashed->b_KeyHashed);
+    EXPECT_EQ(po_Hashed->n_KeyHash, CT_IdentityMap::sn_Hash(pcco_Key));
+  }
   EXPECT_EQ(sn_Error(), 0u);
 }

@@ -63,6 +63,7 @@ uint32_t CT_DatabaseMatrix::vn_AddCombined(const CT_String*, uint32_t) { return 
 uint32_t CT_DatabaseMatrix::vn_AddCombined(const CT_TokenArray*, uint32_t) { return 0; }
 std::unique_ptr<CT_KeyPlan> CT_DatabaseMatrix::vpo_PlanKey(const CT_TokenArray*) const { return nullptr; }
 std::unique_ptr<CT_KeyMemo> CT_DatabaseMatrix::vpo_MakeKeyMemo() const { return nullptr; }
+bool CT_DatabaseMatrix::vb_TakesPlan(const CT_KeyPlan*) const { return false; }
 uint32_t CT_DatabaseMatrix::vn_AddCombined(const CT_KeyPlan*, uint32_t) { return 0; }
 uint32_t CT_DatabaseMatrix::vn_EndCombined() { return 0; }
 unsigned CT_DatabaseMatrix::vn_Find(const CT_String*, st_MatrixHit*, unsigned, unsigned, CT_KVTMatrix::et_ScoringMode)

@@ -78,6 +78,9 @@ public:
   virtual std::unique_ptr<CT_KeyPlan> vpo_PlanKey(const CT_TokenArray* pcco_Tokens) const;
   // A memo for the threads that prepare plans (null: none).
   virtual std::unique_ptr<CT_KeyMemo> vpo_MakeKeyMemo() const;
+  // Whether the prepared plan holds the key an add takes (a long segment's
+  // plan may not: the tokens are added then); false here.
+  virtual bool vb_TakesPlan(const CT_KeyPlan* pcco_Plan) const;
   virtual uint32_t vn_AddCombined(const CT_KeyPlan* pcco_Plan, uint32_t n_Reference);
   virtual uint32_t vn_EndCombined();
   // At most n_MaxHits hits scoring at least n_Threshold (0 to 100), best

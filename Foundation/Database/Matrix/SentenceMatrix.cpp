@@ -490,6 +490,15 @@ std::unique_ptr<CT_KeyMemo> CT_SentenceMatrix::vpo_MakeKeyMemo() const
   return m_po_Encoder ? m_po_Encoder->vpo_MakeKeyMemo() : nullptr;
 }
 
+// An add's plan keeps the strings of twice the largest key.
+static_assert(CT_SentenceMatrix::sn_MaxFeatures <= CT_WordKeyPlan::sn_KeyFeatures &&
+              2 * CT_WordKeyPlan::sn_KeyFeatures <= CT_WordKeyPlan::sn_Prepared);
+
+bool CT_SentenceMatrix::vb_TakesPlan(const CT_KeyPlan* pcco_Plan) const
+{
+  return pcco_Plan && m_po_Encoder && pcco_Plan->vb_Answers(sn_MaxFeatures, m_po_Encoder->b_GetNewFeaturesAllowed());
+}
+
 uint32_t CT_SentenceMatrix::vn_AddCombined(const CT_KeyPlan* pcco_Plan, uint32_t n_Reference)
 {
   if (pcco_Plan == nullptr)

@@ -120,6 +120,7 @@ public:
   // The encoder's plan (null without an encoder or plans).
   std::unique_ptr<CT_KeyPlan> vpo_PlanKey(const CT_TokenArray* pcco_Tokens) const override;
   std::unique_ptr<CT_KeyMemo> vpo_MakeKeyMemo() const override;
+  bool vb_TakesPlan(const CT_KeyPlan* pcco_Plan) const override;
   uint32_t vn_AddCombined(const CT_KeyPlan* pcco_Plan, uint32_t n_Reference) override;
   uint32_t vn_EndCombined() override;
 

@@ -42,8 +42,13 @@ uint32_t CT_IdentityMap::sn_Hash(const CT_String* pcco_Text)
 uint32_t CT_IdentityMap::n_MakeKey(const CT_String* pcco_Text)
 {
   const uint32_t n_Hash = sn_Hash(pcco_Text);
-  m_o_Key.v_Set(&n_Hash, sizeof n_Hash, m_o_Key.n_GetGrowth());
+  v_SetKey(n_Hash);
   return n_Hash;
+}
+
+void CT_IdentityMap::v_SetKey(uint32_t n_Hash)
+{
+  m_o_Key.v_Set(&n_Hash, sizeof n_Hash, m_o_Key.n_GetGrowth());
 }
 
 void CT_IdentityMap::v_Create()
@@ -80,7 +85,12 @@ void CT_IdentityMap::v_Unlock()
 
 void CT_IdentityMap::v_AddReference(const CT_String* pcco_Text, unsigned n_Reference)
 {
-  n_MakeKey(pcco_Text);
+  v_AddHashReference(sn_Hash(pcco_Text), n_Reference);
+}
+
+void CT_IdentityMap::v_AddHashReference(uint32_t n_Hash, unsigned n_Reference)
+{
+  v_SetKey(n_Hash);
   m_pco_Index->vv_AddKey(&m_o_Key, n_Reference);
 }
 

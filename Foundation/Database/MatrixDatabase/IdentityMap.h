@@ -53,6 +53,8 @@ public:
   void v_Unlock();
 
   void v_AddReference(const CT_String* pcco_Text, unsigned n_Reference);
+  // The same for a text whose hash (sn_Hash) is given.
+  void v_AddHashReference(uint32_t n_Hash, unsigned n_Reference);
   // Fails with 31105 when the reference is not stored under the text's hash.
   void v_DeleteReference(const CT_String* pcco_Text, unsigned n_Reference);
   // Clears the list and fills it with score 100, row 0 and the reference of
@@ -73,6 +75,7 @@ public:
 private:
   // The text's hash into the key buffer; the hash.
   uint32_t n_MakeKey(const CT_String* pcco_Text);
+  void v_SetKey(uint32_t n_Hash);
 
   std::unique_ptr<CT_DatabaseIndexFile> m_pco_Index;
   CT_Buffer m_o_Key;

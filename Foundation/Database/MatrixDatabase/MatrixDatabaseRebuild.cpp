@@ -97,7 +97,7 @@ void CT_MatrixDatabase::v_RebuildWalk(CT_MatrixDatabase* pco_Target, CT_MatrixRe
   // record cost the walk's thread more than the index holds), sorted.
   std::vector<uint64_t> an_Filed;
   bool b_FiledRead = false;
-  const auto b_Filed = [&](const CT_String* pcco_Key, unsigned n_Id) {
+  const auto b_Filed = [&](uint32_t n_KeyHash, unsigned n_Id) {
     if (!b_FiledRead)
     {
       b_FiledRead = true;
@@ -107,7 +107,7 @@ void CT_MatrixDatabase::v_RebuildWalk(CT_MatrixDatabase* pco_Target, CT_MatrixRe
       std::sort(an_Filed.begin(), an_Filed.end());
     }
     return std::binary_search(an_Filed.begin(), an_Filed.end(),
-                              uint64_t{CT_IdentityMap::sn_Hash(pcco_Key)} << 32 | n_Id);
+                              uint64_t{n_KeyHash} << 32 | n_Id);
   };
 
   // Reads and plans a batch; the crew prepares its plans.
@@ -140,6 +140,9 @@ void CT_MatrixDatabase::v_RebuildWalk(CT_MatrixDatabase* pco_Target, CT_MatrixRe
       if (!o_Errors.b_IsPending())
         so.po_Views = pco_Record->vpo_StartViews();
       o_Errors.v_ClearError();
+      // The walk files the key by its hash only.
+      if (so.po_Views)
+        so.po_Views->b_KeyHashOnly = true;
     }
     const size_t n_Items = std::max(ro.ao.size(), ro.ao_Spent.size());
     ro.n_Ticket = o_Crew.n_Start(static_cast<unsigned>(n_Items), [&ro, &apo_Builders, &po_Memo, pco_Matrix](
@@ -152,7 +155,7 @@ void CT_MatrixDatabase::v_RebuildWalk(CT_MatrixDatabase* pco_Target, CT_MatrixRe
       if (!so.po_Views)
         return;
       apo_Builders[n_Member]->vv_Build(so.po_Views.get());
-      if (!so.po_Views->pcco_Tokens || !so.po_Views->pcco_Key)
+      if (!so.po_Views->pcco_Tokens || !(so.po_Views->pcco_Key || so.po_Views->b_KeyHashed))
         return;
       so.po_Plan = pco_Matrix->vpo_PlanKey(so.po_Views->pcco_Tokens);
       if (!so.po_Plan)
@@ -169,6 +172,10 @@ void CT_MatrixDatabase::v_RebuildWalk(CT_MatrixDatabase* pco_Target, CT_MatrixRe
         o_Errors.v_ClearError();
         so.po_Plan.reset();
       }
+      // A plan that left out strings its key would need is dropped too (a
+      // long segment of many empty stems).
+      if (so.po_Plan && !pco_Matrix->vb_TakesPlan(so.po_Plan.get()))
+        so.po_Plan.reset();
     });
   };
 
@@ -193,10 +200,15 @@ void CT_MatrixDatabase::v_RebuildWalk(CT_MatrixDatabase* pco_Target, CT_MatrixRe
     // The record's bytes its own, so that the row it is given does not
     // copy them.
     so.o_Bytes = CT_Buffer();
-    const bool b_Built = so.po_Views && so.po_Views->pcco_Key && (so.po_Plan || so.po_Views->pcco_Tokens);
-    const CT_String* pcco_Key = b_Built ? so.po_Views->pcco_Key : nullptr;
-    if (pco_Record->vn_GetMatrixRow() > n_IndexedRows &&
-        !b_Filed(pcco_Key ? pcco_Key : pco_Record->vpcco_GetIdentityKey(), so.n_Id))
+    const bool b_Built = so.po_Views && (so.po_Views->pcco_Key || so.po_Views->b_KeyHashed) &&
+                         (so.po_Plan || so.po_Views->pcco_Tokens);
+    // The key's hash, from the views or from the record's own key.
+    const auto n_KeyHash = [&] {
+      if (b_Built && so.po_Views->b_KeyHashed)
+        return so.po_Views->n_KeyHash;
+      return CT_IdentityMap::sn_Hash(b_Built ? so.po_Views->pcco_Key : pco_Record->vpcco_GetIdentityKey());
+    };
+    if (pco_Record->vn_GetMatrixRow() > n_IndexedRows && !b_Filed(n_KeyHash(), so.n_Id))
     {
       ++m_n_UnfinishedAdds;
       return true;
@@ -227,8 +239,7 @@ void CT_MatrixDatabase::v_RebuildWalk(CT_MatrixDatabase* pco_Target, CT_MatrixRe
       return false;
     if (pco_Target->m_pco_IdentityMap)
     {
-      pco_Target->m_pco_IdentityMap->v_AddReference(pcco_Key ? pcco_Key : pco_Record->vpcco_GetIdentityKey(),
-                                                    n_Reference);
+      pco_Target->m_pco_IdentityMap->v_AddHashReference(n_KeyHash(), n_Reference);
       if (o_Errors.b_IsPending())
         return false;
     }

@@ -33,6 +33,7 @@
 
 #include "Foundation/Database/Database/Database.h"
 
+#include <cstdint>
 #include <memory>
 
 class CT_TokenArray;
@@ -81,6 +82,13 @@ public:
     virtual void vv_Shrink() = 0;
     const CT_TokenArray* pcco_Tokens = nullptr;
     const CT_String* pcco_Key = nullptr;
+    // Set before the build when only the key's hash is wanted
+    // (CT_IdentityMap::sn_Hash of it): a builder that can gives it in
+    // n_KeyHash with b_KeyHashed and leaves pcco_Key null, so that a long
+    // segment's key is never held as text.
+    bool b_KeyHashOnly = false;
+    bool b_KeyHashed = false;
+    uint32_t n_KeyHash = 0;
   };
   // Builds views on one thread at a time; leaves no error pending.
   class QLX_DATABASE_API CT_ViewBuilder

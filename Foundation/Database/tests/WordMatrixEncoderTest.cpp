@@ -238,11 +238,13 @@ TEST_F(WordEncoderTest, KeysOfAddsAndFinds)
 }
 
 // A sentence of thousands of strings: the key made string by string from
-// the tokens, the planned key (its first strings prepared, the rest made
+// the tokens, the planned key of an add (a plan cut after its first
+// strings) or of a whole plan (its first strings prepared, the rest made
 // as taken) and, for the plain word encoder, the key of every string made
 // at once agree, in adds (each into a new word list, so that the words
 // are numbered in the same order) and in finds that reach past the
-// prepared strings.
+// prepared strings. An add's plan holds the strings of twice the key and
+// answers no find.
 TEST_F(WordEncoderTest, LongSentenceKeysAgree)
 {
   // Words (a stop word among them), alphanumeric tokens (n-gram
@@ -266,9 +268,12 @@ TEST_F(WordEncoderTest, LongSentenceKeysAgree)
   const auto po_Tokens = spo_Tokens(ao_Long);
   ASSERT_GT(m_po_Encoder->po_PlanStrings(po_Tokens.get(), 0, true)->ao_Strings.size(), 2 * CT_WordKeyPlan::sn_Prepared);
   const auto an_Planned = [&](CT_WordMatrixEncoder* pco, bool b_New, bool b_Plain = false) {
-    const std::unique_ptr<CT_KeyPlan> po_Plan = b_Plain ? pco->CT_WordMatrixEncoder::vpo_PlanKey(po_Tokens.get())
-                                                        : pco->vpo_PlanKey(po_Tokens.get());
+    // An add's plan, a find's the whole one.
+    const std::unique_ptr<CT_KeyPlan> po_Plan =
+      b_New ? (b_Plain ? pco->CT_WordMatrixEncoder::vpo_PlanKey(po_Tokens.get()) : pco->vpo_PlanKey(po_Tokens.get()))
+            : pco->po_PlanStrings(po_Tokens.get(), 0, !b_Plain);
     po_Plan->vv_Prepare();
+    EXPECT_TRUE(po_Plan->vb_Answers(512, b_New));
     Features an(512);
     an.resize(b_Plain ? pco->CT_WordMatrixEncoder::vn_ComputePlannedKey(po_Plan.get(), an.data(), 512,
                                                                          CT_MatrixEncoder::sn_NoLimit, 1, b_New)
@@ -289,6 +294,39 @@ TEST_F(WordEncoderTest, LongSentenceKeysAgree)
   EXPECT_EQ(an_Planned(po_Other.get(), true), an_Add);
   EXPECT_EQ(po_Other->pcco_GetWordListDB()->n_GetNrEntries(), m_po_Encoder->pcco_GetWordListDB()->n_GetNrEntries());
   EXPECT_EQ(an_Planned(m_po_Encoder.get(), false, true), an_Streamed(m_po_Encoder.get(), false, true));
+  const auto po_Plain = po_NewEncoder("plain.mdf");
+  const auto po_PlainToo = po_NewEncoder("plain2.mdf");
+  ASSERT_TRUE(po_Plain && po_PlainToo);
+  EXPECT_EQ(an_Planned(po_Plain.get(), true, true), an_Streamed(po_PlainToo.get(), true, true));
+
+  // The add's plan: its strings up to the 1024th that can give a word
+  // feature; asked for a find's key, or a larger one, it fails with 87.
+  const std::unique_ptr<CT_KeyPlan> po_Add = m_po_Encoder->vpo_PlanKey(po_Tokens.get());
+  const auto* pcco_Add = static_cast<const CT_WordKeyPlan*>(po_Add.get());
+  EXPECT_TRUE(pcco_Add->b_Cut);
+  EXPECT_LE(pcco_Add->ao_Strings.size(), CT_WordKeyPlan::sn_Prepared + CT_WordMatrixEncoder::sn_MaxPositions);
+  EXPECT_LT(pcco_Add->o_Texts.size(), 16 * CT_WordKeyPlan::sn_Prepared);
+  po_Add->vv_Prepare();
+  EXPECT_FALSE(pcco_Add->b_HasTail());
+  EXPECT_FALSE(po_Add->vb_Answers(512, false));
+  EXPECT_FALSE(po_Add->vb_Answers(2048, true));
+  Features an(2048);
+  for (const auto& [n_Max, b_New] : {std::pair{512u, false}, std::pair{2048u, true}})
+  {
+    EXPECT_EQ(m_po_Encoder->vn_ComputePlannedKey(po_Add.get(), an.data(), n_Max, CT_MatrixEncoder::sn_NoLimit, 1, b_New), 0u);
+    EXPECT_EQ(CT_ErrorManager::spco_ErrorManager->n_GetErrorCode(), 87u);
+    CT_ErrorManager::spco_ErrorManager->v_ClearError();
+  }
+  // A plan whose kept strings turn out to give no feature (texts that end
+  // at a NUL) cannot stand for the key of the words after them.
+  std::vector<st_Token> ao_Empty(1100, st_Token{std::u16string(u"\0z", 2), T::es_Abbr});
+  const std::vector<st_Token> ao_Words = sao_PlainWords(600);
+  ao_Empty.insert(ao_Empty.end(), ao_Words.begin(), ao_Words.end());
+  const auto po_Empty = spo_Tokens(ao_Empty);
+  const std::unique_ptr<CT_KeyPlan> po_Short = m_po_Encoder->vpo_PlanKey(po_Empty.get());
+  po_Short->vv_Prepare();
+  EXPECT_FALSE(po_Short->vb_Answers(512, true));
+  EXPECT_GT(m_po_Encoder->vn_ComputeKey(po_Empty.get(), an.data(), 512, CT_MatrixEncoder::sn_NoLimit, 1, true), 400u);
 
   // A find whose first strings are all unknown: the known words come from
   // the strings past the prepared ones.
@@ -298,7 +336,7 @@ TEST_F(WordEncoderTest, LongSentenceKeysAgree)
   for (CT_WordMatrixEncoder* pco : {static_cast<CT_WordMatrixEncoder*>(m_po_Encoder.get()),
                                     static_cast<CT_WordMatrixEncoder*>(po_Other.get())})
   {
-    const std::unique_ptr<CT_KeyPlan> po_Plan = pco->vpo_PlanKey(po_Find.get());
+    const std::unique_ptr<CT_KeyPlan> po_Plan = pco->po_PlanStrings(po_Find.get(), 0, true);
     po_Plan->vv_Prepare();
     Features an_Plan(512), an_Stream(512);
     an_Plan.resize(pco->vn_ComputePlannedKey(po_Plan.get(), an_Plan.data(), 512, CT_MatrixEncoder::sn_NoLimit, 1, false));

@@ -258,6 +258,49 @@ TEST_F(RTFParseTextTest, StringsSplitByChunksMergeIntoOne)
   EXPECT_EQ(o_Parse(R"(abc\\def\'41ghi)", nullptr, false, 2), R"("abc\defAghi")");
 }
 
+// A string of hundreds of kilobytes reads as a short one does, in a page
+// of one byte per character (decoded as it comes) and in a double-byte page
+// (whose pairs must not be cut), and so do the strings after it: the
+// document of many pieces reads as that of one piece with the others'
+// characters before it.
+TEST_F(RTFParseTextTest, LongStringsReadWhole)
+{
+  const auto po_Fonts = po_Header({{0, 0}, {2, 128}});
+  const struct
+  {
+    const char* qccz_Font;
+    const char* qccz_Piece;
+    const char16_t* qcuz_Piece;
+  } aso_Cases[] = {
+    {R"(\f0 )", R"(ab \'e9\u8364?)", u"ab \u00e9\u20ac"},
+    {R"(\f2 )", R"(\'93\'fax)", u"\u65e5x"},
+    {R"(\f2 )", "y\\'93\\'fa", u"y\u65e5"},
+  };
+  const auto o_Chars = [&](const char* qccz_Font, const char* qccz_Piece, unsigned n_Pieces) {
+    std::string o_Rtf = qccz_Font;
+    for (unsigned k = 0; k < n_Pieces; ++k)
+      o_Rtf += qccz_Piece;
+    o_Rtf += R"(\par \f0 tail\par \f2 \'93\'fa)";
+    const auto po_Text = po_ParseText(o_Rtf, po_Fonts.get());
+    std::u16string o;
+    v_Extract(*po_Text, &o);
+    return o;
+  };
+  for (const auto& so : aso_Cases)
+  {
+    SCOPED_TRACE(so.qccz_Piece);
+    const std::u16string o_One = o_Chars(so.qccz_Font, so.qccz_Piece, 1);
+    ASSERT_TRUE(o_One.starts_with(so.qcuz_Piece));
+    std::u16string o_Expected;
+    for (unsigned k = 1; k < 40000; ++k)
+      o_Expected += so.qcuz_Piece;
+    o_Expected += o_One;
+    const std::u16string o_Long = o_Chars(so.qccz_Font, so.qccz_Piece, 40000);
+    EXPECT_TRUE(o_Long == o_Expected) << o_Long.size() << " characters, " << o_Expected.size() << " expected";
+    EXPECT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
+  }
+}
+
 TEST_F(RTFParseTextTest, CodePageOfTheCurrentFont)
 {
   const auto po_Latin = po_Header({{0, 0}, {1, 204}, {2, 128}});

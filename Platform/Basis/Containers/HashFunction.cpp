@@ -11,14 +11,23 @@ constexpr uint32_t sn_Prime = 0x01000193u;
 
 uint32_t n_Step(uint32_t h, uint8_t c) { return (h ^ c) * sn_Prime; }
 
+uint32_t n_StepWide(uint32_t h, char16_t u)
+{
+  return n_Step(n_Step(h, static_cast<uint8_t>(u & 0xFF)), static_cast<uint8_t>(u >> 8));
+}
+
 uint32_t n_HashWide(std::u16string_view o_Text)
 {
   uint32_t h = sn_Basis;
   for (const char16_t u : o_Text)
-    h = n_Step(n_Step(h, static_cast<uint8_t>(u & 0xFF)), static_cast<uint8_t>(u >> 8));
+    h = n_StepWide(h, u);
   return h;
 }
 }  // namespace
+
+static_assert(CT_HashFunction::sn_WideStart == sn_Basis);
+
+uint32_t CT_HashFunction::sn_StepWide(uint32_t n_Hash, char16_t u) { return n_StepWide(n_Hash, u); }
 
 uint32_t CT_HashFunction::sn_HashUStringPPCO(const void* pv)
 {

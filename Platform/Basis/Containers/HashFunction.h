@@ -22,4 +22,8 @@ public:
   // i_Length units of the text; -1: up to the terminator. Null: the empty text.
   static uint32_t sn_HashCaseQUZ(const char16_t* qcu_Text, int i_Length = -1);
   static uint32_t sn_HashCaseQCZ(const char* qcc_Text, int i_Length = -1);
+  // The same wide hash made a unit at a time: start from sn_WideStart and
+  // step each unit in (sn_HashCaseQUZ of a text is its units stepped in).
+  static constexpr uint32_t sn_WideStart = 0x811C9DC5u;
+  static uint32_t sn_StepWide(uint32_t n_Hash, char16_t u);
 };

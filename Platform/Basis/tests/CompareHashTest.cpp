@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -73,5 +75,14 @@ TEST(HashFunctionTest, GoldenValues)
   pcco = &o_WithZero;
   EXPECT_EQ(CT_HashFunction::sn_HashUStringPPCO(&pcco), CT_HashFunction::sn_HashCaseQUZ(u"a\0b", 3));
   EXPECT_NE(CT_HashFunction::sn_HashCaseQUZ(u"a\0b", 3), CT_HashFunction::sn_HashCaseQUZ(u"a"));
+
+  // Made a unit at a time, the same values.
+  for (const std::u16string_view o : {u"", u"a", u"foobar", u"Translation Memory", u"\u00e9", u"\u03a9x"})
+  {
+    uint32_t n = CT_HashFunction::sn_WideStart;
+    for (const char16_t u : o)
+      n = CT_HashFunction::sn_StepWide(n, u);
+    EXPECT_EQ(n, CT_HashFunction::sn_HashCaseQUZ(o.data(), static_cast<int>(o.size())));
+  }
 }
 }  // namespace

@@ -47,6 +47,8 @@ std::unique_ptr<CT_KeyMemo> CT_MatrixEncoder::vpo_MakeKeyMemo() const
 
 CT_MatrixEncoder::~CT_MatrixEncoder() = default;
 
+bool CT_KeyPlan::vb_Answers(unsigned, bool) const { return true; }
+
 std::unique_ptr<CT_KeyPlan> CT_MatrixEncoder::vpo_PlanKey(const CT_TokenArray*) const
 {
   return nullptr;

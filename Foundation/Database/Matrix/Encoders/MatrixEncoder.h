@@ -67,6 +67,10 @@ public:
   virtual ~CT_KeyPlan();
   // The memo is null or one of the plan's encoder.
   virtual void vv_Prepare(CT_KeyMemo* pco_Memo = nullptr) = 0;
+  // Whether the prepared plan gives the key of at most n_MaxFeatures
+  // features (new ones allowed or not) that the tokens would: a plan may
+  // keep only what the keys it was made for take. True here.
+  virtual bool vb_Answers(unsigned n_MaxFeatures, bool b_NewFeatures) const;
   unsigned n_Tokens = 0;
 };
 

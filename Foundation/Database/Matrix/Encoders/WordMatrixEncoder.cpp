@@ -6,6 +6,7 @@
 #include "Foundation/Lingua/Tokens/TokenArray.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Core/LittleEndian.h"
+#include "Platform/Basis/Files/FileSystem.h"
 #include "Platform/Basis/Files/WinFile.h"
 #include "Platform/Basis/Text/CharMappings.h"
 
@@ -172,8 +173,10 @@ void CT_WordMatrixEncoder::v_ForEachString(const CT_TokenArray* pcco_Tokens, int
       ++an_Count[n_Type];
     if (n_Type != CT_Token::es_Word || !m_pcco_Tools)
       continue;
+    // The word shares the token's text; only a first word whose first
+    // character changes is copied (a huge one would be held twice).
     o_Word = *pcco_Token->vpcco_GetString();
-    if (n == 1 && !o_Word.vb_IsEmpty())
+    if (n == 1 && !o_Word.vb_IsEmpty() && CT_CharMappings::su_ToLower(o_Word[0]) != o_Word[0])
       o_Word.v_SetAt(0, CT_CharMappings::su_ToLower(o_Word[0]));
     if (m_pcco_Tools->b_IsFrequentWord(o_Word.qcuz_GetString()))
     {
@@ -236,16 +239,17 @@ void CT_WordMatrixEncoder::v_ForEachString(const CT_TokenArray* pcco_Tokens, int
 }
 
 std::unique_ptr<CT_WordKeyPlan> CT_WordMatrixEncoder::po_PlanStrings(const CT_TokenArray* pcco_Tokens, int i_All,
-                                                                   bool b_Positions) const
+                                                                   bool b_Positions, bool b_Cut) const
 {
   auto po_Plan = std::make_unique<CT_WordKeyPlan>(m_pcco_Tools, m_pcco_Tools ? m_pcco_Tools->n_GetDefaultCodePage() : 0);
   if (!pcco_Tokens)
     return po_Plan;
   po_Plan->n_Tokens = pcco_Tokens->n_GetCount();
   // A long sentence's strings are counted first, so that they and their
-  // texts are held at their size, not at the next doubling.
+  // texts are held at their size, not at the next doubling (a cut plan
+  // holds few).
   constexpr unsigned n_LongSentence = 4096;  // tokens
-  if (po_Plan->n_Tokens > n_LongSentence)
+  if (po_Plan->n_Tokens > n_LongSentence && !b_Cut)
   {
     size_t n_Strings = 0, n_Units = 0;
     v_ForEachString(pcco_Tokens, i_All, b_Positions, [&](std::u16string_view o_Text, bool, bool) {
@@ -257,13 +261,21 @@ std::unique_ptr<CT_WordKeyPlan> CT_WordMatrixEncoder::po_PlanStrings(const CT_To
     po_Plan->o_Texts.reserve(n_Units);
   }
   std::vector<unsigned>& ran_Positions = po_Plan->an_Positions;
+  size_t n_Candidates = 0;  // strings that may give a word feature
   v_ForEachString(pcco_Tokens, i_All, b_Positions, [&](std::u16string_view o_Text, bool b_Position, bool b_Stem) {
+    if (b_Cut && n_Candidates == CT_WordKeyPlan::sn_Prepared)
+    {
+      po_Plan->b_Cut = true;
+      return false;
+    }
     po_Plan->v_Add(o_Text, b_Stem);
     if (b_Position && ran_Positions[0] < sn_MaxPositions)
     {
       ran_Positions.push_back(static_cast<unsigned>(po_Plan->ao_Strings.size()));
       ++ran_Positions[0];
     }
+    else if (!o_Text.empty())
+      ++n_Candidates;
     return true;
   });
   return po_Plan;
@@ -281,8 +293,24 @@ CT_Array<CT_CString*>* CT_WordMatrixEncoder::pco_MakeStringArray(const CT_TokenA
 
 std::unique_ptr<CT_KeyPlan> CT_WordMatrixEncoder::vpo_PlanKey(const CT_TokenArray* pcco_Tokens) const
 {
-  return po_PlanStrings(pcco_Tokens, 0, false);
+  return po_PlanStrings(pcco_Tokens, 0, false, true);
 }
+
+namespace
+{
+// A plan asked for a key it does not hold: 87, no features.
+bool sb_Refuses(const CT_KeyPlan* pcco_Plan, unsigned n_MaxFeatures, bool b_NewFeatures)
+{
+  if (pcco_Plan->vb_Answers(n_MaxFeatures, b_NewFeatures))
+    return false;
+  if (!o_Errors.b_IsPending())
+  {
+    CT_FileSystem::sv_SetWindowsError(CT_FileSystem::sn_InvalidParameter, std::string());
+    QLX_ADD_LOCATION();
+  }
+  return true;
+}
+}  // namespace
 
 std::unique_ptr<CT_KeyMemo> CT_WordMatrixEncoder::vpo_MakeKeyMemo() const
 {
@@ -294,7 +322,7 @@ unsigned CT_WordMatrixEncoder::vn_ComputePlannedKey(const CT_KeyPlan* pcco_Plan,
                                                     bool b_NewFeatures)
 {
   const auto* pcco = dynamic_cast<const CT_WordKeyPlan*>(pcco_Plan);
-  if (!pcco || !pn_Features || n_MaxFeatures == 0)
+  if (!pcco || !pn_Features || n_MaxFeatures == 0 || sb_Refuses(pcco, n_MaxFeatures, b_NewFeatures))
     return 0;
   if (!pcco->b_HasTail())
     return n_ComputeKey(pcco->pcco_GetStrings(), pn_Features, n_MaxFeatures, n_Limit, i_SortUnique, b_NewFeatures);
@@ -351,10 +379,19 @@ void CT_WordKeyPlan::v_Prepare(CT_KeyMemo* pco_Memo, size_t n_Count)
   auto* pco_Stems = dynamic_cast<CT_WordStemMemo*>(pco_Memo);
   const size_t n_Make = std::min(ao_Strings.size(), n_Count - n_Made);
   CT_UString o_Stem;
+  // an_Positions lists the n-gram strings in ascending order.
+  size_t n_NextPosition = 1;
+  while (n_NextPosition <= an_Positions[0] && an_Positions[n_NextPosition] <= n_Made)
+    ++n_NextPosition;
   for (size_t n = 0; n < n_Make; ++n)
   {
     const st_String& ro = ao_Strings[n];
-    m_pco_Strings->v_Insert(new CT_CString(o_MakeString(o_TextOf(ro), ro.b_Stem, pco_Stems, &o_Stem)));
+    auto* pco = new CT_CString(o_MakeString(o_TextOf(ro), ro.b_Stem, pco_Stems, &o_Stem));
+    m_pco_Strings->v_Insert(pco);
+    const size_t n_Index = n_Made + n + 1;
+    const bool b_NGram = n_NextPosition <= an_Positions[0] && an_Positions[n_NextPosition] == n_Index;
+    n_NextPosition += b_NGram;
+    m_n_Sure += !b_NGram && pco->qccz_GetString()[0] != '\0';
   }
   // The strings stand for their texts now; a long sentence's plan would
   // otherwise hold both until its key is made. The tail's texts move to
@@ -570,7 +607,7 @@ unsigned CT_WordNGramMatrixEncoder::vn_ComputeKey(const CT_TokenArray* pcco_Toke
 
 std::unique_ptr<CT_KeyPlan> CT_WordNGramMatrixEncoder::vpo_PlanKey(const CT_TokenArray* pcco_Tokens) const
 {
-  return po_PlanStrings(pcco_Tokens, 0, true);
+  return po_PlanStrings(pcco_Tokens, 0, true, true);
 }
 
 unsigned CT_WordNGramMatrixEncoder::vn_ComputePlannedKey(const CT_KeyPlan* pcco_Plan, unsigned* pn_Features,
@@ -578,7 +615,8 @@ unsigned CT_WordNGramMatrixEncoder::vn_ComputePlannedKey(const CT_KeyPlan* pcco_
                                                          bool b_NewFeatures)
 {
   const auto* pcco = dynamic_cast<const CT_WordKeyPlan*>(pcco_Plan);
-  if (!pcco || !pn_Features || n_MaxFeatures == 0 || !pcco_GetWordListDB() || !pcco->pcco_GetStrings())
+  if (!pcco || !pn_Features || n_MaxFeatures == 0 || !pcco_GetWordListDB() || !pcco->pcco_GetStrings() ||
+      sb_Refuses(pcco, n_MaxFeatures, b_NewFeatures))
     return 0;
   return n_EncodeStrings(*pcco, pn_Features, n_MaxFeatures, n_Limit, i_SortUnique, b_NewFeatures);
 }

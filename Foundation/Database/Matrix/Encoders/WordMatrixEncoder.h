@@ -28,6 +28,12 @@
 //
 // A key's plan (CT_KeyPlan) holds each string's text and whether it is a
 // word to stem; preparing it stems (the costly part) and makes the strings.
+// The plan of an add's key (vpo_PlanKey) keeps the strings only up to the
+// sn_Prepared-th that can give a feature: an add's key takes at most
+// sn_KeyFeatures, one per non-empty word string, so a long segment's plan
+// is small whatever its length. Such a plan answers (vb_Answers) keys of
+// an add of at most as many features as its prepared non-empty word
+// strings; any other key of it fails with 87.
 // The memo of the preparing threads (CT_WordStemMemo) remembers the first
 // sn_MemoWords words they stemmed (about 5 MB): a TM's words come again and
 // again, most of them early, and the tools' own cache is small. A word
@@ -92,9 +98,17 @@ public:
   // strings past the first sn_Prepared are rarely asked for, and a long
   // sentence's plan keeps them as texts (its tail) rather than as strings.
   static constexpr size_t sn_Prepared = 1024;
+  // The most features of an add's key (the sentence matrix's).
+  static constexpr unsigned sn_KeyFeatures = 512;
   // Stems (through the memo, a CT_WordStemMemo, when given) and makes the
-  // first sn_Prepared strings (once).
-  void vv_Prepare(CT_KeyMemo* pco_Memo = nullptr) override { v_Prepare(pco_Memo, sn_Prepared); }
+  // first sn_Prepared strings (once); a cut plan's every string.
+  void vv_Prepare(CT_KeyMemo* pco_Memo = nullptr) override { v_Prepare(pco_Memo, b_Cut ? SIZE_MAX : sn_Prepared); }
+  // A whole plan answers every key; a cut one an add's key of at most as
+  // many features as it made strings sure to give one.
+  bool vb_Answers(unsigned n_MaxFeatures, bool b_NewFeatures) const override
+  {
+    return !b_Cut || (b_NewFeatures && ao_Strings.empty() && m_n_Sure >= n_MaxFeatures);
+  }
   // Makes the strings up to n_Count in all (SIZE_MAX: every one). The
   // texts of the strings made are dropped; those of the tail are kept at
   // their exact size.
@@ -132,11 +146,16 @@ public:
   // The count, then the 1-based indexes of the strings to encode as
   // character n-grams (at most CT_WordMatrixEncoder::sn_MaxPositions).
   std::vector<unsigned> an_Positions{0};
+  // The sentence's strings after the kept ones were left out.
+  bool b_Cut = false;
 
 private:
   const CT_LinguisticTools* m_pcco_Tools;
   unsigned m_n_CodePage;
   CT_Array<CT_CString*>* m_pco_Strings = nullptr;
+  // The strings made that give a feature in any add: not empty, not
+  // encoded as n-grams.
+  size_t m_n_Sure = 0;
 
   // One string: the text, or the stem of a word (through the memo when
   // given; o_Stem is scratch), in the tools' code page.
@@ -199,8 +218,11 @@ public:
                                              unsigned* pn_Positions) const;
   static void sv_DeleteStringArray(CT_Array<CT_CString*>* pco_Strings);
   // The plan of those strings (i_All 0), with n-gram positions when
-  // b_Positions; pco_MakeStringArray is the plan prepared.
-  std::unique_ptr<CT_WordKeyPlan> po_PlanStrings(const CT_TokenArray* pcco_Tokens, int i_All, bool b_Positions) const;
+  // b_Positions; pco_MakeStringArray is the plan prepared. b_Cut: the
+  // plan of an add's key, which keeps the strings up to the sn_Prepared-th
+  // non-empty one that is not an n-gram position.
+  std::unique_ptr<CT_WordKeyPlan> po_PlanStrings(const CT_TokenArray* pcco_Tokens, int i_All, bool b_Positions,
+                                                 bool b_Cut = false) const;
   std::unique_ptr<CT_KeyPlan> vpo_PlanKey(const CT_TokenArray* pcco_Tokens) const override;
   std::unique_ptr<CT_KeyMemo> vpo_MakeKeyMemo() const override;
   unsigned vn_ComputePlannedKey(const CT_KeyPlan* pcco_Plan, unsigned* pn_Features, unsigned n_MaxFeatures,

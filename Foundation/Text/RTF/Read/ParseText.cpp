@@ -381,6 +381,12 @@ bool CT_RTF_ParseText::vb_BuildString(const st_Token* pcso_First)
   if (m_o_Wide.empty())
     m_o_Wide.push_back(u'\x7F');
   *pco_Item->pco_GetString() = m_o_Wide;
+  // A long string's working copies go now rather than stay beside the text
+  // for the parser's life.
+  if (m_o_Wide.capacity() > sn_KeptBuffer)
+    std::u16string().swap(m_o_Wide);
+  if (m_o_Bytes.capacity() > sn_KeptBuffer)
+    std::string().swap(m_o_Bytes);
   return !CT_ErrorManager::spco_ErrorManager->b_IsPending();
 }
 
@@ -457,6 +463,10 @@ bool CT_RTF_ParseText::b_TakeText(const st_Token* pcso, unsigned* pn_Fallback)
 void CT_RTF_ParseText::vv_AppendString(const char* qcc_Bytes, unsigned n_Length)
 {
   m_o_Bytes.append(qcc_Bytes, n_Length);
+  // In a page of one byte per character a long run is decoded as it comes,
+  // so that its bytes are not held whole beside its characters.
+  if (m_o_Bytes.size() >= sn_KeptBuffer && CT_CodePage::sb_IsSingleByte(static_cast<uint32_t>(m_i_StringPage)))
+    v_FlushBytes();
 }
 
 void CT_RTF_ParseText::v_FlushBytes()

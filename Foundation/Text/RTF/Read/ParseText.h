@@ -151,6 +151,8 @@ private:
   int32_t m_i_DefCodePage = 0;
   int32_t m_i_DefLanguage = 1024;
   bool m_b_LanguageCodePage = false;
+  // The working buffers keep at most this capacity (units) between strings.
+  static constexpr size_t sn_KeptBuffer = 65536;
   std::string m_o_Bytes;     // bytes of the string being collected
   std::u16string m_o_Wide;   // its characters decoded so far
   int32_t m_i_StringPage = 0;  // the page m_o_Bytes is decoded in
