@@ -303,14 +303,21 @@ void CT_File::vv_Flush()
   QLX_ADD_LOCATION();
 }
 
-bool CT_File::b_Fill(uint64_t n_Offset)
+bool CT_File::b_Fill(uint64_t n_Offset, size_t n_Need)
 {
   if (m_ab_Buffer.empty())
     m_ab_Buffer.resize(std::max(m_n_BufferSize, sn_MinBufferSize));
-  // A jump reads one page's worth: a reader going from record to record at
-  // random would otherwise copy the whole buffer for each small record.
+  // A jump reads sn_JumpFill bytes, a fill going on from the last one twice
+  // what that one asked for, either at least what the read still needs, at
+  // most the buffer. A read's cost in the kernel grows with the pages it
+  // looks up and the bytes it copies (on a loaded machine about 3.0 us for
+  // 512 bytes against 3.9 us for 4 KB at an odd offset), and a record read
+  // at random is mostly a few hundred bytes; a reader going through the
+  // file reaches whole buffers after a few fills.
   const bool b_GoesOn = m_n_BufferFill != 0 && n_Offset == m_n_BufferStart + m_n_BufferFill;
-  const size_t n_Want = b_GoesOn ? m_ab_Buffer.size() : std::min<size_t>(m_ab_Buffer.size(), sn_JumpFill);
+  const size_t n_Want =
+    std::min(std::max<size_t>(b_GoesOn ? 2 * m_n_LastWant : sn_JumpFill, n_Need), m_ab_Buffer.size());
+  m_n_LastWant = n_Want;
   m_n_BufferStart = n_Offset;
   m_n_BufferFill = 0;
   for (;;)
@@ -349,7 +356,7 @@ unsigned CT_File::vn_Read(void* pv_Buffer, unsigned n_Length)
       m_n_Position += n_Take;
       continue;
     }
-    if (!b_Fill(m_n_Position))
+    if (!b_Fill(m_n_Position, n_Length - n_Done))
     {
       QLX_ADD_LOCATION();
       break;
@@ -525,7 +532,7 @@ int32_t CT_File::i_PeekUnit(unsigned n_Width)
     if (n_At < m_n_BufferStart || n_At >= m_n_BufferStart + m_n_BufferFill)
     {
       // Refill from the unit's start so a unit never straddles two fills.
-      if (!b_Fill(m_n_Position))
+      if (!b_Fill(m_n_Position, n_Width))
         return -2;
       if (m_n_BufferFill < n_Width)
         return -1;

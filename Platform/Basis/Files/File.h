@@ -24,9 +24,9 @@
 // Reading and writing: one position, shared by vn_Read, vn_Write, the line
 // readers and the line writers. Reads go through a buffer of the object's
 // buffer size; a read that jumps away from where the last fill ended fills
-// only sn_JumpFill bytes first (a record read at random costs one page, not
-// the whole buffer), and a read going on from there fills the whole
-// buffer. Writes go to the file at once (so a mapping or another open of
+// only sn_JumpFill bytes or what it needs, if more (a record read at random
+// costs one small read, not the whole buffer), and each fill going on from
+// the last one reads twice as much as that one did, up to the buffer. Writes go to the file at once (so a mapping or another open of
 // the file sees them) and drop what the buffer held.
 //
 // Text lines: 8-bit lines (n_ReadLineCSequential) are bytes as they are;
@@ -91,8 +91,9 @@ public:
     et_End,
   };
   static constexpr unsigned sn_DefaultBufferSize = 0x4000;
-  // What a fill away from the end of the last one reads at most.
-  static constexpr unsigned sn_JumpFill = 0x1000;
+  // What a fill away from the end of the last one reads, unless the read
+  // needs more.
+  static constexpr unsigned sn_JumpFill = 0x200;
   static constexpr unsigned sn_LinePiece = 1024;
   // vv_Open hint: the file is read from start to end.
   static constexpr unsigned sn_HintSequential = 16;
@@ -220,7 +221,8 @@ private:
   template <class T_String, unsigned N_Width>
   unsigned n_ReadLine(T_String* pco_Line);
   bool b_CheckOpen() const;
-  bool b_Fill(uint64_t n_Offset);
+  // Fills the buffer from n_Offset for a read that still needs n_Need bytes.
+  bool b_Fill(uint64_t n_Offset, size_t n_Need);
   void v_Fail(int i_Errno) const;
 
   CT_UString m_o_Path;
@@ -231,5 +233,6 @@ private:
   std::vector<uint8_t> m_ab_Buffer;  // file bytes from m_n_BufferStart
   uint64_t m_n_BufferStart = 0;
   size_t m_n_BufferFill = 0;
+  size_t m_n_LastWant = 0;  // bytes the last fill asked for
   bool m_b_BigEndian = false;  // of UTF-16 lines, from the mark
 };

@@ -243,12 +243,20 @@ TEST_F(File, ReadsAtJumpsAndOnwardSeeTheFilesBytes)
   const st_Read aso_Reads[] = {
     {30000, 16},            // a jump: a short fill
     {n_On, 300},            // within it
-    {n_On, 5000},           // past its end: the rest of it, then a whole buffer
+    {n_On, 5000},           // past its end: the rest of it, then a fill of what is left
     {n_On, 20000},          // across several buffers to near the end
     {100, CT_File::sn_JumpFill + 10},  // a jump longer than its fill
     {39990, 100},           // the end of the file cuts the read
     {4095, 2},              // a jump onto a page's last byte
     {0, 40000},             // the whole file in one read
+    {20000, 700},           // a jump needing more than its fill: one fill of what it needs
+    {n_On, 900},            // onward fills, each twice the last one
+    {n_On, 1500},
+    {n_On, 3000},
+    {n_On, 7},
+    {33001, 3},             // short reads at a jump and on from it
+    {n_On, 509},
+    {n_On, 2},
   };
   for (const unsigned n_Buffer : {512u, CT_File::sn_DefaultBufferSize})
   {
