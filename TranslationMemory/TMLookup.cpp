@@ -630,24 +630,30 @@ unsigned CT_TranslationMemory::n_FindFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits*
   std::copy_n(pco_Hits->paso_GetHits(), g, o_All.paso_GetHits());
   unsigned n_All = g;
   o_All.v_SetHits(n_All);
-  // The two wider looks ask the index alike, the second for more rows at a
-  // lower threshold: a TM held alone gets both lists from one pass over the
-  // index. A shared TM asks at each look, under that look's lock: another
-  // writer may change the TM between two looks.
+  // A TM held alone gets the lists of every look that may still be made
+  // from one pass over the index (a look whose rows turn out not to be
+  // needed costs the pass little: the lists are read once for all). A
+  // shared TM asks at each look, under that look's lock: another writer may
+  // change the TM between two looks.
   constexpr unsigned sn_Looks = std::size(aso_Looks);
   std::unique_ptr<CT_MatrixHits> apo_Found[sn_Looks];
-  if (b_IsExclusive() && n_Best < aso_Looks[0].n_Weak)
+  if (b_IsExclusive())
   {
-    CT_MatrixHits* apco_Lists[2];
-    unsigned an_Counts[2], an_Thresholds[2];
-    for (unsigned k = 0; k < 2; ++k)
+    CT_MatrixHits* apco_Lists[sn_Looks];
+    unsigned an_Counts[sn_Looks], an_Thresholds[sn_Looks];
+    CT_KVTMatrix::et_ScoringMode aeo_Modes[sn_Looks];
+    unsigned n_Finds = 0;
+    for (unsigned k = 0; k < sn_Looks; ++k)
     {
+      if (n_Best >= aso_Looks[k].n_Weak)
+        continue;
       apo_Found[k] = std::make_unique<CT_MatrixHits>(aso_Looks[k].n_Candidates);
-      apco_Lists[k] = apo_Found[k].get();
-      an_Counts[k] = aso_Looks[k].n_Candidates;
-      an_Thresholds[k] = aso_Looks[k].n_Threshold;
+      apco_Lists[n_Finds] = apo_Found[k].get();
+      an_Counts[n_Finds] = aso_Looks[k].n_Candidates;
+      an_Thresholds[n_Finds] = aso_Looks[k].n_Threshold;
+      aeo_Modes[n_Finds++] = aso_Looks[k].eo_Mode;
     }
-    vv_FindEach(pcco_Tokens, apco_Lists, an_Counts, an_Thresholds, 2, eo_Mode);
+    vv_FindEach(pcco_Tokens, apco_Lists, an_Counts, an_Thresholds, aeo_Modes, n_Finds);
     if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
     {
       QLX_ADD_LOCATION();

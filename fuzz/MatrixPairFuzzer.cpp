@@ -34,6 +34,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -127,10 +128,12 @@ CT_KVTMatrix so_OpenEngine(unsigned n_Source, const std::string& o_Data, const s
   }
 }
 
+constexpr unsigned sn_MaxHits = 16;
+using t_Hits = std::vector<std::pair<uint32_t, uint32_t>>;  // row, score
+
 // One fast find; its hits must be sound whatever the pair holds.
-void sv_Find(CT_KVTMatrix& o_Matrix, const std::vector<uint32_t>& an_Features, unsigned n_Mode)
+t_Hits sao_Find(CT_KVTMatrix& o_Matrix, const std::vector<uint32_t>& an_Features, unsigned n_Mode)
 {
-  constexpr unsigned sn_MaxHits = 16;
   uint32_t an_Rows[sn_MaxHits], an_Scores[sn_MaxHits];
   std::vector<uint8_t> ab_Users(std::min<uint32_t>(o_Matrix.n_GetUserRecordSize(), 4096) * sn_MaxHits);
   const uint32_t n_Hits = o_Matrix.dt_FastFind(
@@ -139,11 +142,32 @@ void sv_Find(CT_KVTMatrix& o_Matrix, const std::vector<uint32_t>& an_Features, u
       sn_MaxHits);
   sv_Check(n_Hits <= sn_MaxHits);
   std::set<uint32_t> ao_Rows;
+  t_Hits ao_Hits;
   for (uint32_t n = 0; n < n_Hits; ++n)
   {
     sv_Check(an_Rows[n] >= 1 && an_Rows[n] <= o_Matrix.n4_QueryRows() && ao_Rows.insert(an_Rows[n]).second);
     sv_Check(an_Scores[n] <= CT_KVTMatrix::sn_FullScore);
     sv_Check(n == 0 || an_Scores[n] < an_Scores[n - 1] || (an_Scores[n] == an_Scores[n - 1] && an_Rows[n] > an_Rows[n - 1]));
+    ao_Hits.emplace_back(an_Rows[n], an_Scores[n]);
+  }
+  return ao_Hits;
+}
+
+// The four modes asked in one pass give what each found alone.
+void sv_FindEach(CT_KVTMatrix& o_Matrix, const std::vector<uint32_t>& an_Features, const std::vector<t_Hits>& aao_Alone)
+{
+  uint32_t aan_Rows[4][sn_MaxHits], aan_Scores[4][sn_MaxHits];
+  CT_KVTMatrix::st_FastAsk aso_Asks[4];
+  for (unsigned n_Mode = 0; n_Mode < 4; ++n_Mode)
+    aso_Asks[n_Mode] = {CT_KVTMatrix::et_ScoringMode(n_Mode), 0, sn_MaxHits, aan_Rows[n_Mode], aan_Scores[n_Mode],
+                        nullptr, nullptr, 0};
+  o_Matrix.dt_FastFindEach(an_Features.data(), nullptr, unsigned(an_Features.size()), aso_Asks, 4);
+  for (unsigned n_Mode = 0; n_Mode < 4; ++n_Mode)
+  {
+    t_Hits ao_Hits;
+    for (uint32_t n = 0; n < aso_Asks[n_Mode].n_Found; ++n)
+      ao_Hits.emplace_back(aan_Rows[n_Mode][n], aan_Scores[n_Mode][n]);
+    sv_Check(ao_Hits == aao_Alone[n_Mode]);
   }
 }
 
@@ -160,7 +184,7 @@ void sv_FindAll(unsigned n_Source, const std::string& o_Data, const std::string&
     {
       try
       {
-        sv_Find(o_Matrix, {n_Column}, n_Column % 4);
+        sao_Find(o_Matrix, {n_Column}, n_Column % 4);
         if (o_Matrix.n_GetWeight(n_Column) != 0xFFFFFFFF && an_Listed.size() < 64)
           an_Listed.push_back(n_Column);
       }
@@ -169,8 +193,12 @@ void sv_FindAll(unsigned n_Source, const std::string& o_Data, const std::string&
       }
     }
     if (!an_Listed.empty())
+    {
+      std::vector<t_Hits> aao_Alone;
       for (unsigned n_Mode = 0; n_Mode < 4; ++n_Mode)
-        sv_Find(o_Matrix, an_Listed, n_Mode);
+        aao_Alone.push_back(sao_Find(o_Matrix, an_Listed, n_Mode));
+      sv_FindEach(o_Matrix, an_Listed, aao_Alone);
+    }
   }
   catch (const CT_ExcBase&)
   {

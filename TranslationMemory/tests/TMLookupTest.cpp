@@ -45,10 +45,11 @@ public:
   }
   // Each find of several asked at once is one find here, as asked alone.
   void vv_FindEach(const CT_TokenArray* pcco_Tokens, CT_MatrixHits* const* apco_Hits, const unsigned* an_MaxHits,
-                   const unsigned* an_Thresholds, unsigned n_Finds, CT_KVTMatrix::et_ScoringMode eo_Mode) override
+                   const unsigned* an_Thresholds, const CT_KVTMatrix::et_ScoringMode* aeo_Modes,
+                   unsigned n_Finds) override
   {
     for (unsigned k = 0; k < n_Finds; ++k)
-      vn_Find(pcco_Tokens, apco_Hits[k], an_MaxHits[k], an_Thresholds[k], eo_Mode);
+      vn_Find(pcco_Tokens, apco_Hits[k], an_MaxHits[k], an_Thresholds[k], aeo_Modes[k]);
   }
   unsigned m_n_MaxHits = 0, m_n_Threshold = 0;
   CT_KVTMatrix::et_ScoringMode m_eo_Mode = CT_KVTMatrix::et_ScoreDice;
@@ -179,9 +180,10 @@ TEST_F(TMLookup, AWeakShortLookupLooksFurther)
   auto po = po_Match("Remove the old backup files");
   CT_MatrixHits o_Hits(20);
   ASSERT_GE(m_po_TM->n_FindFuzzy(po.get(), &o_Hits, 30, 1, 255), 1u);
-  // A TM held alone asks for both wider looks' rows at once; the wider look
-  // finds the TU, so the rows of the last one are not scored.
-  EXPECT_EQ(m_po_TM->m_an_Asked, (std::vector<unsigned>{5, 15, 25}));
+  // A TM held alone asks for the rows of every later look at once, the
+  // look by text's too (a query this short may end there); the wider look
+  // finds the TU, so the rows of the others are not scored.
+  EXPECT_EQ(m_po_TM->m_an_Asked, (std::vector<unsigned>{5, 15, 25, CT_TranslationMemory::sn_SequenceGather}));
   EXPECT_EQ(o_Hits.n_GetReferenceAt(1), n_Right);
   EXPECT_GE(o_Hits.n_GetScoreAt(1), 70u);
 
@@ -191,8 +193,8 @@ TEST_F(TMLookup, AWeakShortLookupLooksFurther)
   m_po_TM->m_an_Thresholds.clear();
   m_po_TM->m_n_BehindFrom = 25;
   ASSERT_GE(m_po_TM->n_FindFuzzy(po.get(), &o_Hits, 30, 1, 255), 1u);
-  EXPECT_EQ(m_po_TM->m_an_Asked, (std::vector<unsigned>{5, 15, 25}));
-  EXPECT_EQ(m_po_TM->m_an_Thresholds, (std::vector<unsigned>{30, 30, 15}));
+  EXPECT_EQ(m_po_TM->m_an_Asked, (std::vector<unsigned>{5, 15, 25, CT_TranslationMemory::sn_SequenceGather}));
+  EXPECT_EQ(m_po_TM->m_an_Thresholds, (std::vector<unsigned>{30, 30, 15, CT_TranslationMemory::sn_SequenceThreshold}));
   EXPECT_EQ(o_Hits.n_GetReferenceAt(1), n_Right);
   EXPECT_GE(o_Hits.n_GetScoreAt(1), 70u);
 

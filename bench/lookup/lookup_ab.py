@@ -6,7 +6,9 @@ B alternate (A, B, A, B, ...) so that both see the same load, and each
 query's time is the least of its runs, which takes most of the load's noise
 out. Prints, per side, the median and the 99th percentile of those
 per-query times (and of each run), the ratios B/A, the load average before
-and after, and the queries B slowed most.
+and after, and the queries B slowed most; then each side's CPU time (user
+and system, least and total of its runs) and the ratio B/A of the totals,
+which a shared machine's load disturbs less than wall time.
 
 Usage: bench/lookup/lookup_ab.py QLX_TM_A QLX_TM_B TM QUERIES.txt [--minimum 30] [--runs 3] [--out DIR]
        (QLX_TM_A/B: qlx-tm programs, or scripts that run one; QUERIES.txt:
@@ -14,6 +16,7 @@ Usage: bench/lookup/lookup_ab.py QLX_TM_A QLX_TM_B TM QUERIES.txt [--minimum 30]
 """
 import argparse
 import os
+import resource
 import statistics
 import subprocess
 import tempfile
@@ -44,11 +47,15 @@ def main():
     os.makedirs(out, exist_ok=True)
     load_before = os.getloadavg()[0]
     runs = {'A': [], 'B': []}
+    cpu = {'A': [], 'B': []}
     for n in range(args.runs):
         for side, program in (('A', args.a), ('B', args.b)):
             path = os.path.join(out, '%s-%d.tsv' % (side, n + 1))
+            before = resource.getrusage(resource.RUSAGE_CHILDREN)
             subprocess.run([program, 'lookup', args.tm, '--batch', args.queries, '--out', path,
                             '--minimum', str(args.minimum)], check=True, stdout=subprocess.DEVNULL)
+            after = resource.getrusage(resource.RUSAGE_CHILDREN)
+            cpu[side].append(after.ru_utime - before.ru_utime + after.ru_stime - before.ru_stime)
             runs[side].append(times(path))
     load_after = os.getloadavg()[0]
     least = {side: [min(t) for t in zip(*runs[side])] for side in runs}
@@ -65,6 +72,10 @@ def main():
     a, b = least['A'], least['B']
     slowed = sorted(range(len(a)), key=lambda i: b[i] - a[i], reverse=True)[:8]
     print('slowed most (query: A -> B ms): ' + ', '.join('%d: %.2f -> %.2f' % (i + 1, a[i], b[i]) for i in slowed))
+    for side in ('A', 'B'):
+        print('%s: CPU time per run (the whole process): least %.3f s, total %.3f s' %
+              (side, min(cpu[side]), sum(cpu[side])))
+    print('B/A CPU time: %.3f' % (sum(cpu['B']) / sum(cpu['A'])))
 
 
 if __name__ == '__main__':

@@ -86,6 +86,11 @@ public:
   // v_Flush, then closes and reopens the file with 10 tries (file cache).
   virtual void v_FlushAndReopen() = 0;
   virtual const uint8_t* pv_Read(uint32_t n_Offset) = 0;
+  // A hint that the bytes at the offset will be read soon: a cache that
+  // holds the whole file asks the processor to bring them near, so that a
+  // run of scattered small reads waits on memory once rather than per read.
+  // Changes nothing that any call sees; the others do nothing.
+  virtual void v_Prefetch(uint32_t n_Offset) { (void)n_Offset; }
   // As pv_Read; the page counts as changed.
   virtual uint8_t* pv_Write(uint32_t n_Offset) = 0;
   // Lock operations of the file cache: reopen for shared reading, or with

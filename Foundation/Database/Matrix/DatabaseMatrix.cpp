@@ -75,8 +75,7 @@ unsigned CT_DatabaseMatrix::vn_Find(const CT_TokenArray*, st_MatrixHit*, unsigne
 {
   return 0;
 }
-void CT_DatabaseMatrix::vv_FindEach(const CT_TokenArray*, st_FindAsk* paso_Asks, unsigned n_Asks,
-                                    CT_KVTMatrix::et_ScoringMode)
+void CT_DatabaseMatrix::vv_FindEach(const CT_TokenArray*, st_FindAsk* paso_Asks, unsigned n_Asks)
 {
   for (unsigned k = 0; k < n_Asks; ++k)
     paso_Asks[k].n_Found = 0;

@@ -90,20 +90,20 @@ public:
                            unsigned n_Threshold, CT_KVTMatrix::et_ScoringMode eo_Mode);
   virtual unsigned vn_Find(const CT_TokenArray* pcco_Tokens, st_MatrixHit* paso_Hits, unsigned n_MaxHits,
                            unsigned n_Threshold, CT_KVTMatrix::et_ScoringMode eo_Mode);
-  // One of several finds of one sentence: vn_Find's list, count and
-  // threshold in, its result out (n_Found).
+  // One of several finds of one sentence: vn_Find's list, count,
+  // threshold and mode in, its result out (n_Found).
   struct st_FindAsk
   {
     st_MatrixHit* paso_Hits;
     unsigned n_MaxHits;
     unsigned n_Threshold;
+    CT_KVTMatrix::et_ScoringMode eo_Mode;
     unsigned n_Found;
   };
   // Each ask gets what vn_Find(pcco_Tokens, its list, count, threshold,
-  // eo_Mode) gives, from one pass over the index; after an error the asks
-  // not answered yet find nothing.
-  virtual void vv_FindEach(const CT_TokenArray* pcco_Tokens, st_FindAsk* paso_Asks, unsigned n_Asks,
-                           CT_KVTMatrix::et_ScoringMode eo_Mode);
+  // mode) gives, from one pass over the index, whatever the asks' modes;
+  // after an error the asks not answered yet find nothing.
+  virtual void vv_FindEach(const CT_TokenArray* pcco_Tokens, st_FindAsk* paso_Asks, unsigned n_Asks);
   virtual unsigned vn_MakeMatchTable(CT_Array<unsigned>* pco_Table, unsigned n_Minimum, const CT_String* pcco_Text,
                                      const CT_TokenArray* pcco_Tokens);
   virtual unsigned vn_GetUsedColumns();

@@ -34,6 +34,11 @@ public:
     const uint32_t n_InPage = n_Offset % sn_PageSize;
     return n_Offset - n_InPage < m_n_ImageSize ? m_pb_Image + n_Offset : sab_ZeroPage + n_InPage;
   }
+  void v_Prefetch(uint32_t n_Offset) override
+  {
+    if (n_Offset < m_n_ImageSize)
+      __builtin_prefetch(m_pb_Image + n_Offset);
+  }
   uint8_t* pv_Write(uint32_t n_Offset) override;
   void v_LockRead(unsigned) override {}
   void v_LockWrite(unsigned) override {}

@@ -158,6 +158,28 @@ public:
                        et_ScoringMode eo_Mode, uint32_t n_Threshold, uint32_t* pn_Rows, uint32_t* pn_Scores,
                        void* pv_UserRecords, unsigned n_MaxHits, st_FindStatistics* pso_Statistics = nullptr,
                        uint32_t* pn_QueryShares = nullptr) const;
+  // One scoring of a find that asks several: dt_FastFind's mode,
+  // threshold, count and outputs in (pv_UserRecords and pn_QueryShares may
+  // be null), its number of hits out (n_Found).
+  struct st_FastAsk
+  {
+    et_ScoringMode eo_Mode;
+    uint32_t n_Threshold;
+    unsigned n_MaxHits;
+    uint32_t* pn_Rows;
+    uint32_t* pn_Scores;
+    void* pv_UserRecords;
+    uint32_t* pn_QueryShares;
+    uint32_t n_Found;
+  };
+  // Each ask gets what dt_FastFind with its mode, threshold, count and
+  // outputs gives it, from one pass over the query's lists: the lists are
+  // split for the loosest ask, and every row taken is scored for each ask
+  // it can still enter (the row weight read once). A mode above 3 in any
+  // ask is refused with 22 before anything is read; after a throw the asks
+  // have found nothing. Statistics count the pass once.
+  void dt_FastFindEach(const uint32_t* pn_Features, const int* pi_Required, unsigned n_Count, st_FastAsk* paso_Asks,
+                       unsigned n_Asks, st_FindStatistics* pso_Statistics = nullptr) const;
   // The general find: no pruning; every row sharing a feature is a
   // candidate. A feature's weight is its code width x 128, or width x v for
   // a given weight v (0 leaves the feature out; -1 makes it required with

@@ -33,6 +33,13 @@
 // rises, and the test is one comparison. The pruning changes no result: the
 // tests compare this find with a literal one and a brute-force one on
 // random matrices.
+//
+// Several asks of one query (modes, thresholds, counts) share one pass: the
+// lists are split for the ask with the lowest T, so every row that can reach
+// any ask's threshold holds a generating list; each ask keeps its own top-N
+// heap and need, a row is completed when it can enter one of them, and it is
+// offered to each ask whose need it meets, in row order as alone. So every
+// ask gets exactly what it finds alone.
 #include "Foundation/Database/Database/ExcBase.h"
 #include "Foundation/Database/Matrix/FastTab.h"
 #include "Foundation/Database/Matrix/KVTMatrix.h"
@@ -67,6 +74,10 @@ struct st_List
 // Rows per window: a window's counters stay in the fastest caches.
 constexpr uint32_t sn_WindowRows = 8192;
 constexpr uint32_t sn_WindowWords = sn_WindowRows / 64;
+// How many rows ahead a row weight is asked for (CT_Cache::v_Prefetch):
+// the reads of a window's candidates are scattered over the table file, and
+// each would otherwise wait on memory alone.
+constexpr size_t sn_WeightsAhead = 8;
 
 // The score's bound when Rw is not known yet (Rw >= S / 10000).
 uint64_t sn_Bound(unsigned n_Mode, uint64_t n_S, uint64_t n_D)
@@ -99,14 +110,53 @@ uint64_t sn_Score(unsigned n_Mode, uint64_t n_S, uint64_t n_D, uint64_t n_Rw)
   }
 }
 
+// The T of a mode and threshold (see above): rows below it never reach the
+// threshold.
+uint64_t sn_Least(unsigned n_Mode, uint64_t n_Threshold, uint64_t n_D)
+{
+  if (n_Mode == CT_KVTMatrix::et_ScoreQuery)
+    return n_Threshold * n_D;
+  if (n_Mode == CT_KVTMatrix::et_ScoreMean && n_Threshold > sn_WeightUnit / 2)
+    return (2 * n_Threshold - sn_WeightUnit) * n_D;
+  if (n_Mode == CT_KVTMatrix::et_ScoreDice)
+    return n_Threshold * n_D * sn_WeightUnit / (2 * sn_WeightUnit - n_Threshold);
+  return 0;
+}
+
+// One ask's scoring: its heap and the least units a row needs to enter it.
+struct st_Scoring
+{
+  explicit st_Scoring(CT_KVTMatrix::st_FastAsk& so)
+      : pso_Ask(&so), n_Mode(so.eo_Mode), n_Threshold(so.n_Threshold), o_Top(so.n_MaxHits)
+  {
+  }
+  CT_KVTMatrix::st_FastAsk* pso_Ask;
+  unsigned n_Mode;
+  uint64_t n_Threshold;
+  CT_TopHits o_Top;
+  uint64_t n_Need = 0;
+};
+
 class CT_FastFind
 {
 public:
-  CT_FastFind(CT_MatrixImp& o_Imp, unsigned n_Mode, uint32_t n_Threshold, unsigned n_MaxHits)
-      : m_o_Imp(o_Imp), m_o_Data(o_Imp.o_GetDataCache()), m_n_Mode(n_Mode), m_n_Threshold(n_Threshold),
-        m_o_Top(n_MaxHits)
+  // Asks with no room or a threshold above the full score find nothing and
+  // take no part.
+  CT_FastFind(CT_MatrixImp& o_Imp, CT_KVTMatrix::st_FastAsk* paso_Asks, unsigned n_Asks)
+      : m_o_Imp(o_Imp), m_o_Data(o_Imp.o_GetDataCache())
   {
+    m_aso_Scorings.reserve(n_Asks);
+    for (unsigned n = 0; n < n_Asks; ++n)
+    {
+      paso_Asks[n].n_Found = 0;
+      m_b_Room |= paso_Asks[n].n_MaxHits != 0;
+      if (paso_Asks[n].n_MaxHits != 0 && paso_Asks[n].n_Threshold <= sn_WeightUnit)
+        m_aso_Scorings.emplace_back(paso_Asks[n]);
+    }
   }
+
+  // False when no ask has room for a hit: nothing is to be read.
+  bool b_HasRoom() const { return m_b_Room; }
 
   // Reads the query's lists; false when no row can be a hit.
   bool b_SetUp(const uint32_t* pn_Features, const int* pi_Required, unsigned n_Count);
@@ -115,9 +165,15 @@ public:
   bool b_ChooseGenerators();
   template <bool b_Count>
   void v_Merge(f_Statistics* pso_Statistics);
-  uint32_t n_Deliver(uint32_t* pn_Rows, uint32_t* pn_Scores, void* pv_UserRecords, uint32_t* pn_QueryShares)
+  // Writes every ask's hits and count.
+  void v_Deliver()
   {
-    return m_o_Top.n_Deliver(m_o_Imp, pn_Rows, pn_Scores, pv_UserRecords, pn_QueryShares);
+    for (st_Scoring& so : m_aso_Scorings)
+    {
+      CT_KVTMatrix::st_FastAsk& so_Ask = *so.pso_Ask;
+      so_Ask.n_Found =
+        so.o_Top.n_Deliver(m_o_Imp, so_Ask.pn_Rows, so_Ask.pn_Scores, so_Ask.pv_UserRecords, so_Ask.pn_QueryShares);
+    }
   }
 
 private:
@@ -135,22 +191,28 @@ private:
   template <bool b_Generator, bool b_Required>
   uint32_t n_Count(const uint32_t* pn, const uint32_t* pn_End, uint32_t n_Last, uint32_t n_Units, uint32_t n_Base,
                    uint32_t n_Stop);
+  // Scores a row holding n_K units of shared weight (and every required
+  // list) for each ask it can still enter.
   template <bool b_Count>
-  void v_Complete(uint32_t n_Row, uint64_t n_K, unsigned n_Matched, f_Statistics* pso_Statistics);
-  // False when a score bounded by n_Bound cannot be a hit.
-  bool b_CanEnter(uint64_t n_Bound) const
+  void v_Complete(uint32_t n_Row, uint64_t n_K, f_Statistics* pso_Statistics);
+  // Completes the window's marked rows (their counters back to 0).
+  template <bool b_Count>
+  void v_CompleteWindow(uint32_t n_Base, f_Statistics* pso_Statistics);
+  // False when a score bounded by n_Bound cannot be a hit of the ask.
+  static bool sb_CanEnter(const st_Scoring& so, uint64_t n_Bound)
   {
-    return n_Bound >= m_n_Threshold && (!m_o_Top.b_Full() || n_Bound > m_o_Top.n_MinScore());
+    return n_Bound >= so.n_Threshold && (!so.o_Top.b_Full() || n_Bound > so.o_Top.n_MinScore());
   }
-  // Sets m_n_Need: the fewest units of shared weight whose bound can enter
-  // (m_n_Units + 1 when none can).
-  void v_UpdateNeed();
+  // Sets the ask's need: the fewest units of shared weight whose bound can
+  // enter (m_n_Units + 1 when none can).
+  void v_UpdateNeed(st_Scoring& so) const;
+  // Sets m_n_Need: the least need of the asks.
+  void v_UpdateLeastNeed();
 
   CT_MatrixImp& m_o_Imp;
   CT_Cache& m_o_Data;
-  unsigned m_n_Mode;
-  uint64_t m_n_Threshold;
-  CT_TopHits m_o_Top;
+  std::vector<st_Scoring> m_aso_Scorings;
+  bool m_b_Room = false;
   std::vector<st_List> m_aso_Lists;
   std::vector<unsigned> m_an_Generators;
   std::vector<unsigned> m_an_Checkers;
@@ -159,6 +221,9 @@ private:
   std::vector<uint32_t> m_an_Units;
   std::vector<uint32_t> m_an_Matched;
   std::vector<uint64_t> m_an_Marked;
+  // The window's rows that may enter: row and units.
+  std::vector<std::pair<uint32_t, uint32_t>> m_aso_Ready;
+  bool m_b_NeedsWeights = false;  // an ask scores by the row weight
   uint64_t m_n_D = 0;
   uint64_t m_n_Units = 0;  // the weight of all lists, in units
   uint64_t m_n_Need = 0;
@@ -196,18 +261,15 @@ bool CT_FastFind::b_SetUp(const uint32_t* pn_Features, const int* pi_Required, u
     m_n_Units += n_Width;
     m_aso_Lists.push_back(std::move(so_List));
   }
-  return b_Possible && !m_aso_Lists.empty() && m_n_Threshold <= sn_WeightUnit;
+  return b_Possible && !m_aso_Lists.empty() && !m_aso_Scorings.empty();
 }
 
 bool CT_FastFind::b_ChooseGenerators()
 {
-  uint64_t n_T = 0;
-  if (m_n_Mode == CT_KVTMatrix::et_ScoreQuery)
-    n_T = m_n_Threshold * m_n_D;
-  else if (m_n_Mode == CT_KVTMatrix::et_ScoreMean && m_n_Threshold > sn_WeightUnit / 2)
-    n_T = (2 * m_n_Threshold - sn_WeightUnit) * m_n_D;
-  else if (m_n_Mode == CT_KVTMatrix::et_ScoreDice)
-    n_T = m_n_Threshold * m_n_D * sn_WeightUnit / (2 * sn_WeightUnit - m_n_Threshold);
+  // The loosest ask decides: its generators cover every other ask's rows.
+  uint64_t n_T = UINT64_MAX;
+  for (const st_Scoring& so : m_aso_Scorings)
+    n_T = std::min(n_T, sn_Least(so.n_Mode, so.n_Threshold, m_n_D));
   uint64_t n_Total = 0;
   for (const st_List& so : m_aso_Lists)
     n_Total += so.n_Weight;
@@ -249,23 +311,32 @@ bool CT_FastFind::b_ChooseGenerators()
 
   for (unsigned n = 0; n < m_aso_Lists.size(); ++n)
     (ab_Checker[n] ? m_an_Checkers : m_an_Generators).push_back(n);
-  v_UpdateNeed();
+  for (st_Scoring& so : m_aso_Scorings)
+    v_UpdateNeed(so);
+  v_UpdateLeastNeed();
   return true;
 }
 
-void CT_FastFind::v_UpdateNeed()
+void CT_FastFind::v_UpdateNeed(st_Scoring& so) const
 {
   // The least k in [0, units + 1) whose bound enters; the bound grows with k.
   uint64_t n_Low = 0, n_High = m_n_Units + 1;
   while (n_Low < n_High)
   {
     const uint64_t n_Middle = (n_Low + n_High) / 2;
-    if (b_CanEnter(sn_Bound(m_n_Mode, n_Middle * sn_WeightUnit, m_n_D)))
+    if (sb_CanEnter(so, sn_Bound(so.n_Mode, n_Middle * sn_WeightUnit, m_n_D)))
       n_High = n_Middle;
     else
       n_Low = n_Middle + 1;
   }
-  m_n_Need = n_Low;
+  so.n_Need = n_Low;
+}
+
+void CT_FastFind::v_UpdateLeastNeed()
+{
+  m_n_Need = m_n_Units + 1;
+  for (const st_Scoring& so : m_aso_Scorings)
+    m_n_Need = std::min(m_n_Need, so.n_Need);
 }
 
 uint32_t CT_FastFind::n_Peek(st_List& so_List)
@@ -352,37 +423,83 @@ uint32_t CT_FastFind::n_Count(const uint32_t* pn, const uint32_t* pn_End, uint32
 }
 
 template <bool b_Count>
-void CT_FastFind::v_Complete(uint32_t n_Row, uint64_t n_K, unsigned n_Matched, f_Statistics* pso_Statistics)
+void CT_FastFind::v_CompleteWindow(uint32_t n_Base, f_Statistics* pso_Statistics)
 {
-  if constexpr (b_Count)
-    ++pso_Statistics->n_Candidates;
-  if (n_K < m_n_Need || n_Matched != m_n_Required)
+  m_aso_Ready.clear();
+  for (uint32_t n_Word = 0; n_Word < sn_WindowWords; ++n_Word)
+  {
+    for (uint64_t n_Bits = m_an_Marked[n_Word]; n_Bits != 0; n_Bits &= n_Bits - 1)
+    {
+      const uint32_t n_At = n_Word * 64 + static_cast<uint32_t>(std::countr_zero(n_Bits));
+      const unsigned n_Matched = m_n_Required != 0 ? std::exchange(m_an_Matched[n_At], 0) : 0;
+      const uint32_t n_K = std::exchange(m_an_Units[n_At], 0);
+      if constexpr (b_Count)
+        ++pso_Statistics->n_Candidates;
+      if (n_K >= m_n_Need && n_Matched == m_n_Required)
+        m_aso_Ready.emplace_back(n_Base + n_At, n_K);
+    }
+    m_an_Marked[n_Word] = 0;
+  }
+  // The need only rises while the rows are scored: a row taken here that
+  // no longer meets it is passed over by v_Complete.
+  CT_Cache& o_Table = m_o_Imp.o_GetTableCache();
+  const uint32_t n_RecordSize = m_o_Imp.n_GetRowRecordSize();
+  const size_t n_Ready = m_aso_Ready.size();
+  if (m_b_NeedsWeights)
+    for (size_t n = 0; n < std::min(n_Ready, sn_WeightsAhead); ++n)
+      o_Table.v_Prefetch(m_aso_Ready[n].first * n_RecordSize);
+  for (size_t n = 0; n < n_Ready; ++n)
+  {
+    if (m_b_NeedsWeights && n + sn_WeightsAhead < n_Ready)
+      o_Table.v_Prefetch(m_aso_Ready[n + sn_WeightsAhead].first * n_RecordSize);
+    v_Complete<b_Count>(m_aso_Ready[n].first, m_aso_Ready[n].second, pso_Statistics);
+  }
+}
+
+template <bool b_Count>
+void CT_FastFind::v_Complete(uint32_t n_Row, uint64_t n_K, f_Statistics* pso_Statistics)
+{
+  if (n_K < m_n_Need)
     return;
   const uint64_t n_S = n_K * sn_WeightUnit;
-  uint64_t n_Score;
-  if (m_n_Mode == CT_KVTMatrix::et_ScoreQuery)
-    n_Score = n_S / m_n_D;
-  else
+  const uint64_t n_Share = n_S / m_n_D;
+  uint32_t n_Rw = 0;  // read once, when an ask needs it
+  bool b_HaveRw = false;
+  bool b_Raised = false;
+  for (st_Scoring& so : m_aso_Scorings)
   {
-    uint32_t n_Rw;
-    m_o_Imp.o_GetTableCache().v_ReadBytes(n_Row * m_o_Imp.n_GetRowRecordSize(), &n_Rw, 4);
+    if (n_K < so.n_Need)
+      continue;
+    uint64_t n_Score = n_Share;
+    if (so.n_Mode != CT_KVTMatrix::et_ScoreQuery)
+    {
+      if (!b_HaveRw)
+      {
+        b_HaveRw = true;
+        m_o_Imp.o_GetTableCache().v_ReadBytes(n_Row * m_o_Imp.n_GetRowRecordSize(), &n_Rw, 4);
+        if constexpr (b_Count)
+          ++pso_Statistics->n_RowWeightReads;
+        // A row lighter than what it shares exists only in a damaged table
+        // file (a zeroed or cut page reads as weight 0): refused, never
+        // dropped silently, so the damage shows instead of a missing match.
+        if (n_Rw < n_K)
+          sv_ThrowMatrix(CT_ExcBase::sn_Corrupt);
+      }
+      n_Score = sn_Score(so.n_Mode, n_S, m_n_D, n_Rw);
+    }
+    if (n_Score < so.n_Threshold)
+      continue;
+    const unsigned n_Operations = so.o_Top.n_Offer(static_cast<uint32_t>(n_Score), n_Row, static_cast<uint32_t>(n_Share));
+    if (n_Operations != 0 && so.o_Top.b_Full())
+    {
+      v_UpdateNeed(so);
+      b_Raised = true;
+    }
     if constexpr (b_Count)
-      ++pso_Statistics->n_RowWeightReads;
-    // A row lighter than what it shares exists only in a damaged table file
-    // (a zeroed or cut page reads as weight 0): refused, never dropped
-    // silently, so the damage shows instead of a missing match.
-    if (n_Rw < n_K)
-      sv_ThrowMatrix(CT_ExcBase::sn_Corrupt);
-    n_Score = sn_Score(m_n_Mode, n_S, m_n_D, n_Rw);
+      pso_Statistics->n_HeapOperations += n_Operations;
   }
-  if (n_Score < m_n_Threshold)
-    return;
-  const unsigned n_Operations =
-    m_o_Top.n_Offer(static_cast<uint32_t>(n_Score), n_Row, static_cast<uint32_t>(n_S / m_n_D));
-  if (n_Operations != 0 && m_o_Top.b_Full())
-    v_UpdateNeed();
-  if constexpr (b_Count)
-    pso_Statistics->n_HeapOperations += n_Operations;
+  if (b_Raised)
+    v_UpdateLeastNeed();
 }
 
 template <bool b_Count>
@@ -390,6 +507,8 @@ void CT_FastFind::v_Merge(f_Statistics* pso_Statistics)
 {
   m_an_Units.assign(sn_WindowRows, 0);
   m_an_Marked.assign(sn_WindowWords, 0);
+  m_b_NeedsWeights = std::any_of(m_aso_Scorings.begin(), m_aso_Scorings.end(),
+                                 [](const st_Scoring& so) { return so.n_Mode != CT_KVTMatrix::et_ScoreQuery; });
   if (m_n_Required != 0)
     m_an_Matched.assign(sn_WindowRows, 0);
   const uint32_t n_Rows = m_o_Imp.n_GetRows();
@@ -407,16 +526,7 @@ void CT_FastFind::v_Merge(f_Statistics* pso_Statistics)
       v_Gather<true, b_Count>(m_aso_Lists[n], n_Base, n_Stop, pso_Statistics);
     for (unsigned n : m_an_Checkers)
       v_Gather<false, b_Count>(m_aso_Lists[n], n_Base, n_Stop, pso_Statistics);
-    for (uint32_t n_Word = 0; n_Word < sn_WindowWords; ++n_Word)
-    {
-      for (uint64_t n_Bits = m_an_Marked[n_Word]; n_Bits != 0; n_Bits &= n_Bits - 1)
-      {
-        const uint32_t n_At = n_Word * 64 + static_cast<uint32_t>(std::countr_zero(n_Bits));
-        const unsigned n_Matched = m_n_Required != 0 ? std::exchange(m_an_Matched[n_At], 0) : 0;
-        v_Complete<b_Count>(n_Base + n_At, std::exchange(m_an_Units[n_At], 0), n_Matched, pso_Statistics);
-      }
-      m_an_Marked[n_Word] = 0;
-    }
+    v_CompleteWindow<b_Count>(n_Base, pso_Statistics);
   }
 }
 }  // namespace
@@ -426,17 +536,27 @@ uint32_t CT_KVTMatrix::dt_FastFind(const uint32_t* pn_Features, const int* pi_Re
                                    uint32_t* pn_Scores, void* pv_UserRecords, unsigned n_MaxHits,
                                    st_FindStatistics* pso_Statistics, uint32_t* pn_QueryShares) const
 {
+  st_FastAsk so_Ask{eo_Mode, n_Threshold, n_MaxHits, pn_Rows, pn_Scores, pv_UserRecords, pn_QueryShares, 0};
+  dt_FastFindEach(pn_Features, pi_Required, n_Count, &so_Ask, 1, pso_Statistics);
+  return so_Ask.n_Found;
+}
+
+void CT_KVTMatrix::dt_FastFindEach(const uint32_t* pn_Features, const int* pi_Required, unsigned n_Count,
+                                   st_FastAsk* paso_Asks, unsigned n_Asks, st_FindStatistics* pso_Statistics) const
+{
   CT_MatrixImp& o_Imp = o_Check(et_NeedFind);
-  if (eo_Mode > et_ScoreDice)
-    sv_ThrowMatrix(CT_ExcBase::sn_BadArgument);
-  if (n_MaxHits == 0)
-    return 0;
-  CT_FastFind o_Find(o_Imp, eo_Mode, n_Threshold, n_MaxHits);
-  if (!o_Find.b_SetUp(pn_Features, pi_Required, n_Count) || !o_Find.b_ChooseGenerators())
-    return 0;
+  for (unsigned n = 0; n < n_Asks; ++n)
+  {
+    paso_Asks[n].n_Found = 0;
+    if (paso_Asks[n].eo_Mode > et_ScoreDice)
+      sv_ThrowMatrix(CT_ExcBase::sn_BadArgument);
+  }
+  CT_FastFind o_Find(o_Imp, paso_Asks, n_Asks);
+  if (!o_Find.b_HasRoom() || !o_Find.b_SetUp(pn_Features, pi_Required, n_Count) || !o_Find.b_ChooseGenerators())
+    return;
   if (pso_Statistics != nullptr)
     o_Find.v_Merge<true>(pso_Statistics);
   else
     o_Find.v_Merge<false>(nullptr);
-  return o_Find.n_Deliver(pn_Rows, pn_Scores, pv_UserRecords, pn_QueryShares);
+  o_Find.v_Deliver();
 }

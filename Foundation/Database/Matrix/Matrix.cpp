@@ -366,15 +366,28 @@ uint32_t CT_Matrix::n_Find(const uint32_t* pn_Features, const int* pi_Required, 
                            uint32_t* pn_Scores, void* pv_UserRecords, unsigned n_MaxHits,
                            uint32_t* pn_QueryShares)
 {
+  CT_KVTMatrix::st_FastAsk so_Ask{eo_Mode, n_Threshold, n_MaxHits, pn_Rows, pn_Scores, pv_UserRecords, pn_QueryShares, 0};
+  v_FindEach(pn_Features, pi_Required, n_Count, &so_Ask, 1);
+  return so_Ask.n_Found;
+}
+
+void CT_Matrix::v_FindEach(const uint32_t* pn_Features, const int* pi_Required, unsigned n_Count,
+                           CT_KVTMatrix::st_FastAsk* paso_Asks, unsigned n_Asks)
+{
+  for (unsigned n = 0; n < n_Asks; ++n)
+    paso_Asks[n].n_Found = 0;
   if (!b_CheckFeatures(pn_Features, n_Count, u"Find"))
-    return 0;
-  const uint32_t n_Scaled = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(n_Threshold) * 100, UINT32_MAX));
-  const uint32_t n_Hits = x_Engine(u"Find", 0u, [&] {
-    return m_o_Engine.dt_FastFind(pn_Features, pi_Required, n_Count, eo_Mode, n_Scaled, pn_Rows, pn_Scores,
-                                  pv_UserRecords, n_MaxHits, nullptr, pn_QueryShares);
-  });
-  sv_ConvertScores(pn_Scores, n_Hits);
-  return n_Hits;
+    return;
+  std::vector<CT_KVTMatrix::st_FastAsk> aso_Scaled(paso_Asks, paso_Asks + n_Asks);
+  for (CT_KVTMatrix::st_FastAsk& so : aso_Scaled)
+    so.n_Threshold = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(so.n_Threshold) * 100, UINT32_MAX));
+  if (!b_Engine(u"Find", [&] { m_o_Engine.dt_FastFindEach(pn_Features, pi_Required, n_Count, aso_Scaled.data(), n_Asks); }))
+    return;
+  for (unsigned n = 0; n < n_Asks; ++n)
+  {
+    paso_Asks[n].n_Found = aso_Scaled[n].n_Found;
+    sv_ConvertScores(paso_Asks[n].pn_Scores, paso_Asks[n].n_Found);
+  }
 }
 
 // ---- Statistics and learning

@@ -120,6 +120,11 @@ public:
   uint32_t n_Find(const uint32_t* pn_Features, const int* pi_Required, unsigned n_Count,
                   CT_KVTMatrix::et_ScoringMode eo_Mode, uint32_t n_Threshold, uint32_t* pn_Rows, uint32_t* pn_Scores,
                   void* pv_UserRecords, unsigned n_MaxHits, uint32_t* pn_QueryShares = nullptr);
+  // The engine's find of several asks in one pass (dt_FastFindEach), each
+  // ask's threshold 0 to 100 and its scores as n_Find gives them; after an
+  // error every ask has found nothing.
+  void v_FindEach(const uint32_t* pn_Features, const int* pi_Required, unsigned n_Count,
+                  CT_KVTMatrix::st_FastAsk* paso_Asks, unsigned n_Asks);
   static void sv_ConvertScores(uint32_t* pn_Scores, unsigned n_Hits);
 
   // ---- Statistics, learning and the combined rebuild

@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -532,37 +531,55 @@ unsigned CT_SentenceMatrix::vn_Find(const CT_String* pcco_Text, st_MatrixHit* pa
 unsigned CT_SentenceMatrix::vn_Find(const CT_TokenArray* pcco_Tokens, st_MatrixHit* paso_Hits, unsigned n_MaxHits,
                                     unsigned n_Threshold, CT_KVTMatrix::et_ScoringMode eo_Mode)
 {
-  st_FindAsk so_Ask{paso_Hits, n_MaxHits, n_Threshold, 0};
-  vv_FindEach(pcco_Tokens, &so_Ask, 1, eo_Mode);
+  st_FindAsk so_Ask{paso_Hits, n_MaxHits, n_Threshold, eo_Mode, 0};
+  vv_FindEach(pcco_Tokens, &so_Ask, 1);
   return so_Ask.n_Found;
 }
 
-void CT_SentenceMatrix::vv_FindEach(const CT_TokenArray* pcco_Tokens, st_FindAsk* paso_Asks, unsigned n_Asks,
-                                    CT_KVTMatrix::et_ScoringMode eo_Mode)
+void CT_SentenceMatrix::vv_FindEach(const CT_TokenArray* pcco_Tokens, st_FindAsk* paso_Asks, unsigned n_Asks)
 {
-  unsigned n_Gather = 0;
-  unsigned n_Threshold = ~0u;
+  // One gather per mode asked: its rows, scores, query shares and records.
+  struct st_Gather
+  {
+    CT_KVTMatrix::et_ScoringMode eo_Mode;
+    unsigned n_Count = 0;
+    unsigned n_Threshold = ~0u;
+    std::vector<uint32_t> an_Rows{}, an_Scores{}, an_Shares{};
+    std::vector<unsigned char> ab_Records{};
+  };
+  std::vector<st_Gather> aso_Gathers;
+  std::vector<size_t> an_GatherOf(n_Asks);
   for (unsigned a = 0; a < n_Asks; ++a)
   {
-    paso_Asks[a].n_Found = 0;
-    if (paso_Asks[a].n_MaxHits != 0)
-    {
-      n_Gather = std::max(n_Gather, sn_GatherCount(paso_Asks[a].n_MaxHits));
-      n_Threshold = std::min(n_Threshold, paso_Asks[a].n_Threshold);
-    }
+    st_FindAsk& so_Ask = paso_Asks[a];
+    so_Ask.n_Found = 0;
+    if (so_Ask.n_MaxHits == 0)
+      continue;
+    auto it = std::find_if(aso_Gathers.begin(), aso_Gathers.end(),
+                           [&](const st_Gather& so) { return so.eo_Mode == so_Ask.eo_Mode; });
+    if (it == aso_Gathers.end())
+      it = aso_Gathers.insert(it, st_Gather{so_Ask.eo_Mode});
+    it->n_Count = std::max(it->n_Count, sn_GatherCount(so_Ask.n_MaxHits));
+    it->n_Threshold = std::min(it->n_Threshold, so_Ask.n_Threshold);
+    an_GatherOf[a] = static_cast<size_t>(it - aso_Gathers.begin());
   }
-  if (n_Gather == 0 || !m_po_Encoder)
+  if (aso_Gathers.empty() || !m_po_Encoder)
     return;
   unsigned an_Features[sn_MaxFeatures];
-  const unsigned n = n_QueryKey(pcco_Tokens, an_Features);
-  if (n == 0)
+  const unsigned n_Features = n_QueryKey(pcco_Tokens, an_Features);
+  if (n_Features == 0)
     return;
-  std::vector<unsigned char> ab_Records(size_t{n_Gather} * sn_UserRecordSize);
-  std::vector<uint32_t> an_Shares(n_Gather);
-  std::vector<uint32_t> an_Rows(n_Gather);
-  std::vector<uint32_t> an_Scores(n_Gather);
-  const uint32_t n_Found = n_Find(an_Features, nullptr, n, eo_Mode, n_Threshold, an_Rows.data(), an_Scores.data(),
-                                  ab_Records.data(), n_Gather, an_Shares.data());
+  std::vector<CT_KVTMatrix::st_FastAsk> aso_Fast;
+  for (st_Gather& so : aso_Gathers)
+  {
+    so.an_Rows.resize(so.n_Count);
+    so.an_Scores.resize(so.n_Count);
+    so.an_Shares.resize(so.n_Count);
+    so.ab_Records.resize(size_t{so.n_Count} * sn_UserRecordSize);
+    aso_Fast.push_back({so.eo_Mode, so.n_Threshold, so.n_Count, so.an_Rows.data(), so.an_Scores.data(),
+                        so.ab_Records.data(), so.an_Shares.data(), 0});
+  }
+  v_FindEach(an_Features, nullptr, n_Features, aso_Fast.data(), static_cast<unsigned>(aso_Fast.size()));
   QLX_RETURN_IF_ERROR();
 
   const int i_Tokens = static_cast<int>(std::min(pcco_Tokens->n_GetCount(), 0xFFFFu));
@@ -571,17 +588,21 @@ void CT_SentenceMatrix::vv_FindEach(const CT_TokenArray* pcco_Tokens, st_FindAsk
     st_FindAsk& so_Ask = paso_Asks[a];
     if (so_Ask.n_MaxHits == 0)
       continue;
+    const st_Gather& so_Gather = aso_Gathers[an_GatherOf[a]];
+    const uint32_t n_Found = aso_Fast[an_GatherOf[a]].n_Found;
+    const unsigned char* const pcb_Records = so_Gather.ab_Records.data();
     // The rows this ask gathers: those of its threshold, as many as its count gathers.
     uint32_t n_Rows = 0;
     const unsigned n_AskGather = sn_GatherCount(so_Ask.n_MaxHits);
-    while (n_Rows < n_Found && n_Rows < n_AskGather && an_Scores[n_Rows] >= so_Ask.n_Threshold)
+    while (n_Rows < n_Found && n_Rows < n_AskGather && so_Gather.an_Scores[n_Rows] >= so_Ask.n_Threshold)
       ++n_Rows;
     // The rows gathered, by rank: the query's share a row holds, less the
-    // difference of the token counts; equal ranks keep the score's order.
-    std::vector<int64_t> ai_Rank(n_Rows);
+    // difference of the token counts; equal ranks keep the score's order
+    // (the gather's). Only the ask's count of them is put in order.
+    std::vector<std::pair<int64_t, uint32_t>> aso_Ranked(n_Rows);
     for (uint32_t k = 0; k < n_Rows; ++k)
     {
-      const unsigned char* pcb_Record = ab_Records.data() + size_t{k} * sn_UserRecordSize;
+      const unsigned char* pcb_Record = pcb_Records + size_t{k} * sn_UserRecordSize;
       // A row in a list is live: a deleted row's reference or a set reserved
       // field can only come from a damaged table file.
       if (n_ReadU32(pcb_Record) == 0xFFFFFFFF || n_ReadU16(pcb_Record + 6) != 0)
@@ -590,21 +611,20 @@ void CT_SentenceMatrix::vv_FindEach(const CT_TokenArray* pcco_Tokens, st_FindAsk
         return;
       }
       const int i_RowTokens = n_ReadU16(pcb_Record + 4);
-      ai_Rank[k] = int64_t{an_Shares[k]} - int64_t{sn_LengthWeight} * std::abs(i_RowTokens - i_Tokens);
+      aso_Ranked[k] = {int64_t{so_Gather.an_Shares[k]} - int64_t{sn_LengthWeight} * std::abs(i_RowTokens - i_Tokens), k};
     }
-    std::vector<uint32_t> an_Order(n_Rows);
-    std::iota(an_Order.begin(), an_Order.end(), 0u);
-    std::stable_sort(an_Order.begin(), an_Order.end(), [&](uint32_t x, uint32_t y) { return ai_Rank[x] > ai_Rank[y]; });
-
-    unsigned n_Copied = 0;
-    for (uint32_t k : an_Order)
+    const size_t n_Copied = std::min<size_t>(n_Rows, so_Ask.n_MaxHits);
+    std::partial_sort(aso_Ranked.begin(), aso_Ranked.begin() + static_cast<std::ptrdiff_t>(n_Copied), aso_Ranked.end(),
+                      [](const auto& so_X, const auto& so_Y) {
+                        return so_X.first != so_Y.first ? so_X.first > so_Y.first : so_X.second < so_Y.second;
+                      });
+    for (size_t n = 0; n < n_Copied; ++n)
     {
-      if (n_Copied == so_Ask.n_MaxHits)
-        break;
-      so_Ask.paso_Hits[n_Copied++] = {an_Scores[k], an_Rows[k],
-                                      n_ReadU32(ab_Records.data() + size_t{k} * sn_UserRecordSize)};
+      const uint32_t k = aso_Ranked[n].second;
+      so_Ask.paso_Hits[n] = {so_Gather.an_Scores[k], so_Gather.an_Rows[k],
+                             n_ReadU32(pcb_Records + size_t{k} * sn_UserRecordSize)};
     }
-    so_Ask.n_Found = n_Copied;
+    so_Ask.n_Found = static_cast<unsigned>(n_Copied);
   }
 }
 

@@ -145,11 +145,11 @@ public:
                    CT_KVTMatrix::et_ScoringMode eo_Mode) override;
   unsigned vn_Find(const CT_TokenArray* pcco_Tokens, st_MatrixHit* paso_Hits, unsigned n_MaxHits,
                    unsigned n_Threshold, CT_KVTMatrix::et_ScoringMode eo_Mode) override;
-  // The asks' rows are gathered once, for the largest count at the lowest
-  // threshold: the gathered rows come by score, best first (equal scores by
-  // row), so those an ask would gather by itself lead them.
-  void vv_FindEach(const CT_TokenArray* pcco_Tokens, st_FindAsk* paso_Asks, unsigned n_Asks,
-                   CT_KVTMatrix::et_ScoringMode eo_Mode) override;
+  // The asks of one mode gather their rows once, for the largest count at
+  // the lowest threshold: the gathered rows come by score, best first
+  // (equal scores by row), so those an ask would gather by itself lead
+  // them. The gathers of every mode are made in one pass over the index.
+  void vv_FindEach(const CT_TokenArray* pcco_Tokens, st_FindAsk* paso_Asks, unsigned n_Asks) override;
   // The encoder's match table of the text against the tokens.
   unsigned vn_MakeMatchTable(CT_Array<unsigned>* pco_Table, unsigned n_Minimum, const CT_String* pcco_Text,
                              const CT_TokenArray* pcco_Tokens) override;

@@ -56,15 +56,26 @@ public:
     std::sort_heap(m_aso_Entries.begin(), m_aso_Entries.end(), std::greater<>());
     const uint32_t n_UserRecordSize = o_Imp.n_GetUserRecordSize();
     const uint32_t n_RowRecordSize = o_Imp.n_GetRowRecordSize();
+    const bool b_Records = pv_UserRecords != nullptr && n_UserRecordSize != 0;
+    // The records lie scattered over the table file: each is asked for a
+    // few hits ahead of its read (CT_Cache::v_Prefetch).
+    constexpr size_t sn_Ahead = 8;
+    const auto v_Ask = [&](size_t n) {
+      if (b_Records && n < m_aso_Entries.size())
+        o_Imp.o_GetTableCache().v_Prefetch(~static_cast<uint32_t>(m_aso_Entries[n].n_Key) * n_RowRecordSize + 4);
+    };
+    for (size_t n = 0; n < sn_Ahead; ++n)
+      v_Ask(n);
     for (size_t n = 0; n < m_aso_Entries.size(); ++n)
     {
+      v_Ask(n + sn_Ahead);
       const uint64_t n_Key = m_aso_Entries[n].n_Key;
       const uint32_t n_Row = ~static_cast<uint32_t>(n_Key);
       pn_Rows[n] = n_Row;
       pn_Scores[n] = static_cast<uint32_t>(n_Key >> 32);
       if (pn_Values != nullptr)
         pn_Values[n] = m_aso_Entries[n].n_Value;
-      if (pv_UserRecords != nullptr && n_UserRecordSize != 0)
+      if (b_Records)
         o_Imp.o_GetTableCache().v_ReadBytes(n_Row * n_RowRecordSize + 4,
                                             static_cast<uint8_t*>(pv_UserRecords) + n * n_UserRecordSize,
                                             n_UserRecordSize);

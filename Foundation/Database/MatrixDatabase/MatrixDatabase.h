@@ -287,10 +287,10 @@ public:
                            unsigned n_Threshold, CT_KVTMatrix::et_ScoringMode eo_Mode);
   // Several finds of one sentence in one pass over the index: list k gets
   // what vn_Find(pcco_Tokens, apco_Hits[k], an_MaxHits[k], an_Thresholds[k],
-  // eo_Mode) gives it.
+  // aeo_Modes[k]) gives it.
   virtual void vv_FindEach(const CT_TokenArray* pcco_Tokens, CT_MatrixHits* const* apco_Hits,
-                           const unsigned* an_MaxHits, const unsigned* an_Thresholds, unsigned n_Finds,
-                           CT_KVTMatrix::et_ScoringMode eo_Mode);
+                           const unsigned* an_MaxHits, const unsigned* an_Thresholds,
+                           const CT_KVTMatrix::et_ScoringMode* aeo_Modes, unsigned n_Finds);
 
   // The bytes of the data file, the identity index and the fuzzy-index pair.
   virtual uint64_t vn_GetOccupiedDiskSpace();
@@ -403,7 +403,7 @@ private:
   void v_Make(const CT_WinFile* pcco_Name, int i_IdentityMap);
   // vv_FindEach's work, for it and vn_Find.
   void v_FindAll(const CT_TokenArray* pcco_Tokens, CT_MatrixHits* const* apco_Hits, const unsigned* an_MaxHits,
-                 const unsigned* an_Thresholds, unsigned n_Finds, CT_KVTMatrix::et_ScoringMode eo_Mode);
+                 const unsigned* an_Thresholds, const CT_KVTMatrix::et_ScoringMode* aeo_Modes, unsigned n_Finds);
   template <class T>
   unsigned n_FindIn(const T* pco_Sentence, CT_MatrixHits* pco_Hits, unsigned n_MaxHits, unsigned n_Threshold,
                     CT_KVTMatrix::et_ScoringMode eo_Mode);

@@ -407,20 +407,20 @@ unsigned CT_MatrixDatabase::n_FindIn(const T* pcco_Sentence, CT_MatrixHits* pco_
 unsigned CT_MatrixDatabase::vn_Find(const CT_TokenArray* pcco_Tokens, CT_MatrixHits* pco_Hits, unsigned n_MaxHits,
                                     unsigned n_Threshold, CT_KVTMatrix::et_ScoringMode eo_Mode)
 {
-  v_FindAll(pcco_Tokens, &pco_Hits, &n_MaxHits, &n_Threshold, 1, eo_Mode);
+  v_FindAll(pcco_Tokens, &pco_Hits, &n_MaxHits, &n_Threshold, &eo_Mode, 1);
   return pco_Hits->n_GetHits();
 }
 
 void CT_MatrixDatabase::vv_FindEach(const CT_TokenArray* pcco_Tokens, CT_MatrixHits* const* apco_Hits,
-                                    const unsigned* an_MaxHits, const unsigned* an_Thresholds, unsigned n_Finds,
-                                    CT_KVTMatrix::et_ScoringMode eo_Mode)
+                                    const unsigned* an_MaxHits, const unsigned* an_Thresholds,
+                                    const CT_KVTMatrix::et_ScoringMode* aeo_Modes, unsigned n_Finds)
 {
-  v_FindAll(pcco_Tokens, apco_Hits, an_MaxHits, an_Thresholds, n_Finds, eo_Mode);
+  v_FindAll(pcco_Tokens, apco_Hits, an_MaxHits, an_Thresholds, aeo_Modes, n_Finds);
 }
 
 void CT_MatrixDatabase::v_FindAll(const CT_TokenArray* pcco_Tokens, CT_MatrixHits* const* apco_Hits,
-                                  const unsigned* an_MaxHits, const unsigned* an_Thresholds, unsigned n_Finds,
-                                  CT_KVTMatrix::et_ScoringMode eo_Mode)
+                                  const unsigned* an_MaxHits, const unsigned* an_Thresholds,
+                                  const CT_KVTMatrix::et_ScoringMode* aeo_Modes, unsigned n_Finds)
 {
   for (unsigned k = 0; k < n_Finds; ++k)
     apco_Hits[k]->v_Set();
@@ -435,8 +435,8 @@ void CT_MatrixDatabase::v_FindAll(const CT_TokenArray* pcco_Tokens, CT_MatrixHit
   std::vector<CT_DatabaseMatrix::st_FindAsk> aso_Asks(n_Finds);
   for (unsigned k = 0; k < n_Finds; ++k)
     aso_Asks[k] = {apco_Hits[k]->paso_GetHits(), std::min(an_MaxHits[k], apco_Hits[k]->n_GetMaxHits()),
-                   an_Thresholds[k], 0};
-  m_pco_Matrix->vv_FindEach(pcco_Tokens, aso_Asks.data(), n_Finds, eo_Mode);
+                   an_Thresholds[k], aeo_Modes[k], 0};
+  m_pco_Matrix->vv_FindEach(pcco_Tokens, aso_Asks.data(), n_Finds);
   if (o_Errors.b_IsPending())
   {
     QLX_ADD_LOCATION();

@@ -329,11 +329,20 @@ std::vector<uint32_t> san_Boundaries(CT_KVTMatrix& o_Matrix, const std::vector<u
 // Random matrices, learnt and grown by adds, with deleted rows: the fast
 // find, the literal find and the brute force agree on every query, mode,
 // threshold (quota boundaries and hit scores among them), required flags
-// and number of hits.
+// and number of hits. The finds of all modes and thresholds asked at once,
+// in one pass, give each ask the same.
 void MatrixFindTest::CheckAgainstBruteForce(CT_KVTMatrix& o_Matrix, const std::vector<uint32_t>& an_Query,
                                             const std::vector<int>& ai_Required, std::mt19937& o_Random)
 {
   const auto n_Below = [&](uint32_t n) { return uint32_t(o_Random() % n); };
+  struct st_Asked
+  {
+    unsigned n_Mode;
+    uint32_t n_Threshold;
+    unsigned n_MaxHits;
+    std::vector<st_ReferenceHit> aso_Expected;
+  };
+  std::vector<st_Asked> aso_Asked;
   for (unsigned n_Mode = 0; n_Mode < 4; ++n_Mode)
   {
     const std::vector<st_ReferenceHit> aso_All =
@@ -363,6 +372,47 @@ void MatrixFindTest::CheckAgainstBruteForce(CT_KVTMatrix& o_Matrix, const std::v
                 so_Text(aso_Expected));
       for (size_t n = 0; n < so_Fast.aso_Hits.size(); ++n)
         ASSERT_EQ(so_Fast.an_Users[n], so_Fast.aso_Hits[n].n_Row);
+      aso_Asked.push_back({n_Mode, n_Threshold, n_MaxHits, aso_Expected});
+    }
+  }
+
+  // Every ask at once, and a random few of them (the loosest of the few
+  // then splits the lists).
+  for (unsigned n_Round = 0; n_Round < 2; ++n_Round)
+  {
+    std::vector<const st_Asked*> apco_Asks;
+    for (const st_Asked& so : aso_Asked)
+      if (n_Round == 0 || n_Below(4) == 0)
+        apco_Asks.push_back(&so);
+    SCOPED_TRACE("asked at once: " + std::to_string(apco_Asks.size()));
+    std::vector<std::vector<uint32_t>> aan_Rows, aan_Scores, aan_Users, aan_Shares;
+    std::vector<CT_KVTMatrix::st_FastAsk> aso_Fast;
+    for (const st_Asked* pco : apco_Asks)
+    {
+      aan_Rows.emplace_back(pco->n_MaxHits + 1, 0xDEAD);
+      aan_Scores.emplace_back(pco->n_MaxHits + 1);
+      aan_Users.emplace_back(pco->n_MaxHits + 1);
+      aan_Shares.emplace_back(pco->n_MaxHits + 1);
+    }
+    for (size_t k = 0; k < apco_Asks.size(); ++k)
+      aso_Fast.push_back({CT_KVTMatrix::et_ScoringMode(apco_Asks[k]->n_Mode), apco_Asks[k]->n_Threshold,
+                          apco_Asks[k]->n_MaxHits, aan_Rows[k].data(), aan_Scores[k].data(), aan_Users[k].data(),
+                          aan_Shares[k].data(), 0xBAD});
+    o_Matrix.dt_FastFindEach(an_Query.data(), ai_Required.empty() ? nullptr : ai_Required.data(),
+                             unsigned(an_Query.size()), aso_Fast.data(), unsigned(aso_Fast.size()));
+    for (size_t k = 0; k < apco_Asks.size(); ++k)
+    {
+      const st_Asked& so = *apco_Asks[k];
+      SCOPED_TRACE("mode " + std::to_string(so.n_Mode) + ", threshold " + std::to_string(so.n_Threshold) +
+                   ", max hits " + std::to_string(so.n_MaxHits));
+      std::vector<st_ReferenceHit> aso_Hits;
+      for (uint32_t n = 0; n < aso_Fast[k].n_Found; ++n)
+      {
+        aso_Hits.push_back({aan_Rows[k][n], aan_Scores[k][n]});
+        ASSERT_EQ(aan_Users[k][n], aan_Rows[k][n]);
+      }
+      ASSERT_EQ(so_Text(aso_Hits), so_Text(so.aso_Expected));
+      ASSERT_EQ(aan_Rows[k][aso_Fast[k].n_Found], 0xDEADu) << "written past the hits";
     }
   }
 }

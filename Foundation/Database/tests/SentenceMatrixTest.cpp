@@ -216,8 +216,8 @@ TEST_F(SentenceMatrixTest, NearerRowBeforeShorterOne)
 }
 
 // Several finds of one sentence in one pass give each what it finds alone,
-// whatever their counts and thresholds: the rows a smaller or stricter ask
-// gathers lead the rows of the largest, loosest one.
+// whatever their counts, thresholds and modes: the rows a smaller or
+// stricter ask of a mode gathers lead the rows of the largest, loosest one.
 TEST_F(SentenceMatrixTest, FindEachGivesEveryAskWhatItFindsAlone)
 {
   Create();
@@ -238,31 +238,47 @@ TEST_F(SentenceMatrixTest, FindEachGivesEveryAskWhatItFindsAlone)
   struct
   {
     unsigned n_Max, n_Threshold;
-  } const aso_Asks[] = {{1, 60}, {3, 40}, {0, 10}, {10, 20}, {50, 5}, {4, 90}};
-  for (const auto eo_Mode : {eo_Dice, CT_KVTMatrix::et_ScoreQuery})
+  } const aso_Counts[] = {{1, 60}, {3, 40}, {0, 10}, {10, 20}, {50, 5}, {4, 90}};
+  struct st_Ask
+  {
+    unsigned n_Max, n_Threshold;
+    CT_KVTMatrix::et_ScoringMode eo_Mode;
+  };
+  // Each mode alone, and the modes mixed in one call.
+  std::vector<std::vector<st_Ask>> aaso_Calls(3);
+  for (const auto& so : aso_Counts)
+    for (const auto eo_Mode : {eo_Dice, CT_KVTMatrix::et_ScoreQuery})
+    {
+      aaso_Calls[eo_Mode == eo_Dice ? 0 : 1].push_back({so.n_Max, so.n_Threshold, eo_Mode});
+      aaso_Calls[2].push_back({so.n_Max, so.n_Threshold, eo_Mode});
+    }
+  for (const std::vector<st_Ask>& aso_Asks : aaso_Calls)
   {
     std::vector<std::vector<Hit>> aao_Lists;
-    for (const auto& so : aso_Asks)
+    for (const st_Ask& so : aso_Asks)
       aao_Lists.emplace_back(so.n_Max + 1, Hit{0xEE, 0xEE, 0xEE});
     std::vector<CT_DatabaseMatrix::st_FindAsk> aso_Each;
-    for (size_t k = 0; k < std::size(aso_Asks); ++k)
-      aso_Each.push_back({aao_Lists[k].data(), aso_Asks[k].n_Max, aso_Asks[k].n_Threshold, 99});
-    m_po->vv_FindEach(po_Tokens.get(), aso_Each.data(), static_cast<unsigned>(aso_Each.size()), eo_Mode);
+    for (size_t k = 0; k < aso_Asks.size(); ++k)
+      aso_Each.push_back({aao_Lists[k].data(), aso_Asks[k].n_Max, aso_Asks[k].n_Threshold, aso_Asks[k].eo_Mode, 99});
+    m_po->vv_FindEach(po_Tokens.get(), aso_Each.data(), static_cast<unsigned>(aso_Each.size()));
     ASSERT_FALSE(sb_Pending());
-    // The loosest ask reaches past what the small ones gather.
-    EXPECT_GT(aso_Each[4].n_Found, 20u) << eo_Mode;
-    for (size_t k = 0; k < std::size(aso_Asks); ++k)
+    for (size_t k = 0; k < aso_Asks.size(); ++k)
     {
-      std::vector<Hit> ao_Alone(aso_Asks[k].n_Max + 1, Hit{0xEE, 0xEE, 0xEE});
-      const unsigned n_Alone =
-        m_po->vn_Find(po_Tokens.get(), ao_Alone.data(), aso_Asks[k].n_Max, aso_Asks[k].n_Threshold, eo_Mode);
-      ASSERT_EQ(aso_Each[k].n_Found, n_Alone) << eo_Mode << " ask " << k;
-      for (unsigned i = 0; i <= aso_Asks[k].n_Max; ++i)
+      const st_Ask& so = aso_Asks[k];
+      // The loosest asks reach past what the small ones gather.
+      if (so.n_Max == 50)
+      {
+        EXPECT_GT(aso_Each[k].n_Found, 20u) << so.eo_Mode;
+      }
+      std::vector<Hit> ao_Alone(so.n_Max + 1, Hit{0xEE, 0xEE, 0xEE});
+      const unsigned n_Alone = m_po->vn_Find(po_Tokens.get(), ao_Alone.data(), so.n_Max, so.n_Threshold, so.eo_Mode);
+      ASSERT_EQ(aso_Each[k].n_Found, n_Alone) << so.eo_Mode << " ask " << k;
+      for (unsigned i = 0; i <= so.n_Max; ++i)
       {
         const Hit& a = aao_Lists[k][i];
         const Hit& b = ao_Alone[i];
         EXPECT_TRUE(a.n_Score == b.n_Score && a.n_Row == b.n_Row && a.n_Reference == b.n_Reference)
-          << eo_Mode << " ask " << k << " hit " << i << ": " << a.n_Row << " against " << b.n_Row;
+          << so.eo_Mode << " ask " << k << " hit " << i << ": " << a.n_Row << " against " << b.n_Row;
       }
     }
   }

@@ -110,10 +110,11 @@ public:
   }
   // Each find of several asked at once is one find here, as asked alone.
   void vv_FindEach(const CT_TokenArray* pcco_Tokens, CT_MatrixHits* const* apco_Hits, const unsigned* an_MaxHits,
-                   const unsigned* an_Thresholds, unsigned n_Finds, CT_KVTMatrix::et_ScoringMode eo_Mode) override
+                   const unsigned* an_Thresholds, const CT_KVTMatrix::et_ScoringMode* aeo_Modes,
+                   unsigned n_Finds) override
   {
     for (unsigned k = 0; k < n_Finds; ++k)
-      vn_Find(pcco_Tokens, apco_Hits[k], an_MaxHits[k], an_Thresholds[k], eo_Mode);
+      vn_Find(pcco_Tokens, apco_Hits[k], an_MaxHits[k], an_Thresholds[k], aeo_Modes[k]);
   }
   unsigned m_n_FuzzyFinds = 0;
   unsigned m_n_LastThreshold = 0;
