@@ -53,7 +53,7 @@ const std::filesystem::path& so_Folder()
     const CT_WinFile o_Name((o / "tm").string().c_str());
     const CT_UString o_User(u"bench");
     CT_TranslationMemory o_TM(&o_Name, &o_User);
-    tm_bench::sv_CreateEnglishGerman(&o_TM);
+    tm_test::sv_CreateEnglishTM(&o_TM);
     for (const char16_t* qcuz : {u"Domain", u"Status"})
     {
       const CT_UString o_Name16(qcuz);

@@ -63,7 +63,7 @@ void BM_TUListFillAndScroll(benchmark::State& o_State)
     const CT_WinFile o_Name((o_Folder / "tm").string().c_str());
     const CT_UString o_User(u"bench");
     CT_TranslationMemory o_TM(&o_Name, &o_User);
-    tm_bench::sv_CreateEnglishGerman(&o_TM);
+    tm_test::sv_CreateEnglishTM(&o_TM);
 
     const unsigned n_TUs = static_cast<unsigned>(sn_BenchSize(200, 20));
     std::vector<std::unique_ptr<CT_TURecord>> apo;

@@ -16,6 +16,7 @@
 #include "TranslationMemory/TUMatch.h"
 #include "TranslationMemory/TURecord.h"
 #include "TranslationMemory/TranslationMemory.h"
+#include "TranslationMemory/tests/EnglishTM.h"
 #include "bench/BenchSupport.h"
 
 #include <algorithm>
@@ -53,18 +54,6 @@ inline std::unique_ptr<CT_TranslationMemory> spo_TM(const st_Load* pso)
   const CT_WinFile o_Name((pso->o_Folder / "tm").string().c_str());
   const CT_UString o_User(u"bench");
   return std::make_unique<CT_TranslationMemory>(&o_Name, &o_User);
-}
-
-// Creates the TM as an empty English (US) to German (Germany) TM with every
-// system field; it stays open.
-inline void sv_CreateEnglishGerman(CT_TranslationMemory* pco_TM)
-{
-  st_TMSetup* pso = pco_TM->pso_GetSetup();
-  pso->n_SystemFields = 0x3F;
-  pso->n_Targets = 1;
-  pso->aso_Targets[0].n_Primary = CT_Language::eo_German;
-  pso->aso_Targets[0].n_Sub = CT_Language::eo_GermanGermany;
-  pco_TM->v_Create(CT_Language::eo_English, CT_Language::eo_EnglishUS);
 }
 
 // Builds the load's TM on first use and closes it; false with the reason on standard error.

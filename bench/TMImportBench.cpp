@@ -162,7 +162,7 @@ void BM_ImportTMX(benchmark::State& state)
     const CT_WinFile o_Name((o_TMFolder / "tm").string().c_str());
     const CT_UString o_User(u"bench");
     CT_TranslationMemory o_TM(&o_Name, &o_User);
-    tm_bench::sv_CreateEnglishGerman(&o_TM);
+    tm_test::sv_CreateEnglishTM(&o_TM);
     st_TMExchangeSettings o_Settings;
     o_Settings.i_Format = es_FormatTMX;
     o_Settings.i_ExistingTUMode = 2;
@@ -205,7 +205,7 @@ void BM_CatchUpLaggingRows(benchmark::State& state)
     std::filesystem::create_directory(o_TMFolder);
     {
       CT_TranslationMemory o_TM(&o_Name, &o_User);
-      tm_bench::sv_CreateEnglishGerman(&o_TM);
+      tm_test::sv_CreateEnglishTM(&o_TM);
       for (unsigned n = 0; n < n_Units; ++n)
       {
         CT_TURecord o(&o_TM);

@@ -14,6 +14,7 @@
 #include "Platform/Win32/User/Window.h"
 #include "TranslationMemory/TURecord.h"
 #include "TranslationMemory/TranslationMemory.h"
+#include "TranslationMemory/tests/EnglishTM.h"
 
 #include <gtest/gtest.h>
 
@@ -96,12 +97,7 @@ protected:
     const CT_WinFile o_Name(o_Path("tm").c_str());
     const CT_UString o_User(u"anna");
     m_po_TM = std::make_unique<CT_SpyTM>(&o_Name, &o_User);
-    st_TMSetup* pso = m_po_TM->pso_GetSetup();
-    pso->n_SystemFields = n_SystemFields;
-    pso->n_Targets = 1;
-    pso->aso_Targets[0].n_Primary = n_TargetPrimary;
-    pso->aso_Targets[0].n_Sub = n_TargetSub;
-    m_po_TM->v_Create(CT_Language::eo_English, CT_Language::eo_EnglishUS);
+    tm_test::sv_CreateEnglishTM(m_po_TM.get(), n_TargetPrimary, n_TargetSub, n_SystemFields);
     ASSERT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
     for (const char16_t* qcuz : {u"Project", u"Client"})
     {

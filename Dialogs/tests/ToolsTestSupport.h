@@ -15,6 +15,7 @@
 #include "Platform/Basis/Services/MessageBox.h"
 #include "TranslationMemory/Exchange/TMFile.h"
 #include "TranslationMemory/TMOptions.h"
+#include "TranslationMemory/tests/EnglishTM.h"
 
 #include <memory>
 #include <string>
@@ -72,12 +73,7 @@ protected:
     const CT_WinFile o_Name(o_Path("tm").c_str());
     const CT_UString o_User(u"anna");
     auto* pco = new CT_TranslationMemory(&o_Name, &o_User);
-    st_TMSetup* pso = pco->pso_GetSetup();
-    pso->n_SystemFields = 0x3F;
-    pso->n_Targets = 1;
-    pso->aso_Targets[0].n_Primary = CT_Language::eo_German;
-    pso->aso_Targets[0].n_Sub = CT_Language::eo_GermanGermany;
-    pco->v_Create(CT_Language::eo_English, CT_Language::eo_EnglishUS);
+    tm_test::sv_CreateEnglishTM(pco);
     CT_TMOptions().pso_GetPenalties(pco->pso_GetPenalties());
     ASSERT_EQ(sn_PendingError(), 0u);
     m_o_Set.v_SetMainTM(pco);

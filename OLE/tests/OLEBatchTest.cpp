@@ -30,12 +30,7 @@ protected:
       const CT_WinFile o_Name(o_Path("analyse").c_str());
       const CT_UString o_User(u"anna");
       CT_TranslationMemory o_TM(&o_Name, &o_User);
-      st_TMSetup* pso = o_TM.pso_GetSetup();
-      pso->n_SystemFields = 0x3F;
-      pso->n_Targets = 1;
-      pso->aso_Targets[0].n_Primary = CT_Language::eo_German;
-      pso->aso_Targets[0].n_Sub = CT_Language::eo_GermanGermany;
-      o_TM.v_Create(CT_Language::eo_English, CT_Language::eo_EnglishUS);
+      tm_test::sv_CreateEnglishTM(&o_TM);
       st_TMExchangeSettings so;
       so.i_Format = es_FormatTMX;
       so.o_File = CT_WinFile(so_AnalyseData("analyse-tm.tmx").c_str());

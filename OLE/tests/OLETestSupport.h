@@ -32,6 +32,7 @@
 #include "TranslationMemory/Exchange/TMFile.h"
 #include "TranslationMemory/TMOptions.h"
 #include "TranslationMemory/TranslationMemory.h"
+#include "TranslationMemory/tests/EnglishTM.h"
 
 #include <gtest/gtest.h>
 
@@ -178,12 +179,7 @@ protected:
     const CT_WinFile o_Name(o_Path("tm").c_str());
     const CT_UString o_User(u"anna");
     auto po = std::make_unique<CT_TranslationMemory>(&o_Name, &o_User);
-    st_TMSetup* pso = po->pso_GetSetup();
-    pso->n_SystemFields = 0x3F;
-    pso->n_Targets = 1;
-    pso->aso_Targets[0].n_Primary = CT_Language::eo_German;
-    pso->aso_Targets[0].n_Sub = CT_Language::eo_GermanGermany;
-    po->v_Create(CT_Language::eo_English, CT_Language::eo_EnglishUS);
+    tm_test::sv_CreateEnglishTM(po.get());
     st_TMExchangeSettings so;
     so.i_Format = es_FormatTMX;
     so.o_File = CT_WinFile((std::string(QUELIX_SHELL_TEST_DATA) + "/match-fixture.tmx").c_str());

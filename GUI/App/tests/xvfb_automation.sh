@@ -113,8 +113,7 @@ else
   [ "$title" = " MORVEX Lumivar" ] || fail "the client's quelix is titled \"$title\": it opened a TM of the history"
   # File, Exit while the client holds it: refused with a box, still running.
   xdotool windowactivate --sync "$window" 2> /dev/null || xdotool windowfocus "$window"
-  xdotool key alt+f
-  sleep 1
+  open_menu "$own_pid" key alt+f
   xdotool key x
   box=""
   for _ in $(seq 1 20); do

@@ -28,8 +28,7 @@ quelix=$1 shots=$2
 pid=$!
 window=$(main_window "$pid")
 [ -n "$window" ] || { fail "no main window (see quelix.log)"; kill "$pid" 2> /dev/null; exit 0; }
-xdotool key alt+s
-sleep 1
+open_menu "$pid" key alt+s
 xdotool key l
 dialog=$(await_window "^Dialog Language\$")
 if [ -z "$dialog" ]; then

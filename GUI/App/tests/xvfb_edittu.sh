@@ -61,15 +61,16 @@ subprocess.run(["xclip", "-selection", "clipboard", "-t", "text/rtf"], input=rtf
                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 # xclip returns before the copy it leaves behind has taken the clipboard
 # (its request to the X server goes out when that copy first runs): a
-# lookup sent at once could read the program's last answer instead.
+# lookup sent at once could read the program's last answer instead. Up to
+# 60 s: a loaded machine may be slow to run it.
 read = ["xclip", "-o", "-selection", "clipboard", "-t", "text/rtf"]
-for _ in range(150):
+for _ in range(600):
     if subprocess.run(read, capture_output=True).stdout == rtf:
         break
     time.sleep(0.1)
 else:
     sys.exit("xclip did not take the clipboard")
-with q.initiate("Quelix", "203#Word9#English", 30.0) as conv:
+with q.initiate("Quelix", "203#Word9#English", 120.0) as conv:
     reply = int(conv.request("Open#1", 120.0))
 # The program has taken the clipboard over from xclip with its answer
 # before it replies.
@@ -101,8 +102,7 @@ look_up() {
 # The TM pane's pop-up menu on its TU, then Edit Translation Unit.
 open_editor() {
   eval "$(xdotool getwindowgeometry --shell "$window")"
-  xdotool mousemove $((X + 200)) $((Y + 100)) click 3
-  sleep 1
+  open_menu "$pid" mousemove $((X + 200)) $((Y + 100)) click 3
   import -window root "$shots/$1"
   xdotool key e
   editor=$(await_window "^Edit Translation Unit\$")

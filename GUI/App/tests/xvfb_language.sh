@@ -47,8 +47,7 @@ start() {
 # checks its caption and keeps a picture.
 language_dialog() {
   local keys=$1 caption=$2 shot=$3
-  xdotool key "${keys%% *}"
-  sleep 1
+  open_menu "$pid" key "${keys%% *}"
   xdotool key "${keys##* }"
   dialog=$(await_window "^$caption\$")
   [ -n "$dialog" ] || { fail "$keys opened no dialog titled \"$caption\""; return 1; }
@@ -64,8 +63,7 @@ status_line() { convert "$1" -crop "440x14+$((X + 9))+$((Y + HEIGHT - 20))" +rep
 start 1
 import -window root "$shots/01-english.png"
 menu_bar "$shots/01-english.png" "$shots/bar-english.png"
-xdotool key alt+s
-sleep 1
+open_menu "$pid" key alt+s
 xdotool key Down
 sleep 1
 import -window root "$shots/02-english-prompt.png"
@@ -95,8 +93,7 @@ if language_dialog "alt+e s" "Dialogsprache" "06-dialogsprache.png"; then
   xdotool key Escape
   sleep 1
 fi
-xdotool key alt+e
-sleep 1
+open_menu "$pid" key alt+e
 xdotool key Down
 sleep 1
 import -window root "$shots/07-german-prompt.png"

@@ -147,13 +147,33 @@ main_window() {
   echo "$window"
 }
 
+# The number of windows the program (pid $1) shows.
+shown_windows() { xdotool search --onlyvisible --pid "$1" 2> /dev/null | wc -l; }
+
+# Runs the xdotool command $2... that opens a menu or pop-up menu of the
+# program (pid $1) and waits until it is shown (one window more), up to
+# 20 s, then a moment for it to take keys: a key sent before it is open goes
+# to the window below and is lost. A menu missed by the count (a window
+# that went at the same time) costs only the 20 s; what the keys then do is
+# checked by the caller.
+open_menu() {
+  local pid=$1 before _
+  shift
+  before=$(shown_windows "$pid")
+  xdotool "$@"
+  for _ in $(seq 1 40); do
+    [ "$(shown_windows "$pid")" -gt "$before" ] && break
+    sleep 0.5
+  done
+  sleep 0.5
+}
+
 # Ends the program (pid $1) by its menu, File, Exit by default (the menu's
 # key $3 and the item's $4 in another language), then waits up to 120 s for
 # it to end with status 0; prints a FAIL line otherwise ($2 says when).
 exit_by_menu() {
   local pid=$1 when=$2 keys="${3:-alt+f} ${4:-x}" status _
-  xdotool key "${keys% *}"
-  sleep 1
+  open_menu "$pid" key "${keys% *}"
   xdotool key "${keys#* }"
   for _ in $(seq 1 240); do
     kill -0 "$pid" 2> /dev/null || break

@@ -47,8 +47,7 @@ title=$(xdotool getwindowname "$window")
 shot 1-empty
 
 # File, New by mouse: the menu bar's File, then its first item.
-xdotool mousemove --window "$window" 20 8 click 1
-sleep 1
+open_menu "$pid" mousemove --window "$window" 20 8 click 1
 shot 2-file-menu
 xdotool mousemove --window "$window" 51 30 click 1
 sleep 3
@@ -112,8 +111,7 @@ exit_by_menu "$pid" "after File, New"
 # Started again: the TM is listed under File.
 start again
 [ -n "$window" ] || { fail "no main window at the second start (see quelix-again.log)"; kill "$pid" 2> /dev/null; exit 0; }
-xdotool key alt+f
-sleep 1
+open_menu "$pid" key alt+f
 shot 7-history
 xdotool key Escape Escape
 sleep 1

@@ -65,8 +65,7 @@ main=$(main_window "$pid")
 [ -n "$main" ] || { fail "no main window (see the program's log)"; finish; }
 
 # Options, Translated Text Colours: the suggestion, then OK.
-xdotool key alt+o
-sleep 1
+open_menu "$pid" key alt+o
 xdotool key x
 colours=$(window "Translated Text Colours")
 [ -n "$colours" ] || { fail "Options, Translated Text Colours opened no dialog"; finish; }
@@ -83,8 +82,7 @@ window_gone "^Translated Text Colours" || { fail "OK left the colours dialog ope
 
 # Tools, Translate; Add... and the document's path typed into the file
 # dialog.
-xdotool key alt+t
-sleep 1
+open_menu "$pid" key alt+t
 xdotool key t
 translate=$(window "Translate Files - Coreutils  .English-German.$")
 [ -n "$translate" ] || { fail "Tools, Translate opened no dialog titled \"Translate Files - Coreutils  (English-German)\""; finish; }

@@ -15,6 +15,7 @@
 #include "Platform/Win32/Desktop/LinkReactor.h"
 #include "TranslationMemory/TURecord.h"
 #include "TranslationMemory/TranslationMemory.h"
+#include "TranslationMemory/tests/EnglishTM.h"
 
 #include <memory>
 #include <string>
@@ -119,12 +120,7 @@ protected:
     const CT_WinFile o_Name(o_Path.c_str());
     const CT_UString o_User(u"ANNA");
     CT_TranslationMemory o_TM(&o_Name, &o_User);
-    st_TMSetup* pso = o_TM.pso_GetSetup();
-    pso->n_SystemFields = 0x3F;
-    pso->n_Targets = 1;
-    pso->aso_Targets[0].n_Primary = CT_Language::eo_German;
-    pso->aso_Targets[0].n_Sub = CT_Language::eo_GermanGermany;
-    o_TM.v_Create(CT_Language::eo_English, CT_Language::eo_EnglishUS);
+    tm_test::sv_CreateEnglishTM(&o_TM);
     CT_TURecord o(&o_TM);
     o.v_SetSourceSegment("The printer is ready.");
     o.v_SetTargetSegment("Der Drucker ist bereit.");

@@ -21,6 +21,7 @@
 #include "TranslationMemory/TUMatch.h"
 #include "TranslationMemory/TURecord.h"
 #include "TranslationMemory/TranslationMemory.h"
+#include "TranslationMemory/tests/EnglishTM.h"
 
 #include <functional>
 #include <memory>
@@ -133,12 +134,7 @@ inline CT_CountingTM* spco_CreateTM(const std::string& o_Path, unsigned n_Target
   const CT_WinFile o_Name(o_Path.c_str());
   const CT_UString o_User(u"anna");
   auto* pco = new CT_CountingTM(&o_Name, &o_User);
-  st_TMSetup* pso = pco->pso_GetSetup();
-  pso->n_SystemFields = 0x3F;
-  pso->n_Targets = 1;
-  pso->aso_Targets[0].n_Primary = n_TargetPrimary;
-  pso->aso_Targets[0].n_Sub = n_TargetSub;
-  pco->v_Create(CT_Language::eo_English, CT_Language::eo_EnglishUS);
+  tm_test::sv_CreateEnglishTM(pco, n_TargetPrimary, n_TargetSub);
   CT_TMOptions().pso_GetPenalties(pco->pso_GetPenalties());
   const CT_UString o_MT(u"mtbot");
   pco->v_SetPenaltyUsers(&o_MT, CT_TranslationMemory::sn_PenaltyMachineTranslation, 1, u';');

@@ -8,6 +8,7 @@
 
 #include "Foundation/Interface/BitmapManager.h"
 #include "TranslationMemory/TUMatch.h"
+#include "TranslationMemory/tests/EnglishTM.h"
 
 namespace
 {
@@ -44,12 +45,7 @@ protected:
     const CT_WinFile o_Name(o_Path("main").c_str());
     const CT_UString o_User(u"anna");
     m_pco_Main = new CT_RowGoneTM(&o_Name, &o_User);
-    st_TMSetup* pso = m_pco_Main->pso_GetSetup();
-    pso->n_SystemFields = 0x3F;
-    pso->n_Targets = 1;
-    pso->aso_Targets[0].n_Primary = CT_Language::eo_German;
-    pso->aso_Targets[0].n_Sub = CT_Language::eo_GermanGermany;
-    m_pco_Main->v_Create(CT_Language::eo_English, CT_Language::eo_EnglishUS);
+    tm_test::sv_CreateEnglishTM(m_pco_Main);
     m_o_Set.v_SetMainTM(m_pco_Main);
     for (const auto& [qccz_Source, qccz_Target] : {std::pair{"the red house is big", "das rote Haus ist gross"},
                                                    std::pair{"the red house is small", "das rote Haus ist klein"},

@@ -19,6 +19,7 @@
 #include "Platform/Win32/User/Window.h"
 #include "TranslationMemory/TURecord.h"
 #include "TranslationMemory/TranslationMemory.h"
+#include "TranslationMemory/tests/EnglishTM.h"
 
 #include <gtest/gtest.h>
 
@@ -114,12 +115,7 @@ protected:
     const CT_WinFile o_Name(o_Path("tm").c_str());
     const CT_UString o_User(u"anna");
     m_po_TM = std::make_unique<CT_TranslationMemory>(&o_Name, &o_User);
-    st_TMSetup* pso = m_po_TM->pso_GetSetup();
-    pso->n_SystemFields = 0x3F;
-    pso->n_Targets = 1;
-    pso->aso_Targets[0].n_Primary = CT_Language::eo_German;
-    pso->aso_Targets[0].n_Sub = CT_Language::eo_GermanGermany;
-    m_po_TM->v_Create(CT_Language::eo_English, CT_Language::eo_EnglishUS);
+    tm_test::sv_CreateEnglishTM(m_po_TM.get());
     ASSERT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
     m_h_Top = CreateWindowExW(0, m_o_Log.qcuz_GetClass(), nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr,
                               nullptr, nullptr);
