@@ -42,6 +42,7 @@
 // ask gets exactly what it finds alone.
 #include "Foundation/Database/Database/ExcBase.h"
 #include "Foundation/Database/Matrix/FastTab.h"
+#include "Foundation/Database/Matrix/FindScratch.h"
 #include "Foundation/Database/Matrix/KVTMatrix.h"
 #include "Foundation/Database/Matrix/MatrixImp.h"
 #include "Foundation/Database/Matrix/TopHits.h"
@@ -62,18 +63,11 @@ constexpr uint64_t sn_WeightUnit = CT_KVTMatrix::sn_FullScore;
 
 using f_Statistics = CT_KVTMatrix::st_FindStatistics;
 
-struct st_List
-{
-  std::unique_ptr<KVTMatrix::ct_FastTab> pco_Tab;
-  uint32_t n_Weight = 0;  // width x 10000
-  uint32_t n_Units = 0;   // width
-  uint32_t n_Last = 0;    // the last row taken
-  bool b_Required = false;
-};
+using st_List = KVTMatrix::st_FindList;
+using st_Scoring = KVTMatrix::st_FindScoring;
 
-// Rows per window: a window's counters stay in the fastest caches.
-constexpr uint32_t sn_WindowRows = 8192;
-constexpr uint32_t sn_WindowWords = sn_WindowRows / 64;
+constexpr uint32_t sn_WindowRows = KVTMatrix::st_FindScratch::sn_WindowRows;
+constexpr uint32_t sn_WindowWords = KVTMatrix::st_FindScratch::sn_WindowWords;
 // How many rows ahead a row weight is asked for (CT_Cache::v_Prefetch):
 // the reads of a window's candidates are scattered over the table file, and
 // each would otherwise wait on memory alone.
@@ -123,37 +117,31 @@ uint64_t sn_Least(unsigned n_Mode, uint64_t n_Threshold, uint64_t n_D)
   return 0;
 }
 
-// One ask's scoring: its heap and the least units a row needs to enter it.
-struct st_Scoring
-{
-  explicit st_Scoring(CT_KVTMatrix::st_FastAsk& so)
-      : pso_Ask(&so), n_Mode(so.eo_Mode), n_Threshold(so.n_Threshold), o_Top(so.n_MaxHits)
-  {
-  }
-  CT_KVTMatrix::st_FastAsk* pso_Ask;
-  unsigned n_Mode;
-  uint64_t n_Threshold;
-  CT_TopHits o_Top;
-  uint64_t n_Need = 0;
-};
-
 class CT_FastFind
 {
 public:
   // Asks with no room or a threshold above the full score find nothing and
-  // take no part.
+  // take no part. The find works in the matrix's scratch (FindScratch.h).
   CT_FastFind(CT_MatrixImp& o_Imp, CT_KVTMatrix::st_FastAsk* paso_Asks, unsigned n_Asks)
-      : m_o_Imp(o_Imp), m_o_Data(o_Imp.o_GetDataCache())
+      : m_o_Imp(o_Imp), m_o_Data(o_Imp.o_GetDataCache()), m_so(o_Imp.o_GetFindScratch())
   {
+    // Emptied at every find's end; again here, should the last one have
+    // failed before it began. The heaps first: the scorings refer to them.
+    m_so.v_Finish();
+    if (m_so.ao_Tops.size() < n_Asks)
+      m_so.ao_Tops.resize(n_Asks);
     m_aso_Scorings.reserve(n_Asks);
     for (unsigned n = 0; n < n_Asks; ++n)
     {
       paso_Asks[n].n_Found = 0;
       m_b_Room |= paso_Asks[n].n_MaxHits != 0;
       if (paso_Asks[n].n_MaxHits != 0 && paso_Asks[n].n_Threshold <= sn_WeightUnit)
-        m_aso_Scorings.emplace_back(paso_Asks[n]);
+        m_aso_Scorings.emplace_back(paso_Asks[n], m_so.ao_Tops[n]);
     }
   }
+  ~CT_FastFind() { m_so.v_Finish(); }
+  CT_FastFind(const CT_FastFind&) = delete;
+  CT_FastFind& operator=(const CT_FastFind&) = delete;
 
   // False when no ask has room for a hit: nothing is to be read.
   bool b_HasRoom() const { return m_b_Room; }
@@ -211,18 +199,16 @@ private:
 
   CT_MatrixImp& m_o_Imp;
   CT_Cache& m_o_Data;
-  std::vector<st_Scoring> m_aso_Scorings;
+  KVTMatrix::st_FindScratch& m_so;
+  std::vector<st_Scoring>& m_aso_Scorings = m_so.aso_Scorings;
   bool m_b_Room = false;
-  std::vector<st_List> m_aso_Lists;
-  std::vector<unsigned> m_an_Generators;
-  std::vector<unsigned> m_an_Checkers;
-  // The window's counters: units a row holds, required lists it is in (with
-  // required features), and a bit per generated row.
-  std::vector<uint32_t> m_an_Units;
-  std::vector<uint32_t> m_an_Matched;
-  std::vector<uint64_t> m_an_Marked;
-  // The window's rows that may enter: row and units.
-  std::vector<std::pair<uint32_t, uint32_t>> m_aso_Ready;
+  std::vector<st_List>& m_aso_Lists = m_so.aso_Lists;
+  std::vector<unsigned>& m_an_Generators = m_so.an_Generators;
+  std::vector<unsigned>& m_an_Checkers = m_so.an_Checkers;
+  std::vector<uint32_t>& m_an_Units = m_so.an_Units;
+  std::vector<uint32_t>& m_an_Matched = m_so.an_Matched;
+  std::vector<uint64_t>& m_an_Marked = m_so.an_Marked;
+  std::vector<std::pair<uint32_t, uint32_t>>& m_aso_Ready = m_so.aso_Ready;
   bool m_b_NeedsWeights = false;  // an ask scores by the row weight
   uint64_t m_n_D = 0;
   uint64_t m_n_Units = 0;  // the weight of all lists, in units
@@ -277,7 +263,8 @@ bool CT_FastFind::b_ChooseGenerators()
     return false;
 
   // Most postings per unit of weight first.
-  std::vector<unsigned> an_Order(m_aso_Lists.size());
+  std::vector<unsigned>& an_Order = m_so.an_Order;
+  an_Order.resize(m_aso_Lists.size());
   std::iota(an_Order.begin(), an_Order.end(), 0u);
   std::stable_sort(an_Order.begin(), an_Order.end(), [&](unsigned a, unsigned b) {
     const st_List& so_A = m_aso_Lists[a];
@@ -285,7 +272,8 @@ bool CT_FastFind::b_ChooseGenerators()
     return uint64_t(so_A.pco_Tab->n_Remaining()) * so_B.n_Weight >
            uint64_t(so_B.pco_Tab->n_Remaining()) * so_A.n_Weight;
   });
-  std::vector<bool> ab_Checker(m_aso_Lists.size(), false);
+  std::vector<bool>& ab_Checker = m_so.ab_Checker;
+  ab_Checker.assign(m_aso_Lists.size(), false);
   uint64_t n_CheckerWeight = 0;
   uint64_t n_GeneratedPostings = 0;
   for (unsigned n : an_Order)
@@ -505,21 +493,22 @@ void CT_FastFind::v_Complete(uint32_t n_Row, uint64_t n_K, f_Statistics* pso_Sta
 template <bool b_Count>
 void CT_FastFind::v_Merge(f_Statistics* pso_Statistics)
 {
-  m_an_Units.assign(sn_WindowRows, 0);
-  m_an_Marked.assign(sn_WindowWords, 0);
+  m_so.v_Begin(m_n_Required != 0);
   m_b_NeedsWeights = std::any_of(m_aso_Scorings.begin(), m_aso_Scorings.end(),
                                  [](const st_Scoring& so) { return so.n_Mode != CT_KVTMatrix::et_ScoreQuery; });
-  if (m_n_Required != 0)
-    m_an_Matched.assign(sn_WindowRows, 0);
   const uint32_t n_Rows = m_o_Imp.n_GetRows();
   for (;;)
   {
     uint32_t n_First = sn_End;
     for (unsigned n : m_an_Generators)
       n_First = std::min(n_First, n_Peek(m_aso_Lists[n]));
-    // Rows above the row count are never hits.
+    // Rows above the row count are never hits. Every window so far has
+    // been completed, its counters cleared.
     if (n_First == sn_End || n_First > n_Rows || m_n_Need > m_n_Units)
+    {
+      m_so.v_EndClean();
       return;
+    }
     const uint32_t n_Base = n_First - n_First % sn_WindowRows;
     const uint32_t n_Stop = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(n_Base) + sn_WindowRows, uint64_t(n_Rows) + 1));
     for (unsigned n : m_an_Generators)

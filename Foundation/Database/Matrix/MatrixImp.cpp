@@ -2,6 +2,7 @@
 #include "Foundation/Database/Matrix/MatrixImp.h"
 
 #include "Foundation/Database/Database/ExcBase.h"
+#include "Foundation/Database/Matrix/FindScratch.h"
 
 #include <cstring>
 #include <exception>
@@ -23,6 +24,13 @@ CT_MatrixImp::CT_MatrixImp(std::unique_ptr<CT_Cache> pco_Data, std::unique_ptr<C
 }
 
 CT_MatrixImp::~CT_MatrixImp() = default;
+
+KVTMatrix::st_FindScratch& CT_MatrixImp::o_GetFindScratch()
+{
+  if (!m_po_FindScratch)
+    m_po_FindScratch = std::make_unique<KVTMatrix::st_FindScratch>();
+  return *m_po_FindScratch;
+}
 
 void CT_MatrixImp::v_SetMark()
 {

@@ -49,6 +49,11 @@
 #include <memory>
 #include <vector>
 
+namespace KVTMatrix
+{
+struct st_FindScratch;
+}
+
 // A position in one column's posting list.
 struct st_ColumnCursor
 {
@@ -89,6 +94,9 @@ public:
 
   CT_Cache& o_GetDataCache() { return *m_pco_Data; }
   CT_Cache& o_GetTableCache() { return *m_pco_Table; }
+  // The fast find's working memory (FindScratch.h), made at the first
+  // find and kept until the pair is closed.
+  KVTMatrix::st_FindScratch& o_GetFindScratch();
 
   // ---- Header
   // A new, empty pair: columns and U as given (22 when the directory or a
@@ -323,4 +331,5 @@ private:
   bool m_b_Journaled = false;  // the journal speaks for every change since the mark
   unsigned m_n_RowChanges = 0;  // depth of st_RowChange
   bool m_b_Viewing = false;  // the caches show b_ViewRolledBack's view
+  std::unique_ptr<KVTMatrix::st_FindScratch> m_po_FindScratch;
 };

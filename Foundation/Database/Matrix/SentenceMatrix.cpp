@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -137,6 +138,7 @@ void CT_SentenceMatrix::vv_Close()
   if (m_po_Encoder)
     m_po_Encoder->vv_Close();
   CT_Matrix::vv_Close();
+  m_so_Find = st_FindScratch{};
 }
 
 void CT_SentenceMatrix::vv_Flush()
@@ -538,39 +540,44 @@ unsigned CT_SentenceMatrix::vn_Find(const CT_TokenArray* pcco_Tokens, st_MatrixH
 
 void CT_SentenceMatrix::vv_FindEach(const CT_TokenArray* pcco_Tokens, st_FindAsk* paso_Asks, unsigned n_Asks)
 {
-  // One gather per mode asked: its rows, scores, query shares and records.
-  struct st_Gather
-  {
-    CT_KVTMatrix::et_ScoringMode eo_Mode;
-    unsigned n_Count = 0;
-    unsigned n_Threshold = ~0u;
-    std::vector<uint32_t> an_Rows{}, an_Scores{}, an_Shares{};
-    std::vector<unsigned char> ab_Records{};
-  };
-  std::vector<st_Gather> aso_Gathers;
-  std::vector<size_t> an_GatherOf(n_Asks);
+  // One gather per mode asked, in the scratch's gathers (their vectors
+  // keep their memory from the finds before).
+  st_FindScratch& so_Scratch = m_so_Find;
+  std::vector<st_Gather>& aso_Gathers = so_Scratch.aso_Gathers;
+  const auto it_Used = [&] { return aso_Gathers.begin() + so_Scratch.n_Gathers; };
+  so_Scratch.n_Gathers = 0;
+  std::vector<size_t>& an_GatherOf = so_Scratch.an_GatherOf;
+  an_GatherOf.assign(n_Asks, 0);
   for (unsigned a = 0; a < n_Asks; ++a)
   {
     st_FindAsk& so_Ask = paso_Asks[a];
     so_Ask.n_Found = 0;
     if (so_Ask.n_MaxHits == 0)
       continue;
-    auto it = std::find_if(aso_Gathers.begin(), aso_Gathers.end(),
+    auto it = std::find_if(aso_Gathers.begin(), it_Used(),
                            [&](const st_Gather& so) { return so.eo_Mode == so_Ask.eo_Mode; });
-    if (it == aso_Gathers.end())
-      it = aso_Gathers.insert(it, st_Gather{so_Ask.eo_Mode});
+    if (it == it_Used())
+    {
+      if (so_Scratch.n_Gathers == aso_Gathers.size())
+        aso_Gathers.emplace_back();
+      it = aso_Gathers.begin() + so_Scratch.n_Gathers++;
+      it->eo_Mode = so_Ask.eo_Mode;
+      it->n_Count = 0;
+      it->n_Threshold = ~0u;
+    }
     it->n_Count = std::max(it->n_Count, sn_GatherCount(so_Ask.n_MaxHits));
     it->n_Threshold = std::min(it->n_Threshold, so_Ask.n_Threshold);
     an_GatherOf[a] = static_cast<size_t>(it - aso_Gathers.begin());
   }
-  if (aso_Gathers.empty() || !m_po_Encoder)
+  if (so_Scratch.n_Gathers == 0 || !m_po_Encoder)
     return;
   unsigned an_Features[sn_MaxFeatures];
   const unsigned n_Features = n_QueryKey(pcco_Tokens, an_Features);
   if (n_Features == 0)
     return;
-  std::vector<CT_KVTMatrix::st_FastAsk> aso_Fast;
-  for (st_Gather& so : aso_Gathers)
+  std::vector<CT_KVTMatrix::st_FastAsk>& aso_Fast = so_Scratch.aso_Fast;
+  aso_Fast.clear();
+  for (st_Gather& so : std::span(aso_Gathers.data(), so_Scratch.n_Gathers))
   {
     so.an_Rows.resize(so.n_Count);
     so.an_Scores.resize(so.n_Count);
@@ -599,7 +606,8 @@ void CT_SentenceMatrix::vv_FindEach(const CT_TokenArray* pcco_Tokens, st_FindAsk
     // The rows gathered, by rank: the query's share a row holds, less the
     // difference of the token counts; equal ranks keep the score's order
     // (the gather's). Only the ask's count of them is put in order.
-    std::vector<std::pair<int64_t, uint32_t>> aso_Ranked(n_Rows);
+    std::vector<std::pair<int64_t, uint32_t>>& aso_Ranked = so_Scratch.aso_Ranked;
+    aso_Ranked.resize(n_Rows);
     for (uint32_t k = 0; k < n_Rows; ++k)
     {
       const unsigned char* pcb_Record = pcb_Records + size_t{k} * sn_UserRecordSize;

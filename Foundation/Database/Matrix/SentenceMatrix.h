@@ -24,8 +24,10 @@
 // A sentence without features is refused with 32013 (the matrix untouched).
 // A find does not add words to the word list: a query of unknown words only
 // finds nothing. A find changes no state of the matrix or its encoder (no
-// switch, recycle count or buffer of the object): its key and its hits live
-// in buffers of its own.
+// switch, recycle count, or buffer an add uses): its key lives on the stack
+// and its gathered rows in the find's own scratch, which the object keeps
+// from one find to the next (at most sn_MaxGather rows per mode; freed at
+// close), so that a find allocates nothing once the first has run.
 //
 // Lifecycle: constructed -> created or opened (tools hired for the language,
 // tokenizer and encoder made, matrix open) -> closed. Reopening replaces the
@@ -38,6 +40,8 @@
 #include "Foundation/Database/Matrix/DatabaseMatrix.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class CT_LinguisticTools;
 class CT_MatrixEncoder;
@@ -194,8 +198,29 @@ private:
   template <class R, class F>
   R x_OnText(const CT_String* pcco_Text, R x_Fallback, F&& f);
 
+  // One gather per mode a find asks: its rows, scores, query shares and
+  // records (written by the index before they are read).
+  struct st_Gather
+  {
+    CT_KVTMatrix::et_ScoringMode eo_Mode = CT_KVTMatrix::et_ScoreQuery;
+    unsigned n_Count = 0;
+    unsigned n_Threshold = ~0u;
+    std::vector<uint32_t> an_Rows, an_Scores, an_Shares;
+    std::vector<unsigned char> ab_Records;
+  };
+  // A find's working memory, kept between finds (vv_FindEach).
+  struct st_FindScratch
+  {
+    std::vector<st_Gather> aso_Gathers;  // the first n_Gathers are this find's
+    unsigned n_Gathers = 0;
+    std::vector<size_t> an_GatherOf;
+    std::vector<CT_KVTMatrix::st_FastAsk> aso_Fast;
+    std::vector<std::pair<int64_t, uint32_t>> aso_Ranked;
+  };
+
   std::unique_ptr<CT_MatrixEncoder> m_po_Encoder;
   unsigned m_an_Features[sn_MaxFeatures] = {};
+  st_FindScratch m_so_Find;
   CT_LinguisticTools* m_pco_Tools = nullptr;
   CT_Tokenizer* m_pco_Tokenizer = nullptr;
   bool m_b_OwnsTokenizer = false;

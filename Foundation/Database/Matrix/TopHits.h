@@ -6,8 +6,9 @@
 // above the smallest kept, which then leaves. So the rows kept are the best
 // by (score descending, row ascending), and v_Deliver writes them in that
 // order. Each entry carries one 32-bit value of the caller's beside it (a
-// find's query share), delivered with its row. Memory: n_Capacity entries.
-// One find, one thread.
+// find's query share), delivered with its row. Memory: n_Capacity entries,
+// kept by v_Reset for the next find (v_Release gives them back). One find
+// at a time, one thread.
 #pragma once
 
 #include "Foundation/Database/Matrix/MatrixImp.h"
@@ -20,7 +21,23 @@
 class CT_TopHits
 {
 public:
-  explicit CT_TopHits(unsigned n_Capacity) : m_n_Capacity(n_Capacity) { m_aso_Entries.reserve(n_Capacity); }
+  CT_TopHits() = default;
+  explicit CT_TopHits(unsigned n_Capacity) { v_Reset(n_Capacity); }
+
+  // Empties the heap for a find of n_Capacity entries; the memory of an
+  // earlier find is used again.
+  void v_Reset(unsigned n_Capacity)
+  {
+    m_n_Capacity = n_Capacity;
+    m_aso_Entries.clear();
+    m_aso_Entries.reserve(n_Capacity);
+  }
+  // Gives the memory back when it holds room for more than n_Keep entries.
+  void v_Release(size_t n_Keep)
+  {
+    if (m_aso_Entries.capacity() > n_Keep)
+      std::vector<st_Entry>().swap(m_aso_Entries);
+  }
 
   bool b_Full() const { return m_aso_Entries.size() == m_n_Capacity; }
   // The smallest score kept (0 while empty).
@@ -90,6 +107,6 @@ private:
     uint32_t n_Value;
     bool operator>(const st_Entry& so) const { return n_Key > so.n_Key; }
   };
-  unsigned m_n_Capacity;
+  unsigned m_n_Capacity = 0;
   std::vector<st_Entry> m_aso_Entries;  // a min-heap by key
 };

@@ -287,6 +287,45 @@ TEST_F(MatrixFindTest, ListsOutOfOrder)
     }
 }
 
+// A find cut short by a damaged list, after a sound list had counted its
+// rows, leaves nothing behind in the matrix's working memory: the next
+// find scores as it would have alone (in the window's counters and heaps
+// the cut find's rows would add to its scores or take its places).
+TEST_F(MatrixFindTest, FindAfterDamageScoresAsAlone)
+{
+  CT_KVTMatrix& o_Matrix = New(et_Source::RAM, 16);
+  for (uint32_t n_Row = 1; n_Row <= 100; ++n_Row)
+    Add(o_Matrix, {0});
+  CT_MatrixImp& o_Imp = *o_Matrix.pcco_GetMatrixImp();
+  const auto v_List = [&](uint32_t n_Column, std::vector<uint32_t> an_Rows) {
+    st_ColumnCursor so_Cursor;
+    o_Imp.v_StartList(so_Cursor, n_Column, 16, 11);
+    for (uint32_t n_Row : an_Rows)
+      o_Imp.v_AppendRow(so_Cursor, n_Row);
+    so_Cursor.n_Count = static_cast<uint32_t>(an_Rows.size());
+    o_Imp.v_StoreCursor(so_Cursor, n_Column);
+  };
+  std::vector<uint32_t> an_Sound(50);
+  std::iota(an_Sound.begin(), an_Sound.end(), 1u);
+  v_List(1, an_Sound);
+  v_List(2, {40, 30});
+  // The sound list alone, in the mode that reads no row weight (the rows'
+  // records hold only column 0's).
+  const std::string o_Alone = so_Text(Literal(o_Matrix, {1}, {}, 0, 0, 10));
+  ASSERT_EQ(o_Alone, "1:10000 2:10000 3:10000 4:10000 5:10000 6:10000 7:10000 8:10000 9:10000 10:10000 ");
+  for (unsigned n_Mode = 0; n_Mode < 4; ++n_Mode)
+  {
+    SCOPED_TRACE(n_Mode);
+    EXPECT_EQ(sn_CodeOf([&] { Fast(o_Matrix, {1, 2}, {}, n_Mode, 0, 10); }), 32002u);
+    EXPECT_EQ(so_Text(Fast(o_Matrix, {1}, {}, 0, 0, 10).aso_Hits), o_Alone);
+    EXPECT_EQ(so_Text(Fast(o_Matrix, {1}, {}, 0, 0, 3).aso_Hits), "1:10000 2:10000 3:10000 ");
+    // Both required: the damaged list generates alone, its rows counted
+    // as holding a required feature when it breaks.
+    EXPECT_EQ(sn_CodeOf([&] { Fast(o_Matrix, {1, 2}, {1, 1}, n_Mode, 0, 10); }), 32002u);
+    EXPECT_EQ(so_Text(Fast(o_Matrix, {1}, {1}, 0, 0, 10).aso_Hits), o_Alone);
+  }
+}
+
 namespace
 {
 // Thresholds where the pruning changes its mind for a query: for each prefix
