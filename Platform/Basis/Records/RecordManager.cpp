@@ -481,11 +481,12 @@ bool CT_RecordManager::b_LoadSnapshot(uint64_t* pn_End)
   // Keys strictly ascending; offsets aligned entries before the snapshot.
   // Record ids lie below the next id and up to the last item's: the table
   // is sized from the items the snapshot really holds (not from the
-  // header's next id), and their slots are filled in one pass.
+  // header's next id), and their slots are filled in one pass (each
+  // written once: no zeroing ahead of the items).
   const uint32_t n_LastRecord = n_Records != 0 ? n_ReadU32(pb + (n_Records - 1) * sn_SnapshotItem) : 0;
   if (n_LastRecord >= m_so_Header.n_NextId)
     return false;
-  uint64_t* pn_Records = m_ao_Records.pn_BeginFill(n_LastRecord, n_Records);
+  m_ao_Records.v_BeginFill(n_LastRecord, n_Records);
   const auto b_Load = [&](uint64_t n_Count, bool b_Record) {
     uint32_t n_Last = 0;
     for (uint64_t n = 0; n < n_Count; ++n, pb += sn_SnapshotItem)
@@ -495,10 +496,8 @@ bool CT_RecordManager::b_LoadSnapshot(uint64_t* pn_End)
       if ((n != 0 && n_Item <= n_Last) || (b_Record && (n_Item == 0 || n_Item > n_LastRecord)) ||
           n_Offset < sn_HeaderSize || n_Offset >= n_At || n_Offset % sn_Alignment != 0)
         return false;
-      if (b_Record && pn_Records)
-        pn_Records[n_Item] = n_Offset;
-      else if (b_Record)
-        m_ao_Records.v_Set(n_Item, n_Offset);
+      if (b_Record)
+        m_ao_Records.v_Fill(n_Item, n_Offset);
       else
         m_ao_Resources.emplace_hint(m_ao_Resources.end(), n_Item, n_Offset);
       n_Last = n_Item;

@@ -149,28 +149,32 @@ public:
         f(static_cast<uint32_t>(n), m_ao_Offsets[n]);
   }
   // Filling an empty table in one pass with n_Count ids in ascending order,
-  // the greatest n_Last: the slots of ids 0 to n_Last, all empty, to store
-  // offsets into by id, or null when so many slots would be sparse (the
-  // ids then go in by v_Set, in order); then v_EndFill with the number of
-  // ids stored.
-  uint64_t* pn_BeginFill(uint32_t n_Last, size_t n_Count)
+  // the greatest n_Last: v_BeginFill makes room for the slots of ids 0 to
+  // n_Last, or for a list when so many slots would be sparse; v_Fill stores
+  // the next id (above every id stored before) with its offset (nonzero),
+  // writing its slot and the holes before it, each slot once; then
+  // v_EndFill with the number of ids stored.
+  void v_BeginFill(uint32_t n_Last, size_t n_Count)
   {
     if (!sb_Dense(size_t(n_Last) + 1, n_Count))
     {
       v_MakePairs(n_Count);
-      return nullptr;
+      return;
     }
-    m_ao_Offsets.assign(size_t(n_Last) + 1, 0);
-    return m_ao_Offsets.data();
+    m_ao_Offsets.clear();
+    m_ao_Offsets.reserve(size_t(n_Last) + 1);
   }
-  void v_EndFill(size_t n_Count)
+  void v_Fill(uint32_t n_Id, uint64_t n_Offset)
   {
     if (m_b_Pairs)
+    {
+      m_ao_Pairs.emplace_back(n_Id, n_Offset);
       return;
-    m_n_Count = n_Count;
-    while (!m_ao_Offsets.empty() && m_ao_Offsets.back() == 0)
-      m_ao_Offsets.pop_back();
+    }
+    m_ao_Offsets.resize(n_Id, 0);
+    m_ao_Offsets.push_back(n_Offset);
   }
+  void v_EndFill(size_t n_Count) { m_n_Count = n_Count; }
 
 private:
   static bool sb_Dense(size_t n_Slots, size_t n_Count) { return n_Slots <= 2 * n_Count + sn_DenseSlack; }

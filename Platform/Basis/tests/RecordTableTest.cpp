@@ -86,15 +86,15 @@ TEST(RecordTable, FillsAndGrowsByTheIdsHeld)
   for (const uint32_t n_Last : {100u, 0xFFFFFFF0u})
   {
     CT_RecordTable o_Table;
-    uint64_t* pn_Slots = o_Table.pn_BeginFill(n_Last, 2);
-    EXPECT_EQ(pn_Slots == nullptr, n_Last > 100) << n_Last;
+    o_Table.v_BeginFill(n_Last, 2);
     for (const auto& [n_Id, n_Offset] : {std::pair<uint32_t, uint64_t>{7, 72}, {n_Last, 96}})
-      if (pn_Slots)
-        pn_Slots[n_Id] = n_Offset;
-      else
-        o_Table.v_Set(n_Id, n_Offset);
+      o_Table.v_Fill(n_Id, n_Offset);
     o_Table.v_EndFill(2);
     v_ExpectSame(o_Table, {{7, 72}, {n_Last, 96}});
+    // Filled, the table goes on as one built by puts.
+    o_Table.v_Set(n_Last + 1, 104);
+    EXPECT_TRUE(o_Table.b_Erase(7));
+    v_ExpectSame(o_Table, {{n_Last, 96}, {n_Last + 1, 104}});
     EXPECT_LT(o_Table.n_GetBytes(), 8 * (2 * 2 + CT_RecordTable::sn_DenseSlack) + 8) << n_Last;
   }
   CT_RecordTable o_Table;
