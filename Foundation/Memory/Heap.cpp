@@ -56,10 +56,22 @@ bool sb_OneProcessor()
 // threshold (and the one for trimming) to the largest block freed so far,
 // so that after a huge segment's first big text the next ones came from
 // the arenas and their memory stayed with the process: each pass over the
-// segment (parse, tokens, key) then kept its own peak. Set once while the
-// library loads, before the program's threads start.
+// segment (parse, tokens, key) then kept its own peak.
+// The top of the heap is given back only when more than sn_TrimBytes of it
+// are free, and it grows by sn_TopPadBytes more than a request needs: with
+// the default 128 KiB each lookup's buffers of a few dozen KiB, freed at
+// its end, shrank the heap and the next lookup grew it again (a system
+// call each way, and fresh pages faulted in and zeroed by the kernel on
+// every lookup). What stays is bounded by sn_TrimBytes above the heap's
+// use; a block big enough to matter alone is mapped and given back whole.
+// Set once while the library loads, before the program's threads start.
+constexpr int sn_MapBytes = 1 << 20;
+constexpr int sn_TrimBytes = 4 << 20;
+constexpr int sn_TopPadBytes = 1 << 20;
 [[maybe_unused]] const bool sb_BigBlocksMapped = [] {
-  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  mallopt(M_MMAP_THRESHOLD, sn_MapBytes);
+  mallopt(M_TRIM_THRESHOLD, sn_TrimBytes);
+  mallopt(M_TOP_PAD, sn_TopPadBytes);
   return true;
 }();
 
