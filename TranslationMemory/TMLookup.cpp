@@ -271,10 +271,10 @@ unsigned sn_KeepNearestFirst(CT_MatrixHits* pco_All, unsigned n, const std::vect
 }
 
 // Keeps of the records read (the empty ones are not) the n_Nearest whose
-// sources are nearest the document's by characters, and empties the rest;
-// pco_Scratch is refilled with each. A record that is not a TU is emptied.
-void sv_KeepNearest(const CT_TURecord* pcco_Document, CT_TURecord* pco_Scratch, std::vector<CT_Buffer>* pao_Records,
-                    unsigned n_Nearest)
+// sources are nearest the document's by characters, and empties the rest.
+// The sources are read from the bytes as the document's record would read
+// them (no record is set up for that); bytes that are not a TU are emptied.
+void sv_KeepNearest(const CT_TURecord* pcco_Document, std::vector<CT_Buffer>* pao_Records, unsigned n_Nearest)
 {
   const char* pcc_Document = pcco_Document->pc_GetSourceSegment();
   if (pcc_Document == nullptr)
@@ -283,16 +283,15 @@ void sv_KeepNearest(const CT_TURecord* pcco_Document, CT_TURecord* pco_Scratch, 
   std::vector<std::pair<unsigned, unsigned>> aso_Distances;  // distance, index
   for (unsigned i = 0; i < pao_Records->size(); ++i)
   {
-    if ((*pao_Records)[i].n_GetSize() == 0)
+    const CT_Buffer& o_Bytes = (*pao_Records)[i];
+    if (o_Bytes.n_GetSize() == 0)
       continue;
-    pco_Scratch->vv_SetRecord(&(*pao_Records)[i]);
-    if (sb_SkipBadRecord())
+    if (!pcco_Document->b_TakesRecord(&o_Bytes))
     {
       (*pao_Records)[i].v_SetSize(0);
       continue;
     }
-    QLX_RETURN_IF_ERROR();
-    const char* pcc_Source = pco_Scratch->pc_GetSourceSegment();
+    const char* pcc_Source = pcco_Document->pc_GetSourceSegmentOf(&o_Bytes);
     aso_Distances.emplace_back(pcc_Source != nullptr ? o_Near.n_Distance(pcc_Source) : ~0u, i);
   }
   if (aso_Distances.size() <= n_Nearest)
@@ -489,15 +488,7 @@ unsigned CT_TranslationMemory::n_ScoreFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits
     return 0;
   }
   if (n_Nearest != 0)
-    sv_KeepNearest(pco_Document, pco_Found, &ao_Records, n_Nearest);
-  if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
-  {
-    QLX_ADD_LOCATION();
-    if (!b_Shared)
-      vv_Unlock(1, 0);
-    pco_Hits->v_Set();
-    return 0;
-  }
+    sv_KeepNearest(pco_Document, &ao_Records, n_Nearest);
 
   CT_TokenDiff* pco_Diff = pco_Match->pco_GetDiff();
   pao_Sources->assign(g + 1, std::nullopt);
@@ -569,6 +560,8 @@ unsigned CT_TranslationMemory::n_FindFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits*
     return 0;
   const CT_TokenArray* pcco_Tokens = pco_Document->pcco_GetSourceTokens();
   QLX_RETURN_IF_ERROR(0);
+  // Every look finds by the document's tokens: its key is made once.
+  const CT_QueryScope o_Query(this, pcco_Tokens);
   const unsigned n_Candidates = sn_FuzzyCandidates(n_Maximum, pco_Hits->n_GetMaxHits());
   const unsigned n_Threshold = sn_FuzzyThreshold(n_Minimum);
 

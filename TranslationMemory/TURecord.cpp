@@ -361,10 +361,15 @@ void CT_TURecord::v_SetUser(const CT_String* pcco_Name)
 
 unsigned CT_TURecord::n_FindSegment(unsigned n_Primary, unsigned n_Sub) const
 {
-  if (n_Primary == 0 || n_Primary > 255 || n_Sub > 255 || n_GetLength() <= sn_HeaderSize)
+  return sn_FindSegment(pcco_GetRecord(), n_Primary, n_Sub);
+}
+
+unsigned CT_TURecord::sn_FindSegment(const CT_Buffer* pcco_Bytes, unsigned n_Primary, unsigned n_Sub)
+{
+  if (n_Primary == 0 || n_Primary > 255 || n_Sub > 255 || pcco_Bytes->n_GetSize() <= sn_HeaderSize)
     return 0;
   const uint8_t an_Key[4] = {0, sn_SegmentTag, static_cast<uint8_t>(n_Primary), sn_SubByte(n_Sub)};
-  const unsigned n_Hit = pcco_GetRecord()->n_Find(an_Key, 4, sn_HeaderSize);
+  const unsigned n_Hit = pcco_Bytes->n_Find(an_Key, 4, sn_HeaderSize);
   return n_Hit == CT_Buffer::sn_NotFound ? 0 : n_Hit;
 }
 
@@ -378,6 +383,15 @@ const char* CT_TURecord::pc_GetSegment(unsigned n_Primary, unsigned n_Sub) const
 const char* CT_TURecord::pc_GetSourceSegment() const
 {
   return m_pco_TM ? pc_GetSegment(m_pco_TM->n_GetSourcePrimary(), m_pco_TM->n_GetSourceSub()) : nullptr;
+}
+
+const char* CT_TURecord::pc_GetSourceSegmentOf(const CT_Buffer* pcco_Bytes) const
+{
+  if (m_pco_TM == nullptr || pcco_Bytes == nullptr || !b_IsValid(pcco_Bytes))
+    return nullptr;
+  const unsigned n_Item = sn_FindSegment(pcco_Bytes, m_pco_TM->n_GetSourcePrimary(), m_pco_TM->n_GetSourceSub());
+  // Valid bytes end in 0, so the text found is terminated inside them.
+  return n_Item ? static_cast<const char*>(pcco_Bytes->pcv_GetData()) + n_Item + 4 : nullptr;
 }
 
 const char* CT_TURecord::pc_GetTargetSegment() const

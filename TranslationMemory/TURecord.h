@@ -149,6 +149,12 @@ public:
   const char* pc_GetSegment(unsigned n_Primary, unsigned n_Sub) const;
   const char* pc_GetSourceSegment() const;
   const char* pc_GetTargetSegment() const;
+  // Whether vv_SetRecord takes these bytes (else it refuses them with 50052).
+  bool b_TakesRecord(const CT_Buffer* pcco_Bytes) const { return b_IsValid(pcco_Bytes); }
+  // The stored source text these bytes would give the record, without
+  // taking them: null when they hold none, or when vv_SetRecord refuses
+  // them. Valid while the bytes are unchanged.
+  const char* pc_GetSourceSegmentOf(const CT_Buffer* pcco_Bytes) const;
   // Sets the stored text; 50051 for an empty text, 50052 for a primary
   // language outside 1..255 or a sub-language above 255 and 50053 for a
   // text beyond sn_MaxSegmentBytes, the record unchanged. Drop views: the side's parsed text and tokens (and for the
@@ -297,6 +303,8 @@ private:
   void v_MakeWritable();
   // The offset of the segment's item (its 0 byte), or 0 when absent.
   unsigned n_FindSegment(unsigned n_Primary, unsigned n_Sub) const;
+  // The same in the bytes of a record.
+  static unsigned sn_FindSegment(const CT_Buffer* pcco_Bytes, unsigned n_Primary, unsigned n_Sub);
   // The offset of the field's item (its 0 byte), or 0 when absent.
   unsigned n_FindTextField(unsigned n_Field) const;
   // The offset of the first 0 at or after n_From, or the size.

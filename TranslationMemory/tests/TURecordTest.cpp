@@ -196,6 +196,51 @@ TEST_F(TURecordErrors, DamagedBytesAreRefusedAndTheRecordKept)
   }
 }
 
+TEST_F(TURecordErrors, SourceOfBytesIsWhatTheRecordWouldRead)
+{
+  const auto po_TM = spo_MakeTM();
+  const uint8_t US_ = static_cast<uint8_t>(US), GE_ = static_cast<uint8_t>(GE);
+  struct
+  {
+    const char* qccz_Name;
+    t_Bytes ao;
+    const char* qccz_Source;  // null: none
+  } const aso_Cases[] = {
+    {"source and target", so_Record(t_Bytes{0, 0x96, EN, US_} + so_Text("Hello") + t_Bytes{0, 0x96, DE, GE_} +
+                                    so_Text("Hallo") + t_Bytes{0}),
+     "Hello"},
+    {"target only", so_Record(t_Bytes{0, 0x96, DE, GE_} + so_Text("Hallo") + t_Bytes{0}), nullptr},
+    {"another English", so_Record(t_Bytes{0, 0x96, EN, 1} + so_Text("Hi") + t_Bytes{0}), nullptr},
+    {"bare header", t_Bytes(56, 0), nullptr},
+    {"empty", t_Bytes{}, nullptr},
+    {"damaged", so_Record(t_Bytes{0, 0x96, EN, US_, 'x'}), nullptr},
+    {"cut short", t_Bytes(55, 0), nullptr},
+  };
+  for (const auto& so : aso_Cases)
+  {
+    SCOPED_TRACE(so.qccz_Name);
+    const CT_Buffer o_Bytes(so.ao.data(), static_cast<unsigned>(so.ao.size()));
+    CT_TURecord o_Record(po_TM.get());
+    const char* pcc = o_Record.pc_GetSourceSegmentOf(&o_Bytes);
+    EXPECT_EQ(pcc == nullptr, so.qccz_Source == nullptr);
+    if (pcc != nullptr && so.qccz_Source != nullptr)
+    {
+      EXPECT_STREQ(pcc, so.qccz_Source);
+    }
+    // The record itself is left alone; set up with the bytes, it reads the same.
+    EXPECT_EQ(so_BytesOf(o_Record), t_Bytes(57, 0));
+    o_Record.vv_SetRecord(&o_Bytes);
+    EXPECT_EQ(o_Record.b_TakesRecord(&o_Bytes), sn_Error() == 0);
+    CT_ErrorManager::spco_ErrorManager->v_ClearError();
+    const char* pcc_Set = o_Record.pc_GetSourceSegment();
+    EXPECT_EQ(pcc_Set == nullptr, pcc == nullptr);
+    if (pcc_Set != nullptr && pcc != nullptr)
+    {
+      EXPECT_STREQ(pcc_Set, pcc);
+    }
+  }
+}
+
 TEST_F(TURecordErrors, SystemFieldsAndMatrixRow)
 {
   CT_TURecord o_Record;

@@ -75,7 +75,7 @@ unsigned CT_DatabaseMatrix::vn_Find(const CT_TokenArray*, st_MatrixHit*, unsigne
 {
   return 0;
 }
-void CT_DatabaseMatrix::vv_FindEach(const CT_TokenArray*, st_FindAsk* paso_Asks, unsigned n_Asks)
+void CT_DatabaseMatrix::vv_FindEach(const CT_TokenArray*, st_FindAsk* paso_Asks, unsigned n_Asks, st_QueryKey*)
 {
   for (unsigned k = 0; k < n_Asks; ++k)
     paso_Asks[k].n_Found = 0;

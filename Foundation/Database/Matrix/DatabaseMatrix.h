@@ -100,10 +100,21 @@ public:
     CT_KVTMatrix::et_ScoringMode eo_Mode;
     unsigned n_Found;
   };
+  // The key of a query kept over several finds of one sentence: the first
+  // find given it makes it, the later ones take it as it is (not made again
+  // from the tokens). A caller keeps one only while neither the index nor
+  // its word list can change between the finds.
+  struct st_QueryKey
+  {
+    bool b_Made = false;
+    std::vector<unsigned> an_Features{};
+  };
   // Each ask gets what vn_Find(pcco_Tokens, its list, count, threshold,
   // mode) gives, from one pass over the index, whatever the asks' modes;
-  // after an error the asks not answered yet find nothing.
-  virtual void vv_FindEach(const CT_TokenArray* pcco_Tokens, st_FindAsk* paso_Asks, unsigned n_Asks);
+  // after an error the asks not answered yet find nothing. pso_Key (null:
+  // none) holds the query's key as above.
+  virtual void vv_FindEach(const CT_TokenArray* pcco_Tokens, st_FindAsk* paso_Asks, unsigned n_Asks,
+                           st_QueryKey* pso_Key);
   virtual unsigned vn_MakeMatchTable(CT_Array<unsigned>* pco_Table, unsigned n_Minimum, const CT_String* pcco_Text,
                                      const CT_TokenArray* pcco_Tokens);
   virtual unsigned vn_GetUsedColumns();

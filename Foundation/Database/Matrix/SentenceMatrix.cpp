@@ -534,11 +534,12 @@ unsigned CT_SentenceMatrix::vn_Find(const CT_TokenArray* pcco_Tokens, st_MatrixH
                                     unsigned n_Threshold, CT_KVTMatrix::et_ScoringMode eo_Mode)
 {
   st_FindAsk so_Ask{paso_Hits, n_MaxHits, n_Threshold, eo_Mode, 0};
-  vv_FindEach(pcco_Tokens, &so_Ask, 1);
+  vv_FindEach(pcco_Tokens, &so_Ask, 1, nullptr);
   return so_Ask.n_Found;
 }
 
-void CT_SentenceMatrix::vv_FindEach(const CT_TokenArray* pcco_Tokens, st_FindAsk* paso_Asks, unsigned n_Asks)
+void CT_SentenceMatrix::vv_FindEach(const CT_TokenArray* pcco_Tokens, st_FindAsk* paso_Asks, unsigned n_Asks,
+                                    st_QueryKey* pso_Key)
 {
   // One gather per mode asked, in the scratch's gathers (their vectors
   // keep their memory from the finds before).
@@ -571,10 +572,25 @@ void CT_SentenceMatrix::vv_FindEach(const CT_TokenArray* pcco_Tokens, st_FindAsk
   }
   if (so_Scratch.n_Gathers == 0 || !m_po_Encoder)
     return;
-  unsigned an_Features[sn_MaxFeatures];
-  const unsigned n_Features = n_QueryKey(pcco_Tokens, an_Features);
-  if (n_Features == 0)
-    return;
+  unsigned an_Own[sn_MaxFeatures];
+  const unsigned* pcn_Features = an_Own;
+  unsigned n_Features = 0;
+  if (pso_Key != nullptr && pso_Key->b_Made)
+  {
+    pcn_Features = pso_Key->an_Features.data();
+    n_Features = static_cast<unsigned>(pso_Key->an_Features.size());
+  }
+  else
+  {
+    n_Features = n_QueryKey(pcco_Tokens, an_Own);
+    if (n_Features == 0)
+      return;
+    if (pso_Key != nullptr)
+    {
+      pso_Key->an_Features.assign(an_Own, an_Own + n_Features);
+      pso_Key->b_Made = true;
+    }
+  }
   std::vector<CT_KVTMatrix::st_FastAsk>& aso_Fast = so_Scratch.aso_Fast;
   aso_Fast.clear();
   for (st_Gather& so : std::span(aso_Gathers.data(), so_Scratch.n_Gathers))
@@ -586,7 +602,7 @@ void CT_SentenceMatrix::vv_FindEach(const CT_TokenArray* pcco_Tokens, st_FindAsk
     aso_Fast.push_back({so.eo_Mode, so.n_Threshold, so.n_Count, so.an_Rows.data(), so.an_Scores.data(),
                         so.ab_Records.data(), so.an_Shares.data(), 0});
   }
-  v_FindEach(an_Features, nullptr, n_Features, aso_Fast.data(), static_cast<unsigned>(aso_Fast.size()));
+  v_FindEach(pcn_Features, nullptr, n_Features, aso_Fast.data(), static_cast<unsigned>(aso_Fast.size()));
   QLX_RETURN_IF_ERROR();
 
   const int i_Tokens = static_cast<int>(std::min(pcco_Tokens->n_GetCount(), 0xFFFFu));

@@ -153,7 +153,10 @@ public:
   // the lowest threshold: the gathered rows come by score, best first
   // (equal scores by row), so those an ask would gather by itself lead
   // them. The gathers of every mode are made in one pass over the index.
-  void vv_FindEach(const CT_TokenArray* pcco_Tokens, st_FindAsk* paso_Asks, unsigned n_Asks) override;
+  // A key made here is the one a find without pso_Key makes: folded, no
+  // new words; a query without features leaves none made.
+  void vv_FindEach(const CT_TokenArray* pcco_Tokens, st_FindAsk* paso_Asks, unsigned n_Asks,
+                   st_QueryKey* pso_Key) override;
   // The encoder's match table of the text against the tokens.
   unsigned vn_MakeMatchTable(CT_Array<unsigned>* pco_Table, unsigned n_Minimum, const CT_String* pcco_Text,
                              const CT_TokenArray* pcco_Tokens) override;

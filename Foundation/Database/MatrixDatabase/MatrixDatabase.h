@@ -291,6 +291,22 @@ public:
   virtual void vv_FindEach(const CT_TokenArray* pcco_Tokens, CT_MatrixHits* const* apco_Hits,
                            const unsigned* an_MaxHits, const unsigned* an_Thresholds,
                            const CT_KVTMatrix::et_ScoringMode* aeo_Modes, unsigned n_Finds);
+  // The finds of one query. While a scope is open, the finds of its token
+  // array in a set held alone make the query's key once and reuse it (no
+  // other process can change the index or its word list between them); a
+  // shared set makes it at every find, as another writer may add words
+  // between two. The tokens must outlive the scope; one scope at a time.
+  class QLX_DATABASE_API CT_QueryScope
+  {
+  public:
+    CT_QueryScope(CT_MatrixDatabase* pco_Set, const CT_TokenArray* pcco_Tokens);
+    ~CT_QueryScope();
+    CT_QueryScope(const CT_QueryScope&) = delete;
+    CT_QueryScope& operator=(const CT_QueryScope&) = delete;
+
+  private:
+    CT_MatrixDatabase* m_pco_Set;
+  };
 
   // The bytes of the data file, the identity index and the fuzzy-index pair.
   virtual uint64_t vn_GetOccupiedDiskSpace();
@@ -420,6 +436,9 @@ private:
   std::unique_ptr<CT_DatabaseDataFile> m_pco_DataFile;
   std::unique_ptr<CT_IdentityMap> m_pco_IdentityMap;
   bool m_b_Exclusive = false;
+  // The open query scope's tokens (null: none) and its key.
+  const CT_TokenArray* m_pcco_QueryTokens = nullptr;
+  CT_DatabaseMatrix::st_QueryKey m_so_QueryKey;
   std::u16string m_o_IndexDamage;
   CT_Database::et_Type m_eo_DatabaseType = CT_Database::et_RecordDatabase;
   CT_DatabaseMatrix::et_Type m_eo_MatrixType = CT_DatabaseMatrix::et_SentenceMatrix;

@@ -404,6 +404,19 @@ unsigned CT_MatrixDatabase::n_FindIn(const T* pcco_Sentence, CT_MatrixHits* pco_
   return pco_Hits->n_GetHits();
 }
 
+CT_MatrixDatabase::CT_QueryScope::CT_QueryScope(CT_MatrixDatabase* pco_Set, const CT_TokenArray* pcco_Tokens)
+  : m_pco_Set(pco_Set)
+{
+  m_pco_Set->m_pcco_QueryTokens = pcco_Tokens;
+  m_pco_Set->m_so_QueryKey.b_Made = false;
+}
+
+CT_MatrixDatabase::CT_QueryScope::~CT_QueryScope()
+{
+  m_pco_Set->m_pcco_QueryTokens = nullptr;
+  m_pco_Set->m_so_QueryKey.b_Made = false;
+}
+
 unsigned CT_MatrixDatabase::vn_Find(const CT_TokenArray* pcco_Tokens, CT_MatrixHits* pco_Hits, unsigned n_MaxHits,
                                     unsigned n_Threshold, CT_KVTMatrix::et_ScoringMode eo_Mode)
 {
@@ -436,7 +449,8 @@ void CT_MatrixDatabase::v_FindAll(const CT_TokenArray* pcco_Tokens, CT_MatrixHit
   for (unsigned k = 0; k < n_Finds; ++k)
     aso_Asks[k] = {apco_Hits[k]->paso_GetHits(), std::min(an_MaxHits[k], apco_Hits[k]->n_GetMaxHits()),
                    an_Thresholds[k], aeo_Modes[k], 0};
-  m_pco_Matrix->vv_FindEach(pcco_Tokens, aso_Asks.data(), n_Finds);
+  const bool b_KeepKey = m_b_Exclusive && pcco_Tokens != nullptr && pcco_Tokens == m_pcco_QueryTokens;
+  m_pco_Matrix->vv_FindEach(pcco_Tokens, aso_Asks.data(), n_Finds, b_KeepKey ? &m_so_QueryKey : nullptr);
   if (o_Errors.b_IsPending())
   {
     QLX_ADD_LOCATION();

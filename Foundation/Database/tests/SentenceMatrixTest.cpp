@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -260,7 +261,7 @@ TEST_F(SentenceMatrixTest, FindEachGivesEveryAskWhatItFindsAlone)
     std::vector<CT_DatabaseMatrix::st_FindAsk> aso_Each;
     for (size_t k = 0; k < aso_Asks.size(); ++k)
       aso_Each.push_back({aao_Lists[k].data(), aso_Asks[k].n_Max, aso_Asks[k].n_Threshold, aso_Asks[k].eo_Mode, 99});
-    m_po->vv_FindEach(po_Tokens.get(), aso_Each.data(), static_cast<unsigned>(aso_Each.size()));
+    m_po->vv_FindEach(po_Tokens.get(), aso_Each.data(), static_cast<unsigned>(aso_Each.size()), nullptr);
     ASSERT_FALSE(sb_Pending());
     for (size_t k = 0; k < aso_Asks.size(); ++k)
     {
@@ -283,6 +284,54 @@ TEST_F(SentenceMatrixTest, FindEachGivesEveryAskWhatItFindsAlone)
     }
   }
   EXPECT_FALSE(sb_Pending());
+}
+
+TEST_F(SentenceMatrixTest, AKeptQueryKeyIsMadeOnceAndThenTakenAsItIs)
+{
+  Create();
+  Add(so_Base, 7);
+  Add(u"Close the scanner window and open the archive", 8);
+  ASSERT_FALSE(sb_Pending());
+  const auto o_Tokens = [&](const char16_t* qcuz) {
+    const CT_UString o(qcuz);
+    return std::unique_ptr<CT_TokenArray>(m_po->pco_MakeTokenArray(&o));
+  };
+  const auto ao_Find = [&](const CT_TokenArray* pcco, CT_DatabaseMatrix::st_QueryKey* pso_Key) {
+    std::vector<Hit> ao(5, Hit{0xEE, 0xEE, 0xEE});
+    CT_DatabaseMatrix::st_FindAsk so{ao.data(), 4, 20, eo_Dice, 0};
+    m_po->vv_FindEach(pcco, &so, 1, pso_Key);
+    ao.resize(so.n_Found);
+    return ao;
+  };
+  const auto b_Same = [](const std::vector<Hit>& a, const std::vector<Hit>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Hit& x, const Hit& y) {
+      return x.n_Score == y.n_Score && x.n_Row == y.n_Row && x.n_Reference == y.n_Reference;
+    });
+  };
+  const auto po_Printer = o_Tokens(u"The printer could not load the settings");
+  const auto po_Scanner = o_Tokens(u"Close the scanner window");
+  const std::vector<Hit> ao_Printer = ao_Find(po_Printer.get(), nullptr);
+  const std::vector<Hit> ao_Scanner = ao_Find(po_Scanner.get(), nullptr);
+  ASSERT_FALSE(ao_Printer.empty());
+  ASSERT_FALSE(ao_Scanner.empty());
+  ASSERT_NE(ao_Printer.front().n_Reference, ao_Scanner.front().n_Reference);
+
+  // The first find makes the key and finds what a find without one finds.
+  CT_DatabaseMatrix::st_QueryKey so_Key;
+  EXPECT_TRUE(b_Same(ao_Find(po_Printer.get(), &so_Key), ao_Printer));
+  EXPECT_TRUE(so_Key.b_Made);
+  EXPECT_FALSE(so_Key.an_Features.empty());
+  // A later find takes the key as it is, whatever tokens it is given.
+  EXPECT_TRUE(b_Same(ao_Find(po_Scanner.get(), &so_Key), ao_Printer));
+  EXPECT_FALSE(sb_Pending());
+
+  // A query without features makes no key and is refused as without one.
+  CT_DatabaseMatrix::st_QueryKey so_None;
+  const auto po_Empty = o_Tokens(u"");
+  EXPECT_TRUE(ao_Find(po_Empty.get(), &so_None).empty());
+  EXPECT_EQ(sn_Error(), SM::sn_ErrorNoFeatures);
+  o_Errors.v_ClearError();
+  EXPECT_FALSE(so_None.b_Made);
 }
 
 TEST_F(SentenceMatrixTest, QueriesThatFindNothing)

@@ -80,6 +80,30 @@ private:
   const unsigned char* m_pb;
   const unsigned char* m_pb_End;
 };
+
+// The elements the image's entries spell out (the nodes reading them adds),
+// counted up to the first fault: the reading pass reports it.
+size_t sn_CountElements(const unsigned char* pb_Data, size_t n_Size, uint32_t n_Count, unsigned n_ElementSize,
+                        bool b_KeepNumbers)
+{
+  CT_ImageReader o_Reader(pb_Data, n_Size);
+  const char16_t* qcuz_Fault = nullptr;
+  size_t n_Elements = 0;
+  for (uint32_t n_Entry = 0; n_Entry < n_Count; ++n_Entry)
+  {
+    uint32_t n_Shared = 0;
+    uint32_t n_Rest = 0;
+    if (!o_Reader.b_Varint(&n_Shared, &qcuz_Fault) || !o_Reader.b_Varint(&n_Rest, &qcuz_Fault) ||
+        n_Rest > o_Reader.n_Left() / n_ElementSize)
+      break;
+    o_Reader.pb_Take(static_cast<size_t>(n_Rest) * n_ElementSize);
+    n_Elements += n_Rest;
+    uint32_t n_Number = 0;
+    if (b_KeepNumbers && !o_Reader.b_Varint(&n_Number, &qcuz_Fault))
+      break;
+  }
+  return n_Elements;
+}
 }  // namespace
 
 struct st_CompListImage
@@ -188,6 +212,13 @@ bool st_CompListImage::sb_ReadWords(const unsigned char* pb_Image, size_t n_Size
                                     std::vector<char16_t>* pau_Label, const char16_t** pqcuz_Fault)
 {
   CT_CompList& o_List = *pco_Out;
+  // Every element an entry spells out adds one node: the lists are sized
+  // once, as growing them node by node moves a large list many times.
+  const size_t n_Nodes = sn_CountElements(pb_Image + sn_HeaderSize, n_Size - sn_HeaderSize, n_Count, n_ElementSize,
+                                          o_List.m_b_KeepNumbers);
+  o_List.m_ao_Nodes.reserve(o_List.m_ao_Nodes.size() + n_Nodes);
+  pan_Parent->reserve(n_Nodes);
+  pau_Label->reserve(n_Nodes);
   CT_ImageReader o_Reader(pb_Image + sn_HeaderSize, n_Size - sn_HeaderSize);
   std::u16string o_Word;
   std::vector<uint32_t> an_Path(1, 0);  // node at each depth of o_Word
