@@ -1,12 +1,13 @@
 // Shared by the dialogs' tests: one window-layer application for the
 // process, a TM on a private folder (English (US) -> a target chosen by the
 // test, every system field kept, open exclusively) whose database calls
-// are counted and whose deletes can be made to fail, and a runner that
-// drives a dialog from inside its own loop.
+// are counted and whose deletes can be made to fail, a runner that drives
+// a dialog from inside its own loop, and the lines of a dialog's list box.
 #pragma once
 
 #include "TranslationMemory/tests/TMFileTestSupport.h"
 
+#include "Foundation/Interface/Dialog.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "TranslationMemory/AppError.h"
 #include "Platform/Win32/Controls/Controls.h"
@@ -29,6 +30,20 @@ inline CT_Win32TestApp& ro_DialogsTestApp()
 {
   static CT_Win32TestApp* spco = new CT_Win32TestApp;
   return *spco;
+}
+
+// The lines of the dialog's list box, in list order.
+inline std::vector<std::u16string> sao_ListLines(const CT_Dialog& ro, unsigned n_List)
+{
+  std::vector<std::u16string> ao;
+  const LRESULT i_Count = ro.n_Send(static_cast<int>(n_List), LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < i_Count; ++i)
+  {
+    CT_UString o;
+    ro.v_GetListText(&o, static_cast<int>(n_List), static_cast<unsigned>(i));
+    ao.emplace_back(o.o_GetText());
+  }
+  return ao;
 }
 
 // A TM that counts what the dialogs ask of its database.

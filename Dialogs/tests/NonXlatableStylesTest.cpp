@@ -72,18 +72,7 @@ struct st_Host
       n_Send(E::si_Document, LB_SETSEL, TRUE, i);
     v_Notify(E::si_Document, LBN_SELCHANGE);
   }
-  std::vector<std::u16string> ao_Items(int i_Id) const
-  {
-    std::vector<std::u16string> ao;
-    const LRESULT i_Count = n_Send(i_Id, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < i_Count; ++i)
-    {
-      CT_UString o;
-      pco_Dialog->v_GetListText(&o, i_Id, static_cast<unsigned>(i));
-      ao.emplace_back(o.o_GetText());
-    }
-    return ao;
-  }
+  std::vector<std::u16string> ao_Items(int i_Id) const { return sao_ListLines(*pco_Dialog, static_cast<unsigned>(i_Id)); }
   // The style list's names, without the page's kinds.
   std::vector<std::u16string> ao_Names() const
   {

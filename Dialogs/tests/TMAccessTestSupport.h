@@ -7,6 +7,7 @@
 
 #include "Foundation/Interface/MessageWindow.h"
 #include "Foundation/Interface/MultiFont/MultiFontWindow.h"
+#include "Foundation/Interface/tests/ShownText.h"
 
 #include <string>
 
@@ -32,15 +33,7 @@ inline std::u16string so_StripText(const CT_Dialog& ro)
 {
   if (ro.pco_GetMessageWindow() == nullptr)
     return u"<none>";
-  const CT_MultiFontWindow& ro_View = ro.pco_GetMessageWindow()->pcco_GetField(1)->rcco_GetView();
-  std::u16string o_All;
-  for (unsigned n = 1; n <= ro_View.n_GetFieldsUsed(); ++n)
-  {
-    CT_UString o_Text;
-    ro_View.v_GetText(&o_Text, ro_View.pv_GetField(n));
-    o_All += o_Text.o_GetText();
-  }
-  return o_All;
+  return so_ShownText(ro.pco_GetMessageWindow()->pcco_GetField(1)->rcco_GetView());
 }
 
 inline std::u16string so_WindowText(HWND h)

@@ -8,6 +8,7 @@
 #include "Dialogs/SheetTMOptions.h"
 #include "Dialogs/tests/EditTUTestSupport.h"
 #include "Dialogs/tests/FileDialogAnswer.h"
+#include "Foundation/Interface/tests/ShownText.h"
 
 #include "GUI/Shell/LVError.h"
 #include "GUI/Shell/LVGlobals.h"
@@ -60,15 +61,7 @@ inline void sv_RunInNextLoop(std::function<void()> f)
 // The text of the strip's field 1.
 inline std::u16string so_Strip(const CT_Dialog& ro)
 {
-  const CT_MultiFontWindow& ro_View = ro.pco_GetMessageWindow()->pcco_GetField(1)->rcco_GetView();
-  std::u16string o_All;
-  for (unsigned n = 1; n <= ro_View.n_GetFieldsUsed(); ++n)
-  {
-    CT_UString o_Text;
-    ro_View.v_GetText(&o_Text, ro_View.pv_GetField(n));
-    o_All += o_Text.o_GetText();
-  }
-  return o_All;
+  return so_ShownText(ro.pco_GetMessageWindow()->pcco_GetField(1)->rcco_GetView());
 }
 
 // The registry's store folder ("": the user's own), SettingsStoreFolder.cpp.

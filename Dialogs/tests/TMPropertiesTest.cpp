@@ -124,14 +124,8 @@ TEST_F(TMPropertiesTest, TheTargetLanguageIsChosenByItsId)
   ASSERT_TRUE(m_po_TM->b_SetCurrentTarget(CT_Language::eo_French, CT_Language::eo_FrenchFrance));
   CT_Target o_Dialog(
       [](CT_Target& ro) {
-        std::vector<std::u16string> ao;
-        for (unsigned n = 0; n < 3; ++n)
-        {
-          CT_UString o;
-          ro.v_GetListText(&o, CT_DialogTargetLanguage::sn_List, n);
-          ao.emplace_back(o.o_GetText());
-        }
-        EXPECT_EQ(ao, (std::vector<std::u16string>{u"German (Germany)", u"French (France)", u"Italian (Italy)"}));
+        EXPECT_EQ(sao_ListLines(ro, CT_DialogTargetLanguage::sn_List),
+                  (std::vector<std::u16string>{u"German (Germany)", u"French (France)", u"Italian (Italy)"}));
         EXPECT_EQ(ro.n_Send(CT_DialogTargetLanguage::sn_List, LB_GETCURSEL, 0, 0), 1);
         sv_CompareWithGolden(ro.h_GetWindow(), "target-language");
         ro.n_Send(CT_DialogTargetLanguage::sn_List, LB_SETCURSEL, 2, 0);

@@ -36,19 +36,6 @@ public:
   unsigned m_n_Shown = 0;
 };
 
-std::vector<std::u16string> sao_Lines(const CT_Dialog& ro, unsigned n_List)
-{
-  std::vector<std::u16string> ao;
-  const LRESULT i_Count = ro.n_Send(static_cast<int>(n_List), LB_GETCOUNT, 0, 0);
-  for (LRESULT i = 0; i < i_Count; ++i)
-  {
-    CT_UString o;
-    ro.v_GetListText(&o, static_cast<int>(n_List), static_cast<unsigned>(i));
-    ao.emplace_back(o.o_GetText());
-  }
-  return ao;
-}
-
 class TMUsersTest : public DialogsTMTest
 {
 protected:
@@ -129,7 +116,7 @@ TEST_F(TMUsersTest, TheOtherUserIsListedAndAccessExclusivelyLogsHimOff)
   CT_Current o_Dialog(
       [](CT_CurrentScript& ro) {
         EXPECT_EQ(so_WindowText(ro.h_GetWindow()), u"Current Users of Translation Memory tm");
-        EXPECT_EQ(sao_Lines(ro, CT_DialogCurrentTMUsers::sn_List),
+        EXPECT_EQ(sao_ListLines(ro, CT_DialogCurrentTMUsers::sn_List),
                   std::vector<std::u16string>{u"2023-11-14, 22:13:20\tBERT"});
         sv_CompareWithGolden(ro.h_GetWindow(), "current-users");
         EXPECT_TRUE(ro.b_Press(IDOK));
@@ -141,7 +128,7 @@ TEST_F(TMUsersTest, TheOtherUserIsListedAndAccessExclusivelyLogsHimOff)
   // Every user, with the times of his record.
   CT_Users o_All(
       [](CT_Users& ro) {
-        const std::vector<std::u16string> ao = sao_Lines(ro, CT_DialogTMUsers::sn_List);
+        const std::vector<std::u16string> ao = sao_ListLines(ro, CT_DialogTMUsers::sn_List);
         ASSERT_EQ(ao.size(), 2u);
         EXPECT_EQ(ao[0], u"2023-11-14, 22:13:20\t2023-11-14, 22:13:20\tANNA");
         EXPECT_EQ(ao[1], u"2023-11-14, 22:13:20\t\tBERT") << "BERT is logged off now";

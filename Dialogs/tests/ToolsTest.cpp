@@ -76,18 +76,7 @@ protected:
     o_Dialog.f_Run = f_Run;
     return o_Dialog.b_Dialog();
   }
-  static std::vector<std::u16string> sao_List(const CT_Tool& ro)
-  {
-    std::vector<std::u16string> ao;
-    const LRESULT i = ro.n_Send(CT_DialogTools::sn_List, LB_GETCOUNT, 0, 0);
-    for (LRESULT n = 0; n < i; ++n)
-    {
-      CT_UString o;
-      ro.v_GetListText(&o, CT_DialogTools::sn_List, static_cast<unsigned>(n));
-      ao.emplace_back(o.o_GetText());
-    }
-    return ao;
-  }
+  static std::vector<std::u16string> sao_List(const CT_Tool& ro) { return sao_ListLines(ro, CT_DialogTools::sn_List); }
 };
 
 std::u16string so_U(const std::string& o) { return CT_WinFile::so_FromUtf8(o); }

@@ -7,11 +7,12 @@
 #include "Dialogs/tests/ToolsTestSupport.h"
 
 #include "GUI/Shell/Batch/TrademarkCheck.h"
+#include "Platform/Basis/IPC/tests/PrivateRuntime.h"
 #include "StandIns/Glossary/GlossaryTerminology.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,18 +43,12 @@ protected:
   void SetUp() override
   {
     ToolsFixture::SetUp();
-    m_o_OldRuntime = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
-    std::filesystem::create_directories(m_o_Folder / "run");
-    std::filesystem::permissions(m_o_Folder / "run", std::filesystem::perms::owner_all);
-    setenv("XDG_RUNTIME_DIR", (m_o_Folder / "run").c_str(), 1);
+    m_o_Runtime.emplace(o_Path("run"));
   }
   void TearDown() override
   {
     m_o_Terms.v_Stop();
-    if (m_o_OldRuntime.empty())
-      unsetenv("XDG_RUNTIME_DIR");
-    else
-      setenv("XDG_RUNTIME_DIR", m_o_OldRuntime.c_str(), 1);
+    m_o_Runtime.reset();
     ToolsFixture::TearDown();
   }
   // The terminology program over the indexes (b_Running false: stopped)
@@ -100,7 +95,7 @@ protected:
     return o;
   }
 
-  std::string m_o_OldRuntime;
+  std::optional<link_test::CT_PrivateRuntime> m_o_Runtime;
   CT_GlossaryTerminology m_o_Terms;
   CT_GlossariaInterface* m_pco_Link = nullptr;
 };

@@ -19,19 +19,6 @@ namespace
 using CT_Fonts = CT_Scripted<CT_DialogFontTable>;
 using CT_Styles = CT_Scripted<CT_DialogStyleSheet>;
 
-std::vector<std::u16string> sao_Lines(const CT_DialogTableViewer& ro, unsigned n_List)
-{
-  std::vector<std::u16string> ao;
-  const LRESULT i_Count = ro.n_Send(static_cast<int>(n_List), LB_GETCOUNT, 0, 0);
-  for (LRESULT i = 0; i < i_Count; ++i)
-  {
-    CT_UString o;
-    ro.v_GetListText(&o, static_cast<int>(n_List), static_cast<unsigned>(i));
-    ao.emplace_back(o.o_GetText());
-  }
-  return ao;
-}
-
 // The sample's text fields with their point sizes: "text@points".
 std::vector<std::u16string> sao_Sample(const CT_DialogTableViewer& ro)
 {
@@ -74,7 +61,7 @@ TEST_F(ViewersTest, TheFontTableListsEveryFontAndSamplesTheSelectedOne)
 {
   CT_Fonts o_Dialog(
       [](CT_Fonts& ro) {
-        EXPECT_EQ(sao_Lines(ro, CT_DialogFontTable::sn_List),
+        EXPECT_EQ(sao_ListLines(ro, CT_DialogFontTable::sn_List),
                   (std::vector<std::u16string>{u"0\tArial", u"1\tCourier New", u"2\tArial Greek"}));
         CT_UString o_Western, o_Greek;
         CT_FontManager::sv_GetFontSampleText(&o_Western, 0);
@@ -94,7 +81,7 @@ TEST_F(ViewersTest, AnEmptyStyleSheetGivesAnEmptyListAndSample)
   m_po_TM->pco_GetStyleSheet()->v_Set();
   CT_Styles o_Dialog(
       [](CT_Styles& ro) {
-        EXPECT_TRUE(sao_Lines(ro, CT_DialogStyleSheet::sn_List).empty());
+        EXPECT_TRUE(sao_ListLines(ro, CT_DialogStyleSheet::sn_List).empty());
         EXPECT_TRUE(sao_Sample(ro).empty());
         EXPECT_TRUE(ro.b_Press(IDOK));
       },
@@ -113,7 +100,7 @@ TEST_F(ViewersTest, AStyleShowsItsNameBetweenTwoRules)
   pco_Sheet->v_AtTakeStyle(0, pco);
   CT_Styles o_Dialog(
       [](CT_Styles& ro) {
-        EXPECT_EQ(sao_Lines(ro, CT_DialogStyleSheet::sn_List), (std::vector<std::u16string>{u"10\tEmphasis"}));
+        EXPECT_EQ(sao_ListLines(ro, CT_DialogStyleSheet::sn_List), (std::vector<std::u16string>{u"10\tEmphasis"}));
         EXPECT_EQ(sao_Sample(ro), (std::vector<std::u16string>{u"_____", u"Emphasis", u"_____"}));
         sv_CompareWithGolden(ro.h_GetWindow(), "style-sheet");
       },

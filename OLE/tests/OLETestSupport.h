@@ -24,6 +24,7 @@
 #include "Platform/Automation/Creation.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/WinFile.h"
+#include "Platform/Basis/IPC/tests/PrivateRuntime.h"
 #include "Platform/Basis/Locale/Language.h"
 #include "Platform/Basis/tests/FileTestFolder.h"
 #include "Platform/Win32/Testing/TestApp.h"
@@ -38,6 +39,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -122,10 +124,7 @@ protected:
     FileTestFolder::SetUp();
     sv_UseOLESettingsFolder(m_o_Folder.string());
     // The link's endpoints (the DDE service) in the test's own folder.
-    const std::string o_Runtime = o_Path("run");
-    std::filesystem::create_directories(o_Runtime);
-    std::filesystem::permissions(o_Runtime, std::filesystem::perms::owner_all);
-    setenv("XDG_RUNTIME_DIR", o_Runtime.c_str(), 1);
+    m_o_Runtime.emplace(o_Path("run"));
     CT_ErrorManager::spco_ErrorManager->v_ClearError();
 
     m_po_Settings = std::make_unique<CT_LV_Settings>(CT_LV_Settings::es_Defaults);
@@ -169,7 +168,7 @@ protected:
     m_po_Settings.reset();
     CT_ErrorManager::spco_ErrorManager->v_ClearError();
     sv_UseOLESettingsFolder("");
-    unsetenv("XDG_RUNTIME_DIR");
+    m_o_Runtime.reset();
     FileTestFolder::TearDown();
   }
 
@@ -248,6 +247,7 @@ protected:
   // A new application object (one reference) and a TM object of it.
   CT_AutoObject* pco_NewApp() { return new CT_LV_OLEApplication(false); }
 
+  std::optional<link_test::CT_PrivateRuntime> m_o_Runtime;
   std::unique_ptr<CT_LV_Settings> m_po_Settings;
   std::unique_ptr<CT_LV_Error> m_po_Error;
   CT_TMSet m_o_Set;

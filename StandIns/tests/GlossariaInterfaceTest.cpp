@@ -3,22 +3,20 @@
 // serve it), on the fake clock.
 #include "GUI/Shell/GlossariaInterface.h"
 
-#include "StandIns/Glossary/GlossaryService.h"
+#include "StandIns/tests/RecordingGlossaryService.h"
 
 #include "GUI/Shell/tests/TermServerFake.h"
 
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/IPC/DDEClient.h"
+#include "Platform/Basis/IPC/tests/PrivateRuntime.h"
 #include "Platform/Basis/Settings/Registry.h"
 #include "Platform/Basis/Text/CodePage.h"
 #include "Platform/Basis/Time/Clock.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <map>
-
-#include <stdlib.h>
 
 namespace
 {
@@ -33,51 +31,18 @@ constexpr const char* sqccz_Glossary =
   "1\tLeer\t\t1\t1\t\n"
   "2\tZweit\tsecond\t1\t1\t\n";
 
-// XDG_RUNTIME_DIR points at a folder of the test's own while it lives.
+// A link folder of the test's own, and a registry of its own in it:
+// nothing the user registered is started.
 class CT_Runtime
 {
 public:
-  CT_Runtime()
-  {
-    std::string o = (std::filesystem::temp_directory_path() / "glossaria-test-XXXXXX").string();
-    if (mkdtemp(o.data()) != nullptr)
-      m_o_Path = o;
-    // A registry of the test's own: nothing the user registered is started.
-    CT_Registry::sv_SetConfigFolder((m_o_Path + "/config").c_str());
-    const char* qccz = getenv("XDG_RUNTIME_DIR");
-    m_b_HadOld = qccz != nullptr;
-    m_o_Old = qccz != nullptr ? qccz : "";
-    setenv("XDG_RUNTIME_DIR", m_o_Path.c_str(), 1);
-  }
-  ~CT_Runtime()
-  {
-    CT_Registry::sv_SetConfigFolder(nullptr);
-    if (m_b_HadOld)
-      setenv("XDG_RUNTIME_DIR", m_o_Old.c_str(), 1);
-    else
-      unsetenv("XDG_RUNTIME_DIR");
-    std::error_code o_Ignored;
-    std::filesystem::remove_all(m_o_Path, o_Ignored);
-  }
+  CT_Runtime() { CT_Registry::sv_SetConfigFolder((m_o_Folder.o_Path + "/config").c_str()); }
+  ~CT_Runtime() { CT_Registry::sv_SetConfigFolder(nullptr); }
   CT_Runtime(const CT_Runtime&) = delete;
   CT_Runtime& operator=(const CT_Runtime&) = delete;
 
 private:
-  std::string m_o_Path, m_o_Old;
-  bool m_b_HadOld = false;
-};
-
-// Records every item it is asked.
-class CT_RecordingService : public CT_GlossaryService
-{
-public:
-  using CT_GlossaryService::CT_GlossaryService;
-  bool vb_Request(uint32_t n_Conversation, const char* qccz_Item, uint32_t n_Format) override
-  {
-    ao_Items.emplace_back(qccz_Item);
-    return CT_GlossaryService::vb_Request(n_Conversation, qccz_Item, n_Format);
-  }
-  std::vector<std::string> ao_Items;
+  link_test::CT_PrivateRuntime m_o_Folder;
 };
 
 // A text for one call: lives to the end of the full expression.

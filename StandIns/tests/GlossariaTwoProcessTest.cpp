@@ -14,6 +14,7 @@
 #include "Platform/Basis/IPC/DDEClient.h"
 #include "Platform/Basis/IPC/DDEServices.h"
 #include "Platform/Basis/IPC/LinkSocket.h"
+#include "Platform/Basis/IPC/tests/PrivateRuntime.h"
 #include "Platform/Basis/Settings/Registry.h"
 #include "Platform/Basis/Time/Clock.h"
 
@@ -22,6 +23,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include <fcntl.h>
@@ -129,13 +131,10 @@ class GlossariaTwoProcess : public ::testing::Test
 protected:
   void SetUp() override
   {
-    std::string o = (std::filesystem::temp_directory_path() / "glossaria-2p-XXXXXX").string();
-    ASSERT_NE(mkdtemp(o.data()), nullptr);
-    m_o_Folder = o;
-    const char* qccz_Old = getenv("XDG_RUNTIME_DIR");
-    m_b_HadRuntime = qccz_Old != nullptr;
-    m_o_OldRuntime = qccz_Old != nullptr ? qccz_Old : "";
-    setenv("XDG_RUNTIME_DIR", m_o_Folder.c_str(), 1);
+    // The link folder holds the registry and the glossary file too.
+    m_o_Runtime.emplace();
+    m_o_Folder = m_o_Runtime->o_Path;
+    ASSERT_FALSE(m_o_Folder.empty());
     CT_Registry::sv_SetConfigFolder((m_o_Folder + "/config").c_str());
     m_o_File = m_o_Folder + "/glossary.tsv";
     std::ofstream(m_o_File) << sqccz_Glossary;
@@ -146,12 +145,7 @@ protected:
   {
     CT_ErrorManager::spco_ErrorManager->v_ClearError();
     CT_Registry::sv_SetConfigFolder(nullptr);
-    if (m_b_HadRuntime)
-      setenv("XDG_RUNTIME_DIR", m_o_OldRuntime.c_str(), 1);
-    else
-      unsetenv("XDG_RUNTIME_DIR");
-    std::error_code o_Ignored;
-    std::filesystem::remove_all(m_o_Folder, o_Ignored);
+    m_o_Runtime.reset();
   }
 
   std::unique_ptr<CT_StandIn> po_Quorvane(std::vector<std::string> ao_Switches)
@@ -164,8 +158,8 @@ protected:
 
   CT_FastClock m_o_Clock{10};
   CT_ScopedClock m_o_UseClock{&m_o_Clock};
-  std::string m_o_Folder, m_o_File, m_o_OldRuntime;
-  bool m_b_HadRuntime = false;
+  std::optional<link_test::CT_PrivateRuntime> m_o_Runtime;
+  std::string m_o_Folder, m_o_File;
   CT_Glossary m_o_Glossary;
   std::vector<std::array<int32_t, 3>> m_aai_Posted;
   // For the cases without a recognition server: nothing is started.

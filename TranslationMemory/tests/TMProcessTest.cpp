@@ -6,6 +6,7 @@
 
 #include "Foundation/Database/Database/DatabaseError.h"
 #include "Foundation/Database/MatrixDatabase/ReorganizeMarker.h"
+#include "Foundation/Database/tests/LockWaitListener.h"
 #include "Platform/Basis/tests/KillHarness.h"
 
 #include <memory>
@@ -19,23 +20,6 @@ namespace
 CT_ErrorManager& so_Errors = *CT_ErrorManager::spco_ErrorManager;
 
 uint32_t sn_Error() { return so_Errors.b_IsPending() ? so_Errors.n_GetErrorCode() : 0; }
-
-// Answers the lock wait as the function says and keeps the rounds heard.
-class CT_WaitListener : public CT_Forum
-{
-public:
-  explicit CT_WaitListener(std::function<unsigned(unsigned)> pf) : m_pf_Answer(std::move(pf)) {}
-  unsigned vn_Listen(CT_Forum*, unsigned n_Code, CT_ArgList o_Args) override
-  {
-    if (n_Code != CT_MatrixDatabase::sn_NotifyLockWait || o_Args.n_GetCount() != 1)
-      return 0;
-    const unsigned n_Round = static_cast<unsigned>(o_Args.n_GetUnsigned(0));
-    m_an_Rounds.push_back(n_Round);
-    return m_pf_Answer(n_Round);
-  }
-  std::function<unsigned(unsigned)> m_pf_Answer;
-  std::vector<unsigned> m_an_Rounds;
-};
 
 std::vector<unsigned> san_Rounds(unsigned n_From, unsigned n_To)
 {

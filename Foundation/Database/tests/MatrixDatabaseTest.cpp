@@ -3,6 +3,7 @@
 // and file-set operations, and the set's invariant under random work.
 #include "Foundation/Database/Database/ExcBase.h"
 #include "Foundation/Database/tests/MatrixDatabaseTestSupport.h"
+#include "Foundation/Database/tests/LockWaitListener.h"
 #include "Platform/Basis/Files/File.h"
 #include "Platform/Basis/Files/FileSystem.h"
 #include "Platform/Basis/Time/Clock.h"
@@ -28,23 +29,6 @@ constexpr et_Lock eo_Write = CT_DatabaseFile::et_LockWrite;
 constexpr et_Lock eo_Exclusive = CT_DatabaseFile::et_LockExclusive;
 
 const char* const sapcz_Extensions[] = {"tmq", "iix", "mdf", "mtf", "mwf"};
-
-// Answers the lock wait as the function says and keeps the rounds heard.
-class CT_WaitListener : public CT_Forum
-{
-public:
-  explicit CT_WaitListener(std::function<unsigned(unsigned)> pf) : m_pf_Answer(std::move(pf)) {}
-  unsigned vn_Listen(CT_Forum*, unsigned n_Code, CT_ArgList o_Args) override
-  {
-    if (n_Code != CT_MatrixDatabase::sn_NotifyLockWait || o_Args.n_GetCount() != 1)
-      return 0;
-    const unsigned n_Round = static_cast<unsigned>(o_Args.n_GetUnsigned(0));
-    m_an_Rounds.push_back(n_Round);
-    return m_pf_Answer(n_Round);
-  }
-  std::function<unsigned(unsigned)> m_pf_Answer;
-  std::vector<unsigned> m_an_Rounds;
-};
 
 // Lowers a resource limit of this process for its lifetime: a file may not
 // grow past a size (writes fail with EFBIG rather than raising SIGXFSZ), or

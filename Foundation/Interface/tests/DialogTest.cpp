@@ -3,6 +3,7 @@
 // button, help and centring. Each modal test runs its checks from inside
 // the dialog's loop (a script run at a message the dialog posts itself).
 #include "Foundation/Interface/Dialog.h"
+#include "Foundation/Interface/tests/ShownText.h"
 #include "Foundation/Interface/tests/WindowTestApp.h"
 
 #include "Platform/Basis/Containers/StringMaps.h"
@@ -78,15 +79,7 @@ public:
 
   std::u16string o_Shown() const
   {
-    const CT_MultiFontWindow& ro = pco_GetMessageWindow()->pcco_GetField(1)->rcco_GetView();
-    std::u16string o_All;
-    for (unsigned n = 1; n <= ro.n_GetFieldsUsed(); ++n)
-    {
-      CT_UString o_Text;
-      ro.v_GetText(&o_Text, ro.pv_GetField(n));
-      o_All += o_Text.o_GetText();
-    }
-    return o_All;
+    return so_ShownText(pco_GetMessageWindow()->pcco_GetField(1)->rcco_GetView());
   }
   std::u16string o_ListText(unsigned n) const
   {

@@ -4,6 +4,7 @@
 // checks from inside the dialog's loop (a script run at a message the dialog
 // posts itself, which reaches the dialog base's vb_OtherMessage).
 #include "Foundation/Interface/FrameworkDialog.h"
+#include "Foundation/Interface/tests/ShownText.h"
 #include "Foundation/Interface/tests/WindowTestApp.h"
 
 #include "Platform/Basis/Core/ErrorManager.h"
@@ -39,15 +40,7 @@ std::u16string so_Text(HWND h_Dialog, int i_Id)
 // The text of the strip's field 1.
 std::u16string so_Shown(const CT_Dialog& ro)
 {
-  const CT_MultiFontWindow& ro_View = ro.pco_GetMessageWindow()->pcco_GetField(1)->rcco_GetView();
-  std::u16string o_All;
-  for (unsigned n = 1; n <= ro_View.n_GetFieldsUsed(); ++n)
-  {
-    CT_UString o_Text;
-    ro_View.v_GetText(&o_Text, ro_View.pv_GetField(n));
-    o_All += o_Text.o_GetText();
-  }
-  return o_All;
+  return so_ShownText(ro.pco_GetMessageWindow()->pcco_GetField(1)->rcco_GetView());
 }
 
 // The handlers a framework dialog of the program overrides: a slider built

@@ -2,6 +2,7 @@
 // beeps, the timer on the fake clock, the layout of its fields and the
 // frame it paints.
 #include "Foundation/Interface/MessageWindow.h"
+#include "Foundation/Interface/tests/ShownText.h"
 #include "Foundation/Interface/tests/WindowTestApp.h"
 
 #include "Platform/Basis/Services/MessageBox.h"
@@ -70,15 +71,7 @@ protected:
   }
   std::u16string o_Shown(unsigned n_Field) const
   {
-    const CT_MultiFontWindow& ro = m_po_Strip->pcco_GetField(n_Field)->rcco_GetView();
-    std::u16string o_All;
-    for (unsigned n = 1; n <= ro.n_GetFieldsUsed(); ++n)
-    {
-      CT_UString o_Text;
-      ro.v_GetText(&o_Text, ro.pv_GetField(n));
-      o_All += o_Text.o_GetText();
-    }
-    return o_All;
+    return so_ShownText(m_po_Strip->pcco_GetField(n_Field)->rcco_GetView());
   }
   // The colour at the right end of field n (the paragraph's background).
   COLORREF n_FieldBackground(unsigned n_Field) const

@@ -63,6 +63,16 @@ void sv_RandomDeterministic(std::mt19937& o_Random, CT_UncompiledFSA* pco_Fsa)
   }
 }
 
+// A random qualifying automaton from the seed, compiled to its bytes.
+void sv_CompileRandom(unsigned n_Seed, CT_UncompiledFSA* pco_Fsa, CT_Buffer* pco_Bytes)
+{
+  std::mt19937 o_Random(n_Seed);
+  sv_RandomDeterministic(o_Random, pco_Fsa);
+  CT_CompiledFSA o_Compiled;
+  ASSERT_TRUE(o_Compiled.b_Compile(pco_Fsa));
+  pco_Bytes->v_Set(o_Compiled.pcco_GetBuffer());
+}
+
 // The step records as {source, output, target}.
 std::vector<std::array<uint32_t, 3>> sao_Records(const CT_FSAInterpreter& o)
 {
@@ -198,15 +208,9 @@ TEST(DeterministicTable, SingleStateRunsStepLikeTheGeneralStep)
 // change of the bytes gives another table.
 TEST(DeterministicTable, AutomataWithEqualBytesShareOneTable)
 {
-  std::mt19937 o_Random(7);
   CT_UncompiledFSA o_Fsa;
-  sv_RandomDeterministic(o_Random, &o_Fsa);
   CT_Buffer o_Bytes;
-  {
-    CT_CompiledFSA o_Compiled;
-    ASSERT_TRUE(o_Compiled.b_Compile(&o_Fsa));
-    o_Bytes.v_Set(o_Compiled.pcco_GetBuffer());
-  }
+  ASSERT_NO_FATAL_FAILURE(sv_CompileRandom(7, &o_Fsa, &o_Bytes));
   auto po_First = std::make_unique<CT_CompiledFSA>();
   ASSERT_TRUE(po_First->b_SetBuffer(&o_Bytes));
   const CT_Buffer o_Copy(o_Bytes.pcv_GetData(), o_Bytes.n_GetSize());  // equal bytes elsewhere
@@ -234,15 +238,9 @@ TEST(DeterministicTable, AutomataWithEqualBytesShareOneTable)
 // (each setting's allocations are given back when it goes).
 TEST(DeterministicTable, AnAutomatonSetAgainAfterItsTableDiedKeepsOneEntry)
 {
-  std::mt19937 o_Random(11);
   CT_UncompiledFSA o_Fsa;
-  sv_RandomDeterministic(o_Random, &o_Fsa);
   CT_Buffer o_Bytes;
-  {
-    CT_CompiledFSA o_Compiled;
-    ASSERT_TRUE(o_Compiled.b_Compile(&o_Fsa));
-    o_Bytes.v_Set(o_Compiled.pcco_GetBuffer());
-  }
+  ASSERT_NO_FATAL_FAILURE(sv_CompileRandom(11, &o_Fsa, &o_Bytes));
   size_t n_Before = 0;
   for (int k = 0; k < 100; ++k)
   {

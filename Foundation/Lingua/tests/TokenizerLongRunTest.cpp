@@ -85,6 +85,25 @@ std::vector<std::u16string> sao_LongTexts(std::u16string* po_Repeated)
   return ao_Texts;
 }
 
+// One text through two tokenizers: each one's tokens and their description.
+struct st_TwoTokenizations
+{
+  CT_TokenArray ao_Tokens[2];
+  std::string ao_Described[2];
+};
+
+void sv_TokenizeWithBoth(const CT_UString& o_Text, CT_Tokenizer* pco_First, CT_Tokenizer* pco_Second,
+                         st_TwoTokenizations* pso)
+{
+  CT_Tokenizer* const apco[2] = {pco_First, pco_Second};
+  for (int k = 0; k < 2; ++k)
+  {
+    CT_StringTokenStream o_Stream(&o_Text);
+    apco[k]->n_Tokenize(&pso->ao_Tokens[k], &o_Stream);
+    sv_DescribeTokens(&pso->ao_Tokens[k], "", &pso->ao_Described[k]);
+  }
+}
+
 class TokenizerLongRun : public ::testing::Test
 {
 protected:
@@ -177,15 +196,9 @@ TEST_F(TokenizerLongRun, SharedTextsGiveTheSameTokens)
   {
     SCOPED_TRACE(n);
     const CT_UString o(ao_Texts[n]);
-    std::string ao_Described[2];
-    CT_TokenArray ao_Tokens[2];
-    for (int k = 0; k < 2; ++k)
-    {
-      CT_StringTokenStream o_Stream(&o);
-      (k == 0 ? po_Shared : po_Own)->n_Tokenize(&ao_Tokens[k], &o_Stream);
-      sv_DescribeTokens(&ao_Tokens[k], "", &ao_Described[k]);
-    }
-    ASSERT_EQ(ao_Described[0], ao_Described[1]);
+    st_TwoTokenizations so;
+    sv_TokenizeWithBoth(o, po_Shared.get(), po_Own.get(), &so);
+    ASSERT_EQ(so.ao_Described[0], so.ao_Described[1]);
   }
 
   CT_TokenArray o_Tokens;
@@ -220,21 +233,15 @@ TEST_F(TokenizerLongRun, CompactTokensAreTheSame)
   {
     SCOPED_TRACE(n);
     const CT_UString o(ao_Texts[n]);
-    std::string ao_Described[2];
-    CT_TokenArray ao_Tokens[2];
-    for (int k = 0; k < 2; ++k)
-    {
-      CT_StringTokenStream o_Stream(&o);
-      (k == 0 ? po_Compact : po_Plain)->n_Tokenize(&ao_Tokens[k], &o_Stream);
-      sv_DescribeTokens(&ao_Tokens[k], "", &ao_Described[k]);
-    }
-    ASSERT_TRUE(ao_Tokens[0].b_IsCompact());
-    ASSERT_FALSE(ao_Tokens[1].b_IsCompact());
-    ASSERT_EQ(ao_Described[0], ao_Described[1]);
+    st_TwoTokenizations so;
+    sv_TokenizeWithBoth(o, po_Compact.get(), po_Plain.get(), &so);
+    ASSERT_TRUE(so.ao_Tokens[0].b_IsCompact());
+    ASSERT_FALSE(so.ao_Tokens[1].b_IsCompact());
+    ASSERT_EQ(so.ao_Described[0], so.ao_Described[1]);
     std::string o_Again;
-    sv_DescribeTokens(&ao_Tokens[0], "", &o_Again);
-    ASSERT_EQ(o_Again, ao_Described[1]);
-    EXPECT_TRUE(ao_Tokens[0].b_IsValid());
+    sv_DescribeTokens(&so.ao_Tokens[0], "", &o_Again);
+    ASSERT_EQ(o_Again, so.ao_Described[1]);
+    EXPECT_TRUE(so.ao_Tokens[0].b_IsValid());
   }
 
   CT_TokenArray o_Tokens;

@@ -191,15 +191,22 @@ struct st_Example
   const char* qccz_Values = "";  // so_DescribeValues of the tokens
 };
 
-std::unique_ptr<CT_TokenArray> spo_Tokenize(const st_Example& o)
+// Gives the tokenizer the example's rules (a copy or the rules themselves)
+// and token type mask.
+void sv_SetRules(const st_Example& o, CT_Tokenizer* pco_Tokenizer)
 {
   std::unique_ptr<CT_TokenizerParameters> po_Rules(o.pf_Rules());
-  CT_Tokenizer o_Tokenizer;
   if (o.b_Copy)
-    o_Tokenizer.v_Set(po_Rules.get());
+    pco_Tokenizer->v_Set(po_Rules.get());
   else
-    o_Tokenizer.v_Take(po_Rules.release());
-  o_Tokenizer.v_SetTokenTypeMask(o.n_Mask);
+    pco_Tokenizer->v_Take(po_Rules.release());
+  pco_Tokenizer->v_SetTokenTypeMask(o.n_Mask);
+}
+
+std::unique_ptr<CT_TokenArray> spo_Tokenize(const st_Example& o)
+{
+  CT_Tokenizer o_Tokenizer;
+  sv_SetRules(o, &o_Tokenizer);
   auto po_Tokens = std::make_unique<CT_TokenArray>();
   CT_MarkupStream o_Stream(o.o_Input);
   o_Tokenizer.n_Tokenize(po_Tokens.get(), &o_Stream);
@@ -306,13 +313,8 @@ TEST(Tokenizer, CompactTokensAreThoseOfThePlainArray)
     std::string ao_Described[2];
     for (int k = 0; k < 2; ++k)
     {
-      std::unique_ptr<CT_TokenizerParameters> po_Rules(o.pf_Rules());
       CT_Tokenizer o_Tokenizer;
-      if (o.b_Copy)
-        o_Tokenizer.v_Set(po_Rules.get());
-      else
-        o_Tokenizer.v_Take(po_Rules.release());
-      o_Tokenizer.v_SetTokenTypeMask(o.n_Mask);
+      sv_SetRules(o, &o_Tokenizer);
       o_Tokenizer.v_SetCompactFrom(k == 0 ? 0 : UINT_MAX);
       CT_TokenArray o_Tokens;
       CT_StringTokenStream o_Stream(&o_Text);

@@ -4,6 +4,7 @@
 #include "Foundation/Text/RTF/Write/Emit.h"
 #include "Foundation/Text/RTF/Model/Unit.h"
 #include "Foundation/Text/tests/ParagraphFixture.h"
+#include "Foundation/Text/tests/RtfParseFixture.h"
 #include "Platform/Basis/Streams/Output.h"
 
 #include <gtest/gtest.h>
@@ -12,20 +13,7 @@ using namespace rtf_paragraph_test;
 
 namespace
 {
-class RTFParseFinishTest : public ::testing::Test
-{
-protected:
-  void SetUp() override
-  {
-    CT_RTF_Control::sv_ResetRunTimeWords();
-    CT_ErrorManager::spco_ErrorManager->v_ClearError();
-  }
-  void TearDown() override
-  {
-    CT_ErrorManager::spco_ErrorManager->v_ClearError();
-    CT_RTF_Control::sv_ResetRunTimeWords();
-  }
-};
+using RTFParseFinishTest = RTFParseFixture;
 
 constexpr std::string_view co_Header =
   "{\\rtf1\\ansi\\ansicpg1252\\deff1{\\fonttbl{\\f0\\froman Times;}{\\f1\\fswiss Arial;}}"

@@ -3,6 +3,7 @@
 // headers of the document fixtures.
 #include "Foundation/Text/RTF/Read/ParseHeader.h"
 #include "Foundation/Text/RTF/Model/Trace.h"
+#include "Foundation/Text/tests/RtfParseFixture.h"
 #include "Foundation/Text/tests/RtfReadFixture.h"
 
 #include <gtest/gtest.h>
@@ -16,20 +17,7 @@ using namespace rtf_read_test;
 
 namespace
 {
-class RTFParseHeaderTest : public ::testing::Test
-{
-protected:
-  void SetUp() override
-  {
-    CT_RTF_Control::sv_ResetRunTimeWords();
-    CT_ErrorManager::spco_ErrorManager->v_ClearError();
-  }
-  void TearDown() override
-  {
-    CT_ErrorManager::spco_ErrorManager->v_ClearError();
-    CT_RTF_Control::sv_ResetRunTimeWords();
-  }
-};
+using RTFParseHeaderTest = RTFParseFixture;
 
 unsigned h(const char* qccz_Word)
 {

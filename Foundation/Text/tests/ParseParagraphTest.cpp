@@ -2,6 +2,7 @@
 // against the paragraph style, paragraph ends, destinations, number
 // translation between headers, and the preambles.
 #include "Foundation/Text/tests/ParagraphFixture.h"
+#include "Foundation/Text/tests/RtfParseFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -9,20 +10,7 @@ using namespace rtf_paragraph_test;
 
 namespace
 {
-class RTFParseParagraphTest : public ::testing::Test
-{
-protected:
-  void SetUp() override
-  {
-    CT_RTF_Control::sv_ResetRunTimeWords();
-    CT_ErrorManager::spco_ErrorManager->v_ClearError();
-  }
-  void TearDown() override
-  {
-    CT_ErrorManager::spco_ErrorManager->v_ClearError();
-    CT_RTF_Control::sv_ResetRunTimeWords();
-  }
-};
+using RTFParseParagraphTest = RTFParseFixture;
 
 // Styles: 0 Normal (no bold), 1 plain heading, 2 bold heading; fonts 0 and 1.
 constexpr std::string_view co_Header =

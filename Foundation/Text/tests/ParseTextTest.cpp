@@ -1,6 +1,7 @@
 // The text parser: items built from tokens, strings and their code pages,
 // \u with its fallback and its values out of range, the verbatim list-level
 // text, errors, and real documents read whole.
+#include "Foundation/Text/tests/RtfParseFixture.h"
 #include "Foundation/Text/tests/RtfReadFixture.h"
 
 #include <gtest/gtest.h>
@@ -15,12 +16,7 @@ using namespace rtf_read_test;
 
 namespace
 {
-class RTFParseTextTest : public ::testing::Test
-{
-protected:
-  void SetUp() override { CT_RTF_Control::sv_ResetRunTimeWords(); }
-  void TearDown() override { CT_RTF_Control::sv_ResetRunTimeWords(); }
-};
+using RTFParseTextTest = RTFParseFixture;
 
 unsigned h(const char* qccz_Word)
 {

@@ -11,6 +11,7 @@
 #include "Foundation/Text/RTF/Contexts/TextContextClipboard.h"
 #include "Foundation/Text/RTF/Model/Text.h"
 #include "Platform/Basis/IPC/LinkFolder.h"
+#include "Platform/Basis/IPC/tests/PrivateRuntime.h"
 #include "Platform/Basis/Services/Clipboard.h"
 
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -127,11 +129,7 @@ protected:
   {
     MatchFixture::SetUp();
     // The link folder (and the transfer file) in the test's own folder.
-    m_o_OldRuntime = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
-    const std::string o_Runtime = o_Path("run");
-    std::filesystem::create_directories(o_Runtime);
-    std::filesystem::permissions(o_Runtime, std::filesystem::perms::owner_all);
-    setenv("XDG_RUNTIME_DIR", o_Runtime.c_str(), 1);
+    m_o_Runtime.emplace(o_Path("run"));
     m_po_Settings->n_SourceColor = 1;
     m_po_Settings->n_ExactTargetColor = 2;
     m_po_Settings->n_FuzzyTargetColor = 3;
@@ -144,10 +142,7 @@ protected:
   void TearDown() override
   {
     m_po_Server.reset();
-    if (m_o_OldRuntime.empty())
-      unsetenv("XDG_RUNTIME_DIR");
-    else
-      setenv("XDG_RUNTIME_DIR", m_o_OldRuntime.c_str(), 1);
+    m_o_Runtime.reset();
     CT_ErrorManager::spco_ErrorManager->v_ClearError();
     MatchFixture::TearDown();
   }
@@ -193,7 +188,7 @@ protected:
     return i_Status == 0 && o_Text.find("rror") == std::string::npos;
   }
 
-  std::string m_o_OldRuntime;
+  std::optional<link_test::CT_PrivateRuntime> m_o_Runtime;
   ServerDisplay m_o_Server;
   std::unique_ptr<CT_LumivarServer> m_po_Server;
 };

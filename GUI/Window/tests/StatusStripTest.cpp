@@ -2,6 +2,7 @@
 #include "GUI/Shell/LVError.h"
 #include "GUI/Window/StatusStrip.h"
 
+#include "Foundation/Interface/tests/ShownText.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Win32/Testing/TestApp.h"
 #include "Platform/Win32/User/Window.h"
@@ -15,15 +16,7 @@ namespace
 // The plain text a field shows.
 std::u16string so_Shown(const CT_MessageField& ro)
 {
-  const CT_MultiFontWindow& ro_View = ro.rcco_GetView();
-  std::u16string o_All;
-  for (unsigned n = 1; n <= ro_View.n_GetFieldsUsed(); ++n)
-  {
-    CT_UString o_Text;
-    ro_View.v_GetText(&o_Text, ro_View.pv_GetField(n));
-    o_All += o_Text.o_GetText();
-  }
-  return o_All;
+  return so_ShownText(ro.rcco_GetView());
 }
 
 TEST(StatusStrip, AnErrorShownReachesTheFirstFieldOfTheStrip)

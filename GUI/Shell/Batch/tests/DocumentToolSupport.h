@@ -11,11 +11,13 @@
 #include "StandIns/Glossary/GlossaryTerminology.h"
 
 #include "Platform/Basis/Locale/Language.h"
+#include "Platform/Basis/IPC/tests/PrivateRuntime.h"
 #include "TranslationMemory/TMSetup.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,17 +72,12 @@ protected:
     m_po_Settings->v_SetUserID(CT_UString(u"tina"));
     sv_Import(pco_TM(), so_BatchData("analyse/analyse-tm.tmx"));
     ASSERT_EQ(sn_PendingError(), 0u);
-    m_o_OldRuntime = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
-    std::filesystem::create_directories(m_o_Folder / "run");
-    setenv("XDG_RUNTIME_DIR", (m_o_Folder / "run").c_str(), 1);
+    m_o_Runtime.emplace(o_Path("run"));
   }
   void TearDown() override
   {
     m_o_Terms.v_Stop();
-    if (m_o_OldRuntime.empty())
-      unsetenv("XDG_RUNTIME_DIR");
-    else
-      setenv("XDG_RUNTIME_DIR", m_o_OldRuntime.c_str(), 1);
+    m_o_Runtime.reset();
     BatchFixture::TearDown();
   }
 
@@ -164,7 +161,7 @@ protected:
     return n == std::string::npos ? o : o.substr(n);
   }
 
-  std::string m_o_OldRuntime;
+  std::optional<link_test::CT_PrivateRuntime> m_o_Runtime;
   CT_GlossaryTerminology m_o_Terms;
   CT_GlossariaInterface* m_pco_Link = nullptr;  // the link of pco_Terminology, held by m_o_Terms
 };

@@ -4,9 +4,10 @@
 // whole run makes of it, and the next run leaves no temporary file behind.
 #include "BatchTestSupport.h"
 #include "ToolKillSupport.h"
+#include "Platform/Basis/IPC/tests/PrivateRuntime.h"
 
-#include <cstdlib>
 #include <map>
+#include <optional>
 
 namespace
 {
@@ -21,9 +22,7 @@ protected:
     BatchFixture::SetUp();
     // The tool opens the TM itself.
     m_o_Set.v_DeleteAll();
-    std::filesystem::create_directories(m_o_Folder / "run");
-    m_o_OldRuntime = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
-    setenv("XDG_RUNTIME_DIR", (m_o_Folder / "run").c_str(), 1);
+    m_o_Runtime.emplace(o_Path("run"));
     sv_WriteFile(o_Path("glossary.tsv"), "1\tAcme\t\t1\t1\t\tA\tArial\tOWNER\tAcme Corp.\n2\tQwertronic\t\t1\t1\t\n");
     for (unsigned n = 0; n < sn_Documents; ++n)
     {
@@ -36,10 +35,7 @@ protected:
   }
   void TearDown() override
   {
-    if (m_o_OldRuntime.empty())
-      unsetenv("XDG_RUNTIME_DIR");
-    else
-      setenv("XDG_RUNTIME_DIR", m_o_OldRuntime.c_str(), 1);
+    m_o_Runtime.reset();
     BatchFixture::TearDown();
   }
 
@@ -60,7 +56,7 @@ protected:
   }
 
   std::map<std::string, std::string> m_ao_Originals;
-  std::string m_o_OldRuntime;
+  std::optional<link_test::CT_PrivateRuntime> m_o_Runtime;
 };
 
 TEST_F(TrademarkKill, DocumentsAreOldOrNew)

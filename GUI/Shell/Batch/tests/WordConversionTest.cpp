@@ -5,11 +5,12 @@
 #include "BatchTestSupport.h"
 
 #include "Platform/Basis/IPC/DDEServer.h"
+#include "Platform/Basis/IPC/tests/PrivateRuntime.h"
 #include "Platform/Basis/Settings/IniFile.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 namespace
 {
@@ -79,19 +80,12 @@ protected:
   {
     BatchFixture::SetUp();
     // The link endpoints in a folder of the test's own.
-    const char* qccz = std::getenv("XDG_RUNTIME_DIR");
-    m_b_HadRuntime = qccz != nullptr;
-    m_o_OldRuntime = qccz ? qccz : "";
-    std::filesystem::create_directories(o_Path("runtime"));
-    setenv("XDG_RUNTIME_DIR", o_Path("runtime").c_str(), 1);
+    m_o_Runtime.emplace(o_Path("runtime"));
   }
   void TearDown() override
   {
     m_po_Word.reset();
-    if (m_b_HadRuntime)
-      setenv("XDG_RUNTIME_DIR", m_o_OldRuntime.c_str(), 1);
-    else
-      unsetenv("XDG_RUNTIME_DIR");
+    m_o_Runtime.reset();
     BatchFixture::TearDown();
   }
 
@@ -116,8 +110,7 @@ protected:
 
   const std::string m_o_Rtf = so_Document({"First sentence. Second sentence.", "Another paragraph."});
   std::unique_ptr<FakeWord> m_po_Word;
-  std::string m_o_OldRuntime;
-  bool m_b_HadRuntime = false;
+  std::optional<link_test::CT_PrivateRuntime> m_o_Runtime;
 };
 
 TEST_F(WordConversion, DocumentsGoThroughTheWordProcessorAndBack)

@@ -6,64 +6,19 @@
 #include "GUI/Shell/LVForum.h"
 #include "GUI/Shell/tests/TermServerFake.h"
 #include "GUI/Shell/tests/windows/LayoutTestSupport.h"
-#include "StandIns/Glossary/GlossaryService.h"
+#include "StandIns/tests/RecordingGlossaryService.h"
 
 #include "Foundation/Interface/PopupMenu.h"
+#include "Platform/Basis/IPC/tests/PrivateRuntime.h"
 #include "Platform/Win32/Testing/MenuDriver.h"
 #include "Platform/Win32/Testing/TestInput.h"
 
 #include <QTimer>
 
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 
 namespace
 {
-// The link's sockets in a folder of the test's own, so that no other
-// program's terminology service answers.
-class CT_PrivateRuntime
-{
-public:
-  CT_PrivateRuntime()
-  {
-    std::string o = (std::filesystem::temp_directory_path() / "hub-glossary-XXXXXX").string();
-    if (mkdtemp(o.data()) != nullptr)
-      m_o_Path = o;
-    const char* qccz = getenv("XDG_RUNTIME_DIR");
-    m_b_HadOld = qccz != nullptr;
-    m_o_Old = qccz != nullptr ? qccz : "";
-    setenv("XDG_RUNTIME_DIR", m_o_Path.c_str(), 1);
-  }
-  ~CT_PrivateRuntime()
-  {
-    if (m_b_HadOld)
-      setenv("XDG_RUNTIME_DIR", m_o_Old.c_str(), 1);
-    else
-      unsetenv("XDG_RUNTIME_DIR");
-    std::error_code o_Ignored;
-    std::filesystem::remove_all(m_o_Path, o_Ignored);
-  }
-  CT_PrivateRuntime(const CT_PrivateRuntime&) = delete;
-  CT_PrivateRuntime& operator=(const CT_PrivateRuntime&) = delete;
-
-private:
-  std::string m_o_Path, m_o_Old;
-  bool m_b_HadOld = false;
-};
-
-class CT_RecordingService : public CT_GlossaryService
-{
-public:
-  using CT_GlossaryService::CT_GlossaryService;
-  bool vb_Request(uint32_t n_Conversation, const char* qccz_Item, uint32_t n_Format) override
-  {
-    ao_Items.emplace_back(qccz_Item);
-    return CT_GlossaryService::vb_Request(n_Conversation, qccz_Item, n_Format);
-  }
-  std::vector<std::string> ao_Items;
-};
-
 class LVForumGlossaryTest : public LayoutFixture
 {
 protected:
@@ -92,20 +47,8 @@ protected:
   std::string o_RunMenu(const char* qccz_Choose)
   {
     CT_LV_Window* pco_Source = m_po_UI->pco_GetSourcePane();
-    CT_MultiFontControl* pco = pco_Source->pco_GetControl();
     pco_Source->vv_Clear();
-    HDC h_DC = pco->h_GetDC();
-    pco->pv_AddParagraph(h_DC, 0, 0, 0, 0, 0, 0, 0, nullptr, CT_MFL_Field::es_Left, static_cast<COLORREF>(-1),
-                         static_cast<COLORREF>(-1));
-    const CT_UString o_Text(u"Drucker und Papier");
-    pco->pv_AddText(h_DC, &o_Text, nullptr, nullptr, static_cast<COLORREF>(-1), static_cast<COLORREF>(-1), false);
-    RECT so{};
-    GetClientRect(pco->h_GetWindow(), &so);
-    pco->v_Size(h_DC, static_cast<unsigned>(so.right), static_cast<unsigned>(so.bottom));
-    void *pv_Field = nullptr, *pv_Bracket = nullptr;
-    pco->v_MouseClick(h_DC, 3, 5, &pv_Field, &pv_Bracket);
-    pco->v_MarkWord(h_DC, 3, 5);
-    pco->v_ReleaseDC(h_DC);
+    sv_SelectWord(pco_Source, u"Drucker und Papier");
 
     std::string o_Grey;
     std::function<void()> pf_Drive = [&] {
@@ -121,11 +64,12 @@ protected:
         CT_TestInput::sv_Key(Qt::Key_Escape);
     };
     QTimer::singleShot(0, pf_Drive);
-    pco->vv_Speak(nullptr, 1009u, 0u, 10, 10);
+    pco_Source->pco_GetControl()->vv_Speak(nullptr, 1009u, 0u, 10, 10);
     return o_Grey;
   }
 
-  CT_PrivateRuntime m_o_Runtime;
+  // No other program's terminology service answers.
+  link_test::CT_PrivateRuntime m_o_Runtime;
   CT_Glossary m_o_Glossary;
   CT_FakeConnector m_o_Connector;
   std::unique_ptr<CT_GlossariaInterface> m_po_Link;

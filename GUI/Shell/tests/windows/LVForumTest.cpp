@@ -61,24 +61,6 @@ protected:
     return '?';
   }
 
-  // A line of text in the pane's control with one word selected.
-  static void sv_SelectWord(CT_LV_Window* pco_Pane, const char16_t* qcuz_Text)
-  {
-    CT_MultiFontControl* pco = pco_Pane->pco_GetControl();
-    HDC h_DC = pco->h_GetDC();
-    pco->pv_AddParagraph(h_DC, 0, 0, 0, 0, 0, 0, 0, nullptr, CT_MFL_Field::es_Left, static_cast<COLORREF>(-1),
-                         static_cast<COLORREF>(-1));
-    const CT_UString o_Text(qcuz_Text);
-    pco->pv_AddText(h_DC, &o_Text, nullptr, nullptr, static_cast<COLORREF>(-1), static_cast<COLORREF>(-1), false);
-    RECT so{};
-    GetClientRect(pco->h_GetWindow(), &so);
-    pco->v_Size(h_DC, static_cast<unsigned>(so.right), static_cast<unsigned>(so.bottom));
-    void *pv_Field = nullptr, *pv_Bracket = nullptr;
-    pco->v_MouseClick(h_DC, 3, 5, &pv_Field, &pv_Bracket);
-    pco->v_MarkWord(h_DC, 3, 5);
-    pco->v_ReleaseDC(h_DC);
-  }
-
   std::unique_ptr<CT_LV_Error> m_po_Error;
   std::unique_ptr<CT_LV_Forum> m_po_Hub;
 };

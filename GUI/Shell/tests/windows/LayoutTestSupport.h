@@ -1,8 +1,8 @@
 // Shared by the main window layout's and the notification hub's tests: a
 // main window with the program's menu 130, settings at their defaults in a
 // private registry, the layout with small panes on the pane base (a maker
-// that records what the hub asks of the source and term panes), and the
-// texts of the status line's fields.
+// that records what the hub asks of the source and term panes), the texts
+// of the status line's fields, and a pane's text with a word selected.
 #pragma once
 
 #include "GUI/Shell/InfoWindow.h"
@@ -15,6 +15,8 @@
 
 #include "Foundation/Interface/Button.h"
 #include "Foundation/Interface/MessageWindow.h"
+#include "Foundation/Interface/MultiFont/MultiFontControl.h"
+#include "Foundation/Interface/tests/ShownText.h"
 #include "Platform/Win32/Menu/Menu.h"
 #include "Platform/Win32/User/Input.h"
 #include "Platform/Win32/User/SystemTables.h"
@@ -61,15 +63,26 @@ inline std::u16string so_FieldText(const CT_MessageWindow* pcco_Strip, unsigned 
   const CT_MessageField* pcco = pcco_Strip->pcco_GetField(n_Field);
   if (pcco == nullptr)
     return u"<none>";
-  const CT_MultiFontWindow& ro_View = pcco->rcco_GetView();
-  std::u16string o_All;
-  for (unsigned n = 1; n <= ro_View.n_GetFieldsUsed(); ++n)
-  {
-    CT_UString o_Text;
-    ro_View.v_GetText(&o_Text, ro_View.pv_GetField(n));
-    o_All += o_Text.o_GetText();
-  }
-  return o_All;
+  return so_ShownText(pcco->rcco_GetView());
+}
+
+// A line of text in the pane's control (cleared or empty before) with its
+// first word selected, as a click and a double click leave it.
+inline void sv_SelectWord(CT_LV_Window* pco_Pane, const char16_t* qcuz_Text)
+{
+  CT_MultiFontControl* pco = pco_Pane->pco_GetControl();
+  HDC h_DC = pco->h_GetDC();
+  pco->pv_AddParagraph(h_DC, 0, 0, 0, 0, 0, 0, 0, nullptr, CT_MFL_Field::es_Left, static_cast<COLORREF>(-1),
+                       static_cast<COLORREF>(-1));
+  const CT_UString o_Text(qcuz_Text);
+  pco->pv_AddText(h_DC, &o_Text, nullptr, nullptr, static_cast<COLORREF>(-1), static_cast<COLORREF>(-1), false);
+  RECT so{};
+  GetClientRect(pco->h_GetWindow(), &so);
+  pco->v_Size(h_DC, static_cast<unsigned>(so.right), static_cast<unsigned>(so.bottom));
+  void *pv_Field = nullptr, *pv_Bracket = nullptr;
+  pco->v_MouseClick(h_DC, 3, 5, &pv_Field, &pv_Bracket);
+  pco->v_MarkWord(h_DC, 3, 5);
+  pco->v_ReleaseDC(h_DC);
 }
 
 // A window's rectangle in the main window's client coordinates.

@@ -19,9 +19,10 @@
 #include "StandIns/Glossary/GlossaryService.h"
 
 #include "Foundation/Database/Matrix/MatrixHits.h"
+#include "Platform/Basis/IPC/tests/PrivateRuntime.h"
 #include "Platform/Basis/Time/Clock.h"
 
-#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,8 +105,7 @@ protected:
   {
     TUListFixture::SetUp();
     sv_SetPaneRegistryFolder(o_Path("config").c_str());
-    m_o_OldRuntime = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
-    setenv("XDG_RUNTIME_DIR", m_o_Folder.c_str(), 1);
+    m_o_Runtime.emplace(m_o_Folder.string());
     ASSERT_TRUE(m_o_Glossary.b_Read(sqccz_PaneGlossary, nullptr));
     m_po_Service = std::make_unique<CT_GlossaryService>(&m_o_Glossary);
     m_po_Settings = std::make_unique<CT_LV_Settings>(CT_LV_Settings::es_Defaults);
@@ -126,10 +126,7 @@ protected:
     m_po_Settings.reset();
     m_po_Service.reset();
     CT_ErrorManager::spco_ErrorManager->v_ClearError();
-    if (m_o_OldRuntime.empty())
-      unsetenv("XDG_RUNTIME_DIR");
-    else
-      setenv("XDG_RUNTIME_DIR", m_o_OldRuntime.c_str(), 1);
+    m_o_Runtime.reset();
     sv_SetPaneRegistryFolder(nullptr);
     TUListFixture::TearDown();
   }
@@ -160,7 +157,7 @@ protected:
 
   CT_FakeClock m_o_Clock;
   CT_ScopedClock m_o_UseClock{&m_o_Clock};
-  std::string m_o_OldRuntime;
+  std::optional<link_test::CT_PrivateRuntime> m_o_Runtime;
   CT_Glossary m_o_Glossary;
   std::unique_ptr<CT_GlossaryService> m_po_Service;
   CT_RecordingStatus m_o_Status;

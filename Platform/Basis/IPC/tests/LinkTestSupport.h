@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/IPC/tests/PrivateRuntime.h"
 
 #include <gtest/gtest.h>
 
@@ -23,43 +24,6 @@ extern char** environ;
 
 namespace link_test
 {
-// Points XDG_RUNTIME_DIR at a fresh folder of its own while it lives, so
-// tests run in parallel never meet each other's endpoints, and removes the
-// folder afterwards.
-class CT_PrivateRuntime
-{
-public:
-  CT_PrivateRuntime()
-  {
-    const char* qccz_Old = std::getenv("XDG_RUNTIME_DIR");
-    m_b_HadOld = qccz_Old != nullptr;
-    if (m_b_HadOld)
-      m_o_Old = qccz_Old;
-    std::string o_Template = (std::filesystem::temp_directory_path() / "link-test-XXXXXX").string();
-    if (mkdtemp(o_Template.data()) != nullptr)
-      o_Path = o_Template;
-    setenv("XDG_RUNTIME_DIR", o_Path.c_str(), 1);
-  }
-  ~CT_PrivateRuntime()
-  {
-    if (m_b_HadOld)
-      setenv("XDG_RUNTIME_DIR", m_o_Old.c_str(), 1);
-    else
-      unsetenv("XDG_RUNTIME_DIR");
-    std::error_code o_Ignored;
-    if (!o_Path.empty())
-      std::filesystem::remove_all(o_Path, o_Ignored);
-  }
-  CT_PrivateRuntime(const CT_PrivateRuntime&) = delete;
-  CT_PrivateRuntime& operator=(const CT_PrivateRuntime&) = delete;
-
-  std::string o_Path;  // empty when it could not be made
-
-private:
-  bool m_b_HadOld = false;
-  std::string m_o_Old;
-};
-
 class CT_LinkFolderFixture : public ::testing::Test
 {
 protected:
