@@ -207,6 +207,30 @@ TEST_F(MainFrameCloseTest, ACloseWhileASearchWaitsForItsTMComesAfterTheAnswer)
   v_ExpectClosed(h_Frame, m_o_Parts);
 }
 
+// Search before any Open has no segment to look up: it answers as a lookup
+// that found nothing (-1; Search 1 then answers 1, as Get without a match),
+// at once, without asking the TM, whose lock another process holds.
+TEST_F(MainFrameCloseTest, SearchBeforeAnyOpenAnswersWithoutWaitingForTheTM)
+{
+  CT_TranslationMemory* pco_TM = pco_OpenForClient();
+  ASSERT_NE(pco_TM, nullptr);
+  const std::string o_Paragraph = so_Written();
+  CT_OtherHolder o_Other(o_Path("tm"), m_h_Frame);
+  v_AskFirst(pco_TM, &o_Other);
+  CT_DDEClient o_Client;
+  CT_DDEConversation* h = o_Client.h_DDEInitiate("Quelix", "203#Word9#English");
+  ASSERT_NE(h, nullptr);
+  for (const auto& [qccz_Item, qccz_Reply] : {std::pair{"Search#0", "-1"}, std::pair{"Search#1", "1"}})
+  {
+    CT_Buffer o_Reply;
+    EXPECT_TRUE(o_Client.b_DDERequest(h, qccz_Item, 60000, &o_Reply)) << qccz_Item;
+    EXPECT_EQ(so_Reply(o_Reply), qccz_Reply) << qccz_Item;
+  }
+  EXPECT_EQ(o_Other.n_Rounds, 0u) << "the TM was waited for";
+  EXPECT_EQ(so_Written(), o_Paragraph) << "the document was written";
+  EXPECT_TRUE(IsWindow(m_h_Frame));
+}
+
 // The atom channel's road: the request is served from the loop, sent on to
 // the window, and its lookup waits for the TM and pumps.
 TEST_F(MainFrameCloseTest, ACloseWhileAnAtomRequestWaitsForItsTMComesAfterTheAnswer)
