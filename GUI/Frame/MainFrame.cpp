@@ -129,6 +129,11 @@ BOOL CT_LV_MainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, st_CmdHandlerI
 
 bool CT_LV_MainFrame::b_Initialize()
 {
+  // Start-up runs before the message loop, outside any dispatched message,
+  // and its boxes (6099, the initialization error) pump while they wait for
+  // the person: a close that comes then is carried out once the start-up
+  // has returned, not under it.
+  const CT_RunHold o_Run;
   CT_ErrorManager* pco_Errors = CT_ErrorManager::spco_ErrorManager;
   CT_LV_Globals* pco_Globals = CT_LV_Globals::spco_GetGlobals();
   pco_Globals->v_SetMainWindow(m_hWnd);

@@ -35,11 +35,10 @@
 // refuses with 6082 while an automation client holds the program and with
 // 6065 while busy mode runs (whether the menu bar shows or not); a close
 // that comes while a command or call runs (a DDE command, a script's call,
-// a dialog, a handler waiting on another program, the start-up's open of
-// the last TM, a close sent by File, Exit) is kept until they have
-// returned (CloseHold.h); otherwise it
-// stores the restored rectangle as X, Y, Width and Height, cleans up and
-// closes. WM_SETFOCUS hands the focus on to the pane that had it (at
+// a dialog, a handler waiting on another program, the start-up with its
+// boxes, the start-up's open of the last TM, a close sent by File, Exit) is
+// kept until they have returned (CloseHold.h); otherwise it stores the
+// restored rectangle as X, Y, Width and Height, cleans up and closes. WM_SETFOCUS hands the focus on to the pane that had it (at
 // first the source pane). WM_MENUSELECT shows the prompt of the item (its id) or
 // pop-up (its first item's id rounded down to 16) in status field 1; a
 // system-menu item clears it, as does closing the menu, which also hides a

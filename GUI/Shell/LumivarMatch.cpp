@@ -161,8 +161,12 @@ void CT_LumivarMatch::v_Search(const CT_RTF_Mark* pcco_Mark, unsigned n_Minimum)
   if (n_Minimum == 0)
     n_Minimum = m_pco_Settings->n_MinMatch;
 
-  unsigned n_Hits = pco_TM->n_FindExact(pco_Match, &m_o_Hits, n_Minimum, m_pco_Settings->n_MaxHits);
-  if (n_Hits == 0 && n_Minimum < 100 && !so_Errors.b_IsPending())
+  // Before any segment was set there is nothing to look up: it finds
+  // nothing, and the TM (whose lock another process may hold) is not asked.
+  const bool b_HasSegment = pco_Match->pco_GetDocument()->pc_GetSourceSegment() != nullptr;
+  unsigned n_Hits =
+    b_HasSegment ? pco_TM->n_FindExact(pco_Match, &m_o_Hits, n_Minimum, m_pco_Settings->n_MaxHits) : 0;
+  if (n_Hits == 0 && b_HasSegment && n_Minimum < 100 && !so_Errors.b_IsPending())
     n_Hits = pco_TM->n_FindFuzzy(pco_Match, &m_o_Hits, n_Minimum, m_pco_Settings->n_MaxHits,
                                  m_pco_Settings->n_MaxFuzzySearchLength);
   if (so_Errors.b_IsPending())

@@ -101,7 +101,8 @@ public:
   // means the setting MinMatch. Hit 1 is read and shown; with no hit the
   // list is empty and "No match!" shown. On an error the list is empty and
   // the error pending. Without a main TM nothing is looked up and the list
-  // is empty.
+  // is empty; before any segment was set nothing is looked up either, and
+  // the answer is that of no hit ("No match!").
   void v_Search(const CT_RTF_Mark* pcco_Mark, unsigned n_Minimum);
   // Moves to hit (current + step) and shows it; step 0 reads the current
   // hit again. False without a search (50300), at either end, without hits

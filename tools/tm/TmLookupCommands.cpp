@@ -219,6 +219,7 @@ int sn_Lookup(const std::vector<std::string>& ao_Arguments)
   if (b_Batch)
   {
     const int i = sn_Batch(po.get(), so_Lookup, so, r_OpenSeconds);
+    sv_WarnIfWordListWorn(po.get());
     po->vv_Close();
     return i != 0 ? i : sn_ReportError(so.ao_Positional[0]);
   }
@@ -230,6 +231,8 @@ int sn_Lookup(const std::vector<std::string>& ao_Arguments)
   const double r_Ms = sr_Seconds(o_Start) * 1000.0;
   if (const int i = sn_ReportError(so.ao_Positional[0]))
     return i;
+  // A word list read past damage answers without the words it lost.
+  sv_WarnIfWordListWorn(po.get());
   std::printf("%u hit%s in %.2f ms (minimum %u, maximum %u)\n", n, n == 1 ? "" : "s", r_Ms, so_Lookup.n_Minimum,
               so_Lookup.n_Maximum);
   for (unsigned i = 1; i <= n && so_Lookup.b_IndexOnly; ++i)

@@ -1,8 +1,7 @@
 // qlx-tm check and salvage: what is damaged in a TM, its indexes rebuilt
 // from its data file, and every readable unit written out (TmTool.cpp).
 #include "Foundation/Database/IndexFile/MorvexIndexFile.h"
-#include "Foundation/Database/Matrix/Encoders/WordMatrixEncoder.h"
-#include "Foundation/Database/Matrix/SentenceMatrix.h"
+#include "Foundation/Database/Matrix/DatabaseMatrix.h"
 #include "Foundation/Database/MatrixDatabase/ReorganizeMarker.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Core/Forum.h"
@@ -124,10 +123,7 @@ int sn_Check(const std::vector<std::string>& ao_Arguments)
     }
     // A word list read past damage or a dead writer's mark costs words
     // and takes none: the rebuild makes it whole.
-    const auto* pcco_Sentences = dynamic_cast<const CT_SentenceMatrix*>(pco_Matrix);
-    const auto* pcco_Encoder =
-      pcco_Sentences ? dynamic_cast<const CT_WordMatrixEncoder*>(pcco_Sentences->pco_GetEncoder()) : nullptr;
-    if (pcco_Encoder && pcco_Encoder->pcco_GetWordListDB() && pcco_Encoder->pcco_GetWordListDB()->b_IsWorn())
+    if (sb_WordListWorn(po.get()))
     {
       std::printf("word list damaged: read in part, the words of its damaged entries lost\n");
       b_Damaged = b_Rebuild = true;

@@ -8,6 +8,8 @@
 
 #include "Foundation/Database/Database/DatabaseError.h"
 #include "Foundation/Database/Database/ExcBase.h"
+#include "Foundation/Database/Matrix/Encoders/WordMatrixEncoder.h"
+#include "Foundation/Database/Matrix/SentenceMatrix.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/WinFile.h"
 #include "Platform/Basis/Locale/Language.h"
@@ -68,7 +70,8 @@ const st_Command saso_Commands[] = {
    "Looks the sentence up, exactly and then fuzzily, and shows every hit: values, description, source and\n"
    "adapted target, and the time. With --batch, one query a line (\"-\": standard input) and a row per query\n"
    "into --out (\"-\": standard output), then one \"QLX_LOOKUP ...\" line of figures. A sentence starting with\n"
-   "\"-\" follows \"--\".\n"
+   "\"-\" follows \"--\". On a TM whose word list is damaged (check says so) the answer lacks the lost words\n"
+   "and comes with a warning on standard error.\n"
    "  --minimum N   the least match value shown, 0 to 100 (default 70)\n"
    "  --maximum N   the most hits shown, 1 to 1000 (default 5)\n"
    "  --length N    the longest source considered, 1 to 65535 (default 255)\n"
@@ -170,6 +173,22 @@ int sn_ReportError(std::string_view o_What)
                          "from its data file\n");
   pco_Errors->v_ClearError();
   return si_Failed;
+}
+
+bool sb_WordListWorn(const CT_TranslationMemory* pcco_TM)
+{
+  const auto* pcco_Sentences = dynamic_cast<const CT_SentenceMatrix*>(pcco_TM->pcco_GetMatrix());
+  const auto* pcco_Encoder =
+    pcco_Sentences ? dynamic_cast<const CT_WordMatrixEncoder*>(pcco_Sentences->pco_GetEncoder()) : nullptr;
+  return pcco_Encoder && pcco_Encoder->pcco_GetWordListDB() && pcco_Encoder->pcco_GetWordListDB()->b_IsWorn();
+}
+
+void sv_WarnIfWordListWorn(const CT_TranslationMemory* pcco_TM)
+{
+  if (sb_WordListWorn(pcco_TM))
+    std::fprintf(stderr, "qlx-tm: warning: the TM's word list is damaged: its damaged entries were skipped, so "
+                         "fuzzy hits on their words may be missing; `qlx-tm check` on the TM rebuilds its indexes "
+                         "from its data file\n");
 }
 
 bool sb_Parse(const std::vector<std::string>& ao, const std::vector<std::string>& ao_Options,

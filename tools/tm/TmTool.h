@@ -78,6 +78,12 @@ bool sb_Language(const std::string& o_Code, unsigned* pn_Primary, unsigned* pn_S
 // standard error, clears it and returns si_Failed; si_Done when none is
 // pending.
 int sn_ReportError(std::string_view o_What);
+// Whether the TM's word list was read in part (damaged entries skipped,
+// their words lost to fuzzy lookups until check rebuilds the indexes).
+bool sb_WordListWorn(const CT_TranslationMemory* pcco_TM);
+// After a lookup: on a worn word list, a warning on standard error that
+// fuzzy hits may be missing and how to mend it; the answer stands.
+void sv_WarnIfWordListWorn(const CT_TranslationMemory* pcco_TM);
 // Text of any string as UTF-8.
 std::string so_Utf8(const CT_String* pcco_Text);
 std::string so_Utf8(std::u16string_view o_Text);

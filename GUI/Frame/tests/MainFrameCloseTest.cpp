@@ -207,6 +207,30 @@ TEST_F(MainFrameCloseTest, ACloseWhileASearchWaitsForItsTMComesAfterTheAnswer)
   v_ExpectClosed(h_Frame, m_o_Parts);
 }
 
+// Search before any Open has no segment to look up: it answers as a lookup
+// that found nothing (-1; Search 1 then answers 1, as Get without a match),
+// at once, without asking the TM, whose lock another process holds.
+TEST_F(MainFrameCloseTest, SearchBeforeAnyOpenAnswersWithoutWaitingForTheTM)
+{
+  CT_TranslationMemory* pco_TM = pco_OpenForClient();
+  ASSERT_NE(pco_TM, nullptr);
+  const std::string o_Paragraph = so_Written();
+  CT_OtherHolder o_Other(o_Path("tm"), m_h_Frame);
+  v_AskFirst(pco_TM, &o_Other);
+  CT_DDEClient o_Client;
+  CT_DDEConversation* h = o_Client.h_DDEInitiate("Quelix", "203#Word9#English");
+  ASSERT_NE(h, nullptr);
+  for (const auto& [qccz_Item, qccz_Reply] : {std::pair{"Search#0", "-1"}, std::pair{"Search#1", "1"}})
+  {
+    CT_Buffer o_Reply;
+    EXPECT_TRUE(o_Client.b_DDERequest(h, qccz_Item, 60000, &o_Reply)) << qccz_Item;
+    EXPECT_EQ(so_Reply(o_Reply), qccz_Reply) << qccz_Item;
+  }
+  EXPECT_EQ(o_Other.n_Rounds, 0u) << "the TM was waited for";
+  EXPECT_EQ(so_Written(), o_Paragraph) << "the document was written";
+  EXPECT_TRUE(IsWindow(m_h_Frame));
+}
+
 // The atom channel's road: the request is served from the loop, sent on to
 // the window, and its lookup waits for the TM and pumps.
 TEST_F(MainFrameCloseTest, ACloseWhileAnAtomRequestWaitsForItsTMComesAfterTheAnswer)
@@ -248,4 +272,68 @@ TEST_F(MainFrameCloseTest, ACloseWhileTheStartUpOpenWaitsForItsTMComesAfterTheOp
   ASSERT_TRUE(IsWindow(h_Frame));
   EXPECT_NE(m_pco_Frame->rso_GetState().pco_TMSet->pco_GetMainTM(), nullptr);
   v_ExpectClosed(h_Frame, o_Parts);
+}
+
+// The start-up's boxes (the term server missing, 6099; the link failing,
+// the initialization error) wait for the person and pump meanwhile: a close
+// that comes then (the user's, a script's Quit) is carried out once the
+// start-up has returned, after it made (or, failing, deleted) every part,
+// never under it.
+TEST_F(MainFrameCloseTest, ACloseWhileAStartUpBoxWaitsComesAfterTheStartUp)
+{
+  // A person's box: while it waits, a close comes and is pumped.
+  class CT_ClosingBox final : public CT_MessageBoxHook
+  {
+  public:
+    int vi_Show(const void* pv_Owner, const std::u16string&, const std::u16string&, uint32_t) override
+    {
+      const HWND h_Frame = static_cast<HWND>(const_cast<void*>(pv_Owner));
+      PostMessageW(h_Frame, WM_CLOSE, 0, 0);
+      CT_Win32TestApp::sv_PumpUntilIdle();
+      b_OpenMeanwhile = IsWindow(h_Frame) != FALSE;
+      return IDOK;
+    }
+    void vv_Beep(uint32_t) override {}
+    bool b_OpenMeanwhile = false;
+  };
+  const struct
+  {
+    const char* qccz_Box;
+    bool b_FailLink, b_FailDDE;
+    bool b_Started;
+    std::vector<std::string> ao_Log;
+  } aso_Cases[] = {
+    {"6099",
+     true,
+     false,
+     true,
+     {"make settings", "make error", "make tmset", "make glossaria 1025 70 20", "make dde", "make forum",
+      "delete dde (MaxHits stored 5)", "delete tmset", "delete forum", "delete error", "delete glossaria",
+      "delete settings"}},
+    {"Initialization Error",
+     false,
+     true,
+     false,
+     {"make settings", "make error", "make tmset", "make glossaria 1025 70 20", "make dde", "delete tmset",
+      "delete error", "delete glossaria", "delete settings"}},
+  };
+  for (const auto& so : aso_Cases)
+  {
+    SCOPED_TRACE(so.qccz_Box);
+    CT_LoggingParts o_Parts;
+    o_Parts.b_FailLink = so.b_FailLink;
+    o_Parts.b_FailDDE = so.b_FailDDE;
+    CT_ClosingBox o_Box;
+    CT_MessageBoxHook* pco_Previous = CT_MessageBox::spco_SetHook(&o_Box);
+    const bool b_Started = b_MakeFrame(&o_Parts);
+    CT_MessageBox::spco_SetHook(pco_Previous);
+    EXPECT_EQ(b_Started, so.b_Started);
+    EXPECT_TRUE(o_Box.b_OpenMeanwhile);
+    // The close kept has come by now (the frame made pumps once started).
+    CT_Win32TestApp::sv_PumpUntilIdle();
+    EXPECT_FALSE(IsWindow(m_h_Frame));
+    m_pco_Frame = nullptr;
+    EXPECT_EQ(o_Parts.ao_Log, so.ao_Log);
+    EXPECT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
+  }
 }

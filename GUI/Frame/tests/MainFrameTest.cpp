@@ -406,25 +406,61 @@ TEST_F(MainFrameTest, TermRecognitionMessagesReachTheCommandServer)
   EXPECT_EQ(CT_ErrorManager::spco_ErrorManager->n_GetErrorCode(), CT_GlossariaInterface::es_ServerCall);
 }
 
+// The atom channel from a macro on another thread of the process (as the
+// macros' test clients run): its wait leaves the GUI queue to the GUI
+// thread, which serves the request from its loop and dispatches there what
+// waited in the queue meanwhile.
 TEST_F(MainFrameTest, TheAtomChannelReachesTheWindowByItsClass)
 {
   ASSERT_TRUE(b_MakeFrame());
+  struct st_Probe
+  {
+    std::thread::id o_Thread;
+    unsigned n_Dispatched = 0;
+  } so_Probe;
+  CT_MessageLog o_Log(u"QlxFrameProbe");
+  o_Log.v_SetHandler(
+    +[](HWND, UINT n_Message, WPARAM, LPARAM, LRESULT* pi_Result, void* pv) {
+      if (n_Message != WM_USER)
+        return false;
+      auto* pso = static_cast<st_Probe*>(pv);
+      pso->o_Thread = std::this_thread::get_id();
+      ++pso->n_Dispatched;
+      *pi_Result = 0;
+      return true;
+    },
+    &so_Probe);
+  const HWND h_Probe =
+    CreateWindowExW(0, o_Log.qcuz_GetClass(), nullptr, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(h_Probe, nullptr);
+  PostMessageW(h_Probe, WM_USER, 0, 0);
+
+  // The macro's pauses pass on the process clock: a day is never reached.
+  CT_FakeClock& o_Clock = ro_FrameTestApp().o_GetClock();
+  const uint64_t n_SleptBefore = o_Clock.n_GetSleptMilliseconds();
+  constexpr unsigned sn_Day = 86'400'000;
   std::atomic<bool> b_Done{false};
   st_AtomAnswer so_Busy, so_Clear;
   bool b_Busy = false, b_Clear = false;
   std::thread o_Macro([&] {
-    b_Busy = CT_AtomMessageServer::sb_Send("Quelix2Class", CT_LV_MainFrame::sn_MessageAtomRequest, "IsBusy", 20000, &so_Busy);
+    b_Busy = CT_AtomMessageServer::sb_Send("Quelix2Class", CT_LV_MainFrame::sn_MessageAtomRequest, "IsBusy", sn_Day, &so_Busy);
     b_Clear = CT_AtomMessageServer::sb_Send("Quelix2Class", CT_LV_MainFrame::sn_MessageAtomRequest,
-                                            "203#Word9#English#Clear#0", 20000, &so_Clear);
+                                            "203#Word9#English#Clear#0", sn_Day, &so_Clear);
     b_Done = true;
   });
+  // The macro waits a while before this thread pumps.
+  while (o_Clock.n_GetSleptMilliseconds() < n_SleptBefore + 100 && !b_Done)
+    std::this_thread::yield();
+  EXPECT_EQ(so_Probe.n_Dispatched, 0u) << "the macro's wait dispatched the GUI queue";
   for (int i = 0; i < 200000 && !b_Done; ++i)
   {
     CT_Win32TestApp::sv_PumpUntilIdle();
-    ro_FrameTestApp().o_GetClock().v_Advance(10);
     std::this_thread::yield();
   }
   o_Macro.join();
+  EXPECT_EQ(so_Probe.n_Dispatched, 1u);
+  EXPECT_EQ(so_Probe.o_Thread, std::this_thread::get_id());
+  DestroyWindow(h_Probe);
   EXPECT_TRUE(b_Busy);
   EXPECT_EQ(so_Busy.i_Result, 0);
   // No TM open: refused, and the status line says why.

@@ -234,6 +234,8 @@ TEST_F(LVDDEServer, ARequestWhileASearchPumpsIsRefusedAsBusy)
   // A paragraph without an exact hit, so the lookup asks the fuzzy index,
   // which lets the second macro's requests in.
   v_PutRtf(o_Paragraph("The printer is out of " + so_Cursor + "toner and ink today."));
+  // Search looks up again the segment that Open read.
+  EXPECT_EQ(ao_Requests("203#Word9#English", {"Open#0"}), (std::vector<std::string>{"data -1"}));
   std::vector<std::string> ao_Nested;
   std::vector<std::string> ao_Atom;
   bool b_Nested = false;
@@ -258,6 +260,7 @@ TEST_F(LVDDEServer, ABatchDialogsHoldOutlastsACommand)
   // command has given its hold back.
   std::unique_ptr<CT_LV_BusyHold> po_Dialog;
   v_PutRtf(o_Paragraph("The printer is out of " + so_Cursor + "toner and ink today."));
+  EXPECT_EQ(ao_Requests("203#Word9#English", {"Open#0"}), (std::vector<std::string>{"data -1"}));
   pco_TM()->pf_OnFind = [&] {
     if (!po_Dialog)
       po_Dialog = std::make_unique<CT_LV_BusyHold>(m_po_Server->pco_GetBusyFlag());

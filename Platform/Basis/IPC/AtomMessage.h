@@ -18,7 +18,11 @@
 // went away, 87 for a text that is empty or over 255 bytes.
 //
 // One thread (the reactor's) for the server; sb_Send may be called from
-// any thread that can wait.
+// any thread that can wait. On the reactor's thread its wait serves this
+// process's endpoints (the window layer's: pumps the GUI queue), so a
+// window of this process answers; on another thread it waits on its socket
+// alone, and the reactor's thread must be serving for such a window to
+// answer.
 #pragma once
 
 #include "Platform/Basis/Core/Export.h"

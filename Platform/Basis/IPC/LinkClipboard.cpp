@@ -206,10 +206,15 @@ CT_ClipboardBackend::et_Status CT_ClipboardPair::veo_Get(uint32_t n_Format, CT_B
 
 CT_ClipboardBackend::et_Status CT_ClipboardPair::veo_Set(const st_ClipboardItem* pso_Items, size_t n_Count)
 {
-  m_i_OwnSet = CT_Clock::spco_GetClock()->vi_GetUniversalMilliseconds();
+  const int64_t i_Now = CT_Clock::spco_GetClock()->vi_GetUniversalMilliseconds();
+  // A set the desktop refuses did not happen: the link clipboard keeps what
+  // it held too, so the two do not disagree and a read still gives what
+  // was there before the failed set.
   const et_Status e_Desktop = m_pco_Desktop->veo_Set(pso_Items, n_Count);
-  const et_Status e_Link = m_pco_Link->veo_Set(pso_Items, n_Count);
+  if (e_Desktop != et_Ok)
+    return e_Desktop;
+  m_i_OwnSet = i_Now;
   // The link clipboard is stamped a moment later than m_i_OwnSet: both now
   // hold the same contents, and a tie would not matter.
-  return e_Desktop == et_Ok ? e_Link : e_Desktop;
+  return m_pco_Link->veo_Set(pso_Items, n_Count);
 }

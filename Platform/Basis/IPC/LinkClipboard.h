@@ -15,9 +15,10 @@
 // contents in place.
 //
 // CT_ClipboardPair serves the program: sets go to the desktop clipboard and
-// the link clipboard both; a get reads the one that was set last (the
-// desktop wins a tie, and its own sets count as the desktop's time when
-// the desktop cannot tell).
+// then the link clipboard; a set the desktop refuses leaves the link
+// clipboard as it was (the set failed, and neither holds the new contents).
+// A get reads the one that was set last (the desktop wins a tie, and its
+// own sets count as the desktop's time when the desktop cannot tell).
 //
 // Formats: standard numbers (below 0xC000) by number; registered formats
 // by name (CT_Clipboard::sqccz_GetFormatName), compared case-blind, since

@@ -9,9 +9,9 @@
 
 namespace
 {
-CT_LinkReactor*& pco_Installed()
+std::atomic<CT_LinkReactor*>& pco_Installed()
 {
-  static CT_LinkReactor* spco = nullptr;
+  static std::atomic<CT_LinkReactor*> spco{nullptr};
   return spco;
 }
 }  // namespace
@@ -26,9 +26,8 @@ CT_LinkReactor* CT_LinkReactor::spco_Get()
 
 CT_LinkReactor* CT_LinkReactor::spco_Set(CT_LinkReactor* pco_Reactor)
 {
-  CT_LinkReactor* pco_Previous = spco_Get();
-  pco_Installed() = pco_Reactor;
-  return pco_Previous;
+  CT_LinkReactor* pco_Previous = pco_Installed().exchange(pco_Reactor);
+  return pco_Previous != nullptr ? pco_Previous : CT_PollLoop::spco_GetInstance();
 }
 
 CT_PollLoop* CT_PollLoop::spco_GetInstance()
@@ -41,6 +40,8 @@ bool CT_PollLoop::vb_Watch(int i_Fd, pf_Ready pf_Callback)
 {
   if (i_Fd < 0 || !pf_Callback)
     return false;
+  if (m_ao_Watches.empty())
+    m_o_Owner = std::this_thread::get_id();
   m_ao_Watches[i_Fd] = std::make_shared<pf_Ready>(std::move(pf_Callback));
   return true;
 }
@@ -48,6 +49,8 @@ bool CT_PollLoop::vb_Watch(int i_Fd, pf_Ready pf_Callback)
 void CT_PollLoop::vv_Unwatch(int i_Fd)
 {
   m_ao_Watches.erase(i_Fd);
+  if (m_ao_Watches.empty())
+    m_o_Owner = std::thread::id();
 }
 
 bool CT_PollLoop::b_RunOnce(int i_TimeoutMs)

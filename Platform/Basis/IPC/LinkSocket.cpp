@@ -215,10 +215,14 @@ CT_LinkConnection::et_Wait CT_LinkConnection::e_WaitFor(uint32_t n_Sequence, uns
     const uint64_t n_Elapsed = pco_Clock->vn_GetTicks() - n_Start;
     if (n_Elapsed >= n_TimeoutMs)
       return et_Wait::et_TimeOut;
-    // A server of this process answers while its reactor serves; a pause
-    // that grows to 16 ms keeps a long wait cheap, and runs a fake clock's
-    // time-out in a few thousand rounds.
-    CT_LinkReactor::spco_Get()->vv_ServePending();
+    // A server of this process answers while its reactor serves: here, when
+    // this is the reactor's thread (on another thread the reactor's own
+    // thread serves it, and serving from here would run its handlers, and
+    // the window layer's queue, on the wrong thread). A pause that grows to
+    // 16 ms keeps a long wait cheap, and runs a fake clock's time-out in a
+    // few thousand rounds.
+    if (CT_LinkReactor* pco_Reactor = CT_LinkReactor::spco_Get(); pco_Reactor->vb_ServesThisThread())
+      pco_Reactor->vv_ServePending();
     if (m_aso_Parked.count(n_Sequence) != 0)
       continue;
     pollfd so_Fd{m_i_Fd, POLLIN, 0};

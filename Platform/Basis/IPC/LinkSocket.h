@@ -64,9 +64,10 @@ public:
     et_Gone,     // the peer closed or broke the protocol
   };
   // Waits up to n_TimeoutMs on the process clock for the message with
-  // sequence number n_Sequence, letting the process reactor serve what is
-  // ready meanwhile. What the reactor serves may send and wait again on
-  // this connection (a nested wait): an answer that arrives for a wait
+  // sequence number n_Sequence. On the process reactor's thread the reactor
+  // serves what is ready meanwhile; on any other thread the wait watches
+  // this connection alone. What the reactor serves may send and wait again
+  // on this connection (a nested wait): an answer that arrives for a wait
   // further out is kept for it, not lost. Messages with other numbers
   // (late answers to requests that timed out) are dropped.
   et_Wait e_WaitFor(uint32_t n_Sequence, unsigned n_TimeoutMs, st_Message* pso_Answer);

@@ -5,9 +5,10 @@
 // the socket watch (SocketWatch.h), so requests are served on the GUI
 // thread in order with posted messages, and nested while a command pumps
 // (a modal dialog's loop, PeekMessage, QLX_PumpPending). A link client that
-// waits for an answer pumps the queue, as a DDE client's modal wait does.
+// waits for an answer on the GUI thread pumps the queue, as a DDE client's
+// modal wait does; one waiting on another thread leaves the queue alone.
 //
-// GUI thread only, like the socket watch.
+// GUI thread only, like the socket watch (vb_ServesThisThread: any thread).
 #pragma once
 
 #include "Platform/Basis/IPC/LinkReactor.h"
@@ -19,4 +20,5 @@ public:
   bool vb_Watch(int i_Fd, pf_Ready pf_Callback) override;
   void vv_Unwatch(int i_Fd) override;
   void vv_ServePending() override;
+  bool vb_ServesThisThread() const override;
 };

@@ -607,6 +607,52 @@ TEST_F(TmTool, ADamagedWordListLeavesTheTMReadableAndUntouched)
   }
 }
 
+// A word list cut short reads in part: a lookup answers (exit 0) as before
+// with what is left, and says on standard error that the word list is
+// damaged and how to mend it, as check finds; on the sound TM it says
+// nothing.
+TEST_F(TmTool, ALookupOnACutWordListAnswersWithAWarning)
+{
+  const std::string o_Pairs = "Open the file.\tÖffnen Sie die Datei.\n"
+                              "Save the document before you close the window.\tSpeichern Sie das Dokument.\n"
+                              "The printer is out of paper.\tIm Drucker ist kein Papier.\n"
+                              "Select a folder for the backup.\tWählen Sie einen Ordner.\n";
+  ASSERT_EQ(so_Tm({"create", "@tm", "en-US", "de-DE"}).i_Status, 0);
+  ASSERT_EQ(so_Tm({"import", "@tm", "-"}, o_Pairs).i_Status, 0);
+  const std::string o_Exact = "The printer is out of paper.";
+  const std::string o_Warning = "qlx-tm: warning: the TM's word list is damaged";
+  const struct
+  {
+    std::vector<std::string> ao_Arguments;
+    std::string o_Input;
+    const char* qccz_Out;  // a piece of standard output
+  } aso_Lookups[] = {
+    {{"lookup", "@tm", o_Exact}, "", "lookup 100: Exact Match"},
+    {{"lookup", "@tm", "The printer is out of toner."}, "", "hit"},
+    {{"lookup", "@tm", o_Exact, "--index", "only", "--minimum", "0"}, "", "hit"},
+    {{"lookup", "@tm", "--batch", "-", "--out", "-"}, o_Exact + "\n", "\t100\t"},
+  };
+  const auto v_Lookups = [&](bool b_Warned, const char* qccz_State) {
+    for (const auto& so : aso_Lookups)
+    {
+      const st_Run so_Run = so_Tm(so.ao_Arguments, so.o_Input);
+      const std::string o_Where = std::string(qccz_State) + ", " + so.ao_Arguments.back();
+      EXPECT_EQ(so_Run.i_Status, 0) << o_Where << "\n" << so_Run.o_Err;
+      EXPECT_NE(so_Run.o_Out.find(so.qccz_Out), std::string::npos) << o_Where << "\n" << so_Run.o_Out;
+      EXPECT_EQ(so_Run.o_Err.find(o_Warning) != std::string::npos, b_Warned) << o_Where << "\n" << so_Run.o_Err;
+    }
+  };
+  v_Lookups(false, "sound");
+
+  const fs::path o_Words = m_o_Dir / "tm.mwf";
+  std::string o_Bytes = so_Read(o_Words);
+  o_Bytes.resize(o_Bytes.size() * 3 / 4);
+  sv_Write(o_Words, o_Bytes);
+  v_Lookups(true, "cut");
+  const st_Run so_Check = so_Tm({"check", "@tm"});
+  EXPECT_NE(so_Check.o_Out.find("word list damaged"), std::string::npos) << so_Check.o_Out;
+}
+
 // Lookups beside an import in another process: each one answers, or ends
 // with the clear message of a wait given up; none fails otherwise. (Whether
 // a lookup meets the import's lock depends on timing; the waiting line is

@@ -48,11 +48,15 @@ public:
   }
   et_Status veo_Set(const st_ClipboardItem* pso, size_t n) override
   {
+    if (b_Refuse)
+      return et_Unavailable;  // as X when another program keeps the clipboard
     m_ao.clear();
     for (size_t i = 0; i < n; ++i)
       m_ao[pso[i].n_Format].assign(static_cast<const char*>(pso[i].pcco_Data->pcv_GetData()), pso[i].pcco_Data->n_GetSize());
     return et_Ok;
   }
+
+  bool b_Refuse = false;
 
 private:
   std::map<uint32_t, std::string> m_ao;
@@ -161,4 +165,30 @@ TEST_F(LinkClipboard, ThePairWritesBothAndReadsTheOneSetLast)
   v_Set(o_Link, {{CF_TEXT, "macro again"}});
   EXPECT_EQ(o_Get(o_Pair, CF_TEXT), "macro again");
   si_DesktopTime = -1;
+}
+
+// A set the desktop refuses fails whole: the link clipboard keeps what it
+// held (here a macro's text, set after the pair's last set), and the pair
+// reads that, not the contents of the failed set.
+TEST_F(LinkClipboard, ASetTheDesktopRefusesLeavesTheLinkClipboardAsItWas)
+{
+  CT_FakeClock o_Clock(1'000'000);
+  CT_ScopedClock o_Use(&o_Clock);
+  CT_MemoryBackend o_Desktop;
+  CT_LinkClipboard o_Link;
+  CT_ClipboardPair o_Pair(&o_Desktop, &o_Link, &si_GetDesktopTime);
+  si_DesktopTime = -1;
+
+  v_Set(o_Pair, {{CF_TEXT, "before"}});
+  o_Clock.v_Advance(10);
+  v_Set(o_Link, {{CF_TEXT, "from a macro"}});
+  o_Clock.v_Advance(10);
+  o_Desktop.b_Refuse = true;
+  const std::string o_New = "refused";
+  const CT_Buffer o_Data(o_New.data(), static_cast<unsigned>(o_New.size()));
+  const st_ClipboardItem so_Item{CF_TEXT, &o_Data};
+  EXPECT_EQ(o_Pair.veo_Set(&so_Item, 1), CT_ClipboardBackend::et_Unavailable);
+  EXPECT_EQ(o_Get(o_Desktop, CF_TEXT), "before");
+  EXPECT_EQ(o_Get(o_Link, CF_TEXT), "from a macro");
+  EXPECT_EQ(o_Get(o_Pair, CF_TEXT), "from a macro");
 }
