@@ -140,13 +140,15 @@ protected:
   }
 
   // Runs the macro client with the arguments, serving the link until it
-  // has ended; its answers, one per line.
+  // has ended; its answers, one per line. The wait ends with the client;
+  // its limit only bounds a client that hangs, and holds the clients a
+  // request runs nested (each a Python start, seconds on a busy machine).
   std::vector<std::string> ao_Client(const std::vector<std::string>& ao_Args)
   {
     const std::string o_Out = o_Path("client" + std::to_string(++m_n_Clients) + ".out");
     link_test::CT_PythonPeer o_Peer(ao_Args, o_Out, QUELIX_SHELL_TEST_SOURCE "/link_client.py");
     EXPECT_TRUE(o_Peer.b_Started());
-    CT_PollLoop::spco_GetInstance()->b_RunUntil([&] { return o_Peer.b_Reap(false); }, 60000);
+    CT_PollLoop::spco_GetInstance()->b_RunUntil([&] { return o_Peer.b_Reap(false); }, 600000);
     EXPECT_EQ(o_Peer.i_ExitCode(), 0) << link_test::so_ReadAll(o_Out + ".err");
     return ao_Lines(link_test::so_ReadAll(o_Out));
   }

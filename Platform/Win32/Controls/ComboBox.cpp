@@ -24,9 +24,9 @@
 // Changes by message are silent. The user's actions notify: dropping the
 // list CBN_DROPDOWN; each move of the choice CBN_SELCHANGE; closing it
 // CBN_SELENDOK (Enter, a click, F4, Alt+Up or Alt+Down) or CBN_SELENDCANCEL
-// (Esc, a click elsewhere, or the focus leaving), then CBN_CLOSEUP; typing in the field
-// CBN_EDITUPDATE then CBN_EDITCHANGE per change (CB_LIMITTEXT limits
-// typing only). CB_FINDSTRING and CB_SELECTSTRING search as a list box does.
+// (Esc, a click elsewhere, the focus leaving, or the dialog moving, which
+// takes the capture), then CBN_CLOSEUP; typing in the field CBN_EDITUPDATE
+// then CBN_EDITCHANGE per change (CB_LIMITTEXT limits typing only). CB_FINDSTRING and CB_SELECTSTRING search as a list box does.
 #include "Platform/Win32/Controls/ControlInt.h"
 
 #include "Platform/Win32/User/Input.h"

@@ -71,6 +71,14 @@ void CT_Win32TestApp::sv_SetApplicationActive(bool b_Active)
   qlx_win32::v_SetApplicationActive(b_Active);
 }
 
+int CT_Win32TestApp::si_TopLevelFlags(HWND h_Window, bool b_Desktop)
+{
+  const qlx_win32::st_Window* pso_Window = qlx_win32::pso_Find(h_Window);
+  return pso_Window != nullptr && !pso_Window->b_IsChild()
+             ? static_cast<int>(qlx_win32::n_TopLevelFlags(*pso_Window, b_Desktop))
+             : 0;
+}
+
 CT_MessageLog::CT_MessageLog(const char16_t* qcuz_Class) : m_o_Class(qcuz_Class)
 {
   ao_Logs()[m_o_Class] = this;

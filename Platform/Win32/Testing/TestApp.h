@@ -39,6 +39,10 @@ public:
   // Tells the application that it became active or inactive, as the desktop
   // does when a person switches programs.
   static void sv_SetApplicationActive(bool b_Active);
+  // The Qt window flags (as an int) the widget of a top-level window would
+  // have on a real desktop (b_Desktop) or without one, which the tests run
+  // on; 0 for a stale handle or a child window.
+  static int si_TopLevelFlags(HWND h_Window, bool b_Desktop);
 
 private:
   CT_FakeClock m_o_Clock;

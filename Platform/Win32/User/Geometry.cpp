@@ -7,8 +7,10 @@
 #include "Platform/Win32/User/Input.h"
 #include "Platform/Win32/User/SystemTables.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
@@ -201,6 +203,13 @@ void v_AfterGeometry(HWND h_Window, const RECT& so_OldClient, const POINT& so_Ol
     v_Invalidate(*pso_Window, o_New, true);
   }
   v_SyncWidgetGeometry(*pso_Window);
+  // A top-level window moved while a window inside it holds the mouse
+  // capture takes the capture back, as the desktop's move of a window does
+  // on the system the program was written for: a dropped list or a drag in
+  // progress does not stay behind where the window was.
+  if (const HWND h_Capture = GetCapture();
+      b_Moved && !pso_Window->b_IsChild() && h_Capture != nullptr && IsChild(h_Window, h_Capture))
+    ReleaseCapture();
   if (b_Moved)
     SendMessageW(h_Window, WM_MOVE, 0, l_MoveParam(h_Window));
   if ((b_Sized || b_KindChanged) && pso_Peek(h_Window) != nullptr)
@@ -417,9 +426,16 @@ void v_SetVisible(HWND h_Window, bool b_Visible, bool b_Activating = true)
   }
   if (pso_Window->pco_Widget != nullptr)
   {
-    if (b_Visible && !pso_Window->b_IsChild())
+    const bool b_TopLevel = !pso_Window->b_IsChild();
+    if (b_Visible && b_TopLevel)
       pso_Window->pco_Widget->setAttribute(Qt::WA_ShowWithoutActivating, !b_Activating);
+    const QPointer<QWidget> pco_QtActive = QApplication::activeWindow();
     pso_Window->pco_Widget->setVisible(b_Visible);
+    // Without a desktop Qt activates every window it shows, asked or not:
+    // the window it had active takes the activation back.
+    if (b_Visible && b_TopLevel && !b_Activating && !b_RealDesktop() && pco_QtActive != nullptr &&
+        pco_QtActive != pso_Window->pco_Widget)
+      pco_QtActive->activateWindow();
   }
   if (!b_Visible && so_State().h_Active == h_Window)
     v_Activate(pso_Window->h_Owner, false);

@@ -126,7 +126,8 @@ QLX_WIN32_API HWND GetFocus();
 // Capture: every mouse message goes to the window until it is released,
 // wherever the pointer is. The window losing it gets WM_CAPTURECHANGED
 // (lParam: the window gaining it, or null). SetCapture answers the window
-// that had it.
+// that had it. A top-level window that moves (by the desktop or by
+// SetWindowPos) while a window inside it holds the capture releases it.
 QLX_WIN32_API HWND SetCapture(HWND h_Window);
 QLX_WIN32_API BOOL ReleaseCapture();
 QLX_WIN32_API HWND GetCapture();

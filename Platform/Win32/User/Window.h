@@ -84,6 +84,11 @@ constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200;
 constexpr DWORD WS_EX_CONTROLPARENT = 0x00010000;
 constexpr DWORD WS_EX_STATICEDGE = 0x00020000;
 constexpr DWORD WS_EX_APPWINDOW = 0x00040000;
+// A top-level window that a click never activates (WM_MOUSEACTIVATE answers
+// MA_NOACTIVATE). Without a caption it is also one the desktop's window
+// manager leaves alone: shown where it is put, above the other windows,
+// even past the edges of its owner (a combo box's dropped list).
+constexpr DWORD WS_EX_NOACTIVATE = 0x08000000;
 
 // A default position or size for a top-level window.
 constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000);

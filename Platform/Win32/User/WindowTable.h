@@ -32,12 +32,6 @@ class QWidget;
 
 namespace qlx_win32
 {
-// An extended style of the windows the layer makes for itself: a top-level
-// window that a click never activates and the window manager never places
-// or frames, shown where it is put above the other windows (a combo box's
-// dropped list).
-constexpr DWORD WS_EX_NOACTIVATE = 0x08000000;
-
 struct st_Class
 {
   ATOM n_Atom = 0;
@@ -199,6 +193,9 @@ LPARAM l_MoveParam(HWND h_Window);
 void v_SyncWidgetGeometry(st_Window& o_Window);
 // Makes the Qt widget of a new window (the record is in the table).
 void v_MakeWidget(st_Window& o_Window);
+// The Qt window flags of a top-level window's widget, on a real desktop
+// (b_Desktop) or without one.
+Qt::WindowFlags n_TopLevelFlags(const st_Window& o_Window, bool b_Desktop);
 // Asks Qt to show r_Client (client coordinates) of the surface again.
 void v_UpdateWidget(st_Window& o_Window, const QRect& o_Client);
 

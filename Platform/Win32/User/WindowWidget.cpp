@@ -240,25 +240,38 @@ void v_MakeWidget(st_Window& o_Window)
   if (o_Window.b_IsChild())
     pco_Parent = pso_Peek(o_Window.h_Parent)->pco_Widget;
   else
-  {
-    n_Flags = (o_Window.n_ExStyle & WS_EX_TOOLWINDOW) != 0 ? Qt::Tool : Qt::Window;
-    // A window never activated is one the window manager leaves alone
-    // (on X an override-redirect window): it shows where it is put, above
-    // the others, even past the edges of the window it belongs to, and it
-    // takes no keyboard (and none of Qt's pop-up grabs: our capture routes
-    // the mouse).
-    if ((o_Window.n_ExStyle & WS_EX_NOACTIVATE) != 0)
-      n_Flags = Qt::ToolTip;
-    if ((o_Window.n_Style & WS_CAPTION) != WS_CAPTION)
-      n_Flags |= Qt::FramelessWindowHint;
-    if ((o_Window.n_ExStyle & WS_EX_TOPMOST) != 0)
-      n_Flags |= Qt::WindowStaysOnTopHint;
-  }
+    n_Flags = n_TopLevelFlags(o_Window, b_RealDesktop());
   o_Window.pco_Widget = new CT_WindowWidget(o_Window.h_Self, pco_Parent, n_Flags);
   if (!o_Window.b_IsChild())
     o_Window.pco_Widget->setWindowTitle(QString::fromStdU16String(o_Window.o_Text));
   v_SyncWidgetGeometry(o_Window);
   o_Window.pco_Widget->setVisible(false);
+}
+
+Qt::WindowFlags n_TopLevelFlags(const st_Window& o_Window, bool b_Desktop)
+{
+  const bool b_Captioned = (o_Window.n_Style & WS_CAPTION) == WS_CAPTION;
+  Qt::WindowFlags n_Flags = b_Captioned ? Qt::WindowFlags{} : Qt::FramelessWindowHint;
+  if ((o_Window.n_ExStyle & WS_EX_TOPMOST) != 0)
+    n_Flags |= Qt::WindowStaysOnTopHint;
+  // Without a desktop nobody stacks or frames the windows, and Qt raises
+  // every tool window and tooltip it shows, which such a platform cannot
+  // do: each is a plain window there.
+  if (!b_Desktop)
+    return n_Flags | Qt::Window;
+  // A window never activated and without a caption is one the window
+  // manager leaves alone (on X an override-redirect window): it shows
+  // where it is put, above the others, even past the edges of the window
+  // it belongs to, and it takes no keyboard (and none of Qt's pop-up
+  // grabs: our capture routes the mouse). One with a caption keeps the
+  // manager's frame, and the manager gives it no keyboard.
+  if ((o_Window.n_ExStyle & WS_EX_NOACTIVATE) != 0)
+  {
+    if (!b_Captioned)
+      return n_Flags | Qt::ToolTip;
+    n_Flags |= Qt::WindowDoesNotAcceptFocus;
+  }
+  return n_Flags | ((o_Window.n_ExStyle & WS_EX_TOOLWINDOW) != 0 ? Qt::Tool : Qt::Window);
 }
 
 void v_SyncWidgetGeometry(st_Window& o_Window)

@@ -1153,6 +1153,17 @@ TEST_F(Controls, ComboBoxListDropsBelowTheBoxAndTakesAClick)
     EXPECT_EQ(SendMessageW(h_Combo, CB_GETCURSEL, 0, 0), 2);
     EXPECT_THAT(an_Heard(h_Combo), ElementsAre(CBN_DROPDOWN, CBN_SELENDCANCEL, CBN_CLOSEUP));
   }
+  // The dialog moving closes it without a choice, as a click elsewhere.
+  SetFocus(h_Combo);
+  CT_TestInput::sv_Key(Qt::Key_F4);
+  v_Pump();
+  ASSERT_TRUE(IsWindowVisible(h_List));
+  m_o_Log.v_Clear();
+  SetWindowPos(m_h_Top, nullptr, 150, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  v_Pump();
+  EXPECT_FALSE(IsWindowVisible(h_List));
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_THAT(an_Heard(h_Combo), ElementsAre(CBN_SELENDCANCEL, CBN_CLOSEUP));
   // The list goes with the combo box.
   DestroyWindow(h_Combo);
   EXPECT_FALSE(IsWindow(h_List));

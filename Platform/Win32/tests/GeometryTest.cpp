@@ -6,11 +6,14 @@
 #include "Platform/Win32/User/SystemTables.h"
 #include "Platform/Win32/User/Window.h"
 
+#include <QApplication>
 #include <QWidget>
 
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -289,4 +292,135 @@ TEST_F(Geometry, EnablingStackingAndTopmost)
   SetWindowPos(h_Parent, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   EXPECT_EQ(GetWindowLongPtrW(h_Parent, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
   DestroyWindow(h_Parent);
+}
+
+// A top-level window that moves, by SetWindowPos or by the desktop, takes
+// the mouse capture back from a window inside it (a drag or a dropped list
+// does not stay behind); the capture of the moving window itself, of
+// another top-level window, and any capture through a mere resize stay.
+TEST_F(Geometry, AMovedWindowTakesTheCaptureFromTheWindowsInside)
+{
+  const HWND h_Top = h_Make(WS_POPUP | WS_VISIBLE, 0, nullptr, RECT{100, 100, 300, 300});
+  const HWND h_Child = h_Make(WS_CHILD | WS_VISIBLE, 0, h_Top);
+  const HWND h_Grandchild = h_Make(WS_CHILD | WS_VISIBLE, 0, h_Child, RECT{0, 0, 20, 20});
+  const HWND h_Other = h_Make(WS_POPUP | WS_VISIBLE, 0, nullptr, RECT{500, 100, 600, 200});
+  enum e_How
+  {
+    e_ByCall,
+    e_ByDesktop,
+    e_SizeOnly,
+  };
+  struct st_Case
+  {
+    const char* qccz_Name;
+    HWND h_Holder;
+    e_How e_Move;
+    bool b_Released;
+  };
+  const st_Case ao_Cases[] = {
+      {"a child, moved by a call", h_Child, e_ByCall, true},
+      {"a grandchild, moved by the desktop", h_Grandchild, e_ByDesktop, true},
+      {"a child, sized only", h_Child, e_SizeOnly, false},
+      {"the window itself", h_Top, e_ByCall, false},
+      {"another top-level window", h_Other, e_ByDesktop, false},
+  };
+  int i_Step = 0;
+  for (const st_Case& o_Case : ao_Cases)
+  {
+    SCOPED_TRACE(o_Case.qccz_Name);
+    SetCapture(o_Case.h_Holder);
+    m_o_Log.v_Clear();
+    RECT so_Rect{};
+    GetWindowRect(h_Top, &so_Rect);
+    const int i_Shift = 10 * ++i_Step;
+    if (o_Case.e_Move == e_ByDesktop)
+    {
+      QWidget* pco_Widget = QLX_GetWindowWidget(h_Top);
+      ASSERT_NE(pco_Widget, nullptr);
+      pco_Widget->move(pco_Widget->pos() + QPoint(i_Shift, 0));
+      CT_Win32TestApp::sv_PumpUntilIdle();
+    }
+    else if (o_Case.e_Move == e_ByCall)
+      SetWindowPos(h_Top, nullptr, so_Rect.left + i_Shift, so_Rect.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    else
+      SetWindowPos(h_Top, nullptr, 0, 0, 200 + i_Shift, 200, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT so_After{};
+    GetWindowRect(h_Top, &so_After);
+    EXPECT_EQ(so_After.left - so_Rect.left, o_Case.e_Move == e_SizeOnly ? 0 : i_Shift);
+    EXPECT_EQ(GetCapture(), o_Case.b_Released ? nullptr : o_Case.h_Holder);
+    const std::vector<UINT> an_Holder = m_o_Log.an_Numbers(o_Case.h_Holder);
+    EXPECT_EQ(std::count(an_Holder.begin(), an_Holder.end(), WM_CAPTURECHANGED), o_Case.b_Released ? 1 : 0);
+    ReleaseCapture();
+  }
+  for (HWND h_Window : {h_Top, h_Other})
+    DestroyWindow(h_Window);
+}
+
+namespace
+{
+// What Qt warned of while v_KeepQtWarning was its message handler.
+std::vector<std::string> sao_QtWarnings;
+void v_KeepQtWarning(QtMsgType, const QMessageLogContext&, const QString& o_Text)
+{
+  sao_QtWarnings.push_back(o_Text.toStdString());
+}
+}  // namespace
+
+// The widget of a top-level window: on a desktop a window never activated
+// and without a caption is left alone by the window manager (a tooltip to
+// Qt), one with a caption keeps the manager's frame and takes no keyboard
+// from it, a tool window is a tool window. Without a desktop every one is
+// a plain window (Qt would raise a tool window or tooltip at each showing,
+// which such a platform cannot do). A click into a window never activated
+// does not activate it (its windows answer MA_NOACTIVATE), nor does showing
+// it, for the layer and for Qt.
+TEST_F(Geometry, TopLevelWidgetsFollowTheStylesAndThePlatform)
+{
+  struct st_Case
+  {
+    const char* qccz_Name;
+    DWORD n_Style;
+    DWORD n_ExStyle;
+    Qt::WindowType e_OnDesktop;
+    bool b_NoFocusOnDesktop;
+  };
+  const st_Case ao_Cases[] = {
+      {"plain", WS_OVERLAPPEDWINDOW, 0, Qt::Window, false},
+      {"tool window", WS_OVERLAPPEDWINDOW, WS_EX_TOOLWINDOW, Qt::Tool, false},
+      {"never activated", WS_POPUP | WS_BORDER, WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, Qt::ToolTip, false},
+      {"never activated, captioned", WS_OVERLAPPEDWINDOW, WS_EX_NOACTIVATE, Qt::Window, true},
+  };
+  const HWND h_Active = h_Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  CT_Win32TestApp::sv_PumpUntilIdle();
+  ASSERT_EQ(QApplication::activeWindow(), QLX_GetWindowWidget(h_Active));
+  for (const st_Case& o_Case : ao_Cases)
+  {
+    SCOPED_TRACE(o_Case.qccz_Name);
+    const HWND h_Window = h_Make(o_Case.n_Style, o_Case.n_ExStyle);
+    const Qt::WindowFlags n_Desktop(QFlag(CT_Win32TestApp::si_TopLevelFlags(h_Window, true)));
+    EXPECT_EQ(n_Desktop & Qt::WindowType_Mask, o_Case.e_OnDesktop);
+    EXPECT_EQ(n_Desktop.testFlag(Qt::WindowDoesNotAcceptFocus), o_Case.b_NoFocusOnDesktop);
+    EXPECT_EQ(n_Desktop.testFlag(Qt::FramelessWindowHint), (o_Case.n_Style & WS_CAPTION) != WS_CAPTION);
+    const Qt::WindowFlags n_Offscreen(QFlag(CT_Win32TestApp::si_TopLevelFlags(h_Window, false)));
+    EXPECT_EQ(n_Offscreen & Qt::WindowType_Mask, Qt::Window);
+    EXPECT_EQ(QLX_GetWindowWidget(h_Window)->windowType(), Qt::Window);  // the tests have no desktop
+
+    if ((o_Case.n_ExStyle & WS_EX_NOACTIVATE) != 0)
+    {
+      const HWND h_Child = h_Make(WS_CHILD | WS_VISIBLE, 0, h_Window, RECT{0, 0, 20, 20});
+      EXPECT_EQ(SendMessageW(h_Child, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(h_Window),
+                             MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)),
+                MA_NOACTIVATE);
+    }
+    sao_QtWarnings.clear();
+    const QtMessageHandler pf_Before = qInstallMessageHandler(v_KeepQtWarning);
+    ShowWindow(h_Window, SW_SHOWNOACTIVATE);
+    CT_Win32TestApp::sv_PumpUntilIdle();
+    qInstallMessageHandler(pf_Before);
+    EXPECT_THAT(sao_QtWarnings, IsEmpty());  // nothing asked that the platform cannot do
+    EXPECT_EQ(GetForegroundWindow(), h_Active);
+    EXPECT_EQ(QApplication::activeWindow(), QLX_GetWindowWidget(h_Active));
+    DestroyWindow(h_Window);
+  }
+  DestroyWindow(h_Active);
 }
