@@ -2,6 +2,7 @@
 // folder of a target that reads its input from files.
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -9,11 +10,15 @@
 
 #include <stdlib.h>
 
-// Stops the run (a finding) when the condition does not hold.
-inline void sv_Check(bool b_Condition)
+// Stops the run (a finding) when the condition does not hold, naming the
+// check that failed.
+inline void sv_Check(bool b_Condition, const char* qccz_File = __builtin_FILE(), int i_Line = __builtin_LINE())
 {
   if (!b_Condition)
+  {
+    std::fprintf(stderr, "check failed: %s:%d\n", qccz_File, i_Line);
     std::abort();
+  }
 }
 
 // A folder of this process's own, so that parallel fuzz jobs do not share

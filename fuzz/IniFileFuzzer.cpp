@@ -7,6 +7,7 @@
 #include "FuzzSupport.h"
 #include "Platform/Basis/Settings/IniFile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -19,7 +20,7 @@ namespace
 {
 const std::string& so_File()
 {
-  static const std::string so = so_FuzzFolder("qlx-ini-fuzz") + "/fuzz.ini";
+  static const std::string so = so_FuzzFolder("qlx-ini-fuzz", true) + "/fuzz.ini";
   return so;
 }
 
@@ -36,13 +37,28 @@ std::vector<std::u16string> ao_Split(const std::u16string& o_List)
   return ao;
 }
 
+// The large buffer of every read, kept filled with '#' between calls: made
+// once, since filling 128 KB per call was most of an input's time.
+std::u16string& so_LargeBuffer()
+{
+  static std::u16string so(65536, u'#');
+  return so;
+}
+
 std::u16string so_Get(const char16_t* qcuz_Section, const char16_t* qcuz_Key, const std::u16string& o_File,
                       uint32_t n_Size)
 {
-  std::u16string o_Buffer(n_Size, u'#');
+  std::u16string o_Small;
+  if (n_Size != so_LargeBuffer().size())
+    o_Small.assign(n_Size, u'#');
+  std::u16string& o_Buffer = n_Size == so_LargeBuffer().size() ? so_LargeBuffer() : o_Small;
   const uint32_t n = GetPrivateProfileStringW(qcuz_Section, qcuz_Key, u"", o_Buffer.data(), n_Size, o_File.c_str());
   sv_Check(n < n_Size);
-  return o_Buffer.substr(0, qcuz_Section != nullptr && qcuz_Key != nullptr ? n : n + 1);
+  const size_t n_Length = qcuz_Section != nullptr && qcuz_Key != nullptr ? n : n + 1;
+  std::u16string o_Result = o_Buffer.substr(0, n_Length);
+  // What the call wrote is its result and a terminator (two after a list).
+  std::fill_n(o_Buffer.begin(), std::min<size_t>(n_Length + 1, n_Size), u'#');
+  return o_Result;
 }
 }  // namespace
 

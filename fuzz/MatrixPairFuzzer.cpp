@@ -6,7 +6,8 @@
 // its first 200 bytes are the header page's start, the next 4 x columns
 // bytes (as far as they go) the column directory at 4096, and what remains
 // the block space from its start S (the column count comes from the packed
-// header). Everything else of the data file is zero.
+// header). Everything else of the data file is zero; a data file that would
+// pass 16 MB ends after its directory bytes and is only read.
 //
 // The pair is opened read-only; every list is walked, by the bitwise reader
 // and by the block decoders, which must agree, its append position opened
@@ -128,6 +129,13 @@ CT_KVTMatrix so_OpenEngine(unsigned n_Source, const std::string& o_Data, const s
   }
 }
 
+// The largest data file made sparse. A larger one (a header with millions
+// of columns) holds only the header and the given directory bytes: the
+// readers then meet a file shorter than the header says, and it is not
+// written to. Walks of a sparse directory cost a page read per 2 KB, and at
+// 2 GB one input took 10 s; the walk is exercised at this size just as well.
+constexpr uint64_t sn_MaxSparseSize = uint64_t(16) << 20;
+
 constexpr unsigned sn_MaxHits = 16;
 using t_Hits = std::vector<std::pair<uint32_t, uint32_t>>;  // row, score
 
@@ -246,7 +254,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     sv_WriteAt(h_Data, MatrixFormat::sn_DirectoryOffset, pcb_Data, n_Directory);
     const uint64_t n_Start = MatrixFormat::sn_BlockSpaceStart(n_Columns);
     n_FileSize = n_Start + (n_Left - n_Directory);
-    if (n_FileSize < (uint64_t(1) << 31))
+    if (n_FileSize <= sn_MaxSparseSize)
     {
       sv_Check(::ftruncate(h_Data, static_cast<off_t>(n_Start)) == 0);
       sv_WriteAt(h_Data, n_Start, pcb_Data + n_Directory, n_Left - n_Directory);
@@ -254,13 +262,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   }
   ::close(h_Data);
   ::close(h_Table);
-  // Images and mappings of whole files: keep them small.
-  const unsigned n_UseSource = n_FileSize > (uint64_t(16) << 20) ? 1 : n_Source;
 
   bool b_Whole = false;
   try
   {
-    auto pco_Imp = spco_Open(n_UseSource, o_DataPath, o_TablePath, CT_Cache::et_Read);
+    auto pco_Imp = spco_Open(n_Source, o_DataPath, o_TablePath, CT_Cache::et_Read);
     b_Whole = sb_WalkAll(*pco_Imp);
     pco_Imp->v_Close();
   }
@@ -268,14 +274,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   {
   }
   sv_Check(!o_Errors.b_IsPending());
-  sv_FindAll(n_UseSource, o_DataPath, o_TablePath);
+  sv_FindAll(n_Source, o_DataPath, o_TablePath);
   sv_Check(!o_Errors.b_IsPending());
-  if (!b_Whole)
+  // A write to a pair past the bound puts its blocks past a directory of
+  // that size, which the check after it walks: such pairs are only read.
+  if (!b_Whole || n_FileSize > sn_MaxSparseSize)
     return 0;
 
   try
   {
-    auto pco_Imp = spco_Open(n_UseSource, o_DataPath, o_TablePath, CT_Cache::et_ReadWrite);
+    auto pco_Imp = spco_Open(n_Source, o_DataPath, o_TablePath, CT_Cache::et_ReadWrite);
     const uint32_t n_Row = pco_Imp->n_TakeRow();
     for (uint32_t n_Column = 0; n_Column < pco_Imp->n_GetColumns() && n_Column < 3; ++n_Column)
     {

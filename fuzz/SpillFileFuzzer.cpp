@@ -5,14 +5,34 @@
 // its end: every record must be read whole or skipped, the end must be told
 // from damage (an error pending exactly when the read stopped short of the
 // end), and the file must have no name in the temporary folder once open.
+// The temporary folder is a private one of the process (TMPDIR), in memory
+// where the system allows: the check is then that it stays empty, and it
+// costs nothing however many files the system's folder holds.
+#include "FuzzSupport.h"
 #include "Foundation/Database/Matrix/PersistentFeatureArray.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
 
+#include <stdlib.h>
 #include <unistd.h>
+
+namespace
+{
+const std::string& so_TemporaryFolder()
+{
+  static const std::string so = [] {
+    const std::string& o_Folder = so_FuzzFolder("qlx-spill-fuzz", true);
+    sv_Check(::setenv("TMPDIR", o_Folder.c_str(), 1) == 0);
+    return o_Folder;
+  }();
+  return so;
+}
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -22,10 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   o_Errors.v_ClearError();
   const unsigned n_UserRecordSize = data[0] % 16;
   const unsigned n_Max = data[1];
+  const std::string& o_Folder = so_TemporaryFolder();
   CT_PersistentFeatureArray o_Spill;
   if (!o_Spill.b_Open(n_UserRecordSize))
     std::abort();
-  if (::access(o_Spill.o_GetSystemPath().c_str(), F_OK) == 0)
+  if (!std::filesystem::is_empty(o_Folder))
     std::abort();
   if (::pwrite(o_Spill.h_GetHandle(), data + 2, size - 2, 0) != static_cast<ssize_t>(size - 2))
     std::abort();

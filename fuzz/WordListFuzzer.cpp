@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <stdlib.h>
@@ -61,21 +63,49 @@ void sv_CheckOpened(const CT_WordListDB& o_List)
     o_Errors.v_ClearError();
   }
 }
+
+const std::string& so_ListPath()
+{
+  static const std::string so = so_Folder() + "list.mwf";
+  return so;
+}
+
+// The bytes of the sound list every input starts from: made once, since
+// making it (a create and five inserts, each a commit) was most of an
+// input's time; each input then starts from a copy of them.
+const std::string& so_SoundList()
+{
+  static const std::string so = [] {
+    {
+      const CT_WinFile o_File(so_ListPath().c_str());
+      CT_WordListDB o_List(&o_File);
+      CT_CompList o_Seed(1, 4, 1, 1, 128, 1252);
+      o_Seed.b_Add("seed", 1);
+      o_List.v_Create('a', 'e', &o_Seed, 0, 0, 4, 1, 1252);
+      for (const char* qccz : {"apple", "bee", "zoo", "Apple", so_LongWord.c_str()})
+        o_List.n_Insert(qccz);
+      sv_Check(!o_Errors.b_IsPending());
+    }
+    std::ifstream o_In(so_ListPath(), std::ios::binary);
+    std::string o_Bytes((std::istreambuf_iterator<char>(o_In)), std::istreambuf_iterator<char>());
+    sv_Check(o_In.good() || o_In.eof());
+    sv_Check(!o_Bytes.empty());
+    return o_Bytes;
+  }();
+  return so;
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pb_Data, size_t n_Size)
 {
   o_Errors.v_ClearError();
-  const CT_WinFile o_File((so_Folder() + "list.mwf").c_str());
+  const std::string& o_Sound = so_SoundList();
   {
-    CT_WordListDB o_List(&o_File);
-    CT_CompList o_Seed(1, 4, 1, 1, 128, 1252);
-    o_Seed.b_Add("seed", 1);
-    o_List.v_Create('a', 'e', &o_Seed, 0, 0, 4, 1, 1252);
-    for (const char* qccz : {"apple", "bee", "zoo", "Apple", so_LongWord.c_str()})
-      o_List.n_Insert(qccz);
-    sv_Check(!o_Errors.b_IsPending());
+    std::ofstream o_Out(so_ListPath(), std::ios::binary | std::ios::trunc);
+    o_Out.write(o_Sound.data(), static_cast<std::streamsize>(o_Sound.size()));
+    sv_Check(o_Out.good());
   }
+  const CT_WinFile o_File(so_ListPath().c_str());
   {
     CT_RecordManager o_Records(o_File.o_GetPath());
     o_Records.v_Open(CT_RecordManager::et_ModeWrite, 1);

@@ -138,11 +138,20 @@ HRESULT CT_ClassRegistry::shr_RegisterLocalServer(std::u16string_view qcu_ProgID
   if (qcu_ProgID.empty() || qcu_Program.empty())
     return E_INVALIDARG;
   // A program whose path holds a blank is quoted, so the command splits back.
-  std::u16string u_Command(qcu_Program);
-  if (u_Command.find(u' ') != std::u16string::npos)
-    u_Command = u"\"" + u_Command + u"\"";
+  // Built by appending only: text put before a string is an insert at its
+  // start, where GCC 12 at -O3 warns of an overlap that cannot happen.
+  const bool b_Quoted = qcu_Program.find(u' ') != std::u16string_view::npos;
+  std::u16string u_Command;
+  if (b_Quoted)
+    u_Command += u'"';
+  u_Command += qcu_Program;
+  if (b_Quoted)
+    u_Command += u'"';
   if (!qcu_Switches.empty())
-    u_Command += u" " + std::u16string(qcu_Switches);
+  {
+    u_Command += u' ';
+    u_Command += qcu_Switches;
+  }
   int32_t i_Error = i_SetDefault(std::u16string(qcu_ProgID) + u"\\CLSID", u_StringFromCLSID(qco_Clsid));
   if (i_Error == ERROR_SUCCESS)
     i_Error = i_SetDefault(u_ClassKey(qco_Clsid) + u"\\ProgID", qcu_ProgID);

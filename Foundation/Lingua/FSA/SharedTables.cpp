@@ -2,7 +2,6 @@
 
 #include "Foundation/Lingua/FSA/CompiledFSA.h"
 
-#include <algorithm>
 #include <functional>
 #include <mutex>
 #include <new>
@@ -20,7 +19,6 @@ struct st_Registry
 {
   std::mutex o_Lock;
   std::unordered_multimap<size_t, std::weak_ptr<const st_SharedTable>> o_Tables;
-  size_t n_SweepAt = 64;  // expired entries are dropped when the map reaches this size
 };
 
 // Never destroyed: automata may be set up or dropped during static
@@ -29,6 +27,44 @@ st_Registry& so_Registry()
 {
   static st_Registry* const spso = new st_Registry;
   return *spso;
+}
+
+// Set while this thread holds the registry's lock: a table that dies then
+// (the last other user went while a lookup held it) cannot take the lock
+// again; its entry is left expired and dropped by that lookup.
+thread_local bool tl_b_Holding = false;
+
+class CT_Hold
+{
+public:
+  explicit CT_Hold(st_Registry& o) : m_o_Guard(o.o_Lock) { tl_b_Holding = true; }
+  ~CT_Hold() { tl_b_Holding = false; }
+  CT_Hold(const CT_Hold&) = delete;
+  CT_Hold& operator=(const CT_Hold&) = delete;
+
+private:
+  std::lock_guard<std::mutex> m_o_Guard;
+};
+
+// Drops the expired entries of a hash (under the lock).
+void sv_DropExpired(st_Registry& o, size_t n_Hash)
+{
+  auto [it, it_Last] = o.o_Tables.equal_range(n_Hash);
+  while (it != it_Last)
+    it = it->second.expired() ? o.o_Tables.erase(it) : std::next(it);
+}
+
+// The table's end: its entry leaves the registry with it, so the registry
+// holds exactly the living tables.
+void sv_Destroy(const st_SharedTable* pcso)
+{
+  const size_t n_Hash = pcso->n_Hash;
+  delete pcso;
+  if (tl_b_Holding)
+    return;
+  st_Registry& o = so_Registry();
+  const CT_Hold o_Hold(o);
+  sv_DropExpired(o, n_Hash);
 }
 }  // namespace
 
@@ -39,16 +75,22 @@ std::shared_ptr<const st_SharedTable> CT_SharedTables::spo_Get(const CT_Compiled
   const size_t n_Hash = std::hash<std::string_view>{}(o_Key);
   st_Registry& o = so_Registry();
   {
-    const std::lock_guard<std::mutex> o_Guard(o.o_Lock);
+    const CT_Hold o_Hold(o);
+    std::shared_ptr<const st_SharedTable> po_Found;
     const auto [it_First, it_Last] = o.o_Tables.equal_range(n_Hash);
-    for (auto it = it_First; it != it_Last; ++it)
+    for (auto it = it_First; it != it_Last && !po_Found; ++it)
       if (std::shared_ptr<const st_SharedTable> po = it->second.lock(); po && so_View(po->o_Bytes) == o_Key)
-        return po;
+        po_Found = std::move(po);
+    sv_DropExpired(o, n_Hash);
+    if (po_Found)
+      return po_Found;
   }
   std::shared_ptr<st_SharedTable> po_New;
   try
   {
-    po_New = std::make_shared<st_SharedTable>();
+    st_SharedTable* pso = new st_SharedTable;
+    pso->n_Hash = n_Hash;
+    po_New = std::shared_ptr<st_SharedTable>(pso, sv_Destroy);  // a failure here destroys pso
   }
   catch (const std::bad_alloc&)
   {
@@ -57,24 +99,9 @@ std::shared_ptr<const st_SharedTable> CT_SharedTables::spo_Get(const CT_Compiled
   po_New->o_Bytes.v_Set(&o_Bytes);
   po_New->o_Table.b_Build(pcco_Fsa);
 
-  const std::lock_guard<std::mutex> o_Guard(o.o_Lock);
+  const CT_Hold o_Hold(o);
   try
   {
-    // An entry of these bytes whose table has died takes the new one: an
-    // automaton set again after its last user went keeps one entry, not one
-    // per setting until the next sweep.
-    const auto [it_First, it_Last] = o.o_Tables.equal_range(n_Hash);
-    const auto it_Dead = std::find_if(it_First, it_Last, [](const auto& o_Entry) { return o_Entry.second.expired(); });
-    if (it_Dead != it_Last)
-    {
-      it_Dead->second = po_New;
-      return po_New;
-    }
-    if (o.o_Tables.size() >= o.n_SweepAt)
-    {
-      std::erase_if(o.o_Tables, [](const auto& o_Entry) { return o_Entry.second.expired(); });
-      o.n_SweepAt = std::max<size_t>(64, 2 * o.o_Tables.size());
-    }
     o.o_Tables.emplace(n_Hash, po_New);
   }
   catch (const std::bad_alloc&)
@@ -87,6 +114,6 @@ std::shared_ptr<const st_SharedTable> CT_SharedTables::spo_Get(const CT_Compiled
 size_t CT_SharedTables::sn_Entries()
 {
   st_Registry& o = so_Registry();
-  const std::lock_guard<std::mutex> o_Guard(o.o_Lock);
+  const CT_Hold o_Hold(o);
   return o.o_Tables.size();
 }

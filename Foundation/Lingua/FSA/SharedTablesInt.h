@@ -5,10 +5,9 @@
 // automaton bytes are set again and again, and building the step table of a
 // large automaton takes milliseconds. Automata whose bytes are equal share
 // the table the first of them built. The registry holds its entries weakly:
-// a table lives as long as some automaton uses it. A dead table's entry is
-// taken by the next table built from bytes of the same hash, and the others
-// are swept when the registry has doubled, so an automaton set again and
-// again (a tokenizer made and dropped per request) keeps one entry.
+// a table lives as long as some automaton uses it, and its entry goes with
+// it, so the registry holds nothing for automata that are gone (a tokenizer
+// made and dropped per request leaves no entry behind).
 //
 // Cost: a lookup hashes and, on a hit, compares the bytes, O(size); a miss
 // builds the table outside the registry's lock (two threads missing the
@@ -28,6 +27,7 @@ class CT_CompiledFSA;
 
 struct st_SharedTable
 {
+  size_t n_Hash = 0;              // of the bytes: the registry's key
   CT_Buffer o_Bytes;              // the automaton bytes the table was built from
   CT_DeterministicTable o_Table;  // empty when the automaton does not qualify
 };
@@ -39,6 +39,7 @@ public:
   // the first request for these bytes.
   static std::shared_ptr<const st_SharedTable> spo_Get(const CT_CompiledFSA* pcco_Fsa);
 
-  // The registry's entries, living tables and dead ones not yet swept.
+  // The registry's entries: one per living table (a table whose last user is
+  // going may still be counted while it is being destroyed).
   static size_t sn_Entries();
 };

@@ -233,23 +233,37 @@ TEST(DeterministicTable, AutomataWithEqualBytesShareOneTable)
   EXPECT_NE(o_Third.pcco_GetDeterministicTable(), pcco_Table);
 }
 
-// An automaton set and dropped again and again keeps one registry entry: the
-// dead table's entry takes the new table, so nothing piles up between sweeps
-// (each setting's allocations are given back when it goes).
-TEST(DeterministicTable, AnAutomatonSetAgainAfterItsTableDiedKeepsOneEntry)
+// The registry holds the living tables only: automata set and dropped again
+// and again leave nothing behind, whether they are all the same bytes (a
+// tokenizer made per request) or all different ones (patterns read from
+// input), and a table still in use keeps its entry meanwhile.
+TEST(DeterministicTable, AutomataThatAreGoneLeaveNoRegistryEntry)
 {
   CT_UncompiledFSA o_Fsa;
   CT_Buffer o_Bytes;
   ASSERT_NO_FATAL_FAILURE(sv_CompileRandom(11, &o_Fsa, &o_Bytes));
-  size_t n_Before = 0;
-  for (int k = 0; k < 100; ++k)
-  {
-    CT_CompiledFSA o_Compiled;
-    ASSERT_TRUE(o_Compiled.b_SetBuffer(&o_Bytes));
-    ASSERT_NE(o_Compiled.pcco_GetDeterministicTable(), nullptr);
-    if (k == 0)
-      n_Before = CT_SharedTables::sn_Entries();
-    else
-      ASSERT_EQ(CT_SharedTables::sn_Entries(), n_Before) << "setting " << k;
-  }
+  CT_CompiledFSA o_Kept;
+  ASSERT_TRUE(o_Kept.b_SetBuffer(&o_Bytes));
+  const size_t n_Before = CT_SharedTables::sn_Entries();
+  for (const bool b_Distinct : {false, true})
+    for (int k = 0; k < 100; ++k)
+    {
+      {
+        CT_CompiledFSA o_Compiled;
+        if (b_Distinct)
+        {
+          CT_UncompiledFSA o_Other;
+          sv_Make(&o_Other, 2, {1}, {2}, {});
+          o_Other.b_AddTransition(1, static_cast<char16_t>(u'a' + k), 2, EPS);
+          ASSERT_TRUE(o_Compiled.b_Compile(&o_Other));
+        }
+        else
+          ASSERT_TRUE(o_Compiled.b_SetBuffer(&o_Bytes));
+        ASSERT_NE(o_Compiled.pcco_GetDeterministicTable(), nullptr);
+        EXPECT_EQ(o_Compiled.pcco_GetDeterministicTable() == o_Kept.pcco_GetDeterministicTable(), !b_Distinct);
+        ASSERT_EQ(CT_SharedTables::sn_Entries(), n_Before + (b_Distinct ? 1 : 0)) << b_Distinct << " " << k;
+      }
+      ASSERT_EQ(CT_SharedTables::sn_Entries(), n_Before) << b_Distinct << " " << k;
+    }
+  EXPECT_NE(o_Kept.pcco_GetDeterministicTable(), nullptr);
 }

@@ -432,10 +432,12 @@ private:
     if (m_ao_Lines.empty())
       return;
     std::string& o_Bytes = m_ao_Lines.back().o_Bytes;
-    // A stray odd byte at the end of a UTF-16 file becomes a whole unit, so
-    // that what follows it stays in step with the units.
+    // A stray odd byte at the end of a UTF-16 file is no text (every read
+    // leaves it out) and goes, so that what follows stays in step with the
+    // units. Made a whole unit it would join the line's text: after a lone
+    // CR it turned "x" into "x\r" and that character.
     if (m_eo_Encoding == et_Encoding::et_Utf16 && o_Bytes.size() % 2 != 0)
-      o_Bytes.push_back('\0');
+      o_Bytes.pop_back();
     const std::string o_End = so_Encode(u"\n");
     if (o_Bytes.size() < o_End.size() || o_Bytes.compare(o_Bytes.size() - o_End.size(), o_End.size(), o_End) != 0)
       o_Bytes += so_Encode(m_b_CrLf ? u"\r\n" : u"\n");

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 namespace
 {
@@ -322,6 +323,15 @@ TEST_F(IniFile, Utf16FilesAreReadAndWrittenAsUtf16)
   EXPECT_EQ(GetPrivateProfileStringW(u"Next", u"key", u"", au_Buffer, 16, o_File.c_str()), 5u);
   EXPECT_EQ(std::u16string(au_Buffer), u"value");
   EXPECT_EQ(GetPrivateProfileStringW(u"Ω", u"name", u"", au_Buffer, 16, o_File.c_str()), 5u);
+
+  // Nor join the text of the line before it, which after a lone CR it would.
+  std::string o_LoneCr = "\xFF\xFE";
+  for (char16_t u : std::u16string_view(u"[S]\r\nme=x\r"))
+    o_LoneCr += {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+  v_Write(o_LoneCr + "y");
+  ASSERT_TRUE(WritePrivateProfileStringW(u"Next", u"key", u"value", o_File.c_str()));
+  EXPECT_EQ(GetPrivateProfileStringW(u"S", u"me", u"", au_Buffer, 16, o_File.c_str()), 1u);
+  EXPECT_EQ(std::u16string(au_Buffer), u"x");
 }
 
 TEST_F(IniFile, EightBitFilesKeepBytesOutsideTheChangedLine)

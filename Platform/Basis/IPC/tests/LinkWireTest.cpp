@@ -106,7 +106,7 @@ TEST(LinkWire, DecoderRefusesBrokenPayloads)
     {"header cut", o_Good.substr(0, 5)},
     {"field cut", o_Good.substr(0, o_Good.size() - 1)},
     {"trailing byte", o_Good + "x"},
-    {"version 2", "\x02" + o_Good.substr(1)},
+    {"version 2", std::string(1, '\x02').append(o_Good, 1)},  // appended: GCC 12 -O3 misreads an insert
     {"kind 0", o_Good.substr(0, 1) + '\0' + o_Good.substr(2)},
     {"kind 12", o_Good.substr(0, 1) + '\x0C' + o_Good.substr(2)},
     {"text longer than the rest", o_LongName},
