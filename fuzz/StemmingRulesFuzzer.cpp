@@ -3,7 +3,9 @@
 // The input is read as a stored set. A refused set must leave error 13
 // pending and the set as it was. An accepted one must write back bytes that
 // read back to the very same bytes, its text form must read back to the same
-// text, and the stemmer must end on it for a few words. The input is also
+// text, and the stemmer must end on it for a few words; the rules the set
+// lets the stemmer pass over for a word must be rules that fail on it and
+// go on to the next. The input is also
 // read as rule text (UTF-8): what is read must write out a text that reads
 // back to the same text.
 #include "FuzzSupport.h"
@@ -17,6 +19,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 namespace
 {
@@ -59,6 +63,27 @@ void sv_CheckTextStable(const CT_StemmingRuleSet& o_Set)
   sv_Check(so_Text(o_Read).o_GetText() == o_Text.o_GetText());
 }
 
+// Every rule n_NextCandidate passes over, from every position, is a suffix
+// or form rule with a text the word does not end in (is not), going on to
+// the next rule on failure.
+void sv_CheckPassedOver(const CT_StemmingRuleSet& o_Set, std::u16string_view o_Word)
+{
+  const unsigned n_Count = o_Set.n_GetCount();
+  for (unsigned n = 1; n <= n_Count + 1; ++n)
+  {
+    const unsigned n_Next = o_Set.n_NextCandidate(n, o_Word);
+    sv_Check(n_Next >= n && n_Next <= n_Count + 1);
+    for (unsigned m = n; m < n_Next; ++m)
+    {
+      const CT_StemmingRule* pcco_Rule = o_Set.pcco_GetRule(m);
+      const std::u16string_view o_Affix(pcco_Rule->qcuz_GetAffix());
+      sv_Check(pcco_Rule->eo_GetFailContinuation() == CT_StemmingRule::es_Continue && !o_Affix.empty());
+      sv_Check((pcco_Rule->eo_GetType() == CT_StemmingRule::es_Suffix && !o_Word.ends_with(o_Affix)) ||
+               (pcco_Rule->eo_GetType() == CT_StemmingRule::es_Form && o_Word != o_Affix));
+    }
+  }
+}
+
 void sv_Stem(const CT_StemmingRuleSet& o_Set)
 {
   // The stemmer is bounded by the set's own limit; keep the run short.
@@ -67,8 +92,13 @@ void sv_Stem(const CT_StemmingRuleSet& o_Set)
   for (const char16_t* qcuz_Word : {u"", u"a", u"Running", u"connections", u"unhappiness", u"geMACHT", u"ééé"})
   {
     CT_UString o_Word(qcuz_Word);
+    sv_CheckPassedOver(o_Set, o_Word.o_GetText());
     CT_Stemmer::sv_Stem(&o_Set, &o_Word);
+    sv_CheckPassedOver(o_Set, o_Word.o_GetText());
   }
+  // Words that end in the set's own texts.
+  for (unsigned n = 1; n <= o_Set.n_GetCount() && n <= 64; ++n)
+    sv_CheckPassedOver(o_Set, std::u16string(u"stem") + o_Set.pcco_GetRule(n)->qcuz_GetAffix());
 }
 }  // namespace
 

@@ -5,6 +5,9 @@
 // and without word tools, must rate within 0..100, identical arrays 100,
 // and the statuses must pass the result's own check (CT_TokenDiff::b_IsValid:
 // every token decided, only equal tokens aligned, partners named both ways).
+// One diff object kept across all inputs (its kept words and word pair
+// scores warm) must give what a fresh object gives: value, penalty sum,
+// statuses and partners.
 #include "FuzzSupport.h"
 #include "Foundation/Lingua/Compare/TokenDiff.h"
 #include "Foundation/Lingua/Compare/WordCompare.h"
@@ -69,6 +72,23 @@ void sv_CheckDiff(const CT_TokenArray& o_1, const CT_TokenArray& o_2, const CT_W
   if (b_Same)
     sv_Check(n_Value == 100);
   sv_Check(o_Diff.b_IsValid());
+
+  static CT_TokenDiff so_Kept;
+  so_Kept.v_Set(&o_1, &o_2, pcco_Tools);
+  sv_Check(so_Kept.n_Diff() == n_Value);
+  sv_Check(so_Kept.n_GetPenaltySum() == o_Diff.n_GetPenaltySum());
+  for (unsigned n = 1; n <= o_1.n_GetCount(); ++n)
+  {
+    unsigned n_Fresh = 0;
+    unsigned n_Warm = 0;
+    sv_Check(so_Kept.eo_GetDiff1At(n, &n_Warm) == o_Diff.eo_GetDiff1At(n, &n_Fresh) && n_Warm == n_Fresh);
+  }
+  for (unsigned n = 1; n <= o_2.n_GetCount(); ++n)
+  {
+    unsigned n_Fresh = 0;
+    unsigned n_Warm = 0;
+    sv_Check(so_Kept.eo_GetDiff2At(n, &n_Warm) == o_Diff.eo_GetDiff2At(n, &n_Fresh) && n_Warm == n_Fresh);
+  }
 }
 }  // namespace
 
@@ -86,7 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (n < n_Split)
       o_Copy.v_Take(spco_Token(data[n]));
   }
-  const CT_SimpleTools o_Tools;
+  // Kept across inputs, so that the kept diff object keeps its words.
+  static const CT_SimpleTools o_Tools;
   sv_CheckDiff(o_1, o_2, nullptr, false);
   sv_CheckDiff(o_1, o_2, &o_Tools, false);
   sv_CheckDiff(o_1, o_Copy, nullptr, true);

@@ -86,12 +86,12 @@ void CT_TokenDiff::sv_PrepareTokens(const CT_TokenArray* pcco_Tokens, unsigned n
   if (pso_Hashes)
     *pso_Hashes = st_HashSet();
   const uint8_t n_Other = b_First ? 5 : 7;
-  ao_Prepared.front() = st_PreparedToken{nullptr, 0, 0, n_Other, nullptr};
+  ao_Prepared.front() = st_PreparedToken{nullptr, 0, 0, n_Other, sn_NoWord};
   ao_Prepared.back() = ao_Prepared.front();
   for (unsigned n = 1; n + 1 < ao_Prepared.size(); ++n)
   {
     st_PreparedToken& so = ao_Prepared[n];
-    so.pcso_Word = nullptr;
+    so.n_Word = sn_NoWord;
     so.pcco_Token = n <= n_Count ? pcco_Tokens->pcco_GetAt(n) : nullptr;
     so.n_Hash = 0;
     so.n_Type = 0;
@@ -152,8 +152,7 @@ unsigned CT_TokenDiff::n_PairScore(unsigned k, unsigned m) const
   default:
     return 90;
   }
-  const CT_WordCompare::st_Prepared& cso_Word1 = cso_Prepared(m_ao_Prepared1, k);
-  const unsigned n_Score = CT_WordCompare::sn_Diff(cso_Word1, cso_Prepared(m_ao_Prepared2, m));
+  const unsigned n_Score = m_o_Words.n_Score(n_Word(m_ao_Prepared1, k), n_Word(m_ao_Prepared2, m));
   // Word compare may round a small difference up to 100; only equal tokens
   // may align, so such a pair counts as changed.
   if (n_Score == 100 && !b_Equal(k, m))
@@ -161,17 +160,16 @@ unsigned CT_TokenDiff::n_PairScore(unsigned k, unsigned m) const
   return n_Score == 0 ? 10 : n_Score;
 }
 
-const CT_WordCompare::st_Prepared& CT_TokenDiff::cso_Prepared(std::vector<st_PreparedToken>& ao_Prepared,
-                                                              unsigned n_Position) const
+uint32_t CT_TokenDiff::n_Word(std::vector<st_PreparedToken>& ao_Prepared, unsigned n_Position) const
 {
   // Words are compared with the tools (stems, prefixes), alphanumerics and
   // unknown tokens character by character. Each token is looked up once per
   // n_Diff, not once for every pair it is scored in.
   st_PreparedToken& so = ao_Prepared[n_Position];
-  if (!so.pcso_Word)
-    so.pcso_Word = &m_o_Words.cso_Get(so.pcco_Token->vpcco_GetString(), so.n_Hash,
-                                      so.pcco_Token->eo_GetType() == CT_Token::es_Word && m_pcco_Tools);
-  return *so.pcso_Word;
+  if (so.n_Word == sn_NoWord)
+    so.n_Word = m_o_Words.n_Find(so.pcco_Token->vpcco_GetString(), so.n_Hash,
+                                 so.pcco_Token->eo_GetType() == CT_Token::es_Word && m_pcco_Tools);
+  return so.n_Word;
 }
 
 void CT_TokenDiff::v_Anchor(unsigned n1, unsigned n2)

@@ -34,8 +34,10 @@
 // one stem per word and g1 x g2 pair scores per gap of g1 and g2 tokens;
 // memory O(n1 + n2) plus five bytes per pair of the largest gap (a huge gap
 // is scored again in one pass per score level instead). The stems and
-// prefixes of words are kept from one v_Set to the next while the tools
-// stay the same (up to 4096 words; more are dropped at the next v_Set).
+// prefixes of words, and the word compare scores of pairs of words with
+// characters in common, are kept from one v_Set to the next while the tools
+// stay the same (up to 4096 words, more are dropped at the next v_Set; up
+// to 16384 pairs).
 // One object per thread; never fails but allocation.
 #pragma once
 
@@ -123,6 +125,7 @@ public:
   unsigned n_GetPairScore(unsigned k, unsigned m) const;
 
 private:
+  static constexpr uint32_t sn_NoWord = UINT32_MAX;
   // A token of one of the arrays with what comparing it needs, by position.
   struct st_PreparedToken
   {
@@ -130,8 +133,9 @@ private:
     uint32_t n_Hash = 0;  // of the surface text
     uint8_t n_Type = 0;  // the token's type (CT_Token::et_Type)
     uint8_t n_Penalty = 0;  // the cost of leaving it unmatched
-    // The word as compared, found in m_o_Words when first scored.
-    const CT_WordCompare::st_Prepared* pcso_Word = nullptr;
+    // The number of the word as compared in m_o_Words, found when first
+    // scored (sn_NoWord before).
+    uint32_t n_Word = sn_NoWord;
   };
 
   // Which text hashes occur among a segment's tokens, by the hash's low
@@ -148,7 +152,8 @@ private:
   static void sv_PrepareTokens(const CT_TokenArray* pcco_Tokens, unsigned n_Count, bool b_First,
                                std::vector<st_PreparedToken>& ao_Prepared, st_HashSet* pso_Hashes);
 
-  const CT_WordCompare::st_Prepared& cso_Prepared(std::vector<st_PreparedToken>& ao_Prepared, unsigned n_Position) const;
+  // The token's word number in m_o_Words.
+  uint32_t n_Word(std::vector<st_PreparedToken>& ao_Prepared, unsigned n_Position) const;
   uint32_t n_Entry(et_Status eo_Status, unsigned n_Partner) const;
   static et_Status seo_Report(uint32_t n_Entry);
   unsigned n_PairScore(unsigned k, unsigned m) const;

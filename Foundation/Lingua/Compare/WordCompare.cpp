@@ -333,6 +333,14 @@ void CT_WordCompare::sv_Prepare(const CT_UString* pcco_Word, const CT_WordTools*
   pso_Out->b_Stemmed = true;
 }
 
+bool CT_WordCompare::sb_Disjoint(const st_Prepared& cso_Word1, const st_Prepared& cso_Word2)
+{
+  const bool b_Stems = cso_Word1.b_Stemmed && cso_Word2.b_Stemmed;
+  const st_Masks& cso_Masks1 = b_Stems ? cso_Word1.so_RestMasks : cso_Word1.so_WordMasks;
+  const st_Masks& cso_Masks2 = b_Stems ? cso_Word2.so_RestMasks : cso_Word2.so_WordMasks;
+  return cso_Masks1.o_Units.b_Apart(cso_Masks2.o_Units) && cso_Masks1.o_Folded.b_Apart(cso_Masks2.o_Folded);
+}
+
 unsigned CT_WordCompare::sn_Diff(const st_Prepared& cso_Word1, const st_Prepared& cso_Word2)
 {
   // Most pairs of unrelated words have no character in common, nor one
@@ -342,9 +350,7 @@ unsigned CT_WordCompare::sn_Diff(const st_Prepared& cso_Word1, const st_Prepared
   // have equal stems, equal stems equal prefixes): the alignment would give
   // the score of the two lengths.
   const bool b_Stems = cso_Word1.b_Stemmed && cso_Word2.b_Stemmed;
-  const st_Masks& cso_Masks1 = b_Stems ? cso_Word1.so_RestMasks : cso_Word1.so_WordMasks;
-  const st_Masks& cso_Masks2 = b_Stems ? cso_Word2.so_RestMasks : cso_Word2.so_WordMasks;
-  if (cso_Masks1.o_Units.b_Apart(cso_Masks2.o_Units) && cso_Masks1.o_Folded.b_Apart(cso_Masks2.o_Folded))
+  if (sb_Disjoint(cso_Word1, cso_Word2))
   {
     const size_t n1 = b_Stems ? cso_Word1.o_Stem.size() - cso_Word1.n_Prefix : cso_Word1.o_Word.size();
     const size_t n2 = b_Stems ? cso_Word2.o_Stem.size() - cso_Word2.n_Prefix : cso_Word2.o_Word.size();

@@ -80,6 +80,10 @@ public:
   static void sv_Prepare(const CT_UString* pcco_Word, const CT_WordTools* pcco_Tools, st_Prepared* pso_Out);
   // As sn_Diff of the two words with the tools both were prepared with.
   static unsigned sn_Diff(const st_Prepared& cso_Word1, const st_Prepared& cso_Word2);
+  // The texts sn_Diff compares (the words, or the stems after their
+  // prefixes) have no character in common, nor one equal once folded, by
+  // their masks: sn_Diff then scores the pair by the lengths at once.
+  static bool sb_Disjoint(const st_Prepared& cso_Word1, const st_Prepared& cso_Word2);
 
 private:
   // The alignment of two texts given with their folded forms (and the

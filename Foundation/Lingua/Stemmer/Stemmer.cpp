@@ -15,13 +15,13 @@ namespace
 // Removes one letter of the last pair of equal letters at positions p - 1
 // and p, p from the end down to n_Lowest (at least 1), whose letter is (or is not) a
 // vowel. True when one was removed.
-bool sb_DeleteLastDouble(CT_UString* pco_Word, size_t n_Lowest, bool b_Vowels)
+bool sb_DeleteLastDouble(std::u16string* po_Word, size_t n_Lowest, bool b_Vowels)
 {
-  const std::u16string_view o_Word = pco_Word->o_GetText();
+  std::u16string& o_Word = *po_Word;
   for (size_t p = o_Word.size(); p-- > n_Lowest;)
     if (o_Word[p] == o_Word[p - 1] && CT_CharProperties::sb_IsVowel(o_Word[p]) == b_Vowels)
     {
-      pco_Word->vv_Remove(p, 1);
+      o_Word.erase(p, 1);
       return true;
     }
   return false;
@@ -30,31 +30,33 @@ bool sb_DeleteLastDouble(CT_UString* pco_Word, size_t n_Lowest, bool b_Vowels)
 
 void CT_Stemmer::sv_Stem(const CT_StemmingRuleSet* pcco_Set, CT_UString* pco_Word)
 {
-  sn_StemInternal(pcco_Set, pco_Word);
+  std::u16string o_Work(pco_Word->o_GetText());
+  sn_StemInternal(pcco_Set, &o_Work);
+  *pco_Word = o_Work;
 }
 
 CT_UString* CT_Stemmer::spco_Stem(const CT_StemmingRuleSet* pcco_Set, const CT_UString* pcco_Word)
 {
-  CT_UString* pco_Stem = new CT_UString(*pcco_Word);
-  if (pco_Stem)
-    sn_StemInternal(pcco_Set, pco_Stem);
-  return pco_Stem;
+  std::u16string o_Work(pcco_Word->o_GetText());
+  sn_StemInternal(pcco_Set, &o_Work);
+  return new CT_UString(o_Work);
 }
 
 void CT_Stemmer::sv_Stem(const CT_StemmingRuleSet* pcco_Set, const CT_UString* pcco_Word, CT_UString* pco_Stem)
 {
-  *pco_Stem = *pcco_Word;
-  sn_StemInternal(pcco_Set, pco_Stem);
+  std::u16string o_Work(pcco_Word->o_GetText());
+  sn_StemInternal(pcco_Set, &o_Work);
+  *pco_Stem = o_Work;
 }
 
-unsigned CT_Stemmer::sn_StemInternal(const CT_StemmingRuleSet* pcco_Set, CT_UString* pco_Word)
+unsigned CT_Stemmer::sn_StemInternal(const CT_StemmingRuleSet* pcco_Set, std::u16string* po_Word)
 {
   if (!pcco_Set || pcco_Set->n_GetCount() == 0)
   {
-    sv_BruteForceStem(pcco_Set, pco_Word);
+    sv_BruteForce(pcco_Set, po_Word);
     return 1;
   }
-  const uint64_t n_Length = pco_Word->vn_GetLength();
+  const uint64_t n_Length = po_Word->size();
   const bool b_Short = n_Length < pcco_Set->n_GetMinWordLength();
   const uint64_t n_ByPercentage = n_Length * pcco_Set->n_GetMinStemPercentage() / 100;
   const unsigned n_MinStem =
@@ -63,16 +65,24 @@ unsigned CT_Stemmer::sn_StemInternal(const CT_StemmingRuleSet* pcco_Set, CT_UStr
   // A failing rule that restarts would loop without a success; bound the visits too.
   const uint64_t n_MaxVisits = (n_MaxSuccesses + 2) * pcco_Set->n_GetCount();
 
-  CT_StemmingRuleSetIterator o_Rules(pcco_Set);
-  o_Rules.v_First(0);
+  // The rules in order from the first; rules that cannot apply to the word
+  // as it stands fail and go on to the next, so they are counted as
+  // visited without being visited. The loop ends on a stop, past the last
+  // rule, or at either bound.
+  const unsigned n_Rules = pcco_Set->n_GetCount();
+  unsigned n_Position = 1;
   unsigned n_Successes = 0;
-  for (uint64_t n_Visits = 0; n_Visits < n_MaxVisits && n_Successes <= n_MaxSuccesses; ++n_Visits)
+  uint64_t n_Visits = 0;
+  while (n_Successes <= n_MaxSuccesses)
   {
-    const CT_StemmingRule* pcco_Rule = o_Rules.pcco_GetRule();
-    if (!pcco_Rule)
+    const unsigned n_Next = pcco_Set->n_NextCandidate(n_Position, *po_Word);
+    n_Visits += n_Next - n_Position;
+    if (n_Visits >= n_MaxVisits || n_Next > n_Rules)
       break;
+    const CT_StemmingRule* pcco_Rule = pcco_Set->pcco_GetRule(n_Next);
+    ++n_Visits;
     CT_StemmingRule::et_Continuation eo_Next;
-    if (sb_ApplyRule(pco_Word, n_MinStem, b_Short, pcco_Rule, pcco_Set))
+    if (sb_ApplyRule(po_Word, n_MinStem, b_Short, pcco_Rule, pcco_Set))
     {
       ++n_Successes;
       eo_Next = pcco_Rule->eo_GetSuccessContinuation();
@@ -82,26 +92,26 @@ unsigned CT_Stemmer::sn_StemInternal(const CT_StemmingRuleSet* pcco_Set, CT_UStr
       eo_Next = pcco_Rule->eo_GetFailContinuation();
     }
     if (eo_Next == CT_StemmingRule::es_Continue)
-      o_Rules.v_Next(0);
+      n_Position = n_Next + 1;
     else if (eo_Next == CT_StemmingRule::es_Restart)
-      o_Rules.v_First(0);
+      n_Position = 1;
     else
       break;
   }
   return n_Successes;
 }
 
-bool CT_Stemmer::sb_ApplyRule(CT_UString* pco_Word, unsigned n_MinStem, bool b_Short, const CT_StemmingRule* pcco_Rule,
-                              const CT_StemmingRuleSet* pcco_Set)
+bool CT_Stemmer::sb_ApplyRule(std::u16string* po_Word, unsigned n_MinStem, bool b_Short,
+                              const CT_StemmingRule* pcco_Rule, const CT_StemmingRuleSet* pcco_Set)
 {
-  const size_t n_Length = pco_Word->vn_GetLength();
+  const size_t n_Length = po_Word->size();
   switch (pcco_Rule->eo_GetType())
   {
   case CT_StemmingRule::es_ToLower:
-    CT_CharMappings::sv_ToLower(pco_Word);
+    CT_CharMappings::sv_ToLower(po_Word->data(), n_Length);
     return true;
   case CT_StemmingRule::es_StripDiacritics:
-    CT_CharMappings::sv_ToBase(pco_Word);
+    CT_CharMappings::sv_ToBase(po_Word->data(), n_Length);
     return true;
   default:
     break;
@@ -113,12 +123,12 @@ bool CT_Stemmer::sb_ApplyRule(CT_UString* pco_Word, unsigned n_MinStem, bool b_S
   case CT_StemmingRule::es_TestOnBaseWord:
   {
     const CT_CompList* pcco_Vocabulary = pcco_Set->pcco_GetBaseVocabulary();
-    return pcco_Vocabulary && pcco_Vocabulary->b_Search(pco_Word->qcuz_GetString(), nullptr, n_Length);
+    return pcco_Vocabulary && pcco_Vocabulary->b_Search(po_Word->c_str(), nullptr, n_Length);
   }
   case CT_StemmingRule::es_DeleteLastDoubleConsonants:
   case CT_StemmingRule::es_DeleteLastDoubleVowels:
     if (n_Length > 2)
-      sb_DeleteLastDouble(pco_Word, 1, pcco_Rule->eo_GetType() == CT_StemmingRule::es_DeleteLastDoubleVowels);
+      sb_DeleteLastDouble(po_Word, 1, pcco_Rule->eo_GetType() == CT_StemmingRule::es_DeleteLastDoubleVowels);
     return true;
   case CT_StemmingRule::es_Prefix:
   case CT_StemmingRule::es_Suffix:
@@ -132,20 +142,18 @@ bool CT_Stemmer::sb_ApplyRule(CT_UString* pco_Word, unsigned n_MinStem, bool b_S
     const uint64_t n_Replacement = std::u16string_view(pcco_Rule->qcuz_GetReplacement()).size();
     if (n_Length < n_RuleLength || n_Length - n_RuleLength + n_Replacement < n_MinStem)
       return false;
-    return sb_ReplaceAffix(pco_Word, pcco_Rule);
+    return sb_ReplaceAffix(po_Word, pcco_Rule);
   }
   default:
     return false;
   }
 }
 
-bool CT_Stemmer::sb_ReplaceAffix(CT_UString* pco_Word, const CT_StemmingRule* pcco_Rule)
+bool CT_Stemmer::sb_ReplaceAffix(std::u16string* po_Word, const CT_StemmingRule* pcco_Rule)
 {
   const std::u16string_view o_Affix(pcco_Rule->qcuz_GetAffix());
-  // Most rules a word meets do not apply: the replacement becomes a string
-  // only for the one that does.
-  const auto f_Replacement = [pcco_Rule] { return CT_UString(pcco_Rule->qcuz_GetReplacement()); };
-  const std::u16string_view o_Word = pco_Word->o_GetText();
+  const std::u16string_view o_Replacement(pcco_Rule->qcuz_GetReplacement());
+  const std::u16string_view o_Word = *po_Word;
   const size_t n = o_Affix.size();
   const size_t L = o_Word.size();
 
@@ -160,8 +168,8 @@ bool CT_Stemmer::sb_ReplaceAffix(CT_UString* pco_Word, const CT_StemmingRule* pc
       return false;
     const size_t n_Prefix = o_Prefix.size();
     const size_t n_Suffix = o_Suffix.size();
-    pco_Word->vv_Remove(L - n_Suffix, n_Suffix);
-    pco_Word->vv_Remove(0, n_Prefix);
+    po_Word->erase(L - n_Suffix, n_Suffix);
+    po_Word->erase(0, n_Prefix);
     return true;
   }
   if (n > L)
@@ -171,12 +179,12 @@ bool CT_Stemmer::sb_ReplaceAffix(CT_UString* pco_Word, const CT_StemmingRule* pc
   case CT_StemmingRule::es_Prefix:
     if (!o_Word.starts_with(o_Affix))
       return false;
-    pco_Word->vv_Replace(0, n, f_Replacement());
+    po_Word->replace(0, n, o_Replacement);
     return true;
   case CT_StemmingRule::es_Suffix:
     if (!o_Word.ends_with(o_Affix))
       return false;
-    pco_Word->vv_Replace(L - n, n, f_Replacement());
+    po_Word->replace(L - n, n, o_Replacement);
     return true;
   case CT_StemmingRule::es_Infix:
   case CT_StemmingRule::es_ProperInfix:
@@ -186,13 +194,13 @@ bool CT_Stemmer::sb_ReplaceAffix(CT_UString* pco_Word, const CT_StemmingRule* pc
       return false;
     if (pcco_Rule->eo_GetType() == CT_StemmingRule::es_ProperInfix && (n_At == 0 || n_At + n == L))
       return false;
-    pco_Word->vv_Replace(n_At, n, f_Replacement());
+    po_Word->replace(n_At, n, o_Replacement);
     return true;
   }
   case CT_StemmingRule::es_Form:
     if (o_Word != o_Affix)
       return false;
-    *pco_Word = f_Replacement();
+    *po_Word = o_Replacement;
     return true;
   default:
     return false;
@@ -201,31 +209,38 @@ bool CT_Stemmer::sb_ReplaceAffix(CT_UString* pco_Word, const CT_StemmingRule* pc
 
 void CT_Stemmer::sv_BruteForceStem(const CT_StemmingRuleSet* pcco_Set, CT_UString* pco_Word)
 {
-  CT_CharMappings::sv_ToLower(pco_Word);
-  CT_CharMappings::sv_ToBase(pco_Word);
-  size_t L = pco_Word->vn_GetLength();
+  std::u16string o_Work(pco_Word->o_GetText());
+  sv_BruteForce(pcco_Set, &o_Work);
+  *pco_Word = o_Work;
+}
+
+void CT_Stemmer::sv_BruteForce(const CT_StemmingRuleSet* pcco_Set, std::u16string* po_Word)
+{
+  size_t L = po_Word->size();
+  CT_CharMappings::sv_ToLower(po_Word->data(), L);
+  CT_CharMappings::sv_ToBase(po_Word->data(), L);
 
   const CT_CompList* pcco_Vocabulary = pcco_Set ? pcco_Set->pcco_GetBaseVocabulary() : nullptr;
   if (pcco_Vocabulary)
   {
     unsigned n_Matched = 0;
-    if (pcco_Vocabulary->b_Search(pco_Word->qcuz_GetString(), &n_Matched, L))
+    if (pcco_Vocabulary->b_Search(po_Word->c_str(), &n_Matched, L))
       return;  // the word is its own stem
     // Not held: a held beginning of at least two thirds of the word is the stem.
     if (n_Matched > 0 && n_Matched < L && n_Matched >= 2 * L / 3)
     {
-      pco_Word->vv_Truncate(n_Matched);
+      po_Word->resize(n_Matched);
       return;
     }
   }
 
-  if (sb_DeleteLastDouble(pco_Word, 3, false))
+  if (sb_DeleteLastDouble(po_Word, 3, false))
     --L;
   size_t k = std::min<size_t>(L / 3, 3);
   if (L > 3 && (L - k) % 2 == 1)
     ++k;
   if (L < 3 || L - k >= 3)
-    pco_Word->vv_Truncate(L - k);
+    po_Word->resize(L - k);
   else
-    pco_Word->vv_Truncate(3);
+    po_Word->resize(3);
 }

@@ -16,11 +16,16 @@
 // one letter of the last doubled consonant from the fourth letter on, and
 // cuts up to three letters from the end, keeping at least three.
 //
-// Cost: each rule visit is linear in the word. No state: thread-safe as far
-// as the rule set is not changed meanwhile. Never fails but allocation.
+// Cost: each rule visit is linear in the word; the rules the set's index
+// shows cannot apply to the word as it stands (suffix and form rules of
+// other endings) are passed over without a visit. The word is worked on as
+// plain text and written back once. No state: thread-safe as far as the
+// rule set is not changed meanwhile. Never fails but allocation.
 #pragma once
 
 #include "Foundation/Lingua/LinguaExport.h"
+
+#include <string>
 
 class CT_StemmingRule;
 class CT_StemmingRuleSet;
@@ -40,8 +45,9 @@ public:
 
 private:
   // The rule loop; returns the number of successful applications (1 for the heuristic).
-  static unsigned sn_StemInternal(const CT_StemmingRuleSet* pcco_Set, CT_UString* pco_Word);
-  static bool sb_ApplyRule(CT_UString* pco_Word, unsigned n_MinStem, bool b_Short, const CT_StemmingRule* pcco_Rule,
+  static unsigned sn_StemInternal(const CT_StemmingRuleSet* pcco_Set, std::u16string* po_Word);
+  static void sv_BruteForce(const CT_StemmingRuleSet* pcco_Set, std::u16string* po_Word);
+  static bool sb_ApplyRule(std::u16string* po_Word, unsigned n_MinStem, bool b_Short, const CT_StemmingRule* pcco_Rule,
                            const CT_StemmingRuleSet* pcco_Set);
-  static bool sb_ReplaceAffix(CT_UString* pco_Word, const CT_StemmingRule* pcco_Rule);
+  static bool sb_ReplaceAffix(std::u16string* po_Word, const CT_StemmingRule* pcco_Rule);
 };

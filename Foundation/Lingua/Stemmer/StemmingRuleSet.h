@@ -14,15 +14,23 @@
 // whose valid flag is 0 are dropped. A set read from bytes writes back the
 // same bytes when its rules were valid and in order.
 //
-// Costs: v_TakeRule O(log n) compares plus O(n) moves; v_Set and v_Get
-// O(n log n) / O(n). The set owns its rules. One thread at a time while
-// it changes; const members may run on several threads at once.
+// The set keeps an index of its rules by the ending a word must have for a
+// rule to apply (suffix and form rules), so that the stemmer passes over
+// the rules that cannot apply to a word without visiting each
+// (n_NextCandidate); it is remade whenever the rules change.
+//
+// Costs: v_TakeRule O(n log n) (the index is remade); v_Set and v_Get
+// O(n log n) / O(n); n_NextCandidate O(log n). The set owns its rules. One
+// thread at a time while it changes; const members may run on several
+// threads at once.
 #pragma once
 
 #include "Foundation/Lingua/LinguaExport.h"
 #include "Platform/Basis/Containers/SortedArray.h"
 
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 class CT_Buffer;
 class CT_CompList;
@@ -56,6 +64,12 @@ public:
   // The rule at a 1-based position, or null.
   const CT_StemmingRule* pcco_GetRule(unsigned n_Position) const;
   bool b_IsValid() const { return m_b_Valid; }
+  // The first position from n_Position on (1-based; n_GetCount() + 1 for
+  // none) whose rule may apply to a word of this text: every rule between
+  // fails on it, whatever the stemmer's limits, and goes on to the next
+  // rule on failure, so the stemmer may count those rules as visited
+  // without visiting them.
+  unsigned n_NextCandidate(unsigned n_Position, std::u16string_view o_Word) const;
 
   // Words shorter than this get only the rules that lower-case or strip.
   void v_SetMinWordLength(unsigned n) { m_n_MinWordLength = n; }
@@ -76,6 +90,29 @@ public:
 private:
   static int si_Order(const void* pv_First, const void* pv_Second);
   void v_DeleteRules();
+  void v_Insert(CT_StemmingRule* pco_Rule);
+  void v_MakeIndex();
+
+  // The rules that apply only to words ending in their key: the last unit
+  // of their text, or the last two (st_Bucket::sn_Key). Each key's
+  // positions, ascending, are a range of m_an_Keyed; m_aso_Buckets (a power
+  // of two, at most half full) finds the range of a key.
+  struct st_Bucket
+  {
+    static constexpr uint64_t sn_Empty = UINT64_MAX;
+    // One unit u: 2^32 + u; two units a, b: a * 2^16 + b.
+    static uint64_t sn_Key(std::u16string_view o_End)
+    {
+      return o_End.size() == 1 ? (uint64_t{1} << 32 | o_End[0]) : (uint64_t{o_End[0]} << 16 | o_End[1]);
+    }
+    uint64_t n_Key = sn_Empty;
+    uint32_t n_Begin = 0;
+    uint32_t n_End = 0;
+  };
+  const st_Bucket* pcso_Find(uint64_t n_Key) const;
+  std::vector<st_Bucket> m_aso_Buckets;
+  std::vector<uint32_t> m_an_Keyed;
+  std::vector<uint32_t> m_an_NextUnkeyed;
 
   bool m_b_Valid = true;
   uint32_t m_n_MinWordLength = 3;
@@ -85,6 +122,7 @@ private:
   const CT_CompList* m_pcco_BaseVocabulary = nullptr;
   const CT_CompList* m_pcco_PrefixList = nullptr;
   CT_VoidSortedArray m_apco_Rules;  // CT_StemmingRule*, owned
+  std::vector<const CT_StemmingRule*> m_apcco_Rules;  // the same by position, from 1 (0 is null)
 };
 
 // Walks a rule set in its order; position 0 means past the end.

@@ -408,6 +408,57 @@ TEST_F(LinguaData, StemmingConflatesInflectedForms)
   }
 }
 
+// The rule set passes the stemmer over rules that cannot apply to a word as
+// it stands: every rule it passes over must fail on the word and go on to
+// the next. Checked for each language's rules on its frequent words, with
+// every suffix of the set added and in upper case, from every position.
+TEST_F(LinguaData, StemmingPassesOverOnlyRulesThatFail)
+{
+  for (const st_Language& o_Language : sao_Languages)
+  {
+    if (!o_Language.b_Inflects)
+      continue;
+    const std::unique_ptr<CT_StemmingRuleSet> po_Set = spo_ReadRules(o_Language.qccz_Code);
+    const unsigned n_Count = po_Set->n_GetCount();
+    std::vector<std::u16string> ao_Endings{u""};
+    for (unsigned n = 1; n <= n_Count; ++n)
+      if (po_Set->pcco_GetRule(n)->eo_GetType() == CT_StemmingRule::es_Suffix)
+        ao_Endings.emplace_back(po_Set->pcco_GetRule(n)->qcuz_GetAffix());
+    std::vector<std::u16string> ao_Words;
+    for (const std::u16string& o_Word : so_ReadWordList(o_Language.qccz_Code, "frequent"))
+      for (const std::u16string& o_Ending : ao_Endings)
+      {
+        ao_Words.push_back(o_Word + o_Ending);
+        std::u16string o_Upper = ao_Words.back();
+        CT_CharMappings::sv_ToUpper(o_Upper.data(), o_Upper.size());
+        ao_Words.push_back(o_Upper);
+      }
+    // an_Applies[n]: the rules from n on that may apply (not a suffix or
+    // form rule failing on the word and going on to the next).
+    std::vector<unsigned> an_Applies(n_Count + 2);
+    for (const std::u16string& o_Word : ao_Words)
+    {
+      for (unsigned n = n_Count; n >= 1; --n)
+      {
+        const CT_StemmingRule* pcco_Rule = po_Set->pcco_GetRule(n);
+        const std::u16string_view o_Affix(pcco_Rule->qcuz_GetAffix());
+        const bool b_Fails =
+          pcco_Rule->eo_GetFailContinuation() == CT_StemmingRule::es_Continue && !o_Affix.empty() &&
+          ((pcco_Rule->eo_GetType() == CT_StemmingRule::es_Suffix && !o_Word.ends_with(o_Affix)) ||
+           (pcco_Rule->eo_GetType() == CT_StemmingRule::es_Form && o_Word != o_Affix));
+        an_Applies[n] = an_Applies[n + 1] + (b_Fails ? 0 : 1);
+      }
+      for (unsigned n = 1; n <= n_Count + 1; ++n)
+      {
+        const unsigned n_Next = po_Set->n_NextCandidate(n, o_Word);
+        ASSERT_TRUE(n_Next >= n && n_Next <= n_Count + 1) << o_Language.qccz_Code << " " << so_Utf8(o_Word);
+        ASSERT_EQ(an_Applies[n], an_Applies[n_Next])
+          << o_Language.qccz_Code << " '" << so_Utf8(o_Word) << "' passes over a rule from " << n << " to " << n_Next;
+      }
+    }
+  }
+}
+
 // Frequent words of software text that look alike keep stems of their own:
 // equal stems would make their fuzzy features equal.
 // The English base vocabulary: the list conventions, lower-case letters

@@ -120,6 +120,45 @@ TEST_F(Stemmer, RestartingRulesStopAtTheirLimits)
   EXPECT_EQ(so_Stem(&o_Looping, u"Word"), u"word");
 }
 
+// The set shows the stemmer where the next rule that may apply is: suffix
+// and form rules of other endings are passed over; rules without an ending
+// to tell by (empty affix, other kinds, a failure that does not go on) are not.
+TEST_F(Stemmer, SetFindsTheNextRuleThatMayApply)
+{
+  CT_StemmingRuleSet o_Set;
+  o_Set.v_TakeRule(spco_Rule(CT_StemmingRule::es_ToLower, u"", u"", 100));                        // 1
+  o_Set.v_TakeRule(spco_Rule(CT_StemmingRule::es_Form, u"went", u"go", 90));                      // 2
+  o_Set.v_TakeRule(spco_Rule(CT_StemmingRule::es_Suffix, u"ing", u"", 80));                       // 3
+  o_Set.v_TakeRule(spco_Rule(CT_StemmingRule::es_Suffix, u"s", u"", 70));                         // 4
+  o_Set.v_TakeRule(spco_Rule(CT_StemmingRule::es_Suffix, u"", u"+", 60));                         // 5
+  o_Set.v_TakeRule(spco_Rule(CT_StemmingRule::es_Suffix, u"es+", u"", 50));                       // 6
+  o_Set.v_TakeRule(spco_Rule(CT_StemmingRule::es_Suffix, u"zzz", u"", 40, CT_StemmingRule::es_Stop,
+                             CT_StemmingRule::es_Restart));                                      // 7
+  o_Set.v_TakeRule(spco_Rule(CT_StemmingRule::es_Prefix, u"un", u"", 30));                        // 8
+  o_Set.v_TakeRule(spco_Rule(CT_StemmingRule::es_Suffix, u"+", u"", 20));                         // 9
+  struct st_Case
+  {
+    unsigned n_From;
+    std::u16string_view o_Word;
+    unsigned n_Next;
+  };
+  const st_Case ao_Cases[] = {
+    {1, u"walking", 1}, {2, u"walking", 3}, {2, u"cats", 4},   {2, u"went", 2},   {2, u"", 5},
+    {4, u"walking", 5}, {6, u"walking+", 7}, {6, u"boxes+", 6}, {8, u"x", 8},     {9, u"walk+", 9},
+    {9, u"walk", 10},   {10, u"walk+", 10}, {2, u"g", 5},      {3, u"bring", 3}, {4, u"ing", 5},
+  };
+  for (const st_Case& o_Case : ao_Cases)
+    EXPECT_EQ(o_Set.n_NextCandidate(o_Case.n_From, o_Case.o_Word), o_Case.n_Next)
+      << o_Case.n_From << " " << so_Narrow(o_Case.o_Word);
+
+  // The index follows the rules as they change.
+  o_Set.v_Clear();
+  EXPECT_EQ(o_Set.n_NextCandidate(1, u"walking"), 1u);
+  o_Set.v_TakeRule(spco_Rule(CT_StemmingRule::es_Suffix, u"ing", u"", 80));
+  EXPECT_EQ(o_Set.n_NextCandidate(1, u"walks"), 2u);
+  EXPECT_EQ(o_Set.n_NextCandidate(1, u"walking"), 1u);
+}
+
 TEST_F(Stemmer, DoubleLettersAndBaseWords)
 {
   CT_CompList o_Vocabulary;
