@@ -464,20 +464,28 @@ unsigned CT_TranslationMemory::n_ScoreFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits
   std::vector<CT_Buffer> ao_Records;
   if (b_ReadAhead && !CT_ErrorManager::spco_ErrorManager->b_IsPending())
   {
+    // Every candidate not scored before is read in one batch; each is
+    // then judged in list order as if read alone.
     ao_Records.resize(g);
+    std::vector<unsigned> an_Hits, an_References;
+    std::vector<CT_Buffer*> apco_Records;
     for (unsigned i = 1; i <= g; ++i)
-    {
-      if (b_Known(i))
-        continue;
-      pcco_GetDataFile()->vv_GetRecord(pco_Hits->n_GetReferenceAt(i), &ao_Records[i - 1]);
-      // A hit whose unit is missing shows a damaged fuzzy index.
-      if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
-        v_CheckRowHit(pco_Hits, i, nullptr);
-      if (sb_SkipBadRecord())
-        ao_Records[i - 1].v_SetSize(0);
-      else if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
-        break;
-    }
+      if (!b_Known(i))
+      {
+        an_Hits.push_back(i);
+        an_References.push_back(pco_Hits->n_GetReferenceAt(i));
+        apco_Records.push_back(&ao_Records[i - 1]);
+      }
+    pcco_GetDataFile()->vv_GetRecords(an_References.data(), static_cast<unsigned>(an_References.size()),
+                                      apco_Records.data(), [&](unsigned k) {
+                                        const unsigned i = an_Hits[k];
+                                        // A hit whose unit is missing shows a damaged fuzzy index.
+                                        if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
+                                          v_CheckRowHit(pco_Hits, i, nullptr);
+                                        if (sb_SkipBadRecord())
+                                          ao_Records[i - 1].v_SetSize(0);
+                                        return !CT_ErrorManager::spco_ErrorManager->b_IsPending();
+                                      });
   }
   if (b_Shared || CT_ErrorManager::spco_ErrorManager->b_IsPending())
     vv_Unlock(1, 0);

@@ -1,14 +1,18 @@
-// The record manager: adding, reading by id, walking, and opening a file of
-// many records, with a table kept from an earlier open and without one.
+// The record manager: adding, reading by id (alone and in batches), walking,
+// and opening a file of many records, with a table kept from an earlier
+// open and without one.
 #include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Files/BatchRead.h"
 #include "Platform/Basis/Records/RecordManager.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <stdlib.h>
 
@@ -68,6 +72,39 @@ void BM_GetRecord(benchmark::State& o_State)
     o_File.v_GetRecord(1 + o_Random() % 20000, &o);
 }
 BENCHMARK(BM_GetRecord);
+
+// The read-ahead of a weak lookup: 270 records at random. Arg 0: one
+// v_GetRecord after another; 1: one batch read by preads; 2: one batch
+// through the ring.
+void BM_GetRecords(benchmark::State& o_State)
+{
+  constexpr unsigned n_Count = 270;
+  CT_RecordManager o_File(o_MakeFile(20000).c_str());
+  o_File.v_Open(CT_RecordManager::et_ModeRead, 1);
+  CT_BatchRead::sv_TESTING_ONLY_AllowRing(o_State.range(0) == 2);
+  std::mt19937 o_Random(5);
+  std::vector<unsigned> an_Ids(n_Count);
+  std::vector<CT_Buffer> ao(n_Count);
+  std::vector<CT_Buffer*> apco;
+  for (CT_Buffer& o : ao)
+    apco.push_back(&o);
+  std::vector<std::unique_ptr<st_Error>> apo_Errors(n_Count);
+  for (auto _ : o_State)
+  {
+    for (unsigned& n_Id : an_Ids)
+      n_Id = 1 + o_Random() % 20000;
+    if (o_State.range(0) == 0)
+      for (unsigned i = 0; i < n_Count; ++i)
+        o_File.v_GetRecord(an_Ids[i], apco[i]);
+    else
+      o_File.v_GetRecords(an_Ids.data(), n_Count, apco.data(), apo_Errors.data());
+  }
+  CT_BatchRead::sv_TESTING_ONLY_AllowRing(true);
+  o_State.SetItemsProcessed(o_State.iterations() * n_Count);
+  if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
+    o_State.SkipWithError("read failed");
+}
+BENCHMARK(BM_GetRecords)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 void BM_WalkRecords(benchmark::State& o_State)
 {

@@ -6,19 +6,24 @@
 // walks keep ascending ids; a damaged one
 // must refuse normal reads with 31005 and still walk robustly. Then the
 // file is opened for writing and, when sound, must take a new record and
-// a resource that read back after reopening.
+// a resource that read back after reopening. Every open state reads a list
+// of ids in one batch exactly as it reads each id alone: the same bytes and
+// the same error code.
 #include "FuzzSupport.h"
 #include "Platform/Basis/Containers/Buffer.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Records/RecordManager.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <stdlib.h>
 
@@ -53,6 +58,32 @@ std::map<unsigned, std::string> ao_Walk(CT_RecordManager& o_File, bool b_Robust)
   }
   return ao;
 }
+// Ids 0 to a few past the last, and the last again, read in one batch and
+// each alone.
+void v_CheckBatch(CT_RecordManager& o_File)
+{
+  std::vector<unsigned> an_Ids;
+  const unsigned n_Last = std::min(o_File.n_GetLastRecordId(), 300u);
+  for (unsigned n_Id = 0; n_Id <= n_Last + 2; ++n_Id)
+    an_Ids.push_back(n_Id);
+  an_Ids.push_back(n_Last);
+  std::vector<CT_Buffer> ao(an_Ids.size());
+  std::vector<CT_Buffer*> apco;
+  for (CT_Buffer& o : ao)
+    apco.push_back(&o);
+  std::vector<std::unique_ptr<st_Error>> apo_Errors(an_Ids.size());
+  o_File.v_GetRecords(an_Ids.data(), static_cast<unsigned>(an_Ids.size()), apco.data(), apo_Errors.data());
+  sv_Check(!o_Errors.b_IsPending());
+  for (size_t i = 0; i < an_Ids.size(); ++i)
+  {
+    CT_Buffer o;
+    o_File.v_GetRecord(an_Ids[i], &o);
+    const uint32_t n_Code = o_Errors.b_IsPending() ? o_Errors.n_GetErrorCode() : 0;
+    o_Errors.v_ClearError();
+    sv_Check(n_Code == (apo_Errors[i] ? apo_Errors[i]->n_Code : 0));
+    sv_Check(o_Str(o) == o_Str(ao[i]));
+  }
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pb_Data, size_t n_Size)
@@ -71,6 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pb_Data, size_t n_Size)
     o_Errors.v_ClearError();
     return 0;
   }
+  v_CheckBatch(o_File);
   CT_Buffer o;
   if (o_File.b_IsDamaged())
   {
@@ -117,6 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pb_Data, size_t n_Size)
   o_Errors.v_ClearError();
   o_File.v_Close(1);
   o_File.v_Open(CT_RecordManager::et_ModeRead, 1);
+  if (!o_Errors.b_IsPending())
+    v_CheckBatch(o_File);
   if (n_Id != 0)
   {
     CT_Buffer o_Back;

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config ccache
-  libicu-dev libgtest-dev libgmock-dev libbenchmark-dev libmimalloc-dev
+  libicu-dev libgtest-dev libgmock-dev libbenchmark-dev libmimalloc-dev liburing-dev
   clang libclang-rt-14-dev
   gettext libpcre2-dev units libexpat1-dev libgumbo-dev nlohmann-json3-dev
   python3 unrtf strace

@@ -23,7 +23,7 @@ tsan_log=$(mktemp)
 setsid bash -c '
   cmake -S . -B "$0" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
     -DQUELIX_TSAN=ON -DQUELIX_WERROR=ON -DQUELIX_TESTS=ON -DQUELIX_BENCH=OFF &&
-    nice cmake --build "$0" --target memory_tests lingua_thread_tests tm_thread_tests' "$tsan" > "$tsan_log" 2>&1 &
+    nice cmake --build "$0" --target memory_tests lingua_thread_tests tm_thread_tests basis_thread_tests' "$tsan" > "$tsan_log" 2>&1 &
 tsan_build=$!
 trap 'kill -- -"$tsan_build" 2>/dev/null || true; rm -f "$tsan_log"' EXIT
 
@@ -42,3 +42,4 @@ TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   "$tsan/Foundation/Lingua/lingua_thread_tests"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 QUELIX_TEST_DATA="$PWD" \
   "$tsan/TranslationMemory/tm_thread_tests"
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 "$tsan/Platform/Basis/basis_thread_tests"

@@ -71,6 +71,18 @@ CT_DatabaseDataFile::CT_DatabaseDataFile(CT_Type* pco_Type) : CT_DatabaseFile(nu
 
 CT_DatabaseDataFile::~CT_DatabaseDataFile() = default;
 
+void CT_DatabaseDataFile::vv_GetRecords(const unsigned* an_Ids, unsigned n_Count, CT_Buffer* const* apco_Out,
+                                        const std::function<bool(unsigned)>& f_After)
+{
+  for (unsigned i = 0; i < n_Count; ++i)
+  {
+    apco_Out[i]->v_Clear();
+    vv_GetRecord(an_Ids[i], apco_Out[i]);
+    if (!f_After(i))
+      return;
+  }
+}
+
 CT_DatabaseIndexFile::~CT_DatabaseIndexFile() = default;
 
 void CT_DatabaseDataFile::sv_Init()

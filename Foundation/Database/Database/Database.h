@@ -42,6 +42,7 @@
 #include "Platform/Basis/Files/WinFile.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 
+#include <functional>
 #include <type_traits>
 
 class QLX_DATABASE_API CT_Database
@@ -215,6 +216,18 @@ public:
   // The new record's id, 0 on failure.
   virtual unsigned vn_AddRecord(const CT_Buffer*) { return 0; }
   virtual void vv_GetRecord(unsigned, CT_Buffer*) {}
+  // Reads the records of n_Count ids into the distinct buffers apco_Out[0 ..
+  // n_Count) as as many calls of vv_GetRecord would, one after another, and
+  // calls f_After(i) after record i in list order: with the record in its
+  // buffer, or with the error its read met pending (its buffer then empty).
+  // f_After returns false to stop (the records after i are not handed
+  // out; what it left pending stays), true to go on with no error pending
+  // (a record it skipped). So the first error in list order is the one the
+  // caller meets, whatever the order the reads ran in. Called with no
+  // error pending. The default reads one record after another; a file may
+  // read them all first, at once.
+  virtual void vv_GetRecords(const unsigned* an_Ids, unsigned n_Count, CT_Buffer* const* apco_Out,
+                             const std::function<bool(unsigned)>& f_After);
   virtual void vv_UpdateRecord(unsigned, const CT_Buffer*) {}
   virtual void vv_UpdateRecordHeader(unsigned, const CT_Buffer*) {}
   virtual void vv_DeleteRecord(unsigned) {}

@@ -4,6 +4,8 @@
 #include "Platform/Basis/Files/FileSystem.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 
+#include <vector>
+
 QLX_DEFINE_TYPE(CT_MorvexDataFile, CT_DatabaseDataFile)
 
 namespace
@@ -162,6 +164,36 @@ unsigned CT_MorvexDataFile::vn_AddRecord(const CT_Buffer* pcco_Record)
 void CT_MorvexDataFile::vv_GetRecord(unsigned n_Id, CT_Buffer* pco_Out)
 {
   o_Locked(et_LockRead, [&] { m_pco_Records->v_GetRecord(n_Id, pco_Out); });
+}
+
+void CT_MorvexDataFile::vv_GetRecords(const unsigned* an_Ids, unsigned n_Count, CT_Buffer* const* apco_Out,
+                                      const std::function<bool(unsigned)>& f_After)
+{
+  if (n_Count == 0)
+    return;
+  if (!vb_Lock(et_LockRead, sn_LockTries, sn_LockWaitMs))
+  {
+    // As reads one after another: the first meets the failure, and when
+    // the caller goes on the next ones try the lock anew.
+    QLX_ADD_LOCATION();
+    apco_Out[0]->v_Clear();
+    if (!f_After(0))
+      return;
+    return CT_DatabaseDataFile::vv_GetRecords(an_Ids + 1, n_Count - 1, apco_Out + 1,
+                                              [&](unsigned i) { return f_After(i + 1); });
+  }
+  std::vector<std::unique_ptr<st_Error>> apo_Errors(n_Count);
+  m_pco_Records->v_GetRecords(an_Ids, n_Count, apco_Out, apo_Errors.data());
+  vv_Unlock();
+  // Letting go of the file failed: no record is handed out.
+  QLX_RETURN_IF_ERROR();
+  for (unsigned i = 0; i < n_Count; ++i)
+  {
+    if (apo_Errors[i])
+      o_Errors.v_PutError(std::move(apo_Errors[i]));
+    if (!f_After(i))
+      return;
+  }
 }
 
 void CT_MorvexDataFile::vv_UpdateRecord(unsigned n_Id, const CT_Buffer* pcco_Record)

@@ -81,6 +81,10 @@ public:
   void vv_Create(unsigned n_RecordHeaderSize, unsigned n_BlockSize, unsigned n_ResourceMaxCount) override;
   unsigned vn_AddRecord(const CT_Buffer* pcco_Record) override;
   void vv_GetRecord(unsigned n_Id, CT_Buffer* pco_Out) override;
+  // Reads every record at once under one read lock
+  // (CT_RecordManager::v_GetRecords), then hands them out in list order.
+  void vv_GetRecords(const unsigned* an_Ids, unsigned n_Count, CT_Buffer* const* apco_Out,
+                     const std::function<bool(unsigned)>& f_After) override;
   void vv_UpdateRecord(unsigned n_Id, const CT_Buffer* pcco_Record) override;
   void vv_UpdateRecordHeader(unsigned n_Id, const CT_Buffer* pcco_Header) override;
   void vv_DeleteRecord(unsigned n_Id) override;

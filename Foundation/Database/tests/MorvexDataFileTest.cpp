@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -228,5 +230,81 @@ TEST_F(MorvexDataFile, AFailedUpgradeLeavesTheFileUnlocked)
   sv_Clear();
   m_po_File->vv_Unlock();  // nothing left to release
   EXPECT_FALSE(sb_Pending());
+}
+
+// A batch read hands the records out in list order, each with its bytes or
+// with the error its own read meets pending, read at once or one by one
+// (a lock that cannot be had): the caller that stops at the first error
+// meets the first in list order, and records after it are not handed out.
+TEST_F(MorvexDataFile, BatchHandsOutRecordsInListOrder)
+{
+  m_po_File->vv_Open(Lock::et_LockWrite, 0);
+  const unsigned n_Second = m_po_File->vn_AddRecord(st_Bytes("second", 6).pco());
+  const unsigned n_Third = m_po_File->vn_AddRecord(st_Bytes("third", 5).pco());
+  const unsigned n_Gone = m_po_File->vn_AddRecord(st_Bytes("gone", 4).pco());
+  m_po_File->vv_DeleteRecord(n_Gone);
+  m_po_File->vv_Close(0);  // the table is kept: the damage below is met by the read
+  ASSERT_FALSE(sb_Pending());
+  std::string o_Bytes = so_ReadFile(o_Path("memory.tmq"));
+  const size_t n_At = o_Bytes.find("third");
+  ASSERT_NE(n_At, std::string::npos);
+  o_Bytes[n_At] = 'T';
+  sv_WriteFile(o_Path("memory.tmq"), o_Bytes);
+
+  const std::vector<unsigned> an_Ids = {m_n_Id, n_Gone, n_Third, n_Second};
+  struct st_Case
+  {
+    const char* qccz_What;
+    unsigned n_StopAt;  // the callback stops at this record's error (4: never)
+    std::vector<std::pair<std::string, uint32_t>> ao_Seen;
+    uint32_t n_Pending;  // after the call
+  };
+  const st_Case aso_Cases[] = {
+    {"skipping errors", 4,
+     {{"first", 0}, {"", CT_DatabaseError::sn_NoRecord}, {"", CT_RecordManager::sn_ErrorDamaged}, {"second", 0}}, 0},
+    {"stopping at the first", 1, {{"first", 0}, {"", CT_DatabaseError::sn_NoRecord}}, CT_DatabaseError::sn_NoRecord},
+    {"stopping at the damage", 2,
+     {{"first", 0}, {"", CT_DatabaseError::sn_NoRecord}, {"", CT_RecordManager::sn_ErrorDamaged}},
+     CT_RecordManager::sn_ErrorDamaged},
+  };
+  for (const st_Case& so : aso_Cases)
+  {
+    std::vector<CT_Buffer> ao(an_Ids.size());
+    std::vector<CT_Buffer*> apco;
+    for (CT_Buffer& o : ao)
+      apco.push_back(&o);
+    std::vector<std::pair<std::string, uint32_t>> ao_Seen;
+    m_po_File->vv_GetRecords(an_Ids.data(), 4, apco.data(), [&](unsigned i) {
+      EXPECT_EQ(i, ao_Seen.size());
+      ao_Seen.emplace_back(std::string(static_cast<const char*>(ao[i].pcv_GetData()), ao[i].n_GetSize()),
+                           sb_Pending() ? sn_Code() : 0);
+      if (!sb_Pending())
+        return true;
+      if (i == so.n_StopAt)
+        return false;
+      sv_Clear();
+      return true;
+    });
+    EXPECT_EQ(ao_Seen, so.ao_Seen) << so.qccz_What;
+    EXPECT_EQ(sb_Pending() ? sn_Code() : 0, so.n_Pending) << so.qccz_What;
+    EXPECT_EQ(m_po_File->eo_GetLock(), Lock::et_LockNone) << so.qccz_What;
+    sv_Clear();
+  }
+
+  // Another process writing: each record in turn meets the lock's failure.
+  st_Holder o_Holder(this, Lock::et_LockWrite);
+  ASSERT_TRUE(o_Holder.b_Holding);
+  CT_FakeClock o_Clock;
+  CT_ScopedClock o_Scope(&o_Clock);
+  std::vector<CT_Buffer> ao(2);
+  CT_Buffer* apco[] = {&ao[0], &ao[1]};
+  std::vector<uint32_t> an_Codes;
+  m_po_File->vv_GetRecords(an_Ids.data(), 2, apco, [&](unsigned) {
+    an_Codes.push_back(sn_Code());
+    sv_Clear();
+    return true;
+  });
+  EXPECT_EQ(an_Codes, (std::vector<uint32_t>{CT_DatabaseError::sn_LockFailed, CT_DatabaseError::sn_LockFailed}));
+  EXPECT_EQ(o_Clock.n_GetSleptMilliseconds(), 2u * CT_DatabaseFile::sn_LockTries * CT_DatabaseFile::sn_LockWaitMs);
 }
 }  // namespace

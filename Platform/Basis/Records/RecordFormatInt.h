@@ -7,8 +7,10 @@
 // Core/LittleEndian.h.
 #pragma once
 
+#include "Platform/Basis/Core/Crc32.h"
 #include "Platform/Basis/Core/LittleEndian.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -72,6 +74,54 @@ inline constexpr uint64_t sn_Align(uint64_t n)
 inline constexpr uint64_t sn_EntrySize(uint32_t n_Payload)
 {
   return sn_Align(uint64_t(sn_EntryHeaderSize) + n_Payload);
+}
+
+// ---- Checks of an entry, one set for every reader of entries
+
+// Whether an entry may start at n_Offset of a log that ends at n_Limit.
+inline bool sb_EntryPlaceSound(uint64_t n_Offset, uint64_t n_Limit)
+{
+  return n_Offset % sn_Alignment == 0 && n_Offset >= sn_HeaderSize && n_Limit >= n_Offset &&
+         n_Limit - n_Offset >= sn_EntryHeaderSize;
+}
+
+struct st_EntryHead
+{
+  uint8_t n_Kind = 0;
+  uint32_t n_Key = 0;
+  uint32_t n_Length = 0;     // payload bytes
+  uint32_t n_Padded = 0;     // payload and padding: the bytes after the head
+  uint32_t n_Crc = 0;        // the checksum of the head's bytes 0..11, to go on over the payload
+  uint32_t n_StoredCrc = 0;
+};
+
+// Reads the head (sn_EntryHeaderSize bytes at pb) of an entry placed
+// soundly at n_Offset; false when its mark, kind or zero byte is wrong, or
+// its payload would pass n_Limit or the longest payload.
+inline bool sb_ReadEntryHead(const unsigned char* pb, uint64_t n_Offset, uint64_t n_Limit, st_EntryHead* pso)
+{
+  pso->n_Kind = pb[sn_OffEntryKind];
+  pso->n_Length = n_ReadU32(pb + sn_OffEntryLength);
+  if (pb[sn_OffEntryMark] != sab_EntryMark[0] || pb[sn_OffEntryMark + 1] != sab_EntryMark[1] ||
+      pso->n_Kind < et_RecordPut || pso->n_Kind > et_Snapshot || pb[sn_OffEntryZero] != 0 ||
+      pso->n_Length > sn_MaxPayload || sn_EntrySize(pso->n_Length) > n_Limit - n_Offset)
+    return false;
+  pso->n_Key = n_ReadU32(pb + sn_OffEntryKey);
+  pso->n_Padded = static_cast<uint32_t>(sn_EntrySize(pso->n_Length) - sn_EntryHeaderSize);
+  pso->n_Crc = sn_Crc32(0, pb, sn_OffEntryCrc);
+  pso->n_StoredCrc = n_ReadU32(pb + sn_OffEntryCrc);
+  return true;
+}
+
+// Bytes n_From .. n_From + n_Count of an entry's padded payload (at pb):
+// the payload's go on into *pn_Crc; false when the padding among them is
+// not zero.
+inline bool sb_PaddedPayloadSound(const unsigned char* pb, unsigned n_From, unsigned n_Count,
+                                  const st_EntryHead& so, uint32_t* pn_Crc)
+{
+  const unsigned n_Payload = n_From < so.n_Length ? std::min(n_Count, so.n_Length - n_From) : 0;
+  *pn_Crc = sn_Crc32(*pn_Crc, pb, n_Payload);
+  return std::all_of(pb + n_Payload, pb + n_Count, [](unsigned char b) { return b == 0; });
 }
 
 }  // namespace RecordFormat

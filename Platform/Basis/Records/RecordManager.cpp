@@ -324,8 +324,7 @@ bool CT_RecordManager::b_ReadEntry(uint64_t n_Offset, uint64_t n_Limit, uint8_t*
     }
     return false;
   };
-  if (n_Offset % sn_Alignment != 0 || n_Offset < sn_HeaderSize || n_Limit < n_Offset ||
-      n_Limit - n_Offset < sn_EntryHeaderSize)
+  if (!sb_EntryPlaceSound(n_Offset, n_Limit))
     return b_Damaged();
   unsigned char ab[sn_EntryHeaderSize];
   if (!b_ReadAt(n_Offset, ab, sn_EntryHeaderSize))
@@ -334,11 +333,8 @@ bool CT_RecordManager::b_ReadEntry(uint64_t n_Offset, uint64_t n_Limit, uint8_t*
       o_Errors.v_ClearError();
     return false;
   }
-  const uint8_t n_Kind = ab[sn_OffEntryKind];
-  const uint32_t n_Length = n_ReadU32(ab + sn_OffEntryLength);
-  if (std::memcmp(ab + sn_OffEntryMark, sab_EntryMark, sizeof sab_EntryMark) != 0 || n_Kind < et_RecordPut ||
-      n_Kind > et_Snapshot || ab[sn_OffEntryZero] != 0 || n_Length > sn_MaxPayload ||
-      sn_EntrySize(n_Length) > n_Limit - n_Offset)
+  st_EntryHead so;
+  if (!sb_ReadEntryHead(ab, n_Offset, n_Limit, &so))
     return b_Damaged();
   // The payload and its padding are read whole, checked, and only then
   // handed out; the size was bounded by the file above, and below 2^32 so
@@ -346,20 +342,11 @@ bool CT_RecordManager::b_ReadEntry(uint64_t n_Offset, uint64_t n_Limit, uint8_t*
   // one chunk is checked in chunks first, so that a damaged length field
   // costs no allocation of the length it states (in a big file, up to the
   // file's size) before its checksum refuses it.
-  const unsigned n_Padded = static_cast<unsigned>(sn_EntrySize(n_Length) - sn_EntryHeaderSize);
-  const uint32_t n_Crc0 = sn_Crc32(0, ab, sn_OffEntryCrc);
-  const uint32_t n_CrcStored = n_ReadU32(ab + sn_OffEntryCrc);
-  const auto b_Sound = [&](const unsigned char* pb, unsigned n_From, unsigned n_Count, uint32_t* pn_Crc) {
-    // Bytes n_From.. of the padded payload: payload into the checksum,
-    // padding zero.
-    const unsigned n_Payload = n_From < n_Length ? std::min(n_Count, n_Length - n_From) : 0;
-    *pn_Crc = sn_Crc32(*pn_Crc, pb, n_Payload);
-    return std::all_of(pb + n_Payload, pb + n_Count, [](unsigned char b) { return b == 0; });
-  };
+  const unsigned n_Padded = so.n_Padded;
   if (n_Padded > sn_CheckChunk)
   {
     std::vector<unsigned char> ao_Chunk(sn_CheckChunk);
-    uint32_t n_Crc = n_Crc0;
+    uint32_t n_Crc = so.n_Crc;
     for (unsigned n_At = 0; n_At < n_Padded; n_At += sn_CheckChunk)
     {
       const unsigned n_Count = std::min(sn_CheckChunk, n_Padded - n_At);
@@ -369,10 +356,10 @@ bool CT_RecordManager::b_ReadEntry(uint64_t n_Offset, uint64_t n_Limit, uint8_t*
           o_Errors.v_ClearError();
         return false;
       }
-      if (!b_Sound(ao_Chunk.data(), n_At, n_Count, &n_Crc))
+      if (!sb_PaddedPayloadSound(ao_Chunk.data(), n_At, n_Count, so, &n_Crc))
         return b_Damaged();
     }
-    if (n_Crc != n_CrcStored)
+    if (n_Crc != so.n_StoredCrc)
       return b_Damaged();
   }
   std::vector<unsigned char> ao_Local;
@@ -386,13 +373,13 @@ bool CT_RecordManager::b_ReadEntry(uint64_t n_Offset, uint64_t n_Limit, uint8_t*
   }
   // Checked again: what is handed out is the bytes checked, even if the
   // file changed between the two reads.
-  uint32_t n_Crc = n_Crc0;
-  if (!b_Sound(ao.data(), 0, n_Padded, &n_Crc) || n_Crc != n_CrcStored)
+  uint32_t n_Crc = so.n_Crc;
+  if (!sb_PaddedPayloadSound(ao.data(), 0, n_Padded, so, &n_Crc) || n_Crc != so.n_StoredCrc)
     return b_Damaged();
-  ao.resize(n_Length);
-  *pn_Kind = n_Kind;
-  *pn_Key = n_ReadU32(ab + sn_OffEntryKey);
-  *pn_Length = n_Length;
+  ao.resize(so.n_Length);
+  *pn_Kind = so.n_Kind;
+  *pn_Key = so.n_Key;
+  *pn_Length = so.n_Length;
   return true;
 }
 

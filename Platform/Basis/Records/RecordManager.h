@@ -57,12 +57,14 @@
 #pragma once
 
 #include "Platform/Basis/Containers/Buffer.h"
+#include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Core/Export.h"
 #include "Platform/Basis/Files/WinFile.h"
 #include "Platform/Basis/Records/RecordTable.h"
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 class QLX_BASIS_API CT_RecordManager : public CT_WinFile
@@ -125,6 +127,16 @@ public:
   // Appends a record; its new id, 0 on failure.
   unsigned n_AddRecord(const CT_Buffer* pcco_Record);
   void v_GetRecord(unsigned n_Id, CT_Buffer* pco_Out);
+  // Reads the records of n_Count ids into the buffers apco_Out[0 ..
+  // n_Count) as as many calls of v_GetRecord would, one after another, and
+  // gives each record that fails the error record its read met in
+  // apo_Errors[i] (null for a record read soundly; a record that fails
+  // leaves its buffer empty). Called with no error pending, it leaves none.
+  // The records are read at once (CT_BatchRead): a few hundred records at
+  // random cost about a third of reading them one by one. Only what the
+  // object holds anyway is used, never its file buffer or position.
+  void v_GetRecords(const unsigned* an_Ids, unsigned n_Count, CT_Buffer* const* apco_Out,
+                    std::unique_ptr<st_Error>* apo_Errors);
   void v_UpdateRecord(unsigned n_Id, const CT_Buffer* pcco_Record);
   // Replaces the first record-header-size bytes of the record with the
   // first as many bytes of the buffer; the rest of the record stays. A
