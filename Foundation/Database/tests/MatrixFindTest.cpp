@@ -35,6 +35,18 @@ protected:
     const uint32_t n_User = o_Matrix.n4_QueryRows() + 1;
     return o_Matrix.n4_Add(an_Row.data(), unsigned(an_Row.size()), &n_User);
   }
+  // Writes the column's list as given, rows in any order (a damaged list
+  // when they go down). Width 16: one base holds rows 0 to 65533.
+  static void WriteList(CT_KVTMatrix& o_Matrix, uint32_t n_Column, const std::vector<uint32_t>& an_Rows)
+  {
+    CT_MatrixImp& o_Imp = *o_Matrix.pcco_GetMatrixImp();
+    st_ColumnCursor so_Cursor;
+    o_Imp.v_StartList(so_Cursor, n_Column, 16, 11);
+    for (uint32_t n_Row : an_Rows)
+      o_Imp.v_AppendRow(so_Cursor, n_Row);
+    so_Cursor.n_Count = static_cast<uint32_t>(an_Rows.size());
+    o_Imp.v_StoreCursor(so_Cursor, n_Column);
+  }
   struct st_Result
   {
     std::vector<st_ReferenceHit> aso_Hits;
@@ -263,20 +275,9 @@ TEST_F(MatrixFindTest, ListsOutOfOrder)
   CT_KVTMatrix& o_Matrix = New(et_Source::RAM, 16);
   for (uint32_t n_Row = 1; n_Row <= 20000; ++n_Row)
     Add(o_Matrix, {0});
-  CT_MatrixImp& o_Imp = *o_Matrix.pcco_GetMatrixImp();
-  // Width 16: one base holds rows 0 to 65533, so the rows can be written
-  // in any order.
-  const auto v_List = [&](uint32_t n_Column, std::vector<uint32_t> an_Rows) {
-    st_ColumnCursor so_Cursor;
-    o_Imp.v_StartList(so_Cursor, n_Column, 16, 11);
-    for (uint32_t n_Row : an_Rows)
-      o_Imp.v_AppendRow(so_Cursor, n_Row);
-    so_Cursor.n_Count = static_cast<uint32_t>(an_Rows.size());
-    o_Imp.v_StoreCursor(so_Cursor, n_Column);
-  };
-  v_List(1, {1});
-  v_List(2, {19999, 4});
-  v_List(3, {30, 20});
+  WriteList(o_Matrix, 1, {1});
+  WriteList(o_Matrix, 2, {19999, 4});
+  WriteList(o_Matrix, 3, {30, 20});
   const std::vector<std::vector<uint32_t>> aan_Queries = {{1, 2}, {2}, {3}, {0, 3}};
   for (const auto& an_Query : aan_Queries)
     for (unsigned n_Mode = 0; n_Mode < 4; ++n_Mode)
@@ -296,19 +297,10 @@ TEST_F(MatrixFindTest, FindAfterDamageScoresAsAlone)
   CT_KVTMatrix& o_Matrix = New(et_Source::RAM, 16);
   for (uint32_t n_Row = 1; n_Row <= 100; ++n_Row)
     Add(o_Matrix, {0});
-  CT_MatrixImp& o_Imp = *o_Matrix.pcco_GetMatrixImp();
-  const auto v_List = [&](uint32_t n_Column, std::vector<uint32_t> an_Rows) {
-    st_ColumnCursor so_Cursor;
-    o_Imp.v_StartList(so_Cursor, n_Column, 16, 11);
-    for (uint32_t n_Row : an_Rows)
-      o_Imp.v_AppendRow(so_Cursor, n_Row);
-    so_Cursor.n_Count = static_cast<uint32_t>(an_Rows.size());
-    o_Imp.v_StoreCursor(so_Cursor, n_Column);
-  };
   std::vector<uint32_t> an_Sound(50);
   std::iota(an_Sound.begin(), an_Sound.end(), 1u);
-  v_List(1, an_Sound);
-  v_List(2, {40, 30});
+  WriteList(o_Matrix, 1, an_Sound);
+  WriteList(o_Matrix, 2, {40, 30});
   // The sound list alone, in the mode that reads no row weight (the rows'
   // records hold only column 0's).
   const std::string o_Alone = so_Text(Literal(o_Matrix, {1}, {}, 0, 0, 10));
