@@ -3,6 +3,7 @@
 #include "Foundation/Database/Database/DatabaseError.h"
 #include "Foundation/Text/RTF/Segment/Segmentator.h"
 #include "Platform/Basis/Files/FileSystem.h"
+#include "Platform/Basis/Records/RecordManager.h"
 #include "Platform/Basis/Time/Time.h"
 #include "TranslationMemory/AppError.h"
 #include "TranslationMemory/TMResourceNumbers.h"
@@ -238,6 +239,9 @@ void CT_TranslationMemory::v_OpenSteps(int i_Level, const CT_String* pcco_Passwo
   QLX_RETURN_IF_ERROR();
   v_LoadTargetTools();
   QLX_RETURN_IF_ERROR();
+  // The opening thread is as a rule the one that looks up: its batch reads
+  // are readied now rather than in its first weak lookup.
+  CT_RecordManager::sv_PrepareBatches();
 
   // The indexes before the logon, so that a TM whose fuzzy index cannot be
   // opened is logged on as a reader: exclusively the identity index and the

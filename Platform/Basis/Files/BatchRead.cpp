@@ -154,6 +154,12 @@ void CT_BatchRead::sv_Read(int h_File, st_Piece* aso_Pieces, unsigned n_Count)
   }
 }
 
+void CT_BatchRead::sv_Prepare()
+{
+  if (so_Allowed.load(std::memory_order_relaxed))
+    so_Ring.b_Ready();
+}
+
 bool CT_BatchRead::sb_UsesRing()
 {
   return so_Allowed.load(std::memory_order_relaxed) && so_Ring.b_Own();

@@ -45,6 +45,10 @@ public:
   };
 
   static void sv_Read(int h_File, st_Piece* aso_Pieces, unsigned n_Count);
+  // Makes the calling thread's ring now, so that its first batch does not
+  // pay for it (about 0.6 ms on this kind of virtual machine); nothing when
+  // it has one or rings are refused.
+  static void sv_Prepare();
 
   // Whether the calling thread's batches go through a ring (after its
   // first batch; false before).

@@ -137,6 +137,10 @@ public:
   // object holds anyway is used, never its file buffer or position.
   void v_GetRecords(const unsigned* an_Ids, unsigned n_Count, CT_Buffer* const* apco_Out,
                     std::unique_ptr<st_Error>* apo_Errors);
+  // Readies the calling thread for v_GetRecords (its ring and its scratch,
+  // whose fresh pages are slow to fault in), so that the first batch, a
+  // lookup's, costs what the later ones cost. Any thread, any time.
+  static void sv_PrepareBatches();
   void v_UpdateRecord(unsigned n_Id, const CT_Buffer* pcco_Record);
   // Replaces the first record-header-size bytes of the record with the
   // first as many bytes of the buffer; the rest of the record stays. A

@@ -41,6 +41,13 @@ struct st_Scratch
 thread_local st_Scratch so_Scratch;
 }  // namespace
 
+void CT_RecordManager::sv_PrepareBatches()
+{
+  // The scratch is made (and its pages written) at its first use here.
+  static_cast<void>(so_Scratch.ab_Bytes.size());
+  CT_BatchRead::sv_Prepare();
+}
+
 void CT_RecordManager::v_GetRecords(const unsigned* an_Ids, unsigned n_Count, CT_Buffer* const* apco_Out,
                                     std::unique_ptr<st_Error>* apo_Errors)
 {
