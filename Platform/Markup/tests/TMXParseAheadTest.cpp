@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace
 {
 class TMXParseAheadTest : public ::testing::Test
@@ -29,7 +31,8 @@ protected:
     o_Out << o_Bytes;
   }
 
-  const std::string m_o_File = ::testing::TempDir() + "tmx_parse_ahead.tmx";
+  // Named by the process: two test runs on one machine share the folder.
+  const std::string m_o_File = ::testing::TempDir() + "tmx_parse_ahead_" + std::to_string(::getpid()) + ".tmx";
 };
 
 // The header's tool, then per unit its dump, refusal and line, and at the
