@@ -3,7 +3,7 @@
 // serve it), on the fake clock.
 #include "GUI/Shell/GlossariaInterface.h"
 
-#include "StandIns/Testing/RecordingGlossaryService.h"
+#include "StandIns/Glossary/Testing/RecordingGlossaryService.h"
 
 #include "GUI/Shell/tests/TermServerFake.h"
 

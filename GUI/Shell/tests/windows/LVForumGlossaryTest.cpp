@@ -6,7 +6,7 @@
 #include "GUI/Shell/LVForum.h"
 #include "GUI/Shell/tests/TermServerFake.h"
 #include "GUI/Shell/tests/windows/LayoutTestSupport.h"
-#include "StandIns/Testing/RecordingGlossaryService.h"
+#include "StandIns/Glossary/Testing/RecordingGlossaryService.h"
 
 #include "Foundation/Interface/PopupMenu.h"
 #include "Platform/Basis/IPC/tests/PrivateRuntime.h"
