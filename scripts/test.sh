@@ -13,17 +13,19 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build "$build"
 
 # The cross-thread tests of the memory manager, of the linguistic tools
-# manager, of lookups on one TM and of imports on several threads run under
-# ThreadSanitizer (only those test programs are built there). That build runs
-# beside the sanitizer tests, whose last minutes keep few cores busy; its
-# output is shown when it fails.
+# manager, of lookups on one TM, of imports on several threads and of a link
+# client waiting beside the serving thread run under ThreadSanitizer (only
+# those test programs are built there). That build runs beside the sanitizer
+# tests, whose last minutes keep few cores busy; its output is shown when it
+# fails.
 tsan=build/tsan
 tsan_log=$(mktemp)
 # setsid: its own process group, so that an early exit stops the whole build.
 setsid bash -c '
   cmake -S . -B "$0" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
     -DQUELIX_TSAN=ON -DQUELIX_WERROR=ON -DQUELIX_TESTS=ON -DQUELIX_BENCH=OFF &&
-    nice cmake --build "$0" --target memory_tests lingua_thread_tests tm_thread_tests basis_thread_tests' "$tsan" > "$tsan_log" 2>&1 &
+    nice cmake --build "$0" --target memory_tests lingua_thread_tests tm_thread_tests basis_thread_tests \
+      link_thread_tests' "$tsan" > "$tsan_log" 2>&1 &
 tsan_build=$!
 trap 'kill -- -"$tsan_build" 2>/dev/null || true; rm -f "$tsan_log"' EXIT
 
@@ -43,3 +45,4 @@ TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 QUELIX_TEST_DATA="$PWD" \
   "$tsan/TranslationMemory/tm_thread_tests"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 "$tsan/Platform/Basis/basis_thread_tests"
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 "$tsan/Platform/Basis/link_thread_tests"
