@@ -179,16 +179,13 @@ void CT_GlossariaInterface::sv_RegisterGlossary(const std::string& o_GlossaryFil
 void CT_GlossariaInterface::v_ConnectServer(CT_TermServerConnector* pco_Connector)
 {
   HRESULT h_Rc = pco_Connector->vh_GetActive(&m_po_Server);
-  if (h_Rc == CT_TermServerConnector::sn_Unavailable)
-  {
-    pco_Connector->vv_Start(so_GetServerPath() + " /Embedding");
-    h_Rc = pco_Connector->vh_GetActive(&m_po_Server);
-    for (unsigned n = 0; n < sn_StartPolls && h_Rc == CT_TermServerConnector::sn_Unavailable; ++n)
-    {
-      CT_Clock::sv_Sleep(sn_StartPollMs);
-      h_Rc = pco_Connector->vh_GetActive(&m_po_Server);
-    }
-  }
+  if (h_Rc == CT_TermServerConnector::sn_Unavailable && pco_Connector->vb_Start(so_GetServerPath() + " /Embedding"))
+    CT_Clock::sb_WaitUntil(
+      [&] {
+        h_Rc = pco_Connector->vh_GetActive(&m_po_Server);
+        return h_Rc != CT_TermServerConnector::sn_Unavailable;
+      },
+      sn_StartWaitMs, sn_StartPollMs);
   if (h_Rc == CT_TermServerConnector::sn_Unavailable || (h_Rc >= 0 && m_po_Server == nullptr))
   {
     m_po_Server.reset();

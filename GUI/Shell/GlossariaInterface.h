@@ -9,9 +9,11 @@
 // walk ("gl_next_entry") gives up after sn_MaxEntryWalk entries with 50151,
 // so a terminology program that keeps answering cannot hold the GUI thread.
 //
-// Recognition: the server is connected in the constructor (a failure leaves
-// 50158 or 50159 pending and the link without a server: term recognition is
-// off). v_RecognizeTermsAsync advances the request number (wrapping from
+// Recognition: the server is connected in the constructor; one not running
+// is started and polled until it serves, up to sn_StartWaitMs (not at all
+// when its program cannot be started). A failure leaves 50158 or 50159
+// pending and the link without a server: term recognition is off.
+// v_RecognizeTermsAsync advances the request number (wrapping from
 // 2^31-1 to 1) and returns at once; the server posts the notify message,
 // whose handler calls b_FetchResults. The result array is checked whole
 // before anything changes: a malformed one gives 50159 and keeps the
@@ -89,8 +91,11 @@ public:
   static constexpr const char* sqccz_Topic = "gl_init";
   static constexpr unsigned sn_RequestTimeoutMs = 5000;
   static constexpr unsigned sn_MaxEntryWalk = 10000;
-  static constexpr unsigned sn_StartPolls = 20;
-  static constexpr unsigned sn_StartPollMs = 500;
+  // A started server is asked for every sn_StartPollMs until it serves, for
+  // at most sn_StartWaitMs: a sanitizer build on a loaded machine can take
+  // many seconds to register, and a short poll keeps a normal start quick.
+  static constexpr unsigned sn_StartWaitMs = 60000;
+  static constexpr unsigned sn_StartPollMs = 50;
   static constexpr unsigned sn_PopupWaitMs = 250;
   static constexpr const char* sqccz_ClassId = "{FE2F0640-8C1D-11D1-9417-00805F4B7E84}";
   static constexpr const char* sqccz_ServerName = "Quorvane";

@@ -49,6 +49,8 @@ public:
   // The running server's interface; sn_Unavailable when none runs, another
   // negative result when it runs but the interface cannot be had.
   virtual HRESULT vh_GetActive(std::unique_ptr<ITermRecognitionServer>* ppo_Server) = 0;
-  // Starts the program by its command line, hidden, without waiting.
-  virtual void vv_Start(const std::string& o_CommandLine) = 0;
+  // Starts the program by its command line, hidden, without waiting; false
+  // when it cannot be started (no such program), so nobody waits for it.
+  // True promises nothing: the program may still fail before it serves.
+  virtual bool vb_Start(const std::string& o_CommandLine) = 0;
 };

@@ -9,6 +9,8 @@
 
 #include <array>
 
+#include <unistd.h>
+
 namespace
 {
 // Term recognition answers at once; a server silent this long is stuck.
@@ -100,7 +102,10 @@ HRESULT CT_AutomationTermConnector::vh_GetActive(std::unique_ptr<ITermRecognitio
   return h;
 }
 
-void CT_AutomationTermConnector::vv_Start(const std::string& o_CommandLine)
+bool CT_AutomationTermConnector::vb_Start(const std::string& o_CommandLine)
 {
-  qlx_link::b_SpawnDetached(o_CommandLine);
+  // The detached start cannot tell a missing program: its first word (the
+  // command line has no quoting) is looked at first.
+  const std::string o_Program = o_CommandLine.substr(0, o_CommandLine.find(' '));
+  return access(o_Program.c_str(), X_OK) == 0 && qlx_link::b_SpawnDetached(o_CommandLine);
 }

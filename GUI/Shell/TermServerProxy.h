@@ -52,7 +52,7 @@ class CT_AutomationTermConnector : public CT_TermServerConnector
 public:
   explicit CT_AutomationTermConnector(tpf_TermNotify f_Notify) : m_f_Notify(std::move(f_Notify)) {}
   HRESULT vh_GetActive(std::unique_ptr<ITermRecognitionServer>* ppo_Server) override;
-  void vv_Start(const std::string& o_CommandLine) override;
+  bool vb_Start(const std::string& o_CommandLine) override;
 
 private:
   tpf_TermNotify m_f_Notify;

@@ -31,7 +31,7 @@ public:
   {
   }
   HRESULT vh_GetActive(std::unique_ptr<ITermRecognitionServer>* ppo_Server) override;
-  void vv_Start(const std::string&) override {}
+  bool vb_Start(const std::string&) override { return true; }
 
 private:
   static constexpr HRESULT sn_NoServer = static_cast<HRESULT>(0x80004005);  // E_FAIL

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <map>
 
 namespace
@@ -319,26 +320,34 @@ TEST_F(Glossaria, RequestNumbersWrapToOne)
   EXPECT_EQ(CT_GlossariaInterface::si_NextRequest(INT32_MAX), 1);
 }
 
-TEST_F(Glossaria, AServerThatNeverComesIsPolledTwentyTimesThenFiftyOneFiftyEight)
+// A started server is polled until it serves, up to the start wait; one
+// whose program cannot be started is not waited for.
+TEST_F(Glossaria, AServerThatNeverComesIsPolledUpToTheStartWaitThenFiftyOneFiftyEight)
 {
+  constexpr unsigned sn_Never = UINT_MAX;
+  constexpr unsigned sn_Polls = CT_GlossariaInterface::sn_StartWaitMs / CT_GlossariaInterface::sn_StartPollMs;
   struct st_Case
   {
     unsigned n_UnavailableFor;
+    bool b_Startable;
     HRESULT h_Refuse;
     uint32_t n_Error;
     unsigned n_Asks;
     int64_t i_WaitedMs;
   } aso_Cases[] = {
-    {0, 0, 0, 1, 0},                           // running
-    {3, 0, 0, 4, 1000},                        // started, found after two waits
-    {1000, 0, CT_GlossariaInterface::es_ServerNotStarted, 22, 10000},
-    {0, static_cast<HRESULT>(0x80004002), CT_GlossariaInterface::es_ServerCall, 1, 0},  // no such interface
+    {0, true, 0, 0, 1, 0},                                                      // running
+    {3, true, 0, 0, 4, 2 * CT_GlossariaInterface::sn_StartPollMs},               // started, found after two waits
+    // Asked before the start, then at every poll from the start to the end.
+    {sn_Never, true, 0, CT_GlossariaInterface::es_ServerNotStarted, 2 + sn_Polls, CT_GlossariaInterface::sn_StartWaitMs},
+    {sn_Never, false, 0, CT_GlossariaInterface::es_ServerNotStarted, 1, 0},      // no program to start
+    {0, true, static_cast<HRESULT>(0x80004002), CT_GlossariaInterface::es_ServerCall, 1, 0},  // no such interface
   };
   for (const st_Case& so : aso_Cases)
   {
-    SCOPED_TRACE(so.n_UnavailableFor);
+    SCOPED_TRACE(testing::Message() << so.n_UnavailableFor << (so.b_Startable ? "" : " unstartable"));
     CT_FakeConnector o_Connector;
     o_Connector.n_UnavailableFor = so.n_UnavailableFor;
+    o_Connector.b_Startable = so.b_Startable;
     o_Connector.h_Refuse = so.h_Refuse;
     const int64_t i_Start = m_o_Clock.vi_GetUniversalMilliseconds();
     CT_GlossariaInterface o_Link(nullptr, nullptr, 0x401, 70, 20, &o_Connector);

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -92,10 +93,11 @@ public:
   CT_StandIn& operator=(const CT_StandIn&) = delete;
 
   bool b_IsReady() const { return m_b_Ready; }
-  // True once the program ended by itself within ten real seconds.
+  // True once the program ended by itself within a real minute (a
+  // sanitizer build on a loaded machine; a quick end costs no more).
   bool b_EndsSoon()
   {
-    for (int i = 0; i < 1000 && m_b_Started; ++i)
+    for (int i = 0; i < 6000 && m_b_Started; ++i)
     {
       if (waitpid(m_i_Pid, nullptr, WNOHANG) == m_i_Pid)
         m_b_Started = false;
@@ -162,10 +164,11 @@ protected:
   std::string m_o_Folder, m_o_File;
   CT_Glossary m_o_Glossary;
   std::vector<std::array<int32_t, 3>> m_aai_Posted;
-  // For the cases without a recognition server: nothing is started.
+  // For the cases without a recognition server: nothing can be started.
   CT_FakeConnector m_o_NoServer = [] {
     CT_FakeConnector o;
-    o.n_UnavailableFor = 1000;
+    o.n_UnavailableFor = UINT_MAX;
+    o.b_Startable = false;
     return o;
   }();
   CT_AutomationTermConnector m_o_Connector{[this](int32_t w, int16_t m, int32_t r) { m_aai_Posted.push_back({w, m, r}); }};
@@ -233,20 +236,27 @@ TEST_F(GlossariaTwoProcess, TheServerEndsWhenItsLastClientGoes)
   }
   // The client is killed while it holds the server.
   auto po_Server = po_Quorvane({});
+  int ai_Held[2] = {-1, -1};
+  ASSERT_EQ(pipe(ai_Held), 0);
   const pid_t i_Client = fork();
   ASSERT_GE(i_Client, 0);
   if (i_Client == 0)
   {
+    close(ai_Held[0]);
     CT_AutoObject* pco = nullptr;
     CLSID so_Clsid{};
     const std::string_view o_Id = CT_GlossariaInterface::sqccz_ClassId;
     CLSIDFromString(std::u16string(o_Id.begin(), o_Id.end()), &so_Clsid);
-    if (GetActiveObject(so_Clsid, &pco) < 0)
+    if (GetActiveObject(so_Clsid, &pco) < 0 || write(ai_Held[1], "h", 1) != 1)
       _exit(1);
     pause();
     _exit(0);
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // Killed once it holds the server (the pipe's end, should it fail first).
+  close(ai_Held[1]);
+  char c_Held = 0;
+  EXPECT_EQ(read(ai_Held[0], &c_Held, 1), 1) << "the client did not get the server";
+  close(ai_Held[0]);
   kill(i_Client, SIGKILL);
   waitpid(i_Client, nullptr, 0);
   EXPECT_TRUE(po_Server->b_EndsSoon());
@@ -281,17 +291,41 @@ TEST_F(GlossariaTwoProcess, AProgramStartedOnDemandEndsWithItsStarter)
       std::string o_Path;
       return qlx_link::b_GetEndpointPath("auto/active", o_Id.c_str(), &o_Path) && std::filesystem::exists(o_Path);
     };
+    // Up to a real minute each way: a sanitizer build's start on a loaded
+    // machine can take many seconds.
     bool b_Up = false;
-    for (int i = 0; i < 1000 && !b_Up; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(10)))
+    for (int i = 0; i < 6000 && !b_Up; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(10)))
       b_Up = pf_Up();
     EXPECT_TRUE(b_Up) << o_Command;
     kill(i_Starter, SIGKILL);
     waitpid(i_Starter, nullptr, 0);
     bool b_Gone = false;
-    for (int i = 0; i < 1000 && !b_Gone; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(10)))
+    for (int i = 0; i < 6000 && !b_Gone; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(10)))
       b_Gone = !pf_Up();
     EXPECT_TRUE(b_Gone) << o_Command << " outlived its starter";
   }
+}
+
+// No server running: the link starts the one beside the program (this test
+// program's folder holds it) and waits until it serves, on the real clock,
+// as a sanitizer build's start on a loaded machine takes many seconds. The
+// link's end quits it.
+TEST_F(GlossariaTwoProcess, TheServerIsStartedOnDemandAndAwaited)
+{
+  CT_ScopedClock o_Real(CT_SystemClock::spco_GetInstance());
+  ASSERT_TRUE(std::filesystem::exists(CT_GlossariaInterface::so_GetServerPath()));
+  CT_GlossariaInterface o_Link(nullptr, reinterpret_cast<HWND>(0x77), 0x401, 70, 20, &m_o_Connector);
+  EXPECT_EQ(n_TakeError(), 0u);
+  EXPECT_TRUE(o_Link.b_HasServer());
+}
+
+// The detached start cannot tell a missing program from a slow one: the
+// connector looks for it first, so the link does not wait for nothing.
+TEST_F(GlossariaTwoProcess, TheConnectorStartsNoMissingOrUnrunnableProgram)
+{
+  EXPECT_FALSE(m_o_Connector.vb_Start(m_o_Folder + "/Quorvane /Embedding"));
+  std::ofstream(m_o_Folder + "/Plain") << "#!/bin/sh\n";
+  EXPECT_FALSE(m_o_Connector.vb_Start(m_o_Folder + "/Plain /Embedding"));
 }
 
 TEST_F(GlossariaTwoProcess, TheServersFailureSwitches)
@@ -340,6 +374,9 @@ TEST_F(GlossariaTwoProcess, AMuteTerminologyProgramTimesOutWithTheDDEClientsCode
 
 TEST_F(GlossariaTwoProcess, TheTerminologyProgramStartsOnDemandOnceAGlossaryIsNamed)
 {
+  // The start is awaited on the real clock: the fixture's fast one left a
+  // sanitizer build on a loaded machine a second to start in.
+  CT_ScopedClock o_Real(CT_SystemClock::spco_GetInstance());
   CT_GlossariaInterface o_Link(nullptr, nullptr, 0x401, 70, 20, &m_o_NoServer);
   n_TakeError();
   CT_GlossariaInterface::sv_RegisterGlossary("");

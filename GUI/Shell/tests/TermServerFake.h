@@ -81,7 +81,8 @@ public:
   std::function<void()> pf_WhileWaiting;
 };
 
-// Hands out a fake once it "runs": after n_UnavailableFor asks, or never.
+// Hands out a fake once it "runs": after n_UnavailableFor asks, or never;
+// a start fails when b_Startable is false.
 class CT_FakeConnector : public CT_TermServerConnector
 {
 public:
@@ -99,9 +100,14 @@ public:
     *ppo = std::move(po);
     return 0;
   }
-  void vv_Start(const std::string& o_CommandLine) override { ao_Started.push_back(o_CommandLine); }
+  bool vb_Start(const std::string& o_CommandLine) override
+  {
+    ao_Started.push_back(o_CommandLine);
+    return b_Startable;
+  }
 
   unsigned n_UnavailableFor = 0;
+  bool b_Startable = true;
   HRESULT h_Refuse = 0;
   unsigned n_Asks = 0;
   std::vector<std::string> ao_Started;
