@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace
 {
 class TMXParserTest : public ::testing::Test
@@ -313,7 +315,7 @@ TEST_F(TMXParserTest, RefusesWhatIsBeyondTheLimits)
 // No file named by the document is read, and entity expansion is bounded.
 TEST_F(TMXParserTest, LoadsNoExternalEntityAndRefusesAmplification)
 {
-  const std::string o_Secret = ::testing::TempDir() + "tmx_parser_secret.txt";
+  const std::string o_Secret = ::testing::TempDir() + "tmx_parser_secret_" + std::to_string(::getpid()) + ".txt";
   std::ofstream(o_Secret) << "SECRET";
   const std::string o_External =
     "<?xml version=\"1.0\"?><!DOCTYPE tmx [<!ENTITY x SYSTEM \"file://" + o_Secret +
