@@ -2,11 +2,13 @@
 
 #include "Platform/Automation/Creation.h"
 #include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/IPC/tests/PrivateRuntime.h"
 #include "Platform/Basis/Settings/Registry.h"
 #include "Platform/Basis/tests/FileTestFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -138,11 +140,15 @@ protected:
   {
     FileTestFolder::SetUp();
     CT_Registry::sv_SetConfigFolder(m_o_Folder.c_str());
+    // The running objects it publishes in the test's own link folder: another
+    // run's fake word processor is never found, nor this one by another run.
+    m_o_Runtime.emplace(o_Path("run"));
   }
   void TearDown() override
   {
     if (n_Factory != 0)
       CoRevokeClassObject(n_Factory);
+    m_o_Runtime.reset();
     CT_Registry::sv_SetConfigFolder(nullptr);
     FileTestFolder::TearDown();
   }
@@ -175,6 +181,7 @@ protected:
   CLSID o_Clsid;
   uint32_t n_Factory = 0;
   tp_Log v_Log;
+  std::optional<link_test::CT_PrivateRuntime> m_o_Runtime;
 };
 
 TEST_F(WordSpellChecker, StartedWordProcessorIsDrivenInOrderAndQuit)
