@@ -1,6 +1,8 @@
 // The glossary file reader and the terminology service's answers.
 #include "StandIns/Glossary/GlossaryService.h"
 
+#include "Platform/Basis/IPC/tests/PrivateRuntime.h"
+
 #include <gtest/gtest.h>
 
 TEST(GlossaryFile, ReadsEntriesAndRefusesBrokenLines)
@@ -63,6 +65,9 @@ TEST(GlossaryService, AnswersEveryItem)
   ASSERT_TRUE(o.b_Read("1\tBank\tbank\t1\t1\t\tA\tArial\tDefinition\tmoney\tI\tArial\tEnd\t-\n1\tBank\t\t0\t1\t\n"
                        "1\tBankrott\tbankruptcy\t1\t0\t\n2\tZwei\ttwo\t1\t1\t\n",
                        nullptr));
+  // The service registers its endpoint: in a link folder of the test's own,
+  // not the user's, where another run's service may be.
+  link_test::CT_PrivateRuntime o_Runtime;
   CT_GlossaryService o_Service(&o);
   struct st_Step
   {
