@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include <unistd.h>
+
 using namespace clipboard_test;
 
 namespace
@@ -284,7 +288,7 @@ TEST(ClipboardContextTest, ANoteShownOpenLosesItsBoxesWhenReadAgain)
 
 TEST(ClipboardContextTest, WritesToTheOutputFileAndLeavesTheClipboard)
 {
-  const std::string o_Path = ::testing::TempDir() + "clipboard-context.rtf";
+  const std::string o_Path = ::testing::TempDir() + "clipboard-context-" + std::to_string(::getpid()) + ".rtf";
   CT_TestClipboardContext o;
   o.v_SetOutputFile(std::u16string(o_Path.begin(), o_Path.end()).c_str());
   const st_Result so = so_Request(&o, o_Document("\\pard Hel|lo.\\par"), false, 3, 4, v_TranslateUpper);
