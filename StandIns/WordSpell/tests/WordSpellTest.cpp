@@ -6,6 +6,7 @@
 #include "Foundation/Lingua/SpellChecker/SpellCheckerDictionaries.h"
 #include "Foundation/Lingua/SpellChecker/WordSpellChecker.h"
 #include "Platform/Automation/ClassRegistry.h"
+#include "Platform/Basis/IPC/tests/PrivateRuntime.h"
 #include "Platform/Basis/Settings/Registry.h"
 #include "Platform/Basis/tests/FileTestFolder.h"
 
@@ -16,10 +17,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,15 +75,29 @@ std::pair<std::string, int> o_Run(const std::string& qco_Command)
   return {o_Output, WIFEXITED(i_Status) ? WEXITSTATUS(i_Status) : -1};
 }
 
-// Processes whose command line holds the text.
+// The environment variable that marks what this test program started
+// (its processes inherit it): another run's stand-ins on the machine, of
+// a second checkout, are not counted.
+const std::string so_RunMark = "QLX_WORDSPELL_TEST_RUN";
+const std::string so_RunValue = std::to_string(::getpid());
+
+std::string o_ReadProc(const fs::path& o_File)
+{
+  std::ifstream o_In(o_File, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(o_In)), std::istreambuf_iterator<char>());
+}
+
+// Processes of this test program's making whose command line holds the text.
 int n_Processes(const std::string& qco_Text)
 {
+  const std::string o_Mark = std::string(1, '\0') + so_RunMark + "=" + so_RunValue + std::string(1, '\0');
   int n_Found = 0;
   for (const fs::directory_entry& qco_Entry : fs::directory_iterator("/proc"))
   {
-    std::ifstream o_File(qco_Entry.path() / "cmdline", std::ios::binary);
-    std::string o_Line((std::istreambuf_iterator<char>(o_File)), std::istreambuf_iterator<char>());
-    if (o_Line.find(qco_Text) != std::string::npos && qco_Entry.path().filename() != std::to_string(::getpid()))
+    if (qco_Entry.path().filename() == so_RunValue ||
+        o_ReadProc(qco_Entry.path() / "cmdline").find(qco_Text) == std::string::npos)
+      continue;
+    if ((std::string(1, '\0') + o_ReadProc(qco_Entry.path() / "environ")).find(o_Mark) != std::string::npos)
       ++n_Found;
   }
   return n_Found;
@@ -99,9 +118,13 @@ protected:
     FileTestFolder::SetUp();
     fs::create_directories(m_o_Folder / "config" / "MORVEX" / "Quelix");
     CT_Registry::sv_SetConfigFolder((m_o_Folder / "config" / "MORVEX" / "Quelix").c_str());
+    // The stand-in's endpoints and running object in the test's own link
+    // folder, where another run's are not.
+    m_o_Runtime.emplace(o_Path("run"));
   }
   void TearDown() override
   {
+    m_o_Runtime.reset();
     CT_Registry::sv_SetConfigFolder(nullptr);
     CT_SpellCheckerDictionaries::TESTING_ONLY_sv_DropInstances();
     FileTestFolder::TearDown();
@@ -132,6 +155,8 @@ protected:
     return "XDG_CONFIG_HOME=" + (m_o_Folder / "config").string() + " python3 " + QUELIX_TEST_SOURCE +
            "/tools/automation/quelix_auto.py Word.Application CheckSpelling colour";
   }
+
+  std::optional<link_test::CT_PrivateRuntime> m_o_Runtime;
 };
 }  // namespace
 
@@ -202,6 +227,7 @@ TEST_F(WordSpellRegistration, WordSpellOffice)
   if (!CT_WordSpellRegistration::sb_CanRun(so_Places) || !fs::exists("/usr/share/hunspell/en_US.dic"))
     GTEST_SKIP() << "needs soffice, python3-uno and hunspell-en-us";
   ASSERT_TRUE(CT_WordSpellRegistration::sb_Register(so_Places));
+  ::setenv(so_RunMark.c_str(), so_RunValue.c_str(), 1);
   const tp_Languages v_Languages = v_WordLanguages();
   EXPECT_NE(std::find(v_Languages.begin(), v_Languages.end(), std::make_pair(9u, 1u)), v_Languages.end());
   const int n_Before = n_Processes("quelix-wordspell");
