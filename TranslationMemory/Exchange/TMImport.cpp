@@ -22,8 +22,11 @@
 //            the oldest; or add as new when the settings' filter (if any)
 //            passes the unit.
 // A large import adds new units to the data file and the identity index
-// only and rebuilds the fuzzy index once at the end; units that rebuild
-// drops for giving no features are counted invalid, not added.
+// only, in groups of a few thousand units that each reach the TM's files at
+// once, and rebuilds the fuzzy index once at the end; units that rebuild
+// drops for giving no features are counted invalid, not added. A kill
+// loses at most the group under way (the next open keys the records of a
+// group whose keys it cut off); an abort keeps what was stored.
 #include "Foundation/Database/Database/FlatDataFile.h"
 #include "Foundation/Database/MatrixDatabase/IdentityMap.h"
 #include "Foundation/Database/Matrix/MatrixHits.h"
@@ -50,6 +53,10 @@ namespace
 CT_ErrorManager& so_Errors = *CT_ErrorManager::spco_ErrorManager;
 
 constexpr unsigned sn_ProgressEvery = 50;
+// A large import's units per add group (CT_MatrixDatabase::v_BeginAddGroup):
+// each group costs one commit of the data file and of the identity index,
+// and the index's journal a copy of each page the group's keys touch.
+constexpr unsigned sn_GroupUnits = 4096;
 constexpr uint32_t sn_NoFeatures = 32013;
 
 // A TU's date for modes 3 and 4: its change date, else its creation date.
@@ -166,9 +173,17 @@ public:
   {
     if (!b_Start())
       return;
-    for (;;)
+    v_BeginGroup();
+    for (unsigned n_Dealt = 1;; ++n_Dealt)
     {
       v_Progress();
+      if (n_Dealt % sn_GroupUnits == 0)
+      {
+        v_EndGroup();
+        if (so_Errors.b_IsPending())
+          return v_Abort();
+        v_BeginGroup();
+      }
       et_Step e = e_Read();
       if (e == es_Go)
         e = e_Check();
@@ -594,6 +609,9 @@ private:
   // a small one's setup written), the TM flushed, 5007 spoken
   void v_Finish()
   {
+    v_EndGroup();
+    if (so_Errors.b_IsPending())
+      return v_Abort();
     m_po_Ahead.reset();
     // The last units' bytes, texts and keys go before the rebuild, which
     // reads a long unit again and would otherwise meet it twice.
@@ -630,8 +648,33 @@ private:
   void v_Abort()
   {
     QLX_ADD_LOCATION();
+    // What was stored stays: the group commits it, with the error that
+    // stopped the run put aside (a write that failed is not in the files'
+    // commit, and an index whose change broke takes its group back).
+    std::unique_ptr<st_Error> po_Error = so_Errors.po_TakeError();
+    v_EndGroup();
+    so_Errors.v_ClearError();
+    if (po_Error)
+      so_Errors.v_PutError(std::move(po_Error));
     m_po_Ahead.reset();
     m_pco_File->vv_Close(0);
+  }
+
+  // The add group of a large import into a TM held alone (nothing else:
+  // a group needs the files held throughout).
+  void v_BeginGroup()
+  {
+    if (!m_b_Large || !m_ro_TM.b_IsExclusive())
+      return;
+    m_ro_TM.v_BeginAddGroup();
+    m_b_GroupOpen = true;
+  }
+  void v_EndGroup()
+  {
+    if (!m_b_GroupOpen)
+      return;
+    m_b_GroupOpen = false;
+    m_ro_TM.v_EndAddGroup();
   }
 
   CT_TranslationMemory& m_ro_TM;
@@ -647,6 +690,7 @@ private:
   unsigned m_n_KnownAttributes = 0;
   unsigned m_n_Names = 0;
   unsigned m_n_TUsBefore = 0;
+  bool m_b_GroupOpen = false;  // a large import's add group is under way
   CT_TMFile* m_pco_TMFile = nullptr;    // the exchange file, when it is one
   CT_ExchangeReport* m_pco_Report;       // the settings' listener, may be null
   st_ImportCounts m_so;                // the counts of the run

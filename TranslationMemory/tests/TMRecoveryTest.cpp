@@ -3,9 +3,12 @@
 // fuzzy-index rows, reserved names and export part files left behind.
 #include "TMFileTestSupport.h"
 
+#include "Foundation/Database/Database/UndoJournal.h"
 #include "TranslationMemory/Exchange/TMFile.h"
 
+#include <map>
 #include <string>
+#include <vector>
 
 
 namespace
@@ -73,6 +76,58 @@ TEST_F(TMRecovery, OpenKeysTheRecordAKillLeftWithoutItsKey)
       }
       EXPECT_EQ(sn_Error(), 0u) << i_Level << b_RowAdded;
     }
+}
+
+// A large import's add group whose records reached the data file and whose
+// keys a kill cut off (the data file commits first; the identity index was
+// marked, its journal beside it): the next open, at any level, takes the
+// index's group back and keys every record of the group, and an exact
+// search finds each.
+TEST_F(TMRecovery, OpenKeysEveryRecordOfAnAddGroupAKillCutOffFromItsKeys)
+{
+  const std::vector<std::string> ao_Sources = {"Printers print pages quickly.", "Scanners scan pages slowly.",
+                                               "Copiers copy pages daily.", "Monitors show pages brightly."};
+  std::vector<unsigned> an_References;
+  std::map<std::string, std::string> o_Killed;
+  {
+    auto po = po_Create(u"anna", {"su"});
+    sn_AddTU(po.get(), "A sentence filed before.", "Ein Satz von vorher.");
+    po->v_BeginAddGroup();
+    for (const std::string& o_Source : ao_Sources)
+    {
+      CT_TURecord o(po.get());
+      o.v_SetSourceSegment(o_Source.c_str());
+      o.v_SetTargetSegment("Ziel.");
+      po->v_PartialAdd(&o);
+      an_References.push_back(o.n_GetReference());
+    }
+    po->pcco_GetDataFile()->vv_EndGroup();
+    ASSERT_EQ(sn_Error(), 0u);
+    o_Killed = o_Files();
+    ASSERT_TRUE(o_Killed.count("tm.iix.jnl") || CT_UndoJournal::so_BootId().empty());
+    po->pcco_GetIdentityMap()->v_EndGroup();
+    po->vv_Close();
+  }
+  for (const int i_Level : {2, 3, 5})
+  {
+    std::filesystem::remove_all(m_o_Folder);
+    std::filesystem::create_directory(m_o_Folder);
+    for (const auto& [o_Name, o_Bytes] : o_Killed)
+      sv_WriteFile(o_Path(o_Name.c_str()), o_Bytes);
+    auto po = po_Open(u"ben", i_Level, "su");
+    ASSERT_EQ(sn_Error(), 0u) << i_Level;
+    EXPECT_EQ(po->n_GetTUCount(), 1 + ao_Sources.size()) << i_Level;
+    for (size_t k = 0; k < ao_Sources.size(); ++k)
+    {
+      CT_TURecord o(po.get());
+      o.v_SetSourceSegment(ao_Sources[k].c_str());
+      unsigned n_Hits = 0;
+      const auto po_Hits = po->po_SearchIdentity(o.vpcco_GetIdentityKey(), 8, &n_Hits);
+      ASSERT_EQ(sn_Error(), 0u) << i_Level << " " << k;
+      ASSERT_EQ(n_Hits, 1u) << i_Level << " " << k;
+      EXPECT_EQ(po_Hits->n_GetReferenceAt(1), an_References[k]) << i_Level << " " << k;
+    }
+  }
 }
 
 // Units a killed import filed without rows: a reader sees the lag, and the

@@ -280,6 +280,13 @@ public:
   virtual unsigned vn_GetLastKey(CT_Buffer* pco_Key) = 0;
   virtual unsigned vn_GetFirstKey(CT_Buffer* pco_Key) = 0;
   virtual unsigned vn_GetKeyCount() = 0;
+  // Key operations made between the two calls, under a write lock the
+  // caller holds throughout, reach the file together or not at all: a
+  // process killed in between leaves none of them, and a group that ends
+  // with an error pending is taken back. An index that cannot group makes
+  // each one on its own.
+  virtual void vv_BeginGroup() {}
+  virtual void vv_EndGroup() {}
 
   pf_Compare pf_GetCompare() const { return m_pf_Compare; }
 

@@ -285,6 +285,13 @@ void CT_IndexFile::v_Close(int)
 {
   if (!b_IsOpen())
     return;
+  if (m_n_GroupDepth != 0)
+  {
+    m_n_GroupDepth = 1;
+    v_EndGroup();
+    if (!b_IsOpen())
+      return;
+  }
   v_DropJournal();
   if (m_b_Writable)
     m_o_File.v_CloseMap(m_so_Header.n_End);
@@ -307,8 +314,62 @@ namespace
 constexpr uint64_t sn_JournalStamp = 0;
 }  // namespace
 
+void CT_IndexFile::v_BeginGroup()
+{
+  ++m_n_GroupDepth;
+}
+
+void CT_IndexFile::v_EndGroup()
+{
+  if (m_n_GroupDepth == 0 || --m_n_GroupDepth != 0 || !m_b_GroupChanged)
+    return;
+  m_b_GroupChanged = false;
+  const bool b_Broken = m_b_GroupBroken;
+  m_b_GroupBroken = false;
+  if (b_Broken || o_Errors.b_IsPending())
+    return v_TakeBackGroup();
+  v_WriteCommit();
+}
+
+void CT_IndexFile::v_TakeBackGroup()
+{
+  // The error that stopped the group stays the one pending.
+  std::unique_ptr<st_Error> po_Saved = o_Errors.po_TakeError();
+  const auto v_Restore = [&] {
+    o_Errors.v_ClearError();
+    if (po_Saved)
+      o_Errors.v_PutError(std::move(po_Saved));
+  };
+  std::vector<CT_UndoJournal::st_Entry> aso_Entries;
+  if (m_po_Journal && b_ReadJournal(&aso_Entries))
+  {
+    v_PutBack(aso_Entries);
+    m_po_Journal->v_Remove();
+    m_po_Journal.reset();
+    if (b_LoadHeader())
+    {
+      m_n_TableFrom = static_cast<unsigned>(m_an_Pages.size());
+      m_so_Cursor = {};
+      return v_Restore();
+    }
+  }
+  // Nothing to take it back with: the mark stays, and so does the journal
+  // there may be, for the next open.
+  if (m_po_Journal)
+    m_po_Journal.reset();
+  m_o_File.vv_Close();
+  m_an_Pages.clear();
+  m_so_Header = {};
+  m_so_Cursor = {};
+  v_Restore();
+}
+
 void CT_IndexFile::v_BeginChange()
 {
+  // Inside a group the first operation begins the group's one change.
+  if (m_b_GroupChanged)
+    return;
+  m_b_GroupChanged = m_n_GroupDepth != 0;
   // The journal stands, holding the header as it was, before the mark does.
   // It stays open between operations (emptied, it takes nothing back) and
   // is removed when the file closes.
@@ -337,6 +398,18 @@ void CT_IndexFile::v_Keep(uint32_t n_Offset, uint32_t n_Length)
 {
   if (!m_po_Journal || n_Length == 0)
     return;
+  // A group saves a page whole the first time it touches it: the next
+  // changes of the page are then saved already (one write per page, not
+  // one per key).
+  if (m_n_GroupDepth != 0 && n_Offset >= sn_FirstPage)
+  {
+    const uint32_t n_Page = n_Offset - (n_Offset - sn_FirstPage) % sn_PageSize;
+    if (n_Offset + n_Length <= n_Page + sn_PageSize)
+    {
+      n_Offset = n_Page;
+      n_Length = sn_PageSize;
+    }
+  }
   // Bytes inside a range saved earlier in the operation are saved already;
   // a wider range is saved again (put back first, the earlier one last).
   for (const st_Range& so : m_aso_Kept)
@@ -418,6 +491,13 @@ void CT_IndexFile::v_ReadBack()
 }
 
 void CT_IndexFile::v_Commit()
+{
+  // A group commits once, at its end.
+  if (!m_b_GroupChanged)
+    v_WriteCommit();
+}
+
+void CT_IndexFile::v_WriteCommit()
 {
   unsigned char* pb = pb_Map();
   // The table entries this commit rewrites, as far as the file used them.

@@ -47,6 +47,18 @@
 // journal that speaks for the file (another boot, no journal) makes every
 // open refuse the file with 31005 rather than answer from half-moved pages.
 //
+// Groups: key operations between v_BeginGroup and v_EndGroup are one change
+// (a bulk load files thousands of keys this way): the mark is set once,
+// the journal saves each page the group touches once, whole, and page
+// table and header are written once, at the outermost end. A kill inside
+// the group leaves the file as before it; a group that ends with an error
+// pending, or one of whose operations failed, is taken back, the file and
+// the object as before it (without a
+// journal to take it back the file is closed marked, refused until
+// rebuilt). Inside a group the object reads its own changes; another
+// process reads the file as before the group. Calls nest; v_Close ends an
+// open group as its end would.
+//
 // Checks: open checks the whole header, every page-table entry and (for
 // writing) the free-page list; every page's used count and every entry are
 // checked when read. Damage gives 31005 and the call returns 0 or nothing;
@@ -126,6 +138,10 @@ public:
   static bool sb_IsMarked(const CT_WinFile* pcco_Name);
   // Writes the mapped pages to the device.
   void v_Flush();
+
+  // A group of key operations (see above).
+  void v_BeginGroup();
+  void v_EndGroup();
 
   void v_AddKey(const CT_Buffer* pcco_Key, unsigned n_Reference);
   void v_DeleteKey(const CT_Buffer* pcco_Key, unsigned n_Reference);
@@ -213,11 +229,16 @@ private:
   bool b_CanChange() const;
   unsigned char* pb_Map() const { return static_cast<unsigned char*>(m_o_File.pv_GetMap()); }
   // Marks the file as being changed; v_Commit writes page table and header
-  // and clears the mark.
+  // and clears the mark (both once per group inside a group).
   void v_BeginChange();
   void v_Commit();
+  void v_WriteCommit();
+  // A group that ended with an error pending: the journal's bytes put back
+  // and the header read again; without them the file is closed marked.
+  void v_TakeBackGroup();
   // Inside a key operation: saves the bytes at n_Offset of the mapping in
   // the journal, unless a range saved earlier in the operation holds them.
+  // Inside a group a range on a page saves the whole page, once.
   void v_Keep(uint32_t n_Offset, uint32_t n_Length);
   // At close: removes the journal unless an unfinished operation needs it.
   void v_DropJournal() noexcept;
@@ -292,6 +313,9 @@ private:
   std::unique_ptr<CT_UndoJournal> m_po_Journal;  // kept open while the file is open for writing
   std::vector<st_Range> m_aso_Kept;              // what the operation under way saved
   bool m_b_Journaled = true;
+  unsigned m_n_GroupDepth = 0;
+  bool m_b_GroupChanged = false;  // the open group has begun its change (the mark is set)
+  bool m_b_GroupBroken = false;   // a key operation of the open group stopped half-way
   st_Header m_so_Header;
   std::vector<uint32_t> m_an_Pages;  // page offsets in key order
   unsigned m_n_TableFrom = 0;        // first page-table entry changed since the last commit

@@ -325,7 +325,8 @@ void CT_IndexFile::v_AddKey(const CT_Buffer* pcco_Key, unsigned n_Reference)
   if (o_Errors.b_IsPending())
   {
     QLX_ADD_LOCATION();
-    return;  // the mark stays: the file is refused until rebuilt
+    m_b_GroupBroken = m_n_GroupDepth != 0;
+    return;  // the mark stays: the file is refused until rebuilt (a group's end takes it back)
   }
   ++m_so_Header.n_Keys;
   ++m_so_Header.n_Changes;

@@ -63,6 +63,8 @@ public:
   unsigned vn_GetLastKey(CT_Buffer* pco_Key) override;
   unsigned vn_GetFirstKey(CT_Buffer* pco_Key) override;
   unsigned vn_GetKeyCount() override;
+  void vv_BeginGroup() override { m_pco_Index->v_BeginGroup(); }
+  void vv_EndGroup() override { m_pco_Index->v_EndGroup(); }
 
 private:
   bool b_OpenAt(et_Lock eo_Level);

@@ -55,6 +55,10 @@ public:
   void v_AddReference(const CT_String* pcco_Text, unsigned n_Reference);
   // The same for a text whose hash (sn_Hash) is given.
   void v_AddHashReference(uint32_t n_Hash, unsigned n_Reference);
+  // The adds and deletes between the two calls reach the index together
+  // (CT_DatabaseIndexFile::vv_BeginGroup), under the caller's write lock.
+  void v_BeginGroup() { m_pco_Index->vv_BeginGroup(); }
+  void v_EndGroup() { m_pco_Index->vv_EndGroup(); }
   // Fails with 31105 when the reference is not stored under the text's hash.
   void v_DeleteReference(const CT_String* pcco_Text, unsigned n_Reference);
   // Clears the list and fills it with score 100, row 0 and the reference of

@@ -210,6 +210,17 @@ public:
   // Appends the record with the row and files its identity key; no locks,
   // no fuzzy-index row (the caller adds rows itself or needs none).
   virtual void vv_PartialAddRecord(CT_MatrixRecord* pco_Record, unsigned n_Row);
+  // The partial adds and record updates made between the two calls form
+  // one group, for a set held exclusively: the data file commits its
+  // writes together (CT_DatabaseDataFile::vv_BeginGroup), and then the
+  // identity map its keys (CT_IdentityMap::v_BeginGroup). So a kill inside
+  // the group leaves none of its records, or, between the two commits, its
+  // records without their keys, which the next open keys
+  // (v_SettleAfterKill). A group that ends with an error pending is
+  // dropped in both. An import's batches: a few thousand adds cost one
+  // commit of each file instead of one each. Calls nest.
+  void v_BeginAddGroup();
+  void v_EndAddGroup();
   // Reads the record of hit n_Position (1-based) under a read lock, checked
   // as v_CheckRowHit does.
   virtual void vv_GetRecordAt(CT_MatrixRecord* pco_Record, const CT_MatrixHits* pcco_Hits, unsigned n_Position);
@@ -246,9 +257,11 @@ public:
   // out too, and counted in n_GetUnfinishedAdds.
   virtual void vv_ReOrganize(CT_MatrixDatabase* pco_Target, CT_MatrixRecord* pco_Record);
   // ---- Recovery after a kill (MatrixDatabaseRecovery.cpp)
-  // Run by the engine once an open has succeeded: the record a dead
-  // writer left in the data file without its identity key is keyed (it is
-  // whole there), so that the TU count and an export agree; with b_Write
+  // Run by the engine once an open has succeeded: the records a dead
+  // writer left at the end of the data file without their identity keys
+  // (the last add's, or a whole add group's: every record after the last
+  // filed one) are keyed (they are whole there), so that the TU count and
+  // an export agree; with b_Write
   // (a write-level open, which may wait for the lock) the records that
   // lack their fuzzy-index rows (a killed add or import) also get them. A reader tries the write lock once and leaves everything as it
   // is when it cannot have it (no error then). Nothing with a damaged
@@ -390,6 +403,10 @@ private:
   // reads the identity index and the fuzzy index as before the unfinished
   // operation, and a word list marked by a dead writer worn).
   void v_RollBackDeadWriter();
+  // Keys the records from n_Last down to the last filed one (not
+  // included), in the order they were added, under the caller's write
+  // lock; false with the error pending.
+  bool b_KeyUnfiledTail(CT_MatrixRecord* pco, unsigned n_Last);
   // The last record as read under the caller's lock: its row in *pn_Row,
   // whether its identity key is filed, and its id (when asked); false when
   // there is none (or with the error pending).

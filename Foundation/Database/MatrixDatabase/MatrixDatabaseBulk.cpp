@@ -327,8 +327,13 @@ void CT_MatrixDatabase::vv_ReOrganize(CT_MatrixDatabase* pco_Target, CT_MatrixRe
     return v_Abandon();
   // A damaged record costs itself: the walk steps over what the data file
   // cannot read, and the rebuilt set holds every readable record.
+  // The target's records are committed once, at the walk's end: a stop
+  // before the switch throws the target away whole anyway, and a commit
+  // per record cost two writes each.
   unsigned n_Row = 1;
+  pco_Target->m_pco_DataFile->vv_BeginGroup();
   v_RebuildWalk(pco_Target, pco_Record, n_IndexedRows, &n_Row);
+  pco_Target->m_pco_DataFile->vv_EndGroup();
   if (o_Errors.b_IsPending())
     return v_Abandon();
   // What was derived from the last record (its tokens: for a long segment

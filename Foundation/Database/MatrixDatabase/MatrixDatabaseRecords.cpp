@@ -334,6 +334,26 @@ void CT_MatrixDatabase::vv_PartialAddRecord(CT_MatrixRecord* pco_Record, unsigne
   QLX_RETURN_IF_ERROR();
 }
 
+void CT_MatrixDatabase::v_BeginAddGroup()
+{
+  m_pco_DataFile->vv_BeginGroup();
+  if (m_pco_IdentityMap)
+    m_pco_IdentityMap->v_BeginGroup();
+}
+
+void CT_MatrixDatabase::v_EndAddGroup()
+{
+  // Records before keys: a kill between the two leaves records without
+  // keys, which the recovery keys, never keys without their records. A
+  // data-file group that fails leaves its error pending, and the keys'
+  // group is then taken back too.
+  m_pco_DataFile->vv_EndGroup();
+  if (m_pco_IdentityMap)
+    m_pco_IdentityMap->v_EndGroup();
+  if (o_Errors.b_IsPending())
+    QLX_ADD_LOCATION();
+}
+
 void CT_MatrixDatabase::vv_GetRecordAt(CT_MatrixRecord* pco_Record, const CT_MatrixHits* pcco_Hits,
                                        unsigned n_Position)
 {

@@ -4,6 +4,7 @@
 // killed import left past the fuzzy index get their rows.
 #include "Foundation/Database/MatrixDatabase/MatrixDatabase.h"
 
+#include "Foundation/Database/Database/DatabaseError.h"
 #include "Foundation/Database/IndexFile/IndexFile.h"
 #include "Foundation/Database/Database/ExcBase.h"
 #include "Foundation/Database/Matrix/Encoders/WordListDB.h"
@@ -153,16 +154,47 @@ void CT_MatrixDatabase::v_SettleAfterKill(bool b_Write)
     o_Errors.v_ClearError();
     return;
   }
-  // Under the lock, the last record again: a whole record (the data file
-  // writes it in one group) whose key is missing is keyed, so that nothing
-  // that reached the data file is lost; a writer then gives rows to what
-  // lacks them.
+  // Under the lock, the last record again: whole records (the data file
+  // writes each in one commit) whose keys are missing are keyed, so that
+  // nothing that reached the data file is lost; a writer then gives rows
+  // to what lacks them.
   unsigned n_Last = 0;
   if (b_ReadLastRecord(po.get(), &n_Row, &b_Filed, &n_Last) && !b_Filed)
-    m_pco_IdentityMap->v_AddReference(po->vpcco_GetIdentityKey(), n_Last);
+    b_KeyUnfiledTail(po.get(), n_Last);
   if (!o_Errors.b_IsPending() && b_Write && !b_TakeBackUnfinishedAdd(true))
     QLX_ADD_LOCATION();
   v_UnlockDataFile();
+}
+
+bool CT_MatrixDatabase::b_KeyUnfiledTail(CT_MatrixRecord* pco, unsigned n_Last)
+{
+  // An add group commits its records before their keys: a kill between the
+  // two leaves every record of the group unfiled, after the last filed
+  // one. Ids a delete freed are stepped over.
+  std::vector<unsigned> an_Ids;
+  for (unsigned n_Id = n_Last; n_Id != 0; --n_Id)
+  {
+    pco->vv_Get(n_Id);
+    if (o_Errors.b_IsPending() && o_Errors.n_GetErrorCode() == CT_DatabaseError::sn_NoRecord)
+    {
+      o_Errors.v_ClearError();
+      continue;
+    }
+    if (o_Errors.b_IsPending() || b_IsFiled(pco->vpcco_GetIdentityKey(), n_Id))
+      break;
+    an_Ids.push_back(n_Id);
+  }
+  if (o_Errors.b_IsPending())
+    return false;
+  m_pco_IdentityMap->v_BeginGroup();
+  for (auto it = an_Ids.rbegin(); it != an_Ids.rend() && !o_Errors.b_IsPending(); ++it)
+  {
+    pco->vv_Get(*it);
+    if (!o_Errors.b_IsPending())
+      m_pco_IdentityMap->v_AddReference(pco->vpcco_GetIdentityKey(), *it);
+  }
+  m_pco_IdentityMap->v_EndGroup();
+  return !o_Errors.b_IsPending();
 }
 
 unsigned CT_MatrixDatabase::n_GetRowsBehind()

@@ -103,6 +103,82 @@ TEST_F(IndexFileRecoveryTest, ReadersReadAroundADeadWritersChangeAndTheWriterMen
   EXPECT_FALSE(CT_IndexFile::sb_IsMarked(&o_File));
 }
 
+// Groups of adds that split pages and add new ones, 5000 keys among the
+// 3000 there were. What the file holds while a group runs (marked, its
+// journal beside it) is what a kill leaves: a writer's open takes the whole
+// group back. A group that ends with an error pending is taken back in the
+// file and in the object, the error kept; otherwise its end commits every
+// key.
+TEST_F(IndexFileRecoveryTest, AGroupReachesTheFileWholeOrNotAtAll)
+{
+  if (CT_UndoJournal::so_BootId().empty())
+    GTEST_SKIP() << "the system gives no boot id: no journal is kept";
+  const auto v_AddGroup = [](CT_IndexFile& o) {
+    for (unsigned n = 0; n < 5000; ++n)
+    {
+      const unsigned n_Key = 3001 + n * 7919 % 20000;
+      const CT_Buffer o_Key = o_NumberKey(n_Key, 4);
+      o.v_AddKey(&o_Key, n_Key);
+    }
+  };
+  const auto v_ExpectKeys = [&](unsigned n_Keys, const char* qccz_Case) {
+    const CT_WinFile o_File = o_Name();
+    CT_IndexFile o(&o_File);
+    o.v_Open(CT_IndexFile::et_ModeWrite, nullptr, 0);
+    ASSERT_FALSE(sb_Pending()) << qccz_Case << " " << sn_Code();
+    EXPECT_EQ(sn_Keys(o), n_Keys) << qccz_Case;
+    EXPECT_TRUE(o.b_IsValid()) << qccz_Case;
+    o.v_Close();
+    EXPECT_FALSE(std::filesystem::exists(o_Path("keys.iix.jnl"))) << qccz_Case;
+  };
+
+  v_MakeIndex(3000);
+  std::string o_Killed, o_KilledJournal;
+  {
+    const CT_WinFile o_File = o_Name();
+    CT_IndexFile o(&o_File);
+    o.v_Open(CT_IndexFile::et_ModeWrite, nullptr, 0);
+    o.v_BeginGroup();
+    v_AddGroup(o);
+    ASSERT_FALSE(sb_Pending()) << sn_Code();
+    EXPECT_EQ(sn_Keys(o), 8000u);  // the object reads its own group
+    EXPECT_TRUE(CT_IndexFile::sb_IsMarked(&o_File));
+    o_Killed = so_ReadFile(o_Path("keys.iix"));
+    o_KilledJournal = so_ReadFile(o_Path("keys.iix.jnl"));
+    o.v_EndGroup();
+    ASSERT_FALSE(sb_Pending()) << sn_Code();
+    EXPECT_FALSE(CT_IndexFile::sb_IsMarked(&o_File));
+    o.v_Close();
+  }
+  v_ExpectKeys(8000, "committed");
+
+  sv_WriteFile(o_Path("keys.iix"), o_Killed);
+  sv_WriteFile(o_Path("keys.iix.jnl"), o_KilledJournal);
+  v_ExpectKeys(3000, "killed inside the group");
+
+  {
+    const CT_WinFile o_File = o_Name();
+    CT_IndexFile o(&o_File);
+    o.v_Open(CT_IndexFile::et_ModeWrite, nullptr, 0);
+    o.v_BeginGroup();
+    v_AddGroup(o);
+    const CT_Buffer o_Twice = o_NumberKey(7, 4);
+    o.v_AddKey(&o_Twice, 7);
+    EXPECT_EQ(sn_Code(), CT_IndexFile::sn_ErrorDuplicate);
+    o.v_EndGroup();
+    EXPECT_EQ(sn_Code(), CT_IndexFile::sn_ErrorDuplicate);
+    CT_ErrorManager::spco_ErrorManager->v_ClearError();
+    EXPECT_FALSE(CT_IndexFile::sb_IsMarked(&o_File));
+    EXPECT_EQ(o.n_GetKeyCount(), 3000u);
+    EXPECT_EQ(sn_Keys(o), 3000u);
+    const CT_Buffer o_Key = o_NumberKey(99999, 4);
+    o.v_AddKey(&o_Key, 99999);
+    EXPECT_FALSE(sb_Pending()) << sn_Code();
+    o.v_Close();
+  }
+  v_ExpectKeys(3001, "taken back after an error");
+}
+
 // A mark without a journal that speaks for the file still refuses readers:
 // they never answer from half-moved pages.
 TEST_F(IndexFileRecoveryTest, AMarkWithoutItsJournalStillRefusesReaders)
