@@ -259,6 +259,48 @@ TEST_F(TMLookup, AShortQueryOfLightWordsLooksByItsText)
   EXPECT_EQ(sn_Error(), 0u);
 }
 
+// A TM held alone reads its candidates in batches and finds its first
+// and wider looks in one pass; a shared one asks and reads at each look.
+// Both give the same hits, values and order, for queries that end at each
+// look.
+TEST_F(TMLookup, HeldAloneOrSharedTheHitsAreTheSame)
+{
+  for (unsigned n = 0; n < 40; ++n)
+    n_Add("Reset the position again", "Position wieder zur\\'fccksetzen");
+  for (const char* qccz : {"Insert at cursor position", "Backup files", "Old backup", "Remove backup", "Backup folders",
+                           "Old files", "Backup the files now", "Remove old files", "Open the file in the editor.",
+                           "Open the folder in the editor.", "Close the window.", "Count this answer as correct"})
+    n_Add(qccz, "Ziel");
+  // The index ranks this TU where only the last wider look reaches it.
+  m_po_TM->m_n_Behind = n_Add("Remove the old backup folders", "Alte Sicherungsordner entfernen");
+  m_po_TM->m_n_BehindFrom = 25;
+  const char* const aqccz_Queries[] = {"refuse at flipping position", "Remove the old backup files",
+                                       "Open the files in the editor.", "Close the old window now",
+                                       "Count this answer as", "nothing like anything stored here at all"};
+  ASSERT_TRUE(m_po_TM->b_IsExclusive());
+  const auto so_Hits = [&](const char* qccz_Query, unsigned n_Minimum) {
+    auto po = po_Match(qccz_Query);
+    CT_MatrixHits o_Hits(20);
+    m_po_TM->n_FindFuzzy(po.get(), &o_Hits, n_Minimum, 1, 255);
+    std::vector<std::pair<unsigned, unsigned>> aso;
+    for (unsigned n = 1; n <= o_Hits.n_GetHits(); ++n)
+      aso.emplace_back(o_Hits.n_GetReferenceAt(n), o_Hits.n_GetScoreAt(n));
+    return aso;
+  };
+  std::vector<std::vector<std::pair<unsigned, unsigned>>> aaso_Alone;
+  for (const unsigned n_Minimum : {30u, 70u})
+    for (const char* qccz : aqccz_Queries)
+      aaso_Alone.push_back(so_Hits(qccz, n_Minimum));
+  ASSERT_FALSE(aaso_Alone[1].empty());
+  EXPECT_EQ(aaso_Alone[1].front().first, m_po_TM->m_n_Behind);
+  m_po_TM->v_SetExclusive(false);
+  size_t k = 0;
+  for (const unsigned n_Minimum : {30u, 70u})
+    for (const char* qccz : aqccz_Queries)
+      EXPECT_EQ(so_Hits(qccz, n_Minimum), aaso_Alone[k++]) << qccz << " at " << n_Minimum;
+  EXPECT_EQ(sn_Error(), 0u);
+}
+
 // Many TUs share one identity key: every one is scored, so the one that
 // matches exactly comes first even when the key holds more TUs than the
 // list has room for.
