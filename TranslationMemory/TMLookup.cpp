@@ -456,13 +456,13 @@ unsigned CT_TranslationMemory::n_ScoreFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits
   const auto b_Known = [&](unsigned i) {
     return pcco_Known != nullptr && pcco_Known->n_GetHit(pco_Hits->n_GetReferenceAt(i)) != 0;
   };
-  // A shared TM reads its candidates now and lets go of the lock; a look
-  // that compares only the candidates nearest by characters reads them all
-  // first too.
+  // Every candidate is read before any is judged: a shared TM then lets go
+  // of the lock, a look that compares only the candidates nearest by
+  // characters picks them, and one batch costs less than a read each (a
+  // weak query reads a hundred or more).
   const bool b_Shared = !b_IsExclusive();
-  const bool b_ReadAhead = b_Shared || n_Nearest != 0;
   std::vector<CT_Buffer> ao_Records;
-  if (b_ReadAhead && !CT_ErrorManager::spco_ErrorManager->b_IsPending())
+  if (!CT_ErrorManager::spco_ErrorManager->b_IsPending())
   {
     // Every candidate not scored before is read in one batch; each is
     // then judged in list order as if read alone.
@@ -502,20 +502,13 @@ unsigned CT_TranslationMemory::n_ScoreFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits
   pao_Sources->assign(g + 1, std::nullopt);
   for (unsigned i = 1; i <= g; ++i)
   {
-    bool b_Loaded = !b_Known(i);
-    if (b_Loaded && b_ReadAhead)
+    bool b_Loaded = !b_Known(i) && ao_Records[i - 1].n_GetSize() != 0;
+    if (b_Loaded)
     {
-      if (ao_Records[i - 1].n_GetSize() == 0)
-        b_Loaded = false;
-      else
-      {
-        pco_Found->v_SetReference(pco_Hits->n_GetReferenceAt(i));
-        pco_Found->vv_SetRecord(&ao_Records[i - 1]);
-        v_CheckRowHit(pco_Hits, i, pco_Found);
-      }
+      pco_Found->v_SetReference(pco_Hits->n_GetReferenceAt(i));
+      pco_Found->vv_SetRecord(&ao_Records[i - 1]);
+      v_CheckRowHit(pco_Hits, i, pco_Found);
     }
-    else if (b_Loaded)
-      vv_GetRecordAt(pco_Found, pco_Hits, i);
     if (b_Loaded && sb_SkipBadRecord())
       b_Loaded = false;
     if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
@@ -573,18 +566,6 @@ unsigned CT_TranslationMemory::n_FindFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits*
   const unsigned n_Candidates = sn_FuzzyCandidates(n_Maximum, pco_Hits->n_GetMaxHits());
   const unsigned n_Threshold = sn_FuzzyThreshold(n_Minimum);
 
-  // Candidates of one value are ordered by their characters' distance from
-  // the document: the value counts tokens, and of two sources that differ
-  // by as many tokens the one nearer in its text is the better proposal.
-  // The sources of the candidates kept are held, and the distances worked
-  // out for the values that more than one of them has.
-  std::vector<std::optional<std::string>> ao_Sources;
-  const unsigned g = n_ScoreFuzzy(pco_Match, pco_Hits, n_Candidates, n_Threshold, n_Minimum, nullptr, &ao_Sources, eo_Mode);
-  QLX_RETURN_IF_ERROR(0);
-  unsigned n_Best = 0;
-  for (unsigned i = 1; i <= g; ++i)
-    n_Best = std::max(n_Best, pco_Hits->n_GetScoreAt(i));
-
   // A short sentence whose candidates all came out weak asks the fuzzy
   // index for more: the index ranks rows by weighted shared words, and in a
   // sentence of a few words two rare words replaced leave the right TU
@@ -604,7 +585,7 @@ unsigned CT_TranslationMemory::n_FindFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits*
   // Each look's rows are scored as the first ones (those scored already are
   // not read again), and the best of all go into the list.
   const unsigned n_Tokens = pcco_Tokens->n_GetCount();
-  const bool b_Wider = g == n_Candidates && n_Tokens <= sn_ShortSentence;
+  const bool b_Short = n_Tokens <= sn_ShortSentence;
   const bool b_ByText = n_Minimum < sn_SequenceValue && n_Tokens <= sn_SequenceTokens;
   struct st_Look
   {
@@ -614,40 +595,40 @@ unsigned CT_TranslationMemory::n_FindFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits*
     unsigned n_Nearest;  // 0: compare every row; else the n nearest by text
     unsigned n_Weak;     // the look is made while the best value is below it
   };
-  const st_Look aso_Looks[] = {
-    {n_Candidates * sn_WiderGather, n_Threshold, eo_Mode, 0, b_Wider ? sn_WeakValue : 0},
-    {n_Candidates * sn_LowGather, n_Threshold / 2, eo_Mode, 0, b_Wider ? sn_WeakValue : 0},
+  // The wider looks are made only when the first one filled its list
+  // (n_Weak set to 0 below otherwise).
+  st_Look aso_Looks[] = {
+    {n_Candidates * sn_WiderGather, n_Threshold, eo_Mode, 0, b_Short ? sn_WeakValue : 0},
+    {n_Candidates * sn_LowGather, n_Threshold / 2, eo_Mode, 0, b_Short ? sn_WeakValue : 0},
     {sn_SequenceGather, sn_SequenceThreshold, CT_KVTMatrix::et_ScoreQuery, sn_SequenceNearest,
      b_ByText ? sn_SequenceValue : 0}};
-  if (std::none_of(std::begin(aso_Looks), std::end(aso_Looks), [&](const st_Look& so) { return n_Best < so.n_Weak; }))
-  {
-    sv_SortNearestFirst(pco_Hits, g, san_TieDistances(pco_Hits, g, ao_Sources, pco_Document));
-    return sn_Finish(pco_Hits, n_Maximum);
-  }
-  unsigned n_Room = g;
-  for (const st_Look& so : aso_Looks)
-    n_Room += so.n_Candidates;
-  CT_MatrixHits o_All(n_Room);
-  std::copy_n(pco_Hits->paso_GetHits(), g, o_All.paso_GetHits());
-  unsigned n_All = g;
-  o_All.v_SetHits(n_All);
-  // A TM held alone gets the lists of every look that may still be made
-  // from one pass over the index (a look whose rows turn out not to be
-  // needed costs the pass little: the lists are read once for all). A
+  constexpr unsigned sn_Looks = std::size(aso_Looks);
+  const auto b_MayLook = [&](unsigned n_Best) {
+    return std::any_of(std::begin(aso_Looks), std::end(aso_Looks), [&](const st_Look& so) { return n_Best < so.n_Weak; });
+  };
+
+  // A TM held alone finds the first look's rows and those of the wider
+  // looks that may follow in one pass over the index: a weak short
+  // sentence, the slowest kind of lookup, reads the query's lists once for
+  // them instead of twice, and a wider look that turns out not to be needed
+  // costs the pass little (the lists are read once for all; each ask gets
+  // exactly what it finds alone). The look by text asks alone, when it is
+  // made: its low threshold has the pass read every list to its end, which
+  // would slow every short sentence that finds a fair candidate first. A
   // shared TM asks at each look, under that look's lock: another writer may
   // change the TM between two looks.
-  constexpr unsigned sn_Looks = std::size(aso_Looks);
   std::unique_ptr<CT_MatrixHits> apo_Found[sn_Looks];
-  if (b_IsExclusive())
+  const bool b_FoundFirst = b_IsExclusive() && b_Short;
+  if (b_FoundFirst)
   {
-    CT_MatrixHits* apco_Lists[sn_Looks];
-    unsigned an_Counts[sn_Looks], an_Thresholds[sn_Looks];
-    CT_KVTMatrix::et_ScoringMode aeo_Modes[sn_Looks];
-    unsigned n_Finds = 0;
+    CT_MatrixHits* apco_Lists[1 + sn_Looks] = {pco_Hits};
+    unsigned an_Counts[1 + sn_Looks] = {n_Candidates}, an_Thresholds[1 + sn_Looks] = {n_Threshold};
+    CT_KVTMatrix::et_ScoringMode aeo_Modes[1 + sn_Looks] = {eo_Mode};
+    unsigned n_Finds = 1;
     for (unsigned k = 0; k < sn_Looks; ++k)
     {
-      if (n_Best >= aso_Looks[k].n_Weak)
-        continue;
+      if (aso_Looks[k].n_Weak == 0 || aso_Looks[k].n_Nearest != 0)
+        continue;  // not to be made, or the look by text
       apo_Found[k] = std::make_unique<CT_MatrixHits>(aso_Looks[k].n_Candidates);
       apco_Lists[n_Finds] = apo_Found[k].get();
       an_Counts[n_Finds] = aso_Looks[k].n_Candidates;
@@ -662,6 +643,33 @@ unsigned CT_TranslationMemory::n_FindFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits*
       return 0;
     }
   }
+
+  // Candidates of one value are ordered by their characters' distance from
+  // the document: the value counts tokens, and of two sources that differ
+  // by as many tokens the one nearer in its text is the better proposal.
+  // The sources of the candidates kept are held, and the distances worked
+  // out for the values that more than one of them has.
+  std::vector<std::optional<std::string>> ao_Sources;
+  const unsigned g = n_ScoreFuzzy(pco_Match, pco_Hits, n_Candidates, n_Threshold, n_Minimum, nullptr, &ao_Sources,
+                                  eo_Mode, 0, b_FoundFirst);
+  QLX_RETURN_IF_ERROR(0);
+  unsigned n_Best = 0;
+  for (unsigned i = 1; i <= g; ++i)
+    n_Best = std::max(n_Best, pco_Hits->n_GetScoreAt(i));
+  if (g != n_Candidates)
+    aso_Looks[0].n_Weak = aso_Looks[1].n_Weak = 0;
+  if (!b_MayLook(n_Best))
+  {
+    sv_SortNearestFirst(pco_Hits, g, san_TieDistances(pco_Hits, g, ao_Sources, pco_Document));
+    return sn_Finish(pco_Hits, n_Maximum);
+  }
+  unsigned n_Room = g;
+  for (const st_Look& so : aso_Looks)
+    n_Room += so.n_Candidates;
+  CT_MatrixHits o_All(n_Room);
+  std::copy_n(pco_Hits->paso_GetHits(), g, o_All.paso_GetHits());
+  unsigned n_All = g;
+  o_All.v_SetHits(n_All);
   for (unsigned k = 0; k < sn_Looks; ++k)
   {
     const st_Look& so = aso_Looks[k];

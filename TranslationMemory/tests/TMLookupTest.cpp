@@ -23,10 +23,7 @@ public:
   unsigned vn_Find(const CT_TokenArray* pcco_Tokens, CT_MatrixHits* pco_Hits, unsigned n_MaxHits,
                    unsigned n_Threshold, CT_KVTMatrix::et_ScoringMode eo_Mode) override
   {
-    m_n_MaxHits = n_MaxHits;
-    m_n_Threshold = n_Threshold;
     m_eo_Mode = eo_Mode;
-
     m_an_Asked.push_back(n_MaxHits);
     m_an_Thresholds.push_back(n_Threshold);
     if (m_n_Behind == 0 || n_MaxHits >= m_n_BehindFrom)
@@ -51,7 +48,6 @@ public:
     for (unsigned k = 0; k < n_Finds; ++k)
       vn_Find(pcco_Tokens, apco_Hits[k], an_MaxHits[k], an_Thresholds[k], aeo_Modes[k]);
   }
-  unsigned m_n_MaxHits = 0, m_n_Threshold = 0;
   CT_KVTMatrix::et_ScoringMode m_eo_Mode = CT_KVTMatrix::et_ScoreDice;
   std::vector<unsigned> m_an_Asked, m_an_Thresholds;
   unsigned m_n_Behind = 0, m_n_BehindFrom = 0;
@@ -116,17 +112,21 @@ TEST_F(TMLookup, FuzzyAsksTheIndexForAFewMoreCandidates)
   n_Add("Open the folder in the editor.", "Ordner im Editor \\'f6ffnen.");
   n_Add("Close the window.", "Fenster schlie\\'dfen.");
   auto po = po_Match("Open the files in the editor.");
-  CT_MatrixHits o_Hits(50);
+  CT_MatrixHits o_Hits(50), o_Small(20);
+  // The first look's ask (a short query's wider looks are asked with it).
+  const auto v_ExpectFirstAsk = [&](unsigned n_MaxHits, unsigned n_Threshold) {
+    ASSERT_FALSE(m_po_TM->m_an_Asked.empty());
+    EXPECT_EQ(m_po_TM->m_an_Asked.front(), n_MaxHits);
+    EXPECT_EQ(m_po_TM->m_an_Thresholds.front(), n_Threshold);
+    m_po_TM->m_an_Asked.clear();
+    m_po_TM->m_an_Thresholds.clear();
+  };
   EXPECT_EQ(m_po_TM->n_FindFuzzy(po.get(), &o_Hits, 70, 1, 255), 1u);
-  EXPECT_EQ(m_po_TM->m_n_MaxHits, 5u);
-  EXPECT_EQ(m_po_TM->m_n_Threshold, 56u);
+  v_ExpectFirstAsk(5, 56);
   EXPECT_EQ(m_po_TM->n_FindFuzzy(po.get(), &o_Hits, 100, 40, 100), 0u);
-  EXPECT_EQ(m_po_TM->m_n_MaxHits, 40u);
-  EXPECT_EQ(m_po_TM->m_n_Threshold, 80u);
-  CT_MatrixHits o_Small(20);
+  v_ExpectFirstAsk(40, 80);
   m_po_TM->n_FindFuzzy(po.get(), &o_Small, 35, 40, 255);
-  EXPECT_EQ(m_po_TM->m_n_MaxHits, 20u);
-  EXPECT_EQ(m_po_TM->m_n_Threshold, 30u);
+  v_ExpectFirstAsk(20, 30);
   EXPECT_EQ(sn_Error(), 0u);
 }
 
@@ -180,10 +180,10 @@ TEST_F(TMLookup, AWeakShortLookupLooksFurther)
   auto po = po_Match("Remove the old backup files");
   CT_MatrixHits o_Hits(20);
   ASSERT_GE(m_po_TM->n_FindFuzzy(po.get(), &o_Hits, 30, 1, 255), 1u);
-  // A TM held alone asks for the rows of every later look at once, the
-  // look by text's too (a query this short may end there); the wider look
-  // finds the TU, so the rows of the others are not scored.
-  EXPECT_EQ(m_po_TM->m_an_Asked, (std::vector<unsigned>{5, 15, 25, CT_TranslationMemory::sn_SequenceGather}));
+  // A TM held alone asks for the rows of the first look and of both wider
+  // ones at once; the wider look finds the TU, so the rows of the last are
+  // not scored, and the look by text is not made.
+  EXPECT_EQ(m_po_TM->m_an_Asked, (std::vector<unsigned>{5, 15, 25}));
   EXPECT_EQ(o_Hits.n_GetReferenceAt(1), n_Right);
   EXPECT_GE(o_Hits.n_GetScoreAt(1), 70u);
 
@@ -193,13 +193,13 @@ TEST_F(TMLookup, AWeakShortLookupLooksFurther)
   m_po_TM->m_an_Thresholds.clear();
   m_po_TM->m_n_BehindFrom = 25;
   ASSERT_GE(m_po_TM->n_FindFuzzy(po.get(), &o_Hits, 30, 1, 255), 1u);
-  EXPECT_EQ(m_po_TM->m_an_Asked, (std::vector<unsigned>{5, 15, 25, CT_TranslationMemory::sn_SequenceGather}));
-  EXPECT_EQ(m_po_TM->m_an_Thresholds, (std::vector<unsigned>{30, 30, 15, CT_TranslationMemory::sn_SequenceThreshold}));
+  EXPECT_EQ(m_po_TM->m_an_Asked, (std::vector<unsigned>{5, 15, 25}));
+  EXPECT_EQ(m_po_TM->m_an_Thresholds, (std::vector<unsigned>{30, 30, 15}));
   EXPECT_EQ(o_Hits.n_GetReferenceAt(1), n_Right);
   EXPECT_GE(o_Hits.n_GetScoreAt(1), 70u);
 
-  // Behind every find, the look by text too, the TU is missed: the others
-  // are all weak.
+  // Behind every find, the look by text too (asked alone, after the
+  // others), the TU is missed: the others are all weak.
   m_po_TM->m_an_Asked.clear();
   m_po_TM->m_n_BehindFrom = 1000;
   ASSERT_GE(m_po_TM->n_FindFuzzy(po.get(), &o_Hits, 30, 1, 255), 1u);
@@ -207,11 +207,12 @@ TEST_F(TMLookup, AWeakShortLookupLooksFurther)
   EXPECT_NE(o_Hits.n_GetReferenceAt(1), n_Right);
   EXPECT_LT(o_Hits.n_GetScoreAt(1), 70u);
 
-  // Found among the first candidates: one look.
+  // Found among the first candidates: the wider looks' rows, found with
+  // the first ones, are not scored (the TU comes first all the same).
   m_po_TM->m_an_Asked.clear();
   m_po_TM->m_n_Behind = 0;
   ASSERT_GE(m_po_TM->n_FindFuzzy(po.get(), &o_Hits, 30, 1, 255), 1u);
-  EXPECT_EQ(m_po_TM->m_an_Asked, (std::vector<unsigned>{5}));
+  EXPECT_EQ(m_po_TM->m_an_Asked, (std::vector<unsigned>{5, 15, 25}));
   EXPECT_EQ(o_Hits.n_GetReferenceAt(1), n_Right);
   EXPECT_EQ(sn_Error(), 0u);
 }
@@ -255,6 +256,48 @@ TEST_F(TMLookup, AShortQueryOfLightWordsLooksByItsText)
     EXPECT_NE(m_po_TM->m_an_Asked.back(), CT_TranslationMemory::sn_SequenceGather) << so.qccz_Query;
     EXPECT_NE(o_Hits.n_GetReferenceAt(1), n_Right) << so.qccz_Query;
   }
+  EXPECT_EQ(sn_Error(), 0u);
+}
+
+// A TM held alone reads its candidates in batches and finds its first
+// and wider looks in one pass; a shared one asks and reads at each look.
+// Both give the same hits, values and order, for queries that end at each
+// look.
+TEST_F(TMLookup, HeldAloneOrSharedTheHitsAreTheSame)
+{
+  for (unsigned n = 0; n < 40; ++n)
+    n_Add("Reset the position again", "Position wieder zur\\'fccksetzen");
+  for (const char* qccz : {"Insert at cursor position", "Backup files", "Old backup", "Remove backup", "Backup folders",
+                           "Old files", "Backup the files now", "Remove old files", "Open the file in the editor.",
+                           "Open the folder in the editor.", "Close the window.", "Count this answer as correct"})
+    n_Add(qccz, "Ziel");
+  // The index ranks this TU where only the last wider look reaches it.
+  m_po_TM->m_n_Behind = n_Add("Remove the old backup folders", "Alte Sicherungsordner entfernen");
+  m_po_TM->m_n_BehindFrom = 25;
+  const char* const aqccz_Queries[] = {"refuse at flipping position", "Remove the old backup files",
+                                       "Open the files in the editor.", "Close the old window now",
+                                       "Count this answer as", "nothing like anything stored here at all"};
+  ASSERT_TRUE(m_po_TM->b_IsExclusive());
+  const auto so_Hits = [&](const char* qccz_Query, unsigned n_Minimum) {
+    auto po = po_Match(qccz_Query);
+    CT_MatrixHits o_Hits(20);
+    m_po_TM->n_FindFuzzy(po.get(), &o_Hits, n_Minimum, 1, 255);
+    std::vector<std::pair<unsigned, unsigned>> aso;
+    for (unsigned n = 1; n <= o_Hits.n_GetHits(); ++n)
+      aso.emplace_back(o_Hits.n_GetReferenceAt(n), o_Hits.n_GetScoreAt(n));
+    return aso;
+  };
+  std::vector<std::vector<std::pair<unsigned, unsigned>>> aaso_Alone;
+  for (const unsigned n_Minimum : {30u, 70u})
+    for (const char* qccz : aqccz_Queries)
+      aaso_Alone.push_back(so_Hits(qccz, n_Minimum));
+  ASSERT_FALSE(aaso_Alone[1].empty());
+  EXPECT_EQ(aaso_Alone[1].front().first, m_po_TM->m_n_Behind);
+  m_po_TM->v_SetExclusive(false);
+  size_t k = 0;
+  for (const unsigned n_Minimum : {30u, 70u})
+    for (const char* qccz : aqccz_Queries)
+      EXPECT_EQ(so_Hits(qccz, n_Minimum), aaso_Alone[k++]) << qccz << " at " << n_Minimum;
   EXPECT_EQ(sn_Error(), 0u);
 }
 
