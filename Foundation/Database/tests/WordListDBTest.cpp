@@ -575,6 +575,43 @@ TEST_F(WordListTest, DamagedEntryCostsOnlyItsWords)
   }
 }
 
+// A resident list reads its lexicons at open, on trial: a lexicon whose
+// read fails there costs the open nothing (no error, no wear) and is read
+// at its first use; the others are served without a read.
+TEST_F(WordListTest, ResidentOpenReadsTheLexiconsOnTrial)
+{
+  struct st_Reads
+  {
+    std::vector<unsigned> an_Resources;
+    static bool sb_Spy(void* pv, bool b_Write, unsigned n_Resource)
+    {
+      if (!b_Write)
+        static_cast<st_Reads*>(pv)->an_Resources.push_back(n_Resource);
+      return true;
+    }
+  };
+  auto po = Create();
+  EXPECT_EQ(po->n_Insert("apple"), 1u);
+  EXPECT_EQ(po->n_Insert("zebra"), 2u);
+  po->v_Close();
+  st_Injector so_Injector{false, 5, 0};  // the first read of 'a' fails
+  po->v_SetResourceSpyForTesting(&st_Injector::sb_Spy, &so_Injector);
+  po->v_Open(CT_DatabaseFile::et_LockExclusive);
+  ASSERT_FALSE(sb_Pending());
+  EXPECT_EQ(so_Injector.n_Failed, 1u);
+  EXPECT_FALSE(po->b_IsWorn());
+  st_Reads so_Reads;
+  po->v_SetResourceSpyForTesting(&st_Reads::sb_Spy, &so_Reads);
+  EXPECT_EQ(po->n_Lookup("zebra"), 2u);
+  EXPECT_EQ(po->n_Lookup("yak"), 0u);
+  EXPECT_EQ(so_Reads.an_Resources, std::vector<unsigned>{});
+  EXPECT_EQ(po->n_Lookup("apple"), 1u);
+  EXPECT_EQ(so_Reads.an_Resources, std::vector<unsigned>{5});
+  EXPECT_FALSE(sb_Pending());
+  EXPECT_FALSE(po->b_IsWorn());
+  EXPECT_EQ(po->n_Insert("ant"), 3u);
+}
+
 // A failed read or write leaves its error pending and changes nothing that
 // a later operation would trip over: the next operation works, and no
 // number is ever given twice.

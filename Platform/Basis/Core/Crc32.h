@@ -5,9 +5,10 @@
 // started and finished inverted: the value zip, PNG and zlib compute
 // ("123456789" gives 0xCBF43926). sn_Crc32 continues a checksum, so a
 // checksum over several pieces is sn_Crc32(sn_Crc32(0, a, n), b, m); start
-// with 0. Eight bytes are folded per step (slicing by eight), so a resource
-// file of megabytes is checked in a few milliseconds. Pure: thread-safe,
-// nothing fails.
+// with 0. A piece of 256 bytes or more is folded 64 bytes per step by
+// carry-less multiplication where the CPU has it (about 10 GB/s); the rest,
+// and every piece elsewhere, eight bytes per step by tables (slicing by
+// eight, about 2 GB/s). Pure: thread-safe, nothing fails.
 #pragma once
 
 #include "Platform/Basis/Core/Export.h"

@@ -59,3 +59,25 @@ TEST(Crc32, AgreesWithTheReferenceAtEveryAlignmentAndSplit)
         << n_Start << "+" << n_Length << " split at " << n_Split;
     }
 }
+
+// Random starts and lengths on both sides of where long pieces are folded
+// by multiplication (from 256 bytes, by 16-byte blocks with a table-driven
+// tail), whole and continued from a random split.
+TEST(Crc32, AgreesWithTheReferenceAtRandomLengthsAndStarts)
+{
+  std::mt19937 o_Random(11);
+  std::vector<unsigned char> ab(20000 + 64);
+  for (unsigned char& b : ab)
+    b = static_cast<unsigned char>(o_Random());
+  for (int i = 0; i < 600; ++i)
+  {
+    const size_t n_Start = o_Random() % 64;
+    const size_t n_Length = o_Random() % (i < 300 ? 600 : 20000);
+    const size_t n_Split = n_Length == 0 ? 0 : o_Random() % n_Length;
+    const unsigned char* pcb = ab.data() + n_Start;
+    const uint32_t n_Expected = sn_ReferenceCrc32(0, pcb, n_Length);
+    EXPECT_EQ(sn_Crc32(0, pcb, n_Length), n_Expected) << n_Start << "+" << n_Length;
+    EXPECT_EQ(sn_Crc32(sn_Crc32(0, pcb, n_Split), pcb + n_Split, n_Length - n_Split), n_Expected)
+      << n_Start << "+" << n_Length << " split at " << n_Split;
+  }
+}

@@ -506,23 +506,50 @@ bool CT_WordListDB::b_ReadResource(unsigned r)
     m_an_Local[r] = m_so_Header.an_Counters[r];
     return true;
   }
-  // A lexicon: an image of the list's width that keeps numbers, each a
-  // number the file has given (a larger one was written by a flush whose
-  // header never followed; the numbers this object handed out since do not
-  // count, or a lexicon read after them could give one of them twice).
-  auto po_List = std::make_unique<CT_CompList>(&o_Bytes);
-  // A worn list's header may be older than the lexicon: only 0 is no number.
-  const uint32_t n_Last = m_b_Worn ? UINT32_MAX : m_n_FileWordCount;
-  const bool b_Sound = !o_Errors.b_IsPending() && po_List->n_GetElementSize() == (b_Wide() ? 2u : 1u) &&
-                       po_List->b_KeepsNumbers() && po_List->b_NumbersWithin(1, n_Last);
-  if (!b_Sound)
+  std::unique_ptr<CT_CompList> po_List = po_SoundLexicon(&o_Bytes);
+  if (!po_List)
   {
-    o_Errors.v_ClearError();
     if (!m_b_Worn && !b_Wear())
       return false;
     return b_KeepLexicon(r, std::unique_ptr<CT_CompList>(pco_NewCL()));
   }
   return b_KeepLexicon(r, std::move(po_List));
+}
+
+std::unique_ptr<CT_CompList> CT_WordListDB::po_SoundLexicon(const CT_Buffer* pcco_Bytes) const
+{
+  // An image of the list's width that keeps numbers, each a number the file
+  // has given (a larger one was written by a flush whose header never
+  // followed; the numbers this object handed out since do not count, or a
+  // lexicon read after them could give one of them twice).
+  auto po_List = std::make_unique<CT_CompList>(pcco_Bytes);
+  // A worn list's header may be older than the lexicon: only 0 is no number.
+  const uint32_t n_Last = m_b_Worn ? UINT32_MAX : m_n_FileWordCount;
+  if (!o_Errors.b_IsPending() && po_List->n_GetElementSize() == (b_Wide() ? 2u : 1u) && po_List->b_KeepsNumbers() &&
+      po_List->b_NumbersWithin(1, n_Last))
+    return po_List;
+  o_Errors.v_ClearError();
+  return nullptr;
+}
+
+void CT_WordListDB::v_TryLexicons()
+{
+  // Each lexicon not yet read is read on trial: a sound one is kept, and
+  // one that fails (damage, an I/O error) is left unread, so that its
+  // first use meets the failure as it would have without this read and
+  // the list is worn only then. A list that is worn already reads at use.
+  if (m_b_Worn)
+    return;
+  for (unsigned r = sn_DefaultLexicon; r <= n_Resources(); ++r)
+  {
+    if (!b_ResourceNeedsReload(r))
+      continue;
+    CT_Buffer o_Bytes;
+    std::unique_ptr<CT_CompList> po_List = b_Get(r, &o_Bytes) ? po_SoundLexicon(&o_Bytes) : nullptr;
+    o_Errors.v_ClearError();
+    if (po_List)
+      b_KeepLexicon(r, std::move(po_List));
+  }
 }
 
 bool CT_WordListDB::b_KeepLexicon(unsigned r, std::unique_ptr<CT_CompList> po_List)
@@ -798,8 +825,12 @@ void CT_WordListDB::v_Open(et_Lock eo_Lock)
   }
   if (eo_Lock == eo_Resident)
   {
-    // The lexicons are read at their first use: a lookup meets a few of
-    // them, and the file is this list's alone until it is closed.
+    // The file is this list's alone until it is closed, and a resident
+    // list serves a run of lookups that meets most lexicons: they are read
+    // now, so that the first lookups do not wait for the ones they meet.
+    // (A list opened for one operation reads at use: the whole list costs
+    // an open far more than the few lexicons a lookup meets.)
+    v_TryLexicons();
     if (!b_ReadResource(sn_UserSegment))
     {
       v_Set();
@@ -1121,7 +1152,7 @@ unsigned CT_WordListDB::n_Export(CT_File* pco_File)
   const et_Lock eo_Before = m_eo_Level;
   if (b_ObtainLock(eo_Read))
   {
-    for (unsigned r = sn_DefaultLexicon; r <= n_Resources() && !o_Errors.b_IsPending(); ++r)
+    for (unsigned r = sn_DefaultLexicon; r <= n_Resources(); ++r)
     {
       if (!b_ReadResourceIfNecessary(r))
         break;

@@ -17,9 +17,9 @@
 // sn_LockTries x sn_LockWaitMs, then 31001); it reads the header at every
 // lock and reloads a lexicon only when the header's change counter of that
 // lexicon is ahead of the one it has, and writes back only what it
-// changed, header last. A resident list (lock 3) reads the header and the
-// user segment at open and each lexicon at its first use, and keeps the
-// file to itself until it is closed.
+// changed, header last. A resident list (lock 3) reads the header, the
+// user segment and every lexicon that reads sound at open (a damaged one at
+// its first use, below), and keeps the file to itself until it is closed.
 //
 // Numbers and failures. A change that is not yet in the file is announced
 // by a pending-changes mark (a resource of its own) before anything else is
@@ -169,9 +169,10 @@ public:
   // resident list stays open at level 3; any other is closed.
   void v_Create(char c_Low, char c_High, const CT_CompList* pcco_Seed, int i_Resident, int i_Wide,
                 unsigned n_ListParameter, int i_ListFlag, unsigned n_CodePage);
-  // Opens the file: lock 3 keeps the file (resident) and reads the header
-  // and the user segment (the lexicons at their first use); any other reads
-  // the header and closes the file again. A file that is
+  // Opens the file: lock 3 keeps the file (resident) and reads the header,
+  // the user segment and the lexicons (one that does not read sound at its
+  // first use); any other reads the header and closes the file again (the
+  // lexicons at their first use). A file that is
   // not a sound word list, or that carries a mark, fails (31005, or the
   // record manager's error) and leaves the list uninitialised.
   void v_Open(et_Lock eo_Lock);
@@ -330,6 +331,12 @@ private:
   bool b_Wear();
   // A lexicon read (or, worn, given up as empty) takes its place.
   bool b_KeepLexicon(unsigned r, std::unique_ptr<CT_CompList> po_List);
+  // The lexicon the bytes hold, or null (no error pending) when they are
+  // not a sound lexicon of this list.
+  std::unique_ptr<CT_CompList> po_SoundLexicon(const CT_Buffer* pcco_Bytes) const;
+  // At a resident open: reads every lexicon not yet read that reads sound,
+  // and leaves the others (and the error of each) to their first use.
+  void v_TryLexicons();
   // Opens the record file for reading or writing, waiting out another
   // process's lock.
   bool b_OpenFile(bool b_Write);
