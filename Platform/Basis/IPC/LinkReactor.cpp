@@ -62,13 +62,14 @@ void CT_PollLoop::vv_Unwatch(int i_Fd)
 
 bool CT_PollLoop::b_RunOnce(int i_TimeoutMs)
 {
+  if (m_ao_Watches.empty())
+    return false;
+  // Idle watches are left out; when every one is, the wait still waits.
   std::vector<pollfd> ao_Fds;
   ao_Fds.reserve(m_ao_Watches.size());
   for (const auto& [i_Fd, so_Watch] : m_ao_Watches)
     if (so_Watch.n_Events != 0)
       ao_Fds.push_back(pollfd{i_Fd, so_Watch.n_Events, 0});
-  if (ao_Fds.empty())
-    return false;
   if (poll(ao_Fds.data(), ao_Fds.size(), i_TimeoutMs) <= 0)
     return false;
   bool b_Served = false;
