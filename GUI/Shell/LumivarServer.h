@@ -20,8 +20,10 @@
 // client; it never gets the transfer file.
 //
 // The transfer file is written under a temporary name in the private
-// folder and renamed into place; sb_ReadTransferFile reads it without
-// following a symbolic link.
+// folder ("$xfer.rtf.part": a stale one removed, then made anew and
+// exclusively with mode 0600, never through a symbolic link) and renamed
+// into place; sb_ReadTransferFile reads it without following a symbolic
+// link.
 //
 // Errors: refusals answer their small positive code after a message
 // through the error reporter; failures leave the sticky error pending with

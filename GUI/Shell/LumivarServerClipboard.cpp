@@ -18,7 +18,10 @@
 #include "TranslationMemory/TranslationMemory.h"
 #include "TranslationMemory/XlateTM.h"
 
+#include <cerrno>
 #include <cstdio>
+
+#include <unistd.h>
 
 namespace
 {
@@ -183,12 +186,21 @@ bool CT_LumivarServer::b_NeedsTransferFile(const CT_RTF_Text* pcco_Text, unsigne
 namespace
 {
 // The transfer file's path, and the temporary name it is written under;
-// false with the error pending when the private folder is not usable.
+// false with the error pending when the private folder is not usable. A
+// temporary file left by a write that died is removed (a symbolic link
+// planted there too: unlink never follows one), so that the context can make
+// the temporary file anew and exclusively.
 bool sb_TransferPaths(std::string* po_Path, std::u16string* po_Temporary)
 {
   if (!CT_LinkFolder::sb_GetTransferFile(po_Path))
     return false;
-  *po_Temporary = CT_WinFile::so_FromUtf8(*po_Path + ".part");
+  const std::string o_Temporary = *po_Path + ".part";
+  if (unlink(o_Temporary.c_str()) != 0 && errno != ENOENT)
+  {
+    CT_ErrorManager::spco_ErrorManager->v_SetSystemError();
+    return false;
+  }
+  *po_Temporary = CT_WinFile::so_FromUtf8(o_Temporary);
   return true;
 }
 

@@ -537,8 +537,9 @@ TEST_F(LumivarServer, SetUnderReadOnlyTM)
   EXPECT_EQ(sn_PendingError(), 0u);
 }
 
-// A symbolic link planted at the transfer file's name is never followed:
-// reading refuses it, and a write replaces the link, not what it names.
+// A symbolic link planted at the transfer file's name, or at the temporary
+// name it is written under, is never followed: reading refuses it, and a
+// write replaces the link, not what it names. The file is the user's alone.
 TEST_F(LumivarServer, TransferFileLink)
 {
   std::string o_File;
@@ -546,6 +547,7 @@ TEST_F(LumivarServer, TransferFileLink)
   const std::string o_Outside = o_Path("outside.rtf");
   std::ofstream(o_Outside) << "untouched";
   std::filesystem::create_symlink(o_Outside, o_File);
+  std::filesystem::create_symlink(o_Outside, o_File + ".part");
   std::string o_Bytes;
   EXPECT_FALSE(CT_LumivarServer::sb_ReadTransferFile(&o_Bytes));
   CT_ErrorManager::spco_ErrorManager->v_ClearError();
@@ -554,6 +556,9 @@ TEST_F(LumivarServer, TransferFileLink)
                     "paper.\\par"));
   EXPECT_LE(m_po_Server->i_Open(true, nullptr), -1000);
   EXPECT_FALSE(std::filesystem::is_symlink(o_File));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(o_File + ".part")));
+  EXPECT_EQ(std::filesystem::status(o_File).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   ASSERT_TRUE(CT_LumivarServer::sb_ReadTransferFile(&o_Bytes));
   EXPECT_NE(o_Bytes.find("Im Drucker ist kein Papier."), std::string::npos);
   std::ifstream o_In(o_Outside);

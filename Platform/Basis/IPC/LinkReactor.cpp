@@ -42,8 +42,15 @@ bool CT_PollLoop::vb_Watch(int i_Fd, pf_Ready pf_Callback)
     return false;
   if (m_ao_Watches.empty())
     m_o_Owner = std::this_thread::get_id();
-  m_ao_Watches[i_Fd] = std::make_shared<pf_Ready>(std::move(pf_Callback));
+  m_ao_Watches[i_Fd] = st_Watch{std::make_shared<pf_Ready>(std::move(pf_Callback)), POLLIN};
   return true;
+}
+
+void CT_PollLoop::vv_SetInterest(int i_Fd, bool b_Readable, bool b_Writable)
+{
+  const auto it = m_ao_Watches.find(i_Fd);
+  if (it != m_ao_Watches.end())
+    it->second.n_Events = static_cast<short>((b_Readable ? POLLIN : 0) | (b_Writable ? POLLOUT : 0));
 }
 
 void CT_PollLoop::vv_Unwatch(int i_Fd)
@@ -55,12 +62,14 @@ void CT_PollLoop::vv_Unwatch(int i_Fd)
 
 bool CT_PollLoop::b_RunOnce(int i_TimeoutMs)
 {
+  if (m_ao_Watches.empty())
+    return false;
+  // Idle watches are left out; when every one is, the wait still waits.
   std::vector<pollfd> ao_Fds;
   ao_Fds.reserve(m_ao_Watches.size());
-  for (const auto& [i_Fd, pco_Callback] : m_ao_Watches)
-    ao_Fds.push_back(pollfd{i_Fd, POLLIN, 0});
-  if (ao_Fds.empty())
-    return false;
+  for (const auto& [i_Fd, so_Watch] : m_ao_Watches)
+    if (so_Watch.n_Events != 0)
+      ao_Fds.push_back(pollfd{i_Fd, so_Watch.n_Events, 0});
   if (poll(ao_Fds.data(), ao_Fds.size(), i_TimeoutMs) <= 0)
     return false;
   bool b_Served = false;
@@ -72,7 +81,7 @@ bool CT_PollLoop::b_RunOnce(int i_TimeoutMs)
     const auto it = m_ao_Watches.find(so_Fd.fd);
     if (it == m_ao_Watches.end())
       continue;
-    const std::shared_ptr<pf_Ready> pco_Callback = it->second;
+    const std::shared_ptr<pf_Ready> pco_Callback = it->second.pco_Callback;
     (*pco_Callback)();
     b_Served = true;
   }

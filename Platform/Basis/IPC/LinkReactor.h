@@ -42,6 +42,11 @@ public:
   // negative descriptor or when the reactor cannot watch it.
   virtual bool vb_Watch(int i_Fd, pf_Ready pf_Callback) = 0;
   virtual void vv_Unwatch(int i_Fd) = 0;
+  // What a watched descriptor's callback is called for: readable (or
+  // closed), writable (room to send), both, or neither (the watch stays,
+  // idle). A new watch is for readable alone. Nothing for a descriptor that
+  // is not watched.
+  virtual void vv_SetInterest(int i_Fd, bool b_Readable, bool b_Writable) = 0;
   // Serves every watched descriptor that is ready now; never blocks. On the
   // serving thread only.
   virtual void vv_ServePending() = 0;
@@ -61,6 +66,7 @@ class QLX_BASIS_API CT_PollLoop : public CT_LinkReactor
 public:
   bool vb_Watch(int i_Fd, pf_Ready pf_Callback) override;
   void vv_Unwatch(int i_Fd) override;
+  void vv_SetInterest(int i_Fd, bool b_Readable, bool b_Writable) override;
   void vv_ServePending() override { b_RunOnce(0); }
   bool vb_ServesThisThread() const override { return m_o_Owner.load() == std::this_thread::get_id(); }
 
@@ -75,9 +81,14 @@ public:
   static CT_PollLoop* spco_GetInstance();
 
 private:
-  // Shared so that a callback that unwatches itself does not destroy the
-  // function it runs in.
-  std::map<int, std::shared_ptr<pf_Ready>> m_ao_Watches;
+  struct st_Watch
+  {
+    // Shared so that a callback that unwatches itself does not destroy the
+    // function it runs in.
+    std::shared_ptr<pf_Ready> pco_Callback;
+    short n_Events = 0;  // poll(2) events
+  };
+  std::map<int, st_Watch> m_ao_Watches;
   // The thread of the watches; no thread while there are none.
   std::atomic<std::thread::id> m_o_Owner{};
 };

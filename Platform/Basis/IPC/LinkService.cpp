@@ -12,6 +12,8 @@ struct CT_LinkService::st_Connection
   uint32_t n_Id = 0;
   std::unique_ptr<CT_LinkConnection> pco_Link;
   bool b_InCallback = false;
+  bool b_Readable = true;  // what the reactor watches it for
+  bool b_Writable = false;
 };
 
 CT_LinkService::CT_LinkService(pf_Message pf_OnMessage, pf_Closed pf_OnClosed)
@@ -59,31 +61,86 @@ void CT_LinkService::v_ServeReady()
   {
     const auto it = m_ao_Connections.find(pco_Conn->n_Id);
     if (it != m_ao_Connections.end() && it->second == pco_Conn)
+    {
       v_Serve(pco_Conn);
+      v_KeepWithinBound();
+    }
   }
 }
 
 void CT_LinkService::v_Serve(const std::shared_ptr<st_Connection>& pco_Conn)
 {
-  pco_Conn->pco_Link->v_ReadAvailable();
-  if (pco_Conn->b_InCallback)
-    return;
-  pco_Conn->b_InCallback = true;
-  st_Message so_Message;
-  while (m_ao_Connections.count(pco_Conn->n_Id) != 0 && pco_Conn->pco_Link->b_Next(&so_Message))
+  CT_LinkConnection* pco_Link = pco_Conn->pco_Link.get();
+  // Further messages of a connection whose callback runs (nested) are read
+  // and wait; what is read beyond one batch waits in the socket.
+  pco_Link->v_ReadAvailable();
+  if (!pco_Conn->b_InCallback)
   {
-    m_pf_OnMessage(pco_Conn->n_Id, so_Message);
-    pco_Conn->pco_Link->v_ReadAvailable();
+    pco_Conn->b_InCallback = true;
+    st_Message so_Message;
+    while (m_ao_Connections.count(pco_Conn->n_Id) != 0 && !pco_Link->b_Overrun() && pco_Link->b_Next(&so_Message))
+      m_pf_OnMessage(pco_Conn->n_Id, so_Message);
+    pco_Conn->b_InCallback = false;
   }
-  pco_Conn->b_InCallback = false;
-  if (pco_Conn->pco_Link->b_IsDead())
+  if (m_ao_Connections.count(pco_Conn->n_Id) == 0)
+    return;
+  pco_Link->b_Flush();
+  if (!pco_Conn->b_InCallback && pco_Link->b_IsDead())
     v_Close(pco_Conn->n_Id);
+  else
+    v_UpdateInterest(pco_Conn.get());
+}
+
+void CT_LinkService::v_UpdateInterest(st_Connection* pco_Conn)
+{
+  // A dead connection waits for nothing: it is closed once its callback
+  // has returned.
+  const CT_LinkConnection& ro_Link = *pco_Conn->pco_Link;
+  const bool b_Readable = !ro_Link.b_IsDead() && !ro_Link.b_InputFull();
+  const bool b_Writable = !ro_Link.b_IsDead() && ro_Link.b_HasOutput();
+  if (b_Readable == pco_Conn->b_Readable && b_Writable == pco_Conn->b_Writable)
+    return;
+  pco_Conn->b_Readable = b_Readable;
+  pco_Conn->b_Writable = b_Writable;
+  CT_LinkReactor::spco_Get()->vv_SetInterest(ro_Link.i_GetFd(), b_Readable, b_Writable);
+}
+
+void CT_LinkService::v_KeepWithinBound()
+{
+  for (;;)
+  {
+    size_t n_Held = 0;
+    const st_Connection* pcco_Oldest = nullptr;
+    for (const auto& [n_Id, pco_Conn] : m_ao_Connections)
+    {
+      const CT_LinkConnection& ro_Link = *pco_Conn->pco_Link;
+      n_Held += ro_Link.n_GetHeld();
+      if (ro_Link.n_GetHeldSince() != 0 &&
+          (pcco_Oldest == nullptr || ro_Link.n_GetHeldSince() < pcco_Oldest->pco_Link->n_GetHeldSince()))
+        pcco_Oldest = pco_Conn.get();
+    }
+    if (n_Held <= sn_MaxHeld || pcco_Oldest == nullptr)
+      return;
+    v_Close(pcco_Oldest->n_Id);
+  }
 }
 
 bool CT_LinkService::b_Send(uint32_t n_Connection, const st_Message& so_Message)
 {
   const auto it = m_ao_Connections.find(n_Connection);
-  return it != m_ao_Connections.end() && it->second->pco_Link->b_Send(so_Message);
+  if (it == m_ao_Connections.end())
+    return false;
+  st_Connection& ro_Conn = *it->second;
+  const bool b_Queued = ro_Conn.pco_Link->b_Queue(so_Message);
+  // Serving the connection's messages closes it or asks the reactor for
+  // room when the callbacks are done; outside them, that is done here.
+  if (ro_Conn.b_InCallback)
+    return b_Queued;
+  if (b_Queued)
+    v_UpdateInterest(&ro_Conn);
+  else
+    v_Close(n_Connection);
+  return b_Queued;
 }
 
 void CT_LinkService::v_Close(uint32_t n_Connection)
@@ -93,6 +150,9 @@ void CT_LinkService::v_Close(uint32_t n_Connection)
     return;
   const std::shared_ptr<st_Connection> pco_Conn = it->second;  // kept while a callback may run on it
   m_ao_Connections.erase(it);
+  // A last answer (the acknowledgement of a TERMINATE) goes out if the
+  // socket takes it now.
+  pco_Conn->pco_Link->b_Flush();
   CT_LinkReactor::spco_Get()->vv_Unwatch(pco_Conn->pco_Link->i_GetFd());
   m_pf_OnClosed(n_Connection);
 }

@@ -11,12 +11,26 @@
 // the protocol is dropped and the closed callback runs for it once (after
 // any callback of its own has returned, unless that callback drops it).
 //
+// Answers are queued (CT_LinkConnection::b_Queue) and sent as the peer
+// reads them: the reactor calls back when a socket has room again, so a
+// peer that reads nothing costs the others no wait, and one that lets more
+// than CT_LinkConnection::sn_MaxOutput bytes pile up is dropped. Each round
+// reads at most CT_LinkConnection::sn_ReadBatch bytes of each connection,
+// so a busy peer does not keep the others waiting either.
+//
+// All connections of a service hold at most sn_MaxHeld bytes between them
+// (frames read and not yet served, answers not yet read): when they hold
+// more, the connection that has held bytes longest is dropped, then the
+// next, until they are within it. A connection holding the largest frame
+// allowed is within it alone.
+//
 // Connections are numbered from 1. One thread (the reactor's).
 #pragma once
 
 #include "Platform/Basis/Core/Export.h"
 #include "Platform/Basis/IPC/LinkWire.h"
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -32,6 +46,9 @@ public:
   using pf_Message = std::function<void(uint32_t n_Connection, const st_Message& so_Message)>;
   using pf_Closed = std::function<void(uint32_t n_Connection)>;
 
+  // What all connections of a service hold at most between them.
+  static constexpr size_t sn_MaxHeld = 256u * 1024 * 1024;
+
   CT_LinkService(pf_Message pf_OnMessage, pf_Closed pf_OnClosed);
   ~CT_LinkService();
   CT_LinkService(const CT_LinkService&) = delete;
@@ -42,7 +59,8 @@ public:
   bool b_IsOpen() const { return m_pco_Listener != nullptr; }
   // Accepts and serves what has arrived, without blocking.
   void v_ServeReady();
-  // Sends on a connection; false when it is gone.
+  // Queues an answer on a connection; false when it is gone (or is dropped
+  // now, its queue over the bound).
   bool b_Send(uint32_t n_Connection, const st_Message& so_Message);
   // Drops a connection (the closed callback runs); nothing when unknown.
   void v_Close(uint32_t n_Connection);
@@ -50,6 +68,12 @@ public:
 private:
   struct st_Connection;
   void v_Serve(const std::shared_ptr<st_Connection>& pco_Conn);
+  // Asks the reactor for what the connection waits for now: more bytes
+  // (unless it holds its most), room to send (while answers are queued).
+  void v_UpdateInterest(st_Connection* pco_Conn);
+  // Drops the connections that have held bytes longest while all hold more
+  // than sn_MaxHeld.
+  void v_KeepWithinBound();
 
   pf_Message m_pf_OnMessage;
   pf_Closed m_pf_OnClosed;

@@ -6,6 +6,7 @@
 #include "Platform/Basis/Time/Clock.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -114,11 +115,16 @@ CT_LinkConnection* CT_LinkConnection::spco_Connect(const char* qccz_Kind, const 
 void CT_LinkConnection::v_ReadAvailable()
 {
   char ac[16384];
-  while (!m_b_Dead)
+  size_t n_Read = 0;
+  while (!m_b_Dead && n_Read < sn_ReadBatch && !b_InputFull())
   {
-    const ssize_t i_Read = recv(m_i_Fd, ac, sizeof ac, 0);
+    const size_t n_Room = sn_MaxInput - (m_o_Input.size() - m_n_Taken);
+    const ssize_t i_Read = recv(m_i_Fd, ac, std::min(sizeof ac, n_Room), 0);
     if (i_Read > 0)
-      m_o_Input.append(ac, static_cast<size_t>(i_Read));
+    {
+      v_KeepInput(ac, static_cast<size_t>(i_Read));
+      n_Read += static_cast<size_t>(i_Read);
+    }
     else if (i_Read < 0 && errno == EINTR)
       continue;
     else
@@ -130,11 +136,67 @@ void CT_LinkConnection::v_ReadAvailable()
   }
 }
 
+namespace
+{
+// Appends to a buffer whose bytes before *pn_Done are done with. When it
+// must grow, it takes twice what it holds, but no more than n_Most (as
+// long as the bytes fit): a big frame takes its own size, not up to twice
+// that. The bytes done with stay behind.
+void v_Append(std::string* po_Buffer, size_t* pn_Done, const char* pc_Bytes, size_t n_Size, size_t n_Most)
+{
+  const size_t n_Held = po_Buffer->size() - *pn_Done;
+  if (po_Buffer->size() + n_Size > po_Buffer->capacity())
+  {
+    const size_t n_Capacity = std::max(n_Held + n_Size, std::min(2 * n_Held, n_Most));
+    // A fresh string takes the capacity asked for.
+    std::string o_Grown;
+    o_Grown.reserve(n_Capacity);
+    o_Grown.append(*po_Buffer, *pn_Done, n_Held);
+    po_Buffer->swap(o_Grown);
+    *pn_Done = 0;
+  }
+  po_Buffer->append(pc_Bytes, n_Size);
+}
+
+// Empties a buffer; a big one gives its memory back.
+void v_Release(std::string* po_Buffer, size_t* pn_Done)
+{
+  if (po_Buffer->capacity() > CT_LinkConnection::sn_ReadBatch)
+    std::string().swap(*po_Buffer);
+  else
+    po_Buffer->clear();
+  *pn_Done = 0;
+}
+}  // namespace
+
+void CT_LinkConnection::v_KeepInput(const char* pc_Bytes, size_t n_Size)
+{
+  // The frame being read, once its length has come.
+  size_t n_Most = sn_MaxInput;
+  if (m_o_Input.size() - m_n_Taken >= 4)
+  {
+    const auto* pcb = reinterpret_cast<const unsigned char*>(m_o_Input.data() + m_n_Taken);
+    n_Most = std::min(n_Most, 4 + (pcb[0] | size_t{pcb[1]} << 8 | size_t{pcb[2]} << 16 | size_t{pcb[3]} << 24));
+  }
+  v_Append(&m_o_Input, &m_n_Taken, pc_Bytes, n_Size, n_Most);
+  v_NoteHeld();
+}
+
+void CT_LinkConnection::v_NoteHeld()
+{
+  static std::atomic<uint64_t> sn_Order{0};
+  const bool b_Holds = m_n_Taken < m_o_Input.size() || b_HasOutput();
+  if (!b_Holds)
+    m_n_HeldSince = 0;
+  else if (m_n_HeldSince == 0)
+    m_n_HeldSince = ++sn_Order;
+}
+
 bool CT_LinkConnection::b_Next(st_Message* pso_Message)
 {
   size_t n_Payload = 0;
-  const auto* pcb = reinterpret_cast<const unsigned char*>(m_o_Input.data());
-  switch (e_SplitFrame(pcb, m_o_Input.size(), &n_Payload))
+  const auto* pcb = reinterpret_cast<const unsigned char*>(m_o_Input.data() + m_n_Taken);
+  switch (e_SplitFrame(pcb, m_o_Input.size() - m_n_Taken, &n_Payload))
   {
     case et_Split::et_More:
       return false;
@@ -149,33 +211,67 @@ bool CT_LinkConnection::b_Next(st_Message* pso_Message)
     m_b_Dead = true;
     return false;
   }
-  m_o_Input.erase(0, 4 + n_Payload);
+  m_n_Taken += 4 + n_Payload;
+  if (m_n_Taken == m_o_Input.size())
+    v_Release(&m_o_Input, &m_n_Taken);
+  v_NoteHeld();
   return true;
 }
 
-bool CT_LinkConnection::b_Send(const st_Message& so_Message)
+bool CT_LinkConnection::b_Queue(const st_Message& so_Message)
 {
   if (m_b_Dead)
     return false;
   std::string o_Frame;
   v_EncodeFrame(so_Message, &o_Frame);
-  size_t n_Done = 0;
-  while (n_Done < o_Frame.size())
+  if (m_o_Output.size() - m_n_Sent + o_Frame.size() > sn_MaxOutput)
   {
-    const ssize_t i_Sent = send(m_i_Fd, o_Frame.data() + n_Done, o_Frame.size() - n_Done, MSG_NOSIGNAL);
-    if (i_Sent > 0)
-    {
-      n_Done += static_cast<size_t>(i_Sent);
-      continue;
-    }
-    if (i_Sent < 0 && errno == EINTR)
-      continue;
-    pollfd so_Fd{m_i_Fd, POLLOUT, 0};
-    if (i_Sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && poll(&so_Fd, 1, sn_WriteWaitMs) == 1 &&
-        (so_Fd.revents & POLLOUT) != 0)
-      continue;
+    v_Release(&m_o_Output, &m_n_Sent);
     m_b_Dead = true;
+    m_b_Overrun = true;
+    v_NoteHeld();
     return false;
+  }
+  if (m_o_Output.empty())
+    m_o_Output.swap(o_Frame);
+  else
+    v_Append(&m_o_Output, &m_n_Sent, o_Frame.data(), o_Frame.size(), sn_MaxOutput);
+  v_NoteHeld();
+  return b_Flush();
+}
+
+bool CT_LinkConnection::b_Flush()
+{
+  while (!m_b_Dead && b_HasOutput())
+  {
+    const ssize_t i_Sent = send(m_i_Fd, m_o_Output.data() + m_n_Sent, m_o_Output.size() - m_n_Sent,
+                                MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (i_Sent > 0)
+      m_n_Sent += static_cast<size_t>(i_Sent);
+    else if (i_Sent < 0 && errno == EINTR)
+      continue;
+    else if (i_Sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+      return true;
+    else
+      m_b_Dead = true;
+  }
+  if (!b_HasOutput() || m_b_Dead)
+    v_Release(&m_o_Output, &m_n_Sent);
+  v_NoteHeld();
+  return !m_b_Dead;
+}
+
+bool CT_LinkConnection::b_Send(const st_Message& so_Message)
+{
+  if (!b_Queue(so_Message))
+    return false;
+  while (b_HasOutput())
+  {
+    pollfd so_Fd{m_i_Fd, POLLOUT, 0};
+    if (poll(&so_Fd, 1, sn_WriteWaitMs) != 1 || (so_Fd.revents & POLLOUT) == 0)
+      m_b_Dead = true;
+    if (!b_Flush())
+      return false;
   }
   return true;
 }

@@ -9,8 +9,18 @@
 //
 // A connection carries frames (LinkWire.h) both ways. Reading never
 // blocks; a frame that announces more than the limit, or a payload that
-// does not decode, ends that connection only. Writing waits for room up to
-// five real seconds (a peer that reads nothing for that long is dropped).
+// does not decode, ends that connection only. A connection holds at most
+// sn_MaxInput bytes read and not yet taken (one whole frame of the largest
+// size): it reads no more until a message is taken. A frame being read
+// takes memory as it arrives, never more than its own size.
+//
+// Sending queues the frame and sends what the socket takes at once. A
+// client sends with b_Send, which waits for room up to five real seconds
+// (a peer that reads nothing for that long is dropped); a server queues
+// with b_Queue and sends the rest with b_Flush when the socket has room
+// again (its reactor tells), so a peer that reads nothing never holds it
+// up. A peer that lets more than sn_MaxOutput bytes of answers pile up is
+// dropped.
 //
 // Connecting never blocks: a server whose queue of waiting connections is
 // full gets a second on the process clock, then the connect fails (1460).
@@ -49,13 +59,43 @@ public:
   // failed; a dead connection sends and delivers nothing more.
   bool b_IsDead() const { return m_b_Dead; }
 
-  // Reads whatever has arrived, without blocking.
+  // What a connection holds at most of what it read and has not taken.
+  static constexpr size_t sn_MaxInput = 4 + size_t{sn_MaxPayload};
+  // What a connection holds at most of frames its peer has not read yet.
+  static constexpr size_t sn_MaxOutput = 2 * sn_MaxInput;
+  // What one call of v_ReadAvailable reads at most, so that one busy peer
+  // cannot keep a server from the others.
+  static constexpr size_t sn_ReadBatch = 65536;
+
+  // Reads what has arrived, up to sn_ReadBatch bytes and never past
+  // sn_MaxInput held, without blocking.
   void v_ReadAvailable();
   // Takes the next whole message read so far; false when there is none
   // (and, for a bad frame, the connection is dead).
   bool b_Next(st_Message* pso_Message);
-  // Sends a message; false (connection dead) when it cannot.
+  // Sends a message, waiting for room (see above); false (connection dead)
+  // when it cannot.
   bool b_Send(const st_Message& so_Message);
+  // Queues a message and sends what the socket takes without waiting;
+  // false (connection dead) when it cannot, or when the queue would hold
+  // more than sn_MaxOutput bytes.
+  bool b_Queue(const st_Message& so_Message);
+  // Sends what is queued as far as the socket takes it, without waiting;
+  // false (connection dead) when a send fails.
+  bool b_Flush();
+
+  // Whether the queue went over sn_MaxOutput (the connection is dead).
+  bool b_Overrun() const { return m_b_Overrun; }
+  // Whether frames wait in the queue for room in the socket.
+  bool b_HasOutput() const { return m_n_Sent < m_o_Output.size(); }
+  // Whether the bytes held read reach sn_MaxInput (nothing more is read).
+  bool b_InputFull() const { return m_o_Input.size() - m_n_Taken >= sn_MaxInput; }
+  // The memory the connection holds for frames in and out.
+  size_t n_GetHeld() const { return m_o_Input.capacity() + m_o_Output.capacity(); }
+  // An order number, process-wide, of the moment the connection began to
+  // hold bytes read or queued: the smaller, the longer it has held some.
+  // 0 while it holds none.
+  uint64_t n_GetHeldSince() const { return m_n_HeldSince; }
 
   enum class et_Wait
   {
@@ -73,9 +113,20 @@ public:
   et_Wait e_WaitFor(uint32_t n_Sequence, unsigned n_TimeoutMs, st_Message* pso_Answer);
 
 private:
+  // Keeps bytes read, growing the buffer at most to the size of the frame
+  // being read.
+  void v_KeepInput(const char* pc_Bytes, size_t n_Size);
+  // Notes the start or the end of holding bytes.
+  void v_NoteHeld();
+
   int m_i_Fd;
   bool m_b_Dead = false;
-  std::string m_o_Input;  // bytes read and not yet taken
+  bool m_b_Overrun = false;
+  std::string m_o_Input;  // bytes read; those before m_n_Taken are taken
+  size_t m_n_Taken = 0;
+  std::string m_o_Output;  // frames queued; those before m_n_Sent are sent
+  size_t m_n_Sent = 0;
+  uint64_t m_n_HeldSince = 0;
   std::vector<uint32_t> m_an_Waiting;           // the numbers waited for, outermost first
   std::map<uint32_t, st_Message> m_aso_Parked;  // answers that came for a wait further out
 };

@@ -91,8 +91,22 @@ bool CT_FileOutput::vb_Open()
     v_Fail();
     return false;
   }
-  const int i_Flags = O_WRONLY | O_CREAT | O_CLOEXEC | (m_eo_Mode == et_Append ? O_APPEND : O_TRUNC);
-  m_h_File = ::open(m_o_Path.c_str(), i_Flags, 0666);
+  int i_Flags = O_WRONLY | O_CREAT | O_CLOEXEC;
+  mode_t n_Mode = 0666;
+  switch (m_eo_Mode)
+  {
+    case et_Create:
+      i_Flags |= O_TRUNC;
+      break;
+    case et_Append:
+      i_Flags |= O_APPEND;
+      break;
+    case et_CreateNew:
+      i_Flags |= O_EXCL | O_NOFOLLOW;
+      n_Mode = 0600;
+      break;
+  }
+  m_h_File = ::open(m_o_Path.c_str(), i_Flags, n_Mode);
   if (m_h_File < 0)
   {
     v_Fail();

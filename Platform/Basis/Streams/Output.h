@@ -109,6 +109,8 @@ public:
   {
     et_Create,  // create the file, or empty an existing one
     et_Append,  // create the file, or add to the end of an existing one
+    et_CreateNew,  // create a file of the user's alone (mode 0600) where none is; anything at
+                   // the name, a symbolic link included, fails the open (EEXIST)
   };
 
   static constexpr size_t sn_BlockSize = 65536;

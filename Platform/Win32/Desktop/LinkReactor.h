@@ -14,11 +14,18 @@
 #include "Platform/Basis/IPC/LinkReactor.h"
 #include "Platform/Win32/Win32Export.h"
 
+#include <map>
+
 class QLX_WIN32_API CT_QtLinkReactor : public CT_LinkReactor
 {
 public:
   bool vb_Watch(int i_Fd, pf_Ready pf_Callback) override;
   void vv_Unwatch(int i_Fd) override;
+  void vv_SetInterest(int i_Fd, bool b_Readable, bool b_Writable) override;
   void vv_ServePending() override;
   bool vb_ServesThisThread() const override;
+
+private:
+  // The callbacks of the watched descriptors, kept while a watch is idle.
+  std::map<int, pf_Ready> m_apf_Watches;
 };

@@ -559,7 +559,7 @@ void CT_RTFClipboardContext::vv_Emit(const CT_RTF_Text* pcco_Text, unsigned n_Fr
   std::unique_ptr<CT_Output> po_Output;
   if (pcco_File)
   {
-    auto po_File = std::make_unique<CT_FileOutput>(pcco_File->o_GetSystemPath(), CT_FileOutput::et_Create);
+    auto po_File = std::make_unique<CT_FileOutput>(pcco_File->o_GetSystemPath(), CT_FileOutput::et_CreateNew);
     if (!po_File->vb_Open())
       return;
     po_Output = std::move(po_File);

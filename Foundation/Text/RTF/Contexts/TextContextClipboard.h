@@ -148,7 +148,10 @@ public:
   // state 0, no document held.
   void v_Drop() { v_Reset(); }
   // Writes the items from..to of the text as a whole document: to the
-  // output file when one is set, else onto the clipboard.
+  // output file when one is set, else onto the clipboard. The output file is
+  // made anew, private (mode 0600) and never through a symbolic link: a file
+  // or link already at its name fails the write (the caller removes a stale
+  // one first).
   void vv_Emit(const CT_RTF_Text* pcco_Text, unsigned n_From, unsigned n_To, CT_RTF_Position* pco_Position,
                unsigned n_SourceColor, unsigned n_TargetColor) override;
 
