@@ -7,7 +7,8 @@
 # seconds and peak resident memory: an entity bomb, 200,000 "<div/>", end
 # tags in attribute values and in comments, a tag of 200,000 attributes, a
 # FIFO nobody writes to, and (from-rtf) a working RTF file of 100,000 fonts
-# and one past the RTF size bound. Each must end in about 2 s or less, well
+# (read back; the batch Translate's merge of its fonts is the text library's
+# CT_RTF_Xlate) and one past the RTF size bound. Each must end in about 2 s or less, well
 # under 500 MB, refused (status 1 and a message) or converted (status 0).
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -17,10 +17,12 @@
 // Costs: one stat, one read of the file. No state; any thread.
 #pragma once
 
+#include "Convert/ConvertExport.h"
+
 #include <cstdint>
 #include <string>
 
 inline constexpr uint32_t sn_Convert_FileRefused = 36003;
 
-bool sb_Convert_CheckDocumentFile(const std::string& o_Path);
-bool sb_Convert_ReadDocumentFile(const std::string& o_Path, uint64_t n_MaxBytes, std::string* po_Bytes);
+QLX_CONVERT_API bool sb_Convert_CheckDocumentFile(const std::string& o_Path);
+QLX_CONVERT_API bool sb_Convert_ReadDocumentFile(const std::string& o_Path, uint64_t n_MaxBytes, std::string* po_Bytes);
