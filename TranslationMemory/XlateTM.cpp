@@ -9,6 +9,7 @@
 #include "TranslationMemory/TranslationMemory.h"
 
 #include <string_view>
+#include <unordered_set>
 
 namespace
 {
@@ -73,9 +74,14 @@ void CT_RTF_XlateTM::v_MakeXlateFontTable(CT_RTF_FontTable* pco_Document, CT_RTF
 void CT_RTF_XlateTM::v_MakeXlateFontTable(CT_RTF_FontTable* pco_Document, CT_TranslationMemory* pco_TM)
 {
   CT_RTF_FontTable* pco_Own = pco_TM->pco_GetFontTable();
+  // By hashed name: a document of many fonts costs one pass, not one
+  // search of the TM's table per font.
+  std::unordered_set<std::u16string_view> o_OwnNames;
+  for (unsigned n = 1; n <= pco_Own->n_GetFonts(); ++n)
+    o_OwnNames.insert(pco_Own->pco_AtGetFont(n)->pcco_GetName()->o_GetText());
   bool b_Missing = false;
   for (unsigned n = 1; n <= pco_Document->n_GetFonts() && !b_Missing; ++n)
-    b_Missing = pco_Own->pco_GetFont(pco_Document->pco_AtGetFont(n)->qcuz_GetName()) == nullptr;
+    b_Missing = o_OwnNames.count(pco_Document->pco_AtGetFont(n)->pcco_GetName()->o_GetText()) == 0;
   {
     // Fonts to add: map against the table as stored, under the lock.
     CT_TMWriteLock o_Lock(b_Missing ? pco_TM : nullptr);

@@ -8,6 +8,7 @@
 #include "Convert/Events/Emitter.h"
 #include "Convert/SGML/EncodingNames.h"
 #include "Convert/SGML/SGMLEmitter.h"
+#include "Convert/SGML/SGMLReader.h"
 #include "Convert/Settings/SGMLSettings.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Streams/Output.h"
@@ -120,7 +121,15 @@ template <class Reader>
 void sv_CheckRewrite(std::string_view o_Bytes, const CT_Convert_ReaderSettings& ro_Settings)
 {
   CT_Checker o_First;
-  sv_Check(Reader(&o_First, "", &ro_Settings).b_ReadBytes(o_Bytes));
+  if (!Reader(&o_First, "", &ro_Settings).b_ReadBytes(o_Bytes))
+  {
+    // The one refusal of a document in memory: entities expanding past
+    // their bounds (the page read by the tokenizer, for the HTML reader).
+    CT_ErrorManager* pco_Errors = CT_ErrorManager::spco_ErrorManager;
+    sv_Check(pco_Errors->b_IsPending() && pco_Errors->n_GetErrorCode() == CT_SGMLReader::sn_InputError);
+    pco_Errors->v_ClearError();
+    return;
+  }
   sv_Check(o_First.m_b_Ended);
   const bool b_Utf16 = o_Bytes.substr(0, 2) == "\xFF\xFE" || o_Bytes.substr(0, 2) == "\xFE\xFF";
   const uint32_t n_Page = o_First.m_b_Unicode ? CT_CodePage::sn_Utf8 : static_cast<uint32_t>(o_First.m_i_CodePage);

@@ -3,7 +3,8 @@
 // The first byte chooses the page's code page when it declares none (1252,
 // 932, 1251) and the line-end filter's mode; the rest is the page.
 // Invariants:
-//   - reading never fails and sends its events in order
+//   - reading never fails (but for entities past their bounds in a page
+//     the tokenizer reads) and sends its events in order
 //     (ConvertFuzzChecker.h), through the filter too;
 //   - written back in the page it was read in and read again, a page gives
 //     the same events: tags come back byte for byte, text as it was read
@@ -38,8 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
   CT_Checker o_Filtered;
   Filter::CT_CRLFFilter o_Filter(&o_Filtered, data[0] / 3 % 3, &o_Settings);
-  sv_Check(CT_HTMLReader(&o_Filter, "", &o_Settings).b_ReadBytes(o_Bytes));
-  sv_Check(o_Filtered.m_b_Ended);
+  if (CT_HTMLReader(&o_Filter, "", &o_Settings).b_ReadBytes(o_Bytes))
+    sv_Check(o_Filtered.m_b_Ended);
+  // else an entity bomb in a page the tokenizer reads: the rewrite check
+  // sees the same refusal.
 
   convert_fuzz::sv_CheckRewrite<CT_HTMLReader>(o_Bytes, o_Settings);
   return 0;

@@ -2,9 +2,10 @@
 //
 // The first byte chooses the markup (HTML, SGML, XML) and the document
 // code page (1252, 932, 1251); the rest is the document. Invariants:
-//   - reading never fails and sends its events in order: one document
-//     start first, one end last, no empty text or tag, no paragraph end
-//     without content before it;
+//   - reading never fails (but for entities past their bounds, refused
+//     with CT_SGMLReader::sn_InputError) and sends its events in order:
+//     one document start first, one end last, no empty text or tag, no
+//     paragraph end without content before it;
 //   - written back in the page it was read in (UTF-8 for a Unicode
 //     document without a UTF-16 mark) and read again, a document gives
 //     the same events, so tags and text survive, except that a tag

@@ -3,6 +3,7 @@
 
 #include "Convert/Events/Emitter.h"
 #include "Convert/Events/ParagraphBuilder.h"
+#include "Convert/Files/DocumentFile.h"
 #include "Convert/SGML/DocumentDecoder.h"
 #include "Convert/SGML/SGMLReader.h"
 #include "Convert/Settings/SGMLSettings.h"
@@ -13,6 +14,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <span>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -86,34 +89,263 @@ bool sb_IsAsciiAlpha(char c)
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-// How deep the elements of the page could nest at most: start tags less
-// end tags, counting only elements that need an end tag (neither void nor
-// closed by their neighbours, as p, li and td are). The parser checks its
-// stack of open elements at every tag, so its time grows with the square
-// of the depth: 40,000 nested elements take it seconds, 200,000 minutes.
-size_t sn_NestingBound(std::string_view o)
+bool sb_IsHtmlSpace(char c)
 {
-  static const std::string_view sao_Loose[] = {
-    "area", "base", "br", "col", "colgroup", "dd", "dt", "embed", "hr", "img", "input", "li", "link", "meta",
-    "optgroup", "option", "p", "param", "rp", "rt", "source", "tbody", "td", "tfoot", "th", "thead", "tr", "track",
-    "wbr"};
-  size_t n_Depth = 0, n_Max = 0;
-  std::string o_Name;
-  for (size_t n = o.find('<'); n != std::string_view::npos; n = o.find('<', n + 1))
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+bool sb_IsOneOf(std::string_view o_Name, std::span<const std::string_view> ao_Sorted)
+{
+  return std::binary_search(ao_Sorted.begin(), ao_Sorted.end(), o_Name);
+}
+
+// Elements that never nest: void ones, and those their neighbours close (p,
+// li, td and the like).
+constexpr std::string_view sao_Loose[] = {
+  "area", "base", "br", "col", "colgroup", "dd", "dt", "embed", "hr", "img", "input", "li", "link", "meta",
+  "optgroup", "option", "p", "param", "rp", "rt", "source", "tbody", "td", "tfoot", "th", "thead", "tr", "track",
+  "wbr"};
+// Elements whose content the tokenizer reads as text up to their end tag.
+constexpr std::string_view sao_Raw[] = {"iframe", "noembed", "noframes", "script", "style", "textarea", "title", "xmp"};
+// Start tags that leave SVG or MathML content for HTML (where "/>" closes
+// nothing).
+constexpr std::string_view sao_Breakout[] = {
+  "b", "big", "blockquote", "body", "br", "center", "code", "dd", "div", "dl", "dt", "em", "embed", "font", "h1",
+  "h2", "h3", "h4", "h5", "h6", "head", "hr", "i", "img", "li", "listing", "menu", "meta", "nobr", "ol", "p", "pre",
+  "ruby", "s", "small", "span", "strike", "strong", "sub", "sup", "table", "tt", "u", "ul", "var"};
+
+// Whether o holds at n the tag start o_Tag ("</title", letters compared
+// case-blind) ended by a space, '/' or '>', as an end tag of raw text is.
+bool sb_TagAt(std::string_view o, size_t n, std::string_view o_Tag)
+{
+  if (o.size() - n <= o_Tag.size())
+    return false;
+  for (size_t i = 0; i < o_Tag.size(); ++i)
   {
-    const bool b_End = n + 1 < o.size() && o[n + 1] == '/';
-    size_t n_Name = n + (b_End ? 2 : 1);
-    o_Name.clear();
-    for (; n_Name < o.size() && (sb_IsAsciiAlpha(o[n_Name]) || (o[n_Name] >= '0' && o[n_Name] <= '9')); ++n_Name)
-      o_Name.push_back(static_cast<char>(o[n_Name] | 0x20));
-    if (o_Name.empty() || std::binary_search(std::begin(sao_Loose), std::end(sao_Loose), o_Name))
-      continue;
-    if (b_End)
-      n_Depth -= n_Depth > 0 ? 1 : 0;
-    else if (const size_t n_Close = o.find('>', n_Name); n_Close == std::string_view::npos || o[n_Close - 1] != '/')
-      n_Max = std::max(n_Max, ++n_Depth);
+    const char c = o[n + i];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c) != o_Tag[i])
+      return false;
   }
-  return n_Max;
+  const char c = o[n + o_Tag.size()];
+  return sb_IsHtmlSpace(c) || c == '/' || c == '>';
+}
+
+// Where a comment whose text starts at n ends: after its first "-->" or
+// "--!>", or at the end of the page.
+size_t sn_CommentEnd(std::string_view o, size_t n)
+{
+  for (; (n = o.find("--", n)) != std::string_view::npos; ++n)
+    if (o.substr(n + 2, 1) == ">" || o.substr(n + 2, 2) == "!>")
+      return n + (o[n + 2] == '>' ? 3 : 4);
+  return o.size();
+}
+
+// Where the text of a raw element starting at n ends: at its end tag
+// o_EndTag ("</title"), or at the end of the page.
+size_t sn_RawEnd(std::string_view o, size_t n, const std::string& o_EndTag)
+{
+  for (; (n = o.find('<', n)) != std::string_view::npos; ++n)
+    if (sb_TagAt(o, n, o_EndTag))
+      return n;
+  return o.size();
+}
+
+// The same for script text, whose end tag an escaped "<!--" holding a
+// "<script" hides until its own "</script" or the "-->".
+size_t sn_ScriptEnd(std::string_view o, size_t n)
+{
+  enum class et_State : uint8_t
+  {
+    es_Data,
+    es_Escaped,
+    es_DoubleEscaped
+  } eo = et_State::es_Data;
+  for (; n < o.size(); ++n)
+  {
+    if (o[n] == '-' && eo != et_State::es_Data && o.substr(n, 3) == "-->")
+      eo = et_State::es_Data;
+    else if (o[n] != '<')
+      continue;
+    else if (eo == et_State::es_Data && o.substr(n, 4) == "<!--")
+      eo = et_State::es_Escaped;
+    else if (sb_TagAt(o, n, "</script"))
+    {
+      if (eo != et_State::es_DoubleEscaped)
+        return n;
+      eo = et_State::es_Escaped;
+    }
+    else if (eo == et_State::es_Escaped && sb_TagAt(o, n, "<script"))
+      eo = et_State::es_DoubleEscaped;
+  }
+  return o.size();
+}
+
+// What the parser will have to do with a page, read as an HTML5 tokenizer
+// reads it (comments, quoted attribute values and the text of raw elements
+// hold no tags; "<div/>" opens a div), in one pass: how deep its elements
+// could nest and the most attributes one tag has. The parser checks its
+// stack of open elements at every tag, so its time grows with the square of
+// the depth (40,000 nested elements take it seconds, 200,000 minutes), and
+// it compares each attribute with the tag's others, so with the square of
+// their number too.
+//
+// The nesting is an upper bound: an end tag closes only an element open
+// under its name (a stray one closes nothing), and closes everything opened
+// after it, as the parser does; elements that never nest are not counted.
+// Inside a raw element every tag-like "<name" counts as a start and no end
+// tag closes anything (in SVG a style element is no raw one).
+struct st_PageCost
+{
+  size_t n_Nesting = 0;
+  size_t n_Attributes = 0;  // of the tag with the most
+};
+
+class CT_PageScan
+{
+public:
+  explicit CT_PageScan(std::string_view o_Page) : m_o(o_Page) {}
+  st_PageCost so_Run();
+
+private:
+  // Reads the tag starting at m_n ('<' and a letter, or "</" and a letter).
+  void v_Tag(bool b_End);
+  // Skips the text of the raw element o_Name, counting what could be tags.
+  void v_RawText(const std::string& o_Name);
+  void v_Open(const std::string& o_Name);
+  void v_Close(const std::string& o_Name);
+  size_t n_Find(std::string_view o_What, size_t n_From) const
+  {
+    const size_t n = m_o.find(o_What, n_From);
+    return n == std::string_view::npos ? m_o.size() : n;
+  }
+
+  std::string_view m_o;
+  size_t m_n = 0;
+  st_PageCost m_so_Cost;
+  std::vector<std::string> m_ao_Open;
+  std::unordered_map<std::string, size_t> m_o_OpenCount;  // name: how often in m_ao_Open
+  std::string m_o_Name;
+};
+
+st_PageCost CT_PageScan::so_Run()
+{
+  while ((m_n = m_o.find('<', m_n)) != std::string_view::npos)
+  {
+    const char c = m_n + 1 < m_o.size() ? m_o[m_n + 1] : '\0';
+    if (sb_IsAsciiAlpha(c))
+      v_Tag(false);
+    else if (c == '/' && m_n + 2 < m_o.size() && sb_IsAsciiAlpha(m_o[m_n + 2]))
+      v_Tag(true);
+    else if (m_o.substr(m_n, 4) == "<!--")
+    {
+      // "<!-->" and "<!--->" are empty comments; else through "-->" or "--!>".
+      if (m_o.substr(m_n + 4, 1) == ">")
+        m_n += 5;
+      else if (m_o.substr(m_n + 4, 2) == "->")
+        m_n += 6;
+      else
+        m_n = sn_CommentEnd(m_o, m_n + 4);
+    }
+    else if (c == '!' || c == '?' || c == '/')
+      m_n = n_Find(">", m_n + 2);  // a declaration or a bogus comment, up to its '>'
+    else
+      ++m_n;
+  }
+  return m_so_Cost;
+}
+
+void CT_PageScan::v_Tag(bool b_End)
+{
+  size_t n = m_n + (b_End ? 2 : 1);
+  m_o_Name.clear();
+  for (; n < m_o.size() && !sb_IsHtmlSpace(m_o[n]) && m_o[n] != '/' && m_o[n] != '>'; ++n)
+    m_o_Name.push_back(m_o[n] >= 'A' && m_o[n] <= 'Z' ? static_cast<char>(m_o[n] | 0x20) : m_o[n]);
+  // Attributes: a name up to a space, '/', '>' or '='; after '=' a value
+  // quoted or up to a space or '>'.
+  size_t n_Attributes = 0;
+  bool b_SelfClosing = false;
+  while (n < m_o.size() && m_o[n] != '>')
+  {
+    const char c = m_o[n];
+    if (sb_IsHtmlSpace(c))
+    {
+      ++n;
+      continue;
+    }
+    if (c == '/')
+    {
+      b_SelfClosing = n + 1 < m_o.size() && m_o[n + 1] == '>';
+      ++n;
+      continue;
+    }
+    ++n_Attributes;
+    ++n;  // the name's first character may be '=' or a quote
+    while (n < m_o.size() && !sb_IsHtmlSpace(m_o[n]) && m_o[n] != '/' && m_o[n] != '>' && m_o[n] != '=')
+      ++n;
+    while (n < m_o.size() && sb_IsHtmlSpace(m_o[n]))
+      ++n;
+    if (n >= m_o.size() || m_o[n] != '=')
+      continue;
+    for (++n; n < m_o.size() && sb_IsHtmlSpace(m_o[n]);)
+      ++n;
+    if (n < m_o.size() && (m_o[n] == '"' || m_o[n] == '\''))
+      n = n_Find(std::string_view(&m_o[n], 1), n + 1) + 1;
+    else
+      while (n < m_o.size() && !sb_IsHtmlSpace(m_o[n]) && m_o[n] != '>')
+        ++n;
+  }
+  m_n = n;
+  m_so_Cost.n_Attributes = std::max(m_so_Cost.n_Attributes, n_Attributes);
+  if (n >= m_o.size())
+    return;  // a tag the page ends in is no tag
+  if (sb_IsOneOf(m_o_Name, sao_Loose) || ((m_o_Name == "svg" || m_o_Name == "math") && b_SelfClosing))
+    return;
+  if (b_End)
+  {
+    v_Close(m_o_Name);
+    return;
+  }
+  const bool b_Foreign = m_o_OpenCount["svg"] + m_o_OpenCount["math"] > 0;
+  if (b_Foreign && b_SelfClosing && !sb_IsOneOf(m_o_Name, sao_Breakout))
+    return;
+  if (!b_Foreign && sb_IsOneOf(m_o_Name, sao_Raw))
+  {
+    v_RawText(m_o_Name);
+    return;
+  }
+  v_Open(m_o_Name);
+}
+
+void CT_PageScan::v_RawText(const std::string& o_Name)
+{
+  const size_t n_End = o_Name == "script" ? sn_ScriptEnd(m_o, m_n) : sn_RawEnd(m_o, m_n, "</" + o_Name);
+  size_t n_Starts = 1;  // the element's own
+  for (size_t n = m_n; (n = m_o.find('<', n)) < n_End; ++n)
+    n_Starts += n + 1 < m_o.size() && sb_IsAsciiAlpha(m_o[n + 1]) ? 1 : 0;
+  m_so_Cost.n_Nesting = std::max(m_so_Cost.n_Nesting, m_ao_Open.size() + n_Starts);
+  // The end tag, read next, closes nothing: the element was not counted
+  // as open.
+  m_n = n_End;
+}
+
+void CT_PageScan::v_Open(const std::string& o_Name)
+{
+  m_ao_Open.push_back(o_Name);
+  ++m_o_OpenCount[o_Name];
+  m_so_Cost.n_Nesting = std::max(m_so_Cost.n_Nesting, m_ao_Open.size());
+}
+
+void CT_PageScan::v_Close(const std::string& o_Name)
+{
+  const auto it = m_o_OpenCount.find(o_Name);
+  if (it == m_o_OpenCount.end() || it->second == 0)
+    return;
+  for (bool b_Found = false; !b_Found;)
+  {
+    b_Found = m_ao_Open.back() == o_Name;
+    --m_o_OpenCount[m_ao_Open.back()];
+    m_ao_Open.pop_back();
+  }
 }
 
 // The element name of a tag's text ("<b ...>", "</b>"); empty when none.
@@ -413,7 +645,7 @@ CT_HTMLReader::CT_HTMLReader(CT_Convert_Emitter* pco_Emitter, std::string o_Path
 bool CT_HTMLReader::b_Read()
 {
   std::string o_Bytes;
-  if (!sb_Convert_ReadDocument(m_o_Path, &o_Bytes))
+  if (!sb_Convert_ReadDocumentFile(m_o_Path, UINT64_MAX, &o_Bytes))
     return false;
   return b_ReadBytes(o_Bytes);
 }
@@ -433,7 +665,8 @@ bool CT_HTMLReader::b_ReadBytes(std::string_view o_Bytes)
   so.o_Text.clear();
   // A page nested deeper than any real one would keep the parser busy for
   // minutes; the tokenizer reads it in one pass, keeping every byte too.
-  if (sn_NestingBound(o_Page) > sn_MaxNesting)
+  const st_PageCost so_Cost = CT_PageScan(o_Page).so_Run();
+  if (so_Cost.n_Nesting > sn_MaxNesting || so_Cost.n_Attributes > sn_MaxAttributes)
     return CT_SGMLReader(m_pco_Emitter, m_o_Path, m_pcco_Settings).b_ReadBytes(o_Bytes);
   m_pco_Emitter->vv_BeginDocument(so.i_CodePage, so.b_Unicode);
   QLX_RETURN_IF_ERROR(false);

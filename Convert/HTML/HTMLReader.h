@@ -29,17 +29,24 @@
 // the settings' page); the page is decoded to UTF-8 for the parser. UTF-8
 // and UTF-16 pages are reported as Unicode with code page -1.
 //
-// A page whose elements could nest deeper than sn_MaxNesting (start tags
-// less end tags, leaving out elements that need no end tag) is read by the
-// SGML tokenizer (SGMLReader.h) instead: the parser's time grows with the
-// square of the nesting (40,000 nested elements take it seconds), the
-// tokenizer's does not; it too keeps every byte.
+// A page whose elements could nest deeper than sn_MaxNesting, or with a
+// tag of more than sn_MaxAttributes attributes, is read by the SGML
+// tokenizer (SGMLReader.h) instead: the parser's time grows with the square
+// of the nesting (40,000 nested elements take it seconds) and with the
+// square of one tag's attributes, the tokenizer's with neither; it too
+// keeps every byte. The nesting is counted as the parser's tokenizer reads
+// the page, as an upper bound: "<div/>" opens a div, tags inside comments,
+// quoted attribute values and raw text (script, style) are no tags, an end
+// tag closes only an element open under its name, and elements that need
+// no end tag (void ones, p, li, td) are left out. One pass, linear.
 //
-// Errors: only a file that cannot be read fails (the system error pending
-// with the path); no page is malformed to an HTML5 parser. Costs: the page
-// is held three times (bytes, UTF-8, the tree); one parse and one pass over
-// its nodes, no recursion in the reader. Ownership: neither the emitter nor
-// the settings are owned; both outlive the reader. Threads: one.
+// Errors: a file that cannot be read (the system error pending with the
+// path; a path that is no regular file, Files/DocumentFile.h) and, for a
+// page the tokenizer reads, its entity bounds; no page is malformed to an
+// HTML5 parser. Costs: the page is held three times (bytes, UTF-8, the
+// tree); one parse and one pass over its nodes, no recursion in the
+// reader. Ownership: neither the emitter nor the settings are owned; both
+// outlive the reader. Threads: one.
 #pragma once
 
 #include "Convert/ConvertExport.h"
@@ -54,8 +61,10 @@ class CT_Convert_ReaderSettings;
 class QLX_CONVERT_API CT_HTMLReader
 {
 public:
-  // 10,000 nested elements take the parser about 0.2 s.
+  // 10,000 nested elements take the parser about 0.2 s, and so do 1,000
+  // attributes of one tag.
   static constexpr size_t sn_MaxNesting = 10000;
+  static constexpr size_t sn_MaxAttributes = 1000;
 
   CT_HTMLReader(CT_Convert_Emitter* pco_Emitter, std::string o_Path, const CT_Convert_ReaderSettings* pcco_Settings);
 

@@ -2,6 +2,7 @@
 #include "Convert/RTF/RTFFileReader.h"
 
 #include "Convert/Events/Emitter.h"
+#include "Convert/Files/DocumentFile.h"
 #include "Foundation/Text/RTF/Model/Controls.h"
 #include "Foundation/Text/RTF/Read/Scanner.h"
 #include "Platform/Basis/Core/ErrorManager.h"
@@ -9,8 +10,6 @@
 #include "Platform/Basis/Streams/Input.h"
 #include "Platform/Basis/Text/CodePage.h"
 
-#include <fstream>
-#include <iterator>
 #include <unordered_map>
 #include <vector>
 
@@ -420,14 +419,9 @@ CT_RTFFileReader::CT_RTFFileReader(CT_Convert_Emitter* pco_Emitter, std::string 
 
 bool CT_RTFFileReader::b_Read()
 {
-  std::ifstream o_In(m_o_Path, std::ios::binary);
-  if (!o_In)
-  {
-    CT_ErrorManager::spco_ErrorManager->v_SetSystemError();
-    QLX_ADD_LOCATION();
+  std::string o_Bytes;
+  if (!sb_Convert_ReadDocumentFile(m_o_Path, sn_MaxInputBytes, &o_Bytes))
     return false;
-  }
-  const std::string o_Bytes{std::istreambuf_iterator<char>(o_In), std::istreambuf_iterator<char>()};
   return b_ReadBytes(o_Bytes);
 }
 

@@ -27,7 +27,10 @@
 //
 // Errors (all with nothing sent to the emitter: the events are gathered
 // and sent only when the whole file has been read):
-//   - a file that cannot be read: the system error;
+//   - a file that cannot be read: the system error; a path that is no
+//     regular file (a FIFO, a device, a folder) or a file larger than
+//     sn_MaxInputBytes: sn_Convert_FileRefused (Files/DocumentFile.h),
+//     before anything is read;
 //   - input that is no RTF, that the scanner refuses (nesting, \bin), or
 //     whose units are damaged (a marker out of place, a unit open at a
 //     paragraph end or at the end): sn_InputError with the byte offset.
@@ -47,6 +50,10 @@ class QLX_CONVERT_API CT_RTFFileReader
 {
 public:
   static constexpr uint32_t sn_InputError = 36002;
+  // The largest working RTF file read: the events of a file take about
+  // ten times its size in memory, so 128 MiB of RTF stays near 1.5 GB (a
+  // working file of a real document is a few megabytes).
+  static constexpr uint64_t sn_MaxInputBytes = uint64_t(128) << 20;
 
   CT_RTFFileReader(CT_Convert_Emitter* pco_Emitter, std::string o_Path);
 

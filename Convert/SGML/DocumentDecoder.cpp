@@ -4,11 +4,9 @@
 #include "Convert/Events/Emitter.h"
 #include "Convert/SGML/EncodingNames.h"
 #include "Convert/Settings/SGMLSettings.h"
-#include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Text/CodePage.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 
 namespace
@@ -101,18 +99,4 @@ void sv_Convert_DecodeDocument(std::string_view o_Bytes, const CT_Convert_Reader
     pso->b_Unicode = n_Page == CT_CodePage::sn_Utf8;
     pso->i_CodePage = pso->b_Unicode ? CT_Convert_Emitter::si_Unicode : static_cast<int32_t>(n_Page);
   }
-}
-
-bool sb_Convert_ReadDocument(const std::string& o_Path, std::string* po_Bytes)
-{
-  std::ifstream o_In(o_Path, std::ios::binary);
-  if (!o_In)
-  {
-    CT_ErrorManager::spco_ErrorManager->v_SetSystemError();
-    CT_ErrorManager::spco_ErrorManager->v_AddLocation(o_Path.c_str(), 0);
-    QLX_ADD_LOCATION();
-    return false;
-  }
-  po_Bytes->assign(std::istreambuf_iterator<char>(o_In), std::istreambuf_iterator<char>());
-  return true;
 }

@@ -14,9 +14,6 @@
 // fallback page. A malformed sequence becomes U+FFFD, as a lone surrogate
 // of UTF-16 does.
 //
-// sb_Convert_ReadDocument reads a document file whole; false with the
-// system error pending (and the path) when it cannot.
-//
 // Costs: one pass over the bytes. No state.
 #pragma once
 
@@ -36,5 +33,3 @@ struct st_Convert_DecodedDocument
 // Decodes o_Bytes into pso (which it overwrites). b_XML: the document is XML.
 void sv_Convert_DecodeDocument(std::string_view o_Bytes, const CT_Convert_ReaderSettings& ro_Settings, bool b_XML,
                                st_Convert_DecodedDocument* pso);
-
-bool sb_Convert_ReadDocument(const std::string& o_Path, std::string* po_Bytes);

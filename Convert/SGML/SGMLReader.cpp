@@ -3,6 +3,7 @@
 
 #include "Convert/Events/Emitter.h"
 #include "Convert/Events/ParagraphBuilder.h"
+#include "Convert/Files/DocumentFile.h"
 #include "Convert/SGML/DocumentDecoder.h"
 #include "Convert/Settings/SGMLSettings.h"
 #include "Platform/Basis/Core/ErrorManager.h"
@@ -79,7 +80,7 @@ CT_SGMLReader::CT_SGMLReader(CT_Convert_Emitter* pco_Emitter, std::string o_Path
 bool CT_SGMLReader::b_Read()
 {
   std::string o_Bytes;
-  if (!sb_Convert_ReadDocument(m_o_Path, &o_Bytes))
+  if (!sb_Convert_ReadDocumentFile(m_o_Path, UINT64_MAX, &o_Bytes))
     return false;
   return b_ReadBytes(o_Bytes);
 }
@@ -90,6 +91,7 @@ bool CT_SGMLReader::b_ReadBytes(std::string_view o_Bytes)
   m_o_SubsetEntities.clear();
   m_o_ExternalEntities.clear();
   m_n_Pos = 0;
+  m_n_Expanded = 0;
   m_o_Builder = CT_Convert_ParagraphBuilder(m_pco_Emitter);
   m_b_XML = m_pcco_Settings->eo_GetMarkup() == et_Convert_Markup::es_XML;
   st_Convert_DecodedDocument so;
@@ -361,11 +363,11 @@ bool CT_SGMLReader::b_Reference()
   const size_t n_Next = m_n_Pos;
   m_n_Pos = n;
   if (const auto it = m_o_SubsetEntities.find(o_Name); it != m_o_SubsetEntities.end())
-    return m_o_Builder.v_Text(it->second), true;
+    return v_Expand(o_Name, it->second), true;
   if (m_o_ExternalEntities.count(o_Name) == 0)
   {
     if (const std::u16string* pco = m_pcco_Settings->pco_GetEntity(o_Name))
-      return m_o_Builder.v_Text(*pco), true;
+      return v_Expand(o_Name, *pco), true;
     const bool b_HTML = m_pcco_Settings->eo_GetMarkup() == et_Convert_Markup::es_HTML;
     std::string o_Name8;
     for (char16_t c : o_Name)
@@ -389,4 +391,27 @@ bool CT_SGMLReader::b_Reference()
   }
   m_o_Builder.v_Internal(o_Text.substr(n_Start, n - n_Start));
   return true;
+}
+
+void CT_SGMLReader::v_Expand(uview o_Name, uview o_Replacement)
+{
+  m_n_Expanded += o_Replacement.size();
+  const size_t n_Allowed = std::max(sn_MaxExpansionChars, sn_MaxAmplification * m_o_Text.size());
+  if (o_Replacement.size() <= sn_MaxEntityChars && m_n_Expanded <= n_Allowed)
+  {
+    m_o_Builder.v_Text(o_Replacement);
+    return;
+  }
+  const auto n_Line = static_cast<unsigned>(1 + std::count(m_o_Text.begin(), m_o_Text.begin() + m_n_Pos, u'\n'));
+  const std::u16string o_Name16(o_Name);
+  if (o_Replacement.size() > sn_MaxEntityChars)
+    CT_ErrorManager::spco_ErrorManager->v_SetError(
+      sn_InputError, u"Entity &%s; in line %u stands for %u characters, more than %u: the document is refused",
+      o_Name16.c_str(), n_Line, static_cast<unsigned>(o_Replacement.size()), static_cast<unsigned>(sn_MaxEntityChars));
+  else
+    CT_ErrorManager::spco_ErrorManager->v_SetError(
+      sn_InputError,
+      u"Entity references expand to more than %u characters (at &%s; in line %u): the document is refused",
+      static_cast<unsigned>(n_Allowed), o_Name16.c_str(), n_Line);
+  QLX_ADD_LOCATION();
 }

@@ -28,9 +28,20 @@
 //
 // Line ends are text; what they become is a filter's business.
 //
-// Errors: only a file that cannot be read fails (the system error pending
-// with the path); malformed markup never fails: what cannot be read as
-// markup is text. Costs: the document is held whole in UTF-16, and read in
+// Entities are bounded as an amplification limit bounds them: the text an
+// entity of the internal subset or of the settings stands for holds at most
+// sn_MaxEntityChars characters, and all references together add at most
+// sn_MaxExpansionChars characters or sn_MaxAmplification times the
+// document's length, whichever is more. A document past either is refused
+// (sn_InputError, with the entity and the line): a page of a megabyte must
+// not become a gigabyte of RTF. References to characters and to HTML's or
+// XML's named ones are no longer than what they stand for and count for
+// nothing.
+//
+// Errors: a file that cannot be read (the system error pending with the
+// path; a path that is no regular file, Files/DocumentFile.h) and the
+// entity bounds above; malformed markup never fails: what cannot be read
+// as markup is text. Costs: the document is held whole in UTF-16, and read in
 // one pass; no recursion. Ownership: the reader owns neither its emitter
 // nor its settings; both outlive it. Threads: one.
 #pragma once
@@ -49,6 +60,11 @@ class CT_Convert_ReaderSettings;
 class QLX_CONVERT_API CT_SGMLReader
 {
 public:
+  static constexpr uint32_t sn_InputError = 36004;
+  static constexpr size_t sn_MaxEntityChars = size_t(1) << 20;
+  static constexpr size_t sn_MaxExpansionChars = size_t(8) << 20;
+  static constexpr size_t sn_MaxAmplification = 16;
+
   CT_SGMLReader(CT_Convert_Emitter* pco_Emitter, std::string o_Path, const CT_Convert_ReaderSettings* pcco_Settings);
 
   // Reads the file and sends its events; false with the error pending.
@@ -64,6 +80,9 @@ private:
   bool b_Reference();
   void v_Element(size_t n_End, bool b_EndTag);
   void v_ReadSubset(std::u16string_view o_Declaration);
+  // Sends the text an entity stands for, or sets sn_InputError when it
+  // passes a bound (the pending error ends the pass).
+  void v_Expand(std::u16string_view o_Name, std::u16string_view o_Replacement);
 
   CT_Convert_Emitter* m_pco_Emitter;
   std::string m_o_Path;
@@ -71,6 +90,7 @@ private:
 
   std::u16string m_o_Text;  // the document, decoded
   size_t m_n_Pos = 0;
+  size_t m_n_Expanded = 0;  // characters the entity references added so far
   bool m_b_XML = false;
   std::unordered_map<std::u16string, std::u16string> m_o_SubsetEntities;
   std::unordered_map<std::u16string, bool> m_o_ExternalEntities;

@@ -2,6 +2,7 @@
 #include "Convert/TMX/TMXReader.h"
 
 #include "Convert/Events/Emitter.h"
+#include "Convert/Files/DocumentFile.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Markup/TMXParser.h"
 
@@ -80,6 +81,8 @@ std::u16string CT_TMXReader::o_GetExtension() const
 
 bool CT_TMXReader::b_Read()
 {
+  if (!sb_Convert_CheckDocumentFile(m_o_Path))
+    return false;
   CT_TMXParser o_Parser{CT_CString(m_o_Path)};
   return b_Walk(&o_Parser);
 }

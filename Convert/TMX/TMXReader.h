@@ -20,9 +20,10 @@
 //     sends nothing).
 // The document start reports UTF-8, Unicode.
 //
-// Errors: a file that cannot be read (the system error), malformed TMX
-// (35000 with the line), and a unit the parser refuses for its size (35000
-// too: its text would be lost). The events sent before the error stand;
+// Errors: a file that cannot be read (the system error), a path that is
+// no regular file (sn_Convert_FileRefused, Files/DocumentFile.h, refused
+// without opening it), malformed TMX (35000 with the line), and a unit the
+// parser refuses for its size (35000 too: its text would be lost). The events sent before the error stand;
 // the caller discards what its writer made of them.
 // Costs: one unit in memory at a time (the parser streams). Ownership:
 // the emitter is the caller's. Threads: one.

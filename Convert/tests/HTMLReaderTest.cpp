@@ -87,28 +87,54 @@ TEST(HTMLReader, EncodingAndMissingFile)
   EXPECT_EQ(o_Recorder.o_Get(), "");
 }
 
-// A page nested deeper than any real one goes to the tokenizer; one just
-// below the bound, and many paragraphs and list items that need no end
-// tag, stay with the parser.
-TEST(HTMLReader, DeeplyNestedPagesGoToTheTokenizer)
+// A page the parser would take seconds or minutes over (nested deeper than
+// any real one, as the parser nests it, or a tag with thousands of
+// attributes) goes to the tokenizer; pages that only look so to a count of
+// tags in the text stay with the parser.
+TEST(HTMLReader, CostlyPagesGoToTheTokenizer)
 {
   const CT_Convert_ReaderSettings o_Settings = so_Settings();
-  const auto sb_ReadAlike = [&](const std::string& o_Page) {
-    CT_EventRecorder o_Html, o_Sgml;
-    EXPECT_TRUE(CT_HTMLReader(&o_Html, "", &o_Settings).b_ReadBytes(o_Page));
-    EXPECT_TRUE(CT_SGMLReader(&o_Sgml, "", &o_Settings).b_ReadBytes(o_Page));
-    return o_Html.o_Get() == o_Sgml.o_Get();
+  const auto so_Repeat = [](std::string_view o, size_t n) {
+    std::string o_All;
+    o_All.reserve(o.size() * n);
+    while (n-- > 0)
+      o_All += o;
+    return o_All;
   };
-  std::string o_Deep;
-  for (size_t n = 0; n <= CT_HTMLReader::sn_MaxNesting; ++n)
-    o_Deep += "<div>";
-  // The parser keeps an xmp element whole, the tokenizer reads its text,
-  // so equal events show who read the page.
-  EXPECT_TRUE(sb_ReadAlike(o_Deep + "<xmp>a&amp;b</xmp>"));
-  std::string o_Loose;
-  for (size_t n = 0; n <= CT_HTMLReader::sn_MaxNesting; ++n)
-    o_Loose += "<p>a<li>b";
-  EXPECT_FALSE(sb_ReadAlike("<ul>" + o_Loose + "</ul><xmp>a&amp;b</xmp>"));
+  const size_t n_Deep = CT_HTMLReader::sn_MaxNesting + 1;
+  std::string o_Attributes = "<div";
+  for (size_t n = 0; n <= CT_HTMLReader::sn_MaxAttributes; ++n)
+    o_Attributes += " a" + std::to_string(n) + "=x";
+  const struct
+  {
+    const char* qccz_Name;
+    std::string o_Page;
+    bool b_Tokenizer;
+  } aso_Cases[] = {
+    {"nested divs", so_Repeat("<div>", n_Deep), true},
+    {"200,000 self-closed divs (HTML opens them)", so_Repeat("<div/>", 200000), true},
+    {"end tags in attribute values", so_Repeat("<div title=\"</div>\" alt='</div>'>", n_Deep), true},
+    {"end tags in comments", so_Repeat("<div><!-- </div> --><!--- </div> -->", n_Deep), true},
+    {"end tags of elements not open", so_Repeat("<span></div>", n_Deep), true},
+    {"end tags in script text", so_Repeat("<div><script>'</div>'</script>", n_Deep), true},
+    {"one tag with too many attributes", o_Attributes + ">a</div>", true},
+    // With the xmp element below, at the bound.
+    {"just below the bound", so_Repeat("<div>", CT_HTMLReader::sn_MaxNesting - 1), false},
+    {"paragraphs and list items need no end tag", "<ul>" + so_Repeat("<p>a<li>b", n_Deep) + "</ul>", false},
+    {"closed elements", so_Repeat("<div><b>a</b></div>", n_Deep), false},
+    {"SVG paths close themselves", "<svg>" + so_Repeat("<path d='M0'/>", n_Deep) + "</svg>", false},
+    {"tags in script text", so_Repeat("<script>'<div>'</script>", n_Deep), false},
+  };
+  for (const auto& ro : aso_Cases)
+  {
+    // The parser keeps an xmp element whole, the tokenizer reads its text,
+    // so equal events show who read the page.
+    const std::string o_Page = ro.o_Page + "<xmp>a&amp;b</xmp>";
+    CT_EventRecorder o_Html, o_Sgml;
+    EXPECT_TRUE(CT_HTMLReader(&o_Html, "", &o_Settings).b_ReadBytes(o_Page)) << so_TakeError();
+    EXPECT_TRUE(CT_SGMLReader(&o_Sgml, "", &o_Settings).b_ReadBytes(o_Page)) << so_TakeError();
+    EXPECT_EQ(o_Html.o_Get() == o_Sgml.o_Get(), ro.b_Tokenizer) << ro.qccz_Name;
+  }
 }
 
 TEST(CRLFFilter, LineEndsByModeAndElement)

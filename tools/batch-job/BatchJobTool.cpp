@@ -50,8 +50,9 @@ constexpr const char* sqccz_Help =
   "Runs the batch tool dialog TOOL with the batch job file JOBFILE\n"
   "(docs/formats/batch-job-file.md) over the translation memory TM, modally\n"
   "and without a user, as an automation client's AnalyzeFiles, CleanupFiles,\n"
-  "TranslateFiles or TrademarkCheckFiles does. The dialog runs headless\n"
-  "under QT_QPA_PLATFORM=offscreen.\n"
+  "TranslateFiles or TrademarkCheckFiles does. Without a display (neither\n"
+  "DISPLAY nor WAYLAND_DISPLAY set) the dialog runs offscreen, as under\n"
+  "QT_QPA_PLATFORM=offscreen; a QT_QPA_PLATFORM the caller sets is kept.\n"
   "  TOOL             Analyze, Cleanup, Translate or TrademarkCheck\n"
   "  --user NAME      the TM user (default: $USER)\n"
   "  --password TEXT  the TM's password, when it has one\n"
@@ -61,6 +62,9 @@ constexpr const char* sqccz_Help =
   "                   without it the terminology program registered for the\n"
   "                   user is asked, and there is no term recognition (a\n"
   "                   Translate job with terms fails)\n"
+  "A listed document that is no regular file (a FIFO, a device, a folder)\n"
+  "is skipped with error 36003 before it is opened, and so is a working\n"
+  "RTF file of more than 128 MiB (docs/limits.md).\n"
   "Prints \"result N\" (the dialog's result), \"error CODE TEXT\" or \"error\n"
   "none\", and the counts of the last run: segments and words per band of an\n"
   "analysis, per row of the Clean up and Translate dialogs (and the terms\n"
@@ -260,6 +264,11 @@ int main(int i_Argc, char** aqcz_Argv)
     return tool_help::si_Usage;
   }
 
+  // A job file run is unattended: without a display (no DISPLAY, no
+  // WAYLAND_DISPLAY) the dialog runs offscreen rather than aborting for
+  // want of a platform; a platform the caller chose stays.
+  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
   CT_Win32Application o_App(i_Argc, aqcz_Argv);
   CT_NoQuestions o_Questions;
   CT_MessageBoxHook* pco_OldHook = CT_MessageBox::spco_SetHook(&o_Questions);

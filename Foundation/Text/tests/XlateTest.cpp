@@ -73,6 +73,39 @@ TEST_F(RTFXlate, FontsByName)
   EXPECT_EQ(o_Document.pco_AtGetFont(1)->i_GetUse(), 2);
 }
 
+// Many fonts merge in one pass, numbered as the table's own free number
+// would number them one by one: past the largest number, the lowest unused
+// from 0 up. Repeated names in the document take one target font.
+TEST_F(RTFXlate, ManyFontsTakeFreeNumbersInOrder)
+{
+  std::string o_Rtf = "{\\rtf1{\\fonttbl{\\f7 Arial;}{\\f8 Courier;}";
+  for (int i = 0; i < 100000; ++i)
+    o_Rtf += "{\\f" + std::to_string(i) + " F" + std::to_string(i % 50000) + ";}";
+  auto po_Doc = po_Header(o_Rtf + "}}");
+  auto po_Target = po_Header("{\\rtf1{\\fonttbl{\\f0 Times;}{\\f2147483646 F1;}}}");
+  CT_RTF_FontTable* pco_Target = po_Target->pco_GetFontTable();
+  CT_RTF_Xlate::sv_MakeXlateFontTable(po_Doc->pco_GetFontTable(), pco_Target);
+  // Times, F1, then Arial (the largest number), Courier (1), F0 (2), F2 (3),
+  // ..., F49999 (50000).
+  ASSERT_EQ(pco_Target->n_GetFonts(), 2u + 2u + 49999u);
+  const auto so_At = [&](unsigned n) {
+    const CT_RTF_Font* pcco = pco_Target->pco_AtGetFont(n);
+    return std::to_string(pcco->i_GetNumber()) + ":" + o_Utf8(pcco->pcco_GetName()->o_GetText());
+  };
+  EXPECT_EQ(so_At(3), "2147483647:Arial");
+  EXPECT_EQ(so_At(4), "1:Courier");
+  EXPECT_EQ(so_At(5), "2:F0");
+  EXPECT_EQ(so_At(6), "3:F2");
+  EXPECT_EQ(so_At(pco_Target->n_GetFonts()), "50000:F49999");
+  EXPECT_EQ(pco_Target->i_GetFreeNumber(), 50001);
+  // Each document font carries its target font's number, a repeated name
+  // too.
+  const CT_RTF_FontTable* pcco_Doc = po_Doc->pco_GetFontTable();
+  EXPECT_EQ(pcco_Doc->pco_AtGetFont(4)->i_GetNumber(), 2147483646);      // F1
+  EXPECT_EQ(pcco_Doc->pco_AtGetFont(50004)->i_GetNumber(), 2147483646);  // F1 again
+  EXPECT_EQ(pcco_Doc->pco_AtGetFont(50003)->i_GetNumber(), 2);           // F0 again
+}
+
 TEST_F(RTFXlate, StylesWithTheirFontsAndReferences)
 {
   auto po_Doc = po_Header(

@@ -1,4 +1,5 @@
 #include "GUI/Shell/Batch/FileConversion.h"
+#include "Convert/Files/DocumentFile.h"
 
 #include "GUI/Shell/LVSettings.h"
 #include "Platform/Basis/Core/ErrorManager.h"
@@ -37,6 +38,13 @@ bool sb_OnPath(std::string_view o_Program)
 unsigned CT_LV_FileConversion::n_GetFileType(const CT_String& o_File, uint64_t* pn_Size)
 {
   CT_ErrorManager* pco_Errors = CT_ErrorManager::spco_ErrorManager;
+  // A FIFO would hold the open until someone writes to it, and a device
+  // may never end: only a regular file is a document.
+  if (!sb_Convert_CheckDocumentFile(CT_WinFile::so_GetSystemPath(o_File)))
+  {
+    QLX_ADD_LOCATION();
+    return 0;
+  }
   CT_WinFile o_Input(o_File);
   o_Input.vv_Open(1, CT_File::et_OpenExisting, CT_File::et_ShareRead | CT_File::et_ShareWrite);
   QLX_RETURN_IF_ERROR(0);

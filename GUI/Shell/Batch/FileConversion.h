@@ -5,7 +5,9 @@
 // n_GetFileType(file, size out or null): opens the file for reading, reads at
 // most sn_HeadBytes of its head, takes its byte size (into *pn_Size when
 // given) and closes it again; a failure on closing is cleared. A failure on
-// opening or reading leaves the error pending and gives 0.
+// opening or reading leaves the error pending and gives 0; so does a path
+// that is no regular file (a FIFO, a device, a folder: 36003, refused
+// before it is opened, so that the run never waits on it).
 // b_IsSupported(type): false with error 1 "WordPerfect not yet supported" for
 // a WordPerfect document (no road turns one into RTF), true for every other
 // type.

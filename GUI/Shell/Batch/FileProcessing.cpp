@@ -6,6 +6,9 @@
 #include "GUI/Shell/LumivarMatch.h"
 #include "GUI/Shell/TMSet.h"
 
+#include "Convert/Files/DocumentFile.h"
+#include "Convert/RTF/RTFFileReader.h"
+
 #include "Foundation/Database/Database/Database.h"
 #include "Foundation/Database/Database/DatabaseError.h"
 #include "Foundation/Lingua/Tokenizer/Tokenizer.h"
@@ -398,6 +401,16 @@ bool CT_LV_FileProcessing::b_Prepare()
       QLX_ADD_LOCATION();
       return false;
     }
+  }
+  // The whole working RTF is read into memory, at about ten times its
+  // size: past the bound it is refused, as the conversion reader refuses it.
+  if (n_Size > CT_RTFFileReader::sn_MaxInputBytes)
+  {
+    pco->v_SetError(sn_Convert_FileRefused, u"%s holds %llu bytes of RTF, more than the %llu a document may have",
+                    m_o_Listed.o_GetPath().qcuz_GetString(), static_cast<unsigned long long>(n_Size),
+                    static_cast<unsigned long long>(CT_RTFFileReader::sn_MaxInputBytes));
+    QLX_ADD_LOCATION();
+    return false;
   }
   m_pco_Counter->m_n_FileSize = n_Size;
   if (m_b_SubDocument)

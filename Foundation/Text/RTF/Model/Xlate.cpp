@@ -9,7 +9,11 @@
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Locale/LocaleInfo.h"
 
+#include <algorithm>
+#include <climits>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace
 {
@@ -50,21 +54,62 @@ void sv_RepointReference(CT_RTF_Style* pco_Style, unsigned h_Word, const CT_RTF_
     return;
   }
 }
+// The free numbers of a font table that only grows, each as its
+// i_GetFreeNumber would give it, in constant time each: the highest plus 1
+// while that does not overflow, then the lowest unused from 0 up (which only
+// grows as numbers are taken).
+class CT_FreeNumbers
+{
+public:
+  explicit CT_FreeNumbers(const CT_RTF_FontTable* pcco_Table) : m_pcco_Table(pcco_Table)
+  {
+    for (unsigned n = 1; n <= pcco_Table->n_GetFonts(); ++n)
+      m_i_Highest = std::max(m_i_Highest, pcco_Table->pco_AtGetFont(n)->i_GetNumber());
+  }
+
+  int i_Take()
+  {
+    if (m_i_Highest < INT_MAX)
+      return ++m_i_Highest;
+    if (m_o_Used.empty())
+      for (unsigned n = 1; n <= m_pcco_Table->n_GetFonts(); ++n)
+        m_o_Used.insert(m_pcco_Table->pco_AtGetFont(n)->i_GetNumber());
+    while (m_o_Used.count(m_i_Lowest) != 0)
+      ++m_i_Lowest;
+    m_o_Used.insert(m_i_Lowest);
+    return m_i_Lowest;
+  }
+
+private:
+  const CT_RTF_FontTable* m_pcco_Table;
+  int m_i_Highest = 0;  // numbers below 0 count as 0
+  int m_i_Lowest = 0;
+  std::unordered_set<int> m_o_Used;
+};
 }  // namespace
 
 void CT_RTF_Xlate::sv_MakeXlateFontTable(CT_RTF_FontTable* pco_Document, CT_RTF_FontTable* pco_Target)
 {
+  // The target's fonts by name (the later of two wins, as the table's own
+  // lookup has it) and its free numbers, kept as fonts are appended: a
+  // document of 100,000 fonts merges in one pass, not in 10^10 steps.
+  std::unordered_map<std::u16string_view, const CT_RTF_Font*> o_ByName;
+  for (unsigned n = 1; n <= pco_Target->n_GetFonts(); ++n)
+    o_ByName[pco_Target->pco_AtGetFont(n)->pcco_GetName()->o_GetText()] = pco_Target->pco_AtGetFont(n);
+  CT_FreeNumbers o_Free(pco_Target);
   for (unsigned n = 1; n <= pco_Document->n_GetFonts(); ++n)
   {
     CT_RTF_Font* pco_Font = pco_Document->pco_AtGetFont(n);
-    const CT_RTF_Font* pcco_Target = pco_Target->pco_GetFont(pco_Font->qcuz_GetName());
+    const auto it = o_ByName.find(pco_Font->pcco_GetName()->o_GetText());
+    const CT_RTF_Font* pcco_Target = it != o_ByName.end() ? it->second : nullptr;
     if (pcco_Target != nullptr)
       pco_Font->v_SetCharacterSet(pcco_Target->i_GetCharacterSet());
     else
     {
       auto* pco_New = new CT_RTF_Font(pco_Font);
-      pco_New->v_SetNumber(pco_Target->i_GetFreeNumber());
+      pco_New->v_SetNumber(o_Free.i_Take());
       pco_Target->v_AtTakeFont(0, pco_New);
+      o_ByName[pco_New->pcco_GetName()->o_GetText()] = pco_New;
       pcco_Target = pco_New;
     }
     pco_Font->v_SetNumber(pcco_Target->i_GetNumber());

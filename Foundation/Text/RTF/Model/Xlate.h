@@ -22,8 +22,8 @@
 // style merge is refused with error 60001. Every name is checked first: a
 // refused merge changes neither the document's sheet nor the target's.
 //
-// Costs: O(fonts x target fonts) and O(styles x target styles) name
-// lookups. Ownership: fonts and styles appended to a target are the
+// Costs: fonts merge in time linear in the fonts of both tables (hashed
+// names); styles take O(styles x target styles) name lookups. Ownership: fonts and styles appended to a target are the
 // target's; nothing else is kept. Threads: one caller at a time per table.
 #pragma once
 
