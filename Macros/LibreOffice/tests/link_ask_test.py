@@ -111,9 +111,9 @@ def main():
             ("takes the request and never answers", {"Open#1": "silent"}, "Open#1", None, "Quelix is not answering",
              True),
             ("goes away during the request", {"Open#1": "gone"}, "Open#1", None, "Quelix is not running", False),
-            ("a refusal code with its message", {"Close#1": "2", "GetMessage": "No previous search! Gr\u00fc\u00dfe"
-                                                 .encode("utf-8")},
-             "Close#1", 2, "No previous search! Gr\u00fc\u00dfe", False),
+            ("a refusal code with its message",
+             {"Close#1": "1", "GetMessage": "Leeres Ziel, Gr\u00fc\u00dfe".encode("utf-8")}, "Close#1", 1,
+             "Leeres Ziel, Gr\u00fc\u00dfe", False),
             ("no data, with the message", {"GetMessage": "Previous request not yet finished."}, "Open#1", None,
              "Previous request not yet finished.", False),
             ("no data and no message", {}, "Open#1", None, "Quelix refused the request", False),

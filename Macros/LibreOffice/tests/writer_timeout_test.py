@@ -95,7 +95,8 @@ def main(work):
             ("the program takes the request and never answers", {"Open#1": "silent"}, "Open#1",
              Quelix.NOT_ANSWERING),
             ("the program refuses with its message",
-             {"Close#1": "2", "GetMessage": "No previous search!".encode("utf-8")}, "Close#1", "No previous search!"),
+             {"Close#1": "1", "GetMessage": "Cannot save translation unit with empty target.".encode("utf-8")},
+             "Close#1", "Cannot save translation unit with empty target."),
             ("the program refuses without data", {"GetMessage": "Previous request not yet finished."}, "Open#1",
              "Previous request not yet finished."),
         ]
