@@ -7,6 +7,7 @@
 #include "GUI/Shell/TMSet.h"
 
 #include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Files/WinFile.h"
 #include "Platform/Basis/IPC/AtomTable.h"
 
 #include <climits>
@@ -180,6 +181,24 @@ int32_t CT_LV_DDEServer::i_RunAtomRequest(uint16_t n_Atom)
 }
 
 bool CT_LV_DDEServer::b_RunCommand(const char* qccz_Request, int* pi_Reply, CT_CString* pco_ReplyText)
+{
+  if (so_Field(qccz_Request, 4) == sqccz_MessageCommand)
+  {
+    *pi_Reply = 0;
+    if (m_o_Message.empty())
+      return false;
+    pco_ReplyText->v_Set(m_o_Message.data(), m_o_Message.size(), CT_String::si_OwnCodePage);
+    return true;
+  }
+  const uint32_t n_Told = m_pco_Error->n_GetToldCount();
+  const bool b_Answered = b_RunRequest(qccz_Request, pi_Reply, pco_ReplyText);
+  m_o_Message.clear();
+  if (m_pco_Error->n_GetToldCount() != n_Told)
+    m_o_Message = CT_WinFile::so_ToUtf8(m_pco_Error->o_GetLastText().o_GetText());
+  return b_Answered;
+}
+
+bool CT_LV_DDEServer::b_RunRequest(const char* qccz_Request, int* pi_Reply, CT_CString* pco_ReplyText)
 {
   *pi_Reply = 0;
   if (m_o_Busy.b_IsBusy())

@@ -31,6 +31,12 @@
 // SetCloseOpenGet 1. The last digit is the units digit of the reply, so
 // the transfer-file and note parts do not change the decision.
 //
+// A macro learns why a request was refused with the command GetMessage:
+// it answers the text of the message or error the previous request told
+// (in the status line), as UTF-8, and no data when that request told none.
+// It is answered ahead of every refusal (busy, no TM, outdated macro), so
+// the macro can show what happened in the word processor.
+//
 // The atom channel (i_RunAtomRequest): "IsBusy" answers 0 and does
 // nothing else (also while a command runs: the request itself is then
 // refused). A refused request answers 0; a reply text comes back as a new
@@ -65,6 +71,8 @@ public:
   static constexpr unsigned sn_MessageAtomRequest = 0x402;  // WM_USER + 2
   static constexpr unsigned sn_MessageBusy = 6043;
   static constexpr unsigned sn_MessageNoTM = 6007;
+  // The command that asks for the last request's message.
+  static constexpr const char* sqccz_MessageCommand = "GetMessage";
 
   CT_LV_DDEServer(CT_LV_Error* pco_Error, CT_LV_Settings* pco_Settings, CT_TMSet* pco_TMSet,
                   CT_LV_ServerDisplay* pco_Display, CT_GlossariaInterface* pco_Terms, CT_LV_LinkHost* pco_Host);
@@ -78,7 +86,8 @@ public:
   // Fields 1 to 3 of the text: version (first set to 0), client, language.
   void v_SetClientHeader(const char* qccz_Text);
   // Runs fields 4 and 5 of the text (see above); false when refused or
-  // failed (nothing is to be sent).
+  // failed (nothing is to be sent). The command "GetMessage" answers the
+  // message text (UTF-8) of the last request, or nothing.
   bool b_RunCommand(const char* qccz_Request, int* pi_Reply, CT_CString* pco_ReplyText);
 
   CT_LumivarServer* pco_GetServer() { return &m_o_Server; }
@@ -97,6 +106,8 @@ private:
   // The command of the table, run with its busy hold; *pb_Known false for
   // a command not in the table.
   int i_Dispatch(const std::string& o_Command, int i_Argument, CT_CString* pco_ReplyText, bool* pb_Known);
+  // b_RunCommand for the commands of the table.
+  bool b_RunRequest(const char* qccz_Request, int* pi_Reply, CT_CString* pco_ReplyText);
 
   CT_LumivarServer m_o_Server;
   CT_LV_Error* m_pco_Error;
@@ -109,4 +120,7 @@ private:
   unsigned m_n_MacroVersion = 0;
   std::string m_o_Command;
   std::string m_o_Argument;
+  // The text of the last message or error told during the last request
+  // (UTF-8), empty when it told none.
+  std::string m_o_Message;
 };

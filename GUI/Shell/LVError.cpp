@@ -100,7 +100,7 @@ void CT_LV_Error::v_ShowError()
   m_n_LastCode = pco_Errors->n_GetErrorCode();
   m_o_LastText.v_Set(pco_Errors->qcuz_GetErrorMessage());
   v_Display(CT_LV_StatusLine::es_ModeError, CT_LV_StatusLine::sn_Held);
-  vv_Speak(nullptr, es_ErrorShown, m_n_LastCode, m_o_LastText.qcuz_GetString());
+  v_Tell(es_ErrorShown);
 }
 
 void CT_LV_Error::v_MessageVA(unsigned n_StringID, CT_ArgList o_Args)
@@ -115,7 +115,7 @@ void CT_LV_Error::v_Show(unsigned n_StringID, unsigned n_Mode, unsigned n_Durati
 {
   v_Load(n_StringID, o_Args);
   v_Display(n_Mode, n_Duration);
-  vv_Speak(nullptr, es_MessageShown, m_n_LastCode, m_o_LastText.qcuz_GetString());
+  v_Tell(es_MessageShown);
 }
 
 void CT_LV_Error::v_ShowText(unsigned n_StringID, const CT_UString& o_Text, unsigned n_Mode, unsigned n_Duration)
@@ -123,13 +123,13 @@ void CT_LV_Error::v_ShowText(unsigned n_StringID, const CT_UString& o_Text, unsi
   m_o_LastText.v_Set(o_Text.qcuz_GetString());
   m_n_LastCode = n_StringID;
   v_Display(n_Mode, n_Duration);
-  vv_Speak(nullptr, es_MessageShown, m_n_LastCode, m_o_LastText.qcuz_GetString());
+  v_Tell(es_MessageShown);
 }
 
 void CT_LV_Error::v_SetMessage(unsigned n_StringID, CT_ArgList o_Args)
 {
   v_Load(n_StringID, o_Args);
-  vv_Speak(nullptr, es_MessageShown, m_n_LastCode, m_o_LastText.qcuz_GetString());
+  v_Tell(es_MessageShown);
 }
 
 void CT_LV_Error::v_Load(unsigned n_StringID, CT_ArgList o_Args)
@@ -137,6 +137,12 @@ void CT_LV_Error::v_Load(unsigned n_StringID, CT_ArgList o_Args)
   CT_LoadString::sv_LoadStringVaList(&m_o_LastText, CT_LV_Globals::spco_GetGlobals()->h_GetResourceHandle(),
                                      n_StringID, o_Args);
   m_n_LastCode = n_StringID;
+}
+
+void CT_LV_Error::v_Tell(unsigned n_Notification)
+{
+  ++m_n_Told;
+  vv_Speak(nullptr, n_Notification, m_n_LastCode, m_o_LastText.qcuz_GetString());
 }
 
 void CT_LV_Error::v_ClearMessage()

@@ -85,16 +85,22 @@ public:
 
   const CT_UString& o_GetLastText() const { return m_o_LastText; }
   uint32_t n_GetLastCode() const { return m_n_LastCode; }
+  // How many errors and messages were told so far (each one speaks once):
+  // a caller compares two counts to learn whether a step told any.
+  uint32_t n_GetToldCount() const { return m_n_Told; }
 
 private:
   void v_Show(unsigned n_StringID, unsigned n_Mode, unsigned n_Duration, CT_ArgList o_Args);
   // Loads the message as the last text and its id as the last code.
   void v_Load(unsigned n_StringID, CT_ArgList o_Args);
   void v_Display(unsigned n_Mode, unsigned n_Duration);
+  // Counts the last text and speaks it with the notification.
+  void v_Tell(unsigned n_Notification);
 
   CT_LV_StatusLine* m_pco_StatusLine = nullptr;
   CT_UString m_o_LastText;
   uint32_t m_n_LastCode = 0;
+  uint32_t m_n_Told = 0;
 };
 
 // The error message map (CT_ErrorManager::pf_MapFunction): writes the

@@ -36,7 +36,6 @@ constexpr unsigned sn_CannotResize = 6041;
 constexpr unsigned sn_NoSubSegmentResize = 6042;
 constexpr unsigned sn_EmptyTarget = 6046;
 constexpr unsigned sn_EmptySource = 6047;
-constexpr unsigned sn_NoSearch = 6066;
 constexpr unsigned sn_DifferentTarget = 6067;
 constexpr unsigned sn_NewUnit = 6069;
 // The engine's refusal to write a TU.
@@ -269,6 +268,56 @@ int CT_LumivarServer::i_Open(bool b_Put, const CT_Buffer* pcco_Buffer)
   return i_LookUpSegment(b_Put, pcco_Buffer == nullptr);
 }
 
+void CT_LumivarServer::v_UnitSourceText(CT_CString* pco_Text, std::unique_ptr<CT_RTF_Group>* ppo_NoteCopy) const
+{
+  // A segment that is one note or entry is translated by its content.
+  if (CT_RTF_Group* pco_Item = m_pco_Source->pco_GetSubSegmentTextItem())
+  {
+    unsigned n_From = 0;
+    unsigned n_To = 0;
+    CT_TextActors::spco_GetSubSegmentText(pco_Item, &n_From, &n_To, pco_Text);
+    ppo_NoteCopy->reset(static_cast<CT_RTF_Group*>(pco_Item->vpco_Copy()));
+  }
+  else
+  {
+    v_StoredText(m_pco_Source, pco_Text);
+    ppo_NoteCopy->reset();
+  }
+}
+
+int CT_LumivarServer::i_SearchUnit()
+{
+  m_po_NoteCopy.reset();
+  if (!m_pco_Source->b_IsEmpty())
+    v_UnitSourceText(&m_o_SourceText, &m_po_NoteCopy);
+  if (m_pco_Source->b_IsEmpty() || m_o_SourceText.vb_IsEmpty())
+  {
+    m_pco_Error->v_Message(sn_EmptySource);
+    return 0;
+  }
+  m_o_Match.v_SetSegment(&m_o_SourceText, m_pco_Source, m_pco_Target,
+                         m_po_Context->pco_GetNewHeader()->pco_GetFontTable());
+  v_KeepSourceCopy();
+  if (!pco_Errors()->b_IsPending())
+    m_o_Match.v_Search(m_pco_Source, 0);
+  if (pco_Errors()->b_IsPending())
+  {
+    QLX_ADD_LOCATION();
+    return 0;
+  }
+  return si_NothingPut;
+}
+
+bool CT_LumivarServer::b_IsSearchedUnit() const
+{
+  if (!m_o_Match.b_HasSourceSegment() || m_pco_Source->b_IsEmpty())
+    return false;
+  CT_CString o_Own;
+  std::unique_ptr<CT_RTF_Group> po_NoteCopy;
+  v_UnitSourceText(&o_Own, &po_NoteCopy);
+  return o_Own.o_GetText() == m_o_SourceText.o_GetText();
+}
+
 int CT_LumivarServer::i_LookUpSegment(bool b_Put, bool b_Write)
 {
   m_po_NoteCopy.reset();
@@ -287,36 +336,8 @@ int CT_LumivarServer::i_LookUpSegment(bool b_Put, bool b_Write)
             pco->v_Drop();
             return 2;
           }
-  if (m_pco_Source->b_IsEmpty())
+  if (i_SearchUnit() >= 0)
   {
-    m_pco_Error->v_Message(sn_EmptySource);
-    pco->v_Drop();
-    return 0;
-  }
-  // The source text: a segment that is one note or entry is translated by
-  // its content.
-  if (CT_RTF_Group* pco_Item = m_pco_Source->pco_GetSubSegmentTextItem())
-  {
-    unsigned n_From = 0;
-    unsigned n_To = 0;
-    CT_TextActors::spco_GetSubSegmentText(pco_Item, &n_From, &n_To, &m_o_SourceText);
-    m_po_NoteCopy.reset(static_cast<CT_RTF_Group*>(pco_Item->vpco_Copy()));
-  }
-  else
-    v_StoredText(m_pco_Source, &m_o_SourceText);
-  if (m_o_SourceText.vb_IsEmpty())
-  {
-    m_pco_Error->v_Message(sn_EmptySource);
-    pco->v_Drop();
-    return 0;
-  }
-  m_o_Match.v_SetSegment(&m_o_SourceText, m_pco_Source, m_pco_Target, pco->pco_GetNewHeader()->pco_GetFontTable());
-  v_KeepSourceCopy();
-  if (!pco_Errors()->b_IsPending())
-    m_o_Match.v_Search(m_pco_Source, 0);
-  if (pco_Errors()->b_IsPending())
-  {
-    QLX_ADD_LOCATION();
     pco->v_Drop();
     return 0;
   }
@@ -529,10 +550,15 @@ int CT_LumivarServer::i_Set()
 
 int CT_LumivarServer::i_StoreTarget()
 {
-  if (!m_o_Match.b_HasSourceSegment())
+  // The unit stores its own pair. A unit other than the one searched last
+  // (another was opened meanwhile, in this document or another, or the
+  // program was restarted while the unit stayed open) is searched first,
+  // as Open searches it, so its target never lands under another source.
+  if (!b_IsSearchedUnit())
   {
-    m_pco_Error->v_MessageBrief(sn_NoSearch);
-    return 2;
+    const int i_Searched = i_SearchUnit();
+    if (i_Searched >= 0)
+      return i_Searched;
   }
   CT_CString o_Text;
   if (!m_pco_Target->b_IsEmpty())

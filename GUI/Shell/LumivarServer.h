@@ -191,10 +191,16 @@ public:
   int i_GetTermText(int i_Step, CT_String* pco_Text);
   // GetPlaceable: the current match's placeable moved by the step's sign
   // (wrapping) and selected in the source pane; with b_Write it goes to
-  // the clipboard (-1) or the transfer file (-2) after "\pard\plain\fs20".
+  // the clipboard (-1) or the transfer file (-2) after "\pard\plain\fs20",
+  // without a blank inside a group (sv_TakeOutBlank).
   // Without b_Write -1. 0 without a match, without placeables or on an
   // error.
   int i_GetPlaceable(int i_Step, bool b_Write);
+  // The blank the match keeps at the end of a placeable group's content
+  // (the group last in the text) taken out, so a pasted field holds its
+  // result alone; the blank after a tag (InsertBlankAfterTag) goes after
+  // the group instead.
+  static void sv_TakeOutBlank(CT_RTF_Text* pco_Text);
   // Concordance: the selection on the clipboard ("Rich Text Format") read
   // with a context of its own and its plain text searched; a selection of
   // one item searches nothing. Errors stay pending with a location.
@@ -219,6 +225,19 @@ private:
   int i_OpenUnit(const CT_Buffer* pcco_Buffer);
   int i_WriteBack(unsigned n_SourceShade, unsigned n_TargetShade);
   int i_LookUpSegment(bool b_Put, bool b_Write);
+  // The open unit's source in the stored notation, or the content of the
+  // note or entry that is the whole source (a copy of which goes to the
+  // note copy given).
+  void v_UnitSourceText(CT_CString* pco_Text, std::unique_ptr<CT_RTF_Group>* ppo_NoteCopy) const;
+  // The open unit becomes the match controller's segment and is searched:
+  // -1; 0 after message 6047 (empty source) or with an error pending.
+  int i_SearchUnit();
+  // The open unit is the one searched last (its source text is the one
+  // the match controller holds).
+  bool b_IsSearchedUnit() const;
+  // Stores the open unit's target under its own source (searching the
+  // unit first when it is not the one searched last): -1 stored, else the
+  // refusal (1 empty target) or 0.
   int i_StoreTarget();
   int n_GetNoteCode(const CT_RTF_Item* pcco_Item) const;
   void v_AddUsedFontsStyles(const CT_RTF_Text* pcco_Text, int i_First, int i_Last);

@@ -12,7 +12,9 @@
 #include "GUI/Shell/TMSet.h"
 
 #include "Foundation/Text/RTF/Contexts/TextContextClipboard.h"
+#include "Foundation/Lingua/Tokens/Token.h"
 #include "Foundation/Text/RTF/Model/Controls.h"
+#include "Foundation/Text/RTF/Model/Group.h"
 #include "Foundation/Text/RTF/Model/Items.h"
 #include "Foundation/Text/RTF/Write/Text2Plain.h"
 #include "Platform/Basis/Core/ErrorManager.h"
@@ -22,6 +24,7 @@
 #include "Platform/Basis/Services/Clipboard.h"
 #include "Platform/Basis/Services/LoadString.h"
 #include "TranslationMemory/TUMatch.h"
+#include "TranslationMemory/TextTokenStream.h"
 #include "TranslationMemory/TURecord.h"
 #include "TranslationMemory/TranslationMemory.h"
 
@@ -188,6 +191,32 @@ int CT_LumivarServer::i_GetTerm(int i_Step, CT_CString* pco_Reply)
 
 // ---- GetPlaceable
 
+void CT_LumivarServer::sv_TakeOutBlank(CT_RTF_Text* pco_Text)
+{
+  const int i_Last = static_cast<int>(pco_Text->n_GetItems());
+  // A field, a picture or any other kind of group.
+  auto* pco_Group = i_Last > 0 ? static_cast<CT_RTF_Group*>(
+                                   pco_Text->pco_InGetItem(i_Last)->vpv_IsKindOf(CT_RTF_Group::spcco_GetType()))
+                               : nullptr;
+  if (!pco_Group)
+    return;
+  CT_RTF_Text* pco_Content = pco_Group->pcco_GetContent();
+  const int i_End = static_cast<int>(pco_Content->n_GetItems());
+  auto* pco_String = i_End > 0 ? pco_IsA<CT_RTF_StringItem>(pco_Content->pco_InGetItem(i_End)) : nullptr;
+  if (!pco_String || !pco_String->pco_GetString()->o_GetText().ends_with(u' '))
+    return;
+  CT_UString* pco_Blanked = pco_String->pco_GetString();
+  pco_Blanked->vv_Truncate(pco_Blanked->o_GetText().size() - 1);
+  if (pco_Blanked->o_GetText().empty())
+    pco_Content->v_DeleteItemsMarks(i_End, i_End);
+  const auto* pcco_Token = static_cast<const CT_Token*>(pco_Group->pv_GetData());
+  if (!pcco_Token || pcco_Token->n_GetUserType() != CT_TextTokenStream::es_Tag)
+    return;
+  auto* pco_Blank = new CT_RTF_StringItem;
+  pco_Blank->pco_GetString()->v_Set(u" ");
+  pco_Text->v_InTakeItem(0, pco_Blank);
+}
+
 int CT_LumivarServer::i_GetPlaceable(int i_Step, bool b_Write)
 {
   CT_TUMatch* pco_Match = m_o_Match.pco_GetCurrentMatch();
@@ -214,8 +243,9 @@ int CT_LumivarServer::i_GetPlaceable(int i_Step, bool b_Write)
   pco_Reset->pco_GetControls()->v_AtTakeItem(0, sh_FS, 20);
   o_Text.v_InTakeItem(0, pco_Reset);
   o_Text.v_InCopyItems(0, i_Placeable, i_Placeable, pco_Placeables);
+  sv_TakeOutBlank(&o_Text);
   bool b_Transfer = false;
-  v_WriteText(&o_Text, 1, 2, &b_Transfer);
+  v_WriteText(&o_Text, 1, o_Text.n_GetItems(), &b_Transfer);
   if (pco_Errors()->b_IsPending())
     return 0;
   return b_Transfer ? si_Put : si_NothingPut;

@@ -419,3 +419,20 @@ TEST_F(LVDDEServer, ConcordanceSearchesTheSelection)
   EXPECT_EQ(i_Reply, -1);
   EXPECT_EQ(m_o_Display.ao_Calls, (std::vector<std::string>{"concordance"}));
 }
+
+// GetMessage answers the text of the message the last request showed (a
+// refusal code's, a refusal's without data), also ahead of the refusals
+// of every request, and no data after a request that showed none.
+TEST_F(LVDDEServer, GetMessageTellsWhatTheLastRequestShowed)
+{
+  v_PutRtf(o_Paragraph("The printer is out of " + so_Cursor + "paper."));
+  EXPECT_EQ(ao_Requests("203#Word9#English", {"Frobnicate", "GetMessage", "Open#1", "GetMessage"}),
+            (std::vector<std::string>{"error 0", "error 0", "data -4", "error 0"}));
+  v_PutRtf(o_Paragraph("{\\v\\{0>}The printer is out of paper.{\\v <\\}100\\{>}" + so_Cursor + "{\\v <0\\}}"));
+  EXPECT_EQ(ao_Requests("203#Word9#English", {"Set", "GetMessage", "GetMessage"}),
+            (std::vector<std::string>{"data 1", "data Cannot save translation unit with empty target.",
+                                      "data Cannot save translation unit with empty target."}));
+  m_o_Set.v_SetMainTM(nullptr);
+  EXPECT_EQ(ao_Requests("203#Word9#English", {"Clear", "GetMessage"}),
+            (std::vector<std::string>{"error 0", "data No translation memory has been opened."}));
+}

@@ -8,12 +8,17 @@
 #include "GUI/Shell/LumivarServer.h"
 #include "GUI/Shell/ServerDisplay.h"
 
+#include "Foundation/Lingua/Tokens/Token.h"
 #include "Foundation/Text/RTF/Contexts/TextContextClipboard.h"
+#include "Foundation/Text/RTF/Model/Group.h"
+#include "Foundation/Text/RTF/Model/Items.h"
 #include "Foundation/Text/RTF/Model/Text.h"
 #include "Platform/Basis/IPC/LinkFolder.h"
 #include "Platform/Basis/IPC/tests/PrivateRuntime.h"
 #include "Platform/Basis/Services/Clipboard.h"
+#include "TranslationMemory/TextTokenStream.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -305,7 +310,8 @@ TEST_F(LumivarServer, Commands)
     {"get", true, {es_Open, 0, "\\pard " + o_Ink + "\\par"}, {es_Get, 0, "\\pard " + o_Ink + "\\par"}, -1, 0, {"Im Drucker ist kein"}},
     {"get without match", true, {}, {es_Get, 0, "\\pard " + o_Ink + "\\par"}, 1, 0, {}},
     {"copy source", true, {es_Open, 0, "\\pard " + o_Ink + "\\par"}, {es_CopySource, 0, "\\pard " + o_Ink + "\\par"}, -1, 0, {"<\\}0\\{>"}},
-    {"set without search", true, {}, {es_Set, 0, "\\pard " + o_Tagged + "\\par"}, 2, 6066, {}},
+    // A unit no search has read is searched first, then stored.
+    {"set without search", true, {}, {es_Set, 0, "\\pard " + o_Tagged + "\\par"}, -1, 0, {}},
     {"set empty target", true, {es_Open, 0, "\\pard " + o_Empty + "\\par"}, {es_Set, 0, "\\pard " + o_Empty + "\\par"}, 1, 6046, {}},
     {"set", true, {es_Open, 0, "\\pard " + o_Tagged + "\\par"}, {es_Set, 0, "\\pard " + o_Tagged + "\\par"}, -1, 0, {}},
     {"close 0", true, {es_Open, 0, "\\pard " + o_Tagged + "\\par"}, {es_Close, 0, "\\pard " + o_Tagged + "\\par"}, -1, 0, {"Im Drucker ist kein Papier."}},
@@ -693,5 +699,167 @@ TEST_F(LumivarServer, AClosedWriterUnitWithAFootnoteFindsItselfWhenOpenedAgain)
     EXPECT_NE(o_Source.find("the link"), std::string::npos) << o_Source;
     EXPECT_NE(o_Written.find("A note of the writer."), std::string::npos) << o_Written;
     CT_ErrorManager::spco_ErrorManager->v_ClearError();
+  }
+}
+
+// Each unit stores its own pair, whichever unit was searched last: the
+// unit closed right after its own lookup, after another unit was opened
+// (in the same paragraph, or in another document), or after a restart of
+// the program (a fresh server) while it stayed open. The TM then holds the
+// unit's source with its target, and the other unit's source without it;
+// the other unit, closed afterwards, stores its own pair too.
+TEST_F(LumivarServer, EachUnitStoresItsOwnPair)
+{
+  enum et_Between
+  {
+    es_Nothing,
+    es_OtherDocument,
+    es_SameParagraph,
+    es_Restart,
+  };
+  const struct st_Case
+  {
+    const char* qccz_Name;
+    std::string o_Source, o_Target;  // the unit closed and its typed target
+    et_Between eo_Between;
+    std::string o_Other, o_OtherTarget;  // the unit opened in between
+    et_Command eo_Store;
+    int i_Reply;
+  } aso_Cases[] = {
+    {"the unit searched last", "Red bananas grow on tall plants.", "Rote Bananen wachsen hoch.", es_Nothing, "", "",
+     es_Close, -1},
+    {"another document's unit searched since", "Green bananas grow on tall plants.", "Gruene Bananen wachsen hoch.",
+     es_OtherDocument, "Green cherries grow on small trees.", "Gruene Kirschen wachsen klein.", es_Close, -1},
+    {"set after another document's unit", "Blue bananas grow on tall plants.", "Blaue Bananen wachsen hoch.",
+     es_OtherDocument, "Blue cherries grow on small trees.", "Blaue Kirschen wachsen klein.", es_Set, -1},
+    {"set, close, open next after another document's unit", "Pink bananas grow on tall plants.",
+     "Rosa Bananen wachsen hoch.", es_OtherDocument, "Pink cherries grow on small trees.",
+     "Rosa Kirschen wachsen klein.", es_SetCloseOpenGet, -9},
+    {"the same paragraph's next unit searched since", "Black bananas grow on tall plants.",
+     "Schwarze Bananen wachsen hoch.", es_SameParagraph, "Black cherries grow on small trees.",
+     "Schwarze Kirschen wachsen klein.", es_Close, -1},
+    // An exact unit after another exact one: the TU of the unit searched
+    // last keeps its target.
+    {"an exact unit after another exact one", "The printer is out of paper.", "Im Drucker ist kein Papier mehr.",
+     es_OtherDocument, "The scanner is out of order.", "Der Scanner ist defekt.", es_Close, -1},
+    {"left open over a restart", "White bananas grow on tall plants.", "Weisse Bananen wachsen hoch.", es_Restart, "",
+     "", es_Close, -1},
+    {"set, close, open next over a restart", "Brown bananas grow on tall plants.", "Braune Bananen wachsen hoch.",
+     es_Restart, "", "", es_SetCloseOpenGet, -9},
+  };
+  // The targets of the TUs stored under the sentence.
+  const auto ao_Targets = [this](const std::string& o_Sentence) {
+    std::vector<std::string> ao;
+    for (const unsigned n : an_TUsOf(o_Source(o_Sentence)))
+      ao.emplace_back(po_Read(n)->pc_GetTargetSegment());
+    return ao;
+  };
+  const auto b_Holds = [](const std::vector<std::string>& ao, const std::string& o_Target) {
+    return std::any_of(ao.begin(), ao.end(),
+                       [&](const std::string& o) { return o.find(o_Target) != std::string::npos; });
+  };
+  const auto i_Run = [this](et_Command eo, int i_Argument, const std::string& o_Body) {
+    CT_ErrorManager::spco_ErrorManager->v_ClearError();
+    return LumivarServerRun(m_po_Server.get(), {eo, i_Argument, "\\pard " + o_Body + "\\par"});
+  };
+  for (const st_Case& so : aso_Cases)
+  {
+    SCOPED_TRACE(so.qccz_Name);
+    m_po_Error->v_ClearMessage();
+    const std::vector<std::string> ao_OtherBefore =
+      so.o_Other.empty() ? std::vector<std::string>() : ao_Targets(so.o_Other);
+    const std::string o_Open = o_Unit(so.o_Source, 0, "");
+    const std::string o_Typed = o_Unit(so.o_Source, 0, so_Cursor + so.o_Target);
+    ASSERT_LT(i_Run(es_Open, 0, so_Cursor + so.o_Source), 0);
+    std::string o_Closing = o_Typed;
+    std::string o_OtherClosing = o_Unit(so.o_Other, 0, so_Cursor + so.o_OtherTarget);
+    switch (so.eo_Between)
+    {
+      case es_Nothing: break;
+      case es_OtherDocument: ASSERT_LT(i_Run(es_Open, 0, so_Cursor + so.o_Other), 0); break;
+      case es_SameParagraph:
+        ASSERT_LT(i_Run(es_Open, 0, o_Open + " " + so_Cursor + so.o_Other), 0);
+        o_Closing = o_Typed + " " + o_Unit(so.o_Other, 0, "");
+        o_OtherClosing =
+          o_Unit(so.o_Source, 0, so.o_Target) + " " + o_Unit(so.o_Other, 0, so_Cursor + so.o_OtherTarget);
+        break;
+      case es_Restart:
+        m_po_Server = std::make_unique<CT_LumivarServer>(m_po_Error.get(), m_po_Settings.get(), &m_o_Set, &m_o_Server);
+        m_po_Server->v_SetTMSet(&m_o_Set);
+        ASSERT_TRUE(m_po_Server->b_SetClient(CT_LumivarServer::sn_FirstVersion, CT_LumivarServer::es_Word9, 9));
+        break;
+    }
+    EXPECT_EQ(i_Run(so.eo_Store, 1, o_Closing), so.i_Reply)
+      << "message " << m_po_Error->n_GetLastCode() << " error " << sn_PendingError();
+    EXPECT_EQ(sn_PendingError(), 0u);
+    const std::vector<std::string> ao_Own = ao_Targets(so.o_Source);
+    EXPECT_TRUE(b_Holds(ao_Own, so.o_Target)) << ao_Own.size();
+    if (so.o_Other.empty())
+      continue;
+    // The unit searched in between is untouched, and then stores its own.
+    EXPECT_EQ(ao_Targets(so.o_Other), ao_OtherBefore);
+    EXPECT_EQ(i_Run(es_Close, 1, o_OtherClosing), -1);
+    EXPECT_TRUE(b_Holds(ao_Targets(so.o_Other), so.o_OtherTarget));
+    EXPECT_FALSE(b_Holds(ao_Targets(so.o_Other), so.o_Target));
+  }
+}
+
+// Next Placeable on a page-number field: the field goes to the clipboard
+// holding its result alone, not a blank inside the group ("{\fldrslt 1} }"
+// read "Page 1  of" once pasted before a blank) nor after it.
+TEST_F(LumivarServer, APlaceableFieldComesWithoutABlank)
+{
+  sv_Put(o_Document("\\pard " + so_Cursor + "Print page {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}} of the document.\\par"));
+  ASSERT_LT(m_po_Server->i_Open(false, nullptr), 0);
+  ASSERT_EQ(m_po_Server->i_GetPlaceable(1, true), -1) << sn_PendingError();
+  const std::string o_Written = so_Clipboard();
+  const size_t n_Result = o_Written.find("\\fldrslt");
+  ASSERT_NE(n_Result, std::string::npos) << o_Written;
+  const std::string o_Tail = o_Written.substr(n_Result);
+  EXPECT_NE(o_Tail.find("1}}"), std::string::npos) << o_Tail;
+  EXPECT_EQ(o_Tail.find("1 "), std::string::npos) << o_Tail;
+  EXPECT_EQ(o_Tail.find("} }"), std::string::npos) << o_Tail;
+}
+
+// The blank the match keeps at the end of a placeable group's content
+// leaves the group; only a tag's goes after it (InsertBlankAfterTag).
+TEST(LumivarServerPlaceable, TheBlankLeavesTheGroup)
+{
+  const struct
+  {
+    const char* qccz_Name;
+    std::u16string o_Content;
+    unsigned n_UserType;
+    std::u16string o_Inside;
+    unsigned n_Items;  // in the text afterwards: the group, and a blank after a tag
+  } aso_Cases[] = {
+    {"a field's result and the blank", u"1 ", 0, u"1", 1},
+    {"the blank alone", u" ", 0, u"", 1},
+    {"a tag", u"<b> ", CT_TextTokenStream::es_Tag, u"<b>", 2},
+    {"no blank", u"4711", 0, u"4711", 1},
+  };
+  for (const auto& so : aso_Cases)
+  {
+    SCOPED_TRACE(so.qccz_Name);
+    CT_Token o_Token(so.o_Content);
+    o_Token.v_SetUserType(so.n_UserType);
+    CT_RTF_Text o_Text;
+    auto* pco_Group = new CT_RTF_Group;
+    pco_Group->v_SetData(&o_Token);
+    auto* pco_String = new CT_RTF_StringItem;
+    pco_String->pco_GetString()->v_Set(so.o_Content.c_str());
+    pco_Group->pcco_GetContent()->v_InTakeItem(0, pco_String);
+    o_Text.v_InTakeItem(0, pco_Group);
+    CT_LumivarServer::sv_TakeOutBlank(&o_Text);
+    ASSERT_EQ(o_Text.n_GetItems(), so.n_Items);
+    std::u16string o_Inside;
+    const CT_RTF_Text* pcco_Content = pco_Group->pcco_GetContent();
+    for (unsigned n = 1; n <= pcco_Content->n_GetItems(); ++n)
+      o_Inside += static_cast<const CT_RTF_StringItem*>(pcco_Content->pco_AtGetItem(n))->pco_GetString()->o_GetText();
+    EXPECT_EQ(so_Utf8(o_Inside), so_Utf8(so.o_Inside));
+    if (so.n_Items == 2)
+    {
+      EXPECT_EQ(so_Utf8(static_cast<CT_RTF_StringItem*>(o_Text.pco_AtGetItem(2))->pco_GetString()->o_GetText()), " ");
+    }
   }
 }

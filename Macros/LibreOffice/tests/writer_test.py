@@ -8,7 +8,8 @@ on a real document.
 A TM is made from the fixture and quelix opens it (offscreen, with a fresh
 configuration). Every menu entry and shortcut of the extension reaches a
 macro. Two documents ask in turn and each answer must land in its own
-document. Then every paragraph of the document (a footnote, a hyperlink,
+document; a unit closed with saving after the other document's unit was
+opened stores its own pair. Then every paragraph of the document (a footnote, a hyperlink,
 a list item and a table cell among them) is opened and walked with
 SetCloseOpenGet; a sentence the TM lacks gets a target typed by the test.
 Afterwards every sentence is a unit, exact hits carry the TM's targets, the
@@ -194,6 +195,18 @@ def main(quelix, tm_tool, fixture, work):
               and "Der Datenträger ist voll." in "".join(strings(second_doc))
               and "Im Drucker" not in "".join(strings(second_doc)),
               "%s %s" % (strings(first_doc), strings(second_doc)))
+        # A unit closed with Close (saving) after a unit of the other
+        # document was opened stores its own pair, not its target under the
+        # other unit's source.
+        go_to(first_doc, starts(first_doc)[0].getStart())
+        go_to(second_doc, starts(second_doc)[2].getStart())
+        replies = []
+        for document, macro in ((first_doc, "open_unit"), (second_doc, "open_unit"),
+                                (first_doc, "close_unit"), (second_doc, "close_without_saving")):
+            shown(lo, document)
+            replies.append(lo.macro(macro))
+        check("two documents: the first unit closes and saves after the second opened",
+              all(r is not None and r < 0 for r in replies) and replies[2] == -1, replies)
         first_doc.close(True)
         second_doc.close(True)
 
@@ -282,6 +295,9 @@ def main(quelix, tm_tool, fixture, work):
         check("the TM holds the typed translation",
               TYPED + " Sofort." in tm_target(tm_tool, tm, "Open the file before you print it. Click the link to continue."),
               tm_target(tm_tool, tm, "Open the file before you print it. Click the link to continue."))
+        check("the other document's unit kept its source's own target",
+              "Im Drucker" not in tm_target(tm_tool, tm, "The disk is almost full."),
+              tm_target(tm_tool, tm, "The disk is almost full."))
         before = strings(document)
         modified = document.isModified()
         go_to(document, starts(document)[1].getStart())

@@ -17,6 +17,10 @@ MainSegment):
      where the marker is, deleting the marker;
   5. on a refusal (no data), a small positive code, no Quelix or any other
      failure, remove the marker and leave the document as it was.
+Every request waits at most REQUEST_SECONDS. What went wrong is said in
+Writer's status bar: "Quelix is not running", "Quelix is not answering",
+or the text of Quelix's refusal, which the macros ask for with the item
+"GetMessage"; the next verb's request clears it.
 ScrollMatch, GetTerm, GetPlaceable and Clear send the item alone; GetTerm
 pastes the term Quelix put on the clipboard at the cursor, GetPlaceable
 the placeable's RTF. Concordance puts the selection's RTF on the clipboard
@@ -40,9 +44,13 @@ from com.sun.star.datatransfer import DataFlavor, XTransferable
 SERVICE = "Quelix"
 HEADER = "203#Word9#English"
 MARK = "\u2011{}\u2011"
-TIMEOUT = 300.0
+# A lookup takes a second or two; a Quelix silent for longer is not
+# answering, and Writer is not held for it.
+REQUEST_SECONDS = 12.0
+MESSAGE_ITEM = "GetMessage"
 RTF_MIME = "text/rtf"
 NOT_RUNNING = "Quelix is not running"
+NOT_ANSWERING = "Quelix is not answering"
 
 
 class RtfTransferable(unohelper.Base, XTransferable):
@@ -80,10 +88,17 @@ def read_transfer_file():
 # for an open unit, by the document's run-time id: given back once no unit
 # is open any more.
 _USER_VIEW = {}
+# The status bar text a verb left, by the document's run-time id: the next
+# verb takes it away.
+_STATUS = {}
 
 
-class NotRunning(Exception):
-    pass
+def is_refusal(item):
+    """Whether a reply to the item is a refusal: no data, or, for every
+    verb but ScrollMatch (1 moved, -1 not moved), a reply of 0 or more."""
+    if item.startswith("ScrollMatch"):
+        return lambda reply: reply is None
+    return lambda reply: reply is None or reply >= 0
 
 
 class WriterLink:
@@ -97,27 +112,24 @@ class WriterLink:
     # ---- the link
 
     def ask(self, item):
-        """The reply as an integer; None when Quelix refused (it shows why in
-        its own status line). Raises NotRunning without a Quelix."""
-        try:
-            with q.initiate(SERVICE, HEADER) as conv:
-                data = conv.request(item, TIMEOUT)
-        except q.DDEError as error:
-            if error.code in (q.ERROR_NO_SERVER, q.ERROR_TIMEOUT):
-                raise NotRunning() from None
-            return None
-        except q.LinkError:
-            raise NotRunning() from None
-        try:
-            return int(data)
-        except ValueError:
-            return None
+        """The reply as an integer, None when none came. The status bar says
+        what went wrong: Quelix not running, not answering within
+        REQUEST_SECONDS, or the text of its refusal; else it is cleared."""
+        answer = q.ask(SERVICE, HEADER, item, REQUEST_SECONDS, is_refusal(item), MESSAGE_ITEM)
+        self.show_status(answer.message or "")
+        return answer.reply
 
     def show_status(self, text):
         self.status = text
+        key = self.document.RuntimeUID
+        before = _STATUS.pop(key, None)
         try:
-            indicator = self.controller.getFrame().createStatusIndicator()
-            indicator.start(text, 0)
+            if before is not None:
+                before.end()
+            if text:
+                indicator = self.controller.getFrame().createStatusIndicator()
+                indicator.start(text, 0)
+                _STATUS[key] = indicator
         except Exception:
             pass
 
@@ -278,9 +290,6 @@ class WriterLink:
             marker = self.find_marker(text)
             unit_open = marker is not None and self.open_unit_around(text, marker) is not None
             return reply
-        except NotRunning:
-            self.show_status(NOT_RUNNING)
-            return None
         finally:
             # While a unit is open its markers stay visible: an empty target
             # is a paragraph of hidden text only, which the cursor could not
@@ -294,11 +303,7 @@ class WriterLink:
                 self.document.setModified(was_modified)
 
     def plain_verb(self, item):
-        try:
-            return self.ask(item)
-        except NotRunning:
-            self.show_status(NOT_RUNNING)
-            return None
+        return self.ask(item)
 
     def get_term(self, step):
         reply = self.plain_verb("GetTerm#%d" % step)

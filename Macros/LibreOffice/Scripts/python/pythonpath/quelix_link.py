@@ -38,10 +38,17 @@ class LinkError(Exception):
     """The link folder or an endpoint cannot be used."""
 
 
+class EndpointBusy(LinkError):
+    """The endpoint is there but takes no connection (its queue is full)."""
+
+
 class DDEError(Exception):
-    def __init__(self, code, message):
+    """gone: the server went away (rather than being slow to answer)."""
+
+    def __init__(self, code, message, gone=False):
         super().__init__(message)
         self.code = code
+        self.gone = gone
 
 
 class ProtocolError(Exception):
@@ -220,7 +227,7 @@ class Connection:
             return None
         except (socket.timeout, BlockingIOError):
             sock.close()
-            raise LinkError('"%s" is too busy to take a connection.' % name) from None
+            raise EndpointBusy('"%s" is too busy to take a connection.' % name) from None
         sock.settimeout(None)
         return cls(sock)
 
@@ -300,11 +307,11 @@ class Conversation:
         seq = self.seq
         self.seq += 1
         if not self.conn.send(encode(frame_kind, seq, **fields)):
-            raise DDEError(ERROR_TIMEOUT, 'The DDE server "%s" went away.' % self.service)
+            raise DDEError(ERROR_TIMEOUT, 'The DDE server "%s" went away.' % self.service, gone=True)
         try:
             msg = self.conn.wait_for(seq, timeout)
         except EOFError:
-            raise DDEError(ERROR_TIMEOUT, 'The DDE server "%s" went away.' % self.service) from None
+            raise DDEError(ERROR_TIMEOUT, 'The DDE server "%s" went away.' % self.service, gone=True) from None
         if msg is None:
             raise DDEError(ERROR_TIMEOUT, 'The DDE server "%s" did not answer in time.' % self.service)
         if msg.kind == NACK:
@@ -352,6 +359,66 @@ def initiate(service, topic, timeout=5.0):
         code = error.code or ERROR_NO_SERVER
         raise DDEError(code, 'The DDE server "%s" refused the topic "%s".' % (service, topic)) from None
     return conv
+
+
+# ---- One request as a macro asks it
+
+class Answer:
+    """What one request came to: the reply (an integer, or None when the
+    server sent no data or no integer), and, when the request did not go
+    through, the text that says why (else None)."""
+
+    def __init__(self, reply=None, message=None):
+        self.reply, self.message = reply, message
+
+
+def ask(service, topic, item, seconds, is_refusal=lambda reply: reply is None, message_item=None,
+        message_seconds=2.0):
+    """Asks for the item in a conversation of its own, within SECONDS for
+    the conversation and the request together, and says what happened:
+    "<service> is not running" when nobody serves the service or the server
+    went away, "<service> is not answering" when it took the conversation or
+    the request and gave no answer in time. A reply that IS_REFUSAL judges
+    a refusal (None: the server refused, no data) is explained by asking
+    MESSAGE_ITEM (at most MESSAGE_SECONDS more): the server's text, else
+    "<service> refused the request". Never raises for the link's failures."""
+    end = time.monotonic() + seconds
+    not_running = Answer(message="%s is not running" % service)
+    not_answering = Answer(message="%s is not answering" % service)
+    try:
+        conv = initiate(service, topic, seconds)
+    except DDEError as error:
+        if error.code == ERROR_NO_SERVER or error.gone:
+            return not_running
+        return not_answering if error.code == ERROR_TIMEOUT else \
+            Answer(message="%s refused the request" % service)
+    except EndpointBusy:
+        return not_answering
+    except LinkError as error:
+        return Answer(message=str(error))
+    with conv:
+        try:
+            data = conv.request(item, max(end - time.monotonic(), 0.0))
+        except DDEError as error:
+            if error.code == ERROR_TIMEOUT:
+                return not_running if error.gone else not_answering
+            data = None
+        try:
+            reply = int(data) if data is not None else None
+        except ValueError:
+            reply = None
+        answer = Answer(reply)
+        if not is_refusal(reply):
+            return answer
+        answer.message = "%s refused the request" % service
+        if message_item is not None:
+            try:
+                text = conv.request(message_item, message_seconds)
+                if text:
+                    answer.message = text.decode("utf-8", "replace")
+            except DDEError:
+                pass
+        return answer
 
 
 # ---- The atom message
