@@ -487,7 +487,6 @@ TEST_F(LumivarServer, TransferFileRule)
     const int i_Reply = m_po_Server->i_Open(true, nullptr);
     EXPECT_EQ(i_Reply <= -1000, so.b_File) << i_Reply;
     const std::string o_Written = so_Written(i_Reply);
-    if (std::string(so.qccz_Name).starts_with("sub-segment a")) fprintf(stderr, "DBG %s\n%s\n", so.qccz_Name, o_Written.substr(o_Written.find("\\pard")).c_str());
     EXPECT_NE(o_Written.find("Im Drucker ist kein Papier."), std::string::npos) << o_Written;
   }
 }
