@@ -83,6 +83,23 @@ public:
     }
     return true;
   }
+  // False with 31001 naming the set (o_Name, its data file) pending when
+  // any of its files is open elsewhere: another process has the set open
+  // at any access level (a shared open keeps its fuzzy index open between
+  // its operations), or another object of this process does. A set in use
+  // is never replaced under its users.
+  bool b_NoneOpenElsewhere(std::u16string_view o_Name) const
+  {
+    for (const st_File& so : m_aso_Files)
+      if (CT_ShareLock::sb_IsOpenElsewhere(so.o_Path))
+      {
+        o_Errors.v_SetErrorText(CT_DatabaseError::sn_LockFailed,
+                                CT_DatabaseError::so_Format(CT_DatabaseError::sn_LockFailed, o_Name));
+        QLX_ADD_LOCATION();
+        return false;
+      }
+    return true;
+  }
   void v_Release()
   {
     for (st_File& so : m_aso_Files)
@@ -175,6 +192,12 @@ void sv_AddFiles(CT_SetFiles* pco_Files, const CT_Matrix* pcco_Matrix, const CT_
     pco_Files->v_Add(pcco_IdentityMap->pcco_GetFile(), false);
 }
 
+// The set as messages name it: its data file's path.
+std::u16string so_SetName(const CT_DatabaseDataFile* pcco_DataFile)
+{
+  return pcco_DataFile ? std::u16string(pcco_DataFile->vpcco_GetFile()->o_GetPath().o_GetText()) : std::u16string();
+}
+
 }  // namespace
 
 // ---- Construction
@@ -261,7 +284,7 @@ void CT_MatrixDatabase::vv_Create(CT_Language::et_Primary eo_Primary, CT_Languag
   // failed create removes only what it made and puts the old set back.
   CT_SetFiles o_Files;
   sv_AddFiles(&o_Files, m_pco_Matrix.get(), m_pco_DataFile.get(), m_pco_IdentityMap.get());
-  if (!o_Files.b_Hold(false) || !o_Files.b_MoveAside())
+  if (!b_IsFree() || !o_Files.b_Hold(false) || !o_Files.b_MoveAside())
     return QLX_ADD_LOCATION();
   const auto v_Fail = [&] {
     QLX_ADD_LOCATION();
@@ -299,6 +322,13 @@ void CT_MatrixDatabase::vv_Create(CT_Language::et_Primary eo_Primary, CT_Languag
   m_b_Exclusive = true;
 }
 
+bool CT_MatrixDatabase::b_IsFree() const
+{
+  CT_SetFiles o_Files;
+  sv_AddFiles(&o_Files, m_pco_Matrix.get(), m_pco_DataFile.get(), m_pco_IdentityMap.get());
+  return o_Files.b_NoneOpenElsewhere(so_SetName(m_pco_DataFile.get()));
+}
+
 bool CT_MatrixDatabase::b_BuildInPlace(const CT_String& o_Target, const std::function<void()>& f_Build)
 {
   vv_Close();
@@ -308,7 +338,7 @@ bool CT_MatrixDatabase::b_BuildInPlace(const CT_String& o_Target, const std::fun
   // The set there is stays held against other users to the end.
   CT_SetFiles o_Files;
   sv_AddFiles(&o_Files, m_pco_Matrix.get(), m_pco_DataFile.get(), m_pco_IdentityMap.get());
-  if (!o_Files.b_Hold(false))
+  if (!b_IsFree() || !o_Files.b_Hold(false))
   {
     QLX_ADD_LOCATION();
     return false;
