@@ -197,7 +197,8 @@ bool sb_ReadAnalyzeTask(const CT_JobFile& ro_File, unsigned n_Task, uint32_t n_D
   if (o_Kind == u"CreateProjectTM")
   {
     pso_Task->eo_Kind = st_AnalyzeTask::es_CreateProjectTM;
-    return sb_ReadFileValue(ro_File, qcuz_Section, &pso_Task->o_File);
+    return sb_ReadFileValue(ro_File, qcuz_Section, &pso_Task->o_File) &&
+           sb_GetCheck(ro_File, qcuz_Section, u"Replace", false, &pso_Task->b_Replace);
   }
   if (o_Kind == u"ExportUnknown")
   {

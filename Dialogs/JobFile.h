@@ -126,6 +126,7 @@ struct st_AnalyzeTask
   et_Kind eo_Kind = es_Analyze;
   bool b_UsePrevious = false;  // Analyze
   std::u16string o_File;       // the other three: the file to write
+  bool b_Replace = false;      // CreateProjectTM: a TM there may be replaced
   uint32_t n_FileType = 1;     // the exports: 1..5 as in the export dialog's filter
   uint32_t n_Limit = 0;        // ExportUnknown: MaxMatch; ExportFrequent: Occurrences
 };

@@ -163,7 +163,8 @@ int CT_DialogAnalyze::vb_Command(unsigned n_Id, unsigned n_NotifyCode, HWND h_Co
       CT_WinFile o_File;
       if (CT_LV_UI::sb_GetFilename(m_h_Dialog, sn_TMTitle, true, sn_TMTitle, sn_TMFilter, "tmq", &o_File))
       {
-        v_CreateProjectTM(o_File.o_GetPath());
+        // The save dialog asked before it named an existing TM.
+        v_CreateProjectTM(o_File.o_GetPath(), true);
         v_SetFocus(sn_CreateProjectTM);
       }
       return 1;
@@ -251,7 +252,7 @@ void CT_DialogAnalyze::v_RunJobFile()
       CheckDlgButton(m_h_Dialog, sn_UsePrevious, so_Task.b_UsePrevious ? BST_CHECKED : BST_UNCHECKED);
       v_PostStart();
       return;
-    case st_AnalyzeTask::es_CreateProjectTM: v_CreateProjectTM(o_File); break;
+    case st_AnalyzeTask::es_CreateProjectTM: v_CreateProjectTM(o_File, so_Task.b_Replace); break;
     case st_AnalyzeTask::es_ExportUnknown:
     case st_AnalyzeTask::es_ExportFrequent:
     {
@@ -315,8 +316,9 @@ void CT_DialogAnalyze::v_Export(const CT_UString* pcco_File, int i_Format, bool 
   b_EndFollowUp();
 }
 
-void CT_DialogAnalyze::v_CreateProjectTM(const CT_UString& o_File)
+void CT_DialogAnalyze::v_CreateProjectTM(const CT_UString& o_File, bool b_Replace)
 {
+  m_po_Job->v_SetReplaceTM(b_Replace);
   v_BeginFollowUp();
   pco_GetFileBar()->v_SetPercent(0);
   v_SetText(sn_JobStatus,

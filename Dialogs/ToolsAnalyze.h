@@ -56,7 +56,9 @@ public:
   // The follow-up operations; a null file asks for one.
   void v_ExportFrequent(const CT_UString* pcco_File, int i_Format);
   void v_ExportUnknown(const CT_UString* pcco_File, int i_Format);
-  void v_CreateProjectTM(const CT_UString& o_File);
+  // b_Replace: a TM there may be replaced (the save dialog asked, or the
+  // job file's task said so).
+  void v_CreateProjectTM(const CT_UString& o_File, bool b_Replace);
   // Runs the job file's tasks from the current one until an analysis is
   // started or the dialog ends.
   void v_RunJobFile();

@@ -3,6 +3,7 @@
 #include "Foundation/Database/Database/DatabaseError.h"
 #include "Foundation/Text/RTF/Segment/Segmentator.h"
 #include "Platform/Basis/Files/FileSystem.h"
+#include "Platform/Basis/Files/ShareLock.h"
 #include "Platform/Basis/Records/RecordManager.h"
 #include "Platform/Basis/Time/Time.h"
 #include "TranslationMemory/AppError.h"
@@ -11,6 +12,8 @@
 #include "TranslationMemory/TMWords.h"
 #include "TranslationMemory/TURecord.h"
 #include "TranslationMemory/TranslationMemory.h"
+
+#include <unistd.h>
 
 #include <iterator>
 #include <memory>
@@ -167,6 +170,8 @@ void CT_TranslationMemory::v_Open(int i_Level, const CT_String* pcco_Password)
     sv_RaiseAppError(es_AppInvalidPassword);
     return QLX_ADD_LOCATION();
   }
+  if (const CT_DatabaseDataFile* pcco_Data = pcco_GetDataFile())
+    m_h_InUse = CT_ShareLock::sh_HoldInUse(CT_WinFile::so_GetSystemPath(pcco_Data->vpcco_GetFile()->o_GetPath()));
   bool b_LoggedOn = false;
   v_OpenSteps(i_Level, pcco_Password, &b_LoggedOn);
   // What a killed writer left is mended (or, for a reader that cannot,
@@ -289,6 +294,7 @@ void CT_TranslationMemory::v_Abandon(bool b_LoggedOn, bool b_RemoveFiles)
   }
   m_i_OpenedLevel = 0;
   m_an_ProtectedValues.v_Set(8);
+  v_DropInUse();
   o_Saved.v_Restore();
 }
 
@@ -306,6 +312,14 @@ void CT_TranslationMemory::vv_Close()
   CT_MatrixDatabase::vv_Close();
   m_i_OpenedLevel = m_i_GrantedLevel = 0;
   m_an_ProtectedValues.v_Set(8);
+  v_DropInUse();
+}
+
+void CT_TranslationMemory::v_DropInUse()
+{
+  if (m_h_InUse >= 0)
+    ::close(m_h_InUse);
+  m_h_InUse = -1;
 }
 
 // ---- records

@@ -687,6 +687,8 @@ private:
   // he was logged on, the files closed (and removed after a create), the
   // first error kept.
   void v_Abandon(bool b_LoggedOn, bool b_RemoveFiles);
+  // Lets go of the in-use mark (m_h_InUse), when held.
+  void v_DropInUse();
   // Users (TMUsers.cpp), under a lock the caller holds.
   bool b_LogOnLocked(bool b_ReadOnly);
   void v_SaveUserRecordLocked(unsigned n_User, bool b_New);
@@ -740,6 +742,9 @@ private:
   CT_TURecord* m_pco_WorkRecord = nullptr;            // owned; user records
   CT_Array<uint32_t> m_an_ProtectedValues;            // attribute | value << 16
   bool m_b_ForRepair = false;  // v_OpenForRepair's open is under way
+  // While open: the in-use mark on the data file (CT_ShareLock), so that
+  // no other process replaces the TM under it, also between its locks.
+  int m_h_InUse = -1;
   int m_i_OpenedLevel = 0;
   int m_i_GrantedLevel = 0;
   int m_i_ProjectPassword = 0;

@@ -7,8 +7,8 @@
 // translate, cleanup and trademark write the documents back (and the TM,
 // when they update it).
 // Exit status 0 when the run ended (skipped documents are reported in the
-// logs, not as a failure), 1 when it could not run or an export or the
-// project TM failed, 2 for a wrong command line.
+// logs, not as a failure), 1 when it could not run, an output was refused
+// or an export or the project TM failed, 2 for a wrong command line.
 #include "GUI/Shell/Batch/CountingJob.h"
 #include "GUI/Shell/Batch/FileAnalyze.h"
 #include "GUI/Shell/Batch/FileCleanup.h"
@@ -74,6 +74,12 @@ constexpr const char* sqccz_Help =
   "  --previous       with --analysis-tm naming a kept analysis: every\n"
   "                   segment met in that earlier run counts as a 100%\n"
   "                   match, the others are looked up in it\n"
+  "  --replace-tm     --project-tm and --analysis-tm (without --previous)\n"
+  "                   may replace a TM that exists there (everything it\n"
+  "                   holds is lost); without it such a TM is refused\n"
+  "No output (the log and its CSV report, the exports, the TMs) may be the\n"
+  "TM, a file of another TM (.tmq, .iix, .mdf, .mtf, .mwf) or one of FILES:\n"
+  "such a run is refused before anything is written, with status 1.\n"
   "Options of translate:\n"
   "  --min-match N    the lowest value a TU is put in with (default 100)\n"
   "  --segment-unknown  a sentence the TM has nothing for gets a copy of its\n"
@@ -113,6 +119,7 @@ struct st_Arguments
   std::string o_MinMatch, o_Frequent, o_FrequentMin = "2", o_FrequentFormat = "tmx", o_Unknown, o_UnknownMax = "74",
     o_UnknownFormat = "tmx", o_ProjectTM, o_AnalysisTM;
   bool b_Previous = false;
+  bool b_ReplaceTM = false;
   std::string o_Update = "none", o_Terms = "none", o_Glossary;
   std::string o_Trademarks = "1", o_Approved = "2", o_Lists = "both";
   bool b_SegmentUnknown = false;
@@ -146,6 +153,8 @@ bool sb_Parse(int i_Count, char** aqccz, st_Arguments* pso)
                                          : nullptr;
     if (o == "--previous")
       pso->b_Previous = true;
+    else if (o == "--replace-tm")
+      pso->b_ReplaceTM = true;
     else if (o == "--segment-unknown")
       pso->b_SegmentUnknown = true;
     else if (po_Value)
@@ -240,7 +249,14 @@ int si_Analyse(const st_Arguments& so, CT_LV_Error* pco_Error, CT_LV_Settings* p
   o_Job.v_SetLogFile(so_Path(so.o_Log));
   if (!so.o_AnalysisTM.empty())
     o_Job.v_SetAnalysisTMName(so_Path(so.o_AnalysisTM));
-  o_Job.v_PrepareAnalysisTM(nullptr, so.b_Previous);
+  o_Job.v_SetReplaceTM(so.b_ReplaceTM);
+  // Every output is looked at before anything is written (the analysis TM
+  // by its preparation, the first write).
+  using K = CT_LV_FileProcessing;
+  if (o_Job.b_MayWriteLogs() && (so.o_Frequent.empty() || o_Job.b_MayWrite(so_Path(so.o_Frequent), K::es_OutputFile)) &&
+      (so.o_Unknown.empty() || o_Job.b_MayWrite(so_Path(so.o_Unknown), K::es_OutputFile)) &&
+      (so.o_ProjectTM.empty() || o_Job.b_MayWrite(so_Path(so.o_ProjectTM), K::es_OutputNewTM)))
+    o_Job.v_PrepareAnalysisTM(nullptr, so.b_Previous);
   if (!pco_Errors->b_IsPending())
     o_Job.v_ProcessFiles("Analyse", false);
   if (pco_Errors->b_IsPending())

@@ -22,6 +22,8 @@
 //                     one from-rtf writes (default 1252; -1: UTF-8);
 //   --source CODE, --target CODE  the languages of rtf-to-bif (default
 //                     en-US and de-DE); --unicode: the original was Unicode.
+// OUT is replaced only by a complete result (a failure leaves it as it
+// was) and may not be one of the inputs.
 // Exit 0 done, 1 failed (the error on standard error), 2 wrong command line.
 #include "Convert/Events/CRLFFilter.h"
 #include "Convert/HTML/HTMLReader.h"
@@ -38,10 +40,17 @@
 #include "Platform/Markup/TMXModel.h"
 #include "tools/ToolHelp.h"
 
+#include "Platform/Basis/Files/FileSystem.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -63,7 +72,8 @@ const char sacz_Usage[] =
   "  --reader R       html or sgml (default: by the document's extension)\n"
   "  --page N         code page of undeclared documents and of from-rtf's output (default 1252, -1 UTF-8)\n"
   "  --source, --target CODE  languages of rtf-to-bif (default en-US, de-DE)\n"
-  "  --unicode        rtf-to-bif: the original document was Unicode\n";
+  "  --unicode        rtf-to-bif: the original document was Unicode\n"
+  "OUT is replaced only by a complete result (a failure leaves it as it was); it may not be an input.\n";
 
 struct st_Options
 {
@@ -111,22 +121,61 @@ bool sb_LoadSettings(const st_Options& ro, CT_Convert_SGMLSettings* pco)
   return true;
 }
 
-// Opens the output file, runs the road into it, closes it; false with the
-// error pending. A failed road leaves no output behind.
-template <class F>
-bool sb_WriteFile(const std::string& o_Path, F&& f_Road)
+// Whether the two paths name one file (device and inode; also through
+// other names, links included).
+bool sb_SameFile(const std::string& o_Left, const std::string& o_Right)
 {
+  struct stat so_Left{}, so_Right{};
+  return ::stat(o_Left.c_str(), &so_Left) == 0 && ::stat(o_Right.c_str(), &so_Right) == 0 &&
+         so_Left.st_dev == so_Right.st_dev && so_Left.st_ino == so_Right.st_ino;
+}
+
+// Runs the road into a new file beside the output and renames it over the
+// output only when the road is done: an output that is there stays as it
+// was when the road fails, and one of the inputs (ao_Inputs, and the
+// settings file) is refused before anything is written. False with the
+// error pending.
+template <class F>
+bool sb_WriteFile(const std::string& o_Path, const std::vector<std::string>& ao_Inputs, F&& f_Road)
+{
+  for (const std::string& o_Input : ao_Inputs)
+    if (sb_SameFile(o_Path, o_Input))
+    {
+      const std::u16string o_Output16 = CT_WinFile::so_FromUtf8(o_Path), o_Input16 = CT_WinFile::so_FromUtf8(o_Input);
+      CT_ErrorManager::spco_ErrorManager->v_SetError(CT_FileSystem::sn_AccessDenied,
+                                                     u"%s is the input %s: the output must be another file",
+                                                     o_Output16.c_str(), o_Input16.c_str());
+      return false;
+    }
+  const std::filesystem::path o_Output(o_Path);
+  std::string o_Temporary =
+    (o_Output.parent_path() / ("." + o_Output.filename().string() + ".XXXXXX")).string();
+  const int h_Reserved = ::mkstemp(o_Temporary.data());
+  if (h_Reserved < 0)
+  {
+    CT_FileSystem::sv_SetFileError(errno, o_Path);
+    return false;
+  }
+  // The output's mode: an existing output's, else what a new file gets.
+  struct stat so_Existing{};
+  const mode_t n_Mask = ::umask(0);
+  ::umask(n_Mask);
+  ::fchmod(h_Reserved, ::stat(o_Path.c_str(), &so_Existing) == 0 ? so_Existing.st_mode & 07777 : 0666 & ~n_Mask);
+  ::close(h_Reserved);
   bool b_Done = false;
   {
-    CT_FileOutput o_File(o_Path);
-    if (!o_File.vb_Open())
-      return false;
-    b_Done = f_Road(&o_File);
-    o_File.vv_Close();
+    CT_FileOutput o_File(o_Temporary);
+    if (o_File.vb_Open())
+    {
+      b_Done = f_Road(&o_File);
+      o_File.vv_Close();
+    }
   }
+  if (b_Done && !CT_ErrorManager::spco_ErrorManager->b_IsPending() && ::rename(o_Temporary.c_str(), o_Path.c_str()) != 0)
+    CT_FileSystem::sv_SetFileError(errno, o_Path);
   if (!b_Done || CT_ErrorManager::spco_ErrorManager->b_IsPending())
   {
-    std::remove(o_Path.c_str());
+    ::unlink(o_Temporary.c_str());
     return false;
   }
   return true;
@@ -150,7 +199,7 @@ int si_Run(const std::string& o_Command, const st_Options& ro)
   {
     if (!sb_LoadSettings(ro, &o_Settings))
       return si_Failed();
-    const bool b_Done = sb_WriteFile(ao[1], [&](CT_Output* pco_Output) {
+    const bool b_Done = sb_WriteFile(ao[1], {ao[0], ro.o_Settings}, [&](CT_Output* pco_Output) {
       CT_RTFEmitter o_Rtf(pco_Output, 1, 1, 1);
       Filter::CT_CRLFFilter o_Filter(&o_Rtf, Filter::CT_CRLFFilter::es_Blanks, &ro_Reader);
       return sb_IsHTML(ao[0], ro.o_Reader) ? CT_HTMLReader(&o_Filter, ao[0], &ro_Reader).b_Read()
@@ -162,7 +211,7 @@ int si_Run(const std::string& o_Command, const st_Options& ro)
   {
     if (!sb_LoadSettings(ro, &o_Settings))
       return si_Failed();
-    const bool b_Done = sb_WriteFile(ao[1], [&](CT_Output* pco_Output) {
+    const bool b_Done = sb_WriteFile(ao[1], {ao[0], ro.o_Settings}, [&](CT_Output* pco_Output) {
       CT_SGMLEmitter o_Markup(pco_Output, &ro_Reader, ro.i_Page);
       return CT_RTFFileReader(&o_Markup, ao[0]).b_Read();
     });
@@ -171,7 +220,7 @@ int si_Run(const std::string& o_Command, const st_Options& ro)
   if (o_Command == "tmx-to-rtf" && ao.size() == 2)
   {
     std::u16string o_FileName;
-    const bool b_Done = sb_WriteFile(ao[1], [&](CT_Output* pco_Output) {
+    const bool b_Done = sb_WriteFile(ao[1], {ao[0], ro.o_Settings}, [&](CT_Output* pco_Output) {
       CT_RTFEmitter o_Rtf(pco_Output, 1, 1, 1);
       CT_TMXReader o_Reader(&o_Rtf, ao[0]);
       const bool b = o_Reader.b_Read();
@@ -195,7 +244,7 @@ int si_Run(const std::string& o_Command, const st_Options& ro)
       std::fprintf(stderr, "qlx-convert: unknown language %s\n", (n_Source == 0 ? ro.o_Source : ro.o_Target).c_str());
       return tool_help::si_Usage;
     }
-    const bool b_Done = sb_WriteFile(ao[2], [&](CT_Output* pco_Output) {
+    const bool b_Done = sb_WriteFile(ao[2], {ao[0], ao[1], ro.o_Settings}, [&](CT_Output* pco_Output) {
       CT_TMXEmitter o_Tmx(pco_Output, n_Source, n_Target, o_Settings.ro_GetTagFormat(), o_Settings.ro_GetTagFormat(),
                           ao[1], ro.o_Settings);
       CT_TMXHeader& ro_Header = o_Tmx.ro_GetHeader();

@@ -71,9 +71,10 @@ std::vector<std::string> sao_ExistingFiles(std::string o_Path)
   return ao;
 }
 
-// Whether an existing TM may be replaced: --force given, and the TM's
-// superuser password when it has one (--old-password). A TM that cannot be
-// opened for another reason (a damaged set) may be replaced with --force.
+// Whether an existing TM may be replaced: --force given, no other process
+// has it open, and the TM's superuser password when it has one
+// (--old-password). A TM that cannot be opened for another reason (a
+// damaged set) may be replaced with --force.
 bool sb_MayReplace(const st_Arguments& so, const std::vector<std::string>& ao_Files)
 {
   if (!so.b_Has("force"))
@@ -83,6 +84,15 @@ bool sb_MayReplace(const st_Arguments& so, const std::vector<std::string>& ao_Fi
     return false;
   }
   auto po = spo_NewTM(so.ao_Positional[0], so_UserName(so.o_Last("user")));
+  // A TM another process has open (at any level) is refused at once, not
+  // after the wait for its lock that the look at its passwords would take.
+  if (!po->b_IsFree())
+  {
+    std::fprintf(stderr, "qlx-tm: %s: %s (%u)\n", so.ao_Positional[0].c_str(),
+                 so_Utf8(so_Errors.qcuz_GetErrorMessage()).c_str(), so_Errors.n_GetErrorCode());
+    so_Errors.v_ClearError();
+    return false;
+  }
   const CT_UString o_Password(CT_WinFile::so_FromUtf8(so.o_Last("old-password")));
   po->v_Open(CT_TranslationMemory::si_LevelReadOnlyFile, &o_Password);
   const bool b_Open = !so_Errors.b_IsPending();

@@ -13,6 +13,7 @@
 #include "Platform/Basis/Files/FileSystem.h"
 #include "Platform/Basis/Files/ShareLock.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -83,6 +84,29 @@ public:
     }
     return true;
   }
+  // False with 31001 naming the set (o_Name, its data file) pending when
+  // any of its files is open elsewhere: another process has the set open
+  // at any level (an open TM marks its data file in use from open to close,
+  // also between its locks), or another object of this process does. A set
+  // in use is never replaced under its users.
+  bool b_NoneOpenElsewhere(std::u16string_view o_Name) const
+  {
+    return !b_AnyOpenElsewhere() || sb_RefuseInUse(o_Name);
+  }
+  // b_Hold(false) for a create: a file open elsewhere without delete
+  // sharing refuses with its sharing violation (32), as b_Hold does; any
+  // other open elsewhere (looked for before this object's own marks) with
+  // 31001, as b_NoneOpenElsewhere does. Nothing held on a refusal.
+  bool b_HoldUnused(std::u16string_view o_Name)
+  {
+    const bool b_Open = b_AnyOpenElsewhere();
+    if (!b_Hold(false))
+      return false;
+    if (!b_Open)
+      return true;
+    v_Release();
+    return sb_RefuseInUse(o_Name);
+  }
   void v_Release()
   {
     for (st_File& so : m_aso_Files)
@@ -137,6 +161,18 @@ public:
 
 private:
   static CT_UString so_Name(const std::string& o_Path) { return CT_UString(CT_WinFile::so_FromUtf8(o_Path)); }
+  bool b_AnyOpenElsewhere() const
+  {
+    return std::any_of(m_aso_Files.begin(), m_aso_Files.end(),
+                       [](const st_File& so) { return CT_ShareLock::sb_IsOpenElsewhere(so.o_Path); });
+  }
+  static bool sb_RefuseInUse(std::u16string_view o_Name)
+  {
+    o_Errors.v_SetErrorText(CT_DatabaseError::sn_LockFailed,
+                            CT_DatabaseError::so_Format(CT_DatabaseError::sn_LockFailed, o_Name));
+    QLX_ADD_LOCATION();
+    return false;
+  }
   bool b_Fail(int i_Errno, const std::string& o_Path)
   {
     v_Release();
@@ -173,6 +209,12 @@ void sv_AddFiles(CT_SetFiles* pco_Files, const CT_Matrix* pcco_Matrix, const CT_
     pco_Files->v_Add(pcco_DataFile->vpcco_GetFile(), false);
   if (pcco_IdentityMap)
     pco_Files->v_Add(pcco_IdentityMap->pcco_GetFile(), false);
+}
+
+// The set as messages name it: its data file's path.
+std::u16string so_SetName(const CT_DatabaseDataFile* pcco_DataFile)
+{
+  return pcco_DataFile ? std::u16string(pcco_DataFile->vpcco_GetFile()->o_GetPath().o_GetText()) : std::u16string();
 }
 
 }  // namespace
@@ -261,7 +303,7 @@ void CT_MatrixDatabase::vv_Create(CT_Language::et_Primary eo_Primary, CT_Languag
   // failed create removes only what it made and puts the old set back.
   CT_SetFiles o_Files;
   sv_AddFiles(&o_Files, m_pco_Matrix.get(), m_pco_DataFile.get(), m_pco_IdentityMap.get());
-  if (!o_Files.b_Hold(false) || !o_Files.b_MoveAside())
+  if (!o_Files.b_HoldUnused(so_SetName(m_pco_DataFile.get())) || !o_Files.b_MoveAside())
     return QLX_ADD_LOCATION();
   const auto v_Fail = [&] {
     QLX_ADD_LOCATION();
@@ -299,6 +341,13 @@ void CT_MatrixDatabase::vv_Create(CT_Language::et_Primary eo_Primary, CT_Languag
   m_b_Exclusive = true;
 }
 
+bool CT_MatrixDatabase::b_IsFree() const
+{
+  CT_SetFiles o_Files;
+  sv_AddFiles(&o_Files, m_pco_Matrix.get(), m_pco_DataFile.get(), m_pco_IdentityMap.get());
+  return o_Files.b_NoneOpenElsewhere(so_SetName(m_pco_DataFile.get()));
+}
+
 bool CT_MatrixDatabase::b_BuildInPlace(const CT_String& o_Target, const std::function<void()>& f_Build)
 {
   vv_Close();
@@ -308,7 +357,7 @@ bool CT_MatrixDatabase::b_BuildInPlace(const CT_String& o_Target, const std::fun
   // The set there is stays held against other users to the end.
   CT_SetFiles o_Files;
   sv_AddFiles(&o_Files, m_pco_Matrix.get(), m_pco_DataFile.get(), m_pco_IdentityMap.get());
-  if (!o_Files.b_Hold(false))
+  if (!o_Files.b_HoldUnused(so_SetName(m_pco_DataFile.get())))
   {
     QLX_ADD_LOCATION();
     return false;

@@ -190,6 +190,12 @@ public:
   // as it was, one in it the new set: the next open finishes either. False
   // with the error pending (the target removed, this set untouched).
   bool b_BuildInPlace(const CT_String& o_Target, const std::function<void()>& f_Build);
+  // Whether no file of the set is open elsewhere: in another process at
+  // any level (a shared open keeps files open between its locks), or
+  // through another object of this process. False with 31001 naming the
+  // data file pending. Create and b_BuildInPlace refuse such a set before
+  // they touch it; a caller may ask first, without waiting for any lock.
+  bool b_IsFree() const;
   virtual void vv_Open(et_Lock eo_Level, CT_Language::et_Primary eo_Primary, CT_Language::et_Sub eo_Sub);
   // Harmless on a closed set.
   virtual void vv_Close();

@@ -106,6 +106,9 @@ void CT_LV_FileAnalyze::v_PrepareAnalysisTM(CT_Forum* pco_Listener, bool b_UsePr
   // A kept analysis TM of an earlier job, from its file.
   if (b_UsePrevious && !m_po_AnalysisTM && !m_o_AnalysisName.vb_IsEmpty())
   {
+    // Written into as it is: never the job's TM or a document.
+    if (!b_MayWrite(m_o_AnalysisName, es_OutputKeptTM))
+      return;
     const CT_WinFile o_File(m_o_AnalysisName);
     auto po = std::make_unique<CT_TranslationMemory>(&o_File, pco_Job->pcco_GetUserName());
     // None kept yet: this run makes it.
@@ -124,6 +127,10 @@ void CT_LV_FileAnalyze::v_PrepareAnalysisTM(CT_Forum* pco_Listener, bool b_UsePr
   m_b_Previous = b_UsePrevious && m_po_AnalysisTM;
   if (!m_b_Previous)
   {
+    // A named analysis TM that this job has not made yet is another's: it
+    // is replaced only when asked.
+    if (!m_po_AnalysisTM && !m_o_AnalysisName.vb_IsEmpty() && !b_MayWrite(m_o_AnalysisName, es_OutputNewTM))
+      return;
     v_DeleteAnalysisTM();
     CT_UString o_Name(m_o_AnalysisName);
     if (o_Name.vb_IsEmpty())

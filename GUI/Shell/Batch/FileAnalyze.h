@@ -34,7 +34,11 @@
 // only a segment that gives the fuzzy index no features (32013) is counted
 // without entering the analysis TM. The exports and the project TM hold
 // their error, write its message to the text log and speak it
-// (sn_NotifyError). Threads: the GUI thread only.
+// (sn_NotifyError). Every output is looked at before anything is written
+// (b_MayWrite): a refused one writes nothing, the log included, and is
+// reported as a failed export is. A named analysis TM and the project TM
+// replace an existing TM only after v_SetReplaceTM(true). Threads: the
+// GUI thread only.
 #pragma once
 
 #include "GUI/Shell/Batch/AnalyzeCounter.h"

@@ -167,6 +167,8 @@ void CT_LV_FileAnalyze::v_ExportPhrases(const std::string& o_Line, int i_Operato
                                         const CT_String& o_File, int i_Format)
 {
   QLX_RETURN_IF_ERROR();
+  if (!b_MayWrite(o_File, es_OutputFile))
+    return v_ReportError();
   if (b_ReopenLog())
   {
     v_WriteLog(o_Line);
@@ -211,7 +213,7 @@ void CT_LV_FileAnalyze::v_ExportUnknownPhrases(unsigned n_Maximum, const CT_Stri
 void CT_LV_FileAnalyze::v_CreateProjectTM(CT_Forum* pco_Listener, const CT_String& o_File)
 {
   QLX_RETURN_IF_ERROR();
-  if (!b_ReopenLog())
+  if (!b_MayWrite(o_File, es_OutputNewTM) || !b_ReopenLog())
   {
     v_ReportError();
     return;

@@ -243,6 +243,10 @@ void CT_LV_FileProcessing::v_ProcessFiles(const char* qccz_Title, bool b_StopOnS
 
   if (!m_o_TextLog.o_GetPath().vb_IsEmpty())
   {
+    // The log is appended to and the CSV made anew: neither may be the
+    // job's TM, another TM's file or a document.
+    if (!b_MayWriteLogs())
+      return;
     CT_UString o_Folder;
     m_o_TextLog.v_GetFolder(&o_Folder);
     if (!o_Folder.vb_IsEmpty() && !CT_FileSystem::sb_IsExistent(o_Folder))

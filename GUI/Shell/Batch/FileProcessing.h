@@ -121,6 +121,25 @@ public:
   // the extension "csv"; an empty path: no logs.
   void v_SetLogFile(const CT_String& o_Path);
   CT_StringOrdinalMap* pco_GetFileList() { return &m_o_FileList; }
+
+  // What a job writes besides its documents (BatchOutputs.cpp): the log
+  // and its CSV report, the analysis's phrase exports and its TMs. None may
+  // be a file of the job's TM, a file of another TM (by its extension:
+  // tmq, iix, mdf, mtf, mwf, any letter case) or a listed document; a TM
+  // made anew (es_OutputNewTM) replaces an existing TM only after
+  // v_SetReplaceTM(true). es_OutputKeptTM is a TM written into as it is
+  // (a previous analysis). False with the refusal pending (5 for a file of
+  // a TM or a document, 80 for an existing TM), naming the file.
+  enum et_Output : unsigned
+  {
+    es_OutputFile,
+    es_OutputNewTM,
+    es_OutputKeptTM,
+  };
+  bool b_MayWrite(const CT_String& o_Path, et_Output eo_Kind) const;
+  // Both logs named by v_SetLogFile (none: true).
+  bool b_MayWriteLogs() const;
+  void v_SetReplaceTM(bool b_Replace) { m_b_ReplaceTM = b_Replace; }
   void v_SetMessagePump(std::function<void()> f_Pump) { m_f_Pump = std::move(f_Pump); }
   void v_ProcessFiles(const char* qccz_Title, bool b_StopOnSizingError);
 
@@ -274,6 +293,7 @@ private:
   unsigned m_n_TaggingErrors = 0;
   bool m_b_Abort = false;
   bool m_b_Running = false;
+  bool m_b_ReplaceTM = false;  // a TM made anew may replace an existing one
   bool m_b_Converted = false;  // the working document is a temporary RTF file
   bool m_b_ContextOpen = false;
   std::unique_ptr<CT_RTFFileContext> m_po_Context;

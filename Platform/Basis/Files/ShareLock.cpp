@@ -109,6 +109,29 @@ bool CT_ShareLock::sb_HoldForDelete(const std::string& o_Path, int* ph_File)
   return true;
 }
 
+bool CT_ShareLock::sb_IsOpenElsewhere(const std::string& o_Path)
+{
+  const int h_File = ::open(o_Path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (h_File < 0)
+    return false;
+  // This description holds no mark: any mark found is another open's.
+  struct flock so_Lock = so_Range(F_WRLCK, sn_MarkBase, sn_MarkCount + 1);
+  const bool b_Open = ::fcntl(h_File, F_OFD_GETLK, &so_Lock) == 0 && so_Lock.l_type != F_UNLCK;
+  ::close(h_File);
+  return b_Open;
+}
+
+int CT_ShareLock::sh_HoldInUse(const std::string& o_Path)
+{
+  const int h_File = ::open(o_Path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (h_File >= 0 && !b_SetLock(h_File, F_RDLCK, sn_MarkBase + sn_MarkCount, 1))
+  {
+    ::close(h_File);
+    return -1;
+  }
+  return h_File;
+}
+
 bool CT_ShareLock::sb_LockRange(int h_File, uint64_t n_Offset, uint64_t n_Length, bool b_Exclusive)
 {
   if (n_Length == 0 || n_Offset > sn_MarkBase || n_Length > sn_MarkBase - n_Offset)

@@ -12,6 +12,7 @@
 //   sn_MarkBase+3   does not share reading
 //   sn_MarkBase+4   does not share writing
 //   sn_MarkBase+5   does not share deleting
+//   sn_MarkBase+6   is in use for a while (sh_HoldInUse), refusing nothing
 //
 // An open takes its marks first and then tests, with F_OFD_GETLK, for a
 // mark of another open description that conflicts: one of its accesses that
@@ -60,6 +61,16 @@ public:
   // there is nothing to mark (no such file, a folder, a file that cannot be
   // opened): the operation itself then reports what is wrong.
   static bool sb_HoldForDelete(const std::string& o_Path, int* ph_File);
+  // Whether any open of o_Path through the library (in another process, or
+  // another open in this one) is under way now, or a holder of the in-use
+  // mark has it: any of its marks is held. False for a file that cannot be
+  // opened or looked at. A look, no more: an open may begin right after it.
+  static bool sb_IsOpenElsewhere(const std::string& o_Path);
+  // Marks o_Path as in use for as long as the returned descriptor stays
+  // open (the caller closes it): for a user that keeps no file open between
+  // its operations. The mark refuses nothing to any open; only
+  // sb_IsOpenElsewhere sees it. -1 when the file cannot be opened or marked.
+  static int sh_HoldInUse(const std::string& o_Path);
 
   // Locks n_Length bytes (at least 1) at n_Offset; the range must end at or
   // before sn_MarkBase (else error 87). Error 33 on a conflict.

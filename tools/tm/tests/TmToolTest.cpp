@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -214,6 +215,56 @@ TEST_F(TmTool, CreateReplacesAnExistingTMOnlyWhenToldAndAllowed)
     }
   }
   EXPECT_EQ(so_Read(m_o_Dir / "stray.mdf"), "x");
+}
+
+// Create over a TM that another process has open, at each level it can
+// hold it: refused at once with the "in use" error naming the TM, every
+// byte of the TM as it was (a shared open holds no lock between its
+// operations, yet its files stay open). Once the other process has let
+// go, --force replaces the TM.
+TEST_F(TmTool, CreateRefusesATMAnotherProcessHasOpen)
+{
+  ASSERT_EQ(so_Tm({"create", "@held", "en-US", "de-DE"}).i_Status, 0);
+  ASSERT_EQ(so_Tm({"import", "@held", "-"}, "Hello\tHallo\nGood bye\tAuf Wiedersehen\n").i_Status, 0);
+  const auto o_Bytes = [&] {
+    std::string o;
+    for (const char* qccz : {"tmq", "iix", "mdf", "mtf", "mwf"})
+      o += so_Read(m_o_Dir / (std::string("held.") + qccz)) + "|";
+    return o;
+  };
+  const fs::path o_Queries = m_o_Dir / "queries";
+  for (const char* qccz_Level : {"1", "2", "3", "4"})
+  {
+    // The holder: a batch lookup that has the TM open and waits for a
+    // writer of its queries.
+    ASSERT_EQ(::mkfifo(o_Queries.c_str(), 0600), 0);
+    const pid_t i_Holder =
+      i_Start({"lookup", "@held", "--batch", "@queries", "--out", "@hits.tsv", "--level", qccz_Level}, "", "holder");
+    bool b_Held = false;
+    for (unsigned n = 0; n < 600 && !b_Held; ++n)
+    {
+      const std::string o_Wait = so_Read("/proc/" + std::to_string(i_Holder) + "/wchan");
+      b_Held = o_Wait == "fifo_open" || o_Wait == "wait_for_partner";
+      if (!b_Held)
+        ::usleep(50000);
+    }
+    ASSERT_TRUE(b_Held) << "level " << qccz_Level;
+    const std::string o_Before = o_Bytes();
+
+    const st_Run so = so_Tm({"create", "@held", "en-US", "de-DE", "--force"});
+    EXPECT_EQ(so.i_Status, 1) << "level " << qccz_Level << "\n" << so.o_Out;
+    EXPECT_NE(so.o_Err.find("held.tmq is in use by another user"), std::string::npos) << so.o_Err;
+    EXPECT_NE(so.o_Err.find("(31001)"), std::string::npos) << so.o_Err;
+    EXPECT_EQ(so.o_Out.find("created"), std::string::npos) << so.o_Out;
+    EXPECT_EQ(o_Bytes(), o_Before) << "level " << qccz_Level;
+
+    ::close(::open(o_Queries.c_str(), O_WRONLY));
+    EXPECT_EQ(so_Finish(i_Holder, "holder").i_Status, 0) << "level " << qccz_Level;
+    fs::remove(o_Queries);
+    EXPECT_EQ(n_TUs("@held"), 2u) << "level " << qccz_Level;
+  }
+  EXPECT_EQ(so_Tm({"create", "@held", "en-US", "de-DE", "--force"}).i_Status, 0);
+  EXPECT_EQ(n_TUs("@held"), 0u);
 }
 
 TEST_F(TmTool, ImportsThatDoNothingSayWhyAndFail)
