@@ -215,7 +215,10 @@ void CT_TranslationMemory::v_OpenSteps(int i_Level, const CT_String* pcco_Passwo
   QLX_RETURN_IF_ERROR();
   if (!b_Judge())
     return;
-  vv_Lock(eo_Mode, 0, 0);
+  // A shared open reads under a read lock, which the other readers share:
+  // only the logon stamp needs the write lock, and the logon takes it for
+  // itself, briefly. An exclusive open holds the file from here on.
+  vv_Lock(i_Level >= si_LevelExclusive ? eo_Mode : CT_DatabaseFile::et_LockRead, 0, 0);
   QLX_RETURN_IF_ERROR();
   if (pcco_GetDataFile() != nullptr)
     v_ReadSetupRecordLocked();
@@ -267,13 +270,23 @@ void CT_TranslationMemory::v_OpenSteps(int i_Level, const CT_String* pcco_Passwo
   // rebuilt).
   if (so_Errors.b_IsPending() && (!b_IsExclusive() || !pcco_GetDataFile() || !pcco_GetDataFile()->vb_IsOpen()))
     return QLX_ADD_LOCATION();
+  // A shared logon that writes its stamp takes the write lock itself, so
+  // the read lock goes first: two readers raising theirs would each wait
+  // for the other's.
+  const bool b_StampsShared = !b_IsExclusive() && i_Level != si_LevelReadOnlyFile;
+  if (b_StampsShared)
+  {
+    vv_Unlock(0, 0);
+    QLX_RETURN_IF_ERROR();
+  }
   const CT_SavedError o_Failure;
   if (!b_LogOn())
     return QLX_ADD_LOCATION();
   *pb_LoggedOn = true;
   o_Failure.v_Restore();
   QLX_RETURN_IF_ERROR();
-  vv_Unlock(0, 0);
+  if (!b_StampsShared)
+    vv_Unlock(0, 0);
   QLX_RETURN_IF_ERROR();
 }
 

@@ -1,6 +1,7 @@
 // CT_TranslationMemory: the user list, the users' records and logon stamps,
 // and the penalty users (TranslationMemory.h). The user record's bytes:
 // docs/formats/tm-user-record.md.
+#include "Foundation/Database/Database/MorvexDataFile.h"
 #include "Platform/Basis/Containers/Buffer.h"
 #include "Platform/Basis/Core/LittleEndian.h"
 #include "Platform/Basis/Time/Time.h"
@@ -25,6 +26,17 @@ constexpr char16_t su_StyleSeparator = 11;
 unsigned sn_Resource(unsigned n_User) { return tm_resources::sn_UserRecordBase + n_User; }
 
 const uint8_t* spcb(const CT_Buffer* pcco) { return static_cast<const uint8_t*>(pcco->pcv_GetData()); }
+
+// A user record is rewritten at every logon and logoff with bytes of the
+// same length (the stamps change): where the data file can, in place, so
+// that the file does not grow with every session.
+void sv_RewriteUserRecord(CT_DatabaseDataFile* pco_File, unsigned n_User, const CT_Buffer* pcco_Bytes)
+{
+  if (auto* pco_Morvex = dynamic_cast<CT_MorvexDataFile*>(pco_File))
+    pco_Morvex->v_RewriteResource(sn_Resource(n_User), pcco_Bytes);
+  else
+    pco_File->vv_UpdateResource(sn_Resource(n_User), pcco_Bytes);
+}
 }  // namespace
 
 // ---- the record
@@ -124,7 +136,7 @@ void CT_TranslationMemory::v_SaveUserRecordLocked(unsigned n_User, bool b_New)
   CT_DatabaseDataFile* pco_File = pcco_GetDataFile();
   if (!b_New)
   {
-    pco_File->vv_UpdateResource(sn_Resource(n_User), &o_Bytes);
+    sv_RewriteUserRecord(pco_File, n_User, &o_Bytes);
     if (!so_Errors.b_IsPending())
       return;
     so_Errors.v_ClearError();
@@ -185,7 +197,7 @@ bool CT_TranslationMemory::b_LogOnLocked(bool b_ReadOnly)
   if (!b_ReadOnly)
   {
     v_WriteU32(static_cast<uint8_t*>(o_Bytes.pv_GetData()) + sn_LogonStampOffset, CT_Time::sn_GetTime());
-    pcco_GetDataFile()->vv_UpdateResource(sn_Resource(n_User), &o_Bytes);
+    sv_RewriteUserRecord(pcco_GetDataFile(), n_User, &o_Bytes);
     QLX_RETURN_IF_ERROR(false);
   }
   v_LoadUserRecord(&o_Bytes, n_First);
@@ -334,7 +346,7 @@ void CT_TranslationMemory::v_LogOffOtherUsers()
     if (n_ReadU32(spcb(&o_Bytes) + sn_LogonStampOffset) == 0)
       continue;
     v_WriteU32(static_cast<uint8_t*>(o_Bytes.pv_GetData()) + sn_LogonStampOffset, 0);
-    pcco_GetDataFile()->vv_UpdateResource(sn_Resource(u), &o_Bytes);
+    sv_RewriteUserRecord(pcco_GetDataFile(), u, &o_Bytes);
   }
   vv_Unlock(0, 0);
   QLX_RETURN_IF_ERROR();

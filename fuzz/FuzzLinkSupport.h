@@ -53,6 +53,10 @@ struct st_LinkFuzzWorld
   ~st_LinkFuzzWorld()
   {
     o_Set.v_DeleteAll();
+    // The settings write themselves back as they go: into this world's
+    // folder, never into the one the override hands back to.
+    po_Error.reset();
+    po_Settings.reset();
     CT_Registry::sv_SetConfigFolder("");
   }
   st_LinkFuzzWorld(const st_LinkFuzzWorld&) = delete;

@@ -29,9 +29,27 @@ setsid bash -c '
 tsan_build=$!
 trap 'kill -- -"$tsan_build" 2>/dev/null || true; rm -f "$tsan_log"' EXIT
 
+# The run leaves the user's own settings byte for byte as they were: every
+# test program, fuzz replay and benchmark writes into a folder of its own.
+case ${XDG_CONFIG_HOME:-} in
+  /*) user_config=$XDG_CONFIG_HOME/MORVEX/Quelix ;;
+  *) user_config=$HOME/.config/MORVEX/Quelix ;;
+esac
+config_digest() {
+  [ -d "$user_config" ] || return 0
+  (cd "$user_config" && find . -type f -print0 | sort -z | xargs -0 -r sha256sum)
+}
+config_before=$(config_digest)
+
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"
+ctest_status=0
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@" || ctest_status=$?
+if [ "$(config_digest)" != "$config_before" ]; then
+  echo "the test run changed the user's settings in $user_config" >&2
+  exit 1
+fi
+[ "$ctest_status" -eq 0 ] || exit "$ctest_status"
 
 if ! wait "$tsan_build"; then
   cat "$tsan_log"

@@ -52,6 +52,9 @@ inline constexpr uint32_t sn_MaxPayload = 0xFFFFFFFFu - sn_EntryHeaderSize - sn_
 // A payload longer than this is checked chunk by chunk before the memory
 // for it is taken (a damaged length must not make the reader allocate it).
 inline constexpr unsigned sn_CheckChunk = 64 * 1024;
+// An entry rewritten in place lies inside one such block of the file: the
+// unit a device writes whole.
+inline constexpr unsigned sn_Sector = 512;
 
 enum et_Kind : uint8_t
 {

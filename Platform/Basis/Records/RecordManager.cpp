@@ -546,6 +546,22 @@ bool CT_RecordManager::b_WriteAt(uint64_t n_Offset, const void* pv, size_t n_Len
   return true;
 }
 
+std::vector<unsigned char> CT_RecordManager::sao_EncodeEntry(uint8_t n_Kind, uint32_t n_Key, const void* pv_Payload,
+                                                             uint32_t n_Length)
+{
+  std::vector<unsigned char> ab(sn_EntrySize(n_Length), 0);
+  std::memcpy(ab.data() + sn_OffEntryMark, sab_EntryMark, sizeof sab_EntryMark);
+  ab[sn_OffEntryKind] = n_Kind;
+  v_WriteU32(ab.data() + sn_OffEntryKey, n_Key);
+  v_WriteU32(ab.data() + sn_OffEntryLength, n_Length);
+  if (n_Length != 0)
+    std::memcpy(ab.data() + sn_EntryHeaderSize, pv_Payload, n_Length);
+  uint32_t n_Crc = sn_Crc32(0, ab.data(), sn_OffEntryCrc);
+  n_Crc = sn_Crc32(n_Crc, ab.data() + sn_EntryHeaderSize, n_Length);
+  v_WriteU32(ab.data() + sn_OffEntryCrc, n_Crc);
+  return ab;
+}
+
 // The entry goes past the log end first; the header that moves the log end
 // over it is the commit. A crash between the two leaves the entry outside
 // the log, where the next write overwrites it.
@@ -559,16 +575,7 @@ bool CT_RecordManager::b_Commit(uint8_t n_Kind, uint32_t n_Key, const void* pv_P
     return false;
   }
   const uint64_t n_Size = sn_EntrySize(n_Length);
-  std::vector<unsigned char> ab(n_Size, 0);
-  std::memcpy(ab.data() + sn_OffEntryMark, sab_EntryMark, sizeof sab_EntryMark);
-  ab[sn_OffEntryKind] = n_Kind;
-  v_WriteU32(ab.data() + sn_OffEntryKey, n_Key);
-  v_WriteU32(ab.data() + sn_OffEntryLength, n_Length);
-  if (n_Length != 0)
-    std::memcpy(ab.data() + sn_EntryHeaderSize, pv_Payload, n_Length);
-  uint32_t n_Crc = sn_Crc32(0, ab.data(), sn_OffEntryCrc);
-  n_Crc = sn_Crc32(n_Crc, ab.data() + sn_EntryHeaderSize, n_Length);
-  v_WriteU32(ab.data() + sn_OffEntryCrc, n_Crc);
+  const std::vector<unsigned char> ab = sao_EncodeEntry(n_Kind, n_Key, pv_Payload, n_Length);
 
   const st_Header so_Before = m_so_Header;
   const uint64_t n_Offset = m_so_Header.n_LogEnd;
@@ -929,6 +936,38 @@ void CT_RecordManager::v_UpdateResource(unsigned n_Number, const CT_Buffer* pcco
   if (!b_CheckWritable() || !pn_FindEntry(&m_ao_Resources, n_Number))
     return;
   v_AddResource(n_Number, pcco_Resource);
+}
+
+void CT_RecordManager::v_RewriteResource(unsigned n_Number, const CT_Buffer* pcco_Resource)
+{
+  if (!b_CheckWritable())
+    return;
+  const uint64_t* pn_At = pn_FindEntry(&m_ao_Resources, n_Number);
+  if (!pn_At)
+    return;
+  const uint64_t n_At = *pn_At;
+  const uint32_t n_Length = pcco_Resource->n_GetSize();
+  const uint64_t n_End = n_At + sn_EntrySize(n_Length);
+  // One write that neither a killed process nor a power cut tears: the
+  // entry lies inside one sector. Inside a group every write must stay
+  // unseen until the group ends, so a group appends.
+  if (m_n_GroupDepth != 0 || n_At / sn_Sector != (n_End - 1) / sn_Sector)
+    return v_AddResource(n_Number, pcco_Resource);
+  uint8_t n_Kind = 0;
+  uint32_t n_Key = 0, n_Stored = 0;
+  std::vector<unsigned char> ao_Stored;
+  if (!b_ReadEntry(n_At, m_so_Header.n_LogEnd, &n_Kind, &n_Key, &n_Stored, &ao_Stored, false))
+    return QLX_ADD_LOCATION();
+  if (n_Stored != n_Length)
+    return v_AddResource(n_Number, pcco_Resource);
+  if (n_Length == 0 || std::memcmp(ao_Stored.data(), pcco_Resource->pcv_GetData(), n_Length) == 0)
+    return;
+  const std::vector<unsigned char> ab = sao_EncodeEntry(et_ResourcePut, n_Number, pcco_Resource->pcv_GetData(), n_Length);
+  if (!b_WriteAt(n_At, ab.data(), ab.size()))
+    return QLX_ADD_LOCATION();
+  if (m_i_Flag == 0)
+    vv_Flush();
+  QLX_RETURN_IF_ERROR();
 }
 
 void CT_RecordManager::v_DeleteResource(unsigned n_Number)

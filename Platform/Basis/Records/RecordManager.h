@@ -9,7 +9,8 @@
 // bytes in CT_Buffers and come back byte for byte.
 //
 // The byte layout is docs/formats/record-file.md: a header and a log of
-// entries that is only ever appended to. A write appends its entry and then
+// entries that is only ever appended to (but for v_RewriteResource, which
+// overwrites one entry in a single untearable write). A write appends its entry and then
 // rewrites the header's log end, which commits it; so a process killed at
 // any moment leaves a file that opens without repair, holding every write
 // that returned, and the write in flight either whole or not at all. Space
@@ -166,6 +167,17 @@ public:
   // Serves a damaged file too.
   void v_GetResourceRobust(unsigned n_Number, CT_Buffer* pco_Out);
   void v_UpdateResource(unsigned n_Number, const CT_Buffer* pcco_Resource);
+  // As v_UpdateResource for a resource rewritten often with bytes of one
+  // length (a TM's logon stamps), so that the file does not grow with it:
+  // bytes as long as the stored ones overwrite them where they lie when
+  // the entry lies inside one 512-byte sector (a single write that no
+  // crash tears) and no group is open; other bytes, or an entry across a
+  // sector boundary, are appended as v_UpdateResource does (the next
+  // rewrite may then find the new entry inside a sector). Bytes equal to
+  // the stored ones write nothing. An entry rewritten in place keeps its
+  // offset and the header stays: an object that holds the table reads the
+  // new bytes on its next read.
+  void v_RewriteResource(unsigned n_Number, const CT_Buffer* pcco_Resource);
   void v_DeleteResource(unsigned n_Number);
 
   // ---- Parameters and counts of the open file (0 when it never was open)
@@ -220,6 +232,9 @@ private:
   // Appends one entry and commits it (inside a group: leaves the commit to
   // the group's end); its offset in *pn_Offset.
   bool b_Commit(uint8_t n_Kind, uint32_t n_Key, const void* pv_Payload, uint32_t n_Length, uint64_t* pn_Offset);
+  // The bytes of an entry: head, payload, padding.
+  static std::vector<unsigned char> sao_EncodeEntry(uint8_t n_Kind, uint32_t n_Key, const void* pv_Payload,
+                                                    uint32_t n_Length);
   // The table's offset of n_Key; null with sn_ErrorNoRecord pending when it
   // has none. T is CT_RecordTable or t_Table (records or resources).
   template <class T> uint64_t* pn_FindEntry(T* pao_Table, unsigned n_Key) const;

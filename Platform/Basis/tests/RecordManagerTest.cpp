@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <random>
@@ -938,5 +939,86 @@ TEST_F(RecordManager, GroupReachesTheFileWholeOrNotAtAll)
   o_File.v_GetResource(1, &o);
   EXPECT_EQ(o_Str(o), "kept");
   EXPECT_FALSE(o_File.b_HasResource(2));
+  o_File.v_Close();
+}
+
+// A resource rewritten with bytes as long as the stored ones is overwritten
+// where it lies while its entry is inside one 512-byte sector: the file
+// keeps its size, and an object whose table was built before reads the new
+// bytes. Equal bytes write nothing; other lengths, a group, and an entry
+// across a sector boundary append as an update does (after which the next
+// rewrite is in place again).
+TEST_F(RecordManager, RewriteInPlaceKeepsTheFileSize)
+{
+  struct st_Case
+  {
+    const char* qccz_Name;
+    unsigned n_Filler;  // payload of a resource before the rewritten one: places its entry
+    std::string o_New;
+    bool b_Group;
+    bool b_Appends;
+  };
+  // The rewritten entry (16 bytes of payload) starts at 88 + the filler's
+  // padded payload: at 88 inside sector 0, at 504 across its end.
+  const st_Case aso_Cases[] = {
+    {"same length", 0, "stamp 2222222222", false, false},
+    {"same bytes", 0, "stamp 1111111111", false, false},
+    {"longer", 0, "stamp 33333333333", false, true},
+    {"in a group", 0, "stamp 4444444444", true, true},
+    {"across a sector boundary", 416, "stamp 5555555555", false, true},
+  };
+  for (const st_Case& so : aso_Cases)
+  {
+    SCOPED_TRACE(so.qccz_Name);
+    const std::string o_Name = o_Path("rewrite.tmq");
+    {
+      CT_RecordManager o_File(o_Name.c_str());
+      o_File.v_Create(4, 64, 8);
+      o_File.v_AddResource(2, o_Buf(std::string(so.n_Filler, 'f')));
+      o_File.v_AddResource(1, o_Buf("stamp 1111111111"));
+      o_File.v_Close();
+    }
+    CT_RecordManager o_Reader(o_Name.c_str());
+    o_Reader.v_Open(CT_RecordManager::et_ModeRead, 1);
+    o_Reader.v_Close();
+    const uintmax_t n_Before = std::filesystem::file_size(o_Name);
+
+    CT_RecordManager o_File(o_Name.c_str());
+    o_File.v_Open(CT_RecordManager::et_ModeWrite, 0);
+    if (so.b_Group)
+      o_File.v_BeginGroup();
+    o_File.v_RewriteResource(1, o_Buf(so.o_New));
+    if (so.b_Group)
+      o_File.v_EndGroup();
+    o_File.v_Close();
+    ASSERT_FALSE(sb_Pending());
+    const uintmax_t n_After = std::filesystem::file_size(o_Name);
+    EXPECT_EQ(n_After > n_Before, so.b_Appends);
+
+    o_Reader.v_Open(CT_RecordManager::et_ModeRead, 1);
+    ASSERT_FALSE(o_Reader.b_IsDamaged());
+    CT_Buffer o;
+    o_Reader.v_GetResource(1, &o);
+    EXPECT_EQ(o_Str(o), so.o_New);
+    o_Reader.v_Close();
+
+    // Once appended inside a sector, the next rewrite of that length stays.
+    o_File.v_Open(CT_RecordManager::et_ModeWrite, 0);
+    o_File.v_RewriteResource(1, o_Buf(std::string(so.o_New.size(), 'z')));
+    o_File.v_Close(1);
+    EXPECT_EQ(std::filesystem::file_size(o_Name), n_After);
+    o_File.v_Open(CT_RecordManager::et_ModeRead, 1);
+    ASSERT_FALSE(o_File.b_IsDamaged());
+    o_File.v_GetResource(1, &o);
+    EXPECT_EQ(o_Str(o), std::string(so.o_New.size(), 'z'));
+    o_File.v_Close();
+  }
+
+  // A number the file does not hold is refused as an update refuses it.
+  CT_RecordManager o_File(o_Path("missing.tmq").c_str());
+  o_File.v_Create(4, 64, 8);
+  o_File.v_RewriteResource(7, o_Buf("x"));
+  EXPECT_EQ(CT_ErrorManager::spco_ErrorManager->n_GetErrorCode(), CT_RecordManager::sn_ErrorNoRecord);
+  CT_ErrorManager::spco_ErrorManager->v_ClearError();
   o_File.v_Close();
 }
