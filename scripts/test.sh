@@ -40,11 +40,15 @@ config_digest() {
   (cd "$user_config" && find . -type f -print0 | sort -z | xargs -0 -r sha256sum)
 }
 config_before=$(config_digest)
+# Beside each test program's own private folder, the whole run gets one, so a
+# test script that starts a program without one cannot reach the user's.
+run_config=$(mktemp -d)
+trap 'kill -- -"$tsan_build" 2>/dev/null || true; rm -f "$tsan_log"; rm -rf "$run_config"' EXIT
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest_status=0
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@" || ctest_status=$?
+XDG_CONFIG_HOME=$run_config ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@" || ctest_status=$?
 if [ "$(config_digest)" != "$config_before" ]; then
   echo "the test run changed the user's settings in $user_config" >&2
   exit 1
