@@ -23,8 +23,6 @@ int CT_DialogUserid::vb_InitDialog()
 {
   v_SetFont(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
   n_Send(sn_Field, EM_LIMITTEXT, m_n_MaxLength, 0);
-  // Known before the text goes in: its EN_CHANGE decides about Cancel.
-  m_b_HadUserID = !m_pco_UserID->vb_IsEmpty();
   CT_UString o_UserID;
   o_UserID.v_Set(m_pco_UserID);
   SetDlgItemTextW(m_h_Dialog, static_cast<int>(sn_Field), reinterpret_cast<const WCHAR*>(o_UserID.qcuz_GetString()));
@@ -50,7 +48,6 @@ void CT_DialogUserid::v_FieldChanged()
   else
     v_ClearMessage();
   EnableWindow(GetDlgItem(m_h_Dialog, IDOK), b_Empty ? FALSE : TRUE);
-  EnableWindow(GetDlgItem(m_h_Dialog, IDCANCEL), m_b_HadUserID ? TRUE : FALSE);
 }
 
 int CT_DialogUserid::vb_Command(unsigned n_Id, unsigned n_NotifyCode, HWND)
@@ -102,8 +99,11 @@ BOOL CT_DialogPassword::OnInitDialog()
     sv_LV_LoadText(&o_Text, n_Text);
     n_Send(sn_Mode, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(o_Text.qcuz_GetString()));
   }
+  // A TM whose data file is read-only opens read-only or not at all: that
+  // is the access offered, whatever was asked for (unless the mode is fixed).
   const int i_Level = *m_pi_Level;
-  const et_Mode eo_Mode = i_Level <= 0 ? es_Exclusive
+  const et_Mode eo_Mode = !m_b_LockMode && m_pco_TM->b_IsFileReadOnly()          ? es_ReadOnly
+                          : i_Level <= 0                                          ? es_Exclusive
                           : i_Level <= CT_TranslationMemory::si_LevelReadOnly  ? es_ReadOnly
                           : i_Level == CT_TranslationMemory::si_LevelReadWrite ? es_ReadWrite
                                                                                 : es_Exclusive;
@@ -127,7 +127,9 @@ void CT_DialogPassword::v_ApplyTextRule()
   const et_Mode eo_Mode = eo_GetMode();
   unsigned n_Message = sn_ProtectedMessage;
   m_n_Caption = sn_CaptionPassword;
-  if (eo_Mode != es_ReadOnly && m_pco_TM->b_IsFileReadOnly())
+  // A read-only data file: the caption says the only access there is,
+  // whichever is selected.
+  if (m_pco_TM->b_IsFileReadOnly())
   {
     m_n_Caption = sn_CaptionReadOnly;
     n_Message = sn_ReadOnlyFileMessage;
@@ -188,9 +190,7 @@ int CT_DialogPassword::vb_Command(unsigned n_Id, unsigned n_NotifyCode, HWND)
 {
   if (n_Id == sn_Mode && n_NotifyCode == CBN_SELCHANGE)
   {
-    // A read-only data file's caption stays until an attempt fails.
-    if (m_n_Caption != sn_CaptionReadOnly)
-      v_ApplyTextRule();
+    v_ApplyTextRule();
     return 1;
   }
   if (n_Id == sn_Help && n_NotifyCode == BN_CLICKED)

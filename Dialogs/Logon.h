@@ -3,10 +3,10 @@
 //   CT_DialogUserid    template "Userid": the user id (at most the maximum
 //                      length, 20 for the main frame) in field 1021. OK is
 //                      enabled only while the field holds text (else 4013
-//                      shows); Cancel, Esc and the close box only while the
-//                      caller had an id when the dialog opened, so a user
-//                      without one cannot leave without giving one. With a
-//                      TM open the field is disabled, 4041 shows and both
+//                      shows); Cancel, Esc and the close box always leave
+//                      it, the caller's id unchanged (a user without one
+//                      then has none, and what needed it is not done). With
+//                      a TM open the field is disabled, 4041 shows and both
 //                      buttons leave the id alone. b_Dialog: 1 when the
 //                      caller is to take the id (in capitals), else 0.
 //
@@ -19,9 +19,11 @@
 //                      5; 1 for Read-Only on a read-only data file);
 //                      IDCANCEL on Cancel or after the fourth wrong
 //                      password, the level then that of the last password
-//                      tried (or the caller's when none was). Asking more
-//                      than Read-Only of a read-only data file shows 4199
-//                      and costs no attempt.
+//                      tried (or the caller's when none was). On a
+//                      read-only data file Read-Only is selected at the
+//                      start and the caption is "Read-Only" (4178) whatever
+//                      is selected; asking more there shows 4199 and costs
+//                      no attempt.
 //
 // Neither dialog opens, locks or writes the TM; the password dialog only
 // asks it which level a password grants and whether its data file is
@@ -52,7 +54,6 @@ private:
   CT_String* m_pco_UserID;
   unsigned m_n_MaxLength;
   bool m_b_TMOpen;
-  bool m_b_HadUserID = false;
 };
 
 class CT_DialogPassword : public CT_FrameworkDialog<CDialog>

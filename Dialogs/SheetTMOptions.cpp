@@ -1,7 +1,9 @@
 #include "Dialogs/SheetTMOptions.h"
 
+#include "GUI/Shell/LVError.h"
 #include "GUI/Shell/LVGlobals.h"
 #include "GUI/Shell/LVSettings.h"
+#include "GUI/Shell/LVText.h"
 
 #include "Platform/Win32/Controls/Controls.h"
 #include "Platform/Win32/User/Window.h"
@@ -80,10 +82,44 @@ int CT_PageTMOptions::vb_Command(unsigned n_Id, unsigned n_NotifyCode, HWND)
   for (const st_Slider& so : m_aso_Sliders)
     if (so.i_EditId == static_cast<int>(n_Id))
     {
+      // The slider tells why an entry typed is not taken; the page clears
+      // that once the entry is good, and tells it again when leaving the
+      // edit puts the last good value back (whose own change clears it).
+      const bool b_Valid = b_HoldsValue(so);
+      int i_Typed = 0;
+      const bool b_Number = b_GetNumber(so.i_EditId, &i_Typed) != 0;
       so.po->v_Command(n_NotifyCode);
+      CT_LV_Error* pco_Error = CT_LV_Globals::spco_GetGlobals()->pco_GetError();
+      if (n_NotifyCode == EN_CHANGE && b_Valid && pco_Error != nullptr)
+        pco_Error->v_ClearMessage();
+      else if (n_NotifyCode == EN_KILLFOCUS && !b_Valid)
+      {
+        if (b_Number)
+          vv_Message(sn_GetInvalidRangeMessage(), CT_MessageWindow::es_Urgent, CT_MessageWindow::sn_Held,
+                     static_cast<long>(so.i_Minimum), static_cast<long>(so.i_Maximum));
+        else
+          vv_Message(sn_GetNotNumericMessage(), CT_MessageWindow::es_Urgent, CT_MessageWindow::sn_Held);
+      }
       return 1;
     }
   return 0;
+}
+
+bool CT_PageTMOptions::b_HoldsValue(const st_Slider& rso) const
+{
+  int i_Value = 0;
+  return b_GetNumber(rso.i_EditId, &i_Value) != 0 && i_Value >= rso.i_Minimum && i_Value <= rso.i_Maximum;
+}
+
+void CT_PageTMOptions::vv_MessageVA(unsigned n_StringID, unsigned n_Mode, unsigned n_Duration, CT_ArgList o_Args)
+{
+  CT_LV_Error* pco_Error = CT_LV_Globals::spco_GetGlobals()->pco_GetError();
+  if (pco_Error == nullptr)
+    return;
+  CT_UString o_Text;
+  CT_LoadString::sv_LoadStringVaList(&o_Text, sh_GetTextModule(sh_LV_TextModule(n_StringID), n_StringID), n_StringID,
+                                     o_Args);
+  pco_Error->v_ShowText(n_StringID, o_Text, n_Mode, n_Duration);
 }
 
 int CT_PageTMOptions::vb_Scroll(unsigned n_Code, unsigned n_Position, HWND h_Control)
@@ -112,7 +148,7 @@ CT_SliderEditBox* CT_PageTMOptions::pco_AddSlider(int i_EditId, int i_TrackbarId
 {
   auto po = std::make_unique<CT_SliderEditBox>(this, i_EditId, i_TrackbarId, i_Value, i_Minimum, i_Maximum);
   po->v_InitDialog();
-  m_aso_Sliders.push_back({i_EditId, std::move(po)});
+  m_aso_Sliders.push_back({i_EditId, i_Minimum, i_Maximum, std::move(po)});
   return m_aso_Sliders.back().po.get();
 }
 

@@ -17,10 +17,11 @@
 // Every page takes the user settings from the component registry when it
 // is built, fills its controls from them when its tab is first shown and
 // writes them back at OK; a page never shown writes nothing, and Cancel
-// writes nothing on any page. Pages have no status strip: an invalid number
-// in a slider's edit is simply not taken, and leaving the edit puts the last
-// valid value back. Errors go to the main window's status line through the
-// error reporter. GUI thread only.
+// writes nothing on any page. Pages have no status strip: their messages go
+// to the main window's status line through the error reporter. An invalid
+// number in a slider's edit is not taken and says why there while it is
+// typed; leaving the edit puts the last valid value back and says why again
+// (the range, or that it was no number). GUI thread only.
 #pragma once
 
 #include "Foundation/Interface/FrameworkDialog.h"
@@ -54,8 +55,11 @@ public:
   // Shared steps: the framework's and the dialog base's initialisation, the
   // sliders of an earlier run dropped.
   BOOL OnInitDialog() override;
-  // A slider's edit notifications go to that slider.
+  // A slider's edit notifications go to that slider; the status line tells
+  // why an entry is not taken.
   int vb_Command(unsigned n_Id, unsigned n_NotifyCode, HWND h_Control) override;
+  // The dialog base's messages go to the main window's status line.
+  void vv_MessageVA(unsigned n_StringID, unsigned n_Mode, unsigned n_Duration, CT_ArgList o_Args) override;
   // The trackbar that sent the scroll message moves its slider.
   int vb_Scroll(unsigned n_Code, unsigned n_Position, HWND h_Control) override;
   // The sheet's Help button shows the sheet's help topic.
@@ -80,8 +84,11 @@ private:
   struct st_Slider
   {
     int i_EditId;
+    int i_Minimum, i_Maximum;
     std::unique_ptr<CT_SliderEditBox> po;
   };
+  // Whether the slider's edit holds a number in its range.
+  bool b_HoldsValue(const st_Slider& rso) const;
   std::vector<st_Slider> m_aso_Sliders;
 };
 

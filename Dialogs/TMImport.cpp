@@ -33,8 +33,8 @@ CT_DialogTMImport::CT_DialogTMImport(HINSTANCE h_Instance, HWND h_Parent, CT_Tra
 
 int CT_DialogTMImport::si_FormatOfEntry(unsigned n_Entry)
 {
-  static constexpr std::array<int, 6> sai_Formats = {es_FormatTMWIN, es_FormatTMDOS, es_FormatTM2,
-                                                     es_FormatSystran, es_FormatLogos, es_FormatTMX};
+  static constexpr std::array<int, 7> sai_Formats = {es_FormatTMWIN,   es_FormatTMDOS, es_FormatTM2, es_FormatSystran,
+                                                     es_FormatLogos, es_FormatTMX,   es_FormatTSV};
   if (n_Entry < 1 || n_Entry > sai_Formats.size())
     return es_FormatNone;
   return sai_Formats[n_Entry - 1];

@@ -15,8 +15,8 @@
 //
 // The radio buttons set the working copies when clicked; buttons checked by
 // code send nothing. OK opens the chooser; its filter entry gives the
-// format code (1..6 -> TM-WIN 5, TM-DOS 0, IBM TM/2 3, Systran 2, Logos 1,
-// TMX 6). The record is written only then: Cancel in the chooser leaves it
+// format code (1..7 -> TM-WIN 5, TM-DOS 0, IBM TM/2 3, Systran 2, Logos 1,
+// TMX 6, tab-separated pairs 8). The record is written only then: Cancel in the chooser leaves it
 // as it was and the dialog open. A stored update mode outside 0..4 is taken
 // as 0 (leave) from the start, so what the dialog shows is what it gives.
 //

@@ -39,7 +39,7 @@ CT_DialogTMUsers::CT_DialogTMUsers(HINSTANCE h_Instance, HWND h_Parent, CT_Trans
 int CT_DialogTMUsers::vb_InitDialog()
 {
   v_SetFont(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
-  const int ai_Stops[] = {68, 138};
+  const int ai_Stops[] = {si_SecondColumn, si_ThirdColumn};
   n_Send(sn_List, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(ai_Stops));
   m_pco_TM->vv_Lock(CT_MatrixDatabase::et_Lock::et_LockRead, 0, 0);
   if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
@@ -102,7 +102,7 @@ BOOL CT_DialogCurrentTMUsers::OnInitDialog()
   m_pco_TM->pcco_GetFile()->v_GetName(&o_Name);
   CT_LoadString::sv_LoadStringVA(&o_Caption, sh_LV_TextModule(sn_CaptionMessage), sn_CaptionMessage, o_Name);
   SetWindowTextW(m_hWnd, reinterpret_cast<const WCHAR*>(o_Caption.qcuz_GetString()));
-  const int ai_Stops[] = {68};
+  const int ai_Stops[] = {CT_DialogTMUsers::si_SecondColumn};
   n_Send(sn_List, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(ai_Stops));
 
   const CT_LV_Settings* pcco_Settings = CT_LV_Globals::spco_GetGlobals()->pco_GetSettings();

@@ -18,7 +18,9 @@
 //                            "nobody else".
 //
 // Times show as "yyyy-MM-dd, HH:mm:ss"; a logon time of 0 (logged off) as
-// nothing. The TM is borrowed (open for the current users dialog). GUI
+// nothing. The lists' tab stops (sn_SecondColumn, sn_ThirdColumn, dialog
+// units) stand under the column titles of the templates and leave a time
+// room in its column. The TM is borrowed (open for the current users dialog). GUI
 // thread only.
 #pragma once
 
@@ -33,6 +35,7 @@ class CT_DialogTMUsers : public CT_Dialog
 {
 public:
   static constexpr unsigned sn_List = 1081, sn_Help = 1005, sn_HelpContext = 7004;
+  static constexpr int si_SecondColumn = 82, si_ThirdColumn = 164;
   CT_DialogTMUsers(HINSTANCE h_Instance, HWND h_Parent, CT_TranslationMemory* pco_TM);
   int vb_InitDialog() override;
   int vb_Command(unsigned n_Id, unsigned n_NotifyCode, HWND h_Control) override;

@@ -8,9 +8,12 @@
 #include "Platform/Win32/Controls/Controls.h"
 #include "Platform/Win32/Dialog/Dialog.h"
 #include "Platform/Win32/Testing/DialogDriver.h"
+#include "Platform/Win32/Testing/PressControl.h"
 #include "Platform/Win32/User/Input.h"
 
+#include <functional>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -45,33 +48,48 @@ TEST_F(UseridTest, ATypedIdComesBackInCapitals)
   EXPECT_EQ(o_UserID.o_GetText(), u"BERND MÜLLER");
 }
 
-// A user without an id cannot leave without giving one: Cancel is
-// disabled from the opening on, and Esc and the close box do nothing; an
-// empty field disables OK and says why.
-TEST_F(UseridTest, WithoutAnIdOnlyOKLeavesAndOnlyWithText)
+// Without an id an empty field disables OK and says why; OK takes a typed
+// id. Esc, Cancel and the close box leave the dialog all the same, the
+// caller still without an id: nobody is held in a dialog.
+TEST_F(UseridTest, WithoutAnIdOKWantsTextAndEveryWayOutLeaves)
 {
   CT_UString o_UserID;
   EXPECT_EQ(i_Run(&o_UserID, false,
                   [](CT_Userid& ro) {
                     EXPECT_FALSE(ro.b_Enabled(IDOK));
-                    EXPECT_FALSE(ro.b_Enabled(IDCANCEL));
+                    EXPECT_TRUE(ro.b_Enabled(IDCANCEL));
                     EXPECT_TRUE(ro.b_Shown(CT_DialogUserid::sn_NoUseridMessage));
                     EXPECT_EQ(so_StripText(ro), u"No userid specified.");
-                    SendMessageW(ro.h_GetWindow(), WM_CLOSE, 0, 0);
-                    EXPECT_TRUE(IsWindowVisible(ro.h_GetWindow())) << "the close box";
-                    CT_DialogDriver(ro.h_GetWindow()).v_Key(Qt::Key_Escape);
-                    EXPECT_TRUE(IsWindowVisible(ro.h_GetWindow())) << "Esc";
                     ro.v_Type(CT_DialogUserid::sn_Field, u"x");
                     EXPECT_TRUE(ro.b_Enabled(IDOK));
-                    EXPECT_FALSE(ro.b_Enabled(IDCANCEL));
+                    EXPECT_TRUE(ro.b_Enabled(IDCANCEL));
                     EXPECT_EQ(so_StripText(ro), u"");
                     ro.v_Type(CT_DialogUserid::sn_Field, u"");
                     EXPECT_FALSE(ro.b_Enabled(IDOK));
                     ro.v_Type(CT_DialogUserid::sn_Field, u"eva");
-                    EXPECT_TRUE(ro.b_Press(IDOK));
+                    EXPECT_TRUE(sb_PressControl(ro.h_GetWindow(), IDOK));
                   }),
             1);
   EXPECT_EQ(o_UserID.o_GetText(), u"EVA");
+
+  const std::pair<const char*, std::function<void(CT_Userid&)>> aso_Ways[] = {
+      {"Esc", [](CT_Userid& ro) { CT_DialogDriver(ro.h_GetWindow()).v_Key(Qt::Key_Escape); }},
+      {"Cancel", [](CT_Userid& ro) { EXPECT_TRUE(sb_PressControl(ro.h_GetWindow(), IDCANCEL)); }},
+      {"the close box", [](CT_Userid& ro) { SendMessageW(ro.h_GetWindow(), WM_CLOSE, 0, 0); }},
+  };
+  for (const auto& [qccz_Way, f_Leave] : aso_Ways)
+  {
+    SCOPED_TRACE(qccz_Way);
+    CT_UString o_None;
+    EXPECT_EQ(i_Run(&o_None, false,
+                    [&](CT_Userid& ro) {
+                      ro.v_Type(CT_DialogUserid::sn_Field, u"half");
+                      f_Leave(ro);
+                      EXPECT_FALSE(IsWindowVisible(ro.h_GetWindow()));
+                    }),
+              0);
+    EXPECT_TRUE(o_None.vb_IsEmpty());
+  }
 }
 
 TEST_F(UseridTest, WithATMOpenNeitherButtonChangesTheId)
@@ -253,20 +271,30 @@ TEST_F(PasswordTest, CaptionAndMessageFollowTheModeAndTheFile)
     EXPECT_EQ(pf_Texts(ro),
               u"Exclusive Open - Superuser Password |Translation memory \"tm\" is password protected. Enter your password.");
   });
+  // A read-only data file: Read-Only is offered whatever was asked for, the
+  // caption says so whatever is selected, and OK with the password opens.
   sv_SetReadOnly(o_DataFile(), true);
   i_Level = 3;
-  i_Run(&i_Level, &o_Password, false, [&](CT_PasswordScript& ro) {
-    EXPECT_EQ(ro.n_Send(P::sn_Mode, CB_GETCURSEL, 0, 0), P::es_ReadWrite);
-    const std::u16string o_ReadOnly =
-        u"Read-Only|Translation Memory \"tm\" has read-only attributes. Select read-only access.";
-    EXPECT_EQ(pf_Texts(ro), o_ReadOnly);
-    sv_Choose(ro, P::es_ReadOnly);
-    EXPECT_EQ(pf_Texts(ro), o_ReadOnly);
-    // A failed attempt runs the rule again.
-    sv_TypePassword(ro, "wrong");
-    EXPECT_FALSE(ro.b_Press(IDOK));
-    EXPECT_EQ(ro.n_GetCaption(), P::sn_CaptionPassword);
-  });
+  EXPECT_EQ(i_Run(&i_Level, &o_Password, false,
+                  [&](CT_PasswordScript& ro) {
+                    EXPECT_EQ(ro.n_Send(P::sn_Mode, CB_GETCURSEL, 0, 0), P::es_ReadOnly);
+                    const std::u16string o_ReadOnly =
+                        u"Read-Only|Translation Memory \"tm\" has read-only attributes. Select read-only access.";
+                    EXPECT_EQ(pf_Texts(ro), o_ReadOnly);
+                    sv_Choose(ro, P::es_Exclusive);
+                    EXPECT_EQ(pf_Texts(ro), o_ReadOnly);
+                    sv_Choose(ro, P::es_ReadOnly);
+                    EXPECT_EQ(pf_Texts(ro), o_ReadOnly);
+                    sv_TypePassword(ro, "wrong");
+                    EXPECT_TRUE(sb_PressControl(ro.h_GetWindow(), IDOK));
+                    EXPECT_TRUE(IsWindowVisible(ro.h_GetWindow())) << "a wrong password";
+                    EXPECT_EQ(ro.n_GetCaption(), P::sn_CaptionReadOnly) << "after a failed attempt too";
+                    sv_TypePassword(ro, sqccz_ReadOnly);
+                    EXPECT_TRUE(sb_PressControl(ro.h_GetWindow(), IDOK));
+                    EXPECT_FALSE(IsWindowVisible(ro.h_GetWindow()));
+                  }),
+            IDOK);
+  EXPECT_EQ(i_Level, CT_TranslationMemory::si_LevelReadOnlyFile);
 }
 
 TEST_F(PasswordTest, LevelZeroSelectsExclusiveAndTheLockModeFixesIt)

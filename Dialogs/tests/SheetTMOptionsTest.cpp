@@ -205,6 +205,41 @@ TEST_F(SheetTMOptionsTest, EachControlStoresItsKeyWithinItsRange)
   }
 }
 
+// An entry that is not taken says why in the main window's status line
+// while it is typed, and again when leaving the edit puts the last good
+// value back: never silently.
+TEST_F(SheetTMOptionsTest, AnEntryNotTakenSaysWhyWhenTypedAndWhenPutBack)
+{
+  const std::u16string o_Range = u"Invalid value. Select a value in the range of ";
+  const struct
+  {
+    const char* qccz_Name;
+    et_Page eo_Page;
+    int i_Id;
+    const char16_t* qcuz_Typed;
+    const char16_t* qcuz_PutBack;
+    std::u16string o_Why;
+  } aso_Cases[] = {
+      {"min match above the range", es_General, 1031, u"150", u"70", o_Range + u"30 and 100."},
+      {"hits not a number", es_General, 1032, u"x", u"5", u"Value is not numeric."},
+      {"formatting penalty above the range", es_Penalties, 1029, u"25", u"4", o_Range + u"0 and 20."},
+  };
+  for (const auto& rso : aso_Cases)
+  {
+    SCOPED_TRACE(rso.qccz_Name);
+    sv_SetDistinctValues(m_po_Settings.get());
+    i_RunSheet(m_po_TM.get(), [&](HWND h_Sheet, CT_SheetTMOptions&) {
+      const HWND h = sh_ShowPage(h_Sheet, rso.eo_Page);
+      sv_SetText(h, rso.i_Id, rso.qcuz_Typed);
+      EXPECT_EQ(std::u16string(m_po_Error->o_GetLastText().o_GetText()), rso.o_Why) << "while typed";
+      m_po_Error->v_ShowText(0, CT_UString(u"something else"), CT_LV_StatusLine::es_ModeNormal, 0);
+      sv_Leave(h, rso.i_Id, rso.i_Id + 1);
+      EXPECT_EQ(so_Text(h, rso.i_Id), rso.qcuz_PutBack);
+      EXPECT_EQ(std::u16string(m_po_Error->o_GetLastText().o_GetText()), rso.o_Why) << "when put back";
+    });
+  }
+}
+
 // What the pages store reaches the store the next run reads, and the
 // engine's view of the options, which the next lookup uses.
 TEST_F(SheetTMOptionsTest, StoredChoicesReachTheStoreAndTheEngine)

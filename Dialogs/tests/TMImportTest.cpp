@@ -39,12 +39,13 @@ TEST_F(TMImportTest, FilterEntriesGiveTheirFormats)
     unsigned n_Entry;
     int i_Format;
   };
-  for (const st_Case& ro : std::array<st_Case, 7>{{{1, es_FormatTMWIN},
+  for (const st_Case& ro : std::array<st_Case, 8>{{{1, es_FormatTMWIN},
                                                   {2, es_FormatTMDOS},
                                                   {3, es_FormatTM2},
                                                   {4, es_FormatSystran},
                                                   {5, es_FormatLogos},
                                                   {6, es_FormatTMX},
+                                                  {7, es_FormatTSV},
                                                   {9, es_FormatNone}}})
   {
     st_TMExchangeSettings so;

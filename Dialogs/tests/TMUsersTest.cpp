@@ -1,6 +1,6 @@
 // The users dialogs on a TM shared with a second process: who is listed,
 // Access Exclusively, the dialog that never shows when nobody else is
-// logged on, and the golden pictures.
+// logged on, columns that hold their texts, and the golden pictures.
 #include "Dialogs/TMUsers.h"
 #include "Dialogs/tests/GoldenSupport.h"
 #include "Dialogs/tests/TMAccessTestSupport.h"
@@ -9,6 +9,7 @@
 #include "GUI/Shell/LVGlobals.h"
 #include "GUI/Shell/LVSettings.h"
 #include "Platform/Win32/Controls/Controls.h"
+#include "Platform/Win32/GDI/Gdi.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +22,36 @@ namespace
 using CT_Current = CT_FrameworkScripted<CT_DialogCurrentTMUsers>;
 using CT_CurrentScript = CT_Scripted<CT_DialogCurrentTMUsers>;
 using CT_Users = CT_Scripted<CT_DialogTMUsers>;
+
+// Whether a list's columns hold their texts: a time ends before the next
+// tab stop (the column titles stand at the stops), and the longest user id
+// fits between the last stop and the list's right edge.
+void sv_ExpectColumnsHold(HWND h_Dialog, const std::vector<int>& ai_Stops)
+{
+  const HWND h_List = GetDlgItem(h_Dialog, CT_DialogTMUsers::sn_List);
+  const HDC h_DC = GetDC(h_List);
+  const HGDIOBJ h_Old = SelectObject(h_DC, reinterpret_cast<HGDIOBJ>(SendMessageW(h_List, WM_GETFONT, 0, 0)));
+  const auto fi_Width = [&](std::u16string_view o) {
+    SIZE so{};
+    GetTextExtentPoint32W(h_DC, reinterpret_cast<const WCHAR*>(o.data()), static_cast<int>(o.size()), &so);
+    return static_cast<int>(so.cx);
+  };
+  const int i_Time = fi_Width(u"2088-08-28, 08:08:08");
+  const int i_UserID = fi_Width(u"MWMWMWMWMWMWMWMWMWMW");
+  SelectObject(h_DC, h_Old);
+  ReleaseDC(h_List, h_DC);
+  RECT so_Client{};
+  GetClientRect(h_List, &so_Client);
+  int i_Left = 0;
+  for (const int i_Stop : ai_Stops)
+  {
+    RECT so{i_Stop, 0, 0, 0};
+    MapDialogRect(h_Dialog, &so);
+    EXPECT_LT(i_Left + i_Time, so.left) << "a time runs into the column at " << i_Stop;
+    i_Left = so.left;
+  }
+  EXPECT_LE(i_Left + i_UserID, so_Client.right) << "the user id is cut";
+}
 
 // Counts the times the window was shown.
 class CT_ShowSpy : public CT_Current
@@ -118,6 +149,7 @@ TEST_F(TMUsersTest, TheOtherUserIsListedAndAccessExclusivelyLogsHimOff)
         EXPECT_EQ(so_WindowText(ro.h_GetWindow()), u"Current Users of Translation Memory tm");
         EXPECT_EQ(sao_ListLines(ro, CT_DialogCurrentTMUsers::sn_List),
                   std::vector<std::u16string>{u"2023-11-14, 22:13:20\tBERT"});
+        sv_ExpectColumnsHold(ro.h_GetWindow(), {CT_DialogTMUsers::si_SecondColumn});
         sv_CompareWithGolden(ro.h_GetWindow(), "current-users");
         EXPECT_TRUE(ro.b_Press(IDOK));
       },
@@ -133,6 +165,7 @@ TEST_F(TMUsersTest, TheOtherUserIsListedAndAccessExclusivelyLogsHimOff)
         EXPECT_EQ(ao[0], u"2023-11-14, 22:13:20\t2023-11-14, 22:13:20\tANNA");
         EXPECT_EQ(ao[1], u"2023-11-14, 22:13:20\t\tBERT") << "BERT is logged off now";
         EXPECT_EQ(ro.n_Send(CT_DialogTMUsers::sn_List, LB_GETCURSEL, 0, 0), 1);
+        sv_ExpectColumnsHold(ro.h_GetWindow(), {CT_DialogTMUsers::si_SecondColumn, CT_DialogTMUsers::si_ThirdColumn});
         sv_CompareWithGolden(ro.h_GetWindow(), "tm-users");
         EXPECT_TRUE(ro.b_Press(IDOK));
       },

@@ -49,6 +49,7 @@ class CT_TURecord;
 class CT_TUFilter;
 class CT_TranslationMemory;
 class CT_WinFile;
+struct st_ImportCounts;
 struct st_TMExchangeSettings;
 struct st_LocalizeModule;
 struct st_TMSetupContext;
@@ -113,6 +114,8 @@ public:
     sn_TextCreated = 4006,
     sn_TextClosed = 4007,
     sn_TextOpenedExclusively = 4012,
+    sn_TextImportNoUnit = 4025,
+    sn_TextImportNoneUsable = 4026,
     sn_TextSetupCaption = 4027,
     sn_TextExclusiveBox = 4029,
     sn_TextOptionsCaption = 4030,
@@ -259,6 +262,7 @@ private:
   void OnHistory(UINT n_Id);
   bool b_NeedUserID();
   void v_TMOpened(unsigned n_Message);
+  bool b_IsMainTM(const CT_WinFile& o_File);
   bool b_OpenSteps(const CT_WinFile& o_File, std::unique_ptr<CT_TranslationMemory>& po_TM,
                    const CT_String* pcco_Password, const CT_String* pcco_Mode, int i_Level);
   void v_OpenFailed(const CT_WinFile& o_File, unsigned n_CannotOpen);
@@ -267,6 +271,7 @@ private:
   // ---- TM maintenance (FrameCommandsMaintain.cpp)
   void OnSetup();
   void OnImport();
+  void v_RefuseEmptyImport(const st_ImportCounts& rso_Counts, const CT_WinFile& o_File);
   void OnExport();
   void OnReorganise();
   void OnMaintenance();

@@ -28,6 +28,7 @@
 #include "GUI/Shell/TMSet.h"
 
 #include "Platform/Basis/Files/WinFile.h"
+#include "Platform/Win32/CommonDialog/FileDialog.h"
 #include "Platform/MFC/FrameWnd.h"
 #include "TranslationMemory/Exchange/TMFile.h"
 #include "TranslationMemory/TURecord.h"
@@ -49,8 +50,10 @@ bool CT_LV_FrameCommands::vb_AskUserID(CT_String* pco_UserID, bool b_TMOpen)
 
 bool CT_LV_FrameCommands::vb_AskTMFile(CT_WinFile* pco_File, int* pb_Exclusive)
 {
+  // A mistyped name is refused in the dialog, where it can be put right.
   return CT_LV_UI::sb_GetFilename(h_Window(), sn_TextOpenTitle, false, sn_TextOpenTitle, sn_TextFilter, "tmq",
-                                  pco_File, sn_TextExclusiveBox, pb_Exclusive);
+                                  pco_File, sn_TextExclusiveBox, pb_Exclusive, nullptr,
+                                  OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST);
 }
 
 bool CT_LV_FrameCommands::vb_AskPassword(CT_TranslationMemory* pco_TM, CT_String* pco_Password, int* pi_Level)

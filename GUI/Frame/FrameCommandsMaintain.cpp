@@ -56,6 +56,14 @@ public:
 private:
   CT_LV_UI* m_pco_UI;
 };
+
+// Keeps only the counts of an import (the engine fills them).
+class CT_ImportCounts final : public CT_ExchangeReport
+{
+public:
+  void vv_Note(et_Note, unsigned, unsigned, std::u16string_view, std::string_view) override {}
+  bool vb_WantsSources() const override { return false; }
+};
 }  // namespace
 
 void CT_LV_FrameCommands::OnSetup()
@@ -115,13 +123,33 @@ void CT_LV_FrameCommands::OnImport()
   pco_Settings->i_ImportWithReorg = so.i_LargeImport;
   pco_Settings->i_ImportIgnoreNewFields = so.i_IgnoreNewFields;
   pco_Settings->i_ImportCheckMatchingSub = so.i_CheckSubLanguages;
+  CT_ImportCounts o_Counts;
+  so.pco_Report = &o_Counts;
   {
     const CT_BusyMode o_Busy(m_so_Frame.pco_UI);
     if (m_so_Frame.pco_UI != nullptr)
       m_so_Frame.pco_UI->v_ClearPanes(pco_TM);
     pco_TM->v_Import(&so);
-    b_ReportPending();
+    if (!b_ReportPending())
+      v_RefuseEmptyImport(o_Counts.so_Counts, so.o_File);
   }
+}
+
+// An import in which no unit could be taken did nothing: the file holds no
+// unit of the chosen type (pairs read as another format), or none that the
+// TM can take. It is shown as the failure it is, never as a success.
+void CT_LV_FrameCommands::v_RefuseEmptyImport(const st_ImportCounts& rso_Counts, const CT_WinFile& o_File)
+{
+  if (rso_Counts.n_Read != rso_Counts.n_Invalid || m_so_Frame.pco_Error == nullptr)
+    return;
+  if (rso_Counts.n_Read == 0)
+  {
+    CT_UString o_Name;
+    o_File.v_GetFileName(&o_Name);
+    m_so_Frame.pco_Error->v_Message(sn_TextImportNoUnit, o_Name.qcuz_GetString());
+  }
+  else
+    m_so_Frame.pco_Error->v_Message(sn_TextImportNoneUsable, static_cast<long>(rso_Counts.n_Read));
 }
 
 void CT_LV_FrameCommands::OnExport()

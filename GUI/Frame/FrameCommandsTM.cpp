@@ -2,13 +2,14 @@
 //
 // Open TM, in order: the user id (asked for when there is none; refused
 // while a TM is open); the level asked for (AccessMode, or the file dialog's
-// Exclusive box: ticked 5, unticked at most 3); the open TM closed; the new
-// TM's setup read; the level settled (a given password against the mode's
+// Exclusive box: ticked 5, unticked at most 3); the open TM closed only when
+// the same file is asked for again; the new TM's setup read; the level settled (a given password against the mode's
 // level, else the empty password, else the password dialog); for levels 4
 // and 5 the other users asked to leave (the current users dialog; anything
-// but OK opens read-write); the open; then the TM becomes the main TM.
-// A failure deletes the new TM, rebuilds the history menu and leaves no TM
-// open; its error is reported (held).
+// but OK opens read-write); the open; then the TM open before is closed and
+// the new one becomes the main TM. A failure deletes the new TM, rebuilds
+// the history menu and leaves the TM open before open; its error is
+// reported (held). A given path is made absolute first.
 #include "GUI/Frame/FrameCommands.h"
 
 #include "GUI/Shell/GlossariaInterface.h"
@@ -34,6 +35,8 @@
 #include "TranslationMemory/TranslationMemory.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace
 {
@@ -41,6 +44,21 @@ namespace
 // another process, or missing).
 constexpr uint32_t sn_CodeCannotOpen = 31001;
 constexpr uint32_t sn_CodeLevelRefused = 50003;
+
+// A path made absolute against the current folder and without "." and ".."
+// steps: the TM history keeps it, so that it opens from any folder the
+// program starts in.
+CT_UString so_AbsolutePath(const CT_UString& o_Path)
+{
+  if (o_Path.vb_IsEmpty())
+    return o_Path;
+  std::error_code o_Error;
+  const std::filesystem::path o_Absolute =
+      std::filesystem::absolute(std::filesystem::path(CT_WinFile::so_ToUtf8(o_Path.o_GetText())), o_Error);
+  if (o_Error)
+    return o_Path;
+  return CT_UString(CT_WinFile::so_FromUtf8(o_Absolute.lexically_normal().string()));
+}
 }  // namespace
 
 int CT_LV_FrameCommands::si_LevelOfMode(const CT_String* pcco_Mode)
@@ -134,7 +152,7 @@ bool CT_LV_FrameCommands::b_OpenTM(const CT_String* pcco_Path, const CT_String* 
                            CT_TranslationMemory::si_LevelSuperuser);
   CT_WinFile o_File;
   if (pcco_Path != nullptr && !pcco_Path->vb_IsEmpty())
-    o_File = CT_WinFile(*pcco_Path);
+    o_File = CT_WinFile(so_AbsolutePath(so_Wide(*pcco_Path)));
   else
   {
     int b_Exclusive = i_Level > CT_TranslationMemory::si_LevelReadWrite;
@@ -143,8 +161,12 @@ bool CT_LV_FrameCommands::b_OpenTM(const CT_String* pcco_Path, const CT_String* 
     i_Level = b_Exclusive ? CT_TranslationMemory::si_LevelSuperuser
                           : std::min(i_Level, CT_TranslationMemory::si_LevelReadWrite);
   }
-  // 4. The open TM goes first.
-  v_CloseTM();
+  // 4. The open TM stays open until the new one is: a file that is no TM,
+  // or a TM that cannot be opened, leaves the user's TM working. Only the
+  // same TM asked for again goes first, since it cannot be held twice.
+  const bool b_Again = b_IsMainTM(o_File);
+  if (b_Again)
+    v_CloseTM();
   // 5. to 9.
   std::unique_ptr<CT_TranslationMemory> po_TM;
   if (!b_OpenSteps(o_File, po_TM, pcco_Password, pcco_Mode, i_Level))
@@ -153,9 +175,10 @@ bool CT_LV_FrameCommands::b_OpenTM(const CT_String* pcco_Path, const CT_String* 
     po_TM.reset();
     if (m_so_Frame.pco_UI != nullptr)
       m_so_Frame.pco_UI->v_BuildHistoryMenu();
-    m_so_Frame.b_TMOpen = false;
     return false;
   }
+  if (!b_Again)
+    v_CloseTM();
   // 10. The main TM.
   const int i_Opened = po_TM->i_GetOpenedLevel();
   m_so_Frame.pco_TMSet->v_SetMainTM(po_TM.release());
@@ -169,6 +192,16 @@ bool CT_LV_FrameCommands::b_OpenTM(const CT_String* pcco_Path, const CT_String* 
   if (ro_Settings.i_ShowSettings)
     OnProjectSettings();
   return true;
+}
+
+// Whether the file is that of the open main TM.
+bool CT_LV_FrameCommands::b_IsMainTM(const CT_WinFile& o_File)
+{
+  CT_TranslationMemory* pco_TM = b_TMOpen() ? pco_MainTM() : nullptr;
+  if (pco_TM == nullptr || pco_TM->pco_GetDataFile() == nullptr)
+    return false;
+  return so_AbsolutePath(pco_TM->pco_GetDataFile()->vpcco_GetFile()->o_GetPath()).o_GetText() ==
+         so_AbsolutePath(o_File.o_GetPath()).o_GetText();
 }
 
 // Steps 5 to 9 of the open; false after Cancel or an error, which is then

@@ -378,7 +378,10 @@ void CT_LV_Forum::v_FromTM(unsigned n_Code, CT_ArgList o_Args)
     break;
   }
   case 5007:
-    v_ShowVA(sn_Messages, sn_TextImported, CT_MessageWindow::es_BeepOk, 0, o_Args);
+    // An import in which every unit read was invalid (or none was read)
+    // took nothing: no success to tell; the one who started it says why.
+    if (o_Args.i_GetInteger(0) != o_Args.i_GetInteger(3))
+      v_ShowVA(sn_Messages, sn_TextImported, CT_MessageWindow::es_BeepOk, 0, o_Args);
     v_Clear(sn_Counts);
     break;
   case 5008: v_ShowVA(sn_Messages, sn_TextExporting, sn_Normal, 0, o_Args); break;

@@ -166,10 +166,11 @@ public:
   // The common file dialog started in the folder remembered under the key
   // ("Last Directories"); on OK the file object takes the path, the
   // check-box state and filter index come back, and the folder is
-  // remembered. False on Cancel.
+  // remembered. False on Cancel. The extra flags go to the dialog (OFN_...:
+  // OFN_FILEMUSTEXIST refuses a name that does not exist).
   static bool sb_GetFilename(HWND h_Owner, unsigned n_Key, bool b_Save, unsigned n_TitleID, unsigned n_FilterID,
                              const char* qccz_DefaultExtension, CT_WinFile* pco_File, unsigned n_CheckBoxID = 0,
-                             int* pb_Checked = nullptr, unsigned* pn_FilterIndex = nullptr);
+                             int* pb_Checked = nullptr, unsigned* pn_FilterIndex = nullptr, unsigned n_ExtraFlags = 0);
 
   // ---- dialog language
   // At start: the stored language when it has a module, else 1033 (stored).

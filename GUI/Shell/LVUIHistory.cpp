@@ -106,7 +106,7 @@ void CT_LV_UI::v_BuildHistoryMenu()
 
 bool CT_LV_UI::sb_GetFilename(HWND h_Owner, unsigned n_Key, bool b_Save, unsigned n_TitleID, unsigned n_FilterID,
                               const char* qccz_DefaultExtension, CT_WinFile* pco_File, unsigned n_CheckBoxID,
-                              int* pb_Checked, unsigned* pn_FilterIndex)
+                              int* pb_Checked, unsigned* pn_FilterIndex, unsigned n_ExtraFlags)
 {
   CT_LV_Globals* pco_Globals = CT_LV_Globals::spco_GetGlobals();
   CT_LV_Settings* pco_Settings = pco_Globals->pco_GetSettings();
@@ -118,7 +118,7 @@ bool CT_LV_UI::sb_GetFilename(HWND h_Owner, unsigned n_Key, bool b_Save, unsigne
     h_Resources = pco_Globals->h_GetInstanceHandle();
   CT_CommonDlgFilename o_Dialog(h_Resources, pco_Globals->qccz_GetHelpFilePath(),
                                 n_Key != 0 ? n_Key : sn_DefaultFileHelp, sn_FileBuffer);
-  if (!o_Dialog.b_GetFilename(h_Owner, b_Save ? 1 : 0, n_TitleID, n_FilterID, qccz_DefaultExtension, 0,
+  if (!o_Dialog.b_GetFilename(h_Owner, b_Save ? 1 : 0, n_TitleID, n_FilterID, qccz_DefaultExtension, n_ExtraFlags,
                               o_Folder.o_GetText().empty() ? nullptr : &o_Folder, n_CheckBoxID,
                               pb_Checked != nullptr ? *pb_Checked : 0,
                               pn_FilterIndex != nullptr ? *pn_FilterIndex : 0))

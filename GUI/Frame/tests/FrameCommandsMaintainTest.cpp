@@ -1,6 +1,7 @@
 // Reorganise, import, export and setup of the open TM: the question before
 // a large reorganisation, the rebuild beside the TM, busy mode around each
-// long operation, and the setup sheet's caption.
+// long operation, the refusal of an import that took nothing, and the setup
+// sheet's caption.
 #include "GUI/Frame/tests/FrameCommandsTestSupport.h"
 
 #include "Foundation/Database/Database/FlatDataFile.h"
@@ -89,7 +90,7 @@ TEST_F(FrameCommandsMaintainTest, ReorganisingMoreAsksFirstAndNoStops)
     if (!ro.b_Beep)
       ao.push_back(ro);
   ASSERT_EQ(ao.size(), 1u);
-  EXPECT_EQ(ao[0].o_Text, u"About to reorganise  1001 records. This might take a while.\nDo you want to continue?");
+  EXPECT_EQ(ao[0].o_Text, u"About to reorganise 1001 records. This might take a while.\nDo you want to continue?");
   EXPECT_EQ(ao[0].o_Caption, u" MORVEX Lumivar");
   EXPECT_EQ(ao[0].n_Type, MB_YESNO | MB_ICONQUESTION);
   EXPECT_EQ(pco_Main()->pcso_GetSetup()->n_ReorganisationTime, n_Before);
@@ -99,6 +100,56 @@ TEST_F(FrameCommandsMaintainTest, ReorganisingMoreAsksFirstAndNoStops)
   EXPECT_NE(pco_Main()->pcso_GetSetup()->n_ReorganisationTime, n_Before);
   EXPECT_EQ(pco_Main()->n_GetTUCount(), 1001u);
   EXPECT_TRUE(ao_Temporary().empty());
+}
+
+// An import in which no unit could be taken (pairs read as TM-WIN find no
+// unit; lines of the wrong number of columns are all invalid) is refused as
+// the failure it is, never told as a success; the same pairs read as pairs
+// come in.
+TEST_F(FrameCommandsMaintainTest, AnImportThatTakesNoUnitIsRefused)
+{
+  v_MakeTM();
+  v_OpenExclusively();
+  const std::string o_Pairs = o_Path("pairs.txt");
+  std::ofstream(o_Pairs) << "The dog barks.\tDer Hund bellt.\nThe bird sings.\tDer Vogel singt.\n";
+  const std::string o_Columns = o_Path("columns.tsv");
+  std::ofstream(o_Columns) << "one\ttwo\tthree\tfour\nfive\n";
+  struct st_Case
+  {
+    const char* qccz_Name;
+    std::string o_File;
+    int i_Format;
+    const char* qccz_Refusal;  // null: the units come in
+    unsigned n_TUs;
+  };
+  const st_Case aso_Cases[] = {
+      {"pairs read as TM-WIN", o_Pairs, es_FormatTMWIN,
+       "1:Nothing imported: pairs.txt holds no translation unit of the chosen type.", 1},
+      {"no line of two or three columns", o_Columns, es_FormatTSV,
+       "1:Nothing imported: none of the 2 translation units read could be used.", 1},
+      {"pairs read as pairs", o_Pairs, es_FormatTSV, nullptr, 3},
+  };
+  for (const st_Case& rso : aso_Cases)
+  {
+    SCOPED_TRACE(rso.qccz_Name);
+    m_o_Status.ao_Calls.clear();
+    m_po_Commands->f_Import = [&](st_TMExchangeSettings* pso) {
+      pso->o_File = CT_WinFile(rso.o_File.c_str());
+      pso->i_Format = rso.i_Format;
+      return true;
+    };
+    ASSERT_TRUE(b_Run(C::sn_Import));
+    EXPECT_FALSE(sb_Pending());
+    EXPECT_EQ(pco_Main()->n_GetTUCount(), rso.n_TUs);
+    if (rso.qccz_Refusal != nullptr)
+    {
+      ASSERT_FALSE(m_o_Status.ao_Calls.empty());
+      EXPECT_EQ(m_o_Status.ao_Calls.back(), rso.qccz_Refusal);
+    }
+    else
+      for (const std::string& ro : m_o_Status.ao_Calls)
+        EXPECT_EQ(ro.find("Nothing imported"), std::string::npos) << ro;
+  }
 }
 
 TEST_F(FrameCommandsMaintainTest, ImportRunsInBusyModeAndKeepsTheChoicesInTheSettings)

@@ -1,10 +1,14 @@
 // Opening, creating and closing the main TM: the user id, the dialogs asked
-// (or not) on the way to the level, the messages of a TM held elsewhere,
-// the history, the title, and the automation's open.
+// (or not) on the way to the level, the messages of a TM held elsewhere, a
+// failed open that keeps the open TM, the history, the title, and the
+// automation's open.
 #include "GUI/Frame/tests/FrameCommandsTestSupport.h"
 
 #include "Platform/Basis/Files/FileSystem.h"
 #include "Platform/Win32/User/Window.h"
+
+#include <filesystem>
+#include <fstream>
 
 namespace
 {
@@ -167,6 +171,50 @@ TEST_F(FrameCommandsTMTest, AHistoryEntryThatFailsToOpenLeavesTheHistory)
   EXPECT_EQ(o_History(2), "<none>");
   EXPECT_TRUE(CT_ErrorManager::spco_ErrorManager->b_IsHoldError());
   // The first entry opens and stays first.
+  ASSERT_TRUE(b_Run(C::sn_FirstHistory));
+  EXPECT_TRUE(m_so_Frame.b_TMOpen);
+  EXPECT_EQ(o_History(1), o_Path("tm.tmq"));
+}
+
+// Opening another file while a TM is open: a file that is no TM, or a name
+// that does not exist, fails and leaves the open TM open and working; the
+// same TM asked for again is closed first and opens.
+TEST_F(FrameCommandsTMTest, AFailedOpenLeavesTheOpenTMOpen)
+{
+  v_MakeTM();
+  ASSERT_TRUE(b_Open(o_Path("tm.tmq")));
+  std::ofstream(o_Path("fake.tmq")) << "not a translation memory\n";
+  for (const char* qccz : {"fake.tmq", "missing.tmq"})
+  {
+    SCOPED_TRACE(qccz);
+    EXPECT_FALSE(b_Open(o_Path(qccz)));
+    EXPECT_TRUE(CT_ErrorManager::spco_ErrorManager->b_IsHoldError()) << "the failure is shown";
+    CT_ErrorManager::spco_ErrorManager->v_ClearError();
+    EXPECT_TRUE(m_so_Frame.b_TMOpen);
+    ASSERT_NE(pco_Main(), nullptr);
+    EXPECT_EQ(pco_Main()->i_GetOpenedLevel(), TM::si_LevelReadWrite);
+    EXPECT_EQ(pco_Main()->n_GetTUCount(), 1u);
+    EXPECT_FALSE(sb_Pending());
+    EXPECT_EQ(o_Title(), u" MORVEX Lumivar - tm.tmq");
+    EXPECT_EQ(o_History(1), o_Path("tm.tmq"));
+  }
+  ASSERT_TRUE(b_Open(o_Path("tm.tmq")));
+  EXPECT_TRUE(m_so_Frame.b_TMOpen);
+  EXPECT_EQ(pco_Main()->i_GetOpenedLevel(), TM::si_LevelReadWrite);
+}
+
+// A path given relative to the current folder is kept absolute, so that
+// the history entry opens whatever folder the program starts in next.
+TEST_F(FrameCommandsTMTest, ARelativePathIsKeptAbsoluteInTheHistory)
+{
+  v_MakeTM();
+  const std::filesystem::path o_Started = std::filesystem::current_path();
+  std::filesystem::current_path(m_o_Folder);
+  const bool b_Opened = b_Open("./tm.tmq");
+  std::filesystem::current_path(o_Started);
+  ASSERT_TRUE(b_Opened);
+  EXPECT_EQ(o_History(1), o_Path("tm.tmq"));
+  ASSERT_TRUE(b_Run(C::sn_Close));
   ASSERT_TRUE(b_Run(C::sn_FirstHistory));
   EXPECT_TRUE(m_so_Frame.b_TMOpen);
   EXPECT_EQ(o_History(1), o_Path("tm.tmq"));

@@ -11,6 +11,7 @@
 #include "GUI/Shell/tests/windows/LayoutTestSupport.h"
 
 #include "Platform/Basis/IPC/AtomMessage.h"
+#include "Platform/Basis/Text/CharMappings.h"
 #include "Platform/Win32/Menu/Help.h"
 #include "Platform/Win32/Menu/Menu.h"
 #include "Platform/Win32/User/Paint.h"
@@ -19,6 +20,8 @@
 #include <gmock/gmock.h>
 
 #include <atomic>
+#include <functional>
+#include <map>
 #include <thread>
 
 using ::testing::ElementsAre;
@@ -486,4 +489,35 @@ TEST_F(MainFrameTest, TheHelpCommandsGoToTheHelpService)
     EXPECT_EQ(aso[n].n_Command, HELP_CONTEXT);
     EXPECT_EQ(aso[n].n_Data, HID_BASE_COMMAND + 2058);
   }
+}
+
+// Within each pop-up of the menu bar every item has an access key of its
+// own, so that the key chooses the item at once.
+TEST_F(MainFrameTest, EveryItemOfAPopupHasItsOwnAccessKey)
+{
+  ASSERT_TRUE(b_MakeFrame());
+  const HMENU h_Bar =
+      LoadMenuW(CT_LV_Globals::spco_GetGlobals()->h_GetResourceHandle(), MAKEINTRESOURCEW(CT_LV_MainFrame::sn_Resource));
+  ASSERT_NE(h_Bar, nullptr);
+  const std::function<void(HMENU, const std::string&)> fv_Check = [&](HMENU h_Menu, const std::string& o_Where) {
+    std::map<char16_t, std::string> ao_Keys;
+    for (int i = 0; i < GetMenuItemCount(h_Menu); ++i)
+    {
+      WCHAR au[128] = {};
+      GetMenuStringW(h_Menu, static_cast<UINT>(i), au, 128, MF_BYPOSITION);
+      const std::u16string o_Text(reinterpret_cast<const char16_t*>(au));
+      const std::string o_Item = o_Where + "/" + CT_WinFile::so_ToUtf8(o_Text);
+      for (size_t n = 0; n + 1 < o_Text.size(); ++n)
+        if (o_Text[n] == u'&' && o_Text[n + 1] != u'&')
+        {
+          const auto [it, b_New] = ao_Keys.emplace(CT_CharMappings::su_ToUpper(o_Text[n + 1]), o_Item);
+          EXPECT_TRUE(b_New) << o_Item << " and " << it->second;
+          break;
+        }
+      if (const HMENU h_Sub = GetSubMenu(h_Menu, i); h_Sub != nullptr)
+        fv_Check(h_Sub, o_Item);
+    }
+  };
+  fv_Check(h_Bar, "");
+  DestroyMenu(h_Bar);
 }

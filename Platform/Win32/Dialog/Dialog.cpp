@@ -72,18 +72,28 @@ HFONT h_TemplateFont(const DLGTEMPLATE& o_Template, bool* pb_Own)
 }
 
 // Where the dialog goes: centred with DS_CENTER, else at its template
-// position in the owner's client area (on the screen without one).
+// position in the owner's client area (on the screen without one). A
+// top-level dialog is then kept wholly on the work area (its top left corner
+// first when it is larger), however small the owner or near an edge: a
+// dialog centred on a low main window would otherwise start above the
+// screen, its caption out of reach.
 POINT so_Origin(const DLGTEMPLATE& o_Template, const RECT& so_Pixel, HWND h_Owner, SIZE so_Window)
 {
+  POINT so_At{so_Pixel.left, so_Pixel.top};
   if ((o_Template.style & DS_CENTER) != 0)
   {
     RECT so_Over{};
     GetWindowRect(h_Owner != nullptr ? h_Owner : GetDesktopWindow(), &so_Over);
-    return POINT{(so_Over.left + so_Over.right - so_Window.cx) / 2, (so_Over.top + so_Over.bottom - so_Window.cy) / 2};
+    so_At = POINT{(so_Over.left + so_Over.right - so_Window.cx) / 2, (so_Over.top + so_Over.bottom - so_Window.cy) / 2};
   }
-  POINT so_At{so_Pixel.left, so_Pixel.top};
-  if (h_Owner != nullptr)
+  else if (h_Owner != nullptr)
     ClientToScreen(h_Owner, &so_At);
+  if ((o_Template.style & WS_CHILD) != 0)
+    return so_At;
+  RECT so_Area{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &so_Area, 0);
+  so_At.x = std::max(std::min(so_At.x, so_Area.right - so_Window.cx), so_Area.left);
+  so_At.y = std::max(std::min(so_At.y, so_Area.bottom - so_Window.cy), so_Area.top);
   return so_At;
 }
 

@@ -10,13 +10,28 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <string>
 
 namespace
 {
-// One screen of 1024 x 768 at 96 dpi for the offscreen platform.
-constexpr const char* sqccz_ScreenConfig =
-    R"({"screens": [{"name": "Quelix", "x": 0, "y": 0, "width": 1024, "height": 768,)"
-    R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+// One screen at 96 dpi for the offscreen platform: 1024 x 768, or the size
+// the environment variable QUELIX_TEST_SCREEN gives as "WIDTHxHEIGHT" (for
+// a test of placement on another screen, in a ctest entry of its own).
+std::string so_ScreenConfig()
+{
+  int i_Width = 1024, i_Height = 768;
+  if (const char* qccz = std::getenv("QUELIX_TEST_SCREEN"))
+  {
+    int i_W = 0, i_H = 0;
+    if (std::sscanf(qccz, "%dx%d", &i_W, &i_H) == 2 && i_W > 0 && i_H > 0)
+    {
+      i_Width = i_W;
+      i_Height = i_H;
+    }
+  }
+  return R"({"screens": [{"name": "Quelix", "x": 0, "y": 0, "width": )" + std::to_string(i_Width) +
+         R"(, "height": )" + std::to_string(i_Height) + R"(, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+}
 
 std::map<std::u16string, CT_MessageLog*>& ao_Logs()
 {
@@ -39,7 +54,7 @@ CT_Win32TestApp::CT_Win32TestApp()
                    std::to_string(static_cast<long>(QCoreApplication::applicationPid())) + ".json";
     if (FILE* pco_File = std::fopen(o_ConfigPath.c_str(), "w"))
     {
-      std::fputs(sqccz_ScreenConfig, pco_File);
+      std::fputs(so_ScreenConfig().c_str(), pco_File);
       std::fclose(pco_File);
     }
     m_ao_Args.push_back("-platform");

@@ -214,6 +214,8 @@ TEST_F(LVForumTest, ProgressOfATMShowsInTheStatusLine)
       {"5005", [&] { pf_Path(5005); }, 1, u"Importing big.tmq..."},
       {"5006 small", [&] { ro.vv_Speak(nullptr, 5006, 10, 200); }, 3, u"10/200"},
       {"5006 big", [&] { ro.vv_Speak(nullptr, 5006, 150000, 250000); }, 3, u"250000"},
+      {"5007 of an import that took nothing", [&] { ro.vv_Speak(nullptr, 5007, 2L, 0L, 0L, 2L); }, 1,
+       u"Importing big.tmq..."},
       {"5007", [&] { ro.vv_Speak(nullptr, 5007, 5L, 1L, 3L, 1L); }, 1,
        u"Import finished successfully. 5 TUs read: 1 updated, 3 added, 1 invalid."},
       {"5007 clears the count", [&] { ro.vv_Speak(nullptr, 5007, 5L, 1L, 3L, 1L); }, 3, u""},
