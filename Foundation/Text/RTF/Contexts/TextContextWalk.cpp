@@ -48,8 +48,9 @@ bool CT_TextContext::sb_CheckParagraphSize(const CT_RTF_Text* pcco_Text, unsigne
     {
       const std::u16string_view o = pcco_String->pco_GetString()->o_GetText();
       n_Characters += o.size();
-      for (char16_t u : o)
-        if (u == u'\t' || o_Stops.find(u) != std::u16string_view::npos)
+      for (size_t n_At = 0; n_At < o.size() && n_Ends <= sn_MaxParagraphEnds && n_Characters <= sn_MaxParagraphCharacters;
+           ++n_At)
+        if (o[n_At] == u'\t' || o_Stops.find(o[n_At]) != std::u16string_view::npos)
           ++n_Ends;
     }
     else if (pco_IsA<const CT_RTF_SpecialItem>(pcco))
