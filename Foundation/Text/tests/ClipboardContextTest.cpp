@@ -22,6 +22,15 @@ std::string o_Document(std::string o_Body)
     o_Body.replace(n, 1, sacc_Cursor);
   return so_Header + o_Body + "}";
 }
+
+// Sentences one more than a paragraph may hold.
+std::string so_PastTheBound()
+{
+  std::string o;
+  for (unsigned n = 0; n < CT_TextContext::sn_MaxParagraphEnds; ++n)
+    o += "A. ";
+  return o;
+}
 }  // namespace
 
 TEST(ClipboardContextTest, FindsTheUnitAtTheCursorAndWritesItOpen)
@@ -122,6 +131,10 @@ TEST(ClipboardContextTest, EachErrorLeavesNothingWritten)
     {"no cursor marker", o_Document("\\pard Hello.\\par"), false, CT_TextContext::sn_CursorNotInTU},
     {"no closing \\par from the clipboard", o_Document("\\pard Hel|lo."), false, CT_TextContext::sn_NoEndingPar},
     {"a broken TU marker", o_Document("\\pard {\\v\\{0>}Hel|lo.\\par"), false, 33206},
+    {"a paragraph past the bound", o_Document("\\pard Hel|lo. " + so_PastTheBound() + "\\par"), false,
+     CT_TextContext::sn_ParagraphTooLong},
+    {"given bytes past the bound", o_Document("\\pard Hello. " + so_PastTheBound() + "\\par"), true,
+     CT_TextContext::sn_ParagraphTooLong},
     {"no clipboard data", "", false, CT_Clipboard::sn_ErrorMissingFormat},
   };
   for (const auto& so_Case : aso)

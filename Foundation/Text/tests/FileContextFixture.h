@@ -119,7 +119,8 @@ inline void v_Configure(CT_RTFFileContext* pco)
 }
 
 // Walks the input (writing the output when it is not empty); marker errors
-// are held and the walk goes on, as a batch tool does.
+// and paragraphs past the bound are held and the walk goes on, as a batch
+// tool does.
 // pf_Open runs after the open, where a tool maps fonts and styles and sets
 // the tag and error formattings.
 inline st_Walk so_Walk(const std::string& o_Input, const std::string& o_Output, int b_Footnotes,
@@ -142,7 +143,7 @@ inline st_Walk so_Walk(const std::string& o_Input, const std::string& o_Output, 
       if (!pco_Errors->b_IsPending())
         break;
       const unsigned n_Code = pco_Errors->n_GetErrorCode();
-      if (n_Code < 33200 || n_Code > 33249)
+      if ((n_Code < 33200 || n_Code > 33249) && n_Code != CT_TextContext::sn_ParagraphTooLong)
         break;
       so.an_Errors.push_back(n_Code);
       pco_Errors->v_HoldError();

@@ -203,6 +203,23 @@ TEST(FileContextWalk, SmallDocuments)
   }
 }
 
+// A paragraph past the bound is refused whole: the walk holds the error,
+// writes the paragraph back as it was read and goes on with the next.
+TEST(FileContextWalk, ParagraphPastTheBoundIsSkipped)
+{
+  std::string o_Long;
+  for (unsigned n = 0; n < CT_TextContext::sn_MaxParagraphEnds; ++n)
+    o_Long += "Go. ";
+  CT_Folder o_Folder;
+  const std::string o_Rtf = so_Head + "\\pard Good one.\\par\n\\pard Long: " + o_Long + "\\par\n\\pard After it.\\par}";
+  v_WriteFile(o_Folder.o_Path("in.rtf"), o_Rtf);
+  const st_Walk so = so_Walk(o_Folder.o_Path("in.rtf"), o_Folder.o_Path("out.rtf"), 1);
+  EXPECT_EQ(so.n_Error, 0u);
+  EXPECT_EQ(so.an_Errors, std::vector<unsigned>{CT_TextContext::sn_ParagraphTooLong});
+  EXPECT_EQ(so.ao_Units, (std::vector<std::string>{"Good one.", "After it."}));
+  EXPECT_EQ(o_DocumentText(o_ReadFile(o_Folder.o_Path("out.rtf"))), o_DocumentText(o_Rtf));
+}
+
 // A footnote body that ends without \par is walked and written back
 // without one.
 TEST(FileContextWalk, FootnoteBodyWithoutParagraphEnd)

@@ -530,13 +530,21 @@ bool CT_LV_FileProcessing::b_Walk()
       if (!pco->b_IsPending())
         break;
       QLX_ADD_LOCATION();
-      if (!sb_IsMarkerError(pco->n_GetErrorCode()))
+      const uint32_t n_Code = pco->n_GetErrorCode();
+      const bool b_TooLong = n_Code == CT_TextContext::sn_ParagraphTooLong;
+      if (!sb_IsMarkerError(n_Code) && !b_TooLong)
         return false;
       pco->v_HoldError();
-      ++m_n_TaggingErrors;
       const std::u16string o_Message(pco->qcuz_GetErrorMessage());
-      v_WriteLog("\r\n Tagging error \"" + CT_WinFile::so_ToUtf8(o_Message) + "\" at offset " +
-                 std::to_string(m_po_Context->vn_GetOffset()) + ". Paragraph skipped!\r\n");
+      if (b_TooLong)
+        v_WriteLog("\r\n Paragraph at offset " + std::to_string(m_po_Context->vn_GetOffset()) + " skipped: " +
+                   CT_WinFile::so_ToUtf8(o_Message) + ".\r\n");
+      else
+      {
+        ++m_n_TaggingErrors;
+        v_WriteLog("\r\n Tagging error \"" + CT_WinFile::so_ToUtf8(o_Message) + "\" at offset " +
+                   std::to_string(m_po_Context->vn_GetOffset()) + ". Paragraph skipped!\r\n");
+      }
       vv_Speak(nullptr, sn_NotifyError, o_Message.c_str());
     }
     else

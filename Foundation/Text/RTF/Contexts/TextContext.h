@@ -43,8 +43,18 @@
 // and answers its failure value (0 or nothing). b_NextUnit answers 0 both
 // when the paragraph holds no further unit and when a sentence build
 // failed: the caller tells them apart by the sticky error. The codes of
-// the contexts (sn_EmptyParagraph .. sn_NoEndingPar) are raised by the
+// the contexts (sn_EmptyParagraph .. sn_ParagraphTooLong) are raised by the
 // derived contexts' paragraph reading.
+//
+// The paragraph bound: before a paragraph is segmented, the file and
+// clipboard contexts measure it (sb_CheckParagraphSize): its characters and
+// the places where a unit may end (each stop character of the segmentation
+// rules, each tab and each item that is no text). A paragraph beyond
+// sn_MaxParagraphCharacters or sn_MaxParagraphEnds is refused whole, untouched,
+// with sn_ParagraphTooLong: the batch tools skip it with a line in the log
+// and go on, the link's Open shows the message (docs/limits.md). Within the
+// bound, the segmentation is linear in the paragraph's length; cutting its
+// units one by one renumbers the items after each unit.
 //
 // Preconditions the callers keep: the unit operations need a current text,
 // source and target; v_GetCurrent a current position.
@@ -87,10 +97,22 @@ public:
   static constexpr unsigned sn_NothingToTranslate = 33351;
   static constexpr unsigned sn_CursorNotInTU = 33352;
   static constexpr unsigned sn_NoEndingPar = 33353;
+  static constexpr unsigned sn_ParagraphTooLong = 33354;
   static const char16_t sauz_EmptyParagraph[];
   static const char16_t sauz_NothingToTranslate[];
   static const char16_t sauz_CursorNotInTU[];
   static const char16_t sauz_NoEndingPar[];
+
+  // The paragraph bound (see the head of this file).
+  static constexpr unsigned sn_MaxParagraphCharacters = 1u << 20;
+  static constexpr unsigned sn_MaxParagraphEnds = 1u << 13;
+  // Whether the items n_First .. n_Last - 1 of the text stay within the
+  // bound, with the given stop characters; else false with error
+  // sn_ParagraphTooLong set (its text names the bound passed). Stops
+  // counting at the first bound passed: linear in the paragraph, and
+  // quick on a huge one.
+  static bool sb_CheckParagraphSize(const CT_RTF_Text* pcco_Text, unsigned n_First, unsigned n_Last,
+                                    const CT_UString* pcco_Stops);
 
   // Languages 1024, colours 0, the old header with four empty tables, an
   // empty new header and segmentator, an empty pattern list; nothing else.

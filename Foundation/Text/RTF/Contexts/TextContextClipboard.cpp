@@ -161,6 +161,8 @@ void CT_ClipboardContext::v_BuildParagraphs()
   unsigned n_First = 1;
   unsigned n_Last = pco_Text->n_GetItems();
   v_SkipMoveBookmarks(pco_Text, &n_First, &n_Last);
+  if (!sb_CheckParagraphSize(pco_Text, n_First, n_Last, pco_GetSegmentator()->pcco_GetStopCharacters()))
+    return;
   CT_RTF_BuildCoarseSegments(nullptr, pco_Text, CT_RTF_CoarseSegment::es_None, i(n_First), i(n_Last));
   QLX_RETURN_IF_ERROR();
 

@@ -135,6 +135,11 @@ int CT_FileContext::b_BuildParagraph()
   if (n_End < m_n_NextStart + 1)
     return 0;
   const unsigned n_First = m_n_NextStart;
+  // A paragraph past the bound is refused untouched: the caller writes it
+  // back as it came and goes on with the next.
+  if (!CT_TextContext::sb_CheckParagraphSize(pco_Text, n_First, n_End,
+                                             CT_TextContext::pco_GetSegmentator()->pcco_GetStopCharacters()))
+    return 0;
   CT_RTF_BuildCoarseSegments(m_pco_ErrorFormatting, pco_Text, CT_RTF_CoarseSegment::es_None, i(n_First), i(n_End));
   QLX_RETURN_IF_ERROR(0);
   // The paragraph's segments are the main segments from its start on

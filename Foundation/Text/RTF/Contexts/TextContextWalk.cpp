@@ -35,6 +35,46 @@ bool sb_IsBlanks(const CT_RTF_Item* pcco_Item)
 
 // ---- segments ----
 
+bool CT_TextContext::sb_CheckParagraphSize(const CT_RTF_Text* pcco_Text, unsigned n_First, unsigned n_Last,
+                                           const CT_UString* pcco_Stops)
+{
+  const std::u16string_view o_Stops = pcco_Stops->o_GetText();
+  uint64_t n_Characters = 0;
+  uint64_t n_Ends = 0;
+  for (unsigned n = n_First; n < n_Last && n <= pcco_Text->n_GetItems(); ++n)
+  {
+    const CT_RTF_Item* pcco = pcco_Text->pco_AtGetItem(n);
+    if (const auto* pcco_String = pco_IsA<const CT_RTF_StringItem>(pcco))
+    {
+      const std::u16string_view o = pcco_String->pco_GetString()->o_GetText();
+      n_Characters += o.size();
+      for (size_t n_At = 0; n_At < o.size() && n_Ends <= sn_MaxParagraphEnds && n_Characters <= sn_MaxParagraphCharacters;
+           ++n_At)
+        if (o[n_At] == u'\t' || o_Stops.find(o[n_At]) != std::u16string_view::npos)
+          ++n_Ends;
+    }
+    else if (pco_IsA<const CT_RTF_SpecialItem>(pcco))
+      ++n_Characters;
+    else if (!pco_IsA<const CT_RTF_Position>(pcco) && !pcco->vpv_IsKindOf(CT_RTF_Unit::spcco_GetType()))
+      ++n_Ends;
+    if (n_Characters > sn_MaxParagraphCharacters)
+    {
+      CT_ErrorManager::spco_ErrorManager->v_SetError(sn_ParagraphTooLong, u"paragraph too long: more than %u characters",
+                               sn_MaxParagraphCharacters);
+      QLX_ADD_LOCATION();
+      return false;
+    }
+    if (n_Ends > sn_MaxParagraphEnds)
+    {
+      CT_ErrorManager::spco_ErrorManager->v_SetError(sn_ParagraphTooLong, u"paragraph too long: more than %u places where a sentence may end",
+                               sn_MaxParagraphEnds);
+      QLX_ADD_LOCATION();
+      return false;
+    }
+  }
+  return true;
+}
+
 CT_RTF_CoarseSegment* CT_TextContext::pco_GetMatchingCoarseSegment(const CT_RTF_CoarseSegment* pcco_Segment) const
 {
   const CT_RTF_Position* pcco_Next = nullptr;

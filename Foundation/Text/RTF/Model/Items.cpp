@@ -1,8 +1,11 @@
 #include "Foundation/Text/RTF/Model/Items.h"
 
 #include "Foundation/Text/RTF/Model/Trace.h"
+#include "Platform/Basis/Core/ErrorManager.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 QLX_DEFINE_TYPE(CT_RTF_ControlItem, CT_RTF_Item)
 QLX_DEFINE_CLASS_POOL(CT_RTF_ControlItem, 32)
@@ -153,10 +156,24 @@ CT_RTF_StringItem* CT_RTF_StringItem::pco_CreateSplitOf(unsigned n_At)
   CT_RTF_Text* pco_Text = pco_GetText();
   if (!pco_Text)
     return nullptr;
+  // Each part gets a block of its own size: a part that kept the whole
+  // block would hold the rest of the text as often as it is split.
+  const std::u16string_view o = m_o_String.o_GetText();
+  const size_t n_Head = std::min<size_t>(n_At, o.size());
+  CT_UString o_Head(o.substr(0, n_Head));
+  CT_UString o_Tail(o.substr(n_Head));
   // vpco_Copy keeps the class of a derived item.
   auto* pco_Copy = static_cast<CT_RTF_StringItem*>(vpco_Copy());
-  pco_Copy->m_o_String.vv_Remove(0, n_At);
-  m_o_String.vv_Truncate(n_At);
+  if (!pco_Copy || o_Head.vn_GetLength() != n_Head || o_Tail.vn_GetLength() != o.size() - n_Head)
+  {
+    delete pco_Copy;
+    if (!CT_ErrorManager::spco_ErrorManager->b_IsPending())
+      CT_ErrorManager::spco_ErrorManager->v_SetError(8, u"Not enough memory");
+    QLX_ADD_LOCATION();
+    return nullptr;
+  }
+  pco_Copy->m_o_String = std::move(o_Tail);
+  m_o_String = std::move(o_Head);
   pco_Text->v_InTakeItem(static_cast<int>(n_GetTextItem()) + 1, pco_Copy);
   return pco_Copy;
 }

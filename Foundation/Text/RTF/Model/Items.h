@@ -151,8 +151,10 @@ public:
   // Splits the item at character offset n_At: a copy with the characters
   // from n_At on goes into the item's text right after it, and this item
   // keeps the characters before n_At. Both keep formatting, font, code page
-  // and language. Returns the copy, owned by the text; null (and nothing
-  // changed) when the item is in no text.
+  // and language; each part's text is a block of its own size. O(length).
+  // Returns the copy, owned by the text; null (and nothing changed) when
+  // the item is in no text, or when memory runs out (error 8 "Not enough
+  // memory", unless an error is pending).
   CT_RTF_StringItem* pco_CreateSplitOf(unsigned n_At);
 
   static void sv_Init();

@@ -500,10 +500,12 @@ void CT_RTF_Text::v_UpdatePositionIndex(unsigned n_First, int i_Delta)
 
 unsigned CT_RTF_Text::n_InsertPosition(CT_RTF_Position* pco_Position)
 {
+  // The list is in item order: the place after the last position at or
+  // before the item, by halving (a long paragraph lists many positions).
   const unsigned n_Item = pco_Position->n_GetTextItem();
-  size_t n_At = 0;
-  while (n_At < m_apco_Positions.size() && m_apco_Positions[n_At]->n_GetTextItem() <= n_Item)
-    ++n_At;
+  const auto it = std::upper_bound(m_apco_Positions.begin(), m_apco_Positions.end(), n_Item,
+                                   [](unsigned n, const CT_RTF_Position* pcco) { return n < pcco->n_GetTextItem(); });
+  const size_t n_At = static_cast<size_t>(it - m_apco_Positions.begin());
   m_apco_Positions.insert(m_apco_Positions.begin() + static_cast<ptrdiff_t>(n_At), pco_Position);
   pco_Position->m_n_TextPosition = static_cast<uint32_t>(n_At + 1);
   v_UpdatePositionIndex(static_cast<unsigned>(n_At + 2), 1);

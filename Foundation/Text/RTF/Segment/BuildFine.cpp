@@ -180,6 +180,8 @@ CT_RTF_FineSegment* CT_RTF_BuildFineSegments::pco_Build(CT_RTF_Text* pco_Text, C
   m_u_PendingStop = 0;
   m_b_AfterBracket = false;
   m_pco_LowerCaseTarget = m_pco_OrdinalTarget = nullptr;
+  m_n_Cut = 0;
+  m_b_Failed = false;
 
   if (pco_Segment->pco_GetText() == pco_Text && pco_Segment->pco_AtGetPosition(1) && pco_Segment->pco_AtGetPosition(2))
     v_BuildItems();
@@ -238,6 +240,7 @@ void CT_RTF_BuildFineSegments::v_BuildItems()
     if (auto* pco_String = pco_IsA<CT_RTF_StringItem>(pco_Item))
     {
       m_pco_Item = pco_String;
+      m_n_Cut = 0;
       m_qcu_Chars = pco_String->pco_GetString()->qcuz_GetString();
       m_n_Chars = static_cast<unsigned>(pco_String->pco_GetString()->vn_GetLength());
     }
@@ -258,6 +261,7 @@ void CT_RTF_BuildFineSegments::v_BuildItems()
       continue;
     }
     v_BuildCharacters();
+    v_DropCut();
     n = m_pco_Item->n_GetTextItem();
     if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
     {
@@ -270,12 +274,15 @@ void CT_RTF_BuildFineSegments::v_BuildItems()
   if (m_pco_Open)
   {
     v_EndOpenPiece();
+    if (m_b_Failed)
+      return;
     // The paragraph end follows at once: no white space after the stop.
     so_Properties(m_pco_Closed).n_BlanksAfter = 0;
     so_Properties(m_pco_Closed).n_TabsAfter = 0;
   }
   // The paragraph end: an empty piece at the segment's end.
-  so_Properties(pco_Enclose(pco_End, nullptr)).u_StopCharacter = u'\n';
+  if (CT_RTF_FineSegment* pco = pco_Enclose(pco_End, nullptr))
+    so_Properties(pco).u_StopCharacter = u'\n';
 }
 
 void CT_RTF_BuildFineSegments::v_BuildItemPiece(CT_RTF_Item* pco_Item)
@@ -287,6 +294,8 @@ void CT_RTF_BuildFineSegments::v_BuildItemPiece(CT_RTF_Item* pco_Item)
   if (pco_Item->vpv_IsKindOf(CT_RTF_Unit::spcco_GetType()))
     return;
   CT_RTF_FineSegment* pco = pco_Enclose(pco_Item, pco_Item);
+  if (!pco)
+    return;
   if (const auto* pcco_Group = pco_IsA<const CT_RTF_Group>(pco_Item); pcco_Group && pcco_Group->h_GetControl() == 0)
   {
     st_Properties& so = so_Properties(pco);
@@ -325,6 +334,8 @@ void CT_RTF_BuildFineSegments::v_BuildCharacters()
         continue;
       }
       v_StartPiece();
+      if (m_b_Failed)
+        return;
     }
 
     st_Properties& so = so_Properties(m_pco_Open);
@@ -351,6 +362,8 @@ void CT_RTF_BuildFineSegments::v_BuildCharacters()
     if (b_White && !b_Sure)
     {
       v_BuildSpace(u);
+      if (m_b_Failed)
+        return;
       m_u_PendingStop = 0;
       m_u_Previous = u;
       continue;
@@ -358,7 +371,11 @@ void CT_RTF_BuildFineSegments::v_BuildCharacters()
     m_pco_EndItem = m_pco_Item;
     m_n_EndOffset = static_cast<unsigned>(m_i_Index + 1);
     if (b_Sure)
+    {
       v_BuildSureStop(u);
+      if (m_b_Failed)
+        return;
+    }
     else if (b_IsCouldStop(u))
       v_BuildCouldStop(u);
     else if (b_IsSurrounder(u))
@@ -546,49 +563,139 @@ void CT_RTF_BuildFineSegments::v_BuildSpace(char16_t u)
   m_eo_State = m_eo_NextState;
 }
 
+void CT_RTF_BuildFineSegments::v_OutOfMemory()
+{
+  m_b_Failed = true;
+  CT_ErrorManager* pco = CT_ErrorManager::spco_ErrorManager;
+  if (!pco->b_IsPending())
+    pco->v_SetError(8, u"Not enough memory");
+  QLX_ADD_LOCATION();
+}
+
+bool CT_RTF_BuildFineSegments::b_MayAllocate()
+{
+  if (m_i_TestAllocations == 0)
+    return false;
+  if (m_i_TestAllocations > 0)
+    --m_i_TestAllocations;
+  return true;
+}
+
+CT_RTF_StringItem* CT_RTF_BuildFineSegments::pco_CutHead(unsigned n_At)
+{
+  auto* pco_String = static_cast<CT_RTF_StringItem*>(m_pco_Item);
+  CT_UString* pco_Chars = pco_String->pco_GetString();
+  if (m_n_Cut == 0)
+  {
+    // The item's text in a block of its own, so that dropping the cut
+    // characters later moves them in place and cannot fail.
+    pco_Chars->v_SetAt(0, m_qcu_Chars[0]);
+    m_qcu_Chars = pco_Chars->qcuz_GetString();
+  }
+  // A copy keeps the class, formatting and placeholder mark, and shares the
+  // text until one of the two is set.
+  auto* pco_Copy = CT_ErrorManager::spco_ErrorManager->b_IsPending() || !b_MayAllocate()
+                     ? nullptr
+                     : static_cast<CT_RTF_StringItem*>(pco_String->vpco_Copy());
+  CT_UString o_Head(std::u16string_view(m_qcu_Chars, n_At));
+  if (!pco_Copy || o_Head.vn_GetLength() != n_At)
+  {
+    delete pco_Copy;
+    v_OutOfMemory();
+    return nullptr;
+  }
+  CT_RTF_StringItem* pco_Head = pco_Copy;
+  if (m_n_Cut == 0)
+  {
+    // The first cut: the item keeps its first characters (as the old item
+    // always does when a string is split), and the copy, holding the whole
+    // block, takes the rest after it; the walk goes on there.
+    pco_Head = pco_String;
+    *pco_Chars = std::move(o_Head);
+    m_pco_Text->v_InTakeItem(static_cast<int>(pco_String->n_GetTextItem()) + 1, pco_Copy);
+    m_pco_Item = pco_Copy;
+  }
+  else
+  {
+    *pco_Copy->pco_GetString() = std::move(o_Head);
+    m_pco_Text->v_InTakeItem(static_cast<int>(pco_String->n_GetTextItem()), pco_Copy);
+  }
+  m_n_Cut += n_At;
+  m_qcu_Chars += n_At;
+  m_n_Chars -= n_At;
+  m_i_Index -= static_cast<int>(n_At);
+  return pco_Head;
+}
+
+void CT_RTF_BuildFineSegments::v_DropCut()
+{
+  if (m_n_Cut == 0)
+    return;
+  static_cast<CT_RTF_StringItem*>(m_pco_Item)->pco_GetString()->vv_Remove(0, m_n_Cut);
+  m_n_Cut = 0;
+}
+
 void CT_RTF_BuildFineSegments::v_StartPiece()
 {
-  if (m_i_Index > 0)
+  // A piece that starts inside the string: its characters before go into
+  // an item of their own before it.
+  if (m_i_Index > 0 && !pco_CutHead(static_cast<unsigned>(m_i_Index)))
+    return;
+  auto* pco = b_MayAllocate() ? new CT_RTF_FineSegment : nullptr;
+  if (!pco)
   {
-    // The piece starts inside a string: the rest goes into an item of its
-    // own, and the walk goes on there.
-    auto* pco_Split = static_cast<CT_RTF_StringItem*>(m_pco_Item)->pco_CreateSplitOf(static_cast<unsigned>(m_i_Index));
-    m_pco_Item = pco_Split;
-    m_qcu_Chars = pco_Split->pco_GetString()->qcuz_GetString();
-    m_n_Chars = static_cast<unsigned>(pco_Split->pco_GetString()->vn_GetLength());
-    m_i_Index = 0;
+    v_OutOfMemory();
+    return;
   }
-  m_pco_Open = new CT_RTF_FineSegment;
-  v_InsertStart(m_pco_Open, m_pco_Item);
+  m_pco_Open = pco;
+  b_InsertStart(pco, m_pco_Item);
 }
 
 CT_RTF_FineSegment* CT_RTF_BuildFineSegments::pco_Enclose(CT_RTF_Item* pco_First, CT_RTF_Item* pco_Last)
 {
-  auto* pco = new CT_RTF_FineSegment;
-  v_InsertStart(pco, pco_First);
-  v_InsertEnd(pco, pco_Last);
+  auto* pco = b_MayAllocate() ? new CT_RTF_FineSegment : nullptr;
+  if (!pco)
+  {
+    v_OutOfMemory();
+    return nullptr;
+  }
+  if (!b_InsertStart(pco, pco_First) || !b_InsertEnd(pco, pco_Last))
+  {
+    delete pco;
+    return nullptr;
+  }
   v_Close(pco);
   return pco;
 }
 
-void CT_RTF_BuildFineSegments::v_InsertStart(CT_RTF_FineSegment* pco_Segment, CT_RTF_Item* pco_Item)
+bool CT_RTF_BuildFineSegments::b_InsertStart(CT_RTF_FineSegment* pco_Segment, CT_RTF_Item* pco_Item)
 {
   // Back over plain positions (a cursor right before the first character
   // lies inside the piece), never over a segment's position.
   unsigned n_At = pco_Item->n_GetTextItem();
   while (n_At > 1 && sb_IsPlainPosition(m_pco_Text->pco_AtGetItem(n_At - 1)))
     --n_At;
-  auto* pco_Position = new CT_RTF_Position;
-  m_pco_Text->v_InTakeItem(static_cast<int>(n_At), pco_Position);
-  pco_Segment->v_AtTakePosition(1, pco_Position);
+  return b_InsertPosition(pco_Segment, 1, n_At);
 }
 
-void CT_RTF_BuildFineSegments::v_InsertEnd(CT_RTF_FineSegment* pco_Segment, CT_RTF_Item* pco_Item)
+bool CT_RTF_BuildFineSegments::b_InsertEnd(CT_RTF_FineSegment* pco_Segment, CT_RTF_Item* pco_Item)
 {
-  auto* pco_Position = new CT_RTF_Position;
-  const unsigned n_At = pco_Item ? pco_Item->n_GetTextItem() + 1 : m_pco_Segment->pco_AtGetPosition(2)->n_GetTextItem();
+  return b_InsertPosition(pco_Segment, 2,
+                          pco_Item ? pco_Item->n_GetTextItem() + 1
+                                   : m_pco_Segment->pco_AtGetPosition(2)->n_GetTextItem());
+}
+
+bool CT_RTF_BuildFineSegments::b_InsertPosition(CT_RTF_FineSegment* pco_Segment, unsigned n_Slot, unsigned n_At)
+{
+  auto* pco_Position = b_MayAllocate() ? new CT_RTF_Position : nullptr;
+  if (!pco_Position)
+  {
+    v_OutOfMemory();
+    return false;
+  }
   m_pco_Text->v_InTakeItem(static_cast<int>(n_At), pco_Position);
-  pco_Segment->v_AtTakePosition(2, pco_Position);
+  pco_Segment->v_AtTakePosition(n_Slot, pco_Position);
+  return true;
 }
 
 void CT_RTF_BuildFineSegments::v_Close(CT_RTF_FineSegment* pco_Segment)
@@ -620,21 +727,26 @@ void CT_RTF_BuildFineSegments::v_EndOpenPiece()
 void CT_RTF_BuildFineSegments::v_EndPiece()
 {
   CT_RTF_Item* pco_Last = m_pco_EndItem;
-  if (auto* pco_String = pco_IsA<CT_RTF_StringItem>(pco_Last);
-      pco_String && m_n_EndOffset < pco_String->pco_GetString()->vn_GetLength())
+  if (auto* pco_String = pco_IsA<CT_RTF_StringItem>(pco_Last))
   {
-    CT_RTF_StringItem* pco_Split = pco_String->pco_CreateSplitOf(m_n_EndOffset);
     if (pco_Last == m_pco_Item)
     {
-      // The walk goes on in the rest, after the character in hand.
-      m_pco_Item = pco_Split;
-      m_qcu_Chars = pco_Split->pco_GetString()->qcuz_GetString();
-      m_n_Chars = static_cast<unsigned>(pco_Split->pco_GetString()->vn_GetLength());
-      m_i_Index -= static_cast<int>(m_n_EndOffset);
+      // Inside the string in hand: its characters up to the end go into an
+      // item of their own, and the walk goes on in the rest.
+      if (m_n_EndOffset < m_n_Chars && !(pco_Last = pco_CutHead(m_n_EndOffset)))
+        return;
+    }
+    else if (m_n_EndOffset < pco_String->pco_GetString()->vn_GetLength() &&
+             !pco_String->pco_CreateSplitOf(m_n_EndOffset))
+    {
+      // A string the walk has left: only its white space follows the end.
+      v_OutOfMemory();
+      return;
     }
   }
   CT_RTF_FineSegment* pco = m_pco_Open;
+  if (!b_InsertEnd(pco, pco_Last))
+    return;
   m_pco_Open = nullptr;
-  v_InsertEnd(pco, pco_Last);
   v_Close(pco);
 }

@@ -23,12 +23,19 @@
 // Use: one builder per build. Set the language and the stop characters
 // (CT_RTF_Segmentator::pcco_GetStopCharacters), then pco_Build.
 //
-// Cost: one pass over the characters; each piece adds two positions and at
-// most two splits (each O(items) for the renumbering of the text).
+// Cost: one pass over the characters, linear in the segment's length in
+// time and memory. A piece inside a string item takes its characters into
+// an item of its own before the rest, and the rest drops them once the walk
+// leaves the item, so no piece copies the rest of a long string. Each item
+// inserted renumbers the items after it (a few, while the segment is the
+// paragraph's end). The items and their texts come out as if the string
+// were split piece by piece (an item keeps its first characters).
 //
 // Failure: a sticky error pending before the build, or after a text item,
 // ends it with a null result (the pieces built so far stay); the location
-// is added.
+// is added. A null from the memory manager (a piece, a position, a split
+// string) is error 8 "Not enough memory" on the same road; the text stays
+// whole and valid.
 // Threads: one thread per builder and text.
 #pragma once
 
@@ -41,6 +48,7 @@ class CT_LinguisticTools;
 class CT_RTF_CoarseSegment;
 class CT_RTF_FineSegment;
 class CT_RTF_Item;
+class CT_RTF_StringItem;
 class CT_RTF_Text;
 
 class QLX_TEXT_API CT_RTF_BuildFineSegments
@@ -67,6 +75,9 @@ public:
   // For the tests: answers word questions with these tools (not hired, not
   // fired) whatever the language.
   void TESTING_ONLY_v_SetTools(const CT_LinguisticTools* pcco_Tools) { m_pcco_TestTools = pcco_Tools; }
+  // For the tests: after n_Count more objects (pieces, positions, split
+  // strings) every request answers null, as an exhausted memory manager does.
+  void TESTING_ONLY_v_SetAllocations(unsigned n_Count) { m_i_TestAllocations = static_cast<int>(n_Count); }
 
 private:
   enum et_WordState : uint8_t
@@ -99,6 +110,17 @@ private:
   // A non-text item: a piece of its own.
   void v_BuildItemPiece(CT_RTF_Item* pco_Item);
 
+  // Error 8 (unless an error is pending); the build stops.
+  void v_OutOfMemory();
+  // Whether the next object may be asked for (the tests' budget).
+  bool b_MayAllocate();
+  // Splits the first n_At characters of the string in hand off into an item
+  // of their own, answered (the first time the string itself, whose rest
+  // moves into a new item after it); the walk goes on in the rest, whose
+  // block still holds the cut characters until v_DropCut. Null on failure.
+  CT_RTF_StringItem* pco_CutHead(unsigned n_At);
+  // Drops the characters cut from the string in hand (the walk leaves it).
+  void v_DropCut();
   // Opens a piece at character m_i_Index of the current item (splitting it
   // there).
   void v_StartPiece();
@@ -110,10 +132,13 @@ private:
   void v_EndOpenPiece();
   void v_EndPiece();
   // A new position before the item and back over plain positions.
-  void v_InsertStart(CT_RTF_FineSegment* pco_Segment, CT_RTF_Item* pco_Item);
+  bool b_InsertStart(CT_RTF_FineSegment* pco_Segment, CT_RTF_Item* pco_Item);
   // A new position right after the item (null: right before the segment's
   // end).
-  void v_InsertEnd(CT_RTF_FineSegment* pco_Segment, CT_RTF_Item* pco_Item);
+  bool b_InsertEnd(CT_RTF_FineSegment* pco_Segment, CT_RTF_Item* pco_Item);
+  // A new position at item index n_At into the segment's slot; false (error
+  // 8) when none can be had.
+  bool b_InsertPosition(CT_RTF_FineSegment* pco_Segment, unsigned n_Slot, unsigned n_At);
   void v_Close(CT_RTF_FineSegment* pco_Segment);
 
   bool b_IsCouldStop(char16_t u) const;
@@ -141,12 +166,15 @@ private:
   CT_RTF_FineSegment* m_pco_Closed = nullptr; // the last piece built
   char16_t m_u_Previous = 0;
 
-  // The current item and its characters.
+  // The current item and its characters (of a string: those not cut yet).
   CT_RTF_Item* m_pco_Item = nullptr;
   char16_t m_u_Special = 0;         // the character of a mapped special item
   const char16_t* m_qcu_Chars = nullptr;
   unsigned m_n_Chars = 0;
   int m_i_Index = 0;                // of the character in hand; -1 before the first
+  unsigned m_n_Cut = 0;             // characters cut from the string in hand, still in it
+  bool m_b_Failed = false;          // out of memory: the build stops
+  int m_i_TestAllocations = -1;     // the tests' budget of objects; -1 none
 
   // Where the open piece ends if it ends now: after its last character
   // that is no white space.

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "Foundation/Lingua/Tokens/TokenArray.h"
+#include "Foundation/Text/RTF/Contexts/TextContext.h"
 
 namespace
 {
@@ -110,21 +111,41 @@ TEST_F(FileProcessing, DamagedDocumentsAreSkippedAndTheOthersProcessed)
     }
 }
 
-TEST_F(FileProcessing, BrokenMarkerSkipsOnlyItsParagraph)
+// A paragraph the walk cannot take (a broken marker, a paragraph past the
+// bound) is skipped alone, with its line in the log.
+TEST_F(FileProcessing, UnreadableParagraphSkipsOnlyItself)
 {
-  sv_WriteFile(o_Path("a.rtf"), so_Document({"First one.", "{\\v\\{0>}Broken|here.", "Last one."}));
-  RecordingListener o_Listener;
-  auto po = po_Job(CT_LV_FileProcessing::es_ModeAnalyse, &o_Listener);
-  po->v_Add(o_Path("a.rtf"));
-  po->v_SetLogFile(CT_UString(o_Path16("run.log")));
-  po->v_ProcessFiles("Analyse", false);
-  EXPECT_EQ(sn_PendingError(), 0u);
-  EXPECT_EQ(po->n_GetTaggingErrors(), 1u);
-  EXPECT_EQ(po->pco_GetCounter()->m_o_Job.an_Counts[st_LV_Counts::es_Segments], 2u);
-  const std::string o_Log = so_ReadFile(o_Path("run.log"));
-  EXPECT_NE(o_Log.find("\r\n Tagging error \""), std::string::npos);
-  EXPECT_NE(o_Log.find("Paragraph skipped!\r\n"), std::string::npos);
-  EXPECT_EQ(o_Log.find("File skipped!"), std::string::npos);
+  std::string o_Long;
+  for (unsigned n = 0; n <= CT_TextContext::sn_MaxParagraphEnds; ++n)
+    o_Long += "Go. ";
+  const struct
+  {
+    const char* qccz_Case;
+    std::string o_Paragraph;
+    unsigned n_TaggingErrors;
+    std::vector<std::string> ao_Logged;
+  } aso[] = {
+    {"a broken marker", "{\\v\\{0>}Broken|here.", 1, {"\r\n Tagging error \"", "Paragraph skipped!\r\n"}},
+    {"a paragraph past the bound", o_Long, 0,
+     {" skipped: paragraph too long: more than 8192 places where a sentence may end.\r\n"}},
+  };
+  for (const auto& so : aso)
+  {
+    SCOPED_TRACE(so.qccz_Case);
+    sv_WriteFile(o_Path("a.rtf"), so_Document({"First one.", so.o_Paragraph, "Last one."}));
+    RecordingListener o_Listener;
+    auto po = po_Job(CT_LV_FileProcessing::es_ModeAnalyse, &o_Listener);
+    po->v_Add(o_Path("a.rtf"));
+    po->v_SetLogFile(CT_UString(o_Path16("run.log")));
+    po->v_ProcessFiles("Analyse", false);
+    EXPECT_EQ(sn_PendingError(), 0u);
+    EXPECT_EQ(po->n_GetTaggingErrors(), so.n_TaggingErrors);
+    EXPECT_EQ(po->pco_GetCounter()->m_o_Job.an_Counts[st_LV_Counts::es_Segments], 2u);
+    const std::string o_Log = so_ReadFile(o_Path("run.log"));
+    for (const std::string& o : so.ao_Logged)
+      EXPECT_NE(o_Log.find(o), std::string::npos) << o_Log;
+    EXPECT_EQ(o_Log.find("File skipped!"), std::string::npos);
+  }
 }
 
 TEST_F(FileProcessing, AbortDeletesTheOutputAndWritesTheTotals)
