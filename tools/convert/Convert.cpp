@@ -147,7 +147,13 @@ bool sb_WriteFile(const std::string& o_Path, const std::vector<std::string>& ao_
                                                      o_Output16.c_str(), o_Input16.c_str());
       return false;
     }
-  const std::filesystem::path o_Output(o_Path);
+  // An output that is a symbolic link is replaced where it points, as a
+  // write in place would: the temporary file goes beside that file and the
+  // link stays a link.
+  std::error_code o_Error;
+  std::filesystem::path o_Output = std::filesystem::weakly_canonical(o_Path, o_Error);
+  if (o_Error)
+    o_Output = o_Path;
   std::string o_Temporary =
     (o_Output.parent_path() / ("." + o_Output.filename().string() + ".XXXXXX")).string();
   const int h_Reserved = ::mkstemp(o_Temporary.data());
@@ -171,7 +177,8 @@ bool sb_WriteFile(const std::string& o_Path, const std::vector<std::string>& ao_
       o_File.vv_Close();
     }
   }
-  if (b_Done && !CT_ErrorManager::spco_ErrorManager->b_IsPending() && ::rename(o_Temporary.c_str(), o_Path.c_str()) != 0)
+  if (b_Done && !CT_ErrorManager::spco_ErrorManager->b_IsPending() &&
+      ::rename(o_Temporary.c_str(), o_Output.c_str()) != 0)
     CT_FileSystem::sv_SetFileError(errno, o_Path);
   if (!b_Done || CT_ErrorManager::spco_ErrorManager->b_IsPending())
   {

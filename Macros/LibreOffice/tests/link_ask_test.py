@@ -22,8 +22,9 @@ import quelix_link as q  # noqa: E402
 SERVICE = "Quelix"
 HEADER = "203#Word9#English"
 BOUND = 1.5
-# What a loaded machine may add to a bound.
-SLACK = 1.5
+# What a loaded machine (a CI runner building beside the tests) may add to
+# a bound; still far below the transport's own waits.
+SLACK = 4.0
 
 
 class Script(q.DDEServer):
@@ -93,7 +94,8 @@ def main():
     try:
         answer, took = timed_ask("Open#1")
         check("nobody serving: not running, at once",
-              answer.reply is None and answer.message == "Quelix is not running" and took < 1.0, (answer.message, took))
+              answer.reply is None and answer.message == "Quelix is not running" and took < BOUND,
+              (answer.message, took))
 
         # A stopped program: its endpoint is there and the system queues the
         # connection, but nobody takes the conversation.

@@ -40,4 +40,12 @@ END
 "$tool" to-rtf p.html keep.rtf || fail "to-rtf failed"
 grep -q 'The printer is ready' keep.rtf || fail "keep.rtf is not the page's RTF"
 [ "$(ls -A | grep -c '^\.keep')" = 0 ] || fail "a temporary file was left: $(ls -A)"
+# An output that is a symbolic link: the file it names is replaced, the
+# link stays, no temporary file is left in either folder.
+printf 'old\n' > sub/target.rtf
+ln -s sub/target.rtf link.rtf
+"$tool" to-rtf p.html link.rtf || fail "to-rtf into a link failed"
+[ -L link.rtf ] || fail "link.rtf is no link any more"
+grep -q 'The printer is ready' sub/target.rtf || fail "sub/target.rtf is not the page's RTF"
+[ -z "$(find . -name '.*' ! -name .)" ] || fail "a temporary file was left: $(find . -name '.*' ! -name .)"
 [ $failures = 0 ] && echo "outputs whole or untouched"

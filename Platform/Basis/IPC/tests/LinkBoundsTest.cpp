@@ -212,11 +212,16 @@ TEST_F(LinkBounds, HoldersAndNonReadersNeitherExhaustNorStallTheServer)
       return true;
     },
     120000));
-  b_Serve([] { return false; }, 100);
+  // A holder is done once its bytes are in its socket; the server drops
+  // holders as it reads them, which may take a while on a loaded machine.
   int n_Kept = 0;
-  for (const auto& pco : apco_Holders)
-    n_Kept += b_ClosedByServer(pco->i_Fd()) ? 0 : 1;
-  EXPECT_LE(static_cast<size_t>(n_Kept), CT_LinkService::sn_MaxHeld / sn_Frame);
+  const auto b_WithinBound = [&] {
+    n_Kept = 0;
+    for (const auto& pco : apco_Holders)
+      n_Kept += b_ClosedByServer(pco->i_Fd()) ? 0 : 1;
+    return static_cast<size_t>(n_Kept) <= CT_LinkService::sn_MaxHeld / sn_Frame;
+  };
+  EXPECT_TRUE(b_Serve(b_WithinBound, 60000)) << n_Kept << " holders kept";
   EXPECT_GT(n_Kept, 0);
   CT_Buffer o_Reply;
   EXPECT_TRUE(o_Client.b_DDERequest(h, "Clear", 10000, &o_Reply));
@@ -239,8 +244,9 @@ TEST_F(LinkBounds, TheLongestHolderIsDroppedFirst)
     CT_Pusher o_Push(dup(i_Fd), ro_HeldFrame());
     ASSERT_TRUE(b_Serve([&] { return o_Push.b_Done(); }, 60000));
   }
-  b_Serve([] { return false; }, 100);
-  EXPECT_TRUE(b_ClosedByServer(ai_Fds.front())) << "the first holder";
+  // The last holder's bytes are in its socket; the server drops the first
+  // once it has read them, which may take a while on a loaded machine.
+  EXPECT_TRUE(b_Serve([&] { return b_ClosedByServer(ai_Fds.front()); }, 60000)) << "the first holder";
   for (size_t n = 1; n < ai_Fds.size(); ++n)
     EXPECT_FALSE(b_ClosedByServer(ai_Fds[n])) << "holder " << n;
   for (int i_Fd : ai_Fds)
