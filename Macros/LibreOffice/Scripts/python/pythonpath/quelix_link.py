@@ -403,6 +403,9 @@ def ask(service, topic, item, seconds, is_refusal=lambda reply: reply is None, m
             if error.code == ERROR_TIMEOUT:
                 return not_running if error.gone else not_answering
             data = None
+        except (ProtocolError, LinkError, OSError):
+            # A garbled frame or a dropped socket: the server is gone.
+            return not_running
         try:
             reply = int(data) if data is not None else None
         except ValueError:
@@ -416,7 +419,7 @@ def ask(service, topic, item, seconds, is_refusal=lambda reply: reply is None, m
                 text = conv.request(message_item, message_seconds)
                 if text:
                     answer.message = text.decode("utf-8", "replace")
-            except DDEError:
+            except (DDEError, ProtocolError, LinkError, OSError):
                 pass
         return answer
 
