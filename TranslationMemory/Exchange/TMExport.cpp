@@ -1,5 +1,6 @@
 // The export loop and the drivers that pick an exchange format by its code
 // (TranslationMemory.h, ExchangeFormats.h).
+#include "Foundation/Database/Database/DatabaseError.h"
 #include "Foundation/Database/Database/FlatDataFile.h"
 #include "Foundation/Text/RTF/Write/Text2Plain.h"
 #include "Platform/Basis/Core/ErrorManager.h"
@@ -89,6 +90,20 @@ void sv_ReportNotExported(CT_TMFile* pco_File, CT_TURecord* pco_Record, unsigned
   so_Errors.v_ClearError();
   pco_Report->vv_Note(CT_ExchangeReport::es_NotExported, n_Unit, 0, o_Source.o_GetText(), pco_File->o_GetUnitProblem());
 }
+
+// Tells the file's report (if any) of damaged records the walk stepped over
+// after n_Unit - 1 records, with the pending error's text, and clears it.
+void sv_ReportDamaged(CT_TMFile* pco_File, unsigned n_Unit)
+{
+  CT_ExchangeReport* pco_Report = pco_File != nullptr ? pco_File->pco_GetReport() : nullptr;
+  const std::string o_Reason = "a damaged record of the TM stepped over: " +
+                               CT_WinFile::so_ToUtf8(CT_DatabaseError::so_DropTag(so_Errors.qcuz_GetErrorMessage()));
+  so_Errors.v_ClearError();
+  if (pco_Report == nullptr)
+    return;
+  ++pco_Report->n_Damaged;
+  pco_Report->vv_Note(CT_ExchangeReport::es_NotExported, n_Unit, 0, std::u16string_view(), o_Reason);
+}
 }  // namespace
 
 void CT_TranslationMemory::v_Export(CT_DatabaseDataFile* pco_File, CT_TUFilter* pco_Filter, bool b_Salvage)
@@ -122,7 +137,15 @@ void CT_TranslationMemory::v_Export(CT_DatabaseDataFile* pco_File, CT_TUFilter* 
   CT_Buffer o_Bytes;
   for (unsigned n_Id = 0; pco_Data != nullptr;)
   {
-    n_Id = pco_Data->vn_GetNextRecord(n_Id, &o_Bytes, b_Salvage ? 1 : 0);
+    const unsigned n_Previous = n_Id;
+    n_Id = pco_Data->vn_GetNextRecord(n_Previous, &o_Bytes, b_Salvage ? 1 : 0);
+    if (so_Errors.b_IsPending() && so_Errors.n_GetErrorCode() == CT_DatabaseError::sn_Damaged)
+    {
+      // A damaged record costs itself, not the export: the walk steps over
+      // what cannot be read, as salvage does, and the report names it.
+      sv_ReportDamaged(pco_TMFile, n_Read + 1);
+      n_Id = pco_Data->vn_GetNextRecord(n_Previous, &o_Bytes, 1);
+    }
     if (so_Errors.b_IsPending())
       return v_Finish();
     if (n_Id == 0)

@@ -92,29 +92,31 @@ bool CT_TMFile::b_Keeps(unsigned n_Field) const
 
 namespace
 {
-// Removes "<leaf>.<pid>.part" files of the target's folder whose process
-// is gone: exports of this target that a kill stopped. A live process's
-// file (another export of the same target under way) stays.
+// Removes "<name>.<pid>.part" files of the target's folder whose process
+// is gone: exports into that folder that a kill stopped, of this target or
+// of any other name. A live process's file (another export under way,
+// this process's own included) stays.
 void sv_RemoveDeadParts(const std::string& o_Target)
 {
   const size_t n_Slash = o_Target.find_last_of('/');
-  const std::string o_Folder = n_Slash == std::string::npos ? std::string(".") : o_Target.substr(0, n_Slash + 1);
-  const std::string o_Leaf = (n_Slash == std::string::npos ? o_Target : o_Target.substr(n_Slash + 1)) + ".";
+  const std::string o_Folder = n_Slash == std::string::npos ? std::string("./") : o_Target.substr(0, n_Slash + 1);
   DIR* pso_Folder = ::opendir(o_Folder.c_str());
   if (pso_Folder == nullptr)
     return;
   while (const dirent* pcso = ::readdir(pso_Folder))
   {
     const std::string o_Name = pcso->d_name;
-    if (o_Name.size() <= o_Leaf.size() + 5 || o_Name.compare(0, o_Leaf.size(), o_Leaf) != 0 ||
-        o_Name.compare(o_Name.size() - 5, 5, ".part") != 0)
+    if (o_Name.size() <= 5 || o_Name.compare(o_Name.size() - 5, 5, ".part") != 0)
       continue;
-    const std::string o_Pid = o_Name.substr(o_Leaf.size(), o_Name.size() - o_Leaf.size() - 5);
+    const size_t n_Dot = o_Name.find_last_of('.', o_Name.size() - 6);
+    if (n_Dot == std::string::npos || n_Dot == 0)
+      continue;
+    const std::string o_Pid = o_Name.substr(n_Dot + 1, o_Name.size() - n_Dot - 6);
     if (o_Pid.empty() || o_Pid.find_first_not_of("0123456789") != std::string::npos || o_Pid.size() > 9)
       continue;
     const pid_t i_Pid = static_cast<pid_t>(std::strtol(o_Pid.c_str(), nullptr, 10));
-    if (i_Pid == ::getpid() || (::kill(i_Pid, 0) != 0 && errno == ESRCH))
-      ::unlink((o_Folder + (n_Slash == std::string::npos ? "/" : "") + o_Name).c_str());
+    if (i_Pid != ::getpid() && ::kill(i_Pid, 0) != 0 && errno == ESRCH)
+      ::unlink((o_Folder + o_Name).c_str());
   }
   ::closedir(pso_Folder);
 }

@@ -19,9 +19,9 @@
 // target's folder ("<target>.<pid>.part"): v_CommitOutput closes it and
 // renames it over the target, and a vv_Close before that removes it. So a
 // failed export never leaves a file that looks complete, and an older file
-// of the target's name stays as it was. A part file of the target whose
-// process is gone (a killed export) is removed by the next vv_Create of
-// that target.
+// of the target's name stays as it was. A part file whose process is gone
+// (a killed export) is removed by the next vv_Create of a target in its
+// folder, whatever that target's name.
 //
 // The helpers shared by the readers: v_BeginUnit stamps a fresh unit with
 // the time and the import's user; b_SetAttributeValues and
@@ -120,6 +120,12 @@ public:
   virtual bool vb_WantsSources() const { return true; }
   st_ImportCounts so_Counts;
   unsigned n_NotExported = 0;
+  // Damaged stretches of the TM's data file an export stepped over (each
+  // noted as not exported, its unit the count of records before it + 1).
+  unsigned n_Damaged = 0;
+  // A dry run (st_TMExchangeSettings::b_DryRun) met a unit that would
+  // change the TM.
+  bool b_WouldWrite = false;
 };
 
 // One import or export run.
@@ -149,6 +155,12 @@ struct st_TMExchangeSettings
   // 1: an export writes a unit whose text the format cannot carry with a
   // substitute or an escape; 0: such a unit is reported and left out.
   int i_Lossy = 0;
+  // An import that only looks (it needs a report): it reads and decides
+  // every unit as it would and writes nothing; it stops at the first unit
+  // that would change the TM (a unit added, a TU changed, names stored)
+  // and sets the report's b_WouldWrite. The counts are the whole run's
+  // when it did not stop.
+  bool b_DryRun = false;
 };
 
 class CT_TMFile : public CT_FlatDataFile

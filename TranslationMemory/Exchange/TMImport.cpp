@@ -27,7 +27,9 @@
 // drops for giving no features are counted invalid, not added. A kill
 // loses at most the group under way (the next open keys the records of a
 // group whose keys it cut off); an abort keeps what was stored.
+#include "Foundation/Database/Database/DatabaseError.h"
 #include "Foundation/Database/Database/FlatDataFile.h"
+#include "Foundation/Database/IndexFile/MorvexIndexFile.h"
 #include "Foundation/Database/MatrixDatabase/IdentityMap.h"
 #include "Foundation/Database/Matrix/MatrixHits.h"
 #include "Foundation/Text/RTF/Model/Text.h"
@@ -137,6 +139,31 @@ unsigned sn_CountNames(const CT_TranslationMemory& ro_TM)
   return n;
 }
 
+// Whether the TM's identity index reads whole: a page of it lost (zeroed,
+// say) hides the keys on it, so that an import would store units under a
+// key it cannot find and a rebuild would take its new units for adds a
+// kill left unfinished and leave them out. False with 31005 pending, the
+// index named, when it is damaged or cannot be locked.
+bool sb_IdentityIndexSound(CT_TranslationMemory& ro_TM)
+{
+  ro_TM.vv_Lock(CT_DatabaseFile::et_LockRead, 0, 1);
+  QLX_RETURN_IF_ERROR(false);
+  const CT_IdentityMap* pcco_Map = ro_TM.pcco_GetIdentityMap();
+  const auto* pcco_Index =
+    pcco_Map && pcco_Map->b_IsOpen() ? dynamic_cast<const CT_MorvexIndexFile*>(pcco_Map->pcco_GetIndexFile()) : nullptr;
+  const bool b_Sound = pcco_Index == nullptr || pcco_Index->pco_GetIndex()->b_IsValid();
+  ro_TM.vv_Unlock(0, 1);
+  QLX_RETURN_IF_ERROR(false);
+  if (!b_Sound)
+  {
+    so_Errors.v_SetErrorText(CT_DatabaseError::sn_Damaged,
+                             CT_DatabaseError::so_Format(CT_DatabaseError::sn_Damaged,
+                                                         pcco_Map->pcco_GetFile()->o_GetPath().o_GetText()));
+    QLX_ADD_LOCATION();
+  }
+  return b_Sound;
+}
+
 // One run of the import loop over an opened exchange file. Each member
 // function is one stage of the loop (see the top of the file); a stage
 // that answers et_Next has dealt with the unit, et_Abort leaves the error
@@ -150,6 +177,7 @@ public:
     es_Next,   // the unit is dealt with; ask for the next one
     es_End,    // the reader's own end of the file
     es_Abort,  // an error is pending: close and return
+    es_Write,  // a dry run's unit would change the TM
   };
 
   CT_ImportRun(CT_TranslationMemory* pco_TM, CT_DatabaseDataFile* pco_File, const st_TMExchangeSettings* pcso_Settings)
@@ -161,6 +189,8 @@ public:
       m_pco_Report(pcso_Settings->pco_Report)
   {
   }
+
+
 
   // The counts so far into the report (after the end or an abort).
   ~CT_ImportRun()
@@ -193,6 +223,13 @@ public:
         e = e_FindExisting();
       if (e == es_Go)
         e = m_n_Winner == 0 ? e_AddNew() : e_MeetExisting();
+      if (e == es_Write)
+      {
+        // A dry run stops at the first unit that would write.
+        if (m_pco_Report != nullptr)
+          m_pco_Report->b_WouldWrite = true;
+        return v_Abort();
+      }
       if (e == es_End)
         break;
       if (e == es_Abort)
@@ -206,13 +243,15 @@ private:
   bool b_Start()
   {
     // A TM whose fuzzy index is damaged takes nothing until it is rebuilt.
-    if (m_ro_TM.b_RefuseForIndexDamage())
+    if (m_ro_TM.b_RefuseForIndexDamage() || !sb_IdentityIndexSound(m_ro_TM))
       return false;
     m_n_NextRow = m_ro_TM.n_GetRows();  // rows of units a large import adds follow these
     QLX_RETURN_IF_ERROR(false);
     m_n_KnownAttributes = m_ro_TM.pco_GetAttributeNames()->n_GetCount();
     m_n_Names = sn_CountNames(m_ro_TM);
-    m_n_TUsBefore = m_b_Large ? m_ro_TM.n_GetTUCount() : 0;
+    // The count the run's end checks (a TM held alone: no other process
+    // adds or deletes between).
+    m_n_TUsBefore = m_ro_TM.b_IsExclusive() ? m_ro_TM.n_GetTUCount() : 0;
     QLX_RETURN_IF_ERROR(false);
 
     m_pco_File->vv_Open(CT_DatabaseFile::et_LockRead, 1);
@@ -388,6 +427,8 @@ private:
   {
     if (m_n_UnitNames == m_n_Names)
       return es_Go;
+    if (m_pcso_Settings->b_DryRun)
+      return es_Write;
     m_ro_TM.v_WriteSetup(m_n_KnownAttributes);
     if (so_Errors.b_IsPending())
       return es_Abort;
@@ -507,6 +548,8 @@ private:
     if (!b_Replace)
       return e_LeftAlone(i_Mode == 3 ? "the stored TU is as recent or more (mode 3 keeps it)"
                                      : "the stored TU is as old or older (mode 4 keeps it)");
+    if (m_pcso_Settings->b_DryRun)
+      return es_Write;
     ++m_so.n_Updated;
     m_ro_TM.vv_UpdateRecord(&m_o_Unit, m_o_Existing.n_GetReference(), m_o_Existing.vn_GetMatrixRow());
     return so_Errors.b_IsPending() ? es_Abort : es_Next;
@@ -550,6 +593,8 @@ private:
       ++m_so.n_Filtered;
       return es_Next;
     }
+    if (m_pcso_Settings->b_DryRun)
+      return es_Write;
     ++m_so.n_Added;
     if (m_b_Large)
       m_ro_TM.vv_PartialAddRecord(&m_o_Unit, ++m_n_NextRow);
@@ -575,6 +620,8 @@ private:
     if (!b_Copied && m_n_Missing == 0 && !sb_FieldsChanged(m_o_Existing, o_Fields) &&
         m_n_UnitPenalty >= m_n_ExistingPenalty)
       return e_Same();
+    if (m_pcso_Settings->b_DryRun)
+      return es_Write;
     ++m_so.n_Updated;
     const unsigned n_Switches = m_ro_Setup.n_SystemFields;
     if ((n_Switches & CT_TURecord::es_ChangeUser) != 0)
@@ -620,28 +667,55 @@ private:
     m_o_Existing.vv_SetRecord(&o_None);
     m_pco_File->vv_Close(0);
     QLX_RETURN_IF_ERROR();
-    if (m_b_Large)
+    if (m_pcso_Settings->b_DryRun)
+      return;
+    // Nothing added leaves the fuzzy index as it was: no rebuild.
+    if (m_b_Large && m_so.n_Added != 0)
     {
       m_ro_TM.v_FinishPartialAdds();
       QLX_RETURN_IF_ERROR();
-      // Units the rebuild dropped for giving no features were never usable.
-      // The records of adds a kill stopped before this run were not TUs.
-      const unsigned n_TUsAfter = m_ro_TM.n_GetTUCount();
-      QLX_RETURN_IF_ERROR();
-      const unsigned n_Before = m_n_TUsBefore - std::min(m_n_TUsBefore, m_ro_TM.n_GetUnfinishedAdds());
-      const unsigned n_Dropped =
-        std::min(m_so.n_Added, n_Before + m_so.n_Added - std::min(n_TUsAfter, n_Before + m_so.n_Added));
+      // Units the rebuild dropped for giving no features were never
+      // usable: invalid, not added.
+      const unsigned n_Featureless = m_ro_TM.n_GetFeaturelessDrops();
+      m_n_TUsBefore += m_so.n_Added;
+      m_n_TUsBefore -= std::min(m_n_TUsBefore, n_Featureless);
+      const unsigned n_Dropped = std::min(m_so.n_Added, n_Featureless);
       m_so.n_Added -= n_Dropped;
       m_so.n_Invalid += n_Dropped;
     }
-    else
+    else if (!m_b_Large)
     {
       m_ro_TM.v_WriteSetup(m_n_KnownAttributes);
       QLX_RETURN_IF_ERROR();
+      m_n_TUsBefore += m_so.n_Added;
     }
+    if (m_ro_TM.b_IsExclusive() && !b_CountAgrees(m_n_TUsBefore))
+      return;
     m_ro_TM.vv_Flush();
     QLX_RETURN_IF_ERROR();
     m_ro_TM.vv_Speak(nullptr, CT_MatrixDatabase::sn_NotifyImportDone, m_so.n_Read, m_so.n_Updated, m_so.n_Added, m_so.n_Invalid);
+  }
+
+  // Whether the TM holds the units it should after the run: those before
+  // and the ones added. Units lost on the way (a damaged record the
+  // rebuild stepped over, a key the identity index lost) are damage of
+  // the TM, not invalid units of the file: false with 31005 pending, the
+  // counts in its text.
+  bool b_CountAgrees(unsigned n_Expected)
+  {
+    const unsigned n_After = m_ro_TM.n_GetTUCount();
+    QLX_RETURN_IF_ERROR(false);
+    if (n_After == n_Expected)
+      return true;
+    std::u16string o_Text = CT_DatabaseError::so_Format(CT_DatabaseError::sn_Damaged,
+                                                        m_ro_TM.pcco_GetFile()->o_GetPath().o_GetText());
+    if (!o_Text.empty() && o_Text.back() == u'.')
+      o_Text.pop_back();
+    const std::string o_Counts = ": it holds " + std::to_string(n_After) + " translation units after the import, not " +
+                                 std::to_string(n_Expected);
+    so_Errors.v_SetErrorText(CT_DatabaseError::sn_Damaged, o_Text + CT_WinFile::so_FromUtf8(o_Counts));
+    QLX_ADD_LOCATION();
+    return false;
   }
 
   // Abort: the file closed, the error pending; what was stored stays.
@@ -689,7 +763,7 @@ private:
   unsigned m_n_NextRow = 0;
   unsigned m_n_KnownAttributes = 0;
   unsigned m_n_Names = 0;
-  unsigned m_n_TUsBefore = 0;
+  unsigned m_n_TUsBefore = 0;  // the TUs before the run (held alone), at its end those expected
   bool m_b_GroupOpen = false;  // a large import's add group is under way
   CT_TMFile* m_pco_TMFile = nullptr;    // the exchange file, when it is one
   CT_ExchangeReport* m_pco_Report;       // the settings' listener, may be null

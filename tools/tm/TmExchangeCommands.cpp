@@ -105,6 +105,9 @@ struct st_TempFile
 
 bool sb_Copy(std::istream& o_In, std::ostream& o_Out)
 {
+  // Nothing to copy is no failure (the stream would say so).
+  if (o_In.peek() == std::char_traits<char>::eof())
+    return true;
   o_Out << o_In.rdbuf();
   return !o_Out.fail();
 }
@@ -226,6 +229,17 @@ std::string so_WhyNothing(const CT_ToolReport& ro, const CT_TranslationMemory& r
   return "no unit could be used (--report FILE lists why)";
 }
 
+// An import's summary after "imported FILE into TM (FORMAT): ".
+void sv_PrintCounts(const st_ImportCounts& sc, unsigned n_Before, unsigned n_After)
+{
+  std::printf("read %u: added %u, updated %u, the same %u, left alone %u, invalid %u", sc.n_Read, sc.n_Added,
+              sc.n_Updated, sc.n_Same, sc.n_LeftAlone, sc.n_Invalid);
+  if (sc.n_Filtered != 0)
+    std::printf(", filtered %u", sc.n_Filtered);
+  std::printf("; languages skipped %u, markup lost %u, names dropped %u, ids and notes not kept %u; TUs %u -> %u\n",
+              sc.n_SkippedLanguages, sc.n_LostMarkup, sc.n_DroppedNames, sc.n_NotKept, n_Before, n_After);
+}
+
 // The format an import reads: --format, else the file's content or name.
 // -1 (with the reason on standard error) when the file is refused.
 int sn_ImportFormat(const st_Arguments& so, const std::string& o_Path, const std::string& o_Shown)
@@ -305,6 +319,45 @@ int sn_Import(const std::vector<std::string>& ao_Arguments)
   }
 
   CT_Watch o_Watch(sb_ShowProgress(so));
+  st_TMExchangeSettings so_Settings;
+  so_Settings.i_Format = i_Format;
+  so_Settings.i_ExistingTUMode = static_cast<int>(n_Mode);
+  // The TM is held exclusively: units are added without the fuzzy index,
+  // which is rebuilt once at the end.
+  so_Settings.i_LargeImport = 1;
+  so_Settings.o_UserName = so_UserName(so.o_Last("user"));
+  so_Settings.o_File = CT_WinFile(o_Path.c_str());
+  // An import that would store nothing writes nothing, not even the
+  // logon: a look at level 1 (which logs on without writing) decides the units without
+  // writing, and the import proper runs once it meets a unit to store.
+  {
+    std::ostringstream o_Lines;
+    CT_ToolReport o_Look(so.b_Has("report") ? &o_Lines : nullptr);
+    auto po = spo_Open(so, CT_TranslationMemory::si_LevelReadOnlyFile, &o_Watch);
+    const bool b_MayImport = po->i_GetGrantedLevel() >= CT_TranslationMemory::si_LevelExclusive;
+    const unsigned n_Count = po->b_IsOpen() && b_MayImport ? po->n_GetTUCount() : 0;
+    if (po->b_IsOpen() && b_MayImport)
+    {
+      so_Settings.b_DryRun = true;
+      so_Settings.pco_Report = &o_Look;
+      po->v_Import(&so_Settings);
+      so_Settings.b_DryRun = false;
+    }
+    if (const int i = sn_ReportError(so.ao_Positional[0]))
+      return i;
+    if (b_MayImport && !o_Look.b_WouldWrite)
+    {
+      o_ReportFile << o_Lines.str();
+      std::printf("imported %s into %s (%s): ", o_Shown.c_str(), so.ao_Positional[0].c_str(),
+                  sqccz_FormatName(i_Format));
+      sv_PrintCounts(o_Look.so_Counts, n_Count, n_Count);
+      std::fprintf(stderr, "qlx-tm: %s: nothing imported: %s\n", o_Shown.c_str(),
+                   so_WhyNothing(o_Look, *po, i_Format).c_str());
+      po->vv_Close();
+      sn_ReportError(so.ao_Positional[0]);
+      return si_Failed;
+    }
+  }
   auto po = spo_Open(so, CT_TranslationMemory::si_LevelExclusive, &o_Watch);
   // A TM whose fuzzy index is damaged takes no unit until it is rebuilt.
   if (po->b_IsOpen())
@@ -315,14 +368,6 @@ int sn_Import(const std::vector<std::string>& ao_Arguments)
   if (const int i = sn_ReportError(so.ao_Positional[0]))
     return i;
   CT_ToolReport o_Report(so.b_Has("report") ? &o_ReportFile : nullptr);
-  st_TMExchangeSettings so_Settings;
-  so_Settings.i_Format = i_Format;
-  so_Settings.i_ExistingTUMode = static_cast<int>(n_Mode);
-  // The TM is held exclusively: units are added without the fuzzy index,
-  // which is rebuilt once at the end.
-  so_Settings.i_LargeImport = 1;
-  so_Settings.o_UserName = so_UserName(so.o_Last("user"));
-  so_Settings.o_File = CT_WinFile(o_Path.c_str());
   so_Settings.pco_Report = &o_Report;
   po->v_Import(&so_Settings);
   o_Watch.v_EndLine();
@@ -368,13 +413,8 @@ int sn_Import(const std::vector<std::string>& ao_Arguments)
   po->vv_Close();
   if (const int i = sn_ReportError(so.ao_Positional[0]))
     return i;
-  std::printf("imported %s into %s (%s): read %u: added %u, updated %u, the same %u, left alone %u, invalid %u",
-              o_Shown.c_str(), so.ao_Positional[0].c_str(), sqccz_FormatName(i_Format), sc.n_Read, sc.n_Added,
-              sc.n_Updated, sc.n_Same, sc.n_LeftAlone, sc.n_Invalid);
-  if (sc.n_Filtered != 0)
-    std::printf(", filtered %u", sc.n_Filtered);
-  std::printf("; languages skipped %u, markup lost %u, names dropped %u, ids and notes not kept %u; TUs %u -> %u\n",
-              sc.n_SkippedLanguages, sc.n_LostMarkup, sc.n_DroppedNames, sc.n_NotKept, n_Before, n_After);
+  std::printf("imported %s into %s (%s): ", o_Shown.c_str(), so.ao_Positional[0].c_str(), sqccz_FormatName(i_Format));
+  sv_PrintCounts(sc, n_Before, n_After);
   if (sc.n_Added + sc.n_Updated == 0)
   {
     std::fprintf(stderr, "qlx-tm: %s: nothing imported: %s\n", o_Shown.c_str(),
@@ -422,8 +462,8 @@ int sn_Export(const std::vector<std::string>& ao_Arguments)
   {
     void vv_Note(et_Note, unsigned n_Unit, unsigned, std::u16string_view o_Source, std::string_view o_Reason) override
     {
-      std::fprintf(stderr, "qlx-tm: TU %u not exported: %.*s: %s\n", n_Unit, static_cast<int>(o_Reason.size()),
-                   o_Reason.data(), so_Utf8(o_Source).c_str());
+      std::fprintf(stderr, "qlx-tm: TU %u not exported: %.*s%s%s\n", n_Unit, static_cast<int>(o_Reason.size()),
+                   o_Reason.data(), o_Source.empty() ? "" : ": ", so_Utf8(o_Source).c_str());
     }
   } o_Refusals;
   so_Settings.pco_Report = &o_Refusals;
@@ -457,10 +497,19 @@ int sn_Export(const std::vector<std::string>& ao_Arguments)
   if (o_Refusals.n_NotExported != 0)
     std::fprintf(o_Target == "-" ? stderr : stdout, "; not exported %u (characters the format cannot carry)",
                  o_Refusals.n_NotExported);
+  if (o_Refusals.n_Damaged != 0)
+    std::fprintf(o_Target == "-" ? stderr : stdout, "; damaged records stepped over %u", o_Refusals.n_Damaged);
   std::fprintf(o_Target == "-" ? stderr : stdout, "\n");
   po->vv_Close();
   if (const int i = sn_ReportError(so.ao_Positional[0]))
     return i;
+  if (o_Refusals.n_Damaged != 0)
+  {
+    std::fprintf(stderr, "qlx-tm: %s: the TM's data file is damaged: every readable unit is exported, the damaged "
+                         "records are not; `qlx-tm check` on the TM reports the damage\n",
+                 so.ao_Positional[0].c_str());
+    return si_Failed;
+  }
   if (o_Refusals.n_NotExported != 0)
   {
     std::fprintf(stderr, "qlx-tm: %s: %u TUs left out; --lossy writes them with escapes for what the format lacks\n",

@@ -104,6 +104,25 @@ void sv_Evaluate(CT_TranslationMemory* pco_TM, CT_TUMatch* pco_Match, const CT_M
     pco_Match->pco_GetDocument()->n_EvaluateMatch(nullptr, 0, 0, pco_Match);
 }
 
+// A fuzzy index behind its data file (an import killed before its
+// rebuild) lacks rows for the newest units, so fuzzy lookups miss them. An
+// open that may write has given them their rows already; a reader cannot,
+// and says so on standard error before it answers.
+int sn_WarnIfBehind(CT_TranslationMemory* pco_TM, const std::string& o_Path)
+{
+  // A damaged fuzzy index is refused by the fuzzy lookup itself.
+  if (pco_TM->b_IsIndexDamaged())
+    return si_Done;
+  const unsigned n_Behind = pco_TM->n_GetRowsBehind();
+  if (const int i = sn_ReportError(o_Path))
+    return i;
+  if (n_Behind != 0)
+    std::fprintf(stderr, "qlx-tm: warning: %s: the fuzzy index is %u units behind the data file (an import was "
+                         "stopped): fuzzy lookups do not find those units until an open at --level 3 or above, or "
+                         "`qlx-tm check`, gives them their rows\n", o_Path.c_str(), n_Behind);
+  return si_Done;
+}
+
 double sr_PeakRssMB()
 {
   rusage so{};
@@ -130,6 +149,7 @@ int sn_Batch(CT_TranslationMemory* pco_TM, const st_Lookup& so_Lookup, const st_
   std::vector<double> ar_Ms;
   CT_MatrixHits o_Hits(so_Lookup.n_Maximum + 30);
   std::string o_Query;
+  unsigned n_Failed = 0;
   while (std::getline(o_In, o_Query))
   {
     if (!o_Query.empty() && o_Query.back() == '\r')
@@ -154,16 +174,22 @@ int sn_Batch(CT_TranslationMemory* pco_TM, const st_Lookup& so_Lookup, const st_
       o_Target = so_Plain(po_Match->pco_GetDocument()->pco_GetTargetText());
     }
     const double r_Ms = sr_Seconds(o_Start) * 1000.0;
-    // A query that fails is reported and counted without a hit.
-    if (const int i = sn_ReportError("query " + std::to_string(ar_Ms.size() + 1)))
-      (void)i;
+    // A query that fails is reported on standard error and its row says
+    // "error" in place of the score and the count: it is no answer of 0
+    // hits, and the batch ends with status 1.
+    const bool b_Failed = sn_ReportError("query " + std::to_string(ar_Ms.size() + 1)) != si_Done;
+    n_Failed += b_Failed ? 1 : 0;
     ar_Ms.push_back(r_Ms);
     std::string o_Shown = o_Query;
     std::replace(o_Shown.begin(), o_Shown.end(), '\t', ' ');
     char ac_Ms[32];
     std::snprintf(ac_Ms, sizeof ac_Ms, "%.3f", r_Ms);
-    o_Out << ar_Ms.size() << '\t' << o_Shown << '\t' << o_Source << '\t' << o_Target << '\t' << n_Score << '\t' << n
-          << '\t' << ac_Ms << '\n';
+    o_Out << ar_Ms.size() << '\t' << o_Shown << '\t';
+    if (b_Failed)
+      o_Out << "\t\terror\terror";
+    else
+      o_Out << o_Source << '\t' << o_Target << '\t' << n_Score << '\t' << n;
+    o_Out << '\t' << ac_Ms << '\n';
   }
   std::vector<double> ar_Sorted = ar_Ms;
   std::sort(ar_Sorted.begin(), ar_Sorted.end());
@@ -178,7 +204,12 @@ int sn_Batch(CT_TranslationMemory* pco_TM, const st_Lookup& so_Lookup, const st_
               "peak_rss_mb=%.1f\n",
               pco_TM->pcco_GetDataFile()->vn_GetRecordCount(), n_Queries, r_OpenSeconds, r_Median, r_Mean, r_P99,
               sr_PeakRssMB());
-  return 0;
+  if (n_Failed != 0)
+  {
+    std::fprintf(stderr, "qlx-tm: %u of %zu queries failed (their rows say \"error\")\n", n_Failed, n_Queries);
+    return si_Failed;
+  }
+  return si_Done;
 }
 }  // namespace
 
@@ -216,6 +247,8 @@ int sn_Lookup(const std::vector<std::string>& ao_Arguments)
   if (const int i = sn_ReportError(so.ao_Positional[0]))
     return i;
   const double r_OpenSeconds = sr_Seconds(o_Open);
+  if (const int i = sn_WarnIfBehind(po.get(), so.ao_Positional[0]))
+    return i;
   if (b_Batch)
   {
     const int i = sn_Batch(po.get(), so_Lookup, so, r_OpenSeconds);

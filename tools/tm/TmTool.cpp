@@ -8,6 +8,7 @@
 
 #include "Foundation/Database/Database/DatabaseError.h"
 #include "Foundation/Database/Database/ExcBase.h"
+#include "Foundation/Database/IndexFile/IndexFile.h"
 #include "Foundation/Database/Matrix/Encoders/WordMatrixEncoder.h"
 #include "Foundation/Database/Matrix/SentenceMatrix.h"
 #include "Platform/Basis/Core/ErrorManager.h"
@@ -86,7 +87,8 @@ const st_Command saso_Commands[] = {
    "Opens the TM read-only and writes it into FILE (\"-\": standard output); the file is replaced only by a\n"
    "complete export. The format comes from the extension (.tmx TMX, .txt TM-WIN, .dos TM-DOS) unless --format\n"
    "is given. A unit with a character the format cannot carry (TM-DOS and TM-WIN in a code page without it) is\n"
-   "reported and not exported, and the export ends with status 1, unless --lossy is given.\n"
+   "reported and not exported, and the export ends with status 1, unless --lossy is given. A damaged record of\n"
+   "the TM is stepped over and named, every readable unit exported, and the export ends with status 1.\n"
    "  --format NAME  the format (any letter case)\n"
    "  --lossy        write such units anyway, with the character as an escape or a substitute\n"
    "  --progress     shows progress also when standard error is not a terminal\n",
@@ -172,6 +174,9 @@ int sn_ReportError(std::string_view o_What)
   if (n_Code == CT_ExcBase::sn_Corrupt)
     std::fprintf(stderr, "qlx-tm: the TM's fuzzy index is damaged; `qlx-tm check` on the TM rebuilds its indexes "
                          "from its data file\n");
+  if (n_Code == CT_DatabaseError::sn_Damaged || n_Code == CT_IndexFile::sn_ErrorNotIndex)
+    std::fprintf(stderr, "qlx-tm: a file of the TM is damaged; `qlx-tm check` on the TM reports the damage and "
+                         "rebuilds its indexes from its data file, `qlx-tm salvage` writes every readable unit\n");
   pco_Errors->v_ClearError();
   return si_Failed;
 }

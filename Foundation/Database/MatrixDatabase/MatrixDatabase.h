@@ -289,6 +289,9 @@ public:
   static constexpr size_t sn_CatchUpBatch = 512;
   // Records the last reorganisation left out as unfinished adds.
   unsigned n_GetUnfinishedAdds() const { return m_n_UnfinishedAdds; }
+  // Records the last reorganisation dropped for giving no features (a
+  // damaged record it stepped over is in neither count).
+  unsigned n_GetFeaturelessDrops() const { return m_n_FeaturelessDrops; }
   // Copies the source's setup into this set: nothing here (the engine's
   // translation memory copies its resources).
   virtual void vv_CopySetup(const CT_MatrixDatabase* pcco_Source);
@@ -439,6 +442,7 @@ private:
   void v_RebuildWalk(CT_MatrixDatabase* pco_Target, CT_MatrixRecord* pco_Record, unsigned n_IndexedRows,
                      unsigned* pn_Row);
   unsigned m_n_UnfinishedAdds = 0;
+  unsigned m_n_FeaturelessDrops = 0;
   void v_Make(const CT_WinFile* pcco_Name, int i_IdentityMap);
   // vv_FindEach's work, for it and vn_Find.
   void v_FindAll(const CT_TokenArray* pcco_Tokens, CT_MatrixHits* const* apco_Hits, const unsigned* an_MaxHits,

@@ -321,7 +321,7 @@ void CT_MatrixDatabase::vv_ReOrganize(CT_MatrixDatabase* pco_Target, CT_MatrixRe
   // 5. The walk. Rows are numbered 1, 2, ... in the order of the build; a
   // record without features is dropped, and so is a record past this
   // fuzzy index's rows that was never filed under its identity key.
-  m_n_UnfinishedAdds = 0;
+  m_n_UnfinishedAdds = m_n_FeaturelessDrops = 0;
   const unsigned n_IndexedRows = m_pco_Matrix && m_pco_Matrix->b_IsOpen() && m_pco_IdentityMap ? n_GetRows() : ~0u;
   if (o_Errors.b_IsPending())
     return v_Abandon();

@@ -232,6 +232,7 @@ void CT_MatrixDatabase::v_RebuildWalk(CT_MatrixDatabase* pco_Target, CT_MatrixRe
     if (sb_IsNoFeatures())
     {
       o_Errors.v_ClearError();
+      ++m_n_FeaturelessDrops;
       pco_Record->vv_Delete();
       return !o_Errors.b_IsPending();
     }

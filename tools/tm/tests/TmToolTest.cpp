@@ -865,4 +865,201 @@ TEST_F(TmTool, AttributesAndTextFieldsSurviveTMXToTMToTMX)
   EXPECT_NE(o_First.find("<prop type=\"Txt::Note\">checked by anna</prop>"), std::string::npos) << o_First;
   EXPECT_TRUE(sao_Units(o_First) == sao_Units(so_Read(m_o_Dir / "b.tmx")));
 }
+
+// ---- what a damaged or stopped TM does to imports, lookups and exports
+
+// n pairs of sentences, numbered from n_First, each source led by the word.
+std::string so_Pairs(unsigned n_First, unsigned n_Count, const std::string& o_Lead)
+{
+  static const char* const saqccz_Words[] = {"alpha", "beta",   "gamma", "printer", "paper", "folder", "network", "error",
+                                             "device", "window", "cable", "driver",  "memory", "backup", "server", "record"};
+  std::string o;
+  for (unsigned n = n_First; n < n_First + n_Count; ++n)
+  {
+    o += o_Lead;
+    for (unsigned w = 0; w < 5; ++w)
+      o += std::string(" ") + saqccz_Words[(n * 7 + w * 13 + n / 16) % 16];
+    o += " number " + std::to_string(n) + ".\tSatz " + std::to_string(n) + ".\n";
+  }
+  return o;
+}
+
+const std::vector<std::string> sao_TMFiles = {"tmq", "iix", "mdf", "mtf", "mwf"};
+
+// An import into a TM with a page of its identity index or data file lost
+// either stops with the damage named and check advised, or stores every
+// unit: the summary's TU count, info's and the units added agree, and no
+// unit of the file is counted invalid for the TM's damage.
+TEST_F(TmTool, AnImportIntoADamagedTMStopsOrStoresEveryUnit)
+{
+  ASSERT_EQ(so_Tm({"create", "@tm", "en-US", "de-DE"}).i_Status, 0);
+  ASSERT_EQ(so_Tm({"import", "@tm", "-"}, so_Pairs(0, 1000, "Open")).i_Status, 0);
+  sv_Write(m_o_Dir / "extra.tsv", so_Pairs(5000, 20, "keyboard"));
+  std::map<std::string, std::string> o_Healthy;
+  for (const std::string& o : sao_TMFiles)
+    o_Healthy[o] = so_Read(m_o_Dir / ("tm." + o));
+  const struct
+  {
+    const char* qccz_File;
+    unsigned n_Eighth;  // the 4 KB page zeroed starts this many eighths into the file
+  } aso_Cases[] = {{"iix", 1}, {"iix", 2}, {"iix", 3}, {"iix", 4}, {"iix", 5}, {"iix", 6}, {"iix", 7},
+                   {"tmq", 3}, {"tmq", 5}};
+  for (const auto& so_Case : aso_Cases)
+  {
+    for (const auto& [o_Extension, o_Bytes] : o_Healthy)
+      sv_Write(m_o_Dir / ("tm." + o_Extension), o_Bytes);
+    std::string o_Bytes = o_Healthy[so_Case.qccz_File];
+    const size_t n_At = o_Bytes.size() * so_Case.n_Eighth / 8 / 4096 * 4096;
+    std::fill_n(o_Bytes.begin() + static_cast<std::ptrdiff_t>(n_At), std::min<size_t>(4096, o_Bytes.size() - n_At), '\0');
+    sv_Write(m_o_Dir / (std::string("tm.") + so_Case.qccz_File), o_Bytes);
+    const std::string o_Where = std::string(so_Case.qccz_File) + " zeroed at " + std::to_string(n_At);
+
+    const st_Run so = so_Tm({"import", "@tm", "@extra.tsv"});
+    if (so.i_Status != 0)
+    {
+      EXPECT_EQ(so.i_Status, 1) << o_Where;
+      EXPECT_NE(so.o_Err.find("damaged"), std::string::npos) << o_Where << "\n" << so.o_Err;
+      EXPECT_NE(so.o_Err.find("`qlx-tm check`"), std::string::npos) << o_Where << "\n" << so.o_Err;
+      continue;
+    }
+    std::map<std::string, unsigned> o_Counts = so_Counts(so.o_Out);
+    EXPECT_EQ(o_Counts["added"], 20u) << o_Where << "\n" << so.o_Out;
+    EXPECT_EQ(o_Counts["invalid"], 0u) << o_Where << "\n" << so.o_Out;
+    std::smatch o_Match;
+    ASSERT_TRUE(std::regex_search(so.o_Out, o_Match, std::regex("TUs ([0-9]+) -> ([0-9]+)"))) << so.o_Out;
+    EXPECT_EQ(std::stoul(o_Match[2]), std::stoul(o_Match[1]) + 20) << o_Where << "\n" << so.o_Out;
+    EXPECT_EQ(n_TUs("@tm"), std::stoul(o_Match[2])) << o_Where;
+  }
+}
+
+// A lookup never answers "0 hits" for a query it could not make: a batch
+// writes an error row for it and ends with status 1; a fuzzy index behind
+// its data file (an import killed before its rebuild) is caught up by an
+// open that may write and named by one that may not.
+TEST_F(TmTool, ALookupNeverAnswersNothingForWhatItCouldNotLookAt)
+{
+  const std::string o_First = so_Pairs(0, 6, "Open"), o_Second = so_Pairs(100, 2, "Close");
+  const std::string o_Wanted = o_Second.substr(0, o_Second.find('\t'));
+  std::string o_Query = o_Wanted;
+  o_Query.replace(o_Query.find("number"), 6, "numeral");
+  ASSERT_EQ(so_Tm({"create", "@tm", "en-US", "de-DE"}).i_Status, 0);
+  ASSERT_EQ(so_Tm({"import", "@tm", "-"}, o_First).i_Status, 0);
+  // The fuzzy index as it was before the second import: behind by its units.
+  std::map<std::string, std::string> o_Index;
+  for (const char* qccz : {"mdf", "mtf", "mwf"})
+    o_Index[qccz] = so_Read(m_o_Dir / (std::string("tm.") + qccz));
+  ASSERT_EQ(so_Tm({"import", "@tm", "-"}, o_Second).i_Status, 0);
+  for (const auto& [o_Extension, o_Bytes] : o_Index)
+    sv_Write(m_o_Dir / ("tm." + o_Extension), o_Bytes);
+
+  const struct
+  {
+    std::vector<std::string> ao_Arguments;
+    int i_Status;
+    std::string o_Out;     // a piece of standard output
+    const char* qccz_Err;  // a piece of standard error ("" : none at all)
+  } aso_Cases[] = {
+    {{"lookup", "@tm", o_Query}, 0, "0 hits", "the fuzzy index is 2 units behind the data file"},
+    {{"lookup", "@tm", o_Query, "--level", "3"}, 0, "source: " + o_Wanted, ""},
+    {{"lookup", "@tm", o_Query}, 0, "source: " + o_Wanted, ""},
+  };
+  for (const auto& so_Case : aso_Cases)
+  {
+    const st_Run so = so_Tm(so_Case.ao_Arguments);
+    EXPECT_EQ(so.i_Status, so_Case.i_Status) << so.o_Err;
+    EXPECT_NE(so.o_Out.find(so_Case.o_Out), std::string::npos) << so.o_Out;
+    if (*so_Case.qccz_Err == '\0')
+      EXPECT_EQ(so.o_Err, "");
+    else
+      EXPECT_NE(so.o_Err.find(so_Case.qccz_Err), std::string::npos) << so.o_Err;
+  }
+
+  // A damaged word list refuses fuzzy queries (32002): the batch's row says
+  // so, the exact query's row answers, and the batch fails.
+  std::string o_Words = so_Read(m_o_Dir / "tm.mwf");
+  std::fill_n(o_Words.begin(), std::min<size_t>(o_Words.size(), 4096), '\0');
+  sv_Write(m_o_Dir / "tm.mwf", o_Words);
+  const st_Run so = so_Tm({"lookup", "@tm", "--batch", "-", "--out", "@rows.tsv"}, o_Wanted + "\n" + o_Query + "\n");
+  EXPECT_EQ(so.i_Status, 1) << so.o_Err;
+  EXPECT_NE(so.o_Err.find("query 2: "), std::string::npos) << so.o_Err;
+  EXPECT_NE(so.o_Err.find("1 of 2 queries failed"), std::string::npos) << so.o_Err;
+  const std::string o_Rows = so_Read(m_o_Dir / "rows.tsv");
+  EXPECT_NE(o_Rows.find("1\t" + o_Wanted + "\t" + o_Wanted + "\t"), std::string::npos) << o_Rows;
+  EXPECT_TRUE(std::regex_search(o_Rows, std::regex("\n2\t[^\t]*\t\t\terror\terror\t[0-9.]+\n"))) << o_Rows;
+}
+
+// An import that stores nothing leaves every file of the TM as it was,
+// byte for byte, and says why it did nothing; one that stores a unit
+// changes the TM.
+TEST_F(TmTool, AnImportThatStoresNothingWritesNothing)
+{
+  const std::string o_Pairs = so_Pairs(0, 8, "Open");
+  ASSERT_EQ(so_Tm({"create", "@tm", "en-US", "de-DE"}).i_Status, 0);
+  ASSERT_EQ(so_Tm({"import", "@tm", "-"}, o_Pairs).i_Status, 0);
+  const struct
+  {
+    std::string o_Input;
+    const char* qccz_Mode;
+    int i_Status;
+    const char* qccz_Err;  // a piece of standard error
+  } aso_Cases[] = {
+    {o_Pairs, "0", 1, "nothing imported: nothing new"},
+    {o_Pairs, "1", 1, "nothing imported: nothing new"},
+    {o_Pairs, "4", 1, "nothing imported: nothing new"},
+    {"just one column\n", "0", 1, "nothing imported: not a TSV"},
+    {"", "0", 1, "nothing imported: no units"},
+    {so_Pairs(50, 1, "Close"), "0", 0, ""},
+  };
+  for (const auto& so_Case : aso_Cases)
+  {
+    std::map<std::string, std::string> o_Before;
+    for (const std::string& o : sao_TMFiles)
+      o_Before[o] = so_Read(m_o_Dir / ("tm." + o));
+    const st_Run so = so_Tm({"import", "@tm", "-", "--mode", so_Case.qccz_Mode}, so_Case.o_Input);
+    const std::string o_Where = "mode " + std::string(so_Case.qccz_Mode) + ": " + so_Case.o_Input.substr(0, 20);
+    EXPECT_EQ(so.i_Status, so_Case.i_Status) << o_Where << "\n" << so.o_Err;
+    EXPECT_NE(so.o_Err.find(so_Case.qccz_Err), std::string::npos) << o_Where << "\n" << so.o_Err;
+    bool b_Same = true;
+    for (const std::string& o : sao_TMFiles)
+      b_Same = b_Same && so_Read(m_o_Dir / ("tm." + o)) == o_Before[o];
+    EXPECT_EQ(b_Same, so_Case.i_Status != 0) << o_Where;
+  }
+  EXPECT_EQ(n_TUs("@tm"), 9u);
+}
+
+// An export steps over a damaged record of the data file: every readable
+// unit is written, the damage named, and the export ends with status 1.
+// It also removes the part files that killed exports left in its folder,
+// whatever their names, and keeps those of live processes.
+TEST_F(TmTool, AnExportWritesEveryReadableUnitAndSweepsDeadParts)
+{
+  ASSERT_EQ(so_Tm({"create", "@tm", "en-US", "de-DE"}).i_Status, 0);
+  // Enough units that the data file opens from a snapshot: the damaged
+  // record is met by the export's walk, not by the open.
+  ASSERT_EQ(so_Tm({"import", "@tm", "-"}, so_Pairs(0, 1000, "Open")).i_Status, 0);
+  const std::string o_Live = "live.tmx." + std::to_string(::getpid()) + ".part";
+  for (const char* qccz : {"killed.tmx.999999999.part", "other.txt.999999998.part"})
+    sv_Write(m_o_Dir / qccz, "<tmx");
+  sv_Write(m_o_Dir / o_Live, "<tmx");
+  std::string o_Data = so_Read(m_o_Dir / "tm.tmq");
+  const size_t n_At = o_Data.find("number 500.");
+  ASSERT_NE(n_At, std::string::npos);
+  o_Data[n_At] = 'N';
+  sv_Write(m_o_Dir / "tm.tmq", o_Data);
+
+  const st_Run so = so_Tm({"export", "@tm", "@out.tmx"});
+  EXPECT_EQ(so.i_Status, 1) << so.o_Err;
+  EXPECT_NE(so.o_Out.find("exported 999 of 999 records"), std::string::npos) << so.o_Out;
+  EXPECT_NE(so.o_Out.find("damaged records stepped over 1"), std::string::npos) << so.o_Out;
+  EXPECT_NE(so.o_Err.find("a damaged record of the TM stepped over"), std::string::npos) << so.o_Err;
+  const std::string o_Out = so_Read(m_o_Dir / "out.tmx");
+  size_t n_Units = 0;
+  for (size_t n = o_Out.find("<tu "); n != std::string::npos; n = o_Out.find("<tu ", n + 1))
+    ++n_Units;
+  EXPECT_EQ(n_Units, 999u);
+  EXPECT_EQ(o_Out.find("number 500."), std::string::npos);
+  EXPECT_FALSE(fs::exists(m_o_Dir / "killed.tmx.999999999.part"));
+  EXPECT_FALSE(fs::exists(m_o_Dir / "other.txt.999999998.part"));
+  EXPECT_TRUE(fs::exists(m_o_Dir / o_Live));
+}
 }  // namespace
