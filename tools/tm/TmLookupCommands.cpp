@@ -117,8 +117,8 @@ int sn_WarnIfBehind(CT_TranslationMemory* pco_TM, const std::string& o_Path)
   if (const int i = sn_ReportError(o_Path))
     return i;
   if (n_Behind != 0)
-    std::fprintf(stderr, "qlx-tm: warning: %s: the fuzzy index is %u units behind the data file (an import was "
-                         "stopped): fuzzy lookups do not find those units until an open at --level 3 or above, or "
+    std::fprintf(stderr, "qlx-tm: warning: %s: the fuzzy index is %u units behind the data file (an import is "
+                         "running or was stopped): fuzzy lookups do not find those units until an open at --level 3 or above, or "
                          "`qlx-tm check`, gives them their rows\n", o_Path.c_str(), n_Behind);
   return si_Done;
 }

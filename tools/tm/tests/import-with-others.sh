@@ -64,9 +64,13 @@ while [ $round -le "$ROUNDS" ]; do
   round=$((round + 1))
 done
 
-# What the readers met: only the line that says they wait and the lock
-# error of a TM held by the import.
-others() { grep -v '(31001)' "$D/reader.err" | grep -v '^waiting for the TM: '; }
+# What the readers met: only the line that says they wait, the lock error of
+# a TM held by the import, and the warning that the fuzzy index has not yet
+# caught up with the units the import has added so far.
+others() {
+  grep -v '(31001)' "$D/reader.err" | grep -v '^waiting for the TM: ' |
+    grep -v '^qlx-tm: warning: .*: the fuzzy index is [0-9]* units behind the data file (an import is running'
+}
 if [ -s "$D/reader.err" ] && others | grep -q .; then
   fail "a reader met another error: $(others | head -n 3)"
 fi
