@@ -152,7 +152,7 @@ UINT_PTR CALLBACK CT_CommonDlgFilename::sn_FileOpenHookProc(HWND h_Hook, UINT n_
   case CDN_HELP:
     if (sqccz_HelpFilename != nullptr)
     {
-      WinHelpA(h_Dialog, sqccz_HelpFilename, HELP_CONTEXT, sn_HelpTopic);
+      QLX_ShowHelpA(h_Dialog, sqccz_HelpFilename, HELP_CONTEXT, sn_HelpTopic);
       return 1;
     }
     return 0;

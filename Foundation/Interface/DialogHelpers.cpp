@@ -150,7 +150,7 @@ void CT_Dialog::sv_SetHelpFileName(const char* qccz_Name) { sco_HelpFileName = C
 
 void CT_Dialog::v_Help(unsigned n_Context) const
 {
-  WinHelpW(m_h_Dialog, reinterpret_cast<const WCHAR*>(sco_HelpFileName.qcuz_GetString()), HELP_CONTEXT, n_Context);
+  QLX_ShowHelp(m_h_Dialog, reinterpret_cast<const WCHAR*>(sco_HelpFileName.qcuz_GetString()), HELP_CONTEXT, n_Context);
 }
 
 void CT_Dialog::v_SetFont(HFONT h_Font) { sv_SetFont(m_h_Dialog, h_Font); }

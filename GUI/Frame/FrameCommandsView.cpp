@@ -205,5 +205,5 @@ void CT_LV_FrameCommands::OnTestFont()
 
 void CT_LV_FrameCommands::OnHelpTopics()
 {
-  WinHelpA(h_Window(), CT_LV_Globals::spco_GetGlobals()->qccz_GetHelpFilePath(), HELP_FINDER, 0);
+  QLX_ShowHelpA(h_Window(), CT_LV_Globals::spco_GetGlobals()->qccz_GetHelpFilePath(), HELP_FINDER, 0);
 }

@@ -155,7 +155,7 @@ BOOL CWinApp::WriteProfileString(const char* lpszSection, const char* lpszEntry,
 void CWinApp::WinHelp(ULONG_PTR dwData, UINT nCmd)
 {
   const HWND h = m_pMainWnd != nullptr ? m_pMainWnd->m_hWnd : nullptr;
-  ::WinHelpW(h, m_pszHelpFilePath, nCmd, dwData);
+  QLX_ShowHelp(h, m_pszHelpFilePath, nCmd, dwData);
 }
 
 void CWinApp::OnAppExit()

@@ -101,7 +101,8 @@ public:
   // A null value deletes the entry, a null entry the section.
   BOOL WriteProfileString(const char* lpszSection, const char* lpszEntry, const char16_t* lpszValue);
 
-  // Help: the help path's pages (WinHelp of the window layer).
+  // Help: the help path's pages (QLX_ShowHelp of the window layer: a
+  // missing page or viewer is told to the user).
   virtual void WinHelp(ULONG_PTR dwData, UINT nCmd = HELP_CONTEXT);
   void OnAppExit();
   void OnHelp();

@@ -284,13 +284,20 @@ TEST_F(Framework, StatusPromptFollowsTheHoveredItem)
   EXPECT_EQ(m_pco_Frame->m_o_Prompt, u"Ready");
   // Help on the command last prompted, through the application's map.
   QLX_ClearHelpCalls();
+  CT_MessageBox::sv_ClearRecords();
+  m_o_App.m_pszHelpFilePath = u"/nonexistent/Quelix.hlp";
   m_o_App.OnHelp();
   v_Command(ID_HELP_FINDER);
+  m_o_App.m_pszHelpFilePath = nullptr;
   const std::vector<st_HelpCall> ao = QLX_GetHelpCalls();
   ASSERT_EQ(ao.size(), 2u);
   EXPECT_EQ(ao[0].n_Command, HELP_CONTEXT);
   EXPECT_EQ(ao[0].n_Data, HID_BASE_COMMAND + kn_Open);
   EXPECT_EQ(ao[1].n_Command, HELP_FINDER);
+  // There are no pages here: each call tells the user so, never silent.
+  const std::vector<st_MessageBoxRecord> ao_Boxes = CT_MessageBox::sao_GetRecords();
+  ASSERT_EQ(ao_Boxes.size(), 2u);
+  EXPECT_NE(ao_Boxes[1].o_Text.find(u"/nonexistent/index.html"), std::u16string::npos);
 }
 
 TEST_F(Framework, AcceleratorsSendTheirCommandOnceAndNotWhenDisabled)

@@ -9,8 +9,15 @@
 // The page opens in the desktop's browser through xdg-open, which runs
 // apart: WinHelp never waits. A headless run (tests, the offscreen
 // platform) opens nothing. WinHelp answers FALSE (ERROR_FILE_NOT_FOUND)
-// when the page asked for does not exist, else TRUE; either way the call
-// is recorded. GUI thread only.
+// when the page asked for does not exist, FALSE (ERROR_NO_ASSOCIATION) when
+// no viewer can be started (the viewer program is not on PATH, or starting
+// it fails), else TRUE; either way the call is recorded. A headless run
+// checks the viewer only when one was named by QLX_SetHelpViewer, so tests
+// can stand for a desktop without one. GUI thread only.
+//
+// QLX_ShowHelp is WinHelp for the program's Help buttons and menus: where
+// WinHelp fails it tells the user so through the message-box service,
+// naming the page's file, and answers what WinHelp answered.
 #pragma once
 
 #include "Platform/Win32/LastError.h"
@@ -43,6 +50,12 @@ struct st_HelpCall
   ULONG_PTR n_Data = 0;
   std::u16string o_Page;
 };
+
+QLX_WIN32_API BOOL QLX_ShowHelp(HWND h_Window, const WCHAR* qcuz_HelpFile, UINT n_Command, ULONG_PTR n_Data);
+QLX_WIN32_API BOOL QLX_ShowHelpA(HWND h_Window, const char* qccz_HelpFile, UINT n_Command, ULONG_PTR n_Data);
+
+// The program pages open with, found on PATH; empty returns to "xdg-open".
+QLX_WIN32_API void QLX_SetHelpViewer(const std::u16string& o_Program);
 
 // The calls since the process started or the last clear.
 QLX_WIN32_API std::vector<st_HelpCall> QLX_GetHelpCalls();

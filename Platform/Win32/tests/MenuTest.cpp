@@ -3,6 +3,7 @@
 // translation in a message loop.
 #include "Harness.h"
 
+#include "Platform/Basis/Services/MessageBox.h"
 #include "Platform/Win32/Controls/Controls.h"
 #include "Platform/Win32/Menu/Accelerator.h"
 #include "Platform/Win32/Menu/Help.h"
@@ -658,5 +659,47 @@ TEST_F(Help, CallsAreRecordedAndPagesFoundByContext)
   // The folder itself may be named.
   EXPECT_TRUE(WinHelpW(nullptr, o_Folder.c_str(), HELP_CONTEXT, 42));
   EXPECT_EQ(QLX_GetHelpCalls().back().o_Page, o_Folder + u"/42.html");
+}
+
+// A page that is not there, and a viewer that cannot be found, each tell the
+// user which page could not be shown; a page that opens tells nothing.
+TEST_F(Help, ShowHelpTellsWhichPageCannotBeShown)
+{
+  QTemporaryDir o_Dir;
+  ASSERT_TRUE(o_Dir.isValid());
+  QFile o_File(o_Dir.filePath("42.html"));
+  ASSERT_TRUE(o_File.open(QIODevice::WriteOnly));
+  const std::u16string o_Folder = o_Dir.path().toStdU16String();
+  struct st_Case
+  {
+    const char16_t* qcuz_Viewer;
+    ULONG_PTR n_Context;
+    BOOL b_Answer;
+    const char16_t* qcuz_Page;  // null: no message
+    const char16_t* qcuz_Says;
+  };
+  const st_Case ao_Cases[] = {
+      {u"", 42, TRUE, nullptr, u""},
+      {u"", 7, FALSE, u"/7.html", u"is not installed"},
+      {u"no-such-help-viewer", 42, FALSE, u"/42.html", u"no program to show it"},
+      {u"sh", 42, TRUE, nullptr, u""},
+  };
+  for (const st_Case& o_Case : ao_Cases)
+  {
+    SCOPED_TRACE(o_Case.n_Context);
+    QLX_SetHelpViewer(o_Case.qcuz_Viewer);
+    CT_MessageBox::sv_ClearRecords();
+    EXPECT_EQ(QLX_ShowHelp(nullptr, o_Folder.c_str(), HELP_CONTEXT, o_Case.n_Context), o_Case.b_Answer);
+    const std::vector<st_MessageBoxRecord> ao_Boxes = CT_MessageBox::sao_GetRecords();
+    if (o_Case.qcuz_Page == nullptr)
+    {
+      EXPECT_TRUE(ao_Boxes.empty());
+      continue;
+    }
+    ASSERT_EQ(ao_Boxes.size(), 1U);
+    EXPECT_NE(ao_Boxes[0].o_Text.find(o_Folder + o_Case.qcuz_Page), std::u16string::npos);
+    EXPECT_NE(ao_Boxes[0].o_Text.find(o_Case.qcuz_Says), std::u16string::npos);
+  }
+  QLX_SetHelpViewer(u"");
 }
 }  // namespace
