@@ -287,9 +287,15 @@ bool CT_TMDOSFile::b_ReadUnit()
   std::string o_Text, o_Line;
   unsigned n_State = 0;
   bool b_End = false;  // "**" read
-  while (b_ReadLine(&o_Line))
+  // Segment lines go into the ANSI page their language's text is stored
+  // in, as the writer took them from; header lines into the system's.
+  const uint32_t n_SourcePage = m_pcso_Setup ? sn_AnsiPage(m_pcso_Setup->so_Source) : CT_CodePage::sn_AnsiCodePage;
+  const uint32_t n_TargetPage =
+    m_pco_TM ? sn_AnsiPage(*m_pco_TM->pcso_GetCurrentTarget()) : CT_CodePage::sn_AnsiCodePage;
+  std::string o_Raw;
+  while (b_ReadLine(&o_Raw))
   {
-    o_Line = so_OemToAnsi(o_Line);
+    o_Line = so_OemToAnsi(o_Raw);
     if (o_Line == "**")
     {
       b_End = true;
@@ -313,7 +319,7 @@ bool CT_TMDOSFile::b_ReadUnit()
     n_State = n_State == 0 ? 1 : n_State == 1 ? 1 : std::min(n_State + 1, 3u);
     if (!o_Text.empty())
       o_Text += ' ';
-    o_Text += o_Line;
+    o_Text += so_OemToAnsi(o_Raw, true, n_State == 1 ? n_SourcePage : n_TargetPage);
   }
   QLX_RETURN_IF_ERROR(false);
   if (n_State < 3)

@@ -17,7 +17,8 @@
 // their language's ANSI page to the system OEM page. A unit with a
 // character the OEM page lacks is not written (it is refused, see
 // CT_TMFile::o_GetUnitProblem) unless the export is lossy; then the character
-// goes into the segment text as "\uN?". The reader converts every line back.
+// goes into the segment text as "\uN?". The reader converts every line back,
+// segment lines into their language's ANSI page.
 //
 // Writing keeps what the reader would misread out of the text: a text line
 // that would begin with "DATE=", "USER=", "USED=", "ATTR=" or be "**" has

@@ -321,13 +321,41 @@ void CT_TMFile::v_TabsToRTF(CT_CString* pco_Text)
   *pco_Text = CT_CString(o_Out, pco_Text->n_GetCodePage());
 }
 
-std::string CT_TMFile::so_OemToAnsi(std::string_view o_Text)
+namespace
+{
+// UTF-16 text in the code page given; what the page lacks becomes '?', or
+// in RTF text the escape that parses as it.
+std::string so_FromUnicode(std::u16string_view o_Wide, bool b_RTF, uint32_t n_CodePage)
+{
+  std::string o_Out;
+  if (!b_RTF)
+  {
+    CT_CodePage::sb_FromUnicode(n_CodePage, o_Wide.data(), o_Wide.size(), o_Out);
+    return o_Out;
+  }
+  std::string o_Char;
+  for (size_t n = 0; n < o_Wide.size(); ++n)
+  {
+    const size_t n_Units = (n + 1 < o_Wide.size() && o_Wide[n] >= 0xD800 && o_Wide[n] < 0xDC00) ? 2 : 1;
+    bool b_Missing = false;
+    o_Char.clear();
+    CT_CodePage::sb_FromUnicode(n_CodePage, o_Wide.data() + n, n_Units, o_Char, &b_Missing);
+    if (!b_Missing)
+      o_Out += o_Char;
+    else
+      for (size_t n_Unit = n; n_Unit < n + n_Units; ++n_Unit)
+        o_Out += "\\u" + std::to_string(static_cast<int16_t>(o_Wide[n_Unit])) + "?";
+    n += n_Units - 1;
+  }
+  return o_Out;
+}
+}  // namespace
+
+std::string CT_TMFile::so_OemToAnsi(std::string_view o_Text, bool b_RTF, uint32_t n_CodePage)
 {
   std::u16string o_Wide;
-  std::string o_Out;
   CT_CodePage::sb_ToUnicode(CT_CodePage::sn_OemCodePage, o_Text.data(), o_Text.size(), o_Wide);
-  CT_CodePage::sb_FromUnicode(CT_CodePage::sn_AnsiCodePage, o_Wide.data(), o_Wide.size(), o_Out);
-  return o_Out;
+  return so_FromUnicode(o_Wide, b_RTF, n_CodePage);
 }
 
 char32_t CT_TMFile::su_FirstNotInOem(std::u16string_view o_Text)
@@ -350,26 +378,6 @@ char32_t CT_TMFile::su_FirstNotInOem(std::u16string_view o_Text)
 std::string CT_TMFile::so_AnsiToOem(std::string_view o_Text, bool b_RTF, uint32_t n_CodePage)
 {
   std::u16string o_Wide;
-  std::string o_Out;
   CT_CodePage::sb_ToUnicode(n_CodePage, o_Text.data(), o_Text.size(), o_Wide);
-  if (!b_RTF)
-  {
-    CT_CodePage::sb_FromUnicode(CT_CodePage::sn_OemCodePage, o_Wide.data(), o_Wide.size(), o_Out);
-    return o_Out;
-  }
-  std::string o_Char;
-  for (size_t n = 0; n < o_Wide.size(); ++n)
-  {
-    const size_t n_Units = (n + 1 < o_Wide.size() && o_Wide[n] >= 0xD800 && o_Wide[n] < 0xDC00) ? 2 : 1;
-    bool b_Missing = false;
-    o_Char.clear();
-    CT_CodePage::sb_FromUnicode(CT_CodePage::sn_OemCodePage, o_Wide.data() + n, n_Units, o_Char, &b_Missing);
-    if (!b_Missing)
-      o_Out += o_Char;
-    else
-      for (size_t n_Unit = n; n_Unit < n + n_Units; ++n_Unit)
-        o_Out += "\\u" + std::to_string(static_cast<int16_t>(o_Wide[n_Unit])) + "?";
-    n += n_Units - 1;
-  }
-  return o_Out;
+  return so_FromUnicode(o_Wide, b_RTF, CT_CodePage::sn_OemCodePage);
 }

@@ -252,9 +252,11 @@ public:
   // Every tab becomes "\tab" followed by exactly one blank before the text
   // after it.
   static void v_TabsToRTF(CT_CString* pco_Text);
-  // Text in the system OEM page as the system ANSI page ('?' for what that
-  // page lacks).
-  static std::string so_OemToAnsi(std::string_view o_Text);
+  // Text in the system OEM page as ANSI text in the code page given (the
+  // system's by default). A character that page lacks becomes '?', or with
+  // b_RTF (the text is RTF) the escape "\uN?" that parses as it.
+  static std::string so_OemToAnsi(std::string_view o_Text, bool b_RTF = false,
+                                  uint32_t n_CodePage = CT_CodePage::sn_AnsiCodePage);
   // ANSI text (in the code page given, the system's by default) in the OEM
   // page. A character the OEM page lacks becomes '?', or with b_RTF (the
   // text is RTF) the escape "\uN?" that parses as it.

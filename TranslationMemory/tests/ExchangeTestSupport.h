@@ -34,6 +34,7 @@ protected:
   {
     m_po_TM.reset();
     CT_CodePage::sv_SetSystemOem(437);
+    CT_CodePage::sv_SetSystemAnsi(1252);
     FileTestFolder::TearDown();
   }
 

@@ -99,17 +99,29 @@ TEST_F(TMDOSFile, UnitsReadBackInBothPages)
   }
 }
 
-// A file made by another tool in code page 850.
+// A file made by another tool in code page 850. Its texts read into the
+// page of their languages (English and German: 1252) also where the
+// system's ANSI page is another (Cyrillic 1251 lacks these letters).
 TEST_F(TMDOSFile, ReadsAnOem850File)
 {
-  CT_CodePage::sv_SetSystemOem(850);
-  const std::vector<std::string> ao = ao_Read(so_ReadFile(QUELIX_TM_TEST_DATA "/tm-dos-850.txt"), es_FormatTMDOS);
-  ASSERT_EQ(ao.size(), 1u);
-  EXPECT_EQ(o_Source(ao[0]), "Gr\xFC\xDF" "e aus K\xF6ln");
-  EXPECT_EQ(o_German(ao[0]), "\xC4rger \xE0 la fran\xE7" "aise \xD8re");
-  EXPECT_EQ(n_Field(ao[0], CT_TURecord::es_ChangeUser), m_po_TM->pco_GetUsers()->n_Get(u"J\u00FCrgen"));
-  EXPECT_EQ(n_Field(ao[0], CT_TURecord::es_ChangeDate), sn_Time2 - sn_Time2 % 86400);
-  EXPECT_EQ(n_Field(ao[0], CT_TURecord::es_UsageCount), 3u);
+  for (uint32_t n_Ansi : {1252u, 1251u})
+  {
+    SCOPED_TRACE(n_Ansi);
+    CT_CodePage::sv_SetSystemOem(850);
+    CT_CodePage::sv_SetSystemAnsi(n_Ansi);
+    pco_MakeTM(2 | 8 | 32);
+    const std::vector<std::string> ao = ao_Read(so_ReadFile(QUELIX_TM_TEST_DATA "/tm-dos-850.txt"), es_FormatTMDOS);
+    ASSERT_EQ(ao.size(), 1u);
+    EXPECT_EQ(o_Source(ao[0]), "Gr\xFC\xDF" "e aus K\xF6ln");
+    EXPECT_EQ(o_German(ao[0]), "\xC4rger \xE0 la fran\xE7" "aise \xD8re");
+    // The user name is in the system's page.
+    if (n_Ansi == 1252)
+    {
+      EXPECT_EQ(n_Field(ao[0], CT_TURecord::es_ChangeUser), m_po_TM->pco_GetUsers()->n_Get(u"J\u00FCrgen"));
+    }
+    EXPECT_EQ(n_Field(ao[0], CT_TURecord::es_ChangeDate), sn_Time2 - sn_Time2 % 86400);
+    EXPECT_EQ(n_Field(ao[0], CT_TURecord::es_UsageCount), 3u);
+  }
 }
 
 // Hand-written files: empty lines around the texts, a target over several

@@ -32,6 +32,14 @@
 #include "TranslationMemory/TURecord.h"
 #include "TranslationMemory/TranslationMemory.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <signal.h>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
+
 namespace
 {
 CT_ErrorManager& so_Errors = *CT_ErrorManager::spco_ErrorManager;
@@ -48,6 +56,38 @@ void sv_RemoveQuietly(const CT_String& o_Name)
   CT_FileSystem::sb_Remove(o_Name);
   so_Errors.v_ClearError();
   so_Errors.v_PutError(std::move(po_Kept));
+}
+
+// A temporary analysis TM is named "$QLX<pid>_<random>" after the process
+// that made it, so that the files a killed analysis left behind can be told
+// from those of a running one.
+constexpr std::string_view so_TemporaryPrefix = "$QLX";
+
+// Removes from the folder of o_Name the files of temporary analysis TMs
+// whose owner process no longer runs.
+void sv_SweepDeadAnalysisTMs(const CT_String& o_Name)
+{
+  namespace fs = std::filesystem;
+  const fs::path o_Folder = fs::path(CT_WinFile::so_ToUtf8(CT_WinFile::so_GetText(o_Name))).parent_path();
+  std::error_code o_Error;
+  std::vector<fs::path> ao_Dead;
+  for (const fs::directory_entry& ro : fs::directory_iterator(o_Folder, o_Error))
+  {
+    const std::string o_Leaf = ro.path().filename().string();
+    if (!o_Leaf.starts_with(so_TemporaryPrefix))
+      continue;
+    const size_t n_Digits = so_TemporaryPrefix.size();
+    const size_t n_Mark = o_Leaf.find('_', n_Digits);
+    if (n_Mark == std::string::npos || n_Mark == n_Digits ||
+        !std::all_of(o_Leaf.begin() + static_cast<std::ptrdiff_t>(n_Digits),
+                     o_Leaf.begin() + static_cast<std::ptrdiff_t>(n_Mark), [](char c) { return c >= '0' && c <= '9'; }))
+      continue;
+    const pid_t i_Owner = static_cast<pid_t>(std::stol(o_Leaf.substr(n_Digits, n_Mark - n_Digits)));
+    if (i_Owner > 0 && ::kill(i_Owner, 0) != 0 && errno == ESRCH)
+      ao_Dead.push_back(ro.path());
+  }
+  for (const fs::path& ro : ao_Dead)
+    fs::remove(ro, o_Error);
 }
 }  // namespace
 
@@ -136,8 +176,11 @@ void CT_LV_FileAnalyze::v_PrepareAnalysisTM(CT_Forum* pco_Listener, bool b_UsePr
     if (o_Name.vb_IsEmpty())
     {
       o_Name = CT_UString(pco_Job->pcco_GetFile()->o_GetPath());
-      CT_FileSystem::sv_MakeTemporaryName(&o_Name, u"$QLX", u"TMQ", 0);
+      const std::u16string o_Prefix =
+        CT_WinFile::so_FromUtf8(std::string(so_TemporaryPrefix) + std::to_string(::getpid()) + "_");
+      CT_FileSystem::sv_MakeTemporaryName(&o_Name, o_Prefix, u"TMQ", 0);
       QLX_RETURN_IF_ERROR();
+      sv_SweepDeadAnalysisTMs(o_Name);
     }
     const CT_WinFile o_File(o_Name);
     auto po = std::make_unique<CT_TranslationMemory>(&o_File, pco_Job);

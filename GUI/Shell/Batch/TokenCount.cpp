@@ -25,7 +25,11 @@ bool sb_IsPlaceholder(const CT_TokenArray* pcco_Tokens)
   return o_Text == u"fn";
 }
 
-void sv_Count(const CT_TokenArray* pcco_Tokens, st_LV_Counts* pso, CT_TranslationMemory* pco_TM, bool b_Nested)
+// b_NotesAreUnits: the context yields a note's sentences as units of their
+// own (multi-segment footnotes), which count its words; the segment holding
+// the note then counts it as a sub-segment only.
+void sv_Count(const CT_TokenArray* pcco_Tokens, st_LV_Counts* pso, CT_TranslationMemory* pco_TM, bool b_Nested,
+              bool b_NotesAreUnits)
 {
   using C = st_LV_Counts;
   auto& an = pso->an_Counts;
@@ -84,7 +88,8 @@ void sv_Count(const CT_TokenArray* pcco_Tokens, st_LV_Counts* pso, CT_Translatio
     if (pcco_Item == nullptr || CT_TextActors::spco_GetSubSegmentText(pcco_Item, &n_From, &n_To, &o_Text) == nullptr)
       continue;
     ++an[C::es_SubSegments];
-    if (o_Text.vb_IsEmpty() || b_Nested || pco_TM == nullptr)
+    if (o_Text.vb_IsEmpty() || b_Nested || pco_TM == nullptr ||
+        (b_NotesAreUnits && n_Kind == CT_TextTokenStream::es_Note))
       continue;
     CT_TURecord o_Record(pco_TM);
     o_Record.v_SetSourceSegment(&o_Text);
@@ -94,7 +99,7 @@ void sv_Count(const CT_TokenArray* pcco_Tokens, st_LV_Counts* pso, CT_Translatio
       continue;
     // The sub-segment's own tokens, without setting segments again.
     st_LV_Counts so_Sub;
-    sv_Count(pcco_SubTokens, &so_Sub, pco_TM, true);
+    sv_Count(pcco_SubTokens, &so_Sub, pco_TM, true, b_NotesAreUnits);
     QLX_RETURN_IF_ERROR();
     so_Sub.an_Counts[C::es_Segments] = 0;
     pso->v_Add(so_Sub);
@@ -104,6 +109,6 @@ void sv_Count(const CT_TokenArray* pcco_Tokens, st_LV_Counts* pso, CT_Translatio
 
 void CT_LV_FileProcessing::v_CountTokens(const CT_TokenArray* pcco_Tokens, st_LV_Counts* pso_Counts)
 {
-  sv_Count(pcco_Tokens, pso_Counts, m_pco_TM, false);
+  sv_Count(pcco_Tokens, pso_Counts, m_pco_TM, false, m_b_MultiSegmentFootnotes != 0);
   QLX_RETURN_IF_ERROR();
 }

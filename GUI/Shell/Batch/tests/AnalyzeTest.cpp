@@ -11,9 +11,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <map>
 #include <regex>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -190,6 +193,30 @@ TEST_F(Analyse, EveryBandOfOneDocument)
   EXPECT_GE(ao_Temporaries().size(), 5u);
   po.reset();
   EXPECT_EQ(ao_Temporaries(), std::vector<std::string>{});
+}
+
+// The files of a temporary analysis TM whose owner was killed are swept by
+// the next analysis; those of an owner that still runs stay.
+TEST_F(Analyse, SweepsTheTemporaryTMsOfDeadOwners)
+{
+  const pid_t i_Dead = ::fork();
+  ASSERT_GE(i_Dead, 0);
+  if (i_Dead == 0)
+    ::_exit(0);
+  ASSERT_EQ(::waitpid(i_Dead, nullptr, 0), i_Dead);
+  const std::string o_Dead = o_Path("$QLX" + std::to_string(i_Dead) + "_0000ABCD");
+  const std::string o_Live = o_Path("$QLX" + std::to_string(::getpid()) + "_0000ABCD");
+  for (const std::string& o_Stem : {o_Dead, o_Live})
+    for (const char* qccz : {".TMQ", ".iix", ".mdf"})
+      sv_WriteFile(o_Stem + qccz, "left");
+  auto po = po_Analyse({"golden-a.rtf"});
+  po->v_ProcessFiles("Analyse", false);
+  ASSERT_EQ(sn_PendingError(), 0u);
+  for (const char* qccz : {".TMQ", ".iix", ".mdf"})
+  {
+    EXPECT_FALSE(std::filesystem::exists(o_Dead + qccz)) << qccz;
+    EXPECT_TRUE(std::filesystem::exists(o_Live + qccz)) << qccz;
+  }
 }
 
 TEST_F(Analyse, GoldenLogAndCSVOfThreeDocuments)

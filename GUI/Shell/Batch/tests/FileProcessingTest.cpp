@@ -2,6 +2,7 @@
 // paragraphs, abort, and how processed documents replace the originals.
 #include "BatchTestSupport.h"
 
+#include <array>
 #include <cstdlib>
 #include <fstream>
 
@@ -351,6 +352,8 @@ TEST_F(FileProcessing, CountsEveryKindOfToken)
     std::string o_Paragraph;
     std::vector<std::pair<st_LV_Counts::et_Count, uint32_t>> ao_Expected;  // the first segment's; the rest 0
     bool b_Characters = true;  // whether the characters count is checked
+    uint32_t n_NoteWords = 0;  // a note's words: the segment's unless notes are units of their own
+    std::array<uint32_t, 2> an_RunWords{};  // every unit's words, notes in the segment / as units (0: the segment's)
   } ao_Cases[] = {
     {"two words, two marks", "Hello, world.",
      {{st_LV_Counts::es_Segments, 1}, {st_LV_Counts::es_Words, 2}, {st_LV_Counts::es_Characters, 12}}},
@@ -368,27 +371,44 @@ TEST_F(FileProcessing, CountsEveryKindOfToken)
     // ("Hell"): the characters are not checked here until that is mended.
     {"a footnote with text", "Hello{\\footnote \\pard Small print here.}, world.",
      {{st_LV_Counts::es_Segments, 1}, {st_LV_Counts::es_Words, 5}, {st_LV_Counts::es_SubSegments, 1}},
-     false},
+     false,
+     3,
+     {5, 5}},
     // A note whose text is just the placeholder "fn" is a sub-segment
     // whose word is not the segment's.
     {"a footnote placeholder", "Hello{\\footnote \\pard fn}, world.",
      {{st_LV_Counts::es_Segments, 1}, {st_LV_Counts::es_Words, 2}, {st_LV_Counts::es_SubSegments, 1}},
-     false},
+     false,
+     0,
+     {2, 3}},
   };
   for (const st_Case& so : ao_Cases)
-  {
-    SCOPED_TRACE(so.qccz_Name);
-    sv_WriteFile(o_Path("a.rtf"), so_Document({so.o_Paragraph}));
-    SegmentCounter o_Job(m_po_Error.get(), m_po_Settings.get(), CT_LV_FileProcessing::es_ModeAnalyse, &m_o_Set);
-    o_Job.pco_GetFileList()->v_Insert(CT_WinFile::so_FromUtf8(o_Path("a.rtf")));
-    o_Job.v_ProcessFiles("Count", false);
-    EXPECT_EQ(sn_PendingError(), 0u);
-    ASSERT_FALSE(o_Job.ao_Segments.empty());
-    st_LV_Counts o_Expected;
-    for (const auto& [eo, n] : so.ao_Expected)
-      o_Expected.an_Counts[eo] = n;
-    if (!so.b_Characters)
-      o_Expected.an_Counts[st_LV_Counts::es_Characters] = o_Job.ao_Segments[0].an_Counts[st_LV_Counts::es_Characters];
-    EXPECT_EQ(o_Job.ao_Segments[0].an_Counts, o_Expected.an_Counts);
-  }
+    for (const int b_NotesAreUnits : {0, 1})
+    {
+      SCOPED_TRACE(std::string(so.qccz_Name) + (b_NotesAreUnits ? ", notes as units" : ", notes in the segment"));
+      m_po_Settings->i_MultiSegmentFootnotes = b_NotesAreUnits;
+      sv_WriteFile(o_Path("a.rtf"), so_Document({so.o_Paragraph}));
+      SegmentCounter o_Job(m_po_Error.get(), m_po_Settings.get(), CT_LV_FileProcessing::es_ModeAnalyse, &m_o_Set);
+      o_Job.pco_GetFileList()->v_Insert(CT_WinFile::so_FromUtf8(o_Path("a.rtf")));
+      o_Job.v_ProcessFiles("Count", false);
+      EXPECT_EQ(sn_PendingError(), 0u);
+      ASSERT_FALSE(o_Job.ao_Segments.empty());
+      st_LV_Counts o_Expected;
+      for (const auto& [eo, n] : so.ao_Expected)
+        o_Expected.an_Counts[eo] = n;
+      if (b_NotesAreUnits)
+        o_Expected.an_Counts[st_LV_Counts::es_Words] -= so.n_NoteWords;
+      if (!so.b_Characters)
+        o_Expected.an_Counts[st_LV_Counts::es_Characters] =
+          o_Job.ao_Segments[0].an_Counts[st_LV_Counts::es_Characters];
+      EXPECT_EQ(o_Job.ao_Segments[0].an_Counts, o_Expected.an_Counts);
+      // A note's words are counted once over the run: in the segment, or
+      // in the note's own units.
+      st_LV_Counts o_Run;
+      for (const st_LV_Counts& so_Segment : o_Job.ao_Segments)
+        o_Run.v_Add(so_Segment);
+      const uint32_t n_Words = so.an_RunWords[b_NotesAreUnits];
+      EXPECT_EQ(o_Run.an_Counts[st_LV_Counts::es_Words],
+                n_Words != 0 ? n_Words : o_Expected.an_Counts[st_LV_Counts::es_Words]);
+    }
 }
