@@ -19,19 +19,23 @@ void CT_CRLFFilter::vv_BeginDocument(int32_t i_CodePage, bool b_Unicode)
 
 void CT_CRLFFilter::vv_Text(std::u16string_view o_Text)
 {
-  if (m_i_Mode == es_PassThrough || o_Text.find_first_of(u"\r\n") == std::u16string_view::npos)
+  const bool b_Breaks = m_i_Mode == es_LineBreaks || m_n_PreserveDepth > 0;
+  // Outside a preserve-space element a tab or form feed of the source is a
+  // blank as the page renders it; passed on, it would be a tab stop.
+  const bool b_Blanks = m_i_Mode == es_Blanks && m_n_PreserveDepth == 0;
+  if (m_i_Mode == es_PassThrough ||
+      o_Text.find_first_of(b_Blanks ? u"\r\n\t\f" : u"\r\n") == std::u16string_view::npos)
   {
     m_pco_Next->vv_Text(o_Text);
     return;
   }
-  const bool b_Breaks = m_i_Mode == es_LineBreaks || m_n_PreserveDepth > 0;
   m_o_Text.clear();
   for (size_t n = 0; n < o_Text.size(); ++n)
   {
     const char16_t c = o_Text[n];
     if (c != u'\r' && c != u'\n')
     {
-      m_o_Text.push_back(c);
+      m_o_Text.push_back(b_Blanks && (c == u'\t' || c == u'\f') ? u' ' : c);
       continue;
     }
     if (c == u'\r' && n + 1 < o_Text.size() && o_Text[n + 1] == u'\n')

@@ -10,7 +10,9 @@
 //   0  everything passes unchanged;
 //   1  every line end in the text becomes a line break (vv_LineBreak);
 //   2  a line end in the text becomes one blank, except inside a
-//      preserve-space element, where it becomes a line break.
+//      preserve-space element, where it becomes a line break; a tab or
+//      form feed becomes one blank too (HTML renders its source's white
+//      space so), except inside a preserve-space element, where it stays.
 // A line end is CR LF, CR or LF. Only text is changed; tags (external
 // material included) pass as they are. The preserve-space elements are
 // those the settings class so (none without settings); the filter follows

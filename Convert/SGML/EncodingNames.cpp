@@ -121,7 +121,20 @@ std::u16string so_Convert_DeclareEncoding(std::u16string_view o_Material, uint32
     const size_t n_Close = o.find(o_Close, n + 1);
     if (n_Close == std::u16string_view::npos)
       break;
-    const size_t n_End = n_Close + o_Close.size();
+    size_t n_End = n_Close + o_Close.size();
+    // A script's or style sheet's content is no markup (a "<meta" in it is
+    // text): the walk goes on after its end tag, where the head's tags do.
+    for (const std::string_view o_Raw : {"script", "style"})
+    {
+      const size_t n_Name = o_Raw.size();
+      if (sn_FindNoCase(o.substr(n + 1, n_Name), o_Raw, 0) == 0 && n + 1 + n_Name < o.size() &&
+          std::u16string_view(u" \t\r\n/>").find(o[n + 1 + n_Name]) != std::u16string_view::npos)
+      {
+        const size_t n_EndTag = sn_FindNoCase(o, std::string("</").append(o_Raw), n_End);
+        const size_t n_EndClose = n_EndTag == std::u16string_view::npos ? n_EndTag : o.find(u'>', n_EndTag);
+        n_End = n_EndClose == std::u16string_view::npos ? o.size() : n_EndClose + 1;
+      }
+    }
     const bool b_Meta = sn_FindNoCase(o.substr(n, 5), "<meta", 0) == 0 && n + 5 < o.size() &&
                         std::u16string_view(u" \t\r\n/>").find(o[n + 5]) != std::u16string_view::npos;
     if (b_Meta || sn_FindNoCase(o.substr(n, 5), "<?xml", 0) == 0)

@@ -22,6 +22,8 @@ QLX_CONVERT_API std::string so_Convert_NameOfCodePage(uint32_t n_CodePage);
 // sections between them) with every tag of it that declares an encoding
 // (the charset of a meta tag, direct or in its content, or the encoding of
 // an XML declaration) that does not stand for n_CodePage given the name of
-// n_CodePage in its place; everything else unchanged. Tags after anything
-// else (the content of a script, text) are left as they are.
+// n_CodePage in its place; everything else unchanged. The content of a
+// script or style element is passed over (a declaration after it is
+// rewritten, one inside it is text); tags after anything else (text) are
+// left as they are.
 QLX_CONVERT_API std::u16string so_Convert_DeclareEncoding(std::u16string_view o_Material, uint32_t n_CodePage);

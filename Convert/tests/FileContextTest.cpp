@@ -78,4 +78,16 @@ TEST(ConvertFileContext, UnitsHoldTextAndInlineTagsOnly)
   EXPECT_EQ(o_Units.find("so-language"), std::string::npos);
   EXPECT_NE(o_Units.find("|"), std::string::npos);
 }
+
+TEST(ConvertFileContext, SourceTabsAreBlanksOutsidePreformattedText)
+{
+  // A tab in the page's indentation is white space as the page renders it,
+  // not a tab stop that ends the unit in the middle of its sentence.
+  for (const std::string& o_Units : {so_WalkPage<CT_SGMLReader>(QUELIX_CONVERT_TEST_DATA "/indented-tabs.html"),
+                                     so_WalkPage<CT_HTMLReader>(QUELIX_CONVERT_TEST_DATA "/indented-tabs.html")})
+  {
+    EXPECT_NE(o_Units.find("|The printer   prints the pages of the report.|"), std::string::npos) << o_Units;
+    EXPECT_EQ(o_Units.find("The printer|"), std::string::npos) << o_Units;
+  }
+}
 }  // namespace

@@ -237,6 +237,12 @@ TEST(SGMLEmitter, DeclaresTheEncodingItWrites)
      "\n\t<meta charset=windows-1251/>\n\t<!-- <meta charset=x> --><![CDATA[<meta charset=y>]]><metadata charset=y>"
      "<meta\tcharset=windows-1251><title>x<meta charset=z>"},
     {u"<script>w('<meta charset=x>')</script>", 1251, "<script>w('<meta charset=x>')</script>"},
+    // A declaration after a script or a style sheet is the head's still.
+    {u"<script src=a.js></script>\n<meta charset=windows-1252>", -1,
+     "<script src=a.js></script>\n<meta charset=utf-8>"},
+    {u"<SCRIPT>if (a<b) w('<meta charset=x>')</SCRIPT><style>p{}</style><meta charset=windows-1252>", -1,
+     "<SCRIPT>if (a<b) w('<meta charset=x>')</SCRIPT><style>p{}</style><meta charset=utf-8>"},
+    {u"<scripts><meta charset=windows-1252>", -1, "<scripts><meta charset=utf-8>"},
   };
   CT_Convert_ReaderSettings o_Settings;
   for (const auto& ro : aso_Cases)

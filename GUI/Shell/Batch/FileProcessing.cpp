@@ -255,6 +255,19 @@ void CT_LV_FileProcessing::v_ProcessFiles(const char* qccz_Title, bool b_StopOnS
       QLX_ADD_LOCATION();
       return;
     }
+    // A folder under the log's name (or its CSV's) would only be "access
+    // denied" to the open; the user is told what stands there.
+    for (const CT_WinFile* pcco_Log : {&m_o_TextLog, &m_o_CSVLog})
+    {
+      std::error_code o_Code;
+      if (std::filesystem::is_directory(so_Utf8(*pcco_Log), o_Code))
+      {
+        pco->v_SetError(5, u"Access is denied: %s is a folder; the log must be a file",
+                        pcco_Log->o_GetPath().qcuz_GetString());
+        QLX_ADD_LOCATION();
+        return;
+      }
+    }
     m_o_TextLog.vv_Open(2, CT_File::et_Append, CT_File::et_ShareRead);
     if (!pco->b_IsPending())
       m_o_CSVLog.vv_Open(2, CT_File::et_CreateAlways, CT_File::et_ShareRead);
@@ -301,15 +314,14 @@ void CT_LV_FileProcessing::v_ProcessFiles(const char* qccz_Title, bool b_StopOnS
   }
 
   // A run killed earlier may have left its temporary files beside the
-  // documents; the documents themselves are whole (see the header).
-  if (m_n_Mode != es_ModeAnalyse)
-  {
-    std::set<std::string> ao_Folders;
-    for (unsigned n = 1; n <= m_o_FileList.n_GetCount(); ++n)
-      sv_RemoveLeftovers(
-        std::filesystem::path(CT_WinFile::so_ToUtf8(m_o_FileList.pcco_Get(n)->o_GetText())).parent_path().string(),
-        &ao_Folders);
-  }
+  // documents; the documents themselves are whole (see the header). Runs
+  // that only read documents convert them into working files there too, so
+  // every run sweeps.
+  std::set<std::string> ao_Folders;
+  for (unsigned n = 1; n <= m_o_FileList.n_GetCount(); ++n)
+    sv_RemoveLeftovers(
+      std::filesystem::path(CT_WinFile::so_ToUtf8(m_o_FileList.pcco_Get(n)->o_GetText())).parent_path().string(),
+      &ao_Folders);
 
   m_b_Abort = false;
   m_po_RunError.reset();

@@ -45,7 +45,7 @@
 // "KeepBackup" a document replaced under its own name (RTF, a word-processor
 // document, a page read directly in mode 2) is first copied to "<name>.BAK",
 // or "<name>.<ext>.BAK" when another document of the same run has already
-// made "<name>.BAK". A run in mode 1 or 2 first removes the "$QLX<hex>.RTF"
+// made "<name>.BAK". Every run first removes the "$QLX<hex>.RTF"
 // and "$QLX<hex>.$" files (and the "$QLX<hex>.<ext>" of a conversion) that a
 // killed run left in the documents' folders (not those another process has
 // open).

@@ -22,6 +22,7 @@
 #include "TranslationMemory/TranslationMemory.h"
 
 #include <ctime>
+#include <filesystem>
 
 namespace
 {
@@ -138,9 +139,19 @@ CT_Convert_SGMLSettings* CT_LV_MarkupConversion::pco_GetSettings(bool b_HTML)
                                                                CT_Convert_SGMLSettingsFunctions::es_DTDFromFile,
                                                                nullptr, 1, 1, 0))
   {
-    // Left unmade: the next document tries the file again.
+    // Left unmade: the next document tries the file again. A file that is
+    // not there is named missing: the user's mend differs (install or point
+    // to it, not repair it). A bare name is looked up beside the program.
+    std::string o_Name = CT_WinFile::so_ToUtf8(ro_File.o_GetText());
+    if (!o_Name.empty() && o_Name.find_first_of("/\\") == std::string::npos)
+      o_Name = CT_WinFile::so_ToUtf8(CT_LV_Settings::so_GetProgramFolder()) + o_Name;
+    std::error_code o_Code;
+    const bool b_Missing = !std::filesystem::exists(CT_WinFile::so_Resolve(o_Name), o_Code);
     pco_Errors()->v_ClearError();
-    pco_Errors()->v_SetError(50102, u"Invalid DTD settings file %s", ro_File.qcuz_GetString());
+    if (b_Missing)
+      pco_Errors()->v_SetError(50009, u"File not found: %s", ro_File.qcuz_GetString());
+    else
+      pco_Errors()->v_SetError(50102, u"Invalid DTD settings file %s", ro_File.qcuz_GetString());
     QLX_ADD_LOCATION();
     return nullptr;
   }

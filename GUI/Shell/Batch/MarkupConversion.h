@@ -34,8 +34,9 @@
 //
 // pco_GetSettings(b_HTML): the settings, read on first need from the
 // settings value "HTMLSettingsFile" or "SGMLSettingsFile"; a file that
-// cannot be read gives 50102 "Invalid DTD settings file %s" and null, and
-// the next document tries again.
+// is not there gives 50009 "File not found: %s", one that cannot be read
+// 50102 "Invalid DTD settings file %s", and null; the next document tries
+// again.
 //
 // Errors: sticky; every operation answers false (null) with it pending.
 // Ownership: the settings and the TM are borrowed. Threads: one.

@@ -168,6 +168,15 @@ TEST_F(MarkupRoad, ABadSettingsFileSkipsThePageAndIsTriedAgain)
   EXPECT_TRUE(std::filesystem::exists(o_Path("b.htm.bif")));
 }
 
+TEST_F(MarkupRoad, AMissingSettingsFileIsNamedMissingNotInvalid)
+{
+  const std::string o_Settings = o_Path("nowhere/HTML4.ini");
+  m_po_Settings->o_HTMLSettingsFile.v_Set(CT_WinFile::so_FromUtf8(o_Settings).c_str());
+  sv_WriteFile(o_Path("a.htm"), m_o_Page);
+  const std::string o_Csv = o_Run(CT_LV_FileProcessing::es_ModeTranslate, {"a.htm"});
+  EXPECT_NE(o_Csv.find(o_Path("a.htm") + ";File skipped;File not found: " + o_Settings), std::string::npos) << o_Csv;
+}
+
 TEST_F(MarkupRoad, APageReadDirectlyKeepsItsNameAndGetsItsBackup)
 {
   sv_WriteFile(o_Path("a.htm"), m_o_Page);
