@@ -8,14 +8,19 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace
 {
+// The system error (code errno) with a text that names the path, so the
+// message the user sees says which document could not be read.
 bool sb_SystemError(const std::string& o_Path)
 {
+  const int i_Errno = errno;
   CT_ErrorManager* pco = CT_ErrorManager::spco_ErrorManager;
-  pco->v_SetSystemError();
-  pco->v_AddLocation(o_Path.c_str(), 0);
+  char acz_Text[256];
+  const char* qccz_Text = strerror_r(i_Errno, acz_Text, sizeof acz_Text);
+  pco->v_SetError(static_cast<uint32_t>(i_Errno), u"%S: %S", o_Path.c_str(), qccz_Text);
   QLX_ADD_LOCATION();
   return false;
 }

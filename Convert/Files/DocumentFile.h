@@ -6,7 +6,7 @@
 // with sn_Convert_FileRefused ("... is not a regular file") without being
 // opened: opening a FIFO for reading waits for a writer, and a device may
 // never end. A path that cannot be looked at: the system error, with the
-// path.
+// path in its text.
 //
 // sb_Convert_ReadDocumentFile(path, max bytes, bytes out): the same check,
 // then reads the file whole. It opens without waiting and checks the open

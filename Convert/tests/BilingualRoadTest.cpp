@@ -297,6 +297,6 @@ TEST(BilingualRoad, ReaderErrors)
   }
   CT_EventRecorder o_Recorder;
   EXPECT_FALSE(CT_TMXReader(&o_Recorder, "/nonexistent/x.bif").b_Read());
-  EXPECT_EQ(so_TakeError(), "No such file or directory");
+  EXPECT_EQ(so_TakeError(), "/nonexistent/x.bif: No such file or directory");
 }
 }  // namespace

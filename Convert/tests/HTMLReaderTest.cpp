@@ -83,7 +83,7 @@ TEST(HTMLReader, EncodingAndMissingFile)
   const CT_Convert_ReaderSettings o_Settings = so_Settings();
   CT_EventRecorder o_Recorder;
   EXPECT_FALSE(CT_HTMLReader(&o_Recorder, "/nonexistent/page.htm", &o_Settings).b_Read());
-  EXPECT_EQ(so_TakeError(), "No such file or directory");
+  EXPECT_EQ(so_TakeError(), "/nonexistent/page.htm: No such file or directory");
   EXPECT_EQ(o_Recorder.o_Get(), "");
 }
 

@@ -122,7 +122,7 @@ TEST(SGMLReader, MissingFileFails)
   CT_EventRecorder o_Recorder;
   CT_SGMLReader o_Reader(&o_Recorder, "/nonexistent/page.htm", &o_Settings);
   EXPECT_FALSE(o_Reader.b_Read());
-  EXPECT_EQ(so_TakeError(), "No such file or directory");
+  EXPECT_EQ(so_TakeError(), "/nonexistent/page.htm: No such file or directory");
   EXPECT_EQ(o_Recorder.o_Get(), "");
 }
 
