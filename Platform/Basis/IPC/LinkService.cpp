@@ -14,6 +14,7 @@ struct CT_LinkService::st_Connection
   bool b_InCallback = false;
   bool b_Readable = true;  // what the reactor watches it for
   bool b_Writable = false;
+  uint64_t n_LastActive = 0;  // the service's tick of its accept or last message
 };
 
 CT_LinkService::CT_LinkService(pf_Message pf_OnMessage, pf_Closed pf_OnClosed)
@@ -49,6 +50,9 @@ void CT_LinkService::v_ServeReady()
     auto pco_Conn = std::make_shared<st_Connection>();
     pco_Conn->n_Id = m_n_Next++;
     pco_Conn->pco_Link.reset(pco_New);
+    pco_Conn->n_LastActive = ++m_n_Tick;
+    if (m_ao_Connections.size() >= sn_MaxConnections)
+      v_DropQuietest();
     // One that cannot be watched is dropped: its client sees it close.
     if (CT_LinkReactor::spco_Get()->vb_Watch(pco_New->i_GetFd(), [this] { v_ServeReady(); }))
       m_ao_Connections[pco_Conn->n_Id] = pco_Conn;
@@ -79,7 +83,10 @@ void CT_LinkService::v_Serve(const std::shared_ptr<st_Connection>& pco_Conn)
     pco_Conn->b_InCallback = true;
     st_Message so_Message;
     while (m_ao_Connections.count(pco_Conn->n_Id) != 0 && !pco_Link->b_Overrun() && pco_Link->b_Next(&so_Message))
+    {
+      pco_Conn->n_LastActive = ++m_n_Tick;
       m_pf_OnMessage(pco_Conn->n_Id, so_Message);
+    }
     pco_Conn->b_InCallback = false;
   }
   if (m_ao_Connections.count(pco_Conn->n_Id) == 0)
@@ -123,6 +130,17 @@ void CT_LinkService::v_KeepWithinBound()
       return;
     v_Close(pcco_Oldest->n_Id);
   }
+}
+
+void CT_LinkService::v_DropQuietest()
+{
+  const st_Connection* pcco_Quietest = nullptr;
+  for (const auto& [n_Id, pco_Conn] : m_ao_Connections)
+    if (!pco_Conn->b_InCallback &&
+        (pcco_Quietest == nullptr || pco_Conn->n_LastActive < pcco_Quietest->n_LastActive))
+      pcco_Quietest = pco_Conn.get();
+  if (pcco_Quietest != nullptr)
+    v_Close(pcco_Quietest->n_Id);
 }
 
 bool CT_LinkService::b_Send(uint32_t n_Connection, const st_Message& so_Message)

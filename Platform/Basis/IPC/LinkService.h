@@ -24,6 +24,10 @@
 // next, until they are within it. A connection holding the largest frame
 // allowed is within it alone.
 //
+// A service keeps at most sn_MaxConnections connections: one accepted
+// beyond them takes the place of the connection that has been quiet
+// longest (no message handed on since), whose client sees it close.
+//
 // Connections are numbered from 1. One thread (the reactor's).
 #pragma once
 
@@ -48,6 +52,8 @@ public:
 
   // What all connections of a service hold at most between them.
   static constexpr size_t sn_MaxHeld = 256u * 1024 * 1024;
+  // How many connections a service keeps at once.
+  static constexpr size_t sn_MaxConnections = 256;
 
   CT_LinkService(pf_Message pf_OnMessage, pf_Closed pf_OnClosed);
   ~CT_LinkService();
@@ -74,11 +80,14 @@ private:
   // Drops the connections that have held bytes longest while all hold more
   // than sn_MaxHeld.
   void v_KeepWithinBound();
+  // Drops the connection quiet longest (none whose callback runs).
+  void v_DropQuietest();
 
   pf_Message m_pf_OnMessage;
   pf_Closed m_pf_OnClosed;
   std::unique_ptr<CT_LinkListener> m_pco_Listener;
   std::map<uint32_t, std::shared_ptr<st_Connection>> m_ao_Connections;
   uint32_t m_n_Next = 1;
+  uint64_t m_n_Tick = 0;  // counts accepts and messages handed on
 };
 }  // namespace qlx_link

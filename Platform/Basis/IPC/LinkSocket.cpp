@@ -331,8 +331,18 @@ CT_LinkConnection::et_Wait CT_LinkConnection::e_WaitFor(uint32_t n_Sequence, uns
 
 // ---- Listener
 
+namespace
+{
+int i_OpenReserve()
+{
+  return open("/dev/null", O_RDONLY | O_CLOEXEC);
+}
+}  // namespace
+
 CT_LinkListener::~CT_LinkListener()
 {
+  if (m_i_Reserve >= 0)
+    close(m_i_Reserve);
   if (m_i_Fd < 0)
     return;
   close(m_i_Fd);
@@ -380,6 +390,7 @@ bool CT_LinkListener::b_Open(const char* qccz_Kind, const char* qccz_Name)
   }
   fcntl(i_Fd, F_SETFL, fcntl(i_Fd, F_GETFL) | O_NONBLOCK);
   m_i_Fd = i_Fd;
+  m_i_Reserve = i_OpenReserve();
   m_o_Path = o_Path;
   m_n_Inode = so_Stat.st_ino;
   return true;
@@ -387,7 +398,23 @@ bool CT_LinkListener::b_Open(const char* qccz_Kind, const char* qccz_Name)
 
 CT_LinkConnection* CT_LinkListener::pco_Accept()
 {
-  const int i_Fd = accept4(m_i_Fd, nullptr, nullptr, SOCK_CLOEXEC);
-  return i_Fd >= 0 ? new CT_LinkConnection(i_Fd) : nullptr;
+  for (;;)
+  {
+    const int i_Fd = accept4(m_i_Fd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (i_Fd >= 0)
+      return new CT_LinkConnection(i_Fd);
+    if (errno == EINTR)
+      continue;
+    if ((errno != EMFILE && errno != ENFILE) || m_i_Reserve < 0)
+      return nullptr;
+    // Out of descriptors: refuse the waiting connection through the reserve.
+    close(m_i_Reserve);
+    const int i_Refused = accept4(m_i_Fd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (i_Refused >= 0)
+      close(i_Refused);
+    m_i_Reserve = i_OpenReserve();
+    if (i_Refused < 0)
+      return nullptr;
+  }
 }
 }  // namespace qlx_link

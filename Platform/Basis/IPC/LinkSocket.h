@@ -133,6 +133,12 @@ private:
 
 // A listening endpoint. The socket file is removed when the listener ends
 // (unless another listener has taken the name since).
+//
+// The listener keeps one descriptor in reserve: when the process has no
+// descriptor left for a waiting connection, it gives the reserve up to
+// accept that connection and close it at once, so the client sees the
+// refusal and the listener is not left ready (which would keep the
+// reactor calling back without end).
 class QLX_BASIS_API CT_LinkListener
 {
 public:
@@ -146,11 +152,13 @@ public:
   // taken over.
   bool b_Open(const char* qccz_Kind, const char* qccz_Name);
   int i_GetFd() const { return m_i_Fd; }
-  // A connection waiting to be accepted, or null when none is.
+  // A connection waiting to be accepted, or null when none is (waiting
+  // connections the process has no descriptor for are closed meanwhile).
   CT_LinkConnection* pco_Accept();
 
 private:
   int m_i_Fd = -1;
+  int m_i_Reserve = -1;
   std::string m_o_Path;
   unsigned long m_n_Inode = 0;
 };

@@ -13,9 +13,12 @@
 #include "LinkTestSupport.h"
 #include "ScriptServer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -23,6 +26,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 
 using link_test::CT_LinkFolderFixture;
@@ -277,4 +281,77 @@ TEST_F(LinkBounds, AClientWhoseAnswersPileUpIsDropped)
   CT_Buffer o_Reply;
   ASSERT_TRUE(o_Client.b_DDERequest(h, "big", 10000, &o_Reply)) << "a big answer to a client that reads it";
   EXPECT_EQ(o_Reply.n_GetSize(), (4u << 20) + 1) << "with the terminator";
+}
+
+// More clients than a service keeps: the one that arrives last takes the
+// place of the one quiet longest, and is served.
+TEST_F(LinkBounds, TheQuietestConnectionMakesRoom)
+{
+  CT_ScriptServer o_Server("Quelix");
+  ASSERT_TRUE(o_Server.b_IsRegistered());
+  std::vector<int> ai_Fds;
+  for (size_t n = 0; n + 1 < CT_LinkService::sn_MaxConnections; ++n)
+  {
+    const int i_Fd = i_Connect("Quelix");
+    ASSERT_GE(i_Fd, 0) << "client " << n;
+    ai_Fds.push_back(i_Fd);
+  }
+  // The first client speaks: the second is now the quietest.
+  bool b_Spoke = false;
+  o_Server.pf_OnRequest = [&](uint32_t, const std::string&) { return b_Spoke = true; };
+  const std::string o_Ask = o_Requests(1);
+  ASSERT_EQ(send(ai_Fds[0], o_Ask.data(), o_Ask.size(), MSG_NOSIGNAL), static_cast<ssize_t>(o_Ask.size()));
+  ASSERT_TRUE(b_Serve([&] { return b_Spoke; }, 10000));
+  // One more fills the service; the next takes the quietest one's place.
+  ai_Fds.push_back(i_Connect("Quelix"));
+  for (size_t n = 0; n < ai_Fds.size(); ++n)
+    EXPECT_FALSE(b_ClosedByServer(ai_Fds[n])) << "client " << n << " while there is room";
+
+  CT_DDEClient o_Client;
+  CT_DDEConversation* h = o_Client.h_DDEInitiate("Quelix", "t");
+  ASSERT_NE(h, nullptr);
+  CT_Buffer o_Reply;
+  EXPECT_TRUE(o_Client.b_DDERequest(h, "Clear", 10000, &o_Reply)) << "the client that arrived last";
+  for (size_t n = 0; n < ai_Fds.size(); ++n)
+    EXPECT_EQ(b_ClosedByServer(ai_Fds[n]), n == 1) << "client " << n << " (the second is the quietest)";
+  o_Client.v_DDETerminate(h);
+  for (int i_Fd : ai_Fds)
+    close(i_Fd);
+}
+
+// A client arrives when the process has no descriptor left: its connection
+// is refused at once (the client sees it close) instead of waiting in the
+// listener's queue, which would keep the listener ready and the server
+// busy for nothing; once descriptors are free again, clients are served.
+TEST_F(LinkBounds, AClientBeyondTheDescriptorsIsRefused)
+{
+  CT_ScriptServer o_Server("Quelix");
+  ASSERT_TRUE(o_Server.b_IsRegistered());
+  int i_Highest = 0;
+  for (const auto& ro_Entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    i_Highest = std::max(i_Highest, std::atoi(ro_Entry.path().filename().c_str()));
+  // The client's socket first, then no descriptor is left for the server.
+  CT_LinkConnection* pco_Client = CT_LinkConnection::spco_Connect("dde", "Quelix");
+  ASSERT_NE(pco_Client, nullptr);
+  rlimit so_Old{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &so_Old), 0);
+  rlimit so_Low = so_Old;
+  so_Low.rlim_cur = static_cast<rlim_t>(std::max(i_Highest, pco_Client->i_GetFd()) + 1);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &so_Low), 0);
+  std::vector<int> ai_Fillers;
+  for (int i_Fd; (i_Fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+    ai_Fillers.push_back(i_Fd);
+  const bool b_Refused = b_Serve([&] { return b_ClosedByServer(pco_Client->i_GetFd()); }, 10000);
+  for (int i_Fd : ai_Fillers)
+    close(i_Fd);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &so_Old), 0);
+  delete pco_Client;
+  EXPECT_TRUE(b_Refused);
+
+  CT_DDEClient o_Client;
+  CT_DDEConversation* h = o_Client.h_DDEInitiate("Quelix", "t");
+  ASSERT_NE(h, nullptr);
+  CT_Buffer o_Reply;
+  EXPECT_TRUE(o_Client.b_DDERequest(h, "Clear", 10000, &o_Reply));
+  o_Client.v_DDETerminate(h);
 }
