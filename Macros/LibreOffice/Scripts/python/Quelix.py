@@ -13,8 +13,10 @@ MainSegment):
   3. send the item and read the reply;
   4. on a negative reply paste the paragraph Quelix gave back (the link
      clipboard, or the transfer file when the reply holds -1000) over the
-     selected paragraph, without that paragraph mark, and put the cursor
-     where the marker is, deleting the marker;
+     selected paragraph, without that paragraph mark, give every pasted
+     paragraph the selected paragraph's own properties again (its style,
+     list, borders, shading, everything set on it directly), and put the
+     cursor where the marker is, deleting the marker;
   5. on a refusal (no data), a small positive code, no Quelix or any other
      failure, remove the marker and leave the document as it was.
 Every request waits at most REQUEST_SECONDS. What went wrong is said in
@@ -51,6 +53,10 @@ MESSAGE_ITEM = "GetMessage"
 RTF_MIME = "text/rtf"
 NOT_RUNNING = "Quelix is not running"
 NOT_ANSWERING = "Quelix is not answering"
+# Properties of a paragraph that are its characters' (what the pasted text
+# carries itself), and the ones that name its list style.
+CHARACTER_PROPERTIES = ("Char", "Ruby", "Rsid", "TextUserDefinedAttributes")
+LIST_STYLE = ("NumberingStyleName", "NumberingRules")
 
 
 class RtfTransferable(unohelper.Base, XTransferable):
@@ -91,6 +97,45 @@ _USER_VIEW = {}
 # The status bar text a verb left, by the document's run-time id: the next
 # verb takes it away.
 _STATUS = {}
+
+
+def paragraph_property_names(paragraph):
+    """The writable properties of a paragraph that belong to the paragraph,
+    not to its characters."""
+    readonly = uno.getConstantByName("com.sun.star.beans.PropertyAttribute.READONLY")
+    return tuple(p.Name for p in paragraph.getPropertySetInfo().getProperties()
+                 if not p.Attributes & readonly and not p.Name.startswith(CHARACTER_PROPERTIES))
+
+
+def own_properties(paragraph, names):
+    """The paragraph's style and the properties set on it directly, by name."""
+    direct = uno.Enum("com.sun.star.beans.PropertyState", "DIRECT_VALUE")
+    states = paragraph.getPropertyStates(names)
+    own = {name: paragraph.getPropertyValue(name) for name, state in zip(names, states) if state == direct}
+    own["ParaStyleName"] = paragraph.getPropertyValue("ParaStyleName")
+    return own
+
+
+def give_properties(paragraph, names, own):
+    """Makes the paragraph's style and direct properties those of OWN: what
+    a paste set beyond them goes back to the style's value."""
+    direct = uno.Enum("com.sun.star.beans.PropertyState", "DIRECT_VALUE")
+    paragraph.setPropertyValue("ParaStyleName", own["ParaStyleName"])
+    states = paragraph.getPropertyStates(names)
+    for name, state in zip(names, states):
+        if state == direct and name not in own:
+            paragraph.setPropertyToDefault(name)
+    # The list style first: it brings its numbering rules, which the list
+    # membership (ListId, level) then refers to.
+    for name in sorted(own, key=lambda name: name not in LIST_STYLE):
+        if name == "ParaStyleName":
+            continue
+        try:
+            paragraph.setPropertyValue(name, own[name])
+        except Exception:
+            # A property the paste cannot have changed (a value Writer
+            # derives from others) refuses to be set; it is as it was.
+            pass
 
 
 def is_refusal(item):
@@ -185,11 +230,7 @@ class WriterLink:
         with "<0}" at its end or on the next paragraph; None when the
         position is in no such unit."""
         paragraphs = self.paragraphs(text)
-        here = None
-        for index, paragraph in enumerate(paragraphs):
-            if text.compareRegionStarts(paragraph, at) >= 0 and text.compareRegionEnds(paragraph, at) <= 0:
-                here = index
-                break
+        here = self.index_of(paragraphs, text, at)
         if here is None:
             return None
         for first in range(max(0, here - 5), here + 1):
@@ -209,6 +250,30 @@ class WriterLink:
                         return paragraphs[first], paragraphs[last]
                     break
         return None
+
+    def index_of(self, paragraphs, text, at):
+        """The index of the paragraph holding the position."""
+        for index, paragraph in enumerate(paragraphs):
+            if text.compareRegionStarts(paragraph, at) >= 0 and text.compareRegionEnds(paragraph, at) <= 0:
+                return index
+        return None
+
+    def paste_paragraphs(self, text, selected, rtf):
+        """Pastes RTF over the selected paragraphs and gives each paragraph
+        the paste made the first selected paragraph's own properties: Writer
+        gives a paragraph pasted without its mark the style "Standard", drops
+        its list, and would keep the properties (borders, shading) of the
+        last paragraph replaced."""
+        paragraphs = self.paragraphs(text)
+        first = self.index_of(paragraphs, text, selected.getStart())
+        last = self.index_of(paragraphs, text, selected.getEnd())
+        names = paragraph_property_names(paragraphs[first])
+        own = own_properties(paragraphs[first], names)
+        after = len(paragraphs) - last - 1
+        self.paste_at_cursor(rtf)
+        paragraphs = self.paragraphs(text)
+        for paragraph in paragraphs[first:len(paragraphs) - after]:
+            give_properties(paragraph, names, own)
 
     def paragraph_range(self, text, at):
         """The paragraph holding the position, or all paragraphs of the open
@@ -274,7 +339,8 @@ class WriterLink:
         shown = self.reveal_hidden(True)
         _USER_VIEW.setdefault(key, shown)
         try:
-            self.controller.select(self.paragraph_range(text, at))
+            selected = self.paragraph_range(text, at)
+            self.controller.select(selected)
             rtf = self.selection_rtf()
             if rtf is None:
                 return None
@@ -285,7 +351,7 @@ class WriterLink:
             answer = read_transfer_file() if transfer_part(reply) else q.clipboard_get(q.RTF)
             if not answer:
                 return None
-            self.paste_at_cursor(for_writer(answer))
+            self.paste_paragraphs(text, selected, for_writer(answer))
             pasted = True
             marker = self.find_marker(text)
             unit_open = marker is not None and self.open_unit_around(text, marker) is not None
