@@ -15,9 +15,10 @@ are walked. The
 document is saved as RTF and cleaned up with the batch tool. Afterwards
 every paragraph has the style, list and borders it had, every note is
 there with its German text, the field stands between single blanks, and
-the TM holds its pairs plus exactly the pairs the walk stored. The same
-with two copies of the guide walked in turn, unit by unit, and with the
-program restarted while a unit is open.
+the TM holds its pairs plus exactly the pairs the walk stored; opened in
+another copy, the sentence stored with its footnote brings the note into
+the target. The same with two copies of the guide walked in turn, unit by
+unit, and with the program restarted while a unit is open.
 
 Exit status 77 (skipped) without soffice, a Python with the UNO bridge or
 LibreOffice's Python script provider.
@@ -31,7 +32,7 @@ import tempfile
 import xml.etree.ElementTree as ET
 
 import office
-from office import check, prop
+from office import check, paragraphs, prop
 
 office.need_office()
 
@@ -75,16 +76,16 @@ STEPS = {
 }
 
 # The pairs the walk adds to the TM, as their texts read (inline codes left
-# out: a field's place is empty, a placed note is the sub-segment "{1>" "<1}"
-# that holds "fn" or "en" in the source); the exact hits store nothing new.
+# out: a field's place is empty, a note the empty sub-segment "{1>" "<1}");
+# the exact hits store nothing new.
 ADDED = {
-    ("Fifos do not have major{1>fn<1} and minor device numbers.",
+    ("Fifos do not have major{1><1} and minor device numbers.",
      "FIFOs haben keine Haupt{1><1}- und Nebengerätenummern."),
     ("Exit with a status code indicating an error.", "Mit einem Status beenden, der einen Fehler meldet."),
     ("Invalid collation characters", "Ungültige Suchzeichen"),
     ("The printer needs paper every morning.", "Der Drucker braucht jeden Morgen Papier."),
     ("This is page  of the guide.", "Dies ist Seite  des Handbuchs."),
-    ("Our office closes{1>en<1} at noon on Fridays.", "Unser Büro schließt freitags um zwölf Uhr.{1><1}"),
+    ("Our office closes{1><1} at noon on Fridays.", "Unser Büro schließt freitags um zwölf Uhr.{1><1}"),
     ("File size limit reached", "Begrenzung der Dateigröße erreicht"),
     ("Ask the office for details.", "Fragen Sie im Büro nach."),
 }
@@ -134,22 +135,6 @@ def make_guide(lo, path):
 
 
 # ---- reading a document
-
-def paragraphs(document):
-    """Every paragraph of the body, table cells included, in reading order."""
-    out = []
-    walk = document.getText().createEnumeration()
-    while walk.hasMoreElements():
-        part = walk.nextElement()
-        if part.supportsService("com.sun.star.text.TextTable"):
-            for name in part.getCellNames():
-                cells = part.getCellByName(name).getText().createEnumeration()
-                while cells.hasMoreElements():
-                    out.append(cells.nextElement())
-        else:
-            out.append(part)
-    return out
-
 
 def looks(document):
     """What a paragraph looks like apart from its text: style, list and
@@ -346,16 +331,14 @@ class Run:
         finally:
             clean.close(True)
 
-    def check_tm(self, name, twice=()):
-        """The TM holds the catalog's pairs and each pair the walk stored,
-        nothing else: no target under another unit's source. TWICE: pairs
-        that may stand twice."""
+    def check_tm(self, name):
+        """The TM holds the catalog's pairs and each pair the walk stored
+        once, nothing else: no target under another unit's source."""
         found = tm_pairs(self.args["tm_tool"], self.tm, self.work)
         catalog = catalog_pairs(self.args["pairs"])
         stored = [pair for pair in found if pair not in set(catalog)]
         check("%s: the TM holds its pairs and exactly the stored ones" % name,
-              len(found) - len(stored) == len(catalog) and set(stored) == ADDED and
-              all(stored.count(pair) <= (2 if pair in twice else 1) for pair in ADDED),
+              len(found) == len(catalog) + len(ADDED) and sorted(stored) == sorted(ADDED),
               "%d TUs; stored %s" % (len(found), sorted(stored)))
 
 
@@ -374,6 +357,20 @@ def drain(*walks, restart_at=None, run=None):
             if count == restart_at:
                 run.stop()
                 run.start()
+
+
+def check_stored_note(lo, run):
+    """The sentence stored with its placed footnote is an exact hit in
+    another copy, and its note comes into the target where it stood."""
+    again = Translator(lo, run.document("again"), "again")
+    noted = [p for p in paragraphs(again.document) if p.getString().startswith("Fifos")]
+    again.document.getCurrentController().getViewCursor().gotoRange(noted[0].getStart(), False)
+    reply = again.macro("open_unit")
+    text = [p.getString() for p in paragraphs(again.document)]
+    check("a stored sentence brings its note into the target", reply == -104 and
+          "{0>Fifos do not have major{1>fn<1} and minor device numbers." in text and
+          "FIFOs haben keine Haupt{1>1<1}- und Nebengerätenummern." in text, "%s %s" % (reply, text))
+    again.document.close(True)
 
 
 def main(quelix, tm_tool, batch, pairs, work):
@@ -401,41 +398,23 @@ def main(quelix, tm_tool, batch, pairs, work):
               [l[0] for l in expected_looks][:5] == ["Heading 1", "Text body", "Heading 2", "Text body", "List"]
               and expected_looks[4][1] and "Table Contents" in [l[0] for l in expected_looks], expected_looks)
 
-        # One guide, walked through.
-        run = Run(args, lo, "one")
-        runs.append(run)
-        run.start()
-        one = Translator(lo, run.document("guide"), "guide")
-        drain(one.steps())
-        run.stop()
-        run.deliver(one, expected_looks)
-        run.check_tm("guide")
-
-        # Two copies, unit by unit in turn.
-        run = Run(args, lo, "two")
-        runs.append(run)
-        run.start()
-        first = Translator(lo, run.document("first"), "first")
-        second = Translator(lo, run.document("second"), "second")
-        drain(first.steps(), second.steps())
-        run.stop()
-        run.deliver(first, expected_looks)
-        run.deliver(second, expected_looks)
-        # A stored pair holding a placed note is no exact hit for its own
-        # source afterwards (the sub-segment scoring), so the second copy,
-        # looked up before the first stored it, adds that pair once more.
-        run.check_tm("two copies", twice=[pair for pair in ADDED if "{1>" in pair[0]])
-
-        # The program restarted while a unit is open: the fourth paragraph's
-        # first (eight steps in), a fuzzy hit whose note is still to place.
-        run = Run(args, lo, "restart")
-        runs.append(run)
-        run.start()
-        restarted = Translator(lo, run.document("restarted"), "restarted")
-        drain(restarted.steps(), restart_at=8, run=run)
-        run.stop()
-        run.deliver(restarted, expected_looks)
-        run.check_tm("restart")
+        # One guide walked through; two copies walked unit by unit in turn;
+        # the program restarted while a unit is open (eight steps in: the
+        # fourth paragraph's first unit, a fuzzy hit whose note is still to
+        # place).
+        for name, copies, restart_at in (("guide", ["guide"], None), ("two copies", ["first", "second"], None),
+                                         ("restart", ["restarted"], 8)):
+            run = Run(args, lo, name.replace(" ", "-"))
+            runs.append(run)
+            run.start()
+            translators = [Translator(lo, run.document(copy), copy) for copy in copies]
+            drain(*[translator.steps() for translator in translators], restart_at=restart_at, run=run)
+            if name == "guide":
+                check_stored_note(lo, run)
+            run.stop()
+            for translator in translators:
+                run.deliver(translator, expected_looks)
+            run.check_tm(name)
     finally:
         for run in runs:
             if run.program is not None:

@@ -15,7 +15,8 @@ SetCloseOpenGet; a sentence the TM lacks gets a target typed by the test.
 Afterwards every sentence is a unit, exact hits carry the TM's targets, the
 footnote and the hyperlink are intact, the unit holding the footnote closes
 after a target was typed into it, the note placed at the target's end, and,
-opened again, shows its whole source and its note, looking the units up again finds each target agreeing with
+opened again, shows its whole source and is an exact hit of its own (quelix
+offscreen is never the active application), looking the units up again finds each target agreeing with
 the TM, the TM holds the typed translation, and with
 quelix ended a verb leaves the document as it was and reports the missing
 program.
@@ -31,7 +32,7 @@ import sys
 import tempfile
 
 import office
-from office import check
+from office import check, paragraphs
 
 office.need_office()
 
@@ -40,30 +41,13 @@ import Quelix  # noqa: E402
 TYPED = "Bananen wachsen an hohen Stauden."
 
 
-def starts(document):
-    """The start of every paragraph of the body, list and table cell
-    included, in reading order."""
-    out = []
-    walk = document.getText().createEnumeration()
-    while walk.hasMoreElements():
-        part = walk.nextElement()
-        if part.supportsService("com.sun.star.text.TextTable"):
-            for name in part.getCellNames():
-                cells = part.getCellByName(name).getText().createEnumeration()
-                while cells.hasMoreElements():
-                    out.append(cells.nextElement())
-        else:
-            out.append(part)
-    return out
-
-
 def strings(document):
-    return [p.getString() for p in starts(document)]
+    return [p.getString() for p in paragraphs(document)]
 
 
 def hyperlinks(document):
     found = []
-    for paragraph in starts(document):
+    for paragraph in paragraphs(document):
         portions = paragraph.createEnumeration()
         while portions.hasMoreElements():
             portion = portions.nextElement()
@@ -77,7 +61,7 @@ def hidden_runs(document, start):
     """The hidden text portions of the paragraph that starts with START,
     the unit's markers left out."""
     found = []
-    for paragraph in starts(document):
+    for paragraph in paragraphs(document):
         if not paragraph.getString().startswith(start):
             continue
         portions = paragraph.createEnumeration()
@@ -180,8 +164,8 @@ def main(quelix, tm_tool, fixture, work):
             shutil.copy(os.path.join(here, "three-paragraphs.fodt"), os.path.join(work, name))
         first_doc = lo.load(os.path.join(work, "first.fodt"))
         second_doc = lo.load(os.path.join(work, "second.fodt"))
-        go_to(first_doc, starts(first_doc)[0].getStart())
-        go_to(second_doc, starts(second_doc)[2].getStart())
+        go_to(first_doc, paragraphs(first_doc)[0].getStart())
+        go_to(second_doc, paragraphs(second_doc)[2].getStart())
         replies = []
         for document, macro in ((first_doc, "open_unit"), (second_doc, "open_unit"),
                                 (first_doc, "close_without_saving"), (second_doc, "close_without_saving")):
@@ -197,8 +181,8 @@ def main(quelix, tm_tool, fixture, work):
         # A unit closed with Close (saving) after a unit of the other
         # document was opened stores its own pair, not its target under the
         # other unit's source.
-        go_to(first_doc, starts(first_doc)[0].getStart())
-        go_to(second_doc, starts(second_doc)[2].getStart())
+        go_to(first_doc, paragraphs(first_doc)[0].getStart())
+        go_to(second_doc, paragraphs(second_doc)[2].getStart())
         replies = []
         for document, macro in ((first_doc, "open_unit"), (second_doc, "open_unit"),
                                 (first_doc, "close_unit"), (second_doc, "close_without_saving")):
@@ -217,7 +201,7 @@ def main(quelix, tm_tool, fixture, work):
         log = []
         for original in strings(document):
             if original:
-                found = [p for p in starts(document) if p.getString() == original]
+                found = [p for p in paragraphs(document) if p.getString() == original]
                 check("the paragraph is still untouched: " + original, len(found) == 1,
                       "%s %s" % (log, strings(document)))
                 walk_paragraph(lo, document, found[0], log)
@@ -246,7 +230,7 @@ def main(quelix, tm_tool, fixture, work):
         # its target again; a target typed at its very end is stored by the
         # menu's Close.
         view = document.getCurrentController().getViewCursor()
-        noted = [p for p in starts(document) if p.getString().startswith("{0>Open the file")]
+        noted = [p for p in paragraphs(document) if p.getString().startswith("{0>Open the file")]
         go_to(document, noted[0].getStart())
         lo.dispatch(document, lo.shortcut("O", ("MOD1", "MOD2")))
         opened = strings(document)
@@ -264,16 +248,17 @@ def main(quelix, tm_tool, fixture, work):
               any(p.endswith(TYPED + "{1>1<1} Sofort.<0}") for p in strings(document)), strings(document))
         check("the footnote is still kept", document.getFootnotes().getCount() == 1)
 
-        # Opened once more from its closed, hidden form, the note's unit is
-        # a unit holding a footnote (-100), the note still in its target.
-        # (Its stored pair, the note placed, is not yet found exact again:
-        # the TM's scoring of a placed note's sub-segment.) Closed again as
-        # it was.
-        noted = [p for p in starts(document) if p.getString().startswith("{0>Open the file")]
+        # Opened once more from its closed, hidden form, the note's unit finds
+        # its own TU exactly (not "New Translation Unit!"), the note in its
+        # target: an exact hit while Writer, not quelix, is the active
+        # application (-4) in a unit holding a footnote (-100). Closed again
+        # as it was.
+        noted = [p for p in paragraphs(document) if p.getString().startswith("{0>Open the file")]
         go_to(document, noted[0].getStart())
         reply = lo.macro("open_unit")
-        check("the closed note's unit opens with its footnote", reply is not None and -200 < reply <= -100 and
-              any(p.endswith("{1>1<1} Sofort.") for p in strings(document)), "%s %s" % (reply, strings(document)))
+        check("the closed note's unit is an exact hit with its footnote",
+              reply == -104 and any(p.endswith("{1>1<1} Sofort.") for p in strings(document)),
+              "%s %s" % (reply, strings(document)))
         check("and closes as it was", lo.macro("close_without_saving") == -1)
 
         # Looking the closed units up again (Open 0) finds each target
@@ -281,7 +266,7 @@ def main(quelix, tm_tool, fixture, work):
         # the exact hit put in (-4: the offscreen program is never the active
         # application), and the paragraph ends as it was.
         before = strings(document)[0]
-        go_to(document, starts(document)[0].getStart())
+        go_to(document, paragraphs(document)[0].getStart())
         again = [lo.macro("look_up")]
         for _ in range(3):
             again.append(lo.macro("set_close_open_get"))
@@ -304,7 +289,7 @@ def main(quelix, tm_tool, fixture, work):
               tm_target(tm_tool, tm, "The disk is almost full."))
         before = strings(document)
         modified = document.isModified()
-        go_to(document, starts(document)[1].getStart())
+        go_to(document, paragraphs(document)[1].getStart())
         view.goRight(5, False)
         check("no quelix: nothing is answered", lo.macro("open_unit") is None)
         check("no quelix: the document is as it was", strings(document) == before and

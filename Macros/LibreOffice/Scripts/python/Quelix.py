@@ -33,8 +33,8 @@ first.
 ScrollMatch, GetTerm, GetPlaceable and Clear send the item alone; GetTerm
 pastes the term Quelix put on the clipboard at the cursor, GetPlaceable
 the placeable's RTF, after looking up the open unit at the cursor
-(MainSegment) when Quelix last looked up another one. Concordance puts the selection's RTF on the clipboard
-first.
+(MainSegment) when Quelix last looked up another one. Concordance puts the
+selection's RTF on the clipboard first.
 
 The functions at the end are the macros of the extension's menu and
 shortcuts, on the document Writer shows; each returns the reply (None when
@@ -299,6 +299,8 @@ class WriterLink:
         paragraphs = self.paragraphs(text)
         first = self.index_of(paragraphs, text, selected.getStart())
         last = self.index_of(paragraphs, text, selected.getEnd())
+        if first is None or last is None:
+            return self.paste_at_cursor(rtf)
         names = paragraph_property_names(paragraphs[first])
         own = own_properties(paragraphs[first], names)
         after = len(paragraphs) - last - 1
@@ -428,16 +430,20 @@ class WriterLink:
         return self.paragraph_verb("SubSegment#%d" % number)
 
     def closing_verb(self, item):
-        """A verb that stores and closes the unit at the cursor: a note still
-        in the unit's source is placed at the end of its target first, as
-        the clean-up keeps the target only and the note's text, hidden with
-        the closed source, could not be reached any more."""
+        """A verb that stores the unit at the cursor (Set, Close 1,
+        SetCloseOpenGet): a note still in the unit's source is placed at the
+        end of its target first, as the clean-up keeps the target only and
+        the note's text, hidden with the closed source, could not be reached
+        any more."""
         view = self.controller.getViewCursor()
         text = view.getText()
         unit = self.open_unit_around(text, view.getStart())
         if unit is not None:
             for number in self.unplaced_notes(text, unit):
-                last = self.open_unit_around(text, view.getStart())[1]
+                unit = self.open_unit_around(text, view.getStart())
+                if unit is None:
+                    break
+                last = unit[1]
                 end = text.createTextCursorByRange(last.getStart())
                 end.goRight(max(0, last.getString().find("<0}")), False)
                 view.gotoRange(end, False)
@@ -605,6 +611,6 @@ def clear(*args):
 
 g_exportedScripts = (
     open_unit, look_up, get_match, copy_source, set_unit, close_unit, close_without_saving, restore_source,
-    set_close_open_get, search, grow_segment, shrink_segment, main_segment, sub_segment, next_match, previous_match,
-    get_term, next_term, previous_term, next_placeable, previous_placeable, concordance, clear,
+    set_close_open_get, search, grow_segment, shrink_segment, main_segment, sub_segment, next_match,
+    previous_match, get_term, next_term, previous_term, next_placeable, previous_placeable, concordance, clear,
 )
