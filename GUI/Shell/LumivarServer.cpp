@@ -101,6 +101,8 @@ int CT_LumivarServer::i_OpenUnit(const CT_Buffer* pcco_Buffer)
     m_pco_Target = m_po_Context->pco_GetTarget();
     m_pco_UnitText = m_po_Context->pco_GetText();
     m_b_Notes = m_i_Client > es_Word7;
+    if (m_b_Notes)
+      v_MarkNotePlaceholders();
   }
   else
   {
@@ -109,6 +111,22 @@ int CT_LumivarServer::i_OpenUnit(const CT_Buffer* pcco_Buffer)
     m_pco_UnitText = nullptr;
   }
   return i_Read;
+}
+
+void CT_LumivarServer::v_MarkNotePlaceholders()
+{
+  for (unsigned c = 1; c <= m_pco_Source->n_GetSubSegments(); ++c)
+  {
+    const CT_RTF_CoarseSegment* pcco_Sub = m_pco_Source->pco_GetSubSegmentAt(c);
+    const unsigned n_First = pcco_Sub->n_InGetPosition(1);
+    const CT_RTF_Group* pcco_Moved = m_pco_Target->pco_GetSubSegmentTextItem(pcco_Sub->n_GetNumber());
+    if (pcco_Sub->n_InGetPosition(2) != n_First + 2 || !pcco_Moved || !pco_IsA<const CT_RTF_Note>(pcco_Moved))
+      continue;
+    auto* pco_String = pco_IsA<CT_RTF_StringItem>(m_pco_UnitText->pco_AtGetItem(n_First + 1));
+    if (pco_String && (pco_String->pco_GetString()->o_GetText() == u"fn" ||
+                       pco_String->pco_GetString()->o_GetText() == u"en"))
+      pco_String->v_SetNotePlaceholder(true);
+  }
 }
 
 int CT_LumivarServer::i_WriteBack(unsigned n_SourceShade, unsigned n_TargetShade)

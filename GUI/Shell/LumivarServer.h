@@ -223,6 +223,11 @@ public:
 private:
   // Shared steps.
   int i_OpenUnit(const CT_Buffer* pcco_Buffer);
+  // A note moved into the target leaves "fn" or "en" in its source
+  // sub-segment; the word processor gives that back as plain text. It is
+  // the note's placeholder again (stored and looked up as the note itself
+  // is) when the target's sub-segment of the same number holds a note.
+  void v_MarkNotePlaceholders();
   int i_WriteBack(unsigned n_SourceShade, unsigned n_TargetShade);
   int i_LookUpSegment(bool b_Put, bool b_Write);
   // The open unit's source in the stored notation, or the content of the

@@ -701,6 +701,39 @@ TEST_F(LumivarServer, AClosedWriterUnitWithAFootnoteFindsItselfWhenOpenedAgain)
   }
 }
 
+// A note placed into the target leaves "fn" (or "en") in the source, which
+// the word processor gives back as plain superscript text. Read again it is
+// the note's placeholder, so the pair stored is the same whichever way the
+// source holds the note, and the unit opened again finds its own TU
+// exactly (no 6069 "New Translation Unit!"), by the active application or
+// not, with the footnote's -100. (Without it the pair was new at every
+// store: two documents translated in turn stored it twice.)
+TEST_F(LumivarServer, APlacedNoteFindsItsOwnPair)
+{
+  const std::string o_Mark = "{\\v\\{1>}", o_End = "{\\v <1\\}}";
+  const std::string o_Note = "{\\chftn{\\footnote \\pard\\chftn A note.}}";
+  const std::string o_Placed =
+    o_Document("\\pard " +
+               o_Unit("The printer needs ink" + o_Mark + "{\\super fn}" + o_End + " now.", 0,
+                      "Der Drucker braucht Tinte" + o_Mark + o_Note + o_End + " " + so_Cursor + "jetzt.") +
+               "\\par");
+  ASSERT_TRUE(m_po_Server->b_SetClient(CT_LumivarServer::sn_FirstVersion, CT_LumivarServer::es_Word9, 9));
+  sv_Put(o_Placed);
+  ASSERT_EQ(m_po_Server->i_Set(), -1) << "message " << m_po_Error->n_GetLastCode();
+  for (const bool b_Active : {false, true})
+  {
+    SCOPED_TRACE(b_Active ? "active" : "another application active");
+    m_o_Server.b_Active = b_Active;
+    m_po_Server->pco_GetMatch()->v_Reset();
+    m_po_Error->v_ClearMessage();
+    sv_Put(o_Placed);
+    EXPECT_EQ(m_po_Server->i_Open(true, nullptr), b_Active ? -103 : -104) << "message " << m_po_Error->n_GetLastCode();
+    EXPECT_EQ(m_po_Error->n_GetLastCode(), 0u);
+    EXPECT_EQ(m_po_Server->pco_GetMatch()->pcco_GetHits()->n_GetScoreAt(1), 100u);
+    CT_ErrorManager::spco_ErrorManager->v_ClearError();
+  }
+}
+
 // Each unit stores its own pair, whichever unit was searched last: the
 // unit closed right after its own lookup, after another unit was opened
 // (in the same paragraph, or in another document), or after a restart of

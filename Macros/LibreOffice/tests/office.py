@@ -56,6 +56,22 @@ def check(what, condition, detail=""):
     print("ok:", what, flush=True)
 
 
+def paragraphs(document):
+    """Every paragraph of the body, table cells included, in reading order."""
+    out = []
+    walk = document.getText().createEnumeration()
+    while walk.hasMoreElements():
+        part = walk.nextElement()
+        if part.supportsService("com.sun.star.text.TextTable"):
+            for name in part.getCellNames():
+                cells = part.getCellByName(name).getText().createEnumeration()
+                while cells.hasMoreElements():
+                    out.append(cells.nextElement())
+        else:
+            out.append(part)
+    return out
+
+
 def pack_extension(out):
     subprocess.run([os.path.join(ROOT, "scripts", "install-macros.sh"), "--pack-only", out], check=True,
                    stdout=subprocess.DEVNULL)

@@ -14,9 +14,9 @@ a list item and a table cell among them) is opened and walked with
 SetCloseOpenGet; a sentence the TM lacks gets a target typed by the test.
 Afterwards every sentence is a unit, exact hits carry the TM's targets, the
 footnote and the hyperlink are intact, the unit holding the footnote closes
-after a target was typed into it and, opened again, shows its whole source
-and is an exact hit of its own (quelix offscreen is never the active
-application), looking the units up again finds each target agreeing with
+after a target was typed into it, the note placed at the target's end, and,
+opened again, shows its whole source and is an exact hit of its own (quelix
+offscreen is never the active application), looking the units up again finds each target agreeing with
 the TM, the TM holds the typed translation, and with
 quelix ended a verb leaves the document as it was and reports the missing
 program.
@@ -32,7 +32,7 @@ import sys
 import tempfile
 
 import office
-from office import check
+from office import check, paragraphs
 
 office.need_office()
 
@@ -41,30 +41,13 @@ import Quelix  # noqa: E402
 TYPED = "Bananen wachsen an hohen Stauden."
 
 
-def starts(document):
-    """The start of every paragraph of the body, list and table cell
-    included, in reading order."""
-    out = []
-    walk = document.getText().createEnumeration()
-    while walk.hasMoreElements():
-        part = walk.nextElement()
-        if part.supportsService("com.sun.star.text.TextTable"):
-            for name in part.getCellNames():
-                cells = part.getCellByName(name).getText().createEnumeration()
-                while cells.hasMoreElements():
-                    out.append(cells.nextElement())
-        else:
-            out.append(part)
-    return out
-
-
 def strings(document):
-    return [p.getString() for p in starts(document)]
+    return [p.getString() for p in paragraphs(document)]
 
 
 def hyperlinks(document):
     found = []
-    for paragraph in starts(document):
+    for paragraph in paragraphs(document):
         portions = paragraph.createEnumeration()
         while portions.hasMoreElements():
             portion = portions.nextElement()
@@ -78,7 +61,7 @@ def hidden_runs(document, start):
     """The hidden text portions of the paragraph that starts with START,
     the unit's markers left out."""
     found = []
-    for paragraph in starts(document):
+    for paragraph in paragraphs(document):
         if not paragraph.getString().startswith(start):
             continue
         portions = paragraph.createEnumeration()
@@ -181,8 +164,8 @@ def main(quelix, tm_tool, fixture, work):
             shutil.copy(os.path.join(here, "three-paragraphs.fodt"), os.path.join(work, name))
         first_doc = lo.load(os.path.join(work, "first.fodt"))
         second_doc = lo.load(os.path.join(work, "second.fodt"))
-        go_to(first_doc, starts(first_doc)[0].getStart())
-        go_to(second_doc, starts(second_doc)[2].getStart())
+        go_to(first_doc, paragraphs(first_doc)[0].getStart())
+        go_to(second_doc, paragraphs(second_doc)[2].getStart())
         replies = []
         for document, macro in ((first_doc, "open_unit"), (second_doc, "open_unit"),
                                 (first_doc, "close_without_saving"), (second_doc, "close_without_saving")):
@@ -198,8 +181,8 @@ def main(quelix, tm_tool, fixture, work):
         # A unit closed with Close (saving) after a unit of the other
         # document was opened stores its own pair, not its target under the
         # other unit's source.
-        go_to(first_doc, starts(first_doc)[0].getStart())
-        go_to(second_doc, starts(second_doc)[2].getStart())
+        go_to(first_doc, paragraphs(first_doc)[0].getStart())
+        go_to(second_doc, paragraphs(second_doc)[2].getStart())
         replies = []
         for document, macro in ((first_doc, "open_unit"), (second_doc, "open_unit"),
                                 (first_doc, "close_unit"), (second_doc, "close_without_saving")):
@@ -218,7 +201,7 @@ def main(quelix, tm_tool, fixture, work):
         log = []
         for original in strings(document):
             if original:
-                found = [p for p in starts(document) if p.getString() == original]
+                found = [p for p in paragraphs(document) if p.getString() == original]
                 check("the paragraph is still untouched: " + original, len(found) == 1,
                       "%s %s" % (log, strings(document)))
                 walk_paragraph(lo, document, found[0], log)
@@ -229,9 +212,11 @@ def main(quelix, tm_tool, fixture, work):
               "Im Drucker ist kein Papier." in text[0] and "Schließen Sie das Fenster." in text[0], text[0])
         check("the typed target is in the document", TYPED in text[0], text[0])
         # The unit that holds the footnote got the typed target and was
-        # closed by SetCloseOpenGet, the cursor at the target's very end.
-        check("the paragraph with the note is a closed unit",
-              text[1].startswith("{0>Open the file") and text[1].endswith("{>" + TYPED + "<0}"), text[1])
+        # closed by SetCloseOpenGet, which first put the note at the end of
+        # the target (the clean-up keeps the target only).
+        check("the paragraph with the note is a closed unit, the note in its target",
+              text[1].startswith("{0>Open the file") and "{1>fn<1}" in text[1] and
+              text[1].endswith("{>" + TYPED + "{1>1<1}<0}"), text[1])
         joined = "\n".join(text)
         check("the table cell is translated", "{0>Press any key to start.<}100{>Drücken Sie eine beliebige Taste" in joined,
               joined)
@@ -245,12 +230,12 @@ def main(quelix, tm_tool, fixture, work):
         # its target again; a target typed at its very end is stored by the
         # menu's Close.
         view = document.getCurrentController().getViewCursor()
-        noted = [p for p in starts(document) if p.getString().startswith("{0>Open the file")]
+        noted = [p for p in paragraphs(document) if p.getString().startswith("{0>Open the file")]
         go_to(document, noted[0].getStart())
         lo.dispatch(document, lo.shortcut("O", ("MOD1", "MOD2")))
         opened = strings(document)
         check("the shortcut opens the note's unit",
-              any(p.startswith("<}") for p in opened) and TYPED in opened, opened)
+              any(p.startswith("<}") for p in opened) and TYPED + "{1>1<1}" in opened, opened)
         check("the opened unit shows its whole source, no run of it hidden",
               hidden_runs(document, "{0>Open the file") == [], hidden_runs(document, "{0>Open the file"))
         end = view.getText().createTextCursorByRange(view.getStart())
@@ -260,16 +245,20 @@ def main(quelix, tm_tool, fixture, work):
         close_url = dict(lo.menu())["~Close"]
         lo.dispatch(document, close_url)
         check("the menu's Close stores the note's unit with the longer target",
-              any(p.endswith(TYPED + " Sofort.<0}") for p in strings(document)), strings(document))
+              any(p.endswith(TYPED + "{1>1<1} Sofort.<0}") for p in strings(document)), strings(document))
         check("the footnote is still kept", document.getFootnotes().getCount() == 1)
 
         # Opened once more from its closed, hidden form, the note's unit finds
-        # its own TU exactly (not "New Translation Unit!"): an exact hit
-        # while Writer, not quelix, is the active application (-4) in a unit
-        # holding a footnote (-100). Closed again as it was.
-        noted = [p for p in starts(document) if p.getString().startswith("{0>Open the file")]
+        # its own TU exactly (not "New Translation Unit!"), the note in its
+        # target: an exact hit while Writer, not quelix, is the active
+        # application (-4) in a unit holding a footnote (-100). Closed again
+        # as it was.
+        noted = [p for p in paragraphs(document) if p.getString().startswith("{0>Open the file")]
         go_to(document, noted[0].getStart())
-        check("the closed note's unit is an exact hit with its footnote", lo.macro("open_unit") == -104)
+        reply = lo.macro("open_unit")
+        check("the closed note's unit is an exact hit with its footnote",
+              reply == -104 and any(p.endswith("{1>1<1} Sofort.") for p in strings(document)),
+              "%s %s" % (reply, strings(document)))
         check("and closes as it was", lo.macro("close_without_saving") == -1)
 
         # Looking the closed units up again (Open 0) finds each target
@@ -277,7 +266,7 @@ def main(quelix, tm_tool, fixture, work):
         # the exact hit put in (-4: the offscreen program is never the active
         # application), and the paragraph ends as it was.
         before = strings(document)[0]
-        go_to(document, starts(document)[0].getStart())
+        go_to(document, paragraphs(document)[0].getStart())
         again = [lo.macro("look_up")]
         for _ in range(3):
             again.append(lo.macro("set_close_open_get"))
@@ -300,7 +289,7 @@ def main(quelix, tm_tool, fixture, work):
               tm_target(tm_tool, tm, "The disk is almost full."))
         before = strings(document)
         modified = document.isModified()
-        go_to(document, starts(document)[1].getStart())
+        go_to(document, paragraphs(document)[1].getStart())
         view.goRight(5, False)
         check("no quelix: nothing is answered", lo.macro("open_unit") is None)
         check("no quelix: the document is as it was", strings(document) == before and

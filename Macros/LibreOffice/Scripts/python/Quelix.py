@@ -11,20 +11,30 @@ MainSegment):
   2. select the paragraph and put its RTF on the link clipboard, with the
      paragraph mark the selection leaves out;
   3. send the item and read the reply;
-  4. on a negative reply paste the paragraph Quelix gave back (the link
+  4. on a negative reply (but to MainSegment and Search 0, which leave the
+     document as it is) paste the paragraph Quelix gave back (the link
      clipboard, or the transfer file when the reply holds -1000) over the
-     selected paragraph, without that paragraph mark, and put the cursor
-     where the marker is, deleting the marker;
+     selected paragraph, without that paragraph mark, give every pasted
+     paragraph the selected paragraph's own properties again (its style,
+     list, borders, shading, everything set on it directly), and put the
+     cursor where the marker is, deleting the marker;
   5. on a refusal (no data), a small positive code, no Quelix or any other
      failure, remove the marker and leave the document as it was.
 Every request waits at most REQUEST_SECONDS. What went wrong is said in
 Writer's status bar: "Quelix is not running", "Quelix is not answering",
 or the text of Quelix's refusal, which the macros ask for with the item
 "GetMessage"; the next verb's request clears it.
+Place Sub-Segment (SubSegment) names the first sub-segment of the open
+unit's source that its target lacks: a note inside the sentence moves to
+the cursor in the target, where the translator wants its anchor, and is
+then translated in its own text like any paragraph. Set, Close and
+SetCloseOpenGet place a note still in the source at the end of the target
+first.
 ScrollMatch, GetTerm, GetPlaceable and Clear send the item alone; GetTerm
 pastes the term Quelix put on the clipboard at the cursor, GetPlaceable
-the placeable's RTF. Concordance puts the selection's RTF on the clipboard
-first.
+the placeable's RTF, after looking up the open unit at the cursor
+(MainSegment) when Quelix last looked up another one. Concordance puts the
+selection's RTF on the clipboard first.
 
 The functions at the end are the macros of the extension's menu and
 shortcuts, on the document Writer shows; each returns the reply (None when
@@ -34,6 +44,7 @@ can drive it over a UNO connection as well.
 """
 
 import os
+import re
 
 import quelix_link as q
 from quelix_rtf import for_writer, with_paragraph_mark, without_paragraph_mark
@@ -51,6 +62,17 @@ MESSAGE_ITEM = "GetMessage"
 RTF_MIME = "text/rtf"
 NOT_RUNNING = "Quelix is not running"
 NOT_ANSWERING = "Quelix is not answering"
+# Properties of a paragraph that are its characters' (what the pasted text
+# carries itself), and the ones that name its list style.
+CHARACTER_PROPERTIES = ("Char", "Ruby", "Rsid", "TextUserDefinedAttributes")
+LIST_STYLE = ("NumberingStyleName", "NumberingRules")
+# The verbs that look a unit up, and those that leave the document as it
+# is (their reply is no paragraph to paste).
+SEARCHES = ("Open", "SetCloseOpenGet", "Search", "MainSegment")
+WRITES_NOTHING = ("MainSegment", "Search#0")
+# An open unit's source and target, and a sub-segment's opening tag.
+UNIT_PARTS = re.compile(r"\{0>(.*?)<\}\d*\{>(.*?)(<0\}|$)", re.S)
+SUB_SEGMENT = re.compile(r"\{(\d+)>")
 
 
 class RtfTransferable(unohelper.Base, XTransferable):
@@ -88,9 +110,64 @@ def read_transfer_file():
 # for an open unit, by the document's run-time id: given back once no unit
 # is open any more.
 _USER_VIEW = {}
+# The source of the unit Quelix looked up last, as the document showed it
+# open after the verb.
+_SEARCHED = {"source": None}
 # The status bar text a verb left, by the document's run-time id: the next
 # verb takes it away.
 _STATUS = {}
+
+
+def paragraph_property_names(paragraph):
+    """The writable properties of a paragraph that belong to the paragraph,
+    not to its characters."""
+    readonly = uno.getConstantByName("com.sun.star.beans.PropertyAttribute.READONLY")
+    return tuple(p.Name for p in paragraph.getPropertySetInfo().getProperties()
+                 if not p.Attributes & readonly and not p.Name.startswith(CHARACTER_PROPERTIES))
+
+
+def own_properties(paragraph, names):
+    """The paragraph's style and the properties set on it directly, by name."""
+    direct = uno.Enum("com.sun.star.beans.PropertyState", "DIRECT_VALUE")
+    states = paragraph.getPropertyStates(names)
+    own = {name: paragraph.getPropertyValue(name) for name, state in zip(names, states) if state == direct}
+    own["ParaStyleName"] = paragraph.getPropertyValue("ParaStyleName")
+    return own
+
+
+def give_properties(paragraph, names, own):
+    """Makes the paragraph's style and direct properties those of OWN: what
+    a paste set beyond them goes back to the style's value."""
+    direct = uno.Enum("com.sun.star.beans.PropertyState", "DIRECT_VALUE")
+    paragraph.setPropertyValue("ParaStyleName", own["ParaStyleName"])
+    states = paragraph.getPropertyStates(names)
+    for name, state in zip(names, states):
+        if state == direct and name not in own:
+            paragraph.setPropertyToDefault(name)
+    # The list style first: it brings its numbering rules, which the list
+    # membership (ListId, level) then refers to.
+    for name in sorted(own, key=lambda name: name not in LIST_STYLE):
+        if name == "ParaStyleName":
+            continue
+        try:
+            paragraph.setPropertyValue(name, own[name])
+        except Exception:
+            # A property the paste cannot have changed (a value Writer
+            # derives from others) refuses to be set; it is as it was.
+            pass
+
+
+def next_sub_segment(unit):
+    """The number of the first sub-segment ("{N>") of a unit's source that
+    its target lacks; else the first of the source (Quelix then says it is
+    placed already), or 1 (Quelix says there is none). UNIT: the unit's
+    text from its "{0>" on."""
+    parts = UNIT_PARTS.match(unit)
+    if parts is None:
+        return 1
+    source = [int(n) for n in SUB_SEGMENT.findall(parts.group(1))]
+    placed = {int(n) for n in SUB_SEGMENT.findall(parts.group(2))}
+    return ([n for n in source if n not in placed] or source or [1])[0]
 
 
 def is_refusal(item):
@@ -185,11 +262,7 @@ class WriterLink:
         with "<0}" at its end or on the next paragraph; None when the
         position is in no such unit."""
         paragraphs = self.paragraphs(text)
-        here = None
-        for index, paragraph in enumerate(paragraphs):
-            if text.compareRegionStarts(paragraph, at) >= 0 and text.compareRegionEnds(paragraph, at) <= 0:
-                here = index
-                break
+        here = self.index_of(paragraphs, text, at)
         if here is None:
             return None
         for first in range(max(0, here - 5), here + 1):
@@ -209,6 +282,46 @@ class WriterLink:
                         return paragraphs[first], paragraphs[last]
                     break
         return None
+
+    def index_of(self, paragraphs, text, at):
+        """The index of the paragraph holding the position."""
+        for index, paragraph in enumerate(paragraphs):
+            if text.compareRegionStarts(paragraph, at) >= 0 and text.compareRegionEnds(paragraph, at) <= 0:
+                return index
+        return None
+
+    def paste_paragraphs(self, text, selected, rtf):
+        """Pastes RTF over the selected paragraphs and gives each paragraph
+        the paste made the first selected paragraph's own properties: Writer
+        gives a paragraph pasted without its mark the style "Standard", drops
+        its list, and would keep the properties (borders, shading) of the
+        last paragraph replaced."""
+        paragraphs = self.paragraphs(text)
+        first = self.index_of(paragraphs, text, selected.getStart())
+        last = self.index_of(paragraphs, text, selected.getEnd())
+        if first is None or last is None:
+            return self.paste_at_cursor(rtf)
+        names = paragraph_property_names(paragraphs[first])
+        own = own_properties(paragraphs[first], names)
+        after = len(paragraphs) - last - 1
+        self.paste_at_cursor(rtf)
+        paragraphs = self.paragraphs(text)
+        for paragraph in paragraphs[first:len(paragraphs) - after]:
+            give_properties(paragraph, names, own)
+
+    def unit_text(self, text, unit):
+        """The open unit's text from its "{0>" on; UNIT: its paragraphs
+        (open_unit_around)."""
+        cursor = text.createTextCursorByRange(unit[0].getStart())
+        cursor.gotoRange(unit[1].getEnd(), True)
+        whole = cursor.getString()
+        return whole[whole.rfind("{0>"):]
+
+    def unit_source(self, text, unit):
+        """The open unit's source as the document shows it; None without a
+        unit."""
+        parts = None if unit is None else UNIT_PARTS.match(self.unit_text(text, unit))
+        return None if parts is None else parts.group(1)
 
     def paragraph_range(self, text, at):
         """The paragraph holding the position, or all paragraphs of the open
@@ -274,7 +387,8 @@ class WriterLink:
         shown = self.reveal_hidden(True)
         _USER_VIEW.setdefault(key, shown)
         try:
-            self.controller.select(self.paragraph_range(text, at))
+            selected = self.paragraph_range(text, at)
+            self.controller.select(selected)
             rtf = self.selection_rtf()
             if rtf is None:
                 return None
@@ -282,13 +396,17 @@ class WriterLink:
             reply = self.ask(item)
             if reply is None or reply >= 0:
                 return reply
-            answer = read_transfer_file() if transfer_part(reply) else q.clipboard_get(q.RTF)
-            if not answer:
-                return None
-            self.paste_at_cursor(for_writer(answer))
-            pasted = True
+            if not item.startswith(WRITES_NOTHING):
+                answer = read_transfer_file() if transfer_part(reply) else q.clipboard_get(q.RTF)
+                if not answer:
+                    return None
+                self.paste_paragraphs(text, selected, for_writer(answer))
+                pasted = True
             marker = self.find_marker(text)
-            unit_open = marker is not None and self.open_unit_around(text, marker) is not None
+            unit = None if marker is None else self.open_unit_around(text, marker)
+            unit_open = unit is not None
+            if item.startswith(SEARCHES):
+                _SEARCHED["source"] = self.unit_source(text, unit)
             return reply
         finally:
             # While a unit is open its markers stay visible: an empty target
@@ -301,6 +419,56 @@ class WriterLink:
                 self.reveal_hidden(_USER_VIEW.pop(key))
             if not pasted:
                 self.document.setModified(was_modified)
+
+    def sub_segment(self):
+        """Places the open unit's next sub-segment at the cursor (see
+        next_sub_segment)."""
+        view = self.controller.getViewCursor()
+        text = view.getText()
+        unit = self.open_unit_around(text, view.getStart())
+        number = 1 if unit is None else next_sub_segment(self.unit_text(text, unit))
+        return self.paragraph_verb("SubSegment#%d" % number)
+
+    def closing_verb(self, item):
+        """A verb that stores the unit at the cursor (Set, Close 1,
+        SetCloseOpenGet): a note still in the unit's source is placed at the
+        end of its target first, as the clean-up keeps the target only and
+        the note's text, hidden with the closed source, could not be reached
+        any more."""
+        view = self.controller.getViewCursor()
+        text = view.getText()
+        unit = self.open_unit_around(text, view.getStart())
+        if unit is not None:
+            for number in self.unplaced_notes(text, unit):
+                unit = self.open_unit_around(text, view.getStart())
+                if unit is None:
+                    break
+                last = unit[1]
+                end = text.createTextCursorByRange(last.getStart())
+                end.goRight(max(0, last.getString().find("<0}")), False)
+                view.gotoRange(end, False)
+                reply = self.paragraph_verb("SubSegment#%d" % number)
+                if reply is None or reply >= 0:
+                    return reply
+        return self.paragraph_verb(item)
+
+    def unplaced_notes(self, text, unit):
+        """The numbers of the open unit's sub-segments that hold a note in
+        its source and that its target lacks."""
+        notes = []
+        before = ""
+        portions = unit[0].createEnumeration()
+        while portions.hasMoreElements():
+            portion = portions.nextElement()
+            source = before[before.rfind("{0>"):] if "{0>" in before else ""
+            if portion.TextPortionType == "Footnote" and source and "<}" not in source:
+                tags = SUB_SEGMENT.findall(source)
+                if tags:
+                    notes.append(int(tags[-1]))
+            before += portion.getString()
+        parts = UNIT_PARTS.match(self.unit_text(text, unit))
+        placed = {int(n) for n in SUB_SEGMENT.findall(parts.group(2))} if parts else set()
+        return [n for n in notes if n not in placed]
 
     def plain_verb(self, item):
         return self.ask(item)
@@ -319,6 +487,14 @@ class WriterLink:
         return reply
 
     def get_placeable(self, step):
+        # Quelix's placeables are those of the unit it looked up last, which
+        # may be another one (another document's): the open unit at the
+        # cursor is looked up first then.
+        view = self.controller.getViewCursor()
+        text = view.getText()
+        source = self.unit_source(text, self.open_unit_around(text, view.getStart()))
+        if source is not None and source != _SEARCHED["source"]:
+            self.paragraph_verb("MainSegment")
         reply = self.plain_verb("GetPlaceable#%d" % step)
         if reply is None or reply >= 0:
             return reply
@@ -358,11 +534,11 @@ def copy_source(*args):
 
 
 def set_unit(*args):
-    return _link().paragraph_verb("Set")
+    return _link().closing_verb("Set")
 
 
 def close_unit(*args):
-    return _link().paragraph_verb("Close#1")
+    return _link().closing_verb("Close#1")
 
 
 def close_without_saving(*args):
@@ -374,7 +550,7 @@ def restore_source(*args):
 
 
 def set_close_open_get(*args):
-    return _link().paragraph_verb("SetCloseOpenGet")
+    return _link().closing_verb("SetCloseOpenGet")
 
 
 def search(*args):
@@ -391,6 +567,10 @@ def shrink_segment(*args):
 
 def main_segment(*args):
     return _link().paragraph_verb("MainSegment")
+
+
+def sub_segment(*args):
+    return _link().sub_segment()
 
 
 def next_match(*args):
@@ -431,6 +611,6 @@ def clear(*args):
 
 g_exportedScripts = (
     open_unit, look_up, get_match, copy_source, set_unit, close_unit, close_without_saving, restore_source,
-    set_close_open_get, search, grow_segment, shrink_segment, main_segment, next_match, previous_match,
-    get_term, next_term, previous_term, next_placeable, previous_placeable, concordance, clear,
+    set_close_open_get, search, grow_segment, shrink_segment, main_segment, sub_segment, next_match,
+    previous_match, get_term, next_term, previous_term, next_placeable, previous_placeable, concordance, clear,
 )

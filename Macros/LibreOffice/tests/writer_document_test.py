@@ -1,0 +1,428 @@
+"""A guide made by Writer, translated with the extension's macros against
+the real program and cleaned up, as a translator delivers it.
+
+    writer_document_test.py QUELIX QLX-TM QLX-BATCH PAIRS.tsv WORK-FOLDER
+
+The TM holds real pairs of a gettext catalog (PAIRS.tsv). Writer makes the
+guide through UNO: headings, body text, a bulleted list, a table, a
+footnote and an endnote inside sentences, a page-number field, bold and
+italic words; its sentences are exact, fuzzy and new against the TM. Each
+paragraph is opened and walked with Set, Close, Open Next; a fuzzy target
+is corrected, a new one typed, the footnote placed with Place Sub-Segment
+(the endnote is left to Set, Close, Open Next, which puts it at the
+target's end) and the field with Next Placeable; then the notes' own texts
+are walked. The
+document is saved as RTF and cleaned up with the batch tool. Afterwards
+every paragraph has the style, list and borders it had, every note is
+there with its German text, the field stands between single blanks, and
+the TM holds its pairs plus exactly the pairs the walk stored; opened in
+another copy, the sentence stored with its footnote brings the note into
+the target. The same with two copies of the guide walked in turn, unit by
+unit, and with the program restarted while a unit is open.
+
+Exit status 77 (skipped) without soffice, a Python with the UNO bridge or
+LibreOffice's Python script provider.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ET
+
+import office
+from office import check, paragraphs, prop
+
+office.need_office()
+
+import Quelix  # noqa: E402
+import uno  # noqa: E402
+
+# The guide: (paragraph style, list style, parts); a part is text, ("bold",
+# text), ("italic", text), ("footnote", text), ("endnote", text), ("page",)
+# or ("table", first cell, second cell).
+GUIDE = [
+    ("Heading 1", "", ["Memory allocation failure"]),
+    ("Text body", "", ["Exit with a status code indicating success. Two strings must be given when translating."]),
+    ("Heading 2", "", ["Invalid regular expression"]),
+    ("Text body", "", ["Fifos do not have major", ("footnote", "Floating point exception"),
+                       " and minor device numbers. Exit with a status code indicating an error."]),
+    ("List", "List 1", ["Invalid collation characters"]),
+    ("List", "List 1", ["Invalid range end"]),
+    ("List", "List 1", ["The ", ("bold", "printer"), " needs ", ("italic", "paper"), " every morning."]),
+    ("Text body", "", ["This is page ", ("page",), " of the guide."]),
+    ("Text body", "", ["Our office closes", ("endnote", "Ask the office for details."), " at noon on Fridays."]),
+    ("Text body", "", [("table", "CPU time limit exceeded", "File size limit reached")]),
+    ("Text body", "", ["Premature end of regular expression"]),
+]
+
+# What the translator does in a unit, by the start of its source: nothing
+# (an exact hit kept), or steps: ("select",) the target, ("type", text),
+# ("note",) Place Sub-Segment, ("placeable",) Next Placeable.
+NOTE = ("note",)
+STEPS = {
+    "Fifos do not have major": [("select",), ("type", "FIFOs haben keine Haupt"), NOTE,
+                                ("type", "- und Nebengerätenummern.")],
+    "Exit with a status code indicating an error.": [("select",),
+                                                     ("type", "Mit einem Status beenden, der einen Fehler meldet.")],
+    "Invalid collation characters": [("select",), ("type", "Ungültige Suchzeichen")],
+    "The printer needs": [("type", "Der Drucker braucht jeden Morgen Papier.")],
+    "This is page": [("type", "Dies ist Seite "), ("placeable",), ("type", " des Handbuchs.")],
+    # The endnote is not placed: Set, Close, Open Next puts it at the end.
+    "Our office closes": [("type", "Unser Büro schließt freitags um zwölf Uhr.")],
+    "File size limit reached": [("select",), ("type", "Begrenzung der Dateigröße erreicht")],
+    "Ask the office for details.": [("type", "Fragen Sie im Büro nach.")],
+}
+
+# The pairs the walk adds to the TM, as their texts read (inline codes left
+# out: a field's place is empty, a note the empty sub-segment "{1>" "<1}");
+# the exact hits store nothing new.
+ADDED = {
+    ("Fifos do not have major{1><1} and minor device numbers.",
+     "FIFOs haben keine Haupt{1><1}- und Nebengerätenummern."),
+    ("Exit with a status code indicating an error.", "Mit einem Status beenden, der einen Fehler meldet."),
+    ("Invalid collation characters", "Ungültige Suchzeichen"),
+    ("The printer needs paper every morning.", "Der Drucker braucht jeden Morgen Papier."),
+    ("This is page  of the guide.", "Dies ist Seite  des Handbuchs."),
+    ("Our office closes{1><1} at noon on Fridays.", "Unser Büro schließt freitags um zwölf Uhr.{1><1}"),
+    ("File size limit reached", "Begrenzung der Dateigröße erreicht"),
+    ("Ask the office for details.", "Fragen Sie im Büro nach."),
+}
+NOTES = {"footnote": ["Gleitkommaausnahme"], "endnote": ["Fragen Sie im Büro nach."]}
+FIELD_LINE = "Dies ist Seite 1 des Handbuchs."
+
+
+# ---- the guide, made by Writer
+
+def make_guide(lo, path):
+    document = lo.desktop.loadComponentFromURL("private:factory/swriter", "_blank", 0, ())
+    text = document.getText()
+    cursor = text.createTextCursor()
+    bold = uno.getConstantByName("com.sun.star.awt.FontWeight.BOLD")
+    italic = uno.Enum("com.sun.star.awt.FontSlant", "ITALIC")
+    for index, (style, list_style, parts) in enumerate(GUIDE):
+        if index:
+            text.insertControlCharacter(cursor, uno.getConstantByName(
+                "com.sun.star.text.ControlCharacter.PARAGRAPH_BREAK"), False)
+        cursor.setPropertyValue("ParaStyleName", style)
+        cursor.setPropertyValue("NumberingStyleName", list_style)
+        for part in parts:
+            if isinstance(part, str):
+                text.insertString(cursor, part, False)
+            elif part[0] in ("bold", "italic"):
+                name, value = ("CharWeight", bold) if part[0] == "bold" else ("CharPosture", italic)
+                cursor.setPropertyValue(name, value)
+                text.insertString(cursor, part[1], False)
+                cursor.setPropertyToDefault(name)
+            elif part[0] in ("footnote", "endnote"):
+                note = document.createInstance("com.sun.star.text." + part[0].capitalize())
+                text.insertTextContent(cursor, note, False)
+                note.getText().setString(part[1])
+            elif part[0] == "page":
+                field = document.createInstance("com.sun.star.text.TextField.PageNumber")
+                field.NumberingType = uno.getConstantByName("com.sun.star.style.NumberingType.ARABIC")
+                field.SubType = uno.Enum("com.sun.star.text.PageNumberType", "CURRENT")
+                text.insertTextContent(cursor, field, False)
+            else:
+                table = document.createInstance("com.sun.star.text.TextTable")
+                table.initialize(1, 2)
+                text.insertTextContent(cursor, table, False)
+                table.getCellByName("A1").setString(part[1])
+                table.getCellByName("B1").setString(part[2])
+    document.storeToURL(uno.systemPathToFileUrl(path), (prop("FilterName", "writer8"),))
+    document.close(True)
+
+
+# ---- reading a document
+
+def looks(document):
+    """What a paragraph looks like apart from its text: style, list and
+    label, borders and background."""
+    out = []
+    for p in paragraphs(document):
+        borders = tuple(p.getPropertyValue(side).OuterLineWidth
+                        for side in ("LeftBorder", "RightBorder", "TopBorder", "BottomBorder"))
+        out.append((p.ParaStyleName, bool(p.NumberingStyleName), p.ListLabelString, borders, p.ParaBackColor))
+    return out
+
+
+def notes(document):
+    found = {}
+    for kind, supplier in (("footnote", document.getFootnotes()), ("endnote", document.getEndnotes())):
+        found[kind] = [supplier.getByIndex(i).getString() for i in range(supplier.getCount())]
+    return found
+
+
+def has_field(paragraph):
+    portions = paragraph.createEnumeration()
+    while portions.hasMoreElements():
+        if portions.nextElement().TextPortionType == "TextField":
+            return True
+    return False
+
+
+# ---- the translator
+
+def type_text(lo, document, text):
+    lo.dispatch(document, ".uno:InsertText", (prop("Text", text),))
+
+
+def select_target(document):
+    """Selects the open unit's target from the cursor (its start) to "<0}"."""
+    view = document.getCurrentController().getViewCursor()
+    cursor = view.getText().createTextCursorByRange(view.getStart())
+    cursor.gotoEndOfParagraph(True)
+    target = cursor.getString()
+    end = target.find("<0}")
+    cursor.collapseToStart()
+    cursor.goRight(len(target) if end < 0 else end, True)
+    document.getCurrentController().select(cursor)
+
+
+def open_source(document):
+    """The open unit's source at the cursor, its tags and note labels out."""
+    link = Quelix.WriterLink(document)
+    view = document.getCurrentController().getViewCursor()
+    text = view.getText()
+    unit = link.open_unit_around(text, view.getStart())
+    check("a unit is open at the cursor", unit is not None)
+    cursor = text.createTextCursorByRange(unit[0].getStart())
+    cursor.gotoRange(unit[1].getEnd(), True)
+    whole = cursor.getString()
+    return Quelix.UNIT_PARTS.match(whole[whole.rfind("{0>"):]).group(1)
+
+
+class Translator:
+    """Walks one document, unit by unit: each step runs one macro on it
+    (the document shown first, as the macros work on the document Writer
+    shows); the replies are kept."""
+
+    def __init__(self, lo, document, name):
+        self.lo = lo
+        self.document = document
+        self.name = name
+        self.replies = []
+
+    def macro(self, name):
+        frame = self.document.getCurrentController().getFrame()
+        frame.activate()
+        check("%s: the macros see the document" % self.name,
+              self.lo.desktop.getCurrentComponent() == self.document)
+        reply = self.lo.macro(name)
+        self.replies.append((name, reply))
+        return reply
+
+    def steps(self):
+        """A generator: one macro per step, the whole walk."""
+        body = [p.getString() for p in paragraphs(self.document) if p.getString()]
+        for original in body:
+            found = [p for p in paragraphs(self.document) if p.getString() == original]
+            check("%s: the paragraph is still untouched: %s" % (self.name, original), len(found) == 1,
+                  self.replies)
+            yield from self.paragraph(found[0].getStart())
+        for kind in ("getFootnotes", "getEndnotes"):
+            supplier = getattr(self.document, kind)()
+            for i in range(supplier.getCount()):
+                yield from self.paragraph(supplier.getByIndex(i).getText().getStart())
+
+    def paragraph(self, start):
+        self.document.getCurrentController().getViewCursor().gotoRange(start, False)
+        reply = self.macro("open_unit")
+        yield
+        while True:
+            check("%s: every unit opens" % self.name, reply is not None and reply < 0, self.replies)
+            if -(-reply % 10) == -9:
+                return
+            source = open_source(self.document)
+            for key, steps in STEPS.items():
+                if source.replace("{1>", "").startswith(key):
+                    for step in steps:
+                        self.act(step)
+            reply = self.macro("set_close_open_get")
+            yield
+
+    def act(self, step):
+        if step[0] == "select":
+            select_target(self.document)
+        elif step[0] == "type":
+            type_text(self.lo, self.document, step[1])
+        elif step[0] == "note":
+            check("%s: the note is placed" % self.name, self.macro("sub_segment") == -1, self.replies)
+        else:
+            check("%s: the field is placed" % self.name, self.macro("next_placeable") is not None, self.replies)
+
+
+# ---- the TM
+
+def make_tm(tm_tool, pairs, tm):
+    subprocess.run([tm_tool, "create", tm, "en-US", "de-DE", "--user", "anna"], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run([tm_tool, "import", tm, pairs, "--user", "anna"], check=True, stdout=subprocess.DEVNULL)
+
+
+def tm_pairs(tm_tool, tm, work):
+    """Every TU of the TM as (source, target) texts, inline codes left out."""
+    out = os.path.join(work, "export.tmx")
+    subprocess.run([tm_tool, "export", tm, out, "--user", "anna"], check=True, stdout=subprocess.DEVNULL)
+
+    def text(seg):
+        return (seg.text or "") + "".join(child.tail or "" for child in seg)
+    found = []
+    for tu in ET.parse(out).getroot().iter("tu"):
+        found.append(tuple(text(tuv.find("seg")) for tuv in tu.iter("tuv")))
+    return found
+
+
+def catalog_pairs(pairs):
+    with open(pairs, encoding="utf-8") as f:
+        return [tuple(line.rstrip("\n").split("\t")) for line in f]
+
+
+# ---- a run
+
+class Run:
+    """One TM, the program over it, the guide copied for each walk."""
+
+    def __init__(self, args, lo, name):
+        self.args = args
+        self.lo = lo
+        self.work = os.path.join(args["work"], name)
+        os.makedirs(self.work)
+        self.tm = os.path.join(self.work, "tm")
+        make_tm(args["tm_tool"], args["pairs"], self.tm)
+        self.program = None
+
+    def start(self):
+        self.program = office.Program(self.args["quelix"], self.tm + ".tmq", self.work)
+        check("quelix serves the link with the TM open", self.program.wait_for_tm() is not None,
+              open(self.program.log).read()[-3000:])
+
+    def stop(self):
+        status = self.program.quit()
+        check("quelix ends as File, Exit ends it", status == 0,
+              "status %s: %s" % (status, open(self.program.log).read()[-3000:]))
+
+    def document(self, name):
+        path = os.path.join(self.work, name + ".odt")
+        shutil.copy(self.args["guide"], path)
+        return self.lo.load(path)
+
+    def deliver(self, translator, expected_looks):
+        """Saves the walked document as RTF, cleans it up and checks what
+        the translator delivers (after the program was stopped)."""
+        name = translator.name
+        print("%s: replies %s" % (name, translator.replies), flush=True)
+        rtf = os.path.join(self.work, name + ".rtf")
+        translator.document.storeToURL(uno.systemPathToFileUrl(rtf), (prop("FilterName", "Rich Text Format"),))
+        translator.document.close(True)
+        subprocess.run([self.args["batch"], self.tm, "--log", os.path.join(self.work, "cleanup.log"),
+                        "--mode", "cleanup", rtf], check=True)
+        clean = self.lo.load(rtf, hidden=True)
+        try:
+            text = [p.getString() for p in paragraphs(clean)]
+            print("%s: delivered %s" % (name, text), flush=True)
+            check("%s: the units are gone" % name, not any("{0>" in t or "<0}" in t for t in text), text)
+            check("%s: every paragraph keeps its style, list and borders" % name, looks(clean) == expected_looks,
+                  "\n%s\n%s" % (looks(clean), expected_looks))
+            check("%s: every note is there with its translated text" % name, notes(clean) == NOTES, notes(clean))
+            field = [p for p in paragraphs(clean) if p.getString().startswith("Dies ist Seite")]
+            check("%s: the field stands between single blanks" % name,
+                  len(field) == 1 and field[0].getString() == FIELD_LINE and has_field(field[0]), text)
+        finally:
+            clean.close(True)
+
+    def check_tm(self, name):
+        """The TM holds the catalog's pairs and each pair the walk stored
+        once, nothing else: no target under another unit's source."""
+        found = tm_pairs(self.args["tm_tool"], self.tm, self.work)
+        catalog = catalog_pairs(self.args["pairs"])
+        stored = [pair for pair in found if pair not in set(catalog)]
+        check("%s: the TM holds its pairs and exactly the stored ones" % name,
+              len(found) == len(catalog) + len(ADDED) and sorted(stored) == sorted(ADDED),
+              "%d TUs; stored %s" % (len(found), sorted(stored)))
+
+
+def drain(*walks, restart_at=None, run=None):
+    """Runs the walks' steps in turn, one step of each; with RESTART_AT, the
+    program is restarted after that many steps (a unit is open then)."""
+    walks = list(walks)
+    count = 0
+    while walks:
+        for walk in list(walks):
+            try:
+                next(walk)
+            except StopIteration:
+                walks.remove(walk)
+            count += 1
+            if count == restart_at:
+                run.stop()
+                run.start()
+
+
+def check_stored_note(lo, run):
+    """The sentence stored with its placed footnote is an exact hit in
+    another copy, and its note comes into the target where it stood."""
+    again = Translator(lo, run.document("again"), "again")
+    noted = [p for p in paragraphs(again.document) if p.getString().startswith("Fifos")]
+    again.document.getCurrentController().getViewCursor().gotoRange(noted[0].getStart(), False)
+    reply = again.macro("open_unit")
+    text = [p.getString() for p in paragraphs(again.document)]
+    check("a stored sentence brings its note into the target", reply == -104 and
+          "{0>Fifos do not have major{1>fn<1} and minor device numbers." in text and
+          "FIFOs haben keine Haupt{1>1<1}- und Nebengerätenummern." in text, "%s %s" % (reply, text))
+    again.document.close(True)
+
+
+def main(quelix, tm_tool, batch, pairs, work):
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    # The link's sockets in a short folder (at most 107 bytes a path).
+    runtime = tempfile.mkdtemp(prefix="qlx-guide-")
+    os.environ["XDG_RUNTIME_DIR"] = runtime
+    args = dict(quelix=quelix, tm_tool=tm_tool, batch=batch, pairs=pairs, work=work,
+                guide=os.path.join(work, "guide.odt"))
+    lo = None
+    runs = []
+    try:
+        lo = office.office_with_extension(work)
+        make_guide(lo, args["guide"])
+        # What the guide looks like after the same trip through RTF, untouched.
+        plain = os.path.join(work, "plain.rtf")
+        document = lo.load(args["guide"], hidden=True)
+        document.storeToURL(uno.systemPathToFileUrl(plain), (prop("FilterName", "Rich Text Format"),))
+        document.close(True)
+        document = lo.load(plain, hidden=True)
+        expected_looks = looks(document)
+        document.close(True)
+        check("the guide has its headings, list and table cell",
+              [l[0] for l in expected_looks][:5] == ["Heading 1", "Text body", "Heading 2", "Text body", "List"]
+              and expected_looks[4][1] and "Table Contents" in [l[0] for l in expected_looks], expected_looks)
+
+        # One guide walked through; two copies walked unit by unit in turn;
+        # the program restarted while a unit is open (eight steps in: the
+        # fourth paragraph's first unit, a fuzzy hit whose note is still to
+        # place).
+        for name, copies, restart_at in (("guide", ["guide"], None), ("two copies", ["first", "second"], None),
+                                         ("restart", ["restarted"], 8)):
+            run = Run(args, lo, name.replace(" ", "-"))
+            runs.append(run)
+            run.start()
+            translators = [Translator(lo, run.document(copy), copy) for copy in copies]
+            drain(*[translator.steps() for translator in translators], restart_at=restart_at, run=run)
+            if name == "guide":
+                check_stored_note(lo, run)
+            run.stop()
+            for translator in translators:
+                run.deliver(translator, expected_looks)
+            run.check_tm(name)
+    finally:
+        for run in runs:
+            if run.program is not None:
+                run.program.quit()
+        if lo is not None:
+            lo.close()
+        shutil.rmtree(runtime, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main(*sys.argv[1:6])
