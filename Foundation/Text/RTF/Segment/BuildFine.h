@@ -188,6 +188,7 @@ private:
   CT_UString m_o_Word;                        // letters and dots of the current word
   char16_t m_u_PendingStop = 0;               // a possible stop not yet followed by white space
   bool m_b_AfterBracket = false;
+  unsigned m_n_OpenBrackets = 0;              // '(' of the open piece not closed yet
   CT_RTF_FineSegment* m_pco_LowerCaseTarget = nullptr;
   CT_RTF_FineSegment* m_pco_OrdinalTarget = nullptr;
 };
