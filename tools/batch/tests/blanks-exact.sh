@@ -8,9 +8,7 @@
 #   blanks-exact.sh QLX_BATCH QLX_TM FOLDER
 set -u
 tool=$1 tm=$2 folder=$3
-fail() { echo "FAIL: $*"; exit 1; }
-rm -rf "$folder" && mkdir -p "$folder/run" && cd "$folder" || exit 1
-export XDG_CONFIG_HOME="$folder/config" XDG_RUNTIME_DIR="$folder/run"
+. "$(dirname "$0")/fresh-tm.sh"
 
 # A TMX file of the pairs "source=target;source=target".
 tmx() {

@@ -8,10 +8,7 @@
 #   counts-agree.sh QLX_BATCH QLX_TM FOLDER ANALYSE_DATA
 set -u
 tool=$1 tm=$2 folder=$3 data=$4
-fail() { echo "FAIL: $*"; exit 1; }
-rm -rf "$folder" && mkdir -p "$folder/run" && cd "$folder" || exit 1
-export XDG_CONFIG_HOME="$folder/config" XDG_RUNTIME_DIR="$folder/run"
-"$tm" create tm en-US de-DE > /dev/null || fail "no TM"
+. "$(dirname "$0")/fresh-tm.sh"
 printf '<html><head><title>Links</title></head><body><p>See <a href="guide.html">the <b>whole</b> guide</a> for more. It has <code>make</code> and <i>more</i>.</p></body></html>\n' > own.html
 
 # The segments, words and placeables of the log's last total line.

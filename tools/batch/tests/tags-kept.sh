@@ -6,10 +6,7 @@
 #   tags-kept.sh QLX_BATCH QLX_TM FOLDER
 set -u
 tool=$1 tm=$2 folder=$3
-fail() { echo "FAIL: $*"; exit 1; }
-rm -rf "$folder" && mkdir -p "$folder/run" && cd "$folder" || exit 1
-export XDG_CONFIG_HOME="$folder/config" XDG_RUNTIME_DIR="$folder/run"
-"$tm" create tm en-US de-DE > /dev/null || fail "no TM"
+. "$(dirname "$0")/fresh-tm.sh"
 cat > pairs.tmx << 'TMX'
 <?xml version="1.0" encoding="UTF-8"?>
 <tmx version="1.4"><header creationtool="t" creationtoolversion="1" segtype="sentence" o-tmf="t" adminlang="en-US" srclang="en-US" datatype="plaintext"/><body>

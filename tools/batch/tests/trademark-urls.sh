@@ -6,10 +6,7 @@
 #   trademark-urls.sh QLX_BATCH QLX_TM FOLDER
 set -u
 tool=$1 tm=$2 folder=$3
-fail() { echo "FAIL: $*"; exit 1; }
-rm -rf "$folder" && mkdir -p "$folder/run" && cd "$folder" || exit 1
-export XDG_CONFIG_HOME="$folder/config" XDG_RUNTIME_DIR="$folder/run"
-"$tm" create tm en-US de-DE > /dev/null || fail "no TM"
+. "$(dirname "$0")/fresh-tm.sh"
 printf '1\tGitHub\t\t1\t1\t\tA\tArial\tOWNER\tGitHub Inc.\n' > marks.tsv
 
 # case | sentence | trademarks listed | the marked text, if any
