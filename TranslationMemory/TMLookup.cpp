@@ -227,10 +227,12 @@ void sv_SortNearestFirst(CT_MatrixHits* pco_Hits, unsigned n, const std::vector<
   std::copy(aso_Sorted.begin(), aso_Sorted.end(), pco_Hits->paso_GetHits());
 }
 
-// For each token of a source, whether white space stands before it in the
-// segment's plain text. Tokens hold no blanks: two sources of equal tokens
-// may still differ in where their blanks stand ("rgb(255, 0, 0)" and
-// "rgb(255, 0 ,0)"), and then neither translation is the other's.
+// For each token of a source after the first, whether white space stands
+// between it and the token before in the segment's plain text (how much
+// does not count, nor what stands before the first). Tokens hold no
+// blanks: two sources of equal tokens may still differ in where their
+// blanks stand ("rgb(255, 0, 0)" and "rgb(255, 0 ,0)"), and then neither
+// translation is the other's.
 std::vector<bool> sab_BlankBefore(const CT_TokenArray* pcco_Tokens)
 {
   const std::u16string_view o_Plain = pcco_Tokens->pcco_GetString()->o_GetText();
@@ -243,7 +245,7 @@ std::vector<bool> sab_BlankBefore(const CT_TokenArray* pcco_Tokens)
     if (n_Found == std::u16string_view::npos)
       continue;
     const std::u16string_view o_Gap = o_Plain.substr(n_At, n_Found - n_At);
-    ab[t - 1] = std::any_of(o_Gap.begin(), o_Gap.end(), CT_CharProperties::sb_IsSpace);
+    ab[t - 1] = t > 1 && std::any_of(o_Gap.begin(), o_Gap.end(), CT_CharProperties::sb_IsSpace);
     n_At = n_Found + o_Token.size();
   }
   return ab;

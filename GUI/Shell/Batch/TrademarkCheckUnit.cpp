@@ -246,8 +246,9 @@ bool CT_LV_TrademarkCheck::b_TrademarkPass(CT_RTF_Text* pco_Text, int i_From,
     size_t n_Start, n_End;
     const CT_RecognizedTerm* pcco;
   };
-  // Only an occurrence that starts and ends where tokens do is the term: a
-  // name inside a longer token (a URL, a path, a mail address) is not.
+  // Only an occurrence that starts where a token does and ends where one
+  // does (or before a stop that ends the token, "Max.") is the term: a name
+  // inside a longer token (a URL, a host name, a mail address) is not.
   std::vector<size_t> an_Starts, an_Ends;
   for (unsigned t = 1; t <= pcco_Tokens->n_GetCount(); ++t)
   {
@@ -255,6 +256,13 @@ bool CT_LV_TrademarkCheck::b_TrademarkPass(CT_RTF_Text* pco_Text, int i_From,
     an_Ends.push_back(m_an_Offsets[t] + pcco_Tokens->pcco_GetAt(t)->vpcco_GetString()->vn_GetLength());
   }
   const auto b_Among = [](const std::vector<size_t>& an, size_t n) { return std::find(an.begin(), an.end(), n) != an.end(); };
+  const auto b_EndsWord = [&](size_t n)
+  {
+    if (b_Among(an_Ends, n))
+      return true;
+    return n < m_o_Context.size() && !CT_CharProperties::sb_IsAlDig(m_o_Context[n]) &&
+           (n + 1 == m_o_Context.size() || CT_CharProperties::sb_IsSpace(m_o_Context[n + 1]));
+  };
   std::vector<st_Term> aso_Terms;
   for (unsigned n = 1; n <= m_pco_Glossaria->n_GetTermCount(); ++n)
   {
@@ -265,7 +273,7 @@ bool CT_LV_TrademarkCheck::b_TrademarkPass(CT_RTF_Text* pco_Text, int i_From,
     {
       const size_t n_Start = sn_At(pcco->o_Occurrences, o);
       const size_t n_End = n_Start + sn_At(pcco->o_Occurrences, o + 1);
-      if (b_Among(an_Starts, n_Start) && b_Among(an_Ends, n_End))
+      if (b_Among(an_Starts, n_Start) && b_EndsWord(n_End))
       {
         aso_Terms.push_back({n_Start, n_End, pcco});
         break;

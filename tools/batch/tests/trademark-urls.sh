@@ -23,6 +23,7 @@ done << 'CASES'
 inside a URL|The code is at https://github.com/libffi/libffi today.|0|
 inside a host name and a mail address|Ask at github.com or mail info@github.com now.|0|
 a word of its own|The code is on GitHub today.|1|GitHub,
+a word before the stop|The code is on GitHub.|1|GitHub,
 a word after a URL holding the name|The code is at https://github.com/x on GitHub today.|1|GitHub,
 CASES
 echo "trademarks inside URLs left alone"
