@@ -136,6 +136,9 @@ void CT_TranslationMemory::v_CreateSteps(CT_Language::et_Primary eo_Primary, CT_
   }
   v_WriteNewSetup();
   QLX_RETURN_IF_ERROR();
+  // Texts stored into the new TM are read with the patterns of its style
+  // sheet, as an opened TM reads them: tag groups are placeables, not text.
+  v_UpdateGroupPatterns();
   if (!b_Copy && !b_LogOn())
     return QLX_ADD_LOCATION();
   v_LoadSourceTools();

@@ -14,6 +14,8 @@
 #include "Foundation/Lingua/Compare/TokenDiff.h"
 #include "Foundation/Lingua/LinguisticTools/LinguisticTools.h"
 #include "Foundation/Lingua/Tokens/Token.h"
+#include "Foundation/Lingua/Tokens/TokenArray.h"
+#include "Platform/Basis/Text/CharProperties.h"
 #include "TranslationMemory/AppError.h"
 #include "TranslationMemory/FormatSubstitute.h"
 #include "TranslationMemory/TUMatch.h"
@@ -225,6 +227,39 @@ void sv_SortNearestFirst(CT_MatrixHits* pco_Hits, unsigned n, const std::vector<
   std::copy(aso_Sorted.begin(), aso_Sorted.end(), pco_Hits->paso_GetHits());
 }
 
+// For each token of a source after the first, whether white space stands
+// between it and the token before in the segment's plain text (how much
+// does not count, nor what stands before the first). Tokens hold no
+// blanks: two sources of equal tokens may still differ in where their
+// blanks stand ("rgb(255, 0, 0)" and "rgb(255, 0 ,0)"), and then neither
+// translation is the other's.
+std::vector<bool> sab_BlankBefore(const CT_TokenArray* pcco_Tokens)
+{
+  const std::u16string_view o_Plain = pcco_Tokens->pcco_GetString()->o_GetText();
+  std::vector<bool> ab(pcco_Tokens->n_GetCount());
+  size_t n_At = 0;
+  for (unsigned t = 1; t <= pcco_Tokens->n_GetCount(); ++t)
+  {
+    const std::u16string_view o_Token = pcco_Tokens->pcco_GetAt(t)->vpcco_GetString()->o_GetText();
+    const size_t n_Found = o_Token.empty() ? std::u16string_view::npos : o_Plain.find(o_Token, n_At);
+    if (n_Found == std::u16string_view::npos)
+      continue;
+    const std::u16string_view o_Gap = o_Plain.substr(n_At, n_Found - n_At);
+    ab[t - 1] = t > 1 && std::any_of(o_Gap.begin(), o_Gap.end(), CT_CharProperties::sb_IsSpace);
+    n_At = n_Found + o_Token.size();
+  }
+  return ab;
+}
+
+// True when the found source has the document's tokens but white space
+// between other tokens.
+bool sb_BlanksDiffer(const CT_TURecord* pcco_Document, const CT_TURecord* pcco_Found)
+{
+  const CT_TokenArray* pcco_A = pcco_Document->pcco_GetSourceTokens();
+  const CT_TokenArray* pcco_B = pcco_Found->pcco_GetSourceTokens();
+  return pcco_A->n_GetCount() == pcco_B->n_GetCount() && sab_BlankBefore(pcco_A) != sab_BlankBefore(pcco_B);
+}
+
 // The match's document TU (null when it has none), its found TU made
 // first when the match has none.
 // A TM made without a file name has no data file and no indexes: it holds
@@ -404,6 +439,11 @@ unsigned CT_TranslationMemory::n_FindExact(CT_TUMatch* pco_Match, CT_MatrixHits*
       if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
         break;
       v = pco_Document->n_ExactValue(pco_Found, pco_Diff);
+      // A source whose blanks stand elsewhere is no exact match: one point
+      // less, so that a translation at 100 does not take it and a source
+      // written as the document's comes first.
+      if (v != 0 && sb_BlanksDiffer(pco_Document, pco_Found))
+        --v;
       if (v != 0 && pco_Found->pc_GetTargetSegment() != nullptr)
       {
         v = pco_Match->n_ApplyPenalties(v, n_Minimum, &m_so_Penalties, m_i_UserPenaltySwitch != 0);
@@ -524,6 +564,8 @@ unsigned CT_TranslationMemory::n_ScoreFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits
       // Only a token-identical candidate pays for its formatting.
       if (v == 100)
         v = sn_LessFormatting(v, m_so_Penalties.n_Formatting, pco_Document, pco_Found);
+      if (v == 100 && sb_BlanksDiffer(pco_Document, pco_Found))
+        v = 99;
       if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
         break;
       v = pco_Match->n_ApplyPenalties(v, n_Minimum, &m_so_Penalties, m_i_UserPenaltySwitch != 0);

@@ -458,6 +458,27 @@ TEST_F(TMLookup, TheByteIdenticalSourceComesFirst)
   EXPECT_EQ(sn_Error(), 0u);
 }
 
+// Sources of equal tokens whose blanks stand between other tokens are no
+// exact match of each other: one point less, after the source written as
+// the query; both lookups judge so.
+TEST_F(TMLookup, BlanksElsewhereCostAPoint)
+{
+  const unsigned n_Comma = n_Add("Use rgb(255, 0 ,0) here.", "Elsewhere.");
+  const unsigned n_Written = n_Add("Use rgb(255, 0, 0) here.", "Written.");
+  auto po = po_Match("Use rgb(255, 0, 0) here.");
+  CT_MatrixHits o_Hits(10);
+  ASSERT_EQ(m_po_TM->n_FindExact(po.get(), &o_Hits, 70, 5), 2u);
+  EXPECT_EQ(so_Scores(o_Hits), (std::vector<unsigned>{100, 99}));
+  EXPECT_EQ(o_Hits.n_GetReferenceAt(1), n_Written);
+  EXPECT_EQ(o_Hits.n_GetReferenceAt(2), n_Comma);
+  // At 100 only the source as written is kept.
+  EXPECT_EQ(m_po_TM->n_FindExact(po.get(), &o_Hits, 100, 5), 1u);
+  auto po_Other = po_Match("Use rgb(255 , 0, 0) here.");
+  ASSERT_EQ(m_po_TM->n_FindFuzzy(po_Other.get(), &o_Hits, 70, 5, 255), 2u);
+  EXPECT_EQ(so_Scores(o_Hits), (std::vector<unsigned>{99, 99}));
+  EXPECT_EQ(sn_Error(), 0u);
+}
+
 // A TM made without a file name has no indexes: both lookups and the
 // identity search find nothing and leave no error.
 TEST_F(TMLookup, ATMWithoutFilesFindsNothing)

@@ -226,6 +226,11 @@ protected:
   // That target against the document's (the target segment, or the
   // content of its note or entry); false without a hit.
   bool b_TargetAgrees(const CT_RTF_CoarseSegment* pcco_Target) const;
+  // True when that target holds as many tags as the unit's source: the
+  // tags the match could not carry into it (a TM target without them, or
+  // with them as text) would be lost from the document. False without a
+  // hit.
+  bool b_TargetKeepsTags(const CT_RTF_CoarseSegment* pcco_Source) const;
   // Sets "cf" to the colour when it is not 0.
   static void sv_SetColour(CT_RTF_Formatting* pco_Formatting, unsigned n_Colour);
   // Sets one control of a formatting.

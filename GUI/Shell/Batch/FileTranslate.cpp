@@ -91,7 +91,9 @@ void CT_LV_FileTranslate::v_Pretranslate(CT_RTF_CoarseSegment* pco_Source, CT_RT
   CT_LumivarMatch* pco_Match = pco_GetMatch();
   pco_Match->v_Search(pco_Source, m_n_Minimum);
   QLX_RETURN_IF_ERROR();
-  if (pcco_PreparedTarget() != nullptr)
+  // A hit that would drop the page's tags (a link, code) is left for the
+  // translator, as a sentence without a hit.
+  if (b_TargetKeepsTags(pco_Source))
   {
     v_PutHit(pco_Source, pco_Target);
     QLX_RETURN_IF_ERROR();

@@ -246,14 +246,39 @@ bool CT_LV_TrademarkCheck::b_TrademarkPass(CT_RTF_Text* pco_Text, int i_From,
     size_t n_Start, n_End;
     const CT_RecognizedTerm* pcco;
   };
+  // Only an occurrence that starts where a token does and ends where one
+  // does (or before a stop that ends the token, "Max.") is the term: a name
+  // inside a longer token (a URL, a host name, a mail address) is not.
+  std::vector<size_t> an_Starts, an_Ends;
+  for (unsigned t = 1; t <= pcco_Tokens->n_GetCount(); ++t)
+  {
+    an_Starts.push_back(m_an_Offsets[t]);
+    an_Ends.push_back(m_an_Offsets[t] + pcco_Tokens->pcco_GetAt(t)->vpcco_GetString()->vn_GetLength());
+  }
+  const auto b_Among = [](const std::vector<size_t>& an, size_t n) { return std::find(an.begin(), an.end(), n) != an.end(); };
+  const auto b_EndsWord = [&](size_t n)
+  {
+    if (b_Among(an_Ends, n))
+      return true;
+    return n < m_o_Context.size() && !CT_CharProperties::sb_IsAlDig(m_o_Context[n]) &&
+           (n + 1 == m_o_Context.size() || CT_CharProperties::sb_IsSpace(m_o_Context[n + 1]));
+  };
   std::vector<st_Term> aso_Terms;
   for (unsigned n = 1; n <= m_pco_Glossaria->n_GetTermCount(); ++n)
   {
     const CT_RecognizedTerm* pcco = m_pco_Glossaria->pcco_GetTerm(n);
-    if (pcco->n_GetEntryCount() == 0 || pcco->o_Occurrences.n_GetCount() < 2)
+    if (pcco->n_GetEntryCount() == 0)
       continue;
-    const size_t n_Start = sn_At(pcco->o_Occurrences, 1);
-    aso_Terms.push_back({n_Start, n_Start + sn_At(pcco->o_Occurrences, 2), pcco});
+    for (unsigned o = 1; o + 1 <= pcco->o_Occurrences.n_GetCount(); o += 2)
+    {
+      const size_t n_Start = sn_At(pcco->o_Occurrences, o);
+      const size_t n_End = n_Start + sn_At(pcco->o_Occurrences, o + 1);
+      if (b_Among(an_Starts, n_Start) && b_EndsWord(n_End))
+      {
+        aso_Terms.push_back({n_Start, n_End, pcco});
+        break;
+      }
+    }
   }
   std::stable_sort(aso_Terms.begin(), aso_Terms.end(),
                    [](const st_Term& a, const st_Term& b) { return a.n_Start < b.n_Start; });
@@ -291,7 +316,10 @@ bool CT_LV_TrademarkCheck::b_TrademarkPass(CT_RTF_Text* pco_Text, int i_From,
       else if (!b_Answered(&n_Code))
         return false;
       else if (n_Code == CT_GlossariaInterface::es_NoTarget)
-        v_Trademark(*so.pcco, pcco_Entry->o_GetText(), &i_Search);
+        // Marked as it stands there: a name of other case inside a longer
+        // token earlier in the segment is not taken for it.
+        v_Trademark(CT_UString(m_o_Context.substr(so.n_Start, so.n_End - so.n_Start)), pcco_Entry->o_GetText(),
+                    &i_Search);
       else
       {
         // Not a trademark entry (or one that may not be read): its words

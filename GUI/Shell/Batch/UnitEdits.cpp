@@ -32,6 +32,23 @@ const CT_RTF_CoarseSegment* spcco_SegmentAt(const CT_RTF_Text* pcco_Text, unsign
   return pcco_Position ? CT_RTF_CoarseSegment::spco_OfPosition(pcco_Position) : nullptr;
 }
 
+// The tag groups among items first..last of a text and inside its groups.
+unsigned sn_Tags(const CT_RTF_Text* pcco_Text, unsigned n_First, unsigned n_Last)
+{
+  unsigned n_Tags = 0;
+  for (unsigned n = n_First; n <= n_Last && n <= pcco_Text->n_GetItems(); ++n)
+  {
+    const auto* pcco_Group = pco_IsA<const CT_RTF_Group>(pcco_Text->pco_AtGetItem(n));
+    if (pcco_Group == nullptr)
+      continue;
+    if (std::string_view(pcco_Group->qccz_GetID()) == "TAG")
+      ++n_Tags;
+    else
+      n_Tags += sn_Tags(pcco_Group->pcco_GetContent(), 1, pcco_Group->pcco_GetContent()->n_GetItems());
+  }
+  return n_Tags;
+}
+
 bool sb_IsBlanks(const CT_RTF_Item* pcco_Item)
 {
   const auto* pcco_String = pcco_Item ? pco_IsA<const CT_RTF_StringItem>(pcco_Item) : nullptr;
@@ -177,6 +194,20 @@ bool CT_LV_FileProcessing::b_TargetAgrees(const CT_RTF_CoarseSegment* pcco_Targe
                                              static_cast<int>(pcco_Target->n_InGetPosition(1)) + 1,
                                              static_cast<int>(pcco_Target->n_InGetPosition(2)) - 1,
                                              m_b_MultiSegmentFootnotes != 0);
+}
+
+bool CT_LV_FileProcessing::b_TargetKeepsTags(const CT_RTF_CoarseSegment* pcco_Source) const
+{
+  // The stored form opens with the group and its formatting, and ends
+  // with the group's end.
+  constexpr unsigned sn_TextFirst = 3;
+  const CT_RTF_Text* pcco_Hit = pcco_PreparedTarget();
+  const CT_RTF_Text* pcco_Text = pcco_Source->pco_GetText();
+  if (pcco_Hit == nullptr || pcco_Text == nullptr)
+    return false;
+  const unsigned n_Hit = pcco_Hit->n_GetItems();
+  return sn_Tags(pcco_Hit, sn_TextFirst, n_Hit > 0 ? n_Hit - 1 : 0) >=
+         sn_Tags(pcco_Text, pcco_Source->n_InGetPosition(1) + 1, pcco_Source->n_InGetPosition(2) - 1);
 }
 
 bool CT_LV_FileProcessing::b_LookUpUnit(CT_RTF_CoarseSegment* pco_Source, CT_RTF_CoarseSegment* pco_Target,

@@ -179,6 +179,7 @@ CT_RTF_FineSegment* CT_RTF_BuildFineSegments::pco_Build(CT_RTF_Text* pco_Text, C
   m_o_Word.v_Set(u"");
   m_u_PendingStop = 0;
   m_b_AfterBracket = false;
+  m_n_OpenBrackets = 0;
   m_pco_LowerCaseTarget = m_pco_OrdinalTarget = nullptr;
   m_n_Cut = 0;
   m_b_Failed = false;
@@ -339,6 +340,10 @@ void CT_RTF_BuildFineSegments::v_BuildCharacters()
     }
 
     st_Properties& so = so_Properties(m_pco_Open);
+    if (u == u'(')
+      ++m_n_OpenBrackets;
+    else if (u == u')' && m_n_OpenBrackets > 0)
+      --m_n_OpenBrackets;
     if (m_b_AfterBracket)
     {
       if (b_IsCouldStop(u))
@@ -497,7 +502,9 @@ void CT_RTF_BuildFineSegments::v_BuildCouldStop(char16_t u)
     m_u_PendingStop = u'!';
   else if ((u == u'?' || u == 0xFF1F) && m_b_Question)
     m_u_PendingStop = u'?';
-  else if (u == u':' && m_b_Colon)
+  // "Simple Example (libffi: the library)": a colon inside brackets the
+  // piece opened introduces what follows within them.
+  else if (u == u':' && m_b_Colon && m_n_OpenBrackets == 0)
     m_u_PendingStop = u':';
 }
 
@@ -648,6 +655,7 @@ void CT_RTF_BuildFineSegments::v_StartPiece()
     return;
   }
   m_pco_Open = pco;
+  m_n_OpenBrackets = 0;
   b_InsertStart(pco, m_pco_Item);
 }
 

@@ -6,7 +6,8 @@
 // A piece ends after a sure stop character (a stop of the rules other than
 // '.', '!', '?', ':' and TAB, such as LF or a full-width full stop), at the
 // white space after a possible stop ('.', '!', '?', ':' followed by a blank
-// or a tab), at any tab, around every item that is no text (a field, a
+// or a tab; a ':' inside a '(' of the piece not closed yet is none), at
+// any tab, around every item that is no text (a field, a
 // note, a picture, a pattern group: each a piece of its own; paragraph and
 // section markers are passed over) and at the end of the segment, where one
 // empty piece with stop LF stands for the paragraph end. The pieces stay in
@@ -188,6 +189,7 @@ private:
   CT_UString m_o_Word;                        // letters and dots of the current word
   char16_t m_u_PendingStop = 0;               // a possible stop not yet followed by white space
   bool m_b_AfterBracket = false;
+  unsigned m_n_OpenBrackets = 0;              // '(' of the open piece not closed yet
   CT_RTF_FineSegment* m_pco_LowerCaseTarget = nullptr;
   CT_RTF_FineSegment* m_pco_OrdinalTarget = nullptr;
 };
