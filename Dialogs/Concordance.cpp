@@ -65,6 +65,7 @@ int CT_DialogConcordance::vb_InitDialog()
 {
   v_SetFont(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
   m_o_StatusLine.v_Borrow(pco_GetMessageWindow());
+  m_po_Font = so_SetSegmentFont(h_GetWindow(), m_pco_TMSet ? m_pco_TMSet->pco_GetMainTM() : nullptr, 1, {sn_Text});
   v_SetSearchFirstFromSettings();
   n_Send(sn_Text, CB_LIMITTEXT, sn_MaxText, 0);
   v_FillHistory();

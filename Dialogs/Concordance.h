@@ -8,7 +8,8 @@
 //
 // Controls (template "Concordance", with a message window):
 //   1084  drop-down combo box: the search string (at most 255 characters)
-//         and the history, newest first
+//         and the history, newest first, in the main TM's display font of
+//         its source language
 //   1083  "Search First in Background TM", enabled only while a
 //         background TM path is set
 //   1085  Search (default), enabled only while the text is not empty;
@@ -30,6 +31,7 @@
 #pragma once
 
 #include "Foundation/Interface/Dialog.h"
+#include "Dialogs/SegmentFont.h"
 
 #include <string>
 
@@ -87,4 +89,5 @@ private:
   CT_TMSet* m_pco_TMSet;
   CT_LV_Settings* m_pco_Settings;
   CT_StatusLineGuard m_o_StatusLine;
+  CT_HiredFont m_po_Font;  // the main TM's source font on 1084 (SegmentFont.h)
 };

@@ -135,6 +135,8 @@ int CT_DialogEditTU::vb_InitDialog()
   };
   v_Show(sn_Source, m_pco_TU->pc_GetSourceSegment(), m_n_SourcePage, m_b_SourceDBCS);
   v_Show(sn_Target, m_pco_TU->pc_GetTargetSegment(), m_n_TargetPage, m_b_TargetDBCS);
+  m_po_SourceFont = so_SetSegmentFont(m_h_Dialog, m_pco_TM, 1, {sn_Source});
+  m_po_TargetFont = so_SetSegmentFont(m_h_Dialog, m_pco_TM, 0, {sn_Target});
 
   if (!m_pco_TM->b_IsExclusive())
     for (const unsigned n_Id : {sn_CreationDate, sn_ChangeDate, sn_UsageDate, sn_UsageCount, sn_CreationUser,

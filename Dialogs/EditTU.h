@@ -3,9 +3,10 @@
 // attribute values) and stores the result back (template "EditTU").
 //
 // Segment text: the stored bytes are shown decoded in the code page of the
-// segment's language (932 for Japanese, 1251 for Russian); a Chinese,
-// Japanese or Korean segment first has its hex escapes turned back into
-// bytes. Saving encodes with the same page; a character the page cannot
+// segment's language (932 for Japanese, 1251 for Russian), in the TM's
+// display font of that language (CT_TranslationMemory::pco_HireFont); a
+// Chinese, Japanese or Korean segment first has its hex escapes turned
+// back into bytes. Saving encodes with the same page; a character the page cannot
 // hold is written \uN? (the stored-segment writer's rule), and conflicting
 // double-byte characters are escaped again. The edits take the whole
 // stored text, however long; a segment is compared and saved whole, so a
@@ -32,6 +33,7 @@
 
 #include "Dialogs/EditTUFields.h"
 #include "Platform/Basis/Containers/Buffer.h"
+#include "Dialogs/SegmentFont.h"
 
 #include <string>
 #include <string_view>
@@ -80,4 +82,5 @@ private:
   CT_Buffer m_o_Opened;  // the bytes the dialog was opened on
   unsigned m_n_SourcePage = 0, m_n_TargetPage = 0;
   bool m_b_SourceDBCS = false, m_b_TargetDBCS = false;
+  CT_HiredFont m_po_SourceFont, m_po_TargetFont;  // on 1006 and 1007 (SegmentFont.h)
 };

@@ -52,6 +52,8 @@ int CT_DialogGlobalChanges::vb_InitDialog()
     n_Send(static_cast<int>(n_Id), EM_LIMITTEXT, sn_MaxSegmentText, 0);
   v_ShowSide(true, sn_SourceFind, sn_SourceReplace);
   v_ShowSide(false, sn_TargetFind, sn_TargetReplace);
+  m_po_SourceFont = so_SetSegmentFont(m_h_Dialog, pco_FieldsTM(), 1, {sn_SourceFind, sn_SourceReplace});
+  m_po_TargetFont = so_SetSegmentFont(m_h_Dialog, pco_FieldsTM(), 0, {sn_TargetFind, sn_TargetReplace});
   v_SetRecord(m_pco_Changes);
   return CT_DialogEditTUFields::vb_InitDialog();
 }

@@ -2,8 +2,9 @@
 // dialog (template "GlobalChanges"): the new system-field values (0 leave,
 // a usage count of -1 sets 0), new users, text-field and attribute values
 // to merge (1062) or put in place (1063), and a find and replacement text
-// for the source (1217, 1220) and the target (1218, 1219) with match case
-// (1222) and whole words only (1221).
+// for the source (1217, 1220) and the target (1218, 1219), each in the
+// TM's display font of its language, with match case (1222) and whole
+// words only (1221).
 //
 // An empty usage count leaves the TUs' counts as they are; a typed 0 sets
 // them to 0 (kept as -1).
@@ -21,6 +22,7 @@
 #pragma once
 
 #include "Dialogs/EditTUFields.h"
+#include "Dialogs/SegmentFont.h"
 
 class CT_DialogGlobalChanges : public CT_DialogEditTUFields
 {
@@ -46,4 +48,5 @@ private:
   unsigned n_CodePage(bool b_Source) const;
 
   CT_TURecord* m_pco_Changes;
+  CT_HiredFont m_po_SourceFont, m_po_TargetFont;  // on the find and replacement fields (SegmentFont.h)
 };

@@ -1,10 +1,13 @@
 // The languages of a TM and their default fonts, and the user list
 // (TranslationMemory.h).
 #include "Platform/Basis/Locale/FontManager.h"
+#include "Platform/Basis/Locale/LocaleInfo.h"
 #include "TranslationMemory/TMSetupBlock.h"
 #include "TranslationMemory/TranslationMemory.h"
 
+#include <algorithm>
 #include <iterator>
+#include <string_view>
 
 namespace
 {
@@ -42,6 +45,19 @@ void CT_TranslationMemory::v_SetLanguageFont(st_TMLanguage* pso_Entry, const CT_
   else
     o_Font = u"Arial";
   CT_TMSetupBlock::sv_SetText(pso_Entry->au_Font, std::size(pso_Entry->au_Font), o_Font.o_GetText());
+}
+
+const CT_LogicalFont* CT_TranslationMemory::pco_HireFont(int i_Source) const
+{
+  const st_TMLanguage* pcso = i_Source != 0 ? &m_so_Setup.so_Source : pcso_GetCurrentTarget();
+  const unsigned n_LanguageID = CT_Language::sn_MakeLanguageID(pcso->n_Primary, pcso->n_Sub);
+  const char16_t* qcu_End = std::find(std::begin(pcso->au_Font), std::end(pcso->au_Font), u'\0');
+  CT_UString o_Face(std::u16string_view(pcso->au_Font, static_cast<size_t>(qcu_End - pcso->au_Font)));
+  if (o_Face.vn_GetLength() == 0)
+    CT_FontManager::sv_GetSystemDefaultFont(&o_Face, nullptr, n_LanguageID);
+  const unsigned n_Charset = CT_LocaleInfo::sn_GetDefaultCharset(CT_LocaleInfo::sn_MakeLocaleID(n_LanguageID, 0));
+  return CT_FontManager::spco_Hire(&o_Face, static_cast<int>(n_Charset), sb_IsDBCS(pcso->n_Primary) ? 12 : 10, false,
+                                   false, false, false);
 }
 
 bool CT_TranslationMemory::b_SetSourceLanguage(unsigned n_Primary, unsigned n_Sub, const CT_String* pcco_Font)

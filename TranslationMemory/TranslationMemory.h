@@ -91,6 +91,7 @@ class CT_DatabaseDataFile;
 class CT_TUFilter;
 struct st_TMExchangeSettings;
 class CT_LinguisticTools;
+class CT_LogicalFont;
 class CT_RTF_FontTable;
 class CT_RTF_GroupPatterns;
 class CT_RTF_Formatting;
@@ -428,6 +429,14 @@ public:
   bool b_IsTargetDBCS() const;
   // The current target language entry (index clamped to the entries).
   const st_TMLanguage* pcso_GetCurrentTarget() const;
+  // The display font of the source (i_Source nonzero) or the current
+  // target language, for the panes and dialogs that show segments: the
+  // TM's font of that language (the language's default face when the
+  // setup names none), in the language's default character set, at 12
+  // points for Chinese, Japanese and Korean and 10 otherwise. Hired from
+  // the font manager; the caller gives it back (CT_FontManager::sv_Fire).
+  // Never null.
+  const CT_LogicalFont* pco_HireFont(int i_Source) const;
   // Reloads the user list from resource 5 under a read lock.
   void v_ReadUserList();
 

@@ -2,6 +2,7 @@
 // history, what no hits and hits do, and the background TM the options set.
 #include "Dialogs/Concordance.h"
 #include "Dialogs/ConcordanceOptions.h"
+#include "Dialogs/tests/GoldenSupport.h"
 #include "Dialogs/tests/TMOptionsTestSupport.h"
 
 #include "GUI/Shell/ConcordanceWindow.h"
@@ -98,6 +99,16 @@ TEST_F(ConcordanceDialogTest, SearchIsEnabledExactlyWhileThereIsText)
     ro.n_Send(D::sn_Text, CB_SETCURSEL, 0, 0);
     ro.n_Command(D::sn_Text, CBN_SELCHANGE);
     EXPECT_TRUE(sb_SearchEnabled(ro));
+    ro.b_Press(IDCANCEL);
+  });
+}
+
+// The search text is a segment of the main TM's source language: in the
+// TM's display font of that language.
+TEST_F(ConcordanceDialogTest, TheSearchTextIsInTheMainTMsSourceFont)
+{
+  i_Run([&](CT_Concordance& ro) {
+    sv_ExpectSegmentFont(ro.h_GetWindow(), m_o_Set.pco_GetMainTM(), 1, {D::sn_Text});
     ro.b_Press(IDCANCEL);
   });
 }

@@ -438,7 +438,11 @@ TEST_F(EditTUTest, TheTemplateMatchesItsGoldenPictures)
   {
     v_MakeTM(ro_Case.n_Primary, ro_Case.n_Sub);
     const unsigned n = n_Add("Hello {\\b world}.", ro_Case.qccz_Target);
-    i_Run(n, [&](CT_EditTU& ro) { sv_CompareWithGolden(ro.h_GetWindow(), ro_Case.qccz_Name); });
+    i_Run(n, [&](CT_EditTU& ro) {
+      sv_CompareWithGolden(ro.h_GetWindow(), ro_Case.qccz_Name);
+      sv_ExpectSegmentFont(ro.h_GetWindow(), m_po_TM.get(), 1, {D::sn_Source});
+      sv_ExpectSegmentFont(ro.h_GetWindow(), m_po_TM.get(), 0, {D::sn_Target});
+    });
     m_po_TM.reset();
   }
 }

@@ -122,6 +122,10 @@ TEST_F(GlobalChangesTest, OnlyAFindTextMakesASegmentChange)
 TEST_F(GlobalChangesTest, TheTemplateMatchesItsGoldenPicture)
 {
   m_po_Record->v_SetTargetSegment("Datei\nFile");
-  i_Run(m_po_Record.get(), [](CT_Changes& ro) { sv_CompareWithGolden(ro.h_GetWindow(), "global-changes"); });
+  i_Run(m_po_Record.get(), [this](CT_Changes& ro) {
+    sv_CompareWithGolden(ro.h_GetWindow(), "global-changes");
+    sv_ExpectSegmentFont(ro.h_GetWindow(), m_po_TM.get(), 1, {G::sn_SourceFind, G::sn_SourceReplace});
+    sv_ExpectSegmentFont(ro.h_GetWindow(), m_po_TM.get(), 0, {G::sn_TargetFind, G::sn_TargetReplace});
+  });
 }
 }  // namespace

@@ -1,56 +1,39 @@
 // Golden pictures of the dialogs: a dialog drawn headless at 96 dpi with the
-// pinned fonts, frame included, against the committed picture. Anti-aliased
-// glyph edges may differ slightly between font-library builds, so a pixel
-// counts as different only when a colour channel is off by more than 48,
-// and up to 0.5% of the pixels may differ. QUELIX_UPDATE_GOLDEN=1 writes
-// the picture instead (look at it before committing it); a failure leaves
-// NAME.actual.png in the test output folder (Platform/Win32/Testing/
-// GoldenOutput.h), which the message names.
+// pinned fonts, frame included, against the committed picture, by the one
+// rule of picture tests (Platform/Win32/Testing/GoldenImage.h).
+// QUELIX_UPDATE_GOLDEN=1 writes the picture instead (look at it before
+// committing it).
 #pragma once
 
-#include "Platform/Win32/Testing/GoldenOutput.h"
+#include "Platform/Win32/Testing/GoldenTest.h"
 #include "Platform/Win32/Testing/SampleDialog.h"
 #include "Platform/Win32/Controls/Controls.h"
 #include "Platform/Win32/User/Window.h"
+#include "Dialogs/SegmentFont.h"
 
 #include <gtest/gtest.h>
 
-#include <QImage>
-#include <QString>
-
-#include <cstdlib>
-#include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 inline void sv_CompareWithGolden(HWND h_Dialog, const std::string& o_Name)
 {
-  const std::string o_Golden = std::string(QUELIX_SOURCE_DIR) + "/Dialogs/tests/golden/" + o_Name + ".png";
-  const QImage o_Picture = CT_SampleDialog::so_Grab(h_Dialog).convertToFormat(QImage::Format_RGB32);
-  ASSERT_FALSE(o_Picture.isNull());
-  const char* qccz_Update = std::getenv("QUELIX_UPDATE_GOLDEN");
-  if (qccz_Update != nullptr && std::strcmp(qccz_Update, "1") == 0)
-  {
-    ASSERT_TRUE(o_Picture.save(QString::fromStdString(o_Golden), "PNG")) << o_Golden;
-    return;
-  }
-  const QImage o_Expected = QImage(QString::fromStdString(o_Golden)).convertToFormat(QImage::Format_RGB32);
-  ASSERT_FALSE(o_Expected.isNull()) << o_Golden;
-  ASSERT_EQ(o_Picture.size(), o_Expected.size()) << o_Name;
-  long n_Differing = 0;
-  for (int y = 0; y < o_Picture.height(); ++y)
-    for (int x = 0; x < o_Picture.width(); ++x)
-    {
-      const QRgb n_A = o_Picture.pixel(x, y), n_B = o_Expected.pixel(x, y);
-      if (std::abs(qRed(n_A) - qRed(n_B)) > 48 || std::abs(qGreen(n_A) - qGreen(n_B)) > 48 ||
-          std::abs(qBlue(n_A) - qBlue(n_B)) > 48)
-        ++n_Differing;
-    }
-  const long n_Allowed = static_cast<long>(o_Picture.width()) * o_Picture.height() / 200;
-  const std::string o_Actual = so_TestOutputPath(o_Name + ".actual.png");
-  if (n_Differing > n_Allowed)
-    o_Picture.save(QString::fromStdString(o_Actual), "PNG");
-  EXPECT_LE(n_Differing, n_Allowed) << o_Name << ": " << n_Differing << " pixels differ; see " << o_Actual;
+  sb_ExpectMatchesGolden(CT_SampleDialog::so_Grab(h_Dialog),
+                         std::string(QUELIX_SOURCE_DIR) + "/Dialogs/tests/golden/" + o_Name + ".png");
+}
+
+// The fields show their segments in the TM's display font of the source
+// (i_Source 1) or the target language (the font handle the fields hold,
+// which a picture alone cannot tell from a look-alike).
+inline void sv_ExpectSegmentFont(HWND h_Dialog, const CT_TranslationMemory* pcco_TM, int i_Source,
+                                 std::initializer_list<unsigned> an_Fields)
+{
+  const CT_HiredFont po_Font(pcco_TM->pco_HireFont(i_Source));
+  for (const unsigned n_Id : an_Fields)
+    EXPECT_EQ(SendMessageW(GetDlgItem(h_Dialog, static_cast<int>(n_Id)), WM_GETFONT, 0, 0),
+              reinterpret_cast<LRESULT>(po_Font->pv_GetHandle()))
+      << "field " << n_Id;
 }
 
 // A dialog's layout: every shown control inside the client area, no two

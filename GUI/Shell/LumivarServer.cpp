@@ -340,120 +340,24 @@ int CT_LumivarServer::i_LookUpSegment(bool b_Put, bool b_Write)
 {
   m_po_NoteCopy.reset();
   CT_RTFClipboardContext* pco = m_po_Context.get();
-  CT_TranslationMemory* pco_TM = m_pco_TMSet ? m_pco_TMSet->pco_GetMainTM() : nullptr;
-  // A paragraph in a style the TM keeps untranslated. A unit read from a
-  // damaged paragraph may have no paragraph item at all.
-  const auto* pcco_ParagraphItem = m_pco_UnitText->pco_GetParagraph();
-  if (const auto* pcco_Paragraph = pcco_ParagraphItem ? pco_IsA<const CT_RTF_Paragraph>(pcco_ParagraphItem) : nullptr)
-    if (pco_TM && pcco_Paragraph->b_GetValue())
-      if (const CT_RTF_StyleSheet* pcco_Sheet = pco->pco_GetNewHeader()->pco_GetStyleSheet())
-        if (const CT_RTF_Style* pcco_Style = pcco_Sheet->pco_GetStyle(0, pcco_Paragraph->i_GetValue()))
-          if (pco_TM->b_IsNonXlatableStyle(pcco_Style->pcco_GetName()))
-          {
-            m_pco_Error->v_MessageEx(sn_NonTranslatable, CT_LV_StatusLine::es_ModeNormal, CT_LV_Error::sn_BriefSeconds);
-            pco->v_Drop();
-            return 2;
-          }
+  if (b_IsNonXlatableParagraph())
+  {
+    m_pco_Error->v_MessageEx(sn_NonTranslatable, CT_LV_StatusLine::es_ModeNormal, CT_LV_Error::sn_BriefSeconds);
+    pco->v_Drop();
+    return 2;
+  }
   if (i_SearchUnit() >= 0)
   {
     pco->v_Drop();
     return 0;
   }
-  const CT_RTF_Text* pcco_Prepared = pcco_PreparedTarget();
-  const int i_PreparedLast = pcco_Prepared ? i(pcco_Prepared->n_GetItems()) : 0;
-  const bool b_Hits = m_o_Match.pcco_GetHits()->n_GetHits() != 0;
-
-  int i_Value = si_NothingPut;
   unsigned n_Shade = sn_ShadeFuzzy;
-  if (!b_Put)
-    i_Value = pco->b_IsVirginSource() ? si_NothingPut : si_Put;
-  else if (b_Hits && m_o_Match.b_IsMTMatch())
-  {
-    i_Value = si_Put;
-    n_Shade = sn_ShadeMachine;
-  }
-  else if (b_Hits && m_o_Match.b_IsExactMatchWithoutPenalty())
-  {
-    i_Value = m_pco_Display && m_pco_Display->vb_IsActiveApplication() ? si_ExactActive : si_ExactInactive;
-    n_Shade = sn_ShadeExact;
-  }
-  else if (b_Hits)
-    i_Value = si_Put;
-
+  int i_Value = i_FirstReply(b_Put, &n_Shade);
   if (pco->b_IsVirginSource())
-  {
-    const bool b_PutTarget = b_Put && i_Value <= si_Put && pcco_Prepared;
-    if (m_po_NoteCopy && b_Write)
-    {
-      auto* pco_Copy = static_cast<CT_RTF_Group*>(m_po_NoteCopy->vpco_Copy());
-      m_pco_UnitText->v_InTakeItem(i(m_pco_Target->n_InGetPosition(2)), pco_Copy);
-      if (b_PutTarget)
-      {
-        CT_TextActors::sb_SetSubSegmentText(pco_Copy, pcco_Prepared, si_TargetFirst, i_PreparedLast - 1);
-        v_AddUsedFontsStyles(pcco_Prepared, si_TargetFirst, i_PreparedLast - 1);
-      }
-      else if (m_pco_Settings->i_CopySource == 0)
-        CT_TextActors::sb_SetSubSegmentText(pco_Copy, nullptr, 0, 0);
-      i_Value += n_GetNoteCode(pco_Copy);
-    }
-    else if (b_PutTarget)
-    {
-      pco->v_SetTargetText(si_TargetFirst, -1, pcco_Prepared);
-      v_AddUsedFontsStyles(pcco_Prepared, si_TargetFirst, i_PreparedLast);
-    }
-    else if (b_Put && i_Value == si_NothingPut && m_pco_Settings->i_CopySource != 0)
-    {
-      pco->v_SetTargetText(i_Inner1(m_pco_Source), i_Inner2(m_pco_Source), m_pco_UnitText);
-      m_pco_Target->pco_GetFormatting()->v_Set(m_pco_Source->pco_GetFormatting(), 0);
-    }
-    if (b_Hits)
-      m_pco_Source->v_SetSimilarity(m_o_Match.pcco_GetHits()->n_GetScoreAt(1));
-    if ((m_pco_Source->n_GetSimilarity() != 0 || m_i_Client != es_WordPerfect6) && pco_TM)
-      pco_TM->v_MakeTargetFormatting(m_pco_Target->pco_GetFormatting(), pco->pco_GetNewHeader()->pco_GetFontTable());
-  }
+    v_FillNewUnit(b_Put, b_Write, &i_Value);
   else
-  {
-    n_Shade = sn_ShadeFuzzy;
-    if (b_Hits && m_o_Match.pcco_GetHits()->n_GetScoreAt(1) == 100)
-    {
-      bool b_Agrees = false;
-      int i_NoteCode = 0;
-      if (m_po_NoteCopy)
-      {
-        const CT_RTF_Group* pcco_Item = m_pco_Target->pco_GetSubSegmentTextItem();
-        if (pcco_Item && pcco_Prepared)
-          b_Agrees = pcco_Prepared->b_ItemsSimilar(si_TargetFirst, i_PreparedLast - 1, pcco_Item->pcco_GetContent(), 1,
-                                                   -1, CT_RTF_Text::es_CompareAll);
-        i_NoteCode = pcco_Item ? n_GetNoteCode(pcco_Item) : 0;
-      }
-      else
-        b_Agrees = b_TargetAgrees();
-      i_Value += i_NoteCode;
-      if (b_Agrees)
-        n_Shade = sn_ShadeExact;
-      else
-      {
-        m_pco_Error->v_MessageEx(sn_DifferentTarget, CT_LV_StatusLine::es_ModeNormal, 0);
-        m_o_Match.v_SetDifferentTarget(1);
-        i_Value = i_Value / 10 * 10 - 3;
-      }
-    }
-    else
-    {
-      m_pco_Error->v_MessageEx(sn_NewUnit, CT_LV_StatusLine::es_ModeNormal, 0);
-      const CT_RTF_Group* pcco_Item = m_po_NoteCopy ? m_pco_Target->pco_GetSubSegmentTextItem() : nullptr;
-      i_Value = (pcco_Item ? n_GetNoteCode(pcco_Item) : 0) + si_ExactActive;
-    }
-  }
-  if (i_Value > si_IsFootnote)
-  {
-    const int i_Notes = n_GetNoteCode(nullptr);
-    if (i_Notes != 0)
-    {
-      i_Value += i_Notes;
-      v_PlaceNotes();
-    }
-  }
+    n_Shade = n_CompareExistingUnit(&i_Value);
+  v_AddNoteCodes(&i_Value);
   if (!b_Write)
   {
     pco->v_Drop();
@@ -462,6 +366,115 @@ int CT_LumivarServer::i_LookUpSegment(bool b_Put, bool b_Write)
   v_PlaceCursor(m_pco_Target->n_InGetPosition(1) + 1);
   const int i_Written = i_WriteBack(sn_ShadeSource, n_Shade);
   return pco_Errors()->b_IsPending() ? 0 : i_Value + i_Written;
+}
+
+bool CT_LumivarServer::b_IsNonXlatableParagraph() const
+{
+  const CT_TranslationMemory* pcco_TM = m_pco_TMSet ? m_pco_TMSet->pco_GetMainTM() : nullptr;
+  // A unit read from a damaged paragraph may have no paragraph item at all.
+  const auto* pcco_ParagraphItem = m_pco_UnitText->pco_GetParagraph();
+  const auto* pcco_Paragraph = pcco_ParagraphItem ? pco_IsA<const CT_RTF_Paragraph>(pcco_ParagraphItem) : nullptr;
+  if (!pcco_TM || !pcco_Paragraph || !pcco_Paragraph->b_GetValue())
+    return false;
+  const CT_RTF_StyleSheet* pcco_Sheet = m_po_Context->pco_GetNewHeader()->pco_GetStyleSheet();
+  const CT_RTF_Style* pcco_Style = pcco_Sheet ? pcco_Sheet->pco_GetStyle(0, pcco_Paragraph->i_GetValue()) : nullptr;
+  return pcco_Style && pcco_TM->b_IsNonXlatableStyle(pcco_Style->pcco_GetName());
+}
+
+int CT_LumivarServer::i_FirstReply(bool b_Put, unsigned* pn_Shade) const
+{
+  const bool b_Hits = m_o_Match.pcco_GetHits()->n_GetHits() != 0;
+  if (!b_Put)
+    return m_po_Context->b_IsVirginSource() ? si_NothingPut : si_Put;
+  if (b_Hits && m_o_Match.b_IsMTMatch())
+  {
+    *pn_Shade = sn_ShadeMachine;
+    return si_Put;
+  }
+  if (b_Hits && m_o_Match.b_IsExactMatchWithoutPenalty())
+  {
+    *pn_Shade = sn_ShadeExact;
+    return m_pco_Display && m_pco_Display->vb_IsActiveApplication() ? si_ExactActive : si_ExactInactive;
+  }
+  return b_Hits ? si_Put : si_NothingPut;
+}
+
+void CT_LumivarServer::v_FillNewUnit(bool b_Put, bool b_Write, int* pi_Value)
+{
+  CT_RTFClipboardContext* pco = m_po_Context.get();
+  const CT_RTF_Text* pcco_Prepared = pcco_PreparedTarget();
+  const int i_PreparedLast = pcco_Prepared ? i(pcco_Prepared->n_GetItems()) : 0;
+  const bool b_PutTarget = b_Put && *pi_Value <= si_Put && pcco_Prepared;
+  if (m_po_NoteCopy && b_Write)
+  {
+    auto* pco_Copy = static_cast<CT_RTF_Group*>(m_po_NoteCopy->vpco_Copy());
+    m_pco_UnitText->v_InTakeItem(i(m_pco_Target->n_InGetPosition(2)), pco_Copy);
+    if (b_PutTarget)
+    {
+      CT_TextActors::sb_SetSubSegmentText(pco_Copy, pcco_Prepared, si_TargetFirst, i_PreparedLast - 1);
+      v_AddUsedFontsStyles(pcco_Prepared, si_TargetFirst, i_PreparedLast - 1);
+    }
+    else if (m_pco_Settings->i_CopySource == 0)
+      CT_TextActors::sb_SetSubSegmentText(pco_Copy, nullptr, 0, 0);
+    *pi_Value += n_GetNoteCode(pco_Copy);
+  }
+  else if (b_PutTarget)
+  {
+    pco->v_SetTargetText(si_TargetFirst, -1, pcco_Prepared);
+    v_AddUsedFontsStyles(pcco_Prepared, si_TargetFirst, i_PreparedLast);
+  }
+  else if (b_Put && *pi_Value == si_NothingPut && m_pco_Settings->i_CopySource != 0)
+  {
+    pco->v_SetTargetText(i_Inner1(m_pco_Source), i_Inner2(m_pco_Source), m_pco_UnitText);
+    m_pco_Target->pco_GetFormatting()->v_Set(m_pco_Source->pco_GetFormatting(), 0);
+  }
+  if (m_o_Match.pcco_GetHits()->n_GetHits() != 0)
+    m_pco_Source->v_SetSimilarity(m_o_Match.pcco_GetHits()->n_GetScoreAt(1));
+  CT_TranslationMemory* pco_TM = m_pco_TMSet ? m_pco_TMSet->pco_GetMainTM() : nullptr;
+  if ((m_pco_Source->n_GetSimilarity() != 0 || m_i_Client != es_WordPerfect6) && pco_TM)
+    pco_TM->v_MakeTargetFormatting(m_pco_Target->pco_GetFormatting(), pco->pco_GetNewHeader()->pco_GetFontTable());
+}
+
+unsigned CT_LumivarServer::n_CompareExistingUnit(int* pi_Value)
+{
+  const CT_MatrixHits* pcco_Hits = m_o_Match.pcco_GetHits();
+  if (pcco_Hits->n_GetHits() == 0 || pcco_Hits->n_GetScoreAt(1) != 100)
+  {
+    m_pco_Error->v_MessageEx(sn_NewUnit, CT_LV_StatusLine::es_ModeNormal, 0);
+    const CT_RTF_Group* pcco_Item = m_po_NoteCopy ? m_pco_Target->pco_GetSubSegmentTextItem() : nullptr;
+    *pi_Value = (pcco_Item ? n_GetNoteCode(pcco_Item) : 0) + si_ExactActive;
+    return sn_ShadeFuzzy;
+  }
+  bool b_Agrees = false;
+  if (m_po_NoteCopy)
+  {
+    const CT_RTF_Text* pcco_Prepared = pcco_PreparedTarget();
+    const CT_RTF_Group* pcco_Item = m_pco_Target->pco_GetSubSegmentTextItem();
+    if (pcco_Item && pcco_Prepared)
+      b_Agrees = pcco_Prepared->b_ItemsSimilar(si_TargetFirst, i(pcco_Prepared->n_GetItems()) - 1,
+                                               pcco_Item->pcco_GetContent(), 1, -1, CT_RTF_Text::es_CompareAll);
+    *pi_Value += pcco_Item ? n_GetNoteCode(pcco_Item) : 0;
+  }
+  else
+    b_Agrees = b_TargetAgrees();
+  if (b_Agrees)
+    return sn_ShadeExact;
+  m_pco_Error->v_MessageEx(sn_DifferentTarget, CT_LV_StatusLine::es_ModeNormal, 0);
+  m_o_Match.v_SetDifferentTarget(1);
+  *pi_Value = *pi_Value / 10 * 10 - 3;
+  return sn_ShadeFuzzy;
+}
+
+void CT_LumivarServer::v_AddNoteCodes(int* pi_Value)
+{
+  if (*pi_Value <= si_IsFootnote)
+    return;
+  const int i_Notes = n_GetNoteCode(nullptr);
+  if (i_Notes != 0)
+  {
+    *pi_Value += i_Notes;
+    v_PlaceNotes();
+  }
 }
 
 // ---- Get and CopySource

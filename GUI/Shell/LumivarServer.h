@@ -229,7 +229,18 @@ private:
   // is) when the target's sub-segment of the same number holds a note.
   void v_MarkNotePlaceholders();
   int i_WriteBack(unsigned n_SourceShade, unsigned n_TargetShade);
+  // The lookup of the open unit and the reply, in its steps: the
+  // paragraph's style is one the TM keeps untranslated; the first reply
+  // value (shading into *pn_Shade) by the put flag and the hits; a new
+  // unit's target filled from the match or the source; an existing unit's
+  // target compared with the TM's (its shading answered); the notes' codes
+  // added and the notes placed.
   int i_LookUpSegment(bool b_Put, bool b_Write);
+  bool b_IsNonXlatableParagraph() const;
+  int i_FirstReply(bool b_Put, unsigned* pn_Shade) const;
+  void v_FillNewUnit(bool b_Put, bool b_Write, int* pi_Value);
+  unsigned n_CompareExistingUnit(int* pi_Value);
+  void v_AddNoteCodes(int* pi_Value);
   // The open unit's source in the stored notation, or the content of the
   // note or entry that is the whole source (a copy of which goes to the
   // note copy given).

@@ -60,26 +60,34 @@ protected:
   CT_TMXSegPart& operator=(const CT_TMXSegPart&) = default;
 };
 
-#define QLX_TMX_SEG_PART(Class)                                                 \
-  class QLX_MARKUP_API Class : public CT_TMXSegPart                             \
-  {                                                                             \
-    QLX_TYPE(Class)                                                             \
-  public:                                                                       \
-    Class() = default;                                                          \
-    CT_TMXSegPart* vpco_Clone() const override { return new Class(*this); }     \
-  };
+// The copy a part kind makes of itself.
+template <class Kind>
+class CT_TMXSegPartOf : public CT_TMXSegPart
+{
+public:
+  CT_TMXSegPart* vpco_Clone() const override { return new Kind(static_cast<const Kind&>(*this)); }
+};
 
-// Plain segment text.
-QLX_TMX_SEG_PART(CT_TMXText)
-// The inline elements of TMX 1.4: begin and end of a paired code, an
-// isolated code, a placeholder, an unknown code and a sub-flow.
-QLX_TMX_SEG_PART(CT_TMXBpt)
-QLX_TMX_SEG_PART(CT_TMXEpt)
-QLX_TMX_SEG_PART(CT_TMXIt)
-QLX_TMX_SEG_PART(CT_TMXPh)
-QLX_TMX_SEG_PART(CT_TMXUt)
-QLX_TMX_SEG_PART(CT_TMXSub)
-#undef QLX_TMX_SEG_PART
+// Plain segment text (TMX text and <hi>).
+class QLX_MARKUP_API CT_TMXText : public CT_TMXSegPartOf<CT_TMXText>
+{
+  QLX_TYPE(CT_TMXText)
+public:
+  // The part holds a copy of the text.
+  void v_Set(const CT_UString* pcco_Text) { o_Text = *pcco_Text; }
+};
+
+// The inline elements of TMX 1.4, each holding the element's text with
+// everything nested in it (an import passes over them): the begin of a paired
+// code ("bpt"); its end ("ept"); an isolated code whose partner lies outside
+// the segment ("it"); a placeholder for a standalone code ("ph"); an unknown
+// code ("ut"); a sub-flow inside a code, such as a footnote's text ("sub").
+class QLX_MARKUP_API CT_TMXBpt : public CT_TMXSegPartOf<CT_TMXBpt> { QLX_TYPE(CT_TMXBpt) };
+class QLX_MARKUP_API CT_TMXEpt : public CT_TMXSegPartOf<CT_TMXEpt> { QLX_TYPE(CT_TMXEpt) };
+class QLX_MARKUP_API CT_TMXIt : public CT_TMXSegPartOf<CT_TMXIt> { QLX_TYPE(CT_TMXIt) };
+class QLX_MARKUP_API CT_TMXPh : public CT_TMXSegPartOf<CT_TMXPh> { QLX_TYPE(CT_TMXPh) };
+class QLX_MARKUP_API CT_TMXUt : public CT_TMXSegPartOf<CT_TMXUt> { QLX_TYPE(CT_TMXUt) };
+class QLX_MARKUP_API CT_TMXSub : public CT_TMXSegPartOf<CT_TMXSub> { QLX_TYPE(CT_TMXSub) };
 
 // A variant of a unit: one language's segment.
 class QLX_MARKUP_API CT_TMXTUV

@@ -7,6 +7,11 @@
 #include "Foundation/Text/RTF/Model/Formatting.h"
 #include "Foundation/Text/RTF/Model/Header.h"
 #include "Foundation/Text/RTF/Actors/TextActors.h"
+#include "Platform/Basis/Locale/FontManager.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string>
 
 namespace
 {
@@ -128,5 +133,46 @@ TEST(TMNonXlatableStyles, CaseBlindWholeNames)
   {
     const CT_UString o(so.qcuz_Style);
     EXPECT_EQ(po_TM->b_IsNonXlatableStyle(&o), so.b_Expected) << std::u16string_view(so.qcuz_Style).size();
+  }
+}
+
+// The display fonts of the panes and dialogs: the TM's font of the source
+// or current target language in the language's character set, larger for
+// Chinese, Japanese and Korean, the language's default face when the setup
+// names none.
+TEST(TMDisplayFonts, TheTMsFontOfEachLanguage)
+{
+  const struct
+  {
+    const char* qccz_Name;
+    int i_Source;
+    unsigned n_Primary, n_Sub;  // of the language asked for
+    const char16_t* qcuz_Font;  // the setup's font of that language
+    const char16_t* qcuz_Face;  // the face hired
+    int i_Charset;
+    unsigned n_Points;
+  } aso_Cases[] = {
+    {"English source", 1, CT_Language::eo_English, CT_Language::eo_EnglishUS, u"Arial", u"Arial", 0, 10},
+    {"Japanese target", 0, CT_Language::eo_Japanese, 1, u"Noto Sans CJK JP", u"Noto Sans CJK JP", 128, 12},
+    {"Russian target", 0, CT_Language::eo_Russian, 1, u"Times New Roman", u"Times New Roman", 204, 10},
+    {"Greek source", 1, 8, 1, u"Arial", u"Arial", 161, 10},
+    {"no font in the setup: the language's face", 0, CT_Language::eo_Korean, 1, u"", u"Noto Sans CJK KR", 129, 12},
+  };
+  for (const auto& so : aso_Cases)
+  {
+    SCOPED_TRACE(so.qccz_Name);
+    auto po_TM = spo_MakeTM();
+    st_TMSetup* pso = po_TM->pso_GetSetup();
+    st_TMLanguage& ro = so.i_Source != 0 ? pso->so_Source : pso->aso_Targets[0];
+    ro.n_Primary = so.n_Primary;
+    ro.n_Sub = so.n_Sub;
+    std::fill(std::begin(ro.au_Font), std::end(ro.au_Font), u'\0');
+    std::char_traits<char16_t>::copy(ro.au_Font, so.qcuz_Font, std::char_traits<char16_t>::length(so.qcuz_Font));
+    const CT_LogicalFont* pcco_Font = po_TM->pco_HireFont(so.i_Source);
+    ASSERT_NE(pcco_Font, nullptr);
+    EXPECT_EQ(pcco_Font->rco_GetFace().o_GetText(), std::u16string_view(so.qcuz_Face));
+    EXPECT_EQ(pcco_Font->n_GetPoints(), so.n_Points);
+    EXPECT_EQ(pcco_Font->i_GetCharset(), so.i_Charset);
+    CT_FontManager::sv_Fire(pcco_Font);
   }
 }

@@ -1,9 +1,12 @@
+#include "Platform/Basis/Streams/Input.h"
 #include "Platform/Markup/TMXModel.h"
+#include "Platform/Markup/TMXParser.h"
 #include "TranslationMemory/tests/BuiltInTablesTestSupport.h"
 #include "Platform/Markup/tests/TMXTestDump.h"
 #include "TranslationMemory/Exchange/TMXConvert.h"
 #include "TranslationMemory/tests/TURecordTestSupport.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -194,6 +197,46 @@ TEST_F(TMXConvert, UnitBecomesATURecord)
   CT_TURecord o_None(po_TM.get());
   EXPECT_FALSE(CT_TURecordConverter::b_TMXToTURecord(&o_Empty, nullptr, &o_None, 0));
   EXPECT_EQ(sn_Error(), 50051u);
+}
+
+// Segments as TMX files give them, one inline kind in each: the parser
+// makes a part of that kind, and the import keeps only the text around it,
+// passing over the element with everything nested in it.
+TEST_F(TMXConvert, ImportPassesOverEveryInlineKind)
+{
+  const struct
+  {
+    const char* qccz_Segment;
+    const CT_Type* pcco_Kind;
+    const char* qccz_Stored;
+  } ao_Cases[] = {
+    {"plain <hi type=\"b\">bold</hi>", CT_TMXText::spcco_GetType(), "plain bold"},
+    {"a<bpt i=\"1\">&lt;b&gt;</bpt>b", CT_TMXBpt::spcco_GetType(), "ab"},
+    {"b<ept i=\"1\">&lt;/b&gt;</ept>c", CT_TMXEpt::spcco_GetType(), "bc"},
+    {"<it pos=\"begin\">{\\b </it>open", CT_TMXIt::spcco_GetType(), "open"},
+    {"a<ph>&lt;img<sub>caption</sub>/&gt;</ph>b", CT_TMXPh::spcco_GetType(), "ab"},
+    {"<ut>{\\f1 </ut>x<ut>}</ut>", CT_TMXUt::spcco_GetType(), "x"},
+    {"note<sub>foot<ph>1</ph></sub>.", CT_TMXSub::spcco_GetType(), "note."},
+  };
+  const auto po_TM = spo_MakeExchangeTM();
+  for (const auto& so : ao_Cases)
+  {
+    SCOPED_TRACE(so.qccz_Segment);
+    const std::string o_Document = std::string("<tmx version=\"1.4\"><header srclang=\"en-US\"/><body><tu>"
+                                               "<tuv xml:lang=\"en-US\"><seg>") +
+                                   so.qccz_Segment + "</seg></tuv></tu></body></tmx>";
+    CT_MemoryInput o_Input(o_Document.data(), o_Document.size());
+    CT_TMXParser o_Parser(&o_Input);
+    const CT_TMXTU* pcco_Unit = o_Parser.pcco_GetNextTU();
+    ASSERT_NE(pcco_Unit, nullptr);
+    ASSERT_EQ(pcco_Unit->apco_Variants.size(), 1u);
+    const auto& apco_Parts = pcco_Unit->apco_Variants[0]->apco_Content;
+    EXPECT_TRUE(std::any_of(apco_Parts.begin(), apco_Parts.end(),
+                            [&so](const auto& pco) { return pco->vpcco_GetType() == so.pcco_Kind; }));
+    CT_TURecord o_Record(po_TM.get());
+    ASSERT_TRUE(CT_TURecordConverter::b_TMXToTURecord(pcco_Unit, nullptr, &o_Record, 0));
+    EXPECT_STREQ(o_Record.pc_GetSourceSegment(), so.qccz_Stored);
+  }
 }
 
 // What the export makes, the import takes back to the same record.

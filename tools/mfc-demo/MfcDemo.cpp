@@ -15,7 +15,7 @@
 #include "Platform/Win32/Testing/TestApp.h"
 #include "Platform/Win32/Testing/TestInput.h"
 #include "Platform/Win32/User/QtBridge.h"
-#include "Platform/Win32/tests/GoldenImage.h"
+#include "Platform/Win32/Testing/GoldenImage.h"
 #include "tools/ToolHelp.h"
 
 #include <QApplication>
@@ -40,8 +40,10 @@ const char sqccz_Help[] =
     "                        dialog-language module MODULE (a .lng file)\n"
     "  --shot OUT.png        runs headless, opens the File menu and saves the\n"
     "                        frame with the open menu to OUT.png\n"
-    "  --compare GOLDEN.png  also compares the picture with GOLDEN.png pixel\n"
-    "                        for pixel; exit status 1 when any pixel differs\n";
+    "  --compare GOLDEN.png  also compares the picture with GOLDEN.png by the\n"
+    "                        rule of the picture tests (a pixel differs when a\n"
+    "                        colour is off by more than 48; at most 0.5% may);\n"
+    "                        exit status 1 when it does not match\n";
 
 constexpr UINT kn_Frame = 100;
 constexpr UINT kn_Find = 32771;
@@ -251,11 +253,11 @@ int main(int i_Argc, char** aqcz_Argv)
     else if (qccz_Golden != nullptr)
     {
       const std::string o_Diff = std::string(qccz_Out) + ".diff.png";
-      const int i_Differing = i_DiffToGolden(o_Picture, QImage(QString::fromUtf8(qccz_Golden)), o_Diff);
-      if (i_Differing != 0)
+      const st_GoldenComparison so = so_CompareWithGolden(o_Picture, QImage(QString::fromUtf8(qccz_Golden)), o_Diff);
+      if (!so.b_Matches())
       {
-        std::fprintf(stderr, "qlx-mfc-demo: %s differs from %s (%d pixels; see %s)\n", qccz_Out, qccz_Golden,
-                     i_Differing, o_Diff.c_str());
+        std::fprintf(stderr, "qlx-mfc-demo: %s differs from %s (%ld pixels; see %s)\n", qccz_Out, qccz_Golden,
+                     so.n_Differing, o_Diff.c_str());
         i_Status = tool_help::si_Failed;
       }
     }

@@ -10,7 +10,7 @@
 #include "Platform/Basis/Services/Clipboard.h"
 #include "Platform/Win32/GDI/Gdi.h"
 #include "Platform/Win32/GDI/TestDC.h"
-#include "Platform/Win32/Testing/GoldenOutput.h"
+#include "Platform/Win32/Testing/GoldenTest.h"
 #include "Platform/Win32/Testing/TestApp.h"
 #include "Platform/Win32/Testing/TestInput.h"
 #include "Platform/Win32/User/Input.h"
@@ -20,8 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 
 namespace
 {
@@ -292,9 +290,7 @@ TEST_F(MultiFontWindowTest, MarkingWordsAndDragging)
 }
 
 // The demonstration layout drawn with the pinned fonts matches its golden
-// image pixel for pixel. QUELIX_UPDATE_GOLDEN=1 writes the golden image
-// instead (look at it before committing it); a difference leaves
-// mfl-demo.actual.png in the test output folder, which the message names.
+// image (Platform/Win32/Testing/GoldenTest.h).
 TEST(MultiFontDemo, DrawingMatchesTheGoldenImage)
 {
   ro_WindowTestApp();
@@ -309,26 +305,8 @@ TEST(MultiFontDemo, DrawingMatchesTheGoldenImage)
     h_DC = CT_LayoutDemo::sh_Draw(&o_Layout);
   }
   HGDIOBJ h_Picture = GetCurrentObject(h_DC, OBJ_BITMAP);
-  const char* qccz_Update = std::getenv("QUELIX_UPDATE_GOLDEN");
-  const bool b_Update = qccz_Update && std::string(qccz_Update) == "1";
-  const std::string o_Actual = so_TestOutputPath("mfl-demo.actual.png");
-  sv_SaveDC(h_DC, b_Update ? o_Golden.c_str() : o_Actual.c_str());
-  if (!b_Update)
-  {
-    std::ifstream o_File(o_Golden, std::ios::binary);
-    const std::string o_Bytes((std::istreambuf_iterator<char>(o_File)), std::istreambuf_iterator<char>());
-    HBITMAP h_Golden = QLX_CreateBitmapFromBytes(o_Bytes.data(), o_Bytes.size());
-    ASSERT_NE(h_Golden, nullptr) << o_Golden;
-    HDC h_GoldenDC = CreateCompatibleDC(nullptr);
-    SelectObject(h_GoldenDC, h_Golden);
-    int n_Differing = 0;
-    for (int y = 0; y < CT_LayoutDemo::si_Height; ++y)
-      for (int x = 0; x < CT_LayoutDemo::si_Width; ++x)
-        n_Differing += GetPixel(h_DC, x, y) != GetPixel(h_GoldenDC, x, y);
-    EXPECT_EQ(n_Differing, 0) << "pixels differ; see " << o_Actual;
-    DeleteDC(h_GoldenDC);
-    DeleteObject(h_Golden);
-  }
+  const bool b_Update =
+    sb_ExpectMatchesGolden(so_PictureOfDC(h_DC, CT_LayoutDemo::si_Width, CT_LayoutDemo::si_Height), o_Golden);
   DeleteDC(h_DC);
   DeleteObject(h_Picture);
   DeleteObject(h_Graphic);

@@ -9,12 +9,11 @@
 #include "Platform/Win32/Dialog/Dialog.h"
 #include "Platform/Win32/Resource.h"
 #include "Platform/Win32/Testing/DialogDriver.h"
-#include "Platform/Win32/Testing/GoldenOutput.h"
+#include "Platform/Win32/Testing/GoldenTest.h"
 #include "Platform/Win32/Testing/SampleDialog.h"
 #include "Platform/Win32/Testing/TestInput.h"
 #include "Platform/Win32/User/Input.h"
 #include "Platform/Win32/User/QtBridge.h"
-#include "Platform/Win32/tests/GoldenImage.h"
 
 #include <gmock/gmock.h>
 
@@ -364,18 +363,8 @@ TEST_F(Dialog, PictureMatchesTheGoldenImage)
   const QImage o_First = CT_SampleDialog::so_Grab(m_h_Dialog);
   ASSERT_FALSE(o_First.isNull());
   ASSERT_TRUE(o_First == CT_SampleDialog::so_Grab(m_h_Dialog)) << "two pictures of one dialog differ";
-  const char* qccz_Update = std::getenv("QUELIX_UPDATE_GOLDEN");
-  if (qccz_Update != nullptr && std::string(qccz_Update) == "1")
-  {
-    ASSERT_TRUE(o_First.save(QString::fromStdString(o_Golden), "PNG"));
+  if (sb_ExpectMatchesGolden(o_First, o_Golden))
     GTEST_SKIP() << "golden image written: " << o_Golden;
-  }
-  const std::string o_Actual = so_TestOutputPath("dialog-sample.actual.png");
-  const std::string o_Diff = so_TestOutputPath("dialog-sample.diff.png");
-  o_First.save(QString::fromStdString(o_Actual), "PNG");
-  const QImage o_Expected(QString::fromStdString(o_Golden));
-  ASSERT_FALSE(o_Expected.isNull()) << o_Golden;
-  EXPECT_EQ(i_DiffToGolden(o_First, o_Expected, o_Diff), 0) << "pixels differ; see " << o_Actual << " and " << o_Diff;
 }
 
 namespace

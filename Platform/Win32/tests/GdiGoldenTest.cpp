@@ -1,17 +1,12 @@
-// One picture drawn with every drawing call, compared pixel for pixel with
-// the golden image in golden/gdi-picture.png. A difference fails the test
-// and leaves the picture drawn (.actual.png) and a map of the differing
-// pixels in red (.diff.png) in the test output folder (GoldenOutput.h),
-// which the message names. QUELIX_UPDATE_GOLDEN=1 writes the golden image
-// instead (look at it before committing it).
+// One picture drawn with every drawing call, compared with the golden
+// image in golden/gdi-picture.png by the rule of picture tests
+// (Platform/Win32/Testing/GoldenTest.h).
 #include "Platform/Basis/Text/CodePage.h"
 #include "Platform/Win32/GDI/Gdi.h"
 #include "Platform/Win32/GDI/TestDC.h"
-#include "Platform/Win32/Testing/GoldenOutput.h"
+#include "Platform/Win32/Testing/GoldenTest.h"
 #include "Platform/Win32/User/SystemTables.h"
 #include "Platform/Win32/tests/GdiTestSupport.h"
-
-#include "Platform/Win32/tests/GoldenImage.h"
 
 #include <QImage>
 
@@ -219,26 +214,17 @@ TEST(GdiGoldenTest, PictureOfEveryCallMatchesTheGoldenImage)
   const std::string o_Golden = std::string(qccz_Source) + "/Platform/Win32/tests/golden/gdi-picture.png";
   size_t n_Objects = QLX_GetGdiObjectCount();
   const std::string o_Actual = so_TestOutputPath("gdi-picture.actual.png");
-  const std::string o_Diff = so_TestOutputPath("gdi-picture.diff.png");
   QImage o_First = so_Render(o_Actual);
   QImage o_Second = so_Render(o_Actual);
   EXPECT_EQ(QLX_GetGdiObjectCount(), n_Objects);
   ASSERT_FALSE(o_First.isNull());
   ASSERT_TRUE(o_First == o_Second) << "two drawings of one picture differ";
 
-  const char* qccz_Update = std::getenv("QUELIX_UPDATE_GOLDEN");
-  if (qccz_Update != nullptr && std::string(qccz_Update) == "1")
-  {
-    ASSERT_TRUE(o_First.save(QString::fromStdString(o_Golden), "PNG"));
+  if (sb_ExpectMatchesGolden(o_First, o_Golden))
     GTEST_SKIP() << "golden image written: " << o_Golden;
-  }
-  QImage o_Expected = QImage(QString::fromStdString(o_Golden)).convertToFormat(QImage::Format_RGB32);
-  ASSERT_FALSE(o_Expected.isNull()) << o_Golden;
-  ASSERT_EQ(o_Expected.size(), o_First.size());
-  const int i_Differing = i_DiffToGolden(o_First, o_Expected, o_Diff);
-  EXPECT_EQ(i_Differing, 0) << "pixels differ; see " << o_Actual << " and " << o_Diff;
-  // The PNG written by sv_SaveDC is the golden file itself, byte for byte.
-  if (i_Differing == 0)
+  // The PNG written by sv_SaveDC is the golden file itself, byte for byte,
+  // when the pixels are the same.
+  if (o_First == QImage(QString::fromStdString(o_Golden)).convertToFormat(QImage::Format_RGB32))
   {
     EXPECT_TRUE(so_Bytes(o_Actual) == so_Bytes(o_Golden))
       << "same pixels, other PNG bytes: the PNG writer (Qt, libpng, zlib) is not the one the golden was made with";

@@ -8,13 +8,12 @@
 #include "Platform/Win32/Menu/Accelerator.h"
 #include "Platform/Win32/Menu/Help.h"
 #include "Platform/Win32/Menu/Menu.h"
-#include "Platform/Win32/Testing/GoldenOutput.h"
+#include "Platform/Win32/Testing/GoldenTest.h"
 #include "Platform/Win32/Testing/MenuDriver.h"
 #include "Platform/Win32/Testing/TestInput.h"
 #include "Platform/Win32/User/Input.h"
 #include "Platform/Win32/User/QtBridge.h"
 #include "Platform/Win32/User/SystemTables.h"
-#include "Platform/Win32/tests/GoldenImage.h"
 
 #include <gmock/gmock.h>
 
@@ -408,18 +407,8 @@ TEST_F(Menus, PictureOfTheOpenBarMatchesTheGoldenImage)
     o_Painter.drawImage(0, 0, o_Window);
     o_Painter.drawImage(0, o_Window.height(), o_Popup);
   }
-  const char* qccz_Update = std::getenv("QUELIX_UPDATE_GOLDEN");
-  if (qccz_Update != nullptr && std::string(qccz_Update) == "1")
-  {
-    ASSERT_TRUE(o_Picture.save(QString::fromStdString(o_Golden), "PNG"));
+  if (sb_ExpectMatchesGolden(o_Picture, o_Golden))
     GTEST_SKIP() << "golden image written: " << o_Golden;
-  }
-  const std::string o_Actual = so_TestOutputPath("menu-bar.actual.png");
-  const std::string o_Diff = so_TestOutputPath("menu-bar.diff.png");
-  o_Picture.save(QString::fromStdString(o_Actual), "PNG");
-  const QImage o_Expected(QString::fromStdString(o_Golden));
-  ASSERT_FALSE(o_Expected.isNull()) << o_Golden;
-  EXPECT_EQ(i_DiffToGolden(o_Picture, o_Expected, o_Diff), 0) << "pixels differ; see " << o_Actual << " and " << o_Diff;
 }
 
 // ---- Tracked pop-ups -------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "Foundation/Lingua/Tokens/Token.h"
 #include "Foundation/Lingua/Tokens/TokenArray.h"
 #include "Foundation/Text/RTF/Model/Items.h"
+#include "Platform/Win32/GDI/Gdi.h"
 #include "TranslationMemory/TUMatch.h"
 
 namespace
@@ -59,6 +60,32 @@ protected:
     const RECT so{0, 0, si_Width, i_Height};
     pco->v_Draw(o_Part.h_DC, &so);
     BitBlt(ro.h_DC, 0, y, si_Width, i_Height, o_Part.h_DC, 0, 0, SRCCOPY);
+  }
+
+  // The concordance window of the main TM's hits for the text, drawn and
+  // compared with its reference; true when the reference was written
+  // instead. The TM goes into a set of its own and is deleted with it.
+  bool b_ConcordanceMatches(const char16_t* qcuz_Text, unsigned n_Hits, int i_Height, const std::string& o_Name)
+  {
+    CT_TMSet o_Set;
+    o_Set.v_SetMainTM(m_po_TM.release());
+    CT_ConcordanceSearch o_Search(&o_Set, 0);
+    const CT_UString o_Text(qcuz_Text);
+    EXPECT_EQ(o_Search.n_Search(&o_Text, 70, 30), n_Hits);
+    auto* pco_Window = new CT_ConcordanceWindow(1, 0);
+    pco_Window->v_Create(m_h_Top, &o_Search);
+    bool b_Update = false;
+    EXPECT_NE(pco_Window->h_GetWindow(), nullptr);
+    if (pco_Window->h_GetWindow() != nullptr)
+    {
+      pco_Window->pco_GetTUList()->v_Resize(si_Width, i_Height);
+      st_Picture o_Sheet(si_Width, i_Height);
+      sv_DrawInto(pco_Window->pco_GetTUList()->pco_GetControl(), o_Sheet, 0, i_Height);
+      b_Update = sb_MatchesGolden(o_Sheet.h_DC, si_Width, i_Height, o_Name);
+      DestroyWindow(pco_Window->h_GetWindow());
+    }
+    o_Set.v_DeleteAll();
+    return b_Update;
   }
 
   CT_FontBackend* m_pco_Fake = nullptr;
@@ -126,28 +153,25 @@ TEST_F(PaneImagesTest, TheThreePanesForAFuzzyHitWithAFootnotePlaceablesAndTerms)
 
 TEST_F(PaneImagesTest, AConcordanceWindowOfFiveHits)
 {
-  bool b_Update = false;
-  {
-    for (const char* qccz : {"the red house is big", "the red house is small", "the red house is old", "a red house in the wood",
-                             "the red house of my friend", "a blue car"})
-      po_AddTU(qccz, "ein Haus");
-    CT_TMSet o_Set;
-    o_Set.v_SetMainTM(m_po_TM.release());
-    CT_ConcordanceSearch o_Search(&o_Set, 0);
-    const CT_UString o_Text(u"the red house");
-    ASSERT_EQ(o_Search.n_Search(&o_Text, 70, 30), 5u);
-    auto* pco_Window = new CT_ConcordanceWindow(1, 0);
-    pco_Window->v_Create(m_h_Top, &o_Search);
-    ASSERT_NE(pco_Window->h_GetWindow(), nullptr);
-    constexpr int si_Height = 240;
-    pco_Window->pco_GetTUList()->v_Resize(si_Width, si_Height);
-    st_Picture o_Sheet(si_Width, si_Height);
-    sv_DrawInto(pco_Window->pco_GetTUList()->pco_GetControl(), o_Sheet, 0, si_Height);
-    b_Update = sb_MatchesGolden(o_Sheet.h_DC, si_Width, si_Height, "concordance-five-hits");
-    DestroyWindow(pco_Window->h_GetWindow());
-    o_Set.v_DeleteAll();
-  }
-  if (b_Update)
+  for (const char* qccz : {"the red house is big", "the red house is small", "the red house is old", "a red house in the wood",
+                           "the red house of my friend", "a blue car"})
+    po_AddTU(qccz, "ein Haus");
+  if (b_ConcordanceMatches(u"the red house", 5, 240, "concordance-five-hits"))
+    GTEST_SKIP() << "reference image written";
+}
+
+// A Japanese TU in the concordance window: its target drawn in the TM's
+// font of Japanese (the TM's target font over the stored segment).
+TEST_F(PaneImagesTest, AJapaneseTUInAConcordanceWindow)
+{
+  m_po_TM.reset();
+  const CT_WinFile o_Name(o_Path("tm-ja").c_str());
+  const CT_UString o_User(u"anna");
+  m_po_TM = std::make_unique<CT_TranslationMemory>(&o_Name, &o_User);
+  tm_test::sv_CreateEnglishTM(m_po_TM.get(), CT_Language::eo_Japanese, CT_Language::eo_SubDefault);
+  ASSERT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
+  po_AddTU("the red house", "\x90\xd4\x82\xa2\x89\xc6");
+  if (b_ConcordanceMatches(u"red house", 1, 60, "concordance-japanese"))
     GTEST_SKIP() << "reference image written";
 }
 }  // namespace

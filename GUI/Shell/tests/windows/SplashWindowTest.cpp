@@ -6,7 +6,7 @@
 
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Win32/Surface.h"
-#include "Platform/Win32/Testing/GoldenOutput.h"
+#include "Platform/Win32/Testing/GoldenTest.h"
 #include "Platform/Win32/User/Window.h"
 
 #include <gtest/gtest.h>
@@ -80,12 +80,8 @@ TEST_F(SplashWindowTest, SizedToThePictureAndCentredWithItsCaption)
   EXPECT_EQ(std::u16string(auz), u"Quelix 2.2.4.78, build 78\nMade by MORVEX for translators everywhere.");
 }
 
-// The window as the screen shows it at 96 dpi with the pinned fonts. Glyph
-// edges may differ slightly between font-library builds, so a pixel counts
-// as different only when a channel is off by more than 48, and up to 0.5%
-// may differ; the frame and the picture must match exactly.
-// QUELIX_UPDATE_GOLDEN=1 writes the reference instead; a failure leaves
-// splash.actual.png in the test output folder, which the message names.
+// The window as the screen shows it at 96 dpi with the pinned fonts,
+// against its reference picture (Platform/Win32/Testing/GoldenTest.h).
 TEST_F(SplashWindowTest, LooksAsTheReferencePicture)
 {
   const char* qccz_Source = std::getenv("QUELIX_TEST_DATA");
@@ -97,14 +93,8 @@ TEST_F(SplashWindowTest, LooksAsTheReferencePicture)
   CT_Win32TestApp::sv_PumpUntilIdle();
   const QImage o_Shot = QLX_GrabWindow(o_Splash.m_hWnd).convertToFormat(QImage::Format_RGB32);
   ASSERT_FALSE(o_Shot.isNull());
-  const char* qccz_Update = std::getenv("QUELIX_UPDATE_GOLDEN");
-  if (qccz_Update != nullptr && std::string(qccz_Update) == "1")
-  {
-    o_Shot.save(QString::fromStdString(o_Golden), "PNG");
+  if (sb_ExpectMatchesGolden(o_Shot, o_Golden))
     GTEST_SKIP() << "reference image written: " << o_Golden;
-  }
-  const QImage o_Reference = QImage(QString::fromStdString(o_Golden)).convertToFormat(QImage::Format_RGB32);
-  ASSERT_EQ(o_Shot.size(), o_Reference.size()) << o_Golden;
   // Client (0, 0) sits one pixel in, past the border: the frame is white
   // for two pixels on every side.
   for (int i : {1, 2})
@@ -114,23 +104,5 @@ TEST_F(SplashWindowTest, LooksAsTheReferencePicture)
     EXPECT_EQ(o_Shot.pixel(o_Shot.width() / 2, i), qRgb(255, 255, 255));
     EXPECT_EQ(o_Shot.pixel(o_Shot.width() / 2, o_Shot.height() - 1 - i), qRgb(255, 255, 255));
   }
-  int i_Differing = 0, i_PictureDiffering = 0;
-  for (int y = 0; y < o_Shot.height(); ++y)
-    for (int x = 0; x < o_Shot.width(); ++x)
-    {
-      const QRgb a = o_Shot.pixel(x, y), b = o_Reference.pixel(x, y);
-      const int i_Off = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                  std::abs(qBlue(a) - qBlue(b))});
-      // The picture lies inside the border pixel and the frame.
-      if (x >= 3 && y >= 3 && x < 3 + 360 && y < 3 + 120)
-        i_PictureDiffering += i_Off != 0 ? 1 : 0;
-      else
-        i_Differing += i_Off > 48 ? 1 : 0;
-    }
-  const std::string o_Actual = so_TestOutputPath("splash.actual.png");
-  EXPECT_EQ(i_PictureDiffering, 0) << "see " << o_Actual;
-  EXPECT_LE(i_Differing, o_Shot.width() * o_Shot.height() / 200) << "see " << o_Actual;
-  if (i_PictureDiffering != 0 || i_Differing > o_Shot.width() * o_Shot.height() / 200)
-    o_Shot.save(QString::fromStdString(o_Actual), "PNG");
 }
 }  // namespace
