@@ -323,7 +323,7 @@ TEST(ClipboardContextTest, ThePandocColourTableGetsTheBoxColours)
                                   "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;"
                                   "\\red0\\green0\\blue255;}\\pard Hel\\_\\{\\}\\_lo.\\par}",
                                   false, 3, 4, v_TranslateUpper);
-  EXPECT_NE(so.o_Written.find("{\\colortbl \\red0\\green0\\blue0;\\red255\\green0\\blue0;\\red0\\green0\\blue255;"
+  EXPECT_NE(so.o_Written.find("{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green0\\blue255;"
                               "\\red0\\green255\\blue255;"),
             std::string::npos);
   EXPECT_NE(so.o_Written.find("\\red255\\green255\\blue255;\\red0\\green0\\blue128;"), std::string::npos);

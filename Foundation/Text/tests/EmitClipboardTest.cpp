@@ -16,9 +16,9 @@ namespace
 // A one-paragraph document: no fonts, no colours, no styles.
 constexpr char sac_Head[] = "{\\rtf1\\ansi\\deff0\\deflang1033";
 
-// The colour table the writer completes an empty one to.
+// The colour table the writer completes an empty one to (0 automatic).
 const std::string so_Colors =
-  "\r\n{\\colortbl \\red0\\green0\\blue0;\\red0\\green0\\blue0;\\red0\\green0\\blue255;\\red0\\green255\\blue255;"
+  "\r\n{\\colortbl ;\\red0\\green0\\blue0;\\red0\\green0\\blue255;\\red0\\green255\\blue255;"
   "\\red0\\green255\\blue0;\\red255\\green0\\blue255;\\red255\\green0\\blue0;\\red255\\green255\\blue0;"
   "\\red255\\green255\\blue255;\\red0\\green0\\blue128;\\red0\\green128\\blue128;\\red0\\green128\\blue0;"
   "\\red128\\green0\\blue128;\\red128\\green0\\blue0;\\red128\\green128\\blue0;\\red128\\green128\\blue128;"

@@ -153,3 +153,23 @@ TEST(RTFEmitFileTest, GeneratedUnitLayoutsReadBack)
     ASSERT_EQ(o_Segment(o_File, &o_Again), o_Units) << o_Rtf << "\n" << o_File;
   }
 }
+
+// A drawing object's destinations are names and values: written without a
+// formatting group inside them, whatever formatting the run around them
+// has, so a reader still finds the object; the text of a text box inside
+// one keeps its formatting.
+TEST(RTFEmitFileTest, DrawingObjectsGetNoFormattingGroupsInside)
+{
+  CT_RTF_Text o_Text;
+  o_Read("\\pard\\plain \\f1\\fs20 {\\shp{\\*\\shpinst\\shpleft0{\\sp{\\sn shapeType}{\\sv 75}}"
+         "{\\sp{\\sn pib}{\\sv {\\pict\\pngblip 89504e}}}}}Logo.\\par "
+         "\\pard\\plain \\b {\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 202}}{\\shptxt \\pard\\plain \\i Box.\\par}}}"
+         "{\\*\\shppict{\\pict\\pngblip 0a}}{\\nonshppict{\\pict\\wmetafile8 0b}}Text.\\par ",
+         &o_Text);
+  EXPECT_EQ(o_Written(&o_Text, nullptr),
+            "\r\n\\pard \\plain \\f1\\fs20 \r\n{\\shp \r\n{\\*\\shpinst \\shpleft0 \r\n{\\sp \r\n{\\sn \r\nshapeType}"
+            "\r\n{\\sv \r\n75}}\r\n{\\sp \r\n{\\sn \r\npib}\r\n{\\sv \r\n{\\pict \\pngblip \r\n89504e}}}}}\r\nLogo.\\par "
+            "\\pard \\plain \\fs24\\b \r\n{\\shp \r\n{\\*\\shpinst \r\n{\\sp \r\n{\\sn \r\nshapeType}\r\n{\\sv \r\n202}}"
+            "\r\n{\\shptxt \\pard \\plain \\fs24\\i \r\nBox.\\par }}}\r\n"
+            "\r\n{\\*\\shppict \r\n{\\pict \\pngblip \r\n0a}}\r\n{\\nonshppict \r\n{\\pict \\wmetafile8 \r\n0b}}\r\nText.\\par ");
+}

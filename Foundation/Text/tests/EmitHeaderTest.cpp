@@ -164,8 +164,8 @@ TEST(RTFEmitHeaderTest, HeadersWriteTheirTablesAndReadBackToTheSameBytes)
     "\r\n{\\fonttbl \r\n{\\f0 \\froman \\fcharset0 Times New Roman;}"
     "\r\n{\\f1 \\fcharset0 \\u1040?\\u1088?\\u1080?\\u1072?\\u1083?;}}"
     "\r\n{\\filetbl \r\n{\\file \\fid1\\frelative0 a.rtf}}"
-    // The reader numbers the automatic colour 0 and keeps it black.
-    "\r\n{\\colortbl \\red0\\green0\\blue0;\\red255\\green0\\blue0;}"
+    // The automatic colour 0 stays automatic, not black.
+    "\r\n{\\colortbl ;\\red255\\green0\\blue0;}"
     "\r\n{\\stylesheet \r\n{\\s0 Normal;}\r\n{\\cs10 \\additive Default Paragraph Font;}}";
   const std::string o_Written = o_HeaderOf(po.get());
   EXPECT_EQ(o_Written, "{\\rtf1\\ansi\\ansicpg1251\\deff1\\deflang1049 " + o_Tables + "{\\*\\generator Writer;}}");
@@ -180,9 +180,39 @@ TEST(RTFEmitHeaderTest, HeadersWriteTheirTablesAndReadBackToTheSameBytes)
             "{\\rtf1\\ansi\\ansicpg1251\\deff1\\deflang1049 "
             "\r\n{\\fonttbl \r\n{\\f1 \\fcharset0 \\u1040?\\u1088?\\u1080?\\u1072?\\u1083?;}}"
             "\r\n{\\filetbl \r\n{\\file \\fid1\\frelative0 a.rtf}}"
-            "\r\n{\\colortbl \\red0\\green0\\blue0;\\red255\\green0\\blue0;}"
+            "\r\n{\\colortbl ;\\red255\\green0\\blue0;}"
             "\r\n{\\stylesheet \r\n{\\s0 Normal;}}{\\*\\generator Writer;}}");
   CT_RTF_Header o_NoTables;
   o_NoTables.v_SetDEFF(2);
   EXPECT_EQ(o_HeaderOf(&o_NoTables), "{\\rtf1\\deff2\\deflang0 }");
+}
+
+// What a word processor's own header needs to read the same after a round
+// trip: the automatic colour, the fonts of other scripts in style entries
+// (in their order), and the fonts styles name though no text uses them.
+TEST(RTFEmitHeaderTest, HeadersKeepAutomaticColoursScriptFontsAndStyleFonts)
+{
+  const auto po = po_Header("{\\rtf1\\ansi\\deff0"
+                            "{\\fonttbl{\\f0\\froman\\fcharset0 Liberation Serif;}{\\f1\\fswiss\\fcharset0 Liberation Sans;}"
+                            "{\\f2\\fnil\\fcharset0 Noto Sans CJK SC;}{\\f3\\fnil\\fcharset0 Unused;}}"
+                            "{\\colortbl;\\red0\\green0\\blue0;}"
+                            "{\\stylesheet{\\s0\\snext0\\rtlch\\af2\\afs24 \\ltrch\\hich\\af0\\loch\\f0\\fs24\\dbch\\af2 Normal;}"
+                            "{\\s3\\sbasedon0\\snext0\\rtlch\\af2\\ab \\ltrch\\hich\\af1\\loch\\f1\\b\\dbch\\af2 Heading 3;}}}");
+  // Nothing in a text uses a font but the default one.
+  EXPECT_EQ(o_HeaderOf(po.get(), 1, 0),
+            "{\\rtf1\\ansi\\deff0\\deflang0 "
+            "\r\n{\\fonttbl \r\n{\\f0 \\froman \\fcharset0 Liberation Serif;}"
+            "\r\n{\\f1 \\fswiss \\fcharset0 Liberation Sans;}\r\n{\\f2 \\fnil \\fcharset0 Noto Sans CJK SC;}}"
+            "\r\n{\\colortbl ;\\red0\\green0\\blue0;}"
+            "\r\n{\\stylesheet "
+            "\r\n{\\s0 \\snext0 \\rtlch\\af2\\afs24\\ltrch\\hich\\af0\\loch\\f0\\fs24\\dbch\\af2 Normal;}"
+            "\r\n{\\s3 \\sbasedon0\\snext0 \\rtlch\\af2\\ab\\ltrch\\hich\\af1\\loch\\f1\\b\\dbch\\af2 Heading 3;}}}");
+  // The script fonts are no formatting of the style: a text in the style
+  // takes its \f and \b, not an \af that only its place in the entry names.
+  const CT_RTF_Controls* pcco_On = po->pco_GetStyleSheet()->pco_AtGetStyle(2)->pcco_GetOnFormatting()->pcco_GetControls();
+  EXPECT_EQ(pcco_On->n_GetItem(CT_RTF_Control::sh_GetKnownControl("af"), nullptr), 0u);
+  EXPECT_EQ(pcco_On->n_GetItem(CT_RTF_Control::sh_GetKnownControl("hich"), nullptr), 0u);
+  int i_Font = -1;
+  EXPECT_NE(pcco_On->n_GetItem(CT_RTF_Control::sh_GetKnownControl("f"), &i_Font), 0u);
+  EXPECT_EQ(i_Font, 1);
 }

@@ -186,26 +186,32 @@ TEST_F(RTFParseFinishTest, StyleWordsInShapeText)
 {
   // Under a paragraph style the paragraph item holds the style's words even
   // where "\plain" left them out of force. Text inside a shape property
-  // holds its formatting whole and is written on top of the paragraph's
-  // words: it gets the style's words it lacks, its own kept, so that what
-  // is written reads back the same.
+  // holds its formatting whole; it is a name or a value, written without
+  // formatting groups (a reader would lose the shape to them), so it reads
+  // back as the same text.
   const auto po = po_Header("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times;}}{\\stylesheet{\\cf2 Normal;}}}");
-  const st_Case aso[] = {
+  const struct
+  {
+    const char* qccz_Rtf;
+    const char* qccz_Items;
+    const char* qccz_Written;
+  } aso[] = {
     {"\\pard\\plain x{\\sp{\\sn name}{\\sv {\\b v}}}\\par",
      "{S \\s0: [p:\\pard0]}/\\cf2\\f0\\fs24/ \"x\" {\\sp: {\\sn: \"name\"/\\cf2\\f0\\fs24/}/\\cf2\\f0\\fs24/ "
-     "{\\sv: \"v\"/\\cf2\\f0\\fs24\\b1/}/\\cf2\\f0\\fs24/} <ParagraphBreak>"},
+     "{\\sv: \"v\"/\\cf2\\f0\\fs24\\b1/}/\\cf2\\f0\\fs24/} <ParagraphBreak>",
+     "\\pard \\plain \\cf2\\f0\\fs24 x{\\sp {\\sn name}{\\sv v}}\\par "},
     {"\\pard\\plain x{\\sp{\\sn \\cf1 name}}\\par",
      "{S \\s0: [p:\\pard0]}/\\cf2\\f0\\fs24/ \"x\" {\\sp: {\\sn: \"name\"/\\f0\\fs24\\cf1/}/\\cf2\\f0\\fs24/} "
-     "<ParagraphBreak>"},
+     "<ParagraphBreak>",
+     "\\pard \\plain \\cf2\\f0\\fs24 x{\\sp {\\sn name}}\\par "},
   };
-  for (const st_Case& so : aso)
+  for (const auto& so : aso)
   {
     CT_RTF_Text o_Text;
-    const std::string o_First = o_Read(so.qccz_Rtf, &o_Text, po.get());
-    EXPECT_EQ(o_First, so.qccz_Items) << so.qccz_Rtf;
+    EXPECT_EQ(o_Read(so.qccz_Rtf, &o_Text, po.get()), so.qccz_Items) << so.qccz_Rtf;
     CT_MemoryOutput o_Written;
     CT_RTF_Emit(o_Written).vv_Emit(&o_Text, 1, o_Text.n_GetItems());
-    EXPECT_EQ(o_Read(o_Written.o_GetBytes(), po.get()), o_First) << o_Written.o_GetBytes();
+    EXPECT_EQ(std::string(o_Written.o_GetBytes()), so.qccz_Written) << so.qccz_Rtf;
   }
 }
 

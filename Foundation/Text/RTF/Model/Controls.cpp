@@ -4,8 +4,10 @@
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Strings/String.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -178,6 +180,13 @@ void CT_RTF_Control::sv_ResetRunTimeWords()
     so_Dictionary().n_MaxLength = n_KnownMaxLength();
     v_AllocateBuffer();
   }
+}
+
+bool CT_RTF_Control::sb_IsScriptFont(unsigned h_Control)
+{
+  static const unsigned ash_Words[] = {sh_GetKnownControl("af"), sh_GetKnownControl("loch"),
+                                       sh_GetKnownControl("hich"), sh_GetKnownControl("dbch")};
+  return h_Control != 0 && std::find(std::begin(ash_Words), std::end(ash_Words), h_Control) != std::end(ash_Words);
 }
 
 unsigned CT_RTF_Control::sh_GetKnownControl(const char* qccz_Name)

@@ -135,6 +135,11 @@ public:
   // Writable access: only run-time words; null for a known handle.
   static CT_RTF_Control* spco_GetControl(unsigned h_Control);
 
+  // True for \af, \loch, \hich and \dbch: which font each script of a
+  // run takes, told by their order (\hich\af3 is another font than
+  // \dbch\af3), so no formatting (a set of words) can hold them.
+  static bool sb_IsScriptFont(unsigned h_Control);
+
   static unsigned sn_GetKnownControls();
   // The known and the pre-registered words: the last handle that no reset
   // drops.

@@ -13,6 +13,7 @@ void CT_RTF_Color::v_Set(int i_Red, int i_Green, int i_Blue)
   m_i_Red = i_Red;
   m_i_Green = i_Green;
   m_i_Blue = i_Blue;
+  m_b_Auto = false;
 }
 
 void CT_RTF_Color::v_Get(int* pi_Red, int* pi_Green, int* pi_Blue) const

@@ -1,7 +1,11 @@
 // The colour table and the file table of a document header.
 //
 // CT_RTF_Color       one entry of \colortbl: its colour number (the N of
-//                    \cfN) and red, green and blue 0..255.
+//                    \cfN) and red, green and blue 0..255, or automatic:
+//                    an entry read without a component (";" alone), which
+//                    a reader shows in its own text colour, not black; it
+//                    is written back as ";" alone. Setting a component
+//                    makes a colour no longer automatic.
 // CT_RTF_ColorTable  the colours in table order; owns them. The reader
 //                    numbers them 0, 1, 2, ... as they come, so the empty
 //                    first entry (";" alone, the automatic colour) is 0.
@@ -34,8 +38,8 @@ public:
   CT_RTF_Color(int i_Red, int i_Green, int i_Blue) { v_Set(i_Red, i_Green, i_Blue); }
   explicit CT_RTF_Color(const CT_RTF_Color* pcco_Other) { v_Set(pcco_Other); }
 
-  // All four 0.
-  void v_Set() { m_i_Number = m_i_Red = m_i_Green = m_i_Blue = 0; }
+  // All four 0, not automatic.
+  void v_Set() { *this = CT_RTF_Color(); }
   void v_Set(int i_Red, int i_Green, int i_Blue);
   void v_Set(const CT_RTF_Color* pcco_Other) { *this = *pcco_Other; }
   void v_Get(int* pi_Red, int* pi_Green, int* pi_Blue) const;
@@ -43,11 +47,14 @@ public:
   int i_GetNumber() const { return m_i_Number; }
   void v_SetNumber(int i) { m_i_Number = i; }
   int i_GetRed() const { return m_i_Red; }
-  void v_SetRed(int i) { m_i_Red = i; }
+  void v_SetRed(int i) { m_i_Red = i; m_b_Auto = false; }
   int i_GetGreen() const { return m_i_Green; }
-  void v_SetGreen(int i) { m_i_Green = i; }
+  void v_SetGreen(int i) { m_i_Green = i; m_b_Auto = false; }
   int i_GetBlue() const { return m_i_Blue; }
-  void v_SetBlue(int i) { m_i_Blue = i; }
+  void v_SetBlue(int i) { m_i_Blue = i; m_b_Auto = false; }
+  bool b_IsAuto() const { return m_b_Auto; }
+  // Automatic: the components 0, written as ";" alone.
+  void v_SetAuto() { m_i_Red = m_i_Green = m_i_Blue = 0; m_b_Auto = true; }
   // Red in bits 0-7, green in 8-15, blue in 16-23 (each cut to 8 bits).
   uint32_t n4_GetRGB() const;
 
@@ -59,6 +66,7 @@ private:
   int32_t m_i_Red = 0;
   int32_t m_i_Green = 0;
   int32_t m_i_Blue = 0;
+  bool m_b_Auto = false;
 };
 
 class QLX_TEXT_API CT_RTF_ColorTable

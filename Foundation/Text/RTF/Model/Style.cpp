@@ -157,6 +157,10 @@ void CT_RTF_Style::v_BuildFormatting(const CT_RTF_Text* pcco_Text, CT_RTF_Format
       const CT_RTF_Control* pcco_Word = CT_RTF_Control::spcco_GetControl(h_Control);
       if (pcco_Word && pcco_Word->eo_GetType() == CT_RTF_Control::es_TypeDestination)
         continue;
+      // The fonts of other scripts mean something only in their order,
+      // which a formatting does not keep: they stay in the entry alone.
+      if (CT_RTF_Control::sb_IsScriptFont(h_Control))
+        continue;
       pco_Formatting->n_TakeMeltItem(eo_Action, h_Control, i_Value, nullptr);
     }
   }

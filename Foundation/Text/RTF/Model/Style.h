@@ -23,7 +23,9 @@
 //     item holding \St or \Style.
 // The on and off formattings take the pairs of the character-scope control
 // items of their texts: a character style takes them as they are, other
-// styles melt them in.
+// styles melt them in. The fonts of other scripts (\af after \rtlch,
+// \hich, \dbch or \loch) are left out: only their order tells them apart,
+// so they stay in the text, and are written back, as the entry had them.
 //
 // CT_RTF_StyleSheet holds the styles in sheet order and owns them;
 // positions are 1-based and unchecked, lookups search from the last

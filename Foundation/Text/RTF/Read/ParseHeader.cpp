@@ -81,7 +81,10 @@ bool CT_RTF_ParseColor::b_Parse(CT_RTF_Scanner* pco_Scanner, CT_RTF_Color* pco_C
     QLX_ADD_LOCATION();
     return false;
   }
-  return m_b_Semicolon || m_b_Red || m_b_Green || m_b_Blue;
+  const bool b_Component = m_b_Red || m_b_Green || m_b_Blue;
+  if (m_b_Semicolon && !b_Component && m_pco_Color)
+    m_pco_Color->v_SetAuto();
+  return m_b_Semicolon || b_Component;
 }
 
 bool CT_RTF_ParseColor::vb_Parse(const st_Token* pcso)
@@ -237,6 +240,9 @@ bool CT_RTF_ParseStyle::b_Parse(CT_RTF_Scanner* pco_Scanner, CT_RTF_Style* pco_S
 
 bool CT_RTF_ParseStyle::vb_BuildControl(const st_Token* pcso)
 {
+  // The fonts of the other scripts stay in the entry, in their order.
+  if (CT_RTF_Control::sb_IsScriptFont(pcso->h_Control))
+    return b_BuildControlItem(pcso);
   const bool b = CT_RTF_ParseText::vb_BuildControl(pcso);
   // A style's \f names a font of the document; its name and description
   // stay in the sheet's page.

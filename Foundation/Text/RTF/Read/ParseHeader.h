@@ -30,7 +30,10 @@
 //     a colour with neither ends the table;
 //   - fonts and styles: an entry starts at a control word and ends at a ";"
 //     in its own text (not in a group inside it) or at the closing of the
-//     group it started in; fonts without a name are dropped;
+//     group it started in; fonts without a name are dropped; a style
+//     keeps its \af, \loch, \hich and \dbch words where they stand among
+//     its words (the fonts of other scripts; Style.h leaves them out of
+//     its formatting);
 //   - files: one entry per {\file ...} group.
 // Font entries are decoded in the code page of their \fcharset (its name is
 // written in it); without one, and for style entries, in the code page the

@@ -311,6 +311,12 @@ bool CT_RTF_ParseText::vb_BuildControl(const st_Token* pcso)
     v_SetFont(pcso->i_Value);
   else if (h_Control == so.h_Lang)
     m_i_Language = pcso->i_Value;
+  return b_BuildControlItem(pcso);
+}
+
+bool CT_RTF_ParseText::b_BuildControlItem(const st_Token* pcso)
+{
+  const unsigned h_Control = pcso->h_Control;
   const CT_RTF_Control* pcco = CT_RTF_Control::spcco_GetControl(h_Control);
   const CT_RTF_Control::et_Scope eo_Scope = pcco ? pcco->eo_GetScope() : CT_RTF_Control::es_ScopeNone;
   auto* pco = static_cast<CT_RTF_ControlItem*>(

@@ -6,7 +6,8 @@
 //   - control items for control words, one per run of words of one scope;
 //     \f and \lang also set the parser's font and language; \af, \loch,
 //     \hich, \dbch and the editing-session ids (\insrsid, \charrsid,
-//     \delrsid, \pararsid, \sectrsid, \tblrsid, \styrsid) are dropped;
+//     \delrsid, \pararsid, \sectrsid, \tblrsid, \styrsid) are dropped
+//     (a style entry keeps the four script-font words, ParseHeader.h);
 //   - special-character items for symbols, symbol words, inline destinations
 //     ({\emspace}) and character codes below 32 (\'09 is a tab);
 //   - string items for text: data, \'hh, \\, \{, \}, a backslash before a
@@ -108,6 +109,9 @@ protected:
   // Build operations; false ends the parse.
   virtual bool vb_BuildGroup(const st_Token* pcso_Token);
   virtual bool vb_BuildControl(const st_Token* pcso_Token);
+  // The control item part of vb_BuildControl: the word appended to the
+  // text's last control item of its scope, or to a new one.
+  bool b_BuildControlItem(const st_Token* pcso_Token);
   virtual bool vb_BuildSpecial(const st_Token* pcso_Token);
   // Collects the run of text tokens that starts with the token into one new
   // string item.

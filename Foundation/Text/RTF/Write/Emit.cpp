@@ -12,11 +12,24 @@
 #include "Platform/Basis/Streams/Output.h"
 #include "Platform/Basis/Strings/String.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace
 {
 unsigned sh_Known(const char* qccz_Name) { return CT_RTF_Control::sh_GetKnownControl(qccz_Name); }
+
+// The destinations of a drawing object and its properties: their content
+// is names and values, where a formatting group would hide the object from
+// a reader.
+bool sb_IsShapeProperty(unsigned h_Control)
+{
+  static const unsigned ash_Words[] = {sh_Known("shp"),     sh_Known("shpgrp"),     sh_Known("shpinst"),
+                                       sh_Known("sp"),      sh_Known("sn"),         sh_Known("sv"),
+                                       sh_Known("shppict"), sh_Known("nonshppict")};
+  return h_Control != 0 && std::find(std::begin(ash_Words), std::end(ash_Words), h_Control) != std::end(ash_Words);
+}
 }  // namespace
 
 void CT_RTF_Emit::v_Append(const char* qcc_Bytes, size_t n_Length)
@@ -105,6 +118,8 @@ void CT_RTF_Emit::v_EmitTag(const char* qccz_Tag, const CT_RTF_Formatting* pcco_
 
 void CT_RTF_Emit::vv_EmitFormattingItem(const CT_RTF_FormattingItem* pcco_Item)
 {
+  if (m_b_Bare)
+    return;
   const CT_RTF_Formatting* pcco_Formatting = pcco_Item->pco_GetFormatting();
   const bool b_Words = pcco_Formatting->pcco_GetControls()->n_GetItems() != 0;
   if (m_pcco_Open != nullptr ? m_pcco_Open->n_Compare(pcco_Formatting, 0) == 0 : !b_Words)
@@ -194,7 +209,10 @@ void CT_RTF_Emit::vv_EmitGroup(const CT_RTF_Group* pcco_Group)
       v_Append("\\v", 2);
     v_Append(" ", 1);
   }
+  const bool b_SavedBare = m_b_Bare;
+  m_b_Bare = sb_IsShapeProperty(h_Control);
   v_EmitContent(pcco_Group);
+  m_b_Bare = b_SavedBare;
   v_Append("}", 1);
 }
 

@@ -29,7 +29,11 @@
 // equal formatting share one group; an item without formatting closes the
 // open one and stands outside any group. A range starts and ends with no
 // group open, so a nested text (a group's content) keeps its groups
-// balanced and the enclosing one stays open around it.
+// balanced and the enclosing one stays open around it. The content of a
+// drawing object's destinations (\shp, \shpgrp, \shpinst, \sp, \sn, \sv,
+// \shppict, \nonshppict) gets no formatting groups at all: readers take
+// those destinations as names and values, and a group there loses the
+// object; a destination of text inside them (\shptxt) has its groups again.
 //
 // Control words (sv_EmitControlWord) are written by their type:
 //   - destination: "\name" when the value is the word's default, else
@@ -168,4 +172,5 @@ private:
   CT_Output* m_pco_Output;
   const CT_RTF_Text* m_pcco_Text = nullptr;
   const CT_RTF_Formatting* m_pcco_Open = nullptr;
+  bool m_b_Bare = false;  // inside a drawing object's property destinations
 };

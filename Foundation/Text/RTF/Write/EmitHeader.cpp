@@ -4,8 +4,11 @@
 #include "Foundation/Text/RTF/Model/Controls.h"
 #include "Foundation/Text/RTF/Model/Group.h"
 #include "Foundation/Text/RTF/Model/Header.h"
+#include "Foundation/Text/RTF/Model/Items.h"
+#include "Foundation/Text/RTF/Model/Style.h"
 #include "Platform/Basis/Streams/Output.h"
 
+#include <set>
 #include <string>
 
 namespace
@@ -27,6 +30,33 @@ std::string o_KindWord(unsigned h_Kind, int i_Number)
 void v_EmitWhole(CT_RTF_Emit* pco_Emit, const CT_RTF_Text* pcco_Text)
 {
   pco_Emit->vv_Emit(pcco_Text, 1, pcco_Text->n_GetItems());
+}
+
+// The numbers of the fonts that the styles of the sheet name with \f or \af.
+std::set<int> so_StyleFonts(const CT_RTF_StyleSheet* pcco_Sheet)
+{
+  static const unsigned sh_F = sh_Known("f");
+  static const unsigned sh_AF = sh_Known("af");
+  std::set<int> o_Fonts;
+  for (unsigned n = 1; n <= pcco_Sheet->n_GetStyles(); ++n)
+  {
+    const CT_RTF_Style* pcco_Style = pcco_Sheet->pco_AtGetStyle(n);
+    for (const CT_RTF_Text* pcco_Text : {pcco_Style->pcco_GetOnText(), pcco_Style->pcco_GetOffText()})
+      for (unsigned n_Item = 1; n_Item <= pcco_Text->n_GetItems(); ++n_Item)
+        if (const auto* pcco_Item = pco_IsA<const CT_RTF_ControlItem>(pcco_Text->pco_AtGetItem(n_Item)))
+        {
+          const CT_RTF_Controls* pcco_Controls = pcco_Item->pco_GetControls();
+          for (unsigned n_Pair = 1; n_Pair <= pcco_Controls->n_GetItems(); ++n_Pair)
+          {
+            unsigned h_Control = 0;
+            int i_Value = 0;
+            pcco_Controls->v_AtGetItem(n_Pair, &h_Control, &i_Value);
+            if (h_Control == sh_F || h_Control == sh_AF)
+              o_Fonts.insert(i_Value);
+          }
+        }
+  }
+  return o_Fonts;
 }
 }  // namespace
 
@@ -58,7 +88,8 @@ void CT_RTF_EmitHeader::vv_EmitGroup(const CT_RTF_Group* pcco_Group)
   if (h_Control == sh_ColorTable && m_pcco_Header->pco_GetColorTable() != nullptr)
     CT_RTF_EmitColorTable(ro_GetOutput(), m_pcco_Header->pco_GetColorTable());
   else if (h_Control == sh_FontTable && m_pcco_Header->pco_GetFontTable() != nullptr)
-    CT_RTF_EmitFontTable(ro_GetOutput(), m_pcco_Header->pco_GetFontTable(), m_b_UsedFontsOnly);
+    CT_RTF_EmitFontTable(ro_GetOutput(), m_pcco_Header->pco_GetFontTable(), m_b_UsedFontsOnly,
+                         m_pcco_Header->pco_GetStyleSheet());
   else if (h_Control == sh_StyleSheet && m_pcco_Header->pco_GetStyleSheet() != nullptr)
     CT_RTF_EmitStyleSheet(ro_GetOutput(), m_pcco_Header->pco_GetStyleSheet(), 0, m_b_UsedStylesOnly);
   else if (h_Control == sh_FileTable && m_pcco_Header->pco_GetFileTable() != nullptr)
@@ -77,7 +108,8 @@ CT_RTF_EmitColorTable::CT_RTF_EmitColorTable(CT_Output& o_Output, const CT_RTF_C
   std::string o_Out = "\r\n{\\colortbl ";
   for (int i = 0; i <= i_Highest; ++i)
   {
-    if (const CT_RTF_Color* pcco_Color = pcco_Table->pco_GetColor(i))
+    const CT_RTF_Color* pcco_Color = pcco_Table->pco_GetColor(i);
+    if (pcco_Color != nullptr && !pcco_Color->b_IsAuto())
       o_Out += o_Number("red", pcco_Color->i_GetRed()) + o_Number("green", pcco_Color->i_GetGreen()) +
                o_Number("blue", pcco_Color->i_GetBlue());
     o_Out += ';';
@@ -86,14 +118,16 @@ CT_RTF_EmitColorTable::CT_RTF_EmitColorTable(CT_Output& o_Output, const CT_RTF_C
   v_Append(o_Out.data(), o_Out.size());
 }
 
-CT_RTF_EmitFontTable::CT_RTF_EmitFontTable(CT_Output& o_Output, const CT_RTF_FontTable* pcco_Table, int b_UsedOnly)
+CT_RTF_EmitFontTable::CT_RTF_EmitFontTable(CT_Output& o_Output, const CT_RTF_FontTable* pcco_Table, int b_UsedOnly,
+                                           const CT_RTF_StyleSheet* pcco_Sheet)
   : CT_RTF_Emit(o_Output)
 {
+  const std::set<int> o_StyleFonts = pcco_Sheet != nullptr ? so_StyleFonts(pcco_Sheet) : std::set<int>();
   v_Append("\r\n{\\fonttbl ");
   for (unsigned n = 1; n <= pcco_Table->n_GetFonts(); ++n)
   {
     const CT_RTF_Font* pcco_Font = pcco_Table->pco_AtGetFont(n);
-    if (b_UsedOnly != 0 && pcco_Font->i_GetUse() == 0)
+    if (b_UsedOnly != 0 && pcco_Font->i_GetUse() == 0 && o_StyleFonts.count(pcco_Font->i_GetNumber()) == 0)
       continue;
     const std::string o_Open = "\r\n{" + o_Number("f", pcco_Font->i_GetNumber()) + " ";
     v_Append(o_Open.data(), o_Open.size());

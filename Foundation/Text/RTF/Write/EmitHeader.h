@@ -22,10 +22,13 @@
 // CT_RTF_EmitColorTable   CR LF, "{\colortbl ", then the colours by number
 //                         from 0 to the highest: "\redR\greenG\blueB;" for a
 //                         number the table has (colour 0 too), ";" alone for
-//                         a gap; then "}". Colours with a number below 0 are
-//                         not written (no reference can name them).
+//                         a gap or an automatic colour; then "}". Colours
+//                         with a number below 0 are not written (no
+//                         reference can name them).
 // CT_RTF_EmitFontTable    CR LF, "{\fonttbl ", then per font in table order
-//                         (with used-only, fonts whose use count is not 0):
+//                         (with used-only, fonts whose use count is not 0
+//                         or that a style of the header's sheet names with
+//                         \f or \af):
 //                         CR LF, "{\fN ", the font's other items, "\fcharsetN ",
 //                         the name in the font's own code page, ";}"; then
 //                         "}". So a table with no used font is
@@ -89,7 +92,10 @@ public:
 class QLX_TEXT_API CT_RTF_EmitFontTable : public CT_RTF_Emit
 {
 public:
-  CT_RTF_EmitFontTable(CT_Output& o_Output, const CT_RTF_FontTable* pcco_Table, int b_UsedOnly);
+  // With used-only and a sheet, the fonts its styles name (\f, \af) are
+  // in use too.
+  CT_RTF_EmitFontTable(CT_Output& o_Output, const CT_RTF_FontTable* pcco_Table, int b_UsedOnly,
+                       const CT_RTF_StyleSheet* pcco_Sheet = nullptr);
 
 protected:
   void vv_EmitFormattingItem(const CT_RTF_FormattingItem*) override {}

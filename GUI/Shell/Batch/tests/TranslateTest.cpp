@@ -99,8 +99,8 @@ TEST_F(Translate, UpdateModesOnTranslatedDocument)
   const std::string o_Translated = so_ReadFile(o_Original);
   ASSERT_NE(o_Translated.find(sqccz_PrinterDE), std::string::npos);
   // The document had no colour table: it gets one with the default colours
-  // the marks and colours name (15: dark grey).
-  EXPECT_NE(o_Translated.find("{\\colortbl \\red0\\green0\\blue0;"), std::string::npos) << o_Translated;
+  // the marks and colours name (0: automatic, 15: dark grey).
+  EXPECT_NE(o_Translated.find("{\\colortbl ;\\red0\\green0\\blue0;"), std::string::npos) << o_Translated;
   EXPECT_NE(o_Translated.find("\\red128\\green128\\blue128;\\red192\\green192\\blue192;}"), std::string::npos);
   std::string o_Changed = o_Translated;
   o_Changed.replace(o_Changed.find(sqccz_PrinterDE), std::string(sqccz_PrinterDE).size(),
