@@ -7,6 +7,7 @@
 #include "Platform/Basis/Records/RecordManager.h"
 #include "Platform/Basis/Time/Time.h"
 #include "TranslationMemory/AppError.h"
+#include "TranslationMemory/Exchange/TMFile.h"
 #include "TranslationMemory/TMResourceNumbers.h"
 #include "TranslationMemory/TMSetupBlock.h"
 #include "TranslationMemory/TMWords.h"
@@ -182,7 +183,12 @@ void CT_TranslationMemory::v_Open(int i_Level, const CT_String* pcco_Password)
   if (!so_Errors.b_IsPending())
     v_SettleAfterOpen(i_Level);
   if (!so_Errors.b_IsPending())
+  {
+    // Exports into the TM's folder that a kill stopped leave part files.
+    if (const CT_DatabaseDataFile* pcco_Data = pcco_GetDataFile())
+      CT_TMFile::sv_RemoveDeadParts(CT_WinFile::so_GetSystemPath(pcco_Data->vpcco_GetFile()->o_GetPath()));
     return;
+  }
   // An exclusive TM whose identity index alone failed stays open, so that
   // it can be rebuilt from its records.
   const bool b_Exclusive = b_IsExclusive();

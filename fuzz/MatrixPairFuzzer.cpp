@@ -110,6 +110,9 @@ bool sb_WalkAll(CT_MatrixImp& o_Imp)
   std::vector<uint8_t> ab_User(o_Imp.n_GetUserRecordSize() < 65536 ? o_Imp.n_GetUserRecordSize() : 0);
   if (!ab_User.empty())
     o_Imp.v_ReadRowRecord(o_Imp.n_GetRows(), &n_Weight, ab_User.data());
+  // The scan of every row's check names a row within the rows, or none.
+  if (o_Imp.n_GetRows() < 100000)
+    sv_Check(o_Imp.n_FindBadRowRecord() <= o_Imp.n_GetRows());
   return o_Imp.b_Verify();
 }
 

@@ -90,13 +90,10 @@ bool CT_TMFile::b_Keeps(unsigned n_Field) const
 
 // ---- writing under a temporary name
 
-namespace
-{
-// Removes "<name>.<pid>.part" files of the target's folder whose process
-// is gone: exports into that folder that a kill stopped, of this target or
-// of any other name. A live process's file (another export under way,
+// "<name>.<pid>.part" files: exports into that folder that a kill stopped,
+// of any target name. A live process's file (another export under way,
 // this process's own included) stays.
-void sv_RemoveDeadParts(const std::string& o_Target)
+void CT_TMFile::sv_RemoveDeadParts(const std::string& o_Target)
 {
   const size_t n_Slash = o_Target.find_last_of('/');
   const std::string o_Folder = n_Slash == std::string::npos ? std::string("./") : o_Target.substr(0, n_Slash + 1);
@@ -120,7 +117,6 @@ void sv_RemoveDeadParts(const std::string& o_Target)
   }
   ::closedir(pso_Folder);
 }
-}  // namespace
 
 void CT_TMFile::vv_Create(unsigned n_Size, unsigned n_Block, unsigned n_Flags)
 {

@@ -21,7 +21,8 @@
 // failed export never leaves a file that looks complete, and an older file
 // of the target's name stays as it was. A part file whose process is gone
 // (a killed export) is removed by the next vv_Create of a target in its
-// folder, whatever that target's name.
+// folder, whatever that target's name, and by the next open of a TM in its
+// folder (sv_RemoveDeadParts).
 //
 // The helpers shared by the readers: v_BeginUnit stamps a fresh unit with
 // the time and the import's user; b_SetAttributeValues and
@@ -202,6 +203,9 @@ public:
   void vv_Close(int i) override;
   // Closes the written file and renames it over the target.
   void v_CommitOutput();
+  // Removes the part files of the folder of o_InFolder (a system path of a
+  // file in it) whose process is gone; a live process's stay.
+  static void sv_RemoveDeadParts(const std::string& o_InFolder);
   // The file the export writes to or the import reads (the target's name).
   const CT_WinFile* pcco_GetTarget() const { return &m_o_Target; }
 

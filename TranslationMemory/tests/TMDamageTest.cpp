@@ -8,6 +8,7 @@
 #include "Foundation/Database/Database/ExcBase.h"
 #include "Foundation/Database/Matrix/Encoders/WordMatrixEncoder.h"
 #include "Foundation/Database/Matrix/SentenceMatrix.h"
+#include "Foundation/Lingua/Tokens/TokenArray.h"
 #include "TranslationMemory/TUMatch.h"
 
 #include <filesystem>
@@ -23,7 +24,8 @@ const char* const saqccz_Sources[] = {"The printer prints every page quickly.", 
                                       "Close the window before you save.", "The cable connects the screen."};
 
 // Row n's record in the table file: 16 bytes at 16 n (weight sum, then the
-// unit's reference, its token count and two reserved bytes).
+// unit's reference, its token count and two reserved bytes, then the row's
+// check).
 constexpr size_t sn_Row2 = 2 * 16;
 
 void sv_Patch(std::string& o, size_t n_At, uint32_t n_Value, unsigned n_Bytes)
@@ -70,18 +72,19 @@ TEST_F(TMDamage, TableFileDamageIsReportedOrHarmlessFoundByTheCheckAndRebuilt)
   {
     const char* qccz_Name;
     std::function<void(std::string&)> f_Damage;
-    bool b_LookupMaySeeNothing;  // a find cannot tell it from the row's own weight
   } aso_Cases[] = {
-    {"emptied", [](std::string& o) { o.clear(); }, false},
-    {"cut inside row 2", [](std::string& o) { o.resize(sn_Row2 + 6); }, false},
-    {"first page zeroed", [](std::string& o) { o.assign(o.size(), '\0'); }, false},
-    {"weight sum of row 2 zero", [](std::string& o) { sv_Patch(o, sn_Row2, 0, 4); }, false},
-    {"row 2 names unit 3", [](std::string& o) { sv_Patch(o, sn_Row2 + 4, 3, 4); }, false},
-    {"row 2 names no unit", [](std::string& o) { sv_Patch(o, sn_Row2 + 4, 77, 4); }, false},
-    {"row 2 reads as deleted", [](std::string& o) { sv_Patch(o, sn_Row2 + 4, 0xFFFFFFFF, 4); }, false},
-    {"reserved bytes of row 2 set", [](std::string& o) { sv_Patch(o, sn_Row2 + 10, 0x100, 2); }, false},
-    {"weight sum of row 2 raised", [](std::string& o) { sv_Patch(o, sn_Row2 + 1, 8, 1); }, true},
-    {"token count of row 2 raised", [](std::string& o) { sv_Patch(o, sn_Row2 + 8, 90, 2); }, true},
+    {"emptied", [](std::string& o) { o.clear(); }},
+    {"cut inside row 2", [](std::string& o) { o.resize(sn_Row2 + 6); }},
+    {"first page zeroed", [](std::string& o) { o.assign(o.size(), '\0'); }},
+    {"weight sum of row 2 zero", [](std::string& o) { sv_Patch(o, sn_Row2, 0, 4); }},
+    {"row 2 names unit 3", [](std::string& o) { sv_Patch(o, sn_Row2 + 4, 3, 4); }},
+    {"row 2 names no unit", [](std::string& o) { sv_Patch(o, sn_Row2 + 4, 77, 4); }},
+    {"row 2 reads as deleted", [](std::string& o) { sv_Patch(o, sn_Row2 + 4, 0xFFFFFFFF, 4); }},
+    {"reserved bytes of row 2 set", [](std::string& o) { sv_Patch(o, sn_Row2 + 10, 0x100, 2); }},
+    // Before the row checks these two changed only a score or a rank.
+    {"weight sum of row 2 raised", [](std::string& o) { sv_Patch(o, sn_Row2 + 1, 8, 1); }},
+    {"token count of row 2 raised", [](std::string& o) { sv_Patch(o, sn_Row2 + 8, 90, 2); }},
+    {"one bit of row 2's check", [](std::string& o) { o[sn_Row2 + 13] = static_cast<char>(o[sn_Row2 + 13] ^ 0x10); }},
   };
   const std::string o_Table = o_Path("tm.mtf");
   const std::map<std::string, std::string> o_Set = o_Files();
@@ -98,10 +101,7 @@ TEST_F(TMDamage, TableFileDamageIsReportedOrHarmlessFoundByTheCheckAndRebuilt)
       ASSERT_EQ(sn_Error(), 0u) << so.qccz_Name;
       uint32_t n_Error = 0;
       const bool b_Found = sb_FindsSecond(po.get(), &n_Error);
-      if (!so.b_LookupMaySeeNothing)
-      {
-        EXPECT_TRUE(b_Found || n_Error == CT_ExcBase::sn_Corrupt) << so.qccz_Name << " level " << i_Level;
-      }
+      EXPECT_TRUE(b_Found || n_Error == CT_ExcBase::sn_Corrupt) << so.qccz_Name << " level " << i_Level;
       EXPECT_TRUE(n_Error == 0 || n_Error == CT_ExcBase::sn_Corrupt) << so.qccz_Name << ": " << n_Error;
     }
     {
@@ -110,11 +110,16 @@ TEST_F(TMDamage, TableFileDamageIsReportedOrHarmlessFoundByTheCheckAndRebuilt)
       const CT_CString o_Password("su");
       po->v_OpenForRepair(5, &o_Password);
       ASSERT_EQ(sn_Error(), 0u) << so.qccz_Name;
+      const unsigned n_BadRow = po->n_FindDamagedRowRecord();
+      EXPECT_EQ(sn_Error(), 0u) << so.qccz_Name;
       const bool b_Whole = po->pcco_GetMatrix()->b_Verify();
       so_Errors.v_ClearError();
       const unsigned n_Stray = po->n_CountStrayRows();
-      EXPECT_EQ(sn_Error(), 0u) << so.qccz_Name;
-      EXPECT_TRUE(!b_Whole || n_Stray != 0) << so.qccz_Name;
+      // The rows' walk meets a record that fails its check as damage.
+      EXPECT_TRUE(sn_Error() == 0 || sn_Error() == CT_ExcBase::sn_Corrupt) << so.qccz_Name;
+      const bool b_StrayRefused = sn_Error() == CT_ExcBase::sn_Corrupt;
+      so_Errors.v_ClearError();
+      EXPECT_TRUE(n_BadRow != 0 || !b_Whole || n_Stray != 0 || b_StrayRefused) << so.qccz_Name;
       po->v_FinishPartialAdds();
       ASSERT_EQ(sn_Error(), 0u) << so.qccz_Name;
       EXPECT_TRUE(po->pcco_GetMatrix()->b_Verify()) << so.qccz_Name;
@@ -309,6 +314,17 @@ TEST_F(TMDamage, FuzzyIndexThatCannotOpenLeavesTheTMReadOnly)
       uint32_t n_Error = 0;
       EXPECT_FALSE(sb_FindsSecond(po.get(), &n_Error)) << o_Where;
       EXPECT_EQ(n_Error, CT_ExcBase::sn_Corrupt) << o_Where;
+      {
+        // The concordance asks the fuzzy index by text and by tokens: the
+        // same refusal, not an empty answer.
+        CT_MatrixHits o_Hits(10);
+        const CT_UString o_Text(u"folder");
+        EXPECT_EQ(po->vn_Find(&o_Text, &o_Hits, 10, 0, CT_KVTMatrix::et_ScoreQuery), 0u) << o_Where;
+        EXPECT_EQ(n_Refused([] {}), CT_ExcBase::sn_Corrupt) << o_Where;
+        CT_TokenArray o_Tokens;
+        EXPECT_EQ(po->vn_Find(&o_Tokens, &o_Hits, 10, 0, CT_KVTMatrix::et_ScoreQuery), 0u) << o_Where;
+        EXPECT_EQ(n_Refused([] {}), CT_ExcBase::sn_Corrupt) << o_Where;
+      }
       if (i_Level >= 3)
       {
         EXPECT_EQ(n_Refused([&] { sn_AddTU(po.get(), "A new sentence.", "Ziel."); }), CT_ExcBase::sn_Corrupt)

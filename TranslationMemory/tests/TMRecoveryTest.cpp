@@ -244,4 +244,20 @@ TEST_F(TMRecovery, ExportRemovesTheDeadExportsPartFiles)
   EXPECT_FALSE(std::filesystem::exists(o_Dead));
   EXPECT_TRUE(std::filesystem::exists(o_Live));
 }
+
+// The next open of a TM sweeps the dead part files of its folder too, of
+// any target name, so that a killed export's part does not wait for the
+// next export to the same folder.
+TEST_F(TMRecovery, OpenRemovesTheDeadExportsPartFilesOfItsFolder)
+{
+  po_Create(u"anna", {"su"})->vv_Close();
+  const std::string o_Dead = o_Path("report.tmx.99999999.part");
+  const std::string o_Live = o_Path("out.tmx.1.part");
+  sv_WriteFile(o_Dead, "<tmx");
+  sv_WriteFile(o_Live, "<tmx");
+  auto po = po_Open(u"ben", 2, "");
+  EXPECT_EQ(sn_Error(), 0u);
+  EXPECT_FALSE(std::filesystem::exists(o_Dead));
+  EXPECT_TRUE(std::filesystem::exists(o_Live));
+}
 }  // namespace

@@ -116,7 +116,12 @@ int sn_Check(const std::vector<std::string>& ao_Arguments)
   }
   if (CT_DatabaseMatrix* pco_Matrix = po->pcco_GetMatrix(); pco_Matrix && pco_Matrix->b_IsOpen())
   {
-    if (!pco_Matrix->b_Verify() || so_Errors.b_IsPending())
+    if (const unsigned n_BadRow = po->n_FindDamagedRowRecord(); n_BadRow != 0)
+    {
+      std::printf("fuzzy index damaged: row %u of the table file fails its check\n", n_BadRow);
+      b_Damaged = b_Rebuild = true;
+    }
+    else if (!pco_Matrix->b_Verify() || so_Errors.b_IsPending())
     {
       std::printf("fuzzy index damaged: %s\n", so_Errors.b_IsPending() ? so_TakeError().c_str() : "check failed");
       b_Damaged = b_Rebuild = true;

@@ -220,7 +220,20 @@ int sn_Info(const std::vector<std::string>& ao_Arguments)
                 "Fuzzy index: fuzzy lookups and every change are refused until `qlx-tm check %s` rebuilds it\n",
                 n_TUs, so_Utf8(po->o_GetIndexDamage()).c_str(), o_Path.c_str());
   else
+  {
     std::printf("Translation units: %u; fuzzy-index rows: %u\n", n_TUs, po->n_GetRows());
+    // One read of the table file: a row that fails its check is named here
+    // before a lookup meets it.
+    const unsigned n_BadRow = po->n_FindDamagedRowRecord();
+    if (const int i = sn_ReportError(o_Path))
+      return i;
+    if (n_BadRow != 0)
+      std::printf("Fuzzy index: row %u of the table file (.mtf) is damaged; fuzzy lookups that meet it are refused "
+                  "until `qlx-tm check %s` rebuilds the index\n",
+                  n_BadRow, o_Path.c_str());
+    else if (!po->b_HasRowChecks())
+      std::printf("Fuzzy index: table file without row checks (older format; the next rebuild adds them)\n");
+  }
   const unsigned n_Behind = po->b_IsIndexDamaged() ? 0 : po->n_GetRowsBehind();
   if (const int i = sn_ReportError(o_Path))
     return i;

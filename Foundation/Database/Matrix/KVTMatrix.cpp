@@ -339,6 +339,16 @@ void CT_KVTMatrix::v_Close()
   pco_Imp->v_Close();
 }
 
+uint32_t CT_KVTMatrix::n_FindBadRowRecord() const
+{
+  return o_Check(et_NeedRead).n_FindBadRowRecord();
+}
+
+bool CT_KVTMatrix::b_HasRowChecks() const
+{
+  return o_Held().b_HasRowChecks();
+}
+
 bool CT_KVTMatrix::b_Verify()
 {
   CT_MatrixImp& o_Imp = o_Check(et_NeedVerify);

@@ -228,6 +228,11 @@ public:
   // The block space (CT_MatrixImp::b_Verify) and every row record against
   // the lists (b_VerifyRows); lock 3.
   bool b_Verify();
+  // The first row whose record in the table file fails its check, 0 when
+  // none does (CT_MatrixImp::n_FindBadRowRecord); lock 1.
+  uint32_t n_FindBadRowRecord() const;
+  // The row records carry checks (a pair of version 2 or later).
+  bool b_HasRowChecks() const;
 
 protected:
   explicit CT_KVTMatrix(CT_MatrixImp* pco_Imp) : m_pco_Imp(pco_Imp) {}

@@ -464,7 +464,7 @@ void CT_FastFind::v_Complete(uint32_t n_Row, uint64_t n_K, f_Statistics* pso_Sta
       if (!b_HaveRw)
       {
         b_HaveRw = true;
-        m_o_Imp.o_GetTableCache().v_ReadBytes(n_Row * m_o_Imp.n_GetRowRecordSize(), &n_Rw, 4);
+        n_Rw = m_o_Imp.n_ReadWeightSum(n_Row);
         if constexpr (b_Count)
           ++pso_Statistics->n_RowWeightReads;
         // A row lighter than what it shares exists only in a damaged table

@@ -65,15 +65,12 @@ uint32_t CT_KVTMatrix::dt_Find(const uint32_t* pn_Features, unsigned n_Count, ui
 
   CT_TopHits o_Top(n_MaxHits);
   const uint32_t n_UserRecordSize = o_Imp.n_GetUserRecordSize();
-  const uint32_t n_RowRecordSize = o_Imp.n_GetRowRecordSize();
   std::vector<uint8_t> ab_UserRecord(n_UserRecordSize);
   const auto v_Score = [&](uint32_t n_Row, int64_t i_S, unsigned n_Matched) {
     int64_t i_Rw = 0;
     if (i_Dice || i_Normalise || pf_Callback)
     {
-      uint32_t n_Rw;
-      o_Imp.o_GetTableCache().v_ReadBytes(n_Row * n_RowRecordSize, &n_Rw, 4);
-      i_Rw = n_Rw;
+      i_Rw = o_Imp.n_ReadWeightSum(n_Row);
     }
     if (i_Dice)
       i_S = std::max<int64_t>(2 * i_S - i_Rw, 0);
@@ -85,7 +82,7 @@ uint32_t CT_KVTMatrix::dt_Find(const uint32_t* pn_Features, unsigned n_Count, ui
     if (pf_Callback)
     {
       if (n_UserRecordSize != 0)
-        o_Imp.o_GetTableCache().v_ReadBytes(n_Row * n_RowRecordSize + 4, ab_UserRecord.data(), n_UserRecordSize);
+        o_Imp.v_ReadUserRecord(n_Row, ab_UserRecord.data(), n_UserRecordSize);
       pf_Callback(i_Score, si_Clamp(i_Rw), pn_Features, n_Count, ab_UserRecord.data(), i_Dice, i_Normalise);
     }
     if (i_Score > 0)

@@ -60,6 +60,12 @@ void CT_MatrixImp::v_LayOutLists()
   m_pco_Data->v_Reset();
   m_pco_Table->v_Reset();
   m_n_Rows = 0;
+  // Every row is written anew: an older pair takes the row checks here.
+  if (sn_RowRecordSize(m_n_UserRecordSize, sn_Version) * 2 <= sn_OffsetLimit)
+  {
+    m_n_Version = sn_Version;
+    m_n_RowRecordSize = static_cast<uint32_t>(sn_RowRecordSize(m_n_UserRecordSize, sn_Version));
+  }
   std::memset(m_an_Slots, 0, sizeof m_an_Slots);
   m_an_Slots[sn_EndSlot] = m_n_BlockSpaceStart;
   m_b_HeaderChanged = true;

@@ -136,7 +136,7 @@ void CT_KVTMatrix::v_Read(uint32_t n_Row, void* pv_Buffer, uint32_t n_Length) co
   n_Length = std::min(n_Length, n_UserRecordSize);
   if (n_Length == 0)
     return;
-  o_Imp.o_GetTableCache().v_ReadBytes(n_Row * o_Imp.n_GetRowRecordSize() + 4, pv_Buffer, n_Length);
+  o_Imp.v_ReadUserRecord(n_Row, pv_Buffer, n_Length);
 }
 
 void CT_KVTMatrix::v_Change(uint32_t n_Row, const void* pv_UserRecord)
@@ -146,12 +146,7 @@ void CT_KVTMatrix::v_Change(uint32_t n_Row, const void* pv_UserRecord)
   if (o_Imp.n_GetUserRecordSize() == 0)
     return;
   const CT_MatrixImp::st_RowChange o_Change(o_Imp);
-  o_Imp.v_BeginChange();
-  CT_Cache& o_Table = o_Imp.o_GetTableCache();
-  const uint32_t n_Offset = n_Row * o_Imp.n_GetRowRecordSize() + 4;
-  o_Table.v_Reserve(n_Offset, o_Imp.n_GetUserRecordSize());
-  o_Imp.v_KeepTable(n_Offset, o_Imp.n_GetUserRecordSize());
-  o_Table.v_WriteBytes(n_Offset, pv_UserRecord, o_Imp.n_GetUserRecordSize());
+  o_Imp.v_ChangeUserRecord(n_Row, pv_UserRecord);
 }
 
 void CT_KVTMatrix::v_DeleteRecord(uint32_t n_Row)
@@ -197,6 +192,6 @@ bool CT_KVTMatrix::b_RowExists(uint32_t n_Row) const
   if (n_Row == 0 || n_Row > o_Imp.n_GetRows() || n_UserRecordSize == 0)
     return false;
   std::vector<uint8_t> ab_Record(n_UserRecordSize);
-  o_Imp.o_GetTableCache().v_ReadBytes(n_Row * o_Imp.n_GetRowRecordSize() + 4, ab_Record.data(), n_UserRecordSize);
+  o_Imp.v_ReadUserRecord(n_Row, ab_Record.data(), n_UserRecordSize);
   return std::any_of(ab_Record.begin(), ab_Record.end(), [](uint8_t b) { return b != 0xFF; });
 }

@@ -353,6 +353,16 @@ bool CT_Matrix::b_Verify()
   return x_Engine(nullptr, false, [&] { return m_o_Engine.b_Verify(); });
 }
 
+uint32_t CT_Matrix::n_FindBadRowRecord() const
+{
+  return x_Engine(nullptr, 0u, [&] { return m_o_Engine.n_FindBadRowRecord(); });
+}
+
+bool CT_Matrix::b_HasRowChecks() const
+{
+  return x_Engine(nullptr, false, [&] { return m_o_Engine.b_HasRowChecks(); });
+}
+
 // ---- Find
 
 void CT_Matrix::sv_ConvertScores(uint32_t* pn_Scores, unsigned n_Hits)

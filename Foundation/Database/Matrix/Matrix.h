@@ -111,6 +111,8 @@ public:
   uint64_t n_GetDataFileSize() const;
   uint64_t n_GetTableFileSize() const;
   bool b_Verify();
+  uint32_t n_FindBadRowRecord() const;
+  bool b_HasRowChecks() const;
 
   // ---- Find
   // The engine's fast find with the threshold (0 to 100) times 100; the

@@ -16,7 +16,11 @@ namespace MatrixFormat
 {
 constexpr uint32_t sn_Magic = 0xFAB1ECAB;
 constexpr char sac_Letters[4] = {'S', 'I', 'G', 'N'};
-constexpr uint32_t sn_Version = 1;
+// Version 2: every row record of the table file ends in a check of its
+// own (sn_RowCheck). Versions 0 and 1 have no row checks and are still
+// read; their rows stay unchecked until a rebuild writes version 2.
+constexpr uint32_t sn_Version = 2;
+constexpr uint32_t sn_FirstCheckedVersion = 2;
 // The fixed line in the header's signature field (readers ignore it).
 constexpr char sac_Signature[] = "Quelix fuzzy index matrix file";
 
@@ -42,7 +46,7 @@ struct st_Header
   uint32_t n_Version;
   char ac_Signature[40];  // blank-filled, no terminator
   uint32_t n_Columns;
-  uint32_t n_RowRecordSize;   // R: the smallest power of two >= U + 4
+  uint32_t n_RowRecordSize;   // R: the smallest power of two >= U + 8 (>= U + 4 before version 2)
   uint32_t n_UserRecordSize;  // U
   uint32_t n_Rows;            // highest row handed out; rows count from 1
   uint32_t n_StampLow;
@@ -79,6 +83,21 @@ constexpr uint64_t sn_MaxLinks(uint64_t n_SpaceStart, uint64_t n_DataEnd, uint32
 {
   return (n_DataEnd > n_SpaceStart ? (n_DataEnd - n_SpaceStart) / n_BlockBytes : 0) + 1;
 }
+
+// R for a user-record size U: room for the weight sum, the user record
+// and, from version 2 on, the row check.
+constexpr uint64_t sn_RowRecordSize(uint64_t n_UserRecordSize, uint32_t n_Version)
+{
+  return std::bit_ceil(n_UserRecordSize + (n_Version >= sn_FirstCheckedVersion ? 8 : 4));
+}
+static_assert(sn_RowRecordSize(8, 2) == 16 && sn_RowRecordSize(8, 1) == 16 && sn_RowRecordSize(4, 2) == 16 &&
+              sn_RowRecordSize(4, 1) == 8 && sn_RowRecordSize(0, 2) == 8);
+
+// The row check, in the last 4 bytes of a version-2 row record: the CRC-32
+// (Crc32.h) of the row number (u32) followed by the record's first R - 4
+// bytes. The row number in it makes a record that landed in the wrong place
+// fail as well as a changed one; a zeroed record fails too.
+constexpr uint32_t sn_RowCheckSize = 4;
 
 // The header of a posting list, in its first block.
 constexpr uint32_t sn_ListLink = 0;        // u32, in every block: next block, 0 in the last

@@ -3,6 +3,7 @@
 
 #include "Foundation/Database/Database/ExcBase.h"
 #include "Foundation/Database/Matrix/FindScratch.h"
+#include "Platform/Basis/Core/Crc32.h"
 
 #include <cstring>
 #include <exception>
@@ -11,10 +12,11 @@ using namespace MatrixFormat;
 
 namespace
 {
-// R for a user-record size: the smallest power of two >= U + 4.
-uint64_t sn_RowRecordSize(uint64_t n_UserRecordSize)
+// The check of row n_Row's record: the CRC-32 of the row number and the
+// record's bytes before the check.
+uint32_t sn_RowCheck(uint32_t n_Row, const uint8_t* pcb_Record, uint32_t n_RecordSize)
 {
-  return std::bit_ceil(n_UserRecordSize + 4);
+  return sn_Crc32(sn_Crc32(0, &n_Row, 4), pcb_Record, n_RecordSize - sn_RowCheckSize);
 }
 }  // namespace
 
@@ -158,12 +160,13 @@ bool CT_MatrixImp::b_DropView()
 void CT_MatrixImp::v_InitHeader(uint32_t n_Columns, uint32_t n_UserRecordSize)
 {
   const uint64_t n_Start = sn_BlockSpaceStart(n_Columns);
-  if (n_Start >= sn_OffsetLimit || sn_RowRecordSize(n_UserRecordSize) * 2 > sn_OffsetLimit)
+  if (n_Start >= sn_OffsetLimit || sn_RowRecordSize(n_UserRecordSize, sn_Version) * 2 > sn_OffsetLimit)
     sv_ThrowMatrix(CT_ExcBase::sn_BadArgument);
   v_BeginChange();
   m_n_Columns = n_Columns;
   m_n_UserRecordSize = n_UserRecordSize;
-  m_n_RowRecordSize = static_cast<uint32_t>(sn_RowRecordSize(n_UserRecordSize));
+  m_n_Version = sn_Version;
+  m_n_RowRecordSize = static_cast<uint32_t>(sn_RowRecordSize(n_UserRecordSize, sn_Version));
   m_n_Rows = 0;
   m_n_BlockSpaceStart = static_cast<uint32_t>(n_Start);
   std::memset(m_an_Slots, 0, sizeof m_an_Slots);
@@ -180,7 +183,7 @@ void CT_MatrixImp::v_WriteHeader()
   st_Header so_Header;
   so_Header.n_Magic = sn_Magic;
   std::memcpy(so_Header.ac_Letters, sac_Letters, 4);
-  so_Header.n_Version = sn_Version;
+  so_Header.n_Version = m_n_Version;
   std::memset(so_Header.ac_Signature, ' ', sizeof so_Header.ac_Signature);
   static_assert(sizeof sac_Signature - 1 <= sizeof so_Header.ac_Signature);
   std::memcpy(so_Header.ac_Signature, sac_Signature, sizeof sac_Signature - 1);
@@ -209,7 +212,7 @@ void CT_MatrixImp::v_ReadHeader()
   if (so_Header.n_Version > sn_Version)
     sv_ThrowMatrix(CT_ExcBase::sn_BadVersion);
   const uint64_t n_Start = sn_BlockSpaceStart(so_Header.n_Columns);
-  const uint64_t n_RowRecordSize = sn_RowRecordSize(so_Header.n_UserRecordSize);
+  const uint64_t n_RowRecordSize = sn_RowRecordSize(so_Header.n_UserRecordSize, so_Header.n_Version);
   const uint32_t n_End = so_Header.an_Slots[sn_EndSlot];
   bool b_Sound = n_Start < sn_OffsetLimit && so_Header.n_RowRecordSize == n_RowRecordSize &&
                  (uint64_t(so_Header.n_Rows) + 1) * n_RowRecordSize <= sn_OffsetLimit && n_Start <= n_End &&
@@ -232,6 +235,7 @@ void CT_MatrixImp::v_ReadHeader()
 
   m_n_Columns = so_Header.n_Columns;
   m_n_RowRecordSize = so_Header.n_RowRecordSize;
+  m_n_Version = so_Header.n_Version;
   m_n_UserRecordSize = so_Header.n_UserRecordSize;
   m_n_Rows = so_Header.n_Rows;
   m_n_BlockSpaceStart = static_cast<uint32_t>(n_Start);
@@ -304,17 +308,82 @@ void CT_MatrixImp::v_WriteRowRecord(uint32_t n_Row, uint32_t n_WeightSum, const 
   v_BeginChange();
   const uint32_t n_Offset = n_Row * m_n_RowRecordSize;
   m_pco_Table->v_Reserve(n_Offset, m_n_RowRecordSize);
-  m_pco_Table->v_WriteBytes(n_Offset, &n_WeightSum, 4);
-  m_pco_Table->v_WriteBytes(n_Offset + 4, pv_UserRecord, m_n_UserRecordSize);
+  if (!b_HasRowChecks())
+  {
+    m_pco_Table->v_WriteBytes(n_Offset, &n_WeightSum, 4);
+    m_pco_Table->v_WriteBytes(n_Offset + 4, pv_UserRecord, m_n_UserRecordSize);
+    return;
+  }
+  m_ab_Record.assign(m_n_RowRecordSize, 0);
+  std::memcpy(m_ab_Record.data(), &n_WeightSum, 4);
+  if (m_n_UserRecordSize != 0)
+    std::memcpy(m_ab_Record.data() + 4, pv_UserRecord, m_n_UserRecordSize);
+  const uint32_t n_Check = sn_RowCheck(n_Row, m_ab_Record.data(), m_n_RowRecordSize);
+  std::memcpy(m_ab_Record.data() + m_n_RowRecordSize - sn_RowCheckSize, &n_Check, 4);
+  m_pco_Table->v_WriteBytes(n_Offset, m_ab_Record.data(), m_n_RowRecordSize);
+}
+
+void CT_MatrixImp::v_ReadRecord(uint32_t n_Row)
+{
+  if (n_Row > m_n_Rows)
+    sv_ThrowMatrix(CT_ExcBase::sn_ListEnds);
+  m_ab_Record.resize(m_n_RowRecordSize);
+  m_pco_Table->v_ReadBytes(n_Row * m_n_RowRecordSize, m_ab_Record.data(), m_n_RowRecordSize);
+  if (!b_HasRowChecks())
+    return;
+  uint32_t n_Check;
+  std::memcpy(&n_Check, m_ab_Record.data() + m_n_RowRecordSize - sn_RowCheckSize, 4);
+  if (n_Check != sn_RowCheck(n_Row, m_ab_Record.data(), m_n_RowRecordSize))
+    sv_ThrowMatrix(CT_ExcBase::sn_Corrupt);
 }
 
 void CT_MatrixImp::v_ReadRowRecord(uint32_t n_Row, uint32_t* pn_WeightSum, void* pv_UserRecord)
 {
-  if (n_Row > m_n_Rows)
-    sv_ThrowMatrix(CT_ExcBase::sn_ListEnds);
-  const uint32_t n_Offset = n_Row * m_n_RowRecordSize;
-  m_pco_Table->v_ReadBytes(n_Offset, pn_WeightSum, 4);
-  m_pco_Table->v_ReadBytes(n_Offset + 4, pv_UserRecord, m_n_UserRecordSize);
+  v_ReadRecord(n_Row);
+  std::memcpy(pn_WeightSum, m_ab_Record.data(), 4);
+  if (m_n_UserRecordSize != 0)
+    std::memcpy(pv_UserRecord, m_ab_Record.data() + 4, m_n_UserRecordSize);
+}
+
+uint32_t CT_MatrixImp::n_ReadWeightSum(uint32_t n_Row)
+{
+  v_ReadRecord(n_Row);
+  uint32_t n_WeightSum;
+  std::memcpy(&n_WeightSum, m_ab_Record.data(), 4);
+  return n_WeightSum;
+}
+
+void CT_MatrixImp::v_ReadUserRecord(uint32_t n_Row, void* pv_UserRecord, uint32_t n_Length)
+{
+  v_ReadRecord(n_Row);
+  if (n_Length != 0)
+    std::memcpy(pv_UserRecord, m_ab_Record.data() + 4, std::min(n_Length, m_n_UserRecordSize));
+}
+
+void CT_MatrixImp::v_ChangeUserRecord(uint32_t n_Row, const void* pv_UserRecord)
+{
+  uint32_t n_WeightSum = n_ReadWeightSum(n_Row);
+  v_BeginChange();
+  v_KeepTable(n_Row * m_n_RowRecordSize, m_n_RowRecordSize);
+  v_WriteRowRecord(n_Row, n_WeightSum, pv_UserRecord);
+}
+
+uint32_t CT_MatrixImp::n_FindBadRowRecord() noexcept
+{
+  if (!b_HasRowChecks())
+    return 0;
+  for (uint32_t n_Row = 1; n_Row <= m_n_Rows; ++n_Row)
+  {
+    try
+    {
+      v_ReadRecord(n_Row);
+    }
+    catch (const CT_ExcBase&)
+    {
+      return n_Row;
+    }
+  }
+  return 0;
 }
 
 void CT_MatrixImp::v_LockFilesRead(unsigned n_Tries)

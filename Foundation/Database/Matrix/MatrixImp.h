@@ -5,7 +5,8 @@
 // MatrixFormat.h: header, row records, the block allocator and the
 // bit-packed posting lists with their cursors.
 //
-// Reading is checked: every header field, directory entry, list header,
+// Reading is checked: every row record of a version-2 pair is tested
+// against its row check (MatrixFormat::sn_RowCheck) as it is read, every header field, directory entry, list header,
 // append position and block link is tested against the format before it is
 // used, and damage throws CT_ExcBase 32002 (32000 a wrong magic, 32001 a
 // newer version). Nothing stored can make the engine touch bytes outside a
@@ -110,6 +111,10 @@ public:
 
   uint32_t n_GetColumns() const { return m_n_Columns; }
   uint32_t n_GetRowRecordSize() const { return m_n_RowRecordSize; }
+  uint32_t n_GetVersion() const { return m_n_Version; }
+  // The row records carry checks (version 2 on); older pairs get them at
+  // their next rebuild or emptying.
+  bool b_HasRowChecks() const { return m_n_Version >= MatrixFormat::sn_FirstCheckedVersion; }
   uint32_t n_GetUserRecordSize() const { return m_n_UserRecordSize; }
   uint32_t n_GetRows() const { return m_n_Rows; }
   uint32_t n_GetSlot(unsigned n_Slot) const { return m_an_Slots[n_Slot]; }
@@ -215,9 +220,21 @@ public:
   // Hands out the next row number (the row count grows by one); 112 when
   // its record would lie past 2^31.
   uint32_t n_TakeRow();
-  // The row record: weight sum and the U bytes of the user record.
+  // The row record: weight sum and the U bytes of the user record, with
+  // the row check when the pair has them. Every read below throws 32002 for
+  // a record whose check fails (a changed, zeroed, cut or misplaced one).
   void v_WriteRowRecord(uint32_t n_Row, uint32_t n_WeightSum, const void* pv_UserRecord);
   void v_ReadRowRecord(uint32_t n_Row, uint32_t* pn_WeightSum, void* pv_UserRecord);
+  uint32_t n_ReadWeightSum(uint32_t n_Row);
+  // The first n_Length (at most U) bytes of the user record.
+  void v_ReadUserRecord(uint32_t n_Row, void* pv_UserRecord, uint32_t n_Length);
+  // Replaces the user record of a row (checked first), keeping the record
+  // in the journal; the weight sum stays.
+  void v_ChangeUserRecord(uint32_t n_Row, const void* pv_UserRecord);
+  // The first row whose record fails its check, 0 when every one passes or
+  // the pair has no checks: one read of the table file. Never throws for
+  // damage (a read that fails counts as the row it was reading).
+  uint32_t n_FindBadRowRecord() noexcept;
   // Appends n_Row to the lists of the columns (each below the column count,
   // else 22; distinct, which is the caller's duty), counting and storing each
   // list; returns the weight sum: the widths of the lists as they were when
@@ -313,6 +330,8 @@ private:
   // needed) and advances past it.
   void v_PutValue(st_ColumnCursor& so_Cursor, uint32_t n_Value, bool b_Extend);
   uint32_t n_GetValue(st_ColumnCursor& so_Cursor);
+  // Reads row n_Row's R bytes into m_ab_Record and tests its check.
+  void v_ReadRecord(uint32_t n_Row);
   // MatrixFormat::sn_DataEnd of this pair's data file.
   uint64_t n_GetDataEnd() const;
 
@@ -320,6 +339,8 @@ private:
   std::unique_ptr<CT_Cache> m_pco_Table;
   uint32_t m_n_Columns = 0;
   uint32_t m_n_RowRecordSize = 0;
+  uint32_t m_n_Version = MatrixFormat::sn_Version;
+  std::vector<uint8_t> m_ab_Record;  // one row record, R bytes
   uint32_t m_n_UserRecordSize = 0;
   uint32_t m_n_Rows = 0;
   uint32_t m_an_Slots[MatrixFormat::sn_SlotCount] = {};

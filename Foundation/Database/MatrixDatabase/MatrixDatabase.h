@@ -284,6 +284,12 @@ public:
   // record keeps. A damaged table file shows here; a full walk of records
   // and rows, under read locks. 0 with the error pending on failure.
   unsigned n_CountStrayRows();
+  // The first fuzzy-index row whose record in the table file fails its
+  // check (one read of the table file under a read lock), 0 when none does
+  // or the index has no row checks; 0 with the error pending on failure.
+  unsigned n_FindDamagedRowRecord();
+  // The fuzzy index's table file carries row checks.
+  bool b_HasRowChecks() const;
   // A write open gives the records behind their rows in batches of this
   // many: each batch's records take their rows in one data-file commit.
   static constexpr size_t sn_CatchUpBatch = 512;

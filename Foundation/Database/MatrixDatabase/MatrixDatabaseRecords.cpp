@@ -54,6 +54,21 @@ bool CT_MatrixDatabase::b_UnderMatrixLock(et_Lock eo_Level, F&& f)
   return false;
 }
 
+unsigned CT_MatrixDatabase::n_FindDamagedRowRecord()
+{
+  if (b_RefuseForIndexDamage() || !m_pco_Matrix || !m_pco_Matrix->b_IsOpen())
+    return 0;
+  unsigned n_Row = 0;
+  if (!b_UnderMatrixLock(CT_DatabaseFile::et_LockRead, [&] { n_Row = m_pco_Matrix->n_FindBadRowRecord(); }))
+    QLX_ADD_LOCATION();
+  return n_Row;
+}
+
+bool CT_MatrixDatabase::b_HasRowChecks() const
+{
+  return m_pco_Matrix && m_pco_Matrix->b_IsOpen() && m_pco_Matrix->b_HasRowChecks();
+}
+
 bool CT_MatrixDatabase::b_TakeBackUnfinishedAdd(bool b_RowPartials)
 {
   if (!m_pco_IdentityMap || !m_pco_Matrix)
@@ -401,7 +416,9 @@ unsigned CT_MatrixDatabase::n_FindIn(const T* pcco_Sentence, CT_MatrixHits* pco_
                                      unsigned n_Threshold, CT_KVTMatrix::et_ScoringMode eo_Mode)
 {
   pco_Hits->v_Set();
-  if (!m_pco_Matrix)
+  // A damaged fuzzy index is refused as the TM's own lookup refuses it,
+  // never searched as if it had no match.
+  if (!m_pco_Matrix || b_RefuseForIndexDamage())
     return 0;
   et_Lock eo_Matrix;
   if (!b_LockMatrix(CT_DatabaseFile::et_LockRead, &eo_Matrix))
@@ -457,7 +474,7 @@ void CT_MatrixDatabase::v_FindAll(const CT_TokenArray* pcco_Tokens, CT_MatrixHit
 {
   for (unsigned k = 0; k < n_Finds; ++k)
     apco_Hits[k]->v_Set();
-  if (!m_pco_Matrix)
+  if (!m_pco_Matrix || b_RefuseForIndexDamage())
     return;
   et_Lock eo_Matrix;
   if (!b_LockMatrix(CT_DatabaseFile::et_LockRead, &eo_Matrix))

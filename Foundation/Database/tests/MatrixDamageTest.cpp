@@ -189,6 +189,53 @@ TEST_F(MatrixDamageTest, CutFilesReadAsZeros)
   }
 }
 
+// Any byte of a row record changed, a record zeroed or a page of them
+// zeroed: the row fails its check wherever it is read (a read, the weight
+// of a find, the whole scan of info and check), and only that row.
+TEST_F(MatrixDamageTest, DamagedRowRecordsFailTheirCheck)
+{
+  const uint32_t n_R = 16;  // U = 4 with the check
+  struct st_Case
+  {
+    std::string o_Name;
+    uint32_t n_Offset;
+    uint32_t n_Length;
+    uint8_t b_Xor;  // 0: the bytes become zero
+    uint32_t n_Row;  // the first row that fails
+  };
+  std::vector<st_Case> aso_Cases;
+  for (uint32_t n_Byte = 0; n_Byte < n_R; ++n_Byte)
+    for (uint32_t n_Row : {1u, 127u, 200u})
+      aso_Cases.push_back({"row " + std::to_string(n_Row) + " byte " + std::to_string(n_Byte), n_Row * n_R + n_Byte,
+                           1, uint8_t(1u << (n_Byte % 8)), n_Row});
+  aso_Cases.push_back({"record zeroed", 5 * n_R, n_R, 0, 5});
+  aso_Cases.push_back({"second page zeroed", 2048, 2048, 0, 128});
+  aso_Cases.push_back({"records swapped", 0, 0, 0, 3});
+  for (const st_Case& so_Case : aso_Cases)
+  {
+    SCOPED_TRACE(so_Case.o_Name);
+    std::string o_Table = m_o_SoundTable;
+    if (so_Case.n_Length == 0)
+      std::swap_ranges(o_Table.begin() + 3 * n_R, o_Table.begin() + 4 * n_R, o_Table.begin() + 6 * n_R);
+    for (uint32_t n = 0; n < so_Case.n_Length; ++n)
+      o_Table[so_Case.n_Offset + n] = so_Case.b_Xor == 0 ? '\0' : char(o_Table[so_Case.n_Offset + n] ^ so_Case.b_Xor);
+    sv_WriteFile(o_Path("pair.mtf"), o_Table);
+    for (et_Source eo_Source : sae_Sources)
+    {
+      SCOPED_TRACE(sqccz_SourceName(eo_Source));
+      auto pco_Imp = Open(eo_Source, true);
+      EXPECT_EQ(pco_Imp->n_FindBadRowRecord(), so_Case.n_Row);
+      EXPECT_EQ(sn_CodeOf([&] { pco_Imp->n_ReadWeightSum(so_Case.n_Row); }), 32002u);
+      uint32_t n_User = 0;
+      EXPECT_EQ(sn_CodeOf([&] { pco_Imp->v_ReadUserRecord(so_Case.n_Row, &n_User, 4); }), 32002u);
+      EXPECT_FALSE(pco_Imp->b_VerifyRows());
+      const uint32_t n_Sound = so_Case.n_Row == 1 ? 2 : 1;
+      pco_Imp->v_ReadUserRecord(n_Sound, &n_User, 4);
+      EXPECT_EQ(n_User, n_Sound);
+    }
+  }
+}
+
 // A write-back that stops after any page leaves the mark set, and the pair
 // is refused; a complete one clears it.
 TEST_F(MatrixDamageTest, InterruptedWriteBackLeavesTheMark)

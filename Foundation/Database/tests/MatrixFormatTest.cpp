@@ -13,9 +13,10 @@ void sv_Put32(std::string& o_Bytes, size_t n_Offset, uint32_t n_Value)
 }
 
 // The header of a fresh pair, byte by byte.
-std::string so_FreshHeader(uint32_t n_Columns, uint32_t n_RowSize, uint32_t n_UserSize, uint32_t n_End)
+std::string so_FreshHeader(uint32_t n_Columns, uint32_t n_RowSize, uint32_t n_UserSize, uint32_t n_End,
+                           char c_Version = 2)
 {
-  std::string o_Bytes = std::string("\xAB\xEC\xB1\xFA", 4) + "SIGN" + std::string("\x01\0\0\0", 4);
+  std::string o_Bytes = std::string("\xAB\xEC\xB1\xFA", 4) + "SIGN" + std::string({c_Version, 0, 0, 0});
   std::string o_Signature = "Quelix fuzzy index matrix file";
   o_Signature.resize(40, ' ');
   o_Bytes += o_Signature;
@@ -38,7 +39,7 @@ struct st_FreshCase
 
 TEST_F(MatrixPairTest, FreshPairBytes)
 {
-  const st_FreshCase aso_Cases[] = {{512, 8, 16, 6144}, {513, 8, 16, 8192}, {0, 0, 4, 4096}, {1, 13, 32, 6144}};
+  const st_FreshCase aso_Cases[] = {{512, 8, 16, 6144}, {513, 8, 16, 8192}, {0, 0, 8, 4096}, {1, 13, 32, 6144}, {1, 4, 16, 6144}};
   for (et_Source eo_Source : sae_Sources)
     for (const st_FreshCase& so_Case : aso_Cases)
     {
@@ -122,8 +123,9 @@ TEST_F(MatrixPairTest, WeightSumAndRowRecord)
     pco_Imp->v_WriteHeader();
     pco_Imp->v_Close();
 
+    // Weight 16, "abcde", three zero bytes, the row check.
     std::string o_Table(32, '\0');
-    o_Table.replace(16, 9, std::string("\x10\0\0\0abcde", 9));
+    o_Table.replace(16, 16, std::string("\x10\0\0\0abcde\0\0\0\x99\x61\x89\xA0", 16));
     o_Table.resize(2048, '\0');  // whole pages reach the file
     EXPECT_EQ(TableBytes(), o_Table);
     EXPECT_EQ(DataBytes().substr(64, 4), std::string("\x01\0\0\0", 4));
@@ -201,8 +203,10 @@ TEST_F(MatrixPairTest, HeaderReaderRefusesChangedFields)
     uint32_t n_Code;
   };
   const st_Case aso_Cases[] = {
-      {"version 0", 8, 0, 0},
-      {"version 2", 8, 2, 32001},
+      // Versions 0 and 1 have 8-byte records for U = 4, not this pair's 16.
+      {"version 0", 8, 0, 32002},
+      {"version 1", 8, 1, 32002},
+      {"version 3", 8, 3, 32001},
       {"magic", 0, 0xFAB1ECAC, 32000},
       {"letters", 4, 0x4E474953 + 1, 32000},
       {"signature ignored", 12, 0x41414141, 0},
@@ -251,7 +255,7 @@ TEST_F(MatrixPairTest, HeaderReaderRefusesChangedFields)
 // column 2, added through the engine's handle.
 TEST_F(MatrixPairTest, WorkedExampleBytes)
 {
-  std::string o_Data = so_FreshHeader(4, 8, 4, 8192);
+  std::string o_Data = so_FreshHeader(4, 16, 4, 8192);
   sv_Put32(o_Data, 64, 2);          // rows handed out
   sv_Put32(o_Data, 68, 1);          // update stamp
   sv_Put32(o_Data, 76 + 4 * 9, 6144 + 512);    // free 512 bytes
@@ -261,8 +265,9 @@ TEST_F(MatrixPairTest, WorkedExampleBytes)
   sv_Put32(o_Data, 4096 + 8, 6400);  // column 2
   o_Data.replace(6144, 20, std::string("\0\0\0\0\0\0\0\0\x14\x18\0\0\x01\0\0\0\x0B\x01\x08\x05", 20));
   o_Data.replace(6400, 21, std::string("\0\0\0\0\0\0\0\0\x15\x19\0\0\x02\0\0\0\x0B\x02\x08\x05\x0E", 21));
-  std::string o_Table(8, '\0');
-  o_Table += std::string("\x10\0\0\0row1\x08\0\0\0row2", 16);
+  std::string o_Table(16, '\0');
+  o_Table += std::string("\x10\0\0\0row1\0\0\0\0\x96\x31\x26\x57", 16);
+  o_Table += std::string("\x08\0\0\0row2\0\0\0\0\xB6\x64\x5A\x33", 16);
   o_Table.resize(2048, '\0');
 
   for (et_Source eo_Source : sae_Sources)
@@ -278,5 +283,65 @@ TEST_F(MatrixPairTest, WorkedExampleBytes)
     o.v_Close();
     EXPECT_EQ(DataBytes(), o_Data);
     EXPECT_EQ(TableBytes(), o_Table);
+  }
+}
+
+// A pair of version 1 (records without row checks, R = 8 for U = 4), as
+// the example above was before the checks: read as it is, rows added to it
+// stay in its format, and a rebuild gives it checks.
+TEST_F(MatrixPairTest, OlderPairWithoutRowChecks)
+{
+  std::string o_Data = so_FreshHeader(4, 8, 4, 8192, 1);
+  sv_Put32(o_Data, 64, 2);
+  sv_Put32(o_Data, 68, 1);
+  sv_Put32(o_Data, 76 + 4 * 9, 6144 + 512);
+  sv_Put32(o_Data, 76 + 4 * 10, 6144 + 1024);
+  o_Data.resize(8192, '\0');
+  sv_Put32(o_Data, 4096, 6144);
+  sv_Put32(o_Data, 4096 + 8, 6400);
+  o_Data.replace(6144, 20, std::string("\0\0\0\0\0\0\0\0\x14\x18\0\0\x01\0\0\0\x0B\x01\x08\x05", 20));
+  o_Data.replace(6400, 21, std::string("\0\0\0\0\0\0\0\0\x15\x19\0\0\x02\0\0\0\x0B\x02\x08\x05\x0E", 21));
+  std::string o_Table(8, '\0');
+  o_Table += std::string("\x10\0\0\0row1\x08\0\0\0row2", 16);
+  o_Table.resize(2048, '\0');
+
+  for (et_Source eo_Source : sae_Sources)
+  {
+    SCOPED_TRACE(sqccz_SourceName(eo_Source));
+    sv_WriteFile(o_Path("pair.mdf"), o_Data);
+    sv_WriteFile(o_Path("pair.mtf"), o_Table);
+    CT_KVTMatrix o = so_OpenMatrix(eo_Source, DataName(), TableName(), false);
+    o.v_Lock(CT_KVTMatrix::et_LockExclusive, 1);
+    EXPECT_FALSE(o.b_HasRowChecks());
+    EXPECT_EQ(o.n_FindBadRowRecord(), 0u);
+    EXPECT_TRUE(o.b_Verify());
+    char ac[4];
+    o.v_Read(2, ac, 4);
+    EXPECT_EQ(std::string(ac, 4), "row2");
+    const uint32_t an_Three[] = {0};
+    EXPECT_EQ(o.n4_Add(an_Three, 1, "row3"), 3u);
+    o.v_Lock(CT_KVTMatrix::et_LockNone, 1);
+    o.v_Close();
+    EXPECT_EQ(DataBytes().substr(8, 4), std::string("\x01\0\0\0", 4));
+    EXPECT_EQ(TableBytes().substr(24, 8), std::string("\x08\0\0\0row3", 8));
+
+    // The rebuild writes every row anew, with checks.
+    CT_KVTMatrix o_Again = so_OpenMatrix(eo_Source, DataName(), TableName(), false);
+    o_Again.v_Lock(CT_KVTMatrix::et_LockExclusive, 1);
+    o_Again.v_StartStatistics();
+    const uint32_t an_Rows[][2] = {{0, 2}, {2, 0}, {0, 0}};
+    const unsigned an_Counts[] = {2, 1, 1};
+    for (unsigned n = 0; n < 3; ++n)
+      o_Again.v_AddStatistic(an_Rows[n], an_Counts[n]);
+    o_Again.v_StartLearn();
+    for (unsigned n = 0; n < 3; ++n)
+      o_Again.n4_AddLearn(an_Rows[n], an_Counts[n], n == 0 ? "row1" : n == 1 ? "row2" : "row3");
+    o_Again.dt_EndLearn();
+    EXPECT_TRUE(o_Again.b_HasRowChecks());
+    EXPECT_TRUE(o_Again.b_Verify());
+    o_Again.v_Lock(CT_KVTMatrix::et_LockNone, 1);
+    o_Again.v_Close();
+    EXPECT_EQ(DataBytes().substr(8, 4), std::string("\x02\0\0\0", 4));
+    EXPECT_EQ(DataBytes().substr(56, 4), std::string("\x10\0\0\0", 4));
   }
 }

@@ -932,6 +932,50 @@ TEST_F(TmTool, AnImportIntoADamagedTMStopsOrStoresEveryUnit)
   }
 }
 
+// One changed bit anywhere in a row record of the fuzzy index's table file
+// (16 bytes a row: weight, unit, token count, reserved, row check) is
+// named by info, refused by the fuzzy lookup that meets it (never "0
+// hits" or a lower score), and found and mended by check.
+TEST_F(TmTool, AChangedBitOfTheTableFileIsNamedRefusedAndMended)
+{
+  const std::string o_Pairs = so_Pairs(0, 4, "Open");
+  std::string o_Query = o_Pairs.substr(0, o_Pairs.find('\t'));
+  o_Query.replace(o_Query.find("number"), 6, "numeral");
+  ASSERT_EQ(so_Tm({"create", "@tm", "en-US", "de-DE"}).i_Status, 0);
+  ASSERT_EQ(so_Tm({"import", "@tm", "-"}, o_Pairs).i_Status, 0);
+  std::map<std::string, std::string> o_Healthy;
+  for (const std::string& o : sao_TMFiles)
+    o_Healthy[o] = so_Read(m_o_Dir / ("tm." + o));
+  const st_Run so_Before = so_Tm({"lookup", "@tm", o_Query});
+  ASSERT_EQ(so_Before.i_Status, 0) << so_Before.o_Err;
+  ASSERT_NE(so_Before.o_Out.find("1. net"), std::string::npos) << so_Before.o_Out;
+  // Row 1 holds the queried unit: each of its 16 bytes, one bit each.
+  for (size_t n_Byte = 0; n_Byte < 16; ++n_Byte)
+  {
+    const std::string o_Where = "byte " + std::to_string(n_Byte) + " of row 1";
+    for (const auto& [o_Extension, o_Content] : o_Healthy)
+      sv_Write(m_o_Dir / ("tm." + o_Extension), o_Content);
+    std::string o_Bytes = o_Healthy["mtf"];
+    o_Bytes[16 + n_Byte] = static_cast<char>(o_Bytes[16 + n_Byte] ^ (1 << (n_Byte % 8)));
+    sv_Write(m_o_Dir / "tm.mtf", o_Bytes);
+    const st_Run so_Info = so_Tm({"info", "@tm"});
+    EXPECT_EQ(so_Info.i_Status, 0) << o_Where;
+    EXPECT_NE(so_Info.o_Out.find("row 1 of the table file (.mtf) is damaged"), std::string::npos)
+      << o_Where << "\n" << so_Info.o_Out;
+    const st_Run so_Lookup = so_Tm({"lookup", "@tm", o_Query});
+    EXPECT_EQ(so_Lookup.i_Status, 1) << o_Where << "\n" << so_Lookup.o_Out;
+    EXPECT_NE(so_Lookup.o_Err.find("32002"), std::string::npos) << o_Where << "\n" << so_Lookup.o_Err;
+    const st_Run so_Check = so_Tm({"check", "@tm"});
+    EXPECT_EQ(so_Check.i_Status, 1) << o_Where;
+    EXPECT_NE(so_Check.o_Out.find("row 1 of the table file fails its check"), std::string::npos)
+      << o_Where << "\n" << so_Check.o_Out;
+    EXPECT_EQ(so_Tm({"check", "@tm"}).i_Status, 0) << o_Where;
+    const st_Run so_After = so_Tm({"lookup", "@tm", o_Query});
+    EXPECT_EQ(so_After.i_Status, 0) << o_Where;
+    EXPECT_NE(so_After.o_Out.find("1. net"), std::string::npos) << o_Where << "\n" << so_After.o_Out;
+  }
+}
+
 // A lookup never answers "0 hits" for a query it could not make: a batch
 // writes an error row for it and ends with status 1; a fuzzy index behind
 // its data file (an import killed before its rebuild) is caught up by an
