@@ -9,6 +9,7 @@
 #include "TranslationMemory/TextTokenStream.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -100,6 +101,17 @@ void CT_TUMatch::v_SetRecords(CT_TURecord* pco_Document, CT_TURecord* pco_Found)
     m_o_Diff.v_Set(m_pco_Document->pcco_GetSourceTokens(), m_pco_Found->pcco_GetSourceTokens(), nullptr);
   m_i_Value = 0;
   m_i_AutoSubstitutions = 0;
+}
+
+void CT_TUMatch::v_SwapDocuments(CT_TUMatch* pco_Other)
+{
+  for (CT_TUMatch* pco : {this, pco_Other})
+  {
+    pco->m_o_Diff.v_Set();
+    pco->m_o_Placeables.v_Set();
+    pco->m_i_CurrentPlaceable = 0;
+  }
+  std::swap(m_pco_Document, pco_Other->m_pco_Document);
 }
 
 void CT_TUMatch::v_Reset()

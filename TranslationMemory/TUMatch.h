@@ -58,6 +58,10 @@ public:
   // value and auto-substitution count are zeroed and the alignment is set
   // to the two source token arrays (no tools).
   void v_SetRecords(CT_TURecord* pco_Document, CT_TURecord* pco_Found);
+  // Exchanges the document TUs of the two matches, each keeping its found
+  // TU: a segment parsed and tokenized once is looked up in two TMs of one
+  // setup. Both alignments and placeable texts are let go.
+  void v_SwapDocuments(CT_TUMatch* pco_Other);
   // Empties both TUs (they stay owned) and the placeable text; zeroes the
   // value, count and placeable index.
   void v_Reset();

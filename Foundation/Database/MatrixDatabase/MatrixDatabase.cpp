@@ -452,6 +452,7 @@ void CT_MatrixDatabase::vv_Open(et_Lock eo_Level, CT_Language::et_Primary eo_Pri
 void CT_MatrixDatabase::vv_Close()
 {
   m_o_IndexDamage.clear();
+  m_aeo_MatrixPrevious.clear();
   if (m_pco_DataFile)
     m_pco_DataFile->vv_Close(1);
   if (m_pco_IdentityMap)
@@ -720,15 +721,19 @@ void CT_MatrixDatabase::vv_Lock(et_Lock eo_Level, int i_LockMatrix, int i_LockId
     return;
   if (!b_Lock(eo_Level))
     return;
+  // The fuzzy index's lock nests as the data file's does: a lock held at
+  // this level or above (a caller's hold across operations) is kept, and
+  // the unlock returns to it.
   if (i_LockMatrix != 0 && m_pco_Matrix)
   {
-    m_pco_Matrix->v_Lock(eo_Level, sn_MatrixLockTries);
-    if (o_Errors.b_IsPending())
+    et_Lock eo_Previous;
+    if (!b_LockMatrix(eo_Level, &eo_Previous))
     {
       QLX_ADD_LOCATION();
       v_UnlockDataFile();
       return;
     }
+    m_aeo_MatrixPrevious.push_back(eo_Previous);
   }
   if (i_LockIdentityMap != 0 && m_pco_IdentityMap)
   {
@@ -737,14 +742,19 @@ void CT_MatrixDatabase::vv_Lock(et_Lock eo_Level, int i_LockMatrix, int i_LockId
     {
       QLX_ADD_LOCATION();
       if (i_LockMatrix != 0 && m_pco_Matrix)
-      {
-        const CT_SavedError o_Saved;
-        m_pco_Matrix->v_Lock(CT_DatabaseFile::et_LockNone, sn_MatrixLockTries);
-        o_Saved.v_Restore();
-      }
+        v_PopMatrixLock();
       v_UnlockDataFile();
     }
   }
+}
+
+void CT_MatrixDatabase::v_PopMatrixLock()
+{
+  if (m_aeo_MatrixPrevious.empty())
+    return;
+  const et_Lock eo_Previous = m_aeo_MatrixPrevious.back();
+  m_aeo_MatrixPrevious.pop_back();
+  v_UnlockMatrix(eo_Previous);
 }
 
 void CT_MatrixDatabase::vv_Unlock(int i_UnlockMatrix, int i_UnlockIdentityMap)
@@ -752,7 +762,7 @@ void CT_MatrixDatabase::vv_Unlock(int i_UnlockMatrix, int i_UnlockIdentityMap)
   if (m_b_Exclusive)
     return;
   if (i_UnlockMatrix != 0 && m_pco_Matrix)
-    m_pco_Matrix->v_Lock(CT_DatabaseFile::et_LockNone, sn_MatrixLockTries);
+    v_PopMatrixLock();
   if (i_UnlockIdentityMap != 0 && m_pco_IdentityMap)
     m_pco_IdentityMap->v_Unlock();
   v_UnlockDataFile();

@@ -99,6 +99,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CT_MorvexDatabase;
 class CT_TokenArray;
@@ -227,6 +228,23 @@ public:
   // commit of each file instead of one each. Calls nest.
   void v_BeginAddGroup();
   void v_EndAddGroup();
+  // A store group: the adds and record rewrites of a set shared with other
+  // processes, stored as one. The begin takes the set's write lock with
+  // waiting (vv_Lock: data file, fuzzy index and identity map, so that the
+  // files stay open throughout), gives a killed writer's partial adds their
+  // rows, and opens an add group; inside it vv_AddRecord writes the record
+  // with the next row and files its key, and leaves the fuzzy-index row for
+  // the end. The end commits the records, then the keys (v_EndAddGroup),
+  // then adds the rows of the group's records in the order they were
+  // added (one without features goes, as a rebuild drops it), and releases
+  // the lock. A kill before the commits leaves nothing of the group; after
+  // them, records past the rows, which the next add rows. A group that
+  // ends with an error pending is dropped whole. Inside the group a find
+  // sees the group's records by their keys (exact), not in the fuzzy
+  // index. No nesting; the begin leaves nothing held on an error.
+  void v_BeginStoreGroup();
+  void v_EndStoreGroup();
+  bool b_InStoreGroup() const { return m_b_StoreGroup; }
   // Reads the record of hit n_Position (1-based) under a read lock, checked
   // as v_CheckRowHit does.
   virtual void vv_GetRecordAt(CT_MatrixRecord* pco_Record, const CT_MatrixHits* pcco_Hits, unsigned n_Position);
@@ -400,6 +418,9 @@ protected:
   // level to return to, through *peo_Previous; false with the error pending.
   bool b_LockMatrix(et_Lock eo_Level, et_Lock* peo_Previous);
   void v_UnlockMatrix(et_Lock eo_Previous);
+  // vv_Unlock of the fuzzy index: back to the level before the matching
+  // vv_Lock.
+  void v_PopMatrixLock();
   // A record object of this set's kind to read stored records with; null
   // here (the set then does not look for an add a kill left unfinished).
   virtual std::unique_ptr<CT_MatrixRecord> vpo_NewRecord() { return nullptr; }
@@ -433,6 +454,9 @@ private:
   // pending.
   bool b_RowPartialAdds(CT_MatrixRecord* pco);
   bool b_RowPartialAddsLocked(CT_MatrixRecord* pco);
+  // vv_AddRecord inside a store group, under its data-file lock (released
+  // here): the record with the next row, and its key.
+  void v_AddToStoreGroup(CT_MatrixRecord* pco_Record);
   // Gives the record n_Id the row *pn_Rows + 1 (written into it first when
   // it carries another) and counts it, or deletes it when it has no
   // features; false with the error pending.
@@ -449,6 +473,13 @@ private:
                      unsigned* pn_Row);
   unsigned m_n_UnfinishedAdds = 0;
   unsigned m_n_FeaturelessDrops = 0;
+  // The open store group: its records in the order added, and the row the
+  // next one carries.
+  // The fuzzy index's level before each vv_Lock that holds it, innermost last.
+  std::vector<et_Lock> m_aeo_MatrixPrevious;
+  bool m_b_StoreGroup = false;
+  std::vector<unsigned> m_an_StoreIds;
+  unsigned m_n_StoreNextRow = 0;
   void v_Make(const CT_WinFile* pcco_Name, int i_IdentityMap);
   // vv_FindEach's work, for it and vn_Find.
   void v_FindAll(const CT_TokenArray* pcco_Tokens, CT_MatrixHits* const* apco_Hits, const unsigned* an_MaxHits,

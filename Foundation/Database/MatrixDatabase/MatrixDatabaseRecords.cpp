@@ -224,6 +224,8 @@ void CT_MatrixDatabase::vv_AddRecord(CT_MatrixRecord* pco_Record)
 {
   if (!b_Lock(CT_DatabaseFile::et_LockWrite))
     return QLX_ADD_LOCATION();
+  if (m_b_StoreGroup)
+    return v_AddToStoreGroup(pco_Record);
   if (!b_TakeBackUnfinishedAdd(true))
   {
     QLX_ADD_LOCATION();
@@ -268,6 +270,77 @@ void CT_MatrixDatabase::vv_AddRecord(CT_MatrixRecord* pco_Record)
       return v_Undo(m_pco_Matrix != nullptr);
   }
   v_UnlockDataFile();
+}
+
+void CT_MatrixDatabase::v_AddToStoreGroup(CT_MatrixRecord* pco_Record)
+{
+  const unsigned n_Reference = pco_Record->vn_Add(m_n_StoreNextRow);
+  if (!o_Errors.b_IsPending() && m_pco_IdentityMap)
+  {
+    m_pco_IdentityMap->v_AddReference(pco_Record->vpcco_GetIdentityKey(), n_Reference);
+    if (o_Errors.b_IsPending())
+    {
+      const CT_SavedError o_Saved;
+      pco_Record->vv_Delete();
+      o_Saved.v_Restore(true);
+    }
+  }
+  if (o_Errors.b_IsPending())
+    QLX_ADD_LOCATION();
+  else
+  {
+    m_an_StoreIds.push_back(n_Reference);
+    ++m_n_StoreNextRow;
+  }
+  v_UnlockDataFile();
+}
+
+void CT_MatrixDatabase::v_BeginStoreGroup()
+{
+  QLX_RETURN_IF_ERROR();
+  const bool b_Matrix = m_pco_Matrix != nullptr;
+  vv_Lock(CT_DatabaseFile::et_LockWrite, b_Matrix ? 1 : 0, 1);
+  QLX_RETURN_IF_ERROR();
+  unsigned n_Rows = 0;
+  if (b_TakeBackUnfinishedAdd(true) &&
+      (!b_Matrix || b_UnderMatrixLock(CT_DatabaseFile::et_LockRead, [&] { n_Rows = m_pco_Matrix->n_GetRows(); })))
+  {
+    v_BeginAddGroup();
+    m_b_StoreGroup = true;
+    m_an_StoreIds.clear();
+    m_n_StoreNextRow = b_Matrix ? n_Rows + 1 : 0;
+    return;
+  }
+  QLX_ADD_LOCATION();
+  const CT_SavedError o_Saved;
+  vv_Unlock(b_Matrix ? 1 : 0, 1);
+  o_Saved.v_Restore();
+}
+
+void CT_MatrixDatabase::v_EndStoreGroup()
+{
+  if (!m_b_StoreGroup)
+    return;
+  m_b_StoreGroup = false;
+  const bool b_Matrix = m_pco_Matrix != nullptr;
+  v_EndAddGroup();
+  const std::unique_ptr<CT_MatrixRecord> po = b_Matrix ? vpo_NewRecord() : nullptr;
+  if (!o_Errors.b_IsPending() && po && !m_an_StoreIds.empty())
+  {
+    // Each record carries its row already (one after a record without
+    // features takes the right one alone). The word list is written row by
+    // row, as an add's is: others may be reading it.
+    unsigned n_Rows = m_n_StoreNextRow - static_cast<unsigned>(m_an_StoreIds.size()) - 1;
+    for (const unsigned n_Id : m_an_StoreIds)
+      if (!b_GiveRow(po.get(), n_Id, &n_Rows))
+        break;
+  }
+  m_an_StoreIds.clear();
+  if (o_Errors.b_IsPending())
+    QLX_ADD_LOCATION();
+  const CT_SavedError o_Saved;
+  vv_Unlock(b_Matrix ? 1 : 0, 1);
+  o_Saved.v_Restore();
 }
 
 void CT_MatrixDatabase::vv_DeleteRecord(CT_MatrixRecord* pco_Record)

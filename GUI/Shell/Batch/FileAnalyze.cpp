@@ -134,7 +134,9 @@ void CT_LV_FileAnalyze::v_MakeMatches()
   CT_TranslationMemory* pco_Analysis = m_po_AnalysisTM.get();
   CT_TranslationMemory* pco_Job = pco_GetTM();
   m_po_Match = std::make_unique<CT_TUMatch>(new CT_TURecord(pco_Analysis), new CT_TURecord(pco_Analysis));
-  m_po_LookupMatch = std::make_unique<CT_TUMatch>(new CT_TURecord(pco_Job), new CT_TURecord(pco_Job));
+  // The lookup borrows the segment's document TU (n_BestValue): its found
+  // TU is read from the job's TM.
+  m_po_LookupMatch = std::make_unique<CT_TUMatch>(nullptr, new CT_TURecord(pco_Job));
   m_po_CopyMatch = std::make_unique<CT_TUMatch>(new CT_TURecord(pco_Analysis), new CT_TURecord(pco_Analysis));
 }
 
@@ -290,8 +292,15 @@ unsigned CT_LV_FileAnalyze::n_BestValue()
   CT_TranslationMemory* pco_Job = pco_GetTM();
   CT_TUMatch* pco_Match = m_po_LookupMatch.get();
   pco_Match->v_Reset();
-  pco_Match->pco_GetDocument()->v_SetSourceSegment(&m_o_Text);
-  QLX_RETURN_IF_ERROR(0);
+  // The segment as the repetition test parsed and tokenized it: the
+  // analysis TM has the job TM's setup, so its tokens are the job TM's.
+  pco_Match->v_SwapDocuments(m_po_Match.get());
+  struct st_Return
+  {
+    ~st_Return() { pco_Lookup->v_SwapDocuments(pco_Segment); }
+    CT_TUMatch* pco_Lookup;
+    CT_TUMatch* pco_Segment;
+  } so_Return{pco_Match, m_po_Match.get()};
   unsigned n_Hits = pco_Job->n_FindExact(pco_Match, &m_o_Hits, 95, sn_Hits);
   QLX_RETURN_IF_ERROR(0);
   if (n_Hits == 0)

@@ -138,8 +138,10 @@ private:
   std::unique_ptr<CT_TranslationMemory> m_po_AnalysisTM;
   // Three pairs of document and found TU: the segment against the analysis
   // TM, the segment against the job's TM (records read through a TU are
-  // read from the data file it is bound to), and a TU of the job's TM
-  // looked up in the analysis TM before it is copied there.
+  // read from the data file it is bound to; this pair borrows the first
+  // pair's document TU for the lookup, so that the segment is parsed and
+  // tokenized once), and a TU of the job's TM looked up in the analysis TM
+  // before it is copied there.
   std::unique_ptr<CT_TUMatch> m_po_Match;
   std::unique_ptr<CT_TUMatch> m_po_LookupMatch;
   std::unique_ptr<CT_TUMatch> m_po_CopyMatch;

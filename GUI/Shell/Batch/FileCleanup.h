@@ -110,6 +110,8 @@ protected:
   void vv_EndText() override;
   void vv_WriteCSVHeader() override;
   void vv_WriteTotals(bool b_File) override;
+  // With the TM updated, the units run in store groups of the TM.
+  bool vb_StoresInTM() const override { return m_n_Update == es_UpdateTM; }
 
 private:
   enum et_Outcome

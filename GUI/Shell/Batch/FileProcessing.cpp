@@ -356,6 +356,7 @@ void CT_LV_FileProcessing::v_ProcessFiles(const char* qccz_Title, bool b_StopOnS
   v_WriteTime();
   v_WriteLog("\r\n" + std::string(80, '=') + "\r\n\r\n");
   v_CloseLogs();
+  m_o_Hold.v_Release();
   vv_EndJob();
   m_b_Running = false;
   if (m_po_RunError)
@@ -533,6 +534,14 @@ void CT_LV_FileProcessing::v_ProcessSubDocuments(std::vector<std::u16string> ao_
 
 bool CT_LV_FileProcessing::b_Walk()
 {
+  const bool b_Walked = b_WalkParagraphs();
+  if (m_n_Mode != es_ModeAnalyse || !b_Walked)
+    m_o_Hold.v_Release();
+  return b_Walked && !pco_Errors()->b_IsPending();
+}
+
+bool CT_LV_FileProcessing::b_WalkParagraphs()
+{
   CT_ErrorManager* pco = pco_Errors();
   CT_LV_Counter* pco_Counter = m_pco_Counter;
   while (!m_b_Abort)
@@ -566,7 +575,11 @@ bool CT_LV_FileProcessing::b_Walk()
       {
         if (m_f_Pump)
           m_f_Pump();
+        m_o_Hold.v_BeforeUnit(m_pco_TM, vb_StoresInTM());
+        QLX_RETURN_IF_ERROR(false);
         vv_ProcessSegment(m_po_Context->pco_GetSource(), m_po_Context->pco_GetTarget());
+        QLX_RETURN_IF_ERROR(false);
+        m_o_Hold.v_AfterUnit();
         QLX_RETURN_IF_ERROR(false);
         vv_Speak(nullptr, sn_NotifySegmentDone, static_cast<const void*>(pco_Counter));
         if (std::exchange(b_First, false))

@@ -70,6 +70,7 @@
 
 #include "GUI/Shell/Batch/Counter.h"
 #include "GUI/Shell/Batch/FileConversion.h"
+#include "GUI/Shell/Batch/TMHold.h"
 
 #include "Platform/Basis/Containers/StringMaps.h"
 #include "Platform/Basis/Files/WinFile.h"
@@ -149,6 +150,8 @@ public:
   unsigned n_GetMode() const { return m_n_Mode; }
   unsigned n_GetTaggingErrors() const { return m_n_TaggingErrors; }
   CT_LV_Counter* pco_GetCounter() const { return m_pco_Counter; }
+  // The job's hold on its TM (TMHold.h): how often the run took it.
+  const CT_LV_TMHold& rco_GetTMHold() const { return m_o_Hold; }
 
   // How the blank before a unit changes between two languages.
   enum et_Blank : unsigned
@@ -175,6 +178,9 @@ protected:
   virtual void vv_EndJob() {}
   virtual void vv_WriteCSVHeader() {}
   virtual void vv_WriteTotals(bool b_File);
+  // Whether the tool's units store in the TM: they then run in store
+  // groups of the TM, else under its read lock (TMHold.h).
+  virtual bool vb_StoresInTM() const { return false; }
 
   // Counts one segment's tokens into a block (Counter.h gives what each
   // count holds): the segments count becomes 1; each token counts by its
@@ -256,6 +262,7 @@ private:
   bool b_Prepare();
   bool b_Open();
   bool b_Walk();
+  bool b_WalkParagraphs();
   bool b_Finish();
   // Holds the pending error of a skipped document, tells the listeners and
   // writes both logs, and removes what the document left behind; a lock
@@ -309,5 +316,10 @@ private:
   bool m_b_SubDocument = false;  // the current document came from a file table
   std::vector<std::u16string> m_ao_SubDocuments;  // the file table of the document just opened
   std::set<std::u16string> m_ao_Processed;  // documents walked in this run
+  // The TM held across units: for the whole run in mode 0 (nothing else
+  // of the run writes it), else for the walk of a document, so that a
+  // document is written back only after what its units stored is in the
+  // TM, and the TM is free while documents are mapped onto it.
+  CT_LV_TMHold m_o_Hold;
   std::unique_ptr<st_Error> m_po_RunError;  // the error that ended the run early, pending again at its end
 };

@@ -126,6 +126,8 @@ protected:
   void vv_EndJob() override;
   void vv_WriteCSVHeader() override;
   void vv_WriteTotals(bool b_File) override;
+  // With the TM updated, the units run in store groups of the TM.
+  bool vb_StoresInTM() const override { return m_n_Update == es_UpdateTM; }
 
 private:
   // The steps of one unit; each leaves an error pending when it fails.

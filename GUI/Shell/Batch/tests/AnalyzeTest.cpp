@@ -244,6 +244,56 @@ TEST_F(Analyse, GoldenLogAndCSVOfThreeDocuments)
   EXPECT_EQ(o_Out, "5 22 24 25 25 25 4.83  Words\n");
 }
 
+// The files of the folder this process has open (by /proc/self/fd).
+std::set<std::string> sao_OpenFiles(const std::filesystem::path& o_Folder)
+{
+  std::set<std::string> ao;
+  std::error_code o_Error;
+  for (const auto& ro : std::filesystem::directory_iterator("/proc/self/fd", o_Error))
+  {
+    const std::filesystem::path o_Target = std::filesystem::read_symlink(ro.path(), o_Error);
+    if (!o_Error && o_Target.parent_path() == o_Folder)
+      ao.insert(o_Target.filename().string());
+  }
+  return ao;
+}
+
+// A TM shared with other processes: the job opens its files once and
+// keeps them open from unit to unit (before, every lookup opened and
+// closed them), and a reader beside reads it throughout.
+TEST_F(Analyse, KeepsTheSharedTMOpenForTheJobBesideAReader)
+{
+  pco_TM()->vv_Close();
+  const CT_UString o_NoPassword;
+  pco_TM()->v_Open(CT_TranslationMemory::si_LevelReadOnlyFile, &o_NoPassword);
+  ASSERT_EQ(sn_PendingError(), 0u);
+  auto po = po_Analyse({"golden-a.rtf", "golden-b.rtf", "golden-c.rtf"});
+  const std::filesystem::path o_Folder = std::filesystem::canonical(m_o_Folder);
+  unsigned n_Units = 0, n_HeldOpen = 0, n_Read = 0;
+  po->v_SetMessagePump([&] {
+    // Before the first unit nothing is held yet.
+    if (n_Units++ == 0)
+      return;
+    const std::set<std::string> ao = sao_OpenFiles(o_Folder);
+    n_HeldOpen += ao.count("tm.tmq") + ao.count("tm.iix") + ao.count("tm.mdf") + ao.count("tm.mtf") == 4;
+    const CT_WinFile o_Name(o_Path("tm").c_str());
+    const CT_UString o_User(u"reader");
+    CT_TranslationMemory o_Reader(&o_Name, &o_User);
+    o_Reader.v_Open(CT_TranslationMemory::si_LevelReadOnlyFile, &o_NoPassword);
+    n_Read += sn_PendingError() == 0 && o_Reader.n_GetTUCount() == 8;
+    o_Reader.vv_Close();
+  });
+  po->v_ProcessFiles("Analyse", false);
+  ASSERT_EQ(sn_PendingError(), 0u);
+  EXPECT_EQ(po->pco_GetAnalyzeCounter()->m_o_Job.an_Counts[C::es_Segments], 11u);
+  EXPECT_GT(n_Units, 2u);
+  EXPECT_EQ(n_HeldOpen, n_Units - 1);
+  EXPECT_EQ(n_Read, n_Units - 1);
+  EXPECT_EQ(po->rco_GetTMHold().n_GetTakes(), 1u);
+  // Held no more after the run: the indexes are closed.
+  EXPECT_EQ(sao_OpenFiles(o_Folder).count("tm.iix"), 0u);
+}
+
 TEST_F(Analyse, TotalsAbove32BitsOfPercent)
 {
   // 45 million words x 100 and 260 million characters x 100 do not fit 32

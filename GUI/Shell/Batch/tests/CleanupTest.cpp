@@ -152,6 +152,55 @@ TEST_F(Cleanup, UpdateModesOnAChangedTranslation)
   }
 }
 
+// Update TM stores every new translation, whether the TM is shared (the
+// units of a document then store in groups, committed before the document
+// is written) or held alone: a sentence stored by the first document is an
+// exact hit for the second, and every stored TU has its fuzzy-index row.
+TEST_F(Cleanup, UpdateTMStoresEveryNewTranslation)
+{
+  struct st_Case
+  {
+    int i_Level;
+    const char* qccz_Name;
+  } aso_Cases[] = {
+    {CT_TranslationMemory::si_LevelReadWrite, "shared"},
+    {CT_TranslationMemory::si_LevelExclusive, "alone"},
+  };
+  for (const st_Case& so : aso_Cases)
+  {
+    pco_TM()->vv_Close();
+    const CT_UString o_NoPassword;
+    pco_TM()->v_Open(so.i_Level, &o_NoPassword);
+    ASSERT_EQ(sn_PendingError(), 0u) << so.qccz_Name;
+    const std::string o_Name = so.qccz_Name;
+    // Sentences of the case's own, new to the TM.
+    const std::string o_A = o_Name + " alpha sentences are new to the memory.";
+    const std::string o_B = o_Name + " bravo sentences are new to the memory as well.";
+    const std::string o_C = o_Name + " charlie sentences come last of all.";
+    const std::string o_First = o_WriteDocument(so_Document({o_A, o_B}), o_Name + "1.rtf");
+    const std::string o_Second = o_WriteDocument(so_Document({o_B, o_C}), o_Name + "2.rtf");
+    // Translated by copies of their sources: the TM knows none of them.
+    v_Translate(o_First, true);
+    v_Translate(o_Second, true);
+    const unsigned n_TUs = pco_TM()->n_GetTUCount();
+
+    auto po = po_Run({o_First, o_Second}, CT_LV_FileCleanup::es_UpdateTM);
+    const CT_LV_CleanupCounter* pcco = po->pcco_GetCleanupCounter();
+    EXPECT_EQ(sn_Segments(pcco->m_o_JobUpdated), 3u) << so.qccz_Name;
+    EXPECT_EQ(sn_Segments(pcco->m_o_JobCleaned), 1u) << so.qccz_Name;
+    EXPECT_EQ(pco_TM()->n_GetTUCount(), n_TUs + 3) << so.qccz_Name;
+    EXPECT_EQ(pco_TM()->n_GetRows(), pco_TM()->n_GetTUCount()) << so.qccz_Name;
+    for (const std::string& o_Sentence : {o_A, o_B, o_C})
+    {
+      const std::string o_Probe = o_WriteDocument(so_Document({o_Sentence}), o_Name + "-probe.rtf");
+      v_Translate(o_Probe);
+      const std::string o_Body = this->o_Body(o_Probe);
+      EXPECT_NE(o_Body.find("\\{0>"), std::string::npos) << so.qccz_Name << ": " << o_Sentence << o_Body;
+    }
+    EXPECT_EQ(o_Body(o_Second).find("\\{0>"), std::string::npos) << so.qccz_Name;
+  }
+}
+
 TEST_F(Cleanup, ExactMatchOfAMachineTranslationUserCountsAsChanged)
 {
   // A TU of the machine-translation user, while its penalty is not 0.
