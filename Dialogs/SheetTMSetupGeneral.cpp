@@ -18,6 +18,47 @@ constexpr unsigned sn_Arabic = 1, sn_Hebrew = 13, sn_AlwaysOffered = 54;
 constexpr unsigned sn_AnySubBelow = 3;
 constexpr unsigned sn_DateLength = 63;
 
+// The date forms people type besides the program's own: "31.12.2027"
+// (day first, dots) and "12/31/2027" (month first, slashes), each number
+// of one or two digits and a four-digit year, as "2027-12-31"; any other
+// text unchanged.
+std::u16string so_ProgramDate(std::u16string_view o_Text)
+{
+  while (!o_Text.empty() && o_Text.front() == u' ')
+    o_Text.remove_prefix(1);
+  while (!o_Text.empty() && o_Text.back() == u' ')
+    o_Text.remove_suffix(1);
+  for (const char16_t u_Separator : {u'.', u'/'})
+  {
+    std::u16string ao_Parts[3];
+    size_t n_Part = 0;
+    bool b_Digits = true;
+    for (const char16_t u : o_Text)
+    {
+      if (u == u_Separator && n_Part < 2)
+        ++n_Part;
+      else if (u >= u'0' && u <= u'9')
+        ao_Parts[n_Part] += u;
+      else
+        b_Digits = false;
+    }
+    if (!b_Digits || n_Part != 2 || ao_Parts[0].empty() || ao_Parts[0].size() > 2 || ao_Parts[1].empty() ||
+        ao_Parts[1].size() > 2 || ao_Parts[2].size() != 4)
+      continue;
+    const std::u16string& ro_Day = u_Separator == u'.' ? ao_Parts[0] : ao_Parts[1];
+    const std::u16string& ro_Month = u_Separator == u'.' ? ao_Parts[1] : ao_Parts[0];
+    return ao_Parts[2] + u'-' + ro_Month + u'-' + ro_Day;
+  }
+  return std::u16string(o_Text);
+}
+
+// Reads the useable-until text into the time; false when it is no date.
+bool sb_ReadDate(const std::u16string& o_Text, CT_Time* pco_Time)
+{
+  const CT_UString o_Date(so_ProgramDate(o_Text));
+  return pco_Time->b_Set(&o_Date);
+}
+
 std::u16string so_Narrow(const char* pcc, size_t n_Width)
 {
   const CT_UString o(std::string_view(pcc, strnlen(pcc, n_Width)));
@@ -122,9 +163,9 @@ void CT_PageGeneral::v_TargetsChanged()
 
 bool CT_PageGeneral::b_DateIsValid() const
 {
-  const CT_UString o_Text(o_GetText(si_UseableUntil, sn_DateLength));
+  const std::u16string o_Text = o_GetText(si_UseableUntil, sn_DateLength);
   CT_Time o_Time(0);
-  return o_Text.vn_GetLength() == 0 || o_Time.b_Set(&o_Text);
+  return o_Text.empty() || sb_ReadDate(o_Text, &o_Time);
 }
 
 void CT_PageGeneral::vv_Validate() { v_SetValid(b_DateIsValid()); }
@@ -165,9 +206,8 @@ void CT_PageGeneral::OnOK()
   const std::u16string o_Date = o_GetText(si_UseableUntil, sn_DateLength);
   if (o_Date != m_o_ShownDate)
   {
-    const CT_UString o_Text(o_Date);
     CT_Time o_Time(0);
-    m_pco_TM->pso_GetSetup()->n_UseableUntil = o_Text.vn_GetLength() != 0 && o_Time.b_Set(&o_Text) ? o_Time.n_GetTime() : 0;
+    m_pco_TM->pso_GetSetup()->n_UseableUntil = !o_Date.empty() && sb_ReadDate(o_Date, &o_Time) ? o_Time.n_GetTime() : 0;
   }
   const CT_UString o_Arial(u"Arial");
   const int i_Count = static_cast<int>(n_Send(si_Targets, LB_GETCOUNT, 0, 0));

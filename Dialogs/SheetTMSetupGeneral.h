@@ -13,8 +13,9 @@
 // removed: deselecting a present one is undone with 6011, and the source
 // entry is deselected again.
 //
-// Useable until: an empty field or a date as CT_Time reads it; anything
-// else shows 6017 with the input mask and makes the page invalid. The time
+// Useable until: an empty field, a date as CT_Time reads it, or a date typed
+// as 31.12.2027 (day first) or 12/31/2027 (month first); anything else
+// shows 6017 with the input mask and makes the page invalid. The time
 // is written at OK only when the field's text differs from the text shown
 // at opening, so a stored time of day survives an OK without an edit.
 //

@@ -25,6 +25,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -148,7 +149,8 @@ int CT_DialogTools::vb_InitDialog()
   n_Send(sn_List, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(3 * (so_List.right - so_List.left)), 0);
   v_EnableDragAndDrop(sn_List);
 
-  if (m_pco_Settings != nullptr && m_pco_Settings->o_LogFile.vb_IsEmpty())
+  if (m_pco_Settings != nullptr &&
+      (m_pco_Settings->o_LogFile.vb_IsEmpty() || b_IsAnotherTMsLog(m_pco_Settings->o_LogFile.o_GetText())))
     m_pco_Settings->o_LogFile = CT_UString(o_DefaultLogFile());
   n_Send(sn_LogFile, EM_LIMITTEXT, sn_MaxPath, 0);
   v_SetText(sn_LogFile, m_pco_Settings != nullptr ? std::u16string(m_pco_Settings->o_LogFile.o_GetText())
@@ -446,6 +448,24 @@ std::u16string CT_DialogTools::o_DefaultLogFile() const
   CT_WinFile::st_PathParts so_Parts;
   CT_WinFile::sv_SplitPath(m_pco_TM->pcco_GetFile()->o_GetPath().o_GetText(), &so_Parts);
   return so_Parts.o_Drive + so_Parts.o_Folder + so_Parts.o_Name + u".log";
+}
+
+// A log named after another TM (its name with ".log" in place of the TM's
+// extension, and that TM beside it) is that TM's default: the log follows
+// the TM opened now instead. A log the user named otherwise stays.
+bool CT_DialogTools::b_IsAnotherTMsLog(std::u16string_view o_Log) const
+{
+  static constexpr std::u16string_view so_Log = u".log";
+  if (m_pco_TM == nullptr || o_Log.size() <= so_Log.size() || !o_Log.ends_with(so_Log))
+    return false;
+  const std::u16string_view o_TM = m_pco_TM->pcco_GetFile()->o_GetPath().o_GetText();
+  CT_WinFile::st_PathParts so_Parts;
+  CT_WinFile::sv_SplitPath(o_TM, &so_Parts);
+  const std::u16string o_Other = std::u16string(o_Log.substr(0, o_Log.size() - so_Log.size())) + so_Parts.o_Extension;
+  if (o_Other == o_TM)
+    return false;
+  std::error_code o_Error;
+  return std::filesystem::is_regular_file(CT_WinFile::so_GetSystemPath(CT_UString(o_Other)), o_Error);
 }
 
 void CT_DialogTools::v_EndJobFile()

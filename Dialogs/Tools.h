@@ -174,6 +174,7 @@ private:
   void v_TakeLogFile();
   // The TM's data-file path with the extension "log".
   std::u16string o_DefaultLogFile() const;
+  bool b_IsAnotherTMsLog(std::u16string_view o_Log) const;
   // False (4079 shown) when a ".doc" document is listed and the word
   // processor does not answer.
   bool b_CheckWordProcessor();

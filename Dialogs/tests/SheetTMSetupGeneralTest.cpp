@@ -146,7 +146,7 @@ TEST_F(SheetTMSetupTest, GeneralInvalidDateDisablesOkUntilCorrectedOrEmptied)
   v_MakeTM();
   m_po_TM->pso_GetSetup()->n_UseableUntil = sn_Date(2030, 6, 30, 18);
   EXPECT_EQ(i_Run([&](CT_SheetDriver& ro) {
-              ro.v_Type(G::si_UseableUntil, u"30.06.2030");
+              ro.v_Type(G::si_UseableUntil, u"30 June 2030");
               EXPECT_FALSE(ro.b_OkEnabled());
               EXPECT_EQ(m_o_Reporter.n_GetLastCode(), G::sn_InvalidDate);
               ro.v_Type(G::si_UseableUntil, u"");
@@ -155,4 +155,44 @@ TEST_F(SheetTMSetupTest, GeneralInvalidDateDisablesOkUntilCorrectedOrEmptied)
             }),
             IDOK);
   EXPECT_EQ(m_po_TM->pcso_GetSetup()->n_UseableUntil, 0u);
+}
+
+// The date forms people type are read as the program's own; a form that
+// names no day of the calendar greys OK with the reason.
+TEST_F(SheetTMSetupTest, GeneralReadsTheUsualDateForms)
+{
+  v_MakeTM();
+  const struct
+  {
+    const char* qccz_Case;
+    const char16_t* qcuz_Typed;
+    uint32_t n_Stored;  // 0: refused
+  } aso_Cases[] = {
+      {"the program's own", u"2027-12-31", sn_Date(2027, 12, 31, 0)},
+      {"day first with dots", u"31.12.2027", sn_Date(2027, 12, 31, 0)},
+      {"month first with slashes", u"12/31/2027", sn_Date(2027, 12, 31, 0)},
+      {"one digit, blanks around", u" 1.2.2028 ", sn_Date(2028, 2, 1, 0)},
+      {"one digit with slashes", u"2/1/2028", sn_Date(2028, 2, 1, 0)},
+      {"day first with slashes", u"31/12/2027", 0},
+      {"a two-digit year", u"31.12.27", 0},
+      {"a dot too many", u"31.12.2027.", 0},
+  };
+  for (const auto& rso : aso_Cases)
+  {
+    SCOPED_TRACE(rso.qccz_Case);
+    m_po_TM->pso_GetSetup()->n_UseableUntil = 0;
+    i_Run([&](CT_SheetDriver& ro) {
+      const uint32_t n_Told = m_o_Reporter.n_GetToldCount();
+      ro.v_Type(G::si_UseableUntil, rso.qcuz_Typed);
+      EXPECT_EQ(ro.b_OkEnabled(), rso.n_Stored != 0);
+      if (rso.n_Stored == 0)
+      {
+        EXPECT_GT(m_o_Reporter.n_GetToldCount(), n_Told);
+        EXPECT_EQ(m_o_Reporter.n_GetLastCode(), G::sn_InvalidDate);
+        ro.v_Type(G::si_UseableUntil, u"");
+      }
+      ro.v_Press(PSBTN_OK);
+    });
+    EXPECT_EQ(m_po_TM->pcso_GetSetup()->n_UseableUntil, rso.n_Stored);
+  }
 }

@@ -26,7 +26,8 @@
 // While busy mode runs (an import, export or reorganisation) every command
 // of the File, Settings, Options and Tools menus is disabled as well as
 // greyed on the bar, so that no accelerator (Ctrl+O, Ctrl+N, F3, ...)
-// starts a second TM operation inside the running one.
+// starts a second TM operation inside the running one; the operation
+// empties the message queue as it goes, so the windows keep painting.
 //
 // Dialogs: every dialog a command opens is run through one of the
 // protected virtual members below, so that a test can answer it; the
@@ -135,6 +136,9 @@ public:
   static constexpr unsigned sn_SetupPathLength = 64;
   // The status line's brief messages last this many seconds.
   static constexpr unsigned sn_BriefSeconds = 5;
+  // While busy, the windows are served at least this often (milliseconds
+  // between two runs of the message queue, when the engine's loop allows).
+  static constexpr unsigned sn_PumpEveryMs = 50;
   // The primary language the Japanese dialog-language module carries.
   static constexpr unsigned sn_JapanesePrimary = 17;
 

@@ -5,7 +5,11 @@
 // Import, export and reorganisation run in busy mode: the File, Settings,
 // Options and Tools menus are greyed (and their commands refused) from
 // before the operation starts until after it ended, whatever its outcome,
-// so that the main window refuses to close meanwhile.
+// so that the main window refuses to close meanwhile. The word-processor
+// link is held busy as well (its requests are refused at once), and the
+// engine's loops empty the message queue every sn_PumpEveryMs at most: the
+// windows repaint, the status line shows the progress, and a key pressed
+// meanwhile is answered by the window that has it.
 //
 // Reorganise builds the new files under a free "$QLX<8 hex digits>.TMQ"
 // name in the TM's own folder, so that the engine's switch of the rebuilt
@@ -15,6 +19,7 @@
 #include "GUI/Frame/FrameCommands.h"
 
 #include "Dialogs/SheetTMSetup.h"
+#include "GUI/Shell/BusyFlag.h"
 #include "GUI/Shell/LVError.h"
 #include "GUI/Shell/LVForum.h"
 #include "GUI/Shell/LVGlobals.h"
@@ -23,6 +28,7 @@
 #include "GUI/Shell/LumivarServer.h"
 #include "GUI/Shell/TMSet.h"
 
+#include "Foundation/Database/MatrixDatabase/MatrixDatabase.h"
 #include "Foundation/Text/RTF/Contexts/TextContextClipboard.h"
 #include "Foundation/Text/RTF/Segment/Segmentator.h"
 #include "Platform/Basis/Core/ErrorManager.h"
@@ -30,23 +36,49 @@
 #include "Platform/Basis/Files/WinFile.h"
 #include "Platform/Basis/Services/LoadString.h"
 #include "Platform/Basis/Services/MessageBox.h"
+#include "Platform/Win32/User/Messages.h"
 #include "TranslationMemory/Exchange/TMFile.h"
 #include "TranslationMemory/TranslationMemory.h"
 
+#include <chrono>
+#include <thread>
+
 namespace
 {
+// The engine's message pump while busy: on the thread that went busy only
+// (a reorganisation's helpers never pump), and at most every sn_PumpEveryMs
+// so that a loop calling it per record does not spend its time polling.
+std::thread::id so_PumpThread;
+std::chrono::steady_clock::time_point so_LastPump;
+
+void sv_PumpWhileBusy()
+{
+  if (std::this_thread::get_id() != so_PumpThread)
+    return;
+  const auto so_Now = std::chrono::steady_clock::now();
+  if (so_Now - so_LastPump < std::chrono::milliseconds(CT_LV_FrameCommands::sn_PumpEveryMs))
+    return;
+  so_LastPump = so_Now;
+  QLX_PumpPending();
+}
+
 // Busy mode for a scope: on at construction, off at the end however the
-// scope is left.
+// scope is left; the link held busy and the engine's pump set meanwhile.
 class CT_BusyMode
 {
 public:
-  explicit CT_BusyMode(CT_LV_UI* pco_UI) : m_pco_UI(pco_UI)
+  explicit CT_BusyMode(CT_LV_UI* pco_UI)
+    : m_pco_UI(pco_UI), m_o_Link(CT_LV_Globals::spco_GetGlobals()->pco_GetBusyFlag())
   {
     if (m_pco_UI != nullptr)
       m_pco_UI->v_SetBusy(true);
+    so_PumpThread = std::this_thread::get_id();
+    so_LastPump = {};
+    CT_MatrixDatabase::sv_SetMessagePump(&sv_PumpWhileBusy);
   }
   ~CT_BusyMode()
   {
+    CT_MatrixDatabase::sv_SetMessagePump(nullptr);
     if (m_pco_UI != nullptr)
       m_pco_UI->v_SetBusy(false);
   }
@@ -55,6 +87,7 @@ public:
 
 private:
   CT_LV_UI* m_pco_UI;
+  CT_LV_BusyHold m_o_Link;
 };
 
 // Keeps only the counts of an import (the engine fills them).

@@ -350,6 +350,13 @@ void CT_LV_FrameCommands::v_TMOpened(unsigned n_Message)
     pco_UI->v_Layout();
     pco_UI->v_ClearPanes(pco_TM);
   }
+  // A TM whose fuzzy index cannot be used opens for reading: the user is
+  // told so at once, with the repair, not at the first fuzzy lookup.
+  if (pco_TM->b_RefuseForIndexDamage())
+  {
+    b_ReportPending();
+    return;
+  }
   CT_UString o_Name;
   if (pco_TM->pco_GetDataFile() != nullptr)
     pco_TM->pco_GetDataFile()->vpcco_GetFile()->v_GetFileName(&o_Name);

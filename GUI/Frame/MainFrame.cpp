@@ -14,6 +14,7 @@
 #include "GUI/Shell/TermServerProxy.h"
 
 #include "Foundation/Interface/Dialog.h"
+#include "Foundation/Interface/MessageWindow.h"
 #include "Foundation/Interface/MultiFont/MultiFontControl.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/IPC/AtomMessage.h"
@@ -438,11 +439,42 @@ void CT_LV_MainFrame::OnDestroy()
 void CT_LV_MainFrame::v_ShowPrompt(unsigned n_StringId)
 {
   m_n_PromptId = n_StringId;
-  if (n_StringId == 0)
-    m_o_Panes.vv_Message(CT_LV_StatusLine::sn_MessageField, CT_UString(), CT_LV_StatusLine::es_ModeClear, 0);
-  else
+  const CT_MessageWindow* pcco_Strip = m_o_UI.pco_GetStatusLine();
+  const CT_MessageField* pcco_Field =
+      pcco_Strip != nullptr ? pcco_Strip->pcco_GetField(CT_LV_StatusLine::sn_MessageField) : nullptr;
+  if (n_StringId != 0)
+  {
+    if (!m_b_Prompting)
+    {
+      m_b_Prompting = true;
+      m_o_BeforePrompts = CT_UString();
+      // A timed note (a focus change's, say) is not brought back.
+      const unsigned n_Remaining = pcco_Field != nullptr ? pcco_Field->n_GetRemaining() : 0;
+      if (pcco_Field != nullptr && (n_Remaining == 0 || n_Remaining == CT_MessageWindow::sn_Held))
+      {
+        const CT_MultiFontWindow& rcco_View = pcco_Field->rcco_GetView();
+        for (unsigned n = 1; n <= rcco_View.n_GetFieldsUsed(); ++n)
+        {
+          CT_UString o_Part;
+          rcco_View.v_GetText(&o_Part, rcco_View.pv_GetField(n));
+          m_o_BeforePrompts.v_Append(o_Part.o_GetText());
+        }
+      }
+    }
     m_o_Panes.vv_Message(CT_LV_StatusLine::sn_MessageField, CT_UString(so_Text(n_StringId)),
                          CT_LV_StatusLine::es_ModeNormal, 0);
+    return;
+  }
+  const bool b_Prompted = m_b_Prompting;
+  m_b_Prompting = false;
+  // A held error was never covered by a prompt: it stays as it is.
+  if (pcco_Field != nullptr && pcco_Field->b_IsErrorHeld())
+    return;
+  if (b_Prompted && !m_o_BeforePrompts.o_GetText().empty())
+    m_o_Panes.vv_Message(CT_LV_StatusLine::sn_MessageField, m_o_BeforePrompts, CT_LV_StatusLine::es_ModeNormal, 0);
+  else
+    m_o_Panes.vv_Message(CT_LV_StatusLine::sn_MessageField, CT_UString(), CT_LV_StatusLine::es_ModeClear, 0);
+  m_o_BeforePrompts = CT_UString();
 }
 
 void CT_LV_MainFrame::OnMenuSelect(UINT n_ItemID, UINT n_Flags, HMENU h_Menu)

@@ -41,8 +41,10 @@
 // restored rectangle as X, Y, Width and Height, cleans up and closes. WM_SETFOCUS hands the focus on to the pane that had it (at
 // first the source pane). WM_MENUSELECT shows the prompt of the item (its id) or
 // pop-up (its first item's id rounded down to 16) in status field 1; a
-// system-menu item clears it, as does closing the menu, which also hides a
-// bar shown for one use by SC_KEYMENU. 0x401 fills the term pane (a
+// system-menu item ends the prompts, as does closing the menu, which also
+// hides a bar shown for one use by SC_KEYMENU: the message the field showed
+// before the first prompt (a lookup's, say) comes back unless it was a
+// timed note, an error it holds stays. 0x401 fills the term pane (a
 // terminology program out of reach, 50150 or 29000, is silent while the
 // term pane is hidden and hides a shown one); 0x402 answers the atom
 // channel; 0x403 starts (1) or cancels (2) term recognition. Exit (2059)
@@ -183,5 +185,9 @@ private:
   std::unique_ptr<CT_AtomMessageServer> m_po_AtomServer;
   pf_ClientHolds m_pf_ClientHolds;
   unsigned m_n_PromptId = 0;
+  // What field 1 showed before the first prompt of the open menu; it comes
+  // back when the prompts end.
+  bool m_b_Prompting = false;
+  CT_UString m_o_BeforePrompts;
   bool m_b_MenuForOneUse = false;  // the hidden bar shown for one menu use
 };

@@ -23,6 +23,9 @@ struct st_ErrorMessage
   const char16_t* qcuz_Argument;  // null: the error's own arguments
 };
 
+constexpr uint32_t sn_CodeIndexUnusable = 32002;
+constexpr unsigned sn_TextIndexUnusable = 6103;
+
 constexpr st_ErrorMessage sao_ErrorMessages[] = {
   {29000, 6004, nullptr},  // terminology link: no conversation
   {29001, 6057, nullptr},  //   time-out
@@ -60,6 +63,10 @@ bool sb_LoadText(std::u16string& o_Out, unsigned n_StringID, CT_ArgList o_Args)
 bool sb_LV_MapErrorMessage(std::u16string& o_Message, uint32_t n_Code, CT_ArgList o_Args)
 {
   unsigned n_StringID = n_GetErrorStringID(n_Code);
+  // A fuzzy index that could not be opened (its file and the cause) says
+  // how the TM is repaired; the code's other uses keep the engine's text.
+  if (n_StringID == 0 && n_Code == sn_CodeIndexUnusable && o_Args.n_GetCount() == 2)
+    n_StringID = sn_TextIndexUnusable;
   const char16_t* qcuz_Argument = nullptr;
   if (n_StringID == 0)
     for (const st_ErrorMessage& so : sao_ErrorMessages)

@@ -18,7 +18,9 @@
 // sb_LV_MapErrorMessage is the map function the main frame installs in the
 // error manager: it gives the program's own texts, in the dialog language,
 // for the engine's error codes that name a string (tried first) and for the
-// codes of the terminology link, the record files and the document markers.
+// codes of the terminology link, the record files and the document markers;
+// a fuzzy index that cannot be used (32002 with its file and the cause)
+// gets 6103, which says how the TM is repaired.
 //
 // One instance lives on the GUI thread, from the main frame's initialisation
 // to its cleanup; the registry refers to it.

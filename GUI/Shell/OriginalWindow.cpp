@@ -92,7 +92,11 @@ void CT_LV_OriginalWindow::v_ShowSource()
 void CT_LV_OriginalWindow::v_MarkDifferences()
 {
   if (CT_TUList* pco = pco_GetTUList(); pco && m_pco_Match)
+  {
     pco->v_MarkDifferences(1, 1, m_pco_Match->pco_GetDiff());
+    // Shown now, as the TM pane shows its marks: no repaint may be due.
+    v_Redraw();
+  }
 }
 
 void CT_LV_OriginalWindow::v_MarkPlaceables()

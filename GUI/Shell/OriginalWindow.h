@@ -3,7 +3,7 @@
 // targets, labelled with the picture of the calling word processor.
 //
 // Marks on the entry: the differences to the found TU (background marks,
-// v_MarkDifferences); the placeables of the match (blue bracket marks
+// v_MarkDifferences, painted at once); the placeables of the match (blue bracket marks
 // along the bottom, ids 1000 to 999 + N, placeable 1 selected); after term
 // recognition the recognised terms (red bracket marks along the top, data
 // the term's number). A term's first occurrence is searched from the start

@@ -118,7 +118,15 @@ void CT_Matrix::v_SetError(unsigned n_Code, const char16_t* qcuz_Operation) cons
 {
   const std::u16string o_Path = so_Utf16(m_o_DataFile.o_GetPath().o_GetText());
   std::u16string o_Reason;
-  if (CT_DatabaseError::sqcuz_GetErrorMessage(n_Code, 0) != nullptr)
+  if (n_Code == CT_FileSystem::sn_FileNotFound)
+  {
+    // The pair's file that is gone, by name (the table file may be the one).
+    const bool b_TableGone = !CT_FileSystem::sb_IsExistent(m_o_TableFile.o_GetPath()) &&
+                             CT_FileSystem::sb_IsExistent(m_o_DataFile.o_GetPath());
+    o_Reason = u"the file " + so_Utf16((b_TableGone ? m_o_TableFile : m_o_DataFile).o_GetPath().o_GetText()) +
+               u" is missing";
+  }
+  else if (CT_DatabaseError::sqcuz_GetErrorMessage(n_Code, 0) != nullptr)
   {
     o_Reason = so_Utf16(CT_DatabaseError::so_DropTag(CT_DatabaseError::so_Format(n_Code, o_Path)));
     if (!o_Reason.empty() && o_Reason.back() == u'.')

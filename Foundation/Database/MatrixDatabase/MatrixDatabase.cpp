@@ -613,11 +613,16 @@ bool CT_MatrixDatabase::b_RefuseForIndexDamage()
 {
   if (m_o_IndexDamage.empty())
     return false;
-  std::u16string o_Text =
-    CT_DatabaseError::so_Format(CT_ExcBase::sn_Corrupt, m_pco_Matrix->pcco_GetDataFile()->o_GetPath().o_GetText());
-  if (!o_Text.empty() && o_Text.back() == u'.')
-    o_Text.pop_back();
-  o_Errors.v_SetErrorText(CT_ExcBase::sn_Corrupt, o_Text + u": " + m_o_IndexDamage);
+  // The index is named by the file of it that is gone when one is, and
+  // the name and cause go with the error, so that the program's own text
+  // can say them.
+  const CT_WinFile* pcco_Named = m_pco_Matrix->pcco_GetDataFile();
+  if (CT_FileSystem::sb_IsExistent(pcco_Named->o_GetPath()) &&
+      !CT_FileSystem::sb_IsExistent(m_pco_Matrix->pcco_GetTableFile()->o_GetPath()))
+    pcco_Named = m_pco_Matrix->pcco_GetTableFile();
+  const std::u16string o_Name(pcco_Named->o_GetPath().o_GetText());
+  o_Errors.v_SetError(CT_ExcBase::sn_Corrupt, u"Database: the fuzzy index %s is damaged: %s", o_Name,
+                      m_o_IndexDamage);
   QLX_ADD_LOCATION();
   return true;
 }

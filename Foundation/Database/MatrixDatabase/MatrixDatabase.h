@@ -372,8 +372,10 @@ public:
   // The cause the open met (its text without the tag word); empty when the
   // index is not damaged.
   const std::u16string& o_GetIndexDamage() const { return m_o_IndexDamage; }
-  // Sets 32002 with the fuzzy index's name and the cause and returns true
-  // when the index is damaged; false (nothing set) otherwise.
+  // Sets 32002 with the fuzzy index's name (the file of it that is gone,
+  // when one is) and the cause, both also as the error's two arguments,
+  // and returns true when the index is damaged; false (nothing set)
+  // otherwise.
   bool b_RefuseForIndexDamage();
   // Whether an error of an open means that the file is missing, not of
   // this program or damaged (rather than held by others, or out of reach).

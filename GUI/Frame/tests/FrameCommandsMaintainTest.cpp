@@ -1,14 +1,18 @@
 // Reorganise, import, export and setup of the open TM: the question before
 // a large reorganisation, the rebuild beside the TM, busy mode around each
-// long operation, the refusal of an import that took nothing, and the setup
-// sheet's caption.
+// long operation (the windows served meanwhile), the refusal of an import
+// that took nothing, and the setup sheet's caption.
 #include "GUI/Frame/tests/FrameCommandsTestSupport.h"
 
 #include "Foundation/Database/Database/FlatDataFile.h"
+#include "Foundation/Database/MatrixDatabase/MatrixDatabase.h"
+#include "GUI/Shell/BusyFlag.h"
+#include "Platform/Win32/Testing/TestApp.h"
 #include "Platform/Basis/Files/FileSystem.h"
 #include "TranslationMemory/Exchange/TMFile.h"
 #include "TranslationMemory/Exchange/TMXFile.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace
@@ -179,6 +183,63 @@ TEST_F(FrameCommandsMaintainTest, ImportRunsInBusyModeAndKeepsTheChoicesInTheSet
   EXPECT_GT(m_po_Commands->po_Probe->n_Heard, 0u);
   EXPECT_TRUE(m_po_Commands->po_Probe->ao_NotBusy.empty());
   EXPECT_FALSE(m_po_UI->b_IsBusy());
+}
+
+// A long import serves the windows as it goes: a message posted before it
+// is handled before the import ends, the progress is told, and the
+// word-processor link is refused meanwhile. The engine's pump is gone after.
+TEST_F(FrameCommandsMaintainTest, ALongImportKeepsTheWindowsServedAndTheLinkBusy)
+{
+  v_MakeTM();
+  v_OpenExclusively();
+  const std::string o_File = o_Path("pairs.txt");
+  {
+    std::ofstream o_Out(o_File);
+    for (unsigned n = 0; n < 400; ++n)
+      o_Out << "Sentence number " << n << " of the file.\tSatz Nummer " << n << " der Datei.\n";
+  }
+  CT_LV_BusyFlag o_Link;
+  CT_LV_Globals::spco_GetGlobals()->v_SetBusyFlag(&o_Link);
+  CT_MessageLog o_Log(u"QlxImportServed");
+  const HWND h_Window = CreateWindowExW(0, o_Log.qcuz_GetClass(), nullptr, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                        nullptr, nullptr);
+  CT_Win32TestApp::sv_PumpUntilIdle();
+  const auto b_Served = [&] {
+    const std::vector<UINT> an = o_Log.an_Numbers(h_Window);
+    return std::find(an.begin(), an.end(), static_cast<UINT>(WM_USER)) != an.end();
+  };
+  unsigned n_Progress = 0;
+  bool b_ServedDuring = false, b_LinkBusy = true;
+  CT_Spy o_Spy([&](unsigned n_Code) {
+    if (n_Code != CT_MatrixDatabase::sn_NotifyImportProgress)
+      return;
+    ++n_Progress;
+    b_ServedDuring = b_ServedDuring || b_Served();
+    b_LinkBusy = b_LinkBusy && o_Link.b_IsBusy();
+  });
+  pco_Main()->vv_AddListener(&o_Spy);
+  m_po_Commands->f_Import = [&](st_TMExchangeSettings* pso) {
+    pso->o_File = CT_WinFile(o_File.c_str());
+    pso->i_Format = es_FormatTSV;
+    PostMessageW(h_Window, WM_USER, 0, 0);
+    return true;
+  };
+  ASSERT_TRUE(b_Run(C::sn_Import));
+  CT_LV_Globals::spco_GetGlobals()->v_SetBusyFlag(nullptr);
+  EXPECT_FALSE(sb_Pending());
+  EXPECT_EQ(pco_Main()->n_GetTUCount(), 401u);
+  EXPECT_GE(n_Progress, 8u);
+  EXPECT_TRUE(b_ServedDuring);
+  EXPECT_TRUE(b_LinkBusy);
+  EXPECT_FALSE(o_Link.b_IsBusy());
+  // No pump is left behind: a message posted now waits through another
+  // engine loop.
+  o_Log.v_Clear();
+  PostMessageW(h_Window, WM_USER, 0, 0);
+  CT_MatrixDatabase::sv_PumpMessages();
+  EXPECT_FALSE(b_Served());
+  CT_Win32TestApp::sv_PumpUntilIdle();
+  DestroyWindow(h_Window);
 }
 
 TEST_F(FrameCommandsMaintainTest, ExportRunsInBusyModeIntoTheChosenFile)

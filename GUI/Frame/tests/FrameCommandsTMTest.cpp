@@ -4,6 +4,7 @@
 // automation's open.
 #include "GUI/Frame/tests/FrameCommandsTestSupport.h"
 
+#include "GUI/Shell/LVError.h"
 #include "Platform/Basis/Files/FileSystem.h"
 #include "Platform/Win32/User/Window.h"
 
@@ -201,6 +202,32 @@ TEST_F(FrameCommandsTMTest, AFailedOpenLeavesTheOpenTMOpen)
   ASSERT_TRUE(b_Open(o_Path("tm.tmq")));
   EXPECT_TRUE(m_so_Frame.b_TMOpen);
   EXPECT_EQ(pco_Main()->i_GetOpenedLevel(), TM::si_LevelReadWrite);
+}
+
+// A TM whose fuzzy index cannot be used opens for reading, and says so at
+// once: the message names the file that is gone (not the data file beside
+// it) and the repair; the refusal a fuzzy lookup meets later says the same.
+TEST_F(FrameCommandsTMTest, ATMWithoutItsFuzzyIndexTableSaysSoAtOpenAndNamesTheRepair)
+{
+  v_MakeTM();
+  ASSERT_TRUE(std::filesystem::remove(o_Path("tm.mtf")));
+  const auto pf_Before = CT_ErrorManager::spco_ErrorManager->v_SetMapFunction(&sb_LV_MapErrorMessage, 0);
+  const bool b_Opened = b_Open(o_Path("tm.tmq"));
+  const std::string o_AtOpen = o_LastMessage();
+  CT_ErrorManager::spco_ErrorManager->v_ClearError();
+  ASSERT_TRUE(b_Opened);
+  EXPECT_TRUE(m_so_Frame.b_TMOpen);
+  EXPECT_TRUE(pco_Main()->b_IsIndexDamaged());
+  EXPECT_TRUE(pco_Main()->b_RefuseForIndexDamage());
+  const std::string o_AtLookup = so_Narrow(CT_ErrorManager::spco_ErrorManager->qcuz_GetErrorMessage());
+  CT_ErrorManager::spco_ErrorManager->v_ClearError();
+  CT_ErrorManager::spco_ErrorManager->v_SetMapFunction(pf_Before, 0);
+  for (const std::string& ro : {o_AtOpen, o_AtLookup})
+  {
+    EXPECT_EQ(ro.rfind("The TM's fuzzy index " + o_Path("tm.mtf") + " cannot be used", 0), 0u) << ro;
+    EXPECT_NE(ro.find("the file " + o_Path("tm.mtf") + " is missing"), std::string::npos) << ro;
+    EXPECT_NE(ro.find("until qlx-tm check on the TM rebuilds its indexes."), std::string::npos) << ro;
+  }
 }
 
 // A path given relative to the current folder is kept absolute, so that

@@ -253,6 +253,40 @@ TEST_F(MainFrameTest, MenuSelectShowsTheItemsAndPopUpsPrompts)
   }
 }
 
+// The message the status line showed before a menu opened (a lookup's)
+// comes back when the menu closes; an error held in the field is left alone.
+TEST_F(MainFrameTest, AMessageShownBeforeAMenuOpenedComesBackWhenItCloses)
+{
+  ASSERT_TRUE(b_MakeFrame());
+  CT_MessageWindow* pco_Strip = m_pco_Frame->ro_GetUI().pco_GetStatusLine();
+  ASSERT_NE(pco_Strip, nullptr);
+  const HMENU h_File = GetSubMenu(GetMenu(m_h_Frame), 0);
+  const auto v_Browse = [&] {
+    SendMessageW(m_h_Frame, WM_MENUSELECT, MAKEWPARAM(0, MF_POPUP), reinterpret_cast<LPARAM>(GetMenu(m_h_Frame)));
+    SendMessageW(m_h_Frame, WM_MENUSELECT, MAKEWPARAM(2058, 0), reinterpret_cast<LPARAM>(h_File));
+    CT_Win32TestApp::sv_PumpUntilIdle();
+    EXPECT_EQ(so_Status(m_pco_Frame), u"Reorganises translation memory for faster access and smaller size");
+    SendMessageW(m_h_Frame, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+    CT_Win32TestApp::sv_PumpUntilIdle();
+  };
+  const CT_UString o_Lookup(u"3 matches found in the TM.");
+  pco_Strip->v_Message(CT_LV_StatusLine::sn_MessageField, &o_Lookup, CT_MessageWindow::es_Normal, 0);
+  v_Browse();
+  EXPECT_EQ(so_Status(m_pco_Frame), u"3 matches found in the TM.");
+  // Nothing shown before: nothing after.
+  pco_Strip->v_Message(CT_LV_StatusLine::sn_MessageField, static_cast<const CT_String*>(nullptr), CT_MessageWindow::es_Clear, 0);
+  v_Browse();
+  EXPECT_EQ(so_Status(m_pco_Frame), u"");
+  // A held error is neither covered nor cleared.
+  const CT_UString o_Error(u"The TM could not be read.");
+  pco_Strip->v_Message(CT_LV_StatusLine::sn_MessageField, &o_Error, CT_MessageWindow::es_Error, 0);
+  SendMessageW(m_h_Frame, WM_MENUSELECT, MAKEWPARAM(2058, 0), reinterpret_cast<LPARAM>(h_File));
+  SendMessageW(m_h_Frame, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+  CT_Win32TestApp::sv_PumpUntilIdle();
+  EXPECT_EQ(so_Status(m_pco_Frame), u"The TM could not be read.");
+  EXPECT_TRUE(pco_Strip->pcco_GetField(CT_LV_StatusLine::sn_MessageField)->b_IsErrorHeld());
+}
+
 TEST_F(MainFrameTest, AltShowsAHiddenMenuBarForOneUse)
 {
   ASSERT_TRUE(b_MakeFrame());

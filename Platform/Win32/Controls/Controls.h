@@ -103,6 +103,7 @@ constexpr DWORD ES_LOWERCASE = 0x0010;
 constexpr DWORD ES_PASSWORD = 0x0020;
 constexpr DWORD ES_AUTOVSCROLL = 0x0040;
 constexpr DWORD ES_AUTOHSCROLL = 0x0080;
+constexpr DWORD ES_NOHIDESEL = 0x0100;
 constexpr DWORD ES_READONLY = 0x0800;
 constexpr DWORD ES_WANTRETURN = 0x1000;
 constexpr DWORD ES_NUMBER = 0x2000;
@@ -275,6 +276,11 @@ constexpr UINT TCM_DELETEITEM = 0x1308;
 constexpr UINT TCM_DELETEALLITEMS = 0x1309;
 // wParam the index, lParam the RECT to fill (client coordinates).
 constexpr UINT TCM_GETITEMRECT = 0x130A;
+// wParam FALSE: the window rectangle in lParam becomes the page area under
+// the tabs; TRUE: the page area becomes the window rectangle for it.
+constexpr UINT TCM_ADJUSTRECT = 0x1328;
+// The rows the tabs take now.
+constexpr UINT TCM_GETROWCOUNT = 0x132C;
 constexpr UINT TCM_GETCURSEL = 0x130B;
 constexpr UINT TCM_SETCURSEL = 0x130C;
 constexpr UINT TCM_GETITEMW = 0x133C;

@@ -22,6 +22,9 @@
 // again puts the change back. WM_SETTEXT and EM_EMPTYUNDOBUFFER forget it,
 // EM_REPLACESEL keeps it only when wParam says the change can be undone.
 //
+// The selection is shown only while the field has the focus, unless its
+// style has ES_NOHIDESEL; EM_GETSEL answers it either way.
+//
 // A press of the mouse puts the caret under it, a move while the button is
 // held selects to there and a double click selects the word under it, so
 // EM_GETSEL answers what the user selected.
@@ -222,7 +225,9 @@ void CT_Edit::v_Show()
     pco_Line->setEchoMode((n_Style() & ES_PASSWORD) != 0 ? QLineEdit::Password : QLineEdit::Normal);
     pco_Line->setReadOnly(b_ReadOnly());
     pco_Line->setText(o_ToQt(m_o_Text));
-    if (i_Length > 0)
+    // The selection shows while the field has the focus (or ES_NOHIDESEL
+    // asks for it always); it is kept all the same.
+    if (i_Length > 0 && (GetFocus() == m_h_Window || (n_Style() & ES_NOHIDESEL) != 0))
       pco_Line->setSelection(i_Start, i_Length);
     else
       pco_Line->setCursorPosition(static_cast<int>(m_n_Caret));
@@ -493,9 +498,11 @@ LRESULT CT_Edit::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
     m_b_CanUndo = m_b_Typing = false;
     return 0;
   case WM_SETFOCUS:
+    v_Show();
     v_Notify(EN_SETFOCUS);
     return 0;
   case WM_KILLFOCUS:
+    v_Show();
     v_Notify(EN_KILLFOCUS);
     return 0;
   case EM_GETSEL:

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QThread>
 
+#include <functional>
 #include <vector>
 
 namespace
@@ -40,6 +41,36 @@ std::vector<st_Button> ao_Buttons(uint32_t n_Type)
   }
 }
 
+// A box that gives the activation back to its owner before it hides: the
+// owner takes the keyboard while the box still has it, so that without a
+// window manager the keyboard never falls back to the root window between
+// the two (a later request would carry an older time than that fall-back
+// and be ignored). A button is heard as it is clicked (the box then hides
+// without done); Esc and the close box end through done.
+class CT_Box final : public QMessageBox
+{
+public:
+  CT_Box(Icon n_Icon, const QString& o_Caption, const QString& o_Text, QWidget* pco_Parent)
+    : QMessageBox(n_Icon, o_Caption, o_Text, QMessageBox::NoButton, pco_Parent)
+  {
+    QObject::connect(this, &QMessageBox::buttonClicked, this, [this] { v_BeforeHide(); });
+  }
+  std::function<void()> f_BeforeHide;
+
+  void done(int i_Result) override
+  {
+    v_BeforeHide();
+    QMessageBox::done(i_Result);
+  }
+
+private:
+  void v_BeforeHide() const
+  {
+    if (f_BeforeHide)
+      f_BeforeHide();
+  }
+};
+
 QMessageBox::Icon n_Icon(uint32_t n_Type)
 {
   switch (n_Type & MB_ICONMASK)
@@ -65,9 +96,8 @@ int CT_QtMessageBoxHook::vi_Show(const void* pv_Owner, const std::u16string& o_T
     return 0;
   const HWND h_Owner = static_cast<HWND>(const_cast<void*>(pv_Owner));
   qlx_win32::st_Window* pso_Owner = IsWindow(h_Owner) ? qlx_win32::pso_Peek(h_Owner) : nullptr;
-  QMessageBox o_Box(n_Icon(n_Type), o_Caption.empty() ? QStringLiteral("Error") : QString::fromStdU16String(o_Caption),
-                    QString::fromStdU16String(o_Text), QMessageBox::NoButton,
-                    pso_Owner != nullptr ? pso_Owner->pco_Widget : nullptr);
+  CT_Box o_Box(n_Icon(n_Type), o_Caption.empty() ? QStringLiteral("Error") : QString::fromStdU16String(o_Caption),
+               QString::fromStdU16String(o_Text), pso_Owner != nullptr ? pso_Owner->pco_Widget : nullptr);
   const std::vector<st_Button> ao_Shown = ao_Buttons(n_Type);
   for (const st_Button& o_Button : ao_Shown)
     o_Box.addButton(o_Button.n_Button);
@@ -83,6 +113,14 @@ int CT_QtMessageBoxHook::vi_Show(const void* pv_Owner, const std::u16string& o_T
     EnableWindow(h_Owner, FALSE);
   bool b_Done = false;
   QObject::connect(&o_Box, &QMessageBox::finished, [&b_Done] { b_Done = true; });
+  bool b_Enabled = !b_OwnerWasEnabled;
+  o_Box.f_BeforeHide = [&b_Enabled, h_Owner] {
+    if (!b_Enabled && IsWindow(h_Owner))
+      EnableWindow(h_Owner, TRUE);
+    b_Enabled = true;
+    if (IsWindow(h_Owner))
+      SetForegroundWindow(h_Owner);
+  };
   o_Box.open();
   // The box takes the keyboard, also when no window of ours is active yet
   // (a box at start-up) and no window manager gives the focus on showing:
@@ -90,7 +128,8 @@ int CT_QtMessageBoxHook::vi_Show(const void* pv_Owner, const std::u16string& o_T
   o_Box.raise();
   o_Box.activateWindow();
   QLX_RunModalLoop([&b_Done] { return !b_Done; });
-  if (b_OwnerWasEnabled && IsWindow(h_Owner))
+  o_Box.f_BeforeHide = nullptr;
+  if (!b_Enabled && IsWindow(h_Owner))
     EnableWindow(h_Owner, TRUE);
   // The owner is the active window again, as it was before the box took
   // the activation; else, once the owner is a dialog that ends, its own

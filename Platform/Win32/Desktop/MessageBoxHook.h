@@ -7,7 +7,10 @@
 // of the MB_* type (a null caption reads "Error"); it answers the ID* of the
 // button chosen, IDCANCEL (or the only button) when it is closed otherwise.
 // While it is open the GUI loop keeps running (posted messages, timers and
-// sockets are served) and the owner window is disabled. Called from another
+// sockets are served) and the owner window is disabled; the owner is
+// enabled and made the active window again as the box ends, before the box
+// hides, so the keyboard goes straight back to it (also with no window
+// manager). Called from another
 // thread than the GUI thread it answers 0: no box can be shown there.
 #pragma once
 

@@ -5,6 +5,7 @@
 #include "Platform/Win32/Dialog/DialogInt.h"
 
 #include "Platform/Win32/User/Input.h"
+#include "Platform/Win32/User/SystemTables.h"
 #include "Platform/Win32/User/Window.h"
 
 #include <algorithm>
@@ -96,6 +97,7 @@ public:
 
 private:
   void v_Init(HWND h_Sheet);
+  void v_MakeRoomForTabs();
   INT_PTR i_Command(int i_Id);
   LRESULT i_SheetMessage(UINT n_Message, WPARAM w, LPARAM l);
   LRESULT i_Notify(size_t n_Page, UINT n_Code, LPARAM l = 0) const;
@@ -227,9 +229,46 @@ void CT_Sheet::v_Init(HWND h_Sheet)
   RECT so_Page{2 * kn_Margin, kn_Margin + kn_TabHead + kn_Margin, 0, 0};
   MapDialogRect(h_Sheet, &so_Page);
   m_so_PageAt = POINT{so_Page.left, so_Page.top};
+  v_MakeRoomForTabs();
   if ((m_o_Header.dwFlags & PSH_USECALLBACK) != 0 && m_o_Header.pfnCallback != nullptr)
     m_o_Header.pfnCallback(h_Sheet, PSCB_INITIALIZED, 0);
   v_Show(m_o_Header.nStartPage < m_ao_Pages.size() ? m_o_Header.nStartPage : 0);
+}
+
+// Tabs that wrap into more rows than the head was made for push the pages,
+// the buttons and the sheet's bottom down by what the rows take more; the
+// sheet moves up by as much as it can without leaving the work area.
+void CT_Sheet::v_MakeRoomForTabs()
+{
+  RECT so_Tab{};
+  GetWindowRect(m_h_Tab, &so_Tab);
+  POINT so_TabAt{so_Tab.left, so_Tab.top};
+  ScreenToClient(m_h_Sheet, &so_TabAt);
+  RECT so_Area{0, 0, so_Tab.right - so_Tab.left, so_Tab.bottom - so_Tab.top};
+  SendMessageW(m_h_Tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&so_Area));
+  const int i_More = so_TabAt.y + so_Area.top - m_so_PageAt.y;
+  if (i_More <= 0)
+    return;
+  m_so_PageAt.y += i_More;
+  SetWindowPos(m_h_Tab, nullptr, 0, 0, so_Tab.right - so_Tab.left, so_Tab.bottom - so_Tab.top + i_More,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  for (const int i_Id : {IDOK, IDCANCEL, ID_APPLY_NOW, IDHELP})
+    if (const HWND h_Button = GetDlgItem(m_h_Sheet, i_Id); h_Button != nullptr)
+    {
+      RECT so{};
+      GetWindowRect(h_Button, &so);
+      POINT so_At{so.left, so.top};
+      ScreenToClient(m_h_Sheet, &so_At);
+      SetWindowPos(h_Button, nullptr, so_At.x, so_At.y + i_More, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  RECT so_Sheet{};
+  GetWindowRect(m_h_Sheet, &so_Sheet);
+  RECT so_Work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &so_Work, 0);
+  const int i_Height = so_Sheet.bottom - so_Sheet.top + i_More;
+  const int i_Top = std::max<int>(so_Work.top, std::min<int>(so_Sheet.top, so_Work.bottom - i_Height));
+  SetWindowPos(m_h_Sheet, nullptr, so_Sheet.left, i_Top, so_Sheet.right - so_Sheet.left, i_Height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LRESULT CT_Sheet::i_Notify(size_t n_Page, UINT n_Code, LPARAM l) const

@@ -304,8 +304,13 @@ void v_BuildBar(HWND h_Window)
     return;
   if (pso_PeekMenu(o_Menus.h_Bar) == nullptr)
   {
+    // Off the screen now: the deletion waits for an event loop that a
+    // program running its own message loop may reach only much later.
     if (o_Menus.pco_Bar != nullptr)
+    {
+      o_Menus.pco_Bar->hide();
       o_Menus.pco_Bar->deleteLater();
+    }
     o_Menus.pco_Bar = nullptr;
     return;
   }

@@ -154,15 +154,23 @@ LRESULT DefWindowProcW(HWND h_Window, UINT n_Message, WPARAM w, LPARAM l)
     // Alt+F4 closes the top-level window.
     if (w == static_cast<WPARAM>(VK_F4) && (l & (1 << 29)) != 0)
       SendMessageW(h_TopLevelOf(h_Window), WM_SYSCOMMAND, SC_CLOSE, 0);
+    if (w == static_cast<WPARAM>(VK_F10))
+      so_Input().b_F10Unclaimed = true;
     return 0;
   case WM_SYSKEYUP:
-    // F10, or Alt pressed and released alone, opens the menu bar.
-    if (w == static_cast<WPARAM>(VK_F10) || (w == static_cast<WPARAM>(VK_MENU) && so_Input().b_AltAlone))
+  {
+    // F10 whose press no accelerator took (Alt+F10 may be one), or Alt
+    // pressed and released alone, opens the menu bar.
+    const bool b_F10 = w == static_cast<WPARAM>(VK_F10) && so_Input().b_F10Unclaimed;
+    if (w == static_cast<WPARAM>(VK_F10))
+      so_Input().b_F10Unclaimed = false;
+    if (b_F10 || (w == static_cast<WPARAM>(VK_MENU) && so_Input().b_AltAlone))
     {
       so_Input().b_AltAlone = false;
       SendMessageW(h_TopLevelOf(h_Window), WM_SYSCOMMAND, SC_KEYMENU, 0);
     }
     return 0;
+  }
   case WM_SYSCHAR:
     // Alt+character: the menu whose mnemonic it is.
     if ((l & (1 << 29)) != 0)

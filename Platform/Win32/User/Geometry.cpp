@@ -256,7 +256,18 @@ void v_Activate(HWND h_Window, bool b_FromQt, WORD n_How)
     h_Window = nullptr;
   const HWND h_Old = pso_Peek(o_State.h_Active) != nullptr ? o_State.h_Active : nullptr;
   if (h_Old == h_Window)
+  {
+    // Active for us, but the desktop may have given the keyboard to a
+    // window of the toolkit's own meanwhile (a message box): asked again.
+    st_Window* pso_Window = h_Window != nullptr ? pso_Peek(h_Window) : nullptr;
+    if (!b_FromQt && pso_Window != nullptr && pso_Window->pco_Widget != nullptr &&
+        !pso_Window->pco_Widget->isActiveWindow())
+    {
+      o_State.h_ActivationAsked = h_Window;
+      pso_Window->pco_Widget->activateWindow();
+    }
     return;
+  }
   o_State.h_Active = h_Window;
   if (h_Old != nullptr)
   {

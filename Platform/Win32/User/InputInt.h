@@ -58,6 +58,9 @@ struct st_InputState
   st_BarTrack so_Track;
   int i_LastPressed = 0;     // the virtual key of the last key routed down
   bool b_AltAlone = false;   // the Alt key routed up was pressed alone
+  // The last F10 press routed reached the default handling (no accelerator
+  // took it): only then does its release open the menu bar.
+  bool b_F10Unclaimed = false;
 };
 
 st_InputState& so_Input();

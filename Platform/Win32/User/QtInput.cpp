@@ -119,6 +119,8 @@ bool b_CookKey(bool b_Press, int i_Vk, bool b_Repeat, const std::u16string& o_Te
   st_InputState& o_Input = so_Input();
   if (!b_Press && i_Vk == VK_MENU)
     o_Input.b_AltAlone = o_Input.i_LastPressed == VK_MENU;
+  if (b_Press && i_Vk == VK_F10)
+    o_Input.b_F10Unclaimed = false;
   if (b_Press)
   {
     o_Input.i_LastPressed = i_Vk;

@@ -21,6 +21,7 @@
 #include <gmock/gmock.h>
 
 #include <QImage>
+#include <QLineEdit>
 #include <QWidget>
 
 #include <algorithm>
@@ -885,6 +886,33 @@ TEST_F(Controls, EditUndoesItsLastChange)
   SetWindowTextW(h_Edit, u"new");
   EXPECT_FALSE(SendMessageW(h_Edit, EM_CANUNDO, 0, 0));
   DestroyWindow(h_Edit);
+}
+
+// Several fields with a selection each: only the one with the focus shows
+// it (or one whose style asks to), and each keeps its own.
+TEST_F(Controls, EditShowsItsSelectionOnlyWithTheFocus)
+{
+  const HWND h_First = h_Make(WC_EDIT, 0, u"first field");
+  const HWND h_Second = h_Make(WC_EDIT, 0, u"second field", ki_OtherId, 40);
+  const HWND h_Always = h_Make(WC_EDIT, ES_NOHIDESEL, u"always shown", ki_OtherId + 1, 70);
+  for (const HWND h : {h_First, h_Second, h_Always})
+    SendMessageW(h, EM_SETSEL, 0, -1);
+  const auto b_Shown = [](HWND h) {
+    const auto* pcco_Line = QLX_GetWindowWidget(h)->findChild<QLineEdit*>();
+    return pcco_Line != nullptr && pcco_Line->hasSelectedText();
+  };
+  SetFocus(h_First);
+  v_Pump();
+  EXPECT_TRUE(b_Shown(h_First));
+  EXPECT_FALSE(b_Shown(h_Second));
+  EXPECT_TRUE(b_Shown(h_Always));
+  SetFocus(h_Second);
+  v_Pump();
+  EXPECT_FALSE(b_Shown(h_First));
+  EXPECT_TRUE(b_Shown(h_Second));
+  EXPECT_EQ(o_Selection(h_First), (std::pair<DWORD, DWORD>{0, 11}));
+  for (const HWND h : {h_First, h_Second, h_Always})
+    DestroyWindow(h);
 }
 
 TEST_F(Controls, EditKeysAndMouseSelect)

@@ -7,6 +7,7 @@
 #include "Platform/Basis/Services/Clipboard.h"
 #include "Platform/Basis/Services/MessageBox.h"
 #include "Platform/Win32/Desktop/MessageBoxHook.h"
+#include "Platform/Win32/User/QtBridge.h"
 #include "Platform/Win32/User/SystemTables.h"
 #include "Platform/Win32/User/Window.h"
 
@@ -236,6 +237,69 @@ TEST_F(Desktop, TheDesktopMessageBoxTakesTheKeyboard)
   EXPECT_EQ(o_Hook.vi_Show(nullptr, u"Start-up failed.", u"Caption", MB_OKCANCEL), IDOK);
   EXPECT_TRUE(b_Active);
   DestroyWindow(h_Other);
+}
+
+namespace
+{
+// Notes whether the box's owner was enabled and asked to be active again
+// when the box hid.
+class CT_HideWatch final : public QObject
+{
+public:
+  explicit CT_HideWatch(HWND h_Owner) : m_h_Owner(h_Owner) {}
+  bool b_Seen = false;
+  bool b_OwnerBack = false;
+
+protected:
+  bool eventFilter(QObject*, QEvent* pco_Event) override
+  {
+    if (pco_Event->type() == QEvent::Hide && !b_Seen)
+    {
+      b_Seen = true;
+      b_OwnerBack = IsWindowEnabled(m_h_Owner) && GetForegroundWindow() == m_h_Owner;
+    }
+    return false;
+  }
+
+private:
+  HWND m_h_Owner;
+};
+
+// Presses Enter in the open box, watching it hide.
+bool b_WatchAndAnswer(HWND, UINT n_Message, WPARAM, LPARAM, LRESULT*, void* pv_Watch)
+{
+  if (n_Message != WM_USER)
+    return false;
+  auto* pco_Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  if (pco_Box == nullptr)
+    return false;
+  pco_Box->installEventFilter(static_cast<CT_HideWatch*>(pv_Watch));
+  pco_Box->button(QMessageBox::Ok)->click();
+  return true;
+}
+}  // namespace
+
+// The owner gets the keyboard back before the box hides, so no moment is
+// left in which no window of the program holds it (a desktop without a
+// window manager gives it to the root window then, and keys are lost).
+TEST_F(Desktop, TheOwnerIsActiveAgainBeforeTheMessageBoxHides)
+{
+  CT_MessageLog o_Log;
+  const HWND h_Owner = CreateWindowExW(0, o_Log.qcuz_GetClass(), nullptr, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100,
+                                       100, nullptr, nullptr, nullptr, nullptr);
+  CT_HideWatch o_Watch(h_Owner);
+  o_Log.v_SetHandler(b_WatchAndAnswer, &o_Watch);
+  SetForegroundWindow(h_Owner);
+  CT_Win32TestApp::sv_PumpUntilIdle();
+  CT_QtMessageBoxHook o_Hook;
+  PostMessageW(h_Owner, WM_USER, 0, 0);
+  EXPECT_EQ(o_Hook.vi_Show(h_Owner, u"About", u"Caption", MB_OK), IDOK);
+  EXPECT_TRUE(o_Watch.b_Seen);
+  EXPECT_TRUE(o_Watch.b_OwnerBack);
+  CT_Win32TestApp::sv_PumpUntilIdle();
+  EXPECT_EQ(GetForegroundWindow(), h_Owner);
+  EXPECT_EQ(QApplication::activeWindow(), QLX_GetWindowWidget(h_Owner));
+  DestroyWindow(h_Owner);
 }
 
 TEST_F(Desktop, FixedTablesGiveTheClassicDesktop)

@@ -587,6 +587,41 @@ TEST_F(Input, MenuKeysAskTheTopLevelWindowForItsMenu)
   }
 }
 
+// An F10 press that an accelerator took (Alt+F10 of a command) opens no
+// menu when it is released; the next F10 alone does.
+TEST_F(Input, AnF10TakenByAnAcceleratorOpensNoMenu)
+{
+  SetFocus(m_h_A);
+  CT_TestInput::sv_KeyDown(Qt::Key_Alt, Qt::AltModifier);
+  CT_TestInput::sv_Key(Qt::Key_F10, Qt::AltModifier);
+  CT_TestInput::sv_KeyUp(Qt::Key_Alt, Qt::NoModifier);
+  // The loop of a window with accelerators: the press is translated, never dispatched.
+  bool b_Taken = false;
+  MSG so_Msg{};
+  while (PeekMessageW(&so_Msg, nullptr, 0, 0, PM_REMOVE))
+  {
+    if (so_Msg.message == WM_SYSKEYDOWN && so_Msg.wParam == VK_F10)
+    {
+      b_Taken = true;
+      continue;
+    }
+    TranslateMessage(&so_Msg);
+    DispatchMessageW(&so_Msg);
+  }
+  v_Pump();
+  EXPECT_TRUE(b_Taken);
+  const auto n_Menus = [&] {
+    size_t n = 0;
+    for (const st_LoggedMessage& o_Message : ao_Of(m_h_Top, {WM_SYSCOMMAND}))
+      n += o_Message.w == SC_KEYMENU ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(n_Menus(), 0u);
+  CT_TestInput::sv_Key(Qt::Key_F10);
+  v_Pump();
+  EXPECT_EQ(n_Menus(), 1u);
+}
+
 TEST_F(Input, AltF4ClosesTheTopLevelWindow)
 {
   SetFocus(m_h_A);

@@ -21,6 +21,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QMenuBar>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -225,9 +226,17 @@ TEST_F(Menus, StaleAndForeignHandlesAreRefused)
 
 TEST_F(Menus, BarNarrowsTheClientAreaAndGoesWithTheWindow)
 {
+  // The bar a window shows; a bar taken away leaves the screen at once,
+  // before the loop gets back to any deferred deletion.
+  const auto b_BarShown = [this] {
+    const QList<QMenuBar*> apco = QLX_GetWindowWidget(m_h_Top)->findChildren<QMenuBar*>();
+    return std::any_of(apco.begin(), apco.end(), [](const QMenuBar* pco) { return pco->isVisible(); });
+  };
+  EXPECT_TRUE(b_BarShown());
   RECT so_With{};
   GetClientRect(m_h_Top, &so_With);
   ASSERT_TRUE(SetMenu(m_h_Top, nullptr));
+  EXPECT_FALSE(b_BarShown());
   RECT so_Without{};
   GetClientRect(m_h_Top, &so_Without);
   EXPECT_EQ(so_Without.bottom - so_With.bottom, GetSystemMetrics(SM_CYMENU));

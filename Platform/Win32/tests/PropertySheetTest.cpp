@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -345,4 +346,53 @@ TEST_F(PropertySheet, PagesFromResourceTemplates)
   ao[1].pszTemplate = nullptr;
   EXPECT_EQ(CreatePropertySheetPageW(&ao[1]), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
+// More tabs than one row holds wrap into rows: every tab whole and inside
+// the control, the current one in the row next to the pages, and the pages
+// and buttons below the rows; a tab of another row is chosen by a click.
+TEST_F(PropertySheet, TabsThatDoNotFitWrapIntoRowsAboveThePages)
+{
+  const WCHAR* const aqcuz_Titles[] = {u"General",          u"Fields", u"Fonts", u"Substitution Localisation",
+                                       u"Segmentation Rules", u"Non Xlatable Text", u"Access Rights"};
+  m_ao_Pages.clear();
+  for (int i = 0; i < 7; ++i)
+    m_ao_Pages.push_back(so_PageRecord(i, aqcuz_Titles[i]));
+  m_so_Header.nPages = 7;
+  m_so_Header.ppsp = m_ao_Pages.data();
+  v_Open();
+  const HWND h_Tab = reinterpret_cast<HWND>(SendMessageW(m_h_Sheet, PSM_GETTABCONTROL, 0, 0));
+  ASSERT_GT(SendMessageW(h_Tab, TCM_GETROWCOUNT, 0, 0), 1);
+  RECT so_Client{};
+  GetClientRect(h_Tab, &so_Client);
+  const auto so_TabRect = [h_Tab](int i) {
+    RECT so{};
+    EXPECT_TRUE(SendMessageW(h_Tab, TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&so)));
+    return so;
+  };
+  int i_RowsBottom = 0;
+  for (int i = 0; i < 7; ++i)
+  {
+    const RECT so = so_TabRect(i);
+    EXPECT_GE(so.left, so_Client.left) << i;
+    EXPECT_LE(so.right, so_Client.right) << i;
+    i_RowsBottom = std::max<int>(i_RowsBottom, so.bottom);
+  }
+  // The current tab (the first) lies in the bottom row.
+  EXPECT_EQ(so_TabRect(0).bottom, i_RowsBottom);
+  // The page and the buttons lie under the rows.
+  RECT so_Page{};
+  GetWindowRect(h_Page(), &so_Page);
+  POINT so_RowsEnd{0, i_RowsBottom};
+  ClientToScreen(h_Tab, &so_RowsEnd);
+  EXPECT_GE(so_Page.top, so_RowsEnd.y);
+  RECT so_Ok{}, so_TabWindow{};
+  GetWindowRect(GetDlgItem(m_h_Sheet, IDOK), &so_Ok);
+  GetWindowRect(h_Tab, &so_TabWindow);
+  EXPECT_GE(so_Ok.top, so_TabWindow.bottom);
+  EXPECT_GE(so_TabWindow.bottom, so_Page.bottom);
+  // The last tab, in another row, is reached by a click and comes down.
+  v_ClickTab(6);
+  EXPECT_EQ(i_PageIndex(), 6);
+  EXPECT_EQ(so_TabRect(6).bottom, i_RowsBottom);
 }

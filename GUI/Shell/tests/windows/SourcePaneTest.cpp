@@ -98,6 +98,22 @@ TEST_F(SourcePaneTest, PlaceablesGetBlueMarksFromOneThousandTheFirstSelected)
   EXPECT_EQ(m_po_Match->i_GetCurrentPlaceable(), 2);
 }
 
+// The marks of the differences are on the screen as soon as they are set,
+// as the TM pane's are: the pane is formatted and painted, not left for a
+// later repaint.
+TEST_F(SourcePaneTest, DifferenceMarksArePaintedAtOnce)
+{
+  v_Match("the printer is far from the bank");
+  ASSERT_FALSE(ro_Layout().b_ToFormat());
+  m_po_Match->pco_GetDiff()->v_Set(m_po_Match->pco_GetDocument()->pcco_GetSourceTokens(),
+                                    m_po_Found->pcco_GetSourceTokens(), nullptr);
+  m_po_Match->pco_GetDiff()->n_Diff();
+  const std::string o_Before = so_Marks(ro_Layout());
+  m_o_Pane.v_MarkDifferences();
+  EXPECT_NE(so_Marks(ro_Layout()), o_Before);
+  EXPECT_FALSE(ro_Layout().b_ToFormat());
+}
+
 TEST_F(SourcePaneTest, TheLabelNamesTheClientAndChangesOnlyWithIt)
 {
   struct st_Case
