@@ -176,3 +176,71 @@ status_is_error() {
     -fx 'r > 0.4 && g < 0.2 && b < 0.2' -format '%[fx:mean]' info:)
   awk -v red="$red" 'BEGIN { exit !(red > 0.2) }'
 }
+
+# True when File, Import opens its dialog (the TM is held alone); the
+# dialog is cancelled again, or the menu closed when the item is grey.
+import_offered() {
+  menu f i
+  if [ -n "$(await_window "^Import$" 10 "$pid")" ]; then
+    xdotool key Escape
+    window_gone "^Import$" 20 || fail "Esc left the Import dialog open"
+    return 0
+  fi
+  xdotool key Escape Escape
+  sleep 1
+  return 1
+}
+
+# Goes through the $2 tabs of the property sheet the program shows now
+# ($1 names the steps) by Ctrl+Tab, a screenshot of each, the sheet wholly
+# on the screen; $sheet is the sheet's window. False when none is shown.
+tabs_tour() {
+  sheet=$(other_window 120)
+  [ -n "$sheet" ] || { fail "no $1 sheet"; return 1; }
+  sleep 1
+  local X Y WIDTH HEIGHT SCREEN WINDOW tab
+  eval "$(xdotool getwindowgeometry --shell "$sheet")"
+  on_screen "$sheet" "${QLX_SCREEN%x*}" "${QLX_SCREEN#*x}" || fail "the $1 sheet lies at $X,$Y size ${WIDTH}x$HEIGHT, not on the screen"
+  for tab in $(seq 1 "$2"); do
+    step "$1-tab-$tab"
+    cp "$shots/$(printf '%02d' "$step_number")-$1-tab-$tab.png" "$work/tab.png"
+    xdotool key ctrl+Tab
+    sleep 1
+    import -window root "$work/next.png"
+    differ "$work/tab.png" "$work/next.png" || fail "Ctrl+Tab did not leave tab $tab of the $1 sheet"
+  done
+}
+
+# Every dialog the menus open, on a TM opened exclusively from a fresh
+# configuration, lies wholly on the screen; Esc leaves each.
+dialogs_on_screen() {
+  "$qlx_tm" create "$work/Placed" en-US de-DE --user ANNA > /dev/null 2>&1 || { fail "qlx-tm could not make the TM"; return; }
+  start_quelix
+  on_screen "$main" "${QLX_SCREEN%x*}" "${QLX_SCREEN#*x}" || fail "the main window lies off the screen"
+  open_tm "$work/Placed.tmq" exclusive || { stop_quelix; return; }
+  local keys shown X Y WIDTH HEIGHT SCREEN WINDOW
+  for keys in "f n" "f o" "f p" "f s" "f i" "f e" "f a" "s p" "s f" "s t" "s n" "s u" "s l" \
+    "o t" "o r" "o x" "t a" "t t" "t p" "t r" "t c" "h a"; do
+    # shellcheck disable=SC2086
+    menu $keys
+    shown=$(other_window 60)
+    if [ -z "$shown" ]; then
+      fail "the menu keys $keys opened no window"
+      xdotool key Escape Escape
+      continue
+    fi
+    sleep 1
+    step "${keys// /-}"
+    eval "$(xdotool getwindowgeometry --shell "$shown")"
+    on_screen "$shown" "${QLX_SCREEN%x*}" "${QLX_SCREEN#*x}" ||
+      fail "\"$(xdotool getwindowname "$shown")\" (menu keys $keys) lies at $X,$Y size ${WIDTH}x$HEIGHT, off the screen"
+    xdotool key Escape
+    local _
+    for _ in $(seq 1 20); do
+      [ -z "$(other_window 1)" ] && break
+      sleep 0.5
+    done
+    [ -z "$(other_window 1)" ] || { fail "Esc did not leave the window of $keys"; xdotool key Escape; sleep 1; }
+  done
+  exit_by_menu "$pid" "after the dialogs"
+}

@@ -42,6 +42,12 @@ fi
 
 write_inside <<'INSIDE'
 . "$(dirname "$QLX_XVFB_LIB")/scenario_lib.sh"
+# A server started beside others on a loaded machine can take a moment
+# before it takes clients.
+for _ in $(seq 1 60); do
+  xdotool getdisplaygeometry > /dev/null 2>&1 && break
+  sleep 0.5
+done
 . "$scenario"
 drive
 contact_sheet
