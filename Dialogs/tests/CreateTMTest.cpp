@@ -299,7 +299,7 @@ TEST_F(CreateTMTest, CopyWithTheMaintenancePasswordDropsTheSuperuserPassword)
     // The file dialog first, then the password dialog.
     sv_AnswerFileDialog(o_Path("tm.tmq"));
     sv_AnswerPassword(u"maint");
-    ro.n_Command(C::sn_Copy, BN_CLICKED);
+    ro.b_Press(C::sn_Copy);
     ASSERT_NE(ro.pcco_GetCopySource(), nullptr);
     EXPECT_EQ(ro.o_Text(C::sn_Name), u"Fixture");
     EXPECT_EQ(ro.o_Text(C::sn_Description), u"Protected");
@@ -340,7 +340,7 @@ TEST_F(CreateTMTest, AFailedCopyLeavesNoCopySource)
   }
   i_Run([&](CT_Create& ro) {
     sv_AnswerFileDialog(o_Path("tm.tmq"));
-    ro.n_Command(C::sn_Copy, BN_CLICKED);
+    ro.b_Press(C::sn_Copy);
     EXPECT_EQ(ro.pcco_GetCopySource(), nullptr);
     EXPECT_EQ(ro.pcco_GetCopyFont(sn_German), nullptr);
     EXPECT_EQ(CT_ErrorManager::spco_ErrorManager->n_GetErrorCode(), 50052u);

@@ -24,7 +24,7 @@ protected:
       const HWND h = o_Dialog.m_hWnd;
       f_Script(h);
       if (IsWindow(h) && IsWindowVisible(h))
-        sv_Notify(h, IDCANCEL, BN_CLICKED);
+        sb_PressControl(h, IDCANCEL);
     });
     const INT_PTR i = o_Dialog.DoModal();
     m_n_Chosen = o_Dialog.n_GetSelection();

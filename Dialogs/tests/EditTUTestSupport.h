@@ -11,6 +11,7 @@
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "TranslationMemory/AppError.h"
 #include "Platform/Win32/Controls/Controls.h"
+#include "Platform/Win32/Testing/PressControl.h"
 #include "Platform/Win32/Testing/TestApp.h"
 #include "Platform/Win32/User/Window.h"
 #include "TranslationMemory/TURecord.h"
@@ -30,6 +31,14 @@ inline CT_Win32TestApp& ro_DialogsTestApp()
 {
   static CT_Win32TestApp* spco = new CT_Win32TestApp;
   return *spco;
+}
+
+// A user's click on a button, through the button: it checks an automatic
+// radio button or check box and tells the dialog BN_CLICKED; a hidden or
+// disabled button fails the test.
+inline void sv_Click(HWND h_Dialog, unsigned n_Id)
+{
+  sb_PressControl(h_Dialog, static_cast<int>(n_Id));
 }
 
 // The lines of the dialog's list box, in list order.
@@ -247,11 +256,10 @@ public:
     this->n_Send(static_cast<int>(n_Id), LB_SETCURSEL, static_cast<WPARAM>(i_Item), 0);
     this->n_Command(n_Id, LBN_SELCHANGE);
   }
-  // True when the press ended the dialog.
+  // True when the press, through the button itself, ended the dialog.
   bool b_Press(unsigned n_Id)
   {
-    this->n_Command(n_Id, BN_CLICKED);
-    return !IsWindowVisible(this->h_GetWindow());
+    return sb_PressControl(this->h_GetWindow(), static_cast<int>(n_Id)) && !IsWindowVisible(this->h_GetWindow());
   }
   bool b_Shown(unsigned n_Message) const
   {

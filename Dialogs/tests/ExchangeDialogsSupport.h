@@ -34,13 +34,6 @@ protected:
   }
 };
 
-// A user's click on a button: BM_CLICK, which checks an automatic radio
-// button and tells the dialog BN_CLICKED.
-inline void sv_Click(HWND h_Dialog, unsigned n_Id)
-{
-  SendMessageW(GetDlgItem(h_Dialog, static_cast<int>(n_Id)), BM_CLICK, 0, 0);
-}
-
 inline bool sb_Checked(HWND h_Dialog, unsigned n_Id)
 {
   return IsDlgButtonChecked(h_Dialog, static_cast<int>(n_Id)) == BST_CHECKED;

@@ -48,8 +48,8 @@ TEST_F(GlobalChangesTest, OKStoresTheChangeAndASecondOpeningShowsIt)
                     ro.v_Type(G::sn_SourceReplace, u"close");
                     ro.v_Type(G::sn_TargetFind, u"Datei");
                     ro.v_Type(G::sn_TargetReplace, u"File");
-                    SendMessageW(ro.h(G::sn_Overwrite), BM_CLICK, 0, 0);
-                    SendMessageW(ro.h(G::sn_MatchCase), BM_CLICK, 0, 0);
+                    sv_Click(ro.h_GetWindow(), G::sn_Overwrite);
+                    sv_Click(ro.h_GetWindow(), G::sn_MatchCase);
                     ro.v_Choose(G::sn_AttributeList, 1);
                     ro.v_Pick(G::sn_Picklist, {1});
                     ro.v_Type(G::sn_TextFieldContent, u"Spring");

@@ -53,7 +53,7 @@ struct st_Host
   {
     SendMessageW(h_Window(), WM_COMMAND, MAKEWPARAM(i_Id, n_Code), reinterpret_cast<LPARAM>(h(i_Id)));
   }
-  void v_Click(int i_Id) const { v_Notify(i_Id, BN_CLICKED); }
+  void v_Click(int i_Id) const { sb_PressControl(h_Window(), i_Id); }
   void v_Type(std::u16string_view o_Text) const { SetWindowTextW(h(E::si_Name), std::u16string(o_Text).c_str()); }
   void v_Add(std::u16string_view o_Name) const
   {

@@ -64,7 +64,7 @@ TEST_F(Options2PicturesTest, TheDialogLanguage)
     CT_Win32TestApp::sv_PumpUntilIdle();
     sv_CheckLayout(h, "dialog-language");
     sv_CompareWithGolden(h, "dialog-language");
-    sv_Notify(h, IDCANCEL, BN_CLICKED);
+    sb_PressControl(h, IDCANCEL);
   });
   EXPECT_EQ(o_Dialog.DoModal(), IDCANCEL);
 }

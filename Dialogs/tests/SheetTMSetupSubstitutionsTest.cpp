@@ -32,9 +32,9 @@ TEST_F(SheetTMSetupTest, SubstitutionsSwitchesRoundTripAndNamesKeepsItsValue)
                             (n_Stored & S::san_SwitchBits[n]) != 0)
                       << n_Stored << " " << n;
                 EXPECT_FALSE(ro.b_Enabled(S::si_Names));
-                // Every switch but names turned over.
+                // Every switch but names turned over, variables by a click.
                 for (size_t n = 0; n < std::size(S::sai_Switches); ++n)
-                  if (S::sai_Switches[n] != S::si_Names)
+                  if (S::sai_Switches[n] != S::si_Names && S::sai_Switches[n] != S::si_Variables)
                     ro.n_Send(S::sai_Switches[n], BM_SETCHECK,
                               (n_Stored & S::san_SwitchBits[n]) != 0 ? BST_UNCHECKED : BST_CHECKED, 0);
                 ro.v_Click(S::si_Variables);
@@ -77,7 +77,8 @@ TEST_F(SheetTMSetupTest, SubstitutionsAddDeleteAndReloadEndInTheTMsFile)
   // Cancel after Reload keeps what Reload stored.
   i_Run([&](CT_SheetDriver& ro) {
     ro.h_Show(es_Substitutions);
-    ro.n_Send(S::si_Variables, BM_SETCHECK, BST_CHECKED, 0);
+    // The click checks the box.
+    ro.n_Send(S::si_Variables, BM_SETCHECK, BST_UNCHECKED, 0);
     ro.v_Click(S::si_Variables);
     EXPECT_TRUE(ro.b_Enabled(S::si_AddFile));
     EXPECT_FALSE(ro.b_Enabled(S::si_Delete));
@@ -96,8 +97,8 @@ TEST_F(SheetTMSetupTest, SubstitutionsAddDeleteAndReloadEndInTheTMsFile)
     ro.v_Click(S::si_Reload);
     EXPECT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
     // Unchecking keeps the list, its controls disabled.
-    ro.n_Send(S::si_Variables, BM_SETCHECK, BST_UNCHECKED, 0);
     ro.v_Click(S::si_Variables);
+    EXPECT_NE(ro.n_Send(S::si_Variables, BM_GETCHECK, 0, 0), BST_CHECKED);
     for (int i_Id : {S::si_AddFile, S::si_Delete, S::si_Reload, S::si_Lists, S::si_ListLabel})
       EXPECT_FALSE(ro.b_Enabled(i_Id)) << i_Id;
     EXPECT_EQ(ro.ao_Items(S::si_Lists).size(), 3u);

@@ -63,7 +63,8 @@ public:
   {
     SendMessageW(m_h_Page, WM_COMMAND, MAKEWPARAM(i_Id, n_Code), reinterpret_cast<LPARAM>(h(i_Id)));
   }
-  void v_Click(int i_Id) { v_Notify(i_Id, BN_CLICKED); }
+  // A click through the button itself (a hidden or disabled one fails).
+  void v_Click(int i_Id) { sb_PressControl(m_h_Page, i_Id); }
   // A user's choice in a single-selection list: selected, then LBN_SELCHANGE.
   void v_Choose(int i_Id, int i_Item)
   {

@@ -346,6 +346,8 @@ TEST_F(TMExportTest, CancelLeavesTheFilterAndTheSaveChoosersCancelKeepsTheDialog
   EXPECT_EQ(i_Run(
                 [&](CT_Export& ro) {
                   EXPECT_EQ(so_Caption(ro), u"Export");
+                  // Or is offered once a row is chosen.
+                  ro.v_Choose(D::sn_Constraints, 0);
                   ro.b_Press(D::sn_Or);
                   EXPECT_FALSE(ro.b_Press(IDOK));
                   EXPECT_EQ(ro.m_n_Chooser, 1u);

@@ -145,7 +145,7 @@ protected:
     GetDlgItemTextW(h, i_Id, au, 300);
     return std::u16string(reinterpret_cast<const char16_t*>(au));
   }
-  static void sv_Click(HWND h, int i_Id) { SendDlgItemMessageW(h, i_Id, BM_CLICK, 0, 0); }
+  static void sv_Click(HWND h, int i_Id) { sb_PressControl(h, i_Id); }
   static bool sb_Checked(HWND h, int i_Id) { return IsDlgButtonChecked(h, i_Id) == BST_CHECKED; }
   static bool sb_Enabled(HWND h, int i_Id) { return IsWindowEnabled(GetDlgItem(h, i_Id)) != 0; }
   // The focus leaves the control for another one of the window.

@@ -106,8 +106,9 @@ TEST_F(CleanupDialog, ChangedTranslationsButtonsAndTheStoredMode)
       if (rso.n_Click != 0)
         sv_Click(h, rso.n_Click);
       EXPECT_EQ(ro.n_CheckedMode(), rso.n_StoredAfter);
-      // A start on an empty list: the mode is stored, nothing is changed.
-      ro.b_Press(CT_DialogTools::sn_Start);
+      // The start's handler on an empty list (where the button is grey):
+      // the mode is stored, nothing is changed.
+      ro.n_Command(CT_DialogTools::sn_Start, BN_CLICKED);
       EXPECT_EQ(sn_TakeError(), 0u);
     });
     EXPECT_EQ(m_po_Settings->n_CleanupChangedTranslations, rso.n_StoredAfter);

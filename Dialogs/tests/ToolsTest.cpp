@@ -92,7 +92,7 @@ TEST_F(Tools, AScriptedRunShowsDocumentsBarsAndCounts)
         ro.b_AddDocument(so_U(o_Long));
         ro.ao_Counts.clear();
         EXPECT_TRUE(ro.b_Enabled(CT_DialogTools::sn_Start) == false);  // not enabled by code
-        ro.n_Command(CT_DialogTools::sn_Start, BN_CLICKED);
+        ro.b_Press(CT_DialogTools::sn_Start);
         EXPECT_EQ(ro.n_Runs, 1u);
         // After the run: the total, "Close", the final counts.
         EXPECT_EQ(ro.o_Text(CT_DialogTools::sn_JobStatus), u"3 File(s) processed");
@@ -167,7 +167,7 @@ TEST_F(Tools, CancelDuringARunAsksAndOnlyYesAborts)
   i_Run(
       [](CT_Tool& ro) {
         ro.b_AddDocument(u"/d/a.rtf");
-        ro.n_Command(CT_DialogTools::sn_Start, BN_CLICKED);
+        ro.b_Press(CT_DialogTools::sn_Start);
         EXPECT_TRUE(IsWindowVisible(ro.h_GetWindow()));
         EXPECT_EQ(ro.o_Text(CT_DialogTools::sn_Cancel), u"Close");
         EXPECT_EQ(ro.ao_Counts.back(), "0");
@@ -294,12 +294,12 @@ TEST_F(Tools, AnEmptyLogFieldGivesTheTMPathWithLog)
     EXPECT_EQ(m_po_Settings->o_LogFile.o_GetText(), o_Default);
     ro.v_Type(CT_DialogTools::sn_LogFile, u"");
     ro.b_AddDocument(u"/d/a.rtf");
-    ro.n_Command(CT_DialogTools::sn_Start, BN_CLICKED);
+    ro.b_Press(CT_DialogTools::sn_Start);
     EXPECT_EQ(ro.o_Text(CT_DialogTools::sn_LogFile), o_Default);
     EXPECT_EQ(m_po_Settings->o_LogFile.o_GetText(), o_Default);
     // A path typed in goes into the settings at the next run.
     ro.v_Type(CT_DialogTools::sn_LogFile, u"/logs/mine.log");
-    ro.n_Command(CT_DialogTools::sn_Start, BN_CLICKED);
+    ro.b_Press(CT_DialogTools::sn_Start);
     EXPECT_EQ(m_po_Settings->o_LogFile.o_GetText(), u"/logs/mine.log");
   });
 }
@@ -340,7 +340,7 @@ TEST_F(Tools, ADocDocumentWithoutTheWordProcessorRunsNothing)
         [&](CT_Tool& ro) {
           ro.b_AddDocument(u"/d/a.rtf");
           ro.b_AddDocument(qcuz);
-          ro.n_Command(CT_DialogTools::sn_Start, BN_CLICKED);
+          ro.b_Press(CT_DialogTools::sn_Start);
           EXPECT_EQ(ro.n_Runs, 0u);
           EXPECT_TRUE(ro.b_Shown(4079));
           EXPECT_TRUE(ro.b_Enabled(CT_DialogTools::sn_Start));

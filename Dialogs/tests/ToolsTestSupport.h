@@ -110,12 +110,6 @@ inline unsigned sn_Checked(HWND h_Dialog, std::initializer_list<unsigned> an_Ids
   return 0;
 }
 
-// A user's click: BM_CLICK checks the button and sends BN_CLICKED.
-inline void sv_Click(HWND h_Dialog, unsigned n_Id)
-{
-  SendMessageW(GetDlgItem(h_Dialog, static_cast<int>(n_Id)), BM_CLICK, 0, 0);
-}
-
 // Fails the test for any question a dialog asked (beeps are no questions).
 inline void sv_ExpectNoQuestions()
 {

@@ -10,6 +10,7 @@
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Win32/Controls/Controls.h"
 #include "Platform/Win32/Menu/Help.h"
+#include "Platform/Win32/Testing/PressControl.h"
 #include "Platform/Win32/Testing/TestDrop.h"
 #include "Platform/Win32/User/ScrollBar.h"
 #include "Platform/Win32/User/Window.h"
@@ -282,7 +283,7 @@ TEST_F(DialogTest, AMissingTemplateLeavesTheCallingDialogWorking)
     EXPECT_EQ(o_Missing.b_Dialog(), -1);
     EXPECT_FALSE(CT_Dialog::sb_IsInCreation());
     // OK still reaches the dialog's handler, which ends it with 0.
-    ro.n_Command(IDOK, BN_CLICKED);
+    EXPECT_TRUE(sb_PressControl(ro.h_GetWindow(), IDOK));
     EXPECT_TRUE(ro.m_b_OkSeen);
   });
   EXPECT_EQ(o_Outer.b_Dialog(), 0);

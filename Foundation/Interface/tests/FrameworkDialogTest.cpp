@@ -10,6 +10,7 @@
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/MFC/PropertySheet.h"
 #include "Platform/Win32/Controls/Controls.h"
+#include "Platform/Win32/Testing/PressControl.h"
 #include "Platform/Win32/User/ScrollBar.h"
 #include "Platform/Win32/User/Window.h"
 
@@ -164,7 +165,7 @@ TEST_F(FrameworkDialogTest, ADialogHasTheServicesAndKeepsTheFrameworksOk)
 
       // OK is the framework's: OnOK ends the dialog with IDOK (the dialog
       // base alone would end it with 0).
-      SendMessageW(h, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(h, IDOK)));
+      sb_PressControl(h, IDOK);
     },
     1, sn_DialogTemplate);
   EXPECT_EQ(o_Dialog.DoModal(), IDOK);

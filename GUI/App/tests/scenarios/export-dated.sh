@@ -1,0 +1,51 @@
+# File, Export with a date constraint: in the Export dialog the creation
+# date is chosen from the field list by keys, Add clicked and a date typed
+# as the criterion; the TMX file written (type chosen by keys in the save
+# dialog) is well-formed for xmllint and holds only the units created after
+# that date.
+prepare() {
+  require_tools xmllint
+  "$qlx_tm" create "$work/Dated" en-US de-DE --user ANNA > /dev/null 2>&1 &&
+    "$qlx_tm" import "$work/Dated" "$QUELIX_TEST_DATA/GUI/Shell/tests/data/match-fixture.tmx" --user ANNA > /dev/null 2>&1 ||
+    failures+=$'\n'"FAIL: qlx-tm could not make the TM"
+}
+
+drive() {
+  start_quelix
+  open_tm "$work/Dated.tmq" exclusive || { stop_quelix; return; }
+  menu f e
+  use_dialog "^Export$" TMExport || { stop_quelix; return; }
+  # The creation date, below the segments and the system fields' heading.
+  xdotool key alt+f Home
+  xdotool key --repeat 5 --delay 150 Down
+  sleep 0.5
+  click 1017
+  type_into 1070 ">2023-11-20"
+  xdotool key Tab
+  sleep 0.5
+  step constraint
+  click 1
+  [ -n "$(await_window "^Create Export File$" 60 "$pid")" ] || { fail "Export's OK showed no save dialog"; stop_quelix; return; }
+  sleep 1
+  xdotool type --delay 20 "$work/recent.tmx"
+  xdotool key alt+t Home
+  xdotool key --repeat 3 --delay 150 Down
+  sleep 1
+  step save-as-tmx
+  xdotool key Return
+  window_gone "^Create Export File$" || fail "the save dialog stayed open"
+  sleep 3
+  step exported
+  exit_by_menu "$pid" "after the export"
+}
+
+verify() {
+  cp "$work/recent.tmx" "$shots/" 2> /dev/null
+  xmllint --noout "$work/recent.tmx" 2> /dev/null || failures+=$'\n'"FAIL: the exported TMX is missing or not well-formed"
+  local units dates
+  units=$(grep -c "<tu " "$work/recent.tmx" 2> /dev/null)
+  dates=$(grep -o 'creationdate="[0-9]\{8\}' "$work/recent.tmx" 2> /dev/null | cut -d'"' -f2 | sort -u)
+  [ "${units:-0}" -ge 8 ] && [ "${units:-0}" -le 9 ] ||
+    failures+=$'\n'"FAIL: the export holds ${units:-no} units, not the 8 or 9 created after 2023-11-20"
+  [ -z "$(awk '$1 < 20231120' <<< "$dates")" ] || failures+=$'\n'"FAIL: the export holds units created before 2023-11-20"
+}
