@@ -3,12 +3,12 @@
 #include "Dialogs/ConcordanceOptions.h"
 
 #include "GUI/Shell/ConcordanceSearch.h"
-#include "GUI/Shell/ConcordanceWindow.h"
-#include "GUI/Shell/LVForum.h"
+#include "GUI/Panes/ConcordanceWindow.h"
+#include "GUI/Panes/LVForum.h"
 #include "GUI/Shell/LVGlobals.h"
 #include "GUI/Shell/LVSettings.h"
 #include "GUI/Shell/TMSet.h"
-#include "GUI/Shell/TUList.h"
+#include "GUI/Panes/TUList.h"
 #include "TranslationMemory/TranslationMemory.h"
 
 #include "Foundation/Interface/MessageWindow.h"

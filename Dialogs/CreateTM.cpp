@@ -5,7 +5,7 @@
 
 #include "GUI/Shell/LVGlobals.h"
 #include "GUI/Shell/LVSettings.h"
-#include "GUI/Shell/LVUI.h"
+#include "GUI/Panes/LVUI.h"
 #include "GUI/Shell/TMSet.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/FileSystem.h"

@@ -1,7 +1,7 @@
 #include "Dialogs/SheetTMOptionsPages.h"
 
 #include "GUI/Shell/LVSettings.h"
-#include "GUI/Shell/LVUI.h"
+#include "GUI/Panes/LVUI.h"
 
 #include "Platform/Basis/Files/WinFile.h"
 #include "Platform/Win32/Controls/Controls.h"

@@ -1,7 +1,7 @@
 // The Substitutions page of the TM setup sheet.
 #include "Dialogs/SheetTMSetupSubstitutions.h"
 
-#include "GUI/Shell/LVUI.h"
+#include "GUI/Panes/LVUI.h"
 #include "Platform/Basis/Containers/StringMaps.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/WinFile.h"

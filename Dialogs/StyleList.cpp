@@ -6,7 +6,7 @@
 
 #include "Foundation/Interface/Dialog.h"
 #include "Foundation/Text/RTF/Model/Controls.h"
-#include "GUI/Shell/LVUI.h"
+#include "GUI/Panes/LVUI.h"
 #include "Platform/Basis/Containers/StringMaps.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/FileSystem.h"

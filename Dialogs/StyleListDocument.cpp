@@ -3,9 +3,9 @@
 
 #include "Foundation/Text/RTF/Contexts/TextContextFile.h"
 #include "Foundation/Text/RTF/Model/Style.h"
-#include "GUI/Shell/Batch/DocumentType.h"
-#include "GUI/Shell/Batch/FileConversion.h"
-#include "GUI/Shell/Batch/MarkupConversion.h"
+#include "GUI/Batch/DocumentType.h"
+#include "GUI/Batch/FileConversion.h"
+#include "GUI/Batch/MarkupConversion.h"
 #include "GUI/Shell/LVSettings.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/FileSystem.h"

@@ -3,9 +3,9 @@
 
 #include "Foundation/Database/Database/FlatDataFile.h"
 #include "Foundation/Interface/MessageWindow.h"
-#include "GUI/Shell/InfoWindow.h"
+#include "GUI/Panes/InfoWindow.h"
 #include "GUI/Shell/LVText.h"
-#include "GUI/Shell/LVUI.h"
+#include "GUI/Panes/LVUI.h"
 #include "Platform/Basis/Locale/Language.h"
 #include "Platform/Basis/Time/Time.h"
 #include "Platform/Win32/Controls/Controls.h"

@@ -1,7 +1,7 @@
 // The TM import dialog (TMImport.h).
 #include "Dialogs/TMImport.h"
 
-#include "GUI/Shell/LVUI.h"
+#include "GUI/Panes/LVUI.h"
 #include "Platform/Win32/Controls/Controls.h"
 #include "Platform/Win32/GDI/Gdi.h"
 #include "TranslationMemory/Exchange/TMFile.h"

@@ -1,8 +1,8 @@
 // The batch tool dialog base (Tools.h).
 #include "Dialogs/Tools.h"
 
-#include "GUI/Shell/Batch/Counter.h"
-#include "GUI/Shell/Batch/FileProcessing.h"
+#include "GUI/Batch/Counter.h"
+#include "GUI/Batch/FileProcessing.h"
 #include "GUI/Shell/BusyFlag.h"
 #include "GUI/Shell/LVGlobals.h"
 #include "GUI/Shell/LVSettings.h"

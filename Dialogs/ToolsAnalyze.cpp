@@ -1,11 +1,11 @@
 // The Analyse dialog (ToolsAnalyze.h).
 #include "Dialogs/ToolsAnalyze.h"
 
-#include "GUI/Shell/Batch/AnalyzeCounter.h"
-#include "GUI/Shell/Batch/FileAnalyze.h"
+#include "GUI/Batch/AnalyzeCounter.h"
+#include "GUI/Batch/FileAnalyze.h"
 #include "GUI/Shell/LVGlobals.h"
 #include "GUI/Shell/LVSettings.h"
-#include "GUI/Shell/LVUI.h"
+#include "GUI/Panes/LVUI.h"
 #include "GUI/Shell/TMSet.h"
 
 #include "Platform/Basis/Core/ErrorManager.h"

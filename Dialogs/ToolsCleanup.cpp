@@ -1,7 +1,7 @@
 // The Clean up dialog (ToolsCleanup.h).
 #include "Dialogs/ToolsCleanup.h"
 
-#include "GUI/Shell/Batch/FileCleanup.h"
+#include "GUI/Batch/FileCleanup.h"
 #include "GUI/Shell/LVGlobals.h"
 #include "GUI/Shell/LVSettings.h"
 #include "GUI/Shell/TMSet.h"

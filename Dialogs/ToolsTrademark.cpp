@@ -1,7 +1,7 @@
 // The Trademark check dialog (ToolsTrademark.h).
 #include "Dialogs/ToolsTrademark.h"
 
-#include "GUI/Shell/Batch/TrademarkCheck.h"
+#include "GUI/Batch/TrademarkCheck.h"
 #include "GUI/Shell/GlossariaInterface.h"
 #include "GUI/Shell/TMSet.h"
 

@@ -1,7 +1,7 @@
 // The Translate dialog (ToolsTranslate.h).
 #include "Dialogs/ToolsTranslate.h"
 
-#include "GUI/Shell/Batch/FileTranslate.h"
+#include "GUI/Batch/FileTranslate.h"
 #include "GUI/Shell/LVGlobals.h"
 #include "GUI/Shell/LVSettings.h"
 #include "GUI/Shell/TMSet.h"

@@ -2,7 +2,7 @@
 #include "Dialogs/UserLists.h"
 
 #include "Dialogs/SheetTMSetupSubstitutions.h"
-#include "GUI/Shell/LVUI.h"
+#include "GUI/Panes/LVUI.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/WinFile.h"
 #include "Platform/Win32/Controls/Controls.h"

@@ -4,7 +4,7 @@
 #include "Foundation/Interface/MultiFont/MultiFontControl.h"
 #include "Foundation/Text/RTF/Model/Header.h"
 #include "Foundation/Text/RTF/Model/Style.h"
-#include "GUI/Shell/Text2MFC.h"
+#include "GUI/Panes/Text2MFC.h"
 #include "Platform/Basis/Locale/FontManager.h"
 #include "Platform/Basis/Locale/LocaleInfo.h"
 #include "Platform/Win32/Controls/Controls.h"

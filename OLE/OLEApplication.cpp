@@ -5,7 +5,7 @@
 #include "GUI/Frame/FrameCommands.h"
 #include "GUI/Shell/LVGlobals.h"
 #include "GUI/Shell/LVSettings.h"
-#include "GUI/Shell/LVUI.h"
+#include "GUI/Panes/LVUI.h"
 #include "GUI/Shell/LumivarServer.h"
 
 #include "Platform/Automation/AutoServer.h"

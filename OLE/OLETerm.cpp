@@ -3,9 +3,9 @@
 #include "OLE/OLEError.h"
 
 #include "GUI/Shell/LVGlobals.h"
-#include "GUI/Shell/LVUI.h"
+#include "GUI/Panes/LVUI.h"
 #include "GUI/Shell/LumivarServer.h"
-#include "GUI/Shell/TermWindow.h"
+#include "GUI/Panes/TermWindow.h"
 
 namespace
 {

@@ -19,7 +19,7 @@
 
 #include "Dialogs/Maintenance.h"
 #include "GUI/Shell/TMSet.h"
-#include "GUI/Shell/TUList.h"
+#include "GUI/Panes/TUList.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Win32/Controls/Controls.h"
 #include "Platform/Win32/Testing/TestApp.h"

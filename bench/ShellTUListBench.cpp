@@ -9,7 +9,7 @@
 // scrolled from top to bottom a page at a time, each page drawn. Counters:
 // fill_ms and scroll_ms per iteration. A fill above 50 ms would be felt in
 // the concordance window.
-#include "GUI/Shell/TUList.h"
+#include "GUI/Panes/TUList.h"
 #include "BenchSupport.h"
 #include "TMBenchLoads.h"
 

@@ -5,7 +5,7 @@
 // sees the input buffer's exact end).
 #include "FuzzSupport.h"
 
-#include "GUI/Shell/BigBitmapDib.h"
+#include "GUI/Panes/BigBitmapDib.h"
 
 #include <cstdint>
 #include <string>

@@ -4,7 +4,7 @@
 // Unicode bit only for a file with a byte-order mark, and an extension that
 // decides the type must decide it whatever the head holds. The head bytes
 // also serve as a path for the written-back name, which must keep the folder.
-#include "GUI/Shell/Batch/DocumentType.h"
+#include "GUI/Batch/DocumentType.h"
 
 #include <array>
 #include <cstdint>

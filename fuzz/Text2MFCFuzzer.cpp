@@ -12,7 +12,7 @@
 #include "Foundation/Text/RTF/Model/Controls.h"
 #include "Foundation/Text/RTF/Model/Formatting.h"
 #include "Foundation/Text/RTF/Model/Text.h"
-#include "GUI/Shell/Text2MFC.h"
+#include "GUI/Panes/Text2MFC.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Locale/FontBackend.h"
 #include "Platform/Basis/Locale/FontManager.h"

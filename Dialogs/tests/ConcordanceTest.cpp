@@ -5,9 +5,9 @@
 #include "Dialogs/tests/GoldenSupport.h"
 #include "Dialogs/tests/TMOptionsTestSupport.h"
 
-#include "GUI/Shell/ConcordanceWindow.h"
-#include "GUI/Shell/LVForum.h"
-#include "GUI/Shell/LVUI.h"
+#include "GUI/Panes/ConcordanceWindow.h"
+#include "GUI/Panes/LVForum.h"
+#include "GUI/Panes/LVUI.h"
 #include "GUI/Shell/TMSet.h"
 
 #include <gtest/gtest.h>

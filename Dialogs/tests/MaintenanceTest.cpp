@@ -9,7 +9,7 @@
 #include "GUI/Shell/BusyFlag.h"
 #include "GUI/Shell/LVGlobals.h"
 #include "GUI/Shell/TMSet.h"
-#include "GUI/Shell/TUList.h"
+#include "GUI/Panes/TUList.h"
 #include "Platform/Win32/Controls/Controls.h"
 #include "TranslationMemory/TUFilter.h"
 

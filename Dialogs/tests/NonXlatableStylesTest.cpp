@@ -14,7 +14,7 @@
 #include "Dialogs/StyleListDocument.h"
 #include "Foundation/Text/RTF/Model/Controls.h"
 #include "Foundation/Text/RTF/Model/Style.h"
-#include "GUI/Shell/Batch/FileConversion.h"
+#include "GUI/Batch/FileConversion.h"
 #include "GUI/Shell/LVSettings.h"
 #include "Platform/Basis/Files/FileSystem.h"
 #include "Platform/Basis/Services/LoadString.h"

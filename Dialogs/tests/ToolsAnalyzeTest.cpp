@@ -6,8 +6,8 @@
 #include "Dialogs/tests/GoldenSupport.h"
 #include "Dialogs/tests/ToolsTestSupport.h"
 
-#include "GUI/Shell/Batch/AnalyzeCounter.h"
-#include "GUI/Shell/Batch/FileAnalyze.h"
+#include "GUI/Batch/AnalyzeCounter.h"
+#include "GUI/Batch/FileAnalyze.h"
 
 #include <filesystem>
 #include <string>

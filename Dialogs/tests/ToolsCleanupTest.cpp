@@ -6,8 +6,8 @@
 #include "Dialogs/tests/GoldenSupport.h"
 #include "Dialogs/tests/ToolsTestSupport.h"
 
-#include "GUI/Shell/Batch/FileCleanup.h"
-#include "GUI/Shell/Batch/FileTranslate.h"
+#include "GUI/Batch/FileCleanup.h"
+#include "GUI/Batch/FileTranslate.h"
 
 #include <filesystem>
 #include <string>

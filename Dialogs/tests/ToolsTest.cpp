@@ -6,7 +6,7 @@
 #include "Dialogs/tests/FileDialogAnswer.h"
 #include "Dialogs/tests/ToolsTestSupport.h"
 
-#include "GUI/Shell/Batch/CountingJob.h"
+#include "GUI/Batch/CountingJob.h"
 #include "Platform/Win32/Testing/DialogDriver.h"
 #include "Platform/Win32/Testing/TestDrop.h"
 

@@ -23,7 +23,7 @@
 // The documents and the TM (eight TUs) of the analysis tests.
 inline std::string so_AnalyseData(const std::string& o_Name)
 {
-  return std::string(QUELIX_SOURCE_DIR) + "/GUI/Shell/Batch/tests/data/analyse/" + o_Name;
+  return std::string(QUELIX_SOURCE_DIR) + "/GUI/Batch/tests/data/analyse/" + o_Name;
 }
 
 inline uint32_t sn_PendingError()

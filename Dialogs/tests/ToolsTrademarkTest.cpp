@@ -6,7 +6,7 @@
 #include "Dialogs/tests/GoldenSupport.h"
 #include "Dialogs/tests/ToolsTestSupport.h"
 
-#include "GUI/Shell/Batch/TrademarkCheck.h"
+#include "GUI/Batch/TrademarkCheck.h"
 #include "Platform/Basis/IPC/tests/PrivateRuntime.h"
 #include "StandIns/Glossary/GlossaryTerminology.h"
 

@@ -6,7 +6,7 @@
 #include "Dialogs/tests/GoldenSupport.h"
 #include "Dialogs/tests/ToolsTestSupport.h"
 
-#include "GUI/Shell/Batch/FileTranslate.h"
+#include "GUI/Batch/FileTranslate.h"
 #include "Platform/Basis/Time/Clock.h"
 
 #include <filesystem>

@@ -3,7 +3,7 @@
 #include "GUI/Frame/MainFrame.h"
 #include "GUI/Shell/LVGlobals.h"
 #include "GUI/Shell/LVSettings.h"
-#include "GUI/Shell/SplashWindow.h"
+#include "GUI/Panes/SplashWindow.h"
 
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Services/LoadString.h"

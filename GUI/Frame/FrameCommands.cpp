@@ -5,7 +5,7 @@
 #include "GUI/Shell/LVError.h"
 #include "GUI/Shell/LVGlobals.h"
 #include "GUI/Shell/LVSettings.h"
-#include "GUI/Shell/LVUI.h"
+#include "GUI/Panes/LVUI.h"
 #include "GUI/Shell/TMSet.h"
 
 #include "Foundation/Interface/Button.h"

@@ -24,7 +24,7 @@
 #include "Dialogs/ToolsTranslate.h"
 #include "GUI/Shell/LVGlobals.h"
 #include "GUI/Shell/LVSettings.h"
-#include "GUI/Shell/LVUI.h"
+#include "GUI/Panes/LVUI.h"
 #include "GUI/Shell/TMSet.h"
 
 #include "Platform/Basis/Files/WinFile.h"

@@ -21,10 +21,10 @@
 #include "Dialogs/SheetTMSetup.h"
 #include "GUI/Shell/BusyFlag.h"
 #include "GUI/Shell/LVError.h"
-#include "GUI/Shell/LVForum.h"
+#include "GUI/Panes/LVForum.h"
 #include "GUI/Shell/LVGlobals.h"
 #include "GUI/Shell/LVSettings.h"
-#include "GUI/Shell/LVUI.h"
+#include "GUI/Panes/LVUI.h"
 #include "GUI/Shell/LumivarServer.h"
 #include "GUI/Shell/TMSet.h"
 

@@ -13,12 +13,12 @@
 #include "GUI/Frame/FrameCommands.h"
 
 #include "GUI/Shell/GlossariaInterface.h"
-#include "GUI/Shell/InfoWindow.h"
+#include "GUI/Panes/InfoWindow.h"
 #include "GUI/Shell/LVError.h"
-#include "GUI/Shell/LVForum.h"
+#include "GUI/Panes/LVForum.h"
 #include "GUI/Shell/LVGlobals.h"
 #include "GUI/Shell/LVSettings.h"
-#include "GUI/Shell/LVUI.h"
+#include "GUI/Panes/LVUI.h"
 #include "GUI/Shell/LumivarServer.h"
 #include "GUI/Shell/TMSet.h"
 

@@ -7,10 +7,10 @@
 #include "GUI/Shell/LVError.h"
 #include "GUI/Shell/LVGlobals.h"
 #include "GUI/Shell/LVSettings.h"
-#include "GUI/Shell/LVUI.h"
+#include "GUI/Panes/LVUI.h"
 #include "GUI/Shell/LumivarMatch.h"
 #include "GUI/Shell/LumivarServer.h"
-#include "GUI/Shell/MemoryWindow.h"
+#include "GUI/Panes/MemoryWindow.h"
 
 #include "Foundation/Interface/MessageWindow.h"
 #include "Platform/Basis/Core/ErrorManager.h"

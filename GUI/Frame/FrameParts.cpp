@@ -3,7 +3,7 @@
 #include "GUI/Shell/GlossariaInterface.h"
 #include "GUI/Shell/LVDDEServer.h"
 #include "GUI/Shell/LVError.h"
-#include "GUI/Shell/LVForum.h"
+#include "GUI/Panes/LVForum.h"
 #include "GUI/Shell/LVSettings.h"
 #include "GUI/Shell/TMSet.h"
 

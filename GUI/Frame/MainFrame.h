@@ -60,7 +60,7 @@
 #include "GUI/Frame/FrameParts.h"
 #include "GUI/Frame/FramePanes.h"
 #include "GUI/Frame/FrameState.h"
-#include "GUI/Shell/LVUI.h"
+#include "GUI/Panes/LVUI.h"
 
 #include "Platform/MFC/FrameWnd.h"
 

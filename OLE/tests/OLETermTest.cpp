@@ -6,8 +6,8 @@
 
 #include "GUI/Shell/GlossariaInterface.h"
 #include "GUI/Shell/LVPanes.h"
-#include "GUI/Shell/LVUI.h"
-#include "GUI/Shell/LVWindow.h"
+#include "GUI/Panes/LVUI.h"
+#include "GUI/Panes/LVWindow.h"
 #include "GUI/Shell/tests/TermServerFake.h"
 #include "StandIns/Glossary/GlossaryService.h"
 

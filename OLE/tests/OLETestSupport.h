@@ -18,7 +18,7 @@
 #include "GUI/Shell/LVSettings.h"
 #include "GUI/Shell/LumivarServer.h"
 #include "GUI/Shell/TMSet.h"
-#include "GUI/Shell/TermWindow.h"
+#include "GUI/Panes/TermWindow.h"
 #include "GUI/Shell/tests/QuietServerDisplay.h"
 
 #include "Platform/Automation/Creation.h"

@@ -9,11 +9,11 @@
 // Exit status 0 when the run ended (skipped documents are reported in the
 // logs, not as a failure), 1 when it could not run, an output was refused
 // or an export or the project TM failed, 2 for a wrong command line.
-#include "GUI/Shell/Batch/CountingJob.h"
-#include "GUI/Shell/Batch/FileAnalyze.h"
-#include "GUI/Shell/Batch/FileCleanup.h"
-#include "GUI/Shell/Batch/FileTranslate.h"
-#include "GUI/Shell/Batch/TrademarkCheck.h"
+#include "GUI/Batch/CountingJob.h"
+#include "GUI/Batch/FileAnalyze.h"
+#include "GUI/Batch/FileCleanup.h"
+#include "GUI/Batch/FileTranslate.h"
+#include "GUI/Batch/TrademarkCheck.h"
 #include "GUI/Shell/GlossariaInterface.h"
 #include "StandIns/Glossary/GlossaryTerminology.h"
 #include "GUI/Shell/LVError.h"

@@ -3,7 +3,7 @@
 #include "GUI/App/LVApplication.h"
 #include "GUI/Frame/tests/FrameTestSupport.h"
 #include "GUI/Shell/LVGlobals.h"
-#include "GUI/Shell/SplashWindow.h"
+#include "GUI/Panes/SplashWindow.h"
 #include "OLE/OLEApplication.h"
 
 #include "Platform/Basis/IPC/LinkClipboard.h"

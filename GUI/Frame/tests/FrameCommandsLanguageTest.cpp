@@ -3,7 +3,7 @@
 // warning when the chosen module cannot be used, the choice still stored.
 #include "GUI/Frame/tests/FrameCommandsTestSupport.h"
 
-#include "GUI/Shell/Localize.h"
+#include "GUI/Panes/Localize.h"
 
 #include "Platform/Basis/Locale/FontBackend.h"
 

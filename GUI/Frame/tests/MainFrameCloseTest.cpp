@@ -2,7 +2,7 @@
 // command waits for its TM, held by another process, and pumps messages
 // meanwhile; a close pumped there waits until the command has answered.
 #include "GUI/Frame/tests/FrameTestSupport.h"
-#include "GUI/Shell/LVForum.h"
+#include "GUI/Panes/LVForum.h"
 #include "GUI/Shell/TMSet.h"
 
 #include "Foundation/Database/MatrixDatabase/MatrixDatabase.h"

@@ -1,5 +1,5 @@
 // The two exports by which the program tells whether a dialog-language
-// module was made for it (GUI/Shell/Localize.h). The build gives the
+// module was made for it (GUI/Panes/Localize.h). The build gives the
 // values; the tests build modules with wrong ones.
 #ifndef QUELIX_LNG_VERSION
 #define QUELIX_LNG_VERSION "1.0"
