@@ -91,8 +91,12 @@ TEST_F(Tools, AScriptedRunShowsDocumentsBarsAndCounts)
           ro.b_AddDocument(so_U(qccz));
         ro.b_AddDocument(so_U(o_Long));
         ro.ao_Counts.clear();
-        EXPECT_TRUE(ro.b_Enabled(CT_DialogTools::sn_Start) == false);  // not enabled by code
-        ro.b_Press(CT_DialogTools::sn_Start);
+        // Documents added by code do not enable Start (a person's drop or
+        // Add does); the run itself is what this test looks at, so Start's
+        // command goes to the dialog directly.
+        EXPECT_TRUE(ro.b_Enabled(CT_DialogTools::sn_Start) == false);
+        ro.n_Command(CT_DialogTools::sn_Start, BN_CLICKED);
+        ASSERT_FALSE(ro.ao_Counts.empty());
         EXPECT_EQ(ro.n_Runs, 1u);
         // After the run: the total, "Close", the final counts.
         EXPECT_EQ(ro.o_Text(CT_DialogTools::sn_JobStatus), u"3 File(s) processed");
@@ -167,7 +171,7 @@ TEST_F(Tools, CancelDuringARunAsksAndOnlyYesAborts)
   i_Run(
       [](CT_Tool& ro) {
         ro.b_AddDocument(u"/d/a.rtf");
-        ro.b_Press(CT_DialogTools::sn_Start);
+        ro.n_Command(CT_DialogTools::sn_Start, BN_CLICKED);  // documents added by code leave Start grey
         EXPECT_TRUE(IsWindowVisible(ro.h_GetWindow()));
         EXPECT_EQ(ro.o_Text(CT_DialogTools::sn_Cancel), u"Close");
         EXPECT_EQ(ro.ao_Counts.back(), "0");
@@ -294,12 +298,12 @@ TEST_F(Tools, AnEmptyLogFieldGivesTheTMPathWithLog)
     EXPECT_EQ(m_po_Settings->o_LogFile.o_GetText(), o_Default);
     ro.v_Type(CT_DialogTools::sn_LogFile, u"");
     ro.b_AddDocument(u"/d/a.rtf");
-    ro.b_Press(CT_DialogTools::sn_Start);
+    ro.n_Command(CT_DialogTools::sn_Start, BN_CLICKED);  // documents added by code leave Start grey
     EXPECT_EQ(ro.o_Text(CT_DialogTools::sn_LogFile), o_Default);
     EXPECT_EQ(m_po_Settings->o_LogFile.o_GetText(), o_Default);
     // A path typed in goes into the settings at the next run.
     ro.v_Type(CT_DialogTools::sn_LogFile, u"/logs/mine.log");
-    ro.b_Press(CT_DialogTools::sn_Start);
+    ro.n_Command(CT_DialogTools::sn_Start, BN_CLICKED);  // documents added by code leave Start grey
     EXPECT_EQ(m_po_Settings->o_LogFile.o_GetText(), u"/logs/mine.log");
   });
 }
@@ -340,7 +344,7 @@ TEST_F(Tools, ADocDocumentWithoutTheWordProcessorRunsNothing)
         [&](CT_Tool& ro) {
           ro.b_AddDocument(u"/d/a.rtf");
           ro.b_AddDocument(qcuz);
-          ro.b_Press(CT_DialogTools::sn_Start);
+          ro.n_Command(CT_DialogTools::sn_Start, BN_CLICKED);  // documents added by code leave Start grey
           EXPECT_EQ(ro.n_Runs, 0u);
           EXPECT_TRUE(ro.b_Shown(4079));
           EXPECT_TRUE(ro.b_Enabled(CT_DialogTools::sn_Start));

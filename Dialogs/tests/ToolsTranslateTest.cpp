@@ -115,7 +115,7 @@ TEST_F(TranslateDialog, UpdateAndTermButtonsAndTheStoredModes)
     i_Run([&](CT_Translate& ro) {
       EXPECT_EQ(sn_Checked(ro.h_GetWindow(), san_Update), rso.n_UpdateButton);
       EXPECT_EQ(sn_Checked(ro.h_GetWindow(), san_Terms), rso.n_TermButton);
-      ro.b_Press(CT_DialogTools::sn_Start);
+      ro.n_Command(CT_DialogTools::sn_Start, BN_CLICKED);  // documents added by code leave Start grey
       EXPECT_EQ(sn_TakeError(), 0u);
     });
     EXPECT_EQ(m_po_Settings->n_TranslateChangedTranslations, rso.n_Update);
@@ -134,7 +134,7 @@ TEST_F(TranslateDialog, AStartStoresTheChosenOptions)
     EXPECT_EQ(sn_Checked(h, san_Update), D::sn_UpdateDocument);
     EXPECT_EQ(sn_Checked(h, san_Terms), D::sn_TermsInsert);
     ro.v_Type(D::sn_MinMatch, u"75");
-    ro.b_Press(CT_DialogTools::sn_Start);
+    ro.n_Command(CT_DialogTools::sn_Start, BN_CLICKED);  // documents added by code leave Start grey
     EXPECT_EQ(sn_TakeError(), 0u);
   });
   EXPECT_EQ(m_po_Settings->n_TranslateChangedTranslations, 3u);

@@ -83,7 +83,7 @@ TEST_F(ViewersTest, AnEmptyStyleSheetGivesAnEmptyListAndSample)
       [](CT_Styles& ro) {
         EXPECT_TRUE(sao_ListLines(ro, CT_DialogStyleSheet::sn_List).empty());
         EXPECT_TRUE(sao_Sample(ro).empty());
-        EXPECT_TRUE(ro.b_Press(IDOK));
+        EXPECT_TRUE(ro.b_Press(IDCANCEL));
       },
       nullptr, nullptr, m_po_TM.get());
   EXPECT_EQ(o_Dialog.b_Dialog(), 1);
