@@ -430,8 +430,13 @@ void CT_TranslationMemory::vv_ReOrganize(CT_MatrixDatabase* pco_Target, CT_Matri
   delete m_pco_WorkRecord;
   m_pco_WorkRecord = new CT_TURecord(this);
   m_i_OpenedLevel = i_Level;
+}
+
+void CT_TranslationMemory::vv_MarkRebuilt(unsigned n_Rows)
+{
+  QLX_RETURN_IF_ERROR();
   m_so_Setup.n_ReorganisationTime = CT_Time::sn_GetTime();
-  m_so_Setup.n_ReorganisationRows = n_GetRows();
+  m_so_Setup.n_ReorganisationRows = n_Rows;
   CT_Buffer o_Bytes;
   o_Bytes.v_SetSize(CT_TMSetupBlock::sn_SetupBlockSize);
   CT_TMSetupBlock::sv_Write(&m_so_Setup, static_cast<uint8_t*>(o_Bytes.pv_GetData()));

@@ -221,6 +221,7 @@ public:
   // Copies the user records of the source TM for every user of this one's
   // list (a record the source lacks is skipped).
   void vv_CopySetup(const CT_MatrixDatabase* pcco_Source) override;
+  void vv_MarkRebuilt(unsigned n_Rows) override;
 
   // ---- users, user records, project passwords (TMUsers.cpp)
   // Logs the current user on (see above); a user who opens at level 1 and

@@ -432,6 +432,9 @@ TEST_F(TMLifecycle, OpenFinishesAStoppedReorganisation)
     EXPECT_FALSE(std::filesystem::exists(o_Path("tm.reorg")));
     EXPECT_EQ(po->n_GetTUCount(), 1u);
     EXPECT_EQ(po->pco_GetUsers()->n_GetCount(), 2u);
+    // The stamp went with the rebuilt files, whoever put them in place.
+    EXPECT_EQ(po->pcso_GetSetup()->n_ReorganisationTime, static_cast<uint32_t>(CT_Time::sn_GetTime()));
+    EXPECT_EQ(po->pcso_GetSetup()->n_ReorganisationRows, 1u);
   }
 }
 

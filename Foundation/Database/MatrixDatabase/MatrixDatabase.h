@@ -319,6 +319,11 @@ public:
   // Copies the source's setup into this set: nothing here (the engine's
   // translation memory copies its resources).
   virtual void vv_CopySetup(const CT_MatrixDatabase* pcco_Source);
+  // Called on the target of a rebuild once its n_Rows rows are learnt and
+  // before it closes, so that what it records reaches the switch with the
+  // files: nothing here (the engine's translation memory stamps the time
+  // and the rows of the reorganisation into its setup).
+  virtual void vv_MarkRebuilt(unsigned n_Rows);
   // The extra columns a rebuild asks for: 0x10000 in place of a suggested
   // 0x8000 for large TMs, else the suggestion.
   static unsigned sn_ExtraFeatures(unsigned n_Suggested, unsigned n_Records, CT_Language::et_Primary eo_Primary);

@@ -94,6 +94,11 @@ void CT_MatrixDatabase::vv_CopySetup(const CT_MatrixDatabase* pcco_Source)
   (void)pcco_Source;
 }
 
+void CT_MatrixDatabase::vv_MarkRebuilt(unsigned n_Rows)
+{
+  (void)n_Rows;
+}
+
 // ---- Import
 
 void CT_MatrixDatabase::vv_Import(CT_MatrixRecord* pco_Record)
@@ -348,6 +353,11 @@ void CT_MatrixDatabase::vv_ReOrganize(CT_MatrixDatabase* pco_Target, CT_MatrixRe
   vv_Speak(nullptr, sn_NotifyLoadStart, u"");
   if (CT_ReorganizeMarker::sb_Step("end build"))
     pco_Matrix->vn_EndCombined();
+  // Stamped into the target, not into this set after the switch: a switch
+  // left to the next open (sn_SwitchPending below) or finished by another
+  // process's open keeps the stamp too.
+  if (!o_Errors.b_IsPending())
+    pco_Target->vv_MarkRebuilt(n_Row - 1);
   if (!o_Errors.b_IsPending() && CT_ReorganizeMarker::sb_Step("close target"))
     pco_Target->vv_Close();
   if (o_Errors.b_IsPending())
